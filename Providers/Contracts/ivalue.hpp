@@ -1,0 +1,33 @@
+#pragma once
+
+#include <glib-object.h>
+#include "Providers/Contracts/data_type.hpp"
+
+G_BEGIN_DECLS
+
+#define CORVANE_PROVIDERS_CONTRACTS_TYPE_IVALUE (corvane_providers_contracts_ivalue_get_type())
+G_DECLARE_INTERFACE(CorvaneProvidersContractsIValue, corvane_providers_contracts_ivalue,
+                    CORVANE_PROVIDERS_CONTRACTS, IVALUE, GObject)
+
+// The contract of every cell value.
+struct _CorvaneProvidersContractsIValueInterface {
+    GTypeInterface parent_iface;
+    // Initialises `result` (a zeroed GValue) with the content; the caller unsets it.
+    void (*to_value)(CorvaneProvidersContractsIValue* self, GValue* result);
+    gchar* (*to_string)(CorvaneProvidersContractsIValue* self);
+    CorvaneProvidersContractsIValue* (*clone)(CorvaneProvidersContractsIValue* self);
+    gchar* (*dump)(CorvaneProvidersContractsIValue* self);
+    const gchar* (*get_name)(CorvaneProvidersContractsIValue* self);
+    CorvaneProvidersContractsDataType (*get_data_type)(CorvaneProvidersContractsIValue* self);
+    gboolean (*get_is_null)(CorvaneProvidersContractsIValue* self);
+};
+
+void corvane_providers_contracts_ivalue_to_value(CorvaneProvidersContractsIValue* self, GValue* result);
+gchar* corvane_providers_contracts_ivalue_to_string(CorvaneProvidersContractsIValue* self);
+CorvaneProvidersContractsIValue* corvane_providers_contracts_ivalue_clone(CorvaneProvidersContractsIValue* self);
+gchar* corvane_providers_contracts_ivalue_dump(CorvaneProvidersContractsIValue* self);
+const gchar* corvane_providers_contracts_ivalue_get_name(CorvaneProvidersContractsIValue* self);
+CorvaneProvidersContractsDataType corvane_providers_contracts_ivalue_get_data_type(CorvaneProvidersContractsIValue* self);
+gboolean corvane_providers_contracts_ivalue_get_is_null(CorvaneProvidersContractsIValue* self);
+
+G_END_DECLS

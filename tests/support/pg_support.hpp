@@ -1,0 +1,40 @@
+// Access to the disposable PostgreSQL server that the test fixture starts.
+#pragma once
+
+#include <libpq-fe.h>
+#include <string>
+#include <map>
+
+namespace corvane::test {
+
+struct PgServer {
+    std::string host;  // the socket folder
+    int port = 0;
+    std::string user = "postgres";
+};
+
+// The fixture's server; fails the calling test when it is not running.
+const PgServer& pg_server();
+
+// A libpq connection to `dbname` on the test server (asserts it opened).
+PGconn* pg_connect(const std::string& dbname = "postgres");
+
+// Runs one statement on `conn`, failing the test on error; returns the first value or "".
+std::string pg_exec(PGconn* conn, const std::string& sql);
+
+// A fresh database created for one test and dropped afterwards.
+class ScratchDb {
+public:
+    explicit ScratchDb(const std::string& prefix = "t");
+    ~ScratchDb();
+    ScratchDb(const ScratchDb&) = delete;
+    ScratchDb& operator=(const ScratchDb&) = delete;
+    const std::string& name() const { return name_; }
+    PGconn* conn();                      // a connection of the test's own to the database
+    std::string exec(const std::string& sql) { return pg_exec(conn(), sql); }
+private:
+    std::string name_;
+    PGconn* conn_ = nullptr;
+};
+
+}  // namespace corvane::test
