@@ -263,6 +263,7 @@ void corvane_interface_compat_alert_dialog_choose(CorvaneInterfaceCompatAlertDia
     auto* p = new Pending;
     p->task = corvane::adopt(g_task_new(self, cancellable, callback, user_data));
     g_task_set_source_tag(p->task.get(), reinterpret_cast<gpointer>(corvane_interface_compat_alert_dialog_choose));
+    g_task_set_check_cancellable(p->task.get(), FALSE);  // a cancellation is reported in our own domain
     if (g_cancellable_set_error_if_cancelled(cancellable, nullptr)) {
         finish(p, -1, g_error_new_literal(CORVANE_INTERFACE_COMPAT_DIALOG_ERROR,
                                           CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_CANCELLED, "Cancelled by application"));

@@ -64,6 +64,7 @@ void run(CorvaneInterfaceCompatFileDialog* self, GtkWindow* parent, GtkFileChoos
     auto* p = new Pending;
     p->task = corvane::adopt(g_task_new(self, cancellable, callback, user_data));
     g_task_set_source_tag(p->task.get(), tag);
+    g_task_set_check_cancellable(p->task.get(), FALSE);  // a cancellation is reported in our own domain
     if (g_cancellable_is_cancelled(cancellable)) {
         finish(p, nullptr, g_error_new_literal(CORVANE_INTERFACE_COMPAT_DIALOG_ERROR,
                                                CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_CANCELLED, "Cancelled by application"));
