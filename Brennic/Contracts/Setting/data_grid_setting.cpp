@@ -28,6 +28,7 @@ static bool colour_text(const char* s) {
 }
 
 static bool accept(guint id, const GValue* value) {
+    if (!G_VALUE_HOLDS_STRING(value)) return true;
     const char* s = g_value_get_string(value);
     if (id == PROP_SUBMIT_MODE)
         return g_strcmp0(s, "live") == 0 || g_strcmp0(s, "cache") == 0 || g_strcmp0(s, "transaction") == 0;
