@@ -3,6 +3,7 @@
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Providers/Contracts/column_model.hpp"
+#include "Providers/Contracts/iresult.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
 #include "Providers/Contracts/table_row_list.hpp"
 
@@ -22,6 +23,7 @@ static void list_model_iface_init(GListModelInterface* iface);
 
 G_DEFINE_TYPE_WITH_CODE(CorvaneProvidersContractsTableModel, corvane_providers_contracts_table_model, G_TYPE_OBJECT,
                         G_ADD_PRIVATE(CorvaneProvidersContractsTableModel)
+                        G_IMPLEMENT_INTERFACE(CORVANE_PROVIDERS_CONTRACTS_TYPE_IRESULT, nullptr)
                         G_IMPLEMENT_INTERFACE(G_TYPE_LIST_MODEL, list_model_iface_init))
 CORVANE_DEFINE_PRIVATE(CorvaneProvidersContractsTableModel, corvane_providers_contracts_table_model)
 
