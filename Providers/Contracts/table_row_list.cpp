@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Common/private.hpp"
@@ -160,11 +161,7 @@ static CorvaneProvidersContractsRowModel* build_row(CorvaneProvidersContractsTab
 static void materialize(CorvaneProvidersContractsTableRowList* self, gint index) {
     auto* p = priv(self);
     const guint32* stored = p->raw[size_t(index)];
-    auto row = corvane::adopt(build_row(p, stored[0], [stored](guint c) {
-        CellSpan cell = cell_of(stored, c);
-        // A stored empty text is zero-terminated in place; keep it distinct from NULL.
-        return cell;
-    }));
+    auto row = corvane::adopt(build_row(p, stored[0], [stored](guint c) { return cell_of(stored, c); }));
     p->raw[size_t(index)] = nullptr;
     --p->raw_count;
     PARENT_LIST->set(GEE_ABSTRACT_LIST(self), index, row.get());

@@ -216,7 +216,7 @@ TEST(TableModel, TemplateAndCreateFillDefaultsPerColumn) {
     Kind kinds[] = {CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32, CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING,
                     CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATE};
     auto table = adopt(corvane_providers_contracts_table_model_new_with_types(kinds, 3));
-    corvane_providers_contracts_table_model_create(table.get(), nullptr);  // one row already there
+    adopt(corvane_providers_contracts_table_model_create(table.get(), nullptr));  // one row already there
     std::vector<std::tuple<guint, guint, guint>> changes;
     on(table.get(), "items-changed", [&](GListModel*, guint p, guint r, guint a) { changes.emplace_back(p, r, a); });
 
