@@ -3,6 +3,8 @@
 #include <json-glib/json-glib.h>
 #include <string>
 #include "Brennic/Contracts/Setting/setting_store.hpp"
+#include "Brennic/Foundation/logging_service.hpp"
+#include "Brennic/Helpers/password_helper.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
@@ -31,6 +33,9 @@ struct CorvaneBrennicContractsSettingUserSettingPrivate {
     bool loading = false;
     // A damaged file is kept until the user changes a setting.
     bool keep_file = false;
+    // A stored proxy password that could not be decrypted (for instance while the key file is
+    // missing): written back as it was until the user sets a new password.
+    std::string unreadable_proxy_password;
 };
 
 enum { SIGNAL_CHANGED, N_SIGNALS };
@@ -60,11 +65,42 @@ const char* const NETWORK_SKIP[] = {PROXY_PASSWORD, nullptr};
 
 const char* const* skip_for(const char* key) { return g_str_equal(key, "network") ? NETWORK_SKIP : nullptr; }
 
-// Reads the stored proxy password; a value that cannot be read leaves the password empty.
-void load_proxy_password(CorvaneBrennicContractsSettingNetworkSetting*, JsonObject*) {}
+// Reads the stored proxy password. One that cannot be decrypted leaves the password empty and is
+// kept in its stored form.
+void load_proxy_password(CorvaneBrennicContractsSettingUserSettingPrivate* p, JsonObject* network) {
+    JsonNode* node = json_object_get_member(network, PROXY_PASSWORD);
+    if (!node || !JSON_NODE_HOLDS_VALUE(node) || json_node_get_value_type(node) != G_TYPE_STRING) return;
+    const char* stored = json_node_get_string(node);
+    if (!stored || !*stored) return;
+    Error error;
+    CString plain(corvane_brennic_helpers_password_helper_decrypt_text(stored, error.out()));
+    if (!plain) {
+        p->unreadable_proxy_password = stored;
+        corvane_brennic_foundation_logging_service_warning(nullptr, "The proxy password could not be decrypted: %s",
+                                                           error->message);
+        return;
+    }
+    corvane_brennic_contracts_setting_network_setting_set_proxy_password(p->network.get(), plain.get());
+}
 
 // Adds the stored form of the proxy password; false with `error` when it cannot be made.
-bool save_proxy_password(CorvaneBrennicContractsSettingNetworkSetting*, JsonObject*, GError**) { return true; }
+bool save_proxy_password(CorvaneBrennicContractsSettingUserSettingPrivate* p, JsonObject* network, GError** error) {
+    const char* plain = corvane_brennic_contracts_setting_network_setting_get_proxy_password(p->network.get());
+    if (!*plain) {
+        json_object_set_string_member(network, PROXY_PASSWORD, p->unreadable_proxy_password.c_str());
+        return true;
+    }
+    Error seal_error;
+    CString stored(corvane_brennic_helpers_password_helper_encrypt_text(plain, seal_error.out()));
+    if (!stored) {
+        g_set_error(error, G_IO_ERROR, G_IO_ERROR_FAILED,
+                    "The proxy password could not be encrypted, so the settings were not saved: %s",
+                    seal_error->message);
+        return false;
+    }
+    json_object_set_string_member(network, PROXY_PASSWORD, stored.get());
+    return true;
+}
 
 }  // namespace
 
@@ -89,8 +125,10 @@ static void corvane_brennic_contracts_setting_user_setting_init(CorvaneBrennicCo
     p->datatool = corvane::adopt(corvane_brennic_contracts_setting_data_tool_setting_new());
     for (auto& g : groups_of(p)) {
         // The groups live exactly as long as this object, so the handlers need no disconnection.
-        corvane::on(g.object, "notify", [p](GObject*, GParamSpec*) {
-            if (!p->loading) p->keep_file = false;
+        corvane::on(g.object, "notify", [p](GObject*, GParamSpec* pspec) {
+            if (p->loading) return;
+            p->keep_file = false;
+            if (g_str_equal(g_param_spec_get_name(pspec), "proxy-password")) p->unreadable_proxy_password.clear();
         });
     }
 }
@@ -106,6 +144,7 @@ gboolean corvane_brennic_contracts_setting_user_setting_load(CorvaneBrennicContr
     auto* p = priv(self);
     p->loading = true;
     p->keep_file = false;
+    p->unreadable_proxy_password.clear();
     p->path = path;
     for (auto& g : groups_of(p)) corvane::setting::reset(g.object);
 
@@ -142,7 +181,7 @@ gboolean corvane_brennic_contracts_setting_user_setting_load(CorvaneBrennicContr
         corvane::setting::from_json(g.object, json_node_get_object(node), skip_for(g.key));
     }
     if (JsonNode* node = json_object_get_member(top, "network"); node && JSON_NODE_HOLDS_OBJECT(node))
-        load_proxy_password(p->network.get(), json_node_get_object(node));
+        load_proxy_password(p, json_node_get_object(node));
     p->loading = false;
     return TRUE;
 }
@@ -158,11 +197,13 @@ gboolean corvane_brennic_contracts_setting_user_setting_save(CorvaneBrennicContr
     if (p->keep_file) return TRUE;
     JsonObject* top = json_object_new();
     json_object_set_int_member(top, "version", FORMAT_VERSION);
-    Error password_error;
     for (auto& g : groups_of(p)) {
         JsonObject* group = corvane::setting::to_json(g.object, skip_for(g.key));
-        if (g.object == G_OBJECT(p->network.get())) save_proxy_password(p->network.get(), group, password_error.out());
         json_object_set_object_member(top, g.key, group);
+        if (g.object == G_OBJECT(p->network.get()) && !save_proxy_password(p, group, error)) {
+            json_object_unref(top);
+            return FALSE;
+        }
     }
     JsonNode* root = json_node_init_object(json_node_alloc(), top);
     json_object_unref(top);
@@ -173,14 +214,8 @@ gboolean corvane_brennic_contracts_setting_user_setting_save(CorvaneBrennicContr
     json_node_unref(root);
     gsize length = 0;
     CString text(json_generator_to_data(generator.get(), &length));
-    if (!g_file_set_contents_full(p->path.c_str(), text.get(), gssize(length), G_FILE_SET_CONTENTS_CONSISTENT, 0600,
-                                  error))
-        return FALSE;
-    if (password_error) {
-        g_propagate_error(error, password_error.release());
-        return FALSE;
-    }
-    return TRUE;
+    return g_file_set_contents_full(p->path.c_str(), text.get(), gssize(length), G_FILE_SET_CONTENTS_CONSISTENT, 0600,
+                                    error);
 }
 
 const gchar* corvane_brennic_contracts_setting_user_setting_get_path(CorvaneBrennicContractsSettingUserSetting* self) {

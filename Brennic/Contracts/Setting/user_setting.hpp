@@ -23,11 +23,14 @@ CorvaneBrennicContractsSettingUserSetting* corvane_brennic_contracts_setting_use
 // file is missing (a missing file is not an error: the defaults stay and the first save creates it).
 // A file that cannot be read or is not a settings document leaves the defaults in place, fails with
 // an error that names the file, and is protected: `save` leaves it untouched until a setting changes.
+// A proxy password that cannot be decrypted is logged, reads as "" and is saved back unchanged until
+// the user sets another.
 gboolean corvane_brennic_contracts_setting_user_setting_load(CorvaneBrennicContractsSettingUserSetting* self,
                                                             const gchar* path, GError** error);
 // Writes the settings to the loaded path atomically (mode 0600); the proxy password is written
-// encrypted. Fails when no path was loaded. Writes nothing (and succeeds) while a damaged file is
-// protected.
+// encrypted (Brennic/Helpers/password_helper.hpp), and when it cannot be encrypted nothing is written
+// and the call fails. Fails when no path was loaded. Writes nothing (and succeeds) while a damaged
+// file is protected.
 gboolean corvane_brennic_contracts_setting_user_setting_save(CorvaneBrennicContractsSettingUserSetting* self,
                                                             GError** error);
 // The path given to `load`, or "".

@@ -54,6 +54,10 @@ TEST(Services, SharedSettingAndLogManager) {
     auto b = adopt(corvane_brennic_helpers_service_helper_setting());
     ASSERT_TRUE(a);
     EXPECT_EQ(a.get(), b.get());
+    auto servers = adopt(corvane_brennic_helpers_service_helper_servers());
+    ASSERT_TRUE(servers);
+    EXPECT_EQ(servers.get(), corvane_brennic_foundation_services_get(CORVANE_PROVIDERS_CONTRACTS_TYPE_SERVER_SETTING,
+                                                                      nullptr, nullptr));
     auto* manager = corvane_brennic_foundation_logging_service_get_manager();
     EXPECT_TRUE(CORVANE_BRENNIC_SUPPORTS_LOG_IS_LOG_MANAGER(manager));
     EXPECT_EQ(manager, corvane_brennic_foundation_logging_service_get_manager());

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <string>
 #include "Brennic/Contracts/Setting/user_setting.hpp"
+#include "Brennic/Helpers/password_helper.hpp"
+#include "Brennic/Helpers/secret_helper.hpp"
+#include "Brennic/Supports/Cipher/open_ssl_symmetric_cipher.hpp"
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
 #include "tests/support/test_support.hpp"
@@ -236,4 +239,77 @@ TEST(UserSetting, SaveWithoutALoadedPathFails) {
     Error error;
     EXPECT_FALSE(corvane_brennic_contracts_setting_user_setting_save(s.get(), error.out()));
     EXPECT_TRUE(error);
+}
+
+namespace {
+// The password cipher keeps its key in a folder of its own for the test.
+struct KeyFolder {
+    TempDir dir;
+    KeyFolder() { set(dir.path().c_str()); }
+    ~KeyFolder() { set(""); }
+    static void set(const char* folder) {
+        corvane_brennic_supports_cipher_open_ssl_symmetric_cipher_set_key_folder(
+            corvane_brennic_supports_cipher_open_ssl_symmetric_cipher_get_default(), folder);
+    }
+};
+}  // namespace
+
+TEST(UserSetting, ProxyPasswordIsStoredEncryptedAndMaskedInLogs) {
+    KeyFolder keys;
+    TempDir dir;
+    std::string path = dir.file("corvane.json");
+    const char* secret = "Pr0xy-Pass!";
+    {
+        auto s = fresh();
+        ASSERT_TRUE(corvane_brennic_contracts_setting_user_setting_load(s.get(), path.c_str(), nullptr));
+        auto* network = corvane_brennic_contracts_setting_user_setting_get_network(s.get());
+        corvane_brennic_contracts_setting_network_setting_set_proxy_password(network, secret);
+        CString line(corvane_brennic_helpers_secret_helper_redact("proxy login with Pr0xy-Pass! failed"));
+        EXPECT_STREQ(line.get(), "proxy login with ******** failed");
+        Error error;
+        ASSERT_TRUE(corvane_brennic_contracts_setting_user_setting_save(s.get(), error.out())) << error->message;
+    }
+    std::string file = test::read_file(path);
+    EXPECT_EQ(file.find(secret), std::string::npos);
+    EXPECT_NE(file.find("\"proxy_password\" : \"" CORVANE_BRENNIC_HELPERS_PASSWORD_HELPER_PREFIX), std::string::npos) << file;
+    // Once the setting holding it is gone, the password is no longer masked.
+    CString after(corvane_brennic_helpers_secret_helper_redact("Pr0xy-Pass!"));
+    EXPECT_STREQ(after.get(), secret);
+
+    auto again = fresh();
+    ASSERT_TRUE(corvane_brennic_contracts_setting_user_setting_load(again.get(), path.c_str(), nullptr));
+    EXPECT_STREQ(corvane_brennic_contracts_setting_network_setting_get_proxy_password(
+                     corvane_brennic_contracts_setting_user_setting_get_network(again.get())),
+                 secret);
+}
+
+TEST(UserSetting, UnreadableProxyPasswordIsKeptInItsStoredForm) {
+    TempDir dir;
+    std::string path = dir.file("corvane.json");
+    std::string stored;
+    {
+        KeyFolder keys;
+        auto s = fresh();
+        ASSERT_TRUE(corvane_brennic_contracts_setting_user_setting_load(s.get(), path.c_str(), nullptr));
+        corvane_brennic_contracts_setting_network_setting_set_proxy_password(
+            corvane_brennic_contracts_setting_user_setting_get_network(s.get()), "first key secret");
+        ASSERT_TRUE(corvane_brennic_contracts_setting_user_setting_save(s.get(), nullptr));
+        stored = test::read_file(path);
+    }
+    KeyFolder other_keys;  // a different key: the stored password cannot be decrypted
+    auto s = fresh();
+    ASSERT_TRUE(corvane_brennic_contracts_setting_user_setting_load(s.get(), path.c_str(), nullptr));
+    auto* network = corvane_brennic_contracts_setting_user_setting_get_network(s.get());
+    EXPECT_STREQ(corvane_brennic_contracts_setting_network_setting_get_proxy_password(network), "");
+    corvane_brennic_contracts_setting_network_setting_set_proxy_port(network, 1080);
+    ASSERT_TRUE(corvane_brennic_contracts_setting_user_setting_save(s.get(), nullptr));
+    auto member = [](const std::string& text) {
+        size_t at = text.find("\"proxy_password\"");
+        return text.substr(at, text.find('\n', at) - at);
+    };
+    EXPECT_EQ(member(test::read_file(path)), member(stored));
+    // A password the user sets replaces it.
+    corvane_brennic_contracts_setting_network_setting_set_proxy_password(network, "new");
+    ASSERT_TRUE(corvane_brennic_contracts_setting_user_setting_save(s.get(), nullptr));
+    EXPECT_NE(member(test::read_file(path)), member(stored));
 }
