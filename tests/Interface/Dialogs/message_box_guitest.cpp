@@ -151,3 +151,30 @@ TEST(ConfirmDialog, BuildsFromItsTemplate) {
     EXPECT_TRUE(gtk_widget_has_css_class(hint, "title-2"));
     gtk_window_destroy(GTK_WINDOW(dialog));
 }
+
+#include "Interface/Dialogs/input_dialog.hpp"
+
+TEST(InputDialog, OkEmitsTheTextAsTypedAndCancelEmitsNothing) {
+    struct Case { const char* typed; bool ok; };
+    for (auto c : {Case{"", true}, Case{"  view one  ", true}, Case{"ignored", false}}) {
+        auto* dialog = corvane_interface_dialogs_input_dialog_new();
+        corvane_interface_dialogs_input_dialog_initialize(dialog, "View name", "Input view name here", "v1");
+        GtkWidget* entry = test::find_widget(GTK_WIDGET(dialog), [](GtkWidget* w) { return GTK_IS_ENTRY(w); });
+        ASSERT_NE(entry, nullptr);
+        EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry)), "v1");
+        EXPECT_STREQ(gtk_entry_get_placeholder_text(GTK_ENTRY(entry)), "Input view name here");
+        gtk_window_present(GTK_WINDOW(dialog));
+        gtk_editable_set_text(GTK_EDITABLE(entry), c.typed);
+
+        std::vector<std::string> responses;
+        g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkWindow*, const char* text, std::vector<std::string>* r) {
+            r->push_back(text);
+        }), &responses);
+        bool destroyed = false;
+        g_signal_connect_swapped(dialog, "destroy", G_CALLBACK(+[](bool* d) { *d = true; }), &destroyed);
+        g_signal_emit_by_name(test::find_button(GTK_WIDGET(dialog), c.ok ? "_Ok" : "_Cancel"), "clicked");
+        EXPECT_TRUE(destroyed);
+        if (c.ok) EXPECT_EQ(responses, std::vector<std::string>{c.typed});
+        else EXPECT_TRUE(responses.empty());
+    }
+}
