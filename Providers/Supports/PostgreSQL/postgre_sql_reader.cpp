@@ -376,7 +376,10 @@ void reader_get_date(Reader* reader, guint16 column, GDate* result, GError** err
     CELL_OR();
     const char* p = cell.text;
     int y, m, d;
-    if (read_ymd(p, cell.text + cell.length, y, m, d) && (p == cell.text + cell.length || *p == ' ' || *p == 'T') &&
+    const char* end = cell.text + cell.length;
+    // A date alone, or the date of a timestamp; never one before the common era.
+    if (read_ymd(p, end, y, m, d) && (p == end || ((*p == ' ' || *p == 'T') && p + 1 < end && g_ascii_isdigit(p[1]))) &&
+        !g_str_has_suffix(cell.text, " BC") &&
         y >= 1 && y <= G_MAXUINT16 && g_date_valid_dmy(GDateDay(d), GDateMonth(m), GDateYear(y)))
         g_date_set_dmy(result, GDateDay(d), GDateMonth(m), GDateYear(y));
 }
