@@ -2,7 +2,35 @@
 
 #include "Common/ref.hpp"
 #include "Providers/Contracts/value_null.hpp"
-#include "Providers/Contracts/value_families.hpp"
+#include "Providers/Contracts/value_binary.hpp"
+#include "Providers/Contracts/value_blob.hpp"
+#include "Providers/Contracts/value_boolean.hpp"
+#include "Providers/Contracts/value_date.hpp"
+#include "Providers/Contracts/value_date_time.hpp"
+#include "Providers/Contracts/value_decimal.hpp"
+#include "Providers/Contracts/value_double.hpp"
+#include "Providers/Contracts/value_enum.hpp"
+#include "Providers/Contracts/value_flags.hpp"
+#include "Providers/Contracts/value_float.hpp"
+#include "Providers/Contracts/value_geography.hpp"
+#include "Providers/Contracts/value_geometry.hpp"
+#include "Providers/Contracts/value_int16.hpp"
+#include "Providers/Contracts/value_int32.hpp"
+#include "Providers/Contracts/value_int64.hpp"
+#include "Providers/Contracts/value_int8.hpp"
+#include "Providers/Contracts/value_json.hpp"
+#include "Providers/Contracts/value_money.hpp"
+#include "Providers/Contracts/value_set.hpp"
+#include "Providers/Contracts/value_string.hpp"
+#include "Providers/Contracts/value_time.hpp"
+#include "Providers/Contracts/value_time_span.hpp"
+#include "Providers/Contracts/value_uint16.hpp"
+#include "Providers/Contracts/value_uint32.hpp"
+#include "Providers/Contracts/value_uint64.hpp"
+#include "Providers/Contracts/value_uint8.hpp"
+#include "Providers/Contracts/value_utf16.hpp"
+#include "Providers/Contracts/value_uuid.hpp"
+#include "Providers/Contracts/value_xml.hpp"
 
 #include <gio/gio.h>
 #include <vector>
@@ -27,7 +55,6 @@ guint8* default_object(Reader*, guint16, gint32* length, GError**) {
     return static_cast<guint8*>(g_malloc0(1));
 }
 
-#ifdef CORVANE_VALUE_FAMILIES
 // A value from a getter's text; the text is released after the constructor copied it.
 template <typename Make>
 ValueObject* from_text(gchar* text, GError* error, GError** out, Make make) {
@@ -173,12 +200,6 @@ ValueObject* default_get_value(Reader* self, guint16 column, GError** out) {
     }
 #undef R
 }
-#else
-ValueObject* default_get_value(Reader*, guint16, GError** out) {
-    g_set_error_literal(out, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED, "value classes not built");
-    return nullptr;
-}
-#endif
 
 ValueObject** default_get_values(Reader* self, gint32* length, GError** out) {
     if (length) *length = 0;

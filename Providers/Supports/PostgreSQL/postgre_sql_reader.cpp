@@ -2,9 +2,30 @@
 
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
-#include "Providers/Contracts/value_families.hpp"
+#include "Providers/Contracts/value_binary.hpp"
+#include "Providers/Contracts/value_boolean.hpp"
+#include "Providers/Contracts/value_date.hpp"
+#include "Providers/Contracts/value_date_time.hpp"
+#include "Providers/Contracts/value_double.hpp"
+#include "Providers/Contracts/value_float.hpp"
+#include "Providers/Contracts/value_geometry.hpp"
+#include "Providers/Contracts/value_int16.hpp"
+#include "Providers/Contracts/value_int32.hpp"
+#include "Providers/Contracts/value_int64.hpp"
+#include "Providers/Contracts/value_int8.hpp"
+#include "Providers/Contracts/value_json.hpp"
+#include "Providers/Contracts/value_money.hpp"
+#include "Providers/Contracts/value_string.hpp"
+#include "Providers/Contracts/value_time.hpp"
+#include "Providers/Contracts/value_uint16.hpp"
+#include "Providers/Contracts/value_uint32.hpp"
+#include "Providers/Contracts/value_uint64.hpp"
+#include "Providers/Contracts/value_uint8.hpp"
+#include "Providers/Contracts/value_uuid.hpp"
+#include "Providers/Contracts/value_xml.hpp"
 #include "Providers/Contracts/value_null.hpp"
 #include "Providers/Supports/PostgreSQL/ipostgre_sql_error.hpp"
+#include "Providers/Supports/PostgreSQL/postgre_sql_numeric.hpp"
 #include "Providers/Supports/PostgreSQL/postgre_sql_type.hpp"
 
 #include <libpq-fe.h>
@@ -50,6 +71,7 @@ namespace {
 constexpr guint32 kOidChar = CORVANE_PROVIDERS_SUPPORTS_POSTGRE_SQL_TYPE_CHAR;
 constexpr guint32 kOidBytea = CORVANE_PROVIDERS_SUPPORTS_POSTGRE_SQL_TYPE_BYTEA;
 constexpr guint32 kOidBit = CORVANE_PROVIDERS_SUPPORTS_POSTGRE_SQL_TYPE_BIT;
+constexpr guint32 kOidNumeric = CORVANE_PROVIDERS_SUPPORTS_POSTGRE_SQL_TYPE_NUMERIC;
 
 GQuark domain() { return CORVANE_PROVIDERS_SUPPORTS_POSTGRE_SQL_ERROR; }
 
@@ -522,7 +544,6 @@ CorvaneProvidersSupportsPostgreSQLReader* postgre_sql_reader_adopt(PGresult* res
     return self;
 }
 
-#ifdef CORVANE_VALUE_FAMILIES
 ValueObject* pg_cell_value(guint32 oid, int fmod, const char* text, int length) {
     (void)fmod;
     if (!text) return VO(corvane_providers_contracts_value_null_new());
@@ -551,6 +572,7 @@ ValueObject* pg_cell_value(guint32 oid, int fmod, const char* text, int length) 
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_FLOAT:
         return VO(corvane_providers_contracts_value_float_new(static_cast<gfloat>(g_ascii_strtod(text, nullptr))));
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE:
+        if (oid == kOidNumeric) return VO(corvane_providers_supports_postgre_sql_numeric_new(text));
         return VO(corvane_providers_contracts_value_double_new(g_ascii_strtod(text, nullptr)));
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATE: {
         const char* p = text;
@@ -603,10 +625,5 @@ ValueObject* pg_cell_value(guint32 oid, int fmod, const char* text, int length) 
         return as_text();
     }
 }
-#else
-ValueObject* pg_cell_value(guint32, int, const char*, int) {
-    return VO(corvane_providers_contracts_value_null_new());
-}
-#endif
 
 }  // namespace corvane::dravon

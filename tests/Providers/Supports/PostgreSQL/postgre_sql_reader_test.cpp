@@ -4,10 +4,14 @@
 #include "Common/ref.hpp"
 #include "Providers/Supports/PostgreSQL/postgre_sql_reader.hpp"
 #include "Providers/Supports/PostgreSQL/postgre_sql_type.hpp"
+#include "Providers/Contracts/inumeric.hpp"
+#include "Providers/Contracts/value_binary.hpp"
+#include "Providers/Contracts/value_double.hpp"
 
 #include <libpq-fe.h>
 
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -319,4 +323,103 @@ TEST(PostgreSQLReader, BinaryDecodesByteaAndKeepsOtherTexts) {
     guint8* bytes = corvane_providers_contracts_idata_reader_get_object(cell.r(), 0, &length, nullptr);
     EXPECT_EQ(length, 0);
     g_free(bytes);
+}
+
+namespace {
+std::string text_of(gpointer v) {
+    CString s(corvane_providers_contracts_value_object_to_string(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(v)));
+    return s ? s.get() : "<null>";
+}
+}  // namespace
+
+// Every cell gives a value, and its text is what the server wrote.
+TEST(PostgreSQLReader, ValuesKeepWhatTheServerWrote) {
+    struct { Oid oid; const char* text; const char* type; const char* shown; } cases[] = {
+        {16, "t", "CorvaneProvidersContractsValueBoolean", "true"},
+        {1560, "1", "CorvaneProvidersContractsValueBoolean", "true"},
+        {1560, "0", "CorvaneProvidersContractsValueBoolean", "false"},
+        {18, "a", "CorvaneProvidersContractsValueInt8", "97"},
+        {21, "-32768", "CorvaneProvidersContractsValueInt16", "-32768"},
+        {23, "2147483647", "CorvaneProvidersContractsValueInt32", "2147483647"},
+        {20, "-9223372036854775808", "CorvaneProvidersContractsValueInt64", "-9223372036854775808"},
+        {26, "4294967295", "CorvaneProvidersContractsValueUInt64", "4294967295"},
+        {701, "0.1", "CorvaneProvidersContractsValueDouble", nullptr},
+        {1700, "12345678901234567890.123456789012345678", "CorvaneProvidersSupportsPostgreSQLNumeric",
+         "12345678901234567890.123456789012345678"},
+        {1700, "NaN", "CorvaneProvidersSupportsPostgreSQLNumeric", "NaN"},
+        {790, "$1,234.56", "CorvaneProvidersContractsValueMoney", nullptr},
+        {25, "héllo", "CorvaneProvidersContractsValueString", "héllo"},
+        {1043, "", "CorvaneProvidersContractsValueString", ""},
+        {2950, "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11", "CorvaneProvidersContractsValueUuid",
+         "a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11"},
+        {114, "{\"a\": [1, 2]}", "CorvaneProvidersContractsValueJson", "{\"a\": [1, 2]}"},
+        {3802, "{\"a\": 1}", "CorvaneProvidersContractsValueJson", "{\"a\": 1}"},
+        {142, "<a>x</a>", "CorvaneProvidersContractsValueXml", "<a>x</a>"},
+        {600, "(1.5,2)", "CorvaneProvidersContractsValueGeometry", "(1.5,2)"},
+        {604, "((0,0),(1,1))", "CorvaneProvidersContractsValueGeometry", "((0,0),(1,1))"},
+        {1186, "1 day 02:03:04", "CorvaneProvidersContractsValueString", "1 day 02:03:04"},
+        {869, "192.168.0.1/24", "CorvaneProvidersContractsValueString", "192.168.0.1/24"},
+        {1562, "10110", "CorvaneProvidersContractsValueString", "10110"},
+        {3614, "'a' 'b'", "CorvaneProvidersContractsValueString", "'a' 'b'"},
+        {1007, "{1,NULL,3}", "CorvaneProvidersContractsValueString", "{1,NULL,3}"},
+        {2278, "", "CorvaneProvidersContractsValueString", ""},
+        {16385, "(1,2)", "CorvaneProvidersContractsValueString", "(1,2)"},
+        {17, "\\x68656c6c6f", "CorvaneProvidersContractsValueBinary", "hello"},
+        {1082, "2024-02-29", "CorvaneProvidersContractsValueDate", "2024-02-29"},
+        {1082, "infinity", "CorvaneProvidersContractsValueString", "infinity"},
+        {1082, "0044-03-15 BC", "CorvaneProvidersContractsValueString", "0044-03-15 BC"},
+        {1114, "2024-03-05 10:20:30", "CorvaneProvidersContractsValueDateTime", "2024-03-05 10:20:30"},
+        {1114, "-infinity", "CorvaneProvidersContractsValueString", "-infinity"},
+        {1184, "2024-03-05 10:20:30+05:30", "CorvaneProvidersContractsValueDateTime", "2024-03-05 10:20:30"},
+        {1083, "13:45:30.25", "CorvaneProvidersContractsValueTime", "13:45:30"},
+        {1266, "13:45:30+02", "CorvaneProvidersContractsValueTime", "13:45:30"},
+        {1083, "24:00:00", "CorvaneProvidersContractsValueString", "24:00:00"},
+    };
+    // Whatever the local zone, a timestamp without zone reads as written.
+    const char* old_tz = g_getenv("TZ");
+    std::string saved = old_tz ? old_tz : "";
+    g_setenv("TZ", "Asia/Shanghai", TRUE);
+    tzset();
+    for (auto& c : cases) {
+        OneCell cell(c.oid, c.text);
+        Error err;
+        auto v = adopt(corvane_providers_contracts_idata_reader_get_value(cell.r(), 0, err.out()));
+        ASSERT_TRUE(v) << c.text << ": " << (err ? err->message : "");
+        EXPECT_STREQ(G_OBJECT_TYPE_NAME(v.get()), c.type) << c.text;
+        if (c.shown) {
+            EXPECT_EQ(text_of(v.get()), c.shown) << c.text;
+        }
+    }
+    if (old_tz) g_setenv("TZ", saved.c_str(), TRUE); else g_unsetenv("TZ");
+    tzset();
+}
+
+TEST(PostgreSQLReader, ValuesOfNumbersAndNulls) {
+    auto res = make_result({{"n", 1700}, {"m", 790}, {"b", 17}, {"x", 23}},
+                           {{"0.1000000000000000000001", "-$5.25", "\\x00ff", nullptr}});
+    auto reader = adopt(corvane_providers_supports_postgre_sql_reader_new(res.get()));
+    auto* r = CORVANE_PROVIDERS_CONTRACTS_IDATA_READER(reader.get());
+    ASSERT_TRUE(corvane_providers_contracts_idata_reader_read(r, nullptr));
+    gint32 n = 0;
+    auto** values = corvane_providers_contracts_idata_reader_get_values(r, &n, nullptr);
+    ASSERT_EQ(n, 4);
+    auto* numeric = values[0];
+    EXPECT_TRUE(G_TYPE_CHECK_INSTANCE_TYPE(numeric, CORVANE_PROVIDERS_CONTRACTS_TYPE_INUMERIC));
+    EXPECT_DOUBLE_EQ(corvane_providers_contracts_inumeric_to_double(CORVANE_PROVIDERS_CONTRACTS_INUMERIC(numeric)), 0.1);
+    EXPECT_EQ(corvane_providers_contracts_value_object_get_data_type(numeric), CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE);
+    // The clone keeps the digits; a changed number prints as a number again.
+    auto copy = adopt(corvane_providers_contracts_value_object_clone(numeric));
+    EXPECT_EQ(text_of(copy.get()), "0.1000000000000000000001");
+    corvane_providers_contracts_value_double_set_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_DOUBLE(numeric), 2.5);
+    EXPECT_EQ(text_of(numeric), "2.500000");
+    EXPECT_DOUBLE_EQ(corvane_providers_contracts_inumeric_to_double(CORVANE_PROVIDERS_CONTRACTS_INUMERIC(values[1])), -5.25);
+    gint32 len = 0;
+    guint8* bytes = corvane_providers_contracts_value_binary_to_bytes(CORVANE_PROVIDERS_CONTRACTS_VALUE_BINARY(values[2]), &len);
+    ASSERT_EQ(len, 2);
+    EXPECT_EQ(bytes[0], 0);
+    EXPECT_EQ(bytes[1], 255);
+    g_free(bytes);
+    EXPECT_TRUE(corvane_providers_contracts_value_object_get_is_null(values[3]));
+    for (int i = 0; i < n; ++i) g_object_unref(values[i]);
+    g_free(values);
 }
