@@ -55,9 +55,11 @@ guint8* default_object(Reader*, guint16, gint32* length, GError**) {
     return static_cast<guint8*>(g_malloc0(1));
 }
 
-// A value from a getter's text; the text is released after the constructor copied it.
+// A value from a getter's text; the text is released after the constructor copied it. The error slot
+// is read here, after the getter (an argument of this call) has run.
 template <typename Make>
-ValueObject* from_text(gchar* text, GError* error, GError** out, Make make) {
+ValueObject* from_text(gchar* text, GError** slot, GError** out, Make make) {
+    GError* error = *slot;
     if (error) {
         g_free(text);
         g_propagate_error(out, error);
@@ -69,7 +71,8 @@ ValueObject* from_text(gchar* text, GError* error, GError** out, Make make) {
 }
 
 template <typename Make>
-ValueObject* from_date_time(GDateTime* dt, GError* error, GError** out, Make make) {
+ValueObject* from_date_time(GDateTime* dt, GError** slot, GError** out, Make make) {
+    GError* error = *slot;
     if (error) {
         if (dt) g_date_time_unref(dt);
         g_propagate_error(out, error);
@@ -85,7 +88,8 @@ ValueObject* from_date_time(GDateTime* dt, GError* error, GError** out, Make mak
 }
 
 template <typename T, typename Make>
-ValueObject* from_number(T n, GError* error, GError** out, Make make) {
+ValueObject* from_number(T n, GError** slot, GError** out, Make make) {
+    GError* error = *slot;
     if (error) {
         g_propagate_error(out, error);
         return nullptr;
@@ -109,37 +113,37 @@ ValueObject* default_get_value(Reader* self, guint16 column, GError** out) {
 #define R(getter) corvane_providers_contracts_idata_reader_##getter(self, column, &error)
     switch (kind) {
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BOOLEAN:
-        return from_number(R(get_boolean), error, out, corvane_providers_contracts_value_boolean_new);
+        return from_number(R(get_boolean), &error, out, corvane_providers_contracts_value_boolean_new);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT8:
-        return from_number(R(get_int8), error, out, corvane_providers_contracts_value_int8_new);
+        return from_number(R(get_int8), &error, out, corvane_providers_contracts_value_int8_new);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT16:
-        return from_number(R(get_int16), error, out, corvane_providers_contracts_value_int16_new);
+        return from_number(R(get_int16), &error, out, corvane_providers_contracts_value_int16_new);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32:
-        return from_number(R(get_int32), error, out, corvane_providers_contracts_value_int32_new);
+        return from_number(R(get_int32), &error, out, corvane_providers_contracts_value_int32_new);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT64:
-        return from_number(R(get_int64), error, out, corvane_providers_contracts_value_int64_new);
+        return from_number(R(get_int64), &error, out, corvane_providers_contracts_value_int64_new);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UINT8:
-        return from_number(R(get_uint8), error, out, corvane_providers_contracts_value_uint8_new);
+        return from_number(R(get_uint8), &error, out, corvane_providers_contracts_value_uint8_new);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UINT16:
-        return from_number(R(get_uint16), error, out, corvane_providers_contracts_value_uint16_new);
+        return from_number(R(get_uint16), &error, out, corvane_providers_contracts_value_uint16_new);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UINT32:
-        return from_number(R(get_uint32), error, out, corvane_providers_contracts_value_uint32_new);
+        return from_number(R(get_uint32), &error, out, corvane_providers_contracts_value_uint32_new);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UINT64:
-        return from_number(R(get_uint64), error, out, corvane_providers_contracts_value_uint64_new);
+        return from_number(R(get_uint64), &error, out, corvane_providers_contracts_value_uint64_new);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_ENUM:
-        return from_text(R(get_enum), error, out, corvane_providers_contracts_value_enum_new);
+        return from_text(R(get_enum), &error, out, corvane_providers_contracts_value_enum_new);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_FLAGS:
-        return from_text(R(get_flag), error, out, corvane_providers_contracts_value_flags_new);
+        return from_text(R(get_flag), &error, out, corvane_providers_contracts_value_flags_new);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_SET:
-        return from_text(R(get_set), error, out, corvane_providers_contracts_value_set_new);
+        return from_text(R(get_set), &error, out, corvane_providers_contracts_value_set_new);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY:
-        return from_number(R(get_money), error, out, corvane_providers_contracts_value_money_new);
+        return from_number(R(get_money), &error, out, corvane_providers_contracts_value_money_new);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DECIMAL:
-        return from_number(R(get_decimal), error, out, corvane_providers_contracts_value_decimal_new);
+        return from_number(R(get_decimal), &error, out, corvane_providers_contracts_value_decimal_new);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_FLOAT:
-        return from_number(R(get_float), error, out, corvane_providers_contracts_value_float_new);
+        return from_number(R(get_float), &error, out, corvane_providers_contracts_value_float_new);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE:
-        return from_number(R(get_double), error, out, corvane_providers_contracts_value_double_new);
+        return from_number(R(get_double), &error, out, corvane_providers_contracts_value_double_new);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATE: {
         GDate date;
         g_date_clear(&date, 1);
@@ -151,25 +155,25 @@ ValueObject* default_get_value(Reader* self, guint16 column, GError** out) {
         return VO(corvane_providers_contracts_value_date_new_date(&date));
     }
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIME:
-        return from_date_time(R(get_time), error, out, corvane_providers_contracts_value_time_new_time);
+        return from_date_time(R(get_time), &error, out, corvane_providers_contracts_value_time_new_time);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATETIME:
-        return from_date_time(R(get_datetime), error, out, corvane_providers_contracts_value_date_time_new_datetime);
+        return from_date_time(R(get_datetime), &error, out, corvane_providers_contracts_value_date_time_new_datetime);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIMESTAMP:
-        return from_date_time(R(get_timestamp), error, out, corvane_providers_contracts_value_date_time_new_datetime);
+        return from_date_time(R(get_timestamp), &error, out, corvane_providers_contracts_value_date_time_new_datetime);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIMESPAN:
-        return from_number(R(get_timespan), error, out, corvane_providers_contracts_value_time_span_new);
+        return from_number(R(get_timespan), &error, out, corvane_providers_contracts_value_time_span_new);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_WSTRING:
-        return from_text(R(get_string16), error, out, corvane_providers_contracts_value_utf16_new_string);
+        return from_text(R(get_string16), &error, out, corvane_providers_contracts_value_utf16_new_string);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_XML:
-        return from_text(R(get_xml), error, out, corvane_providers_contracts_value_xml_new);
+        return from_text(R(get_xml), &error, out, corvane_providers_contracts_value_xml_new);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UUID:
-        return from_text(R(get_guid), error, out, corvane_providers_contracts_value_uuid_new_uuid);
+        return from_text(R(get_guid), &error, out, corvane_providers_contracts_value_uuid_new_uuid);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_JSON:
-        return from_text(R(get_json), error, out, corvane_providers_contracts_value_json_new);
+        return from_text(R(get_json), &error, out, corvane_providers_contracts_value_json_new);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_GEOMETRY:
-        return from_text(R(get_geometry), error, out, corvane_providers_contracts_value_geometry_new);
+        return from_text(R(get_geometry), &error, out, corvane_providers_contracts_value_geometry_new);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_GEOGRAPHY:
-        return from_text(R(get_geography), error, out, corvane_providers_contracts_value_geography_new);
+        return from_text(R(get_geography), &error, out, corvane_providers_contracts_value_geography_new);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BINARY:
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_OBJECT:
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BLOB: {
@@ -196,7 +200,7 @@ ValueObject* default_get_value(Reader* self, guint16 column, GError** out) {
         return v;
     }
     default:  // unknown, dbnull, string, pointer, array, error and any other number
-        return from_text(R(get_string), error, out, corvane_providers_contracts_value_string_new);
+        return from_text(R(get_string), &error, out, corvane_providers_contracts_value_string_new);
     }
 #undef R
 }
