@@ -17,6 +17,7 @@
 #include <glib/gi18n-lib.h>
 #include <libpq-fe.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ struct _CorvaneProvidersSupportsPostgreSQLProvider {
 struct CorvaneProvidersSupportsPostgreSQLProviderPrivate {
     PGconn* connection = nullptr;
     GRecMutex lock;
+    // The connection state as last seen under the lock, for readers that must not wait for it.
+    std::atomic<bool> opened{false};
 };
 
 enum { PROP_0, PROP_IS_OPENED };
@@ -57,15 +60,20 @@ namespace {
 
 GQuark domain() { return CORVANE_PROVIDERS_SUPPORTS_POSTGRE_SQL_ERROR; }
 
-// Holds the provider's lock for a scope.
+bool status_ok(PGconn* conn) { return conn && PQstatus(conn) == CONNECTION_OK; }
+
+// Holds the provider's lock for a scope; on leaving, records the connection state it leaves behind.
 class Locked {
 public:
-    explicit Locked(Self* self) : m_(&priv(self)->lock) { g_rec_mutex_lock(m_); }
-    ~Locked() { g_rec_mutex_unlock(m_); }
+    explicit Locked(Self* self) : p_(priv(self)) { g_rec_mutex_lock(&p_->lock); }
+    ~Locked() {
+        p_->opened = status_ok(p_->connection);
+        g_rec_mutex_unlock(&p_->lock);
+    }
     Locked(const Locked&) = delete;
     Locked& operator=(const Locked&) = delete;
 private:
-    GRecMutex* m_;
+    CorvaneProvidersSupportsPostgreSQLProviderPrivate* p_;
 };
 
 bool empty(const char* s) { return !s || !*s; }
@@ -362,12 +370,16 @@ gboolean provider_transaction(Provider* provider, GError** error) { return run_c
 void provider_commit(Provider* provider, GError** error) { run_command(provider, "COMMIT;", error); }
 void provider_rollback(Provider* provider, GError** error) { run_command(provider, "ROLLBACK;", error); }
 
-// Takes the lock too: another thread may be finishing the handle at this moment.
+// The handle is read only under the lock (another thread may be finishing it). While another thread
+// holds the lock for a long statement, the answer is the state that thread last left, so a caller on
+// the main thread never waits for a query to end.
 gboolean provider_get_is_opened(Provider* provider) {
-    Self* self = SELF(provider);
-    Locked locked(self);
-    PGconn* conn = priv(self)->connection;
-    return conn && PQstatus(conn) == CONNECTION_OK;
+    auto* p = priv(SELF(provider));
+    if (!g_rec_mutex_trylock(&p->lock)) return p->opened.load();
+    const bool ok = status_ok(p->connection);
+    p->opened = ok;
+    g_rec_mutex_unlock(&p->lock);
+    return ok;
 }
 
 }  // namespace

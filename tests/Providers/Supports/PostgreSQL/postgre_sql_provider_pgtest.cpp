@@ -394,6 +394,23 @@ TEST(PostgreSQLProvider, TwoThreadsShareOneProvider) {
     EXPECT_EQ(wrong.load(), 0);
 }
 
+// While one thread runs a long statement, asking whether the provider is open does not wait for it.
+TEST(PostgreSQLProvider, IsOpenedAnswersDuringALongStatement) {
+    ScratchDb db;
+    Open o(db.name());
+    std::atomic<bool> done{false};
+    std::thread slow([&] {
+        corvane_providers_contracts_iprovider_execute_affect(o.p(), "SELECT pg_sleep(2) /* slow */", 0, nullptr);
+        done = true;
+    });
+    ASSERT_TRUE(spin_until([&] {
+        return db.exec("SELECT count(*) FROM pg_stat_activity WHERE query LIKE '%/* slow */' AND pid <> pg_backend_pid()") == "1";
+    }));
+    EXPECT_TRUE(corvane_providers_contracts_iprovider_get_is_opened(o.p()));
+    EXPECT_FALSE(done.load());
+    slow.join();
+}
+
 // Every type reads back as the server wrote it, whatever the local time zone.
 TEST(PostgreSQLProvider, TypesRoundTrip) {
     ScratchDb db;
