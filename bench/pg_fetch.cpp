@@ -5,8 +5,6 @@
 // (scripts/bench sets them for its disposable server).
 #include "Providers/Contracts/server.hpp"
 #include "Providers/Supports/PostgreSQL/postgre_sql_provider.hpp"
-
-#if __has_include("Providers/Contracts/table_model_bulk.hpp")
 #include "Providers/Contracts/table_model_bulk.hpp"
 
 #include <gee.h>
@@ -191,10 +189,3 @@ int main(int argc, char** argv) {
     }
     return 0;
 }
-#else
-#include <cstdio>
-int main() {
-    printf("pg_fetch: the table models are not built yet\n");
-    return 0;
-}
-#endif

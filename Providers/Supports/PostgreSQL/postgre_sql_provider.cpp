@@ -1,7 +1,5 @@
 #include "Providers/Supports/PostgreSQL/postgre_sql_provider.hpp"
 
-#if __has_include("Providers/Contracts/server.hpp") && __has_include("Providers/Contracts/table_model_bulk.hpp")
-
 #include "Common/log.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
@@ -428,5 +426,3 @@ static void corvane_providers_supports_postgre_sql_provider_init(CorvaneProvider
 CorvaneProvidersSupportsPostgreSQLProvider* corvane_providers_supports_postgre_sql_provider_new(void) {
     return SELF(g_object_new(CORVANE_PROVIDERS_SUPPORTS_TYPE_POSTGRE_SQL_PROVIDER, nullptr));
 }
-
-#endif

@@ -1,8 +1,6 @@
 // The PostgreSQL provider against the test run's server.
 #include <gtest/gtest.h>
 
-#if __has_include("Providers/Contracts/table_model_bulk.hpp")
-
 #include "Common/ref.hpp"
 #include "Providers/Contracts/column_model.hpp"
 #include "Providers/Contracts/server.hpp"
@@ -490,5 +488,3 @@ TEST(PostgreSQLProvider, TypesRoundTrip) {
     if (old_tz) g_setenv("TZ", saved.c_str(), TRUE); else g_unsetenv("TZ");
     tzset();
 }
-
-#endif
