@@ -1,7 +1,7 @@
 // Fetching a million rows: raw libpq (single-row walk) against the provider filling a TableModel.
 //
 // Each measurement runs in a child process of its own, so its peak memory is its own; the figure
-// printed is that peak less the peak of a child that only connects. Needs PGHOST/PGPORT/PGUSER
+// printed is that peak less the peak of a child that only connects. Times are the best of three runs. Needs PGHOST/PGPORT/PGUSER
 // (scripts/bench sets them for its disposable server).
 #include "Providers/Contracts/server.hpp"
 #include "Providers/Supports/PostgreSQL/postgre_sql_provider.hpp"
@@ -149,6 +149,17 @@ Figures measure(const char* self, const char* mode, int query) {
     return {atof(buf), usage.ru_maxrss};
 }
 
+// The fastest of a few runs, since other work on the machine only ever adds time.
+Figures best_of(const char* self, const char* mode, int query, int runs = 3) {
+    Figures best = measure(self, mode, query);
+    for (int i = 1; i < runs; ++i) {
+        Figures f = measure(self, mode, query);
+        if (f.seconds < best.seconds) best.seconds = f.seconds;
+        if (f.peak_kb > best.peak_kb) best.peak_kb = f.peak_kb;
+    }
+    return best;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,9 +188,9 @@ int main(int argc, char** argv) {
     for (int q = 0; q < 2; ++q) {
         // Warm the server's caches once.
         measure(argv[0], "raw", q);
-        Figures raw = measure(argv[0], "raw", q);
-        Figures prov = measure(argv[0], "provider", q);
-        Figures exec = measure(argv[0], "pqexec", q);
+        Figures raw = best_of(argv[0], "raw", q);
+        Figures prov = best_of(argv[0], "provider", q);
+        Figures exec = best_of(argv[0], "pqexec", q);
         printf("\n%s\n", kQueries[q]);
         printf("  (a) libpq single-row walk   %7.3f s   peak %7.1f MB\n", raw.seconds, (raw.peak_kb - base) / 1024.0);
         printf("  (b) provider -> TableModel  %7.3f s   peak %7.1f MB\n", prov.seconds, (prov.peak_kb - base) / 1024.0);

@@ -197,9 +197,12 @@ void append_rows(TableModel* model, PGresult* r, std::vector<corvane::dravon::Ce
     const int rows = PQntuples(r), n = PQnfields(r);
     cells.resize(n);
     for (int row = 0; row < rows; ++row) {
-        for (int c = 0; c < n; ++c)
-            cells[c] = PQgetisnull(r, row, c) ? corvane::dravon::CellSpan{nullptr, 0}
-                                              : corvane::dravon::CellSpan{PQgetvalue(r, row, c), PQgetlength(r, row, c)};
+        for (int c = 0; c < n; ++c) {
+            const int len = PQgetlength(r, row, c);
+            // Only an empty cell can be NULL.
+            cells[c] = len == 0 && PQgetisnull(r, row, c) ? corvane::dravon::CellSpan{nullptr, 0}
+                                                          : corvane::dravon::CellSpan{PQgetvalue(r, row, c), len};
+        }
         corvane::dravon::table_model_append_raw(model, cells.data(), guint(n));
     }
 }
