@@ -262,7 +262,7 @@ void provider_open(Provider* provider, CorvaneProvidersContractsServer* server, 
     Self* self = SELF(provider);
     Locked locked(self);
     if (corvane_providers_contracts_server_get_ssh_using(server)) {
-        g_set_error_literal(error, domain(), -1, _("SSH tunnels are not supported."));
+        g_set_error_literal(error, domain(), -1, _("SSH tunnels are not supported"));
         return;
     }
     Params params = connection_params(server);

@@ -137,7 +137,7 @@ TEST(PostgreSQLProvider, OpensClosesAndReportsConnectionErrors) {
     corvane_providers_contracts_server_set_ssh_using(ssh.get(), TRUE);
     Open o3;
     corvane_providers_contracts_iprovider_open(o3.p(), ssh.get(), "", err.out());
-    EXPECT_EQ(error_of(err), "SSH tunnels are not supported.");
+    EXPECT_EQ(error_of(err), "SSH tunnels are not supported");
     EXPECT_FALSE(corvane_providers_contracts_iprovider_get_is_opened(o3.p()));
 }
 
