@@ -11,6 +11,7 @@
 #include "Interface/Compat/alert_dialog.hpp"
 #include "Interface/Compat/file_dialog.hpp"
 #include "Interface/Helpers/main_log.hpp"
+#include "Interface/Helpers/main_window.hpp"
 
 using corvane::Ref;
 using corvane::ui::LogLevel;
@@ -45,11 +46,6 @@ std::unordered_map<std::string, std::unique_ptr<Registered>>& registry() {
 GtkApplication* application() {
     GApplication* app = g_application_get_default();
     return GTK_IS_APPLICATION(app) ? GTK_APPLICATION(app) : nullptr;
-}
-
-GtkWindow* main_window() {
-    GtkApplication* app = application();
-    return app ? gtk_application_get_active_window(app) : nullptr;
 }
 
 // The GSimpleAction named by `fullname`, or none.
@@ -151,7 +147,7 @@ void corvane_interface_helpers_action_helper_activate_action(const gchar* group_
         }
         parameter.reset(g_variant_ref_sink(g_variant_new(format, text.get())));
     }
-    GtkWindow* window = main_window();
+    GtkWindow* window = corvane::ui::main_window();
     bool ok = window && gtk_widget_activate_action_variant(GTK_WIDGET(window), fullname.get(), parameter.get());
     if (!ok) main_log(LogLevel::Warning, "Failed to activate action: %s", fullname.get());
 }
