@@ -98,7 +98,7 @@ std::string from_clause(const char* schema, const char* table) {
 gchar* show_content(Self*, const gchar*, const gchar* schema, const gchar* table, const gchar* columns, const gchar* wheres,
                     const gchar* orders, gint64 offset, gint limit) {
     std::string cols;
-    std::string_view list = sql::trim(s(columns));
+    std::string list(sql::trim(s(columns)));
     if (list.empty() || list == "*") {
         cols = "*";
     } else {
@@ -108,7 +108,7 @@ gchar* show_content(Self*, const gchar*, const gchar* schema, const gchar* table
         }
     }
     std::string text = "SELECT " + cols + " FROM " + from_clause(schema, table);
-    std::string_view where = sql::trim(s(wheres)), order = sql::trim(s(orders));
+    std::string where(sql::trim(s(wheres))), order(sql::trim(s(orders)));
     if (!where.empty()) text += " WHERE " + std::string(where);
     if (!order.empty()) text += " ORDER BY " + std::string(order);
     if (limit > 0) text += " LIMIT " + std::to_string(limit);
@@ -118,7 +118,7 @@ gchar* show_content(Self*, const gchar*, const gchar* schema, const gchar* table
 
 gchar* show_effected(Self*, const gchar*, const gchar* schema, const gchar* table, const gchar* wheres) {
     std::string text = "SELECT count(*) FROM " + from_clause(schema, table);
-    std::string_view where = sql::trim(s(wheres));
+    std::string where(sql::trim(s(wheres)));
     if (!where.empty()) text += " WHERE " + std::string(where);
     return out(text);
 }
