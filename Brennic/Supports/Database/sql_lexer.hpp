@@ -1,0 +1,25 @@
+// A PostgreSQL lexer that knows quotes, E'' strings, dollar quotes and comments (C++ only).
+// It serves the formatter and every place that cuts a script into statements.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane::brennic::sql {
+
+enum class TokenKind { Space, LineComment, BlockComment, String, Dollar, QuotedIdent, Word, Number, Param, Operator, Punct };
+
+struct Token {
+    TokenKind kind;
+    std::string_view text;
+};
+
+// Tokens of `text`, covering it entirely (concatenating them gives the text back). An unclosed
+// string, quoted name, dollar body or comment runs to the end of the text.
+std::vector<Token> tokenize(std::string_view text);
+// The statements of a script, cut at the semicolons that stand outside every quote, body and
+// comment; each trimmed, empty ones dropped, without their semicolon.
+std::vector<std::string> split_statements(std::string_view text);
+
+}  // namespace corvane::brennic::sql
