@@ -107,8 +107,8 @@ std::string join_names(const std::string& pg_array_text) {
 }
 
 std::string deferrable_text(const std::string& deferrable, const std::string& deferred) {
-    if (deferrable != "t") return "NOT DEFERRABLE";
-    return deferred == "t" ? "DEFERRABLE INITIALLY DEFERRED" : "DEFERRABLE INITIALLY IMMEDIATE";
+    if (deferrable != "true") return "NOT DEFERRABLE";
+    return deferred == "true" ? "DEFERRABLE INITIALLY DEFERRED" : "DEFERRABLE INITIALLY IMMEDIATE";
 }
 
 std::string action_text(const std::string& code) {
