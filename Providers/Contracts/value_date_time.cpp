@@ -1,0 +1,156 @@
+#include "Providers/Contracts/value_date_time.hpp"
+
+#include <cstring>
+
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+
+struct CorvaneProvidersContractsValueDateTimePrivate {
+    GDateTime* held = nullptr;
+};
+
+G_DEFINE_TYPE_WITH_PRIVATE(CorvaneProvidersContractsValueDateTime, corvane_providers_contracts_value_date_time,
+                           CORVANE_PROVIDERS_CONTRACTS_TYPE_VALUE_OBJECT)
+CORVANE_DEFINE_PRIVATE(CorvaneProvidersContractsValueDateTime, corvane_providers_contracts_value_date_time)
+
+enum { PROP_0, PROP_ITSVALUE, N_PROPS };
+static GParamSpec* props[N_PROPS];
+
+#define VDT(o) CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(o)
+
+namespace corvane::values {
+
+GDateTime* parse_iso8601(const gchar* text, GTimeZone* default_zone) {
+    CString trimmed(g_strstrip(g_strdup(text)));
+    if (GDateTime* parsed = g_date_time_new_from_iso8601(trimmed.get(), default_zone)) return parsed;
+    // A date column prints the day alone; GLib's reader wants a time of day as well.
+    if (trimmed.get()[0] != '\0' && !std::strpbrk(trimmed.get(), "Tt ")) {
+        CString midnight(g_strconcat(trimmed.get(), "T00:00:00", nullptr));
+        return g_date_time_new_from_iso8601(midnight.get(), default_zone);
+    }
+    return nullptr;
+}
+
+CorvaneProvidersContractsValueDateTime* date_time_take(GType object_type, GDateTime* owned) {
+    auto* self = VDT(corvane_providers_contracts_value_object_construct(object_type));
+    priv(self)->held = owned;
+    return self;
+}
+
+}  // namespace corvane::values
+
+static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
+    if (id == PROP_ITSVALUE) g_value_set_boxed(value, priv(VDT(obj))->held);
+    else G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+}
+
+static void set_property(GObject* obj, guint id, const GValue* value, GParamSpec* pspec) {
+    if (id == PROP_ITSVALUE)
+        corvane_providers_contracts_value_date_time_set_itsvalue(VDT(obj), static_cast<GDateTime*>(g_value_get_boxed(value)));
+    else G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+}
+
+static void finalize(GObject* obj) {
+    auto* p = priv(VDT(obj));
+    if (p->held) g_date_time_unref(p->held);
+    corvane::priv_destroy(p);
+    G_OBJECT_CLASS(corvane_providers_contracts_value_date_time_parent_class)->finalize(obj);
+}
+
+static void corvane_providers_contracts_value_date_time_class_init(CorvaneProvidersContractsValueDateTimeClass* klass) {
+    auto* vc = CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT_CLASS(klass);
+    // Whole seconds in the local zone; a value that holds nothing gives a GValue without a date-time.
+    vc->to_value = [](CorvaneProvidersContractsValueObject* s, GValue* r) {
+        g_value_init(r, G_TYPE_DATE_TIME);
+        if (GDateTime* held = priv(VDT(s))->held)
+            g_value_take_boxed(r, g_date_time_new_from_unix_local(g_date_time_to_unix(held)));
+    };
+    vc->to_string = [](CorvaneProvidersContractsValueObject* s) {
+        gchar* text = corvane_providers_contracts_value_date_time_format(VDT(s), "%Y-%m-%d %H:%M:%S");
+        return text ? text : g_strdup("(NULL)");
+    };
+    vc->clone = [](CorvaneProvidersContractsValueObject* s) {
+        GDateTime* held = priv(VDT(s))->held;
+        auto* copy = held ? corvane_providers_contracts_value_date_time_new_datetime(held)
+                          : corvane::values::date_time_take(CORVANE_PROVIDERS_CONTRACTS_TYPE_VALUE_DATE_TIME, nullptr);
+        return CORVANE_PROVIDERS_CONTRACTS_IVALUE(copy);
+    };
+    vc->get_name = [](CorvaneProvidersContractsValueObject*) -> const gchar* { return "datetime"; };
+    vc->get_data_type = [](CorvaneProvidersContractsValueObject*) { return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATETIME; };
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->get_property = get_property;
+    oc->set_property = set_property;
+    oc->finalize = finalize;
+    props[PROP_ITSVALUE] = g_param_spec_boxed("itsvalue", "itsvalue", "itsvalue", G_TYPE_DATE_TIME,
+                                              GParamFlags(G_PARAM_READWRITE | G_PARAM_EXPLICIT_NOTIFY | G_PARAM_STATIC_STRINGS));
+    g_object_class_install_properties(oc, N_PROPS, props);
+}
+
+static void corvane_providers_contracts_value_date_time_init(CorvaneProvidersContractsValueDateTime* self) {
+    corvane::priv_construct(priv(self));
+}
+
+CorvaneProvidersContractsValueDateTime* corvane_providers_contracts_value_date_time_construct(GType object_type) {
+    return corvane::values::date_time_take(object_type, g_date_time_new_now_local());
+}
+CorvaneProvidersContractsValueDateTime* corvane_providers_contracts_value_date_time_new(void) {
+    return corvane_providers_contracts_value_date_time_construct(CORVANE_PROVIDERS_CONTRACTS_TYPE_VALUE_DATE_TIME);
+}
+
+CorvaneProvidersContractsValueDateTime* corvane_providers_contracts_value_date_time_construct_datetime(GType object_type,
+                                                                                                     GDateTime* datetime) {
+    g_return_val_if_fail(datetime != NULL, nullptr);
+    return corvane::values::date_time_take(object_type, g_date_time_to_local(datetime));
+}
+CorvaneProvidersContractsValueDateTime* corvane_providers_contracts_value_date_time_new_datetime(GDateTime* datetime) {
+    return corvane_providers_contracts_value_date_time_construct_datetime(CORVANE_PROVIDERS_CONTRACTS_TYPE_VALUE_DATE_TIME,
+                                                                         datetime);
+}
+
+CorvaneProvidersContractsValueDateTime* corvane_providers_contracts_value_date_time_construct_iso8601(GType object_type,
+                                                                                                    const gchar* datetime) {
+    g_return_val_if_fail(datetime != NULL, nullptr);
+    GTimeZone* utc = g_time_zone_new_utc();
+    GDateTime* parsed = corvane::values::parse_iso8601(datetime, utc);
+    g_time_zone_unref(utc);
+    return corvane::values::date_time_take(object_type, parsed);
+}
+CorvaneProvidersContractsValueDateTime* corvane_providers_contracts_value_date_time_new_iso8601(const gchar* datetime) {
+    return corvane_providers_contracts_value_date_time_construct_iso8601(CORVANE_PROVIDERS_CONTRACTS_TYPE_VALUE_DATE_TIME,
+                                                                        datetime);
+}
+
+CorvaneProvidersContractsValueDateTime* corvane_providers_contracts_value_date_time_construct_utc(GType object_type, gint32 year,
+                                                                                                gint32 month, gint32 day,
+                                                                                                gint32 hour, gint32 minute,
+                                                                                                gint32 seconds) {
+    // GLib gives no date-time for components that make no moment.
+    return corvane::values::date_time_take(object_type, g_date_time_new_utc(year, month, day, hour, minute, seconds));
+}
+CorvaneProvidersContractsValueDateTime* corvane_providers_contracts_value_date_time_new_utc(gint32 year, gint32 month, gint32 day,
+                                                                                          gint32 hour, gint32 minute,
+                                                                                          gint32 seconds) {
+    return corvane_providers_contracts_value_date_time_construct_utc(CORVANE_PROVIDERS_CONTRACTS_TYPE_VALUE_DATE_TIME, year, month,
+                                                                    day, hour, minute, seconds);
+}
+
+gchar* corvane_providers_contracts_value_date_time_format(CorvaneProvidersContractsValueDateTime* self, const gchar* format) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    g_return_val_if_fail(format != NULL, nullptr);
+    GDateTime* held = priv(self)->held;
+    return held ? g_date_time_format(held, format) : nullptr;
+}
+
+GDateTime* corvane_providers_contracts_value_date_time_get_itsvalue(CorvaneProvidersContractsValueDateTime* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    return priv(self)->held;
+}
+
+void corvane_providers_contracts_value_date_time_set_itsvalue(CorvaneProvidersContractsValueDateTime* self, GDateTime* datetime) {
+    g_return_if_fail(self != NULL);
+    auto* p = priv(self);
+    if (datetime) g_date_time_ref(datetime);
+    if (p->held) g_date_time_unref(p->held);
+    p->held = datetime;
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_ITSVALUE]);
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Providers/Contracts/value_object.hpp"
+
+G_BEGIN_DECLS
+
+#define CORVANE_PROVIDERS_CONTRACTS_TYPE_VALUE_DATE_TIME (corvane_providers_contracts_value_date_time_get_type())
+G_DECLARE_DERIVABLE_TYPE(CorvaneProvidersContractsValueDateTime, corvane_providers_contracts_value_date_time,
+                         CORVANE_PROVIDERS_CONTRACTS, VALUE_DATE_TIME, CorvaneProvidersContractsValueObject)
+
+// A point in time; holds a GDateTime (with its zone) or, after invalid input, nothing.
+struct _CorvaneProvidersContractsValueDateTimeClass {
+    CorvaneProvidersContractsValueObjectClass parent_class;
+    gpointer padding[4];
+};
+
+// The present moment in the local zone.
+CorvaneProvidersContractsValueDateTime* corvane_providers_contracts_value_date_time_new(void);
+CorvaneProvidersContractsValueDateTime* corvane_providers_contracts_value_date_time_construct(GType object_type);
+// The given moment converted to the local zone; the caller keeps its reference.
+CorvaneProvidersContractsValueDateTime* corvane_providers_contracts_value_date_time_new_datetime(GDateTime* datetime);
+CorvaneProvidersContractsValueDateTime* corvane_providers_contracts_value_date_time_construct_datetime(GType object_type,
+                                                                                                     GDateTime* datetime);
+// An ISO 8601 text, kept in the zone it names (UTC when it names none). A text that is no date-time
+// gives a value that holds nothing.
+CorvaneProvidersContractsValueDateTime* corvane_providers_contracts_value_date_time_new_iso8601(const gchar* datetime);
+CorvaneProvidersContractsValueDateTime* corvane_providers_contracts_value_date_time_construct_iso8601(GType object_type,
+                                                                                                    const gchar* datetime);
+// Calendar components in UTC; components that make no moment give a value that holds nothing.
+CorvaneProvidersContractsValueDateTime* corvane_providers_contracts_value_date_time_new_utc(gint32 year, gint32 month, gint32 day,
+                                                                                          gint32 hour, gint32 minute,
+                                                                                          gint32 seconds);
+CorvaneProvidersContractsValueDateTime* corvane_providers_contracts_value_date_time_construct_utc(GType object_type, gint32 year,
+                                                                                                gint32 month, gint32 day,
+                                                                                                gint32 hour, gint32 minute,
+                                                                                                gint32 seconds);
+
+// g_date_time_format of the held moment in its own zone; null when the value holds nothing.
+gchar* corvane_providers_contracts_value_date_time_format(CorvaneProvidersContractsValueDateTime* self, const gchar* format);
+// The held moment without a new reference (may be null).
+GDateTime* corvane_providers_contracts_value_date_time_get_itsvalue(CorvaneProvidersContractsValueDateTime* self);
+void corvane_providers_contracts_value_date_time_set_itsvalue(CorvaneProvidersContractsValueDateTime* self, GDateTime* datetime);
+
+G_END_DECLS
+
+#ifdef __cplusplus
+namespace corvane::values {
+// Reads an ISO 8601 date-time (surrounding blanks ignored); a calendar date alone means midnight of
+// that day. `default_zone` applies when the text names no zone. Null when the text is no date-time.
+GDateTime* parse_iso8601(const gchar* text, GTimeZone* default_zone);
+// A new value of `object_type` (a ValueDateTime class) holding `owned`, which it takes over (may be null).
+CorvaneProvidersContractsValueDateTime* date_time_take(GType object_type, GDateTime* owned);
+}  // namespace corvane::values
+#endif
