@@ -1,5 +1,4 @@
 #include "Brennic/Supports/Database/sql_lexer.hpp"
-#include "Brennic/Supports/Database/sql_text.hpp"
 
 #include <cctype>
 
@@ -94,26 +93,6 @@ std::vector<Token> tokenize(std::string_view t) {
             push(TokenKind::Punct, i + 1);
         }
     }
-    return out;
-}
-
-std::vector<std::string> split_statements(std::string_view text) {
-    std::vector<std::string> out;
-    std::string cur;
-    auto flush = [&] {
-        auto piece = trim(cur);
-        if (!piece.empty()) out.emplace_back(piece);
-        cur.clear();
-    };
-    // A ";" inside parentheses (CREATE RULE ... (a; b)) does not end the statement.
-    int depth = 0;
-    for (const auto& tok : tokenize(text)) {
-        if (tok.kind == TokenKind::Punct && tok.text == "(") depth++;
-        if (tok.kind == TokenKind::Punct && tok.text == ")" && depth > 0) depth--;
-        if (tok.kind == TokenKind::Punct && tok.text == ";" && depth == 0) { flush(); continue; }
-        cur.append(tok.text);
-    }
-    flush();
     return out;
 }
 

@@ -1,5 +1,5 @@
-// A PostgreSQL lexer that knows quotes, E'' strings, dollar quotes and comments (C++ only).
-// It serves the formatter and every place that cuts a script into statements.
+// A PostgreSQL lexer that knows quotes, E'' strings, dollar quotes and comments (C++ only). It
+// serves the formatter, the catalogue filler and the parameter binding of the connection.
 #pragma once
 
 #include <string>
@@ -18,8 +18,5 @@ struct Token {
 // Tokens of `text`, covering it entirely (concatenating them gives the text back). An unclosed
 // string, quoted name, dollar body or comment runs to the end of the text.
 std::vector<Token> tokenize(std::string_view text);
-// The statements of a script, cut at the semicolons that stand outside every quote, body and
-// comment; each trimmed, empty ones dropped, without their semicolon.
-std::vector<std::string> split_statements(std::string_view text);
 
 }  // namespace corvane::brennic::sql

@@ -5,7 +5,7 @@
 #include "tests/support/pg_support.hpp"
 #include "Brennic/Supports/Database/postgre_sql_adapter.hpp"
 #include "Brennic/Supports/Database/postgre_sql_builder.hpp"
-#include "Brennic/Supports/Database/sql_lexer.hpp"
+#include "Brennic/Helpers/sql_splitter.hpp"
 #include "Common/ref.hpp"
 
 using namespace corvane;
@@ -53,6 +53,14 @@ std::string json_of(gpointer obj) {
 }
 
 std::string take(gchar* s) { std::string out = s ? s : ""; g_free(s); return out; }
+
+// Runs a script statement by statement, as a careful caller splits scripts.
+void run_script(ScratchDb& db, const std::string& script) {
+    gint count = 0;
+    gchar** parts = corvane_brennic_helpers_sql_splitter_split(script.c_str(), &count);
+    for (gint i = 0; i < count; i++) db.exec(parts[i]);
+    g_strfreev(parts);
+}
 
 const char* kSetup[] = {
     "CREATE SCHEMA \"Sch\"\"ema ü\"",
@@ -104,8 +112,7 @@ TEST(PostgreSQLCatalog, BuiltTableRecreatesAnEqualTable) {
     EXPECT_EQ(gee_collection_get_size(GEE_COLLECTION(corvane_brennic_meta_model_meta_table_get_indexes(table.get()))), 2);
 
     std::string script = take(corvane_brennic_contracts_database_ibuildable_build_table(builder().get(), table.get(), TRUE));
-    // Run statement by statement, as a careful caller splits scripts.
-    for (const auto& stmt : corvane::brennic::sql::split_statements(script)) target.exec(stmt);
+    run_script(target, script);
 
     auto again = adopt(corvane_brennic_meta_model_meta_table_new_with_names("db", kSchema, kTable));
     ASSERT_TRUE(corvane_brennic_contracts_database_iadaptable_fill_meta_table(adapter_on(target.conn()).get(), again.get(), TRUE, error.out()))
@@ -136,8 +143,7 @@ TEST(PostgreSQLCatalog, ViewsSchemasAndDatabases) {
     // The views' scripts recreate them on another database with the same definition and options.
     for (int i = 0; i < 4; i++) target.exec(kSetup[i]);
     for (auto* v : {view.get(), mview.get()})
-        for (const auto& stmt : corvane::brennic::sql::split_statements(take(corvane_brennic_contracts_database_ibuildable_build_view(builder().get(), v))))
-            target.exec(stmt);
+        run_script(target, take(corvane_brennic_contracts_database_ibuildable_build_view(builder().get(), v)));
     const char* q = "SELECT string_agg(c.relname || ':' || c.relkind::text || ':' || pg_get_viewdef(c.oid) || ':' || coalesce(array_to_string(c.reloptions, ','), '') "
                     "|| ':' || c.relispopulated || ':' || coalesce(obj_description(c.oid, 'pg_class'), ''), E'\\n' ORDER BY relname) "
                     "FROM pg_class c WHERE c.relkind IN ('v', 'm') AND c.relnamespace = '\"Sch\"\"ema ü\"'::regnamespace";

@@ -60,14 +60,3 @@ TEST(PostgreSQLFormatter, BeautifyPutsClausesOnTheirOwnLines) {
               "SELECT a, b\nFROM t\nWHERE x=1\nORDER BY a");
     EXPECT_EQ(take(corvane_brennic_contracts_database_iformattable_minify(f.get(), "select  a ,\n b -- c\n from t")), "select a,b from t");
 }
-
-TEST(SqlLexer, SplitsOnlyAtSemicolonsOutsideQuotesBodiesAndComments) {
-    auto parts = sql::split_statements(
-        "select ';'; select $$a;b$$ ; -- x;y\nselect \"a;b\" ; /* ; */ select E'\\';' ;; create rule r as on insert to t do (select 1; select 2)");
-    ASSERT_EQ(parts.size(), 5u);
-    EXPECT_EQ(parts[0], "select ';'");
-    EXPECT_EQ(parts[1], "select $$a;b$$");
-    EXPECT_EQ(parts[2], "-- x;y\nselect \"a;b\"");
-    EXPECT_EQ(parts[3], "/* ; */ select E'\\';'");
-    EXPECT_EQ(parts[4], "create rule r as on insert to t do (select 1; select 2)");
-}
