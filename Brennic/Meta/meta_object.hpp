@@ -2,7 +2,7 @@
 
 #include <glib-object.h>
 #include <gee.h>
-#include "Brennic/Meta/db_object_kind.hpp"
+#include "Providers/Contracts/db_object.hpp"
 #include "Providers/Contracts/data_type.hpp"
 
 G_BEGIN_DECLS

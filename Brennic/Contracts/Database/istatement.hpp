@@ -1,7 +1,7 @@
 #pragma once
 
 #include <glib-object.h>
-#include "Brennic/Meta/db_object_kind.hpp"
+#include "Providers/Contracts/db_object.hpp"
 #include "Providers/Contracts/data_type.hpp"
 
 G_BEGIN_DECLS
