@@ -11,6 +11,7 @@
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Providers/Contracts/table_model_bulk.hpp"
 #include "Providers/Contracts/value_null.hpp"
 #include "Providers/Supports/PostgreSQL/postgre_sql_provider.hpp"
 
@@ -666,14 +667,9 @@ static CorvaneBrennicContractsDatabaseIAdaptable* conn_adapter(Self* self) {
         for (guint r = 0; r < n_rows; r++) {
             corvane::brennic::pg::Row row;
             for (gint c = 0; c < n_cols; c++) {
-                auto* value = corvane_providers_contracts_table_model_get_value_at(model, c, static_cast<gint>(r));
-                std::string text;
-                if (value && !corvane_providers_contracts_value_object_get_is_null(value)) {
-                    gchar* s = corvane_providers_contracts_value_object_to_string(value);
-                    text = s ? s : "";
-                    g_free(s);
-                }
-                row.push_back(std::move(text));
+                std::string scratch;
+                auto text = corvane::dravon::table_model_cell_text(model, r, static_cast<guint>(c), scratch);
+                row.emplace_back(text ? std::string(*text) : std::string());
             }
             rows.push_back(std::move(row));
         }

@@ -46,7 +46,8 @@ std::string text_of(CorvaneProvidersContractsValueObject* v) {
 }
 
 std::string cell(CorvaneProvidersContractsTableModel* model, int col, int row) {
-    return text_of(corvane_providers_contracts_table_model_get_value_at(model, col, row));
+    auto value = adopt(corvane_providers_contracts_table_model_get_value_at(model, col, row));
+    return text_of(value.get());
 }
 
 guint rows_of(CorvaneProvidersContractsTableModel* model) { return g_list_model_get_n_items(G_LIST_MODEL(model)); }
@@ -138,6 +139,7 @@ TEST(PostgreSQLConnection, FailedOpenIsStatusThreeWithAnError) {
             EXPECT_FALSE(corvane_brennic_contracts_database_iconnection_open_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(s), r,
                                                                                    out->second->out()));
             *out->first = true;
+            delete out;
         },
         new std::pair<bool*, Error*>(&done, &error));
     ASSERT_TRUE(spin_until([&] { return done; }, 20000));
