@@ -108,9 +108,10 @@ gint corvane_brennic_contracts_database_iconnection_get_status(CorvaneBrennicCon
 CorvaneProvidersContractsServer* corvane_brennic_contracts_database_iconnection_get_server(CorvaneBrennicContractsDatabaseIConnection* self);
 // The server's version text (borrowed); "" until opened.
 const gchar* corvane_brennic_contracts_database_iconnection_get_version(CorvaneBrennicContractsDatabaseIConnection* self);
-// Runs every statement of the text in order; a new array of new references (a TableModel for a
-// statement with columns, a ValueUInt64 of the affected rows otherwise), its length in `count`.
-// Free each element with g_object_unref and the array with g_free.
+// Runs the statements of the text as one batch; a new array of new references, one per statement
+// (a TableModel for a statement with columns, a ValueUInt64 of the affected rows otherwise), its
+// length in `count`; a text without statements gives an empty array. Free each element with
+// g_object_unref and the array with g_free.
 GObject** corvane_brennic_contracts_database_iconnection_execute(CorvaneBrennicContractsDatabaseIConnection* self, const gchar* sql, GPtrArray* params,
                                                                 gint* count, GError** error);
 void corvane_brennic_contracts_database_iconnection_execute_async(CorvaneBrennicContractsDatabaseIConnection* self, const gchar* sql, GPtrArray* params,

@@ -256,20 +256,20 @@ GPtrArray* do_execute(Core& core, const char* sql, GPtrArray* params, GError** e
     std::string text;
     if (!require_open(core, error) || !bind_params(sql, params, text, error)) return nullptr;
     GPtrArray* results = g_ptr_array_new_with_free_func(g_object_unref);
+    // A text of nothing but blanks, semicolons and comments runs nothing and gives nothing.
     gint count = 0;
-    gchar** statements = corvane_brennic_helpers_sql_splitter_split(text.c_str(), &count);
-    for (gint i = 0; i < count; i++) {
-        gint32 n = 0;
-        GObject** items = corvane_providers_contracts_iprovider_execute_statements(core.provider.get(), statements[i], 0, &n, error);
-        if (!items) {
-            g_strfreev(statements);
-            g_ptr_array_unref(results);
-            return nullptr;
-        }
-        for (gint32 k = 0; k < n; k++) g_ptr_array_add(results, items[k]);
-        g_free(items);
+    g_strfreev(corvane_brennic_helpers_sql_splitter_split(text.c_str(), &count));
+    if (count == 0) return results;
+    // The whole text goes to the server at once, as one batch: one result per statement, and a
+    // failing statement undoes the batch's earlier ones unless it controls its own transactions.
+    gint32 n = 0;
+    GObject** items = corvane_providers_contracts_iprovider_execute_statements(core.provider.get(), text.c_str(), 0, &n, error);
+    if (!items) {
+        g_ptr_array_unref(results);
+        return nullptr;
     }
-    g_strfreev(statements);
+    for (gint32 k = 0; k < n; k++) g_ptr_array_add(results, items[k]);
+    g_free(items);
     return results;
 }
 

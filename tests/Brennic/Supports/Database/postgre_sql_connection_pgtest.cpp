@@ -171,6 +171,11 @@ TEST(PostgreSQLConnection, ExecuteFormsAndParameters) {
     EXPECT_EQ(cell(CORVANE_PROVIDERS_CONTRACTS_TABLE_MODEL(results[2]), 0, 0), ";");
     for (gint i = 0; i < count; i++) g_object_unref(results[i]);
     g_free(results);
+    // A text of nothing but semicolons and comments runs nothing.
+    results = corvane_brennic_contracts_database_iconnection_execute(conn.get(), " ; -- nothing\n;", nullptr, &count, error.out());
+    ASSERT_TRUE(results);
+    EXPECT_EQ(count, 0);
+    g_free(results);
 
     // Parameters become escaped literals; placeholders inside strings and comments stay.
     const char* nasty = "it's \\ $1 -- ; ü";
