@@ -273,10 +273,12 @@ GPtrArray* do_execute(Core& core, const char* sql, GPtrArray* params, GError** e
     return results;
 }
 
+// The caller's array: NULL-terminated, never NULL on success (also when empty).
 GObject** take_results(GPtrArray* results, gint* count) {
     if (count) *count = results ? static_cast<gint>(results->len) : 0;
     if (!results) return nullptr;
     g_ptr_array_set_free_func(results, nullptr);
+    g_ptr_array_add(results, nullptr);
     return reinterpret_cast<GObject**>(g_ptr_array_free(results, FALSE));
 }
 
