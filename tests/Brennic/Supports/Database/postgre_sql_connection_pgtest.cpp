@@ -368,3 +368,58 @@ TEST(PostgreSQLConnection, CatalogueAndObjectListsThroughTheConnection) {
     auto s2 = adopt(corvane_brennic_contracts_database_iconnection_statement(conn.get()));
     EXPECT_NE(s1.get(), s2.get());
 }
+
+TEST(PostgreSQLConnection, EveryAsyncFormHandsBackItsResult) {
+    ScratchDb db;
+    auto conn = open_on(db.name());
+    struct State {
+        std::vector<std::string> got;
+    } state;
+    GPtrArray* params = g_ptr_array_new();
+    g_ptr_array_add(params, const_cast<char*>("7"));
+    corvane_brennic_contracts_database_iconnection_execute_async(
+        conn.get(), "SELECT $1::int AS a; SELECT 2 AS b", params,
+        [](GObject* s, GAsyncResult* r, gpointer d) {
+            gint count = 0;
+            GObject** items = corvane_brennic_contracts_database_iconnection_execute_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(s), r,
+                                                                                           &count, nullptr);
+            std::string text = "execute:" + std::to_string(count);
+            for (gint i = 0; i < count; i++) {
+                text += ":" + cell(CORVANE_PROVIDERS_CONTRACTS_TABLE_MODEL(items[i]), 0, 0);
+                g_object_unref(items[i]);
+            }
+            g_free(items);
+            static_cast<State*>(d)->got.push_back(text);
+        },
+        &state);
+    g_ptr_array_unref(params);  // the call keeps its own copy
+    corvane_brennic_contracts_database_iconnection_execute_as_scalar_async(
+        conn.get(), "SELECT 'x''y'", nullptr,
+        [](GObject* s, GAsyncResult* r, gpointer d) {
+            auto v = adopt(corvane_brennic_contracts_database_iconnection_execute_as_scalar_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(s),
+                                                                                                   r, nullptr));
+            static_cast<State*>(d)->got.push_back("scalar:" + text_of(v.get()));
+        },
+        &state);
+    corvane_brennic_contracts_database_iconnection_execute_reader_async(
+        conn.get(), "SELECT generate_series(1, 3)",
+        [](GObject* s, GAsyncResult* r, gpointer d) {
+            auto reader = adopt(corvane_brennic_contracts_database_iconnection_execute_reader_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(s),
+                                                                                                     r, nullptr));
+            int n = 0;
+            while (reader && corvane_providers_contracts_idata_reader_read(reader.get(), nullptr)) n++;
+            static_cast<State*>(d)->got.push_back("reader:" + std::to_string(n));
+        },
+        &state);
+    corvane_brennic_contracts_database_iconnection_reopen_async(
+        conn.get(),
+        [](GObject* s, GAsyncResult* r, gpointer d) {
+            Error e;
+            bool ok = corvane_brennic_contracts_database_iconnection_reopen_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(s), r, e.out());
+            static_cast<State*>(d)->got.push_back(std::string("reopen:") + (ok ? "ok" : e->message));
+        },
+        &state);
+    ASSERT_TRUE(spin_until([&] { return state.got.size() == 4; }));
+    EXPECT_EQ(state.got, (std::vector<std::string>{"execute:2:7:2", "scalar:x'y", "reader:3", "reopen:ok"}));
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_get_status(conn.get()), 2);
+}
