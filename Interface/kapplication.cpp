@@ -137,6 +137,8 @@ void startup(GApplication* application) {
     // The profile holds secrets and keys: it is private to the user.
     create_folders({{p->profile, 0700}, {join(p->profile, "cache"), 0700}, {join(p->profile, "theme"), 0700},
                     {join(p->profile, "logs"), 0700}, {p->document, 0755}});
+    // The key that seals stored passwords lives in the profile, next to what it protects.
+    corvane::shell::set_key_folder(p->profile.c_str());
 
     corvane::Error error;
     if (!corvane::shell::settings_load(join(p->profile, "corvane.json").c_str(), error.out()))

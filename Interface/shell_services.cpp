@@ -3,35 +3,94 @@
 #include <adwaita.h>
 #include <cstdarg>
 #include "Common/ref.hpp"
+#include "Brennic/Contracts/Cipher/isymmetric_cipher.hpp"
+#include "Brennic/Contracts/Log/ilog_manager.hpp"
+#include "Brennic/Foundation/logging_service.hpp"
+#include "Brennic/Foundation/services.hpp"
+#include "Brennic/Helpers/service_helper.hpp"
+#include "Brennic/Supports/Cipher/open_ssl_symmetric_cipher.hpp"
+#include "Brennic/Supports/Log/log_manager.hpp"
 #include "Interface/Actions/action_manager.hpp"
 #include "Interface/kapplication.hpp"
 
 namespace corvane::shell {
-namespace {
-constexpr const char* kDomain = "org.gnome.Corvane";
 
-void log_line(GLogLevelFlags level, const char* format, va_list args) {
-    corvane::CString text(g_strdup_vprintf(format, args));
-    g_log(kDomain, level, "%s", text.get());
+void log_debug(const char* format, ...) {
+    va_list a; va_start(a, format);
+    corvane_brennic_foundation_logging_service_logv(nullptr, G_LOG_LEVEL_DEBUG, format, a);
+    va_end(a);
+}
+void log_info(const char* format, ...) {
+    va_list a; va_start(a, format);
+    corvane_brennic_foundation_logging_service_logv(nullptr, G_LOG_LEVEL_INFO, format, a);
+    va_end(a);
+}
+void log_warning(const char* format, ...) {
+    va_list a; va_start(a, format);
+    corvane_brennic_foundation_logging_service_logv(nullptr, G_LOG_LEVEL_WARNING, format, a);
+    va_end(a);
+}
+void log_error(const char* format, ...) {
+    va_list a; va_start(a, format);
+    corvane_brennic_foundation_logging_service_logv(nullptr, G_LOG_LEVEL_ERROR, format, a);
+    va_end(a);
+}
+
+void register_services() {
+    corvane_brennic_foundation_services_initialize();
+    corvane_brennic_foundation_services_register_type(CORVANE_BRENNIC_CONTRACTS_CIPHER_TYPE_ISYMMETRIC_CIPHER,
+                                                      CORVANE_BRENNIC_SUPPORTS_CIPHER_TYPE_OPEN_SSL_SYMMETRIC_CIPHER);
+    corvane_brennic_foundation_services_register_type(CORVANE_BRENNIC_CONTRACTS_LOG_TYPE_ILOG_MANAGER,
+                                                      CORVANE_BRENNIC_SUPPORTS_LOG_TYPE_LOG_MANAGER);
+    corvane_brennic_foundation_services_register_type(CORVANE_BRENNIC_CONTRACTS_SETTING_TYPE_USER_SETTING,
+                                                      CORVANE_BRENNIC_CONTRACTS_SETTING_TYPE_USER_SETTING);
+    corvane_brennic_foundation_services_register_type(CORVANE_PROVIDERS_CONTRACTS_TYPE_SERVER_SETTING,
+                                                      CORVANE_PROVIDERS_CONTRACTS_TYPE_SERVER_SETTING);
+}
+
+void set_key_folder(const char* folder) {
+    corvane_brennic_supports_cipher_open_ssl_symmetric_cipher_set_key_folder(
+        corvane_brennic_supports_cipher_open_ssl_symmetric_cipher_get_default(), folder);
+}
+
+void logging_initialize(const char* domain, guint level, const char* folder, guint max_bytes) {
+    corvane_brennic_foundation_logging_service_initialize(domain, gint(level), folder, max_bytes ? max_bytes : 1048576u);
+}
+void logging_shutdown() { corvane_brennic_foundation_logging_service_shutdown(); }
+
+namespace {
+CorvaneBrennicContractsSettingUserSetting* user_setting() {
+    // The container keeps the shared object for the life of the process: lend it.
+    auto* s = corvane_brennic_helpers_service_helper_setting();
+    if (s) g_object_unref(s);
+    return s;
 }
 }  // namespace
 
-void log_debug(const char* format, ...) { va_list a; va_start(a, format); log_line(G_LOG_LEVEL_DEBUG, format, a); va_end(a); }
-void log_info(const char* format, ...) { va_list a; va_start(a, format); log_line(G_LOG_LEVEL_INFO, format, a); va_end(a); }
-void log_warning(const char* format, ...) { va_list a; va_start(a, format); log_line(G_LOG_LEVEL_WARNING, format, a); va_end(a); }
-// Errors of the main log are not program faults: they go out at the warning level of GLib.
-void log_error(const char* format, ...) { va_list a; va_start(a, format); log_line(G_LOG_LEVEL_WARNING, format, a); va_end(a); }
-
-void register_services() {}
-void logging_initialize(const char*, guint, const char*, guint) {}
-void logging_shutdown() {}
-
-GObject* settings() { return nullptr; }
-GObject* general_settings() { return nullptr; }
-GObject* logging_settings() { return nullptr; }
-bool settings_load(const char*, GError**) { return true; }
-bool settings_save(GError**) { return true; }
-bool servers_load(const char*, GError**) { return true; }
+GObject* settings() { return G_OBJECT(user_setting()); }
+GObject* general_settings() {
+    auto* s = user_setting();
+    return s ? G_OBJECT(corvane_brennic_contracts_setting_user_setting_get_general(s)) : nullptr;
+}
+GObject* logging_settings() {
+    auto* s = user_setting();
+    return s ? G_OBJECT(corvane_brennic_contracts_setting_user_setting_get_logging(s)) : nullptr;
+}
+bool settings_load(const char* path, GError** error) {
+    auto* s = user_setting();
+    return s && corvane_brennic_contracts_setting_user_setting_load(s, path, error);
+}
+bool settings_save(GError** error) {
+    auto* s = user_setting();
+    return s && corvane_brennic_contracts_setting_user_setting_save(s, error);
+}
+bool servers_load(const char* path, GError** error) {
+    auto* servers = corvane_brennic_helpers_service_helper_servers();
+    if (!servers) return false;
+    bool ok = corvane_providers_contracts_server_setting_load(servers, path, error);
+    g_object_unref(servers);
+    return ok;
+}
 
 void ask_confirm(GtkWidget* anchor, const char* text, const char* detail, const std::vector<std::string>& buttons,
                  std::function<void(int)> done) {

@@ -20,6 +20,8 @@ void log_error(const char* format, ...) G_GNUC_PRINTF(1, 2);
 
 // Service container: registers the ciphers, the log manager, UserSetting and ServerSetting.
 void register_services();
+// The folder of the secret key of the password cipher (the profile folder).
+void set_key_folder(const char* folder);
 // File logging of the main log: domain, level, folder, largest file in bytes (never 0).
 void logging_initialize(const char* domain, guint level, const char* folder, guint max_bytes);
 void logging_shutdown();

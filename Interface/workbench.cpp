@@ -168,11 +168,13 @@ bool any_dirty(CorvaneInterfaceWorkbench* self) {
 }
 
 void store_geometry(CorvaneInterfaceWorkbench* self) {
-    int width = gtk_widget_get_width(GTK_WIDGET(self));
-    int height = gtk_widget_get_height(GTK_WIDGET(self));
-    // A maximized or fullscreen window keeps the size it returns to.
-    if (gtk_window_is_maximized(GTK_WINDOW(self)) || gtk_window_is_fullscreen(GTK_WINDOW(self)))
-        gtk_window_get_default_size(GTK_WINDOW(self), &width, &height);
+    // The default size follows the user's resizing and is the size the window is restored to;
+    // the allocation would leave out the client-side decoration and shrink the window at every
+    // start, and a maximized window would come back unmaximized at screen size.
+    int width = 0, height = 0;
+    gtk_window_get_default_size(GTK_WINDOW(self), &width, &height);
+    if (width <= 0) width = gtk_widget_get_width(GTK_WIDGET(self));
+    if (height <= 0) height = gtk_widget_get_height(GTK_WIDGET(self));
     // A toplevel has no position of its own under GTK 4: it is stored as 0.
     general_set_int("window-left", 0);
     general_set_int("window-top", 0);
