@@ -67,7 +67,7 @@ std::vector<std::string> read_accels(JsonNode* node, const char* detailed) {
         if (!*copy.get()) return;
         guint key = 0;
         GdkModifierType mods = GdkModifierType(0);
-        if (!gtk_accelerator_parse(copy.get(), &key, &mods)) {
+        if (!gtk_accelerator_parse(copy.get(), &key, &mods) || key == 0) {
             corvane::shell::log_warning("Ignored accelerator \"%s\" of %s", copy.get(), detailed);
             return;
         }
