@@ -118,8 +118,11 @@ void ask_confirm(GtkWidget* anchor, const char* text, const char* detail, const 
     gtk_window_present(GTK_WINDOW(dialog));
 }
 
-void update_action(const char* group, const char* action, bool enabled) {
-    auto* app = corvane_interface_kapplication_get_singleton();
+void update_action(GtkWidget* anchor, const char* group, const char* action, bool enabled) {
+    GtkRoot* root = anchor ? gtk_widget_get_root(anchor) : nullptr;
+    GtkApplication* owner = GTK_IS_WINDOW(root) ? gtk_window_get_application(GTK_WINDOW(root)) : nullptr;
+    auto* app = CORVANE_INTERFACE_IS_KAPPLICATION(owner) ? CORVANE_INTERFACE_KAPPLICATION(owner)
+                                                          : corvane_interface_kapplication_get_singleton();
     auto* manager = app ? corvane_interface_kapplication_get_action(app) : nullptr;
     if (!manager || !group || !action) return;
     auto groups = corvane::adopt(corvane_interface_actions_action_manager_groups(manager));

@@ -40,8 +40,9 @@ bool servers_load(const char* path, GError** error);
 void ask_confirm(GtkWidget* anchor, const char* text, const char* detail, const std::vector<std::string>& buttons,
                  std::function<void(int)> done);
 
-// Enables or disables the action `action` of the registered group named `group`.
-void update_action(const char* group, const char* action, bool enabled);
+// Enables or disables the action `action` of the group named `group` registered by the application
+// of `anchor`'s window (the process's application when the widget has none).
+void update_action(GtkWidget* anchor, const char* group, const char* action, bool enabled);
 // Opens a link or file with the desktop's default application.
 void open_with_default_app(const char* url);
 // Copies a resource of the bundle to a file.
