@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <adwaita.h>
 #include <glib/gstdio.h>
+#include <clocale>
 #include <json-glib/json-glib.h>
 
 #include "Brennic/Contracts/Setting/user_setting.hpp"
@@ -215,4 +216,31 @@ TEST(KApplication, RunShowsTheWindowAndSavesOnClose) {
     EXPECT_STREQ(json_array_get_string_element(tab_new, 0), "<Control>t");
     EXPECT_EQ(json_array_get_length(json_object_get_array_member(json_object_get_object_member(root, "workbench"), "about")), 0u);
     EXPECT_NE(read_logs(path_join(profile, "logs")).find("app shutdown."), std::string::npos);
+}
+
+TEST(KApplication, UserLocaleSetsTheProcessLocale) {
+    const struct { guint position; const char* lc_all; } cases[] = {{0, nullptr}, {1, "en_US.UTF-8"}, {4, "zh_Hant.UTF-8"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        g_unsetenv("LC_ALL");
+        TempDir app_home;
+        write_file(path_join(app_home.path(), ".profile-in-place"), "");
+        std::string profile = path_join(app_home.path(), ".org.gnome.Corvane");
+        g_mkdir(profile.c_str(), 0700);
+        {
+            auto settings = adopt(corvane_brennic_contracts_setting_user_setting_new());
+            Error error;
+            corvane_brennic_contracts_setting_user_setting_load(settings.get(), path_join(profile, "corvane.json").c_str(), nullptr);
+            corvane_brennic_contracts_setting_general_setting_set_user_locale(
+                corvane_brennic_contracts_setting_user_setting_get_general(settings.get()), c.position);
+            ASSERT_TRUE(corvane_brennic_contracts_setting_user_setting_save(settings.get(), error.out()));
+        }
+        auto app = adopt(new_application(app_home.path()));
+        Error error;
+        ASSERT_TRUE(g_application_register(G_APPLICATION(app.get()), nullptr, error.out()));
+        EXPECT_STREQ(g_getenv("LC_ALL"), c.lc_all);
+        corvane::shell::logging_shutdown();
+    }
+    g_unsetenv("LC_ALL");
+    setlocale(LC_ALL, "");
 }
