@@ -12,6 +12,8 @@
 #include "Interface/Compat/file_dialog.hpp"
 #include "Interface/Helpers/main_log.hpp"
 #include "Interface/Helpers/main_window.hpp"
+#include "Interface/Actions/action_manager.hpp"
+#include "Interface/kapplication.hpp"
 
 using corvane::Ref;
 using corvane::ui::LogLevel;
@@ -46,6 +48,22 @@ std::unordered_map<std::string, std::unique_ptr<Registered>>& registry() {
 GtkApplication* application() {
     GApplication* app = g_application_get_default();
     return GTK_IS_APPLICATION(app) ? GTK_APPLICATION(app) : nullptr;
+}
+
+// The group of that name in the application's action registry.
+GActionGroup* registered_group(const std::string& name) {
+    GApplication* app = g_application_get_default();
+    if (!CORVANE_INTERFACE_IS_KAPPLICATION(app)) return nullptr;
+    auto* manager = corvane_interface_kapplication_get_action(CORVANE_INTERFACE_KAPPLICATION(app));
+    if (!manager) return nullptr;
+    auto groups = corvane::adopt(corvane_interface_actions_action_manager_groups(manager));
+    auto it = corvane::adopt(gee_iterable_iterator(GEE_ITERABLE(groups.get())));
+    while (gee_iterator_next(it.get())) {
+        auto base = corvane::adopt(static_cast<CorvaneInterfaceActionsActionsBase*>(gee_iterator_get(it.get())));
+        if (name == corvane::str_or(corvane_interface_actions_actions_base_get_name(base.get())))
+            return G_ACTION_GROUP(corvane_interface_actions_actions_base_get_group(base.get()));  // kept by the registry
+    }
+    return nullptr;
 }
 
 // The GSimpleAction named by `fullname`, or none.
@@ -84,6 +102,7 @@ void corvane_interface_helpers_action_helper_insert_group(GtkWidget* widget, con
 
 GActionGroup* corvane_interface_helpers_action_helper_lookup_group(const gchar* name) {
     g_return_val_if_fail(name != NULL, nullptr);
+    if (GActionGroup* group = registered_group(name)) return group;
     auto& map = registry();
     auto it = map.find(name);
     if (it == map.end()) return nullptr;

@@ -8,12 +8,14 @@ G_BEGIN_DECLS
 G_DECLARE_FINAL_TYPE(CorvaneInterfaceHelpersActionHelper, corvane_interface_helpers_action_helper,
                      CORVANE_INTERFACE_HELPERS, ACTION_HELPER, GObject)
 
-// Reaching the named actions of the registered action groups. An action is addressed by its group's
-// name and its own name, or by one full name "group.action" (split at the first '.').
+// Reaching the named actions of the registered action groups: the groups of the application's
+// action registry, then the groups inserted through insert_group. An action is addressed by its
+// group's name and its own name, or by one full name "group.action" (split at the first '.').
+// Actions are activated through the application's main window (the workbench).
 
-// Inserts `group` into `widget` under `name` (gtk_widget_insert_action_group) and registers it
-// under that name for the operations below; NULL removes it again. A group whose widget has been
-// destroyed is no longer found.
+// Inserts `group` into `widget` under `name` (gtk_widget_insert_action_group) and makes it known
+// under that name to the operations below; NULL removes it again. A group whose widget has been
+// destroyed is no longer found. (Groups of the action registry need no such call.)
 void corvane_interface_helpers_action_helper_insert_group(GtkWidget* widget, const gchar* name, GActionGroup* group);
 // The registered group of that name (borrowed), or NULL.
 GActionGroup* corvane_interface_helpers_action_helper_lookup_group(const gchar* name);

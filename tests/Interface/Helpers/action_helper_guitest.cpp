@@ -5,7 +5,9 @@
 #include "Common/ref.hpp"
 #include "Interface/Helpers/action_helper.hpp"
 #include "Interface/kapplication.hpp"
+#include "Interface/workbench.hpp"
 #include "tests/Interface/log_probe.hpp"
+#include "tests/Interface/shell_home.hpp"
 #include "tests/Interface/widget_probe.hpp"
 #include "tests/support/test_support.hpp"
 
@@ -13,30 +15,33 @@ using namespace corvane;
 
 namespace {
 
-// The application with a main window holding a "workbench" group of plain GSimpleActions.
+// An activated application: its workbench and action registry exist. A plain group of
+// GSimpleActions ("extra") is inserted into the workbench besides the registry's groups.
 struct Workbench {
-    Ref<CorvaneInterfaceKApplication> app = adopt(corvane_interface_kapplication_get_singleton());
+    test::TempDir app_home;
+    Ref<CorvaneInterfaceKApplication> app;
     GtkWidget* window = nullptr;
     Ref<GSimpleActionGroup> group = adopt(g_simple_action_group_new());
     std::string received;
     int activations = 0;
 
     Workbench() {
-        if (!g_application_get_is_registered(G_APPLICATION(app.get()))) {
-            g_application_set_flags(G_APPLICATION(app.get()), G_APPLICATION_NON_UNIQUE);
-            g_application_register(G_APPLICATION(app.get()), nullptr, nullptr);
-        }
-        window = gtk_application_window_new(GTK_APPLICATION(app.get()));
-        add("tab_pin", nullptr, nullptr);
+        test::write_file(test::path_join(app_home.path(), ".profile-in-place"), "");
+        app = adopt(test::new_application(app_home.path()));
+        Error error;
+        EXPECT_TRUE(g_application_register(G_APPLICATION(app.get()), nullptr, error.out()));
+        g_application_activate(G_APPLICATION(app.get()));
+        window = GTK_WIDGET(corvane_interface_kapplication_get_workbench(app.get()));
+        // The running program's application (an earlier test's may still be the default).
+        g_application_set_default(G_APPLICATION(app.get()));
         add("new", G_VARIANT_TYPE_STRING, nullptr);
         add("indent-width", nullptr, g_variant_new_int32(4));
         add("with.dot", nullptr, nullptr);
-        corvane_interface_helpers_action_helper_insert_group(window, "workbench", G_ACTION_GROUP(group.get()));
-        gtk_window_present(GTK_WINDOW(window));
+        corvane_interface_helpers_action_helper_insert_group(window, "extra", G_ACTION_GROUP(group.get()));
     }
-    ~Workbench() { gtk_window_destroy(GTK_WINDOW(window)); }
+    ~Workbench() { if (window) gtk_window_destroy(GTK_WINDOW(window)); }
 
-    GSimpleAction* add(const char* name, const GVariantType* param, GVariant* state) {
+    void add(const char* name, const GVariantType* param, GVariant* state) {
         GSimpleAction* a = state ? g_simple_action_new_stateful(name, param, state) : g_simple_action_new(name, param);
         g_signal_connect(a, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant* p, Workbench* self) {
             self->activations++;
@@ -44,49 +49,55 @@ struct Workbench {
         }), this);
         g_action_map_add_action(G_ACTION_MAP(group.get()), G_ACTION(a));
         g_object_unref(a);
-        return a;
     }
-    GAction* action(const char* name) { return g_action_map_lookup_action(G_ACTION_MAP(group.get()), name); }
+    GAction* extra(const char* name) { return g_action_map_lookup_action(G_ACTION_MAP(group.get()), name); }
+    // An action of the registry's group `group_name`.
+    GAction* registered(const char* group_name, const char* name) {
+        GActionGroup* g = corvane_interface_helpers_action_helper_lookup_group(group_name);
+        return g ? g_action_map_lookup_action(G_ACTION_MAP(g), name) : nullptr;
+    }
 };
 
 }  // namespace
 
-TEST(ActionHelper, EnablesActionsByGroupAndFullName) {
+TEST(ActionHelper, EnablesRegisteredActionsByGroupAndFullName) {
     Workbench wb;
+    GAction* pin = wb.registered("workbench", "tab_pin");
+    ASSERT_NE(pin, nullptr);
     corvane_interface_helpers_action_helper_update_action("workbench", "tab_pin", FALSE);
-    EXPECT_FALSE(g_action_get_enabled(wb.action("tab_pin")));
+    EXPECT_FALSE(g_action_get_enabled(pin));
     corvane_interface_helpers_action_helper_update_action_simple("workbench.tab_pin", TRUE);
-    EXPECT_TRUE(g_action_get_enabled(wb.action("tab_pin")));
+    EXPECT_TRUE(g_action_get_enabled(pin));
     // Split at the first '.': the action's own name may hold one.
-    corvane_interface_helpers_action_helper_update_action_simple("workbench.with.dot", FALSE);
-    EXPECT_FALSE(g_action_get_enabled(wb.action("with.dot")));
+    corvane_interface_helpers_action_helper_update_action_simple("extra.with.dot", FALSE);
+    EXPECT_FALSE(g_action_get_enabled(wb.extra("with.dot")));
 
     // Unknown groups and actions change nothing and write nothing.
     test::MainLogProbe log;
     corvane_interface_helpers_action_helper_update_action("nogroup", "tab_pin", FALSE);
     corvane_interface_helpers_action_helper_update_action("workbench", "noaction", FALSE);
     corvane_interface_helpers_action_helper_update_action_simple("nodot", FALSE);
-    EXPECT_TRUE(g_action_get_enabled(wb.action("tab_pin")));
+    EXPECT_TRUE(g_action_get_enabled(pin));
     EXPECT_EQ(log.lines(), "");
 }
 
 TEST(ActionHelper, SetsTheStateOfStatefulActions) {
     Workbench wb;
-    corvane_interface_helpers_action_helper_update_action_state("workbench.indent-width", g_variant_new_int32(8));
-    Variant state(g_action_get_state(wb.action("indent-width")));
+    corvane_interface_helpers_action_helper_update_action_state("extra.indent-width", g_variant_new_int32(8));
+    Variant state(g_action_get_state(wb.extra("indent-width")));
     EXPECT_EQ(g_variant_get_int32(state.get()), 8);
     // A value of another type is left alone.
-    corvane_interface_helpers_action_helper_update_action_state("workbench.indent-width", g_variant_new_string("x"));
-    state.reset(g_action_get_state(wb.action("indent-width")));
+    corvane_interface_helpers_action_helper_update_action_state("extra.indent-width", g_variant_new_string("x"));
+    state.reset(g_action_get_state(wb.extra("indent-width")));
     EXPECT_EQ(g_variant_get_int32(state.get()), 8);
 }
 
 TEST(ActionHelper, ActivatesThroughTheMainWindow) {
     Workbench wb;
-    corvane_interface_helpers_action_helper_activate_action("workbench", "new", "s", "uuid-1");
+    corvane_interface_helpers_action_helper_activate_action("extra", "new", "s", "uuid-1");
     EXPECT_EQ(wb.activations, 1);
     EXPECT_EQ(wb.received, "uuid-1");
-    corvane_interface_helpers_action_helper_activate_action("workbench", "tab_pin", nullptr);
+    corvane_interface_helpers_action_helper_activate_action("extra", "with.dot", nullptr);
     EXPECT_EQ(wb.activations, 2);
 
     test::MainLogProbe log;
@@ -98,10 +109,10 @@ TEST(ActionHelper, ActivatesThroughTheMainWindow) {
 TEST(ActionHelper, GroupsOfADestroyedWidgetAreGone) {
     GtkWidget* box = g_object_ref_sink(gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0));
     auto group = adopt(g_simple_action_group_new());
-    corvane_interface_helpers_action_helper_insert_group(box, "explorer", G_ACTION_GROUP(group.get()));
-    EXPECT_EQ(corvane_interface_helpers_action_helper_lookup_group("explorer"), G_ACTION_GROUP(group.get()));
+    corvane_interface_helpers_action_helper_insert_group(box, "scratchpad", G_ACTION_GROUP(group.get()));
+    EXPECT_EQ(corvane_interface_helpers_action_helper_lookup_group("scratchpad"), G_ACTION_GROUP(group.get()));
     g_object_unref(box);
-    EXPECT_EQ(corvane_interface_helpers_action_helper_lookup_group("explorer"), nullptr);
+    EXPECT_EQ(corvane_interface_helpers_action_helper_lookup_group("scratchpad"), nullptr);
 }
 
 TEST(ActionHelper, LoadImageFileWritesThePathOrNothing) {
