@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+#include "Brennic/Foundation/logging_service.hpp"
 #include "Common/log.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
@@ -64,7 +65,8 @@ IntelliSetting* make(std::string path) {
         corvane::Error error;
         // Readable by the user only; an existing file (also one that appeared meanwhile) is never replaced.
         if (!corvane::intellisense::seed_from_resource(kSeed, priv(self)->path, 0600, error.out()))
-            corvane_warning("failed to handle intellisense data: %s", error->message);
+            corvane_brennic_foundation_logging_service_error(nullptr, "%s:%d: failed to handle intellisense data: %s",
+                                                             CORVANE_FILE_NAME, __LINE__, error->message);
     }
     return self;
 }

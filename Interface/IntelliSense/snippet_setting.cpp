@@ -3,6 +3,7 @@
 #include <gee.h>
 #include <json-glib/json-glib.h>
 #include <string>
+#include "Brennic/Foundation/logging_service.hpp"
 #include "Common/log.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
@@ -118,7 +119,8 @@ SnippetSetting* corvane_interface_intelli_sense_snippet_setting_new(const gchar*
     if (!g_file_test(path.get(), G_FILE_TEST_EXISTS)) {
         corvane::Error error;
         if (!corvane::intellisense::seed_from_resource(kSeed, priv(self)->path, 0644, error.out()))
-            corvane_warning("failed to save snippets file: %s", error->message);
+            corvane_brennic_foundation_logging_service_error(nullptr, "%s:%d: failed to save snippets file: %s", CORVANE_FILE_NAME,
+                                                             __LINE__, error->message);
     }
     return self;
 }
