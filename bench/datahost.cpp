@@ -1,0 +1,156 @@
+// Completion metadata host: prefix lookups on hosts of 50k, 200k and 500k members, alone and while
+// a writer keeps appending (as the collector does while editors complete).
+//
+// For each size it prints the p50 / p99 / max latency of the lookups an editor makes: one to three
+// typed characters (get_members) and a dotted word such as "public.ord" (the provider's chain:
+// by table, then by schema, then by name), and the longest wait for the host's lock seen by an
+// exact lookup (which does nothing else under the lock). Goal: p99 under 5 ms at 500k.
+#include <gee.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+#include "Interface/IntelliSense/data_host.hpp"
+#include "Interface/IntelliSense/data_target.hpp"
+#include "Interface/IntelliSense/member_type.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using DataHost = CorvaneInterfaceIntelliSenseDataHost;
+
+const char* const kWords[] = {"order", "customer", "invoice", "product", "account", "payment", "shipment", "stock",
+                              "price", "region", "employee", "supplier", "category", "address", "contact", "event",
+                              "session", "audit", "ledger", "budget"};
+const char* const kColumns[] = {"id", "name", "created_at", "updated_at", "status", "amount", "total", "customer_id",
+                                "order_id", "product_id", "quantity", "price", "note", "code", "kind", "owner",
+                                "valid_from", "valid_to", "deleted"};
+constexpr int kColumnsPerTable = int(G_N_ELEMENTS(kColumns));
+
+void append(DataHost* host, gint8 target, guint category, gint index, const char* schema, const char* entity,
+            const char* name, const char* type) {
+    auto* m = corvane_interface_intelli_sense_member_detail_new_with_args(target, category, index, "bench", schema,
+                                                                           entity, name, type, type, "");
+    corvane_interface_intelli_sense_data_host_append(host, m);
+    g_object_unref(m);
+}
+
+// Schemas "public" and s01..s09, tables named from the word list, 19 columns each, plus key words
+// and functions, up to `total` members.
+void fill(DataHost* host, int total) {
+    char schema[16], tab[64], fn[64];
+    for (int k = 0; k < 800; ++k) {
+        g_snprintf(fn, sizeof fn, "KW%03d", k);
+        append(host, 1, 32, k, "SQL", "", fn, "");
+    }
+    for (int f = 0; f < 3000; ++f) {
+        g_snprintf(fn, sizeof fn, "%s_fn_%d", kWords[f % 20], f);
+        append(host, 2, 64, 0, "FUN", "", fn, "int4");
+    }
+    int made = 3800;
+    for (int t = 0; made < total; ++t) {
+        if (t % 1000 == 0) g_snprintf(schema, sizeof schema, t == 0 ? "public" : "s%02d", t / 1000);
+        g_snprintf(tab, sizeof tab, "%ss_%d", kWords[t % 20], t);
+        append(host, 4, 4, 0, schema, "", tab, "BASE TABLE");
+        ++made;
+        for (int c = 0; c < kColumnsPerTable && made < total; ++c, ++made)
+            append(host, 4, 16, c, schema, tab, kColumns[c], "integer");
+    }
+}
+
+struct Stats {
+    std::vector<double> ms;
+    void add(Clock::duration d) { ms.push_back(std::chrono::duration<double, std::milli>(d).count()); }
+    double pct(double p) {
+        if (ms.empty()) return 0;
+        std::sort(ms.begin(), ms.end());
+        return ms[std::min(ms.size() - 1, size_t(p * double(ms.size())))];
+    }
+    double max() { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+};
+
+GeeArrayList* new_list() {
+    return gee_array_list_new(CORVANE_INTERFACE_INTELLI_SENSE_TYPE_MEMBER_DETAIL, GBoxedCopyFunc(g_object_ref),
+                              g_object_unref, nullptr, nullptr, nullptr);
+}
+
+// What the completion provider does for a word: dotted words go by table, then schema, then name.
+void provider_lookup(DataHost* host, const std::string& word) {
+    GeeArrayList* list = new_list();
+    const int limit = 24 * 7;
+    auto dot = word.find('.');
+    if (dot == std::string::npos) {
+        corvane_interface_intelli_sense_data_host_get_members(host, list, word.c_str(), limit);
+    } else {
+        std::string a = word.substr(0, dot), b = word.substr(dot + 1);
+        if (!corvane_interface_intelli_sense_data_host_get_members_by_table(host, list, a.c_str(), b.c_str(), limit) &&
+            !corvane_interface_intelli_sense_data_host_get_members_by_schema(host, list, a.c_str(), b.c_str(), limit))
+            corvane_interface_intelli_sense_data_host_get_members(host, list, b.c_str(), limit);
+    }
+    g_object_unref(list);
+}
+
+void run(DataHost* host, int size, bool writer) {
+    std::atomic<bool> stop{false};
+    std::atomic<long> written{0};
+    std::thread w;
+    if (writer)
+        w = std::thread([&] {
+            char tab[64];
+            for (long t = 0; !stop.load(); ++t) {
+                g_snprintf(tab, sizeof tab, "late_%ld", t);
+                append(host, 4, 4, 0, "late", "", tab, "BASE TABLE");
+                for (int c = 0; c < kColumnsPerTable; ++c) append(host, 4, 16, c, "late", tab, kColumns[c], "integer");
+                written += 1 + kColumnsPerTable;
+            }
+        });
+    std::mt19937 rng(7);
+    Stats typed[3], dotted, lock_wait;
+    const char* dotted_words[] = {"public.ord", "public.", "s03.cust", "orders_0.", "orders_20.cu", "invoices_2.to"};
+    const auto start = Clock::now();
+    for (int round = 0; round < 400; ++round) {
+        for (int len = 1; len <= 3; ++len) {
+            const char* word = kWords[rng() % 20];
+            std::string prefix(word, size_t(len));
+            auto t0 = Clock::now();
+            provider_lookup(host, prefix);
+            typed[len - 1].add(Clock::now() - t0);
+        }
+        auto t0 = Clock::now();
+        provider_lookup(host, dotted_words[rng() % G_N_ELEMENTS(dotted_words)]);
+        dotted.add(Clock::now() - t0);
+        t0 = Clock::now();
+        corvane_interface_intelli_sense_data_host_get_member_location(host, "public", "orders_0", "absent");
+        lock_wait.add(Clock::now() - t0);
+    }
+    const double secs = std::chrono::duration<double>(Clock::now() - start).count();
+    stop = true;
+    if (w.joinable()) w.join();
+    std::printf("  %7d members, %-14s", size, writer ? "with writer" : "alone");
+    for (int i = 0; i < 3; ++i) std::printf("  %d chr p50 %.3f p99 %.3f ms", i + 1, typed[i].pct(0.5), typed[i].pct(0.99));
+    std::printf("  dotted p50 %.3f p99 %.3f ms  worst lookup %.3f ms  longest lock wait %.3f ms",
+                dotted.pct(0.5), dotted.pct(0.99),
+                std::max({typed[0].max(), typed[1].max(), typed[2].max(), dotted.max()}), lock_wait.max());
+    if (writer) std::printf("  (writer appended %.0f members/s)", double(written.load()) / secs);
+    std::printf("\n");
+}
+
+}  // namespace
+
+int main() {
+    std::printf("datahost: completion lookups (limit 168, as the provider asks)\n");
+    for (int size : {50000, 200000, 500000}) {
+        DataHost* host = corvane_interface_intelli_sense_data_host_new("bench");
+        auto t0 = Clock::now();
+        fill(host, size);
+        std::printf("  fill of %d members: %.0f ms\n", size, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        run(host, size, false);
+        run(host, size, true);
+        g_object_unref(host);
+    }
+    return 0;
+}
