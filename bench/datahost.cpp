@@ -5,8 +5,17 @@
 // typed characters (get_members) and a dotted word such as "public.ord" (the provider's chain:
 // by table, then by schema, then by name), and the longest wait for the host's lock seen by an
 // exact lookup (which does nothing else under the lock). Goal: p99 under 5 ms at 500k.
+//
+// With PGHOST/PGPORT/PGUSER set (scripts/bench does), it also times a full collection of a
+// 10,000-table schema by the PostgreSQL collector and counts the statements it sent (from the
+// server's statement log), then replays those statements with raw libpq (connect, run, read every
+// cell) as the anchor and prints the ratio. Goal: a constant number of catalogue statements.
 #include <gee.h>
+#include <libpq-fe.h>
+#include <fstream>
+#include <sstream>
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +26,8 @@
 #include "Interface/IntelliSense/data_host.hpp"
 #include "Interface/IntelliSense/data_target.hpp"
 #include "Interface/IntelliSense/member_type.hpp"
+#include "Interface/IntelliSense/postgres_collector.hpp"
+#include "Brennic/Supports/Database/postgre_sql_connection.hpp"
 
 namespace {
 
@@ -139,6 +150,127 @@ void run(DataHost* host, int size, bool writer) {
     std::printf("\n");
 }
 
+double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+bool exec_ok(PGconn* c, const std::string& sql) {
+    PGresult* r = PQexec(c, sql.c_str());
+    bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (!ok) std::fprintf(stderr, "  %s: %s", sql.substr(0, 60).c_str(), PQerrorMessage(c));
+    PQclear(r);
+    return ok;
+}
+
+PGconn* connect_to(const char* db) {
+    const char* keys[] = {"dbname", nullptr};
+    const char* vals[] = {db, nullptr};
+    PGconn* c = PQconnectdbParams(keys, vals, 1);  // host, port and user from the environment
+    if (PQstatus(c) != CONNECTION_OK) {
+        std::fprintf(stderr, "  cannot connect: %s", PQerrorMessage(c));
+        PQfinish(c);
+        return nullptr;
+    }
+    return c;
+}
+
+// The statements the server logged (log_statement = all) after byte `from` of its log.
+std::vector<std::string> logged_statements(const std::string& log, std::streamoff from) {
+    std::ifstream in(log);
+    in.seekg(from);
+    std::vector<std::string> out;
+    std::string line;
+    while (std::getline(in, line)) {
+        for (const char* tag : {"LOG:  statement: ", "LOG:  execute <unnamed>: ", "LOG:  execute "}) {
+            auto at = line.find(tag);
+            if (at != std::string::npos) {
+                out.push_back(line.substr(at + strlen(tag)));
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+void bench_collection() {
+    const char* pghost = g_getenv("PGHOST");
+    if (!pghost) {
+        std::printf("collection: skipped (no PGHOST; run through scripts/bench)\n");
+        return;
+    }
+    const char* dbname = "corvane_bench_collect";
+    const int tables = 10000, columns = 8;
+    PGconn* admin = connect_to("postgres");
+    if (!admin) return;
+    PQsetNoticeProcessor(admin, [](void*, const char*) {}, nullptr);
+    exec_ok(admin, std::string("DROP DATABASE IF EXISTS ") + dbname + " WITH (FORCE)");
+    if (!exec_ok(admin, std::string("CREATE DATABASE ") + dbname)) return;
+    PGconn* setup = connect_to(dbname);
+    if (!setup) return;
+    auto t0 = Clock::now();
+    exec_ok(setup, "CREATE SCHEMA app");
+    for (int from = 1; from <= tables; from += 1000)  // a transaction holds a lock per table: go in batches
+        exec_ok(setup, "DO $$ BEGIN FOR i IN " + std::to_string(from) + ".." + std::to_string(std::min(tables, from + 999)) +
+                           " LOOP EXECUTE format('CREATE TABLE app.%I (id bigint, customer_id int, name varchar(40), "
+                           "created_at timestamptz, amount numeric(12,2), note text, tags text[], flag boolean)', "
+                           "'table_' || i); END LOOP; END $$");
+    PQfinish(setup);
+    std::printf("collection: %d tables of %d columns in schema app (made in %.0f ms)\n", tables, columns, ms_since(t0));
+    exec_ok(admin, std::string("ALTER DATABASE ") + dbname + " SET log_statement = 'all'");
+
+    auto* server = corvane_providers_contracts_server_new_with_provider("PostgreSQL");
+    corvane_providers_contracts_server_set_host(server, pghost);
+    if (const char* port = g_getenv("PGPORT")) corvane_providers_contracts_server_set_port(server, guint16(atoi(port)));
+    corvane_providers_contracts_server_set_username(server, g_getenv("PGUSER") ? g_getenv("PGUSER") : "postgres");
+    corvane_providers_contracts_server_set_initial(server, dbname);
+    auto* conn = corvane_brennic_supports_database_postgre_sql_connection_new();
+    GError* error = nullptr;
+    if (!corvane_brennic_contracts_database_iconnection_open(conn, server, nullptr, &error)) {
+        std::fprintf(stderr, "  cannot open: %s\n", error->message);
+        g_error_free(error);
+        return;
+    }
+    const std::string log = std::string(pghost) + "/server.log";
+    std::streamoff before = 0;
+    {
+        std::ifstream in(log, std::ios::ate);
+        before = in ? std::streamoff(in.tellg()) : 0;
+    }
+    auto* host = corvane_interface_intelli_sense_data_host_new(dbname);
+    auto* collector = corvane_interface_intelli_sense_postgres_collector_new(nullptr);
+    t0 = Clock::now();
+    corvane_interface_intelli_sense_icollector_collect(CORVANE_INTERFACE_INTELLI_SENSE_ICOLLECTOR(collector), host, conn, dbname);
+    const double collect_ms = ms_since(t0);
+    GeeArrayList* list = new_list();
+    const int app = corvane_interface_intelli_sense_data_host_get_members_by_schema(host, list, "app", "", G_MAXINT);
+    g_object_unref(list);
+    g_usleep(300000);  // let the server write its log
+    auto statements = logged_statements(log, before);
+
+    // Anchor: the same statements over raw libpq, reading every cell.
+    t0 = Clock::now();
+    PGconn* raw = connect_to(dbname);
+    size_t cells = 0;
+    for (const auto& sql : statements) {
+        PGresult* r = PQexec(raw, sql.c_str());
+        for (int row = 0; row < PQntuples(r); ++row)
+            for (int col = 0; col < PQnfields(r); ++col) cells += PQgetvalue(r, row, col)[0] != 0;
+        PQclear(r);
+    }
+    PQfinish(raw);
+    const double raw_ms = ms_since(t0);
+    std::printf("  collector: %.0f ms, %d members in schema app, %zu statements sent (its connection's own set-up included):\n", collect_ms, app, statements.size());
+    for (const auto& sql : statements) std::printf("    %.90s...\n", sql.c_str());
+    std::printf("  raw libpq, same statements (connect, run, read %zu cells): %.0f ms\n", cells, raw_ms);
+    std::printf("  ratio collector / raw libpq: %.2f\n", raw_ms > 0 ? collect_ms / raw_ms : 0.0);
+
+    g_object_unref(collector);
+    g_object_unref(host);
+    corvane_brennic_contracts_database_iconnection_close(conn);
+    g_object_unref(conn);
+    g_object_unref(server);
+    exec_ok(admin, std::string("DROP DATABASE IF EXISTS ") + dbname + " WITH (FORCE)");
+    PQfinish(admin);
+}
+
 }  // namespace
 
 int main() {
@@ -152,5 +284,6 @@ int main() {
         run(host, size, true);
         g_object_unref(host);
     }
+    bench_collection();
     return 0;
 }
