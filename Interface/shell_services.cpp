@@ -204,7 +204,7 @@ void message_warning(GtkWidget* anchor, const char* text, const char* detail) { 
 void message_information(GtkWidget* anchor, const char* text, const char* detail) { note(anchor, text, detail); }
 
 void ask_proceed(GtkWidget* anchor, const char* question, const char* cancel, const char* ok, std::function<void(int)> done) {
-    ask_confirm(GTK_WIDGET(window_of(anchor)), question, nullptr, {str_or(cancel), str_or(ok)}, std::move(done));
+    ask_confirm(GTK_WIDGET(window_of(anchor)), question, "", {str_or(cancel), str_or(ok)}, std::move(done));
 }
 
 GtkWindow* ask_text(GtkWindow* parent, const char* title, const char* label, const char* placeholder, const char* initial,

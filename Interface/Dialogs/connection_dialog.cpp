@@ -668,6 +668,8 @@ static void corvane_interface_dialogs_connection_dialog_class_init(CorvaneInterf
     BIND_CHILD(entry_ssl_ca_file); BIND_CHILD(entry_ssl_cert_file); BIND_CHILD(entry_ssl_key_file); BIND_CHILD(row_ssl_mode);
     BIND_CHILD(combo_ssl_mode); BIND_CHILD(entry_ssl_password); BIND_CHILD(button_test); BIND_CHILD(model_databases);
     BIND_CHILD(selection);
+    gtk_widget_class_bind_template_child_full(wc, "button_save", FALSE, 0);
+    gtk_widget_class_bind_template_child_full(wc, "button_cancel", FALSE, 0);
     BIND_CALLBACK(button_test_clicked_handler); BIND_CALLBACK(button_save_clicked_handler);
     BIND_CALLBACK(button_cancel_clicked_handler); BIND_CALLBACK(button_file_choose_handler);
     BIND_CALLBACK(button_file_create_handler); BIND_CALLBACK(button_extension_choose_handler);
