@@ -128,6 +128,13 @@ struct Activated {
         });
         return w ? ADW_MESSAGE_DIALOG(w) : nullptr;
     }
+    // Answers the open question `heading` as its button `id` would, and closes it.
+    void answer(const std::string& heading, const char* id) const {
+        AdwMessageDialog* dialog = note(heading);
+        ASSERT_TRUE(dialog) << heading;
+        adw_message_dialog_response(dialog, id);
+        gtk_window_destroy(GTK_WINDOW(dialog));
+    }
     GtkWindow* titled(const std::string& title) const {
         return find_dialog([&](GtkWindow* w) { return title == corvane::str_or(gtk_window_get_title(w)); });
     }

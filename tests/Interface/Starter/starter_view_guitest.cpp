@@ -130,7 +130,7 @@ TEST(StartPage, KeysActivateTheStarterActions) {
         // Control+D on a profile asks first.
         press_key(v, GDK_KEY_d, GDK_CONTROL_MASK);
         ASSERT_TRUE(spin_until([&] { return a.note("Are you sure to delete this connection?") != nullptr; }));
-        adw_message_dialog_response(a.note("Are you sure to delete this connection?"), "0");
+        a.answer("Are you sure to delete this connection?", "0");
         spin_for(20);
         EXPECT_EQ(row_names(page).size(), 6u);
 
