@@ -1,6 +1,8 @@
 #include "Interface/Business/connection_manager.hpp"
 
+#include <gee.h>
 #include <glib/gi18n-lib.h>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +19,9 @@
 #include "Common/ref.hpp"
 #include "Interface/Business/connection_manager_probe.hpp"
 #include "Interface/IntelliSense/data_host_manager.hpp"
+#include "Interface/IntelliSense/icollector.hpp"
+#include "Interface/IntelliSense/intelli_setting.hpp"
+#include "Interface/IntelliSense/postgres_collector.hpp"
 #include "Interface/shell_services.hpp"
 
 using corvane::Ref;
@@ -33,6 +38,7 @@ struct Collector {
     guint timer = 0;
     GThread* thread = nullptr;
     Ref<GCancellable> cancel;
+    std::shared_ptr<std::atomic<bool>> finished = std::make_shared<std::atomic<bool>>(false);
 };
 
 guint collect_delay_ms = 5000;
@@ -69,25 +75,43 @@ const char* uuid_of(Connection* connection) {
 }
 
 // ---- completion metadata -------------------------------------------------------------------------
-// The metadata host of a connection and the collection that fills it. The host, its registry and
-// the PostgreSQL collector belong to the completion subsystem; these are the only places that
-// reach it.
+// The metadata host of a connection and the collection that fills it; the only places that reach
+// the completion subsystem.
 namespace metadata {
 
-// A host whose default database is `database`, or none while completion metadata is not available.
-Ref<GObject> new_host(const char* /*database*/) { return {}; }
+using Host = CorvaneInterfaceIntelliSenseDataHost;
 
-void register_host(const char* /*uuid*/, GObject* /*host*/) {}
+Ref<GObject> new_host(const char* database) {
+    return corvane::adopt(G_OBJECT(corvane_interface_intelli_sense_data_host_new(corvane::str_or(database))));
+}
+
+void register_host(const char* uuid, GObject* host) {
+    corvane_interface_intelli_sense_data_host_manager_register_datahost(
+        corvane_interface_intelli_sense_data_host_manager_get_singleton(), uuid, CORVANE_INTERFACE_INTELLI_SENSE_DATA_HOST(host));
+}
 
 // Saves and drops the snippet collection and the metadata host registered under `uuid`.
-void drop(const char* /*uuid*/) {}
+void drop(const char* uuid) {
+    auto* manager = corvane_interface_intelli_sense_data_host_manager_get_singleton();
+    corvane_interface_intelli_sense_data_host_manager_shutdown_snippets(manager, uuid);
+    corvane_interface_intelli_sense_data_host_manager_shutdown_datahost(manager, uuid);
+}
 
 // Runs on the "Intellisense" thread: fills the host from the catalogue of a PostgreSQL connection.
-// Ends early when `cancel` fires; closing the connection makes its remaining queries fail at once.
-void collect(GObject* host, Connection* connection, const char* /*database*/, GCancellable* cancel) {
+// Nothing starts once `cancel` fired; a running collection ends at its next row when the
+// connection closes.
+void collect(GObject* host, Connection* connection, const char* database, GCancellable* cancel) {
     if (!host || g_cancellable_is_cancelled(cancel)) return;
     Server* server = corvane_brennic_contracts_database_iconnection_get_server(connection);
     if (g_strcmp0(server ? corvane_providers_contracts_server_get_provider(server) : nullptr, "PostgreSQL") != 0) return;
+    auto setting = corvane::adopt(corvane_interface_intelli_sense_intelli_setting_new());
+    corvane_interface_intelli_sense_intelli_setting_load(setting.get(), nullptr);
+    auto vendor = corvane::adopt(static_cast<CorvaneInterfaceIntelliSenseVendorSetting*>(gee_abstract_map_get(
+        GEE_ABSTRACT_MAP(corvane_interface_intelli_sense_intelli_setting_get_settings(setting.get())), "POSTGRESQL")));
+    if (g_cancellable_is_cancelled(cancel)) return;
+    auto collector = corvane::adopt(corvane_interface_intelli_sense_postgres_collector_new(vendor.get()));
+    corvane_interface_intelli_sense_icollector_collect(CORVANE_INTERFACE_INTELLI_SENSE_ICOLLECTOR(collector.get()),
+                                                       CORVANE_INTERFACE_INTELLI_SENSE_DATA_HOST(host), connection, database);
 }
 
 }  // namespace metadata
@@ -100,20 +124,24 @@ struct ThreadData {
     Ref<GObject> host;
     Ref<GCancellable> cancel;
     std::string database;
+    std::shared_ptr<std::atomic<bool>> finished;
 };
 
 gpointer collect_thread_main(gpointer data) {
     std::unique_ptr<ThreadData> d(static_cast<ThreadData*>(data));
     metadata::collect(d->host.get(), d->connection.get(), d->database.c_str(), d->cancel.get());
+    d->finished->store(true);
     return nullptr;
 }
 
 // Starts the thread named "Intellisense" for the connection and gives its handle.
-GThread* collect_data_in_thread(Manager* self, Connection* connection, GObject* host, GCancellable* cancel) {
+GThread* collect_data_in_thread(Manager* self, Connection* connection, GObject* host, GCancellable* cancel,
+                                std::shared_ptr<std::atomic<bool>> finished) {
     Server* server = corvane_brennic_contracts_database_iconnection_get_server(connection);
     auto* data = new ThreadData{corvane::retain(self), corvane::retain(connection), corvane::retain(host),
                                 corvane::retain(cancel),
-                                corvane::str_or(server ? corvane_providers_contracts_server_get_initial(server) : nullptr)};
+                                corvane::str_or(server ? corvane_providers_contracts_server_get_initial(server) : nullptr),
+                                std::move(finished)};
     return g_thread_new("Intellisense", collect_thread_main, data);
 }
 
@@ -157,7 +185,7 @@ void schedule_collection(Manager* self, Connection* connection) {
         if (it == p->collectors.end() || it->second.cancel != cancel) return;
         it->second.timer = 0;
         if (g_cancellable_is_cancelled(cancel.get()) || !p->connections.count(uuid)) return;
-        it->second.thread = collect_data_in_thread(keep.get(), conn.get(), host.get(), cancel.get());
+        it->second.thread = collect_data_in_thread(keep.get(), conn.get(), host.get(), cancel.get(), it->second.finished);
     });
 }
 
@@ -427,6 +455,13 @@ bool collector_started(const char* uuid) {
     std::lock_guard guard(p->lock);
     auto it = p->collectors.find(corvane::str_or(uuid));
     return it != p->collectors.end() && it->second.thread;
+}
+
+bool collector_finished(const char* uuid) {
+    auto* p = priv(corvane_interface_business_connection_manager_get_singleton());
+    std::lock_guard guard(p->lock);
+    auto it = p->collectors.find(corvane::str_or(uuid));
+    return it != p->collectors.end() && it->second.thread && it->second.finished->load();
 }
 
 void set_collect_delay(guint milliseconds) { collect_delay_ms = milliseconds; }

@@ -17,6 +17,9 @@ CorvaneBrennicContractsDatabaseIConnection* find_connection(const char* uuid);
 bool has_collector(const char* uuid);
 // Whether the collection thread of the uuid has been started (and not yet waited for).
 bool collector_started(const char* uuid);
+// Whether the collection thread of the uuid has done its work (it is waited for when the
+// connection closes).
+bool collector_finished(const char* uuid);
 // The wait between an open and the start of its collection (5000 ms unless changed).
 void set_collect_delay(guint milliseconds);
 

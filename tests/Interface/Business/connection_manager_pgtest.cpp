@@ -10,6 +10,9 @@
 #include "Common/ref.hpp"
 #include "Interface/Business/connection_manager.hpp"
 #include "Interface/Business/connection_manager_probe.hpp"
+#include "Interface/IntelliSense/data_host_manager.hpp"
+#include "tests/Interface/IntelliSense/intellisense_test_support.hpp"
+#include "tests/Interface/shell_home.hpp"
 #include "Providers/Contracts/value_object.hpp"
 #include "tests/Providers/Contracts/async_call.hpp"
 #include "tests/support/pg_support.hpp"
@@ -181,19 +184,52 @@ TEST(ConnectionManager, TheCopyHoldsThePasswordInTheClearAndLibpqSslWords) {
     corvane_brennic_contracts_database_iconnection_close(conn.get());
 }
 
-TEST(ConnectionManager, TheCollectionStartsAfterTheDelayAndEndsWithItsConnection) {
+Ref<CorvaneInterfaceIntelliSenseDataHost> host_of(const std::string& uuid) {
+    return adopt(corvane_interface_intelli_sense_data_host_manager_get_datahost(
+        corvane_interface_intelli_sense_data_host_manager_get_singleton(), uuid.c_str()));
+}
+
+TEST(ConnectionManager, TheCollectionFillsTheHostAndEndsWithItsConnection) {
+    // The completion key words live in the documents folder the application makes at start-up.
+    g_mkdir_with_parents(path_join(shell_home(), "Corvane").c_str(), 0700);
+    ScratchDb db("cm");
+    db.exec("CREATE TABLE items (id integer PRIMARY KEY, label text)");
     business::set_collect_delay(50);
-    auto saved = profile();
+    auto saved = profile("PostgreSQL", db.name());
     auto conn = open_async(saved.get(), true);
     ASSERT_TRUE(conn);
     std::string uuid = uuid_of(conn.get());
     EXPECT_TRUE(business::has_collector(uuid.c_str()));
+    auto host = host_of(uuid);
+    ASSERT_TRUE(host);
+    EXPECT_EQ(corvane_interface_intelli_sense_data_host_get_database_default(host.get()), db.name());
+
+    // The thread starts after the delay and fills the host from the catalogue.
     EXPECT_TRUE(spin_until([&] { return business::collector_started(uuid.c_str()); }));
+    EXPECT_TRUE(spin_until([&] { return business::collector_finished(uuid.c_str()); }, 20000));
+    auto tables = member_list();
+    corvane_interface_intelli_sense_data_host_get_members_by_schema(host.get(), tables.get(), "public", "", G_MAXINT);
+    auto names = names_of(tables.get());
+    EXPECT_NE(std::find(names.begin(), names.end(), "items"), names.end());
 
     corvane_brennic_contracts_database_iconnection_close(conn.get());
     EXPECT_FALSE(business::has_collector(uuid.c_str()));
     EXPECT_FALSE(registered(uuid));
+    EXPECT_FALSE(host_of(uuid));
+}
+
+TEST(ConnectionManager, ClosingWhileTheCollectionRunsWaitsForItsThread) {
+    ScratchDb db("cm");
+    // Enough catalogue rows that the collection is still running when the connection closes.
+    db.exec("DO $$ BEGIN FOR i IN 1..300 LOOP EXECUTE format('CREATE TABLE t%s (a int, b text, c date)', i); END LOOP; END $$");
+    business::set_collect_delay(0);
+    auto conn = open_async(profile("PostgreSQL", db.name()).get(), true);
+    ASSERT_TRUE(conn);
+    std::string uuid = uuid_of(conn.get());
+    ASSERT_TRUE(spin_until([&] { return business::collector_started(uuid.c_str()); }));
+    corvane_brennic_contracts_database_iconnection_close(conn.get());
     EXPECT_EQ(collector_threads(), 0);
+    EXPECT_FALSE(business::has_collector(uuid.c_str()));
 }
 
 TEST(ConnectionManager, NoCollectionStartsAfterItsConnectionClosed) {
