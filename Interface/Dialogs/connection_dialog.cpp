@@ -83,6 +83,7 @@ struct CorvaneInterfaceDialogsConnectionDialogPrivate {
     bool is_new = false;
     bool destroyed = false;
     Ref<GListStore> cert_filters;
+    Ref<AdwToast> toast;  // the response shown now
 };
 
 G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceDialogsConnectionDialog, corvane_interface_dialogs_connection_dialog,
@@ -731,7 +732,10 @@ void corvane_interface_dialogs_connection_dialog_write_response(CorvaneInterface
     g_return_if_fail(self != NULL);
     // The title is markup; messages from outside are shown as they stand.
     corvane::CString escaped(g_markup_escape_text(corvane::str_or(text), -1));
-    AdwToast* toast = adw_toast_new(escaped.get());
-    adw_toast_set_timeout(toast, 300);
-    adw_toast_overlay_add_toast(self->view_toast, toast);
+    // A newer response replaces the one shown instead of waiting behind it.
+    auto* p = priv(self);
+    if (p->toast) adw_toast_dismiss(p->toast.get());
+    p->toast = corvane::adopt(adw_toast_new(escaped.get()));
+    adw_toast_set_timeout(p->toast.get(), 300);
+    adw_toast_overlay_add_toast(self->view_toast, p->toast.dup());
 }

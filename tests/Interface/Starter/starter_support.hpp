@@ -79,8 +79,10 @@ struct Activated {
         g_application_activate(G_APPLICATION(app.get()));
         window = corvane_interface_kapplication_get_workbench(app.get());
         EXPECT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(window)); }));
-        // The start page is filled from an idle step of the window.
-        spin_for(50);
+        // The start page is filled from an idle step of the window; it always shows the placeholder.
+        EXPECT_TRUE(spin_until([&] {
+            return g_list_model_get_n_items(G_LIST_MODEL(corvane_interface_starter_starter_view_get_selection(starter()))) > 0;
+        }));
     }
     ~Activated() {
         close_toplevels();
