@@ -169,8 +169,8 @@ namespace corvane::shell {
 GtkWindow* main_window() {
     GApplication* app = g_application_get_default();
     if (CORVANE_INTERFACE_IS_KAPPLICATION(app)) {
-        if (auto* workbench = corvane_interface_kapplication_get_workbench(CORVANE_INTERFACE_KAPPLICATION(app)))
-            return GTK_WINDOW(workbench);
+        auto* workbench = corvane_interface_kapplication_get_workbench(CORVANE_INTERFACE_KAPPLICATION(app));
+        if (workbench && g_list_find(gtk_application_get_windows(GTK_APPLICATION(app)), workbench)) return GTK_WINDOW(workbench);
     }
     return GTK_IS_APPLICATION(app) ? gtk_application_get_active_window(GTK_APPLICATION(app)) : nullptr;
 }

@@ -135,7 +135,8 @@ void build_connection_folders(gpointer self, Server* server) {
     }
     if (failure.empty()) return;
     corvane::CString text(g_strdup_printf(_("Failed to create folder: %s"), failure.c_str()));
-    corvane::shell::message_warning(GTK_WIDGET(corvane::shell::main_window()), text.get(), "");
+    auto* workbench = app ? corvane_interface_kapplication_get_workbench(app) : nullptr;
+    corvane::shell::message_warning(workbench ? GTK_WIDGET(workbench) : nullptr, text.get(), "");
     corvane::shell::log_warning("%s", text.get());
 }
 
@@ -309,7 +310,9 @@ void corvane_interface_actions_starter_actions_action_connection_delete(GSimpleA
         parent = corvane::adopt(G_OBJECT(gtk_tree_list_row_get_item(parent_row)));
         g_object_unref(parent_row);
     }
-    corvane::shell::ask_proceed(GTK_WIDGET(corvane::shell::main_window()), question, _("Cancel"), _("OK"), [entry, parent](int answer) {
+    auto* workbench = workbench_of(self);
+    corvane::shell::ask_proceed(workbench ? GTK_WIDGET(workbench) : GTK_WIDGET(view), question, _("Cancel"), _("OK"),
+                                [entry, parent](int answer) {
         if (answer != 1) return;
         auto setting = tree();
         if (!setting) return;

@@ -209,3 +209,17 @@ TEST(StarterOpenOnServer, AFailedOpenIsReportedAndOpensNoTab) {
     EXPECT_EQ(adw_tab_view_get_n_pages(tabs_of(a)), 0);
     EXPECT_TRUE(business::registered_connections().empty());
 }
+
+TEST(StarterOpenOnServer, AFolderThatCannotBeMadeIsReportedAndTheOpenGoesOn) {
+    Activated a([](Setting* tree) { add(corvane_providers_contracts_server_setting_get_servers(tree), local_profile("Blocked").get()); });
+    std::string provider = path_join(corvane_interface_kapplication_get_document(a.app.get()), "PostgreSQL");
+    g_mkdir_with_parents(provider.c_str(), 0700);
+    write_file(path_join(provider, "Blocked"), "a file where the folder would go");
+    ASSERT_TRUE(select_row(a.starter(), "Blocked"));
+    ASSERT_TRUE(a.activate("starter.open"));
+    ASSERT_TRUE(spin_until([&] { return adw_tab_view_get_n_pages(tabs_of(a)) == 1; }, 10000));
+    bool warned = false;
+    for (const auto& n : a.notes()) warned = warned || n.rfind("Failed to create folder: ", 0) == 0;
+    EXPECT_TRUE(warned);
+    corvane_interface_business_connection_manager_close(corvane_interface_business_connection_manager_get_singleton());
+}
