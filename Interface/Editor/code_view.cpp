@@ -505,6 +505,7 @@ static void corvane_interface_editor_code_view_class_init(CorvaneInterfaceEditor
     for (const char* name : {"overlay", "revealer_search", "revealer_goto", "box_options", "entry_search", "entry_replace",
                              "entry_goto_line", "button_previous", "button_next", "button_mode", "button_regex",
                              "button_case", "button_word", "button_around", "button_replace", "button_replace_all",
+                             "button_close", "button_goto_line",
                              "editor_keys", "search_keys", "replace_keys"})
         gtk_widget_class_bind_template_child_full(wc, name, FALSE, 0);
 #define BIND_CALLBACK(name) gtk_widget_class_bind_template_callback_full(wc, #name, G_CALLBACK(name))
