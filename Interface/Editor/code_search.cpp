@@ -1,6 +1,7 @@
 #include "Interface/Editor/code_search.hpp"
 
 #include <glib/gi18n-lib.h>
+#include <utility>
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
@@ -24,6 +25,8 @@ struct CorvaneInterfaceEditorCodeSearchPrivate {
     GtkWidget* replace_box = nullptr;
     // The options popover, parented to the bar itself so that the bar can place it.
     GtkWidget* popover = nullptr;
+    // The entry to focus once the bar is in a window (a bar is built before it is placed).
+    GtkWidget* pending_focus = nullptr;
 };
 
 G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceEditorCodeSearch, corvane_interface_editor_code_search, GTK_TYPE_BOX)
@@ -232,6 +235,12 @@ void size_allocate(GtkWidget* widget, int width, int height, int baseline) {
     }
 }
 
+void map(GtkWidget* widget) {
+    GTK_WIDGET_CLASS(corvane_interface_editor_code_search_parent_class)->map(widget);
+    auto* p = priv(CORVANE_INTERFACE_EDITOR_CODE_SEARCH(widget));
+    if (GtkWidget* entry = std::exchange(p->pending_focus, nullptr)) gtk_widget_grab_focus(entry);
+}
+
 void dispose(GObject* obj) {
     auto* self = CORVANE_INTERFACE_EDITOR_CODE_SEARCH(obj);
     auto* p = priv(self);
@@ -253,6 +262,7 @@ static void corvane_interface_editor_code_search_class_init(CorvaneInterfaceEdit
     G_OBJECT_CLASS(klass)->dispose = dispose;
     G_OBJECT_CLASS(klass)->finalize = finalize;
     GTK_WIDGET_CLASS(klass)->size_allocate = size_allocate;
+    GTK_WIDGET_CLASS(klass)->map = map;
 }
 
 static void corvane_interface_editor_code_search_init(CorvaneInterfaceEditorCodeSearch* self) {
@@ -278,7 +288,9 @@ void corvane_interface_editor_code_search_update_layout(CorvaneInterfaceEditorCo
     g_return_if_fail(self != NULL);
     auto* p = priv(self);
     gtk_widget_set_visible(p->replace_box, replace_mode);
-    gtk_widget_grab_focus(GTK_WIDGET(replace_mode ? p->entry_replace : p->entry_search));
+    GtkWidget* entry = GTK_WIDGET(replace_mode ? p->entry_replace : p->entry_search);
+    p->pending_focus = gtk_widget_get_root(GTK_WIDGET(self)) ? nullptr : entry;
+    if (!p->pending_focus) gtk_widget_grab_focus(entry);
 }
 
 void corvane_interface_editor_code_search_set_search_string(CorvaneInterfaceEditorCodeSearch* self, const gchar* to_search) {
@@ -286,7 +298,7 @@ void corvane_interface_editor_code_search_set_search_string(CorvaneInterfaceEdit
     g_return_if_fail(to_search != NULL);
     auto* p = priv(self);
     if (p->search) gtk_source_search_context_set_highlight(p->search.get(), TRUE);
-    gtk_editable_set_text(GTK_EDITABLE(p->entry_search), to_search);
+    corvane::editor::set_entry_text(p->entry_search, to_search);
     gtk_widget_set_sensitive(p->button_replace, FALSE);
     gtk_widget_set_sensitive(p->button_replace_all, FALSE);
 }

@@ -1,10 +1,13 @@
 #include "Interface/Editor/code_view.hpp"
 
 #include <glib/gi18n-lib.h>
+#include <cstring>
+#include <memory>
 #include <string>
 #include "Common/log.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Common/task.hpp"
 #include "Interface/Editor/code_utils.hpp"
 #include "Interface/Editor/search_flow.hpp"
 
@@ -39,8 +42,10 @@ struct CorvaneInterfaceEditorCodeViewPrivate {
     GtkWidget* button_replace_all = nullptr;
 
     bool dirty = false;
-    // Made by the first load or save; it only names a location, it holds no open file.
-    Ref<GtkSourceFile> file;
+    // The file of the last load or save: a name only, no open handle. `readonly` is what the last
+    // load found out about it.
+    Ref<GFile> location;
+    bool readonly = false;
     GtkSourceEncoding* encoding = nullptr;
     GtkSourceNewlineType line_ending = GTK_SOURCE_NEWLINE_TYPE_DEFAULT;
     Ref<GtkSourceSearchContext> search;
@@ -209,73 +214,132 @@ void release_setting(Self* self) {
 
 // ---- loading ----
 
-// What the buffer held before a load, so that a failed load can put it back: GtkSourceView's loader
-// empties the buffer before it knows whether the file can be read, and on a decoding failure fills it
-// with an escaped rendering of the bytes.
-struct LoadSnapshot {
+// Files are read and written on a worker thread over a copy of the text, and the buffer changes in
+// one step on the main thread once the whole file decoded. GtkSourceView's own loader and saver walk
+// the file in small pieces through the main loop: the loader makes the views and the SQL highlighter
+// start over at every piece (a 20 MB script then takes about a minute), and both wait behind the
+// views' background layout and highlighting at every piece (a save of the same script right after
+// loading it takes 10 s and more). The loader also empties its buffer before it knows whether the
+// file can be read, and fills it with an escaped rendering of undecodable bytes; here the text only
+// changes when a load succeeds.
+struct LoadJob {
+    Ref<GFile> location;
+    std::string charset;
     std::string text;
-    int cursor = 0;
+    bool readonly = false;
 };
+
+struct SaveJob {
+    Ref<GFile> location;
+    std::string charset;
+    CString text;
+    GtkSourceNewlineType line_ending = GTK_SOURCE_NEWLINE_TYPE_DEFAULT;
+};
+
+bool is_utf8(const std::string& charset) { return g_ascii_strcasecmp(charset.c_str(), "UTF-8") == 0; }
+
+// Worker thread: the file's bytes decoded from `charset` into UTF-8 text a buffer can take.
+bool read_file(LoadJob& job, GError** error) {
+    gchar* contents = nullptr;
+    gsize length = 0;
+    if (!g_file_load_contents(job.location.get(), nullptr, &contents, &length, nullptr, error)) return false;
+    CString bytes(contents);
+    if (auto info = adopt(g_file_query_info(job.location.get(), G_FILE_ATTRIBUTE_ACCESS_CAN_WRITE, G_FILE_QUERY_INFO_NONE,
+                                            nullptr, nullptr));
+        info && g_file_info_has_attribute(info.get(), G_FILE_ATTRIBUTE_ACCESS_CAN_WRITE))
+        job.readonly = !g_file_info_get_attribute_boolean(info.get(), G_FILE_ATTRIBUTE_ACCESS_CAN_WRITE);
+    if (is_utf8(job.charset)) {
+        job.text.assign(bytes.get(), length);
+    } else {
+        gsize written = 0;
+        CString decoded(g_convert(bytes.get(), gssize(length), "UTF-8", job.charset.c_str(), nullptr, &written, error));
+        if (!decoded) return false;
+        job.text.assign(decoded.get(), written);
+    }
+    // Text views hold valid UTF-8 without NUL characters.
+    if (!g_utf8_validate(job.text.data(), gssize(job.text.size()), nullptr)) {
+        g_set_error(error, G_CONVERT_ERROR, G_CONVERT_ERROR_ILLEGAL_SEQUENCE, _("The file is not valid %s text."),
+                    job.charset.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Worker thread: the text with every line end in the chosen ending, encoded, replacing the file
+// atomically (the old file stays whole when anything fails).
+bool write_file(SaveJob& job, GError** error) {
+    CString text(corvane_interface_editor_code_utils_convert_string_line_ending(job.text.get(), job.line_ending));
+    job.text.reset();
+    const char* data = text.get();
+    gsize length = strlen(data);
+    CString encoded;
+    if (!is_utf8(job.charset)) {
+        encoded.reset(g_convert(data, gssize(length), job.charset.c_str(), "UTF-8", nullptr, &length, error));
+        if (!encoded) return false;
+        data = encoded.get();
+    }
+    return g_file_replace_contents(job.location.get(), data, length, nullptr, FALSE, G_FILE_CREATE_NONE, nullptr, nullptr,
+                                   error);
+}
 
 void reload_done(GObject* source, GAsyncResult* result, gpointer data) {
     auto task = adopt(G_TASK(data));
-    auto* self = static_cast<Self*>(g_task_get_source_object(task.get()));
+    auto* self = CORVANE_INTERFACE_EDITOR_CODE_VIEW(source);
     auto* p = priv(self);
-    auto loader = adopt(GTK_SOURCE_FILE_LOADER(source));
-    auto* buffer = GTK_TEXT_BUFFER(gtk_source_file_loader_get_buffer(loader.get()));
     Error error;
-    if (gtk_source_file_loader_load_finish(loader.get(), result, error.out())) {
-        p->dirty = false;
-        p->line_ending = corvane_interface_editor_code_utils_get_line_ending(buffer);
-    } else {
-        auto* snap = static_cast<LoadSnapshot*>(g_task_get_task_data(task.get()));
-        gtk_text_buffer_begin_irreversible_action(buffer);
-        gtk_text_buffer_set_text(buffer, snap->text.c_str(), gssize(snap->text.size()));
-        gtk_text_buffer_end_irreversible_action(buffer);
-        GtkTextIter it;
-        gtk_text_buffer_get_iter_at_offset(buffer, &it, snap->cursor);
-        gtk_text_buffer_place_cursor(buffer, &it);
-        if (!error) g_set_error_literal(error.out(), G_IO_ERROR, G_IO_ERROR_FAILED, _("Failed to load the file."));
+    std::unique_ptr<LoadJob> job(static_cast<LoadJob*>(g_task_propagate_pointer(G_TASK(result), error.out())));
+    if (!job) {
+        g_task_return_error(task.get(), error.release());
+        return;
     }
+    if (!self->buffer) {  // disposed while the file was read
+        g_task_return_boolean(task.get(), TRUE);
+        return;
+    }
+    p->readonly = job->readonly;
+    // The load's own edit neither sets dirty nor emits "changed", and is no undo step.
+    GtkTextBuffer* buffer = text_buffer(self);
+    GtkTextIter start;
+    block_tracking(self);
+    gtk_text_buffer_begin_irreversible_action(buffer);
+    gtk_text_buffer_set_text(buffer, job->text.data(), gssize(job->text.size()));
+    gtk_text_buffer_end_irreversible_action(buffer);
+    job.reset();
+    gtk_text_buffer_get_start_iter(buffer, &start);
+    gtk_text_buffer_place_cursor(buffer, &start);
+    gtk_text_buffer_set_modified(buffer, FALSE);
     unblock_tracking(self);
-    if (error) g_task_return_error(task.get(), error.release());
-    else g_task_return_boolean(task.get(), TRUE);
+    p->dirty = false;
+    p->line_ending = corvane_interface_editor_code_utils_get_line_ending(buffer);
+    g_task_return_boolean(task.get(), TRUE);
 }
 
-// Reads the source file's location into the buffer with the widget's encoding as the only candidate.
+// Reads the last location with the widget's encoding as the only candidate.
 void reload(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
     auto* p = priv(self);
     GTask* task = g_task_new(self, nullptr, callback, user_data);
     g_task_set_source_tag(task, reinterpret_cast<gpointer>(corvane_interface_editor_code_view_load));
-    auto* snap = new LoadSnapshot;
-    GtkTextBuffer* buffer = text_buffer(self);
-    GtkTextIter start, end;
-    gtk_text_buffer_get_bounds(buffer, &start, &end);
-    CString text(gtk_text_buffer_get_text(buffer, &start, &end, TRUE));
-    snap->text = text.get();
-    gtk_text_buffer_get_iter_at_mark(buffer, &start, gtk_text_buffer_get_insert(buffer));
-    snap->cursor = gtk_text_iter_get_offset(&start);
-    g_task_set_task_data(task, snap, [](gpointer d) { delete static_cast<LoadSnapshot*>(d); });
-
-    block_tracking(self);
-    GSList* candidates = g_slist_prepend(nullptr, p->encoding);
-    GtkSourceFileLoader* loader = gtk_source_file_loader_new(self->buffer, p->file.get());
-    gtk_source_file_loader_set_candidate_encodings(loader, candidates);
-    g_slist_free(candidates);
-    // The loader's reference passes to reload_done.
-    gtk_source_file_loader_load_async(loader, G_PRIORITY_DEFAULT, nullptr, nullptr, nullptr, nullptr, reload_done, task);
+    auto* job = new LoadJob{p->location, gtk_source_encoding_get_charset(p->encoding), {}, false};
+    auto worker = adopt(g_task_new(self, nullptr, reload_done, task));
+    corvane::run_in_thread(worker.get(), [job](GTask* t, GCancellable*) {
+        std::unique_ptr<LoadJob> owned(job);
+        GError* error = nullptr;
+        if (read_file(*owned, &error))
+            g_task_return_pointer(t, owned.release(), [](gpointer d) { delete static_cast<LoadJob*>(d); });
+        else
+            g_task_return_error(t, error);
+    });
 }
 
 void save_done(GObject* source, GAsyncResult* result, gpointer data) {
     auto task = adopt(G_TASK(data));
-    auto saver = adopt(GTK_SOURCE_FILE_SAVER(source));
     Error error;
-    if (gtk_source_file_saver_save_finish(saver.get(), result, error.out())) {
+    if (g_task_propagate_boolean(G_TASK(result), error.out())) {
+        priv(CORVANE_INTERFACE_EDITOR_CODE_VIEW(source))->readonly = false;
         g_task_return_boolean(task.get(), TRUE);
-        return;
+    } else {
+        g_task_return_error(task.get(), error.release());
     }
-    if (!error) g_set_error_literal(error.out(), G_IO_ERROR, G_IO_ERROR_FAILED, _("Failed to save the file."));
-    g_task_return_error(task.get(), error.release());
 }
 
 // ---- template callbacks ----
@@ -464,7 +528,7 @@ void dispose(GObject* obj) {
         G_GNUC_END_IGNORE_DEPRECATIONS
     }
     p->css.reset();
-    p->file.reset();
+    p->location.reset();
     // The bin keeps its own pointer to the template's top widget: let it unparent that first.
     adw_bin_set_child(ADW_BIN(self), nullptr);
     gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW);
@@ -599,10 +663,7 @@ void corvane_interface_editor_code_view_load(CorvaneInterfaceEditorCodeView* sel
                                              GAsyncReadyCallback callback, gpointer user_data) {
     g_return_if_fail(self != NULL);
     g_return_if_fail(filename != NULL);
-    auto* p = priv(self);
-    if (!p->file) p->file = adopt(gtk_source_file_new());
-    auto location = adopt(g_file_new_for_path(filename));
-    gtk_source_file_set_location(p->file.get(), location.get());
+    priv(self)->location = adopt(g_file_new_for_path(filename));
     reload(self, callback, user_data);
 }
 
@@ -619,24 +680,28 @@ void corvane_interface_editor_code_view_save(CorvaneInterfaceEditorCodeView* sel
     g_return_if_fail(filename != NULL);
     auto* p = priv(self);
     auto location = adopt(g_file_new_for_path(filename));
-    // Saving somewhere else starts a new source file: what is known of the old one (read-only,
-    // modification time) says nothing about the new place.
-    GFile* current = p->file ? gtk_source_file_get_location(p->file.get()) : nullptr;
-    if (!p->file || (current && !g_file_equal(current, location.get()))) p->file = adopt(gtk_source_file_new());
-    gtk_source_file_set_location(p->file.get(), location.get());
+    // Saving somewhere else: what the last load found out (read-only) says nothing about the new place.
+    if (!p->location || !g_file_equal(p->location.get(), location.get())) p->readonly = false;
+    p->location = location;
 
     GTask* task = g_task_new(self, nullptr, callback, user_data);
     g_task_set_source_tag(task, reinterpret_cast<gpointer>(corvane_interface_editor_code_view_save));
-    if (gtk_source_file_is_readonly(p->file.get())) {
+    if (p->readonly) {
         g_task_return_new_error(task, G_FILE_ERROR, G_FILE_ERROR_ROFS, "%s", _("file is read-only."));
         g_object_unref(task);
         return;
     }
-    GtkSourceFileSaver* saver = gtk_source_file_saver_new(self->buffer, p->file.get());
-    gtk_source_file_saver_set_encoding(saver, p->encoding);
-    gtk_source_file_saver_set_newline_type(saver, p->line_ending);
-    // The saver's reference passes to save_done.
-    gtk_source_file_saver_save_async(saver, G_PRIORITY_DEFAULT, nullptr, nullptr, nullptr, nullptr, save_done, task);
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(text_buffer(self), &start, &end);
+    auto* job = new SaveJob{location, gtk_source_encoding_get_charset(p->encoding),
+                            CString(gtk_text_buffer_get_text(text_buffer(self), &start, &end, TRUE)), p->line_ending};
+    auto worker = adopt(g_task_new(self, nullptr, save_done, task));
+    corvane::run_in_thread(worker.get(), [job](GTask* t, GCancellable*) {
+        std::unique_ptr<SaveJob> owned(job);
+        GError* error = nullptr;
+        if (write_file(*owned, &error)) g_task_return_boolean(t, TRUE);
+        else g_task_return_error(t, error);
+    });
 }
 
 void corvane_interface_editor_code_view_save_finish(CorvaneInterfaceEditorCodeView* self, GAsyncResult* result,
@@ -762,7 +827,7 @@ void corvane_interface_editor_code_view_set_encoding(CorvaneInterfaceEditorCodeV
         if (p->encoding) gtk_source_encoding_free(p->encoding);
         p->encoding = gtk_source_encoding_copy(value);
         if (!p->dirty) {
-            if (p->file) {
+            if (p->location) {
                 // Nobody waits for this one: a failure leaves the text as it was.
                 reload(self, nullptr, nullptr);
             } else {
@@ -813,7 +878,7 @@ void corvane_interface_editor_code_view_show_search_replace(CorvaneInterfaceEdit
     g_return_if_fail(self != NULL);
     g_return_if_fail(selected_text != NULL);
     auto* p = priv(self);
-    gtk_editable_set_text(GTK_EDITABLE(p->entry_search), selected_text);
+    corvane::editor::set_entry_text(p->entry_search, selected_text);
     if (replace_mode) gtk_toggle_button_set_active(p->button_mode, TRUE);
     if (!gtk_revealer_get_reveal_child(p->revealer_search)) gtk_revealer_set_reveal_child(p->revealer_search, TRUE);
 }

@@ -188,6 +188,10 @@ void replace_all(const SearchWidgets& w) {
     gtk_widget_set_sensitive(w.button_replace_all, FALSE);
 }
 
+void set_entry_text(GtkEntry* entry, const char* text) {
+    if (std::strcmp(gtk_editable_get_text(GTK_EDITABLE(entry)), text) != 0) gtk_editable_set_text(GTK_EDITABLE(entry), text);
+}
+
 static bool has_focus_within(GtkWidget* widget) {
     GtkRoot* root = gtk_widget_get_root(widget);
     GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;

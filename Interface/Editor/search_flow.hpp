@@ -35,6 +35,9 @@ void update_replace_tool_sensitivities(const SearchWidgets& w, const char* text,
 void search_text_changed(const SearchWidgets& w);
 void replace(const SearchWidgets& w);
 void replace_all(const SearchWidgets& w);
+// Sets an entry's text only when it differs: GTK's entry reports a change (and so the search would
+// run again) even when the same text is set.
+void set_entry_text(GtkEntry* entry, const char* text);
 // Keys of the search and replace entries; true when consumed.
 bool search_entry_key(const SearchWidgets& w, guint keyval, GdkModifierType state);
 bool replace_entry_key(const SearchWidgets& w, guint keyval, GdkModifierType state);
