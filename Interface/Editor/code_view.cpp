@@ -512,6 +512,14 @@ void constructed(GObject* obj) {
     G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
+void release_gutters(GtkSourceView* view) {
+    for (auto side : {GTK_TEXT_WINDOW_LEFT, GTK_TEXT_WINDOW_RIGHT}) {
+        GtkSourceGutter* gutter = gtk_source_view_get_gutter(view, side);
+        while (GtkWidget* renderer = gtk_widget_get_first_child(GTK_WIDGET(gutter)))
+            gtk_source_gutter_remove(gutter, GTK_SOURCE_GUTTER_RENDERER(renderer));
+    }
+}
+
 // Everything that reaches outside the widget is let go here rather than at finalisation: a widget
 // kept alive by someone else's reference must not keep the settings group or a file with it.
 void dispose(GObject* obj) {
@@ -529,9 +537,17 @@ void dispose(GObject* obj) {
     }
     p->css.reset();
     p->location.reset();
+    // GtkSourceView 5.6 keeps a view that showed line numbers alive through its own gutter (and its
+    // buffer with it, text and all). Once the view is out of the widget tree, its gutters' renderers
+    // go and its dispose runs, which breaks that.
+    auto editor = corvane::retain(self->editor);
     // The bin keeps its own pointer to the template's top widget: let it unparent that first.
     adw_bin_set_child(ADW_BIN(self), nullptr);
     gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW);
+    if (editor && !gtk_widget_get_parent(GTK_WIDGET(editor.get())) && G_OBJECT(editor.get())->ref_count > 1) {
+        release_gutters(editor.get());
+        g_object_run_dispose(G_OBJECT(editor.get()));
+    }
     G_OBJECT_CLASS(corvane_interface_editor_code_view_parent_class)->dispose(obj);
 }
 

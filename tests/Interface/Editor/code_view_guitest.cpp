@@ -296,6 +296,26 @@ TEST(CodeViewLifetime, LetsGoOfTheSettingsWhenDisposed) {
     g_object_unref(view);
 }
 
+TEST(CodeViewLifetime, AViewThatShowedLineNumbersIsFreedWithItsBuffer) {
+    auto* window = GTK_WINDOW(gtk_window_new());
+    auto* view = corvane_interface_editor_code_view_new();
+    gpointer alive_view = view, alive_editor = view->editor, alive_buffer = view->buffer;
+    g_object_add_weak_pointer(G_OBJECT(view), &alive_view);
+    g_object_add_weak_pointer(G_OBJECT(view->editor), &alive_editor);
+    g_object_add_weak_pointer(G_OBJECT(view->buffer), &alive_buffer);
+    corvane_interface_editor_code_view_set_show_line_numbers(view, TRUE);
+    corvane_interface_editor_code_view_set_text(view, "select 1;\nselect 2;\n");
+    gtk_window_set_child(window, GTK_WIDGET(view));
+    gtk_window_present(window);
+    ASSERT_TRUE(test::spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(view)); }));
+    test::spin_for(50);
+    gtk_window_destroy(window);
+    EXPECT_TRUE(test::spin_until([&] { return !alive_view && !alive_editor && !alive_buffer; }, 1000));
+    if (alive_view) g_object_remove_weak_pointer(G_OBJECT(alive_view), &alive_view);
+    if (alive_editor) g_object_remove_weak_pointer(G_OBJECT(alive_editor), &alive_editor);
+    if (alive_buffer) g_object_remove_weak_pointer(G_OBJECT(alive_buffer), &alive_buffer);
+}
+
 // ---- files ----
 
 TEST_F(CodeView, LoadAndSaveRoundTripEveryEncodingAndLineEnding) {
@@ -387,7 +407,6 @@ TEST_F(CodeView, EncodingChangeReloadsACleanFileAndOtherwiseOnlyMarks) {
     // Clean with a file: read again in the new encoding, still clean.
     corvane_interface_editor_code_view_set_encoding(view, gtk_source_encoding_get_from_charset("ISO-8859-1"));
     EXPECT_TRUE(spin_until([&] { return whole_text() == "caf\xc3\x83\xc2\xa9"; })) << whole_text();
-    spin_for(200);  // the text is in before the loader reports back
     EXPECT_FALSE(corvane_interface_editor_code_view_get_dirty(view));
     EXPECT_EQ(counter.changed, 0);
     EXPECT_EQ(counter.notified, 1);
