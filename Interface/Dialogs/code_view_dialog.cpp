@@ -1,16 +1,17 @@
 #include "Interface/Dialogs/code_view_dialog.hpp"
 
-#include <gtksourceview/gtksource.h>
 #include <string>
 
+#include "Brennic/Helpers/service_helper.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Contracts/itext_editable.hpp"
+#include "Interface/Editor/code_view.hpp"
 #include "Interface/Helpers/main_window.hpp"
 
 struct _CorvaneInterfaceDialogsCodeViewDialog {
     GtkWindow parent_instance;
-    GtkSourceView* editor;
+    CorvaneInterfaceEditorCodeView* editor;
 };
 
 struct CorvaneInterfaceDialogsCodeViewDialogPrivate {
@@ -25,15 +26,12 @@ namespace {
 
 // The whole text of the editor, trimmed at both ends, as the code view hands it out.
 std::string editor_text(CorvaneInterfaceDialogsCodeViewDialog* self) {
-    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(self->editor));
-    GtkTextIter start, end;
-    gtk_text_buffer_get_bounds(buffer, &start, &end);
-    corvane::CString text(gtk_text_buffer_get_text(buffer, &start, &end, TRUE));
-    return g_strstrip(text.get());
+    corvane::CString text(corvane_interface_editor_code_view_get_text(self->editor));
+    return corvane::str_or(text.get());
 }
 
 void set_editor_text(CorvaneInterfaceDialogsCodeViewDialog* self, const char* text) {
-    gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(self->editor)), text, -1);
+    corvane_interface_editor_code_view_set_text(self->editor, text);
 }
 
 void button_cancel_clicked_handler(GtkButton*, CorvaneInterfaceDialogsCodeViewDialog* self) {
@@ -58,7 +56,7 @@ static void finalize(GObject* obj) {
 static void corvane_interface_dialogs_code_view_dialog_class_init(CorvaneInterfaceDialogsCodeViewDialogClass* klass) {
     G_OBJECT_CLASS(klass)->finalize = finalize;
     auto* wc = GTK_WIDGET_CLASS(klass);
-    g_type_ensure(GTK_SOURCE_TYPE_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW);
     gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Dialogs/codeview.ui");
     gtk_widget_class_bind_template_child(wc, CorvaneInterfaceDialogsCodeViewDialog, editor);
     gtk_widget_class_bind_template_callback(wc, button_cancel_clicked_handler);
@@ -68,6 +66,11 @@ static void corvane_interface_dialogs_code_view_dialog_class_init(CorvaneInterfa
 static void corvane_interface_dialogs_code_view_dialog_init(CorvaneInterfaceDialogsCodeViewDialog* self) {
     corvane::priv_construct(priv(self));
     gtk_widget_init_template(GTK_WIDGET(self));
+    // The user's editor settings: font, indentation, highlighting.
+    auto setting = corvane::adopt(corvane_brennic_helpers_service_helper_setting());
+    if (setting)
+        corvane_interface_editor_code_view_initialize(
+            self->editor, corvane_brennic_contracts_setting_user_setting_get_editor(setting.get()));
 }
 
 CorvaneInterfaceDialogsCodeViewDialog* corvane_interface_dialogs_code_view_dialog_new(GtkWidget* editable,
