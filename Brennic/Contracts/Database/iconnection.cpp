@@ -231,3 +231,73 @@ CorvaneBrennicContractsDatabaseIExplorable* corvane_brennic_contracts_database_i
     if (!iface->explorer) return nullptr;
     return iface->explorer(self);
 }
+
+// ---- streamed runs ---------------------------------------------------------------------------------
+
+namespace {
+
+// The fallback of a connection without a streaming form: the outcomes of execute_async, reported
+// when the whole batch has run.
+struct FallbackRun {
+    CorvaneBrennicContractsDatabaseResultHandler handler;
+    gpointer handler_data;
+    GDestroyNotify handler_destroy;
+    GTask* task;
+};
+
+void fallback_done(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* run = static_cast<FallbackRun*>(data);
+    auto* self = CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source);
+    GError* error = nullptr;
+    gint count = 0;
+    GObject** items = corvane_brennic_contracts_database_iconnection_execute_finish(self, result, &count, &error);
+    for (gint i = 0; items && i < count; i++) {
+        if (run->handler) {
+            if (CORVANE_PROVIDERS_CONTRACTS_IS_TABLE_MODEL(items[i])) run->handler(items[i], FALSE, run->handler_data);
+            run->handler(items[i], TRUE, run->handler_data);
+        }
+        g_object_unref(items[i]);
+    }
+    g_free(items);
+    if (run->handler_destroy) run->handler_destroy(run->handler_data);
+    if (error) g_task_return_error(run->task, error);
+    else g_task_return_boolean(run->task, TRUE);
+    g_object_unref(run->task);
+    delete run;
+}
+
+}  // namespace
+
+void corvane_brennic_contracts_database_iconnection_execute_stream_async(
+    CorvaneBrennicContractsDatabaseIConnection* self, const gchar* sql, GPtrArray* params,
+    CorvaneBrennicContractsDatabaseResultHandler handler, gpointer handler_data, GDestroyNotify handler_destroy,
+    GAsyncReadyCallback callback, gpointer user_data) {
+    g_return_if_fail(IS_CONNECTION(self));
+    g_return_if_fail(sql != NULL);
+    auto* iface = IFACE(self);
+    if (iface->execute_stream_async) {
+        iface->execute_stream_async(self, sql, params, handler, handler_data, handler_destroy, callback, user_data);
+        return;
+    }
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(corvane_brennic_contracts_database_iconnection_execute_stream_async));
+    if (!iface->execute_async) {
+        if (handler_destroy) handler_destroy(handler_data);
+        GError* error = nullptr;
+        not_implemented(&error);
+        g_task_return_error(task, error);
+        g_object_unref(task);
+        return;
+    }
+    auto* run = new FallbackRun{handler, handler_data, handler_destroy, task};
+    iface->execute_async(self, sql, params, fallback_done, run);
+}
+
+gboolean corvane_brennic_contracts_database_iconnection_execute_stream_finish(CorvaneBrennicContractsDatabaseIConnection* self,
+                                                                              GAsyncResult* result, GError** error) {
+    g_return_val_if_fail(IS_CONNECTION(self), FALSE);
+    g_return_val_if_fail(result != NULL, FALSE);
+    auto* iface = IFACE(self);
+    if (iface->execute_stream_async && iface->execute_stream_finish) return iface->execute_stream_finish(self, result, error);
+    return g_task_propagate_boolean(G_TASK(result), error);
+}

@@ -23,6 +23,13 @@ typedef enum {
     CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_CLOSED = 4,
 } CorvaneBrennicContractsDatabaseConnectionStatus;
 
+// Receives one outcome of a streamed run (execute_stream_async) on the caller's main context: a
+// TableModel, or a ValueUInt64 of the rows a statement without columns affected (borrowed for the
+// call). A table comes twice: with `complete` FALSE as soon as it begins (its columns, no rows yet;
+// its rows are then appended in batches, each announced with one items-changed), and with `complete`
+// TRUE once its last row is in. A value comes once, complete.
+typedef void (*CorvaneBrennicContractsDatabaseResultHandler)(GObject* result, gboolean complete, gpointer user_data);
+
 #define CORVANE_BRENNIC_CONTRACTS_DATABASE_TYPE_ICONNECTION (corvane_brennic_contracts_database_iconnection_get_type())
 G_DECLARE_INTERFACE(CorvaneBrennicContractsDatabaseIConnection, corvane_brennic_contracts_database_iconnection,
                     CORVANE_BRENNIC_CONTRACTS_DATABASE, ICONNECTION, GObject)
@@ -86,6 +93,10 @@ struct _CorvaneBrennicContractsDatabaseIConnectionInterface {
     CorvaneBrennicContractsDatabaseIInspectable* (*inspector)(CorvaneBrennicContractsDatabaseIConnection* self);
     CorvaneBrennicContractsDatabaseIFormattable* (*formatter)(CorvaneBrennicContractsDatabaseIConnection* self);
     CorvaneBrennicContractsDatabaseIExplorable* (*explorer)(CorvaneBrennicContractsDatabaseIConnection* self);
+    void (*execute_stream_async)(CorvaneBrennicContractsDatabaseIConnection* self, const gchar* sql, GPtrArray* params,
+                                 CorvaneBrennicContractsDatabaseResultHandler handler, gpointer handler_data,
+                                 GDestroyNotify handler_destroy, GAsyncReadyCallback callback, gpointer user_data);
+    gboolean (*execute_stream_finish)(CorvaneBrennicContractsDatabaseIConnection* self, GAsyncResult* result, GError** error);
 };
 
 // Opens with the profile (kept and given back by get_server; the connection connects with a copy
@@ -118,6 +129,19 @@ void corvane_brennic_contracts_database_iconnection_execute_async(CorvaneBrennic
                                                                  GAsyncReadyCallback callback, gpointer user_data);
 GObject** corvane_brennic_contracts_database_iconnection_execute_finish(CorvaneBrennicContractsDatabaseIConnection* self, GAsyncResult* result,
                                                                        gint* count, GError** error);
+// Runs the statements of the text as one batch, as execute does, and hands every outcome to `handler`
+// while the batch runs (see CorvaneBrennicContractsDatabaseResultHandler), in statement order, all
+// before `callback`. The finish is FALSE with the first failure; the outcomes before it have been
+// handed over (a table cut off by it keeps the rows that came and is never reported complete).
+// `handler_destroy` (may be NULL) is called on `handler_data` once no more handler calls will come.
+// A connection without a streaming form of its own reports the outcomes of execute_async when the
+// whole batch has run.
+void corvane_brennic_contracts_database_iconnection_execute_stream_async(
+    CorvaneBrennicContractsDatabaseIConnection* self, const gchar* sql, GPtrArray* params,
+    CorvaneBrennicContractsDatabaseResultHandler handler, gpointer handler_data, GDestroyNotify handler_destroy,
+    GAsyncReadyCallback callback, gpointer user_data);
+gboolean corvane_brennic_contracts_database_iconnection_execute_stream_finish(CorvaneBrennicContractsDatabaseIConnection* self,
+                                                                              GAsyncResult* result, GError** error);
 // The number of affected rows, or -1 with the error.
 gint64 corvane_brennic_contracts_database_iconnection_execute_no_query(CorvaneBrennicContractsDatabaseIConnection* self, const gchar* sql,
                                                                       GPtrArray* params, GError** error);

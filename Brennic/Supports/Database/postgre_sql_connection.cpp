@@ -7,6 +7,7 @@
 #include "Brennic/Supports/Database/postgre_sql_formatter.hpp"
 #include "Brennic/Supports/Database/postgre_sql_inspector.hpp"
 #include "Brennic/Supports/Database/postgre_sql_statement.hpp"
+#include "Brennic/Supports/Database/result_stream.hpp"
 #include "Brennic/Supports/Database/sql_lexer.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Common/private.hpp"
@@ -14,6 +15,7 @@
 #include "Providers/Contracts/table_model_bulk.hpp"
 #include "Providers/Contracts/value_null.hpp"
 #include "Providers/Supports/PostgreSQL/postgre_sql_provider.hpp"
+#include "Providers/Supports/PostgreSQL/postgre_sql_stream.hpp"
 
 #include <atomic>
 #include <condition_variable>
@@ -488,6 +490,68 @@ static GObject** conn_execute_finish(Self*, GAsyncResult* result, gint* count, G
     return take_results(static_cast<GPtrArray*>(g_task_propagate_pointer(G_TASK(result), error)), count);
 }
 
+// A streamed run: the worker reports every outcome through a ResultStream, which hands it to the
+// caller's context in order; the task completes as the stream's last event, after every outcome.
+// The handler and the completion run inside the lease the call was made in.
+static void conn_execute_stream_async(Self* self, const gchar* sql, GPtrArray* params,
+                                      CorvaneBrennicContractsDatabaseResultHandler handler, gpointer handler_data,
+                                      GDestroyNotify handler_destroy, GAsyncReadyCallback callback, gpointer user_data) {
+    auto core = core_of(self);
+    const guint64 lease = current_lease;
+    auto* completion = new Completion{callback, user_data, lease};
+    GTask* task = g_task_new(self, nullptr, complete_in_lease, completion);
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(conn_execute_stream_async));
+    struct HandlerData {
+        gpointer data = nullptr;
+        GDestroyNotify destroy = nullptr;
+        ~HandlerData() {
+            if (destroy) destroy(data);
+        }
+    };
+    auto user = std::make_shared<HandlerData>();
+    user->data = handler_data;
+    user->destroy = handler_destroy;
+    auto stream = corvane::brennic::ResultStream::create(
+        nullptr,
+        [handler, user, lease](GObject* result, bool complete) {
+            if (!handler) return;
+            guint64 saved = current_lease;
+            current_lease = lease;
+            handler(result, complete, user->data);
+            current_lease = saved;
+        },
+        [task, user](GError* error) mutable {
+            // No handler call follows: the caller's data may go before the completion runs.
+            user.reset();
+            if (error) g_task_return_error(task, error);
+            else g_task_return_boolean(task, TRUE);
+            g_object_unref(task);
+        });
+    user.reset();
+    core->submit(Job{[core, stream, text = std::string(sql), params = copy_params(params)] {
+                         GError* error = nullptr;
+                         std::string bound;
+                         if (!require_open(*core, &error) || !bind_params(text.c_str(), params.get(), bound, &error)) {
+                             stream->finish(error);
+                             return;
+                         }
+                         // A text of nothing but blanks, semicolons and comments runs nothing.
+                         gint count = 0;
+                         g_strfreev(corvane_brennic_helpers_sql_splitter_split(bound.c_str(), &count));
+                         if (count > 0 && !corvane::dravon::postgre_sql_provider_execute_streaming(core->provider.get(), bound.c_str(),
+                                                                                                   *stream, &error)) {
+                             stream->finish(error);
+                             return;
+                         }
+                         stream->finish(nullptr);
+                     },
+                     [stream](GError* e) { stream->finish(e); }});
+}
+
+static gboolean conn_execute_stream_finish(Self*, GAsyncResult* result, GError** error) {
+    return g_task_propagate_boolean(G_TASK(result), error);
+}
+
 static gint64 conn_execute_no_query(Self* self, const gchar* sql, GPtrArray* params, GError** error) {
     auto core = core_of(self);
     gint64 n = -1;
@@ -735,4 +799,6 @@ static void iconnection_iface_init(CorvaneBrennicContractsDatabaseIConnectionInt
     iface->inspector = conn_inspector;
     iface->formatter = conn_formatter;
     iface->explorer = conn_explorer;
+    iface->execute_stream_async = conn_execute_stream_async;
+    iface->execute_stream_finish = conn_execute_stream_finish;
 }

@@ -10,6 +10,7 @@
 #include "Providers/Contracts/value_null.hpp"
 #include "Providers/Contracts/value_uint64.hpp"
 #include "Providers/Supports/PostgreSQL/postgre_sql_reader.hpp"
+#include "Providers/Supports/PostgreSQL/postgre_sql_stream.hpp"
 
 #include <gee.h>
 #include <glib/gi18n-lib.h>
@@ -193,64 +194,93 @@ Ref<TableModel> model_for(PGresult* r) {
     return model;
 }
 
-void append_rows(TableModel* model, PGresult* r, std::vector<corvane::dravon::CellSpan>& cells) {
-    const int rows = PQntuples(r), n = PQnfields(r);
-    cells.resize(n);
-    for (int row = 0; row < rows; ++row) {
-        for (int c = 0; c < n; ++c) {
-            const int len = PQgetlength(r, row, c);
-            // Only an empty cell can be NULL.
-            cells[c] = len == 0 && PQgetisnull(r, row, c) ? corvane::dravon::CellSpan{nullptr, 0}
-                                                          : corvane::dravon::CellSpan{PQgetvalue(r, row, c), len};
-        }
-        corvane::dravon::table_model_append_raw(model, cells.data(), guint(n));
-    }
-}
-
-// Runs a text of one or more statements, streaming rows (single-row mode) into table models. Each
-// statement gives one outcome: a table model for a statement with columns, otherwise a ValueUInt64
-// of its command count. With `keep_all` false only the last outcome is kept. The first failure wins;
-// the connection is always drained so it stays usable.
-bool run_streaming(Self* self, const char* sql, bool keep_all, std::vector<Ref<GObject>>& out, GError** error) {
+// Walks the results of a batch in single-row mode and reports every outcome to `sink`. The first
+// failure wins; the connection is always drained so it stays usable.
+bool stream(Self* self, const char* sql, corvane::dravon::StatementSink& sink, GError** error) {
     PGconn* conn = priv(self)->connection;
     if (!conn || !PQsendQuery(conn, sql)) return check_result(self, conn, nullptr, error);
     PQsetSingleRowMode(conn);
     GError* first = nullptr;
-    Ref<TableModel> current;
+    bool in_table = false;
     std::vector<corvane::dravon::CellSpan> cells;
-    auto keep = [&](Ref<GObject> item) {
-        if (!keep_all) out.clear();
-        out.push_back(std::move(item));
-    };
     while (PGresult* raw = PQgetResult(conn)) {
         Result r(raw);
         const ExecStatusType status = PQresultStatus(raw);
         if (first) {
             // Only draining after a failure.
         } else if (tuples(status)) {
-            if (!current) current = model_for(raw);
-            append_rows(current.get(), raw, cells);
+            if (!in_table) {
+                Ref<TableModel> model = model_for(raw);
+                sink.table_begin(model.release());
+                in_table = true;
+            }
+            const int rows = PQntuples(raw), n = PQnfields(raw);
+            cells.resize(size_t(n));
+            for (int row = 0; row < rows; ++row) {
+                for (int c = 0; c < n; ++c) {
+                    const int len = PQgetlength(raw, row, c);
+                    // Only an empty cell can be NULL.
+                    cells[size_t(c)] = len == 0 && PQgetisnull(raw, row, c)
+                                           ? corvane::dravon::CellSpan{nullptr, 0}
+                                           : corvane::dravon::CellSpan{PQgetvalue(raw, row, c), len};
+                }
+                sink.table_row(cells.data(), guint(n));
+            }
             if (status == PGRES_TUPLES_OK) {  // the statement's last rows
-                corvane::dravon::table_model_bulk_commit(current.get());
-                keep(Ref<GObject>::adopt(G_OBJECT(current.release())));
+                in_table = false;
+                sink.table_end();
             }
         } else if (status == PGRES_COMMAND_OK) {
-            keep(Ref<GObject>::adopt(
-                G_OBJECT(corvane_providers_contracts_value_uint64_new(guint64(command_count(raw))))));
+            sink.command(guint64(command_count(raw)));
         } else {
             check_result(self, conn, raw, &first);
             end_copy(conn, status);
         }
     }
-    if (!first && current) {  // the rows ended without their closing result (connection lost)
+    if (!first && in_table) {  // the rows ended without their closing result (connection lost)
         check_result(self, conn, nullptr, &first);
     }
     if (first) {
-        out.clear();
         g_propagate_error(error, first);
         return false;
     }
     return true;
+}
+
+// Keeps the outcomes as objects: a filled table model per statement with columns, a ValueUInt64 of
+// the command count per other statement. With `keep_all` false only the last outcome is kept.
+class CollectingSink final : public corvane::dravon::StatementSink {
+public:
+    CollectingSink(bool keep_all, std::vector<Ref<GObject>>& out) : keep_all_(keep_all), out_(out) {}
+    void table_begin(TableModel* model) override { current_ = Ref<TableModel>::adopt(model); }
+    void table_row(const corvane::dravon::CellSpan* cells, guint n) override {
+        corvane::dravon::table_model_append_raw(current_.get(), cells, n);
+    }
+    void table_end() override {
+        corvane::dravon::table_model_bulk_commit(current_.get());
+        keep(Ref<GObject>::adopt(G_OBJECT(current_.release())));
+    }
+    void command(guint64 count) override {
+        keep(Ref<GObject>::adopt(G_OBJECT(corvane_providers_contracts_value_uint64_new(count))));
+    }
+private:
+    void keep(Ref<GObject> item) {
+        if (!keep_all_) out_.clear();
+        out_.push_back(std::move(item));
+    }
+    bool keep_all_;
+    std::vector<Ref<GObject>>& out_;
+    Ref<TableModel> current_;
+};
+
+// Runs a text of one or more statements, streaming rows (single-row mode) into table models. Each
+// statement gives one outcome: a table model for a statement with columns, otherwise a ValueUInt64
+// of its command count. With `keep_all` false only the last outcome is kept.
+bool run_streaming(Self* self, const char* sql, bool keep_all, std::vector<Ref<GObject>>& out, GError** error) {
+    CollectingSink sink(keep_all, out);
+    if (stream(self, sql, sink, error)) return true;
+    out.clear();
+    return false;
 }
 
 // ---- IProvider -----------------------------------------------------------------------------------
@@ -428,4 +458,14 @@ static void corvane_providers_supports_postgre_sql_provider_init(CorvaneProvider
 
 CorvaneProvidersSupportsPostgreSQLProvider* corvane_providers_supports_postgre_sql_provider_new(void) {
     return SELF(g_object_new(CORVANE_PROVIDERS_SUPPORTS_TYPE_POSTGRE_SQL_PROVIDER, nullptr));
+}
+
+bool corvane::dravon::postgre_sql_provider_execute_streaming(CorvaneProvidersContractsIProvider* provider,
+                                                             const char* statements, StatementSink& sink,
+                                                             GError** error) {
+    g_return_val_if_fail(CORVANE_PROVIDERS_SUPPORTS_IS_POSTGRE_SQL_PROVIDER(provider), false);
+    g_return_val_if_fail(statements != NULL, false);
+    Self* self = SELF(provider);
+    Locked locked(self);
+    return stream(self, statements, sink, error);
 }

@@ -1,0 +1,239 @@
+#include "Brennic/Supports/Database/result_stream.hpp"
+
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+#include "Common/ref.hpp"
+#include "Providers/Contracts/value_uint64.hpp"
+
+namespace corvane::brennic {
+
+namespace {
+
+// Rows copied out of the driver: the bytes of every non-NULL cell one after the other, and per cell
+// its length (-1 for NULL).
+struct Batch {
+    guint columns = 0;
+    guint rows = 0;
+    std::string bytes;
+    std::vector<gint32> lengths;
+};
+
+struct Event {
+    enum Kind { Begin, Rows, End, Command, Done } kind;
+    Ref<CorvaneProvidersContractsTableModel> model;  // Begin
+    std::unique_ptr<Batch> batch;                    // Rows
+    guint64 count = 0;                               // Command
+    GError* error = nullptr;                         // Done
+};
+
+// How long one dispatch may run before it gives the main loop back.
+constexpr gint64 kSliceUs = 8000;
+
+}  // namespace
+
+struct ResultStream::Impl : std::enable_shared_from_this<Impl> {
+    GMainContext* context = nullptr;
+    Handler handler;
+    Done done;
+
+    // Shared between the worker and the dispatcher.
+    std::mutex mutex;
+    std::deque<Event> events;
+    bool scheduled = false;
+
+    // Worker only.
+    std::unique_ptr<Batch> batch;
+    guint batch_limit = kFirstBatch;
+    gint64 batch_started = 0;
+    guint columns = 0;
+    bool finished = false;
+
+    // Dispatcher only.
+    Ref<CorvaneProvidersContractsTableModel> current;
+    std::vector<corvane::dravon::CellSpan> cells;
+
+    ~Impl() {
+        for (auto& e : events)
+            if (e.error) g_error_free(e.error);
+        if (context) g_main_context_unref(context);
+    }
+
+    void post(Event event) {
+        bool schedule = false;
+        {
+            std::lock_guard lock(mutex);
+            events.push_back(std::move(event));
+            if (!scheduled) scheduled = schedule = true;
+        }
+        if (!schedule) return;
+        GSource* source = g_idle_source_new();
+        g_source_set_priority(source, G_PRIORITY_DEFAULT_IDLE);
+        g_source_set_callback(source, &Impl::dispatch_cb, new std::shared_ptr<Impl>(shared_from_this()),
+                              [](gpointer p) { delete static_cast<std::shared_ptr<Impl>*>(p); });
+        g_source_attach(source, context);
+        g_source_unref(source);
+    }
+
+    void flush() {
+        if (!batch || batch->rows == 0) return;
+        Event e{Event::Rows};
+        e.batch = std::move(batch);
+        post(std::move(e));
+        if (batch_limit < kLargestBatch) batch_limit *= 2;
+    }
+
+    static gboolean dispatch_cb(gpointer data) {
+        auto self = *static_cast<std::shared_ptr<Impl>*>(data);
+        return self->dispatch() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+    }
+
+    // Runs events for one slice; true while more are waiting.
+    bool dispatch() {
+        const gint64 until = g_get_monotonic_time() + kSliceUs;
+        for (;;) {
+            Event e;
+            {
+                std::lock_guard lock(mutex);
+                if (events.empty()) {
+                    scheduled = false;
+                    return false;
+                }
+                if (g_get_monotonic_time() >= until) return true;
+                e = std::move(events.front());
+                events.pop_front();
+            }
+            run(e);
+        }
+    }
+
+    void run(Event& e) {
+        switch (e.kind) {
+        case Event::Begin:
+            current = std::move(e.model);
+            if (handler) handler(G_OBJECT(current.get()), false);
+            break;
+        case Event::Rows: {
+            if (!current) break;
+            const Batch& b = *e.batch;
+            cells.resize(b.columns);
+            const char* at = b.bytes.data();
+            size_t k = 0;
+            for (guint r = 0; r < b.rows; ++r) {
+                for (guint c = 0; c < b.columns; ++c, ++k) {
+                    const gint32 len = b.lengths[k];
+                    if (len < 0) {
+                        cells[c] = {nullptr, 0};
+                    } else {
+                        cells[c] = {at, len};
+                        at += len;
+                    }
+                }
+                corvane::dravon::table_model_append_raw(current.get(), cells.data(), b.columns);
+            }
+            corvane::dravon::table_model_bulk_commit(current.get());
+            break;
+        }
+        case Event::End: {
+            auto model = std::move(current);
+            if (model && handler) handler(G_OBJECT(model.get()), true);
+            break;
+        }
+        case Event::Command: {
+            auto value = adopt(G_OBJECT(corvane_providers_contracts_value_uint64_new(e.count)));
+            if (handler) handler(value.get(), true);
+            break;
+        }
+        case Event::Done: {
+            GError* error = std::exchange(e.error, nullptr);
+            // Nothing of the run is needed any more; the callbacks may hold the caller's objects.
+            auto finish = std::move(done);
+            handler = nullptr;
+            current.reset();
+            if (finish) finish(error);
+            else if (error) g_error_free(error);
+            break;
+        }
+        }
+    }
+};
+
+std::shared_ptr<ResultStream> ResultStream::create(GMainContext* context, Handler handler, Done done) {
+    std::shared_ptr<ResultStream> stream(new ResultStream());
+    stream->impl_ = std::make_shared<Impl>();
+    auto& impl = *stream->impl_;
+    impl.context = context ? g_main_context_ref(context) : g_main_context_ref_thread_default();
+    impl.handler = std::move(handler);
+    impl.done = std::move(done);
+    return stream;
+}
+
+ResultStream::~ResultStream() {
+    // A run dropped without finish still ends for its caller.
+    if (impl_ && !impl_->finished)
+        finish(g_error_new_literal(g_quark_from_static_string("PostgreSQL"), -1, "The statements were not run."));
+}
+
+void ResultStream::table_begin(CorvaneProvidersContractsTableModel* model) {
+    auto& impl = *impl_;
+    impl.flush();
+    impl.columns = guint(gee_collection_get_size(GEE_COLLECTION(corvane_providers_contracts_table_model_get_columns(model))));
+    impl.batch_limit = kFirstBatch;
+    Event e{Event::Begin};
+    e.model = adopt(model);
+    impl.post(std::move(e));
+}
+
+void ResultStream::table_row(const corvane::dravon::CellSpan* cells, guint n) {
+    auto& impl = *impl_;
+    if (!impl.batch) {
+        impl.batch = std::make_unique<Batch>();
+        impl.batch->columns = n;
+        impl.batch_started = g_get_monotonic_time();
+    }
+    Batch& b = *impl.batch;
+    for (guint c = 0; c < n; ++c) {
+        if (cells[c].data) {
+            b.bytes.append(cells[c].data, size_t(cells[c].len));
+            b.lengths.push_back(cells[c].len);
+        } else {
+            b.lengths.push_back(-1);
+        }
+    }
+    ++b.rows;
+    // The clock is read every few rows only.
+    if (b.rows >= impl.batch_limit || ((b.rows & 31) == 0 && g_get_monotonic_time() - impl.batch_started >= kBatchWaitUs))
+        impl.flush();
+}
+
+void ResultStream::table_end() {
+    auto& impl = *impl_;
+    impl.flush();
+    impl.post(Event{Event::End});
+}
+
+void ResultStream::command(guint64 count) {
+    auto& impl = *impl_;
+    impl.flush();
+    Event e{Event::Command};
+    e.count = count;
+    impl.post(std::move(e));
+}
+
+void ResultStream::finish(GError* error) {
+    auto& impl = *impl_;
+    if (impl.finished) {
+        if (error) g_error_free(error);
+        return;
+    }
+    impl.finished = true;
+    // A table cut off by a failure still shows the rows that came.
+    impl.flush();
+    Event e{Event::Done};
+    e.error = error;
+    impl.post(std::move(e));
+}
+
+}  // namespace corvane::brennic

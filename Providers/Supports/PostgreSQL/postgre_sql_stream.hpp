@@ -1,0 +1,37 @@
+// Streaming the outcomes of a batch of statements (C++ only).
+//
+// The provider runs the batch in libpq's single-row mode and hands every outcome to a sink while it
+// arrives, on the thread that called: a statement with columns as a table (its columns first, then
+// its rows one by one, then its end), a statement without columns as its command count. Nothing is
+// kept by the provider, so the caller decides where the rows go and when they are shown.
+#pragma once
+
+#include <glib.h>
+#include "Providers/Contracts/iprovider.hpp"
+#include "Providers/Contracts/table_model.hpp"
+#include "Providers/Contracts/table_model_bulk.hpp"
+
+namespace corvane::dravon {
+
+class StatementSink {
+public:
+    virtual ~StatementSink() = default;
+    // A statement with columns begins: `model` (a new reference for the sink) holds its columns and
+    // the materializers of its cells, and no rows.
+    virtual void table_begin(CorvaneProvidersContractsTableModel* model) = 0;
+    // One row of the current table: `n` cells, valid only during the call.
+    virtual void table_row(const CellSpan* cells, guint n) = 0;
+    // The current table has all its rows.
+    virtual void table_end() = 0;
+    // A statement without columns ended, having affected `count` rows.
+    virtual void command(guint64 count) = 0;
+};
+
+// Runs `statements` on the provider's connection (a PostgreSQL provider) and reports each outcome to
+// `sink` in statement order. False with the first failure; outcomes before it have been reported, a
+// table cut off by it gets no table_end, and nothing is reported after it. The connection is drained
+// either way, so it stays usable.
+bool postgre_sql_provider_execute_streaming(CorvaneProvidersContractsIProvider* provider, const char* statements,
+                                            StatementSink& sink, GError** error);
+
+}  // namespace corvane::dravon
