@@ -129,9 +129,9 @@ void show_label_activated(GSimpleAction*, GVariant*, gpointer data) {
                      corvane_interface_widgets_toolbar_get_style(self) != CORVANE_INTERFACE_WIDGETS_TOOLBAR_STYLE_ICON);
 }
 
-void context_pressed(GtkGestureClick* gesture, int, double x, double y, gpointer data) {
+// The gesture listens to the secondary button only.
+void context_pressed(GtkGestureClick*, int, double x, double y, gpointer data) {
     auto* self = CORVANE_INTERFACE_WIDGETS_TOOLBAR(data);
-    if (gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture)) != GDK_BUTTON_SECONDARY) return;
     set_action_state(self, "large-icon", corvane_interface_widgets_toolbar_get_size(self) == GTK_ICON_SIZE_LARGE);
     set_action_state(self, "show-label",
                      corvane_interface_widgets_toolbar_get_style(self) != CORVANE_INTERFACE_WIDGETS_TOOLBAR_STYLE_ICON);
