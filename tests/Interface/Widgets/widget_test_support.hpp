@@ -38,6 +38,7 @@ inline GtkEventController* find_controller(GtkWidget* widget, GType type) {
 
 // Renders a shown widget as it is on screen.
 inline Ref<GdkTexture> render_widget(GtkWidget* widget) {
+    spin_for(100);  // a frame, so that what changed is drawn
     auto paintable = adopt(gtk_widget_paintable_new(widget));
     int width = gtk_widget_get_width(widget), height = gtk_widget_get_height(widget);
     GtkSnapshot* snapshot = gtk_snapshot_new();
