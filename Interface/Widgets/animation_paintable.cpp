@@ -45,6 +45,13 @@ guint frame_delay(GdkPixbufAnimationIter* iter) {
 
 gboolean frame_due(gpointer data);
 
+// Moves the iterator to the current wall-clock time; true when that changed the frame.
+bool advance_to_now(CorvaneInterfaceWidgetsAnimationPaintablePrivate* p) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    return gdk_pixbuf_animation_iter_advance(p->iter.get(), nullptr);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
 void arm_frame_timer(Self* self) {
     auto* p = priv(self);
     p->frame_timer = g_timeout_add(frame_delay(p->iter.get()), frame_due, self);
@@ -52,7 +59,11 @@ void arm_frame_timer(Self* self) {
 
 gboolean frame_due(gpointer data) {
     auto* self = CORVANE_INTERFACE_WIDGETS_ANIMATION_PAINTABLE(data);
-    // The frame itself moves on in snapshot, to the wall-clock time of the redraw.
+    auto* p = priv(self);
+    // The delay an iterator gives is what is left of its frame as of its last move; moved to now,
+    // the next timer falls on the next frame's start instead of short of it. The frame shown is
+    // still chosen in snapshot, at the time of the redraw.
+    if (advance_to_now(p)) p->texture = nullptr;
     arm_frame_timer(self);
     gdk_paintable_invalidate_contents(GDK_PAINTABLE(self));
     return G_SOURCE_REMOVE;
@@ -86,10 +97,8 @@ void snapshot(GdkPaintable* paintable, GdkSnapshot* snapshot, double width, doub
     if (!p->animation) return;
     GdkPixbuf* frame = nullptr;
     if (p->iter) {
-        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
         // Late redraws skip frames rather than slow the animation down.
-        if (gdk_pixbuf_animation_iter_advance(p->iter.get(), nullptr)) p->texture = nullptr;
-        G_GNUC_END_IGNORE_DEPRECATIONS
+        if (advance_to_now(p)) p->texture = nullptr;
         frame = gdk_pixbuf_animation_iter_get_pixbuf(p->iter.get());
     } else {
         frame = gdk_pixbuf_animation_get_static_image(p->animation.get());
