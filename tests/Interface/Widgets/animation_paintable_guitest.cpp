@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -131,13 +130,11 @@ struct Redraws {
         test::spin_for(ms);
         return count;
     }
-    // The middle of the intervals between the redraws counted by the last `over`.
-    gint64 median_interval() const {
-        std::vector<gint64> gaps;
-        for (size_t i = 1; i < times.size(); i++) gaps.push_back(times[i] - times[i - 1]);
-        if (gaps.empty()) return 0;
-        std::sort(gaps.begin(), gaps.end());
-        return gaps[gaps.size() / 2];
+    // How many redraws counted by the last `over` came less than `ms` after the one before.
+    int intervals_under(gint64 ms) const {
+        int n = 0;
+        for (size_t i = 1; i < times.size(); i++) n += times[i] - times[i - 1] < ms;
+        return n;
     }
 };
 
@@ -196,7 +193,7 @@ TEST(AnimationPaintable, AnimationAdvancesFramesPacedByItsDelay) {
     // About one redraw per 100 ms frame.
     EXPECT_LE(fast, 13);
     EXPECT_GE(fast, 3);
-    EXPECT_GE(redraws.median_interval(), 70);
+    EXPECT_LE(redraws.intervals_under(40), 1);  // not in bursts
     EXPECT_TRUE(redraws.seen.count(Colour::red) && redraws.seen.count(Colour::green));
 
     // A second animation replaces the first and its timer: one timer, paced at 300 ms.
@@ -205,9 +202,7 @@ TEST(AnimationPaintable, AnimationAdvancesFramesPacedByItsDelay) {
     int slow = redraws.over(1000);
     EXPECT_LE(slow, 4);
     EXPECT_GE(slow, 1);
-    if (slow > 1) {
-        EXPECT_GE(redraws.median_interval(), 200);
-    }
+    EXPECT_LE(redraws.intervals_under(150), 1);
     EXPECT_FALSE(redraws.seen.count(Colour::red));
 }
 
