@@ -30,4 +30,9 @@ const gchar* corvane_providers_contracts_ivalue_get_name(CorvaneProvidersContrac
 CorvaneProvidersContractsDataType corvane_providers_contracts_ivalue_get_data_type(CorvaneProvidersContractsIValue* self);
 gboolean corvane_providers_contracts_ivalue_get_is_null(CorvaneProvidersContractsIValue* self);
 
+// A new value of `kind` read from `text` (may be null: the kind's default value). Never null; a text
+// that cannot be read as the kind gives a ValueError saying why.
+CorvaneProvidersContractsIValue* corvane_providers_contracts_ivalue_factory(CorvaneProvidersContractsDataType kind,
+                                                                            const gchar* text);
+
 G_END_DECLS

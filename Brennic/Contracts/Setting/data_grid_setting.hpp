@@ -1,0 +1,53 @@
+#pragma once
+
+#include <glib-object.h>
+
+G_BEGIN_DECLS
+
+#define CORVANE_BRENNIC_CONTRACTS_SETTING_TYPE_DATA_GRID_SETTING (corvane_brennic_contracts_setting_data_grid_setting_get_type())
+G_DECLARE_FINAL_TYPE(CorvaneBrennicContractsSettingDataGridSetting, corvane_brennic_contracts_setting_data_grid_setting,
+                     CORVANE_BRENNIC_CONTRACTS_SETTING, DATA_GRID_SETTING, GObject)
+
+// Data grid settings: submit mode, page size, font and colours (CSS colour texts).
+// Each key is a read-write property (named with "-"; "_" works as well) that notifies only when it
+// changes; setters clamp numbers to the key's range. String getters never return NULL; they lend the
+// text until the next change. A group belongs to its UserSetting.
+CorvaneBrennicContractsSettingDataGridSetting* corvane_brennic_contracts_setting_data_grid_setting_new(void);
+
+// submit_mode: "live", "cache" or "transaction"; other texts are refused.
+const gchar* corvane_brennic_contracts_setting_data_grid_setting_get_submit_mode(CorvaneBrennicContractsSettingDataGridSetting* self);
+void corvane_brennic_contracts_setting_data_grid_setting_set_submit_mode(CorvaneBrennicContractsSettingDataGridSetting* self, const gchar* value);
+// records_limit: Rows per page.
+gint corvane_brennic_contracts_setting_data_grid_setting_get_records_limit(CorvaneBrennicContractsSettingDataGridSetting* self);
+void corvane_brennic_contracts_setting_data_grid_setting_set_records_limit(CorvaneBrennicContractsSettingDataGridSetting* self, gint value);
+// font_with_size: Pango font description.
+const gchar* corvane_brennic_contracts_setting_data_grid_setting_get_font_with_size(CorvaneBrennicContractsSettingDataGridSetting* self);
+void corvane_brennic_contracts_setting_data_grid_setting_set_font_with_size(CorvaneBrennicContractsSettingDataGridSetting* self, const gchar* value);
+const gchar* corvane_brennic_contracts_setting_data_grid_setting_get_color_bg_dark(CorvaneBrennicContractsSettingDataGridSetting* self);
+void corvane_brennic_contracts_setting_data_grid_setting_set_color_bg_dark(CorvaneBrennicContractsSettingDataGridSetting* self, const gchar* value);
+const gchar* corvane_brennic_contracts_setting_data_grid_setting_get_color_bg_light(CorvaneBrennicContractsSettingDataGridSetting* self);
+void corvane_brennic_contracts_setting_data_grid_setting_set_color_bg_light(CorvaneBrennicContractsSettingDataGridSetting* self, const gchar* value);
+const gchar* corvane_brennic_contracts_setting_data_grid_setting_get_color_bg_dirty(CorvaneBrennicContractsSettingDataGridSetting* self);
+void corvane_brennic_contracts_setting_data_grid_setting_set_color_bg_dirty(CorvaneBrennicContractsSettingDataGridSetting* self, const gchar* value);
+const gchar* corvane_brennic_contracts_setting_data_grid_setting_get_color_text(CorvaneBrennicContractsSettingDataGridSetting* self);
+void corvane_brennic_contracts_setting_data_grid_setting_set_color_text(CorvaneBrennicContractsSettingDataGridSetting* self, const gchar* value);
+const gchar* corvane_brennic_contracts_setting_data_grid_setting_get_color_integer(CorvaneBrennicContractsSettingDataGridSetting* self);
+void corvane_brennic_contracts_setting_data_grid_setting_set_color_integer(CorvaneBrennicContractsSettingDataGridSetting* self, const gchar* value);
+const gchar* corvane_brennic_contracts_setting_data_grid_setting_get_color_float(CorvaneBrennicContractsSettingDataGridSetting* self);
+void corvane_brennic_contracts_setting_data_grid_setting_set_color_float(CorvaneBrennicContractsSettingDataGridSetting* self, const gchar* value);
+const gchar* corvane_brennic_contracts_setting_data_grid_setting_get_color_datetime(CorvaneBrennicContractsSettingDataGridSetting* self);
+void corvane_brennic_contracts_setting_data_grid_setting_set_color_datetime(CorvaneBrennicContractsSettingDataGridSetting* self, const gchar* value);
+const gchar* corvane_brennic_contracts_setting_data_grid_setting_get_color_binary(CorvaneBrennicContractsSettingDataGridSetting* self);
+void corvane_brennic_contracts_setting_data_grid_setting_set_color_binary(CorvaneBrennicContractsSettingDataGridSetting* self, const gchar* value);
+const gchar* corvane_brennic_contracts_setting_data_grid_setting_get_color_spatial(CorvaneBrennicContractsSettingDataGridSetting* self);
+void corvane_brennic_contracts_setting_data_grid_setting_set_color_spatial(CorvaneBrennicContractsSettingDataGridSetting* self, const gchar* value);
+const gchar* corvane_brennic_contracts_setting_data_grid_setting_get_color_compute(CorvaneBrennicContractsSettingDataGridSetting* self);
+void corvane_brennic_contracts_setting_data_grid_setting_set_color_compute(CorvaneBrennicContractsSettingDataGridSetting* self, const gchar* value);
+const gchar* corvane_brennic_contracts_setting_data_grid_setting_get_color_others(CorvaneBrennicContractsSettingDataGridSetting* self);
+void corvane_brennic_contracts_setting_data_grid_setting_set_color_others(CorvaneBrennicContractsSettingDataGridSetting* self, const gchar* value);
+const gchar* corvane_brennic_contracts_setting_data_grid_setting_get_color_dbnull(CorvaneBrennicContractsSettingDataGridSetting* self);
+void corvane_brennic_contracts_setting_data_grid_setting_set_color_dbnull(CorvaneBrennicContractsSettingDataGridSetting* self, const gchar* value);
+const gchar* corvane_brennic_contracts_setting_data_grid_setting_get_color_current(CorvaneBrennicContractsSettingDataGridSetting* self);
+void corvane_brennic_contracts_setting_data_grid_setting_set_color_current(CorvaneBrennicContractsSettingDataGridSetting* self, const gchar* value);
+
+G_END_DECLS

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <glib-object.h>
+
+G_BEGIN_DECLS
+
+#define CORVANE_BRENNIC_CONTRACTS_SETTING_TYPE_EDITOR_SETTING (corvane_brennic_contracts_setting_editor_setting_get_type())
+G_DECLARE_FINAL_TYPE(CorvaneBrennicContractsSettingEditorSetting, corvane_brennic_contracts_setting_editor_setting,
+                     CORVANE_BRENNIC_CONTRACTS_SETTING, EDITOR_SETTING, GObject)
+
+// SQL editor settings. "changed" (no arguments) tells open editors to apply them again.
+// Each key is a read-write property (named with "-"; "_" works as well) that notifies only when it
+// changes; setters clamp numbers to the key's range. String getters never return NULL; they lend the
+// text until the next change. A group belongs to its UserSetting.
+CorvaneBrennicContractsSettingEditorSetting* corvane_brennic_contracts_setting_editor_setting_new(void);
+
+// font_with_size: Pango font description.
+const gchar* corvane_brennic_contracts_setting_editor_setting_get_font_with_size(CorvaneBrennicContractsSettingEditorSetting* self);
+void corvane_brennic_contracts_setting_editor_setting_set_font_with_size(CorvaneBrennicContractsSettingEditorSetting* self, const gchar* value);
+gboolean corvane_brennic_contracts_setting_editor_setting_get_insert_tab_as_spaces(CorvaneBrennicContractsSettingEditorSetting* self);
+void corvane_brennic_contracts_setting_editor_setting_set_insert_tab_as_spaces(CorvaneBrennicContractsSettingEditorSetting* self, gboolean value);
+gboolean corvane_brennic_contracts_setting_editor_setting_get_auto_indent(CorvaneBrennicContractsSettingEditorSetting* self);
+void corvane_brennic_contracts_setting_editor_setting_set_auto_indent(CorvaneBrennicContractsSettingEditorSetting* self, gboolean value);
+gboolean corvane_brennic_contracts_setting_editor_setting_get_display_line_numbers(CorvaneBrennicContractsSettingEditorSetting* self);
+void corvane_brennic_contracts_setting_editor_setting_set_display_line_numbers(CorvaneBrennicContractsSettingEditorSetting* self, gboolean value);
+gboolean corvane_brennic_contracts_setting_editor_setting_get_highlight_current_line(CorvaneBrennicContractsSettingEditorSetting* self);
+void corvane_brennic_contracts_setting_editor_setting_set_highlight_current_line(CorvaneBrennicContractsSettingEditorSetting* self, gboolean value);
+gboolean corvane_brennic_contracts_setting_editor_setting_get_highlight_matching_brackets(CorvaneBrennicContractsSettingEditorSetting* self);
+void corvane_brennic_contracts_setting_editor_setting_set_highlight_matching_brackets(CorvaneBrennicContractsSettingEditorSetting* self, gboolean value);
+gboolean corvane_brennic_contracts_setting_editor_setting_get_text_wrap(CorvaneBrennicContractsSettingEditorSetting* self);
+void corvane_brennic_contracts_setting_editor_setting_set_text_wrap(CorvaneBrennicContractsSettingEditorSetting* self, gboolean value);
+gboolean corvane_brennic_contracts_setting_editor_setting_get_autocompletion(CorvaneBrennicContractsSettingEditorSetting* self);
+void corvane_brennic_contracts_setting_editor_setting_set_autocompletion(CorvaneBrennicContractsSettingEditorSetting* self, gboolean value);
+gboolean corvane_brennic_contracts_setting_editor_setting_get_code_fold(CorvaneBrennicContractsSettingEditorSetting* self);
+void corvane_brennic_contracts_setting_editor_setting_set_code_fold(CorvaneBrennicContractsSettingEditorSetting* self, gboolean value);
+gboolean corvane_brennic_contracts_setting_editor_setting_get_highlight_syntax(CorvaneBrennicContractsSettingEditorSetting* self);
+void corvane_brennic_contracts_setting_editor_setting_set_highlight_syntax(CorvaneBrennicContractsSettingEditorSetting* self, gboolean value);
+gboolean corvane_brennic_contracts_setting_editor_setting_get_overview_map(CorvaneBrennicContractsSettingEditorSetting* self);
+void corvane_brennic_contracts_setting_editor_setting_set_overview_map(CorvaneBrennicContractsSettingEditorSetting* self, gboolean value);
+// tab_width: Tab width in spaces (0 reads as 4).
+gint corvane_brennic_contracts_setting_editor_setting_get_tab_width(CorvaneBrennicContractsSettingEditorSetting* self);
+void corvane_brennic_contracts_setting_editor_setting_set_tab_width(CorvaneBrennicContractsSettingEditorSetting* self, gint value);
+// indent_width: Indent width in spaces (0 reads as 4).
+gint corvane_brennic_contracts_setting_editor_setting_get_indent_width(CorvaneBrennicContractsSettingEditorSetting* self);
+void corvane_brennic_contracts_setting_editor_setting_set_indent_width(CorvaneBrennicContractsSettingEditorSetting* self, gint value);
+// style_scheme: GtkSourceView style scheme id.
+const gchar* corvane_brennic_contracts_setting_editor_setting_get_style_scheme(CorvaneBrennicContractsSettingEditorSetting* self);
+void corvane_brennic_contracts_setting_editor_setting_set_style_scheme(CorvaneBrennicContractsSettingEditorSetting* self, const gchar* value);
+
+G_END_DECLS

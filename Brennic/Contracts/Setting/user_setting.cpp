@@ -1,0 +1,255 @@
+#include "Brennic/Contracts/Setting/user_setting.hpp"
+
+#include <json-glib/json-glib.h>
+#include <string>
+#include "Brennic/Contracts/Setting/setting_store.hpp"
+#include "Brennic/Foundation/logging_service.hpp"
+#include "Brennic/Helpers/password_helper.hpp"
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Common/signal.hpp"
+
+using corvane::CString;
+using corvane::Error;
+using corvane::Ref;
+
+namespace {
+constexpr int FORMAT_VERSION = 1;
+constexpr const char* PROXY_PASSWORD = "proxy_password";
+}  // namespace
+
+struct _CorvaneBrennicContractsSettingUserSetting {
+    GObject parent_instance;
+};
+
+struct CorvaneBrennicContractsSettingUserSettingPrivate {
+    Ref<CorvaneBrennicContractsSettingGeneralSetting> general;
+    Ref<CorvaneBrennicContractsSettingDataGridSetting> datagrid;
+    Ref<CorvaneBrennicContractsSettingEditorSetting> editor;
+    Ref<CorvaneBrennicContractsSettingNetworkSetting> network;
+    Ref<CorvaneBrennicContractsSettingLoggingSetting> logging;
+    Ref<CorvaneBrennicContractsSettingDataToolSetting> datatool;
+    std::string path;
+    bool loading = false;
+    // A damaged file is kept until the user changes a setting.
+    bool keep_file = false;
+    // A stored proxy password that could not be decrypted (for instance while the key file is
+    // missing): written back as it was until the user sets a new password.
+    std::string unreadable_proxy_password;
+};
+
+enum { SIGNAL_CHANGED, N_SIGNALS };
+static guint signals[N_SIGNALS];
+
+G_DEFINE_TYPE_WITH_PRIVATE(CorvaneBrennicContractsSettingUserSetting, corvane_brennic_contracts_setting_user_setting,
+                           G_TYPE_OBJECT)
+CORVANE_DEFINE_PRIVATE(CorvaneBrennicContractsSettingUserSetting, corvane_brennic_contracts_setting_user_setting)
+
+#define SELF(o) CORVANE_BRENNIC_CONTRACTS_SETTING_USER_SETTING(o)
+
+namespace {
+
+struct Group {
+    const char* key;
+    GObject* object;
+};
+
+std::vector<Group> groups_of(CorvaneBrennicContractsSettingUserSettingPrivate* p) {
+    return {{"general", G_OBJECT(p->general.get())},   {"datagrid", G_OBJECT(p->datagrid.get())},
+            {"editor", G_OBJECT(p->editor.get())},     {"network", G_OBJECT(p->network.get())},
+            {"logging", G_OBJECT(p->logging.get())},   {"datatool", G_OBJECT(p->datatool.get())}};
+}
+
+// The proxy password is stored encrypted, never in plain text.
+const char* const NETWORK_SKIP[] = {PROXY_PASSWORD, nullptr};
+
+const char* const* skip_for(const char* key) { return g_str_equal(key, "network") ? NETWORK_SKIP : nullptr; }
+
+// Reads the stored proxy password. One that cannot be decrypted leaves the password empty and is
+// kept in its stored form.
+void load_proxy_password(CorvaneBrennicContractsSettingUserSettingPrivate* p, JsonObject* network) {
+    JsonNode* node = json_object_get_member(network, PROXY_PASSWORD);
+    if (!node || !JSON_NODE_HOLDS_VALUE(node) || json_node_get_value_type(node) != G_TYPE_STRING) return;
+    const char* stored = json_node_get_string(node);
+    if (!stored || !*stored) return;
+    Error error;
+    CString plain(corvane_brennic_helpers_password_helper_decrypt_text(stored, error.out()));
+    if (!plain) {
+        p->unreadable_proxy_password = stored;
+        corvane_brennic_foundation_logging_service_warning(nullptr, "The proxy password could not be decrypted: %s",
+                                                           error->message);
+        return;
+    }
+    corvane_brennic_contracts_setting_network_setting_set_proxy_password(p->network.get(), plain.get());
+}
+
+// Adds the stored form of the proxy password; false with `error` when it cannot be made.
+bool save_proxy_password(CorvaneBrennicContractsSettingUserSettingPrivate* p, JsonObject* network, GError** error) {
+    const char* plain = corvane_brennic_contracts_setting_network_setting_get_proxy_password(p->network.get());
+    if (!*plain) {
+        json_object_set_string_member(network, PROXY_PASSWORD, p->unreadable_proxy_password.c_str());
+        return true;
+    }
+    Error seal_error;
+    CString stored(corvane_brennic_helpers_password_helper_encrypt_text(plain, seal_error.out()));
+    if (!stored) {
+        g_set_error(error, G_IO_ERROR, G_IO_ERROR_FAILED,
+                    "The proxy password could not be encrypted, so the settings were not saved: %s",
+                    seal_error->message);
+        return false;
+    }
+    json_object_set_string_member(network, PROXY_PASSWORD, stored.get());
+    return true;
+}
+
+}  // namespace
+
+static void finalize(GObject* obj) {
+    corvane::priv_destroy(priv(SELF(obj)));
+    G_OBJECT_CLASS(corvane_brennic_contracts_setting_user_setting_parent_class)->finalize(obj);
+}
+
+static void corvane_brennic_contracts_setting_user_setting_class_init(CorvaneBrennicContractsSettingUserSettingClass* klass) {
+    G_OBJECT_CLASS(klass)->finalize = finalize;
+    signals[SIGNAL_CHANGED] = g_signal_new("changed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr, nullptr,
+                                           nullptr, G_TYPE_NONE, 0);
+}
+
+static void corvane_brennic_contracts_setting_user_setting_init(CorvaneBrennicContractsSettingUserSetting* self) {
+    auto* p = corvane::priv_construct(priv(self));
+    p->general = corvane::adopt(corvane_brennic_contracts_setting_general_setting_new());
+    p->datagrid = corvane::adopt(corvane_brennic_contracts_setting_data_grid_setting_new());
+    p->editor = corvane::adopt(corvane_brennic_contracts_setting_editor_setting_new());
+    p->network = corvane::adopt(corvane_brennic_contracts_setting_network_setting_new());
+    p->logging = corvane::adopt(corvane_brennic_contracts_setting_logging_setting_new());
+    p->datatool = corvane::adopt(corvane_brennic_contracts_setting_data_tool_setting_new());
+    for (auto& g : groups_of(p)) {
+        // The groups live exactly as long as this object, so the handlers need no disconnection.
+        corvane::on(g.object, "notify", [p](GObject*, GParamSpec* pspec) {
+            if (p->loading) return;
+            p->keep_file = false;
+            if (g_str_equal(g_param_spec_get_name(pspec), "proxy-password")) p->unreadable_proxy_password.clear();
+        });
+    }
+}
+
+CorvaneBrennicContractsSettingUserSetting* corvane_brennic_contracts_setting_user_setting_new(void) {
+    return SELF(g_object_new(CORVANE_BRENNIC_CONTRACTS_SETTING_TYPE_USER_SETTING, nullptr));
+}
+
+gboolean corvane_brennic_contracts_setting_user_setting_load(CorvaneBrennicContractsSettingUserSetting* self,
+                                                            const gchar* path, GError** error) {
+    g_return_val_if_fail(self != NULL, FALSE);
+    g_return_val_if_fail(path != NULL, FALSE);
+    auto* p = priv(self);
+    p->loading = true;
+    p->keep_file = false;
+    p->unreadable_proxy_password.clear();
+    p->path = path;
+    for (auto& g : groups_of(p)) corvane::setting::reset(g.object);
+
+    gchar* data = nullptr;
+    gsize length = 0;
+    Error read_error;
+    if (!g_file_get_contents(path, &data, &length, read_error.out())) {
+        p->loading = false;
+        if (g_error_matches(read_error.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT)) return TRUE;
+        p->keep_file = true;
+        g_set_error(error, G_FILE_ERROR, read_error->code,
+                    "The settings file could not be read (%s); the defaults are used and the file is kept.",
+                    read_error->message);
+        return FALSE;
+    }
+    CString contents(data);
+    auto parser = corvane::adopt(json_parser_new());
+    Error parse_error;
+    bool parsed = json_parser_load_from_data(parser.get(), contents.get(), gssize(length), parse_error.out());
+    JsonNode* root = parsed ? json_parser_get_root(parser.get()) : nullptr;
+    if (!root || !JSON_NODE_HOLDS_OBJECT(root)) {
+        p->loading = false;
+        p->keep_file = true;
+        g_set_error(error, G_IO_ERROR, G_IO_ERROR_INVALID_DATA,
+                    "The settings file %s is damaged (%s); the defaults are used and the file is kept until a "
+                    "setting changes.",
+                    path, parse_error ? parse_error->message : "not a settings document");
+        return FALSE;
+    }
+    JsonObject* top = json_node_get_object(root);
+    for (auto& g : groups_of(p)) {
+        JsonNode* node = json_object_get_member(top, g.key);
+        if (!node || !JSON_NODE_HOLDS_OBJECT(node)) continue;
+        corvane::setting::from_json(g.object, json_node_get_object(node), skip_for(g.key));
+    }
+    if (JsonNode* node = json_object_get_member(top, "network"); node && JSON_NODE_HOLDS_OBJECT(node))
+        load_proxy_password(p, json_node_get_object(node));
+    p->loading = false;
+    return TRUE;
+}
+
+gboolean corvane_brennic_contracts_setting_user_setting_save(CorvaneBrennicContractsSettingUserSetting* self,
+                                                            GError** error) {
+    g_return_val_if_fail(self != NULL, FALSE);
+    auto* p = priv(self);
+    if (p->path.empty()) {
+        g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_NOT_INITIALIZED, "No settings file was loaded.");
+        return FALSE;
+    }
+    if (p->keep_file) return TRUE;
+    JsonObject* top = json_object_new();
+    json_object_set_int_member(top, "version", FORMAT_VERSION);
+    for (auto& g : groups_of(p)) {
+        JsonObject* group = corvane::setting::to_json(g.object, skip_for(g.key));
+        json_object_set_object_member(top, g.key, group);
+        if (g.object == G_OBJECT(p->network.get()) && !save_proxy_password(p, group, error)) {
+            json_object_unref(top);
+            return FALSE;
+        }
+    }
+    JsonNode* root = json_node_init_object(json_node_alloc(), top);
+    json_object_unref(top);
+    auto generator = corvane::adopt(json_generator_new());
+    json_generator_set_pretty(generator.get(), TRUE);
+    json_generator_set_indent(generator.get(), 2);
+    json_generator_set_root(generator.get(), root);
+    json_node_unref(root);
+    gsize length = 0;
+    CString text(json_generator_to_data(generator.get(), &length));
+    return g_file_set_contents_full(p->path.c_str(), text.get(), gssize(length), G_FILE_SET_CONTENTS_CONSISTENT, 0600,
+                                    error);
+}
+
+const gchar* corvane_brennic_contracts_setting_user_setting_get_path(CorvaneBrennicContractsSettingUserSetting* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    return priv(self)->path.c_str();
+}
+
+CorvaneBrennicContractsSettingGeneralSetting* corvane_brennic_contracts_setting_user_setting_get_general(
+    CorvaneBrennicContractsSettingUserSetting* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    return priv(self)->general.get();
+}
+CorvaneBrennicContractsSettingDataGridSetting* corvane_brennic_contracts_setting_user_setting_get_datagrid(
+    CorvaneBrennicContractsSettingUserSetting* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    return priv(self)->datagrid.get();
+}
+CorvaneBrennicContractsSettingEditorSetting* corvane_brennic_contracts_setting_user_setting_get_editor(
+    CorvaneBrennicContractsSettingUserSetting* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    return priv(self)->editor.get();
+}
+CorvaneBrennicContractsSettingNetworkSetting* corvane_brennic_contracts_setting_user_setting_get_network(
+    CorvaneBrennicContractsSettingUserSetting* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    return priv(self)->network.get();
+}
+CorvaneBrennicContractsSettingLoggingSetting* corvane_brennic_contracts_setting_user_setting_get_logging(
+    CorvaneBrennicContractsSettingUserSetting* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    return priv(self)->logging.get();
+}
+CorvaneBrennicContractsSettingDataToolSetting* corvane_brennic_contracts_setting_user_setting_get_datatool(
+    CorvaneBrennicContractsSettingUserSetting* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    return priv(self)->datatool.get();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <glib-object.h>
+#include "Providers/Contracts/data_type.hpp"
+
+G_BEGIN_DECLS
+
+#define CORVANE_PROVIDERS_CONTRACTS_TYPE_COLUMN_MODEL (corvane_providers_contracts_column_model_get_type())
+G_DECLARE_FINAL_TYPE(CorvaneProvidersContractsColumnModel, corvane_providers_contracts_column_model,
+                     CORVANE_PROVIDERS_CONTRACTS, COLUMN_MODEL, GObject)
+
+// One column of a result: name, display title, kind of its values and the size the database reports.
+CorvaneProvidersContractsColumnModel* corvane_providers_contracts_column_model_new(void);
+CorvaneProvidersContractsColumnModel* corvane_providers_contracts_column_model_new_with_type(
+    CorvaneProvidersContractsDataType data_type);
+CorvaneProvidersContractsColumnModel* corvane_providers_contracts_column_model_new_full(
+    const gchar* column_name, CorvaneProvidersContractsDataType data_type);
+CorvaneProvidersContractsColumnModel* corvane_providers_contracts_column_model_new_full_size(
+    const gchar* column_name, CorvaneProvidersContractsDataType data_type, gulong data_size);
+
+// Text getters return the field itself; the caller does not free it.
+const gchar* corvane_providers_contracts_column_model_get_name(CorvaneProvidersContractsColumnModel* self);
+void corvane_providers_contracts_column_model_set_name(CorvaneProvidersContractsColumnModel* self, const gchar* value);
+const gchar* corvane_providers_contracts_column_model_get_title(CorvaneProvidersContractsColumnModel* self);
+void corvane_providers_contracts_column_model_set_title(CorvaneProvidersContractsColumnModel* self, const gchar* value);
+CorvaneProvidersContractsDataType corvane_providers_contracts_column_model_get_data_type(
+    CorvaneProvidersContractsColumnModel* self);
+void corvane_providers_contracts_column_model_set_data_type(CorvaneProvidersContractsColumnModel* self,
+                                                            CorvaneProvidersContractsDataType value);
+gulong corvane_providers_contracts_column_model_get_data_size(CorvaneProvidersContractsColumnModel* self);
+void corvane_providers_contracts_column_model_set_data_size(CorvaneProvidersContractsColumnModel* self, gulong value);
+
+G_END_DECLS

@@ -1,0 +1,350 @@
+// The value factory: a value of a kind made from the text a user typed (or a default without text).
+//
+// Reading rules: integers read a leading number and ignore what follows it ("12abc" is 12, a text
+// without digits is 0); int8 to int32 read decimal digits, the other integer kinds also "0x" hex and
+// "0" octal prefixes. A number that does not fit its kind is refused with a ValueError instead of
+// being cut or clamped, and so is a floating number beyond its type's range. Dates and times accept
+// ISO 8601 texts, a date alone and a time of day alone; a text that is no date or time is refused
+// rather than replaced by another moment.
+#include "Providers/Contracts/ivalue.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "Common/ref.hpp"
+#include "Providers/Contracts/value_binary.hpp"
+#include "Providers/Contracts/value_blob.hpp"
+#include "Providers/Contracts/value_boolean.hpp"
+#include "Providers/Contracts/value_date.hpp"
+#include "Providers/Contracts/value_date_time.hpp"
+#include "Providers/Contracts/value_decimal.hpp"
+#include "Providers/Contracts/value_double.hpp"
+#include "Providers/Contracts/value_error.hpp"
+#include "Providers/Contracts/value_float.hpp"
+#include "Providers/Contracts/value_int16.hpp"
+#include "Providers/Contracts/value_int32.hpp"
+#include "Providers/Contracts/value_int64.hpp"
+#include "Providers/Contracts/value_int8.hpp"
+#include "Providers/Contracts/value_json.hpp"
+#include "Providers/Contracts/value_money.hpp"
+#include "Providers/Contracts/value_null.hpp"
+#include "Providers/Contracts/value_object.hpp"
+#include "Providers/Contracts/value_string.hpp"
+#include "Providers/Contracts/value_time.hpp"
+#include "Providers/Contracts/value_time_span.hpp"
+#include "Providers/Contracts/value_uint16.hpp"
+#include "Providers/Contracts/value_uint32.hpp"
+#include "Providers/Contracts/value_uint64.hpp"
+#include "Providers/Contracts/value_uint8.hpp"
+#include "Providers/Contracts/value_uuid.hpp"
+#include "Providers/Contracts/value_xml.hpp"
+
+namespace {
+
+using IValue = CorvaneProvidersContractsIValue;
+using Kind = CorvaneProvidersContractsDataType;
+
+// The codes of refused texts: the SQLSTATEs the server gives for the same mistakes.
+constexpr gint32 kOutOfRange = 22003;        // numeric_value_out_of_range
+constexpr gint32 kBadDateTime = 22007;       // invalid_datetime_format
+
+template <typename T> IValue* iv(T* value) { return CORVANE_PROVIDERS_CONTRACTS_IVALUE(value); }
+
+std::string kind_name(Kind kind) {
+    corvane::CString nick(corvane_providers_contracts_data_type_to_string(kind));
+    return corvane::str_or(nick.get());
+}
+
+IValue* out_of_range(Kind kind, const char* text) {
+    corvane::CString message(g_strdup_printf("value \"%s\" is out of range for type %s", text, kind_name(kind).c_str()));
+    return iv(corvane_providers_contracts_value_error_new(kOutOfRange, message.get()));
+}
+
+IValue* not_a_date_time(Kind kind, const char* text) {
+    corvane::CString message(g_strdup_printf("invalid input syntax for type %s: \"%s\"", kind_name(kind).c_str(), text));
+    return iv(corvane_providers_contracts_value_error_new(kBadDateTime, message.get()));
+}
+
+const char* skip_space(const char* p) {
+    while (g_ascii_isspace(*p)) ++p;
+    return p;
+}
+
+// A signed number read like atoi (blanks, sign, decimal digits up to the first other character), but
+// with its true value: nullopt when it does not fit in 64 bits.
+std::optional<gint64> read_decimal(const char* text) {
+    const char* p = skip_space(text);
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    guint64 magnitude = 0;
+    for (; g_ascii_isdigit(*p); ++p) {
+        guint digit = guint(*p - '0');
+        if (magnitude > (G_MAXUINT64 - digit) / 10) return std::nullopt;
+        magnitude = magnitude * 10 + digit;
+    }
+    if (negative) {
+        if (magnitude > guint64(G_MAXINT64) + 1) return std::nullopt;
+        return gint64(0 - magnitude);
+    }
+    if (magnitude > guint64(G_MAXINT64)) return std::nullopt;
+    return gint64(magnitude);
+}
+
+// int8, int16, int32: nullopt when the number is outside [min, max].
+std::optional<gint64> read_small_signed(const char* text, gint64 min, gint64 max) {
+    auto value = read_decimal(text);
+    if (!value || *value < min || *value > max) return std::nullopt;
+    return value;
+}
+
+// A signed 64-bit number with base prefixes ("0x", "0"); nullopt when it does not fit.
+std::optional<gint64> read_signed64(const char* text) {
+    errno = 0;
+    gint64 value = g_ascii_strtoll(text, nullptr, 0);
+    if (errno == ERANGE) return std::nullopt;
+    return value;
+}
+
+// An unsigned number with base prefixes, at most `max`; a negative number does not fit (only -0 does).
+std::optional<guint64> read_unsigned(const char* text, guint64 max) {
+    const char* p = skip_space(text);
+    bool negative = *p == '-';
+    if (negative) ++p;
+    if (negative && (*p == '-' || *p == '+')) return std::nullopt;
+    errno = 0;
+    guint64 value = g_ascii_strtoull(p, nullptr, 0);
+    if (errno == ERANGE || value > max || (negative && value != 0)) return std::nullopt;
+    return value;
+}
+
+// Floating readers: nullopt when the number is beyond the type's range (an infinity read from digits).
+template <typename Reader> auto read_floating(const char* text, Reader reader) -> std::optional<decltype(reader(text))> {
+    errno = 0;
+    auto value = reader(text);
+    if (errno == ERANGE && std::isinf(value)) return std::nullopt;
+    return value;
+}
+
+// --- Dates and times -----------------------------------------------------------------------------
+
+struct TimeOfDay {
+    int hour = 0, minute = 0;
+    double seconds = 0;
+    std::string iso;  // "HH:MM:SS[.fraction][zone]"
+};
+
+// A time of day: H or HH, ":MM", optionally ":SS" with a fraction, optionally a zone (Z, +HH, +HH:MM, +HHMM).
+std::optional<TimeOfDay> read_time_of_day(const std::string& s) {
+    size_t i = 0, n = s.size();
+    auto digits = [&](size_t min, size_t max) -> std::optional<int> {
+        size_t start = i;
+        int value = 0;
+        while (i < n && i - start < max && g_ascii_isdigit(s[i])) value = value * 10 + (s[i++] - '0');
+        if (i - start < min) return std::nullopt;
+        return value;
+    };
+    TimeOfDay t;
+    auto hour = digits(1, 2);
+    if (!hour || i >= n || s[i] != ':') return std::nullopt;
+    ++i;
+    auto minute = digits(2, 2);
+    if (!minute) return std::nullopt;
+    t.hour = *hour;
+    t.minute = *minute;
+    std::string fraction;
+    int whole = 0;
+    if (i < n && s[i] == ':') {
+        ++i;
+        auto sec = digits(2, 2);
+        if (!sec) return std::nullopt;
+        whole = *sec;
+        if (i < n && (s[i] == '.' || s[i] == ',')) {
+            ++i;
+            size_t start = i;
+            while (i < n && g_ascii_isdigit(s[i])) ++i;
+            if (i == start) return std::nullopt;
+            fraction = s.substr(start, i - start);
+        }
+    }
+    while (i < n && s[i] == ' ') ++i;
+    std::string zone = s.substr(i);
+    if (!zone.empty() && zone != "Z" && zone != "z") {
+        if (zone[0] != '+' && zone[0] != '-') return std::nullopt;
+        size_t j = 1, k = 0;
+        for (; j < zone.size(); ++j) {
+            if (g_ascii_isdigit(zone[j])) ++k;
+            else if (zone[j] != ':' || k != 2) return std::nullopt;
+        }
+        if (k != 2 && k != 4) return std::nullopt;
+    }
+    t.seconds = whole + (fraction.empty() ? 0.0 : g_ascii_strtod(("0." + fraction).c_str(), nullptr));
+    char head[16];
+    g_snprintf(head, sizeof head, "%02d:%02d:%02d", t.hour, t.minute, whole);
+    t.iso = head;
+    if (!fraction.empty()) t.iso += "." + fraction;
+    t.iso += zone;
+    return t;
+}
+
+struct Moment {
+    std::string iso;           // a complete ISO 8601 text that GLib reads
+    bool has_date = true;
+    std::optional<TimeOfDay> time;  // set for a time of day given alone
+};
+
+// Reads a date, a date and time, or a time alone into a complete ISO 8601 text; nullopt when the text
+// is none of these or names an impossible moment.
+std::optional<Moment> read_moment(const char* text) {
+    corvane::CString trimmed(g_strstrip(g_strdup(text)));
+    std::string s = trimmed.get();
+    if (s.empty()) return std::nullopt;
+    Moment m;
+    if (auto alone = read_time_of_day(s)) {
+        m.has_date = false;
+        m.iso = "2000-01-01T" + alone->iso;
+        m.time = alone;
+    } else {
+        size_t sep = s.find_first_of("Tt ");
+        if (sep == std::string::npos) {
+            m.iso = s + "T00:00:00";
+        } else {
+            size_t rest = s.find_first_not_of(' ', sep + 1);
+            auto time = read_time_of_day(rest == std::string::npos ? std::string() : s.substr(rest));
+            if (!time) return std::nullopt;
+            m.iso = s.substr(0, sep) + "T" + time->iso;
+        }
+    }
+    GTimeZone* utc = g_time_zone_new_utc();
+    GDateTime* parsed = g_date_time_new_from_iso8601(m.iso.c_str(), utc);
+    g_time_zone_unref(utc);
+    if (!parsed) return std::nullopt;
+    g_date_time_unref(parsed);
+    return m;
+}
+
+IValue* make_time(const char* text) {
+    if (!text) {
+        GDateTime* now = g_date_time_new_now_local();
+        IValue* value = iv(corvane_providers_contracts_value_time_new_hms(
+            g_date_time_get_hour(now), g_date_time_get_minute(now), g_date_time_get_seconds(now)));
+        g_date_time_unref(now);
+        return value;
+    }
+    auto moment = read_moment(text);
+    if (!moment) return not_a_date_time(CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIME, text);
+    if (moment->time)
+        return iv(corvane_providers_contracts_value_time_new_hms(moment->time->hour, moment->time->minute, moment->time->seconds));
+    // The time of day as written, in the zone the text names (UTC when it names none).
+    GTimeZone* utc = g_time_zone_new_utc();
+    GDateTime* parsed = g_date_time_new_from_iso8601(moment->iso.c_str(), utc);
+    g_time_zone_unref(utc);
+    IValue* value = iv(corvane_providers_contracts_value_time_new_hms(
+        g_date_time_get_hour(parsed), g_date_time_get_minute(parsed), g_date_time_get_seconds(parsed)));
+    g_date_time_unref(parsed);
+    return value;
+}
+
+IValue* make_date(Kind kind, const char* text) {
+    bool day = kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATE;
+    if (!text)
+        return day ? iv(corvane_providers_contracts_value_date_new()) : iv(corvane_providers_contracts_value_date_time_new());
+    auto moment = read_moment(text);
+    if (!moment || !moment->has_date) return not_a_date_time(kind, text);
+    return day ? iv(corvane_providers_contracts_value_date_new_iso8601(moment->iso.c_str()))
+               : iv(corvane_providers_contracts_value_date_time_new_iso8601(moment->iso.c_str()));
+}
+
+}  // namespace
+
+IValue* corvane_providers_contracts_ivalue_factory(Kind kind, const gchar* text) {
+    const char* t = text ? text : "";
+    switch (kind) {
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DBNULL:
+        return iv(corvane_providers_contracts_value_null_new());
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BOOLEAN:
+        return iv(corvane_providers_contracts_value_boolean_new(std::strcmp(t, "true") == 0));
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT8: {
+        auto v = read_small_signed(t, G_MININT8, G_MAXINT8);
+        return v ? iv(corvane_providers_contracts_value_int8_new(gint8(*v))) : out_of_range(kind, t);
+    }
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT16: {
+        auto v = read_small_signed(t, G_MININT16, G_MAXINT16);
+        return v ? iv(corvane_providers_contracts_value_int16_new(gint16(*v))) : out_of_range(kind, t);
+    }
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32: {
+        auto v = read_small_signed(t, G_MININT32, G_MAXINT32);
+        return v ? iv(corvane_providers_contracts_value_int32_new(gint32(*v))) : out_of_range(kind, t);
+    }
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT64: {
+        auto v = read_signed64(t);
+        return v ? iv(corvane_providers_contracts_value_int64_new(*v)) : out_of_range(kind, t);
+    }
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UINT8: {
+        auto v = read_unsigned(t, G_MAXUINT8);
+        return v ? iv(corvane_providers_contracts_value_uint8_new(guint8(*v))) : out_of_range(kind, t);
+    }
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UINT16: {
+        auto v = read_unsigned(t, G_MAXUINT16);
+        return v ? iv(corvane_providers_contracts_value_uint16_new(guint16(*v))) : out_of_range(kind, t);
+    }
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UINT32: {
+        auto v = read_unsigned(t, G_MAXUINT32);
+        return v ? iv(corvane_providers_contracts_value_uint32_new(guint32(*v))) : out_of_range(kind, t);
+    }
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UINT64: {
+        auto v = read_unsigned(t, G_MAXUINT64);
+        return v ? iv(corvane_providers_contracts_value_uint64_new(*v)) : out_of_range(kind, t);
+    }
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY: {
+        // A double, so that the cents of large amounts survive; the locale's decimal separator applies.
+        auto v = read_floating(t, [](const char* s) { return std::strtod(s, nullptr); });
+        return v ? iv(corvane_providers_contracts_value_money_new(*v)) : out_of_range(kind, t);
+    }
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DECIMAL: {
+        auto v = read_floating(t, [](const char* s) { return g_ascii_strtod(s, nullptr); });
+        return v ? iv(corvane_providers_contracts_value_decimal_new(*v)) : out_of_range(kind, t);
+    }
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_FLOAT: {
+        auto v = read_floating(t, [](const char* s) { return std::strtof(s, nullptr); });
+        return v ? iv(corvane_providers_contracts_value_float_new(*v)) : out_of_range(kind, t);
+    }
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE: {
+        auto v = read_floating(t, [](const char* s) { return g_ascii_strtod(s, nullptr); });
+        return v ? iv(corvane_providers_contracts_value_double_new(*v)) : out_of_range(kind, t);
+    }
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATE:
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATETIME:
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIMESTAMP:
+        return make_date(kind, text);
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIME:
+        return make_time(text);
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIMESPAN: {
+        auto v = read_signed64(t);
+        return v ? iv(corvane_providers_contracts_value_time_span_new_interval(0, *v)) : out_of_range(kind, t);
+    }
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING:
+        return iv(corvane_providers_contracts_value_string_new(t));
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UUID:
+        return iv(corvane_providers_contracts_value_uuid_new_uuid(t));
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_JSON:
+        return iv(corvane_providers_contracts_value_json_new(t));
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BINARY:
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BLOB: {
+        size_t length = std::strlen(t);
+        if (length > size_t(G_MAXINT32)) return out_of_range(kind, "(text)");
+        auto* bytes = reinterpret_cast<const guint8*>(t);
+        return kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BINARY
+                   ? iv(corvane_providers_contracts_value_binary_new(bytes, gint32(length)))
+                   : iv(corvane_providers_contracts_value_blob_new(bytes, gint32(length)));
+    }
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_OBJECT:
+        return iv(corvane_providers_contracts_value_object_new());
+    default:
+        // Kinds without a reading of their own keep the text unchanged.
+        return iv(corvane_providers_contracts_value_xml_new(t));
+    }
+}

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Common/ref.hpp"
+#include "Common/signal.hpp"
+#include "Providers/Contracts/data_set_model.hpp"
+#include "Providers/Contracts/iresult.hpp"
+#include "Providers/Contracts/ivalue.hpp"
+#include "Providers/Contracts/row_model.hpp"
+#include "Providers/Contracts/table_model.hpp"
+#include "Providers/Contracts/table_model_bulk.hpp"
+#include "Providers/Contracts/value_binary.hpp"
+#include "Providers/Contracts/value_date_time.hpp"
+#include "Providers/Contracts/value_error.hpp"
+#include "Providers/Contracts/value_time_span.hpp"
+
+using namespace corvane;
+
+namespace {
+
+using Kind = CorvaneProvidersContractsDataType;
+constexpr Kind K(int n) { return Kind(n); }
+
+Ref<CorvaneProvidersContractsIValue> make(Kind kind, const char* text) {
+    return adopt(corvane_providers_contracts_ivalue_factory(kind, text));
+}
+
+std::string text_of(gpointer v) {
+    CString s(corvane_providers_contracts_ivalue_to_string(CORVANE_PROVIDERS_CONTRACTS_IVALUE(v)));
+    return s ? s.get() : "<null>";
+}
+
+std::string today() {
+    GDateTime* now = g_date_time_new_now_local();
+    CString s(g_date_time_format(now, "%Y-%m-%d"));
+    g_date_time_unref(now);
+    return s.get();
+}
+
+struct Case {
+    int kind;
+    const char* text;  // nullptr: no text
+    const char* type;  // class name without the CorvaneProvidersContracts prefix
+    const char* shown; // to_string of the result
+};
+
+void check(const Case& c) {
+    auto value = make(K(c.kind), c.text);
+    ASSERT_TRUE(value) << "kind " << c.kind;
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " text " << (c.text ? c.text : "(none)"));
+    EXPECT_EQ(std::string(G_OBJECT_TYPE_NAME(value.get())), std::string("CorvaneProvidersContracts") + c.type);
+    EXPECT_EQ(text_of(value.get()), c.shown);
+}
+
+}  // namespace
+
+TEST(ValueFactory, IntegersAndBooleans) {
+    const Case cases[] = {
+        {2, "true", "ValueBoolean", "true"},
+        {2, "True", "ValueBoolean", "false"},
+        {2, "1", "ValueBoolean", "false"},
+        {2, "yes", "ValueBoolean", "false"},
+        {2, "", "ValueBoolean", "false"},
+        {2, nullptr, "ValueBoolean", "false"},
+        {5, "12abc", "ValueInt32", "12"},
+        {5, "abc", "ValueInt32", "0"},
+        {5, "  -7", "ValueInt32", "-7"},
+        {5, "0x10", "ValueInt32", "0"},  // int8..int32 read decimal digits only
+        {5, nullptr, "ValueInt32", "0"},
+        {5, "2147483647", "ValueInt32", "2147483647"},
+        {3, "-128", "ValueInt8", "-128"},
+        {3, "127", "ValueInt8", "127"},
+        {4, "-32768", "ValueInt16", "-32768"},
+        {6, "-9223372036854775808", "ValueInt64", "-9223372036854775808"},
+        {6, "0x1F", "ValueInt64", "31"},
+        {7, "0xff", "ValueUInt8", "255"},
+        {8, "65535", "ValueUInt16", "65535"},
+        {9, "0x10", "ValueUInt32", "16"},
+        {9, "010", "ValueUInt32", "8"},
+        {9, "-0", "ValueUInt32", "0"},
+        {9, "4294967295", "ValueUInt32", "4294967295"},
+        {10, "18446744073709551615", "ValueUInt64", "18446744073709551615"},
+        {10, nullptr, "ValueUInt64", "0"},
+    };
+    for (auto& c : cases) check(c);
+}
+
+TEST(ValueFactory, OutOfRangeNumbersAreRefusedNotWrapped) {
+    const std::pair<int, const char*> cases[] = {
+        {3, "300"}, {3, "200"}, {3, "-129"}, {4, "70000"}, {5, "2147483648"}, {5, "99999999999999999999"},
+        {6, "9223372036854775808"}, {7, "256"}, {7, "-1"}, {8, "65536"}, {9, "-1"}, {9, "4294967296"},
+        {10, "18446744073709551616"}, {10, "-1"}, {21, "0x10000000000000000"},
+        {16, "1e39"}, {17, "1e400"}, {14, "-1e400"}, {15, "1e400"},
+    };
+    for (auto& [kind, text] : cases) {
+        auto value = make(K(kind), text);
+        ASSERT_TRUE(CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_ERROR(value.get())) << kind << " " << text << " gave " << text_of(value.get());
+        CString nick(corvane_providers_contracts_data_type_to_string(K(kind)));
+        EXPECT_EQ(text_of(value.get()), std::string("22003:value \"") + text + "\" is out of range for type " + nick.get());
+    }
+}
+
+TEST(ValueFactory, FractionalNumbersKeepTheirKindAndDigits) {
+    const Case cases[] = {
+        {14, "12345678.91", "ValueMoney", "12345678.910000"},  // not rounded through single precision
+        {14, "1.5", "ValueMoney", "1.500000"},
+        {14, nullptr, "ValueMoney", "0.000000"},
+        {15, "3.25", "ValueDecimal", "3.250000"},
+        {15, "0.12345678901234567890", "ValueDecimal", "0.12345678901234568"},  // as near as a double gets
+        {15, nullptr, "ValueDecimal", "0.000000"},
+        {16, "1.5", "ValueFloat", "1.500000"},
+        {17, "1.5", "ValueDouble", "1.500000"},
+        {17, "abc", "ValueDouble", "0.000000"},
+        {17, "1e-400", "ValueDouble", "0.000000"},  // too small is zero, not an error
+    };
+    for (auto& c : cases) check(c);
+    auto decimal = make(K(15), "1234567890.12");
+    EXPECT_EQ(corvane_providers_contracts_ivalue_get_data_type(decimal.get()), CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DECIMAL);
+}
+
+TEST(ValueFactory, DatesAndTimesKeepWhatWasTyped) {
+    const Case cases[] = {
+        {18, "2024-03-05", "ValueDate", "2024-03-05"},
+        {18, " 2024-03-05 ", "ValueDate", "2024-03-05"},
+        {18, "20240305", "ValueDate", "2024-03-05"},
+        {18, "2024-03-05T10:20:30", "ValueDate", "2024-03-05"},
+        {18, "2024-03-05 23:30:00+14:00", "ValueDate", "2024-03-05"},
+        {20, "2024-03-05T10:20:30", "ValueDateTime", "2024-03-05 10:20:30"},
+        {20, "2024-03-05 10:20", "ValueDateTime", "2024-03-05 10:20:00"},
+        {20, "2024-03-05", "ValueDateTime", "2024-03-05 00:00:00"},
+        {20, "2024-03-05T10:20:30+02:00", "ValueDateTime", "2024-03-05 10:20:30"},
+        {22, "2024-03-05 10:20:30.123456+00", "ValueDateTime", "2024-03-05 10:20:30"},
+        {19, "2024-05-01T13:45:30.25", "ValueTime", "13:45:30"},
+        {19, "13:45:30.25", "ValueTime", "13:45:30"},
+        {19, "9:05", "ValueTime", "09:05:00"},
+        {19, "23:59:59+05:30", "ValueTime", "23:59:59"},
+        {19, "2024-05-01", "ValueTime", "00:00:00"},
+    };
+    for (auto& c : cases) check(c);
+
+    // The fraction of a second is kept, though the text form does not show it.
+    auto time = make(K(19), "13:45:30.25");
+    GDateTime* held = corvane_providers_contracts_value_date_time_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(time.get()));
+    ASSERT_NE(held, nullptr);
+    EXPECT_DOUBLE_EQ(g_date_time_get_seconds(held), 30.25);
+}
+
+TEST(ValueFactory, TextsThatAreNoDateOrTimeAreRefused) {
+    const std::pair<int, const char*> cases[] = {
+        {18, "tomorrow"}, {18, ""}, {18, "2023-02-29"}, {18, "13:45"}, {18, "2024-03-05 25:00"},
+        {20, "13:45:00"}, {20, "infinity"}, {22, "2024-13-01 00:00:00"},
+        {19, "24:00"}, {19, "12:60"}, {19, "noon"}, {19, ""},
+    };
+    for (auto& [kind, text] : cases) {
+        auto value = make(K(kind), text);
+        ASSERT_TRUE(CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_ERROR(value.get())) << kind << " '" << text << "' gave " << text_of(value.get());
+        CString nick(corvane_providers_contracts_data_type_to_string(K(kind)));
+        EXPECT_EQ(text_of(value.get()), std::string("22007:invalid input syntax for type ") + nick.get() + ": \"" + text + "\"");
+    }
+}
+
+TEST(ValueFactory, DefaultsWithoutText) {
+    check({18, nullptr, "ValueDate", today().c_str()});
+    auto now = make(K(20), nullptr);
+    EXPECT_EQ(text_of(now.get()).substr(0, 10), today());
+    auto time = make(K(19), nullptr);
+    EXPECT_STREQ(G_OBJECT_TYPE_NAME(time.get()), "CorvaneProvidersContractsValueTime");
+    EXPECT_NE(text_of(time.get()), "(NULL)");
+    const Case cases[] = {
+        {1, nullptr, "ValueNull", ""},
+        {23, nullptr, "ValueString", ""},
+        {26, nullptr, "ValueUuid", ""},  // not a random identifier
+        {27, nullptr, "ValueJson", ""},
+        {30, nullptr, "ValueBinary", ""},
+        {25, nullptr, "ValueXml", ""},
+        {32, nullptr, "ValueObject", ""},
+    };
+    for (auto& c : cases) check(c);
+}
+
+TEST(ValueFactory, TextKindsAndTheRest) {
+    const Case cases[] = {
+        {1, "anything", "ValueNull", ""},
+        {23, "abc", "ValueString", "abc"},
+        {26, "not-a-uuid", "ValueUuid", "not-a-uuid"},
+        {27, "{\"a\": 1}", "ValueJson", "{\"a\": 1}"},
+        {32, "ignored", "ValueObject", ""},
+        {0, "u", "ValueXml", "u"},
+        {11, "red", "ValueXml", "red"},
+        {13, "a,b", "ValueXml", "a,b"},
+        {24, "wide", "ValueXml", "wide"},
+        {28, "POINT(1 2)", "ValueXml", "POINT(1 2)"},
+        {36, "e", "ValueXml", "e"},
+        {40, "beyond", "ValueXml", "beyond"},
+    };
+    for (auto& c : cases) check(c);
+
+    auto span = make(K(21), "0x10");
+    EXPECT_STREQ(G_OBJECT_TYPE_NAME(span.get()), "CorvaneProvidersContractsValueTimeSpan");
+    gint64 us = 0;
+    g_object_get(span.get(), "itsvalue", &us, nullptr);
+    EXPECT_EQ(us, 16);
+
+    for (int kind : {30, 31}) {
+        auto bytes = make(K(kind), "AB");
+        EXPECT_STREQ(G_OBJECT_TYPE_NAME(bytes.get()), kind == 30 ? "CorvaneProvidersContractsValueBinary" : "CorvaneProvidersContractsValueBlob");
+        CString hex(corvane_providers_contracts_value_binary_to_hexadecimal(CORVANE_PROVIDERS_CONTRACTS_VALUE_BINARY(bytes.get())));
+        EXPECT_STREQ(hex.get(), "4142");
+    }
+}
+
+// --- The table model's use of the factory --------------------------------------------------------
+
+TEST(TableModel, TemplateAndCreateFillDefaultsPerColumn) {
+    Kind kinds[] = {CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32, CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING,
+                    CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATE};
+    auto table = adopt(corvane_providers_contracts_table_model_new_with_types(kinds, 3));
+    adopt(corvane_providers_contracts_table_model_create(table.get(), nullptr));  // one row already there
+    std::vector<std::tuple<guint, guint, guint>> changes;
+    on(table.get(), "items-changed", [&](GListModel*, guint p, guint r, guint a) { changes.emplace_back(p, r, a); });
+
+    auto expect_defaults = [](CorvaneProvidersContractsRowModel* row) {
+        EXPECT_EQ(corvane_providers_contracts_row_model_get_version(row), CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INSERT);
+        ASSERT_EQ(g_list_model_get_n_items(G_LIST_MODEL(row)), 3u);
+        const char* types[] = {"CorvaneProvidersContractsValueInt32", "CorvaneProvidersContractsValueString",
+                               "CorvaneProvidersContractsValueDate"};
+        std::string texts[] = {"0", "", today()};
+        for (gint i = 0; i < 3; ++i) {
+            auto v = adopt(corvane_providers_contracts_row_model_get_value_at(row, i));
+            EXPECT_STREQ(G_OBJECT_TYPE_NAME(v.get()), types[i]);
+            EXPECT_EQ(text_of(v.get()), texts[i]);
+        }
+    };
+    auto templ = adopt(corvane_providers_contracts_table_model_template(table.get()));
+    expect_defaults(templ.get());
+    EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(table.get())), 1u);
+    EXPECT_TRUE(changes.empty());
+
+    gint position = -1;
+    auto created = adopt(corvane_providers_contracts_table_model_create(table.get(), &position));
+    expect_defaults(created.get());
+    EXPECT_EQ(position, 1);
+    EXPECT_EQ(changes, (std::vector<std::tuple<guint, guint, guint>>{{1, 0, 1}}));
+    EXPECT_EQ(G_OBJECT(created.get())->ref_count, 2u);  // ours and the table's
+}
+
+TEST(TableModel, BulkCellsWithoutMaterializerUseTheFactory) {
+    Kind kinds[] = {CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT64, CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATE};
+    auto table = adopt(corvane_providers_contracts_table_model_new_with_types(kinds, 2));
+    dravon::CellSpan cells[] = {{"42 and more", 2}, {"2024-03-05", 10}};
+    dravon::table_model_append_raw(table.get(), cells, 2);
+    auto number = adopt(corvane_providers_contracts_table_model_get_value_at(table.get(), 0, 0));
+    auto date = adopt(corvane_providers_contracts_table_model_get_value_at(table.get(), 1, 0));
+    EXPECT_STREQ(G_OBJECT_TYPE_NAME(number.get()), "CorvaneProvidersContractsValueInt64");
+    EXPECT_EQ(text_of(number.get()), "42");  // only the appended bytes
+    EXPECT_EQ(text_of(date.get()), "2024-03-05");
+}
+
+TEST(TableModel, IsAResultAndADataSetIsNot) {
+    auto table = adopt(corvane_providers_contracts_table_model_new());
+    auto set = adopt(corvane_providers_contracts_data_set_model_new());
+    EXPECT_TRUE(CORVANE_PROVIDERS_CONTRACTS_IS_IRESULT(table.get()));
+    EXPECT_FALSE(CORVANE_PROVIDERS_CONTRACTS_IS_IRESULT(set.get()));
+}
