@@ -8,11 +8,11 @@
 
 namespace corvane::widgets {
 
-// A boolean of the user's general settings ("toolbar_main_icon", "toolbar_main_text",
-// "toolbar_minor_text"), read from the shared user setting.
+// A toolbar option of the shared user settings' general group: "toolbar_main_icon",
+// "toolbar_main_text" or "toolbar_minor_text".
 bool general_setting_flag(const char* key);
 
-// The colour text ("#RRGGBB") of a log level's lines.
+// The colour text ("#RRGGBB") the core library gives a log level's lines.
 std::string log_level_color(int level);
 
 // The current local time as "HH:MM:SS.mmm".

@@ -123,7 +123,10 @@ struct Redraws {
             seen.insert(colour_of(pt));
         });
     }
-    ~Redraws() { g_signal_handler_disconnect(paintable, id); }
+    ~Redraws() {
+        // Disposal drops the handlers itself.
+        if (g_signal_handler_is_connected(paintable, id)) g_signal_handler_disconnect(paintable, id);
+    }
     int over(int ms) {
         count = 0;
         times.clear();

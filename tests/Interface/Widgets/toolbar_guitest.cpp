@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <adwaita.h>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
 #include "Interface/Widgets/toolbar.hpp"
-#include "Interface/Widgets/widget_services.hpp"
+#include "Brennic/Contracts/Setting/general_setting.hpp"
+#include "Brennic/Helpers/service_helper.hpp"
 #include "tests/Interface/Widgets/widget_test_support.hpp"
 
 using namespace corvane;
@@ -246,20 +250,31 @@ TEST(Toolbar, StyleAndSizeGivenByATemplateTakeEffect) {
     g_object_unref(toolbar);
 }
 
-TEST(Toolbar, UserSettingGivesStyleAndSize) {
-    using widgets::general_setting_flag;
-    for (gboolean main_toolbar : {gboolean(TRUE), gboolean(FALSE)}) {
-        Filled f;
-        corvane_interface_widgets_toolbar_set_size(f.toolbar, GTK_ICON_SIZE_LARGE);
-        corvane_interface_widgets_toolbar_set_style(f.toolbar, TEXT);
-        corvane_interface_widgets_toolbar_apply_user_setting(f.toolbar, main_toolbar);
-        bool text = general_setting_flag(main_toolbar ? "toolbar_main_text" : "toolbar_minor_text");
-        EXPECT_EQ(corvane_interface_widgets_toolbar_get_style(f.toolbar), text ? BOTH : ICON);
-        GtkIconSize size = !main_toolbar                               ? GTK_ICON_SIZE_LARGE  // minor: size untouched
-                           : general_setting_flag("toolbar_main_icon") ? GTK_ICON_SIZE_LARGE
-                                                                       : GTK_ICON_SIZE_NORMAL;
-        EXPECT_EQ(corvane_interface_widgets_toolbar_get_size(f.toolbar), size);
+TEST(Toolbar, StyleAndSizeFollowTheUserSetting) {
+    auto setting = adopt(corvane_brennic_helpers_service_helper_setting());
+    auto* general = corvane_brennic_contracts_setting_user_setting_get_general(setting.get());
+    struct Case { bool main_icon, main_text, minor_text; } cases[] = {
+        {false, true, true}, {true, false, true}, {true, true, false}, {false, false, false}};
+    for (const auto& c : cases) {
+        corvane_brennic_contracts_setting_general_setting_set_toolbar_main_icon(general, c.main_icon);
+        corvane_brennic_contracts_setting_general_setting_set_toolbar_main_text(general, c.main_text);
+        corvane_brennic_contracts_setting_general_setting_set_toolbar_minor_text(general, c.minor_text);
+        Filled main_bar, minor_bar;
+        corvane_interface_widgets_toolbar_set_size(minor_bar.toolbar, GTK_ICON_SIZE_LARGE);
+        corvane_interface_widgets_toolbar_apply_user_setting(main_bar.toolbar, TRUE);
+        corvane_interface_widgets_toolbar_apply_user_setting(minor_bar.toolbar, FALSE);
+        EXPECT_EQ(corvane_interface_widgets_toolbar_get_style(main_bar.toolbar), c.main_text ? BOTH : ICON);
+        EXPECT_EQ(corvane_interface_widgets_toolbar_get_size(main_bar.toolbar),
+                  c.main_icon ? GTK_ICON_SIZE_LARGE : GTK_ICON_SIZE_NORMAL);
+        EXPECT_EQ(corvane_interface_widgets_toolbar_get_style(minor_bar.toolbar), c.minor_text ? BOTH : ICON);
+        EXPECT_EQ(corvane_interface_widgets_toolbar_get_size(minor_bar.toolbar), GTK_ICON_SIZE_LARGE);  // untouched
+        for (GtkWidget* b : main_bar.buttons) EXPECT_EQ(bool(gtk_widget_get_visible(label_of(b))), c.main_text);
+        for (GtkWidget* b : minor_bar.buttons) EXPECT_EQ(bool(gtk_widget_get_visible(label_of(b))), c.minor_text);
     }
+    // The core library's defaults again, for the tests that follow.
+    corvane_brennic_contracts_setting_general_setting_set_toolbar_main_icon(general, FALSE);
+    corvane_brennic_contracts_setting_general_setting_set_toolbar_main_text(general, TRUE);
+    corvane_brennic_contracts_setting_general_setting_set_toolbar_minor_text(general, TRUE);
 }
 
 TEST(Toolbar, RendersNarrowerWithIconsOnly) {
