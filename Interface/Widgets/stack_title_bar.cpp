@@ -52,7 +52,8 @@ bool view_in_stack(Self* self) {
 
 void title_pressed(GtkGestureClick*, int, double, double, gpointer data) {
     auto* self = CORVANE_INTERFACE_WIDGETS_STACK_TITLE_BAR(data);
-    gtk_widget_child_focus(GTK_WIDGET(self), GTK_DIR_UP);
+    // Moving the focus needs a window to move it in.
+    if (gtk_widget_get_root(GTK_WIDGET(self))) gtk_widget_child_focus(GTK_WIDGET(self), GTK_DIR_UP);
     if (view_in_stack(self)) gtk_stack_set_visible_child(priv(self)->stack, priv(self)->view);
 }
 
@@ -75,6 +76,9 @@ void constructed(GObject* obj) {
     GdkPixbuf* pixbuf = corvane::widgets::icon_pixbuf(p->icon.get(), icon_size);
     p->picture = gtk_picture_new_for_pixbuf(pixbuf);
     if (pixbuf) g_object_unref(pixbuf);
+    // Centred, the picture keeps its 16 pixels instead of growing with the bar's height.
+    gtk_widget_set_halign(p->picture, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(p->picture, GTK_ALIGN_CENTER);
     p->label = gtk_label_new(corvane::str_or(p->text.get()));
 
     GtkWidget* inner = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 5);
