@@ -3,7 +3,7 @@
 #include <string>
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
-#include "Interface/Widgets/widget_services.hpp"
+#include "Interface/Contracts/iworksheet.hpp"
 
 struct _CorvaneInterfaceWidgetsBookTitleBar {
     GtkBox parent_instance;
@@ -32,10 +32,9 @@ CORVANE_DEFINE_PRIVATE(CorvaneInterfaceWidgetsBookTitleBar, corvane_interface_wi
 
 namespace {
 
-void worksheet_changed(GObject* view, gpointer data) {
+void worksheet_changed(CorvaneInterfaceContractsIdeIWorksheet* sheet, gpointer data) {
     auto* bar = GTK_WIDGET(data);
-    gboolean dirty = FALSE;
-    g_object_get(view, "dirty", &dirty, nullptr);
+    bool dirty = corvane_interface_contracts_ide_iworksheet_get_dirty(sheet);
     gtk_widget_remove_css_class(bar, dirty ? "document-normal" : "document-dirty");
     gtk_widget_add_css_class(bar, dirty ? "document-dirty" : "document-normal");
 }
@@ -115,8 +114,7 @@ CorvaneInterfaceWidgetsBookTitleBar* corvane_interface_widgets_book_title_bar_ne
     p->icon_name = icon;
     p->text = text;
 
-    GType worksheet = corvane::widgets::worksheet_type();
-    if (worksheet && G_TYPE_CHECK_INSTANCE_TYPE(view, worksheet))
+    if (CORVANE_INTERFACE_CONTRACTS_IS_IDE_IWORKSHEET(view))
         g_signal_connect_object(view, "changed", G_CALLBACK(worksheet_changed), self, GConnectFlags(0));
 
     p->image = gtk_image_new_from_icon_name(icon);

@@ -54,6 +54,4 @@ GdkPixbuf* icon_pixbuf(const char* icon_name, int size) {
     return pixbuf;
 }
 
-GType worksheet_type() { return g_type_from_name("CorvaneInterfaceContractsIdeIWorksheet"); }
-
 }  // namespace corvane::widgets

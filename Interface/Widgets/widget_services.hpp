@@ -22,7 +22,4 @@ std::string clock_with_ms();
 // there is none. The caller owns the reference.
 GdkPixbuf* icon_pixbuf(const char* icon_name, int size);
 
-// The worksheet contract's type, or 0 while no worksheet type is registered (then no object is one).
-GType worksheet_type();
-
 }  // namespace corvane::widgets

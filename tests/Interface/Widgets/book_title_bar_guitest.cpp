@@ -5,6 +5,7 @@
 #include <vector>
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
+#include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Widgets/book_title_bar.hpp"
 #include "tests/Interface/Widgets/widget_test_support.hpp"
 
@@ -13,27 +14,7 @@ using namespace corvane;
 namespace {
 
 using Bar = CorvaneInterfaceWidgetsBookTitleBar;
-constexpr const char* worksheet_name = "CorvaneInterfaceContractsIdeIWorksheet";
-
-// The worksheet contract: the workspace's own when it is there, else a stand-in of the same name
-// with what the title bar uses of it (the "dirty" property and the "changed" signal).
-GType worksheet_type() {
-    if (GType t = g_type_from_name(worksheet_name)) return t;
-    static const GTypeInfo info = {
-        sizeof(GTypeInterface), nullptr, nullptr,
-        [](gpointer iface, gpointer) {
-            g_object_interface_install_property(iface, g_param_spec_boolean("dirty", nullptr, nullptr, FALSE,
-                                                                            G_PARAM_READABLE));
-            g_signal_new("changed", G_TYPE_FROM_INTERFACE(iface), G_SIGNAL_RUN_LAST, 0, nullptr, nullptr, nullptr,
-                         G_TYPE_NONE, 0);
-        },
-        nullptr, nullptr, 0, 0, nullptr, nullptr};
-    GType t = g_type_register_static(G_TYPE_INTERFACE, worksheet_name, &info, GTypeFlags(0));
-    g_type_interface_add_prerequisite(t, G_TYPE_OBJECT);
-    return t;
-}
-
-// A page that is a worksheet: every property of the contract reads as its default, "dirty" as set.
+// A page that is a worksheet: all it has of the contract is its unsaved state.
 struct Sheet {
     GtkBox parent;
     gboolean dirty;
@@ -56,15 +37,20 @@ GType sheet_type() {
             else g_param_value_set_default(pspec, value);
         };
         oc->set_property = [](GObject*, guint, const GValue*, GParamSpec*) {};
-        gpointer iface = g_type_default_interface_ref(worksheet_type());
+        gpointer iface = g_type_default_interface_ref(CORVANE_INTERFACE_CONTRACTS_TYPE_IDE_IWORKSHEET);
         GParamSpec** specs = g_object_interface_list_properties(iface, &n_sheet_props);
         for (guint i = 0; i < n_sheet_props; i++) g_object_class_override_property(oc, i + 1, specs[i]->name);
         g_free(specs);
         g_type_default_interface_unref(iface);
     };
     t = g_type_register_static(GTK_TYPE_BOX, "CorvaneTestSheet", &info, GTypeFlags(0));
-    static const GInterfaceInfo iface_info = {nullptr, nullptr, nullptr};
-    g_type_add_interface_static(t, worksheet_type(), &iface_info);
+    static const GInterfaceInfo iface_info = {
+        [](gpointer iface, gpointer) {
+            static_cast<CorvaneInterfaceContractsIdeIWorksheetInterface*>(iface)->get_dirty =
+                [](CorvaneInterfaceContractsIdeIWorksheet* self) { return reinterpret_cast<Sheet*>(self)->dirty; };
+        },
+        nullptr, nullptr};
+    g_type_add_interface_static(t, CORVANE_INTERFACE_CONTRACTS_TYPE_IDE_IWORKSHEET, &iface_info);
     return t;
 }
 
