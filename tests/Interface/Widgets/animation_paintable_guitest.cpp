@@ -276,6 +276,10 @@ TEST(AnimationPaintable, ShowsInAPicture) {
         auto texture = test::render_widget(picture);
         ASSERT_TRUE(texture);
         reds.insert(int(test::count_pixels(texture.get(), [](const test::Rgba8& p) { return p.r > 200 && p.g < 60; })));
+        if (const char* keep = g_getenv("CORVANE_KEEP_RENDERS")) {
+            std::string to = std::string(keep) + "/animation_" + std::to_string(i) + ".png";
+            gdk_texture_save_to_png(texture.get(), to.c_str());
+        }
     }
     // Frames alternate between all red and none.
     EXPECT_GE(reds.size(), 2u);

@@ -293,6 +293,10 @@ TEST(Toolbar, RendersNarrowerWithIconsOnly) {
             return p.r != px[0].r || p.g != px[0].g || p.b != px[0].b || p.a != px[0].a;
         });
         EXPECT_TRUE(varied);
+        if (const char* keep = g_getenv("CORVANE_KEEP_RENDERS")) {
+            std::string to = std::string(keep) + "/toolbar_" + std::to_string(int(style)) + ".png";
+            gdk_texture_save_to_png(texture.get(), to.c_str());
+        }
         return gdk_texture_get_width(texture.get());
     };
     int both = width_for(BOTH);
