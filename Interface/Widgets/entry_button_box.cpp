@@ -1,6 +1,7 @@
 #include "Interface/Widgets/entry_button_box.hpp"
 
 #include "Common/private.hpp"
+#include "Interface/Contracts/itext_editable.hpp"
 
 struct _CorvaneInterfaceWidgetsEntryButtonBox {
     GtkBox parent_instance;
@@ -15,15 +16,18 @@ struct CorvaneInterfaceWidgetsEntryButtonBoxPrivate {
 namespace {
 enum { PROP_0, PROP_EDITING_CANCELED, PROP_EDITABLE, PROP_TEXT, N_PROPS };
 GParamSpec* props[N_PROPS];
-enum { SIGNAL_OPTION_CALLED, SIGNAL_CHANGED, N_SIGNALS };
+enum { SIGNAL_OPTION_CALLED, N_SIGNALS };
 guint signals[N_SIGNALS];
 void cell_editable_init(GtkCellEditableIface* iface);
+void text_editable_init(CorvaneInterfaceContractsITextEditableInterface* iface);
 }  // namespace
 
 G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceWidgetsEntryButtonBox, corvane_interface_widgets_entry_button_box,
                               GTK_TYPE_BOX,
                               G_ADD_PRIVATE(CorvaneInterfaceWidgetsEntryButtonBox)
-                              G_IMPLEMENT_INTERFACE(GTK_TYPE_CELL_EDITABLE, cell_editable_init))
+                              G_IMPLEMENT_INTERFACE(GTK_TYPE_CELL_EDITABLE, cell_editable_init)
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_ITEXT_EDITABLE,
+                                                    text_editable_init))
 CORVANE_DEFINE_PRIVATE(CorvaneInterfaceWidgetsEntryButtonBox, corvane_interface_widgets_entry_button_box)
 
 namespace {
@@ -58,7 +62,38 @@ gboolean entry_key_pressed(GtkEventControllerKey*, guint keyval, guint, GdkModif
     return TRUE;
 }
 
-void entry_changed(GtkEditable*, gpointer data) { g_signal_emit(data, signals[SIGNAL_CHANGED], 0); }
+void entry_changed(GtkEditable*, gpointer data) { g_signal_emit_by_name(data, "changed"); }
+
+GtkEditable* entry_of(CorvaneInterfaceContractsITextEditable* self) {
+    return GTK_EDITABLE(priv(CORVANE_INTERFACE_WIDGETS_ENTRY_BUTTON_BOX(self))->entry);
+}
+
+gchar* get_text(CorvaneInterfaceContractsITextEditable* self) { return g_strdup(gtk_editable_get_text(entry_of(self))); }
+
+void set_text(CorvaneInterfaceContractsITextEditable* self, const gchar* value) {
+    GtkEditable* entry = entry_of(self);
+    if (g_strcmp0(gtk_editable_get_text(entry), value ? value : "") == 0) return;
+    gtk_editable_set_text(entry, value ? value : "");
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_TEXT]);
+}
+
+gboolean get_editable(CorvaneInterfaceContractsITextEditable* self) {
+    return gtk_editable_get_editable(entry_of(self));
+}
+
+void set_editable(CorvaneInterfaceContractsITextEditable* self, gboolean value) {
+    GtkEditable* entry = entry_of(self);
+    if (bool(gtk_editable_get_editable(entry)) == bool(value)) return;
+    gtk_editable_set_editable(entry, value);
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_EDITABLE]);
+}
+
+void text_editable_init(CorvaneInterfaceContractsITextEditableInterface* iface) {
+    iface->get_text = get_text;
+    iface->set_text = set_text;
+    iface->get_editable = get_editable;
+    iface->set_editable = set_editable;
+}
 
 void button_clicked(GtkButton*, gpointer data) { g_signal_emit(data, signals[SIGNAL_OPTION_CALLED], 0, data); }
 
@@ -66,8 +101,8 @@ void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
     auto* self = CORVANE_INTERFACE_WIDGETS_ENTRY_BUTTON_BOX(obj);
     switch (id) {
     case PROP_EDITING_CANCELED: g_value_set_boolean(value, priv(self)->editing_canceled); break;
-    case PROP_EDITABLE: g_value_set_boolean(value, corvane_interface_widgets_entry_button_box_get_editable(self)); break;
-    case PROP_TEXT: g_value_set_string(value, corvane_interface_widgets_entry_button_box_get_text(self)); break;
+    case PROP_EDITABLE: g_value_set_boolean(value, get_editable(CORVANE_INTERFACE_CONTRACTS_ITEXT_EDITABLE(self))); break;
+    case PROP_TEXT: g_value_take_string(value, get_text(CORVANE_INTERFACE_CONTRACTS_ITEXT_EDITABLE(self))); break;
     default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
     }
 }
@@ -76,8 +111,8 @@ void set_property(GObject* obj, guint id, const GValue* value, GParamSpec* pspec
     auto* self = CORVANE_INTERFACE_WIDGETS_ENTRY_BUTTON_BOX(obj);
     switch (id) {
     case PROP_EDITING_CANCELED: set_editing_canceled(self, g_value_get_boolean(value)); break;
-    case PROP_EDITABLE: corvane_interface_widgets_entry_button_box_set_editable(self, g_value_get_boolean(value)); break;
-    case PROP_TEXT: corvane_interface_widgets_entry_button_box_set_text(self, g_value_get_string(value)); break;
+    case PROP_EDITABLE: set_editable(CORVANE_INTERFACE_CONTRACTS_ITEXT_EDITABLE(self), g_value_get_boolean(value)); break;
+    case PROP_TEXT: set_text(CORVANE_INTERFACE_CONTRACTS_ITEXT_EDITABLE(self), g_value_get_string(value)); break;
     default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
     }
 }
@@ -96,15 +131,12 @@ static void corvane_interface_widgets_entry_button_box_class_init(CorvaneInterfa
     oc->finalize = finalize;
     g_object_class_override_property(oc, PROP_EDITING_CANCELED, "editing-canceled");
     props[PROP_EDITING_CANCELED] = g_object_class_find_property(oc, "editing-canceled");
-    auto flags = GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY);
-    props[PROP_EDITABLE] = g_param_spec_boolean("editable", nullptr, nullptr, FALSE, flags);
-    props[PROP_TEXT] = g_param_spec_string("text", nullptr, nullptr, nullptr, flags);
-    g_object_class_install_property(oc, PROP_EDITABLE, props[PROP_EDITABLE]);
-    g_object_class_install_property(oc, PROP_TEXT, props[PROP_TEXT]);
+    g_object_class_override_property(oc, PROP_EDITABLE, "editable");
+    props[PROP_EDITABLE] = g_object_class_find_property(oc, "editable");
+    g_object_class_override_property(oc, PROP_TEXT, "text");
+    props[PROP_TEXT] = g_object_class_find_property(oc, "text");
     signals[SIGNAL_OPTION_CALLED] = g_signal_new("option-called", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0,
                                                  nullptr, nullptr, nullptr, G_TYPE_NONE, 1, GTK_TYPE_WIDGET);
-    signals[SIGNAL_CHANGED] = g_signal_new("changed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
-                                           nullptr, nullptr, G_TYPE_NONE, 0);
 }
 
 static void corvane_interface_widgets_entry_button_box_init(CorvaneInterfaceWidgetsEntryButtonBox* self) {
@@ -138,32 +170,4 @@ CorvaneInterfaceWidgetsEntryButtonBox* corvane_interface_widgets_entry_button_bo
     gtk_widget_grab_focus(GTK_WIDGET(self));
     gtk_widget_set_focus_child(GTK_WIDGET(self), p->entry);
     return self;
-}
-
-const gchar* corvane_interface_widgets_entry_button_box_get_text(CorvaneInterfaceWidgetsEntryButtonBox* self) {
-    g_return_val_if_fail(self != NULL, nullptr);
-    return gtk_editable_get_text(GTK_EDITABLE(priv(self)->entry));
-}
-
-void corvane_interface_widgets_entry_button_box_set_text(CorvaneInterfaceWidgetsEntryButtonBox* self,
-                                                         const gchar* value) {
-    g_return_if_fail(self != NULL);
-    GtkEditable* entry = GTK_EDITABLE(priv(self)->entry);
-    if (g_strcmp0(gtk_editable_get_text(entry), value ? value : "") == 0) return;
-    gtk_editable_set_text(entry, value ? value : "");
-    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_TEXT]);
-}
-
-gboolean corvane_interface_widgets_entry_button_box_get_editable(CorvaneInterfaceWidgetsEntryButtonBox* self) {
-    g_return_val_if_fail(self != NULL, FALSE);
-    return gtk_editable_get_editable(GTK_EDITABLE(priv(self)->entry));
-}
-
-void corvane_interface_widgets_entry_button_box_set_editable(CorvaneInterfaceWidgetsEntryButtonBox* self,
-                                                             gboolean value) {
-    g_return_if_fail(self != NULL);
-    GtkEditable* entry = GTK_EDITABLE(priv(self)->entry);
-    if (bool(gtk_editable_get_editable(entry)) == bool(value)) return;
-    gtk_editable_set_editable(entry, value);
-    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_EDITABLE]);
 }

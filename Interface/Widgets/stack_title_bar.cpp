@@ -3,7 +3,7 @@
 #include <string>
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
-#include "Interface/Widgets/widget_services.hpp"
+#include "Interface/Caches/image_cache.hpp"
 
 using corvane::CString;
 
@@ -72,10 +72,10 @@ void constructed(GObject* obj) {
     auto* self = CORVANE_INTERFACE_WIDGETS_STACK_TITLE_BAR(obj);
     auto* p = priv(self);
 
-    // Without an icon the picture stays empty, so a later icon has a place to show.
-    GdkPixbuf* pixbuf = corvane::widgets::icon_pixbuf(p->icon.get(), icon_size);
-    p->picture = gtk_picture_new_for_pixbuf(pixbuf);
-    if (pixbuf) g_object_unref(pixbuf);
+    // Without an icon the picture stays empty, so that a later icon has a place to show.
+    auto* cache = corvane_interface_image_cache_get_singleton();
+    p->picture = p->icon ? corvane_interface_image_cache_get_icon_image(cache, p->icon.get(), icon_size) : nullptr;
+    if (!p->picture) p->picture = gtk_picture_new();
     // Centred, the picture keeps its 16 pixels instead of growing with the bar's height.
     gtk_widget_set_halign(p->picture, GTK_ALIGN_CENTER);
     gtk_widget_set_valign(p->picture, GTK_ALIGN_CENTER);
@@ -198,7 +198,10 @@ void corvane_interface_widgets_stack_title_bar_set_icon(CorvaneInterfaceWidgetsS
     if (g_strcmp0(p->icon.get(), name) == 0) return;
     p->icon.reset(g_strdup(name));
     if (p->picture) {
-        GdkPixbuf* pixbuf = corvane::widgets::icon_pixbuf(name, icon_size);
+        GdkPixbuf* pixbuf =
+            name ? corvane_interface_image_cache_get_icon_pixbuf(corvane_interface_image_cache_get_singleton(), name,
+                                                                 icon_size)
+                 : nullptr;
         gtk_picture_set_pixbuf(GTK_PICTURE(p->picture), pixbuf);
         if (pixbuf) g_object_unref(pixbuf);
     }

@@ -33,25 +33,4 @@ std::string clock_with_ms() {
     return str_or(now.get());
 }
 
-GdkPixbuf* icon_pixbuf(const char* icon_name, int size) {
-    if (!icon_name || !*icon_name) return nullptr;
-    GdkDisplay* display = gdk_display_get_default();
-    if (!display) return nullptr;
-    GtkIconTheme* theme = gtk_icon_theme_get_for_display(display);
-    if (!gtk_icon_theme_has_icon(theme, icon_name)) return nullptr;
-    auto icon = adopt(gtk_icon_theme_lookup_icon(theme, icon_name, nullptr, size, 1, GTK_TEXT_DIR_NONE,
-                                                 GtkIconLookupFlags(0)));
-    if (!icon) return nullptr;
-    auto file = adopt(gtk_icon_paintable_get_file(icon.get()));
-    if (!file) return nullptr;
-    GdkPixbuf* pixbuf = nullptr;
-    if (CString path{g_file_get_path(file.get())}) {
-        pixbuf = gdk_pixbuf_new_from_file_at_scale(path.get(), size, size, TRUE, nullptr);
-    } else if (CString uri{g_file_get_uri(file.get())}; uri && g_str_has_prefix(uri.get(), "resource://")) {
-        pixbuf = gdk_pixbuf_new_from_resource_at_scale(uri.get() + std::strlen("resource://"), size, size, TRUE,
-                                                       nullptr);
-    }
-    return pixbuf;
-}
-
 }  // namespace corvane::widgets

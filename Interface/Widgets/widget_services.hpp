@@ -1,9 +1,7 @@
-// What the custom widgets take from outside themselves: the user's general settings, the colours
-// of the log levels, the message clock and themed icons. Kept in one place so the widgets do not
-// each reach into the core library on their own.
+// What the custom widgets take from the core library: the user's general settings, the colours of
+// the log levels and the message clock, reached in one place.
 #pragma once
 
-#include <gtk/gtk.h>
 #include <string>
 
 namespace corvane::widgets {
@@ -17,9 +15,5 @@ std::string log_level_color(int level);
 
 // The current local time as "HH:MM:SS.mmm".
 std::string clock_with_ms();
-
-// A themed icon (or one of the bundle's icons) as a pixbuf of size x size pixels; null when
-// there is none. The caller owns the reference.
-GdkPixbuf* icon_pixbuf(const char* icon_name, int size);
 
 }  // namespace corvane::widgets

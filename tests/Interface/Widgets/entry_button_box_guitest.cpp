@@ -4,6 +4,7 @@
 #include <string>
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
+#include "Interface/Contracts/itext_editable.hpp"
 #include "Interface/Widgets/entry_button_box.hpp"
 #include "tests/Interface/Widgets/widget_test_support.hpp"
 
@@ -97,6 +98,27 @@ TEST(EntryButtonBox, TypingChangesTheTextAndReportsIt) {
     gboolean editable = TRUE;
     g_object_get(f.box, "editable", &editable, nullptr);
     EXPECT_FALSE(editable);
+}
+
+TEST(EntryButtonBox, IsATextEditableFormField) {
+    Fixture f;
+    auto* field = CORVANE_INTERFACE_CONTRACTS_ITEXT_EDITABLE(f.box);
+    int text_notes = 0, editable_notes = 0;
+    on(f.box, "notify::text", [&](Box*, GParamSpec*) { text_notes++; });
+    on(f.box, "notify::editable", [&](Box*, GParamSpec*) { editable_notes++; });
+
+    corvane_interface_contracts_itext_editable_set_text(field, "a < b");
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(f.entry)), "a < b");
+    CString text(corvane_interface_contracts_itext_editable_get_text(field));
+    EXPECT_STREQ(text.get(), "a < b");
+    EXPECT_EQ(f.changed, 1);
+    EXPECT_EQ(text_notes, 1);
+
+    EXPECT_TRUE(corvane_interface_contracts_itext_editable_get_editable(field));
+    corvane_interface_contracts_itext_editable_set_editable(field, FALSE);
+    EXPECT_FALSE(corvane_interface_contracts_itext_editable_get_editable(field));
+    EXPECT_FALSE(gtk_editable_get_editable(GTK_EDITABLE(f.entry)));
+    EXPECT_EQ(editable_notes, 1);
 }
 
 TEST(EntryButtonBox, ButtonCallsTheOwnerWithTheBox) {
