@@ -553,6 +553,34 @@ void build_style_schemes(Self* self) {
 
 // ---- shortcut page ---------------------------------------------------------------------------------
 
+// Whether a registered action already answers to the key. The registry is walked instead of asking
+// the application for the accelerator's actions: GIO refuses to print action names holding "_"
+// (such as "workbench.tab_new"), so that lookup misses exactly those actions.
+bool bound_elsewhere(GtkApplication* app, guint key, GdkModifierType mods) {
+    auto* manager = corvane_interface_kapplication_get_action(CORVANE_INTERFACE_KAPPLICATION(app));
+    if (!manager) return false;
+    auto groups = corvane::adopt(corvane_interface_actions_action_manager_groups(manager));
+    if (!groups) return false;
+    auto it = corvane::adopt(gee_iterable_iterator(GEE_ITERABLE(groups.get())));
+    bool found = false;
+    while (!found && gee_iterator_next(it.get())) {
+        auto* group = static_cast<CorvaneInterfaceActionsActionsBase*>(gee_iterator_get(it.get()));
+        GSimpleActionGroup* actions = group ? corvane_interface_actions_actions_base_get_group(group) : nullptr;
+        StrV names(actions ? g_action_group_list_actions(G_ACTION_GROUP(actions)) : nullptr);
+        for (gchar** n = names.get(); !found && n && *n; n++) {
+            CString full(g_strdup_printf("%s.%s", corvane_interface_actions_actions_base_get_name(group), *n));
+            StrV accels(gtk_application_get_accels_for_action(app, full.get()));
+            for (gchar** a = accels.get(); !found && a && *a; a++) {
+                guint bound_key = 0;
+                GdkModifierType bound_mods{};
+                found = gtk_accelerator_parse(*a, &bound_key, &bound_mods) && bound_key == key && bound_mods == mods;
+            }
+        }
+        if (group) g_object_unref(group);
+    }
+    return found;
+}
+
 gboolean shortcut_key_pressed(GtkEventControllerKey* controller, guint keyval, guint, GdkModifierType state,
                               gpointer) {
     g_return_val_if_fail(controller != NULL, FALSE);
@@ -605,8 +633,7 @@ gboolean shortcut_key_pressed(GtkEventControllerKey* controller, guint keyval, g
     GdkModifierType parsed_mods{};
     if (!gtk_accelerator_parse(accel.c_str(), &parsed_key, &parsed_mods) || parsed_key == 0) return FALSE;
 
-    StrV owners(gtk_application_get_actions_for_accel(app, accel.c_str()));
-    if (owners && owners.get()[0]) {
+    if (bound_elsewhere(app, parsed_key, parsed_mods)) {
         gtk_shortcut_label_set_accelerator(label, "");
         CString text(g_strdup_printf(_("Key combination already exist: %s"), accel.c_str()));
         gtk_shortcut_label_set_disabled_text(label, text.get());
