@@ -511,6 +511,83 @@ TEST_F(PreferencesDialogTest, PasswordIconTogglesVisibility) {
     }
 }
 
+TEST_F(PreferencesDialogTest, BackgroundColourIconWritesCssWithUpperCaseColourText) {
+    const struct {
+        int response;
+        const char* text;
+    } cases[] = {{GTK_RESPONSE_OK, "background: #FF0000;"}, {GTK_RESPONSE_CANCEL, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.response);
+        g_object_set(group("general"), "titlebar_background", "", nullptr);
+        Dialog* d = open();
+        GtkEntry* entry = GTK_ENTRY(child(d, "entry_app_background"));
+        g_signal_emit_by_name(entry, "icon-press", GTK_ENTRY_ICON_PRIMARY);
+        auto choosers = visible_windows(GTK_TYPE_COLOR_CHOOSER_DIALOG);
+        ASSERT_EQ(choosers.size(), 1u);
+        EXPECT_FALSE(gtk_color_chooser_get_use_alpha(GTK_COLOR_CHOOSER(choosers[0])));
+        EXPECT_EQ(gtk_window_get_transient_for(choosers[0]), GTK_WINDOW(d));
+        GdkRGBA red{1, 0, 0, 1};
+        gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(choosers[0]), &red);
+        gtk_dialog_response(GTK_DIALOG(choosers[0]), c.response);
+        EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry)), c.text);
+        EXPECT_EQ(text_of(group("general"), "titlebar_background"), c.text);
+        EXPECT_TRUE(visible_windows(GTK_TYPE_COLOR_CHOOSER_DIALOG).empty());
+    }
+}
+
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+TEST_F(PreferencesDialogTest, FileIconsWriteTheChosenFile) {
+    TempDir files;
+    write_file(files.file("bg image.png"), "png");
+    write_file(files.file("editor"), "#!/bin/sh\n");
+    CString url(g_uri_escape_string(files.file("bg image.png").c_str(), "/:", FALSE));
+    const struct {
+        const char* entry;
+        const char* title;
+        const char* filter;
+        std::string file;
+        std::string text;
+        bool marks_change;
+    } cases[] = {
+        {"entry_app_background", "Open file", "All images files", files.file("bg image.png"),
+         "background: url('file://" + std::string(url.get()) + "');", true},
+        {"entry_external_editor", "Open", "Executable", files.file("editor"), files.file("editor"), true},
+    };
+    int changed = 0;
+    gulong id = on(shared_setting(), "changed", [&changed](UserSetting*) { changed++; });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        changed = 0;
+        Dialog* d = open();
+        GtkEntry* entry = GTK_ENTRY(child(d, c.entry));
+        g_signal_emit_by_name(entry, "icon-press", GTK_ENTRY_ICON_SECONDARY);
+        GtkWindow* chooser = nullptr;
+        ASSERT_TRUE(spin_until([&] {
+            auto shown = visible_windows(GTK_TYPE_FILE_CHOOSER_DIALOG);
+            chooser = shown.empty() ? nullptr : shown[0];
+            return chooser != nullptr;
+        }));
+        EXPECT_STREQ(gtk_window_get_title(chooser), c.title);
+        GtkFileFilter* filter = gtk_file_chooser_get_filter(GTK_FILE_CHOOSER(chooser));
+        ASSERT_NE(filter, nullptr);
+        EXPECT_STREQ(gtk_file_filter_get_name(filter), c.filter);
+        auto file = adopt(g_file_new_for_path(c.file.c_str()));
+        // The chooser takes the answer once it has loaded its folder; ask until it does.
+        for (int i = 0; i < 25 && std::string(gtk_editable_get_text(GTK_EDITABLE(entry))) != c.text; i++) {
+            if (!visible_windows(GTK_TYPE_FILE_CHOOSER_DIALOG).empty()) {
+                gtk_file_chooser_set_file(GTK_FILE_CHOOSER(chooser), file.get(), nullptr);
+                gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+            }
+            spin_for(200);
+        }
+        EXPECT_EQ(std::string(gtk_editable_get_text(GTK_EDITABLE(entry))), c.text);
+        gtk_window_close(GTK_WINDOW(d));
+        EXPECT_EQ(changed, c.marks_change ? 1 : 0);
+    }
+    g_signal_handler_disconnect(shared_setting(), id);
+}
+G_GNUC_END_IGNORE_DEPRECATIONS
+
 TEST(PreferencesDialogCss, TitlebarImageBecomesAFileUrl) {
     const struct {
         const char* path;
