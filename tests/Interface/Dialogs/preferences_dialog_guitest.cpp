@@ -838,8 +838,7 @@ TEST_F(ShortcutPageTest, SettingsActionOpensANewWindowEachTime) {
     auto* workbench = corvane_interface_kapplication_get_workbench(app);
     ASSERT_NE(workbench, nullptr);
     for (size_t expected : {1u, 2u}) {
-        g_action_group_activate_action(G_ACTION_GROUP(gtk_widget_get_action_group(GTK_WIDGET(workbench), "workbench")),
-                                       "settings", nullptr);
+        EXPECT_TRUE(gtk_widget_activate_action(GTK_WIDGET(workbench), "workbench.settings", nullptr));
         auto shown = visible_windows(CORVANE_INTERFACE_DIALOGS_TYPE_PREFERENCES_DIALOG);
         ASSERT_EQ(shown.size(), expected);
         for (GtkWindow* w : shown) EXPECT_EQ(gtk_window_get_transient_for(w), GTK_WINDOW(workbench));
