@@ -102,6 +102,7 @@ struct CorvaneInterfaceDialogsPreferencesDialogPrivate {
     std::vector<Ref<GBinding>> bindings;
     guint scheme_timeout = 0;
     guint shortcut_timeout = 0;
+    bool shortcut_started = false;  // the shortcut page is filled once per window
     bool disposed = false;
 };
 
@@ -924,13 +925,18 @@ gboolean corvane_interface_dialogs_preferences_dialog_window_close_request_handl
 void corvane_interface_dialogs_preferences_dialog_build_shortcut_page(Self* self, GAsyncReadyCallback callback,
                                                                       gpointer user_data) {
     g_return_if_fail(self != NULL);
-    attach_key_handler(self->action_row_example);
-    set_cursor(self, "wait");
-
     auto job = std::make_shared<ShortcutJob>();
     job->task = corvane::adopt(g_task_new(self, nullptr, callback, user_data));
     g_task_set_source_tag(job->task.get(), reinterpret_cast<gpointer>(
                                                corvane_interface_dialogs_preferences_dialog_build_shortcut_page));
+    auto* p = priv(self);
+    if (p->shortcut_started || p->disposed) {
+        g_task_return_boolean(job->task.get(), TRUE);
+        return;
+    }
+    p->shortcut_started = true;
+    attach_key_handler(self->action_row_example);
+    set_cursor(self, "wait");
     job->manager = corvane::retain(corvane_interface_kapplication_get_action(application()));
 
     // The worker only reads the registry (fixed after start-up); rows and accelerators are dealt

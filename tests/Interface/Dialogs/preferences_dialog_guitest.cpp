@@ -816,6 +816,13 @@ TEST_F(ShortcutPageTest, PagesAreBuiltOnceOnTheirFirstDisplay) {
     spin_for(700);
     EXPECT_EQ(groups(), built);
 
+    // Asking again adds nothing.
+    bool again = false;
+    corvane_interface_dialogs_preferences_dialog_build_shortcut_page(
+        d, +[](GObject*, GAsyncResult*, gpointer data) { *static_cast<bool*>(data) = true; }, &again);
+    ASSERT_TRUE(spin_until([&] { return again; }));
+    EXPECT_EQ(groups(), built);
+
     // A second window builds its own page.
     Dialog* second = open();
     adw_preferences_window_set_visible_page_name(ADW_PREFERENCES_WINDOW(second), "shortcut");
