@@ -1,0 +1,283 @@
+#include "Interface/workspace_services.hpp"
+
+#include <adwaita.h>
+#include <libpanel.h>
+#include <gee.h>
+#include <map>
+#include <vector>
+#include "Common/ref.hpp"
+#include "Interface/Actions/action_manager.hpp"
+#include "Interface/Actions/actions_base.hpp"
+#include "Interface/Contracts/iworksheet.hpp"
+#include "Interface/Objects/explorer_view.hpp"
+#include "Interface/kapplication.hpp"
+#include "Interface/shell_services.hpp"
+
+namespace corvane::workspace {
+
+namespace {
+
+// The registered action group named `group` of the application that shows `anchor`.
+GSimpleActionGroup* find_group(GtkWidget* anchor, const char* group) {
+    GtkRoot* root = anchor ? gtk_widget_get_root(anchor) : nullptr;
+    GtkApplication* owner = GTK_IS_WINDOW(root) ? gtk_window_get_application(GTK_WINDOW(root)) : nullptr;
+    auto* app = CORVANE_INTERFACE_IS_KAPPLICATION(owner) ? CORVANE_INTERFACE_KAPPLICATION(owner)
+                                                          : corvane_interface_kapplication_get_singleton();
+    auto* manager = app ? corvane_interface_kapplication_get_action(app) : nullptr;
+    if (!manager || !group) return nullptr;
+    auto groups = adopt(corvane_interface_actions_action_manager_groups(manager));
+    auto it = adopt(gee_iterable_iterator(GEE_ITERABLE(groups.get())));
+    GSimpleActionGroup* found = nullptr;
+    while (!found && gee_iterator_next(it.get())) {
+        auto* base = static_cast<CorvaneInterfaceActionsActionsBase*>(gee_iterator_get(it.get()));
+        if (g_strcmp0(corvane_interface_actions_actions_base_get_name(base), group) == 0)
+            found = corvane_interface_actions_actions_base_get_group(base);  // the registry keeps it
+        g_object_unref(base);
+    }
+    return found;
+}
+
+GParamSpec* find_property(gpointer object, const char* name) {
+    return G_IS_OBJECT(object) ? g_object_class_find_property(G_OBJECT_GET_CLASS(object), name) : nullptr;
+}
+
+// Snippet sets by key, until the snippet registry of the completion subsystem takes this over.
+std::map<std::string, Ref<GListStore>>& snippet_sets() {
+    static std::map<std::string, Ref<GListStore>> sets;
+    return sets;
+}
+
+}  // namespace
+
+void activate_action(GtkWidget* anchor, const char* group, const char* action) {
+    if (GSimpleActionGroup* g = find_group(anchor, group)) {
+        g_action_group_activate_action(G_ACTION_GROUP(g), action, nullptr);
+        return;
+    }
+    if (anchor) {
+        CString name(g_strdup_printf("%s.%s", group, action));
+        gtk_widget_activate_action(anchor, name.get(), nullptr);
+    }
+}
+
+void update_action_state(GtkWidget* anchor, const char* group, const char* action, GVariant* value) {
+    Variant held(g_variant_ref_sink(value));
+    GSimpleActionGroup* g = find_group(anchor, group);
+    GAction* a = g ? g_action_map_lookup_action(G_ACTION_MAP(g), action) : nullptr;
+    if (G_IS_SIMPLE_ACTION(a)) g_simple_action_set_state(G_SIMPLE_ACTION(a), held.get());
+}
+
+void show_error(GtkWidget* anchor, const char* text, const char* detail) {
+    corvane::shell::ask_confirm(anchor, text, detail, {"_OK"}, [](int) {});
+}
+
+const std::vector<const char*>& snippet_categories() {
+    static const std::vector<const char*> categories = {"FLOW", "DQL", "DML", "DDL", "DCL", "TCL", "SCL"};
+    return categories;
+}
+
+char* snippet_text(GObject* snippet) {
+    GParamSpec* spec = find_property(snippet, "text");
+    if (!spec || spec->value_type != G_TYPE_STRING) return g_strdup("");
+    gchar* text = nullptr;
+    g_object_get(snippet, "text", &text, nullptr);
+    return text ? text : g_strdup("");
+}
+
+void register_snippets(const char* key, const char* folder) {
+    if (!key || !folder) return;
+    auto& sets = snippet_sets();
+    if (sets.count(key)) return;
+    sets[key] = adopt(g_list_store_new(G_TYPE_OBJECT));
+}
+
+GListModel* get_snippets(const char* key) {
+    if (!key) return nullptr;
+    auto& sets = snippet_sets();
+    auto it = sets.find(key);
+    return it == sets.end() ? nullptr : G_LIST_MODEL(it->second.dup());
+}
+
+void shutdown_snippets(const char* key) {
+    if (key) snippet_sets().erase(key);
+}
+
+void toolbar_apply_settings(GtkWidget* toolbar) {
+    // Until the toolbar widget is available its buttons keep the look the template gives them.
+    (void)toolbar;
+}
+
+GtkWidget* button_content(const char* icon, const char* label) {
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_append(GTK_BOX(box), gtk_image_new_from_icon_name(icon));
+    GtkWidget* text = gtk_label_new_with_mnemonic(label);
+    gtk_box_append(GTK_BOX(box), text);
+    return box;
+}
+
+void ensure_page_types() {
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_EXPLORER_VIEW);
+}
+
+bool is_worksheet(gpointer object) {
+    return PANEL_IS_WIDGET(object) && CORVANE_INTERFACE_CONTRACTS_IS_IDE_IWORKSHEET(object);
+}
+
+bool is_page(gpointer object, const char* type_name, bool exact) {
+    if (!G_IS_OBJECT(object) || !type_name) return false;
+    GType type = g_type_from_name(type_name);
+    if (!type) return false;
+    return exact ? G_OBJECT_TYPE(object) == type : g_type_is_a(G_OBJECT_TYPE(object), type);
+}
+
+GtkWidget* new_explorer_view() { return corvane_interface_objects_explorer_view_new(); }
+
+int page_int(GObject* page, const char* property) {
+    GParamSpec* spec = find_property(page, property);
+    if (!spec || spec->value_type != G_TYPE_INT) return 0;
+    int value = 0;
+    g_object_get(page, property, &value, nullptr);
+    return value;
+}
+
+void set_page_int(GObject* page, const char* property, int value) {
+    GParamSpec* spec = find_property(page, property);
+    if (spec && spec->value_type == G_TYPE_INT && (spec->flags & G_PARAM_WRITABLE)) g_object_set(page, property, value, nullptr);
+}
+
+std::string page_string(GObject* page, const char* property) {
+    GParamSpec* spec = find_property(page, property);
+    if (!spec || spec->value_type != G_TYPE_STRING) return {};
+    gchar* value = nullptr;
+    g_object_get(page, property, &value, nullptr);
+    std::string out = value ? value : "";
+    g_free(value);
+    return out;
+}
+
+void set_page_string(GObject* page, const char* property, const char* value) {
+    GParamSpec* spec = find_property(page, property);
+    if (spec && spec->value_type == G_TYPE_STRING && (spec->flags & G_PARAM_WRITABLE))
+        g_object_set(page, property, value ? value : "", nullptr);
+}
+
+GObject* model_diagram(GObject* page) {
+    GParamSpec* spec = find_property(page, "diagram");
+    if (!spec || !G_TYPE_IS_OBJECT(spec->value_type)) return nullptr;
+    GObject* diagram = nullptr;
+    g_object_get(page, "diagram", &diagram, nullptr);
+    if (diagram) g_object_unref(diagram);  // the page keeps it
+    return diagram;
+}
+
+std::string diagram_filename(GObject* diagram) { return page_string(diagram, "filename"); }
+void set_diagram_filename(GObject* diagram, const char* filename) { set_page_string(diagram, "filename", filename); }
+
+void inspector_bind(GtkWidget* inspector, GObject* diagram) {
+    // The model inspector is not available yet: nothing to bind.
+    (void)inspector;
+    (void)diagram;
+}
+
+void inspector_unbind(GtkWidget* inspector, GObject* diagram) {
+    (void)inspector;
+    (void)diagram;
+}
+
+bool is_recoverable(gpointer page) {
+    (void)page;
+    return false;
+}
+
+void backup(GObject* page, const char* folder, std::function<void(std::string)> done) {
+    (void)page;
+    (void)folder;
+    done({});
+}
+
+void restore(GObject* page, const char* path, bool dirty, std::function<void(bool)> done) {
+    (void)page;
+    (void)path;
+    (void)dirty;
+    done(false);
+}
+
+GtkWidget* page_code_view(GtkWidget* page) {
+    GParamSpec* spec = find_property(page, "view-editor");
+    if (!spec || !g_type_is_a(spec->value_type, GTK_TYPE_WIDGET)) return nullptr;
+    GtkWidget* editor = nullptr;
+    g_object_get(page, "view-editor", &editor, nullptr);
+    if (editor) g_object_unref(editor);  // the page keeps it
+    return editor;
+}
+
+GtkSourceView* code_view_source(GtkWidget* code_view) {
+    std::vector<GtkWidget*> pending{code_view};
+    while (!pending.empty()) {
+        GtkWidget* w = pending.back();
+        pending.pop_back();
+        if (!w) continue;
+        if (GTK_SOURCE_IS_VIEW(w)) return GTK_SOURCE_VIEW(w);
+        for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) pending.push_back(c);
+    }
+    return nullptr;
+}
+
+std::string code_view_position(GtkWidget* code_view) {
+    GtkSourceView* view = code_view_source(code_view);
+    if (!view) return "1:0";
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+    GtkTextIter iter;
+    gtk_text_buffer_get_iter_at_mark(buffer, &iter, gtk_text_buffer_get_insert(buffer));
+    return std::to_string(gtk_text_iter_get_line(&iter) + 1) + ":" +
+           std::to_string(gtk_source_view_get_visual_column(view, &iter));
+}
+
+void code_view_set_position(GtkWidget* code_view, const char* position) {
+    GtkSourceView* view = code_view_source(code_view);
+    if (!view || !position) return;
+    gchar* end = nullptr;
+    gint64 line = g_ascii_strtoll(position, &end, 10);
+    if (end == position || line < 1) return;
+    gint64 column = 0;
+    if (end && *end == ':') column = g_ascii_strtoll(end + 1, nullptr, 10);
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+    GtkTextIter iter;
+    gtk_text_buffer_get_iter_at_line_offset(buffer, &iter, int(line - 1), int(column < 0 ? 0 : column));
+    gtk_text_buffer_place_cursor(buffer, &iter);
+    gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(view), gtk_text_buffer_get_insert(buffer), 0.0, FALSE, 0, 0);
+}
+
+int code_view_line_ending(GtkWidget* code_view) {
+    return GPOINTER_TO_INT(g_object_get_data(G_OBJECT(code_view), "corvane-line-ending"));
+}
+
+void code_view_set_line_ending(GtkWidget* code_view, int line_ending) {
+    g_object_set_data(G_OBJECT(code_view), "corvane-line-ending", GINT_TO_POINTER(line_ending));
+}
+
+const GtkSourceEncoding* code_view_encoding(GtkWidget* code_view) {
+    auto* encoding = static_cast<const GtkSourceEncoding*>(g_object_get_data(G_OBJECT(code_view), "corvane-encoding"));
+    return encoding ? encoding : gtk_source_encoding_get_utf8();
+}
+
+void code_view_set_encoding(GtkWidget* code_view, const GtkSourceEncoding* encoding) {
+    g_object_set_data(G_OBJECT(code_view), "corvane-encoding", const_cast<GtkSourceEncoding*>(encoding));
+}
+
+const char* code_view_language(GtkWidget* code_view) {
+    GtkSourceView* view = code_view_source(code_view);
+    GtkTextBuffer* buffer = view ? gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)) : nullptr;
+    GtkSourceLanguage* language = GTK_SOURCE_IS_BUFFER(buffer) ? gtk_source_buffer_get_language(GTK_SOURCE_BUFFER(buffer)) : nullptr;
+    return language ? gtk_source_language_get_name(language) : nullptr;
+}
+
+void code_view_set_language(GtkWidget* code_view, const char* id) {
+    GtkSourceView* view = code_view_source(code_view);
+    GtkTextBuffer* buffer = view ? gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)) : nullptr;
+    if (!GTK_SOURCE_IS_BUFFER(buffer)) return;
+    GtkSourceLanguage* language = id ? gtk_source_language_manager_get_language(gtk_source_language_manager_get_default(), id) : nullptr;
+    gtk_source_buffer_set_language(GTK_SOURCE_BUFFER(buffer), language);
+}
+
+}  // namespace corvane::workspace
