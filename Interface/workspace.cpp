@@ -425,10 +425,14 @@ void undock_pages(CorvaneInterfaceWorkspace* self) {
     if (self->frame_left) frames.push_back(self->frame_left);
     if (self->frame_right) frames.push_back(self->frame_right);
     for (PanelFrame* frame : frames) {
-        while (panel_frame_get_n_pages(frame) > 0) {
-            PanelWidget* page = panel_frame_get_page(frame, panel_frame_get_n_pages(frame) - 1);
-            if (!page) break;
-            panel_frame_remove(frame, page);
+        std::vector<Ref<PanelWidget>> pages;
+        for (guint i = 0, n = panel_frame_get_n_pages(frame); i < n; i++)
+            if (PanelWidget* page = panel_frame_get_page(frame, i)) pages.push_back(corvane::retain(page));
+        for (auto& page : pages) {
+            // A pinned page would stay, and a modified one would ask to be saved.
+            corvane_interface_compat_panel_frame_set_child_pinned(frame, page.get(), FALSE);
+            panel_widget_set_save_delegate(page.get(), nullptr);
+            panel_frame_remove(frame, page.get());
         }
     }
 }
@@ -1162,6 +1166,7 @@ static void dispose(GObject* obj) {
     corvane::remove_source(p->file_timer);
     undock_pages(self);
     p->worksheets.clear();
+    adw_bin_set_child(ADW_BIN(self), nullptr);  // the bin lets go of the stack before the template does
     gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_TYPE_WORKSPACE);
     G_OBJECT_CLASS(corvane_interface_workspace_parent_class)->dispose(obj);
 }

@@ -3,12 +3,15 @@
 #include <adwaita.h>
 #include <libpanel.h>
 #include <gee.h>
-#include <map>
+#include <iterator>
 #include <vector>
 #include "Common/ref.hpp"
 #include "Interface/Actions/action_manager.hpp"
 #include "Interface/Actions/actions_base.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
+#include "Interface/IntelliSense/code_unit.hpp"
+#include "Interface/IntelliSense/data_host_manager.hpp"
+#include "Interface/IntelliSense/snippet_setting.hpp"
 #include "Interface/Objects/explorer_view.hpp"
 #include "Interface/kapplication.hpp"
 #include "Interface/shell_services.hpp"
@@ -41,10 +44,8 @@ GParamSpec* find_property(gpointer object, const char* name) {
     return G_IS_OBJECT(object) ? g_object_class_find_property(G_OBJECT_GET_CLASS(object), name) : nullptr;
 }
 
-// Snippet sets by key, until the snippet registry of the completion subsystem takes this over.
-std::map<std::string, Ref<GListStore>>& snippet_sets() {
-    static std::map<std::string, Ref<GListStore>> sets;
-    return sets;
+CorvaneInterfaceIntelliSenseDataHostManager* hosts() {
+    return corvane_interface_intelli_sense_data_host_manager_get_singleton();
 }
 
 }  // namespace
@@ -72,34 +73,27 @@ void show_error(GtkWidget* anchor, const char* text, const char* detail) {
 }
 
 const std::vector<const char*>& snippet_categories() {
-    static const std::vector<const char*> categories = {"FLOW", "DQL", "DML", "DDL", "DCL", "TCL", "SCL"};
+    static const std::vector<const char*> categories(
+        std::begin(CORVANE_INTERFACE_INTELLI_SENSE_SNIPPET_SETTING_CATEGORIES),
+        std::end(CORVANE_INTERFACE_INTELLI_SENSE_SNIPPET_SETTING_CATEGORIES));
     return categories;
 }
 
 char* snippet_text(GObject* snippet) {
-    GParamSpec* spec = find_property(snippet, "text");
-    if (!spec || spec->value_type != G_TYPE_STRING) return g_strdup("");
-    gchar* text = nullptr;
-    g_object_get(snippet, "text", &text, nullptr);
-    return text ? text : g_strdup("");
+    if (!CORVANE_INTERFACE_INTELLI_SENSE_IS_CODE_UNIT(snippet)) return g_strdup("");
+    return g_strdup(str_or(corvane_interface_intelli_sense_code_unit_get_text(CORVANE_INTERFACE_INTELLI_SENSE_CODE_UNIT(snippet))));
 }
 
 void register_snippets(const char* key, const char* folder) {
-    if (!key || !folder) return;
-    auto& sets = snippet_sets();
-    if (sets.count(key)) return;
-    sets[key] = adopt(g_list_store_new(G_TYPE_OBJECT));
+    if (key && folder) corvane_interface_intelli_sense_data_host_manager_register_snippets(hosts(), key, folder);
 }
 
 GListModel* get_snippets(const char* key) {
-    if (!key) return nullptr;
-    auto& sets = snippet_sets();
-    auto it = sets.find(key);
-    return it == sets.end() ? nullptr : G_LIST_MODEL(it->second.dup());
+    return key ? corvane_interface_intelli_sense_data_host_manager_get_snippets(hosts(), key) : nullptr;
 }
 
 void shutdown_snippets(const char* key) {
-    if (key) snippet_sets().erase(key);
+    if (key) corvane_interface_intelli_sense_data_host_manager_shutdown_snippets(hosts(), key);
 }
 
 void toolbar_apply_settings(GtkWidget* toolbar) {
