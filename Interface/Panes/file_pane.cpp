@@ -37,11 +37,111 @@ gchar* expander_get_file_name(GObject*, GFileInfo* info, const gchar* attribute)
 namespace {
 
 constexpr const char* kAttributes = "standard::*";
+constexpr const char* kWatchKey = "corvane-folder-watch";
 
-GtkDirectoryList* directory_list(GFile* folder) {
-    GtkDirectoryList* list = gtk_directory_list_new(kAttributes, folder);
-    gtk_directory_list_set_monitored(list, TRUE);
-    return list;
+// The entries of one folder as a list of GFileInfo (each with its GFile as "standard::file"), kept
+// in step with the folder. Files that arrive by a rename, as every atomic save writes them, are
+// picked up as well as created ones.
+struct FolderWatch {
+    corvane::Ref<GFile> folder;
+    corvane::Ref<GFileMonitor> monitor;
+    corvane::Ref<GCancellable> cancellable = corvane::adopt(g_cancellable_new());
+    ~FolderWatch() {
+        g_cancellable_cancel(cancellable.get());
+        if (monitor) g_file_monitor_cancel(monitor.get());
+    }
+};
+
+gint find_entry(GListStore* store, const char* name) {
+    for (guint i = 0, n = g_list_model_get_n_items(G_LIST_MODEL(store)); i < n; i++) {
+        auto info = corvane::adopt(G_FILE_INFO(g_list_model_get_item(G_LIST_MODEL(store), i)));
+        if (g_strcmp0(g_file_info_get_name(info.get()), name) == 0) return gint(i);
+    }
+    return -1;
+}
+
+void put_entry(GListStore* store, GFile* file, GFileInfo* info) {
+    g_file_info_set_attribute_object(info, "standard::file", G_OBJECT(file));
+    gint at = find_entry(store, g_file_info_get_name(info));
+    if (at >= 0) g_list_store_splice(store, guint(at), 1, reinterpret_cast<gpointer*>(&info), 1);
+    else g_list_store_append(store, info);
+}
+
+void drop_entry(GListStore* store, GFile* file) {
+    corvane::CString name(g_file_get_basename(file));
+    gint at = find_entry(store, name.get());
+    if (at >= 0) g_list_store_remove(store, guint(at));
+}
+
+// Looks `file` up and puts it into the list; the callback holds a reference to the list.
+void add_entry(GListStore* store, GFile* file) {
+    auto* watch = static_cast<FolderWatch*>(g_object_get_data(G_OBJECT(store), kWatchKey));
+    g_file_query_info_async(file, kAttributes, G_FILE_QUERY_INFO_NONE, G_PRIORITY_DEFAULT,
+                            watch ? watch->cancellable.get() : nullptr, [](GObject* source, GAsyncResult* result, gpointer d) {
+        auto store = corvane::adopt(G_LIST_STORE(d));
+        auto info = corvane::adopt(g_file_query_info_finish(G_FILE(source), result, nullptr));
+        if (info) put_entry(store.get(), G_FILE(source), info.get());  // gone again, or cancelled: nothing
+    }, g_object_ref(store));
+}
+
+void folder_changed(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent event, gpointer data) {
+    auto* store = G_LIST_STORE(data);
+    switch (event) {
+    case G_FILE_MONITOR_EVENT_CREATED:
+    case G_FILE_MONITOR_EVENT_MOVED_IN:
+    case G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT:
+        add_entry(store, file);
+        break;
+    case G_FILE_MONITOR_EVENT_RENAMED:
+        drop_entry(store, file);
+        if (other) add_entry(store, other);
+        break;
+    case G_FILE_MONITOR_EVENT_DELETED:
+    case G_FILE_MONITOR_EVENT_MOVED_OUT:
+        drop_entry(store, file);
+        break;
+    default:
+        break;
+    }
+}
+
+void read_entries(GFileEnumerator* enumerator, GListStore* store);
+
+void entries_read(GObject* source, GAsyncResult* result, gpointer d) {
+    auto store = corvane::adopt(G_LIST_STORE(d));
+    auto* enumerator = G_FILE_ENUMERATOR(source);
+    GList* infos = g_file_enumerator_next_files_finish(enumerator, result, nullptr);
+    if (!infos) return;  // done, failed or cancelled
+    for (GList* l = infos; l; l = l->next) {
+        auto* info = G_FILE_INFO(l->data);
+        auto child = corvane::adopt(g_file_enumerator_get_child(enumerator, info));
+        if (find_entry(store.get(), g_file_info_get_name(info)) < 0) put_entry(store.get(), child.get(), info);
+    }
+    g_list_free_full(infos, g_object_unref);
+    read_entries(enumerator, store.get());
+}
+
+void read_entries(GFileEnumerator* enumerator, GListStore* store) {
+    auto* watch = static_cast<FolderWatch*>(g_object_get_data(G_OBJECT(store), kWatchKey));
+    g_file_enumerator_next_files_async(enumerator, 64, G_PRIORITY_DEFAULT, watch ? watch->cancellable.get() : nullptr,
+                                       entries_read, g_object_ref(store));
+}
+
+GListModel* folder_list(GFile* folder) {
+    GListStore* store = g_list_store_new(G_TYPE_FILE_INFO);
+    auto* watch = new FolderWatch();
+    watch->folder = corvane::retain(folder);
+    g_object_set_data_full(G_OBJECT(store), kWatchKey, watch, [](gpointer w) { delete static_cast<FolderWatch*>(w); });
+    // A folder that cannot be watched or read stays empty.
+    watch->monitor = corvane::adopt(g_file_monitor_directory(folder, G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr));
+    if (watch->monitor) g_signal_connect(watch->monitor.get(), "changed", G_CALLBACK(folder_changed), store);
+    g_file_enumerate_children_async(folder, kAttributes, G_FILE_QUERY_INFO_NONE, G_PRIORITY_DEFAULT, watch->cancellable.get(),
+        [](GObject* source, GAsyncResult* result, gpointer d) {
+            auto store = corvane::adopt(G_LIST_STORE(d));
+            auto enumerator = corvane::adopt(g_file_enumerate_children_finish(G_FILE(source), result, nullptr));
+            if (enumerator) read_entries(enumerator.get(), store.get());
+        }, g_object_ref(store));
+    return G_LIST_MODEL(store);
 }
 
 // Folders get a child list of their own, made when the row is expanded; a symbolic link is a leaf
@@ -51,7 +151,7 @@ GListModel* create_children(gpointer item, gpointer) {
     auto* info = G_FILE_INFO(item);
     if (g_file_info_get_is_symlink(info) || g_file_info_get_file_type(info) != G_FILE_TYPE_DIRECTORY) return nullptr;
     auto* file = G_FILE(g_file_info_get_attribute_object(info, "standard::file"));
-    return file ? G_LIST_MODEL(directory_list(file)) : nullptr;
+    return file ? folder_list(file) : nullptr;
 }
 
 char* display_name(GFileInfo* info, gpointer) {
@@ -157,7 +257,7 @@ void corvane_interface_panes_file_pane_initialize(CorvaneInterfacePanesFilePane*
     p->location = location;
     p->has_location = true;
     auto folder = corvane::adopt(g_file_new_for_path(location));
-    GListModel* root = G_LIST_MODEL(directory_list(folder.get()));
+    GListModel* root = folder_list(folder.get());
     p->tree = corvane::adopt(gtk_tree_list_model_new(root, FALSE, FALSE, create_children, nullptr, nullptr));
     gtk_sort_list_model_set_model(p->sort_model, G_LIST_MODEL(p->tree.get()));
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_LOCATION]);

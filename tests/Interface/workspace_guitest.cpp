@@ -28,6 +28,7 @@
 
 using namespace corvane;
 using namespace corvane::test;
+namespace services = corvane::workspace;
 
 // ---------------------------------------------------------------------------------------------
 // A query page for the tests, registered under the query page's type name so that layouts may
@@ -687,4 +688,94 @@ TEST(Workspace, SaveDelegateSavesThePage) {
     ASSERT_TRUE(spin_until([&] { return finished; }));
     EXPECT_FALSE(ok);
     EXPECT_TRUE(error);
+}
+
+namespace {
+
+GActionGroup* action_group(Activated& a, const char* name) {
+    auto groups = adopt(corvane_interface_actions_action_manager_groups(corvane_interface_kapplication_get_action(a.app.get())));
+    auto it = adopt(gee_iterable_iterator(GEE_ITERABLE(groups.get())));
+    GActionGroup* found = nullptr;
+    while (gee_iterator_next(it.get())) {
+        auto* g = static_cast<CorvaneInterfaceActionsActionsBase*>(gee_iterator_get(it.get()));
+        if (g_strcmp0(corvane_interface_actions_actions_base_get_name(g), name) == 0)
+            found = G_ACTION_GROUP(corvane_interface_actions_actions_base_get_group(g));
+        g_object_unref(g);
+    }
+    return found;
+}
+
+void activate(Activated& a, const char* action, GVariant* parameter = nullptr) {
+    GActionGroup* group = action_group(a, "workspace");
+    ASSERT_NE(group, nullptr);
+    g_action_group_activate_action(group, action, parameter);
+}
+
+Variant state(Activated& a, const char* action) {
+    return Variant(g_action_group_get_action_state(action_group(a, "workspace"), action));
+}
+
+}  // namespace
+
+TEST(WorkspaceActions, NewQueriesOpenOnTheExplorersDatabase) {
+    g_type_ensure(TEST_TYPE_QUERY_PAGE);  // the query page class, by its name
+    Activated a;
+    Opened o(a, unique_title("Actions"));
+    activate(a, "query");
+    activate(a, "query");
+    EXPECT_EQ(o.titles(), (std::vector<std::string>{"New query", "2 - New query"}));
+    auto* sheet = corvane_interface_contracts_ide_iworkspace_get_worksheet(WS(o.workspace));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_STREQ(corvane_interface_contracts_ide_iworksheet_get_database(sheet), "postgres");
+    EXPECT_STREQ(panel_widget_get_icon_name(PANEL_WIDGET(sheet)), "corvane-object-query");
+
+    // The page menu: save the visible page.
+    type_text(GTK_WIDGET(sheet), "select 4");
+    activate(a, "tab_save");
+    EXPECT_TRUE(spin_until([&] { return data_of(sheet)->saves == 1; }));
+}
+
+TEST(WorkspaceActions, EditorSettingsChangeTheVisibleEditor) {
+    Activated a;
+    Opened o(a, unique_title("Editor"));
+    GtkWidget* page = o.build("Query");
+    GtkSourceView* view = data_of(page)->view;
+    GtkWidget* editor = data_of(page)->editor;
+    gtk_source_view_set_tab_width(view, 4);
+
+    activate(a, "indent-width", g_variant_new_int32(-1));
+    EXPECT_EQ(gtk_source_view_get_indent_width(view), 4);
+    EXPECT_EQ(g_variant_get_int32(state(a, "indent-width").get()), 4);  // the width in effect, not -1
+    activate(a, "indent-width", g_variant_new_int32(2));
+    EXPECT_EQ(gtk_source_view_get_indent_width(view), 2);
+
+    activate(a, "indent-style", g_variant_new_string("space"));
+    EXPECT_TRUE(gtk_source_view_get_insert_spaces_instead_of_tabs(view));
+    EXPECT_TRUE(gtk_source_view_get_indent_on_tab(view));
+    auto* label = GTK_LABEL(gtk_widget_get_template_child(GTK_WIDGET(o.workspace.get()), CORVANE_INTERFACE_TYPE_WORKSPACE,
+                                                          "editor_indentation_label"));
+    EXPECT_STREQ(gtk_label_get_text(label), "Spaces: 4:2");
+    activate(a, "indent-style", g_variant_new_string("tab"));
+    EXPECT_FALSE(gtk_source_view_get_insert_spaces_instead_of_tabs(view));
+
+    gboolean before = gtk_source_view_get_auto_indent(view);
+    activate(a, "auto-indent");
+    EXPECT_NE(gtk_source_view_get_auto_indent(view), before);
+    EXPECT_EQ(g_variant_get_boolean(state(a, "auto-indent").get()), !before);
+    activate(a, "auto-indent");
+    EXPECT_EQ(gtk_source_view_get_auto_indent(view), before);
+
+    activate(a, "tabkey-width", g_variant_new_int32(8));
+    EXPECT_EQ(gtk_source_view_get_tab_width(view), 8u);
+    activate(a, "line-ending", g_variant_new_int32(1));
+    EXPECT_EQ(services::code_view_line_ending(editor), 1);
+    activate(a, "language", g_variant_new_string("json"));
+    EXPECT_STREQ(services::code_view_language(editor), "JSON");
+
+    // An unknown character set puts the editor on UTF-8 and keeps the requested name as the state.
+    activate(a, "encoding", g_variant_new_string("ISO-8859-15"));
+    EXPECT_STREQ(gtk_source_encoding_get_charset(services::code_view_encoding(editor)), "ISO-8859-15");
+    activate(a, "encoding", g_variant_new_string("no-such-charset"));
+    EXPECT_EQ(services::code_view_encoding(editor), gtk_source_encoding_get_utf8());
+    EXPECT_STREQ(g_variant_get_string(state(a, "encoding").get(), nullptr), "no-such-charset");
 }
