@@ -51,14 +51,7 @@ CorvaneInterfaceIntelliSenseDataHostManager* hosts() {
 }  // namespace
 
 void activate_action(GtkWidget* anchor, const char* group, const char* action) {
-    if (GSimpleActionGroup* g = find_group(anchor, group)) {
-        g_action_group_activate_action(G_ACTION_GROUP(g), action, nullptr);
-        return;
-    }
-    if (anchor) {
-        CString name(g_strdup_printf("%s.%s", group, action));
-        gtk_widget_activate_action(anchor, name.get(), nullptr);
-    }
+    corvane::shell::activate_action(anchor, group, action, nullptr);
 }
 
 void update_action_state(GtkWidget* anchor, const char* group, const char* action, GVariant* value) {
@@ -69,7 +62,7 @@ void update_action_state(GtkWidget* anchor, const char* group, const char* actio
 }
 
 void show_error(GtkWidget* anchor, const char* text, const char* detail) {
-    corvane::shell::ask_confirm(anchor, text, detail, {"_OK"}, [](int) {});
+    corvane::shell::message_error(anchor, text, detail);
 }
 
 const std::vector<const char*>& snippet_categories() {
