@@ -98,6 +98,15 @@ void qp_set_extend(Sheet* self, const gchar* v) { data_of(self)->extend = v; }
 const gchar* qp_get_message(Sheet* self) { return data_of(self)->message.c_str(); }
 gboolean qp_get_dirty(Sheet* self) { return panel_widget_get_modified(PANEL_WIDGET(self)); }
 
+std::string text_of(gpointer page) {
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(buffer_of(page), &start, &end);
+    gchar* text = gtk_text_buffer_get_text(buffer_of(page), &start, &end, FALSE);
+    std::string out = text;
+    g_free(text);
+    return out;
+}
+
 int cursor_of(gpointer page) {
     int offset = 0;
     g_object_get(buffer_of(page), "cursor-position", &offset, nullptr);
@@ -778,4 +787,106 @@ TEST(WorkspaceActions, EditorSettingsChangeTheVisibleEditor) {
     activate(a, "encoding", g_variant_new_string("no-such-charset"));
     EXPECT_EQ(services::code_view_encoding(editor), gtk_source_encoding_get_utf8());
     EXPECT_STREQ(g_variant_get_string(state(a, "encoding").get(), nullptr), "no-such-charset");
+}
+
+namespace {
+
+void save_layout(CorvaneInterfaceContractsIdeIWorkspace* ws) {
+    bool done = false;
+    corvane_interface_contracts_ide_iworkspace_save_layout(ws, [](GObject* s, GAsyncResult* r, gpointer d) {
+        corvane_interface_contracts_ide_iworkspace_save_layout_finish(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(s), r);
+        *static_cast<bool*>(d) = true;
+    }, &done);
+    EXPECT_TRUE(spin_until([&] { return done; }));
+}
+
+gint load_layout(CorvaneInterfaceContractsIdeIWorkspace* ws) {
+    gint n = -1;
+    corvane_interface_contracts_ide_iworkspace_load_layout(ws, [](GObject* s, GAsyncResult* r, gpointer d) {
+        *static_cast<gint*>(d) = corvane_interface_contracts_ide_iworkspace_load_layout_finish(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(s), r);
+    }, &n);
+    EXPECT_TRUE(spin_until([&] { return n >= 0; }));
+    return n;
+}
+
+}  // namespace
+
+TEST(WorkspaceLayout, RecordsTheBuiltPagesInOrder) {
+    Activated a;
+    Opened o(a, unique_title("Records"));
+    GtkWidget* first = o.build("Query");
+    GtkWidget* second = o.build("Query");
+    type_text(second, "select 42;");
+    place_cursor(second, 7);
+    data_of(second)->filename = "/tmp/report.sql";
+    save_layout(WS(o.workspace));
+    std::string path = path_join(o.folder(a), "layout.json");
+    auto layout = adopt(corvane_interface_contracts_workspace_layout_load(path.c_str(), nullptr));
+    ASSERT_TRUE(layout);
+    GeeArrayList* views = corvane_interface_contracts_workspace_layout_get_views(layout.get());
+    ASSERT_EQ(gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(views)), 2);  // the object list is not kept
+    auto record = [&](int i) {
+        return adopt(static_cast<CorvaneInterfaceContractsWorkView*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(views), i)));
+    };
+    auto r0 = record(0), r1 = record(1);
+    EXPECT_STREQ(corvane_interface_contracts_work_view_get_view(r0.get()), "CorvaneInterfaceObjectsQueryView");
+    EXPECT_STREQ(corvane_interface_contracts_work_view_get_title(r0.get()), "Query");
+    EXPECT_STREQ(corvane_interface_contracts_work_view_get_title(r1.get()), "2 - Query");
+    EXPECT_STREQ(corvane_interface_contracts_work_view_get_database(r1.get()), "db");
+    EXPECT_STREQ(corvane_interface_contracts_work_view_get_schema(r1.get()), "public");
+    EXPECT_STREQ(corvane_interface_contracts_work_view_get_icon(r1.get()), "corvane-object-query");
+    ASSERT_TRUE(CORVANE_INTERFACE_CONTRACTS_IS_TEXT_VIEW(r1.get()));
+    auto* text = CORVANE_INTERFACE_CONTRACTS_TEXT_VIEW(r1.get());
+    EXPECT_EQ(corvane_interface_contracts_text_view_get_position(text), 7);
+    EXPECT_TRUE(corvane_interface_contracts_text_view_get_dirty(text));
+    EXPECT_FALSE(corvane_interface_contracts_text_view_get_dirty(CORVANE_INTERFACE_CONTRACTS_TEXT_VIEW(r0.get())));
+    EXPECT_STREQ(corvane_interface_contracts_file_view_get_filename(CORVANE_INTERFACE_CONTRACTS_FILE_VIEW(text)), "/tmp/report.sql");
+    (void)first;
+}
+
+TEST(WorkspaceLayout, AMissingLayoutOpensNothing) {
+    Activated a;
+    Opened o(a, unique_title("Missing"));
+    EXPECT_EQ(load_layout(WS(o.workspace)), 0);
+    EXPECT_TRUE(o.titles().empty());
+}
+
+// A layout.json written by someone else: records of unknown classes and pages, and backup paths
+// that lead out of the connection's AutoSave folder. Nothing outside it is read or deleted.
+TEST(WorkspaceLayout, AHostileLayoutIsReadSafely) {
+    g_type_ensure(TEST_TYPE_QUERY_PAGE);
+    Activated a;
+    Opened o(a, unique_title("Hostile"));
+    std::string folder = o.folder(a);
+    TempDir outside;
+    std::string victim = outside.file("victim.sql");
+    write_file(victim, "drop table important;");
+    std::string link = path_join(path_join(folder, "AutoSave"), "link.sql");
+    ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+    std::string climbing = path_join(folder, "AutoSave/../layout.json");
+    auto text_record = [](const std::string& title, const std::string& content) {
+        return "{\"class\": \"CorvaneInterfaceContractsTextView\", \"view\": \"CorvaneInterfaceObjectsQueryView\", \"title\": \"" +
+               title + "\", \"icon\": \"\", \"database\": \"db\", \"schema\": \"public\", \"content\": \"" + content +
+               "\", \"filename\": \"\", \"dirty\": true}";
+    };
+    std::string json = "{\"views\": [" + text_record("Outside", victim) + ", " + text_record("Climbing", climbing) + ", " +
+                       text_record("Link", link) + ", " +
+                       "{\"class\": \"GtkWindow\", \"view\": \"CorvaneInterfaceObjectsQueryView\", \"title\": \"Window\"}, " +
+                       "{\"class\": \"CorvaneInterfaceContractsWorkView\", \"view\": \"GtkWindow\", \"title\": \"Unknown\"}]}";
+    write_file(path_join(folder, "layout.json"), json);
+
+    // The record of an unknown class is dropped on reading; the unknown page class builds nothing.
+    EXPECT_EQ(load_layout(WS(o.workspace)), 4);
+    EXPECT_EQ(o.titles(), (std::vector<std::string>{"Outside", "Climbing", "Link"}));
+    EXPECT_TRUE(exists(victim));
+    EXPECT_TRUE(exists(path_join(folder, "layout.json")));
+    EXPECT_TRUE(g_file_test(link.c_str(), G_FILE_TEST_IS_SYMLINK));
+    gint n = 0;
+    auto** pages = corvane_interface_contracts_ide_iworkspace_get_worksheets(WS(o.workspace), &n);
+    for (gint i = 0; i < n; i++) {
+        EXPECT_EQ(data_of(pages[i])->restores, 0);
+        EXPECT_EQ(text_of(pages[i]), "");
+        g_object_unref(pages[i]);
+    }
+    g_free(pages);
 }
