@@ -9,6 +9,7 @@
 #include "Interface/Actions/action_manager.hpp"
 #include "Interface/Actions/actions_base.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
+#include "Interface/Editor/code_view.hpp"
 #include "Interface/IntelliSense/code_unit.hpp"
 #include "Interface/IntelliSense/data_host_manager.hpp"
 #include "Interface/IntelliSense/snippet_setting.hpp"
@@ -190,81 +191,62 @@ void restore(GObject* page, const char* path, bool dirty, std::function<void(boo
 }
 
 GtkWidget* page_code_view(GtkWidget* page) {
+    // Pages that run SQL name their editor as "view-editor".
     GParamSpec* spec = find_property(page, "view-editor");
     if (!spec || !g_type_is_a(spec->value_type, GTK_TYPE_WIDGET)) return nullptr;
     GtkWidget* editor = nullptr;
     g_object_get(page, "view-editor", &editor, nullptr);
     if (editor) g_object_unref(editor);  // the page keeps it
-    return editor;
+    return CORVANE_INTERFACE_EDITOR_IS_CODE_VIEW(editor) ? editor : nullptr;
 }
 
-GtkSourceView* code_view_source(GtkWidget* code_view) {
-    std::vector<GtkWidget*> pending{code_view};
-    while (!pending.empty()) {
-        GtkWidget* w = pending.back();
-        pending.pop_back();
-        if (!w) continue;
-        if (GTK_SOURCE_IS_VIEW(w)) return GTK_SOURCE_VIEW(w);
-        for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) pending.push_back(c);
-    }
-    return nullptr;
+namespace {
+CorvaneInterfaceEditorCodeView* code_view(GtkWidget* w) {
+    return CORVANE_INTERFACE_EDITOR_IS_CODE_VIEW(w) ? CORVANE_INTERFACE_EDITOR_CODE_VIEW(w) : nullptr;
+}
+}  // namespace
+
+GtkSourceView* code_view_source(GtkWidget* w) {
+    auto* cv = code_view(w);
+    return cv ? cv->editor : nullptr;
 }
 
-std::string code_view_position(GtkWidget* code_view) {
-    GtkSourceView* view = code_view_source(code_view);
-    if (!view) return "1:0";
-    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
-    GtkTextIter iter;
-    gtk_text_buffer_get_iter_at_mark(buffer, &iter, gtk_text_buffer_get_insert(buffer));
-    return std::to_string(gtk_text_iter_get_line(&iter) + 1) + ":" +
-           std::to_string(gtk_source_view_get_visual_column(view, &iter));
+std::string code_view_position(GtkWidget* w) {
+    auto* cv = code_view(w);
+    if (!cv) return "1:0";
+    CString position(corvane_interface_editor_code_view_get_position(cv));
+    return str_or(position.get(), "1:0");
 }
 
-void code_view_set_position(GtkWidget* code_view, const char* position) {
-    GtkSourceView* view = code_view_source(code_view);
-    if (!view || !position) return;
-    gchar* end = nullptr;
-    gint64 line = g_ascii_strtoll(position, &end, 10);
-    if (end == position || line < 1) return;
-    gint64 column = 0;
-    if (end && *end == ':') column = g_ascii_strtoll(end + 1, nullptr, 10);
-    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
-    GtkTextIter iter;
-    gtk_text_buffer_get_iter_at_line_offset(buffer, &iter, int(line - 1), int(column < 0 ? 0 : column));
-    gtk_text_buffer_place_cursor(buffer, &iter);
-    gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(view), gtk_text_buffer_get_insert(buffer), 0.0, FALSE, 0, 0);
+void code_view_set_position(GtkWidget* w, const char* position) {
+    if (auto* cv = code_view(w); cv && position) corvane_interface_editor_code_view_set_position(cv, position);
 }
 
-int code_view_line_ending(GtkWidget* code_view) {
-    return GPOINTER_TO_INT(g_object_get_data(G_OBJECT(code_view), "corvane-line-ending"));
+int code_view_line_ending(GtkWidget* w) {
+    auto* cv = code_view(w);
+    return cv ? int(corvane_interface_editor_code_view_get_line_ending(cv)) : 0;
 }
 
-void code_view_set_line_ending(GtkWidget* code_view, int line_ending) {
-    g_object_set_data(G_OBJECT(code_view), "corvane-line-ending", GINT_TO_POINTER(line_ending));
+void code_view_set_line_ending(GtkWidget* w, int line_ending) {
+    if (auto* cv = code_view(w)) corvane_interface_editor_code_view_set_line_ending(cv, GtkSourceNewlineType(line_ending));
 }
 
-const GtkSourceEncoding* code_view_encoding(GtkWidget* code_view) {
-    auto* encoding = static_cast<const GtkSourceEncoding*>(g_object_get_data(G_OBJECT(code_view), "corvane-encoding"));
-    return encoding ? encoding : gtk_source_encoding_get_utf8();
+const GtkSourceEncoding* code_view_encoding(GtkWidget* w) {
+    auto* cv = code_view(w);
+    return cv ? corvane_interface_editor_code_view_get_encoding(cv) : nullptr;
 }
 
-void code_view_set_encoding(GtkWidget* code_view, const GtkSourceEncoding* encoding) {
-    g_object_set_data(G_OBJECT(code_view), "corvane-encoding", const_cast<GtkSourceEncoding*>(encoding));
+void code_view_set_encoding(GtkWidget* w, const GtkSourceEncoding* encoding) {
+    if (auto* cv = code_view(w)) corvane_interface_editor_code_view_set_encoding(cv, encoding);
 }
 
-const char* code_view_language(GtkWidget* code_view) {
-    GtkSourceView* view = code_view_source(code_view);
-    GtkTextBuffer* buffer = view ? gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)) : nullptr;
-    GtkSourceLanguage* language = GTK_SOURCE_IS_BUFFER(buffer) ? gtk_source_buffer_get_language(GTK_SOURCE_BUFFER(buffer)) : nullptr;
-    return language ? gtk_source_language_get_name(language) : nullptr;
+const char* code_view_language(GtkWidget* w) {
+    auto* cv = code_view(w);
+    return cv ? corvane_interface_editor_code_view_get_language(cv) : nullptr;
 }
 
-void code_view_set_language(GtkWidget* code_view, const char* id) {
-    GtkSourceView* view = code_view_source(code_view);
-    GtkTextBuffer* buffer = view ? gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)) : nullptr;
-    if (!GTK_SOURCE_IS_BUFFER(buffer)) return;
-    GtkSourceLanguage* language = id ? gtk_source_language_manager_get_language(gtk_source_language_manager_get_default(), id) : nullptr;
-    gtk_source_buffer_set_language(GTK_SOURCE_BUFFER(buffer), language);
+void code_view_set_language(GtkWidget* w, const char* id) {
+    if (auto* cv = code_view(w)) corvane_interface_editor_code_view_set_language(cv, id);
 }
 
 }  // namespace corvane::workspace

@@ -82,9 +82,9 @@ void backup(GObject* page, const char* folder, std::function<void(std::string)> 
 void restore(GObject* page, const char* path, bool dirty, std::function<void(bool)> done);
 
 // --- SQL editor of a page
-// The SQL editor (a code view) of a page that runs SQL, or NULL.
+// The SQL editor (a CodeView) of a page that runs SQL, or NULL.
 GtkWidget* page_code_view(GtkWidget* page);
-// The source view inside a code view.
+// The source view of a code view.
 GtkSourceView* code_view_source(GtkWidget* code_view);
 // "line:column" of the cursor.
 std::string code_view_position(GtkWidget* code_view);

@@ -16,6 +16,7 @@
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Contracts/text_view.hpp"
 #include "Interface/Contracts/workspace_layout.hpp"
+#include "Interface/Editor/code_view.hpp"
 #include "Interface/Objects/explorer_view.hpp"
 #include "Interface/Panes/context_pane.hpp"
 #include "Interface/kapplication.hpp"
@@ -44,7 +45,7 @@ G_END_DECLS
 struct QueryPageData {
     GObject* connection = nullptr;
     std::string database, schema, object, extend, message, filename;
-    GtkWidget* editor = nullptr;  // the "code view": a box holding the source view
+    GtkWidget* editor = nullptr;  // its SQL editor
     GtkSourceView* view = nullptr;
     int saves = 0;
     int restores = 0;
@@ -188,9 +189,9 @@ static void corvane_interface_objects_query_view_class_init(CorvaneInterfaceObje
 static void corvane_interface_objects_query_view_init(CorvaneInterfaceObjectsQueryView* self) {
     auto* d = new QueryPageData();
     g_object_set_data_full(G_OBJECT(self), "test-data", d, [](gpointer p) { delete static_cast<QueryPageData*>(p); });
-    d->editor = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    d->view = GTK_SOURCE_VIEW(gtk_source_view_new());
-    gtk_box_append(GTK_BOX(d->editor), GTK_WIDGET(d->view));
+    auto* editor = corvane_interface_editor_code_view_new();
+    d->editor = GTK_WIDGET(editor);
+    d->view = editor->editor;
     panel_widget_set_child(PANEL_WIDGET(self), d->editor);
 }
 
