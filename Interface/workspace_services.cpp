@@ -4,10 +4,12 @@
 #include <libpanel.h>
 #include <gee.h>
 #include <iterator>
+#include <memory>
 #include <vector>
 #include "Common/ref.hpp"
 #include "Interface/Actions/action_manager.hpp"
 #include "Interface/Actions/actions_base.hpp"
+#include "Interface/Contracts/irecoverable.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/IntelliSense/code_unit.hpp"
@@ -172,22 +174,33 @@ void inspector_unbind(GtkWidget* inspector, GObject* diagram) {
     (void)diagram;
 }
 
-bool is_recoverable(gpointer page) {
-    (void)page;
-    return false;
-}
+bool is_recoverable(gpointer page) { return CORVANE_INTERFACE_CONTRACTS_IS_IRECOVERABLE(page); }
 
 void backup(GObject* page, const char* folder, std::function<void(std::string)> done) {
-    (void)page;
-    (void)folder;
-    done({});
+    if (!is_recoverable(page) || !folder) {
+        done({});
+        return;
+    }
+    auto* fn = new std::function<void(std::string)>(std::move(done));
+    corvane_interface_contracts_irecoverable_backup(CORVANE_INTERFACE_CONTRACTS_IRECOVERABLE(page), folder,
+        [](GObject* source, GAsyncResult* result, gpointer d) {
+            std::unique_ptr<std::function<void(std::string)>> fn(static_cast<std::function<void(std::string)>*>(d));
+            CString path(corvane_interface_contracts_irecoverable_backup_finish(CORVANE_INTERFACE_CONTRACTS_IRECOVERABLE(source), result));
+            (*fn)(str_or(path.get()));
+        }, fn);
 }
 
 void restore(GObject* page, const char* path, bool dirty, std::function<void(bool)> done) {
-    (void)page;
-    (void)path;
-    (void)dirty;
-    done(false);
+    if (!is_recoverable(page) || !path) {
+        done(false);
+        return;
+    }
+    auto* fn = new std::function<void(bool)>(std::move(done));
+    corvane_interface_contracts_irecoverable_restore(CORVANE_INTERFACE_CONTRACTS_IRECOVERABLE(page), path, dirty,
+        [](GObject* source, GAsyncResult* result, gpointer d) {
+            std::unique_ptr<std::function<void(bool)>> fn(static_cast<std::function<void(bool)>*>(d));
+            (*fn)(corvane_interface_contracts_irecoverable_restore_finish(CORVANE_INTERFACE_CONTRACTS_IRECOVERABLE(source), result));
+        }, fn);
 }
 
 GtkWidget* page_code_view(GtkWidget* page) {

@@ -3,6 +3,7 @@
 #include <libpanel.h>
 #include <gtksourceview/gtksource.h>
 #include <glib/gstdio.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "Common/signal.hpp"
 #include "Interface/Compat/panel_frame.hpp"
 #include "Interface/Actions/action_manager.hpp"
+#include "Interface/Contracts/irecoverable.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
@@ -33,8 +35,9 @@ namespace services = corvane::workspace;
 
 // ---------------------------------------------------------------------------------------------
 // A query page for the tests, registered under the query page's type name so that layouts may
-// name it: a worksheet with a source view as its SQL editor, a cursor position, a bound file and a
-// dirty flag (the panel's modified flag). It counts its saves and restores.
+// name it: a worksheet with an SQL editor, a cursor position, a bound file and a dirty flag (the
+// panel's modified flag), whose text can be backed up and restored. It counts its saves and
+// restores; a backup whose text begins with "broken" cannot be restored.
 
 G_BEGIN_DECLS
 #define TEST_TYPE_QUERY_PAGE (corvane_interface_objects_query_view_get_type())
@@ -52,8 +55,10 @@ struct QueryPageData {
 };
 
 static void query_page_iworksheet_init(CorvaneInterfaceContractsIdeIWorksheetInterface* iface);
+static void query_page_irecoverable_init(CorvaneInterfaceContractsIRecoverableInterface* iface);
 G_DEFINE_TYPE_WITH_CODE(CorvaneInterfaceObjectsQueryView, corvane_interface_objects_query_view, PANEL_TYPE_WIDGET,
-                        G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_IDE_IWORKSHEET, query_page_iworksheet_init))
+                        G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_IDE_IWORKSHEET, query_page_iworksheet_init)
+                        G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_IRECOVERABLE, query_page_irecoverable_init))
 
 namespace {
 enum { QP_0, QP_CONNECTION, QP_DATABASE, QP_SCHEMA, QP_OBJECT, QP_EXTEND, QP_MESSAGE, QP_DIRTY, QP_POSITION, QP_FILENAME, QP_EDITOR };
@@ -166,6 +171,42 @@ static void query_page_iworksheet_init(CorvaneInterfaceContractsIdeIWorksheetInt
     iface->set_extend = qp_set_extend;
     iface->get_message = qp_get_message;
     iface->get_dirty = qp_get_dirty;
+}
+
+namespace {
+using Recoverable = CorvaneInterfaceContractsIRecoverable;
+void qp_backup(Recoverable* self, const gchar* folder, GAsyncReadyCallback callback, gpointer user_data) {
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    gchar* path = corvane_interface_contracts_irecoverable_create_backup_file(folder, "query", "sql", nullptr);
+    std::string text = text_of(self);
+    if (path) g_file_set_contents(path, text.c_str(), -1, nullptr);
+    g_task_return_pointer(task, path ? path : g_strdup(""), g_free);
+    g_object_unref(task);
+}
+gchar* qp_backup_finish(Recoverable*, GAsyncResult* result) {
+    return static_cast<gchar*>(g_task_propagate_pointer(G_TASK(result), nullptr));
+}
+void qp_restore(Recoverable* self, const gchar* filename, gboolean dirty, GAsyncReadyCallback callback, gpointer user_data) {
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    gchar* text = nullptr;
+    bool loaded = g_file_get_contents(filename, &text, nullptr, nullptr) && !g_str_has_prefix(text, "broken");
+    if (loaded) {
+        gtk_text_buffer_set_text(buffer_of(self), text, -1);
+        panel_widget_set_modified(PANEL_WIDGET(self), dirty);
+        data_of(self)->restores++;
+    }
+    g_free(text);
+    g_task_return_boolean(task, loaded);
+    g_object_unref(task);
+}
+gboolean qp_restore_finish(Recoverable*, GAsyncResult* result) { return g_task_propagate_boolean(G_TASK(result), nullptr); }
+}  // namespace
+
+static void query_page_irecoverable_init(CorvaneInterfaceContractsIRecoverableInterface* iface) {
+    iface->backup = qp_backup;
+    iface->backup_finish = qp_backup_finish;
+    iface->restore = qp_restore;
+    iface->restore_finish = qp_restore_finish;
 }
 
 static void corvane_interface_objects_query_view_class_init(CorvaneInterfaceObjectsQueryViewClass* klass) {
@@ -889,5 +930,86 @@ TEST(WorkspaceLayout, AHostileLayoutIsReadSafely) {
         EXPECT_EQ(text_of(pages[i]), "");
         g_object_unref(pages[i]);
     }
+    g_free(pages);
+}
+
+namespace {
+std::vector<std::string> files_in(const std::string& folder) {
+    std::vector<std::string> out;
+    if (GDir* dir = g_dir_open(folder.c_str(), 0, nullptr)) {
+        while (const char* name = g_dir_read_name(dir)) out.push_back(name);
+        g_dir_close(dir);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+}  // namespace
+
+// Two dirty pages and a clean one go through layout.json and come back with their text, cursor,
+// file and dirty state; each backup is deleted once its page has been restored from it, and a
+// backup that cannot be read back is kept.
+TEST(WorkspaceLayout, UnsavedWorkSurvivesARestart) {
+    g_type_ensure(TEST_TYPE_QUERY_PAGE);
+    Activated a;
+    std::string title = unique_title("Restart");
+    auto server = adopt(corvane_providers_contracts_server_new_with_provider("PostgreSQL"));
+    std::string folder, autosave;
+    {
+        Opened o(a, title);
+        folder = o.folder(a);
+        autosave = path_join(folder, "AutoSave");
+        GtkWidget* first = o.build("Query");
+        GtkWidget* second = o.build("Query");
+        GtkWidget* clean = o.build("Report");
+        GtkWidget* broken = o.build("Broken");
+        type_text(first, "select 1;\nselect 11;");
+        place_cursor(first, 14);
+        type_text(second, "select 'ä', 2;");
+        place_cursor(second, 9);
+        data_of(second)->filename = "/tmp/second.sql";
+        gtk_text_buffer_set_text(buffer_of(clean), "select 3;", -1);
+        type_text(broken, "broken text");
+        // The workspace is closed without saving: the layout keeps the unsaved work.
+        adw_tab_view_close_page(a.tabs, o.page);
+        ASSERT_TRUE(answer_question(1));
+        ASSERT_TRUE(spin_until([&] { return adw_tab_view_get_n_pages(a.tabs) == 0; }));
+        EXPECT_EQ(data_of(first)->saves, 0);
+        EXPECT_EQ(files_in(autosave).size(), 4u);
+        corvane_providers_contracts_server_set_uuid(server.get(), corvane_providers_contracts_server_get_uuid(
+            corvane_brennic_contracts_database_iconnection_get_server(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(o.connection.get()))));
+    }
+
+    // The same profile opened again in a new tab.
+    auto ws_ref = adopt(G_OBJECT(corvane_interface_workbench_create_workspace(a.window)));
+    auto* ws = WS(ws_ref);
+    corvane_providers_contracts_server_set_title(server.get(), title.c_str());
+    corvane_providers_contracts_server_set_host(server.get(), "/nonexistent-corvane-socket-dir");
+    auto conn = adopt(G_OBJECT(corvane_brennic_supports_database_postgre_sql_connection_new()));
+    corvane_brennic_contracts_database_iconnection_open(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(conn.get()), server.get(),
+                                                        nullptr, nullptr);
+    corvane_interface_contracts_ide_iworkspace_build_repository(ws, conn.get());
+    EXPECT_EQ(load_layout(ws), 4);
+
+    gint n = 0;
+    auto** pages = corvane_interface_contracts_ide_iworkspace_get_worksheets(ws, &n);
+    ASSERT_EQ(n, 4);
+    std::vector<GtkWidget*> p;
+    for (gint i = 0; i < n; i++) p.push_back(GTK_WIDGET(pages[i]));
+    EXPECT_EQ(panel_widget_get_title(PANEL_WIDGET(p[0])), std::string("Query"));
+    EXPECT_EQ(panel_widget_get_title(PANEL_WIDGET(p[1])), std::string("2 - Query"));
+    EXPECT_EQ(text_of(p[0]), "select 1;\nselect 11;");
+    EXPECT_EQ(cursor_of(p[0]), 14);
+    EXPECT_TRUE(panel_widget_get_modified(PANEL_WIDGET(p[0])));
+    EXPECT_EQ(text_of(p[1]), "select 'ä', 2;");
+    EXPECT_EQ(cursor_of(p[1]), 9);
+    EXPECT_EQ(data_of(p[1])->filename, "/tmp/second.sql");
+    EXPECT_TRUE(panel_widget_get_modified(PANEL_WIDGET(p[1])));
+    EXPECT_EQ(text_of(p[2]), "select 3;");
+    EXPECT_FALSE(panel_widget_get_modified(PANEL_WIDGET(p[2])));
+    EXPECT_EQ(text_of(p[3]), "");  // its backup could not be read back ...
+    auto left = files_in(autosave);
+    ASSERT_EQ(left.size(), 1u);    // ... so it is the only one kept
+    EXPECT_EQ(read_file(path_join(autosave, left[0])), "broken text");
+    for (gint i = 0; i < n; i++) g_object_unref(pages[i]);
     g_free(pages);
 }
