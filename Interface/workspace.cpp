@@ -833,9 +833,9 @@ void real_try_close(Self* iface, AdwTabPage* page) {
         return;
     }
     p->closing = true;
-    corvane::shell::ask_confirm(GTK_WIDGET(self), _("Do you want to save changes?"),
-                                _("Warning: app will cache SQL only, not others."),
-                                {_("Cancel"), _("Don't save"), _("Save")}, [keep, tab, leave](int answer) {
+    services::ask_confirm(GTK_WIDGET(self), _("Do you want to save changes?"),
+                          _("Warning: app will cache SQL only, not others."),
+                          {_("Cancel"), _("Don't save"), _("Save")}, [keep, tab, leave](int answer) {
         auto* self = keep.get();
         if (answer == 1) {
             leave();

@@ -2,46 +2,24 @@
 
 #include <adwaita.h>
 #include <libpanel.h>
-#include <gee.h>
 #include <iterator>
 #include <memory>
 #include <vector>
 #include "Common/ref.hpp"
-#include "Interface/Actions/action_manager.hpp"
-#include "Interface/Actions/actions_base.hpp"
 #include "Interface/Contracts/irecoverable.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Helpers/action_helper.hpp"
+#include "Interface/Helpers/tab_ui_helper.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/IntelliSense/code_unit.hpp"
 #include "Interface/IntelliSense/data_host_manager.hpp"
 #include "Interface/IntelliSense/snippet_setting.hpp"
 #include "Interface/Objects/explorer_view.hpp"
-#include "Interface/kapplication.hpp"
-#include "Interface/shell_services.hpp"
 
 namespace corvane::workspace {
 
 namespace {
-
-// The registered action group named `group` of the application that shows `anchor`.
-GSimpleActionGroup* find_group(GtkWidget* anchor, const char* group) {
-    GtkRoot* root = anchor ? gtk_widget_get_root(anchor) : nullptr;
-    GtkApplication* owner = GTK_IS_WINDOW(root) ? gtk_window_get_application(GTK_WINDOW(root)) : nullptr;
-    auto* app = CORVANE_INTERFACE_IS_KAPPLICATION(owner) ? CORVANE_INTERFACE_KAPPLICATION(owner)
-                                                          : corvane_interface_kapplication_get_singleton();
-    auto* manager = app ? corvane_interface_kapplication_get_action(app) : nullptr;
-    if (!manager || !group) return nullptr;
-    auto groups = adopt(corvane_interface_actions_action_manager_groups(manager));
-    auto it = adopt(gee_iterable_iterator(GEE_ITERABLE(groups.get())));
-    GSimpleActionGroup* found = nullptr;
-    while (!found && gee_iterator_next(it.get())) {
-        auto* base = static_cast<CorvaneInterfaceActionsActionsBase*>(gee_iterator_get(it.get()));
-        if (g_strcmp0(corvane_interface_actions_actions_base_get_name(base), group) == 0)
-            found = corvane_interface_actions_actions_base_get_group(base);  // the registry keeps it
-        g_object_unref(base);
-    }
-    return found;
-}
 
 GParamSpec* find_property(gpointer object, const char* name) {
     return G_IS_OBJECT(object) ? g_object_class_find_property(G_OBJECT_GET_CLASS(object), name) : nullptr;
@@ -54,19 +32,31 @@ CorvaneInterfaceIntelliSenseDataHostManager* hosts() {
 }  // namespace
 
 void activate_action(GtkWidget* anchor, const char* group, const char* action) {
-    corvane::shell::activate_action(anchor, group, action, nullptr);
+    (void)anchor;
+    corvane_interface_helpers_action_helper_activate_action(group, action, nullptr);
 }
 
 void update_action_state(GtkWidget* anchor, const char* group, const char* action, GVariant* value) {
-    Variant held(g_variant_ref_sink(value));
-    GSimpleActionGroup* g = find_group(anchor, group);
-    GAction* a = g ? g_action_map_lookup_action(G_ACTION_MAP(g), action) : nullptr;
-    if (G_IS_SIMPLE_ACTION(a)) g_simple_action_set_state(G_SIMPLE_ACTION(a), held.get());
+    (void)anchor;
+    CString name(g_strdup_printf("%s.%s", group, action));
+    corvane_interface_helpers_action_helper_update_action_state(name.get(), value);
 }
 
 void show_error(GtkWidget* anchor, const char* text, const char* detail) {
-    corvane::shell::message_error(anchor, text, detail);
+    corvane_interface_dialogs_message_box_error(anchor, text, detail);
 }
+
+void ask_confirm(GtkWidget* anchor, const char* text, const char* detail, const std::vector<const char*>& buttons,
+                 std::function<void(int)> done) {
+    auto* fn = new std::function<void(int)>(std::move(done));
+    corvane_interface_dialogs_message_box_ask_confirm(anchor, text, detail, buttons.data(), gint(buttons.size()),
+        [](GObject*, GAsyncResult* result, gpointer d) {
+            std::unique_ptr<std::function<void(int)>> fn(static_cast<std::function<void(int)>*>(d));
+            (*fn)(corvane_interface_dialogs_message_box_ask_confirm_finish(result));
+        }, fn);
+}
+
+void open_with_default_app(const char* url) { corvane_interface_helpers_action_helper_open_with_default_app(url); }
 
 const std::vector<const char*>& snippet_categories() {
     static const std::vector<const char*> categories(
@@ -98,11 +88,7 @@ void toolbar_apply_settings(GtkWidget* toolbar) {
 }
 
 GtkWidget* button_content(const char* icon, const char* label) {
-    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_box_append(GTK_BOX(box), gtk_image_new_from_icon_name(icon));
-    GtkWidget* text = gtk_label_new_with_mnemonic(label);
-    gtk_box_append(GTK_BOX(box), text);
-    return box;
+    return corvane_interface_helpers_tab_ui_helper_create_button_content(icon, label, GTK_ORIENTATION_VERTICAL, 0);
 }
 
 void ensure_page_types() {

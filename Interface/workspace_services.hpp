@@ -1,7 +1,8 @@
 // The workspace's calls into classes that other parts of the program provide: the action helper
 // and message box, the snippet registry, the toolbar, the page classes (worksheets, query, view,
-// model, search, content and table pages), the auto-save contract and the SQL editor. Each is
-// reached from here only, so that the workspace, its panes and its actions meet them in one place.
+// model, search, content and table pages), the model inspector, the auto-save contract and the SQL
+// editor. Each is reached from here only, so that the workspace, its panes and its actions meet
+// them in one place.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -13,12 +14,18 @@
 namespace corvane::workspace {
 
 // --- Actions and messages
-// Activates `group`.`action` (no parameter) of the application's action registry.
+// Activates `group`.`action` (no parameter) on the main window.
 void activate_action(GtkWidget* anchor, const char* group, const char* action);
-// Sets the state of `group`.`action` (the value is sunk).
+// Sets the state of `group`.`action` of the registered groups (a floating value is sunk).
 void update_action_state(GtkWidget* anchor, const char* group, const char* action, GVariant* value);
 // The error box.
 void show_error(GtkWidget* anchor, const char* text, const char* detail);
+// A question with `buttons` in order; `done` receives the chosen index (0 also for Escape or a
+// closed window), or -1 when the question failed.
+void ask_confirm(GtkWidget* anchor, const char* text, const char* detail, const std::vector<const char*>& buttons,
+                 std::function<void(int)> done);
+// Opens a link or file with the desktop's default application.
+void open_with_default_app(const char* url);
 
 // --- Snippets
 // The snippet categories, in their order.

@@ -5,6 +5,7 @@
 #include "Brennic/Helpers/string_helper.hpp"
 #include "Common/ref.hpp"
 #include "Interface/shell_services.hpp"
+#include "Interface/workspace_services.hpp"
 
 struct _CorvaneInterfaceActionsHomeViewActions {
     CorvaneInterfaceActionsActionsBase parent_instance;
@@ -19,7 +20,7 @@ constexpr const char* kWebsite = "https://corvane.gitlab.io";
 constexpr const char* kIssueTracker = "https://gitlab.com/corvane/corvane/-/issues/new";
 constexpr const char* kIssueTrackerZh = "https://gitee.com/corvane/corvane/issues/new";
 
-void open(const std::string& url) { corvane::shell::open_with_default_app(url.c_str()); }
+void open(const std::string& url) { corvane::workspace::open_with_default_app(url.c_str()); }
 
 // A page of the web site.
 std::string site(const char* path) {
