@@ -462,12 +462,11 @@ void status_refresh(CorvaneInterfaceWorkspace* self) {
     const GtkSourceEncoding* encoding = services::code_view_encoding(editor);
     gtk_label_set_text(p->editor_encoding_label, encoding ? gtk_source_encoding_get_charset(encoding) : "");
     gtk_label_set_text(p->editor_language_label, corvane::str_or(services::code_view_language(editor)));
-    GtkWidget* anchor = GTK_WIDGET(self);
     bool spaces = gtk_source_view_get_insert_spaces_instead_of_tabs(view) && gtk_source_view_get_indent_on_tab(view);
-    services::update_action_state(anchor, "workspace", "auto-indent", g_variant_new_boolean(gtk_source_view_get_auto_indent(view)));
-    services::update_action_state(anchor, "workspace", "indent-style", g_variant_new_string(spaces ? "space" : "tab"));
-    services::update_action_state(anchor, "workspace", "indent-width", g_variant_new_int32(gtk_source_view_get_indent_width(view)));
-    services::update_action_state(anchor, "workspace", "tabkey-width", g_variant_new_int32(int(gtk_source_view_get_tab_width(view))));
+    services::update_action_state("workspace", "auto-indent", g_variant_new_boolean(gtk_source_view_get_auto_indent(view)));
+    services::update_action_state("workspace", "indent-style", g_variant_new_string(spaces ? "space" : "tab"));
+    services::update_action_state("workspace", "indent-width", g_variant_new_int32(gtk_source_view_get_indent_width(view)));
+    services::update_action_state("workspace", "tabkey-width", g_variant_new_int32(int(gtk_source_view_get_tab_width(view))));
 }
 
 void editor_word_wrap_toggled_handler(GtkToggleButton* button, gpointer data) {

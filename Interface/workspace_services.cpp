@@ -31,13 +31,11 @@ CorvaneInterfaceIntelliSenseDataHostManager* hosts() {
 
 }  // namespace
 
-void activate_action(GtkWidget* anchor, const char* group, const char* action) {
-    (void)anchor;
+void activate_action(const char* group, const char* action) {
     corvane_interface_helpers_action_helper_activate_action(group, action, nullptr);
 }
 
-void update_action_state(GtkWidget* anchor, const char* group, const char* action, GVariant* value) {
-    (void)anchor;
+void update_action_state(const char* group, const char* action, GVariant* value) {
     CString name(g_strdup_printf("%s.%s", group, action));
     corvane_interface_helpers_action_helper_update_action_state(name.get(), value);
 }

@@ -15,9 +15,9 @@ namespace corvane::workspace {
 
 // --- Actions and messages
 // Activates `group`.`action` (no parameter) on the main window.
-void activate_action(GtkWidget* anchor, const char* group, const char* action);
+void activate_action(const char* group, const char* action);
 // Sets the state of `group`.`action` of the registered groups (a floating value is sunk).
-void update_action_state(GtkWidget* anchor, const char* group, const char* action, GVariant* value);
+void update_action_state(const char* group, const char* action, GVariant* value);
 // The error box.
 void show_error(GtkWidget* anchor, const char* text, const char* detail);
 // A question with `buttons` in order; `done` receives the chosen index (0 also for Escape or a

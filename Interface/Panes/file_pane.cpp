@@ -167,7 +167,7 @@ void fileview_pressed_handler(GtkGestureClick* gesture, gint n_press, gdouble x,
         gtk_popover_set_pointing_to(GTK_POPOVER(p->popup_menu), &rect);
         gtk_popover_popup(GTK_POPOVER(p->popup_menu));
     } else if (button == GDK_BUTTON_PRIMARY && n_press == 2) {
-        corvane::workspace::activate_action(GTK_WIDGET(self), "repository", "file-open");
+        corvane::workspace::activate_action("repository", "file-open");
     }
 }
 
