@@ -16,6 +16,7 @@
 #include "Interface/IntelliSense/data_host_manager.hpp"
 #include "Interface/IntelliSense/snippet_setting.hpp"
 #include "Interface/Objects/explorer_view.hpp"
+#include "Interface/Objects/Query/query_view.hpp"
 
 namespace corvane::workspace {
 
@@ -91,6 +92,7 @@ GtkWidget* button_content(const char* icon, const char* label) {
 
 void ensure_page_types() {
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_EXPLORER_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW);
 }
 
 bool is_worksheet(gpointer object) {

@@ -1,10 +1,25 @@
 #include "Interface/Actions/query_actions.hpp"
 
 #include <glib/gi18n-lib.h>
-#include "Interface/shell_services.hpp"
+#include <string>
+#include "Common/log.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Contracts/iview_executable.hpp"
+#include "Interface/Contracts/iworkbench.hpp"
+#include "Interface/Contracts/iworkspace.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Helpers/main_log.hpp"
+#include "Interface/IntelliSense/code_unit.hpp"
+#include "Interface/kapplication.hpp"
+#include "Interface/Objects/Query/query_view.hpp"
 
-// Stand-in until the views of this group exist: the group is registered under its name with its
-// title and description, so menus and shortcuts resolve.
+#if __has_include("Interface/Dialogs/snippet_dialog.hpp")
+#include "Interface/Dialogs/snippet_dialog.hpp"
+#define CORVANE_HAS_SNIPPET_DIALOG 1
+#else
+#define CORVANE_HAS_SNIPPET_DIALOG 0
+#endif
+
 struct _CorvaneInterfaceActionsQueryActions {
     CorvaneInterfaceActionsActionsBase parent_instance;
 };
@@ -12,11 +27,143 @@ struct _CorvaneInterfaceActionsQueryActions {
 G_DEFINE_FINAL_TYPE(CorvaneInterfaceActionsQueryActions, corvane_interface_actions_query_actions, CORVANE_INTERFACE_ACTIONS_TYPE_ACTIONS_BASE)
 
 namespace {
-// The actions of this group that other parts of the program already name (menus, the shortcut
-// seed). They stay disabled until the views they drive exist.
+
+GtkWidget* workbench_of(gpointer group) {
+    auto* app = corvane_interface_actions_actions_base_get_app(CORVANE_INTERFACE_ACTIONS_ACTIONS_BASE(group));
+    if (!app) app = corvane_interface_kapplication_get_singleton();
+    return GTK_WIDGET(corvane_interface_kapplication_get_workbench(app));
+}
+
+// The worksheet showing in the current workspace, found anew at every activation; NULL without one.
+GObject* current_worksheet(gpointer group) {
+    GtkWidget* workbench = workbench_of(group);
+    if (!workbench || !CORVANE_INTERFACE_CONTRACTS_IS_IDE_IWORKBENCH(workbench)) return nullptr;
+    auto* workspace = corvane_interface_contracts_ide_iworkbench_get_workspace(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKBENCH(workbench));
+    auto* sheet = workspace ? corvane_interface_contracts_ide_iworkspace_get_worksheet(workspace) : nullptr;
+    return sheet ? G_OBJECT(sheet) : nullptr;
+}
+
+CorvaneInterfaceObjectsQueryView* current_query(gpointer group) {
+    GObject* sheet = current_worksheet(group);
+    return CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(sheet) ? CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(sheet) : nullptr;
+}
+
+CorvaneInterfaceContractsIViewExecutable* current_executable(gpointer group) {
+    GObject* sheet = current_worksheet(group);
+    return CORVANE_INTERFACE_CONTRACTS_IS_IVIEW_EXECUTABLE(sheet) ? CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(sheet) : nullptr;
+}
+
+// The string a parameter carries ("" for none).
+std::string text_of(GVariant* parameter) {
+    return parameter && g_variant_is_of_type(parameter, G_VARIANT_TYPE_STRING) ? g_variant_get_string(parameter, nullptr) : "";
+}
+
+void output_activated(GSimpleAction*, GVariant*, gpointer group) {
+    auto* view = current_query(group);
+    if (!view) return;
+    GtkWidget* book = GTK_WIDGET(corvane_interface_contracts_iview_executable_get_book_results(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(view)));
+    gtk_widget_set_visible(book, !gtk_widget_get_visible(book));
+}
+
+void load_activated(GSimpleAction*, GVariant*, gpointer group) {
+    if (auto* view = current_query(group))
+        corvane_interface_objects_worksheet_load(CORVANE_INTERFACE_OBJECTS_WORKSHEET(view), nullptr, nullptr);
+}
+
+void save_activated(GSimpleAction*, GVariant*, gpointer group) {
+    auto* view = current_query(group);
+    if (!view) return;
+    corvane_interface_objects_query_view_save_file(
+        view,
+        [](GObject* source, GAsyncResult* result, gpointer) {
+            auto* view = CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(source);
+            corvane::Error error;
+            if (corvane_interface_objects_query_view_save_file_finish(view, result, error.out())) return;
+            corvane::CString text(g_strdup_printf(_("Failed to save file: %s"), error ? error->message : ""));
+            corvane::ui::main_log(corvane::ui::LogLevel::Error, "%s", text.get());
+            corvane_interface_dialogs_message_box_error(GTK_WIDGET(view), text.get(), "");
+        },
+        nullptr);
+}
+
+void builder_activated(GSimpleAction*, GVariant*, gpointer group) {
+    // The visual query builder window is not part of this program yet: nothing opens.
+    if (!current_query(group)) return;
+    corvane_debug("the query builder window is not available");
+}
+
+void beautify_activated(GSimpleAction*, GVariant*, gpointer group) {
+    if (auto* view = current_query(group)) corvane_interface_objects_query_view_beautify(view);
+}
+
+void minify_activated(GSimpleAction*, GVariant*, gpointer group) {
+    if (auto* view = current_query(group)) corvane_interface_objects_query_view_minify(view);
+}
+
+void transform_activated(GSimpleAction* action, GVariant* parameter, gpointer) {
+    // The AI client that would answer is not part of this program yet; the state still follows.
+    g_simple_action_set_state(action, g_variant_new_string(text_of(parameter).c_str()));
+}
+
+void explain_activated(GSimpleAction* action, GVariant* parameter, gpointer group) {
+    std::string format = text_of(parameter);
+    if (auto* view = current_query(group))
+        corvane_interface_contracts_iview_executable_parse_and_explain_sql(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(view),
+                                                                           format.c_str(), nullptr, nullptr);
+    g_simple_action_set_state(action, g_variant_new_string(format.c_str()));
+}
+
+void analyze_activated(GSimpleAction*, GVariant*, gpointer group) {
+    if (auto* view = current_query(group))
+        corvane_interface_contracts_iview_executable_parse_and_analyze_sql(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(view), "",
+                                                                           nullptr, nullptr);
+}
+
+void execute_activated(GSimpleAction*, GVariant*, gpointer group) {
+    if (auto* view = current_executable(group))
+        corvane_interface_contracts_iview_executable_parse_and_execute_sql(view, nullptr, nullptr);
+}
+
+void snippet_activated(GSimpleAction*, GVariant*, gpointer group) {
+    auto* view = current_executable(group);
+    if (!view) return;
+    auto* editor = corvane_interface_contracts_iview_executable_get_view_editor(view);
+    if (!editor) return;
+    corvane::CString selection(corvane_interface_editor_code_view_get_selection(editor));
+    if (!selection || !*selection.get()) return;
+    auto unit = corvane::adopt(corvane_interface_intelli_sense_code_unit_new());
+    corvane::CString text(corvane_interface_editor_code_view_get_selection(editor));
+    corvane_interface_intelli_sense_code_unit_set_text(unit.get(), text.get());
+    auto* connection = corvane_interface_contracts_iview_executable_get_connection(view);
+    auto* server = connection ? corvane_brennic_contracts_database_iconnection_get_server(connection) : nullptr;
+    corvane_interface_intelli_sense_code_unit_set_database(unit.get(),
+                                                           server ? corvane_providers_contracts_server_get_provider(server) : "");
+#if CORVANE_HAS_SNIPPET_DIALOG
+    auto* dialog = corvane_interface_dialogs_snippet_dialog_new();
+    gtk_window_set_title(GTK_WINDOW(dialog), _("Append snippet"));
+    corvane_interface_dialogs_snippet_dialog_initialize(dialog, unit.get());
+    if (GtkWidget* workbench = workbench_of(group); GTK_IS_WINDOW(workbench))
+        gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(workbench));
+    gtk_window_present(GTK_WINDOW(dialog));
+#else
+    corvane_debug("the snippet window is not available");
+#endif
+}
+
 const GActionEntry entries[] = {
-    {"execute", nullptr, nullptr, nullptr, nullptr, {0, 0, 0}}
+    {"output", output_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"load", load_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"save", save_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"builder", builder_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"beautify", beautify_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"minify", minify_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"transform", transform_activated, "s", "''", nullptr, {0, 0, 0}},
+    {"explain", explain_activated, "s", "''", nullptr, {0, 0, 0}},
+    {"analyze", analyze_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"execute", execute_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"snippet", snippet_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
 };
+
 }  // namespace
 
 static void corvane_interface_actions_query_actions_class_init(CorvaneInterfaceActionsQueryActionsClass*) {}
@@ -24,7 +171,6 @@ static void corvane_interface_actions_query_actions_class_init(CorvaneInterfaceA
 static void corvane_interface_actions_query_actions_init(CorvaneInterfaceActionsQueryActions* self) {
     auto* base = CORVANE_INTERFACE_ACTIONS_ACTIONS_BASE(self);
     corvane_interface_actions_actions_base_setup(base, "query", _("Query view"), _("Query view actions"), entries, G_N_ELEMENTS(entries));
-    corvane::shell::disable_all_actions(base);
 }
 
 CorvaneInterfaceActionsQueryActions* corvane_interface_actions_query_actions_new(void) {

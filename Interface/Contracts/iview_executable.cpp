@@ -1,0 +1,373 @@
+#include "Interface/Contracts/iview_executable.hpp"
+
+#include <glib/gi18n-lib.h>
+#include <memory>
+#include <string>
+#include "Brennic/Contracts/Database/istatement.hpp"
+#include "Brennic/Contracts/Setting/user_setting.hpp"
+#include "Brennic/Helpers/secret_helper.hpp"
+#include "Brennic/Helpers/service_helper.hpp"
+#include "Brennic/Helpers/sql_splitter.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Contracts/result_grid.hpp"
+#include "Interface/kapplication.hpp"
+#include "Interface/Widgets/book_title_bar.hpp"
+#include "Providers/Contracts/iinteger.hpp"
+#include "Providers/Contracts/value_object.hpp"
+
+G_DEFINE_INTERFACE(CorvaneInterfaceContractsIViewExecutable, corvane_interface_contracts_iview_executable, G_TYPE_OBJECT)
+
+using Self = CorvaneInterfaceContractsIViewExecutable;
+using corvane::CString;
+using corvane::Ref;
+
+#define IFACE(self) CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE_GET_IFACE(self)
+#define CHECK(self) g_return_if_fail(CORVANE_INTERFACE_CONTRACTS_IS_IVIEW_EXECUTABLE(self))
+#define CHECK_VAL(self, v) g_return_val_if_fail(CORVANE_INTERFACE_CONTRACTS_IS_IVIEW_EXECUTABLE(self), v)
+
+namespace {
+
+guint command_executed_signal;
+
+// The text with its secrets masked, for the message pane.
+std::string masked(const char* text) {
+    CString out(corvane_brennic_helpers_secret_helper_redact(text ? text : ""));
+    return out ? out.get() : "";
+}
+
+void message(Self* self, gint level, const std::string& text) {
+    auto* pane = corvane_interface_contracts_iview_executable_get_view_message(self);
+    if (pane) corvane_interface_widgets_color_text_view_append_colored_text(pane, level, "%s", masked(text.c_str()).c_str());
+}
+
+std::string printf_string(const char* format, ...) G_GNUC_PRINTF(1, 2);
+std::string printf_string(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    CString text(g_strdup_vprintf(format, args));
+    va_end(args);
+    return text.get();
+}
+
+void set_cursor(Self* self, const char* cursor) {
+    auto* paned = corvane_interface_contracts_iview_executable_get_view_paned(self);
+    if (paned) corvane_interface_kapplication_update_cursor(corvane_interface_kapplication_get_singleton(), GTK_WIDGET(paned), cursor);
+}
+
+void complete(Self* self, GAsyncReadyCallback callback, gpointer user_data, gpointer tag) {
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_set_source_tag(task, tag);
+    g_task_return_boolean(task, TRUE);
+    g_object_unref(task);
+}
+
+void propagate(GAsyncResult* result) {
+    if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
+}
+
+// The text a run takes: the selection when there is one, otherwise the whole text; stripped.
+std::string taken_text(Self* self) {
+    auto* editor = corvane_interface_contracts_iview_executable_get_view_editor(self);
+    if (!editor) return {};
+    CString text(gtk_text_buffer_get_has_selection(GTK_TEXT_BUFFER(editor->buffer))
+                     ? corvane_interface_editor_code_view_get_selection(editor)
+                     : corvane_interface_editor_code_view_get_text(editor));
+    return text ? g_strstrip(text.get()) : "";
+}
+
+// --- One run ------------------------------------------------------------------------------------
+
+struct Run {
+    Ref<GObject> view;
+    GTask* task;
+    std::string statements;
+    gint counter = 1;
+};
+
+void run_outcome(GObject* result, gboolean complete, gpointer data) {
+    auto* run = static_cast<Run*>(data);
+    auto* self = CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(run->view.get());
+    if (CORVANE_PROVIDERS_CONTRACTS_IS_TABLE_MODEL(result)) {
+        auto* model = CORVANE_PROVIDERS_CONTRACTS_TABLE_MODEL(result);
+        if (!complete) {
+            // The page shows the rows while they arrive; a table without columns takes no page.
+            gint columns = gee_collection_get_size(GEE_COLLECTION(corvane_providers_contracts_table_model_get_columns(model)));
+            if (columns > 0) {
+                corvane_interface_contracts_iview_executable_show_table_view_book(self, run->counter, run->statements.c_str(), model);
+                run->counter++;
+            }
+            return;
+        }
+        message(self, 1, printf_string(_("affected rows: %u"), g_list_model_get_n_items(G_LIST_MODEL(model))));
+        return;
+    }
+    CString text(CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_OBJECT(result)
+                     ? corvane_providers_contracts_value_object_to_string(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(result))
+                     : g_strdup(G_OBJECT_TYPE_NAME(result)));
+    if (CORVANE_PROVIDERS_CONTRACTS_IS_IINTEGER(result)) message(self, 1, printf_string(_("affected rows: %s"), text.get()));
+    else message(self, 0, printf_string(_("error found: %s"), text.get()));
+}
+
+void run_done(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Run> run(static_cast<Run*>(data));
+    auto* self = CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(run->view.get());
+    corvane::Error error;
+    if (corvane_brennic_contracts_database_iconnection_execute_stream_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source),
+                                                                             result, error.out())) {
+        g_signal_emit(self, command_executed_signal, 0, run->statements.c_str());
+    } else {
+        message(self, 0, printf_string(_("Failed %d : %s"), error ? error->code : -1, error ? error->message : ""));
+        corvane_interface_contracts_iview_executable_show_table_view_book(self, 1, "", nullptr);
+    }
+    set_cursor(self, "default");
+    g_task_return_boolean(run->task, TRUE);
+    g_object_unref(run->task);
+}
+
+// --- Defaults ---------------------------------------------------------------------------------------
+
+void real_execute_and_show(Self* self, const gchar* statements, GAsyncReadyCallback callback, gpointer user_data) {
+    g_return_if_fail(statements != NULL);
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(real_execute_and_show));
+    auto* connection = corvane_interface_contracts_iview_executable_get_connection(self);
+    if (!connection) {
+        // A view that is not bound to a connection yet runs nothing.
+        g_task_return_boolean(task, TRUE);
+        g_object_unref(task);
+        return;
+    }
+    set_cursor(self, "wait");
+    auto* run = new Run{corvane::retain(G_OBJECT(self)), task, statements};
+    message(self, 1, std::string("SQL: ") + statements);
+    // The rows of every table show while they arrive (first rows at once, the rest in batches).
+    corvane_brennic_contracts_database_iconnection_execute_stream_async(connection, statements, nullptr, run_outcome, run, nullptr,
+                                                                       run_done, run);
+}
+
+// Runs `text` with execute_and_show and completes `task` after it.
+void run_then_complete(Self* self, const std::string& text, GTask* task) {
+    corvane_interface_contracts_iview_executable_execute_and_show(
+        self, text.c_str(),
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            GTask* task = static_cast<GTask*>(data);
+            corvane_interface_contracts_iview_executable_execute_and_show_finish(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(source),
+                                                                                 result);
+            g_task_return_boolean(task, TRUE);
+            g_object_unref(task);
+        },
+        task);
+}
+
+void real_parse_and_execute_sql(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
+    std::string text = taken_text(self);
+    if (text.empty()) {
+        complete(self, callback, user_data, reinterpret_cast<gpointer>(real_parse_and_execute_sql));
+        return;
+    }
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(real_parse_and_execute_sql));
+    run_then_complete(self, text, task);
+}
+
+// Each statement of the taken text through the statement maker's explain or analyze form. Statements
+// are cut by the shared splitter, so a semicolon inside a string, a quoted name, a comment or a
+// dollar-quoted body stays inside its statement.
+void explain_or_analyze(Self* self, const gchar* format, bool analyze, GAsyncReadyCallback callback, gpointer user_data,
+                        gpointer tag) {
+    g_return_if_fail(format != NULL);
+    std::string text = taken_text(self);
+    if (text.empty()) {
+        complete(self, callback, user_data, tag);
+        return;
+    }
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_set_source_tag(task, tag);
+    std::string output;
+    auto* connection = corvane_interface_contracts_iview_executable_get_connection(self);
+    auto statement = corvane::adopt(connection ? corvane_brennic_contracts_database_iconnection_statement(connection) : nullptr);
+    if (statement) {
+        gint count = 0;
+        corvane::StrV pieces(corvane_brennic_helpers_sql_splitter_split(text.c_str(), &count));
+        for (gint i = 0; i < count; i++) {
+            if (!*pieces.get()[i]) continue;
+            CString rewritten(analyze ? corvane_brennic_contracts_database_istatement_build_analyze(statement.get(), pieces.get()[i], format)
+                                      : corvane_brennic_contracts_database_istatement_build_explain(statement.get(), pieces.get()[i], format));
+            if (rewritten) output += rewritten.get();
+        }
+    }
+    run_then_complete(self, output, task);
+}
+
+void real_parse_and_explain_sql(Self* self, const gchar* format, GAsyncReadyCallback callback, gpointer user_data) {
+    explain_or_analyze(self, format, false, callback, user_data, reinterpret_cast<gpointer>(real_parse_and_explain_sql));
+}
+void real_parse_and_analyze_sql(Self* self, const gchar* format, GAsyncReadyCallback callback, gpointer user_data) {
+    explain_or_analyze(self, format, true, callback, user_data, reinterpret_cast<gpointer>(real_parse_and_analyze_sql));
+}
+
+void real_show_table_view_book(Self* self, gint index, const gchar* sql, CorvaneProvidersContractsTableModel* model) {
+    auto* book = corvane_interface_contracts_iview_executable_get_book_results(self);
+    if (!book) return;
+    gint noted = gtk_notebook_get_current_page(book);
+    if (model) {
+        gint limit = 0;
+        auto setting = corvane::adopt(corvane_brennic_helpers_service_helper_setting());
+        if (setting)
+            limit = corvane_brennic_contracts_setting_data_grid_setting_get_records_limit(
+                corvane_brennic_contracts_setting_user_setting_get_datagrid(setting.get()));
+        noted = corvane_interface_contracts_iview_executable_fill_or_build_table(self, index, sql ? sql : "", model, limit);
+    }
+    gint pages = gtk_notebook_get_n_pages(book);
+    if (pages == 0) return;
+    auto* paned = corvane_interface_contracts_iview_executable_get_view_paned(self);
+    if (paned) {
+        GtkWidget* end = gtk_paned_get_end_child(paned);
+        if (end) gtk_widget_set_visible(end, TRUE);
+    }
+    gtk_notebook_set_show_tabs(book, pages > 1);
+    gtk_widget_grab_focus(GTK_WIDGET(book));
+    gtk_notebook_set_current_page(book, noted);
+}
+
+gint real_fill_or_build_table(Self* self, gint index, const gchar* sql, CorvaneProvidersContractsTableModel* model, gint) {
+    auto* book = corvane_interface_contracts_iview_executable_get_book_results(self);
+    g_return_val_if_fail(book != NULL, -1);
+    g_return_val_if_fail(model != NULL, -1);
+    CString title(g_str_has_prefix(sql ? sql : "", "EXPLAIN") ? g_strdup_printf(_("Explain %d"), index)
+                                                              : g_strdup_printf(_("Result %d"), index));
+    if (index >= 0 && index < gtk_notebook_get_n_pages(book)) {
+        GtkWidget* page = gtk_notebook_get_nth_page(book, index);
+        corvane::quillet::result_grid_load(page, model);
+        GtkWidget* label = gtk_notebook_get_tab_label(book, page);
+        if (CORVANE_INTERFACE_WIDGETS_IS_BOOK_TITLE_BAR(label))
+            corvane_interface_widgets_book_title_bar_set_text(CORVANE_INTERFACE_WIDGETS_BOOK_TITLE_BAR(label), title.get());
+        gtk_widget_set_visible(page, TRUE);
+        return index;
+    }
+    GtkWidget* grid = corvane::quillet::result_grid_new(model);
+    auto* label = corvane_interface_widgets_book_title_bar_new(book, grid, "corvane-object-result", title.get());
+    gint position = gtk_notebook_append_page(book, grid, GTK_WIDGET(label));
+    gtk_notebook_set_tab_reorderable(book, grid, FALSE);
+    gtk_widget_set_visible(grid, TRUE);
+    return position;
+}
+
+void real_append_extra_menu(Self* self) {
+    auto* editor = corvane_interface_contracts_iview_executable_get_view_editor(self);
+    if (!editor || !editor->editor) return;
+    GtkTextView* view = GTK_TEXT_VIEW(editor->editor);
+    GMenuModel* menu = gtk_text_view_get_extra_menu(view);
+    if (!menu) {
+        // The editor brings no menu of its own: the section goes into a new one.
+        auto fresh = corvane::adopt(g_menu_new());
+        gtk_text_view_set_extra_menu(view, G_MENU_MODEL(fresh.get()));
+        menu = gtk_text_view_get_extra_menu(view);
+    }
+    if (!G_IS_MENU(menu)) return;
+    auto section = corvane::adopt(g_menu_new());
+    g_menu_append(section.get(), _("Run selection"), "query.execute");
+    g_menu_append(section.get(), _("Create snippet"), "query.snippet");
+    g_menu_append_section(G_MENU(menu), _("Query menu"), G_MENU_MODEL(section.get()));
+}
+
+}  // namespace
+
+static void corvane_interface_contracts_iview_executable_default_init(CorvaneInterfaceContractsIViewExecutableInterface* iface) {
+    auto ro = GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS);
+    g_object_interface_install_property(
+        iface, g_param_spec_object("connection", nullptr, nullptr, CORVANE_BRENNIC_CONTRACTS_DATABASE_TYPE_ICONNECTION, ro));
+    g_object_interface_install_property(iface, g_param_spec_object("view-paned", nullptr, nullptr, GTK_TYPE_PANED, ro));
+    g_object_interface_install_property(
+        iface, g_param_spec_object("view-editor", nullptr, nullptr, CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW, ro));
+    g_object_interface_install_property(iface, g_param_spec_object("book-results", nullptr, nullptr, GTK_TYPE_NOTEBOOK, ro));
+    g_object_interface_install_property(
+        iface, g_param_spec_object("view-message", nullptr, nullptr, CORVANE_INTERFACE_WIDGETS_TYPE_COLOR_TEXT_VIEW, ro));
+    command_executed_signal = g_signal_new("command-executed", G_TYPE_FROM_INTERFACE(iface), G_SIGNAL_RUN_LAST, 0, nullptr,
+                                           nullptr, nullptr, G_TYPE_NONE, 1, G_TYPE_STRING);
+    iface->append_extra_menu = real_append_extra_menu;
+    iface->parse_and_execute_sql = real_parse_and_execute_sql;
+    iface->parse_and_execute_sql_finish = [](Self*, GAsyncResult* r) { propagate(r); };
+    iface->parse_and_explain_sql = real_parse_and_explain_sql;
+    iface->parse_and_explain_sql_finish = [](Self*, GAsyncResult* r) { propagate(r); };
+    iface->parse_and_analyze_sql = real_parse_and_analyze_sql;
+    iface->parse_and_analyze_sql_finish = [](Self*, GAsyncResult* r) { propagate(r); };
+    iface->execute_and_show = real_execute_and_show;
+    iface->execute_and_show_finish = [](Self*, GAsyncResult* r) { propagate(r); };
+    iface->show_table_view_book = real_show_table_view_book;
+    iface->fill_or_build_table = real_fill_or_build_table;
+}
+
+void corvane_interface_contracts_iview_executable_append_extra_menu(Self* self) {
+    CHECK(self);
+    if (IFACE(self)->append_extra_menu) IFACE(self)->append_extra_menu(self);
+}
+void corvane_interface_contracts_iview_executable_parse_and_execute_sql(Self* self, GAsyncReadyCallback callback,
+                                                                        gpointer user_data) {
+    CHECK(self);
+    if (IFACE(self)->parse_and_execute_sql) IFACE(self)->parse_and_execute_sql(self, callback, user_data);
+}
+void corvane_interface_contracts_iview_executable_parse_and_execute_sql_finish(Self* self, GAsyncResult* result) {
+    CHECK(self);
+    if (IFACE(self)->parse_and_execute_sql_finish) IFACE(self)->parse_and_execute_sql_finish(self, result);
+}
+void corvane_interface_contracts_iview_executable_parse_and_explain_sql(Self* self, const gchar* format,
+                                                                        GAsyncReadyCallback callback, gpointer user_data) {
+    CHECK(self);
+    g_return_if_fail(format != NULL);
+    if (IFACE(self)->parse_and_explain_sql) IFACE(self)->parse_and_explain_sql(self, format, callback, user_data);
+}
+void corvane_interface_contracts_iview_executable_parse_and_explain_sql_finish(Self* self, GAsyncResult* result) {
+    CHECK(self);
+    if (IFACE(self)->parse_and_explain_sql_finish) IFACE(self)->parse_and_explain_sql_finish(self, result);
+}
+void corvane_interface_contracts_iview_executable_parse_and_analyze_sql(Self* self, const gchar* format,
+                                                                        GAsyncReadyCallback callback, gpointer user_data) {
+    CHECK(self);
+    g_return_if_fail(format != NULL);
+    if (IFACE(self)->parse_and_analyze_sql) IFACE(self)->parse_and_analyze_sql(self, format, callback, user_data);
+}
+void corvane_interface_contracts_iview_executable_parse_and_analyze_sql_finish(Self* self, GAsyncResult* result) {
+    CHECK(self);
+    if (IFACE(self)->parse_and_analyze_sql_finish) IFACE(self)->parse_and_analyze_sql_finish(self, result);
+}
+void corvane_interface_contracts_iview_executable_execute_and_show(Self* self, const gchar* statements,
+                                                                   GAsyncReadyCallback callback, gpointer user_data) {
+    CHECK(self);
+    g_return_if_fail(statements != NULL);
+    if (IFACE(self)->execute_and_show) IFACE(self)->execute_and_show(self, statements, callback, user_data);
+}
+void corvane_interface_contracts_iview_executable_execute_and_show_finish(Self* self, GAsyncResult* result) {
+    CHECK(self);
+    if (IFACE(self)->execute_and_show_finish) IFACE(self)->execute_and_show_finish(self, result);
+}
+void corvane_interface_contracts_iview_executable_show_table_view_book(Self* self, gint index, const gchar* sql,
+                                                                       CorvaneProvidersContractsTableModel* model) {
+    CHECK(self);
+    if (IFACE(self)->show_table_view_book) IFACE(self)->show_table_view_book(self, index, sql, model);
+}
+gint corvane_interface_contracts_iview_executable_fill_or_build_table(Self* self, gint index, const gchar* sql,
+                                                                      CorvaneProvidersContractsTableModel* model, gint limit) {
+    CHECK_VAL(self, -1);
+    return IFACE(self)->fill_or_build_table ? IFACE(self)->fill_or_build_table(self, index, sql, model, limit) : -1;
+}
+CorvaneBrennicContractsDatabaseIConnection* corvane_interface_contracts_iview_executable_get_connection(Self* self) {
+    CHECK_VAL(self, nullptr);
+    return IFACE(self)->get_connection ? IFACE(self)->get_connection(self) : nullptr;
+}
+GtkPaned* corvane_interface_contracts_iview_executable_get_view_paned(Self* self) {
+    CHECK_VAL(self, nullptr);
+    return IFACE(self)->get_view_paned ? IFACE(self)->get_view_paned(self) : nullptr;
+}
+CorvaneInterfaceEditorCodeView* corvane_interface_contracts_iview_executable_get_view_editor(Self* self) {
+    CHECK_VAL(self, nullptr);
+    return IFACE(self)->get_view_editor ? IFACE(self)->get_view_editor(self) : nullptr;
+}
+GtkNotebook* corvane_interface_contracts_iview_executable_get_book_results(Self* self) {
+    CHECK_VAL(self, nullptr);
+    return IFACE(self)->get_book_results ? IFACE(self)->get_book_results(self) : nullptr;
+}
+CorvaneInterfaceWidgetsColorTextView* corvane_interface_contracts_iview_executable_get_view_message(Self* self) {
+    CHECK_VAL(self, nullptr);
+    return IFACE(self)->get_view_message ? IFACE(self)->get_view_message(self) : nullptr;
+}

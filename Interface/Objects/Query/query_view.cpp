@@ -1,0 +1,829 @@
+#include "Interface/Objects/Query/query_view.hpp"
+
+#include <glib/gi18n-lib.h>
+#include <glib/gstdio.h>
+#include <functional>
+#include <memory>
+#include <string>
+#include "Brennic/Contracts/Setting/user_setting.hpp"
+#include "Brennic/Helpers/secret_helper.hpp"
+#include "Brennic/Helpers/service_helper.hpp"
+#include "Common/log.hpp"
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Compat/alert_dialog.hpp"
+#include "Interface/Compat/file_dialog.hpp"
+#include "Interface/Contracts/idata_sheet.hpp"
+#include "Interface/Contracts/irecoverable.hpp"
+#include "Interface/Contracts/iview_executable.hpp"
+#include "Interface/Contracts/iworksheet.hpp"
+#include "Interface/Contracts/result_grid.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Editor/code_view.hpp"
+#include "Interface/Helpers/main_log.hpp"
+#include "Interface/kapplication.hpp"
+#include "Interface/Widgets/color_text_view.hpp"
+#include "Interface/Widgets/toolbar.hpp"
+#include "Interface/workspace.hpp"
+
+using corvane::CString;
+using corvane::Error;
+using corvane::Ref;
+using corvane::ui::LogLevel;
+using corvane::ui::main_log;
+
+struct _CorvaneInterfaceObjectsQueryView {
+    CorvaneInterfaceObjectsWorksheet parent_instance;
+    // Template children.
+    CorvaneInterfaceWidgetsToolbar* toolbar;
+    AdwSplitButton* explain;
+    GtkPaned* paned;
+    CorvaneInterfaceEditorCodeView* editor_query;
+    GtkNotebook* notebook;
+    CorvaneInterfaceWidgetsColorTextView* editor_message;
+    GMenuModel* menu_postgresql;
+    GMenuModel* menu_mysql;
+    GMenuModel* menu_mariadb;
+};
+
+struct CorvaneInterfaceObjectsQueryViewPrivate {
+    std::string filename;
+    Ref<GFileMonitor> monitor;
+};
+
+namespace {
+enum { PROP_0, PROP_ACTIVE, PROP_FILENAME, PROP_POSITION, PROP_BOOK_RESULTS, PROP_VIEW_EDITOR, PROP_VIEW_PANED,
+       PROP_VIEW_MESSAGE, PROP_DATAGRID, N_PROPS };
+GParamSpec* props[N_PROPS];
+}  // namespace
+
+static void iview_executable_init(CorvaneInterfaceContractsIViewExecutableInterface* iface);
+static void irecoverable_init(CorvaneInterfaceContractsIRecoverableInterface* iface);
+static void idata_sheet_init(CorvaneInterfaceContractsIdeIDataSheetInterface* iface);
+
+G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceObjectsQueryView, corvane_interface_objects_query_view,
+                              CORVANE_INTERFACE_OBJECTS_TYPE_WORKSHEET,
+                              G_ADD_PRIVATE(CorvaneInterfaceObjectsQueryView)
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_IVIEW_EXECUTABLE, iview_executable_init)
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_IRECOVERABLE, irecoverable_init)
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_IDE_IDATA_SHEET, idata_sheet_init))
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceObjectsQueryView, corvane_interface_objects_query_view)
+
+#define SELF(o) CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(o)
+#define SHEET(o) CORVANE_INTERFACE_OBJECTS_WORKSHEET(o)
+#define PARENT_CLASS CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(corvane_interface_objects_query_view_parent_class)
+
+namespace {
+using Self = CorvaneInterfaceObjectsQueryView;
+
+// --- Small helpers ----------------------------------------------------------------------------------
+
+void mark_modified(Self* self, bool modified) {
+    panel_widget_set_modified(PANEL_WIDGET(self), modified);
+    g_signal_emit_by_name(self, "changed");
+}
+
+bool dirty(Self* self) { return corvane_interface_objects_worksheet_get_dirty(SHEET(self)); }
+
+CorvaneProvidersContractsServer* server_of(Self* self) {
+    auto* connection = corvane_interface_objects_worksheet_get_connection(SHEET(self));
+    return connection ? corvane_brennic_contracts_database_iconnection_get_server(connection) : nullptr;
+}
+
+void set_cursor(Self* self, const char* name) {
+    corvane_interface_kapplication_update_cursor(corvane_interface_kapplication_get_singleton(), GTK_WIDGET(self), name);
+}
+
+GtkWindow* window_of(Self* self) {
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(self));
+    return GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr;
+}
+
+void show_alert(Self* self, const std::string& text) {
+    auto alert = corvane::adopt(corvane_interface_compat_alert_dialog_new(text.c_str()));
+    corvane_interface_compat_alert_dialog_show(alert.get(), window_of(self));
+}
+
+void show_error_box(Self* self, const std::string& text) {
+    corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.c_str(), "");
+}
+
+std::string printf_string(const char* format, ...) G_GNUC_PRINTF(1, 2);
+std::string printf_string(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    CString text(g_strdup_vprintf(format, args));
+    va_end(args);
+    return text.get();
+}
+
+// The folder the file dialogs start in: the profile's "Queries" folder inside the documents folder.
+Ref<GFile> queries_folder(Self* self) {
+    const char* document = corvane_interface_kapplication_get_document(corvane_interface_kapplication_get_singleton());
+    auto* server = server_of(self);
+    if (!document || !server) return {};
+    CString folder(corvane_interface_workspace_build_folder(document, server));
+    CString queries(g_build_filename(folder.get(), "Queries", nullptr));
+    if (!g_file_test(queries.get(), G_FILE_TEST_IS_DIR)) return {};
+    return corvane::adopt(g_file_new_for_path(queries.get()));
+}
+
+Ref<CorvaneInterfaceCompatFileDialog> file_dialog(Self* self, const char* title, const char* accept) {
+    auto dialog = corvane::adopt(corvane_interface_compat_file_dialog_new());
+    corvane_interface_compat_file_dialog_set_title(dialog.get(), title);
+    corvane_interface_compat_file_dialog_set_accept_label(dialog.get(), accept);
+    corvane_interface_compat_file_dialog_set_modal(dialog.get(), TRUE);
+    GListModel* filters = corvane_interface_kapplication_get_filters(corvane_interface_kapplication_get_singleton());
+    if (filters && g_list_model_get_n_items(filters) > 0) {
+        corvane_interface_compat_file_dialog_set_filters(dialog.get(), filters);
+        auto first = corvane::adopt(GTK_FILE_FILTER(g_list_model_get_item(filters, 0)));
+        corvane_interface_compat_file_dialog_set_default_filter(dialog.get(), first.get());
+    }
+    if (auto folder = queries_folder(self)) corvane_interface_compat_file_dialog_set_initial_folder(dialog.get(), folder.get());
+    return dialog;
+}
+
+bool dialog_failed(const GError* error) {
+    return error && error->domain == CORVANE_INTERFACE_COMPAT_DIALOG_ERROR && error->code == CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_FAILED;
+}
+
+// Asks a yes/no question on the worksheet's window: `done` gets 1 for "Yes", 0 for "No" (also
+// Escape or a closed window), -1 when the question could not be asked.
+void ask_yes_no(Self* self, const std::string& text, const std::string& detail, std::function<void(int)> done) {
+    const gchar* buttons[] = {_("No"), _("Yes")};
+    auto* fn = new std::function<void(int)>(std::move(done));
+    corvane_interface_dialogs_message_box_ask_confirm(
+        GTK_WIDGET(self), text.c_str(), detail.c_str(), buttons, 2,
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::function<void(int)>> fn(static_cast<std::function<void(int)>*>(data));
+            (*fn)(corvane_interface_dialogs_message_box_ask_confirm_finish(result));
+        },
+        fn);
+}
+
+// The same question as a GTK alert with "No" as the cancel and "Yes" as the default button: `done`
+// gets the answer, or an error when the alert failed.
+void alert_yes_no(Self* self, const std::string& text, const std::string& detail, std::function<void(int, GError*)> done) {
+    auto alert = corvane::adopt(corvane_interface_compat_alert_dialog_new(text.c_str()));
+    corvane_interface_compat_alert_dialog_set_detail(alert.get(), detail.c_str());
+    const gchar* buttons[] = {_("No"), _("Yes"), nullptr};
+    corvane_interface_compat_alert_dialog_set_buttons(alert.get(), buttons);
+    corvane_interface_compat_alert_dialog_set_cancel_button(alert.get(), 0);
+    corvane_interface_compat_alert_dialog_set_default_button(alert.get(), 1);
+    auto* fn = new std::function<void(int, GError*)>(std::move(done));
+    corvane_interface_compat_alert_dialog_choose(
+        alert.get(), window_of(self), nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::function<void(int, GError*)>> fn(static_cast<std::function<void(int, GError*)>*>(data));
+            Error error;
+            gint answer = corvane_interface_compat_alert_dialog_choose_finish(CORVANE_INTERFACE_COMPAT_ALERT_DIALOG(source),
+                                                                              result, error.out());
+            (*fn)(answer, error.get());
+        },
+        fn);
+}
+
+// Loads `path` into the editor; `done` gets the error (NULL on success).
+void load_editor(Self* self, const std::string& path, std::function<void(GError*)> done) {
+    auto* fn = new std::function<void(GError*)>(std::move(done));
+    corvane_interface_editor_code_view_load(
+        self->editor_query, path.c_str(),
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::function<void(GError*)>> fn(static_cast<std::function<void(GError*)>*>(data));
+            Error error;
+            corvane_interface_editor_code_view_load_finish(CORVANE_INTERFACE_EDITOR_CODE_VIEW(source), result, error.out());
+            (*fn)(error.get());
+        },
+        fn);
+}
+
+// Writes the editor's text to `path`; `done` gets the error (NULL on success).
+void save_editor(Self* self, const std::string& path, std::function<void(GError*)> done) {
+    auto* fn = new std::function<void(GError*)>(std::move(done));
+    corvane_interface_editor_code_view_save(
+        self->editor_query, path.c_str(),
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::function<void(GError*)>> fn(static_cast<std::function<void(GError*)>*>(data));
+            Error error;
+            corvane_interface_editor_code_view_save_finish(CORVANE_INTERFACE_EDITOR_CODE_VIEW(source), result, error.out());
+            (*fn)(error.get());
+        },
+        fn);
+}
+
+// --- File binding and watching ----------------------------------------------------------------------
+
+void drop_monitor(Self* self) {
+    auto* p = priv(self);
+    if (p->monitor) {
+        g_signal_handlers_disconnect_by_data(p->monitor.get(), self);
+        g_file_monitor_cancel(p->monitor.get());
+    }
+    p->monitor.reset();
+}
+
+void monitor_changed_handler(GFileMonitor*, GFile*, GFile* other, GFileMonitorEvent event, gpointer data);
+
+// Watches the bound file (mounts and moves, at most one report per second).
+bool watch(Self* self, GError** error) {
+    auto* p = priv(self);
+    drop_monitor(self);
+    auto file = corvane::adopt(g_file_new_for_path(p->filename.c_str()));
+    auto monitor = corvane::adopt(
+        g_file_monitor_file(file.get(), GFileMonitorFlags(G_FILE_MONITOR_WATCH_MOUNTS | G_FILE_MONITOR_WATCH_MOVES), nullptr, error));
+    if (!monitor) return false;
+    g_file_monitor_set_rate_limit(monitor.get(), 1000);
+    g_signal_connect(monitor.get(), "changed", G_CALLBACK(monitor_changed_handler), self);
+    p->monitor = std::move(monitor);
+    return true;
+}
+
+void bind_file(Self* self, const char* path) {
+    auto* p = priv(self);
+    p->filename = path ? path : "";
+    if (!p->filename.empty()) {
+        CString base(g_path_get_basename(p->filename.c_str()));
+        panel_widget_set_title(PANEL_WIDGET(self), base.get());
+    }
+    if (!p->filename.empty() && g_file_test(p->filename.c_str(), G_FILE_TEST_EXISTS)) {
+        load_editor(self, p->filename, [](GError*) {});
+        Error error;
+        if (!watch(self, error.out())) {
+            std::string text = printf_string(_("Failed to monitor file: %s"), error ? error->message : "");
+            main_log(LogLevel::Error, "%s", text.c_str());
+            show_error_box(self, text);
+        }
+    } else {
+        drop_monitor(self);
+    }
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_FILENAME]);
+}
+
+// Another program changed the bound file. The text is replaced only on an explicit "Yes": a
+// dismissed question and one that could not be asked both keep the text.
+void file_changed(Self* self) {
+    auto keep = corvane::retain(self);
+    std::string path = priv(self)->filename;
+    std::string question = dirty(self)
+        ? _("This file has been changed by another program, do you want to reload it and lose the change made in here?")
+        : _("This file has been changed by another program, do you want to reload it?");
+    ask_yes_no(self, question, path, [keep, path](int answer) {
+        auto* self = keep.get();
+        if (answer != 1) {
+            mark_modified(self, true);
+            return;
+        }
+        panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
+        load_editor(self, path, [keep](GError* error) {
+            if (error) show_error_box(keep.get(), printf_string(_("Failed to load file: %s"), error->message));
+            else g_signal_emit_by_name(keep.get(), "changed");
+        });
+    });
+}
+
+// The bound file went away: "No" closes the tab; anything else, a question that could not be asked
+// included, keeps the text in the editor as unsaved work.
+void file_gone(Self* self, const std::string& question) {
+    auto keep = corvane::retain(self);
+    ask_yes_no(self, question, priv(self)->filename, [keep](int answer) {
+        if (answer == 0) panel_widget_close(PANEL_WIDGET(keep.get()));
+        else mark_modified(keep.get(), true);
+    });
+}
+
+void file_renamed(Self* self, GFile* other) {
+    auto keep = corvane::retain(self);
+    CString target(other ? g_file_get_path(other) : nullptr);
+    std::string renamed = target ? target.get() : "";
+    std::string detail = priv(self)->filename + "\n" + renamed;
+    ask_yes_no(self, _("This file has been changed by another program, do you want to change with new filename?"), detail,
+               [keep, renamed](int answer) {
+                   if (answer == 1 && !renamed.empty()) corvane_interface_objects_query_view_set_filename(keep.get(), renamed.c_str());
+                   else mark_modified(keep.get(), true);
+               });
+}
+
+void monitor_changed_handler(GFileMonitor*, GFile*, GFile* other, GFileMonitorEvent event, gpointer data) {
+    auto* self = SELF(data);
+    switch (event) {
+    case G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT: file_changed(self); break;
+    case G_FILE_MONITOR_EVENT_DELETED: file_gone(self, _("This file doesn't exist anymore, keep this file in editor?")); break;
+    case G_FILE_MONITOR_EVENT_PRE_UNMOUNT:
+        file_gone(self, _("This file will be unmounted by another program, keep this file in editor?"));
+        break;
+    case G_FILE_MONITOR_EVENT_RENAMED: file_renamed(self, other); break;
+    default: break;
+    }
+}
+
+// --- Open and save commands -------------------------------------------------------------------------
+
+void open_file(Self* self) {
+    auto keep = corvane::retain(self);
+    auto dialog = file_dialog(self, _("Open file"), _("Open"));
+    corvane_interface_compat_file_dialog_open(
+        dialog.get(), window_of(self), nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            Ref<Self> keep = Ref<Self>::adopt(static_cast<Self*>(data));
+            auto* self = keep.get();
+            Error error;
+            auto file = corvane::adopt(corvane_interface_compat_file_dialog_open_finish(CORVANE_INTERFACE_COMPAT_FILE_DIALOG(source),
+                                                                                        result, error.out()));
+            if (!file) {
+                if (dialog_failed(error.get())) {
+                    std::string text = printf_string(_("Failed to open the file: %s"), error->message);
+                    main_log(LogLevel::Error, "%s", text.c_str());
+                    show_alert(self, text);
+                } else if (error) {
+                    corvane_uncaught(error.get());
+                }
+                return;
+            }
+            CString path(g_file_get_path(file.get()));
+            std::string chosen = path ? path.get() : "";
+            set_cursor(self, "wait");
+            load_editor(self, chosen, [keep, chosen](GError* error) {
+                auto* self = keep.get();
+                set_cursor(self, "default");
+                if (error) {
+                    corvane_uncaught(error);
+                    return;
+                }
+                corvane_interface_objects_query_view_set_filename(self, chosen.c_str());
+                mark_modified(self, false);
+            });
+        },
+        keep.release());
+}
+
+struct SaveJob {
+    Ref<Self> self;
+    GTask* task;
+    void fail(GError* error) {
+        g_task_return_error(task, g_error_copy(error));
+        g_object_unref(task);
+        task = nullptr;
+    }
+    void succeed() {
+        g_task_return_boolean(task, TRUE);
+        g_object_unref(task);
+        task = nullptr;
+    }
+};
+
+void save_to_bound_file(std::shared_ptr<SaveJob> job) {
+    auto* self = job->self.get();
+    if (!dirty(self)) {
+        job->succeed();
+        return;
+    }
+    // Our own write is not an outside change: the file is watched again once it is written.
+    drop_monitor(self);
+    set_cursor(self, "wait");
+    save_editor(self, priv(self)->filename, [job](GError* error) {
+        auto* self = job->self.get();
+        set_cursor(self, "default");
+        if (error) {
+            job->fail(error);
+            return;
+        }
+        mark_modified(self, false);
+        Error monitor_error;
+        if (!watch(self, monitor_error.out())) job->fail(monitor_error.get());
+        else job->succeed();
+    });
+}
+
+void save_to_new_file(std::shared_ptr<SaveJob> job) {
+    auto* self = job->self.get();
+    auto dialog = file_dialog(self, _("Save file"), _("Save"));
+    auto* server = server_of(self);
+    std::string initial = corvane::str_or(server ? corvane_providers_contracts_server_get_initial(server) : nullptr);
+    // One file name, whatever the database is called.
+    for (char& c : initial)
+        if (c == '/' || c == '\\') c = '_';
+    CString name(g_strdup_printf("%s.sql", initial.c_str()));
+    corvane_interface_compat_file_dialog_set_initial_name(dialog.get(), name.get());
+    auto* holder = new std::shared_ptr<SaveJob>(job);
+    corvane_interface_compat_file_dialog_save(
+        dialog.get(), window_of(self), nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::shared_ptr<SaveJob>> holder(static_cast<std::shared_ptr<SaveJob>*>(data));
+            auto job = *holder;
+            auto* self = job->self.get();
+            Error error;
+            auto file = corvane::adopt(corvane_interface_compat_file_dialog_save_finish(CORVANE_INTERFACE_COMPAT_FILE_DIALOG(source),
+                                                                                        result, error.out()));
+            if (!file) {
+                if (dialog_failed(error.get())) {
+                    std::string text = printf_string(_("Failed to save the file: %s"), error->message);
+                    main_log(LogLevel::Error, "%s", text.c_str());
+                    show_alert(self, text);
+                    job->succeed();
+                } else {
+                    job->fail(error.get());
+                }
+                return;
+            }
+            CString path(g_file_get_path(file.get()));
+            std::string chosen = path ? path.get() : "";
+            set_cursor(self, "wait");
+            save_editor(self, chosen, [job, chosen](GError* error) {
+                auto* self = job->self.get();
+                set_cursor(self, "default");
+                if (error) {
+                    job->fail(error);
+                    return;
+                }
+                corvane_interface_objects_query_view_set_filename(self, chosen.c_str());
+                mark_modified(self, false);
+                job->succeed();
+            });
+        },
+        holder);
+}
+
+// --- Worksheet --------------------------------------------------------------------------------------
+
+void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, CorvaneBrennicContractsDatabaseIConnection* connection,
+                     const gchar* database, const gchar* schema, const gchar* object, const gchar* extend) {
+    g_return_if_fail(connection != NULL);
+    g_return_if_fail(database != NULL && schema != NULL && object != NULL && extend != NULL);
+    PARENT_CLASS->initialize(sheet, connection, database, schema, object, extend);
+    auto* self = SELF(sheet);
+    auto* server = corvane_brennic_contracts_database_iconnection_get_server(connection);
+    const char* provider = server ? corvane_providers_contracts_server_get_provider(server) : nullptr;
+    if (server)
+        corvane_interface_editor_code_view_intellisense(self->editor_query, corvane::str_or(corvane_providers_contracts_server_get_uuid(server)),
+                                                        corvane::str_or(provider));
+    corvane_interface_contracts_iview_executable_append_extra_menu(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(self));
+    GMenuModel* menu = nullptr;
+    if (g_strcmp0(provider, "PostgreSQL") == 0) menu = self->menu_postgresql;
+    else if (g_strcmp0(provider, "MySQL") == 0) menu = self->menu_mysql;
+    else if (g_strcmp0(provider, "MariaDB") == 0) menu = self->menu_mariadb;
+    adw_split_button_set_menu_model(self->explain, menu);
+}
+
+// The user's "Load": offers to keep unsaved work first, then opens a file.
+void real_load(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
+    auto* self = SELF(sheet);
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(real_load));
+    g_task_return_boolean(task, TRUE);
+    g_object_unref(task);
+    if (!dirty(self)) {
+        open_file(self);
+        return;
+    }
+    auto keep = corvane::retain(self);
+    std::string path = priv(self)->filename;
+    if (!path.empty()) {
+        alert_yes_no(self, _("This file has been changed, do you want to save it?"), path, [keep, path](int answer, GError* error) {
+            auto* self = keep.get();
+            if (error) {
+                main_log(LogLevel::Error, "%s", error->message);
+                show_alert(self, error->message);
+                return;
+            }
+            if (answer != 1) {
+                open_file(self);
+                return;
+            }
+            // The worksheet's own write is no outside change: the watch resumes after it.
+            drop_monitor(self);
+            save_editor(self, path, [keep](GError* error) {
+                auto* self = keep.get();
+                Error monitor_error;
+                if (!priv(self)->filename.empty()) watch(self, monitor_error.out());
+                if (error) {
+                    main_log(LogLevel::Error, "%s", error->message);
+                    show_alert(self, error->message);
+                    return;
+                }
+                open_file(self);
+            });
+        });
+        return;
+    }
+    alert_yes_no(self, _("Load content from local file"),
+                 _("This content has been changed, do you want to open file and lose the change made in here?"),
+                 [keep](int answer, GError* error) {
+                     auto* self = keep.get();
+                     if (error) {
+                         std::string text = printf_string(_("Failed to load file: %s"), error->message);
+                         main_log(LogLevel::Error, "%s", text.c_str());
+                         show_alert(self, text);
+                         return;
+                     }
+                     if (answer == 1) open_file(self);
+                 });
+}
+
+void real_finish(CorvaneInterfaceObjectsWorksheet*, GAsyncResult* result) {
+    if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
+}
+
+// The save the workspace asks for: save_file, its failure reported to the user.
+void real_save(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
+    auto* self = SELF(sheet);
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(real_save));
+    corvane_interface_objects_query_view_save_file(
+        self,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            GTask* task = G_TASK(data);
+            auto* self = SELF(source);
+            Error error;
+            if (!corvane_interface_objects_query_view_save_file_finish(self, result, error.out())) {
+                std::string text = printf_string(_("Failed to save file: %s"), error ? error->message : "");
+                main_log(LogLevel::Error, "%s", text.c_str());
+                show_error_box(self, text);
+            }
+            g_task_return_boolean(task, TRUE);
+            g_object_unref(task);
+        },
+        task);
+}
+
+// --- Template callbacks -----------------------------------------------------------------------------
+
+void editor_query_changed_handler(CorvaneInterfaceEditorCodeView*, Self* self) { mark_modified(self, true); }
+
+void notebook_switch_page_handler(GtkNotebook*, GtkWidget*, guint, Self* self) {
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_ACTIVE]);
+    g_object_notify(G_OBJECT(self), "datagrid");
+}
+
+void command_executed_handler(Self* self, const gchar* statements) {
+    // The status bar shows the statements that ran, secrets masked.
+    CString masked(corvane_brennic_helpers_secret_helper_redact(statements ? statements : ""));
+    corvane_interface_objects_worksheet_set_message(SHEET(self), masked.get());
+}
+
+// --- IRecoverable -----------------------------------------------------------------------------------
+
+void backup(CorvaneInterfaceContractsIRecoverable* recoverable, const gchar* auto_save_path, GAsyncReadyCallback callback,
+            gpointer user_data) {
+    auto* self = SELF(recoverable);
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(backup));
+    auto* p = priv(self);
+    if (!p->filename.empty() && !dirty(self)) {
+        g_task_return_pointer(task, g_strdup(p->filename.c_str()), g_free);
+        g_object_unref(task);
+        return;
+    }
+    // A name of its own even when several pages are backed up within one second.
+    Error error;
+    CString path(auto_save_path ? corvane_interface_contracts_irecoverable_create_backup_file(auto_save_path, "query", "sql", error.out())
+                                : nullptr);
+    if (!path) {
+        main_log(LogLevel::Error, "%s", printf_string(_("Failed to cache content: %s"), error ? error->message : "").c_str());
+        g_task_return_pointer(task, g_strdup(""), g_free);
+        g_object_unref(task);
+        return;
+    }
+    std::string target = path.get();
+    save_editor(self, target, [task, target](GError* error) {
+        if (error) {
+            main_log(LogLevel::Error, "%s", printf_string(_("Failed to cache content: %s"), error->message).c_str());
+            g_remove(target.c_str());
+            g_task_return_pointer(task, g_strdup(""), g_free);
+        } else {
+            g_task_return_pointer(task, g_strdup(target.c_str()), g_free);
+        }
+        g_object_unref(task);
+    });
+}
+
+gchar* backup_finish(CorvaneInterfaceContractsIRecoverable*, GAsyncResult* result) {
+    auto* path = static_cast<gchar*>(g_task_propagate_pointer(G_TASK(result), nullptr));
+    return path ? path : g_strdup("");
+}
+
+void restore(CorvaneInterfaceContractsIRecoverable* recoverable, const gchar* filename, gboolean was_dirty,
+             GAsyncReadyCallback callback, gpointer user_data) {
+    auto* self = SELF(recoverable);
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(restore));
+    auto keep = corvane::retain(self);
+    load_editor(self, corvane::str_or(filename), [keep, task, was_dirty](GError* error) {
+        if (error) {
+            main_log(LogLevel::Error, "Failed to open cached file: %s", error->message);
+            g_task_return_boolean(task, FALSE);
+        } else {
+            mark_modified(keep.get(), was_dirty);
+            g_task_return_boolean(task, TRUE);
+        }
+        g_object_unref(task);
+    });
+}
+
+gboolean restore_finish(CorvaneInterfaceContractsIRecoverable*, GAsyncResult* result) {
+    return g_task_propagate_boolean(G_TASK(result), nullptr);
+}
+
+// Rewrites the selection through the connection's formatter.
+void reformat(Self* self, bool beautify) {
+    CString selection(corvane_interface_editor_code_view_get_selection(self->editor_query));
+    if (!selection || !*selection.get()) return;
+    auto* connection = corvane_interface_objects_worksheet_get_connection(SHEET(self));
+    auto formatter = corvane::adopt(connection ? corvane_brennic_contracts_database_iconnection_formatter(connection) : nullptr);
+    if (!formatter) return;
+    CString text(beautify ? corvane_brennic_contracts_database_iformattable_beautify(formatter.get(), selection.get())
+                          : corvane_brennic_contracts_database_iformattable_minify(formatter.get(), selection.get()));
+    if (text) corvane_interface_editor_code_view_update_selection(self->editor_query, text.get());
+}
+
+}  // namespace
+
+static void iview_executable_init(CorvaneInterfaceContractsIViewExecutableInterface* iface) {
+    iface->get_connection = [](CorvaneInterfaceContractsIViewExecutable* s) {
+        return corvane_interface_objects_worksheet_get_connection(SHEET(s));
+    };
+    iface->get_view_paned = [](CorvaneInterfaceContractsIViewExecutable* s) { return SELF(s)->paned; };
+    iface->get_view_editor = [](CorvaneInterfaceContractsIViewExecutable* s) { return SELF(s)->editor_query; };
+    iface->get_book_results = [](CorvaneInterfaceContractsIViewExecutable* s) { return SELF(s)->notebook; };
+    iface->get_view_message = [](CorvaneInterfaceContractsIViewExecutable* s) { return SELF(s)->editor_message; };
+}
+
+static void irecoverable_init(CorvaneInterfaceContractsIRecoverableInterface* iface) {
+    iface->backup = backup;
+    iface->backup_finish = backup_finish;
+    iface->restore = restore;
+    iface->restore_finish = restore_finish;
+}
+
+static GtkWidget* get_datagrid(Self* self) {
+    GtkWidget* page = corvane_interface_objects_query_view_get_active(self);
+    return corvane::quillet::result_grid_data_grid(page);
+}
+
+static void idata_sheet_init(CorvaneInterfaceContractsIdeIDataSheetInterface* iface) {
+    iface->get_datagrid = [](CorvaneInterfaceContractsIdeIDataSheet* s) { return get_datagrid(SELF(s)); };
+}
+
+static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
+    auto* self = SELF(obj);
+    switch (id) {
+    case PROP_ACTIVE: g_value_set_object(value, corvane_interface_objects_query_view_get_active(self)); break;
+    case PROP_FILENAME: g_value_set_string(value, priv(self)->filename.c_str()); break;
+    case PROP_POSITION: g_value_set_int(value, corvane_interface_objects_query_view_get_position(self)); break;
+    case PROP_BOOK_RESULTS: g_value_set_object(value, self->notebook); break;
+    case PROP_VIEW_EDITOR: g_value_set_object(value, self->editor_query); break;
+    case PROP_VIEW_PANED: g_value_set_object(value, self->paned); break;
+    case PROP_VIEW_MESSAGE: g_value_set_object(value, self->editor_message); break;
+    case PROP_DATAGRID: g_value_set_object(value, get_datagrid(self)); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+
+static void set_property(GObject* obj, guint id, const GValue* value, GParamSpec* pspec) {
+    auto* self = SELF(obj);
+    switch (id) {
+    case PROP_FILENAME: corvane_interface_objects_query_view_set_filename(self, g_value_get_string(value)); break;
+    case PROP_POSITION: corvane_interface_objects_query_view_set_position(self, g_value_get_int(value)); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+
+static void dispose(GObject* obj) {
+    auto* self = SELF(obj);
+    // The watch ends with the page: a late report must not reach a page that is going away.
+    if (priv(self)->monitor) g_signal_handlers_disconnect_by_data(priv(self)->monitor.get(), self);
+    priv(self)->monitor.reset();
+    gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW);
+    G_OBJECT_CLASS(corvane_interface_objects_query_view_parent_class)->dispose(obj);
+}
+
+static void finalize(GObject* obj) {
+    corvane::priv_destroy(priv(SELF(obj)));
+    G_OBJECT_CLASS(corvane_interface_objects_query_view_parent_class)->finalize(obj);
+}
+
+static void corvane_interface_objects_query_view_class_init(CorvaneInterfaceObjectsQueryViewClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->get_property = get_property;
+    oc->set_property = set_property;
+    oc->dispose = dispose;
+    oc->finalize = finalize;
+    auto* sc = CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(klass);
+    sc->initialize = real_initialize;
+    sc->load = real_load;
+    sc->load_finish = real_finish;
+    sc->save = real_save;
+    sc->save_finish = real_finish;
+
+    auto ro = GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS);
+    props[PROP_ACTIVE] = g_param_spec_object("active", nullptr, nullptr, GTK_TYPE_WIDGET, ro);
+    props[PROP_FILENAME] = g_param_spec_string("filename", nullptr, nullptr, nullptr,
+                                               GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+    props[PROP_POSITION] = g_param_spec_int("position", nullptr, nullptr, G_MININT, G_MAXINT, 0,
+                                            GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+    g_object_class_install_property(oc, PROP_ACTIVE, props[PROP_ACTIVE]);
+    g_object_class_install_property(oc, PROP_FILENAME, props[PROP_FILENAME]);
+    g_object_class_install_property(oc, PROP_POSITION, props[PROP_POSITION]);
+    g_object_class_override_property(oc, PROP_BOOK_RESULTS, "book-results");
+    g_object_class_override_property(oc, PROP_VIEW_EDITOR, "view-editor");
+    g_object_class_override_property(oc, PROP_VIEW_PANED, "view-paned");
+    g_object_class_override_property(oc, PROP_VIEW_MESSAGE, "view-message");
+    g_object_class_override_property(oc, PROP_DATAGRID, "datagrid");
+
+    auto* wc = GTK_WIDGET_CLASS(klass);
+    g_type_ensure(CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_COLOR_TEXT_VIEW);
+    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Query/view_query.ui");
+    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsQueryView, toolbar);
+    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsQueryView, explain);
+    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsQueryView, paned);
+    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsQueryView, editor_query);
+    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsQueryView, notebook);
+    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsQueryView, editor_message);
+    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsQueryView, menu_postgresql);
+    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsQueryView, menu_mysql);
+    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsQueryView, menu_mariadb);
+    gtk_widget_class_bind_template_callback(wc, editor_query_changed_handler);
+    gtk_widget_class_bind_template_callback(wc, notebook_switch_page_handler);
+}
+
+static void corvane_interface_objects_query_view_init(Self* self) {
+    corvane::priv_construct(priv(self));
+    gtk_widget_init_template(GTK_WIDGET(self));
+    // Labels on the toolbars when the user's minor toolbars show them.
+    corvane_interface_widgets_toolbar_apply_user_setting(self->toolbar, FALSE);
+    corvane_interface_widgets_toolbar_apply_user_setting(self->editor_message->toolbar, FALSE);
+    // Pressing the explain button itself asks for the plain plan.
+    gtk_actionable_set_action_target_value(GTK_ACTIONABLE(self->explain), g_variant_new_string(""));
+    auto setting = corvane::adopt(corvane_brennic_helpers_service_helper_setting());
+    if (setting)
+        corvane_interface_editor_code_view_initialize(self->editor_query,
+                                                      corvane_brennic_contracts_setting_user_setting_get_editor(setting.get()));
+    g_signal_connect(self, "command-executed", G_CALLBACK(command_executed_handler), nullptr);
+}
+
+CorvaneInterfaceObjectsQueryView* corvane_interface_objects_query_view_new(void) {
+    return SELF(corvane_interface_objects_worksheet_construct(CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW));
+}
+
+void corvane_interface_objects_query_view_set_sql(Self* self, const gchar* content) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(self));
+    g_return_if_fail(content != NULL);
+    corvane_interface_editor_code_view_set_text(self->editor_query, content);
+}
+
+const gchar* corvane_interface_objects_query_view_get_filename(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(self), nullptr);
+    return priv(self)->filename.c_str();
+}
+
+void corvane_interface_objects_query_view_set_filename(Self* self, const gchar* path) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(self));
+    bind_file(self, path);
+}
+
+gint corvane_interface_objects_query_view_get_position(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(self), 0);
+    gint position = 0;
+    g_object_get(self->editor_query->buffer, "cursor-position", &position, nullptr);
+    return position;
+}
+
+void corvane_interface_objects_query_view_set_position(Self* self, gint position) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(self));
+    GtkTextIter iter;
+    gtk_text_buffer_get_iter_at_offset(GTK_TEXT_BUFFER(self->editor_query->buffer), &iter, position);
+    gtk_text_buffer_place_cursor(GTK_TEXT_BUFFER(self->editor_query->buffer), &iter);
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_POSITION]);
+}
+
+GtkWidget* corvane_interface_objects_query_view_get_active(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(self), nullptr);
+    gint current = gtk_notebook_get_current_page(self->notebook);
+    return current < 0 ? nullptr : gtk_notebook_get_nth_page(self->notebook, current);
+}
+
+void corvane_interface_objects_query_view_beautify(Self* self) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(self));
+    reformat(self, true);
+}
+
+void corvane_interface_objects_query_view_minify(Self* self) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(self));
+    reformat(self, false);
+}
+
+void corvane_interface_objects_query_view_save_file(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(self));
+    auto job = std::make_shared<SaveJob>();
+    job->self = corvane::retain(self);
+    job->task = g_task_new(self, nullptr, callback, user_data);
+    g_task_set_source_tag(job->task, reinterpret_cast<gpointer>(corvane_interface_objects_query_view_save_file));
+    if (!priv(self)->filename.empty()) save_to_bound_file(job);
+    else save_to_new_file(job);
+}
+
+gboolean corvane_interface_objects_query_view_save_file_finish(Self* self, GAsyncResult* result, GError** error) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(self), FALSE);
+    return g_task_propagate_boolean(G_TASK(result), error);
+}

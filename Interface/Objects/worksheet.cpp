@@ -1,0 +1,275 @@
+#include "Interface/Objects/worksheet.hpp"
+
+#include <string>
+#include "Common/private.hpp"
+#include "Interface/Contracts/iworksheet.hpp"
+
+struct CorvaneInterfaceObjectsWorksheetPrivate {
+    CorvaneBrennicContractsDatabaseIConnection* connection = nullptr;  // not referenced: see the header
+    std::string database, schema, object, extend, message;
+};
+
+namespace {
+enum { PROP_0, PROP_DATABASE, PROP_SCHEMA, PROP_OBJECT, PROP_EXTEND, PROP_DIRTY, PROP_CONNECTION, PROP_MESSAGE, N_PROPS };
+}  // namespace
+
+static void iworksheet_init(CorvaneInterfaceContractsIdeIWorksheetInterface* iface);
+
+G_DEFINE_TYPE_WITH_CODE(CorvaneInterfaceObjectsWorksheet, corvane_interface_objects_worksheet, PANEL_TYPE_WIDGET,
+                        G_ADD_PRIVATE(CorvaneInterfaceObjectsWorksheet)
+                        G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_IDE_IWORKSHEET, iworksheet_init))
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceObjectsWorksheet, corvane_interface_objects_worksheet)
+
+#define SELF(o) CORVANE_INTERFACE_OBJECTS_WORKSHEET(o)
+#define KLASS(o) CORVANE_INTERFACE_OBJECTS_WORKSHEET_GET_CLASS(o)
+
+namespace {
+using Self = CorvaneInterfaceObjectsWorksheet;
+
+void replace_text(Self* self, std::string& slot, const gchar* value, const char* property) {
+    const char* v = value ? value : "";
+    if (slot == v) return;
+    slot = v;
+    g_object_notify(G_OBJECT(self), property);
+}
+
+void complete(Self* self, GAsyncReadyCallback callback, gpointer user_data, gpointer tag) {
+    // Returned from outside any source of this iteration: GTask runs the callback from the main loop.
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_set_source_tag(task, tag);
+    g_task_return_boolean(task, TRUE);
+    g_object_unref(task);
+}
+
+void real_initialize(Self* self, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database,
+                     const gchar* schema, const gchar* object, const gchar* extend) {
+    g_return_if_fail(connection != NULL);
+    g_return_if_fail(database != NULL);
+    g_return_if_fail(schema != NULL);
+    g_return_if_fail(object != NULL);
+    g_return_if_fail(extend != NULL);
+    auto* p = priv(self);
+    p->connection = connection;
+    corvane_interface_objects_worksheet_set_schema(self, schema);
+    corvane_interface_objects_worksheet_set_database(self, database);
+    corvane_interface_objects_worksheet_set_object(self, object);
+    corvane_interface_objects_worksheet_set_extend(self, extend);
+    std::string db = corvane_interface_objects_worksheet_get_database(self);
+    std::string sc = corvane_interface_objects_worksheet_get_schema(self);
+    std::string ob = corvane_interface_objects_worksheet_get_object(self);
+    std::string message;
+    if (!db.empty()) message += db + ".";
+    if (!sc.empty() && sc != db) message += sc + ".";
+    if (!ob.empty()) message += ob;
+    p->message = message;
+}
+
+void real_load(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
+    panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
+    complete(self, callback, user_data, reinterpret_cast<gpointer>(real_load));
+}
+void real_save(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
+    panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
+    g_signal_emit_by_name(self, "changed");
+    complete(self, callback, user_data, reinterpret_cast<gpointer>(real_save));
+}
+void real_finish(Self*, GAsyncResult* result) {
+    if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
+}
+
+const gchar* real_get_database(Self* self) { return priv(self)->database.c_str(); }
+void real_set_database(Self* self, const gchar* value) { replace_text(self, priv(self)->database, value, "database"); }
+const gchar* real_get_schema(Self* self) { return priv(self)->schema.c_str(); }
+void real_set_schema(Self* self, const gchar* value) { replace_text(self, priv(self)->schema, value, "schema"); }
+const gchar* real_get_object(Self* self) { return priv(self)->object.c_str(); }
+void real_set_object(Self* self, const gchar* value) {
+    auto* p = priv(self);
+    p->object = value ? value : "";
+    panel_widget_set_title(PANEL_WIDGET(self), p->object.c_str());
+    g_object_notify(G_OBJECT(self), "object");
+}
+const gchar* real_get_extend(Self* self) { return priv(self)->extend.c_str(); }
+void real_set_extend(Self* self, const gchar* value) { replace_text(self, priv(self)->extend, value, "extend"); }
+gboolean real_get_dirty(Self* self) { return panel_widget_get_modified(PANEL_WIDGET(self)); }
+CorvaneBrennicContractsDatabaseIConnection* real_get_connection(Self* self) { return priv(self)->connection; }
+const gchar* real_get_message(Self* self) { return priv(self)->message.c_str(); }
+
+// IWorksheet: each slot goes through the public entry point, so subclass overrides answer.
+using Sheet = CorvaneInterfaceContractsIdeIWorksheet;
+void sheet_initialize(Sheet* s, GObject* connection, const gchar* database, const gchar* schema, const gchar* object,
+                      const gchar* extend) {
+    g_return_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_ICONNECTION(connection));
+    corvane_interface_objects_worksheet_initialize(SELF(s), CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(connection), database,
+                                                   schema, object, extend);
+}
+}  // namespace
+
+static void iworksheet_init(CorvaneInterfaceContractsIdeIWorksheetInterface* iface) {
+    iface->initialize = sheet_initialize;
+    iface->load = [](Sheet* s, GAsyncReadyCallback cb, gpointer d) { corvane_interface_objects_worksheet_load(SELF(s), cb, d); };
+    iface->load_finish = [](Sheet* s, GAsyncResult* r) { corvane_interface_objects_worksheet_load_finish(SELF(s), r); };
+    iface->save = [](Sheet* s, GAsyncReadyCallback cb, gpointer d) { corvane_interface_objects_worksheet_save(SELF(s), cb, d); };
+    iface->save_finish = [](Sheet* s, GAsyncResult* r) { corvane_interface_objects_worksheet_save_finish(SELF(s), r); };
+    iface->get_connection = [](Sheet* s) { return G_OBJECT(corvane_interface_objects_worksheet_get_connection(SELF(s))); };
+    iface->get_database = [](Sheet* s) { return corvane_interface_objects_worksheet_get_database(SELF(s)); };
+    iface->set_database = [](Sheet* s, const gchar* v) { corvane_interface_objects_worksheet_set_database(SELF(s), v); };
+    iface->get_schema = [](Sheet* s) { return corvane_interface_objects_worksheet_get_schema(SELF(s)); };
+    iface->set_schema = [](Sheet* s, const gchar* v) { corvane_interface_objects_worksheet_set_schema(SELF(s), v); };
+    iface->get_object = [](Sheet* s) { return corvane_interface_objects_worksheet_get_object(SELF(s)); };
+    iface->set_object = [](Sheet* s, const gchar* v) { corvane_interface_objects_worksheet_set_object(SELF(s), v); };
+    iface->get_extend = [](Sheet* s) { return corvane_interface_objects_worksheet_get_extend(SELF(s)); };
+    iface->set_extend = [](Sheet* s, const gchar* v) { corvane_interface_objects_worksheet_set_extend(SELF(s), v); };
+    iface->get_message = [](Sheet* s) { return corvane_interface_objects_worksheet_get_message(SELF(s)); };
+    iface->get_dirty = [](Sheet* s) { return corvane_interface_objects_worksheet_get_dirty(SELF(s)); };
+}
+
+static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
+    auto* self = SELF(obj);
+    switch (id) {
+    case PROP_DATABASE: g_value_set_string(value, corvane_interface_objects_worksheet_get_database(self)); break;
+    case PROP_SCHEMA: g_value_set_string(value, corvane_interface_objects_worksheet_get_schema(self)); break;
+    case PROP_OBJECT: g_value_set_string(value, corvane_interface_objects_worksheet_get_object(self)); break;
+    case PROP_EXTEND: g_value_set_string(value, corvane_interface_objects_worksheet_get_extend(self)); break;
+    case PROP_DIRTY: g_value_set_boolean(value, corvane_interface_objects_worksheet_get_dirty(self)); break;
+    case PROP_CONNECTION: g_value_set_object(value, corvane_interface_objects_worksheet_get_connection(self)); break;
+    case PROP_MESSAGE: g_value_set_string(value, corvane_interface_objects_worksheet_get_message(self)); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+
+static void set_property(GObject* obj, guint id, const GValue* value, GParamSpec* pspec) {
+    auto* self = SELF(obj);
+    switch (id) {
+    case PROP_DATABASE: corvane_interface_objects_worksheet_set_database(self, g_value_get_string(value)); break;
+    case PROP_SCHEMA: corvane_interface_objects_worksheet_set_schema(self, g_value_get_string(value)); break;
+    case PROP_OBJECT: corvane_interface_objects_worksheet_set_object(self, g_value_get_string(value)); break;
+    case PROP_EXTEND: corvane_interface_objects_worksheet_set_extend(self, g_value_get_string(value)); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+
+static void finalize(GObject* obj) {
+    corvane::priv_destroy(priv(SELF(obj)));
+    G_OBJECT_CLASS(corvane_interface_objects_worksheet_parent_class)->finalize(obj);
+}
+
+static void corvane_interface_objects_worksheet_class_init(CorvaneInterfaceObjectsWorksheetClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->get_property = get_property;
+    oc->set_property = set_property;
+    oc->finalize = finalize;
+    klass->initialize = real_initialize;
+    klass->load = real_load;
+    klass->load_finish = real_finish;
+    klass->save = real_save;
+    klass->save_finish = real_finish;
+    klass->get_database = real_get_database;
+    klass->set_database = real_set_database;
+    klass->get_schema = real_get_schema;
+    klass->set_schema = real_set_schema;
+    klass->get_object = real_get_object;
+    klass->set_object = real_set_object;
+    klass->get_extend = real_get_extend;
+    klass->set_extend = real_set_extend;
+    klass->get_dirty = real_get_dirty;
+    klass->get_connection = real_get_connection;
+    klass->get_message = real_get_message;
+    g_object_class_override_property(oc, PROP_DATABASE, "database");
+    g_object_class_override_property(oc, PROP_SCHEMA, "schema");
+    g_object_class_override_property(oc, PROP_OBJECT, "object");
+    g_object_class_override_property(oc, PROP_EXTEND, "extend");
+    g_object_class_override_property(oc, PROP_DIRTY, "dirty");
+    // The worksheet contract names a plain object; the worksheet's is the IConnection itself, which
+    // also satisfies the contracts of subclasses that name the connection's own type.
+    g_object_class_install_property(oc, PROP_CONNECTION,
+                                    g_param_spec_object("connection", nullptr, nullptr, CORVANE_BRENNIC_CONTRACTS_DATABASE_TYPE_ICONNECTION,
+                                                        GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
+    g_object_class_override_property(oc, PROP_MESSAGE, "message");
+}
+
+static void corvane_interface_objects_worksheet_init(CorvaneInterfaceObjectsWorksheet* self) {
+    corvane::priv_construct(priv(self));
+}
+
+CorvaneInterfaceObjectsWorksheet* corvane_interface_objects_worksheet_construct(GType object_type) {
+    g_return_val_if_fail(g_type_is_a(object_type, CORVANE_INTERFACE_OBJECTS_TYPE_WORKSHEET), nullptr);
+    return SELF(g_object_new(object_type, nullptr));
+}
+
+CorvaneInterfaceObjectsWorksheet* corvane_interface_objects_worksheet_new(void) {
+    return corvane_interface_objects_worksheet_construct(CORVANE_INTERFACE_OBJECTS_TYPE_WORKSHEET);
+}
+
+#define CHECK(self) g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_WORKSHEET(self))
+#define CHECK_VAL(self, v) g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_WORKSHEET(self), v)
+
+void corvane_interface_objects_worksheet_initialize(Self* self, CorvaneBrennicContractsDatabaseIConnection* connection,
+                                                    const gchar* database, const gchar* schema, const gchar* object,
+                                                    const gchar* extend) {
+    CHECK(self);
+    KLASS(self)->initialize(self, connection, database, schema, object, extend);
+}
+void corvane_interface_objects_worksheet_load(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
+    CHECK(self);
+    KLASS(self)->load(self, callback, user_data);
+}
+void corvane_interface_objects_worksheet_load_finish(Self* self, GAsyncResult* result) {
+    CHECK(self);
+    KLASS(self)->load_finish(self, result);
+}
+void corvane_interface_objects_worksheet_save(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
+    CHECK(self);
+    KLASS(self)->save(self, callback, user_data);
+}
+void corvane_interface_objects_worksheet_save_finish(Self* self, GAsyncResult* result) {
+    CHECK(self);
+    KLASS(self)->save_finish(self, result);
+}
+const gchar* corvane_interface_objects_worksheet_get_database(Self* self) {
+    CHECK_VAL(self, nullptr);
+    return KLASS(self)->get_database(self);
+}
+void corvane_interface_objects_worksheet_set_database(Self* self, const gchar* value) {
+    CHECK(self);
+    KLASS(self)->set_database(self, value);
+}
+const gchar* corvane_interface_objects_worksheet_get_schema(Self* self) {
+    CHECK_VAL(self, nullptr);
+    return KLASS(self)->get_schema(self);
+}
+void corvane_interface_objects_worksheet_set_schema(Self* self, const gchar* value) {
+    CHECK(self);
+    KLASS(self)->set_schema(self, value);
+}
+const gchar* corvane_interface_objects_worksheet_get_object(Self* self) {
+    CHECK_VAL(self, nullptr);
+    return KLASS(self)->get_object(self);
+}
+void corvane_interface_objects_worksheet_set_object(Self* self, const gchar* value) {
+    CHECK(self);
+    KLASS(self)->set_object(self, value);
+}
+const gchar* corvane_interface_objects_worksheet_get_extend(Self* self) {
+    CHECK_VAL(self, nullptr);
+    return KLASS(self)->get_extend(self);
+}
+void corvane_interface_objects_worksheet_set_extend(Self* self, const gchar* value) {
+    CHECK(self);
+    KLASS(self)->set_extend(self, value);
+}
+gboolean corvane_interface_objects_worksheet_get_dirty(Self* self) {
+    CHECK_VAL(self, FALSE);
+    return KLASS(self)->get_dirty(self);
+}
+CorvaneBrennicContractsDatabaseIConnection* corvane_interface_objects_worksheet_get_connection(Self* self) {
+    CHECK_VAL(self, nullptr);
+    return KLASS(self)->get_connection(self);
+}
+const gchar* corvane_interface_objects_worksheet_get_message(Self* self) {
+    CHECK_VAL(self, nullptr);
+    return KLASS(self)->get_message(self);
+}
+void corvane_interface_objects_worksheet_set_message(Self* self, const gchar* value) {
+    CHECK(self);
+    priv(self)->message = value ? value : "";
+}
