@@ -10,6 +10,7 @@
 #include "Common/log.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Interface/DataGrid/grid_cell.hpp"
 #include "Interface/DataGrid/grid_cells.hpp"
 #include "Interface/DataGrid/grid_services.hpp"
 #include "Interface/DataGrid/sort_model.hpp"
@@ -263,16 +264,16 @@ void viewer_toggled_handler(GtkToggleButton* toggle, Self* self) {
     if (any) gtk_paned_set_position(self->paned, gint(std::lround(0.6 * gtk_widget_get_height(GTK_WIDGET(self)))));
 }
 
-// The cell label under (x, y) of the column view, with the row and column it shows.
-GtkWidget* label_at(Self* self, double x, double y) {
+// The cell under (x, y) of the column view (it carries the row and column it shows).
+GtkWidget* cell_at(Self* self, double x, double y) {
     GtkWidget* w = gtk_widget_pick(GTK_WIDGET(self->view_table), x, y, GTK_PICK_DEFAULT);
-    while (w && w != GTK_WIDGET(self->view_table) && !GTK_IS_EDITABLE_LABEL(w)) w = gtk_widget_get_parent(w);
-    return w && GTK_IS_EDITABLE_LABEL(w) ? w : nullptr;
+    while (w && w != GTK_WIDGET(self->view_table) && !CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(w)) w = gtk_widget_get_parent(w);
+    return w && CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(w) ? w : nullptr;
 }
 
 void view_table_pressed_handler(GtkGestureClick* gesture, gint, gdouble x, gdouble y, Self* self) {
     if (gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture)) != GDK_BUTTON_SECONDARY) return;
-    if (GtkWidget* label = label_at(self, x, y)) {
+    if (GtkWidget* label = cell_at(self, x, y)) {
         auto* row = static_cast<Row*>(g_object_get_data(G_OBJECT(label), kRow));
         set_current_cell(self, row, GPOINTER_TO_INT(g_object_get_data(G_OBJECT(label), kIndex)));
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Common/ref.hpp"
+#include "Interface/DataGrid/grid_cell.hpp"
 #include "Interface/DataGrid/grid_cells.hpp"
 #include "Interface/DataGrid/grid_services.hpp"
 #include "Providers/Contracts/column_model.hpp"
@@ -122,17 +123,27 @@ void on_leave(GtkEventControllerMotion* motion, gpointer) {
 
 // --- Defaults ------------------------------------------------------------------------------------
 
+// The editable label of a cell is made when an edit starts: it takes the cell's keys and reports
+// its edits through the dispatchers.
+void on_editor_created(CorvaneInterfaceDataGridGridCell* cell, GtkEditableLabel* editor, gpointer self) {
+    g_object_set_data(G_OBJECT(editor), kIndex, g_object_get_data(G_OBJECT(cell), kIndex));
+    g_object_set_data(G_OBJECT(editor), kType, g_object_get_data(G_OBJECT(cell), kType));
+    auto* row = static_cast<GObject*>(g_object_get_data(G_OBJECT(cell), kRow));
+    g_object_set_data_full(G_OBJECT(editor), kRow, row ? g_object_ref(row) : nullptr, row ? g_object_unref : nullptr);
+    g_signal_connect_object(editor, "notify::editing", G_CALLBACK(on_editing), self, GConnectFlags(0));
+    g_signal_connect_object(editor, "changed", G_CALLBACK(on_changed), self, GConnectFlags(0));
+}
+
 void real_column_setup_handler(Self* self, GtkSignalListItemFactory* factory, GtkListItem* listitem) {
-    GtkWidget* label = gtk_editable_label_new("");
-    gtk_editable_set_alignment(GTK_EDITABLE(label), 0);
-    g_object_set_data(G_OBJECT(label), kIndex, GINT_TO_POINTER(data_int(factory, kIndex)));
-    g_object_set_data(G_OBJECT(label), kType, GINT_TO_POINTER(data_int(factory, kType)));
-    g_signal_connect_object(label, "notify::editing", G_CALLBACK(on_editing), self, GConnectFlags(0));
+    GtkWidget* cell = corvane_interface_data_grid_grid_cell_new();
+    g_object_set_data(G_OBJECT(cell), kIndex, GINT_TO_POINTER(data_int(factory, kIndex)));
+    g_object_set_data(G_OBJECT(cell), kType, GINT_TO_POINTER(data_int(factory, kType)));
+    g_signal_connect_object(cell, "editor-created", G_CALLBACK(on_editor_created), self, GConnectFlags(0));
     GtkEventController* motion = gtk_event_controller_motion_new();
     g_signal_connect_object(motion, "enter", G_CALLBACK(on_enter), self, GConnectFlags(0));
     g_signal_connect(motion, "leave", G_CALLBACK(on_leave), nullptr);
-    gtk_widget_add_controller(label, motion);
-    gtk_list_item_set_child(listitem, label);
+    gtk_widget_add_controller(cell, motion);
+    gtk_list_item_set_child(listitem, cell);
 }
 
 void set_kind_class(GtkWidget* label, const char* css) {
@@ -141,30 +152,38 @@ void set_kind_class(GtkWidget* label, const char* css) {
     gtk_widget_add_css_class(label, css);
 }
 
+void set_row(GObject* widget, CorvaneProvidersContractsRowModel* row) {
+    g_object_set_data_full(widget, kRow, row ? g_object_ref(row) : nullptr, row ? g_object_unref : nullptr);
+}
+
 void real_column_bind_handler(Self* self, GtkSignalListItemFactory* factory, GtkListItem* listitem) {
-    GtkWidget* label = gtk_list_item_get_child(listitem);
-    if (!GTK_IS_EDITABLE_LABEL(label)) return;
-    g_signal_handlers_disconnect_by_func(label, reinterpret_cast<gpointer>(on_changed), self);
+    GtkWidget* child = gtk_list_item_get_child(listitem);
+    if (!CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(child)) return;
+    auto* cell = CORVANE_INTERFACE_DATA_GRID_GRID_CELL(child);
+    // Filling the text is no edit: the editor (while one exists) does not report it.
+    GtkEditableLabel* editor = corvane_interface_data_grid_grid_cell_get_editor(cell);
+    if (editor) g_signal_handlers_disconnect_by_func(editor, reinterpret_cast<gpointer>(on_changed), self);
     GObject* item = G_OBJECT(gtk_list_item_get_item(listitem));
     auto* row = item && CORVANE_PROVIDERS_CONTRACTS_IS_ROW_MODEL(item) ? CORVANE_PROVIDERS_CONTRACTS_ROW_MODEL(item) : nullptr;
-    g_object_set_data_full(G_OBJECT(label), kRow, row ? g_object_ref(row) : nullptr, row ? g_object_unref : nullptr);
+    set_row(G_OBJECT(cell), row);
+    if (editor) set_row(G_OBJECT(editor), row);
     gint column = data_int(factory, kIndex);
     auto value = adopt(row ? corvane_providers_contracts_row_model_get_value_at(row, column) : nullptr);
     if (value) {
-        auto kind = Kind(data_int(label, kType));
+        auto kind = Kind(data_int(cell, kType));
         if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_NULL(value.get())) {
-            gtk_editable_set_text(GTK_EDITABLE(label), "(Null)");
-            set_kind_class(label, "datagrid-dbnull");
+            corvane_interface_data_grid_grid_cell_set_text(cell, "(Null)");
+            set_kind_class(child, "datagrid-dbnull");
         } else if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BINARY(value.get())) {
-            gtk_editable_set_text(GTK_EDITABLE(label), grid::binary_summary(value.get()).c_str());
-            set_kind_class(label, grid::kind_class(kind));
+            corvane_interface_data_grid_grid_cell_set_text(cell, grid::binary_summary(value.get()).c_str());
+            set_kind_class(child, grid::kind_class(kind));
         } else {
             CString text(corvane_providers_contracts_value_object_to_string(value.get()));
-            gtk_editable_set_text(GTK_EDITABLE(label), str_or(text.get()));
-            set_kind_class(label, grid::kind_class(kind));
+            corvane_interface_data_grid_grid_cell_set_text(cell, str_or(text.get()));
+            set_kind_class(child, grid::kind_class(kind));
         }
     }
-    g_signal_connect_object(label, "changed", G_CALLBACK(on_changed), self, GConnectFlags(0));
+    if (editor) g_signal_connect_object(editor, "changed", G_CALLBACK(on_changed), self, GConnectFlags(0));
 }
 
 void real_editable_changed_handler(Self*, GtkEditable*) {}
@@ -172,7 +191,8 @@ void real_editable_editing_handler(Self*, GObject*, GParamSpec*) {}
 
 void real_editable_enter_handler(Self*, GtkEventControllerMotion* motion, gdouble, gdouble) {
     GtkWidget* widget = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(motion));
-    if (GTK_IS_EDITABLE_LABEL(widget)) gtk_widget_add_css_class(widget, kCurrent);
+    if (CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(widget) || GTK_IS_EDITABLE_LABEL(widget))
+        gtk_widget_add_css_class(widget, kCurrent);
 }
 
 GtkColumnView* real_get_grid(Self*) { return nullptr; }

@@ -12,23 +12,25 @@ G_DECLARE_INTERFACE(CorvaneInterfaceDataGridIGridable, corvane_interface_data_gr
                     CORVANE_INTERFACE_DATA_GRID, IGRIDABLE, GObject)
 
 // A widget that shows a TableModel in a GtkColumnView (read-only property "grid"). `make_grid` builds
-// one column per model column; each cell is a GtkEditableLabel carrying the object data "COLUMN.INDEX"
-// (column position), "COLUMN.TYPE" (the column's DataType) and "COLUMN.ROW" (the RowModel shown, a
-// reference). The interface's own signal connections always go through the dispatchers below, so an
-// implementer's override is what runs.
+// one column per model column. By default each cell is a GridCell (grid_cell.hpp) carrying the object
+// data "COLUMN.INDEX" (column position), "COLUMN.TYPE" (the column's DataType) and "COLUMN.ROW" (the
+// RowModel shown, a reference); when the user edits it, it becomes a GtkEditableLabel with the same
+// data, whose "notify::editing" and "changed" reach `editable_editing_handler` and
+// `editable_changed_handler`. The interface's own signal connections always go through the
+// dispatchers below, so an implementer's override is what runs.
 struct _CorvaneInterfaceDataGridIGridableInterface {
     GTypeInterface parent_iface;
-    // Default: builds the cell label.
+    // Default: builds the cell (a GridCell).
     void (*column_setup_handler)(CorvaneInterfaceDataGridIGridable* self, GtkSignalListItemFactory* factory,
                                  GtkListItem* listitem);
-    // Default: fills the cell label from the row.
+    // Default: fills the cell from the row: its text, "COLUMN.ROW" and its kind class.
     void (*column_bind_handler)(CorvaneInterfaceDataGridIGridable* self, GtkSignalListItemFactory* factory,
                                 GtkListItem* listitem);
-    // Default: nothing.
+    // Default: nothing. `sender` is the editable label of the cell being edited.
     void (*editable_changed_handler)(CorvaneInterfaceDataGridIGridable* self, GtkEditable* sender);
-    // Default: nothing.
+    // Default: nothing. `object` is the editable label whose "editing" changed.
     void (*editable_editing_handler)(CorvaneInterfaceDataGridIGridable* self, GObject* object, GParamSpec* pspec);
-    // Default: adds "datagrid-current" to the label under the pointer.
+    // Default: adds "datagrid-current" to the cell under the pointer.
     void (*editable_enter_handler)(CorvaneInterfaceDataGridIGridable* self, GtkEventControllerMotion* motion,
                                    gdouble x, gdouble y);
     // Default: none.

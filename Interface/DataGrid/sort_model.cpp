@@ -31,6 +31,11 @@ constexpr guint kSyncRows = 20000;
 constexpr guint kIncrementalLimit = 64;
 // Time spent reading keys per main-loop turn.
 constexpr gint64 kSliceMicros = 6000;
+// A list view keeps widgets for about 200 rows around what it shows (GTK 4.8: 205). Making cell
+// widgets is what costs, so a new list is shown in steps of kRevealStep rows until kHead rows are
+// there, one step per main-loop turn; the rest then follows at once (it needs no new widgets).
+constexpr guint kRevealStep = 32;
+constexpr guint kHead = 256;
 
 enum class KeyType { Integer, Double, Text };
 
@@ -252,6 +257,8 @@ struct CorvaneInterfaceDataGridSortModelPrivate {
     // What is shown: the model's order, or `perm` (sorted position -> model position).
     bool sorted = false;
     bool generic = false;  // sorted through gtk_sorter_compare: no keys kept
+    guint limit = G_MAXUINT;  // items shown while a new list is revealed step by step
+    guint reveal_source = 0;
     Spec spec;
     std::vector<KeyColumn> keys;
     std::vector<guint> perm;
@@ -290,10 +297,57 @@ void emit(Self* self, guint position, guint removed, guint added) {
     if (removed || added) g_list_model_items_changed(G_LIST_MODEL(self), position, removed, added);
 }
 
+bool busy(Self* self) { return priv(self)->pending || priv(self)->reveal_source != 0; }
+
+void notify_busy(Self* self, bool before) {
+    if (before != busy(self)) g_object_notify_by_pspec(G_OBJECT(self), props[PROP_PENDING]);
+}
+
 void set_pending(Self* self, bool pending) {
-    if (priv(self)->pending == pending) return;
+    bool before = busy(self);
     priv(self)->pending = pending;
-    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_PENDING]);
+    notify_busy(self, before);
+}
+
+guint full_count(Self* self) { return priv(self)->sorted ? guint(priv(self)->perm.size()) : source_n(self); }
+guint shown_count(Self* self) { return std::min(priv(self)->limit, full_count(self)); }
+
+gboolean reveal_step(gpointer data) {
+    auto* self = static_cast<Self*>(data);
+    auto* p = priv(self);
+    guint shown = shown_count(self), full = full_count(self);
+    guint next = shown + kRevealStep >= kHead ? full : shown + kRevealStep;
+    if (next >= full) {
+        p->reveal_source = 0;
+        p->limit = G_MAXUINT;
+        emit(self, shown, 0, full - shown);
+        g_object_notify_by_pspec(G_OBJECT(self), props[PROP_PENDING]);
+        return G_SOURCE_REMOVE;
+    }
+    p->limit = next;
+    emit(self, shown, 0, next - shown);
+    return G_SOURCE_CONTINUE;
+}
+
+// Replaces everything shown by the state `apply` sets up: one change swaps all rows shown for the
+// first kRevealStep rows of the new list, the next rows follow step by step (reveal_step). A list view
+// makes its row widgets anew for new rows and looks for the rows it tracks (focus, scroll anchor)
+// among all rows added by a change, asking the model for each: small steps keep both cheap.
+template <typename Apply>
+void replace_all(Self* self, guint old_n, Apply apply) {
+    auto* p = priv(self);
+    bool before = busy(self);
+    remove_source(p->reveal_source);
+    p->limit = G_MAXUINT;
+    apply();
+    guint full = full_count(self);
+    p->limit = std::min(full, kRevealStep);
+    emit(self, 0, old_n, p->limit);
+    if (p->limit < full)
+        p->reveal_source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, reveal_step, self, nullptr);
+    else
+        p->limit = G_MAXUINT;
+    notify_busy(self, before);
 }
 
 // Forgets the sort being worked out.
@@ -312,13 +366,14 @@ void cancel(Self* self) {
 void show_unsorted(Self* self) {
     auto* p = priv(self);
     if (!p->sorted) return;
-    guint old_n = guint(p->perm.size());
-    p->sorted = false;
-    p->generic = false;
-    p->spec.clear();
-    p->keys.clear();
-    std::vector<guint>().swap(p->perm);
-    emit(self, 0, old_n, source_n(self));
+    guint old_n = shown_count(self);
+    replace_all(self, old_n, [p] {
+        p->sorted = false;
+        p->generic = false;
+        p->spec.clear();
+        p->keys.clear();
+        std::vector<guint>().swap(p->perm);
+    });
 }
 
 // --- Working out the sort order from the sorter -----------------------------------------------
@@ -421,15 +476,16 @@ bool read_keys(Self* self, Job& job, gint64 deadline) {
 
 void apply_job(Self* self, Job& job) {
     auto* p = priv(self);
-    guint old_n = p->sorted ? guint(p->perm.size()) : source_n(self);
-    p->keys = std::move(job.keys);
-    p->perm = std::move(job.perm);
-    p->spec = job.spec;
-    p->sorted = true;
-    p->generic = false;
+    guint old_n = shown_count(self);
+    replace_all(self, old_n, [&] {
+        p->keys = std::move(job.keys);
+        p->perm = std::move(job.perm);
+        p->spec = job.spec;
+        p->sorted = true;
+        p->generic = false;
+    });
     p->pending_spec.clear();
     set_pending(self, false);
-    emit(self, 0, old_n, guint(p->perm.size()));
 }
 
 void sorted_on_worker(GObject* object, GAsyncResult* result, gpointer) {
@@ -494,7 +550,7 @@ void start(Self* self, const Spec& spec) {
 void sort_generic(Self* self) {
     auto* p = priv(self);
     cancel(self);
-    guint old_n = p->sorted ? guint(p->perm.size()) : source_n(self);
+    guint old_n = shown_count(self);
     GListModel* model = source(self);
     guint n = source_n(self);
     std::vector<Ref<GObject>> items(n);
@@ -505,12 +561,13 @@ void sort_generic(Self* self) {
     std::stable_sort(perm.begin(), perm.end(), [&](guint a, guint b) {
         return gtk_sorter_compare(sorter, items[a].get(), items[b].get()) == GTK_ORDERING_SMALLER;
     });
-    p->perm.swap(perm);
-    p->keys.clear();
-    p->spec.clear();
-    p->sorted = true;
-    p->generic = true;
-    emit(self, 0, old_n, n);
+    replace_all(self, old_n, [&] {
+        p->perm.swap(perm);
+        p->keys.clear();
+        p->spec.clear();
+        p->sorted = true;
+        p->generic = true;
+    });
 }
 
 // Works out the order anew after the sorter or the model was replaced or changed its sorting.
@@ -527,46 +584,66 @@ void resort(Self* self) {
     start(self, spec);
 }
 
-// Rows removed from or added to a sorted table model, placed one by one.
+// Rows removed from or added to a sorted table model, taken out and placed one by one. Every change
+// reported leaves the shown order consistent with the model, so views may read any item meanwhile.
 void change_incrementally(Self* self, guint pos, guint removed, guint added) {
     auto* p = priv(self);
-    const std::vector<guint>& old_perm = p->perm;
-    const size_t old_n = old_perm.size();
-    const gint64 shift = gint64(added) - gint64(removed);
-    std::vector<gint64> old_mapped(old_n);
-    std::vector<guint> next;
-    next.reserve(old_n + added);
-    for (size_t i = 0; i < old_n; ++i) {
-        guint j = old_perm[i];
-        if (j < pos) {
-            old_mapped[i] = j;
-        } else if (j < pos + removed) {
-            old_mapped[i] = -1;
-            continue;
-        } else {
-            old_mapped[i] = gint64(j) + shift;
-        }
-        next.push_back(guint(old_mapped[i]));
+    std::vector<guint>& perm = p->perm;
+    // Model positions after the change, and where the removed rows were shown.
+    std::vector<guint> gone;
+    for (size_t i = 0; i < perm.size(); ++i) {
+        guint j = perm[i];
+        if (j >= pos && j < pos + removed)
+            gone.push_back(guint(i));
+        else if (j >= pos + removed)
+            perm[i] = j - removed + added;
     }
     for (auto& k : p->keys) k.erase(pos, removed);
     if (added) {
         grid::CellReader reader(source_table(self));
         for (guint a = 0; a < added; ++a)
             for (auto& k : p->keys) k.insert(reader, pos + a, pos + a);
-        for (guint a = 0; a < added; ++a) {
-            guint row = pos + a;
-            auto at = std::lower_bound(next.begin(), next.end(), row,
-                                       [&](guint x, guint y) { return compare_rows(p->keys, x, y) < 0; });
-            next.insert(at, row);
-        }
     }
-    const size_t new_n = next.size();
-    size_t f = 0;
-    while (f < old_n && f < new_n && old_mapped[f] == gint64(next[f])) ++f;
-    size_t s = 0;
-    while (s < old_n - f && s < new_n - f && old_mapped[old_n - 1 - s] == gint64(next[new_n - 1 - s])) ++s;
-    p->perm.swap(next);
-    emit(self, guint(f), guint(old_n - f - s), guint(new_n - f - s));
+    if (gone.size() == 1) {
+        perm.erase(perm.begin() + gone[0]);
+        emit(self, gone[0], 1, 0);
+    } else if (!gone.empty()) {
+        guint first = gone.front(), span = gone.back() - gone.front() + 1;
+        std::vector<guint> kept;
+        kept.reserve(perm.size() - gone.size());
+        for (size_t i = 0, g = 0; i < perm.size(); ++i) {
+            if (g < gone.size() && gone[g] == i) {
+                ++g;
+                continue;
+            }
+            kept.push_back(perm[i]);
+        }
+        perm.swap(kept);
+        emit(self, first, span, span - guint(gone.size()));
+    }
+    for (guint a = 0; a < added; ++a) {
+        guint row = pos + a;
+        auto at = std::lower_bound(perm.begin(), perm.end(), row,
+                                   [&](guint x, guint y) { return compare_rows(p->keys, x, y) < 0; });
+        guint q = guint(at - perm.begin());
+        perm.insert(at, row);
+        emit(self, q, 0, 1);
+    }
+}
+
+// A change of the model while an unsorted list is being revealed: views know the first `limit` rows.
+void change_while_revealing(Self* self, guint pos, guint removed, guint added) {
+    auto* p = priv(self);
+    if (pos >= p->limit) return;  // beyond what is shown: the shown rows did not change
+    guint gone = std::min(removed, p->limit - pos);
+    p->limit = p->limit - gone + added;
+    bool before = busy(self);
+    if (p->limit >= source_n(self)) {
+        remove_source(p->reveal_source);
+        p->limit = G_MAXUINT;
+    }
+    emit(self, pos, gone, added);
+    notify_busy(self, before);
 }
 
 void on_items_changed(GListModel*, guint pos, guint removed, guint added, gpointer data) {
@@ -574,7 +651,20 @@ void on_items_changed(GListModel*, guint pos, guint removed, guint added, gpoint
     auto* p = priv(self);
     const bool was_pending = p->pending;
     const Spec wanted = was_pending ? p->pending_spec : Spec();
-    if (!p->sorted) {
+    if (p->reveal_source && !p->sorted) {
+        change_while_revealing(self, pos, removed, added);
+    } else if (p->reveal_source) {
+        // Rare: a sorted list changed while it was being revealed. Show it unsorted and sort anew.
+        Spec spec = p->spec;
+        replace_all(self, p->limit, [p] {
+            p->sorted = false;
+            p->generic = false;
+            p->spec.clear();
+            p->keys.clear();
+            std::vector<guint>().swap(p->perm);
+        });
+        if (!was_pending) start(self, spec);
+    } else if (!p->sorted) {
         emit(self, pos, removed, added);
     } else if (p->generic) {
         sort_generic(self);
@@ -598,10 +688,7 @@ static GType list_get_item_type(GListModel* model) {
     return inner ? g_list_model_get_item_type(inner) : G_TYPE_OBJECT;
 }
 
-static guint list_get_n_items(GListModel* model) {
-    auto* self = CORVANE_INTERFACE_DATA_GRID_SORT_MODEL(model);
-    return priv(self)->sorted ? guint(priv(self)->perm.size()) : source_n(self);
-}
+static guint list_get_n_items(GListModel* model) { return shown_count(CORVANE_INTERFACE_DATA_GRID_SORT_MODEL(model)); }
 
 static gpointer list_get_item(GListModel* model, guint position) {
     auto* self = CORVANE_INTERFACE_DATA_GRID_SORT_MODEL(model);
@@ -621,7 +708,7 @@ static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspe
     switch (id) {
     case PROP_MODEL: g_value_set_object(value, priv(self)->model.get()); break;
     case PROP_SORTER: g_value_set_object(value, priv(self)->sorter.get()); break;
-    case PROP_PENDING: g_value_set_boolean(value, priv(self)->pending); break;
+    case PROP_PENDING: g_value_set_boolean(value, busy(self)); break;
     default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
     }
 }
@@ -639,6 +726,7 @@ static void dispose(GObject* obj) {
     auto* self = CORVANE_INTERFACE_DATA_GRID_SORT_MODEL(obj);
     auto* p = priv(self);
     cancel(self);
+    remove_source(p->reveal_source);
     if (p->model && p->model_changed) g_signal_handler_disconnect(p->model.get(), p->model_changed);
     if (p->sorter && p->sorter_changed) g_signal_handler_disconnect(p->sorter.get(), p->sorter_changed);
     p->model_changed = p->sorter_changed = 0;
@@ -683,17 +771,18 @@ void corvane_interface_data_grid_sort_model_set_model(Self* self, GListModel* mo
     auto* p = priv(self);
     if (G_OBJECT(model) == p->model.get()) return;
     cancel(self);
-    guint old_n = p->sorted ? guint(p->perm.size()) : source_n(self);
+    guint old_n = shown_count(self);
     if (p->model && p->model_changed) g_signal_handler_disconnect(p->model.get(), p->model_changed);
     p->model_changed = 0;
-    p->model = retain(G_OBJECT(model));
-    p->sorted = false;
-    p->generic = false;
-    p->spec.clear();
-    p->keys.clear();
-    std::vector<guint>().swap(p->perm);
+    replace_all(self, old_n, [&] {
+        p->model = retain(G_OBJECT(model));
+        p->sorted = false;
+        p->generic = false;
+        p->spec.clear();
+        p->keys.clear();
+        std::vector<guint>().swap(p->perm);
+    });
     if (model) p->model_changed = g_signal_connect(model, "items-changed", G_CALLBACK(on_items_changed), self);
-    emit(self, 0, old_n, source_n(self));
     resort(self);
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_MODEL]);
 }
@@ -717,12 +806,12 @@ void corvane_interface_data_grid_sort_model_set_sorter(Self* self, GtkSorter* so
 
 gboolean corvane_interface_data_grid_sort_model_get_pending(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_SORT_MODEL(self), FALSE);
-    return priv(self)->pending;
+    return busy(self);
 }
 
 guint corvane_interface_data_grid_sort_model_get_source_position(Self* self, guint position) {
     g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_SORT_MODEL(self), G_MAXUINT);
     auto* p = priv(self);
-    if (p->sorted) return position < p->perm.size() ? p->perm[position] : G_MAXUINT;
-    return position < source_n(self) ? position : G_MAXUINT;
+    if (position >= shown_count(self)) return G_MAXUINT;
+    return p->sorted ? p->perm[position] : position;
 }
