@@ -3,6 +3,7 @@
 #include "Interface/kapplication.hpp"
 
 int main(int argc, char** argv) {
+    /* The library keeps the application object for the whole process. */
     CorvaneInterfaceKApplication* app = corvane_interface_kapplication_get_singleton();
     gchar* exe = g_file_read_link("/proc/self/exe", NULL);
     gchar* home = exe ? g_path_get_dirname(exe) : g_get_current_dir();
@@ -10,6 +11,5 @@ int main(int argc, char** argv) {
     int status = g_application_run(G_APPLICATION(app), argc, argv);
     g_free(home);
     g_free(exe);
-    g_object_unref(app);
     return status;
 }

@@ -13,7 +13,8 @@ struct CorvaneBrennicContractsSettingNetworkSettingPrivate {
     corvane::setting::Values values;
 };
 
-enum { PROP_0, PROP_PROXY_USING, PROP_PROXY_TYPE, PROP_PROXY_HOST, PROP_PROXY_PORT, PROP_PROXY_USERNAME, PROP_PROXY_PASSWORD, N_PROPS };
+enum { PROP_0, PROP_PROXY_USING, PROP_PROXY_TYPE, PROP_PROXY_HOST, PROP_PROXY_PORT, PROP_PROXY_USERNAME, PROP_PROXY_PASSWORD,
+       PROP_ANALYTICS_ENDPOINT, PROP_ANALYTICS_MEASUREMENT_ID, PROP_ANALYTICS_API_SECRET, PROP_VERSION_ENDPOINT, N_PROPS };
 static GParamSpec* props[N_PROPS];
 
 G_DEFINE_TYPE_WITH_PRIVATE(CorvaneBrennicContractsSettingNetworkSetting, corvane_brennic_contracts_setting_network_setting, G_TYPE_OBJECT)
@@ -65,6 +66,11 @@ static void corvane_brennic_contracts_setting_network_setting_class_init(Corvane
     props[PROP_PROXY_PORT] = g_param_spec_uint("proxy-port", nullptr, nullptr, 0, 65535, 8080, FLAGS);
     props[PROP_PROXY_USERNAME] = g_param_spec_string("proxy-username", nullptr, nullptr, "", FLAGS);
     props[PROP_PROXY_PASSWORD] = g_param_spec_string("proxy-password", nullptr, nullptr, "", FLAGS);
+    // Online services: nothing is sent while an endpoint is empty, which is the default.
+    props[PROP_ANALYTICS_ENDPOINT] = g_param_spec_string("analytics-endpoint", nullptr, nullptr, "", FLAGS);
+    props[PROP_ANALYTICS_MEASUREMENT_ID] = g_param_spec_string("analytics-measurement-id", nullptr, nullptr, "G-7KQ9M2XT5D", FLAGS);
+    props[PROP_ANALYTICS_API_SECRET] = g_param_spec_string("analytics-api-secret", nullptr, nullptr, "Nw5Tc8Hq1Vy3Bd6P_pQe2R", FLAGS);
+    props[PROP_VERSION_ENDPOINT] = g_param_spec_string("version-endpoint", nullptr, nullptr, "", FLAGS);
     g_object_class_install_properties(oc, N_PROPS, props);
 }
 
@@ -166,3 +172,15 @@ void corvane_brennic_contracts_setting_network_setting_set_proxy_password(Corvan
     g_object_set_property(G_OBJECT(self), "proxy-password", &v);
     g_value_unset(&v);
 }
+
+#define STRING_GETTER(member, PROP)                                                                     \
+    const gchar* corvane_brennic_contracts_setting_network_setting_get_##member(                         \
+        CorvaneBrennicContractsSettingNetworkSetting* self) {                                            \
+        g_return_val_if_fail(self != NULL, nullptr);                                                     \
+        return g_value_get_string(priv(self)->values.at(PROP));                                          \
+    }
+STRING_GETTER(analytics_endpoint, PROP_ANALYTICS_ENDPOINT)
+STRING_GETTER(analytics_measurement_id, PROP_ANALYTICS_MEASUREMENT_ID)
+STRING_GETTER(analytics_api_secret, PROP_ANALYTICS_API_SECRET)
+STRING_GETTER(version_endpoint, PROP_VERSION_ENDPOINT)
+#undef STRING_GETTER

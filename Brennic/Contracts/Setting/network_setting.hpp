@@ -29,4 +29,13 @@ void corvane_brennic_contracts_setting_network_setting_set_proxy_username(Corvan
 const gchar* corvane_brennic_contracts_setting_network_setting_get_proxy_password(CorvaneBrennicContractsSettingNetworkSetting* self);
 void corvane_brennic_contracts_setting_network_setting_set_proxy_password(CorvaneBrennicContractsSettingNetworkSetting* self, const gchar* value);
 
+// Online services (set through the properties of the same names). An empty endpoint switches the
+// service off; the endpoints are empty by default.
+// analytics_endpoint: scheme and host of the analytics collection endpoint, e.g. "https://host".
+const gchar* corvane_brennic_contracts_setting_network_setting_get_analytics_endpoint(CorvaneBrennicContractsSettingNetworkSetting* self);
+const gchar* corvane_brennic_contracts_setting_network_setting_get_analytics_measurement_id(CorvaneBrennicContractsSettingNetworkSetting* self);
+const gchar* corvane_brennic_contracts_setting_network_setting_get_analytics_api_secret(CorvaneBrennicContractsSettingNetworkSetting* self);
+// version_endpoint: base address of the version and announcement service.
+const gchar* corvane_brennic_contracts_setting_network_setting_get_version_endpoint(CorvaneBrennicContractsSettingNetworkSetting* self);
+
 G_END_DECLS

@@ -42,6 +42,7 @@ void change_everything(Setting* s) {
     corvane_brennic_contracts_setting_network_setting_set_proxy_using(network, TRUE);
     corvane_brennic_contracts_setting_network_setting_set_proxy_host(network, "proxy.example.com");
     corvane_brennic_contracts_setting_network_setting_set_proxy_port(network, 3128);
+    g_object_set(network, "version-endpoint", "https://updates.example.org", nullptr);
     auto* logging = corvane_brennic_contracts_setting_user_setting_get_logging(s);
     corvane_brennic_contracts_setting_logging_setting_set_logger_level(logging, 2);
     corvane_brennic_contracts_setting_logging_setting_set_file_size_max(logging, 3);
@@ -71,6 +72,10 @@ void expect_everything_changed(Setting* s) {
     EXPECT_TRUE(corvane_brennic_contracts_setting_network_setting_get_proxy_using(network));
     EXPECT_STREQ(corvane_brennic_contracts_setting_network_setting_get_proxy_host(network), "proxy.example.com");
     EXPECT_EQ(corvane_brennic_contracts_setting_network_setting_get_proxy_port(network), 3128u);
+    EXPECT_STREQ(corvane_brennic_contracts_setting_network_setting_get_version_endpoint(network), "https://updates.example.org");
+    // The online services stay off unless an endpoint is chosen.
+    EXPECT_STREQ(corvane_brennic_contracts_setting_network_setting_get_analytics_endpoint(network), "");
+    EXPECT_STREQ(corvane_brennic_contracts_setting_network_setting_get_analytics_measurement_id(network), "G-7KQ9M2XT5D");
     auto* logging = corvane_brennic_contracts_setting_user_setting_get_logging(s);
     EXPECT_EQ(corvane_brennic_contracts_setting_logging_setting_get_logger_level(logging), 2u);
     EXPECT_EQ(corvane_brennic_contracts_setting_logging_setting_get_file_size_bytes(logging), 10u * 1048576u);

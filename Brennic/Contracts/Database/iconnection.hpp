@@ -1,0 +1,167 @@
+#pragma once
+
+#include <gio/gio.h>
+#include "Brennic/Contracts/Database/iadaptable.hpp"
+#include "Brennic/Contracts/Database/ibuildable.hpp"
+#include "Brennic/Contracts/Database/iexplorable.hpp"
+#include "Brennic/Contracts/Database/iformattable.hpp"
+#include "Brennic/Contracts/Database/iinspectable.hpp"
+#include "Brennic/Contracts/Database/istatement.hpp"
+#include "Providers/Contracts/idata_reader.hpp"
+#include "Providers/Contracts/server.hpp"
+#include "Providers/Contracts/table_model.hpp"
+#include "Providers/Contracts/value_object.hpp"
+
+G_BEGIN_DECLS
+
+// Connection states; get_status answers one of these.
+typedef enum {
+    CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_INITIAL = 0,
+    CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENING = 1,
+    CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENED = 2,
+    CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_FAILED = 3,
+    CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_CLOSED = 4,
+} CorvaneBrennicContractsDatabaseConnectionStatus;
+
+#define CORVANE_BRENNIC_CONTRACTS_DATABASE_TYPE_ICONNECTION (corvane_brennic_contracts_database_iconnection_get_type())
+G_DECLARE_INTERFACE(CorvaneBrennicContractsDatabaseIConnection, corvane_brennic_contracts_database_iconnection,
+                    CORVANE_BRENNIC_CONTRACTS_DATABASE, ICONNECTION, GObject)
+
+// A connection to one database. Every call runs on the connection's own worker, one after another
+// in the order they were made; `_async` forms complete on the caller's thread-default main context.
+// Failures are errors of the "PostgreSQL" domain: -1 connection faults (also a closed or never
+// opened connection), -2 statement faults.
+//
+// `params` (may be NULL) is a GPtrArray of strings for $1, $2, ... in the SQL: each is written as
+// an escaped literal (a NULL element as NULL); placeholders inside strings, quoted names, dollar
+// bodies and comments are left alone; a placeholder without a value is an error.
+//
+// transaction() takes an exclusive lease: until commit() or rollback(), only calls that belong to
+// the lease run (the code that called transaction(), synchronous calls made from it, and the
+// completion callbacks of its asynchronous calls with whatever they call). Other calls wait until
+// the lease ends; a blocking call from the main thread that does not belong to the lease fails at
+// once instead of waiting, since the lease can only end on that thread.
+struct _CorvaneBrennicContractsDatabaseIConnectionInterface {
+    GTypeInterface parent_iface;
+    gboolean (*open)(CorvaneBrennicContractsDatabaseIConnection* self, CorvaneProvidersContractsServer* server, GObject* network, GError** error);
+    void (*open_async)(CorvaneBrennicContractsDatabaseIConnection* self, CorvaneProvidersContractsServer* server, GObject* network,
+                       GAsyncReadyCallback callback, gpointer user_data);
+    gboolean (*open_finish)(CorvaneBrennicContractsDatabaseIConnection* self, GAsyncResult* result, GError** error);
+    gboolean (*reopen)(CorvaneBrennicContractsDatabaseIConnection* self, GError** error);
+    void (*reopen_async)(CorvaneBrennicContractsDatabaseIConnection* self, GAsyncReadyCallback callback, gpointer user_data);
+    gboolean (*reopen_finish)(CorvaneBrennicContractsDatabaseIConnection* self, GAsyncResult* result, GError** error);
+    void (*close)(CorvaneBrennicContractsDatabaseIConnection* self);
+    gint (*get_status)(CorvaneBrennicContractsDatabaseIConnection* self);
+    CorvaneProvidersContractsServer* (*get_server)(CorvaneBrennicContractsDatabaseIConnection* self);
+    const gchar* (*get_version)(CorvaneBrennicContractsDatabaseIConnection* self);
+    GObject** (*execute)(CorvaneBrennicContractsDatabaseIConnection* self, const gchar* sql, GPtrArray* params, gint* count, GError** error);
+    void (*execute_async)(CorvaneBrennicContractsDatabaseIConnection* self, const gchar* sql, GPtrArray* params, GAsyncReadyCallback callback,
+                          gpointer user_data);
+    GObject** (*execute_finish)(CorvaneBrennicContractsDatabaseIConnection* self, GAsyncResult* result, gint* count, GError** error);
+    gint64 (*execute_no_query)(CorvaneBrennicContractsDatabaseIConnection* self, const gchar* sql, GPtrArray* params, GError** error);
+    void (*execute_no_query_async)(CorvaneBrennicContractsDatabaseIConnection* self, const gchar* sql, GPtrArray* params,
+                                   GAsyncReadyCallback callback, gpointer user_data);
+    gint64 (*execute_no_query_finish)(CorvaneBrennicContractsDatabaseIConnection* self, GAsyncResult* result, GError** error);
+    CorvaneProvidersContractsTableModel* (*execute_as_model)(CorvaneBrennicContractsDatabaseIConnection* self, const gchar* sql, gboolean flag,
+                                                             GError** error);
+    void (*execute_as_model_async)(CorvaneBrennicContractsDatabaseIConnection* self, const gchar* sql, GAsyncReadyCallback callback, gpointer user_data);
+    CorvaneProvidersContractsTableModel* (*execute_as_model_finish)(CorvaneBrennicContractsDatabaseIConnection* self, GAsyncResult* result,
+                                                                    GError** error);
+    CorvaneProvidersContractsValueObject* (*execute_as_scalar)(CorvaneBrennicContractsDatabaseIConnection* self, const gchar* sql, GPtrArray* params,
+                                                               GError** error);
+    void (*execute_as_scalar_async)(CorvaneBrennicContractsDatabaseIConnection* self, const gchar* sql, GPtrArray* params,
+                                    GAsyncReadyCallback callback, gpointer user_data);
+    CorvaneProvidersContractsValueObject* (*execute_as_scalar_finish)(CorvaneBrennicContractsDatabaseIConnection* self, GAsyncResult* result,
+                                                                      GError** error);
+    CorvaneProvidersContractsIDataReader* (*execute_reader)(CorvaneBrennicContractsDatabaseIConnection* self, const gchar* sql, GError** error);
+    void (*execute_reader_async)(CorvaneBrennicContractsDatabaseIConnection* self, const gchar* sql, GAsyncReadyCallback callback, gpointer user_data);
+    CorvaneProvidersContractsIDataReader* (*execute_reader_finish)(CorvaneBrennicContractsDatabaseIConnection* self, GAsyncResult* result,
+                                                                   GError** error);
+    gboolean (*transaction)(CorvaneBrennicContractsDatabaseIConnection* self, GError** error);
+    gboolean (*commit)(CorvaneBrennicContractsDatabaseIConnection* self, GError** error);
+    gboolean (*rollback)(CorvaneBrennicContractsDatabaseIConnection* self, GError** error);
+    CorvaneBrennicContractsDatabaseIStatement* (*statement)(CorvaneBrennicContractsDatabaseIConnection* self);
+    CorvaneBrennicContractsDatabaseIAdaptable* (*adapter)(CorvaneBrennicContractsDatabaseIConnection* self);
+    CorvaneBrennicContractsDatabaseIBuildable* (*builder)(CorvaneBrennicContractsDatabaseIConnection* self);
+    CorvaneBrennicContractsDatabaseIInspectable* (*inspector)(CorvaneBrennicContractsDatabaseIConnection* self);
+    CorvaneBrennicContractsDatabaseIFormattable* (*formatter)(CorvaneBrennicContractsDatabaseIConnection* self);
+    CorvaneBrennicContractsDatabaseIExplorable* (*explorer)(CorvaneBrennicContractsDatabaseIConnection* self);
+};
+
+// Opens with the profile (kept and given back by get_server; the connection connects with a copy
+// whose passwords are in the clear) and the network settings (a NetworkSetting, kept; may be NULL).
+gboolean corvane_brennic_contracts_database_iconnection_open(CorvaneBrennicContractsDatabaseIConnection* self, CorvaneProvidersContractsServer* server,
+                                                            GObject* network, GError** error);
+void corvane_brennic_contracts_database_iconnection_open_async(CorvaneBrennicContractsDatabaseIConnection* self, CorvaneProvidersContractsServer* server,
+                                                              GObject* network, GAsyncReadyCallback callback, gpointer user_data);
+gboolean corvane_brennic_contracts_database_iconnection_open_finish(CorvaneBrennicContractsDatabaseIConnection* self, GAsyncResult* result, GError** error);
+// Connects again with the profile of the last open.
+gboolean corvane_brennic_contracts_database_iconnection_reopen(CorvaneBrennicContractsDatabaseIConnection* self, GError** error);
+void corvane_brennic_contracts_database_iconnection_reopen_async(CorvaneBrennicContractsDatabaseIConnection* self, GAsyncReadyCallback callback,
+                                                                gpointer user_data);
+gboolean corvane_brennic_contracts_database_iconnection_reopen_finish(CorvaneBrennicContractsDatabaseIConnection* self, GAsyncResult* result, GError** error);
+// Closes; calls still waiting fail with a "closed" error. Emits "closed" once, on the calling thread.
+void corvane_brennic_contracts_database_iconnection_close(CorvaneBrennicContractsDatabaseIConnection* self);
+// A CorvaneBrennicContractsDatabaseConnectionStatus (2 opened, 3 failed open).
+gint corvane_brennic_contracts_database_iconnection_get_status(CorvaneBrennicContractsDatabaseIConnection* self);
+// The profile given to open (borrowed), or NULL before.
+CorvaneProvidersContractsServer* corvane_brennic_contracts_database_iconnection_get_server(CorvaneBrennicContractsDatabaseIConnection* self);
+// The server's version text (borrowed); "" until opened.
+const gchar* corvane_brennic_contracts_database_iconnection_get_version(CorvaneBrennicContractsDatabaseIConnection* self);
+// Runs the statements of the text as one batch; a new array of new references, one per statement
+// (a TableModel for a statement with columns, a ValueUInt64 of the affected rows otherwise), its
+// length in `count`; a text without statements gives an empty array. Free each element with
+// g_object_unref and the array with g_free.
+GObject** corvane_brennic_contracts_database_iconnection_execute(CorvaneBrennicContractsDatabaseIConnection* self, const gchar* sql, GPtrArray* params,
+                                                                gint* count, GError** error);
+void corvane_brennic_contracts_database_iconnection_execute_async(CorvaneBrennicContractsDatabaseIConnection* self, const gchar* sql, GPtrArray* params,
+                                                                 GAsyncReadyCallback callback, gpointer user_data);
+GObject** corvane_brennic_contracts_database_iconnection_execute_finish(CorvaneBrennicContractsDatabaseIConnection* self, GAsyncResult* result,
+                                                                       gint* count, GError** error);
+// The number of affected rows, or -1 with the error.
+gint64 corvane_brennic_contracts_database_iconnection_execute_no_query(CorvaneBrennicContractsDatabaseIConnection* self, const gchar* sql,
+                                                                      GPtrArray* params, GError** error);
+void corvane_brennic_contracts_database_iconnection_execute_no_query_async(CorvaneBrennicContractsDatabaseIConnection* self, const gchar* sql,
+                                                                          GPtrArray* params, GAsyncReadyCallback callback,
+                                                                          gpointer user_data);
+gint64 corvane_brennic_contracts_database_iconnection_execute_no_query_finish(CorvaneBrennicContractsDatabaseIConnection* self, GAsyncResult* result,
+                                                                             GError** error);
+// The rows of a query as a new TableModel. `flag` marks the connection's own metadata queries.
+CorvaneProvidersContractsTableModel* corvane_brennic_contracts_database_iconnection_execute_as_model(CorvaneBrennicContractsDatabaseIConnection* self,
+                                                                                                    const gchar* sql, gboolean flag,
+                                                                                                    GError** error);
+void corvane_brennic_contracts_database_iconnection_execute_as_model_async(CorvaneBrennicContractsDatabaseIConnection* self, const gchar* sql,
+                                                                          GAsyncReadyCallback callback, gpointer user_data);
+CorvaneProvidersContractsTableModel* corvane_brennic_contracts_database_iconnection_execute_as_model_finish(
+    CorvaneBrennicContractsDatabaseIConnection* self, GAsyncResult* result, GError** error);
+// The first value of the first row (a ValueNull when there is no row; a ValueUInt64 of the
+// affected rows for a statement without rows), a new reference.
+CorvaneProvidersContractsValueObject* corvane_brennic_contracts_database_iconnection_execute_as_scalar(CorvaneBrennicContractsDatabaseIConnection* self,
+                                                                                                      const gchar* sql, GPtrArray* params,
+                                                                                                      GError** error);
+void corvane_brennic_contracts_database_iconnection_execute_as_scalar_async(CorvaneBrennicContractsDatabaseIConnection* self, const gchar* sql,
+                                                                           GPtrArray* params, GAsyncReadyCallback callback,
+                                                                           gpointer user_data);
+CorvaneProvidersContractsValueObject* corvane_brennic_contracts_database_iconnection_execute_as_scalar_finish(
+    CorvaneBrennicContractsDatabaseIConnection* self, GAsyncResult* result, GError** error);
+// A forward-only reader over the rows of a query (a new reference), read by the caller.
+CorvaneProvidersContractsIDataReader* corvane_brennic_contracts_database_iconnection_execute_reader(CorvaneBrennicContractsDatabaseIConnection* self,
+                                                                                                   const gchar* sql, GError** error);
+void corvane_brennic_contracts_database_iconnection_execute_reader_async(CorvaneBrennicContractsDatabaseIConnection* self, const gchar* sql,
+                                                                        GAsyncReadyCallback callback, gpointer user_data);
+CorvaneProvidersContractsIDataReader* corvane_brennic_contracts_database_iconnection_execute_reader_finish(
+    CorvaneBrennicContractsDatabaseIConnection* self, GAsyncResult* result, GError** error);
+// BEGIN and take the lease; false with an error when the transaction cannot start.
+gboolean corvane_brennic_contracts_database_iconnection_transaction(CorvaneBrennicContractsDatabaseIConnection* self, GError** error);
+// COMMIT or ROLLBACK and give the lease back (also when they fail).
+gboolean corvane_brennic_contracts_database_iconnection_commit(CorvaneBrennicContractsDatabaseIConnection* self, GError** error);
+gboolean corvane_brennic_contracts_database_iconnection_rollback(CorvaneBrennicContractsDatabaseIConnection* self, GError** error);
+// The dialect's helpers, each a new reference.
+CorvaneBrennicContractsDatabaseIStatement* corvane_brennic_contracts_database_iconnection_statement(CorvaneBrennicContractsDatabaseIConnection* self);
+CorvaneBrennicContractsDatabaseIAdaptable* corvane_brennic_contracts_database_iconnection_adapter(CorvaneBrennicContractsDatabaseIConnection* self);
+CorvaneBrennicContractsDatabaseIBuildable* corvane_brennic_contracts_database_iconnection_builder(CorvaneBrennicContractsDatabaseIConnection* self);
+CorvaneBrennicContractsDatabaseIInspectable* corvane_brennic_contracts_database_iconnection_inspector(CorvaneBrennicContractsDatabaseIConnection* self);
+CorvaneBrennicContractsDatabaseIFormattable* corvane_brennic_contracts_database_iconnection_formatter(CorvaneBrennicContractsDatabaseIConnection* self);
+CorvaneBrennicContractsDatabaseIExplorable* corvane_brennic_contracts_database_iconnection_explorer(CorvaneBrennicContractsDatabaseIConnection* self);
+
+G_END_DECLS

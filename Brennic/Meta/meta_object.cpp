@@ -1,0 +1,446 @@
+#include "Brennic/Meta/meta_object.hpp"
+#include "Brennic/Meta/meta_store.hpp"
+#include "Common/private.hpp"
+
+#include <json-glib/json-glib.h>
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+struct CorvaneBrennicMetaModelMetaObjectPrivate {
+    // One slot per property that has been read or written; defaults are made on first access.
+    std::vector<std::pair<GParamSpec*, GValue>> values;
+    ~CorvaneBrennicMetaModelMetaObjectPrivate() {
+        for (auto& [spec, value] : values) g_value_unset(&value);
+    }
+};
+
+static void serializable_iface_init(JsonSerializableIface* iface);
+
+G_DEFINE_TYPE_WITH_CODE(CorvaneBrennicMetaModelMetaObject, corvane_brennic_meta_model_meta_object, G_TYPE_OBJECT,
+                        G_ADD_PRIVATE(CorvaneBrennicMetaModelMetaObject)
+                        G_IMPLEMENT_INTERFACE(JSON_TYPE_SERIALIZABLE, serializable_iface_init))
+CORVANE_DEFINE_PRIVATE(CorvaneBrennicMetaModelMetaObject, corvane_brennic_meta_model_meta_object)
+
+#define META(o) CORVANE_BRENNIC_META_MODEL_META_OBJECT(o)
+#define IS_META(o) CORVANE_BRENNIC_META_MODEL_IS_META_OBJECT(o)
+
+namespace corvane::brennic::meta {
+namespace {
+
+GQuark element_quark() { return g_quark_from_static_string("corvane-meta-element"); }
+GQuark map_quark() { return g_quark_from_static_string("corvane-meta-map"); }
+constexpr GParamFlags kFlags = GParamFlags(G_PARAM_READWRITE | G_PARAM_EXPLICIT_NOTIFY | G_PARAM_STATIC_STRINGS);
+
+gboolean str_equal(gconstpointer a, gconstpointer b, gpointer) { return g_strcmp0(static_cast<const char*>(a), static_cast<const char*>(b)) == 0; }
+
+// The slot of `p`, made with its default on first use.
+GValue* slot(gpointer self, GParamSpec* p) {
+    auto& values = priv(META(self))->values;
+    for (auto& [spec, value] : values)
+        if (spec == p) return &value;
+    values.emplace_back(p, GValue G_VALUE_INIT);
+    GValue* v = &values.back().second;
+    g_value_init(v, G_PARAM_SPEC_VALUE_TYPE(p));
+    if (GType element = list_element(p))
+        g_value_take_object(v, element == G_TYPE_STRING ? new_string_list() : new_object_list(element));
+    else if (is_map(p))
+        g_value_take_object(v, new_string_map());
+    else
+        g_param_value_set_default(p, v);
+    return v;
+}
+
+void notify(gpointer self, GParamSpec* p) { g_object_notify_by_pspec(G_OBJECT(self), p); }
+
+// Replaces the content of a live list or map by that of another one, keeping its identity.
+void assign_container(gpointer self, GParamSpec* p, GObject* from) {
+    GValue* v = slot(self, p);
+    GObject* mine = static_cast<GObject*>(g_value_get_object(v));
+    if (from == mine) return;
+    if (list_element(p)) {
+        auto* dst = GEE_ABSTRACT_COLLECTION(mine);
+        gee_abstract_collection_clear(dst);
+        if (from && GEE_IS_COLLECTION(from)) {
+            GeeIterator* it = gee_iterable_iterator(GEE_ITERABLE(from));
+            while (gee_iterator_next(it)) {
+                gpointer item = gee_iterator_get(it);
+                gee_abstract_collection_add(dst, item);
+                if (list_element(p) == G_TYPE_STRING) g_free(item); else if (item) g_object_unref(item);
+            }
+            g_object_unref(it);
+        }
+    } else {
+        auto* dst = GEE_ABSTRACT_MAP(mine);
+        gee_abstract_map_clear(dst);
+        if (from && GEE_IS_MAP(from)) {
+            GeeMapIterator* it = gee_map_map_iterator(GEE_MAP(from));
+            while (gee_map_iterator_next(it)) {
+                gchar* k = static_cast<gchar*>(gee_map_iterator_get_key(it));
+                gchar* val = static_cast<gchar*>(gee_map_iterator_get_value(it));
+                gee_abstract_map_set(dst, k, val);
+                g_free(k);
+                g_free(val);
+            }
+            g_object_unref(it);
+        }
+    }
+    notify(self, p);
+}
+
+void generic_set_property(GObject* obj, guint, const GValue* value, GParamSpec* p) {
+    if (list_element(p) || is_map(p)) {
+        assign_container(obj, p, static_cast<GObject*>(g_value_get_object(value)));
+        return;
+    }
+    GValue* v = slot(obj, p);
+    if (G_VALUE_HOLDS_STRING(value) && !g_value_get_string(value)) {
+        if (g_strcmp0(g_value_get_string(v), "") == 0) return;
+        g_value_set_string(v, "");
+        notify(obj, p);
+        return;
+    }
+    if (g_param_values_cmp(p, v, value) == 0) return;
+    g_value_copy(value, v);
+    notify(obj, p);
+}
+
+void generic_get_property(GObject* obj, guint, GValue* value, GParamSpec* p) {
+    g_value_copy(slot(obj, p), value);
+}
+
+}  // namespace
+
+GParamSpec* p_string(const char* name) { return g_param_spec_string(name, nullptr, nullptr, "", kFlags); }
+GParamSpec* p_bool(const char* name, bool def) { return g_param_spec_boolean(name, nullptr, nullptr, def, kFlags); }
+GParamSpec* p_uint(const char* name, guint max, guint def) { return g_param_spec_uint(name, nullptr, nullptr, 0, max, def, kFlags); }
+GParamSpec* p_uint64(const char* name) { return g_param_spec_uint64(name, nullptr, nullptr, 0, G_MAXUINT64, 0, kFlags); }
+GParamSpec* p_enum(const char* name, GType type, gint def) { return g_param_spec_enum(name, nullptr, nullptr, type, def, kFlags); }
+GParamSpec* p_flags(const char* name, GType type, guint def) { return g_param_spec_flags(name, nullptr, nullptr, type, def, kFlags); }
+GParamSpec* p_list(const char* name, GType element) {
+    GParamSpec* p = g_param_spec_object(name, nullptr, nullptr, GEE_TYPE_ARRAY_LIST, kFlags);
+    g_param_spec_set_qdata(p, element_quark(), GSIZE_TO_POINTER(element));
+    return p;
+}
+GParamSpec* p_map(const char* name) {
+    GParamSpec* p = g_param_spec_object(name, nullptr, nullptr, GEE_TYPE_HASH_MAP, kFlags);
+    g_param_spec_set_qdata(p, map_quark(), GINT_TO_POINTER(1));
+    return p;
+}
+
+void install(GObjectClass* klass, GParamSpec** specs, guint n) {
+    klass->set_property = generic_set_property;
+    klass->get_property = generic_get_property;
+    g_object_class_install_properties(klass, n, specs);
+}
+
+GType list_element(GParamSpec* p) { return GPOINTER_TO_SIZE(g_param_spec_get_qdata(p, element_quark())); }
+bool is_map(GParamSpec* p) { return g_param_spec_get_qdata(p, map_quark()) != nullptr; }
+
+const char* get_string(gpointer self, GParamSpec* p) { const char* s = g_value_get_string(slot(self, p)); return s ? s : ""; }
+void set_string(gpointer self, GParamSpec* p, const char* v) {
+    GValue* s = slot(self, p);
+    if (g_strcmp0(g_value_get_string(s), v ? v : "") == 0) return;
+    g_value_set_string(s, v ? v : "");
+    notify(self, p);
+}
+gboolean get_bool(gpointer self, GParamSpec* p) { return g_value_get_boolean(slot(self, p)); }
+void set_bool(gpointer self, GParamSpec* p, gboolean v) {
+    GValue* s = slot(self, p);
+    if (!g_value_get_boolean(s) == !v) return;
+    g_value_set_boolean(s, v ? TRUE : FALSE);
+    notify(self, p);
+}
+guint get_uint(gpointer self, GParamSpec* p) { return g_value_get_uint(slot(self, p)); }
+void set_uint(gpointer self, GParamSpec* p, guint v) {
+    v = std::min(v, G_PARAM_SPEC_UINT(p)->maximum);
+    GValue* s = slot(self, p);
+    if (g_value_get_uint(s) == v) return;
+    g_value_set_uint(s, v);
+    notify(self, p);
+}
+guint64 get_uint64(gpointer self, GParamSpec* p) { return g_value_get_uint64(slot(self, p)); }
+void set_uint64(gpointer self, GParamSpec* p, guint64 v) {
+    GValue* s = slot(self, p);
+    if (g_value_get_uint64(s) == v) return;
+    g_value_set_uint64(s, v);
+    notify(self, p);
+}
+gint get_enum(gpointer self, GParamSpec* p) { return g_value_get_enum(slot(self, p)); }
+void set_enum(gpointer self, GParamSpec* p, gint v) {
+    GValue* s = slot(self, p);
+    if (g_value_get_enum(s) == v) return;
+    g_value_set_enum(s, v);
+    notify(self, p);
+}
+guint get_flags(gpointer self, GParamSpec* p) { return g_value_get_flags(slot(self, p)); }
+void set_flags(gpointer self, GParamSpec* p, guint v) {
+    GValue* s = slot(self, p);
+    if (g_value_get_flags(s) == v) return;
+    g_value_set_flags(s, v);
+    notify(self, p);
+}
+GeeArrayList* get_list(gpointer self, GParamSpec* p) { return GEE_ARRAY_LIST(g_value_get_object(slot(self, p))); }
+GeeHashMap* get_map(gpointer self, GParamSpec* p) { return GEE_HASH_MAP(g_value_get_object(slot(self, p))); }
+
+GeeArrayList* new_string_list() {
+    return gee_array_list_new(G_TYPE_STRING, reinterpret_cast<GBoxedCopyFunc>(g_strdup), g_free, str_equal, nullptr, nullptr);
+}
+GeeArrayList* new_object_list(GType element) {
+    return gee_array_list_new(element, g_object_ref, g_object_unref, nullptr, nullptr, nullptr);
+}
+GeeHashMap* new_string_map() {
+    return gee_hash_map_new(G_TYPE_STRING, reinterpret_cast<GBoxedCopyFunc>(g_strdup), g_free,
+                            G_TYPE_STRING, reinterpret_cast<GBoxedCopyFunc>(g_strdup), g_free,
+                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+std::vector<std::string> strings_of(GeeArrayList* list) {
+    std::vector<std::string> out;
+    gint n = size_of(list);
+    for (gint i = 0; i < n; i++) {
+        gchar* item = static_cast<gchar*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(list), i));
+        out.emplace_back(item ? item : "");
+        g_free(item);
+    }
+    return out;
+}
+void append_string(GeeArrayList* list, const char* s) { gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list), s ? s : ""); }
+gint size_of(gpointer collection) { return collection ? gee_collection_get_size(GEE_COLLECTION(collection)) : 0; }
+gpointer item_at(GeeArrayList* list, gint i) {
+    // Lists of objects hold a reference to each item: hand back a borrowed pointer.
+    gpointer item = gee_abstract_list_get(GEE_ABSTRACT_LIST(list), i);
+    if (item) g_object_unref(item);
+    return item;
+}
+void map_set(GeeHashMap* map, const char* key, const char* value) { gee_abstract_map_set(GEE_ABSTRACT_MAP(map), key, value ? value : ""); }
+std::string map_get(GeeHashMap* map, const char* key) {
+    gchar* v = static_cast<gchar*>(gee_abstract_map_get(GEE_ABSTRACT_MAP(map), key));
+    std::string out = v ? v : "";
+    g_free(v);
+    return out;
+}
+bool map_has(GeeHashMap* map, const char* key) { return gee_abstract_map_has_key(GEE_ABSTRACT_MAP(map), key); }
+
+}  // namespace corvane::brennic::meta
+
+namespace meta = corvane::brennic::meta;
+
+enum { PROP_0, PROP_NAME, PROP_SCHEMA, PROP_DATABASE, PROP_COMMENT, PROP_VERSION, PROP_ATTRIBUTES, N_PROPS };
+static GParamSpec* props[N_PROPS];
+
+namespace {
+
+JsonNode* serialize_list(GParamSpec* pspec, GeeArrayList* list) {
+    GType element = meta::list_element(pspec);
+    JsonArray* array = json_array_new();
+    if (element == G_TYPE_STRING) {
+        for (const auto& s : meta::strings_of(list)) json_array_add_string_element(array, s.c_str());
+    } else {
+        gint n = meta::size_of(list);
+        for (gint i = 0; i < n; i++) {
+            auto* item = G_OBJECT(meta::item_at(list, i));
+            JsonNode* node = json_gobject_serialize(item);
+            // Lists of a base class (constraints, schema members) name the concrete class.
+            if (G_OBJECT_TYPE(item) != element)
+                json_object_set_string_member(json_node_get_object(node), "g-type", G_OBJECT_TYPE_NAME(item));
+            json_array_add_element(array, node);
+        }
+    }
+    JsonNode* node = json_node_new(JSON_NODE_ARRAY);
+    json_node_take_array(node, array);
+    return node;
+}
+
+JsonNode* serialize_map(GeeHashMap* map) {
+    JsonObject* object = json_object_new();
+    GeeMapIterator* it = gee_map_map_iterator(GEE_MAP(map));
+    while (gee_map_iterator_next(it)) {
+        gchar* k = static_cast<gchar*>(gee_map_iterator_get_key(it));
+        gchar* v = static_cast<gchar*>(gee_map_iterator_get_value(it));
+        json_object_set_string_member(object, k, v ? v : "");
+        g_free(k);
+        g_free(v);
+    }
+    g_object_unref(it);
+    JsonNode* node = json_node_new(JSON_NODE_OBJECT);
+    json_node_take_object(node, object);
+    return node;
+}
+
+JsonNode* serialize_property(JsonSerializable* s, const gchar* name, const GValue* value, GParamSpec* pspec) {
+    if (meta::list_element(pspec)) return serialize_list(pspec, GEE_ARRAY_LIST(g_value_get_object(value)));
+    if (meta::is_map(pspec)) return serialize_map(GEE_HASH_MAP(g_value_get_object(value)));
+    return json_serializable_default_serialize_property(s, name, value, pspec);
+}
+
+gboolean deserialize_property(JsonSerializable* s, const gchar* name, GValue* value, GParamSpec* pspec, JsonNode* node) {
+    if (GType element = meta::list_element(pspec)) {
+        if (!JSON_NODE_HOLDS_ARRAY(node)) return FALSE;
+        JsonArray* array = json_node_get_array(node);
+        GeeArrayList* list = element == G_TYPE_STRING ? meta::new_string_list() : meta::new_object_list(element);
+        for (guint i = 0; i < json_array_get_length(array); i++) {
+            JsonNode* item = json_array_get_element(array, i);
+            if (element == G_TYPE_STRING) {
+                if (JSON_NODE_HOLDS_VALUE(item) && json_node_get_value_type(item) == G_TYPE_STRING)
+                    meta::append_string(list, json_node_get_string(item));
+                continue;
+            }
+            if (!JSON_NODE_HOLDS_OBJECT(item)) continue;
+            GType type = element;
+            if (const char* tname = json_object_get_string_member_with_default(json_node_get_object(item), "g-type", nullptr)) {
+                GType named = g_type_from_name(tname);
+                if (named && g_type_is_a(named, element) && G_TYPE_IS_INSTANTIATABLE(named) && !G_TYPE_IS_ABSTRACT(named))
+                    type = named;
+            }
+            GObject* obj = json_gobject_deserialize(type, item);
+            if (obj) {
+                gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list), obj);
+                g_object_unref(obj);
+            }
+        }
+        g_value_take_object(value, list);
+        return TRUE;
+    }
+    if (meta::is_map(pspec)) {
+        if (!JSON_NODE_HOLDS_OBJECT(node)) return FALSE;
+        GeeHashMap* map = meta::new_string_map();
+        JsonObject* object = json_node_get_object(node);
+        GList* members = json_object_get_members(object);
+        for (GList* m = members; m; m = m->next) {
+            const char* key = static_cast<const char*>(m->data);
+            JsonNode* v = json_object_get_member(object, key);
+            if (JSON_NODE_HOLDS_VALUE(v) && json_node_get_value_type(v) == G_TYPE_STRING)
+                meta::map_set(map, key, json_node_get_string(v));
+        }
+        g_list_free(members);
+        g_value_take_object(value, map);
+        return TRUE;
+    }
+    return json_serializable_default_deserialize_property(s, name, value, pspec, node);
+}
+
+CorvaneProvidersContractsDBObject real_character(CorvaneBrennicMetaModelMetaObject*) {
+    return CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_UNKNOWN;
+}
+
+void real_reset(CorvaneBrennicMetaModelMetaObject* self) {
+    guint n = 0;
+    GParamSpec** specs = g_object_class_list_properties(G_OBJECT_GET_CLASS(self), &n);
+    for (guint i = 0; i < n; i++) {
+        if (meta::list_element(specs[i]))
+            gee_abstract_collection_clear(GEE_ABSTRACT_COLLECTION(meta::get_list(self, specs[i])));
+        else if (meta::is_map(specs[i]))
+            gee_abstract_map_clear(GEE_ABSTRACT_MAP(meta::get_map(self, specs[i])));
+    }
+    g_free(specs);
+    g_object_set_data(G_OBJECT(self), "FILLED", nullptr);
+}
+
+}  // namespace
+
+static void serializable_iface_init(JsonSerializableIface* iface) {
+    iface->serialize_property = serialize_property;
+    iface->deserialize_property = deserialize_property;
+}
+
+static void corvane_brennic_meta_model_meta_object_finalize(GObject* obj) {
+    corvane::priv_destroy(priv(META(obj)));
+    G_OBJECT_CLASS(corvane_brennic_meta_model_meta_object_parent_class)->finalize(obj);
+}
+
+static void corvane_brennic_meta_model_meta_object_class_init(CorvaneBrennicMetaModelMetaObjectClass* klass) {
+    klass->character = real_character;
+    klass->reset = real_reset;
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->finalize = corvane_brennic_meta_model_meta_object_finalize;
+    props[PROP_NAME] = meta::p_string("name");
+    props[PROP_SCHEMA] = meta::p_string("schema");
+    props[PROP_DATABASE] = meta::p_string("database");
+    props[PROP_COMMENT] = meta::p_string("comment");
+    props[PROP_VERSION] = meta::p_flags("version", CORVANE_PROVIDERS_CONTRACTS_TYPE_DATA_VERSION, 0);
+    props[PROP_ATTRIBUTES] = meta::p_map("attributes");
+    meta::install(oc, props, N_PROPS);
+}
+
+static void corvane_brennic_meta_model_meta_object_init(CorvaneBrennicMetaModelMetaObject* self) {
+    corvane::priv_construct(priv(self));
+}
+
+CorvaneBrennicMetaModelMetaObject* corvane_brennic_meta_model_meta_object_new(void) {
+    return META(g_object_new(CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT, nullptr));
+}
+
+CorvaneProvidersContractsDBObject corvane_brennic_meta_model_meta_object_character(CorvaneBrennicMetaModelMetaObject* self) {
+    g_return_val_if_fail(self != NULL, CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_UNKNOWN);
+    return CORVANE_BRENNIC_META_MODEL_META_OBJECT_GET_CLASS(self)->character(self);
+}
+
+void corvane_brennic_meta_model_meta_object_reset(CorvaneBrennicMetaModelMetaObject* self) {
+    g_return_if_fail(self != NULL);
+    CORVANE_BRENNIC_META_MODEL_META_OBJECT_GET_CLASS(self)->reset(self);
+}
+
+CorvaneBrennicMetaModelMetaObject* corvane_brennic_meta_model_meta_object_clone(CorvaneBrennicMetaModelMetaObject* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    auto* copy = META(g_object_new(G_OBJECT_TYPE(self), nullptr));
+    guint n = 0;
+    GParamSpec** specs = g_object_class_list_properties(G_OBJECT_GET_CLASS(self), &n);
+    for (guint i = 0; i < n; i++) {
+        GParamSpec* p = specs[i];
+        if ((p->flags & G_PARAM_READWRITE) != G_PARAM_READWRITE || (p->flags & G_PARAM_CONSTRUCT_ONLY)) continue;
+        if (GType element = meta::list_element(p)) {
+            GeeArrayList* from = meta::get_list(self, p);
+            GeeArrayList* to = meta::get_list(copy, p);
+            if (element == G_TYPE_STRING) {
+                for (const auto& s : meta::strings_of(from)) meta::append_string(to, s.c_str());
+            } else {
+                gint count = meta::size_of(from);
+                for (gint k = 0; k < count; k++) {
+                    gpointer item = meta::item_at(from, k);
+                    GObject* dup = CORVANE_BRENNIC_META_MODEL_IS_META_OBJECT(item)
+                                       ? G_OBJECT(corvane_brennic_meta_model_meta_object_clone(META(item)))
+                                       : G_OBJECT(g_object_ref(item));
+                    gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(to), dup);
+                    g_object_unref(dup);
+                }
+            }
+            continue;
+        }
+        GValue v = G_VALUE_INIT;
+        g_value_init(&v, G_PARAM_SPEC_VALUE_TYPE(p));
+        g_object_get_property(G_OBJECT(self), p->name, &v);
+        g_object_set_property(G_OBJECT(copy), p->name, &v);
+        g_value_unset(&v);
+    }
+    g_free(specs);
+    return copy;
+}
+
+#define STRING_PROP(member, ID)                                                                                   \
+    const gchar* corvane_brennic_meta_model_meta_object_get_##member(CorvaneBrennicMetaModelMetaObject* self) {     \
+        g_return_val_if_fail(self != NULL, "");                                                                   \
+        return meta::get_string(self, props[ID]);                                                                 \
+    }                                                                                                             \
+    void corvane_brennic_meta_model_meta_object_set_##member(CorvaneBrennicMetaModelMetaObject* self, const gchar* value) { \
+        g_return_if_fail(self != NULL);                                                                           \
+        meta::set_string(self, props[ID], value);                                                                 \
+    }
+STRING_PROP(name, PROP_NAME)
+STRING_PROP(schema, PROP_SCHEMA)
+STRING_PROP(database, PROP_DATABASE)
+STRING_PROP(comment, PROP_COMMENT)
+#undef STRING_PROP
+
+CorvaneProvidersContractsDataVersion corvane_brennic_meta_model_meta_object_get_version(CorvaneBrennicMetaModelMetaObject* self) {
+    g_return_val_if_fail(self != NULL, CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INITIAL);
+    return static_cast<CorvaneProvidersContractsDataVersion>(meta::get_flags(self, props[PROP_VERSION]));
+}
+void corvane_brennic_meta_model_meta_object_set_version(CorvaneBrennicMetaModelMetaObject* self, CorvaneProvidersContractsDataVersion value) {
+    g_return_if_fail(self != NULL);
+    meta::set_flags(self, props[PROP_VERSION], value);
+}
+GeeHashMap* corvane_brennic_meta_model_meta_object_get_attributes(CorvaneBrennicMetaModelMetaObject* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    return meta::get_map(self, props[PROP_ATTRIBUTES]);
+}

@@ -1,0 +1,510 @@
+#include "Brennic/Supports/Database/postgre_sql_adapter.hpp"
+#include "Brennic/Supports/Database/sql_lexer.hpp"
+#include "Brennic/Supports/Database/sql_text.hpp"
+#include "Brennic/Meta/meta_check.hpp"
+#include "Brennic/Meta/meta_exclude.hpp"
+#include "Brennic/Meta/meta_foreign_key.hpp"
+#include "Brennic/Meta/meta_store.hpp"
+#include "Brennic/Meta/meta_unique.hpp"
+#include "Common/private.hpp"
+
+#include <cstdlib>
+#include <map>
+
+struct CorvaneBrennicSupportsDatabasePostgreSQLAdapterPrivate {
+    corvane::brennic::pg::QueryRunner runner;
+};
+
+struct _CorvaneBrennicSupportsDatabasePostgreSQLAdapter {
+    GObject parent_instance;
+};
+
+static void iadaptable_iface_init(CorvaneBrennicContractsDatabaseIAdaptableInterface* iface);
+
+G_DEFINE_TYPE_WITH_CODE(CorvaneBrennicSupportsDatabasePostgreSQLAdapter, corvane_brennic_supports_database_postgre_sql_adapter,
+                        G_TYPE_OBJECT,
+                        G_ADD_PRIVATE(CorvaneBrennicSupportsDatabasePostgreSQLAdapter)
+                        G_IMPLEMENT_INTERFACE(CORVANE_BRENNIC_CONTRACTS_DATABASE_TYPE_IADAPTABLE, iadaptable_iface_init))
+CORVANE_DEFINE_PRIVATE(CorvaneBrennicSupportsDatabasePostgreSQLAdapter, corvane_brennic_supports_database_postgre_sql_adapter)
+
+static void adapter_finalize(GObject* obj) {
+    corvane::priv_destroy(priv(CORVANE_BRENNIC_SUPPORTS_DATABASE_POSTGRE_SQL_ADAPTER(obj)));
+    G_OBJECT_CLASS(corvane_brennic_supports_database_postgre_sql_adapter_parent_class)->finalize(obj);
+}
+
+static void corvane_brennic_supports_database_postgre_sql_adapter_class_init(CorvaneBrennicSupportsDatabasePostgreSQLAdapterClass* klass) {
+    G_OBJECT_CLASS(klass)->finalize = adapter_finalize;
+}
+
+static void corvane_brennic_supports_database_postgre_sql_adapter_init(CorvaneBrennicSupportsDatabasePostgreSQLAdapter* self) {
+    corvane::priv_construct(priv(self));
+}
+
+CorvaneBrennicSupportsDatabasePostgreSQLAdapter* corvane_brennic_supports_database_postgre_sql_adapter_new_with_runner(
+    corvane::brennic::pg::QueryRunner runner) {
+    auto* self = static_cast<CorvaneBrennicSupportsDatabasePostgreSQLAdapter*>(
+        g_object_new(CORVANE_BRENNIC_SUPPORTS_DATABASE_TYPE_POSTGRE_SQL_ADAPTER, nullptr));
+    priv(self)->runner = std::move(runner);
+    return self;
+}
+
+namespace {
+
+namespace sql = corvane::brennic::sql;
+namespace meta = corvane::brennic::meta;
+using corvane::brennic::pg::Rows;
+using Self = CorvaneBrennicContractsDatabaseIAdaptable;
+using MetaObject = CorvaneBrennicMetaModelMetaObject;
+
+#define MO(x) CORVANE_BRENNIC_META_MODEL_META_OBJECT(x)
+
+bool query(Self* self, const std::string& text, Rows& rows, GError** error) {
+    auto& runner = priv(CORVANE_BRENNIC_SUPPORTS_DATABASE_POSTGRE_SQL_ADAPTER(self))->runner;
+    rows.clear();
+    if (!runner) {
+        g_set_error_literal(error, g_quark_from_static_string("PostgreSQL"), -1, "The connection is not available.");
+        return false;
+    }
+    return runner(text, rows, error);
+}
+
+gboolean missing(GError** error, const char* what, const std::string& name) {
+    g_set_error(error, g_quark_from_static_string("PostgreSQL"), -2, "%s %s does not exist.", what, name.c_str());
+    return FALSE;
+}
+
+std::string lit(const char* text) { return sql::quote_literal(text ? text : ""); }
+const char* name_of(gpointer obj) { return corvane_brennic_meta_model_meta_object_get_name(MO(obj)); }
+const char* schema_of(gpointer obj) { return corvane_brennic_meta_model_meta_object_get_schema(MO(obj)); }
+void set_attr(gpointer obj, const char* key, const std::string& value) {
+    meta::map_set(corvane_brennic_meta_model_meta_object_get_attributes(MO(obj)), key, value.c_str());
+}
+void add(GeeArrayList* list, gpointer obj) {
+    gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list), obj);
+    g_object_unref(obj);
+}
+void mark_filled(gpointer obj) { g_object_set_data(G_OBJECT(obj), "FILLED", GINT_TO_POINTER(1)); }
+
+// A name in a column list that the builder splits at commas: quoted only when it has to be.
+std::string list_name(const std::string& name) {
+    bool plain = !name.empty() && name.find_first_of(",\"") == std::string::npos && sql::trim(name).size() == name.size();
+    return plain ? name : sql::quote_ident(name);
+}
+std::string join_names(const std::string& pg_array_text) {
+    // The catalogue hands the names as one text, separated by the unit separator.
+    std::string out;
+    size_t start = 0;
+    if (pg_array_text.empty()) return out;
+    while (true) {
+        size_t end = pg_array_text.find('\x1f', start);
+        std::string item = pg_array_text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!out.empty()) out += ", ";
+        out += list_name(item);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string deferrable_text(const std::string& deferrable, const std::string& deferred) {
+    if (deferrable != "true") return "NOT DEFERRABLE";
+    return deferred == "true" ? "DEFERRABLE INITIALLY DEFERRED" : "DEFERRABLE INITIALLY IMMEDIATE";
+}
+
+std::string action_text(const std::string& code) {
+    switch (code.empty() ? 'a' : code[0]) {
+    case 'r': return "RESTRICT";
+    case 'c': return "CASCADE";
+    case 'n': return "SET NULL";
+    case 'd': return "SET DEFAULT";
+    default: return "NO ACTION";
+    }
+}
+
+CorvaneProvidersContractsDataType data_type_of(guint oid, const std::string& category) {
+    switch (oid) {
+    case 16: return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BOOLEAN;
+    case 17: return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BINARY;
+    case 20: return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT64;
+    case 21: return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT16;
+    case 23: return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32;
+    case 26: return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UINT64;
+    case 114: case 3802: return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_JSON;
+    case 142: return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_XML;
+    case 600: case 604: return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_GEOMETRY;
+    case 700: return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_FLOAT;
+    case 701: return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE;
+    case 790: return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY;
+    case 1700: return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DECIMAL;
+    case 1082: return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATE;
+    case 1083: case 1266: return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIME;
+    case 1114: return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATETIME;
+    case 1184: return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIMESTAMP;
+    case 1186: return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIMESPAN;
+    case 2950: return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UUID;
+    default: break;
+    }
+    if (category == "A") return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_ARRAY;
+    if (category == "E") return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_ENUM;
+    if (category == "N") return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DECIMAL;
+    return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING;
+}
+
+// Columns of a relation, in order, into `list`; the primary-key flags come from `pk_names`.
+bool fill_columns(Self* self, const std::string& oid, GeeArrayList* list, const std::vector<std::string>& pk_names, GError** error) {
+    Rows rows;
+    if (!query(self,
+               "SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod), a.atttypid::text, t.typcategory::text, "
+               "CASE WHEN a.atttypmod >= 0 AND a.atttypid IN (1042, 1043, 1560, 1562) THEN a.atttypmod - "
+               "CASE WHEN a.atttypid IN (1042, 1043) THEN 4 ELSE 0 END "
+               "WHEN a.atttypmod >= 0 AND a.atttypid = 1700 THEN ((a.atttypmod - 4) >> 16) & 65535 ELSE 0 END, "
+               "CASE WHEN a.atttypmod >= 0 AND a.atttypid = 1700 THEN (a.atttypmod - 4) & 65535 ELSE 0 END, "
+               "a.attnotnull::text, coalesce(pg_catalog.pg_get_expr(d.adbin, d.adrelid), ''), "
+               "CASE WHEN a.attcollation <> 0 AND a.attcollation <> t.typcollation THEN co.collname::text ELSE '' END, "
+               "a.attidentity::text, a.attgenerated::text, a.attndims::text, "
+               "coalesce(pg_catalog.col_description(a.attrelid, a.attnum), ''), coalesce(cn.nspname::text, '') "
+               "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+               "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+               "LEFT JOIN pg_catalog.pg_collation co ON co.oid = a.attcollation "
+               "LEFT JOIN pg_catalog.pg_namespace cn ON cn.oid = co.collnamespace "
+               "WHERE a.attrelid = " + oid + "::pg_catalog.oid AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
+               rows, error))
+        return false;
+    guint ordinal = 0;
+    for (const auto& r : rows) {
+        auto* col = corvane_brennic_meta_model_meta_column_new_with_type(
+            r[0].c_str(), data_type_of(static_cast<guint>(std::strtoul(r[2].c_str(), nullptr, 10)), r[3]), r[1].c_str());
+        corvane_brennic_meta_model_meta_column_set_length(col, std::strtoull(r[4].c_str(), nullptr, 10));
+        corvane_brennic_meta_model_meta_column_set_scale(col, static_cast<guint8>(std::strtoul(r[5].c_str(), nullptr, 10)));
+        corvane_brennic_meta_model_meta_column_set_not_null(col, r[6] == "true");
+        // Collations of pg_catalog go by their bare name, others qualified and quoted.
+        std::string collation = r[8].empty() || r[13] == "pg_catalog" ? r[8] : sql::quote_qualified(r[13], r[8]);
+        corvane_brennic_meta_model_meta_column_set_collation(col, collation.c_str());
+        if (r[9] == "a") corvane_brennic_meta_model_meta_column_set_identity(col, "GENERATED ALWAYS");
+        else if (r[9] == "d") corvane_brennic_meta_model_meta_column_set_identity(col, "GENERATED BY DEFAULT");
+        // A generated column keeps its expression where a default goes, marked as generated.
+        corvane_brennic_meta_model_meta_column_set_default_value(col, r[7].c_str());
+        if (r[10] == "s") set_attr(col, "GENERATED", "STORED");
+        corvane_brennic_meta_model_meta_column_set_dimension(col, static_cast<guint8>(std::strtoul(r[11].c_str(), nullptr, 10)));
+        corvane_brennic_meta_model_meta_object_set_comment(MO(col), r[12].c_str());
+        corvane_brennic_meta_model_meta_column_set_ordinal(col, static_cast<guint16>(++ordinal));
+        for (const auto& pk : pk_names)
+            if (pk == r[0]) corvane_brennic_meta_model_meta_column_set_is_primary_key(col, TRUE);
+        add(list, col);
+    }
+    return true;
+}
+
+// The parenthesised group that follows the word `after` at nesting depth 0 of `def`, without its
+// parentheses ("" when absent).
+std::string group_after(const std::string& def, const char* after, std::string* rest = nullptr) {
+    auto tokens = sql::tokenize(def);
+    int depth = 0;
+    bool armed = false;
+    size_t start = 0;
+    size_t pos = 0;
+    for (const auto& t : tokens) {
+        if (t.kind == sql::TokenKind::Punct && t.text == "(") {
+            if (depth == 0 && armed) start = pos + 1;
+            depth++;
+        } else if (t.kind == sql::TokenKind::Punct && t.text == ")") {
+            depth--;
+            if (depth == 0 && armed) {
+                if (rest) *rest = def.substr(pos + 1);
+                return def.substr(start, pos - start);
+            }
+        } else if (depth == 0 && t.kind == sql::TokenKind::Word && g_ascii_strcasecmp(std::string(t.text).c_str(), after) == 0) {
+            armed = true;
+        }
+        pos += t.text.size();
+    }
+    return "";
+}
+
+bool fill_constraints(Self* self, const std::string& oid, CorvaneBrennicMetaModelMetaTable* table, GError** error) {
+    Rows rows;
+    if (!query(self,
+               "SELECT con.conname, con.contype::text, pg_catalog.pg_get_constraintdef(con.oid, true), con.condeferrable::text, "
+               "con.condeferred::text, con.connoinherit::text, "
+               "coalesce((SELECT string_agg(a.attname, E'\\x1f' ORDER BY k.n) FROM unnest(con.conkey) WITH ORDINALITY k(att, n) "
+               "JOIN pg_catalog.pg_attribute a ON a.attrelid = con.conrelid AND a.attnum = k.att), ''), "
+               "coalesce((SELECT string_agg(a.attname, E'\\x1f' ORDER BY k.n) FROM unnest(con.confkey) WITH ORDINALITY k(att, n) "
+               "JOIN pg_catalog.pg_attribute a ON a.attrelid = con.confrelid AND a.attnum = k.att), ''), "
+               "coalesce(rn.nspname, ''), coalesce(rc.relname, ''), con.confupdtype::text, con.confdeltype::text, con.confmatchtype::text, "
+               "coalesce(pg_catalog.pg_get_expr(con.conbin, con.conrelid, true), ''), "
+               "coalesce(pg_catalog.obj_description(con.oid, 'pg_constraint'), ''), "
+               "coalesce(ts.spcname, ''), coalesce(array_to_string(ic.reloptions, ','), '') "
+               "FROM pg_catalog.pg_constraint con LEFT JOIN pg_catalog.pg_class rc ON rc.oid = con.confrelid "
+               "LEFT JOIN pg_catalog.pg_namespace rn ON rn.oid = rc.relnamespace "
+               "LEFT JOIN pg_catalog.pg_class ic ON ic.oid = con.conindid AND con.contype IN ('p', 'u', 'x') "
+               "LEFT JOIN pg_catalog.pg_tablespace ts ON ts.oid = ic.reltablespace "
+               "WHERE con.conrelid = " + oid + "::pg_catalog.oid AND con.contype IN ('p', 'c', 'u', 'f', 'x') ORDER BY con.oid",
+               rows, error))
+        return false;
+    GeeArrayList* list = corvane_brennic_meta_model_meta_table_get_constraints(table);
+    for (const auto& r : rows) {
+        const std::string& kind = r[1];
+        std::string deferrable = deferrable_text(r[3], r[4]);
+        std::string include = group_after(r[2], "INCLUDE");
+        if (kind == "p") {
+            set_attr(table, "PRIMARY_NAME", r[0]);
+            continue;
+        }
+        gpointer obj = nullptr;
+        if (kind == "c") {
+            auto* c = corvane_brennic_meta_model_meta_check_new();
+            corvane_brennic_meta_model_meta_check_set_check(c, r[13].c_str());
+            corvane_brennic_meta_model_meta_check_set_no_inherit(c, r[5] == "true");
+            obj = c;
+        } else if (kind == "u") {
+            auto* u = corvane_brennic_meta_model_meta_unique_new();
+            corvane_brennic_meta_model_meta_unique_set_columns(u, join_names(r[6]).c_str());
+            corvane_brennic_meta_model_meta_unique_set_deferrable(u, deferrable.c_str());
+            corvane_brennic_meta_model_meta_unique_set_include(u, include.c_str());
+            corvane_brennic_meta_model_meta_unique_set_table_space(u, r[15].c_str());
+            corvane_brennic_meta_model_meta_unique_set_with(u, r[16].c_str());
+            obj = u;
+        } else if (kind == "f") {
+            auto* f = corvane_brennic_meta_model_meta_foreign_key_new();
+            corvane_brennic_meta_model_meta_foreign_key_set_local_columns(f, join_names(r[6]).c_str());
+            corvane_brennic_meta_model_meta_foreign_key_set_refer_columns(f, join_names(r[7]).c_str());
+            corvane_brennic_meta_model_meta_foreign_key_set_refer_schema(f, r[8].c_str());
+            corvane_brennic_meta_model_meta_foreign_key_set_refer_table(f, r[9].c_str());
+            corvane_brennic_meta_model_meta_foreign_key_set_update_action(f, action_text(r[10]).c_str());
+            corvane_brennic_meta_model_meta_foreign_key_set_delete_action(f, action_text(r[11]).c_str());
+            corvane_brennic_meta_model_meta_foreign_key_set_match_method(f, r[12] == "f" ? "FULL" : "SIMPLE");
+            corvane_brennic_meta_model_meta_foreign_key_set_deferrable(f, deferrable.c_str());
+            obj = f;
+        } else if (kind == "x") {
+            // "EXCLUDE USING gist (c WITH =) [INCLUDE (..)] [WHERE (..)]"
+            auto* x = corvane_brennic_meta_model_meta_exclude_new();
+            std::string method;
+            auto tokens = sql::tokenize(r[2]);
+            for (size_t i = 0; i + 2 < tokens.size(); i++)
+                if (tokens[i].kind == sql::TokenKind::Word && g_ascii_strcasecmp(std::string(tokens[i].text).c_str(), "USING") == 0) {
+                    method = std::string(tokens[i + 2].text);
+                    break;
+                }
+            corvane_brennic_meta_model_meta_exclude_set_index_method(x, method.c_str());
+            corvane_brennic_meta_model_meta_exclude_set_elements(x, group_after(r[2], method.c_str()).c_str());
+            corvane_brennic_meta_model_meta_exclude_set_include(x, include.c_str());
+            corvane_brennic_meta_model_meta_exclude_set_where(x, group_after(r[2], "WHERE").c_str());
+            corvane_brennic_meta_model_meta_exclude_set_deferrable(x, deferrable.c_str());
+            corvane_brennic_meta_model_meta_exclude_set_table_space(x, r[15].c_str());
+            corvane_brennic_meta_model_meta_exclude_set_with(x, r[16].c_str());
+            obj = x;
+        }
+        corvane_brennic_meta_model_meta_object_set_name(MO(obj), r[0].c_str());
+        corvane_brennic_meta_model_meta_object_set_schema(MO(obj), schema_of(table));
+        corvane_brennic_meta_model_meta_object_set_database(MO(obj), corvane_brennic_meta_model_meta_object_get_database(MO(table)));
+        corvane_brennic_meta_model_meta_object_set_comment(MO(obj), r[14].c_str());
+        add(list, obj);
+    }
+    return true;
+}
+
+bool fill_indexes(Self* self, const std::string& oid, CorvaneBrennicMetaModelMetaTable* table, GError** error) {
+    Rows rows;
+    if (!query(self,
+               "SELECT ic.relname, am.amname, i.indisunique::text, pg_catalog.pg_get_indexdef(i.indexrelid), "
+               "coalesce(pg_catalog.pg_get_expr(i.indpred, i.indrelid, true), ''), coalesce(ts.spcname, ''), "
+               "coalesce(array_to_string(ic.reloptions, ','), ''), coalesce(pg_catalog.obj_description(ic.oid, 'pg_class'), '') "
+               "FROM pg_catalog.pg_index i JOIN pg_catalog.pg_class ic ON ic.oid = i.indexrelid "
+               "JOIN pg_catalog.pg_am am ON am.oid = ic.relam LEFT JOIN pg_catalog.pg_tablespace ts ON ts.oid = ic.reltablespace "
+               "WHERE i.indrelid = " + oid + "::pg_catalog.oid AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_constraint c "
+               "WHERE c.conindid = i.indexrelid AND c.contype IN ('p', 'u', 'x')) ORDER BY ic.relname",
+               rows, error))
+        return false;
+    GeeArrayList* list = corvane_brennic_meta_model_meta_table_get_indexes(table);
+    for (const auto& r : rows) {
+        auto* ix = corvane_brennic_meta_model_meta_index_new_with_names(corvane_brennic_meta_model_meta_object_get_database(MO(table)),
+                                                                       schema_of(table), r[0].c_str(), name_of(table));
+        corvane_brennic_meta_model_meta_index_set_method(ix, r[1].c_str());
+        corvane_brennic_meta_model_meta_index_set_kind(ix, r[2] == "true" ? "UNIQUE" : "");
+        // The element list as the server writes it: "a DESC, lower(b) text_pattern_ops".
+        std::string rest;
+        std::string elements = group_after(r[3], r[1].c_str(), &rest);
+        auto tokens = sql::tokenize(elements);
+        std::string cur;
+        int depth = 0;
+        for (const auto& t : tokens) {
+            if (t.kind == sql::TokenKind::Punct && t.text == "(") depth++;
+            if (t.kind == sql::TokenKind::Punct && t.text == ")") depth--;
+            if (depth == 0 && t.kind == sql::TokenKind::Punct && t.text == ",") {
+                corvane_brennic_meta_model_meta_index_append(ix, std::string(sql::trim(cur)).c_str());
+                cur.clear();
+                continue;
+            }
+            cur.append(t.text);
+        }
+        if (!sql::trim(cur).empty()) corvane_brennic_meta_model_meta_index_append(ix, std::string(sql::trim(cur)).c_str());
+        corvane_brennic_meta_model_meta_index_set_include(ix, group_after(rest, "INCLUDE").c_str());
+        corvane_brennic_meta_model_meta_index_set_where(ix, r[4].c_str());
+        corvane_brennic_meta_model_meta_index_set_table_space(ix, r[5].c_str());
+        corvane_brennic_meta_model_meta_index_set_with(ix, r[6].c_str());
+        corvane_brennic_meta_model_meta_object_set_comment(MO(ix), r[7].c_str());
+        add(list, ix);
+    }
+    return true;
+}
+
+gboolean fill_meta_table(Self* self, CorvaneBrennicMetaModelMetaTable* table, gboolean, GError** error) {
+    Rows rows;
+    if (!query(self,
+               "SELECT c.oid::text, c.relkind::text, pg_catalog.pg_get_userbyid(c.relowner), coalesce(ts.spcname, ''), "
+               "c.relpersistence::text, coalesce(pg_catalog.obj_description(c.oid, 'pg_class'), ''), "
+               "coalesce(array_to_string(c.reloptions, ','), ''), "
+               "CASE WHEN c.relkind = 'p' THEN pg_catalog.pg_get_partkeydef(c.oid) ELSE '' END, "
+               "coalesce((SELECT string_agg(pg_catalog.quote_ident(pn.nspname) || '.' || pg_catalog.quote_ident(pc.relname), ', ' "
+               "ORDER BY i.inhseqno) FROM pg_catalog.pg_inherits i JOIN pg_catalog.pg_class pc ON pc.oid = i.inhparent "
+               "JOIN pg_catalog.pg_namespace pn ON pn.oid = pc.relnamespace WHERE i.inhrelid = c.oid AND NOT c.relispartition), ''), "
+               "coalesce((SELECT string_agg(a.attname, E'\\x1f' ORDER BY k.n) FROM pg_catalog.pg_constraint p, "
+               "unnest(p.conkey) WITH ORDINALITY k(att, n) JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.att "
+               "WHERE p.conrelid = c.oid AND p.contype = 'p'), '') "
+               "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+               "LEFT JOIN pg_catalog.pg_tablespace ts ON ts.oid = c.reltablespace "
+               "WHERE n.nspname = " + lit(schema_of(table)) + " AND c.relname = " + lit(name_of(table)) +
+               " AND c.relkind IN ('r', 'p')",
+               rows, error))
+        return FALSE;
+    if (rows.empty()) return missing(error, "Table", sql::quote_qualified(schema_of(table), name_of(table)));
+    corvane_brennic_meta_model_meta_object_reset(MO(table));
+    const auto& r = rows.front();
+    GeeHashMap* options = corvane_brennic_meta_model_meta_table_get_options(table);
+    meta::map_set(options, "OWNER", r[2].c_str());
+    meta::map_set(options, "TABLESPACE", r[3].c_str());
+    meta::map_set(options, "FLAG", r[4] == "u" ? "UNLOGGED" : r[4] == "t" ? "TEMPORARY" : "");
+    meta::map_set(options, "WITH_ARGUMENTS", r[6].c_str());
+    meta::map_set(options, "PARTITION", r[7].c_str());
+    meta::map_set(options, "INHERITS", r[8].c_str());
+    corvane_brennic_meta_model_meta_object_set_comment(MO(table), r[5].c_str());
+    // The key's column order, kept beside the columns' flags.
+    std::vector<std::string> pk;
+    for (size_t start = 0; !r[9].empty();) {
+        size_t end = r[9].find('\x1f', start);
+        pk.push_back(r[9].substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    set_attr(table, "PRIMARY", join_names(r[9]));
+    if (!fill_columns(self, r[0], corvane_brennic_meta_model_meta_table_get_columns(table), pk, error)) return FALSE;
+    if (!fill_constraints(self, r[0], table, error)) return FALSE;
+    if (!fill_indexes(self, r[0], table, error)) return FALSE;
+    mark_filled(table);
+    return TRUE;
+}
+
+gboolean fill_meta_view(Self* self, CorvaneBrennicMetaModelMetaView* view, GError** error) {
+    Rows rows;
+    if (!query(self,
+               "SELECT c.oid::text, c.relkind::text, pg_catalog.pg_get_viewdef(c.oid, true), pg_catalog.pg_get_userbyid(c.relowner), "
+               "coalesce(pg_catalog.obj_description(c.oid, 'pg_class'), ''), c.relispopulated::text, coalesce(ts.spcname, ''), "
+               "coalesce((SELECT substr(o, 14) FROM unnest(c.reloptions) o WHERE o LIKE 'check\\_option=%'), ''), "
+               "coalesce((SELECT substr(o, 12) FROM unnest(c.reloptions) o WHERE o LIKE 'fillfactor=%'), '') "
+               "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+               "LEFT JOIN pg_catalog.pg_tablespace ts ON ts.oid = c.reltablespace "
+               "WHERE n.nspname = " + lit(schema_of(view)) + " AND c.relname = " + lit(name_of(view)) + " AND c.relkind IN ('v', 'm')",
+               rows, error))
+        return FALSE;
+    if (rows.empty()) return missing(error, "View", sql::quote_qualified(schema_of(view), name_of(view)));
+    corvane_brennic_meta_model_meta_object_reset(MO(view));
+    const auto& r = rows.front();
+    corvane_brennic_meta_model_meta_view_set_materialized(view, r[1] == "m");
+    corvane_brennic_meta_model_meta_view_set_definition(view, r[2].c_str());
+    corvane_brennic_meta_model_meta_object_set_comment(MO(view), r[4].c_str());
+    set_attr(view, "OWNER", r[3]);
+    set_attr(view, "TABLESPACE", r[6]);
+    gchar* check = g_ascii_strup(r[7].c_str(), -1);
+    set_attr(view, "CHECK", check);
+    g_free(check);
+    set_attr(view, "FILLFACTOR", r[8]);
+    set_attr(view, "WITHDATA", r[1] == "m" ? r[5] : "");
+    if (!fill_columns(self, r[0], corvane_brennic_meta_model_meta_view_get_columns(view), {}, error)) return FALSE;
+    mark_filled(view);
+    return TRUE;
+}
+
+gboolean fill_meta_schema(Self* self, CorvaneBrennicMetaModelMetaSchema* schema, gboolean deep, GError** error) {
+    Rows rows;
+    if (!query(self,
+               "SELECT n.oid::text, pg_catalog.pg_get_userbyid(n.nspowner), coalesce(pg_catalog.obj_description(n.oid, 'pg_namespace'), '') "
+               "FROM pg_catalog.pg_namespace n WHERE n.nspname = " + lit(name_of(schema)),
+               rows, error))
+        return FALSE;
+    if (rows.empty()) return missing(error, "Schema", sql::quote_ident(name_of(schema)));
+    corvane_brennic_meta_model_meta_object_reset(MO(schema));
+    std::string oid = rows[0][0];
+    set_attr(schema, "OWNER", rows[0][1]);
+    corvane_brennic_meta_model_meta_object_set_comment(MO(schema), rows[0][2].c_str());
+    if (!query(self,
+               "SELECT c.relname, c.relkind::text, coalesce(pg_catalog.obj_description(c.oid, 'pg_class'), '') "
+               "FROM pg_catalog.pg_class c WHERE c.relnamespace = " + oid + "::pg_catalog.oid AND c.relkind IN ('r', 'p', 'v', 'm') "
+               "ORDER BY c.relname",
+               rows, error))
+        return FALSE;
+    const char* database = corvane_brennic_meta_model_meta_object_get_database(MO(schema));
+    const char* schema_name = name_of(schema);
+    for (const auto& r : rows) {
+        if (r[1] == "r" || r[1] == "p") {
+            auto* t = corvane_brennic_meta_model_meta_table_new_with_names(database, schema_name, r[0].c_str());
+            corvane_brennic_meta_model_meta_object_set_comment(MO(t), r[2].c_str());
+            if (deep && !fill_meta_table(self, t, TRUE, error)) { g_object_unref(t); return FALSE; }
+            add(corvane_brennic_meta_model_meta_schema_get_tables(schema), t);
+        } else {
+            auto* v = corvane_brennic_meta_model_meta_view_new_with_names(database, schema_name, r[0].c_str());
+            corvane_brennic_meta_model_meta_view_set_materialized(v, r[1] == "m");
+            corvane_brennic_meta_model_meta_object_set_comment(MO(v), r[2].c_str());
+            if (deep && !fill_meta_view(self, v, error)) { g_object_unref(v); return FALSE; }
+            add(corvane_brennic_meta_model_meta_schema_get_views(schema), v);
+        }
+    }
+    mark_filled(schema);
+    return TRUE;
+}
+
+gboolean fill_meta_database(Self* self, CorvaneBrennicMetaModelMetaDatabase* database, gboolean deep, GError** error) {
+    Rows rows;
+    if (!query(self,
+               "SELECT pg_catalog.pg_encoding_to_char(d.encoding), d.datcollate, d.datctype, pg_catalog.pg_get_userbyid(d.datdba), "
+               "coalesce(t.spcname, ''), d.datconnlimit::text, d.datallowconn::text, d.datistemplate::text, "
+               "coalesce(pg_catalog.shobj_description(d.oid, 'pg_database'), ''), (d.datname = pg_catalog.current_database())::text, "
+               "CASE WHEN d.datname = pg_catalog.current_database() THEN "
+               "coalesce((SELECT string_agg(extname, ',' ORDER BY extname) FROM pg_catalog.pg_extension), '') ELSE '' END "
+               "FROM pg_catalog.pg_database d LEFT JOIN pg_catalog.pg_tablespace t ON t.oid = d.dattablespace "
+               "WHERE d.datname = " + lit(name_of(database)),
+               rows, error))
+        return FALSE;
+    if (rows.empty()) return missing(error, "Database", sql::quote_ident(name_of(database)));
+    corvane_brennic_meta_model_meta_object_reset(MO(database));
+    const auto& r = rows.front();
+    static const char* keys[] = {"ENCODING", "LC_COLLATE", "LC_CTYPE", "OWNER", "TABLESPACE", "CONNECTION LIMIT", "ALLOW_CONNECTIONS", "IS_TEMPLATE"};
+    for (size_t i = 0; i < G_N_ELEMENTS(keys); i++) set_attr(database, keys[i], r[i]);
+    set_attr(database, "EXTENSION", r[10]);
+    corvane_brennic_meta_model_meta_object_set_comment(MO(database), r[8].c_str());
+    // Another database's schemas are out of this session's sight; only its attributes are read.
+    if (r[9] == "true") {
+        Rows schemas;
+        if (!query(self,
+                   "SELECT nspname FROM pg_catalog.pg_namespace WHERE nspname NOT LIKE 'pg\\_%' AND nspname <> 'information_schema' "
+                   "ORDER BY nspname",
+                   schemas, error))
+            return FALSE;
+        for (const auto& s : schemas) {
+            auto* schema = corvane_brennic_meta_model_meta_database_append(database, s[0].c_str());
+            gboolean ok = !deep || fill_meta_schema(self, schema, TRUE, error);
+            g_object_unref(schema);
+            if (!ok) return FALSE;
+        }
+    }
+    mark_filled(database);
+    return TRUE;
+}
+
+}  // namespace
+
+static void iadaptable_iface_init(CorvaneBrennicContractsDatabaseIAdaptableInterface* iface) {
+    iface->fill_meta_database = fill_meta_database;
+    iface->fill_meta_schema = fill_meta_schema;
+    iface->fill_meta_table = fill_meta_table;
+    iface->fill_meta_view = fill_meta_view;
+}

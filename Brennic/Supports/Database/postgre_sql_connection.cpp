@@ -1,0 +1,738 @@
+#include "Brennic/Supports/Database/postgre_sql_connection.hpp"
+#include "Brennic/Helpers/password_helper.hpp"
+#include "Brennic/Helpers/sql_splitter.hpp"
+#include "Brennic/Supports/Database/postgre_sql_adapter.hpp"
+#include "Brennic/Supports/Database/postgre_sql_builder.hpp"
+#include "Brennic/Supports/Database/postgre_sql_explorer.hpp"
+#include "Brennic/Supports/Database/postgre_sql_formatter.hpp"
+#include "Brennic/Supports/Database/postgre_sql_inspector.hpp"
+#include "Brennic/Supports/Database/postgre_sql_statement.hpp"
+#include "Brennic/Supports/Database/sql_lexer.hpp"
+#include "Brennic/Supports/Database/sql_text.hpp"
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Providers/Contracts/table_model_bulk.hpp"
+#include "Providers/Contracts/value_null.hpp"
+#include "Providers/Supports/PostgreSQL/postgre_sql_provider.hpp"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using corvane::Ref;
+
+#define CONN_DOMAIN g_quark_from_static_string("PostgreSQL")
+
+// One unit of work: `run` on the worker, or `fail` when it is dropped without running.
+struct Job {
+    std::function<void()> run;
+    std::function<void(GError*)> fail;
+};
+
+// Lease ids are unique in the process; a thread's current lease says which transaction its calls belong to.
+std::atomic<guint64> next_lease{1};
+thread_local guint64 current_lease = 0;
+
+// Everything the worker touches lives here and is shared with it, so that the worker can finish
+// its last job even when the connection object goes away on the worker itself.
+struct Core {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable lease_freed;
+    std::deque<Job> ready;   // runs in this order
+    std::deque<Job> parked;  // submitted during another caller's lease; runs after it
+    guint64 lease = 0;
+    std::thread::id lease_thread;
+    bool stopping = false;
+    std::thread worker;
+    std::thread::id worker_id;
+
+    Ref<CorvaneProvidersContractsIProvider> provider;
+    std::atomic<int> status{CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_INITIAL};
+    std::string version;  // guarded by mutex
+
+    void start() {
+        // Called with the mutex held.
+        if (worker.joinable()) return;
+        worker = std::thread([this] { loop(); });
+        worker_id = worker.get_id();
+    }
+    void loop() {
+        for (;;) {
+            Job job;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this] { return stopping || !ready.empty(); });
+                if (ready.empty()) return;
+                job = std::move(ready.front());
+                ready.pop_front();
+            }
+            job.run();
+        }
+    }
+    // Queues a job; `member` jobs belong to the current lease (or there is none).
+    void submit(Job job, bool force_member = false) {
+        std::lock_guard lock(mutex);
+        if (stopping) {
+            job.fail(g_error_new_literal(CONN_DOMAIN, -1, "The connection is closed."));
+            return;
+        }
+        start();
+        if (lease && !force_member && current_lease != lease) parked.push_back(std::move(job));
+        else ready.push_back(std::move(job));
+        wake.notify_one();
+    }
+    // Ends the lease: what waited for it runs next, in the order it came.
+    void end_lease() {
+        std::lock_guard lock(mutex);
+        lease = 0;
+        lease_freed.notify_all();
+        while (!parked.empty()) {
+            ready.push_back(std::move(parked.front()));
+            parked.pop_front();
+        }
+        wake.notify_one();
+    }
+    // Whether a blocking call from this thread would wait for a lease that only this thread can end.
+    bool would_deadlock() {
+        std::lock_guard lock(mutex);
+        return lease && current_lease != lease && lease_thread == std::this_thread::get_id();
+    }
+    bool on_worker() { return std::this_thread::get_id() == worker_id; }
+};
+
+// Runs `fn` on the worker and waits for it; `fn` fills its own results.
+bool run_sync(const std::shared_ptr<Core>& core, const std::function<void()>& fn, GError** error, bool force_member = false) {
+    if (core->on_worker()) {  // a nested call from a job of this connection
+        fn();
+        return true;
+    }
+    if (!force_member && core->would_deadlock()) {
+        g_set_error_literal(error, CONN_DOMAIN, -1, "The connection is inside a transaction of another page; try again when it ends.");
+        return false;
+    }
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    GError* failure = nullptr;
+    core->submit(Job{[&] {
+                         fn();
+                         std::lock_guard lock(m);
+                         done = true;
+                         cv.notify_one();
+                     },
+                     [&](GError* e) {
+                         std::lock_guard lock(m);
+                         failure = e;
+                         done = true;
+                         cv.notify_one();
+                     }},
+                 force_member);
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return done; });
+    if (failure) {
+        g_propagate_error(error, failure);
+        return false;
+    }
+    return true;
+}
+
+// The completion of an asynchronous call runs inside the lease it was made in, so that the calls
+// it makes in turn belong to that lease as well.
+struct Completion {
+    GAsyncReadyCallback callback;
+    gpointer user_data;
+    guint64 lease;
+};
+
+void complete_in_lease(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* c = static_cast<Completion*>(data);
+    guint64 saved = current_lease;
+    current_lease = c->lease;
+    if (c->callback) c->callback(source, result, c->user_data);
+    current_lease = saved;
+    delete c;
+}
+
+// Starts `work(task)` on the worker; `work` ends the task with one of the g_task_return_* calls.
+void run_async(gpointer self, const std::shared_ptr<Core>& core, gpointer tag, GAsyncReadyCallback callback, gpointer user_data,
+               std::function<void(GTask*)> work) {
+    auto* completion = new Completion{callback, user_data, current_lease};
+    GTask* task = g_task_new(self, nullptr, complete_in_lease, completion);
+    g_task_set_source_tag(task, tag);
+    core->submit(Job{[task, work = std::move(work)] {
+                         work(task);
+                         g_object_unref(task);
+                     },
+                     [task](GError* e) {
+                         g_task_return_error(task, e);
+                         g_object_unref(task);
+                     }});
+}
+
+bool require_open(Core& core, GError** error) {
+    int status = core.status.load();
+    if (status == CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENED) return true;
+    g_set_error_literal(error, CONN_DOMAIN, -1,
+                        status == CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_CLOSED ? "The connection is closed."
+                                                                                              : "The connection is not open.");
+    return false;
+}
+
+// Writes the values of `params` as escaped literals in place of $1, $2, ... outside quotes, dollar
+// bodies and comments.
+bool bind_params(const char* sql, GPtrArray* params, std::string& out, GError** error) {
+    out.clear();
+    if (!params || params->len == 0) {
+        out = sql;
+        return true;
+    }
+    namespace s = corvane::brennic::sql;
+    for (const auto& tok : s::tokenize(sql)) {
+        if (tok.kind != s::TokenKind::Param) {
+            out.append(tok.text);
+            continue;
+        }
+        guint64 index = g_ascii_strtoull(std::string(tok.text.substr(1)).c_str(), nullptr, 10);
+        if (index == 0 || index > params->len) {
+            g_set_error(error, CONN_DOMAIN, -2, "There is no value for the parameter %s.", std::string(tok.text).c_str());
+            return false;
+        }
+        auto* value = static_cast<const char*>(g_ptr_array_index(params, index - 1));
+        out += value ? s::quote_literal(value) : "NULL";
+    }
+    return true;
+}
+
+// Copies the caller's parameters, so that the caller may free them as soon as the call returns.
+std::shared_ptr<GPtrArray> copy_params(GPtrArray* params) {
+    if (!params) return nullptr;
+    GPtrArray* copy = g_ptr_array_new_full(params->len, g_free);
+    for (guint i = 0; i < params->len; i++) g_ptr_array_add(copy, g_strdup(static_cast<const char*>(g_ptr_array_index(params, i))));
+    return std::shared_ptr<GPtrArray>(copy, g_ptr_array_unref);
+}
+
+// --- the operations, run on the worker -------------------------------------------------------------
+
+bool do_open(Core& core, CorvaneProvidersContractsServer* server, GError** error) {
+    core.status = CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENING;
+    // The provider connects with a copy of its own whose passwords are in the clear.
+    auto copy = corvane::adopt(corvane_providers_contracts_server_clone(server, FALSE));
+    if (!corvane_brennic_helpers_password_helper_decrypt_password(copy.get(), error)) {
+        core.status = CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_FAILED;
+        return false;
+    }
+    if (!core.provider)
+        core.provider = corvane::adopt(CORVANE_PROVIDERS_CONTRACTS_IPROVIDER(corvane_providers_supports_postgre_sql_provider_new()));
+    GError* failure = nullptr;
+    corvane_providers_contracts_iprovider_open(core.provider.get(), copy.get(), "", &failure);
+    if (failure) {
+        core.status = CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_FAILED;
+        g_propagate_error(error, failure);
+        return false;
+    }
+    std::string version;
+    if (auto* value = corvane_providers_contracts_iprovider_execute_scalar(core.provider.get(), "SHOW server_version", 0, nullptr)) {
+        gchar* text = corvane_providers_contracts_value_object_to_string(value);
+        version = text ? text : "";
+        g_free(text);
+        g_object_unref(value);
+    }
+    {
+        std::lock_guard lock(core.mutex);
+        core.version = version;
+    }
+    core.status = CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENED;
+    return true;
+}
+
+GPtrArray* do_execute(Core& core, const char* sql, GPtrArray* params, GError** error) {
+    std::string text;
+    if (!require_open(core, error) || !bind_params(sql, params, text, error)) return nullptr;
+    GPtrArray* results = g_ptr_array_new_with_free_func(g_object_unref);
+    // A text of nothing but blanks, semicolons and comments runs nothing and gives nothing.
+    gint count = 0;
+    g_strfreev(corvane_brennic_helpers_sql_splitter_split(text.c_str(), &count));
+    if (count == 0) return results;
+    // The whole text goes to the server at once, as one batch: one result per statement, and a
+    // failing statement undoes the batch's earlier ones unless it controls its own transactions.
+    gint32 n = 0;
+    GObject** items = corvane_providers_contracts_iprovider_execute_statements(core.provider.get(), text.c_str(), 0, &n, error);
+    if (!items) {
+        g_ptr_array_unref(results);
+        return nullptr;
+    }
+    for (gint32 k = 0; k < n; k++) g_ptr_array_add(results, items[k]);
+    g_free(items);
+    return results;
+}
+
+// The caller's array: NULL-terminated, never NULL on success (also when empty).
+GObject** take_results(GPtrArray* results, gint* count) {
+    if (count) *count = results ? static_cast<gint>(results->len) : 0;
+    if (!results) return nullptr;
+    g_ptr_array_set_free_func(results, nullptr);
+    g_ptr_array_add(results, nullptr);
+    return reinterpret_cast<GObject**>(g_ptr_array_free(results, FALSE));
+}
+
+gint64 do_no_query(Core& core, const char* sql, GPtrArray* params, GError** error) {
+    std::string text;
+    if (!require_open(core, error) || !bind_params(sql, params, text, error)) return -1;
+    GError* failure = nullptr;
+    gint64 n = corvane_providers_contracts_iprovider_execute_affect(core.provider.get(), text.c_str(), 0, &failure);
+    if (failure) {
+        g_propagate_error(error, failure);
+        return -1;
+    }
+    return n;
+}
+
+CorvaneProvidersContractsTableModel* do_model(Core& core, const char* sql, GError** error) {
+    if (!require_open(core, error)) return nullptr;
+    return corvane_providers_contracts_iprovider_execute_model(core.provider.get(), sql, 0, error);
+}
+
+CorvaneProvidersContractsValueObject* do_scalar(Core& core, const char* sql, GPtrArray* params, GError** error) {
+    std::string text;
+    if (!require_open(core, error) || !bind_params(sql, params, text, error)) return nullptr;
+    return corvane_providers_contracts_iprovider_execute_scalar(core.provider.get(), text.c_str(), 0, error);
+}
+
+CorvaneProvidersContractsIDataReader* do_reader(Core& core, const char* sql, GError** error) {
+    if (!require_open(core, error)) return nullptr;
+    return corvane_providers_contracts_iprovider_execute_reader(core.provider.get(), sql, error);
+}
+
+}  // namespace
+
+struct CorvaneBrennicSupportsDatabasePostgreSQLConnectionPrivate {
+    std::shared_ptr<Core> core = std::make_shared<Core>();
+    Ref<CorvaneProvidersContractsServer> server;
+    Ref<GObject> network;
+};
+
+struct _CorvaneBrennicSupportsDatabasePostgreSQLConnection {
+    GObject parent_instance;
+};
+
+static void iconnection_iface_init(CorvaneBrennicContractsDatabaseIConnectionInterface* iface);
+
+G_DEFINE_TYPE_WITH_CODE(CorvaneBrennicSupportsDatabasePostgreSQLConnection, corvane_brennic_supports_database_postgre_sql_connection,
+                        G_TYPE_OBJECT,
+                        G_ADD_PRIVATE(CorvaneBrennicSupportsDatabasePostgreSQLConnection)
+                        G_IMPLEMENT_INTERFACE(CORVANE_BRENNIC_CONTRACTS_DATABASE_TYPE_ICONNECTION, iconnection_iface_init))
+CORVANE_DEFINE_PRIVATE(CorvaneBrennicSupportsDatabasePostgreSQLConnection, corvane_brennic_supports_database_postgre_sql_connection)
+
+using Self = CorvaneBrennicContractsDatabaseIConnection;
+#define CONN(self) CORVANE_BRENNIC_SUPPORTS_DATABASE_POSTGRE_SQL_CONNECTION(self)
+
+static std::shared_ptr<Core> core_of(Self* self) { return priv(CONN(self))->core; }
+
+static void connection_finalize(GObject* obj) {
+    auto* p = priv(CONN(obj));
+    std::shared_ptr<Core> core = p->core;
+    std::deque<Job> dropped;
+    {
+        std::lock_guard lock(core->mutex);
+        core->stopping = true;
+        // Whatever still waits can no longer be answered by this object; each job fails or runs
+        // below only through the core, which outlives the object.
+        while (!core->parked.empty()) {
+            dropped.push_back(std::move(core->parked.front()));
+            core->parked.pop_front();
+        }
+        // The provider is closed by the worker after the jobs already queued.
+        auto provider = core->provider;
+        core->ready.push_back(Job{[provider] {
+                                      if (provider) corvane_providers_contracts_iprovider_close(provider.get(), nullptr);
+                                  },
+                                  [](GError* e) { g_error_free(e); }});
+        core->wake.notify_one();
+    }
+    for (auto& job : dropped) job.fail(g_error_new_literal(CONN_DOMAIN, -1, "The connection is closed."));
+    if (!core->worker.joinable()) {
+        // Never started: nothing was opened.
+    } else if (core->on_worker()) {
+        // The last reference went away inside one of our own jobs: the thread ends on its own.
+        core->worker.detach();
+    } else {
+        core->worker.join();
+    }
+    corvane::priv_destroy(p);
+    G_OBJECT_CLASS(corvane_brennic_supports_database_postgre_sql_connection_parent_class)->finalize(obj);
+}
+
+static void corvane_brennic_supports_database_postgre_sql_connection_class_init(CorvaneBrennicSupportsDatabasePostgreSQLConnectionClass* klass) {
+    G_OBJECT_CLASS(klass)->finalize = connection_finalize;
+}
+
+static void corvane_brennic_supports_database_postgre_sql_connection_init(CorvaneBrennicSupportsDatabasePostgreSQLConnection* self) {
+    corvane::priv_construct(priv(self));
+}
+
+CorvaneBrennicContractsDatabaseIConnection* corvane_brennic_supports_database_postgre_sql_connection_new(void) {
+    return CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(g_object_new(CORVANE_BRENNIC_SUPPORTS_DATABASE_TYPE_POSTGRE_SQL_CONNECTION, nullptr));
+}
+
+// --- IConnection -------------------------------------------------------------------------------------
+
+static gboolean conn_open(Self* self, CorvaneProvidersContractsServer* server, GObject* network, GError** error) {
+    auto* p = priv(CONN(self));
+    p->server = corvane::retain(server);
+    p->network = corvane::retain(network);
+    auto core = p->core;
+    bool ok = false;
+    auto server_ref = p->server;
+    if (!run_sync(core, [&] { ok = do_open(*core, server_ref.get(), error); }, error)) return FALSE;
+    return ok;
+}
+
+static void conn_open_async(Self* self, CorvaneProvidersContractsServer* server, GObject* network, GAsyncReadyCallback callback,
+                            gpointer user_data) {
+    auto* p = priv(CONN(self));
+    p->server = corvane::retain(server);
+    p->network = corvane::retain(network);
+    auto core = p->core;
+    auto server_ref = p->server;
+    run_async(self, core, reinterpret_cast<gpointer>(conn_open_async), callback, user_data, [core, server_ref](GTask* task) {
+        GError* error = nullptr;
+        if (do_open(*core, server_ref.get(), &error)) g_task_return_boolean(task, TRUE);
+        else g_task_return_error(task, error);
+    });
+}
+
+static gboolean conn_bool_finish(Self*, GAsyncResult* result, GError** error) {
+    return g_task_propagate_boolean(G_TASK(result), error);
+}
+
+static gboolean conn_reopen(Self* self, GError** error) {
+    auto* p = priv(CONN(self));
+    if (!p->server) {
+        g_set_error_literal(error, CONN_DOMAIN, -1, "The connection has never been opened.");
+        return FALSE;
+    }
+    return conn_open(self, p->server.get(), p->network.get(), error);
+}
+
+static void conn_reopen_async(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
+    auto* p = priv(CONN(self));
+    if (!p->server) {
+        GTask* task = g_task_new(self, nullptr, callback, user_data);
+        g_task_return_new_error(task, CONN_DOMAIN, -1, "The connection has never been opened.");
+        g_object_unref(task);
+        return;
+    }
+    conn_open_async(self, p->server.get(), p->network.get(), callback, user_data);
+}
+
+static void conn_close(Self* self) {
+    auto core = core_of(self);
+    std::deque<Job> dropped;
+    {
+        std::lock_guard lock(core->mutex);
+        for (auto* list : {&core->ready, &core->parked})
+            while (!list->empty()) {
+                dropped.push_back(std::move(list->front()));
+                list->pop_front();
+            }
+        core->lease = 0;
+        core->lease_freed.notify_all();
+    }
+    if (current_lease) current_lease = 0;
+    for (auto& job : dropped) job.fail(g_error_new_literal(CONN_DOMAIN, -1, "The connection is closed."));
+    int before = core->status.exchange(CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_CLOSED);
+    if (core->provider) {
+        auto provider = core->provider;
+        run_sync(core, [provider] { corvane_providers_contracts_iprovider_close(provider.get(), nullptr); }, nullptr, true);
+    }
+    if (before != CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_CLOSED) g_signal_emit_by_name(self, "closed");
+}
+
+static gint conn_get_status(Self* self) { return core_of(self)->status.load(); }
+static CorvaneProvidersContractsServer* conn_get_server(Self* self) { return priv(CONN(self))->server.get(); }
+
+static const gchar* conn_get_version(Self* self) {
+    auto core = core_of(self);
+    std::lock_guard lock(core->mutex);
+    // The text changes only on open; an interned copy stays valid for the caller.
+    return g_intern_string(core->version.c_str());
+}
+
+static GObject** conn_execute(Self* self, const gchar* sql, GPtrArray* params, gint* count, GError** error) {
+    auto core = core_of(self);
+    GPtrArray* results = nullptr;
+    std::string text = sql;
+    if (!run_sync(core, [&] { results = do_execute(*core, text.c_str(), params, error); }, error)) results = nullptr;
+    return take_results(results, count);
+}
+
+static void conn_execute_async(Self* self, const gchar* sql, GPtrArray* params, GAsyncReadyCallback callback, gpointer user_data) {
+    auto core = core_of(self);
+    run_async(self, core, reinterpret_cast<gpointer>(conn_execute_async), callback, user_data,
+              [core, text = std::string(sql), params = copy_params(params)](GTask* task) {
+                  GError* error = nullptr;
+                  GPtrArray* results = do_execute(*core, text.c_str(), params.get(), &error);
+                  if (results) g_task_return_pointer(task, results, reinterpret_cast<GDestroyNotify>(g_ptr_array_unref));
+                  else g_task_return_error(task, error);
+              });
+}
+
+static GObject** conn_execute_finish(Self*, GAsyncResult* result, gint* count, GError** error) {
+    return take_results(static_cast<GPtrArray*>(g_task_propagate_pointer(G_TASK(result), error)), count);
+}
+
+static gint64 conn_execute_no_query(Self* self, const gchar* sql, GPtrArray* params, GError** error) {
+    auto core = core_of(self);
+    gint64 n = -1;
+    std::string text = sql;
+    if (!run_sync(core, [&] { n = do_no_query(*core, text.c_str(), params, error); }, error)) return -1;
+    return n;
+}
+
+static void conn_execute_no_query_async(Self* self, const gchar* sql, GPtrArray* params, GAsyncReadyCallback callback,
+                                        gpointer user_data) {
+    auto core = core_of(self);
+    run_async(self, core, reinterpret_cast<gpointer>(conn_execute_no_query_async), callback, user_data,
+              [core, text = std::string(sql), params = copy_params(params)](GTask* task) {
+                  GError* error = nullptr;
+                  gint64 n = do_no_query(*core, text.c_str(), params.get(), &error);
+                  if (error) g_task_return_error(task, error);
+                  else g_task_return_int(task, n);
+              });
+}
+
+static gint64 conn_execute_no_query_finish(Self*, GAsyncResult* result, GError** error) {
+    GError* failure = nullptr;
+    gssize n = g_task_propagate_int(G_TASK(result), &failure);
+    if (failure) {
+        g_propagate_error(error, failure);
+        return -1;
+    }
+    return n;
+}
+
+static CorvaneProvidersContractsTableModel* conn_execute_as_model(Self* self, const gchar* sql, gboolean, GError** error) {
+    auto core = core_of(self);
+    CorvaneProvidersContractsTableModel* model = nullptr;
+    std::string text = sql;
+    if (!run_sync(core, [&] { model = do_model(*core, text.c_str(), error); }, error)) return nullptr;
+    return model;
+}
+
+static void conn_execute_as_model_async(Self* self, const gchar* sql, GAsyncReadyCallback callback, gpointer user_data) {
+    auto core = core_of(self);
+    run_async(self, core, reinterpret_cast<gpointer>(conn_execute_as_model_async), callback, user_data,
+              [core, text = std::string(sql)](GTask* task) {
+                  GError* error = nullptr;
+                  auto* model = do_model(*core, text.c_str(), &error);
+                  if (model) g_task_return_pointer(task, model, g_object_unref);
+                  else g_task_return_error(task, error);
+              });
+}
+
+static gpointer conn_pointer_finish(Self*, GAsyncResult* result, GError** error) {
+    return g_task_propagate_pointer(G_TASK(result), error);
+}
+
+static CorvaneProvidersContractsValueObject* conn_execute_as_scalar(Self* self, const gchar* sql, GPtrArray* params, GError** error) {
+    auto core = core_of(self);
+    CorvaneProvidersContractsValueObject* value = nullptr;
+    std::string text = sql;
+    if (!run_sync(core, [&] { value = do_scalar(*core, text.c_str(), params, error); }, error)) return nullptr;
+    return value;
+}
+
+static void conn_execute_as_scalar_async(Self* self, const gchar* sql, GPtrArray* params, GAsyncReadyCallback callback,
+                                         gpointer user_data) {
+    auto core = core_of(self);
+    run_async(self, core, reinterpret_cast<gpointer>(conn_execute_as_scalar_async), callback, user_data,
+              [core, text = std::string(sql), params = copy_params(params)](GTask* task) {
+                  GError* error = nullptr;
+                  auto* value = do_scalar(*core, text.c_str(), params.get(), &error);
+                  if (value) g_task_return_pointer(task, value, g_object_unref);
+                  else g_task_return_error(task, error);
+              });
+}
+
+static CorvaneProvidersContractsIDataReader* conn_execute_reader(Self* self, const gchar* sql, GError** error) {
+    auto core = core_of(self);
+    CorvaneProvidersContractsIDataReader* reader = nullptr;
+    std::string text = sql;
+    if (!run_sync(core, [&] { reader = do_reader(*core, text.c_str(), error); }, error)) return nullptr;
+    return reader;
+}
+
+static void conn_execute_reader_async(Self* self, const gchar* sql, GAsyncReadyCallback callback, gpointer user_data) {
+    auto core = core_of(self);
+    run_async(self, core, reinterpret_cast<gpointer>(conn_execute_reader_async), callback, user_data,
+              [core, text = std::string(sql)](GTask* task) {
+                  GError* error = nullptr;
+                  auto* reader = do_reader(*core, text.c_str(), &error);
+                  if (reader) g_task_return_pointer(task, reader, g_object_unref);
+                  else g_task_return_error(task, error);
+              });
+}
+
+// The lease of the code that called transaction() lasts at most until its thread's main context
+// runs its next iteration; completions of its calls carry it on from there.
+static gboolean forget_lease(gpointer data) {
+    if (current_lease == GPOINTER_TO_SIZE(data)) current_lease = 0;
+    return G_SOURCE_REMOVE;
+}
+
+static gboolean conn_transaction(Self* self, GError** error) {
+    auto core = core_of(self);
+    guint64 id = 0;
+    {
+        std::lock_guard lock(core->mutex);
+        if (core->lease && core->lease == current_lease) {
+            g_set_error_literal(error, CONN_DOMAIN, -2, "A transaction is already in progress.");
+            return FALSE;
+        }
+    }
+    if (core->would_deadlock()) {
+        g_set_error_literal(error, CONN_DOMAIN, -1, "The connection is inside a transaction of another page; try again when it ends.");
+        return FALSE;
+    }
+    // Wait for another thread's lease to end, then take ours before BEGIN is queued, so that
+    // nothing submitted later by anyone else can slip in between.
+    {
+        std::unique_lock lock(core->mutex);
+        core->lease_freed.wait(lock, [&] { return core->lease == 0; });
+        id = next_lease++;
+        core->lease = id;
+        core->lease_thread = std::this_thread::get_id();
+        current_lease = id;
+    }
+    bool ok = false;
+    bool ran = run_sync(core, [&] {
+        if (require_open(*core, error)) ok = corvane_providers_contracts_iprovider_transaction(core->provider.get(), error);
+    }, error, true);
+    if (!ran || !ok) {
+        current_lease = 0;
+        core->end_lease();
+        return FALSE;
+    }
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_HIGH);
+    g_source_set_callback(source, forget_lease, GSIZE_TO_POINTER(id), nullptr);
+    GMainContext* context = g_main_context_get_thread_default();
+    g_source_attach(source, context ? context : g_main_context_default());
+    g_source_unref(source);
+    return TRUE;
+}
+
+static gboolean conn_finish_transaction(Self* self, bool commit, GError** error) {
+    auto core = core_of(self);
+    GError* failure = nullptr;
+    bool ran = run_sync(core, [&] {
+        if (!require_open(*core, &failure)) return;
+        if (commit) corvane_providers_contracts_iprovider_commit(core->provider.get(), &failure);
+        else corvane_providers_contracts_iprovider_rollback(core->provider.get(), &failure);
+    }, &failure, true);
+    (void)ran;
+    {
+        std::lock_guard lock(core->mutex);
+        if (current_lease == core->lease) current_lease = 0;
+    }
+    core->end_lease();
+    if (failure) {
+        g_propagate_error(error, failure);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+static gboolean conn_commit(Self* self, GError** error) { return conn_finish_transaction(self, true, error); }
+static gboolean conn_rollback(Self* self, GError** error) { return conn_finish_transaction(self, false, error); }
+
+static CorvaneBrennicContractsDatabaseIStatement* conn_statement(Self*) {
+    return CORVANE_BRENNIC_CONTRACTS_DATABASE_ISTATEMENT(corvane_brennic_supports_database_postgre_sql_statement_new());
+}
+
+static CorvaneBrennicContractsDatabaseIAdaptable* conn_adapter(Self* self) {
+    // The filler reads the catalogue through this connection, in its order and its lease rules.
+    auto connection = corvane::retain(self);
+    auto runner = [connection](const std::string& sql, corvane::brennic::pg::Rows& rows, GError** error) {
+        auto* model = conn_execute_as_model(connection.get(), sql.c_str(), TRUE, error);
+        if (!model) return false;
+        GListModel* list = G_LIST_MODEL(model);
+        guint n_rows = g_list_model_get_n_items(list);
+        gint n_cols = gee_collection_get_size(GEE_COLLECTION(corvane_providers_contracts_table_model_get_columns(model)));
+        for (guint r = 0; r < n_rows; r++) {
+            corvane::brennic::pg::Row row;
+            for (gint c = 0; c < n_cols; c++) {
+                std::string scratch;
+                auto text = corvane::dravon::table_model_cell_text(model, r, static_cast<guint>(c), scratch);
+                row.emplace_back(text ? std::string(*text) : std::string());
+            }
+            rows.push_back(std::move(row));
+        }
+        g_object_unref(model);
+        return true;
+    };
+    return CORVANE_BRENNIC_CONTRACTS_DATABASE_IADAPTABLE(corvane_brennic_supports_database_postgre_sql_adapter_new_with_runner(runner));
+}
+
+static CorvaneBrennicContractsDatabaseIBuildable* conn_builder(Self*) {
+    return CORVANE_BRENNIC_CONTRACTS_DATABASE_IBUILDABLE(corvane_brennic_supports_database_postgre_sql_builder_new());
+}
+static CorvaneBrennicContractsDatabaseIInspectable* conn_inspector(Self*) {
+    return CORVANE_BRENNIC_CONTRACTS_DATABASE_IINSPECTABLE(corvane_brennic_supports_database_postgre_sql_inspector_new());
+}
+static CorvaneBrennicContractsDatabaseIFormattable* conn_formatter(Self*) {
+    return CORVANE_BRENNIC_CONTRACTS_DATABASE_IFORMATTABLE(corvane_brennic_supports_database_postgre_sql_formatter_new());
+}
+static CorvaneBrennicContractsDatabaseIExplorable* conn_explorer(Self* self) {
+    return CORVANE_BRENNIC_CONTRACTS_DATABASE_IEXPLORABLE(corvane_brennic_supports_database_postgre_sql_explorer_new(self));
+}
+
+static void iconnection_iface_init(CorvaneBrennicContractsDatabaseIConnectionInterface* iface) {
+    iface->open = conn_open;
+    iface->open_async = conn_open_async;
+    iface->open_finish = conn_bool_finish;
+    iface->reopen = conn_reopen;
+    iface->reopen_async = conn_reopen_async;
+    iface->reopen_finish = conn_bool_finish;
+    iface->close = conn_close;
+    iface->get_status = conn_get_status;
+    iface->get_server = conn_get_server;
+    iface->get_version = conn_get_version;
+    iface->execute = conn_execute;
+    iface->execute_async = conn_execute_async;
+    iface->execute_finish = conn_execute_finish;
+    iface->execute_no_query = conn_execute_no_query;
+    iface->execute_no_query_async = conn_execute_no_query_async;
+    iface->execute_no_query_finish = conn_execute_no_query_finish;
+    iface->execute_as_model = conn_execute_as_model;
+    iface->execute_as_model_async = conn_execute_as_model_async;
+    iface->execute_as_model_finish = [](Self* s, GAsyncResult* r, GError** e) {
+        return static_cast<CorvaneProvidersContractsTableModel*>(conn_pointer_finish(s, r, e));
+    };
+    iface->execute_as_scalar = conn_execute_as_scalar;
+    iface->execute_as_scalar_async = conn_execute_as_scalar_async;
+    iface->execute_as_scalar_finish = [](Self* s, GAsyncResult* r, GError** e) {
+        return static_cast<CorvaneProvidersContractsValueObject*>(conn_pointer_finish(s, r, e));
+    };
+    iface->execute_reader = conn_execute_reader;
+    iface->execute_reader_async = conn_execute_reader_async;
+    iface->execute_reader_finish = [](Self* s, GAsyncResult* r, GError** e) {
+        return static_cast<CorvaneProvidersContractsIDataReader*>(conn_pointer_finish(s, r, e));
+    };
+    iface->transaction = conn_transaction;
+    iface->commit = conn_commit;
+    iface->rollback = conn_rollback;
+    iface->statement = conn_statement;
+    iface->adapter = conn_adapter;
+    iface->builder = conn_builder;
+    iface->inspector = conn_inspector;
+    iface->formatter = conn_formatter;
+    iface->explorer = conn_explorer;
+}

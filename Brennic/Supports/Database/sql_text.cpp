@@ -1,0 +1,138 @@
+#include "Brennic/Supports/Database/sql_text.hpp"
+
+#include <cctype>
+
+namespace corvane::brennic::sql {
+
+std::string quote_ident(std::string_view name) {
+    std::string out;
+    out.reserve(name.size() + 2);
+    out.push_back('"');
+    for (char c : name) {
+        if (c == '"') out.push_back('"');
+        out.push_back(c);
+    }
+    out.push_back('"');
+    return out;
+}
+
+std::string quote_qualified(std::string_view qualifier, std::string_view name) {
+    if (qualifier.empty()) return quote_ident(name);
+    return quote_ident(qualifier) + "." + quote_ident(name);
+}
+
+std::string quote_literal(std::string_view text) {
+    bool backslash = text.find('\\') != std::string_view::npos;
+    std::string out;
+    out.reserve(text.size() + 3);
+    if (backslash) out.push_back('E');
+    out.push_back('\'');
+    for (char c : text) {
+        if (c == '\'' || (backslash && c == '\\')) out.push_back(c);
+        out.push_back(c);
+    }
+    out.push_back('\'');
+    return out;
+}
+
+bool is_number(std::string_view t) {
+    size_t i = 0, n = t.size();
+    if (i < n && (t[i] == '+' || t[i] == '-')) i++;
+    size_t digits = 0;
+    while (i < n && std::isdigit(static_cast<unsigned char>(t[i]))) { i++; digits++; }
+    if (i < n && t[i] == '.') {
+        i++;
+        while (i < n && std::isdigit(static_cast<unsigned char>(t[i]))) { i++; digits++; }
+    }
+    if (digits == 0) return false;
+    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
+        i++;
+        if (i < n && (t[i] == '+' || t[i] == '-')) i++;
+        size_t exp = 0;
+        while (i < n && std::isdigit(static_cast<unsigned char>(t[i]))) { i++; exp++; }
+        if (exp == 0) return false;
+    }
+    return i == n;
+}
+
+std::string_view trim(std::string_view t) {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (!t.empty() && space(t.front())) t.remove_prefix(1);
+    while (!t.empty() && space(t.back())) t.remove_suffix(1);
+    return t;
+}
+
+std::vector<std::string> split_list(std::string_view list) {
+    std::vector<std::string> out;
+    std::string cur;
+    bool quoted = false;
+    for (char c : list) {
+        if (c == '"') quoted = !quoted;
+        if (c == ',' && !quoted) {
+            auto piece = trim(cur);
+            if (!piece.empty()) out.emplace_back(piece);
+            cur.clear();
+            continue;
+        }
+        cur.push_back(c);
+    }
+    auto piece = trim(cur);
+    if (!piece.empty()) out.emplace_back(piece);
+    return out;
+}
+
+// Whether `t` is exactly one double-quoted identifier with its inner quotes doubled.
+static bool is_quoted_ident(std::string_view t) {
+    if (t.size() < 3 || t.front() != '"' || t.back() != '"') return false;
+    for (size_t i = 1; i + 1 < t.size(); i++) {
+        if (t[i] != '"') continue;
+        if (i + 2 < t.size() && t[i + 1] == '"') { i++; continue; }
+        return false;
+    }
+    return true;
+}
+
+std::string ident_from_list_item(std::string_view item) {
+    return is_quoted_ident(item) ? std::string(item) : quote_ident(item);
+}
+
+RoutineName split_routine(std::string_view text) {
+    RoutineName r;
+    auto open = text.find('(');
+    if (open == std::string_view::npos || text.back() != ')') {
+        r.name = std::string(text);
+        return r;
+    }
+    r.name = std::string(trim(text.substr(0, open)));
+    r.args = std::string(trim(text.substr(open + 1, text.size() - open - 2)));
+    r.has_args = true;
+    // Identity arguments are type names ("integer", "character varying", "public.t[]",
+    // "double precision", "timestamp(3) with time zone") and argument modes/names.
+    int depth = 0;
+    for (size_t i = 0; i < r.args.size(); i++) {
+        char c = r.args[i];
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ' ' || c == ',' || c == '.' ||
+            c == '[' || c == ']' || static_cast<unsigned char>(c) >= 0x80)
+            continue;
+        if (c == '(') { depth++; continue; }
+        if (c == ')' && depth > 0) { depth--; continue; }
+        if (c == '"') {
+            // A quoted name: up to its closing quote, doubled quotes allowed.
+            size_t j = i + 1;
+            for (; j < r.args.size(); j++) {
+                if (r.args[j] != '"') continue;
+                if (j + 1 < r.args.size() && r.args[j + 1] == '"') { j++; continue; }
+                break;
+            }
+            if (j >= r.args.size()) { r.ok = false; return r; }
+            i = j;
+            continue;
+        }
+        r.ok = false;
+        return r;
+    }
+    if (depth != 0) r.ok = false;
+    return r;
+}
+
+}  // namespace corvane::brennic::sql

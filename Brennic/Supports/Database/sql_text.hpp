@@ -1,0 +1,33 @@
+// SQL text pieces for PostgreSQL (C++ only): the one quoting function for identifiers and the one
+// for literals that every generator of this library goes through.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane::brennic::sql {
+
+// "name" with inner double quotes doubled; always quoted, so case, reserved words and any
+// character survive exactly.
+std::string quote_ident(std::string_view name);
+// "qualifier"."name", or "name" alone when the qualifier is empty.
+std::string quote_qualified(std::string_view qualifier, std::string_view name);
+// 'text' with inner single quotes doubled; E'...' with backslashes doubled when the text holds a
+// backslash, so the literal means the same whatever standard_conforming_strings says.
+std::string quote_literal(std::string_view text);
+// Whether `text` is a plain decimal number as SQL writes one (sign, digits, point, exponent).
+bool is_number(std::string_view text);
+// Splits a column list at the commas outside double quotes; pieces trimmed, empty ones dropped.
+std::vector<std::string> split_list(std::string_view list);
+// A name of the list as an identifier: kept when it is already one quoted identifier, quoted otherwise.
+std::string ident_from_list_item(std::string_view item);
+// Trims ASCII white space at both ends.
+std::string_view trim(std::string_view text);
+// A routine name that may carry its identity arguments, "f(integer, text)": the bare name and the
+// argument text (without the parentheses). The arguments are kept only when they hold nothing but
+// type-name characters; otherwise `ok` is false.
+struct RoutineName { std::string name; std::string args; bool has_args = false; bool ok = true; };
+RoutineName split_routine(std::string_view text);
+
+}  // namespace corvane::brennic::sql

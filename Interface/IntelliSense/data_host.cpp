@@ -1,0 +1,439 @@
+#include "Interface/IntelliSense/data_host.hpp"
+
+#include <gee.h>
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+#include "Common/log.hpp"
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+
+using DataHost = CorvaneInterfaceIntelliSenseDataHost;
+using MemberDetail = CorvaneInterfaceIntelliSenseMemberDetail;
+using corvane::Ref;
+
+namespace {
+
+enum { PROP_0, PROP_DATABASE_DEFAULT, N_PROPS };
+GParamSpec* props[N_PROPS];
+
+// One map entry. The record's schema, entity, index and lower-cased name are copied in when the
+// entry is made, so the indexes stay consistent whatever happens to the record afterwards.
+struct Entry {
+    std::string key;
+    std::string folded;
+    std::string schema;
+    std::string entity;
+    gint index = 0;
+    Ref<MemberDetail> member;
+};
+
+// Orders entries by ASCII-lower-cased name, then by key; also compares an entry with a plain
+// lower-cased text so that a prefix can be found with lower_bound.
+struct ByName {
+    using is_transparent = void;
+    bool operator()(const Entry* a, const Entry* b) const {
+        if (int c = a->folded.compare(b->folded)) return c < 0;
+        return a->key < b->key;
+    }
+    bool operator()(const Entry* a, std::string_view b) const { return std::string_view(a->folded) < b; }
+    bool operator()(std::string_view a, const Entry* b) const { return a < std::string_view(b->folded); }
+};
+using NameSet = std::set<Entry*, ByName>;
+
+std::string fold(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = g_ascii_tolower(c);
+    return out;
+}
+
+// The key of "db.schema.entity.name". Its parts are joined with NUL, which no name holds, so dotted
+// names cannot make two different members share a key.
+std::string make_key(std::string_view db, std::string_view schema, std::string_view entity, std::string_view name) {
+    std::string k;
+    k.reserve(db.size() + schema.size() + entity.size() + name.size() + 3);
+    k.append(db).push_back('\0');
+    k.append(schema).push_back('\0');
+    k.append(entity).push_back('\0');
+    k.append(name);
+    return k;
+}
+
+// The entries of `set` whose lower-cased name starts with the lower-cased `prefix`.
+std::pair<NameSet::const_iterator, NameSet::const_iterator> prefix_range(const NameSet& set, const std::string& prefix) {
+    if (prefix.empty()) return {set.begin(), set.end()};
+    auto first = set.lower_bound(std::string_view(prefix));
+    std::string next = prefix;
+    while (!next.empty() && static_cast<unsigned char>(next.back()) == 0xff) next.pop_back();
+    if (next.empty()) return {first, set.end()};
+    ++next.back();
+    return {first, set.lower_bound(std::string_view(next))};
+}
+
+// How many records a call may still add: the list's own entries count against the limit, and a
+// call that finds anything adds at least one.
+size_t room(GeeArrayList* members, gint max) {
+    long have = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(members));
+    return size_t(std::max<long>(1, long(max) - have));
+}
+
+void add_all(GeeArrayList* members, const std::vector<Ref<MemberDetail>>& found) {
+    for (const auto& m : found) gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(members), m.get());
+}
+
+}  // namespace
+
+struct _CorvaneInterfaceIntelliSenseDataHost {
+    GObject parent_instance;
+};
+
+struct CorvaneInterfaceIntelliSenseDataHostPrivate {
+    mutable std::recursive_mutex lock;
+    std::string database_default;
+    std::unordered_map<std::string, std::unique_ptr<Entry>> members;
+    NameSet names;                                   // every entry
+    std::unordered_map<std::string, NameSet> schemas;   // by the record's schema
+    std::unordered_map<std::string, NameSet> entities;  // by the record's entity
+
+    void unlink(Entry* e) {
+        names.erase(e);
+        if (auto it = schemas.find(e->schema); it != schemas.end()) {
+            it->second.erase(e);
+            if (it->second.empty()) schemas.erase(it);
+        }
+        if (auto it = entities.find(e->entity); it != entities.end()) {
+            it->second.erase(e);
+            if (it->second.empty()) entities.erase(it);
+        }
+    }
+    void remove(const std::string& key) {
+        auto it = members.find(key);
+        if (it == members.end()) return;
+        unlink(it->second.get());
+        members.erase(it);
+    }
+    void set(std::string key, MemberDetail* member) {
+        auto e = std::make_unique<Entry>();
+        e->key = std::move(key);
+        e->folded = fold(corvane_interface_intelli_sense_member_detail_get_name(member));
+        e->schema = corvane_interface_intelli_sense_member_detail_get_schema(member);
+        e->entity = corvane_interface_intelli_sense_member_detail_get_entity(member);
+        e->index = corvane_interface_intelli_sense_member_detail_get_index(member);
+        e->member = corvane::retain(member);
+        std::lock_guard guard(lock);
+        auto [it, fresh] = members.try_emplace(e->key);
+        if (!fresh) unlink(it->second.get());
+        it->second = std::move(e);
+        Entry* p = it->second.get();
+        names.insert(p);
+        schemas[p->schema].insert(p);
+        entities[p->entity].insert(p);
+    }
+    const Entry* find(const char* schema, const char* table, const char* name) const {
+        auto it = members.find(make_key(database_default, schema, table, name));
+        return it == members.end() ? nullptr : it->second.get();
+    }
+};
+
+G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceIntelliSenseDataHost, corvane_interface_intelli_sense_data_host, G_TYPE_OBJECT)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceIntelliSenseDataHost, corvane_interface_intelli_sense_data_host)
+
+static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
+    auto* self = CORVANE_INTERFACE_INTELLI_SENSE_DATA_HOST(obj);
+    if (id == PROP_DATABASE_DEFAULT) {
+        std::lock_guard guard(priv(self)->lock);
+        g_value_set_string(value, priv(self)->database_default.c_str());
+    } else {
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+
+static void set_property(GObject* obj, guint id, const GValue* value, GParamSpec* pspec) {
+    auto* self = CORVANE_INTERFACE_INTELLI_SENSE_DATA_HOST(obj);
+    if (id == PROP_DATABASE_DEFAULT) corvane_interface_intelli_sense_data_host_set_database_default(self, g_value_get_string(value));
+    else G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+}
+
+static void finalize(GObject* obj) {
+    corvane::priv_destroy(priv(CORVANE_INTERFACE_INTELLI_SENSE_DATA_HOST(obj)));
+    G_OBJECT_CLASS(corvane_interface_intelli_sense_data_host_parent_class)->finalize(obj);
+}
+
+static void corvane_interface_intelli_sense_data_host_class_init(CorvaneInterfaceIntelliSenseDataHostClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->get_property = get_property;
+    oc->set_property = set_property;
+    oc->finalize = finalize;
+    // The setter notifies on every call.
+    props[PROP_DATABASE_DEFAULT] = g_param_spec_string("database-default", "database-default", "database-default", "",
+        GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+    g_object_class_install_properties(oc, N_PROPS, props);
+}
+
+static void corvane_interface_intelli_sense_data_host_init(DataHost* self) {
+    corvane::priv_construct(priv(self));
+}
+
+DataHost* corvane_interface_intelli_sense_data_host_new(const gchar* default_database) {
+    g_return_val_if_fail(default_database != NULL, nullptr);
+    auto* self = CORVANE_INTERFACE_INTELLI_SENSE_DATA_HOST(g_object_new(CORVANE_INTERFACE_INTELLI_SENSE_TYPE_DATA_HOST, nullptr));
+    priv(self)->database_default = default_database;
+    return self;
+}
+
+const gchar* corvane_interface_intelli_sense_data_host_get_database_default(DataHost* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    std::lock_guard guard(priv(self)->lock);
+    return priv(self)->database_default.c_str();
+}
+
+void corvane_interface_intelli_sense_data_host_set_database_default(DataHost* self, const gchar* value) {
+    g_return_if_fail(self != NULL);
+    {
+        std::lock_guard guard(priv(self)->lock);
+        priv(self)->database_default = value ? value : "";
+    }
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_DATABASE_DEFAULT]);
+}
+
+void corvane_interface_intelli_sense_data_host_append(DataHost* self, MemberDetail* member) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(member != NULL);
+    priv(self)->set(make_key(corvane_interface_intelli_sense_member_detail_get_database(member),
+                             corvane_interface_intelli_sense_member_detail_get_schema(member),
+                             corvane_interface_intelli_sense_member_detail_get_entity(member),
+                             corvane_interface_intelli_sense_member_detail_get_name(member)),
+                    member);
+}
+
+void corvane_interface_intelli_sense_data_host_update(DataHost* self, const gchar* database, const gchar* schema,
+                                                      const gchar* table, const gchar* member_name, MemberDetail* member) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(database != NULL);
+    g_return_if_fail(schema != NULL);
+    g_return_if_fail(table != NULL);
+    g_return_if_fail(member_name != NULL);
+    g_return_if_fail(member != NULL);
+    priv(self)->set(make_key(database, schema, table, member_name), member);
+}
+
+void corvane_interface_intelli_sense_data_host_delete_with_args(DataHost* self, const gchar* database, const gchar* schema,
+                                                                const gchar* table, const gchar* member_name) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(database != NULL);
+    g_return_if_fail(schema != NULL);
+    g_return_if_fail(table != NULL);
+    g_return_if_fail(member_name != NULL);
+    std::lock_guard guard(priv(self)->lock);
+    priv(self)->remove(make_key(database, schema, table, member_name));
+}
+
+void corvane_interface_intelli_sense_data_host_delete_with_object(DataHost* self, MemberDetail* member) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(member != NULL);
+    std::string key = make_key(corvane_interface_intelli_sense_member_detail_get_database(member),
+                               corvane_interface_intelli_sense_member_detail_get_schema(member),
+                               corvane_interface_intelli_sense_member_detail_get_entity(member),
+                               corvane_interface_intelli_sense_member_detail_get_name(member));
+    std::lock_guard guard(priv(self)->lock);
+    priv(self)->remove(key);
+}
+
+void corvane_interface_intelli_sense_data_host_clean(DataHost* self, gint8 target, const gchar* tablename) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(tablename != NULL);
+    auto* p = priv(self);
+    const auto allowed = static_cast<guint8>(target);
+    auto doomed = [&](const Entry* e) {
+        auto bits = static_cast<guint8>(corvane_interface_intelli_sense_member_detail_get_target(e->member.get()));
+        return (bits & ~allowed) == 0;
+    };
+    std::lock_guard guard(p->lock);
+    std::vector<std::string> keys;
+    if (*tablename) {
+        if (auto it = p->entities.find(tablename); it != p->entities.end())
+            for (const Entry* e : it->second)
+                if (doomed(e)) keys.push_back(e->key);
+    } else {
+        for (const auto& [key, e] : p->members)
+            if (doomed(e.get())) keys.push_back(key);
+    }
+    for (const auto& k : keys) p->remove(k);
+}
+
+void corvane_interface_intelli_sense_data_host_clear(DataHost* self) {
+    g_return_if_fail(self != NULL);
+    auto* p = priv(self);
+    std::lock_guard guard(p->lock);
+    p->names.clear();
+    p->schemas.clear();
+    p->entities.clear();
+    p->members.clear();
+}
+
+void corvane_interface_intelli_sense_data_host_load(DataHost* self, const gchar* filename) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(filename != NULL);
+}
+
+void corvane_interface_intelli_sense_data_host_save(DataHost* self, const gchar* filename) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(filename != NULL);
+}
+
+void corvane_interface_intelli_sense_data_host_print(DataHost* self) {
+    g_return_if_fail(self != NULL);
+    std::lock_guard guard(priv(self)->lock);
+    for (const auto& [key, e] : priv(self)->members) {
+        MemberDetail* m = e->member.get();
+        corvane_warning("%s.%s.%s.%s -> %s", corvane_interface_intelli_sense_member_detail_get_database(m),
+                        corvane_interface_intelli_sense_member_detail_get_schema(m),
+                        corvane_interface_intelli_sense_member_detail_get_entity(m),
+                        corvane_interface_intelli_sense_member_detail_get_name(m),
+                        corvane_interface_intelli_sense_member_detail_get_signature(m));
+    }
+}
+
+MemberDetail* corvane_interface_intelli_sense_data_host_query(DataHost* self, const gchar* schema, const gchar* table,
+                                                              const gchar* member_name) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    g_return_val_if_fail(schema != NULL, nullptr);
+    g_return_val_if_fail(table != NULL, nullptr);
+    g_return_val_if_fail(member_name != NULL, nullptr);
+    std::lock_guard guard(priv(self)->lock);
+    const Entry* e = priv(self)->find(schema, table, member_name);
+    return e ? e->member.dup() : nullptr;
+}
+
+gboolean corvane_interface_intelli_sense_data_host_get_member_signature(DataHost* self, const gchar* schema,
+                                                                        const gchar* table, const gchar* member_name,
+                                                                        gchar** signature) {
+    if (signature) *signature = nullptr;
+    g_return_val_if_fail(self != NULL, FALSE);
+    g_return_val_if_fail(schema != NULL, FALSE);
+    g_return_val_if_fail(table != NULL, FALSE);
+    g_return_val_if_fail(member_name != NULL, FALSE);
+    std::lock_guard guard(priv(self)->lock);
+    const Entry* e = priv(self)->find(schema, table, member_name);
+    if (signature)
+        *signature = g_strdup(e ? corvane_interface_intelli_sense_member_detail_get_signature(e->member.get()) : "");
+    return e != nullptr;
+}
+
+gint corvane_interface_intelli_sense_data_host_get_member_location(DataHost* self, const gchar* schema,
+                                                                   const gchar* table, const gchar* member_name) {
+    g_return_val_if_fail(self != NULL, 0);
+    g_return_val_if_fail(schema != NULL, 0);
+    g_return_val_if_fail(table != NULL, 0);
+    g_return_val_if_fail(member_name != NULL, 0);
+    std::lock_guard guard(priv(self)->lock);
+    const Entry* e = priv(self)->find(schema, table, member_name);
+    return e ? corvane_interface_intelli_sense_member_detail_get_index(e->member.get()) : 0;
+}
+
+namespace {
+// Walks the matching entries of `set` from the highest name down, keeping those `accept` lets
+// through, until `limit` are taken.
+template <typename Accept>
+void take_descending(const NameSet& set, const std::string& prefix, size_t limit, Accept accept,
+                     std::vector<Ref<MemberDetail>>& found) {
+    auto [first, last] = prefix_range(set, prefix);
+    for (auto it = last; it != first && found.size() < limit;) {
+        --it;
+        if (accept(*it)) found.push_back((*it)->member);
+    }
+}
+}  // namespace
+
+gint corvane_interface_intelli_sense_data_host_get_members(DataHost* self, GeeArrayList* members, const gchar* prefix,
+                                                           gint max) {
+    g_return_val_if_fail(self != NULL, 0);
+    g_return_val_if_fail(members != NULL, 0);
+    g_return_val_if_fail(prefix != NULL, 0);
+    if (!*prefix) return 0;
+    const std::string folded = fold(prefix);
+    const size_t limit = room(members, max);
+    std::vector<Ref<MemberDetail>> found;
+    {
+        std::lock_guard guard(priv(self)->lock);
+        take_descending(priv(self)->names, folded, limit, [](const Entry*) { return true; }, found);
+    }
+    add_all(members, found);
+    return gint(found.size());
+}
+
+gint corvane_interface_intelli_sense_data_host_get_members_by_schema(DataHost* self, GeeArrayList* members,
+                                                                     const gchar* schema, const gchar* prefix, gint max) {
+    g_return_val_if_fail(self != NULL, 0);
+    g_return_val_if_fail(members != NULL, 0);
+    g_return_val_if_fail(schema != NULL, 0);
+    g_return_val_if_fail(prefix != NULL, 0);
+    const std::string folded = fold(prefix);
+    const size_t limit = room(members, max);
+    std::vector<Ref<MemberDetail>> found;
+    {
+        std::lock_guard guard(priv(self)->lock);
+        auto it = priv(self)->schemas.find(schema);
+        if (it != priv(self)->schemas.end())
+            take_descending(it->second, folded, limit, [](const Entry*) { return true; }, found);
+    }
+    add_all(members, found);
+    return gint(found.size());
+}
+
+gint corvane_interface_intelli_sense_data_host_get_members_by_fullname(DataHost* self, GeeArrayList* members,
+                                                                       const gchar* schema, const gchar* table,
+                                                                       const gchar* prefix, gint max) {
+    g_return_val_if_fail(self != NULL, 0);
+    g_return_val_if_fail(members != NULL, 0);
+    g_return_val_if_fail(schema != NULL, 0);
+    g_return_val_if_fail(table != NULL, 0);
+    g_return_val_if_fail(prefix != NULL, 0);
+    const std::string folded = fold(prefix);
+    const std::string_view wanted(schema);
+    const size_t limit = room(members, max);
+    std::vector<Ref<MemberDetail>> found;
+    {
+        std::lock_guard guard(priv(self)->lock);
+        auto it = priv(self)->entities.find(table);
+        if (it != priv(self)->entities.end())
+            take_descending(it->second, folded, limit, [&](const Entry* e) { return e->schema == wanted; }, found);
+    }
+    add_all(members, found);
+    return gint(found.size());
+}
+
+gint corvane_interface_intelli_sense_data_host_get_members_by_table(DataHost* self, GeeArrayList* members,
+                                                                    const gchar* table, const gchar* prefix, gint max) {
+    g_return_val_if_fail(self != NULL, 0);
+    g_return_val_if_fail(members != NULL, 0);
+    g_return_val_if_fail(table != NULL, 0);
+    g_return_val_if_fail(prefix != NULL, 0);
+    const std::string folded = fold(prefix);
+    const size_t limit = room(members, max);
+    std::vector<Ref<MemberDetail>> found;
+    {
+        std::lock_guard guard(priv(self)->lock);
+        auto it = priv(self)->entities.find(table);
+        if (it != priv(self)->entities.end()) {
+            auto [first, last] = prefix_range(it->second, folded);
+            std::vector<const Entry*> hits(first, last);
+            // Columns in their table's order; equal positions (same-named tables of two schemas)
+            // in a fixed order.
+            auto by_index = [](const Entry* a, const Entry* b) {
+                return a->index != b->index ? a->index < b->index : a->key < b->key;
+            };
+            const size_t n = std::min(limit, hits.size());
+            std::partial_sort(hits.begin(), hits.begin() + n, hits.end(), by_index);
+            found.reserve(n);
+            for (size_t i = 0; i < n; ++i) found.push_back(hits[i]->member);
+        }
+    }
+    add_all(members, found);
+    return gint(found.size());
+}

@@ -1,0 +1,431 @@
+#include "Providers/Supports/PostgreSQL/postgre_sql_provider.hpp"
+
+#include "Common/log.hpp"
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Providers/Contracts/column_model.hpp"
+#include "Providers/Contracts/server.hpp"
+#include "Providers/Contracts/table_model.hpp"
+#include "Providers/Contracts/table_model_bulk.hpp"
+#include "Providers/Contracts/value_null.hpp"
+#include "Providers/Contracts/value_uint64.hpp"
+#include "Providers/Supports/PostgreSQL/postgre_sql_reader.hpp"
+
+#include <gee.h>
+#include <glib/gi18n-lib.h>
+#include <libpq-fe.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+using Self = CorvaneProvidersSupportsPostgreSQLProvider;
+using Provider = CorvaneProvidersContractsIProvider;
+using ValueObject = CorvaneProvidersContractsValueObject;
+using TableModel = CorvaneProvidersContractsTableModel;
+using corvane::Ref;
+
+struct _CorvaneProvidersSupportsPostgreSQLProvider {
+    GObject parent_instance;
+};
+
+struct CorvaneProvidersSupportsPostgreSQLProviderPrivate {
+    PGconn* connection = nullptr;
+    GRecMutex lock;
+    // The connection state as last seen under the lock, for readers that must not wait for it.
+    std::atomic<bool> opened{false};
+};
+
+enum { PROP_0, PROP_IS_OPENED };
+
+static void iprovider_iface_init(CorvaneProvidersContractsIProviderInterface* iface);
+static void ipostgre_sql_error_iface_init(CorvaneProvidersSupportsIPostgreSQLErrorInterface*) {}
+
+G_DEFINE_TYPE_WITH_CODE(CorvaneProvidersSupportsPostgreSQLProvider, corvane_providers_supports_postgre_sql_provider,
+                        G_TYPE_OBJECT,
+                        G_ADD_PRIVATE(CorvaneProvidersSupportsPostgreSQLProvider)
+                        G_IMPLEMENT_INTERFACE(CORVANE_PROVIDERS_CONTRACTS_TYPE_IPROVIDER, iprovider_iface_init)
+                        G_IMPLEMENT_INTERFACE(CORVANE_PROVIDERS_SUPPORTS_TYPE_IPOSTGRE_SQL_ERROR,
+                                              ipostgre_sql_error_iface_init))
+CORVANE_DEFINE_PRIVATE(CorvaneProvidersSupportsPostgreSQLProvider, corvane_providers_supports_postgre_sql_provider)
+
+#define SELF(p) CORVANE_PROVIDERS_SUPPORTS_POSTGRE_SQL_PROVIDER(p)
+#define ERROR_IFACE(p) CORVANE_PROVIDERS_SUPPORTS_IPOSTGRE_SQL_ERROR(p)
+#define VO(p) reinterpret_cast<ValueObject*>(p)
+
+namespace {
+
+GQuark domain() { return CORVANE_PROVIDERS_SUPPORTS_POSTGRE_SQL_ERROR; }
+
+bool status_ok(PGconn* conn) { return conn && PQstatus(conn) == CONNECTION_OK; }
+
+// Holds the provider's lock for a scope; on leaving, records the connection state it leaves behind.
+class Locked {
+public:
+    explicit Locked(Self* self) : p_(priv(self)) { g_rec_mutex_lock(&p_->lock); }
+    ~Locked() {
+        p_->opened = status_ok(p_->connection);
+        g_rec_mutex_unlock(&p_->lock);
+    }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+private:
+    CorvaneProvidersSupportsPostgreSQLProviderPrivate* p_;
+};
+
+bool empty(const char* s) { return !s || !*s; }
+
+// The connection parameters of a profile, as keywords and values: nothing is pasted into a connection
+// string, so names, passwords and file names reach libpq exactly as the profile holds them.
+struct Params {
+    std::vector<std::string> keys, values;
+    void add(const char* key, const char* value) {
+        keys.emplace_back(key);
+        values.emplace_back(value);
+    }
+    void add_if(const char* key, const char* value) {
+        if (!empty(value)) add(key, value);
+    }
+};
+
+Params connection_params(CorvaneProvidersContractsServer* server) {
+    Params p;
+    p.add_if("host", corvane_providers_contracts_server_get_host(server));
+    const guint port = corvane_providers_contracts_server_get_port(server);
+    if (port != 0) p.add("port", std::to_string(port).c_str());
+    p.add_if("user", corvane_providers_contracts_server_get_username(server));
+    p.add_if("password", corvane_providers_contracts_server_get_password(server));
+    p.add_if("dbname", corvane_providers_contracts_server_get_initial(server));
+    if (corvane_providers_contracts_server_get_ssl_using(server)) {
+        const char* mode = corvane_providers_contracts_server_get_ssl_mode(server);
+        p.add("sslmode", empty(mode) ? "require" : mode);
+        p.add_if("sslrootcert", corvane_providers_contracts_server_get_ssl_ca_file(server));
+        p.add_if("sslcert", corvane_providers_contracts_server_get_ssl_cert_file(server));
+        p.add_if("sslkey", corvane_providers_contracts_server_get_ssl_key_file(server));
+        p.add_if("sslpassword", corvane_providers_contracts_server_get_ssl_password(server));
+    } else {
+        p.add("sslmode", "disable");
+    }
+    // Cells are read as UTF-8 text, and dates in the ISO order the reader parses.
+    p.add("client_encoding", "UTF8");
+    p.add("options", "-c DateStyle=ISO");
+    return p;
+}
+
+// ---- Results -----------------------------------------------------------------------------------
+
+struct ResultDeleter {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+bool tuples(ExecStatusType s) { return s == PGRES_TUPLES_OK || s == PGRES_SINGLE_TUPLE; }
+
+// The error of a failed result, or of a call that gave none.
+bool check_result(Self* self, PGconn* conn, PGresult* result, GError** error) {
+    if (!result) {
+        g_set_error(error, domain(), -2, "%s : %s", PQresStatus(PGRES_FATAL_ERROR),
+                    conn ? PQerrorMessage(conn) : _("Not connected."));
+        return false;
+    }
+    return corvane_providers_supports_ipostgre_sql_error_raise_error_result(ERROR_IFACE(self), result, error);
+}
+
+// Ends a COPY that a statement started, so the connection stays usable; the copy fails.
+void end_copy(PGconn* conn, ExecStatusType status) {
+    if (status == PGRES_COPY_IN || status == PGRES_COPY_BOTH) {
+        PQputCopyEnd(conn, "COPY is not supported here");
+    } else if (status == PGRES_COPY_OUT) {
+        char* buf = nullptr;
+        while (PQgetCopyData(conn, &buf, 0) > 0) PQfreemem(buf);
+    }
+}
+
+Result exec(Self* self, const char* sql, GError** error) {
+    PGconn* conn = priv(self)->connection;
+    Result r(conn ? PQexec(conn, sql) : nullptr);
+    if (!check_result(self, conn, r.get(), error)) {
+        if (r) {
+            const ExecStatusType status = PQresultStatus(r.get());
+            if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {
+                end_copy(conn, status);
+                while (PGresult* rest = PQgetResult(conn)) PQclear(rest);
+            }
+        }
+        return nullptr;
+    }
+    return r;
+}
+
+gint64 command_count(PGresult* r) {
+    const char* n = PQcmdTuples(r);
+    return empty(n) ? 0 : g_ascii_strtoll(n, nullptr, 10);
+}
+
+// ---- Table models straight from results -----------------------------------------------------------
+
+struct ColumnType {
+    guint32 oid;
+    int fmod;
+};
+
+CorvaneProvidersContractsIValue* materialize(gpointer data, CorvaneProvidersContractsDataType, const char* raw,
+                                             int len) {
+    auto* type = static_cast<ColumnType*>(data);
+    return CORVANE_PROVIDERS_CONTRACTS_IVALUE(corvane::dravon::pg_cell_value(type->oid, type->fmod, raw, len));
+}
+
+// A table model with the columns of `r` and none of its rows.
+Ref<TableModel> model_for(PGresult* r) {
+    auto model = corvane::adopt(corvane_providers_contracts_table_model_new());
+    GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(model.get());
+    const int n = PQnfields(r);
+    for (int c = 0; c < n; ++c) {
+        const guint32 oid = PQftype(r, c);
+        auto column = corvane::adopt(corvane_providers_contracts_column_model_new_full_size(
+            PQfname(r, c), corvane::dravon::pg_data_type(oid), gulong(PQfsize(r, c))));
+        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(columns), column.get());
+        corvane::dravon::table_model_set_materializer(model.get(), guint(c), materialize,
+                                                      new ColumnType{oid, PQfmod(r, c)},
+                                                      [](gpointer p) { delete static_cast<ColumnType*>(p); });
+    }
+    return model;
+}
+
+void append_rows(TableModel* model, PGresult* r, std::vector<corvane::dravon::CellSpan>& cells) {
+    const int rows = PQntuples(r), n = PQnfields(r);
+    cells.resize(n);
+    for (int row = 0; row < rows; ++row) {
+        for (int c = 0; c < n; ++c) {
+            const int len = PQgetlength(r, row, c);
+            // Only an empty cell can be NULL.
+            cells[c] = len == 0 && PQgetisnull(r, row, c) ? corvane::dravon::CellSpan{nullptr, 0}
+                                                          : corvane::dravon::CellSpan{PQgetvalue(r, row, c), len};
+        }
+        corvane::dravon::table_model_append_raw(model, cells.data(), guint(n));
+    }
+}
+
+// Runs a text of one or more statements, streaming rows (single-row mode) into table models. Each
+// statement gives one outcome: a table model for a statement with columns, otherwise a ValueUInt64
+// of its command count. With `keep_all` false only the last outcome is kept. The first failure wins;
+// the connection is always drained so it stays usable.
+bool run_streaming(Self* self, const char* sql, bool keep_all, std::vector<Ref<GObject>>& out, GError** error) {
+    PGconn* conn = priv(self)->connection;
+    if (!conn || !PQsendQuery(conn, sql)) return check_result(self, conn, nullptr, error);
+    PQsetSingleRowMode(conn);
+    GError* first = nullptr;
+    Ref<TableModel> current;
+    std::vector<corvane::dravon::CellSpan> cells;
+    auto keep = [&](Ref<GObject> item) {
+        if (!keep_all) out.clear();
+        out.push_back(std::move(item));
+    };
+    while (PGresult* raw = PQgetResult(conn)) {
+        Result r(raw);
+        const ExecStatusType status = PQresultStatus(raw);
+        if (first) {
+            // Only draining after a failure.
+        } else if (tuples(status)) {
+            if (!current) current = model_for(raw);
+            append_rows(current.get(), raw, cells);
+            if (status == PGRES_TUPLES_OK) {  // the statement's last rows
+                corvane::dravon::table_model_bulk_commit(current.get());
+                keep(Ref<GObject>::adopt(G_OBJECT(current.release())));
+            }
+        } else if (status == PGRES_COMMAND_OK) {
+            keep(Ref<GObject>::adopt(
+                G_OBJECT(corvane_providers_contracts_value_uint64_new(guint64(command_count(raw))))));
+        } else {
+            check_result(self, conn, raw, &first);
+            end_copy(conn, status);
+        }
+    }
+    if (!first && current) {  // the rows ended without their closing result (connection lost)
+        check_result(self, conn, nullptr, &first);
+    }
+    if (first) {
+        out.clear();
+        g_propagate_error(error, first);
+        return false;
+    }
+    return true;
+}
+
+// ---- IProvider -----------------------------------------------------------------------------------
+
+void provider_open(Provider* provider, CorvaneProvidersContractsServer* server, const gchar* connection_string,
+                   GError** error) {
+    g_return_if_fail(server != NULL);
+    g_return_if_fail(connection_string != NULL);
+    Self* self = SELF(provider);
+    Locked locked(self);
+    if (corvane_providers_contracts_server_get_ssh_using(server)) {
+        g_set_error_literal(error, domain(), -1, _("SSH tunnels are not supported"));
+        return;
+    }
+    Params params = connection_params(server);
+    std::vector<const char*> keys, values;
+    for (size_t i = 0; i < params.keys.size(); ++i) {
+        keys.push_back(params.keys[i].c_str());
+        values.push_back(params.values[i].c_str());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    auto* p = priv(self);
+    if (p->connection) PQfinish(p->connection);
+    p->connection = conn;
+    if (!conn) {
+        g_set_error(error, domain(), -1, "%d : %s", int(CONNECTION_BAD), _("Out of memory."));
+        return;
+    }
+    if (!corvane_providers_supports_ipostgre_sql_error_raise_error_connection(ERROR_IFACE(self), conn, error)) return;
+    corvane_debug("Connected to server: %s:%d", corvane::str_or(corvane_providers_contracts_server_get_host(server)),
+                  int(corvane_providers_contracts_server_get_port(server)));
+}
+
+void provider_close(Provider* provider, GError**) {
+    Self* self = SELF(provider);
+    {
+        Locked locked(self);
+        auto* p = priv(self);
+        if (p->connection) PQfinish(p->connection);
+        p->connection = nullptr;
+    }
+    corvane_debug("Connection closed.");
+}
+
+TableModel* provider_execute_model(Provider* provider, const gchar* statement, gint32, GError** error) {
+    g_return_val_if_fail(statement != NULL, nullptr);
+    Self* self = SELF(provider);
+    Locked locked(self);
+    std::vector<Ref<GObject>> out;
+    if (!run_streaming(self, statement, false, out, error)) return nullptr;
+    if (out.empty() || !CORVANE_PROVIDERS_CONTRACTS_IS_TABLE_MODEL(out.back().get())) {
+        g_set_error_literal(error, domain(), -1, _("No data returned."));
+        return nullptr;
+    }
+    return CORVANE_PROVIDERS_CONTRACTS_TABLE_MODEL(out.back().release());
+}
+
+gint64 provider_execute_affect(Provider* provider, const gchar* statement, gint32, GError** error) {
+    g_return_val_if_fail(statement != NULL, 0);
+    Self* self = SELF(provider);
+    Locked locked(self);
+    Result r = exec(self, statement, error);
+    return r ? command_count(r.get()) : -1;
+}
+
+ValueObject* provider_execute_scalar(Provider* provider, const gchar* statement, gint32, GError** error) {
+    g_return_val_if_fail(statement != NULL, nullptr);
+    Self* self = SELF(provider);
+    Locked locked(self);
+    Result r = exec(self, statement, error);
+    if (!r) return nullptr;
+    if (!tuples(PQresultStatus(r.get())))
+        return VO(corvane_providers_contracts_value_uint64_new(guint64(command_count(r.get()))));
+    if (PQntuples(r.get()) < 1 || PQnfields(r.get()) < 1) return VO(corvane_providers_contracts_value_null_new());
+    const bool null = PQgetisnull(r.get(), 0, 0);
+    return corvane::dravon::pg_cell_value(PQftype(r.get(), 0), PQfmod(r.get(), 0),
+                                          null ? nullptr : PQgetvalue(r.get(), 0, 0), PQgetlength(r.get(), 0, 0));
+}
+
+GObject** provider_execute_statements(Provider* provider, const gchar* statements, gint32, gint32* length,
+                                      GError** error) {
+    if (length) *length = 0;
+    g_return_val_if_fail(statements != NULL, nullptr);
+    Self* self = SELF(provider);
+    Locked locked(self);
+    std::vector<Ref<GObject>> out;
+    if (!run_streaming(self, statements, true, out, error)) return nullptr;
+    auto** array = g_new0(GObject*, out.size() + 1);
+    for (size_t i = 0; i < out.size(); ++i) array[i] = out[i].release();
+    if (length) *length = gint32(out.size());
+    return array;
+}
+
+CorvaneProvidersContractsIDataReader* provider_execute_reader(Provider* provider, const gchar* statement,
+                                                              GError** error) {
+    g_return_val_if_fail(statement != NULL, nullptr);
+    Self* self = SELF(provider);
+    Locked locked(self);
+    Result r = exec(self, statement, error);
+    if (!r) return nullptr;
+    const ExecStatusType status = PQresultStatus(r.get());
+    if (!tuples(status)) {
+        g_set_error_literal(error, domain(), int(status), PQresStatus(status));
+        return nullptr;
+    }
+    return CORVANE_PROVIDERS_CONTRACTS_IDATA_READER(corvane::dravon::postgre_sql_reader_adopt(r.release()));
+}
+
+bool run_command(Provider* provider, const char* sql, GError** error) {
+    Self* self = SELF(provider);
+    Locked locked(self);
+    return exec(self, sql, error) != nullptr;
+}
+
+gboolean provider_transaction(Provider* provider, GError** error) { return run_command(provider, "BEGIN;", error); }
+void provider_commit(Provider* provider, GError** error) { run_command(provider, "COMMIT;", error); }
+void provider_rollback(Provider* provider, GError** error) { run_command(provider, "ROLLBACK;", error); }
+
+// The handle is read only under the lock (another thread may be finishing it). While another thread
+// holds the lock for a long statement, the answer is the state that thread last left, so a caller on
+// the main thread never waits for a query to end.
+gboolean provider_get_is_opened(Provider* provider) {
+    auto* p = priv(SELF(provider));
+    if (!g_rec_mutex_trylock(&p->lock)) return p->opened.load();
+    const bool ok = status_ok(p->connection);
+    p->opened = ok;
+    g_rec_mutex_unlock(&p->lock);
+    return ok;
+}
+
+}  // namespace
+
+static void iprovider_iface_init(CorvaneProvidersContractsIProviderInterface* iface) {
+    iface->open = provider_open;
+    iface->close = provider_close;
+    iface->execute_model = provider_execute_model;
+    iface->execute_affect = provider_execute_affect;
+    iface->execute_scalar = provider_execute_scalar;
+    iface->execute_statements = provider_execute_statements;
+    iface->execute_reader = provider_execute_reader;
+    iface->transaction = provider_transaction;
+    iface->commit = provider_commit;
+    iface->rollback = provider_rollback;
+    iface->get_is_opened = provider_get_is_opened;
+}
+
+static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
+    if (id == PROP_IS_OPENED)
+        g_value_set_boolean(value, provider_get_is_opened(CORVANE_PROVIDERS_CONTRACTS_IPROVIDER(obj)));
+    else
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+}
+
+static void finalize(GObject* obj) {
+    auto* p = priv(SELF(obj));
+    if (p->connection) PQfinish(p->connection);
+    g_rec_mutex_clear(&p->lock);
+    corvane::priv_destroy(p);
+    G_OBJECT_CLASS(corvane_providers_supports_postgre_sql_provider_parent_class)->finalize(obj);
+}
+
+static void corvane_providers_supports_postgre_sql_provider_class_init(CorvaneProvidersSupportsPostgreSQLProviderClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->get_property = get_property;
+    oc->finalize = finalize;
+    g_object_class_override_property(oc, PROP_IS_OPENED, "is-opened");
+}
+
+static void corvane_providers_supports_postgre_sql_provider_init(CorvaneProvidersSupportsPostgreSQLProvider* self) {
+    auto* p = corvane::priv_construct(priv(self));
+    g_rec_mutex_init(&p->lock);
+}
+
+CorvaneProvidersSupportsPostgreSQLProvider* corvane_providers_supports_postgre_sql_provider_new(void) {
+    return SELF(g_object_new(CORVANE_PROVIDERS_SUPPORTS_TYPE_POSTGRE_SQL_PROVIDER, nullptr));
+}

@@ -1,0 +1,289 @@
+// Completion metadata host: prefix lookups on hosts of 50k, 200k and 500k members, alone and while
+// a writer keeps appending (as the collector does while editors complete).
+//
+// For each size it prints the p50 / p99 / max latency of the lookups an editor makes: one to three
+// typed characters (get_members) and a dotted word such as "public.ord" (the provider's chain:
+// by table, then by schema, then by name), and the longest wait for the host's lock seen by an
+// exact lookup (which does nothing else under the lock). Goal: p99 under 5 ms at 500k.
+//
+// With PGHOST/PGPORT/PGUSER set (scripts/bench does), it also times a full collection of a
+// 10,000-table schema by the PostgreSQL collector and counts the statements it sent (from the
+// server's statement log), then replays those statements with raw libpq (connect, run, read every
+// cell) as the anchor and prints the ratio. Goal: a constant number of catalogue statements.
+#include <gee.h>
+#include <libpq-fe.h>
+#include <fstream>
+#include <sstream>
+#include <algorithm>
+#include <cstring>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+#include "Interface/IntelliSense/data_host.hpp"
+#include "Interface/IntelliSense/data_target.hpp"
+#include "Interface/IntelliSense/member_type.hpp"
+#include "Interface/IntelliSense/postgres_collector.hpp"
+#include "Brennic/Supports/Database/postgre_sql_connection.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using DataHost = CorvaneInterfaceIntelliSenseDataHost;
+
+const char* const kWords[] = {"order", "customer", "invoice", "product", "account", "payment", "shipment", "stock",
+                              "price", "region", "employee", "supplier", "category", "address", "contact", "event",
+                              "session", "audit", "ledger", "budget"};
+const char* const kColumns[] = {"id", "name", "created_at", "updated_at", "status", "amount", "total", "customer_id",
+                                "order_id", "product_id", "quantity", "price", "note", "code", "kind", "owner",
+                                "valid_from", "valid_to", "deleted"};
+constexpr int kColumnsPerTable = int(G_N_ELEMENTS(kColumns));
+
+void append(DataHost* host, gint8 target, guint category, gint index, const char* schema, const char* entity,
+            const char* name, const char* type) {
+    auto* m = corvane_interface_intelli_sense_member_detail_new_with_args(target, category, index, "bench", schema,
+                                                                           entity, name, type, type, "");
+    corvane_interface_intelli_sense_data_host_append(host, m);
+    g_object_unref(m);
+}
+
+// Schemas "public" and s01..s09, tables named from the word list, 19 columns each, plus key words
+// and functions, up to `total` members.
+void fill(DataHost* host, int total) {
+    char schema[16], tab[64], fn[64];
+    for (int k = 0; k < 800; ++k) {
+        g_snprintf(fn, sizeof fn, "KW%03d", k);
+        append(host, 1, 32, k, "SQL", "", fn, "");
+    }
+    for (int f = 0; f < 3000; ++f) {
+        g_snprintf(fn, sizeof fn, "%s_fn_%d", kWords[f % 20], f);
+        append(host, 2, 64, 0, "FUN", "", fn, "int4");
+    }
+    int made = 3800;
+    for (int t = 0; made < total; ++t) {
+        if (t % 1000 == 0) g_snprintf(schema, sizeof schema, t == 0 ? "public" : "s%02d", t / 1000);
+        g_snprintf(tab, sizeof tab, "%ss_%d", kWords[t % 20], t);
+        append(host, 4, 4, 0, schema, "", tab, "BASE TABLE");
+        ++made;
+        for (int c = 0; c < kColumnsPerTable && made < total; ++c, ++made)
+            append(host, 4, 16, c, schema, tab, kColumns[c], "integer");
+    }
+}
+
+struct Stats {
+    std::vector<double> ms;
+    void add(Clock::duration d) { ms.push_back(std::chrono::duration<double, std::milli>(d).count()); }
+    double pct(double p) {
+        if (ms.empty()) return 0;
+        std::sort(ms.begin(), ms.end());
+        return ms[std::min(ms.size() - 1, size_t(p * double(ms.size())))];
+    }
+    double max() { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+};
+
+GeeArrayList* new_list() {
+    return gee_array_list_new(CORVANE_INTERFACE_INTELLI_SENSE_TYPE_MEMBER_DETAIL, GBoxedCopyFunc(g_object_ref),
+                              g_object_unref, nullptr, nullptr, nullptr);
+}
+
+// What the completion provider does for a word: dotted words go by table, then schema, then name.
+void provider_lookup(DataHost* host, const std::string& word) {
+    GeeArrayList* list = new_list();
+    const int limit = 24 * 7;
+    auto dot = word.find('.');
+    if (dot == std::string::npos) {
+        corvane_interface_intelli_sense_data_host_get_members(host, list, word.c_str(), limit);
+    } else {
+        std::string a = word.substr(0, dot), b = word.substr(dot + 1);
+        if (!corvane_interface_intelli_sense_data_host_get_members_by_table(host, list, a.c_str(), b.c_str(), limit) &&
+            !corvane_interface_intelli_sense_data_host_get_members_by_schema(host, list, a.c_str(), b.c_str(), limit))
+            corvane_interface_intelli_sense_data_host_get_members(host, list, b.c_str(), limit);
+    }
+    g_object_unref(list);
+}
+
+void run(DataHost* host, int size, bool writer) {
+    std::atomic<bool> stop{false};
+    std::atomic<long> written{0};
+    std::thread w;
+    if (writer)
+        w = std::thread([&] {
+            char tab[64];
+            for (long t = 0; !stop.load(); ++t) {
+                g_snprintf(tab, sizeof tab, "late_%ld", t);
+                append(host, 4, 4, 0, "late", "", tab, "BASE TABLE");
+                for (int c = 0; c < kColumnsPerTable; ++c) append(host, 4, 16, c, "late", tab, kColumns[c], "integer");
+                written += 1 + kColumnsPerTable;
+            }
+        });
+    std::mt19937 rng(7);
+    Stats typed[3], dotted, lock_wait;
+    const char* dotted_words[] = {"public.ord", "public.", "s03.cust", "orders_0.", "orders_20.cu", "invoices_2.to"};
+    const auto start = Clock::now();
+    for (int round = 0; round < 400; ++round) {
+        for (int len = 1; len <= 3; ++len) {
+            const char* word = kWords[rng() % 20];
+            std::string prefix(word, size_t(len));
+            auto t0 = Clock::now();
+            provider_lookup(host, prefix);
+            typed[len - 1].add(Clock::now() - t0);
+        }
+        auto t0 = Clock::now();
+        provider_lookup(host, dotted_words[rng() % G_N_ELEMENTS(dotted_words)]);
+        dotted.add(Clock::now() - t0);
+        t0 = Clock::now();
+        corvane_interface_intelli_sense_data_host_get_member_location(host, "public", "orders_0", "absent");
+        lock_wait.add(Clock::now() - t0);
+    }
+    const double secs = std::chrono::duration<double>(Clock::now() - start).count();
+    stop = true;
+    if (w.joinable()) w.join();
+    std::printf("  %7d members, %-14s", size, writer ? "with writer" : "alone");
+    for (int i = 0; i < 3; ++i) std::printf("  %d chr p50 %.3f p99 %.3f ms", i + 1, typed[i].pct(0.5), typed[i].pct(0.99));
+    std::printf("  dotted p50 %.3f p99 %.3f ms  worst lookup %.3f ms  longest lock wait %.3f ms",
+                dotted.pct(0.5), dotted.pct(0.99),
+                std::max({typed[0].max(), typed[1].max(), typed[2].max(), dotted.max()}), lock_wait.max());
+    if (writer) std::printf("  (writer appended %.0f members/s)", double(written.load()) / secs);
+    std::printf("\n");
+}
+
+double ms_since(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+bool exec_ok(PGconn* c, const std::string& sql) {
+    PGresult* r = PQexec(c, sql.c_str());
+    bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (!ok) std::fprintf(stderr, "  %s: %s", sql.substr(0, 60).c_str(), PQerrorMessage(c));
+    PQclear(r);
+    return ok;
+}
+
+PGconn* connect_to(const char* db) {
+    const char* keys[] = {"dbname", nullptr};
+    const char* vals[] = {db, nullptr};
+    PGconn* c = PQconnectdbParams(keys, vals, 1);  // host, port and user from the environment
+    if (PQstatus(c) != CONNECTION_OK) {
+        std::fprintf(stderr, "  cannot connect: %s", PQerrorMessage(c));
+        PQfinish(c);
+        return nullptr;
+    }
+    return c;
+}
+
+// The statements the server logged (log_statement = all) after byte `from` of its log.
+std::vector<std::string> logged_statements(const std::string& log, std::streamoff from) {
+    std::ifstream in(log);
+    in.seekg(from);
+    std::vector<std::string> out;
+    std::string line;
+    while (std::getline(in, line)) {
+        for (const char* tag : {"LOG:  statement: ", "LOG:  execute <unnamed>: ", "LOG:  execute "}) {
+            auto at = line.find(tag);
+            if (at != std::string::npos) {
+                out.push_back(line.substr(at + strlen(tag)));
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+void bench_collection() {
+    const char* pghost = g_getenv("PGHOST");
+    if (!pghost) {
+        std::printf("collection: skipped (no PGHOST; run through scripts/bench)\n");
+        return;
+    }
+    const char* dbname = "corvane_bench_collect";
+    const int tables = 10000, columns = 8;
+    PGconn* admin = connect_to("postgres");
+    if (!admin) return;
+    PQsetNoticeProcessor(admin, [](void*, const char*) {}, nullptr);
+    exec_ok(admin, std::string("DROP DATABASE IF EXISTS ") + dbname + " WITH (FORCE)");
+    if (!exec_ok(admin, std::string("CREATE DATABASE ") + dbname)) return;
+    PGconn* setup = connect_to(dbname);
+    if (!setup) return;
+    auto t0 = Clock::now();
+    exec_ok(setup, "CREATE SCHEMA app");
+    for (int from = 1; from <= tables; from += 1000)  // a transaction holds a lock per table: go in batches
+        exec_ok(setup, "DO $$ BEGIN FOR i IN " + std::to_string(from) + ".." + std::to_string(std::min(tables, from + 999)) +
+                           " LOOP EXECUTE format('CREATE TABLE app.%I (id bigint, customer_id int, name varchar(40), "
+                           "created_at timestamptz, amount numeric(12,2), note text, tags text[], flag boolean)', "
+                           "'table_' || i); END LOOP; END $$");
+    PQfinish(setup);
+    std::printf("collection: %d tables of %d columns in schema app (made in %.0f ms)\n", tables, columns, ms_since(t0));
+    exec_ok(admin, std::string("ALTER DATABASE ") + dbname + " SET log_statement = 'all'");
+
+    auto* server = corvane_providers_contracts_server_new_with_provider("PostgreSQL");
+    corvane_providers_contracts_server_set_host(server, pghost);
+    if (const char* port = g_getenv("PGPORT")) corvane_providers_contracts_server_set_port(server, guint16(atoi(port)));
+    corvane_providers_contracts_server_set_username(server, g_getenv("PGUSER") ? g_getenv("PGUSER") : "postgres");
+    corvane_providers_contracts_server_set_initial(server, dbname);
+    auto* conn = corvane_brennic_supports_database_postgre_sql_connection_new();
+    GError* error = nullptr;
+    if (!corvane_brennic_contracts_database_iconnection_open(conn, server, nullptr, &error)) {
+        std::fprintf(stderr, "  cannot open: %s\n", error->message);
+        g_error_free(error);
+        return;
+    }
+    const std::string log = std::string(pghost) + "/server.log";
+    std::streamoff before = 0;
+    {
+        std::ifstream in(log, std::ios::ate);
+        before = in ? std::streamoff(in.tellg()) : 0;
+    }
+    auto* host = corvane_interface_intelli_sense_data_host_new(dbname);
+    auto* collector = corvane_interface_intelli_sense_postgres_collector_new(nullptr);
+    t0 = Clock::now();
+    corvane_interface_intelli_sense_icollector_collect(CORVANE_INTERFACE_INTELLI_SENSE_ICOLLECTOR(collector), host, conn, dbname);
+    const double collect_ms = ms_since(t0);
+    GeeArrayList* list = new_list();
+    const int app = corvane_interface_intelli_sense_data_host_get_members_by_schema(host, list, "app", "", G_MAXINT);
+    g_object_unref(list);
+    g_usleep(300000);  // let the server write its log
+    auto statements = logged_statements(log, before);
+
+    // Anchor: the same statements over raw libpq, reading every cell.
+    t0 = Clock::now();
+    PGconn* raw = connect_to(dbname);
+    size_t cells = 0;
+    for (const auto& sql : statements) {
+        PGresult* r = PQexec(raw, sql.c_str());
+        for (int row = 0; row < PQntuples(r); ++row)
+            for (int col = 0; col < PQnfields(r); ++col) cells += PQgetvalue(r, row, col)[0] != 0;
+        PQclear(r);
+    }
+    PQfinish(raw);
+    const double raw_ms = ms_since(t0);
+    std::printf("  collector: %.0f ms, %d members in schema app, %zu statements sent (its connection's own set-up included):\n", collect_ms, app, statements.size());
+    for (const auto& sql : statements) std::printf("    %.90s...\n", sql.c_str());
+    std::printf("  raw libpq, same statements (connect, run, read %zu cells): %.0f ms\n", cells, raw_ms);
+    std::printf("  ratio collector / raw libpq: %.2f\n", raw_ms > 0 ? collect_ms / raw_ms : 0.0);
+
+    g_object_unref(collector);
+    g_object_unref(host);
+    corvane_brennic_contracts_database_iconnection_close(conn);
+    g_object_unref(conn);
+    g_object_unref(server);
+    exec_ok(admin, std::string("DROP DATABASE IF EXISTS ") + dbname + " WITH (FORCE)");
+    PQfinish(admin);
+}
+
+}  // namespace
+
+int main() {
+    std::printf("datahost: completion lookups (limit 168, as the provider asks)\n");
+    for (int size : {50000, 200000, 500000}) {
+        DataHost* host = corvane_interface_intelli_sense_data_host_new("bench");
+        auto t0 = Clock::now();
+        fill(host, size);
+        std::printf("  fill of %d members: %.0f ms\n", size, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        run(host, size, false);
+        run(host, size, true);
+        g_object_unref(host);
+    }
+    bench_collection();
+    return 0;
+}

@@ -1,0 +1,159 @@
+// The meta model: JSON round trips through json-glib, deep clones, resets and notifications.
+#include <gtest/gtest.h>
+#include <json-glib/json-glib.h>
+#include "Brennic/Meta/meta_database.hpp"
+#include "Brennic/Meta/meta_table.hpp"
+#include "Brennic/Meta/meta_check.hpp"
+#include "Brennic/Meta/meta_unique.hpp"
+#include "Brennic/Meta/meta_foreign_key.hpp"
+#include "Brennic/Meta/meta_classify.hpp"
+#include "Common/ref.hpp"
+#include "Common/signal.hpp"
+
+using namespace corvane;
+
+namespace {
+
+#define MO(x) CORVANE_BRENNIC_META_MODEL_META_OBJECT(x)
+
+Ref<CorvaneBrennicMetaModelMetaTable> sample_table() {
+    auto t = adopt(corvane_brennic_meta_model_meta_table_new_with_names("db", "Sch\"ema", "Tä ble"));
+    corvane_brennic_meta_model_meta_object_set_comment(MO(t.get()), "it's a table");
+    auto* col = corvane_brennic_meta_model_meta_column_new_with_type("id", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32, "integer");
+    corvane_brennic_meta_model_meta_column_set_is_primary_key(col, TRUE);
+    corvane_brennic_meta_model_meta_column_set_not_null(col, TRUE);
+    corvane_brennic_meta_model_meta_column_set_ordinal(col, 1);
+    corvane_brennic_meta_model_meta_column_set_length(col, G_GUINT64_CONSTANT(1) << 40);
+    gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_table_get_columns(t.get())), col);
+    g_object_unref(col);
+    auto* check = corvane_brennic_meta_model_meta_check_new();
+    corvane_brennic_meta_model_meta_object_set_name(MO(check), "ck");
+    corvane_brennic_meta_model_meta_check_set_check(check, "id > 0");
+    gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_table_get_constraints(t.get())), check);
+    g_object_unref(check);
+    auto* uq = corvane_brennic_meta_model_meta_unique_new();
+    corvane_brennic_meta_model_meta_unique_set_columns(uq, "id");
+    gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_table_get_constraints(t.get())), uq);
+    g_object_unref(uq);
+    auto* ix = corvane_brennic_meta_model_meta_index_new_with_names("db", "Sch\"ema", "ix", "Tä ble");
+    corvane_brennic_meta_model_meta_index_append(ix, "\"id\" DESC");
+    gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_table_get_indexes(t.get())), ix);
+    g_object_unref(ix);
+    gee_abstract_map_set(GEE_ABSTRACT_MAP(corvane_brennic_meta_model_meta_table_get_options(t.get())), "OWNER", "me");
+    gee_abstract_map_set(GEE_ABSTRACT_MAP(corvane_brennic_meta_model_meta_object_get_attributes(MO(t.get()))), "PRIMARY", "id");
+    return t;
+}
+
+std::string to_json(GObject* obj) {
+    JsonNode* node = json_gobject_serialize(obj);
+    gchar* text = json_to_string(node, FALSE);
+    std::string out = text;
+    g_free(text);
+    json_node_unref(node);
+    return out;
+}
+
+gpointer item(GeeArrayList* list, int i) {
+    gpointer p = gee_abstract_list_get(GEE_ABSTRACT_LIST(list), i);
+    g_object_unref(p);
+    return p;
+}
+
+}  // namespace
+
+TEST(MetaModel, TableSurvivesJsonGlibRoundTrip) {
+    auto t = sample_table();
+    std::string json = to_json(G_OBJECT(t.get()));
+    JsonNode* node = json_from_string(json.c_str(), nullptr);
+    auto back = adopt(CORVANE_BRENNIC_META_MODEL_META_TABLE(json_gobject_deserialize(CORVANE_BRENNIC_META_MODEL_TYPE_META_TABLE, node)));
+    json_node_unref(node);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(to_json(G_OBJECT(back.get())), json);
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_name(MO(back.get())), "Tä ble");
+    GeeArrayList* constraints = corvane_brennic_meta_model_meta_table_get_constraints(back.get());
+    ASSERT_EQ(gee_collection_get_size(GEE_COLLECTION(constraints)), 2);
+    // Mixed lists come back with their concrete classes.
+    EXPECT_TRUE(CORVANE_BRENNIC_META_MODEL_IS_META_CHECK(item(constraints, 0)));
+    EXPECT_TRUE(CORVANE_BRENNIC_META_MODEL_IS_META_UNIQUE(item(constraints, 1)));
+    auto* col = CORVANE_BRENNIC_META_MODEL_META_COLUMN(item(corvane_brennic_meta_model_meta_table_get_columns(back.get()), 0));
+    EXPECT_EQ(corvane_brennic_meta_model_meta_column_get_length(col), G_GUINT64_CONSTANT(1) << 40);
+    EXPECT_TRUE(corvane_brennic_meta_model_meta_column_get_is_primary_key(col));
+    EXPECT_EQ(corvane_brennic_meta_model_meta_column_get_data_type(col), CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32);
+}
+
+TEST(MetaModel, RowObjectsSerialiseFlatForTheClipboard) {
+    // A column alone, as the table clipboard writes it, with a foreign element ignored on reading.
+    auto col = adopt(corvane_brennic_meta_model_meta_column_new_with_type("a\"b", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING, "text"));
+    corvane_brennic_meta_model_meta_object_set_version(MO(col.get()), CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INSERT);
+    std::string json = to_json(G_OBJECT(col.get()));
+    EXPECT_NE(json.find("\"raw-type\":\"text\""), std::string::npos) << json;
+    JsonNode* node = json_from_string(json.c_str(), nullptr);
+    auto back = adopt(CORVANE_BRENNIC_META_MODEL_META_COLUMN(json_gobject_deserialize(CORVANE_BRENNIC_META_MODEL_TYPE_META_COLUMN, node)));
+    json_node_unref(node);
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_name(MO(back.get())), "a\"b");
+    EXPECT_EQ(corvane_brennic_meta_model_meta_object_get_version(MO(back.get())), CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INSERT);
+}
+
+TEST(MetaModel, CloneIsDeepAndResetEmptiesWhatAFillAdded) {
+    auto t = sample_table();
+    auto copy = adopt(CORVANE_BRENNIC_META_MODEL_META_TABLE(corvane_brennic_meta_model_meta_object_clone(MO(t.get()))));
+    EXPECT_EQ(to_json(G_OBJECT(copy.get())), to_json(G_OBJECT(t.get())));
+    auto* col = CORVANE_BRENNIC_META_MODEL_META_COLUMN(item(corvane_brennic_meta_model_meta_table_get_columns(copy.get()), 0));
+    EXPECT_NE(col, item(corvane_brennic_meta_model_meta_table_get_columns(t.get()), 0));
+    corvane_brennic_meta_model_meta_object_set_name(MO(col), "changed");
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_name(MO(item(corvane_brennic_meta_model_meta_table_get_columns(t.get()), 0))), "id");
+
+    g_object_set_data(G_OBJECT(t.get()), "FILLED", GINT_TO_POINTER(1));
+    corvane_brennic_meta_model_meta_table_reset_partial(t.get(), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_CHECK);
+    GeeArrayList* constraints = corvane_brennic_meta_model_meta_table_get_constraints(t.get());
+    ASSERT_EQ(gee_collection_get_size(GEE_COLLECTION(constraints)), 1);
+    EXPECT_TRUE(CORVANE_BRENNIC_META_MODEL_IS_META_UNIQUE(item(constraints, 0)));
+    corvane_brennic_meta_model_meta_object_reset(MO(t.get()));
+    EXPECT_EQ(gee_collection_get_size(GEE_COLLECTION(corvane_brennic_meta_model_meta_table_get_columns(t.get()))), 0);
+    EXPECT_EQ(gee_collection_get_size(GEE_COLLECTION(constraints)), 0);  // the same live list, emptied
+    EXPECT_EQ(g_object_get_data(G_OBJECT(t.get()), "FILLED"), nullptr);
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_name(MO(t.get())), "Tä ble");
+}
+
+TEST(MetaModel, SettersNotifyOnlyOnChangeAndStringsNeverNull) {
+    auto col = adopt(corvane_brennic_meta_model_meta_column_new());
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_name(MO(col.get())), "");
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_column_get_raw_type(col.get()), "");
+    int notified = 0;
+    on(col.get(), "notify", [&](GObject*, GParamSpec*) { notified++; });
+    corvane_brennic_meta_model_meta_column_set_scale(col.get(), 2);
+    corvane_brennic_meta_model_meta_column_set_scale(col.get(), 2);
+    corvane_brennic_meta_model_meta_object_set_name(MO(col.get()), nullptr);
+    corvane_brennic_meta_model_meta_object_set_name(MO(col.get()), "x");
+    corvane_brennic_meta_model_meta_object_set_name(MO(col.get()), "x");
+    EXPECT_EQ(notified, 2);
+    corvane_brennic_meta_model_meta_column_set_ordinal(col.get(), 65535);
+    EXPECT_EQ(corvane_brennic_meta_model_meta_column_get_ordinal(col.get()), 65535);
+}
+
+TEST(MetaModel, KindsDatabaseAppendAndFolders) {
+    auto db = adopt(corvane_brennic_meta_model_meta_database_new_with_name("d"));
+    auto s1 = adopt(corvane_brennic_meta_model_meta_database_append(db.get(), "default"));
+    auto s2 = adopt(corvane_brennic_meta_model_meta_database_append(db.get(), "default"));
+    EXPECT_EQ(s1.get(), s2.get());
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_database(MO(s1.get())), "d");
+    EXPECT_EQ(gee_collection_get_size(GEE_COLLECTION(corvane_brennic_meta_model_meta_database_get_schemas(db.get()))), 1);
+    EXPECT_EQ(corvane_brennic_meta_model_meta_object_character(MO(s1.get())), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA);
+
+    auto view = adopt(corvane_brennic_meta_model_meta_view_new_with_names("d", "s", "v"));
+    EXPECT_EQ(corvane_brennic_meta_model_meta_object_character(MO(view.get())), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_VIEW);
+    corvane_brennic_meta_model_meta_view_set_materialized(view.get(), TRUE);
+    EXPECT_EQ(corvane_brennic_meta_model_meta_object_character(MO(view.get())), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_MATERIALIZED);
+
+    auto t = sample_table();
+    CorvaneBrennicMetaModelMetaObject* objs[] = {MO(t.get()), MO(view.get())};
+    auto folder = adopt(corvane_brennic_meta_model_meta_classify_new_with_array(CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE, "d", "s",
+                                                                                "Tables", objs, 2));
+    EXPECT_EQ(corvane_brennic_meta_model_meta_object_character(MO(folder.get())), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_CLASSIFIER);
+    EXPECT_EQ(corvane_brennic_meta_model_meta_classify_get_kind(folder.get()), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE);
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_name(MO(folder.get())), "Tables");
+    GListModel* children = G_LIST_MODEL(corvane_brennic_meta_model_meta_classify_get_children(folder.get()));
+    ASSERT_EQ(g_list_model_get_n_items(children), 2u);
+    auto first = adopt(static_cast<GObject*>(g_list_model_get_item(children, 0)));
+    EXPECT_EQ(first.get(), G_OBJECT(t.get()));
+}

@@ -1,0 +1,189 @@
+// The catalogue filler and the DDL builder together: a table with awkward names and every kind of
+// constraint is read, scripted, recreated on another database and read back equal.
+#include <gtest/gtest.h>
+#include <json-glib/json-glib.h>
+#include "tests/support/pg_support.hpp"
+#include "Brennic/Supports/Database/postgre_sql_adapter.hpp"
+#include "Brennic/Supports/Database/postgre_sql_builder.hpp"
+#include "Brennic/Helpers/sql_splitter.hpp"
+#include "Common/ref.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+#define MO(x) CORVANE_BRENNIC_META_MODEL_META_OBJECT(x)
+
+// A query runner over a libpq connection of the test's own.
+Ref<CorvaneBrennicContractsDatabaseIAdaptable> adapter_on(PGconn* conn) {
+    auto runner = [conn](const std::string& sql, corvane::brennic::pg::Rows& rows, GError** error) {
+        PGresult* r = PQexec(conn, sql.c_str());
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            g_set_error(error, g_quark_from_static_string("PostgreSQL"), -2, "%s", PQresultErrorMessage(r));
+            PQclear(r);
+            return false;
+        }
+        for (int i = 0; i < PQntuples(r); i++) {
+            corvane::brennic::pg::Row row;
+            for (int j = 0; j < PQnfields(r); j++) row.emplace_back(PQgetvalue(r, i, j));
+            rows.push_back(std::move(row));
+        }
+        PQclear(r);
+        return true;
+    };
+    return adopt(CORVANE_BRENNIC_CONTRACTS_DATABASE_IADAPTABLE(corvane_brennic_supports_database_postgre_sql_adapter_new_with_runner(runner)));
+}
+
+Ref<CorvaneBrennicContractsDatabaseIBuildable> builder() {
+    return adopt(CORVANE_BRENNIC_CONTRACTS_DATABASE_IBUILDABLE(corvane_brennic_supports_database_postgre_sql_builder_new()));
+}
+
+std::string json_of(gpointer obj) {
+    JsonNode* node = json_gobject_serialize(G_OBJECT(obj));
+    JsonGenerator* gen = json_generator_new();
+    json_generator_set_pretty(gen, TRUE);
+    json_generator_set_root(gen, node);
+    gchar* text = json_generator_to_data(gen, nullptr);
+    std::string out = text;
+    g_free(text);
+    g_object_unref(gen);
+    json_node_unref(node);
+    return out;
+}
+
+std::string take(gchar* s) { std::string out = s ? s : ""; g_free(s); return out; }
+
+// Runs a script statement by statement, as a careful caller splits scripts.
+void run_script(ScratchDb& db, const std::string& script) {
+    gint count = 0;
+    gchar** parts = corvane_brennic_helpers_sql_splitter_split(script.c_str(), &count);
+    for (gint i = 0; i < count; i++) db.exec(parts[i]);
+    g_strfreev(parts);
+}
+
+const char* kSetup[] = {
+    "CREATE SCHEMA \"Sch\"\"ema ü\"",
+    "CREATE TABLE \"Sch\"\"ema ü\".\"Ref Tab\" (id int PRIMARY KEY, k text UNIQUE)",
+    "CREATE TABLE \"Sch\"\"ema ü\".\"Mixed \"\"T\"\"\" ("
+    "  \"Id\" int GENERATED ALWAYS AS IDENTITY,"
+    "  \"select\" varchar(20) COLLATE \"C\" NOT NULL DEFAULT 'x''y;',"
+    "  n numeric(10,2) CONSTRAINT \"ck;\" CHECK (n > 0),"
+    "  arr integer[],"
+    "  gen int GENERATED ALWAYS AS (\"Id\" * 2) STORED,"
+    "  \"ü\" text,"
+    "  c circle,"
+    "  ref_k text,"
+    "  CONSTRAINT \"PK it\" PRIMARY KEY (\"select\", \"Id\"),"
+    "  CONSTRAINT \"U,q\" UNIQUE (n, \"ü\") DEFERRABLE INITIALLY DEFERRED,"
+    "  CONSTRAINT fk FOREIGN KEY (\"Id\") REFERENCES \"Sch\"\"ema ü\".\"Ref Tab\" (id) ON DELETE CASCADE,"
+    "  CONSTRAINT fk2 FOREIGN KEY (ref_k) REFERENCES \"Sch\"\"ema ü\".\"Ref Tab\" (k) MATCH FULL ON UPDATE SET NULL,"
+    "  CONSTRAINT ex EXCLUDE USING gist (c WITH &&) WHERE (n > 1)"
+    ") WITH (fillfactor = 70)",
+    "CREATE INDEX \"Ix\" ON \"Sch\"\"ema ü\".\"Mixed \"\"T\"\"\" (\"ü\" DESC NULLS LAST, lower(\"select\") text_pattern_ops) WHERE n > 0",
+    "CREATE UNIQUE INDEX ix2 ON \"Sch\"\"ema ü\".\"Mixed \"\"T\"\"\" (arr) INCLUDE (n) WITH (fillfactor = 80)",
+    "COMMENT ON TABLE \"Sch\"\"ema ü\".\"Mixed \"\"T\"\"\" IS 'it''s; a \\ table'",
+    "COMMENT ON COLUMN \"Sch\"\"ema ü\".\"Mixed \"\"T\"\"\".\"ü\" IS 'ü'",
+    "COMMENT ON CONSTRAINT \"ck;\" ON \"Sch\"\"ema ü\".\"Mixed \"\"T\"\"\" IS 'positive'",
+    "COMMENT ON INDEX \"Sch\"\"ema ü\".\"Ix\" IS 'by ü'",
+    "CREATE VIEW \"Sch\"\"ema ü\".\"V 1\" AS SELECT \"Id\", \"select\" FROM \"Sch\"\"ema ü\".\"Mixed \"\"T\"\"\" WHERE n > 0 WITH CASCADED CHECK OPTION",
+    "CREATE MATERIALIZED VIEW \"Sch\"\"ema ü\".\"M v\" AS SELECT 1 AS one WITH NO DATA",
+    "COMMENT ON VIEW \"Sch\"\"ema ü\".\"V 1\" IS 'view'",
+};
+
+const char* kSchema = "Sch\"ema ü";
+const char* kTable = "Mixed \"T\"";
+
+}  // namespace
+
+TEST(PostgreSQLCatalog, BuiltTableRecreatesAnEqualTable) {
+    ScratchDb source, target;
+    for (const char* s : kSetup) source.exec(s);
+    target.exec(kSetup[0]);
+    target.exec(kSetup[1]);
+
+    auto table = adopt(corvane_brennic_meta_model_meta_table_new_with_names("db", kSchema, kTable));
+    Error error;
+    ASSERT_TRUE(corvane_brennic_contracts_database_iadaptable_fill_meta_table(adapter_on(source.conn()).get(), table.get(), TRUE, error.out()))
+        << error->message;
+    EXPECT_NE(g_object_get_data(G_OBJECT(table.get()), "FILLED"), nullptr);
+    EXPECT_EQ(gee_collection_get_size(GEE_COLLECTION(corvane_brennic_meta_model_meta_table_get_columns(table.get()))), 8);
+    EXPECT_EQ(gee_collection_get_size(GEE_COLLECTION(corvane_brennic_meta_model_meta_table_get_constraints(table.get()))), 5);
+    EXPECT_EQ(gee_collection_get_size(GEE_COLLECTION(corvane_brennic_meta_model_meta_table_get_indexes(table.get()))), 2);
+
+    std::string script = take(corvane_brennic_contracts_database_ibuildable_build_table(builder().get(), table.get(), TRUE));
+    run_script(target, script);
+
+    auto again = adopt(corvane_brennic_meta_model_meta_table_new_with_names("db", kSchema, kTable));
+    ASSERT_TRUE(corvane_brennic_contracts_database_iadaptable_fill_meta_table(adapter_on(target.conn()).get(), again.get(), TRUE, error.out()))
+        << error->message;
+    EXPECT_EQ(json_of(again.get()), json_of(table.get())) << script;
+    EXPECT_EQ(take(corvane_brennic_contracts_database_ibuildable_build_table(builder().get(), again.get(), TRUE)), script);
+    // The server agrees: same definition of each constraint and index.
+    const char* defs = "SELECT string_agg(conname || ':' || pg_get_constraintdef(oid), E'\\n' ORDER BY conname) FROM pg_constraint "
+                       "WHERE conrelid = '\"Sch\"\"ema ü\".\"Mixed \"\"T\"\"\"'::regclass";
+    EXPECT_EQ(target.exec(defs), source.exec(defs));
+    const char* ixdefs = "SELECT string_agg(indexdef, E'\\n' ORDER BY indexname) FROM pg_indexes WHERE schemaname = 'Sch\"ema ü'";
+    EXPECT_EQ(target.exec(ixdefs), source.exec(ixdefs));
+}
+
+TEST(PostgreSQLCatalog, ViewsSchemasAndDatabases) {
+    ScratchDb source, target;
+    for (const char* s : kSetup) source.exec(s);
+    auto adapter = adapter_on(source.conn());
+    Error error;
+
+    auto view = adopt(corvane_brennic_meta_model_meta_view_new_with_names("db", kSchema, "V 1"));
+    ASSERT_TRUE(corvane_brennic_contracts_database_iadaptable_fill_meta_view(adapter.get(), view.get(), error.out())) << error->message;
+    EXPECT_EQ(gee_collection_get_size(GEE_COLLECTION(corvane_brennic_meta_model_meta_view_get_columns(view.get()))), 2);
+    auto mview = adopt(corvane_brennic_meta_model_meta_view_new_with_names("db", kSchema, "M v"));
+    ASSERT_TRUE(corvane_brennic_contracts_database_iadaptable_fill_meta_view(adapter.get(), mview.get(), error.out())) << error->message;
+    EXPECT_TRUE(corvane_brennic_meta_model_meta_view_get_materialized(mview.get()));
+
+    // The views' scripts recreate them on another database with the same definition and options.
+    for (int i = 0; i < 4; i++) target.exec(kSetup[i]);
+    for (auto* v : {view.get(), mview.get()})
+        run_script(target, take(corvane_brennic_contracts_database_ibuildable_build_view(builder().get(), v)));
+    const char* q = "SELECT string_agg(c.relname || ':' || c.relkind::text || ':' || pg_get_viewdef(c.oid) || ':' || coalesce(array_to_string(c.reloptions, ','), '') "
+                    "|| ':' || c.relispopulated || ':' || coalesce(obj_description(c.oid, 'pg_class'), ''), E'\\n' ORDER BY relname) "
+                    "FROM pg_class c WHERE c.relkind IN ('v', 'm') AND c.relnamespace = '\"Sch\"\"ema ü\"'::regnamespace";
+    EXPECT_EQ(target.exec(q), source.exec(q));
+
+    auto schema = adopt(corvane_brennic_meta_model_meta_schema_new_with_names("db", kSchema));
+    ASSERT_TRUE(corvane_brennic_contracts_database_iadaptable_fill_meta_schema(adapter.get(), schema.get(), FALSE, error.out()));
+    EXPECT_EQ(gee_collection_get_size(GEE_COLLECTION(corvane_brennic_meta_model_meta_schema_get_tables(schema.get()))), 2);
+    EXPECT_EQ(gee_collection_get_size(GEE_COLLECTION(corvane_brennic_meta_model_meta_schema_get_views(schema.get()))), 2);
+    EXPECT_NE(g_object_get_data(G_OBJECT(schema.get()), "FILLED"), nullptr);
+    // Filling again does not double the lists.
+    ASSERT_TRUE(corvane_brennic_contracts_database_iadaptable_fill_meta_schema(adapter.get(), schema.get(), TRUE, error.out()));
+    EXPECT_EQ(gee_collection_get_size(GEE_COLLECTION(corvane_brennic_meta_model_meta_schema_get_tables(schema.get()))), 2);
+
+    auto db = adopt(corvane_brennic_meta_model_meta_database_new_with_name(source.name().c_str()));
+    ASSERT_TRUE(corvane_brennic_contracts_database_iadaptable_fill_meta_database(adapter.get(), db.get(), FALSE, error.out()));
+    GeeArrayList* schemas = corvane_brennic_meta_model_meta_database_get_schemas(db.get());
+    std::vector<std::string> names;
+    for (int i = 0; i < gee_collection_get_size(GEE_COLLECTION(schemas)); i++) {
+        gpointer s = gee_abstract_list_get(GEE_ABSTRACT_LIST(schemas), i);
+        names.emplace_back(corvane_brennic_meta_model_meta_object_get_name(MO(s)));
+        g_object_unref(s);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Sch\"ema ü", "public"}));
+    gchar* encoding = static_cast<gchar*>(gee_abstract_map_get(GEE_ABSTRACT_MAP(corvane_brennic_meta_model_meta_object_get_attributes(MO(db.get()))), "ENCODING"));
+    EXPECT_STREQ(encoding, "UTF8");
+    g_free(encoding);
+}
+
+TEST(PostgreSQLCatalog, MissingObjectsAreErrorsAndLeaveTheObjectUnmarked) {
+    ScratchDb db;
+    auto adapter = adapter_on(db.conn());
+    Error error;
+    auto table = adopt(corvane_brennic_meta_model_meta_table_new_with_names("db", "public", "nope"));
+    EXPECT_FALSE(corvane_brennic_contracts_database_iadaptable_fill_meta_table(adapter.get(), table.get(), FALSE, error.out()));
+    ASSERT_TRUE(error);
+    EXPECT_NE(std::string(error->message).find("\"nope\""), std::string::npos);
+    EXPECT_EQ(g_object_get_data(G_OBJECT(table.get()), "FILLED"), nullptr);
+    auto view = adopt(corvane_brennic_meta_model_meta_view_new_with_names("db", "public", "it's"));
+    EXPECT_FALSE(corvane_brennic_contracts_database_iadaptable_fill_meta_view(adapter.get(), view.get(), error.out()));
+    auto schema = adopt(corvane_brennic_meta_model_meta_schema_new_with_names("db", "x'); DROP TABLE t; --"));
+    EXPECT_FALSE(corvane_brennic_contracts_database_iadaptable_fill_meta_schema(adapter.get(), schema.get(), FALSE, error.out()));
+}

@@ -1,0 +1,425 @@
+// The PostgreSQL connection against the test server: opening and closing, every execute form,
+// parameters, order of asynchronous calls, the transaction lease, and its catalogue helpers.
+#include <gtest/gtest.h>
+#include "tests/support/pg_support.hpp"
+#include "tests/support/test_support.hpp"
+#include "Brennic/Supports/Database/postgre_sql_connection.hpp"
+#include "Common/ref.hpp"
+#include "Common/signal.hpp"
+#include "Providers/Contracts/iinteger.hpp"
+#include "Providers/Contracts/value_null.hpp"
+
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+using Conn = CorvaneBrennicContractsDatabaseIConnection;
+
+Ref<CorvaneProvidersContractsServer> profile(const std::string& database, guint16 port = 0) {
+    auto server = adopt(corvane_providers_contracts_server_new_with_provider("PostgreSQL"));
+    corvane_providers_contracts_server_set_host(server.get(), "127.0.0.1");
+    corvane_providers_contracts_server_set_port(server.get(), port ? port : static_cast<guint16>(pg_server().port));
+    corvane_providers_contracts_server_set_username(server.get(), "postgres");
+    corvane_providers_contracts_server_set_initial(server.get(), database.c_str());
+    return server;
+}
+
+Ref<Conn> open_on(const std::string& database) {
+    auto conn = adopt(corvane_brennic_supports_database_postgre_sql_connection_new());
+    auto server = profile(database);
+    Error error;
+    EXPECT_TRUE(corvane_brennic_contracts_database_iconnection_open(conn.get(), server.get(), nullptr, error.out()))
+        << (error ? error->message : "");
+    return conn;
+}
+
+std::string text_of(CorvaneProvidersContractsValueObject* v) {
+    gchar* s = corvane_providers_contracts_value_object_to_string(v);
+    std::string out = s ? s : "";
+    g_free(s);
+    return out;
+}
+
+std::string cell(CorvaneProvidersContractsTableModel* model, int col, int row) {
+    auto value = adopt(corvane_providers_contracts_table_model_get_value_at(model, col, row));
+    return text_of(value.get());
+}
+
+guint rows_of(CorvaneProvidersContractsTableModel* model) { return g_list_model_get_n_items(G_LIST_MODEL(model)); }
+
+// Asynchronous completions recorded in the order they arrive, with the thread they ran on.
+struct Log {
+    std::vector<std::string> events;
+    std::thread::id main = std::this_thread::get_id();
+    bool off_main = false;
+};
+
+struct Call {
+    Log* log;
+    std::string name;
+};
+
+void on_no_query(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* call = static_cast<Call*>(data);
+    Error error;
+    gint64 n = corvane_brennic_contracts_database_iconnection_execute_no_query_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source),
+                                                                                      result, error.out());
+    if (std::this_thread::get_id() != call->log->main) call->log->off_main = true;
+    call->log->events.push_back(call->name + (error ? std::string(":error:") + error->message : ":" + std::to_string(n)));
+    delete call;
+}
+
+void no_query_async(Conn* conn, const std::string& sql, Log* log, const std::string& name) {
+    corvane_brennic_contracts_database_iconnection_execute_no_query_async(conn, sql.c_str(), nullptr, on_no_query, new Call{log, name});
+}
+
+}  // namespace
+
+TEST(PostgreSQLConnection, OpensReportsAndClosesOnce) {
+    ScratchDb db;
+    auto conn = adopt(corvane_brennic_supports_database_postgre_sql_connection_new());
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_get_status(conn.get()), 0);
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_get_server(conn.get()), nullptr);
+    auto server = profile(db.name());
+    Error error;
+    ASSERT_TRUE(corvane_brennic_contracts_database_iconnection_open(conn.get(), server.get(), nullptr, error.out()));
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_get_status(conn.get()), 2);
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_get_server(conn.get()), server.get());
+    EXPECT_EQ(std::string(corvane_brennic_contracts_database_iconnection_get_version(conn.get())).substr(0, 2), "15");
+
+    int closed = 0;
+    on(conn.get(), "closed", [&](GObject*) { closed++; });
+    corvane_brennic_contracts_database_iconnection_close(conn.get());
+    corvane_brennic_contracts_database_iconnection_close(conn.get());
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_get_status(conn.get()), 4);
+
+    // A closed connection answers with a clear error, never a crash.
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_execute_no_query(conn.get(), "SELECT 1", nullptr, error.out()), -1);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, -1);
+    EXPECT_STREQ(error->message, "The connection is closed.");
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_execute_as_model(conn.get(), "SELECT 1", FALSE, error.out()), nullptr);
+    gint count = 7;
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_execute(conn.get(), "SELECT 1", nullptr, &count, error.out()), nullptr);
+    EXPECT_EQ(count, 0);
+    bool done = false;
+    corvane_brennic_contracts_database_iconnection_execute_as_model_async(
+        conn.get(), "SELECT 1",
+        [](GObject* s, GAsyncResult* r, gpointer d) {
+            Error e;
+            auto* m = corvane_brennic_contracts_database_iconnection_execute_as_model_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(s), r, e.out());
+            EXPECT_EQ(m, nullptr);
+            EXPECT_TRUE(e);
+            *static_cast<bool*>(d) = true;
+        },
+        &done);
+    EXPECT_TRUE(spin_until([&] { return done; }));
+
+    // Reopening brings it back.
+    ASSERT_TRUE(corvane_brennic_contracts_database_iconnection_reopen(conn.get(), error.out())) << error->message;
+    auto value = adopt(corvane_brennic_contracts_database_iconnection_execute_as_scalar(conn.get(), "SELECT 41 + 1", nullptr, error.out()));
+    EXPECT_EQ(text_of(value.get()), "42");
+}
+
+TEST(PostgreSQLConnection, FailedOpenIsStatusThreeWithAnError) {
+    auto conn = adopt(corvane_brennic_supports_database_postgre_sql_connection_new());
+    auto server = profile("postgres", 1);
+    bool done = false;
+    Error error;
+    corvane_brennic_contracts_database_iconnection_open_async(
+        conn.get(), server.get(), nullptr,
+        [](GObject* s, GAsyncResult* r, gpointer d) {
+            auto* out = static_cast<std::pair<bool*, Error*>*>(d);
+            EXPECT_FALSE(corvane_brennic_contracts_database_iconnection_open_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(s), r,
+                                                                                   out->second->out()));
+            *out->first = true;
+            delete out;
+        },
+        new std::pair<bool*, Error*>(&done, &error));
+    ASSERT_TRUE(spin_until([&] { return done; }, 20000));
+    EXPECT_TRUE(error);
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_get_status(conn.get()), 3);
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_execute_no_query(conn.get(), "SELECT 1", nullptr, error.out()), -1);
+    EXPECT_STREQ(error->message, "The connection is not open.");
+}
+
+TEST(PostgreSQLConnection, ExecuteFormsAndParameters) {
+    ScratchDb db;
+    auto conn = open_on(db.name());
+    Error error;
+    ASSERT_EQ(corvane_brennic_contracts_database_iconnection_execute_no_query(
+                  conn.get(), "CREATE TABLE \"T t\" (id int, v text); INSERT INTO \"T t\" VALUES (1, 'a'), (2, NULL)", nullptr, error.out()),
+              2);
+
+    // Every statement gives its own result, semicolons in strings and bodies included.
+    gint count = 0;
+    GObject** results = corvane_brennic_contracts_database_iconnection_execute(
+        conn.get(), "SELECT id, v FROM \"T t\" ORDER BY id; UPDATE \"T t\" SET v = 'x;y' WHERE id = 2; SELECT $$;$$ AS s", nullptr, &count,
+        error.out());
+    ASSERT_TRUE(results) << error->message;
+    ASSERT_EQ(count, 3);
+    ASSERT_TRUE(CORVANE_PROVIDERS_CONTRACTS_IS_TABLE_MODEL(results[0]));
+    EXPECT_EQ(rows_of(CORVANE_PROVIDERS_CONTRACTS_TABLE_MODEL(results[0])), 2u);
+    ASSERT_TRUE(CORVANE_PROVIDERS_CONTRACTS_IS_IINTEGER(results[1]));
+    EXPECT_EQ(corvane_providers_contracts_iinteger_to_integer(CORVANE_PROVIDERS_CONTRACTS_IINTEGER(results[1])), 1);
+    EXPECT_EQ(cell(CORVANE_PROVIDERS_CONTRACTS_TABLE_MODEL(results[2]), 0, 0), ";");
+    for (gint i = 0; i < count; i++) g_object_unref(results[i]);
+    g_free(results);
+    // A text of nothing but semicolons and comments runs nothing.
+    results = corvane_brennic_contracts_database_iconnection_execute(conn.get(), " ; -- nothing\n;", nullptr, &count, error.out());
+    ASSERT_TRUE(results);
+    EXPECT_EQ(count, 0);
+    g_free(results);
+
+    // Parameters become escaped literals; placeholders inside strings and comments stay.
+    const char* nasty = "it's \\ $1 -- ; ü";
+    GPtrArray* params = g_ptr_array_new();
+    g_ptr_array_add(params, const_cast<char*>(nasty));
+    g_ptr_array_add(params, nullptr);
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_execute_no_query(
+                  conn.get(), "INSERT INTO \"T t\" VALUES (3, $1), (4, $2) -- $3 is not bound", params, error.out()),
+              2);
+    auto value = adopt(corvane_brennic_contracts_database_iconnection_execute_as_scalar(
+        conn.get(), "SELECT v FROM \"T t\" WHERE v = $1 AND '$2' = '$2'", params, error.out()));
+    ASSERT_TRUE(value) << error->message;
+    EXPECT_EQ(text_of(value.get()), nasty);
+    value = adopt(corvane_brennic_contracts_database_iconnection_execute_as_scalar(conn.get(), "SELECT count(*) FROM \"T t\" WHERE v IS NULL AND id = 4",
+                                                                                   nullptr, error.out()));
+    ASSERT_TRUE(CORVANE_PROVIDERS_CONTRACTS_IS_IINTEGER(value.get()));
+    EXPECT_EQ(corvane_providers_contracts_iinteger_to_integer(CORVANE_PROVIDERS_CONTRACTS_IINTEGER(value.get())), 1);
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_execute_no_query(conn.get(), "SELECT $3", params, error.out()), -1);
+    EXPECT_NE(std::string(error->message).find("$3"), std::string::npos);
+    g_ptr_array_unref(params);
+
+    // No row is a ValueNull; a reader walks the rows.
+    value = adopt(corvane_brennic_contracts_database_iconnection_execute_as_scalar(conn.get(), "SELECT 1 WHERE false", nullptr, error.out()));
+    EXPECT_TRUE(CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_NULL(value.get()));
+    auto reader = adopt(corvane_brennic_contracts_database_iconnection_execute_reader(conn.get(), "SELECT id FROM \"T t\" ORDER BY id", error.out()));
+    ASSERT_TRUE(reader) << error->message;
+    std::string ids;
+    while (corvane_providers_contracts_idata_reader_read(reader.get(), nullptr))
+        ids += std::to_string(corvane_providers_contracts_idata_reader_get_int32(reader.get(), 0, nullptr));
+    corvane_providers_contracts_idata_reader_close(reader.get(), nullptr);
+    EXPECT_EQ(ids, "1234");
+
+    // A statement error is a result fault.
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_execute_as_model(conn.get(), "SELECT * FROM nope", FALSE, error.out()), nullptr);
+    EXPECT_EQ(error->code, -2);
+}
+
+TEST(PostgreSQLConnection, AsyncCallsCompleteOnTheMainLoopInOrder) {
+    ScratchDb db;
+    db.exec("CREATE TABLE seq (n int, at timestamptz DEFAULT clock_timestamp())");
+    auto conn = open_on(db.name());
+    Log log;
+    // A slow first call must not be overtaken by the quick ones behind it.
+    no_query_async(conn.get(), "SELECT pg_sleep(0.3)", &log, "sleep");
+    for (int i = 1; i <= 20; i++) no_query_async(conn.get(), "INSERT INTO seq (n) VALUES (" + std::to_string(i) + ")", &log, std::to_string(i));
+    ASSERT_TRUE(spin_until([&] { return log.events.size() == 21; }, 10000));
+    EXPECT_FALSE(log.off_main);
+    EXPECT_EQ(log.events[0], "sleep:1");
+    for (int i = 1; i <= 20; i++) EXPECT_EQ(log.events[i], std::to_string(i) + ":1");
+    EXPECT_EQ(db.exec("SELECT string_agg(n::text, ',' ORDER BY at) FROM seq"), "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20");
+}
+
+namespace {
+// The holder's second step: runs inside the lease because its caller's completion did.
+void holder_last_step(GObject* s, GAsyncResult* r, gpointer d) {
+    auto* log = static_cast<Log*>(d);
+    auto* c = CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(s);
+    corvane_brennic_contracts_database_iconnection_execute_no_query_finish(c, r, nullptr);
+    log->events.push_back("holder2");
+    // Blocking calls from inside the chain belong to it.
+    Error e;
+    auto v = adopt(corvane_brennic_contracts_database_iconnection_execute_as_scalar(c, "SELECT count(*) FROM t", nullptr, e.out()));
+    log->events.push_back("count:" + text_of(v.get()));
+    EXPECT_TRUE(corvane_brennic_contracts_database_iconnection_rollback(c, e.out()));
+}
+void holder_first_step(GObject* s, GAsyncResult* r, gpointer d) {
+    auto* log = static_cast<Log*>(d);
+    auto* c = CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(s);
+    log->events.push_back("holder:" + std::to_string(corvane_brennic_contracts_database_iconnection_execute_no_query_finish(c, r, nullptr)));
+    corvane_brennic_contracts_database_iconnection_execute_no_query_async(
+        c, "INSERT INTO t SELECT 'holder2' FROM pg_sleep(0.4)", nullptr, holder_last_step, log);
+}
+}  // namespace
+
+TEST(PostgreSQLConnection, TransactionLeaseHoldsOtherStatementsBack) {
+    ScratchDb db;
+    db.exec("CREATE TABLE t (who text)");
+    auto conn = open_on(db.name());
+    Log log;
+    Error error;
+    ASSERT_TRUE(corvane_brennic_contracts_database_iconnection_transaction(conn.get(), error.out())) << error->message;
+    // Made right after transaction(): part of the lease, and so is its completion chain.
+    corvane_brennic_contracts_database_iconnection_execute_no_query_async(conn.get(), "INSERT INTO t VALUES ('holder')", nullptr,
+                                                                          holder_first_step, &log);
+    ASSERT_TRUE(spin_until([&] { return log.events.size() == 1; }));
+    EXPECT_EQ(log.events[0], "holder:1");
+
+    // Another page's statement, made from an unrelated main-loop turn while the holder's second
+    // step runs, waits for the lease.
+    no_query_async(conn.get(), "INSERT INTO t VALUES ('other')", &log, "other");
+    // Another thread's blocking call waits too.
+    std::string from_thread;
+    std::thread worker([&] {
+        Error e;
+        gint64 n = corvane_brennic_contracts_database_iconnection_execute_no_query(conn.get(), "INSERT INTO t VALUES ('thread')", nullptr, e.out());
+        from_thread = std::to_string(n);
+    });
+    // A blocking call from this thread outside the lease fails at once instead of hanging.
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_execute_no_query(conn.get(), "INSERT INTO t VALUES ('blocked')", nullptr,
+                                                                              error.out()),
+              -1);
+    ASSERT_TRUE(error);
+    EXPECT_NE(std::string(error->message).find("transaction"), std::string::npos);
+
+    ASSERT_TRUE(spin_until([&] { return log.events.size() >= 4; }, 5000));
+    worker.join();
+    EXPECT_EQ(log.events[1], "holder2");
+    EXPECT_EQ(log.events[2], "count:2");  // the holder's two rows only: nothing else landed inside
+    EXPECT_EQ(log.events[3], "other:1");
+    EXPECT_EQ(from_thread, "1");
+    // The rolled-back rows are gone; the ones that waited ran after the transaction.
+    EXPECT_EQ(db.exec("SELECT string_agg(who, ',' ORDER BY who) FROM t"), "other,thread");
+}
+
+TEST(PostgreSQLConnection, SynchronousTransactionCommits) {
+    ScratchDb db;
+    db.exec("CREATE TABLE t (n int)");
+    auto conn = open_on(db.name());
+    Error error;
+    ASSERT_TRUE(corvane_brennic_contracts_database_iconnection_transaction(conn.get(), error.out()));
+    EXPECT_FALSE(corvane_brennic_contracts_database_iconnection_transaction(conn.get(), error.out()));
+    gint count = 0;
+    GObject** results = corvane_brennic_contracts_database_iconnection_execute(conn.get(), "INSERT INTO t VALUES (1); INSERT INTO t VALUES (2)",
+                                                                              nullptr, &count, error.out());
+    ASSERT_TRUE(results);
+    for (gint i = 0; i < count; i++) g_object_unref(results[i]);
+    g_free(results);
+    EXPECT_EQ(db.exec("SELECT count(*) FROM t"), "0");  // not visible before the commit
+    ASSERT_TRUE(corvane_brennic_contracts_database_iconnection_commit(conn.get(), error.out()));
+    EXPECT_EQ(db.exec("SELECT count(*) FROM t"), "2");
+    // The lease is over: ordinary calls run again.
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_execute_no_query(conn.get(), "DELETE FROM t", nullptr, error.out()), 2);
+}
+
+TEST(PostgreSQLConnection, DroppingTheLastReferenceWithWorkQueuedIsSafe) {
+    ScratchDb db;
+    Log log;
+    {
+        auto conn = open_on(db.name());
+        for (int i = 0; i < 5; i++) no_query_async(conn.get(), "SELECT pg_sleep(0.05)", &log, std::to_string(i));
+    }
+    // Each task holds the connection until its completion has run.
+    ASSERT_TRUE(spin_until([&] { return log.events.size() == 5; }, 5000));
+    EXPECT_EQ(log.events.back(), "4:1");
+}
+
+TEST(PostgreSQLConnection, CatalogueAndObjectListsThroughTheConnection) {
+    ScratchDb db;
+    db.exec("CREATE SCHEMA \"S'c\"");
+    db.exec("CREATE TABLE \"S'c\".\"Ta\"\"b\" (id int PRIMARY KEY, v text NOT NULL DEFAULT '')");
+    db.exec("CREATE INDEX \"I x\" ON \"S'c\".\"Ta\"\"b\" (v)");
+    db.exec("CREATE FUNCTION \"S'c\".f(a int) RETURNS int LANGUAGE sql AS 'SELECT a'");
+    db.exec("CREATE PROCEDURE \"S'c\".p() LANGUAGE sql AS 'SELECT 1'");
+    auto conn = open_on(db.name());
+    Error error;
+
+    auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(conn.get()));
+    auto table = adopt(corvane_brennic_meta_model_meta_table_new_with_names(db.name().c_str(), "S'c", "Ta\"b"));
+    ASSERT_TRUE(corvane_brennic_contracts_database_iadaptable_fill_meta_table(adapter.get(), table.get(), TRUE, error.out())) << error->message;
+    GeeArrayList* columns = corvane_brennic_meta_model_meta_table_get_columns(table.get());
+    ASSERT_EQ(gee_collection_get_size(GEE_COLLECTION(columns)), 2);
+    auto* first = static_cast<CorvaneBrennicMetaModelMetaColumn*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(columns), 0));
+    EXPECT_TRUE(corvane_brennic_meta_model_meta_column_get_is_primary_key(first));
+    g_object_unref(first);
+
+    auto explorer = adopt(corvane_brennic_contracts_database_iconnection_explorer(conn.get()));
+    auto tables = adopt(corvane_brennic_contracts_database_iexplorable_load_objects(explorer.get(), db.name().c_str(), "S'c",
+                                                                                   CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE, nullptr, error.out()));
+    ASSERT_TRUE(tables) << error->message;
+    ASSERT_EQ(rows_of(tables.get()), 1u);
+    EXPECT_EQ(cell(tables.get(), 0, 0), "Ta\"b");
+    auto routines = adopt(corvane_brennic_contracts_database_iexplorable_load_objects(explorer.get(), db.name().c_str(), "S'c",
+                                                                                     CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_ROUTINE, nullptr, error.out()));
+    ASSERT_EQ(rows_of(routines.get()), 2u);
+    EXPECT_EQ(cell(routines.get(), 0, 0) + "/" + cell(routines.get(), 1, 0) + "/" + cell(routines.get(), 2, 0), "f/FUNCTION/a integer");
+    EXPECT_EQ(cell(routines.get(), 0, 1) + "/" + cell(routines.get(), 1, 1), "p/PROCEDURE");
+    auto indexes = adopt(corvane_brennic_contracts_database_iexplorable_load_objects(explorer.get(), db.name().c_str(), "S'c",
+                                                                                    CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_INDEX, nullptr, error.out()));
+    ASSERT_EQ(rows_of(indexes.get()), 2u);
+    EXPECT_EQ(cell(indexes.get(), 0, 0) + "/" + cell(indexes.get(), 1, 0), "I x/Ta\"b");
+    auto users = adopt(corvane_brennic_contracts_database_iexplorable_load_objects(explorer.get(), db.name().c_str(), "",
+                                                                                  CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_USER, "login", error.out()));
+    ASSERT_GE(rows_of(users.get()), 1u);
+    auto none = adopt(corvane_brennic_contracts_database_iexplorable_load_objects(explorer.get(), db.name().c_str(), "",
+                                                                                 CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_BACKUP, nullptr, error.out()));
+    EXPECT_EQ(rows_of(none.get()), 0u);
+
+    // The helpers are new objects each time.
+    auto s1 = adopt(corvane_brennic_contracts_database_iconnection_statement(conn.get()));
+    auto s2 = adopt(corvane_brennic_contracts_database_iconnection_statement(conn.get()));
+    EXPECT_NE(s1.get(), s2.get());
+}
+
+TEST(PostgreSQLConnection, EveryAsyncFormHandsBackItsResult) {
+    ScratchDb db;
+    auto conn = open_on(db.name());
+    struct State {
+        std::vector<std::string> got;
+    } state;
+    GPtrArray* params = g_ptr_array_new();
+    g_ptr_array_add(params, const_cast<char*>("7"));
+    corvane_brennic_contracts_database_iconnection_execute_async(
+        conn.get(), "SELECT $1::int AS a; SELECT 2 AS b", params,
+        [](GObject* s, GAsyncResult* r, gpointer d) {
+            gint count = 0;
+            GObject** items = corvane_brennic_contracts_database_iconnection_execute_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(s), r,
+                                                                                           &count, nullptr);
+            std::string text = "execute:" + std::to_string(count);
+            for (gint i = 0; i < count; i++) {
+                text += ":" + cell(CORVANE_PROVIDERS_CONTRACTS_TABLE_MODEL(items[i]), 0, 0);
+                g_object_unref(items[i]);
+            }
+            g_free(items);
+            static_cast<State*>(d)->got.push_back(text);
+        },
+        &state);
+    g_ptr_array_unref(params);  // the call keeps its own copy
+    corvane_brennic_contracts_database_iconnection_execute_as_scalar_async(
+        conn.get(), "SELECT 'x''y'", nullptr,
+        [](GObject* s, GAsyncResult* r, gpointer d) {
+            auto v = adopt(corvane_brennic_contracts_database_iconnection_execute_as_scalar_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(s),
+                                                                                                   r, nullptr));
+            static_cast<State*>(d)->got.push_back("scalar:" + text_of(v.get()));
+        },
+        &state);
+    corvane_brennic_contracts_database_iconnection_execute_reader_async(
+        conn.get(), "SELECT generate_series(1, 3)",
+        [](GObject* s, GAsyncResult* r, gpointer d) {
+            auto reader = adopt(corvane_brennic_contracts_database_iconnection_execute_reader_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(s),
+                                                                                                     r, nullptr));
+            int n = 0;
+            while (reader && corvane_providers_contracts_idata_reader_read(reader.get(), nullptr)) n++;
+            static_cast<State*>(d)->got.push_back("reader:" + std::to_string(n));
+        },
+        &state);
+    corvane_brennic_contracts_database_iconnection_reopen_async(
+        conn.get(),
+        [](GObject* s, GAsyncResult* r, gpointer d) {
+            Error e;
+            bool ok = corvane_brennic_contracts_database_iconnection_reopen_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(s), r, e.out());
+            static_cast<State*>(d)->got.push_back(std::string("reopen:") + (ok ? "ok" : e->message));
+        },
+        &state);
+    ASSERT_TRUE(spin_until([&] { return state.got.size() == 4; }));
+    EXPECT_EQ(state.got, (std::vector<std::string>{"execute:2:7:2", "scalar:x'y", "reader:3", "reopen:ok"}));
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_get_status(conn.get()), 2);
+}

@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <random>
+#include <set>
+#include <thread>
+#include "Common/signal.hpp"
+#include "tests/Interface/IntelliSense/intellisense_test_support.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+Ref<DataHost> new_host(const char* db = "db") { return adopt(corvane_interface_intelli_sense_data_host_new(db)); }
+
+void append(DataHost* host, const Ref<MemberDetail>& m) { corvane_interface_intelli_sense_data_host_append(host, m.get()); }
+
+// Everything the host holds, as "name" texts, through its schema and table lookups.
+int count_all(DataHost* host, const std::vector<std::string>& schemas) {
+    int n = 0;
+    for (const auto& s : schemas) {
+        auto list = member_list();
+        n += corvane_interface_intelli_sense_data_host_get_members_by_schema(host, list.get(), s.c_str(), "", G_MAXINT);
+    }
+    return n;
+}
+
+// Collects the GLib warnings written while it lives.
+struct WarningCapture {
+    std::vector<std::string> lines;
+    guint id;
+    WarningCapture() {
+        id = g_log_set_handler(nullptr, GLogLevelFlags(G_LOG_LEVEL_WARNING),
+                               [](const gchar*, GLogLevelFlags, const gchar* msg, gpointer data) {
+                                   static_cast<WarningCapture*>(data)->lines.emplace_back(msg);
+                               }, this);
+    }
+    ~WarningCapture() { g_log_remove_handler(nullptr, id); }
+};
+
+}  // namespace
+
+TEST(DataHost, KeysAreDatabaseSchemaEntityName) {
+    auto host = new_host();
+    append(host.get(), keyword("db", "SELECT"));
+    append(host.get(), member(2, 64, 0, "db", "FUN", "", "now", "timestamptz", "timestamptz now()"));
+    append(host.get(), member(4, 2, 0, "db", "", "", "public", "SCHEMA", "public", "public"));
+    append(host.get(), table("db", "public", "orders"));
+    append(host.get(), column("db", "public", "orders", "id", 0));
+    WarningCapture capture;
+    corvane_interface_intelli_sense_data_host_print(host.get());
+    std::set<std::string> keys;
+    for (const auto& line : capture.lines) keys.insert(line.substr(line.find(": ") + 2));
+    EXPECT_EQ(keys, (std::set<std::string>{"db.SQL..SELECT -> ", "db.FUN..now -> timestamptz now()", "db...public -> public",
+                                           "db.public..orders -> orders", "db.public.orders.id -> int4"}));
+    for (const auto& line : capture.lines) EXPECT_TRUE(g_str_has_prefix(line.c_str(), "data_host.cpp:")) << line;
+}
+
+TEST(DataHost, SameFourPartsReplaceAndDottedNamesStayApart) {
+    auto host = new_host();
+    append(host.get(), member(2, 64, 0, "db", "FUN", "", "round", "numeric", "numeric round(numeric)"));
+    append(host.get(), member(2, 64, 0, "db", "FUN", "", "round", "float8", "float8 round(float8)"));
+    // "a.b"."c"."d" and "a"."b.c"."d" read alike when dotted; both are kept.
+    append(host.get(), column("db", "a.b", "c", "d", 0, "int4"));
+    append(host.get(), column("db", "a", "b.c", "d", 0, "text"));
+    gchar* sig = nullptr;
+    EXPECT_TRUE(corvane_interface_intelli_sense_data_host_get_member_signature(host.get(), "FUN", "", "round", &sig));
+    EXPECT_STREQ(sig, "float8 round(float8)");
+    g_free(sig);
+    auto a = adopt(corvane_interface_intelli_sense_data_host_query(host.get(), "a.b", "c", "d"));
+    auto b = adopt(corvane_interface_intelli_sense_data_host_query(host.get(), "a", "b.c", "d"));
+    ASSERT_TRUE(a && b);
+    EXPECT_STREQ(corvane_interface_intelli_sense_member_detail_get_signature(a.get()), "int4");
+    EXPECT_STREQ(corvane_interface_intelli_sense_member_detail_get_signature(b.get()), "text");
+    EXPECT_EQ(count_all(host.get(), {"FUN", "a.b", "a"}), 3);
+}
+
+TEST(DataHost, ExactLookupsUseTheDefaultDatabase) {
+    auto host = new_host("db");
+    append(host.get(), column("db", "public", "orders", "total", 3, "numeric"));
+    append(host.get(), column("other", "public", "orders", "total", 5, "float8"));
+    EXPECT_EQ(corvane_interface_intelli_sense_data_host_get_member_location(host.get(), "public", "orders", "total"), 3);
+    EXPECT_EQ(corvane_interface_intelli_sense_data_host_get_member_location(host.get(), "public", "orders", "nope"), 0);
+    gchar* sig = g_strdup("junk");
+    EXPECT_FALSE(corvane_interface_intelli_sense_data_host_get_member_signature(host.get(), "public", "orders", "nope", &sig));
+    EXPECT_STREQ(sig, "");
+    g_free(sig);
+    EXPECT_EQ(corvane_interface_intelli_sense_data_host_query(host.get(), "public", "orders", "nope"), nullptr);
+    corvane_interface_intelli_sense_data_host_set_database_default(host.get(), "other");
+    EXPECT_EQ(corvane_interface_intelli_sense_data_host_get_member_location(host.get(), "public", "orders", "total"), 5);
+}
+
+TEST(DataHost, UpdateAndDeleteWorkOnTheGivenKey) {
+    auto host = new_host();
+    auto m = column("db", "public", "orders", "id", 0);
+    corvane_interface_intelli_sense_data_host_update(host.get(), "db", "s", "t", "alias", m.get());
+    auto found = adopt(corvane_interface_intelli_sense_data_host_query(host.get(), "s", "t", "alias"));
+    EXPECT_EQ(found.get(), m.get());
+    EXPECT_EQ(corvane_interface_intelli_sense_data_host_query(host.get(), "public", "orders", "id"), nullptr);
+    corvane_interface_intelli_sense_data_host_delete_with_args(host.get(), "db", "s", "t", "alias");
+    EXPECT_EQ(corvane_interface_intelli_sense_data_host_query(host.get(), "s", "t", "alias"), nullptr);
+
+    append(host.get(), m);
+    corvane_interface_intelli_sense_data_host_delete_with_object(host.get(), m.get());
+    EXPECT_EQ(corvane_interface_intelli_sense_data_host_query(host.get(), "public", "orders", "id"), nullptr);
+    EXPECT_EQ(count_all(host.get(), {"public", "s"}), 0);
+}
+
+TEST(DataHost, GetMembersSortsDescendingCaselessAndSkipsEmptyPrefix) {
+    auto host = new_host();
+    for (const char* n : {"SELECT", "select_x", "SET", "delete", "Sel"}) append(host.get(), keyword("db", n));
+    auto list = member_list();
+    EXPECT_EQ(corvane_interface_intelli_sense_data_host_get_members(host.get(), list.get(), "", 100), 0);
+    EXPECT_EQ(list_size(list.get()), 0);
+    EXPECT_EQ(corvane_interface_intelli_sense_data_host_get_members(host.get(), list.get(), "sEl", 100), 3);
+    EXPECT_EQ(names_of(list.get()), (std::vector<std::string>{"select_x", "SELECT", "Sel"}));
+}
+
+TEST(DataHost, LimitIsAppliedAfterSortingWhateverTheInsertionOrder) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 500; ++i) names.push_back(g_strdup_printf("col_%03d", i));
+    std::mt19937 rng(42);
+    for (int round = 0; round < 3; ++round) {
+        std::shuffle(names.begin(), names.end(), rng);
+        auto host = new_host();
+        for (const auto& n : names) append(host.get(), keyword("db", n.c_str()));
+        auto list = member_list();
+        EXPECT_EQ(corvane_interface_intelli_sense_data_host_get_members(host.get(), list.get(), "COL_", 3), 3);
+        EXPECT_EQ(names_of(list.get()), (std::vector<std::string>{"col_499", "col_498", "col_497"}));
+    }
+}
+
+TEST(DataHost, EntriesAlreadyInTheListCountAgainstTheLimit) {
+    auto host = new_host();
+    for (const char* n : {"a1", "a2", "a3"}) append(host.get(), column("db", "s", "t", n, 0));
+    append(host.get(), keyword("db", "x"));
+    struct Case { const char* what; int already; int max; int added; };
+    const Case cases[] = {{"room for two", 1, 3, 2}, {"full list", 3, 3, 1}, {"over full", 5, 3, 1}, {"plenty", 0, 10, 3}};
+    for (const auto& c : cases) {
+        auto lookups = {0, 1, 2, 3};
+        for (int which : lookups) {
+            auto list = member_list();
+            for (int i = 0; i < c.already; ++i) gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list.get()), keyword("db", "pad").get());
+            int got = 0;
+            switch (which) {
+            case 0: got = corvane_interface_intelli_sense_data_host_get_members(host.get(), list.get(), "a", c.max); break;
+            case 1: got = corvane_interface_intelli_sense_data_host_get_members_by_schema(host.get(), list.get(), "s", "a", c.max); break;
+            case 2: got = corvane_interface_intelli_sense_data_host_get_members_by_table(host.get(), list.get(), "t", "a", c.max); break;
+            case 3: got = corvane_interface_intelli_sense_data_host_get_members_by_fullname(host.get(), list.get(), "s", "t", "a", c.max); break;
+            }
+            EXPECT_EQ(got, c.added) << c.what << " lookup " << which;
+            EXPECT_EQ(list_size(list.get()), c.already + c.added);
+        }
+    }
+}
+
+TEST(DataHost, SchemaTableAndFullnameLookups) {
+    auto host = new_host();
+    append(host.get(), table("db", "public", "orders"));
+    append(host.get(), table("db", "public", "Order_lines"));
+    append(host.get(), table("db", "sales", "orders"));
+    append(host.get(), column("db", "public", "orders", "zeta", 0));
+    append(host.get(), column("db", "public", "orders", "alpha", 1));
+    append(host.get(), column("db", "public", "orders", "mid", 2));
+    append(host.get(), column("db", "sales", "orders", "id", 0));
+    append(host.get(), column("db", "sales", "orders", "amount", 1));
+    auto list = member_list();
+
+    EXPECT_EQ(corvane_interface_intelli_sense_data_host_get_members_by_schema(host.get(), list.get(), "public", "", 100), 5);
+    // every member of the schema: its tables and their columns
+    EXPECT_EQ(names_of(list.get()), (std::vector<std::string>{"zeta", "orders", "Order_lines", "mid", "alpha"}));
+
+    list = member_list();
+    EXPECT_EQ(corvane_interface_intelli_sense_data_host_get_members_by_table(host.get(), list.get(), "orders", "", 100), 5);
+    // by position, the two same-named tables interleaved
+    std::vector<int> idx;
+    for (int i = 0; i < list_size(list.get()); ++i)
+        idx.push_back(corvane_interface_intelli_sense_member_detail_get_index(list_at(list.get(), i).get()));
+    EXPECT_EQ(idx, (std::vector<int>{0, 0, 1, 1, 2}));
+
+    list = member_list();
+    EXPECT_EQ(corvane_interface_intelli_sense_data_host_get_members_by_table(host.get(), list.get(), "orders", "A", 100), 2);
+    EXPECT_EQ(names_of(list.get()), (std::vector<std::string>{"alpha", "amount"}));
+
+    list = member_list();
+    EXPECT_EQ(corvane_interface_intelli_sense_data_host_get_members_by_fullname(host.get(), list.get(), "public", "orders", "", 100), 3);
+    EXPECT_EQ(names_of(list.get()), (std::vector<std::string>{"zeta", "mid", "alpha"}));
+
+    list = member_list();
+    EXPECT_EQ(corvane_interface_intelli_sense_data_host_get_members_by_schema(host.get(), list.get(), "PUBLIC", "", 100), 0);
+}
+
+TEST(DataHost, CleanRemovesByTargetMaskAndTable) {
+    auto fill = [](DataHost* host) {
+        append(host, keyword("db", "SELECT"));
+        append(host, member(2, 64, 0, "db", "FUN", "", "now"));
+        append(host, table("db", "public", "orders"));
+        append(host, column("db", "public", "orders", "id", 0));
+        append(host, column("db", "public", "items", "id", 0));
+        append(host, member(0, 16, 0, "db", "public", "orders", "untagged"));
+    };
+    struct Case { gint8 mask; const char* table; std::vector<std::string> left; };
+    const Case cases[] = {
+        {4, "orders", {"FUN:now", "SQL:SELECT", "public:id", "public:orders"}},
+        {4, "", {"FUN:now", "SQL:SELECT"}},
+        {1 | 2, "", {"public:id", "public:id", "public:orders"}},
+        {0, "", {"FUN:now", "SQL:SELECT", "public:id", "public:id", "public:orders"}},
+        {8, "items", {"FUN:now", "SQL:SELECT", "public:id", "public:id", "public:orders", "public:untagged"}},
+    };
+    for (const auto& c : cases) {
+        auto host = new_host();
+        fill(host.get());
+        corvane_interface_intelli_sense_data_host_clean(host.get(), c.mask, c.table);
+        std::vector<std::string> left;
+        for (const char* schema : {"SQL", "FUN", "public"}) {
+            auto list = member_list();
+            corvane_interface_intelli_sense_data_host_get_members_by_schema(host.get(), list.get(), schema, "", 100);
+            for (const auto& n : names_of(list.get())) left.push_back(std::string(schema) + ":" + n);
+        }
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, c.left) << "mask " << int(c.mask) << " table '" << c.table << "'";
+    }
+    auto host = new_host();
+    fill(host.get());
+    corvane_interface_intelli_sense_data_host_clear(host.get());
+    EXPECT_EQ(count_all(host.get(), {"SQL", "FUN", "public"}), 0);
+}
+
+// One writer fills the host while readers run prefix lookups; every answer must be a well-formed
+// result and nothing written may be lost.
+TEST(DataHost, ConcurrentWriterAndReaders) {
+    auto host = new_host();
+    constexpr int kTables = 400, kColumns = 50;
+    std::atomic<bool> done{false};
+    std::atomic<long> lookups{0};
+    std::atomic<int> faults{0};
+    auto reader = [&](unsigned seed) {
+        std::mt19937 rng(seed);
+        const char* prefixes[] = {"c", "co", "col_1", "t", "tab_0", "C"};
+        while (!done.load()) {
+            const char* prefix = prefixes[rng() % 6];
+            auto list = member_list();
+            int got = corvane_interface_intelli_sense_data_host_get_members(host.get(), list.get(), prefix, 168);
+            if (got != list_size(list.get()) || got > 168) ++faults;
+            auto names = names_of(list.get());
+            for (size_t i = 0; i < names.size(); ++i) {
+                if (g_ascii_strncasecmp(names[i].c_str(), prefix, strlen(prefix)) != 0) ++faults;
+                if (i && g_ascii_strcasecmp(names[i - 1].c_str(), names[i].c_str()) < 0) ++faults;
+            }
+            list = member_list();
+            char tab[16];
+            g_snprintf(tab, sizeof tab, "tab_%03u", unsigned(rng() % kTables));
+            corvane_interface_intelli_sense_data_host_get_members_by_table(host.get(), list.get(), tab, "", 1000);
+            for (int i = 0; i < list_size(list.get()); ++i)
+                if (corvane_interface_intelli_sense_member_detail_get_index(list_at(list.get(), i).get()) != i) ++faults;
+            ++lookups;
+        }
+    };
+    std::thread r1(reader, 1), r2(reader, 2);
+    for (int t = 0; t < kTables; ++t) {
+        char tab[16];
+        g_snprintf(tab, sizeof tab, "tab_%03d", t);
+        append(host.get(), table("db", "public", tab));
+        for (int c = 0; c < kColumns; ++c) {
+            char col[16];
+            g_snprintf(col, sizeof col, "col_%02d", c);
+            append(host.get(), column("db", "public", tab, col, c));
+        }
+    }
+    done = true;
+    r1.join();
+    r2.join();
+    EXPECT_EQ(faults.load(), 0);
+    EXPECT_GT(lookups.load(), 0);
+    EXPECT_EQ(count_all(host.get(), {"public"}), kTables * (kColumns + 1));
+}
