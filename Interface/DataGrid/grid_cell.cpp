@@ -18,6 +18,14 @@ static guint signals[N_SIGNALS];
 
 namespace {
 
+// GtkEditableLabel (GTK 4.8) checks its focus 100 ms after losing it, through a timer that holds no
+// reference: an editor leaves the widget tree at once but lives on a little longer.
+void release_editor(GtkWidget* editor) {
+    g_object_ref(editor);
+    gtk_widget_unparent(editor);
+    corvane::timeout_once(500, [editor] { g_object_unref(editor); });
+}
+
 // The edit has ended: show the text again and drop the editor once its own signals are over.
 void drop_editor(Self* self) {
     self->drop_source = 0;
@@ -25,7 +33,7 @@ void drop_editor(Self* self) {
     if (gtk_editable_label_get_editing(self->editor)) return;  // editing again meanwhile
     GtkWidget* editor = GTK_WIDGET(self->editor);
     self->editor = nullptr;
-    gtk_widget_unparent(editor);
+    release_editor(editor);
 }
 
 void editing_changed(GtkEditableLabel* editor, GParamSpec*, Self* self) {
@@ -48,7 +56,7 @@ void pressed(GtkGestureClick* gesture, gint n_press, gdouble, gdouble, Self* sel
 static void dispose(GObject* obj) {
     auto* self = CORVANE_INTERFACE_DATA_GRID_GRID_CELL(obj);
     corvane::remove_source(self->drop_source);
-    if (self->editor) gtk_widget_unparent(GTK_WIDGET(self->editor));
+    if (self->editor) release_editor(GTK_WIDGET(self->editor));
     self->editor = nullptr;
     if (self->text) gtk_widget_unparent(GTK_WIDGET(self->text));
     self->text = nullptr;
