@@ -809,6 +809,18 @@ gboolean corvane_interface_data_grid_sort_model_get_pending(Self* self) {
     return busy(self);
 }
 
+void corvane_interface_data_grid_sort_model_show_all(Self* self) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_SORT_MODEL(self));
+    auto* p = priv(self);
+    if (!p->reveal_source) return;
+    bool before = busy(self);
+    remove_source(p->reveal_source);
+    guint shown = shown_count(self);
+    p->limit = G_MAXUINT;
+    emit(self, shown, 0, full_count(self) - shown);
+    notify_busy(self, before);
+}
+
 guint corvane_interface_data_grid_sort_model_get_source_position(Self* self, guint position) {
     g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_SORT_MODEL(self), G_MAXUINT);
     auto* p = priv(self);

@@ -23,8 +23,10 @@ GListModel* corvane_interface_data_grid_sort_model_get_model(CorvaneInterfaceDat
 void corvane_interface_data_grid_sort_model_set_model(CorvaneInterfaceDataGridSortModel* self, GListModel* model);
 GtkSorter* corvane_interface_data_grid_sort_model_get_sorter(CorvaneInterfaceDataGridSortModel* self);
 void corvane_interface_data_grid_sort_model_set_sorter(CorvaneInterfaceDataGridSortModel* self, GtkSorter* sorter);
-// True while a new order is being worked out.
+// True while a new order is being worked out or a new list is being shown step by step.
 gboolean corvane_interface_data_grid_sort_model_get_pending(CorvaneInterfaceDataGridSortModel* self);
+// Shows at once every row of a new list that is still being shown step by step.
+void corvane_interface_data_grid_sort_model_show_all(CorvaneInterfaceDataGridSortModel* self);
 // The position in "model" of the item shown at `position` (G_MAXUINT outside).
 guint corvane_interface_data_grid_sort_model_get_source_position(CorvaneInterfaceDataGridSortModel* self,
                                                                  guint position);
