@@ -1,13 +1,20 @@
 #include "Interface/DataGrid/copy_formats.hpp"
 
+#include <glib/gi18n-lib.h>
 #include <json-glib/json-glib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "Brennic/Supports/Database/postgre_sql_statement.hpp"
+#include "Interface/DataGrid/istorable.hpp"
 #include "Providers/Contracts/iunsigned.hpp"
 #include "Providers/Contracts/value_binary.hpp"
+#include "Providers/Contracts/value_date.hpp"
+#include "Providers/Contracts/value_date_time.hpp"
+#include "Providers/Contracts/value_time.hpp"
 #include "Providers/Contracts/value_boolean.hpp"
 
 namespace corvane::quillet::grid::copy {
@@ -347,6 +354,153 @@ std::string as_json(CellReader& reader, const Rows& rows) {
     CString data(json_generator_to_data(generator.get(), nullptr));
     json_node_unref(root);
     return str_or(data.get());
+}
+
+namespace {
+
+using Statement = CorvaneBrennicContractsDatabaseIStatement;
+
+// A cell as an SQL literal of the statement maker ("NULL" for NULL).
+std::string sql_literal(Statement* statement, const Cell& cell) {
+    if (!cell.exists || cell.null) return "NULL";
+    std::string text(cell.text);
+    // Stored bytea is the server's "\x..." text already; a binary value is written the same way.
+    if (cell.value && CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BINARY(cell.value)) {
+        CString hex(corvane_providers_contracts_value_binary_to_hexadecimal(CORVANE_PROVIDERS_CONTRACTS_VALUE_BINARY(cell.value)));
+        text = std::string("\\x") + str_or(hex.get());
+    }
+    // Dates and times keep their fractions of a second and their zone (their own text drops both).
+    if (cell.value && CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_DATE_TIME(cell.value)) {
+        auto* moment = CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(cell.value);
+        if (!corvane_providers_contracts_value_date_time_get_itsvalue(moment)) return "NULL";
+        const char* format = CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_DATE(cell.value)   ? "%Y-%m-%d"
+                             : CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_TIME(cell.value) ? "%H:%M:%S.%f%:z"
+                                                                                    : "%Y-%m-%d %H:%M:%S.%f%:z";
+        CString exact(corvane_providers_contracts_value_date_time_format(moment, format));
+        if (exact) text = exact.get();
+    }
+    CString literal(corvane_brennic_contracts_database_istatement_pack_value(statement, cell.kind, text.c_str()));
+    return str_or(literal.get(), "NULL");
+}
+
+std::vector<const char*> pointers(const std::vector<std::string>& texts) {
+    std::vector<const char*> out;
+    for (const auto& t : texts) out.push_back(t.c_str());
+    out.push_back(nullptr);
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> split_names(std::string_view list) {
+    std::vector<std::string> names;
+    size_t i = 0, n = list.size();
+    while (i < n) {
+        while (i < n && list[i] == ' ') ++i;
+        if (i >= n) break;
+        std::string name;
+        if (list[i] == '"') {
+            for (++i; i < n; ++i) {
+                if (list[i] == '"') {
+                    if (i + 1 < n && list[i + 1] == '"') {
+                        name += '"';
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                name += list[i];
+            }
+            while (i < n && list[i] != ',') ++i;
+        } else {
+            size_t end = list.find(',', i);
+            if (end == std::string_view::npos) end = n;
+            name = std::string(list.substr(i, end - i));
+            while (!name.empty() && name.back() == ' ') name.pop_back();
+            i = end;
+        }
+        if (i < n && list[i] == ',') ++i;
+        if (!name.empty()) names.push_back(std::move(name));
+    }
+    return names;
+}
+
+SqlCopy as_sql(CellReader& reader, const Rows& rows, Sql kind, const char* schema, const char* table,
+               const std::vector<std::string>& keys) {
+    SqlCopy result;
+    std::vector<guint> key_columns;
+    if (kind != Sql::Insert) {
+        if (keys.empty()) {
+            result.refusal = _("The table has no primary key or other key known, so its rows cannot be named in "
+                               "UPDATE or DELETE statements.");
+            return result;
+        }
+        for (const auto& key : keys) {
+            gint at = reader.column_index(key);
+            if (at < 0) {
+                CString text(g_strdup_printf(_("The key column \"%s\" is not among the columns shown, so the rows "
+                                               "cannot be named in UPDATE or DELETE statements."),
+                                             key.c_str()));
+                result.refusal = text.get();
+                return result;
+            }
+            key_columns.push_back(guint(at));
+        }
+    }
+    auto statement = adopt(CORVANE_BRENNIC_CONTRACTS_DATABASE_ISTATEMENT(corvane_brennic_supports_database_postgre_sql_statement_new()));
+    auto is_key = [&](guint c) { return std::find(key_columns.begin(), key_columns.end(), c) != key_columns.end(); };
+    for (guint r : rows) {
+        Ref<RowModel> made = reader.made_row(r);
+        std::vector<std::string> names, values, where_names, where_values;
+        bool fresh = made && corvane_providers_contracts_row_model_get_version(made.get()) == CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INSERT;
+        auto* loaded = made ? static_cast<RowModel*>(g_object_get_data(G_OBJECT(made.get()), "COLUMN.ROW")) : nullptr;
+        for (guint c = 0; c < reader.n_columns(); ++c) {
+            if (kind == Sql::Insert) {
+                // A new row's cells the user left alone hold placeholders: the table's defaults apply.
+                if (fresh && !corvane_interface_data_grid_istorable_get_cell_edited(made.get(), gint(c))) continue;
+                names.push_back(reader.column_name(c));
+                values.push_back(sql_literal(statement.get(), reader.read(r, c)));
+            } else if (is_key(c)) {
+                std::string was = sql_literal(statement.get(), loaded ? reader.read_row(loaded, c) : reader.read(r, c));
+                where_names.push_back(reader.column_name(c));
+                where_values.push_back(was);
+                // A key the user changed is set too: the row is found by its old value.
+                if (kind == Sql::Update && loaded) {
+                    std::string now = sql_literal(statement.get(), reader.read(r, c));
+                    if (now != was) {
+                        names.push_back(reader.column_name(c));
+                        values.push_back(now);
+                    }
+                }
+            } else if (kind == Sql::Update) {
+                names.push_back(reader.column_name(c));
+                values.push_back(sql_literal(statement.get(), reader.read(r, c)));
+            }
+        }
+        auto n = pointers(names), v = pointers(values), wn = pointers(where_names), wv = pointers(where_values);
+        CString text;
+        switch (kind) {
+        case Sql::Insert:
+            text.reset(corvane_brennic_contracts_database_istatement_build_sql_insert(
+                statement.get(), schema, table, n.data(), gint(names.size()), v.data(), gint(values.size())));
+            break;
+        case Sql::Update:
+            text.reset(corvane_brennic_contracts_database_istatement_build_sql_update(
+                statement.get(), schema, table, n.data(), gint(names.size()), v.data(), gint(values.size()), wn.data(),
+                gint(where_names.size()), wv.data(), gint(where_values.size())));
+            break;
+        case Sql::Delete:
+            text.reset(corvane_brennic_contracts_database_istatement_build_sql_delete(
+                statement.get(), schema, table, wn.data(), gint(where_names.size()), wv.data(), gint(where_values.size())));
+            break;
+        }
+        if (text && *text.get()) {
+            result.text += text.get();
+            result.text += '\n';
+        }
+    }
+    return result;
 }
 
 }  // namespace corvane::quillet::grid::copy

@@ -33,6 +33,23 @@ std::string as_lua(CellReader& reader, const Rows& rows);
 // JSON (pretty, indent 4): one object for one row, an array of objects for several.
 std::string as_json(CellReader& reader, const Rows& rows);
 
+// SQL statements, one per row, each followed by a newline, made by the core library's statement
+// maker (values as its SQL literals). INSERT names every column of a stored row; of a new row only the
+// cells the user set, so the table's defaults fill the others. UPDATE sets the columns outside the key
+// (and key columns the user changed) and UPDATE and DELETE name the row by its key, the key's values
+// taken as the row was loaded when it was edited since. Without a key (or with a key column missing from the model) nothing is made and
+// `refusal` says why.
+enum class Sql { Insert, Update, Delete };
+struct SqlCopy {
+    std::string text;
+    std::string refusal;
+};
+SqlCopy as_sql(CellReader& reader, const Rows& rows, Sql kind, const char* schema, const char* table,
+               const std::vector<std::string>& keys);
+// The key column names of a list as the catalogue writes it ("a, b", names with a comma, a quote or
+// outer blanks in double quotes).
+std::vector<std::string> split_names(std::string_view list);
+
 // The pieces, exposed for their tests.
 std::string escape_text(std::string_view text);
 std::string dsv_field(std::string_view text, std::string_view delimiter);

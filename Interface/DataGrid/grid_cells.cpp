@@ -150,6 +150,13 @@ Cell CellReader::read_row(RowModel* row, guint column) {
     return from_value(value.get());
 }
 
+Ref<RowModel> CellReader::made_row(guint row) {
+    corvane::dravon::CellSpan span;
+    if (!columns_.empty() && corvane::dravon::table_model_peek_raw(model_, row, 0, &span)) return {};
+    if (row >= n_rows()) return {};
+    return adopt(static_cast<RowModel*>(g_list_model_get_item(G_LIST_MODEL(model_), row)));
+}
+
 gint model_index_of(TableModel* model, RowModel* row) {
     gint position = -1;
     if (!model || !row) return -1;

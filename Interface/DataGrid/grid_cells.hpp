@@ -66,6 +66,9 @@ public:
     Cell read(guint row, guint column);
     // The same read from a row object (a pre-edit copy, or a row not in the model).
     Cell read_row(RowModel* row, guint column);
+    // The row object of model row `row` when it exists already (a row still stored as text has none,
+    // and none is made).
+    Ref<RowModel> made_row(guint row);
 
 private:
     struct Column {

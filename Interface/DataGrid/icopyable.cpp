@@ -1,8 +1,11 @@
 #include "Interface/DataGrid/icopyable.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "Brennic/Meta/meta_column.hpp"
+#include "Brennic/Meta/meta_unique.hpp"
 #include "Common/ref.hpp"
 #include "Interface/DataGrid/copy_formats.hpp"
 #include "Interface/DataGrid/grid_cells.hpp"
@@ -152,17 +155,73 @@ void corvane_interface_data_grid_icopyable_clipboard_update(Self* self, const gc
     grid::clipboard_set_text(text);
 }
 
+namespace {
+
+void copy_sql(Self* self, copy::Sql kind, const gchar* schema, const gchar* object) {
+    if (!schema || !object) return;
+    auto* shadow = corvane_interface_data_grid_icopyable_get_shadow(self);
+    if (!shadow) return;
+    std::vector<std::string> keys;
+    for (const gchar* const* k = corvane_interface_data_grid_icopyable_get_keys(self); k && *k; ++k) keys.emplace_back(*k);
+    grid::CellReader reader(shadow);
+    auto result = copy::as_sql(reader, selected_rows(self, shadow), kind, schema, object, keys);
+    if (!result.refusal.empty()) {
+        grid::show_error(GTK_IS_WIDGET(self) ? GTK_WIDGET(self) : nullptr, result.refusal.c_str(), "");
+        return;
+    }
+    if (!result.text.empty()) grid::clipboard_set_text(result.text);
+}
+
+}  // namespace
+
 void corvane_interface_data_grid_icopyable_rows_copy_as_sql_insert(Self* self, const gchar* schema, const gchar* object) {
     g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ICOPYABLE(self));
-    if (!schema || !object) return;
+    copy_sql(self, copy::Sql::Insert, schema, object);
 }
 
 void corvane_interface_data_grid_icopyable_rows_copy_as_sql_update(Self* self, const gchar* schema, const gchar* object) {
     g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ICOPYABLE(self));
-    if (!schema || !object) return;
+    copy_sql(self, copy::Sql::Update, schema, object);
 }
 
 void corvane_interface_data_grid_icopyable_rows_copy_as_sql_delete(Self* self, const gchar* schema, const gchar* object) {
     g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ICOPYABLE(self));
-    if (!schema || !object) return;
+    copy_sql(self, copy::Sql::Delete, schema, object);
+}
+
+gchar** corvane_interface_data_grid_icopyable_keys_of_table(CorvaneBrennicMetaModelMetaTable* table) {
+    g_return_val_if_fail(table != NULL, nullptr);
+    GPtrArray* names = g_ptr_array_new();
+    std::vector<std::string> not_null;
+    GeeArrayList* columns = corvane_brennic_meta_model_meta_table_get_columns(table);
+    for (gint i = 0, n = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(columns)); i < n; ++i) {
+        auto column = adopt(static_cast<CorvaneBrennicMetaModelMetaColumn*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(columns), i)));
+        if (!column) continue;
+        const char* name = corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(column.get()));
+        if (corvane_brennic_meta_model_meta_column_get_is_primary_key(column.get())) g_ptr_array_add(names, g_strdup(name));
+        if (corvane_brennic_meta_model_meta_column_get_not_null(column.get()) ||
+            corvane_brennic_meta_model_meta_column_get_is_primary_key(column.get()))
+            not_null.emplace_back(name);
+    }
+    if (names->len == 0) {
+        // No primary key: a UNIQUE constraint over NOT NULL columns names each row as well.
+        GeeArrayList* constraints = corvane_brennic_meta_model_meta_table_get_constraints(table);
+        for (gint i = 0, n = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(constraints)); i < n && names->len == 0; ++i) {
+            auto constraint = adopt(static_cast<GObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(constraints), i)));
+            if (!constraint || !CORVANE_BRENNIC_META_MODEL_IS_META_UNIQUE(constraint.get())) continue;
+            auto list = copy::split_names(
+                corvane_brennic_meta_model_meta_unique_get_columns(CORVANE_BRENNIC_META_MODEL_META_UNIQUE(constraint.get())));
+            bool usable = !list.empty();
+            for (const auto& name : list)
+                usable = usable && std::find(not_null.begin(), not_null.end(), name) != not_null.end();
+            if (!usable) continue;
+            for (const auto& name : list) g_ptr_array_add(names, g_strdup(name.c_str()));
+        }
+    }
+    if (names->len == 0) {
+        g_ptr_array_free(names, TRUE);
+        return nullptr;
+    }
+    g_ptr_array_add(names, nullptr);
+    return reinterpret_cast<gchar**>(g_ptr_array_free(names, FALSE));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <gtk/gtk.h>
+#include "Brennic/Meta/meta_table.hpp"
 #include "Providers/Contracts/table_model.hpp"
 
 G_BEGIN_DECLS
@@ -54,6 +55,11 @@ void corvane_interface_data_grid_icopyable_rows_copy_as_sql_delete(CorvaneInterf
 void corvane_interface_data_grid_icopyable_columns_copy_name(CorvaneInterfaceDataGridICopyable* self, gboolean full);
 // Puts the text on the main window's clipboard.
 void corvane_interface_data_grid_icopyable_clipboard_update(CorvaneInterfaceDataGridICopyable* self, const gchar* text);
+
+// The key of a table as the catalogue describes it: the primary key's columns, else those of the first
+// UNIQUE constraint whose columns are all NOT NULL; NULL when it has neither. A new NULL-terminated
+// array (g_strfreev).
+gchar** corvane_interface_data_grid_icopyable_keys_of_table(CorvaneBrennicMetaModelMetaTable* table);
 
 // Slot dispatchers; getters lend.
 CorvaneProvidersContractsTableModel* corvane_interface_data_grid_icopyable_get_shadow(CorvaneInterfaceDataGridICopyable* self);
