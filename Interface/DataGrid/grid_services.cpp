@@ -26,7 +26,7 @@ void clipboard_set_text(const std::string& text) {
 void show_error(GtkWidget* widget, const char* text, const char* detail) {
     GtkWidget* root = widget ? GTK_WIDGET(gtk_widget_get_root(widget)) : nullptr;
     GtkWidget* dialog = adw_message_dialog_new(GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr, text, detail);
-    adw_message_dialog_add_response(ADW_MESSAGE_DIALOG(dialog), "close", "_Close");
+    adw_message_dialog_add_response(ADW_MESSAGE_DIALOG(dialog), "0", "_Close");
     gtk_window_present(GTK_WINDOW(dialog));
 }
 

@@ -335,3 +335,26 @@ TEST(DataGridView, ModelsWithoutColumnsOrRows) {
     corvane_interface_data_grid_istorable_append(h.store());
     EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(empty.get())), 1u);
 }
+
+TEST(DataGridView, SqlCopiesUseTheKeyTheOwnerGives) {
+    Harness h(true, "cache");
+    auto model = people();
+    h.load(model.get());
+    auto* copyable = CORVANE_INTERFACE_DATA_GRID_ICOPYABLE(h.view);
+    h.select({1});
+    gdk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(h.view)), "before");
+    // No key known: refused with a note, the clipboard keeps what it held.
+    corvane_interface_data_grid_icopyable_rows_copy_as_sql_delete(copyable, "public", "people");
+    EXPECT_TRUE(answer(0));
+    EXPECT_EQ(clipboard_text(h.view), "before");
+
+    const gchar* keys[] = {"id", nullptr};
+    corvane_interface_data_grid_data_grid_view_set_keys(h.view, keys);
+    corvane_interface_data_grid_icopyable_rows_copy_as_sql_delete(copyable, "public", "people");
+    EXPECT_EQ(clipboard_text(h.view), "DELETE FROM \"public\".\"people\" WHERE \"id\" = 1;\n");
+    corvane_interface_data_grid_icopyable_rows_copy_as_sql_update(copyable, "public", "people");
+    EXPECT_EQ(clipboard_text(h.view), "UPDATE \"public\".\"people\" SET \"name\" = 'a' WHERE \"id\" = 1;\n");
+    // Without a schema and a table nothing happens.
+    corvane_interface_data_grid_icopyable_rows_copy_as_sql_insert(copyable, nullptr, "people");
+    EXPECT_EQ(clipboard_text(h.view), "UPDATE \"public\".\"people\" SET \"name\" = 'a' WHERE \"id\" = 1;\n");
+}
