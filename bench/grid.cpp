@@ -171,7 +171,11 @@ int main(int argc, char** argv) {
     GtkColumnView* grid = corvane_interface_data_grid_igridable_get_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(view));
     GtkScrolledWindow* scroller = scroller_of(GTK_WIDGET(grid));
     GtkAdjustment* adj = gtk_scrolled_window_get_vadjustment(scroller);
-    // Let the list view settle its estimated height.
+    GtkMultiSelection* selection = corvane_interface_data_grid_icopyable_get_selection(CORVANE_INTERFACE_DATA_GRID_ICOPYABLE(view));
+    auto* sorter = CORVANE_INTERFACE_DATA_GRID_SORT_MODEL(gtk_multi_selection_get_model(selection));
+    auto settled = [&] { return !corvane_interface_data_grid_sort_model_get_pending(sorter); };
+    // The rows below the first screens are shown over the next turns of the main loop.
+    spin_until(settled);
     for (int i = 0; i < 3; ++i) wait_frame(window);
 
     stalls.reset();
@@ -193,9 +197,6 @@ int main(int argc, char** argv) {
     gtk_adjustment_set_value(adj, 0);
     wait_frame(window);
 
-    GObject* collator = nullptr;
-    GtkMultiSelection* selection = corvane_interface_data_grid_icopyable_get_selection(CORVANE_INTERFACE_DATA_GRID_ICOPYABLE(view));
-    collator = G_OBJECT(gtk_multi_selection_get_model(selection));
     GListModel* columns = gtk_column_view_get_columns(grid);
     struct SortCase { guint column; const char* what; };
     for (SortCase c : {SortCase{1, "int8"}, SortCase{3, "double"}, SortCase{4, "text"}}) {
@@ -204,9 +205,7 @@ int main(int argc, char** argv) {
         t = Clock::now();
         gtk_column_view_sort_by_column(grid, column.get(), GTK_SORT_ASCENDING);
         wait_frame(window);
-        spin_until([&] {
-            return !corvane_interface_data_grid_sort_model_get_pending(CORVANE_INTERFACE_DATA_GRID_SORT_MODEL(collator));
-        });
+        spin_until(settled);
         wait_frame(window);
         std::printf("sort by the %s column: %.0f ms until painted, longest stall %.0f ms (goal < 100)\n", c.what,
                     ms_since(t), stalls.worst);
@@ -218,11 +217,10 @@ int main(int argc, char** argv) {
         corvane_interface_data_grid_data_grid_view_load(view, model.get());
         double again = ms_since(t);
         wait_frame(window);
-        std::printf("load again: %.0f ms in load, %.0f ms until painted, longest stall %.0f ms\n", again, ms_since(t), stalls.worst);
+        std::printf("load the model again (a new page): %.0f ms in load, %.0f ms until painted, longest stall %.0f ms\n",
+                    again, ms_since(t), stalls.worst);
     }
-    spin_until([&] {
-        return !corvane_interface_data_grid_sort_model_get_pending(CORVANE_INTERFACE_DATA_GRID_SORT_MODEL(collator));
-    });
+    spin_until(settled);
     guint copied = std::min(rows, 100000u);
     gtk_selection_model_select_range(GTK_SELECTION_MODEL(selection), 0, copied, TRUE);
     t = Clock::now();

@@ -220,9 +220,10 @@ void sort_positions(std::vector<guint>& perm, const std::vector<KeyColumn>& keys
     }
 }
 
+// Threads for collating and sorting: one core stays with the main loop.
 unsigned worker_threads() {
     unsigned n = std::thread::hardware_concurrency();
-    return std::clamp(n, 1u, 8u);
+    return std::clamp(n > 1 ? n - 1 : 1u, 1u, 6u);
 }
 
 // One sort in the making: keys read on the main thread, then collated and sorted on a worker.
