@@ -1,8 +1,12 @@
 #include "Interface/DataGrid/grid_services.hpp"
 
-#include <adwaita.h>
+#include <memory>
 
+#include "Common/log.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/kapplication.hpp"
+#include "Interface/workbench.hpp"
 #include "Providers/Contracts/value_binary.hpp"
 
 namespace corvane::quillet::grid {
@@ -24,26 +28,30 @@ void clipboard_set_text(const std::string& text) {
 }
 
 void show_error(GtkWidget* widget, const char* text, const char* detail) {
-    GtkWidget* root = widget ? GTK_WIDGET(gtk_widget_get_root(widget)) : nullptr;
-    GtkWidget* dialog = adw_message_dialog_new(GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr, text, detail);
-    adw_message_dialog_add_response(ADW_MESSAGE_DIALOG(dialog), "0", "_Close");
-    gtk_window_present(GTK_WINDOW(dialog));
+    if (!widget) {
+        // Nothing to anchor a note to: the main window, or the log when there is none.
+        auto* app = corvane_interface_kapplication_get_singleton();
+        widget = app ? GTK_WIDGET(corvane_interface_kapplication_get_workbench(app)) : nullptr;
+    }
+    if (!widget) {
+        corvane_warning("%s %s", text, str_or(detail));
+        return;
+    }
+    corvane_interface_dialogs_message_box_error(widget, text, str_or(detail));
 }
 
 void ask_confirm(GtkWidget* widget, const char* text, const char* detail, const std::vector<std::string>& buttons,
                  std::function<void(int)> done) {
-    GtkWidget* root = widget ? GTK_WIDGET(gtk_widget_get_root(widget)) : nullptr;
-    GtkWidget* dialog = adw_message_dialog_new(GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr, text, detail);
-    for (size_t i = 0; i < buttons.size(); ++i)
-        adw_message_dialog_add_response(ADW_MESSAGE_DIALOG(dialog), std::to_string(i).c_str(), buttons[i].c_str());
-    adw_message_dialog_set_close_response(ADW_MESSAGE_DIALOG(dialog), "0");
-    adw_message_dialog_set_default_response(ADW_MESSAGE_DIALOG(dialog), "0");
+    std::vector<const gchar*> labels;
+    for (const auto& b : buttons) labels.push_back(b.c_str());
     auto* callback = new std::function<void(int)>(std::move(done));
-    g_signal_connect_data(dialog, "response", G_CALLBACK(+[](AdwMessageDialog*, const char* response, gpointer data) {
-                              (*static_cast<std::function<void(int)>*>(data))(int(g_ascii_strtoll(response, nullptr, 10)));
-                          }), callback, [](gpointer data, GClosure*) { delete static_cast<std::function<void(int)>*>(data); },
-                          GConnectFlags(0));
-    gtk_window_present(GTK_WINDOW(dialog));
+    corvane_interface_dialogs_message_box_ask_confirm(
+        widget, text, detail, labels.data(), gint(labels.size()),
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::function<void(int)>> callback(static_cast<std::function<void(int)>*>(data));
+            (*callback)(corvane_interface_dialogs_message_box_ask_confirm_finish(result));
+        },
+        callback);
 }
 
 std::string binary_summary(CorvaneProvidersContractsValueObject* value) {
