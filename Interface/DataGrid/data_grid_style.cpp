@@ -2,6 +2,7 @@
 
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Compat/gtk_shims.hpp"
 
 using namespace corvane;
 
@@ -45,11 +46,7 @@ void apply(Self* self, Group* group) {
     std::string sheet = quillet::grid::data_grid_style_sheet(group);
     auto provider = adopt(gtk_css_provider_new());
     p->provider = provider;
-#if GTK_CHECK_VERSION(4, 12, 0)
-    gtk_css_provider_load_from_string(provider.get(), sheet.c_str());
-#else
-    gtk_css_provider_load_from_data(provider.get(), sheet.c_str(), gssize(sheet.size()));
-#endif
+    corvane_interface_compat_css_provider_load_from_string(provider.get(), sheet.c_str());
     if (GdkDisplay* display = gdk_display_get_default())
         gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(provider.get()),
                                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);

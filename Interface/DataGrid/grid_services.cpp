@@ -5,13 +5,13 @@
 #include "Common/log.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Dialogs/message_box.hpp"
-#include "Interface/kapplication.hpp"
-#include "Interface/workbench.hpp"
+#include "Interface/Helpers/main_window.hpp"
 #include "Providers/Contracts/value_binary.hpp"
 
 namespace corvane::quillet::grid {
 
 GdkClipboard* main_clipboard() {
+    if (GtkWindow* window = corvane::ui::main_window()) return gtk_widget_get_clipboard(GTK_WIDGET(window));
     GdkDisplay* display = gdk_display_get_default();
     return display ? gdk_display_get_clipboard(display) : nullptr;
 }
@@ -28,11 +28,8 @@ void clipboard_set_text(const std::string& text) {
 }
 
 void show_error(GtkWidget* widget, const char* text, const char* detail) {
-    if (!widget) {
-        // Nothing to anchor a note to: the main window, or the log when there is none.
-        auto* app = corvane_interface_kapplication_get_singleton();
-        widget = app ? GTK_WIDGET(corvane_interface_kapplication_get_workbench(app)) : nullptr;
-    }
+    // Nothing to anchor a note to: the main window, or the log when there is none.
+    if (!widget) widget = GTK_WIDGET(corvane::ui::main_window());
     if (!widget) {
         corvane_warning("%s %s", text, str_or(detail));
         return;
