@@ -14,6 +14,7 @@
 #include "Interface/DataGrid/grid_cells.hpp"
 #include "Interface/DataGrid/grid_services.hpp"
 #include "Interface/DataGrid/sort_model.hpp"
+#include "Interface/Widgets/toolbar.hpp"
 #include "Providers/Contracts/value_null.hpp"
 
 using namespace corvane;
@@ -475,6 +476,7 @@ static void finalize(GObject* obj) {
 static void corvane_interface_data_grid_data_grid_view_class_init(CorvaneInterfaceDataGridDataGridViewClass* klass) {
     g_type_ensure(CORVANE_INTERFACE_DATA_GRID_TYPE_SORT_MODEL);
     g_type_ensure(ADW_TYPE_PREFERENCES_GROUP);
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
     auto* oc = G_OBJECT_CLASS(klass);
     oc->get_property = get_property;
     oc->dispose = dispose;

@@ -48,7 +48,7 @@ void corvane_interface_data_grid_data_grid_view_update_toolbar_classes(CorvaneIn
                                                                       gboolean dirty);
 const gchar* corvane_interface_data_grid_data_grid_view_get_mode(CorvaneInterfaceDataGridDataGridView* self);
 gint corvane_interface_data_grid_data_grid_view_get_page_active(CorvaneInterfaceDataGridDataGridView* self);
-// The toolbar (owners set its style); not a new reference.
+// The toolbar (a Toolbar: owners set its style); not a new reference.
 GtkWidget* corvane_interface_data_grid_data_grid_view_get_toolbar(CorvaneInterfaceDataGridDataGridView* self);
 
 // The current cell is the one whose editing started last, or the one right-clicked last.

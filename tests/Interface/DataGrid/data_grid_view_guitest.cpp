@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Interface/DataGrid/sort_model.hpp"
+#include "Interface/Widgets/toolbar.hpp"
 #include "tests/Interface/DataGrid/grid_test_support.hpp"
 
 using namespace corvane;
@@ -78,6 +79,11 @@ std::string clipboard_text(View* view) {
 
 TEST(DataGridView, InitializeTakesTheSubmitModeAndShowsTheEditControls) {
     Harness h(true, "cache");
+    GtkWidget* toolbar = corvane_interface_data_grid_data_grid_view_get_toolbar(h.view);
+    ASSERT_TRUE(CORVANE_INTERFACE_WIDGETS_IS_TOOLBAR(toolbar));
+    EXPECT_EQ(corvane_interface_widgets_toolbar_get_style(CORVANE_INTERFACE_WIDGETS_TOOLBAR(toolbar)),
+              CORVANE_INTERFACE_WIDGETS_TOOLBAR_STYLE_BOTH);
+    EXPECT_EQ(corvane_interface_widgets_toolbar_get_size(CORVANE_INTERFACE_WIDGETS_TOOLBAR(toolbar)), GTK_ICON_SIZE_LARGE);
     EXPECT_STREQ(corvane_interface_data_grid_data_grid_view_get_mode(h.view), "cache");
     EXPECT_TRUE(gtk_widget_get_visible(button(h.view, "Append row")));
     EXPECT_EQ(classes_of(corvane_interface_data_grid_data_grid_view_get_toolbar(h.view)),
