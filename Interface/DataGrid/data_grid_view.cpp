@@ -105,7 +105,10 @@ constexpr const char* kIndex = "COLUMN.INDEX";
 constexpr const char* kType = "COLUMN.TYPE";
 constexpr const char* kRow = "COLUMN.ROW";
 
-bool editable(Self* self) { return gtk_widget_get_visible(self->btn_submit_mode); }
+// The template's widgets are gone once the view is disposed; late callbacks then change nothing.
+bool disposed(Self* self) { return self->view_table == nullptr; }
+
+bool editable(Self* self) { return !disposed(self) && gtk_widget_get_visible(self->btn_submit_mode); }
 
 // The image and the label of a button whose child is a box of both.
 void parts_of(GtkWidget* button, GtkImage** image, GtkLabel** label) {
@@ -140,7 +143,7 @@ void ask_discard(Self* self) {
     auto keep = retain(self);
     grid::ask_confirm(GTK_WIDGET(self), _("Do you want to discard changes?"), _("All data will be lost"),
                       {_("Cancel"), _("No"), _("Yes")}, [keep](int answer) {
-                          if (answer != 2) return;
+                          if (answer != 2 || disposed(keep.get())) return;
                           corvane_interface_data_grid_istorable_discard(STORABLE(keep.get()));
                           request_page(keep.get(), priv(keep.get())->page_active);
                       });
@@ -405,6 +408,10 @@ void paste_text(Self* self, GTask* task, const char* text) {
 void clipboard_read(GObject* source, GAsyncResult* result, gpointer data) {
     auto task = adopt(G_TASK(data));
     auto* self = VIEW(g_task_get_source_object(task.get()));
+    if (disposed(self)) {
+        g_task_return_pointer(task.get(), nullptr, nullptr);
+        return;
+    }
     Error error;
     CString text(gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, error.out()));
     if (error) {
@@ -591,6 +598,7 @@ void corvane_interface_data_grid_data_grid_view_initialize(Self* self, CorvaneBr
 void corvane_interface_data_grid_data_grid_view_load(Self* self, Table* data_model) {
     g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self));
     g_return_if_fail(data_model != NULL);
+    if (disposed(self)) return;
     auto* p = priv(self);
     bool changed = p->model.get() != data_model;
     p->model = retain(data_model);
@@ -606,6 +614,7 @@ void corvane_interface_data_grid_data_grid_view_load(Self* self, Table* data_mod
 void corvane_interface_data_grid_data_grid_view_update_page_info(Self* self, gint total_rows, gint rows_per_page,
                                                                 gint page_count, gint page_active) {
     g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self));
+    if (disposed(self)) return;
     auto* p = priv(self);
     p->page_count = page_count;
     bool changed = p->page_active != page_active;
@@ -622,6 +631,7 @@ void corvane_interface_data_grid_data_grid_view_update_page_info(Self* self, gin
 
 void corvane_interface_data_grid_data_grid_view_update_toolbar_classes(Self* self, gboolean dirty) {
     g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self));
+    if (disposed(self)) return;
     const char* state = dirty ? "toolbar-box-changing" : editable(self) ? "toolbar-box-normal" : "toolbar-box-readonly";
     const char* classes[] = {"slimbar", state, nullptr};
     gtk_widget_set_css_classes(self->toolbar, classes);
@@ -697,6 +707,7 @@ void corvane_interface_data_grid_data_grid_view_page_refresh_clicked_handler(Sel
 
 void corvane_interface_data_grid_data_grid_view_rows_delete_clicked_handler(Self* self) {
     g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self));
+    if (disposed(self)) return;
     auto positions = selected_positions(self);
     if (positions.empty()) return;
     // Highest first, so that every position still names the row that was selected.
