@@ -53,7 +53,7 @@ struct SortColumn {
         return column == o.column && type == o.type && descending == o.descending;
     }
 };
-using Spec = std::vector<SortColumn>;
+using SortOrder = std::vector<SortColumn>;
 
 // The text a string column sorts by: the same key GtkStringSorter makes (case-folded, collated).
 std::string collate_key(std::string_view text) {
@@ -229,7 +229,7 @@ unsigned worker_threads() {
 // One sort in the making: keys read on the main thread, then collated and sorted on a worker.
 struct Job {
     guint64 generation = 0;
-    Spec spec;
+    SortOrder order;
     guint n = 0;
     guint next = 0;  // next model row whose keys are read
     std::vector<KeyColumn> keys;
@@ -260,14 +260,14 @@ struct CorvaneInterfaceDataGridSortModelPrivate {
     bool generic = false;  // sorted through gtk_sorter_compare: no keys kept
     guint limit = G_MAXUINT;  // items shown while a new list is revealed step by step
     guint reveal_source = 0;
-    Spec spec;
+    SortOrder order;
     std::vector<KeyColumn> keys;
     std::vector<guint> perm;
 
     // The sort being worked out.
     guint64 generation = 0;
     bool pending = false;
-    Spec pending_spec;
+    SortOrder pending_order;
     std::unique_ptr<Job> reading;
     guint reading_source = 0;
     Ref<GCancellable> cancellable;
@@ -359,7 +359,7 @@ void cancel(Self* self) {
     p->reading.reset();
     if (p->cancellable) g_cancellable_cancel(p->cancellable.get());
     p->cancellable.reset();
-    p->pending_spec.clear();
+    p->pending_order.clear();
     set_pending(self, false);
 }
 
@@ -371,7 +371,7 @@ void show_unsorted(Self* self) {
     replace_all(self, old_n, [p] {
         p->sorted = false;
         p->generic = false;
-        p->spec.clear();
+        p->order.clear();
         p->keys.clear();
         std::vector<guint>().swap(p->perm);
     });
@@ -402,7 +402,7 @@ Ref<CorvaneProvidersContractsRowModel> probe_row(const std::vector<KeyType>& typ
 // grid's column sorters read integer, double and text keys by column position, so two rows that
 // differ in one column only compare unequal exactly when that column takes part, and the sign tells
 // its direction. `generic` is set when the sorter sorts in a way the probes cannot see.
-Spec detect_spec(Self* self, bool& generic) {
+SortOrder detect_order(Self* self, bool& generic) {
     auto* p = priv(self);
     generic = false;
     if (!p->sorter || !p->model) return {};
@@ -419,7 +419,7 @@ Spec detect_spec(Self* self, bool& generic) {
     for (guint c = 0; c < n; ++c) types[c] = key_type_of(reader.column_kind(c));
     std::vector<bool> none(n, false);
     auto low = probe_row(types, none);
-    Spec active;
+    SortOrder active;
     for (guint c = 0; c < n; ++c) {
         std::vector<bool> high(n, false);
         high[c] = true;
@@ -442,13 +442,13 @@ Spec detect_spec(Self* self, bool& generic) {
     return active;
 }
 
-std::unique_ptr<Job> new_job(Self* self, const Spec& spec) {
+std::unique_ptr<Job> new_job(Self* self, const SortOrder& order) {
     auto job = std::make_unique<Job>();
     job->generation = priv(self)->generation;
-    job->spec = spec;
+    job->order = order;
     job->n = source_n(self);
     grid::CellReader reader(source_table(self));
-    for (const auto& s : spec) {
+    for (const auto& s : order) {
         KeyColumn k;
         k.def = s;
         k.kind = s.column < reader.n_columns() ? reader.column_kind(s.column) : CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UNKNOWN;
@@ -481,11 +481,11 @@ void apply_job(Self* self, Job& job) {
     replace_all(self, old_n, [&] {
         p->keys = std::move(job.keys);
         p->perm = std::move(job.perm);
-        p->spec = job.spec;
+        p->order = job.order;
         p->sorted = true;
         p->generic = false;
     });
-    p->pending_spec.clear();
+    p->pending_order.clear();
     set_pending(self, false);
 }
 
@@ -526,22 +526,22 @@ gboolean read_slice(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-// Sorts the table model by `spec`: at once when it is small, else in the background.
-void start(Self* self, const Spec& spec) {
+// Sorts the table model by `order`: at once when it is small, else in the background.
+void start(Self* self, const SortOrder& order) {
     auto* p = priv(self);
     cancel(self);
-    if (spec.empty()) {
+    if (order.empty()) {
         show_unsorted(self);
         return;
     }
-    auto job = new_job(self, spec);
+    auto job = new_job(self, order);
     if (job->n <= kSyncRows) {
         read_keys(self, *job, 0);
         job->finish_on_this_thread(1);
         apply_job(self, *job);
         return;
     }
-    p->pending_spec = spec;
+    p->pending_order = order;
     p->reading = std::move(job);
     set_pending(self, true);
     p->reading_source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, read_slice, self, nullptr);
@@ -565,7 +565,7 @@ void sort_generic(Self* self) {
     replace_all(self, old_n, [&] {
         p->perm.swap(perm);
         p->keys.clear();
-        p->spec.clear();
+        p->order.clear();
         p->sorted = true;
         p->generic = true;
     });
@@ -575,14 +575,14 @@ void sort_generic(Self* self) {
 void resort(Self* self) {
     auto* p = priv(self);
     bool generic = false;
-    Spec spec = detect_spec(self, generic);
+    SortOrder order = detect_order(self, generic);
     if (generic) {
         sort_generic(self);
         return;
     }
-    if (p->pending && spec == p->pending_spec) return;
-    if (!p->pending && ((spec.empty() && !p->sorted) || (p->sorted && !p->generic && spec == p->spec))) return;
-    start(self, spec);
+    if (p->pending && order == p->pending_order) return;
+    if (!p->pending && ((order.empty() && !p->sorted) || (p->sorted && !p->generic && order == p->order))) return;
+    start(self, order);
 }
 
 // Rows removed from or added to a sorted table model, taken out and placed one by one. Every change
@@ -651,28 +651,28 @@ void on_items_changed(GListModel*, guint pos, guint removed, guint added, gpoint
     auto* self = static_cast<Self*>(data);
     auto* p = priv(self);
     const bool was_pending = p->pending;
-    const Spec wanted = was_pending ? p->pending_spec : Spec();
+    const SortOrder wanted = was_pending ? p->pending_order : SortOrder();
     if (p->reveal_source && !p->sorted) {
         change_while_revealing(self, pos, removed, added);
     } else if (p->reveal_source) {
         // Rare: a sorted list changed while it was being revealed. Show it unsorted and sort anew.
-        Spec spec = p->spec;
+        SortOrder order = p->order;
         replace_all(self, p->limit, [p] {
             p->sorted = false;
             p->generic = false;
-            p->spec.clear();
+            p->order.clear();
             p->keys.clear();
             std::vector<guint>().swap(p->perm);
         });
-        if (!was_pending) start(self, spec);
+        if (!was_pending) start(self, order);
     } else if (!p->sorted) {
         emit(self, pos, removed, added);
     } else if (p->generic) {
         sort_generic(self);
     } else if (removed + added > kIncrementalLimit) {
-        Spec spec = p->spec;
+        SortOrder order = p->order;
         show_unsorted(self);
-        if (!was_pending) start(self, spec);
+        if (!was_pending) start(self, order);
     } else {
         change_incrementally(self, pos, removed, added);
     }
@@ -779,7 +779,7 @@ void corvane_interface_data_grid_sort_model_set_model(Self* self, GListModel* mo
         p->model = retain(G_OBJECT(model));
         p->sorted = false;
         p->generic = false;
-        p->spec.clear();
+        p->order.clear();
         p->keys.clear();
         std::vector<guint>().swap(p->perm);
     });
