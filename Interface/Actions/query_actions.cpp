@@ -13,13 +13,6 @@
 #include "Interface/kapplication.hpp"
 #include "Interface/Objects/Query/query_view.hpp"
 
-#if __has_include("Interface/Dialogs/snippet_dialog.hpp")
-#include "Interface/Dialogs/snippet_dialog.hpp"
-#define CORVANE_HAS_SNIPPET_DIALOG 1
-#else
-#define CORVANE_HAS_SNIPPET_DIALOG 0
-#endif
-
 struct _CorvaneInterfaceActionsQueryActions {
     CorvaneInterfaceActionsActionsBase parent_instance;
 };
@@ -138,16 +131,8 @@ void snippet_activated(GSimpleAction*, GVariant*, gpointer group) {
     auto* server = connection ? corvane_brennic_contracts_database_iconnection_get_server(connection) : nullptr;
     corvane_interface_intelli_sense_code_unit_set_database(unit.get(),
                                                            server ? corvane_providers_contracts_server_get_provider(server) : "");
-#if CORVANE_HAS_SNIPPET_DIALOG
-    auto* dialog = corvane_interface_dialogs_snippet_dialog_new();
-    gtk_window_set_title(GTK_WINDOW(dialog), _("Append snippet"));
-    corvane_interface_dialogs_snippet_dialog_initialize(dialog, unit.get());
-    if (GtkWidget* workbench = workbench_of(group); GTK_IS_WINDOW(workbench))
-        gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(workbench));
-    gtk_window_present(GTK_WINDOW(dialog));
-#else
+    // The snippet window is not part of this program yet: the record is ready for it.
     corvane_debug("the snippet window is not available");
-#endif
 }
 
 const GActionEntry entries[] = {

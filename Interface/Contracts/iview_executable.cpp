@@ -35,9 +35,14 @@ std::string masked(const char* text) {
     return out ? out.get() : "";
 }
 
+// One line of the message pane; trailing line ends (the server ends its messages with one) are
+// dropped, the pane adds its own.
 void message(Self* self, gint level, const std::string& text) {
     auto* pane = corvane_interface_contracts_iview_executable_get_view_message(self);
-    if (pane) corvane_interface_widgets_color_text_view_append_colored_text(pane, level, "%s", masked(text.c_str()).c_str());
+    if (!pane) return;
+    std::string line = masked(text.c_str());
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    corvane_interface_widgets_color_text_view_append_colored_text(pane, level, "%s", line.c_str());
 }
 
 std::string printf_string(const char* format, ...) G_GNUC_PRINTF(1, 2);
@@ -238,7 +243,7 @@ gint real_fill_or_build_table(Self* self, gint index, const gchar* sql, CorvaneP
                                                               : g_strdup_printf(_("Result %d"), index));
     if (index >= 0 && index < gtk_notebook_get_n_pages(book)) {
         GtkWidget* page = gtk_notebook_get_nth_page(book, index);
-        corvane::quillet::result_grid_load(page, model);
+        if (corvane::quillet::result_grid_is(page)) corvane::quillet::result_grid_load(page, model);
         GtkWidget* label = gtk_notebook_get_tab_label(book, page);
         if (CORVANE_INTERFACE_WIDGETS_IS_BOOK_TITLE_BAR(label))
             corvane_interface_widgets_book_title_bar_set_text(CORVANE_INTERFACE_WIDGETS_BOOK_TITLE_BAR(label), title.get());

@@ -11,11 +11,7 @@ namespace corvane::quillet {
 GtkWidget* result_grid_new(CorvaneProvidersContractsTableModel* model);
 // Shows `model` in a page made by result_grid_new.
 void result_grid_load(GtkWidget* page, CorvaneProvidersContractsTableModel* model);
-// Whether `widget` is such a page.
+// Whether `widget` is such a page (a data grid).
 bool result_grid_is(GtkWidget* widget);
-// The page when it is a data grid (the "datagrid" actions work on it), else NULL.
-GtkWidget* result_grid_data_grid(GtkWidget* page);
-// The model a page shows (borrowed), or NULL.
-CorvaneProvidersContractsTableModel* result_grid_model(GtkWidget* page);
 
 }  // namespace corvane::quillet

@@ -656,7 +656,7 @@ static void irecoverable_init(CorvaneInterfaceContractsIRecoverableInterface* if
 
 static GtkWidget* get_datagrid(Self* self) {
     GtkWidget* page = corvane_interface_objects_query_view_get_active(self);
-    return corvane::quillet::result_grid_data_grid(page);
+    return page && corvane::quillet::result_grid_is(page) ? page : nullptr;
 }
 
 static void idata_sheet_init(CorvaneInterfaceContractsIdeIDataSheetInterface* iface) {
