@@ -238,6 +238,9 @@ bool watch(Self* self, GError** error) {
     return true;
 }
 
+// Binds the worksheet to `path`. An existing file is watched and, unless the worksheet holds unsaved
+// edits, loaded: edits are never replaced behind the user's back (a layout restore binds a page
+// whose unsaved text came from its backup; a rename keeps the text that was being edited).
 void bind_file(Self* self, const char* path) {
     auto* p = priv(self);
     p->filename = path ? path : "";
@@ -246,7 +249,7 @@ void bind_file(Self* self, const char* path) {
         panel_widget_set_title(PANEL_WIDGET(self), base.get());
     }
     if (!p->filename.empty() && g_file_test(p->filename.c_str(), G_FILE_TEST_EXISTS)) {
-        load_editor(self, p->filename, [](GError*) {});
+        if (!dirty(self)) load_editor(self, p->filename, [](GError*) {});
         Error error;
         if (!watch(self, error.out())) {
             std::string text = printf_string(_("Failed to monitor file: %s"), error ? error->message : "");
@@ -303,8 +306,18 @@ void file_renamed(Self* self, GFile* other) {
                });
 }
 
+// Whether `file` is the bound file.
+bool is_bound(Self* self, GFile* file) {
+    if (!file) return false;
+    CString path(g_file_get_path(file));
+    return path && priv(self)->filename == path.get();
+}
+
 void monitor_changed_handler(GFileMonitor*, GFile*, GFile* other, GFileMonitorEvent event, gpointer data) {
     auto* self = SELF(data);
+    // A program that saves by writing a new file and renaming it over the old one (as most editors
+    // do) changes the content: that is no rename of the bound file.
+    if (event == G_FILE_MONITOR_EVENT_RENAMED && is_bound(self, other)) event = G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT;
     switch (event) {
     case G_FILE_MONITOR_EVENT_CHANGES_DONE_HINT: file_changed(self); break;
     case G_FILE_MONITOR_EVENT_DELETED: file_gone(self, _("This file doesn't exist anymore, keep this file in editor?")); break;
