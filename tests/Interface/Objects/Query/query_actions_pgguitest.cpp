@@ -1,0 +1,151 @@
+// The "query" actions in the running program: a profile opened from the start page, a new query
+// page, F5, and the rows on screen; the actions that need an SQL worksheet and their states.
+#include "tests/Interface/Objects/Query/query_view_support.hpp"
+
+#include "Interface/Business/connection_manager.hpp"
+#include "Interface/Contracts/iworkspace.hpp"
+#include "Interface/DataGrid/igridable.hpp"
+#include "Interface/Helpers/action_helper.hpp"
+#include "tests/Interface/Starter/starter_support.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+// A workbench with a tab open on a scratch database of the test server.
+struct OpenedTab {
+    ScratchDb db{"qa"};
+    std::unique_ptr<Activated> app;
+    OpenedTab() {
+        auto profile = local_server(db.name());
+        corvane_providers_contracts_server_set_title(profile.get(), "Demo");
+        app = std::make_unique<Activated>([&](Setting* tree) { add(corvane_providers_contracts_server_setting_get_servers(tree), profile.get()); });
+        EXPECT_TRUE(select_row(app->starter(), "Demo"));
+        EXPECT_TRUE(app->activate("starter.open"));
+        EXPECT_TRUE(spin_until([&] { return workspace() && corvane_interface_contracts_ide_iworkspace_get_is_work_view(workspace()); }, 15000));
+    }
+    ~OpenedTab() {
+        app->close_toplevels();
+        corvane_interface_business_connection_manager_close(corvane_interface_business_connection_manager_get_singleton());
+    }
+    CorvaneInterfaceContractsIdeIWorkspace* workspace() const { return corvane_interface_contracts_ide_iworkbench_get_workspace(app->bench()); }
+    GObject* current() const {
+        auto* ws = workspace();
+        return ws ? G_OBJECT(corvane_interface_contracts_ide_iworkspace_get_worksheet(ws)) : nullptr;
+    }
+    View* new_query() {
+        EXPECT_TRUE(app->activate("workspace.query"));
+        View* view = nullptr;
+        EXPECT_TRUE(spin_until([&] {
+            GObject* sheet = current();
+            view = CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(sheet) ? CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(sheet) : nullptr;
+            return view != nullptr;
+        }));
+        return view;
+    }
+    GVariant* state(const char* action) const {
+        GActionGroup* group = corvane_interface_helpers_action_helper_lookup_group("query");
+        return group ? g_action_group_get_action_state(group, action) : nullptr;
+    }
+};
+
+std::vector<std::string> result_titles(View* view) {
+    GtkNotebook* book = corvane_interface_contracts_iview_executable_get_book_results(exe(view));
+    std::vector<std::string> out;
+    for (int i = 1; i < gtk_notebook_get_n_pages(book); i++) {
+        GtkWidget* label = gtk_notebook_get_tab_label(book, gtk_notebook_get_nth_page(book, i));
+        out.push_back(corvane_interface_widgets_book_title_bar_get_text(CORVANE_INTERFACE_WIDGETS_BOOK_TITLE_BAR(label)));
+    }
+    return out;
+}
+
+// The rows the first result page's grid shows.
+guint rows_on_screen(View* view) {
+    GtkNotebook* book = corvane_interface_contracts_iview_executable_get_book_results(exe(view));
+    if (gtk_notebook_get_n_pages(book) < 2) return 0;
+    GtkColumnView* grid = corvane_interface_data_grid_igridable_get_grid(
+        CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(gtk_notebook_get_nth_page(book, 1)));
+    GtkSelectionModel* model = grid ? gtk_column_view_get_model(grid) : nullptr;
+    return model ? g_list_model_get_n_items(G_LIST_MODEL(model)) : 0;
+}
+
+}  // namespace
+
+TEST(QueryActions, ANewUserTypesAQueryPressesF5AndSeesTheRows) {
+    OpenedTab tab;
+    View* view = tab.new_query();
+    ASSERT_TRUE(view);
+    EXPECT_STREQ(panel_widget_get_title(PANEL_WIDGET(view)), "New query");
+    auto* editor = corvane_interface_contracts_iview_executable_get_view_editor(exe(view));
+    gtk_text_buffer_set_text(GTK_TEXT_BUFFER(editor->buffer), "SELECT g, md5(g::text) FROM generate_series(1, 50) g", -1);
+    EXPECT_TRUE(corvane_interface_contracts_ide_iworksheet_get_dirty(sheet(view)));
+
+    // F5 is the execute key of the window.
+    StrV accels(gtk_application_get_accels_for_action(GTK_APPLICATION(tab.app->app.get()), "query.execute"));
+    ASSERT_TRUE(accels.get()[0]);
+    EXPECT_STREQ(accels.get()[0], "F5");
+    // The window's shortcut for it, as the key press would run it.
+    auto shortcut = static_cast<bool (*)(GtkWidget*, guint)>(&press_key);
+    ASSERT_TRUE(shortcut(GTK_WIDGET(tab.app->window), GDK_KEY_F5));
+    ASSERT_TRUE(spin_until([&] { return rows_on_screen(view) == 50; }, 15000));
+    EXPECT_EQ(result_titles(view), std::vector<std::string>{"Result 1"});
+    // The status bar's message becomes the statement once the run is over.
+    EXPECT_TRUE(spin_until([&] {
+        return g_strcmp0(corvane_interface_contracts_ide_iworksheet_get_message(sheet(view)),
+                         "SELECT g, md5(g::text) FROM generate_series(1, 50) g") == 0;
+    }));
+    // The data-grid actions find the page's grid.
+    GtkWidget* grid = nullptr;
+    g_object_get(view, "datagrid", &grid, nullptr);
+    EXPECT_TRUE(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(grid));
+    g_clear_object(&grid);
+
+    // Output hides the book and shows it again.
+    GtkWidget* book = GTK_WIDGET(corvane_interface_contracts_iview_executable_get_book_results(exe(view)));
+    EXPECT_TRUE(gtk_widget_get_visible(book));
+    EXPECT_TRUE(tab.app->activate("query.output"));
+    EXPECT_FALSE(gtk_widget_get_visible(book));
+    EXPECT_TRUE(tab.app->activate("query.output"));
+    EXPECT_TRUE(gtk_widget_get_visible(book));
+
+    // Explain with a format keeps the format as its state; the page is a plan.
+    EXPECT_TRUE(tab.app->activate("query.explain", "JSON"));
+    ASSERT_TRUE(spin_until([&] { return result_titles(view).front() == "Explain 1"; }, 15000));
+    GVariant* state = tab.state("explain");
+    ASSERT_TRUE(state);
+    EXPECT_STREQ(g_variant_get_string(state, nullptr), "JSON");
+    g_variant_unref(state);
+}
+
+TEST(QueryActions, WorksheetActionsDoNothingElsewhereButKeepTheirState) {
+    OpenedTab tab;
+    // The object list page is the current worksheet: no SQL worksheet to act on.
+    ASSERT_TRUE(spin_until([&] { return tab.current() != nullptr; }));
+    ASSERT_FALSE(CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(tab.current()));
+    EXPECT_TRUE(tab.app->activate("query.explain", "JSON"));
+    EXPECT_TRUE(tab.app->activate("query.transform", "gpt"));
+    EXPECT_TRUE(tab.app->activate("query.execute"));
+    EXPECT_TRUE(tab.app->activate("query.output"));
+    EXPECT_TRUE(tab.app->activate("query.snippet"));
+    spin_for(200);
+    for (auto [action, expected] : {std::pair{"explain", "JSON"}, std::pair{"transform", "gpt"}}) {
+        GVariant* state = tab.state(action);
+        ASSERT_TRUE(state) << action;
+        EXPECT_STREQ(g_variant_get_string(state, nullptr), expected);
+        g_variant_unref(state);
+    }
+    EXPECT_TRUE(tab.app->dialogs().empty());
+
+    // In a query page with nothing selected, a snippet opens nothing and beautify changes nothing.
+    View* view = tab.new_query();
+    ASSERT_TRUE(view);
+    corvane_interface_objects_query_view_set_sql(view, "select 1");
+    EXPECT_TRUE(tab.app->activate("query.snippet"));
+    EXPECT_TRUE(tab.app->activate("query.beautify"));
+    spin_for(200);
+    EXPECT_TRUE(tab.app->dialogs().empty());
+    auto* editor = corvane_interface_contracts_iview_executable_get_view_editor(exe(view));
+    CString text(corvane_interface_editor_code_view_get_text(editor));
+    EXPECT_STREQ(text.get(), "select 1");
+}
