@@ -1,0 +1,210 @@
+// The SQL worksheet running a million-row query, on a real display (Xvfb when none is set), next to
+// `psql -Atc` of the same query in the same run.
+//
+// Figures for the worksheet: time from the start of the run to the first frame painted with rows in
+// the result grid, time to the last row loaded (the run's end), the longest stall of the main loop
+// while the rows stream in (a 1 ms timer that does not get its turn), and the process's peak memory.
+// For psql: wall time and peak memory of the process. Each measurement runs in a child process of its
+// own; times are the best of three runs. Peaks are shown whole and above an idle process of the same
+// kind (the worksheet's idle process has a window and runs "SELECT 1"; psql's runs "SELECT 1").
+// Goals: last row within 1.5x psql's time, first row under 300 ms, peak memory under 2x psql's.
+// Needs PGHOST/PGPORT/PGUSER (scripts/bench sets them for its disposable server).
+//
+//   bench_worksheet
+#include <adwaita.h>
+#include <gtk/gtk.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Brennic/Supports/Database/postgre_sql_connection.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Contracts/iview_executable.hpp"
+#include "Interface/Contracts/iworksheet.hpp"
+#include "Interface/DataGrid/igridable.hpp"
+#include "Interface/Objects/Query/query_view.hpp"
+
+using namespace corvane;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const char* kQuery = "SELECT g, md5(g::text), now() FROM generate_series(1,1000000) g";
+
+const char* env(const char* name, const char* fallback) {
+    const char* v = getenv(name);
+    return v && *v ? v : fallback;
+}
+
+double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+struct Run {
+    Clock::time_point start;
+    double first_row_ms = -1;
+    double last_row_ms = -1;
+    double worst_stall_ms = 0;
+    Clock::time_point last_tick;
+    bool done = false;
+    CorvaneInterfaceObjectsQueryView* view = nullptr;
+};
+
+guint rows_shown(CorvaneInterfaceObjectsQueryView* view) {
+    GtkNotebook* book = corvane_interface_contracts_iview_executable_get_book_results(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(view));
+    if (gtk_notebook_get_n_pages(book) < 2) return 0;
+    GtkColumnView* grid = corvane_interface_data_grid_igridable_get_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(gtk_notebook_get_nth_page(book, 1)));
+    GtkSelectionModel* model = grid ? gtk_column_view_get_model(grid) : nullptr;
+    return model ? g_list_model_get_n_items(G_LIST_MODEL(model)) : 0;
+}
+
+// Runs `sql` in a worksheet in a window; prints "first last stall" in milliseconds.
+int run_view(const char* sql) {
+    gtk_init();
+    adw_init();
+    auto server = adopt(corvane_providers_contracts_server_new_with_provider("PostgreSQL"));
+    corvane_providers_contracts_server_set_host(server.get(), env("PGHOST", ""));
+    corvane_providers_contracts_server_set_port(server.get(), guint16(atoi(env("PGPORT", "0"))));
+    corvane_providers_contracts_server_set_username(server.get(), env("PGUSER", ""));
+    corvane_providers_contracts_server_set_initial(server.get(), "postgres");
+    auto conn = adopt(corvane_brennic_supports_database_postgre_sql_connection_new());
+    GError* error = nullptr;
+    if (!corvane_brennic_contracts_database_iconnection_open(conn.get(), server.get(), nullptr, &error)) {
+        fprintf(stderr, "open: %s\n", error->message);
+        return 2;
+    }
+    GtkWindow* window = GTK_WINDOW(gtk_window_new());
+    gtk_window_set_default_size(window, 1200, 800);
+    Run run;
+    run.view = corvane_interface_objects_query_view_new();
+    gtk_window_set_child(window, GTK_WIDGET(run.view));
+    gtk_window_present(window);
+    corvane_interface_contracts_ide_iworksheet_initialize(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(run.view), G_OBJECT(conn.get()),
+                                                          "postgres", "public", "", "");
+    corvane_interface_objects_query_view_set_sql(run.view, sql);
+    // Settle the window before the clock starts.
+    auto settle = Clock::now();
+    while (ms_since(settle) < 500) g_main_context_iteration(nullptr, FALSE);
+
+    GdkFrameClock* frames = gtk_widget_get_frame_clock(GTK_WIDGET(window));
+    g_signal_connect(frames, "after-paint", G_CALLBACK(+[](GdkFrameClock*, Run* r) {
+        if (r->first_row_ms < 0 && rows_shown(r->view) > 0) r->first_row_ms = ms_since(r->start);
+    }), &run);
+    guint meter = g_timeout_add_full(G_PRIORITY_HIGH, 1, [](gpointer d) -> gboolean {
+        auto* r = static_cast<Run*>(d);
+        auto now = Clock::now();
+        if (!r->done) r->worst_stall_ms = std::max(r->worst_stall_ms, std::chrono::duration<double, std::milli>(now - r->last_tick).count());
+        r->last_tick = now;
+        return G_SOURCE_CONTINUE;
+    }, &run, nullptr);
+    run.start = run.last_tick = Clock::now();
+    corvane_interface_contracts_iview_executable_parse_and_execute_sql(
+        CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(run.view),
+        [](GObject*, GAsyncResult*, gpointer d) {
+            auto* r = static_cast<Run*>(d);
+            r->last_row_ms = ms_since(r->start);
+            r->done = true;
+        },
+        &run);
+    while (!run.done || run.first_row_ms < 0) {
+        g_main_context_iteration(nullptr, TRUE);
+        if (ms_since(run.start) > 300000) break;
+    }
+    g_source_remove(meter);
+    printf("%f %f %f\n", run.first_row_ms, run.last_row_ms, run.worst_stall_ms);
+    fflush(stdout);
+    // The peak is what it is now; leaving at once spares tearing down a million rows.
+    _exit(0);
+}
+
+struct Figures {
+    double first_ms = 0, last_ms = 0, stall_ms = 0;
+    long peak_kb = 0;
+};
+
+// Runs a child (this program with `args`, or psql) and reads its figures and peak memory.
+Figures measure(const char* self, const char* mode, const char* sql) {
+    int fds[2];
+    if (pipe(fds) != 0) exit(2);
+    auto start = Clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (strcmp(mode, "psql") == 0) {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            execlp("psql", "psql", "-X", "-q", "-d", "postgres", "-Atc", sql, nullptr);
+        } else {
+            dup2(fds[1], STDOUT_FILENO);
+            close(fds[0]);
+            execl(self, self, "--run", sql, nullptr);
+        }
+        _exit(127);
+    }
+    close(fds[1]);
+    char buf[256] = {0};
+    ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    Figures f;
+    f.peak_kb = usage.ru_maxrss;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        fprintf(stderr, "%s failed\n", mode);
+        exit(2);
+    }
+    if (strcmp(mode, "psql") == 0) {
+        f.last_ms = ms_since(start);
+    } else {
+        if (n <= 0 || sscanf(buf, "%lf %lf %lf", &f.first_ms, &f.last_ms, &f.stall_ms) != 3) {
+            fprintf(stderr, "no figures from the worksheet\n");
+            exit(2);
+        }
+    }
+    return f;
+}
+
+Figures best_of(const char* self, const char* mode, const char* sql, int runs = 3) {
+    Figures best = measure(self, mode, sql);
+    for (int i = 1; i < runs; ++i) {
+        Figures f = measure(self, mode, sql);
+        best.first_ms = std::min(best.first_ms, f.first_ms);
+        best.last_ms = std::min(best.last_ms, f.last_ms);
+        best.stall_ms = std::min(best.stall_ms, f.stall_ms);
+        best.peak_kb = std::max(best.peak_kb, f.peak_kb);
+    }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && strcmp(argv[1], "--run") == 0) return run_view(argv[2]);
+    g_setenv("GTK_A11Y", "none", FALSE);
+    g_setenv("GSK_RENDERER", "cairo", FALSE);
+
+    // Warm the server once.
+    measure(argv[0], "psql", kQuery);
+    Figures psql_idle = measure(argv[0], "psql", "SELECT 1");
+    Figures view_idle = measure(argv[0], "view", "SELECT 1");
+    Figures psql = best_of(argv[0], "psql", kQuery);
+    Figures view = best_of(argv[0], "view", kQuery);
+
+    auto mb = [](long kb) { return double(kb) / 1024.0; };
+    printf("worksheet: %s\n", kQuery);
+    printf("  psql -Atc                 last row %8.1f ms                       peak %7.1f MB (%7.1f MB above idle)\n",
+           psql.last_ms, mb(psql.peak_kb), mb(psql.peak_kb - psql_idle.peak_kb));
+    printf("  SQL worksheet (QueryView) last row %8.1f ms  first row %6.1f ms  peak %7.1f MB (%7.1f MB above idle)\n",
+           view.last_ms, view.first_ms, mb(view.peak_kb), mb(view.peak_kb - view_idle.peak_kb));
+    printf("  longest main-loop stall while the rows arrived: %.1f ms\n", view.stall_ms);
+    printf("  last row: %.2fx psql (goal <= 1.5); first row %.0f ms (goal < 300); peak memory %.2fx psql, %.2fx above idle (goal < 2)\n",
+           view.last_ms / psql.last_ms, view.first_ms, double(view.peak_kb) / double(psql.peak_kb),
+           double(view.peak_kb - view_idle.peak_kb) / double(psql.peak_kb - psql_idle.peak_kb));
+    return 0;
+}
