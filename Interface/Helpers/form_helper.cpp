@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "Common/ref.hpp"
+#include "Interface/Contracts/itext_editable.hpp"
 #include "Interface/Widgets/date_time_picker.hpp"
 #include "Interface/Widgets/entry_button_box.hpp"
 #include "Interface/Widgets/plain_text_view.hpp"
@@ -39,7 +40,7 @@ bool matches(const char* text, const char* value, bool contains) {
 
 GtkWidget* corvane_interface_helpers_form_helper_build_entry_button_editor(void) {
     auto* box = corvane_interface_widgets_entry_button_box_new(nullptr);
-    corvane_interface_widgets_entry_button_box_set_editable(box, TRUE);
+    corvane_interface_contracts_itext_editable_set_editable(CORVANE_INTERFACE_CONTRACTS_ITEXT_EDITABLE(box), TRUE);
     return lay_out(GTK_WIDGET(box), 400, false, GTK_ALIGN_START);
 }
 

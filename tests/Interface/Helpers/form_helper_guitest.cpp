@@ -69,6 +69,7 @@ TEST(FormHelper, EditorsShareTheFormLayout) {
     g_object_unref(list);
 }
 
+#include "Interface/Contracts/itext_editable.hpp"
 #include "Interface/Widgets/date_time_picker.hpp"
 #include "Interface/Widgets/entry_button_box.hpp"
 #include "Interface/Widgets/plain_text_view.hpp"
@@ -76,7 +77,7 @@ TEST(FormHelper, EditorsShareTheFormLayout) {
 TEST(FormHelper, WidgetsOfTheToolkit) {
     GtkWidget* box = g_object_ref_sink(corvane_interface_helpers_form_helper_build_entry_button_editor());
     ASSERT_TRUE(CORVANE_INTERFACE_WIDGETS_IS_ENTRY_BUTTON_BOX(box));
-    EXPECT_TRUE(corvane_interface_widgets_entry_button_box_get_editable(CORVANE_INTERFACE_WIDGETS_ENTRY_BUTTON_BOX(box)));
+    EXPECT_TRUE(corvane_interface_contracts_itext_editable_get_editable(CORVANE_INTERFACE_CONTRACTS_ITEXT_EDITABLE(box)));
     int w = 0, h = 0;
     gtk_widget_get_size_request(box, &w, &h);
     EXPECT_EQ(w, 400);
