@@ -12,14 +12,57 @@ void corvane_interface_compat_css_provider_load_from_string(GtkCssProvider* prov
 #endif
 }
 
+#if !GTK_CHECK_VERSION(4, 12, 0)
+namespace {
+
+// Scrolls the view sideways just enough to show the whole of `column` (its left edge when it is
+// wider than the view). The header row holds one title per visible column, in the columns' order,
+// and moves sideways with the rows.
+void scroll_to_column(GtkColumnView* view, GtkColumnViewColumn* column) {
+    if (!gtk_column_view_column_get_visible(column)) return;
+    GtkAdjustment* hadjustment = gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(view));
+    if (!hadjustment) return;
+    GListModel* columns = gtk_column_view_get_columns(view);
+    guint index = 0;
+    bool found = false;
+    for (guint i = 0, n = g_list_model_get_n_items(columns); i < n && !found; ++i) {
+        auto* c = static_cast<GtkColumnViewColumn*>(g_list_model_get_item(columns, i));
+        if (c == column) found = true;
+        else if (gtk_column_view_column_get_visible(c)) ++index;
+        g_object_unref(c);
+    }
+    if (!found) return;
+    GtkWidget* header = nullptr;
+    for (GtkWidget* c = gtk_widget_get_first_child(GTK_WIDGET(view)); c && !header; c = gtk_widget_get_next_sibling(c))
+        if (g_strcmp0(gtk_widget_get_css_name(c), "header") == 0) header = c;
+    GtkWidget* title = header ? gtk_widget_get_first_child(header) : nullptr;
+    for (guint i = 0; title && i < index; ++i) title = gtk_widget_get_next_sibling(title);
+    graphene_rect_t bounds;
+    if (!title || !gtk_widget_compute_bounds(title, GTK_WIDGET(view), &bounds)) return;
+    double shown = gtk_widget_get_width(GTK_WIDGET(view));
+    double left = bounds.origin.x, right = left + bounds.size.width;
+    double value = gtk_adjustment_get_value(hadjustment);
+    if (left < 0 || bounds.size.width > shown) gtk_adjustment_set_value(hadjustment, value + left);
+    else if (right > shown) gtk_adjustment_set_value(hadjustment, value + right - shown);
+}
+
+}  // namespace
+#endif
+
 void corvane_interface_compat_column_view_scroll_to(GtkColumnView* view, guint position, gboolean select,
                                                     gboolean focus) {
+    corvane_interface_compat_column_view_scroll_to_column(view, position, nullptr, select, focus);
+}
+
+void corvane_interface_compat_column_view_scroll_to_column(GtkColumnView* view, guint position,
+                                                           GtkColumnViewColumn* column, gboolean select,
+                                                           gboolean focus) {
     g_return_if_fail(view != NULL);
 #if GTK_CHECK_VERSION(4, 12, 0)
     GtkListScrollFlags flags = GTK_LIST_SCROLL_NONE;
     if (select) flags = GtkListScrollFlags(flags | GTK_LIST_SCROLL_SELECT);
     if (focus) flags = GtkListScrollFlags(flags | GTK_LIST_SCROLL_FOCUS);
-    gtk_column_view_scroll_to(view, position, nullptr, flags, nullptr);
+    gtk_column_view_scroll_to(view, position, column, flags, nullptr);
 #else
     GtkSelectionModel* model = gtk_column_view_get_model(view);
     if (!model || position >= g_list_model_get_n_items(G_LIST_MODEL(model))) return;
@@ -31,6 +74,7 @@ void corvane_interface_compat_column_view_scroll_to(GtkColumnView* view, guint p
     gtk_widget_activate_action(list, "list.scroll-to-item", "u", position);
     if (select) gtk_selection_model_select_item(model, position, TRUE);
     if (focus) gtk_widget_grab_focus(list);
+    if (column) scroll_to_column(view, column);
 #endif
 }
 

@@ -1,9 +1,14 @@
 #include "Interface/Dialogs/goto_cell_dialog.hpp"
 
 #include <glib/gi18n-lib.h>
-#include <string>
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <string_view>
 
 #include "Common/ref.hpp"
+#include "Interface/DataGrid/data_grid_view.hpp"
 #include "Interface/Helpers/main_window.hpp"
 
 struct _CorvaneInterfaceDialogsGotoCellDialog {
@@ -20,9 +25,43 @@ void button_cancel_clicked_handler(GtkButton*, CorvaneInterfaceDialogsGotoCellDi
     gtk_window_destroy(GTK_WINDOW(self));
 }
 
+// A count from 1 made of digits only (blanks around it allowed); one too large for the type reads as
+// the largest.
+std::optional<guint> read_number(std::string_view text) {
+    while (!text.empty() && g_ascii_isspace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && g_ascii_isspace(text.back())) text.remove_suffix(1);
+    if (text.empty()) return std::nullopt;
+    guint value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (end != text.data() + text.size()) return std::nullopt;
+    if (error == std::errc::result_out_of_range) return G_MAXUINT;
+    if (error != std::errc()) return std::nullopt;
+    return value;
+}
+
+// "Row[:Column]", both counted from 1 (0 reads as 1); the grid goes to that cell. Text of another
+// form moves nothing.
+void go_to(CorvaneInterfaceDataGridIStorable* table, std::string_view text) {
+    if (!table || !CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(table)) return;
+    auto colon = text.find(':');
+    auto row = read_number(text.substr(0, colon));
+    if (!row) return;
+    gint column = -1;
+    if (colon != std::string_view::npos) {
+        auto value = read_number(text.substr(colon + 1));
+        if (!value) return;
+        column = gint(std::min<guint>(*value, G_MAXINT));
+        if (column > 0) --column;
+    }
+    corvane_interface_data_grid_data_grid_view_goto_cell(CORVANE_INTERFACE_DATA_GRID_DATA_GRID_VIEW(table),
+                                                         *row > 0 ? *row - 1 : 0, column);
+}
+
 void button_apply_clicked_handler(GtkButton*, CorvaneInterfaceDialogsGotoCellDialog* self) {
     corvane::CString text(g_strstrip(g_strdup(gtk_editable_get_text(GTK_EDITABLE(self->goto_cell)))));
-    if (text.get()[0] != '\0') gtk_window_destroy(GTK_WINDOW(self));
+    if (text.get()[0] == '\0') return;
+    go_to(self->table, text.get());
+    gtk_window_destroy(GTK_WINDOW(self));
 }
 
 }  // namespace
