@@ -165,10 +165,11 @@ TEST(DataGridActions, GotoCellSelectsTheRowAndMakesTheCellCurrent) {
     for (int i = 1; i <= 1000; ++i)
         rows.push_back({std::to_string(i), "name " + std::to_string(i), "note " + std::to_string(i)});
     auto model = stored_model({{"id", kInt32}, {"name", kString}, {"note", kString}}, rows);
-    h.load(model.get());
     GtkAdjustment* vertical = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(grid_of(h.view)));
     ASSERT_EQ(gtk_adjustment_get_value(vertical), 0.0);
 
+    // Gone to at once, before the grid has laid out the new model.
+    corvane_interface_data_grid_data_grid_view_load(h.view, model.get());
     go_to(h.view, " 900:2 ");
     EXPECT_EQ(selected(h.view), (std::set<guint>{899}));
     EXPECT_EQ(current_text(h.view), "name 900");
@@ -217,7 +218,11 @@ TEST(DataGridActions, GotoCellBringsTheColumnIntoView) {
     h.load(model.get());
     GtkColumnView* grid = grid_of(h.view);
     GtkAdjustment* horizontal = gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(grid));
-    ASSERT_GT(gtk_adjustment_get_upper(horizontal), 2 * gtk_adjustment_get_page_size(horizontal));
+    // Laid out, the columns are far wider than the window.
+    ASSERT_TRUE(spin_until([&] {
+        double page = gtk_adjustment_get_page_size(horizontal);
+        return page > 0 && gtk_adjustment_get_upper(horizontal) > 2 * page;
+    }));
 
     // The cell of row 2, column 30 lies within the grid once it has been gone to.
     auto row = item(G_LIST_MODEL(model.get()), 1);
