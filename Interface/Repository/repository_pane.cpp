@@ -12,6 +12,7 @@
 #include "Brennic/Meta/meta_function.hpp"
 #include "Brennic/Meta/meta_store.hpp"
 #include "Common/log.hpp"
+#include "Common/main_loop.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Business/connection_manager.hpp"
@@ -41,13 +42,27 @@ struct _CorvaneInterfaceRepositoryRepositoryPane {
 
 namespace {
 
-// A catalogue read in flight for one object, and the child lists waiting for it.
+// A child list handed to the tree, watched without being kept: the tree also asks for child lists
+// only to learn whether a row can expand, and drops those at once.
+struct WeakStore {
+    GWeakRef ref;
+    explicit WeakStore(GListStore* store) { g_weak_ref_init(&ref, store); }
+    ~WeakStore() { g_weak_ref_clear(&ref); }
+    WeakStore(const WeakStore&) = delete;
+    WeakStore& operator=(const WeakStore&) = delete;
+    Ref<GListStore> get() { return corvane::adopt(static_cast<GListStore*>(g_weak_ref_get(&ref))); }
+};
+
+// An object whose children are not read yet, the child lists waiting for them, and what runs once
+// they are listed.
 struct Pending {
     Ref<MetaObject> object;
-    std::vector<Ref<GListStore>> stores;
+    std::vector<std::unique_ptr<WeakStore>> stores;
     std::vector<std::function<void()>> then;
-    guint build = 0;     // the tree build that asked
-    bool again = false;  // refreshed while reading: read once more
+    guint build = 0;      // the tree build that asked
+    guint idle = 0;       // the check whether a row really shows the list
+    bool reading = false;
+    bool again = false;   // refreshed while reading: read once more
 };
 
 }  // namespace
@@ -235,7 +250,8 @@ void read_done(Pane* self, MetaObject* object, GError* error) {
         services::show_error(error->message, "");
         return;
     }
-    for (auto& store : done.stores) populate(self, object, store.get());
+    for (auto& weak : done.stores)
+        if (auto store = weak->get()) populate(self, object, store.get());
     for (auto& fn : done.then) fn();
 }
 
@@ -320,13 +336,33 @@ GListModel* create_children(gpointer item, gpointer data) {
         }
         return G_LIST_MODEL(store);
     }
-    // Not read yet: the row gets its children when the read ends.
+    // Not read yet: the row can expand, and gets its children when the read ends. The read starts
+    // only when a row really shows the list, not when the tree merely asks whether it could.
     auto [it, fresh] = p->pending.try_emplace(object);
-    it->second.stores.push_back(corvane::retain(store));
+    Pending& entry = it->second;
+    entry.stores.push_back(std::make_unique<WeakStore>(store));
     if (fresh) {
-        it->second.object = corvane::retain(object);
-        it->second.build = p->build;
-        start_read(self, object);
+        entry.object = corvane::retain(object);
+        entry.build = p->build;
+    }
+    if (!entry.reading && !entry.idle) {
+        auto keep = corvane::retain(self);
+        entry.idle = corvane::idle_once([keep, object] {
+            Pane* self = keep.get();
+            auto* p = priv(self);
+            auto it = p->pending.find(object);
+            if (it == p->pending.end()) return;
+            Pending& entry = it->second;
+            entry.idle = 0;
+            bool shown = false;
+            for (auto& weak : entry.stores) shown = shown || weak->get();
+            if (p->disposed || (!shown && entry.then.empty())) {
+                p->pending.erase(it);
+                return;
+            }
+            entry.reading = true;
+            start_read(self, object);
+        }, G_PRIORITY_HIGH_IDLE);
     }
     return G_LIST_MODEL(store);
 }
@@ -854,6 +890,7 @@ static void dispose(GObject* obj) {
     auto* self = P(obj);
     auto* p = priv(self);
     p->disposed = true;
+    for (auto& [object, entry] : p->pending) corvane::remove_source(entry.idle);
     p->pending.clear();
     if (self->sortmodel) gtk_sort_list_model_set_model(self->sortmodel, nullptr);
     p->tree.reset();

@@ -249,6 +249,11 @@ TEST_F(Tree, FirstBuildOpensTheInitialDatabaseDownToItsFirstTable) {
     EXPECT_EQ(below, (std::vector<std::string>{"  public", "    Tables", "      MixedCase", "      alpha"}));
     EXPECT_EQ(children_of("public"), (std::vector<std::string>{"Tables", "Views", "Materialized views", "Functions", "Procedures"}));
     EXPECT_EQ(selected_name(), "MixedCase");
+    // Rows that are shown but not expanded are not read: neither the tables nor the other databases.
+    spin_for(100);
+    EXPECT_EQ(g_object_get_data(G_OBJECT(object_of(row("alpha").get())), "FILLED"), nullptr);
+    EXPECT_EQ(g_object_get_data(G_OBJECT(object_of(row("postgres").get())), "FILLED"), nullptr);
+    EXPECT_NE(g_object_get_data(G_OBJECT(object_of(row("public").get())), "FILLED"), nullptr);
     // Folders of other kinds hold their objects; the function overloads are both there.
     for (const char* f : {"Views", "Materialized views", "Functions", "Procedures"}) expand(f);
     EXPECT_EQ(children_of("Views"), (std::vector<std::string>{"v"}));
