@@ -19,6 +19,7 @@
 #include "Interface/Compat/panel_frame.hpp"
 #include "Interface/Contracts/data_view.hpp"
 #include "Interface/Contracts/irepository.hpp"
+#include "Interface/Repository/repository_pane.hpp"
 #include "Interface/Contracts/iwork_panel.hpp"
 #include "Interface/Contracts/text_view.hpp"
 #include "Interface/Contracts/workspace_layout.hpp"
@@ -1193,6 +1194,7 @@ static void corvane_interface_workspace_class_init(CorvaneInterfaceWorkspaceClas
 
     g_type_ensure(CORVANE_INTERFACE_STARTER_TYPE_STARTER_VIEW);
     g_type_ensure(CORVANE_INTERFACE_PANES_TYPE_FILE_PANE);
+    g_type_ensure(CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE);
     g_type_ensure(CORVANE_INTERFACE_PANES_TYPE_SNIPPET_PANE);
     g_type_ensure(CORVANE_INTERFACE_PANES_TYPE_CONTEXT_PANE);
     g_type_ensure(PANEL_TYPE_DOCK);

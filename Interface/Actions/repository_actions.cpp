@@ -577,21 +577,10 @@ const char* file_page_type(const char* path, const char** icon) {
     return kQueryView;
 }
 
-std::string file_pane_user_folder(const char* documents, CorvaneProvidersContractsServer* server, const char* pane_name) {
-    // The connection's copy of the profile carries the saved profile, whose title names the folder.
-    auto* saved = server ? static_cast<CorvaneProvidersContractsServer*>(g_object_get_data(G_OBJECT(server), "SERVER")) : nullptr;
-    if (!saved) saved = server;
-    auto component = [](const char* text) {
-        std::string s = corvane::str_or(text);
-        if (s.empty() || s == "." || s == "..") return std::string("_");
-        for (char& c : s)
-            if (c == '/' || c == '\\') c = '_';
-        return s;
-    };
-    const char* provider = saved ? corvane_providers_contracts_server_get_provider(saved) : nullptr;
-    const char* title = saved ? corvane_providers_contracts_server_get_title(saved) : nullptr;
-    return take(g_build_filename(corvane::str_or(documents), component(provider).c_str(), component(title).c_str(),
-                                 g_strcmp0(pane_name, "query") == 0 ? "Queries" : "Models", nullptr));
+std::string file_pane_user_folder(CorvaneProvidersContractsServer* server, const char* pane_name) {
+    std::string base = workspace_folder(server);
+    if (base.empty()) return {};
+    return take(g_build_filename(base.c_str(), g_strcmp0(pane_name, "query") == 0 ? "Queries" : "Models", nullptr));
 }
 
 }  // namespace corvane::repository
@@ -666,7 +655,11 @@ void corvane_interface_actions_repository_actions_action_file_location(GSimpleAc
                        ? corvane_brennic_contracts_database_iconnection_get_server(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(connection))
                        : nullptr;
     bool query = g_strcmp0(gtk_widget_get_name(pane.get()), "query") == 0;
-    std::string folder = services::file_pane_user_folder(services::documents_folder().c_str(), server, gtk_widget_get_name(pane.get()));
+    std::string folder = services::file_pane_user_folder(server, gtk_widget_get_name(pane.get()));
+    if (folder.empty()) {
+        services::log_debug("%s:%d: the connection has no workspace folder", CORVANE_FILE_NAME, __LINE__);
+        return;
+    }
     if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
         GError* error = g_error_new(G_IO_ERROR, g_io_error_from_errno(errno), "%s: %s", folder.c_str(), g_strerror(errno));
         corvane_uncaught(error);

@@ -59,8 +59,9 @@ namespace corvane::repository {
 std::string file_row_path(const char* location, GtkTreeListRow* row);
 // The page class and icon for a file: a model page for ".cvn", a SQL worksheet otherwise.
 const char* file_page_type(const char* path, const char** icon);
-// A pane's user folder: <documents>/<provider>/<title>/Queries for the pane named "query",
-// .../Models for any other (provider and title as single safe folder names).
-std::string file_pane_user_folder(const char* documents, CorvaneProvidersContractsServer* server, const char* pane_name);
+// A pane's user folder: the connection's workspace folder (<documents>/<provider>/<title>, as the
+// workspace makes it) with "Queries" for the pane named "query", "Models" for any other; "" when
+// there is no such folder.
+std::string file_pane_user_folder(CorvaneProvidersContractsServer* server, const char* pane_name);
 }  // namespace corvane::repository
 #endif

@@ -3,6 +3,8 @@
 #include <adwaita.h>
 #include <glib/gi18n-lib.h>
 #include <cstdarg>
+#include <algorithm>
+#include <libpanel.h>
 #include <memory>
 #include "Brennic/Contracts/Setting/user_setting.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
@@ -12,7 +14,16 @@
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
 #include "Common/task.hpp"
+#include "Interface/Compat/alert_dialog.hpp"
+#include "Interface/Compat/file_dialog.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
+#include "Interface/Dialogs/input_dialog.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Helpers/action_helper.hpp"
+#include "Interface/Helpers/data_helper.hpp"
+#include "Interface/Panes/file_pane.hpp"
+#include "Interface/app_icons.hpp"
+#include "Interface/workspace.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Extensions/extension_manager.hpp"
 #include "Interface/kapplication.hpp"
@@ -77,21 +88,45 @@ void log_connection_error(const char* uuid, const char* format, ...) {
 GtkWindow* workbench() { return corvane::shell::main_window(); }
 
 void show_error(const char* text, const char* detail) {
-    corvane::shell::message_error(GTK_WIDGET(workbench()), text, detail);
+    GtkWindow* window = workbench();
+    if (!window) {
+        corvane::shell::log_error("%s %s", str_or(text), str_or(detail));
+        return;
+    }
+    corvane_interface_dialogs_message_box_error(GTK_WIDGET(window), str_or(text), str_or(detail));
 }
 
 void ask_confirm(const char* text, const char* detail, const char* cancel, const char* ok, std::function<void(bool)> done) {
-    corvane::shell::ask_confirm(GTK_WIDGET(workbench()), text, detail, {cancel, ok},
-                                [done = std::move(done)](int answer) { if (done) done(answer == 1); });
+    GtkWindow* window = workbench();
+    if (!window) {
+        if (done) done(false);
+        return;
+    }
+    const gchar* buttons[] = {cancel, ok};
+    corvane_interface_dialogs_message_box_ask_confirm(GTK_WIDGET(window), str_or(text), str_or(detail), buttons, 2,
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::function<void(bool)>> fn(static_cast<std::function<void(bool)>*>(data));
+            gint answer = corvane_interface_dialogs_message_box_ask_confirm_finish(result);
+            if (*fn) (*fn)(answer == 1);
+        }, new std::function<void(bool)>(std::move(done)));
 }
 
 void ask_text(GtkWindow* parent, const char* title, const char* label, const char* placeholder, const char* initial,
               std::function<void(const char*)> response) {
-    corvane::shell::ask_text(parent, title, label, placeholder, initial, std::move(response));
+    auto* dialog = corvane_interface_dialogs_input_dialog_new();
+    corvane_interface_dialogs_input_dialog_initialize(dialog, str_or(label), str_or(placeholder), str_or(initial));
+    gtk_window_set_title(GTK_WINDOW(dialog), str_or(title));
+    if (parent) gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    on(dialog, "response", [response = std::move(response)](CorvaneInterfaceDialogsInputDialog*, const char* text) {
+        if (response) response(text);
+    });
+    gtk_window_present(GTK_WINDOW(dialog));
 }
 
 bool activate_action(const char* group, const char* action) {
-    return corvane::shell::activate_action(GTK_WIDGET(workbench()), group, action, nullptr);
+    corvane_interface_helpers_action_helper_activate_action(group, action, nullptr);
+    return true;
 }
 
 // ---- Application and shell -------------------------------------------------------------------------
@@ -104,22 +139,8 @@ Workspace* current_workspace() {
 }
 
 const char* object_icon(int kind) {
-    // "corvane-object-" and the kind's nick; kind 0 has no icon of its own.
-    static std::vector<std::string> table = [] {
-        std::vector<std::string> names;
-        for (int k = 0; k <= CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_VIEW; k++) {
-            if (k == 0) {
-                names.emplace_back("image-missing-symbolic");
-                continue;
-            }
-            std::string nick = take(corvane_providers_contracts_db_object_to_string(CorvaneProvidersContractsDBObject(k)));
-            for (char& c : nick)
-                if (c == '-') c = '_';
-            names.push_back("corvane-object-" + nick);
-        }
-        return names;
-    }();
-    return kind >= 0 && size_t(kind) < table.size() ? table[size_t(kind)].c_str() : "image-missing-symbolic";
+    return kind >= 0 && kind < CORVANE_INTERFACE_APP_ICONS_DBOBJECTS_LENGTH ? CORVANE_INTERFACE_APP_ICONS_DBOBJECTS[kind]
+                                                                           : "image-missing-symbolic";
 }
 
 GListModel* file_filters() {
@@ -356,30 +377,22 @@ void dump_object_to_file(Connection* connection, const char* path, int kind, con
 }
 
 void list_databases(Connection* connection, std::function<void(std::vector<std::string>, GError*)> done) {
-    auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(connection));
-    gint column = 0;
-    CString sql(corvane_brennic_contracts_database_istatement_show_databases(statement.get(), &column));
-    struct Data {
-        std::function<void(std::vector<std::string>, GError*)> done;
-        gint column;
-    };
-    corvane_brennic_contracts_database_iconnection_execute_as_model_async(connection, sql.get(),
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<Data> d(static_cast<Data*>(data));
-            GError* error = nullptr;
-            auto model = adopt(corvane_brennic_contracts_database_iconnection_execute_as_model_finish(
-                CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source), result, &error));
-            std::vector<std::string> names;
-            if (model) {
-                guint n = g_list_model_get_n_items(G_LIST_MODEL(model.get()));
-                for (guint r = 0; r < n; r++) {
-                    auto value = adopt(corvane_providers_contracts_table_model_get_value_at(model.get(), d->column, gint(r)));
-                    if (value) names.push_back(take(corvane_providers_contracts_value_object_to_string(value.get())));
-                }
-            }
-            if (d->done) d->done(std::move(names), error);
-            if (error) g_error_free(error);
-        }, new Data{std::move(done), column});
+    corvane_interface_helpers_data_helper_list_databases_async(connection, [](GObject*, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void(std::vector<std::string>, GError*)>> fn(
+            static_cast<std::function<void(std::vector<std::string>, GError*)>*>(data));
+        GError* error = nullptr;
+        auto map = adopt(corvane_interface_helpers_data_helper_list_databases_finish(result, &error));
+        std::vector<std::string> names;
+        if (map) {
+            auto keys = adopt(gee_abstract_map_get_keys(GEE_ABSTRACT_MAP(map.get())));
+            auto it = adopt(gee_iterable_iterator(GEE_ITERABLE(keys.get())));
+            while (gee_iterator_next(it.get())) names.push_back(take(static_cast<gchar*>(gee_iterator_get(it.get()))));
+            // The listing is a map: the tree shows its databases by name.
+            std::sort(names.begin(), names.end());
+        }
+        if (*fn) (*fn)(std::move(names), error);
+        if (error) g_error_free(error);
+    }, new std::function<void(std::vector<std::string>, GError*)>(std::move(done)));
 }
 
 std::string safe_file_name(const char* name) {
@@ -398,95 +411,90 @@ std::string safe_file_name(const char* name) {
 
 namespace {
 
-void run_chooser(GtkFileChooserNative* chooser, std::function<void(GFile*, GError*)> done) {
-    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
-    auto holder = std::make_shared<std::function<void(GFile*, GError*)>>(std::move(done));
-    on(chooser, "response", [holder](GtkNativeDialog* dialog, int answer) {
-        auto fn = std::move(*holder);
-        if (answer == GTK_RESPONSE_ACCEPT) {
-            GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog));
-            if (fn) fn(file, nullptr);
-            if (file) g_object_unref(file);
-        } else {
-            GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "Dismissed by user");
-            if (fn) fn(nullptr, error);
-            g_error_free(error);
-        }
-        g_object_unref(dialog);
-    });
-    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+using Chooser = CorvaneInterfaceCompatFileDialog;
+using Done = std::function<void(GFile*, GError*)>;
+
+// A dismissal reads as G_IO_ERROR_CANCELLED; any other failure is passed on as it is.
+void deliver(Done& done, GFile* file, GError* error) {
+    if (!file && g_error_matches(error, CORVANE_INTERFACE_COMPAT_DIALOG_ERROR, CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_DISMISSED)) {
+        GError* cancelled = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, error->message);
+        if (done) done(nullptr, cancelled);
+        g_error_free(cancelled);
+        return;
+    }
+    if (done) done(file, error);
 }
 
 }  // namespace
 
 void choose_save_file(const char* title, const char* accept, const char* initial_name, std::function<void(GFile*, GError*)> done) {
-    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(str_or(title), workbench(), GTK_FILE_CHOOSER_ACTION_SAVE, str_or(accept),
-                                                                _("_Cancel"));
+    auto dialog = adopt(corvane_interface_compat_file_dialog_new());
+    corvane_interface_compat_file_dialog_set_title(dialog.get(), str_or(title));
+    corvane_interface_compat_file_dialog_set_accept_label(dialog.get(), str_or(accept));
+    corvane_interface_compat_file_dialog_set_modal(dialog.get(), TRUE);
     const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
     auto folder = adopt(g_file_new_for_path(documents ? documents : g_get_home_dir()));
-    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder.get(), nullptr);
-    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), str_or(initial_name));
-    GListModel* filters = file_filters();
-    guint n = filters ? g_list_model_get_n_items(filters) : 0;
-    for (guint i = 0; i < n; i++) {
-        auto filter = adopt(GTK_FILE_FILTER(g_list_model_get_item(filters, i)));
-        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter.get());
-        if (i == 0) gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(chooser), filter.get());
+    corvane_interface_compat_file_dialog_set_initial_folder(dialog.get(), folder.get());
+    corvane_interface_compat_file_dialog_set_initial_name(dialog.get(), str_or(initial_name));
+    if (GListModel* filters = file_filters(); filters && g_list_model_get_n_items(filters) > 0) {
+        corvane_interface_compat_file_dialog_set_filters(dialog.get(), filters);
+        auto first = adopt(GTK_FILE_FILTER(g_list_model_get_item(filters, 0)));
+        corvane_interface_compat_file_dialog_set_default_filter(dialog.get(), first.get());
     }
-    run_chooser(chooser, std::move(done));
+    corvane_interface_compat_file_dialog_save(dialog.get(), workbench(), nullptr, [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Done> fn(static_cast<Done*>(data));
+        GError* error = nullptr;
+        auto file = adopt(corvane_interface_compat_file_dialog_save_finish(CORVANE_INTERFACE_COMPAT_FILE_DIALOG(source), result, &error));
+        deliver(*fn, file.get(), error);
+        if (error) g_error_free(error);
+    }, new Done(std::move(done)));
 }
 
 void choose_folder(const char* title, const char* accept, const char* initial_folder, std::function<void(GFile*, GError*)> done) {
-    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(str_or(title), workbench(), GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
-                                                                str_or(accept), _("_Cancel"));
+    auto dialog = adopt(corvane_interface_compat_file_dialog_new());
+    corvane_interface_compat_file_dialog_set_title(dialog.get(), str_or(title));
+    corvane_interface_compat_file_dialog_set_accept_label(dialog.get(), str_or(accept));
+    corvane_interface_compat_file_dialog_set_modal(dialog.get(), TRUE);
     if (initial_folder && *initial_folder) {
         auto folder = adopt(g_file_new_for_path(initial_folder));
-        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder.get(), nullptr);
+        corvane_interface_compat_file_dialog_set_initial_folder(dialog.get(), folder.get());
     }
-    run_chooser(chooser, std::move(done));
+    corvane_interface_compat_file_dialog_select_folder(dialog.get(), workbench(), nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Done> fn(static_cast<Done*>(data));
+            GError* error = nullptr;
+            auto file = adopt(corvane_interface_compat_file_dialog_select_folder_finish(CORVANE_INTERFACE_COMPAT_FILE_DIALOG(source),
+                                                                                       result, &error));
+            deliver(*fn, file.get(), error);
+            if (error) g_error_free(error);
+        }, new Done(std::move(done)));
 }
 
 // ---- File panes -------------------------------------------------------------------------------------
 
-namespace {
-constexpr const char* kFilePane = "CorvaneInterfacePanesFilePane";
-}
-
 GtkWidget* visible_file_pane(Workspace* workspace) {
     if (!workspace) return nullptr;
     auto frame = adopt(corvane_interface_contracts_ide_iworkspace_get_frame(workspace, 2));
-    if (!frame) return nullptr;
-    // The frame's visible page is a panel widget whose child is the pane.
-    GtkWidget* page = nullptr;
-    if (GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(frame.get()), "visible-child");
-        spec && g_type_is_a(spec->value_type, GTK_TYPE_WIDGET))
-        g_object_get(frame.get(), "visible-child", &page, nullptr);
-    if (!page) return nullptr;
-    GtkWidget* child = nullptr;
-    if (GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(page), "child");
-        spec && g_type_is_a(spec->value_type, GTK_TYPE_WIDGET))
-        g_object_get(page, "child", &child, nullptr);
-    g_object_unref(page);
-    if (child && !is_page(child, kFilePane)) g_clear_object(&child);
-    return child;
+    if (!PANEL_IS_FRAME(frame.get())) return nullptr;
+    PanelWidget* page = panel_frame_get_visible_child(PANEL_FRAME(frame.get()));
+    GtkWidget* child = page ? panel_widget_get_child(page) : nullptr;
+    return CORVANE_INTERFACE_PANES_IS_FILE_PANE(child) ? GTK_WIDGET(g_object_ref(child)) : nullptr;
 }
 
 std::string file_pane_location(GtkWidget* pane) {
-    gchar* location = nullptr;
-    if (g_object_class_find_property(G_OBJECT_GET_CLASS(pane), "location")) g_object_get(pane, "location", &location, nullptr);
-    return take(location);
+    return str_or(corvane_interface_panes_file_pane_get_location(CORVANE_INTERFACE_PANES_FILE_PANE(pane)));
 }
 
-GtkSingleSelection* file_pane_selection(GtkWidget* pane) {
-    GType type = g_type_from_name(kFilePane);
-    if (!type || !g_type_is_a(G_OBJECT_TYPE(pane), type)) return nullptr;
-    GObject* selection = gtk_widget_get_template_child(pane, type, "selection");
-    return GTK_IS_SINGLE_SELECTION(selection) ? GTK_SINGLE_SELECTION(selection) : nullptr;
+GtkSingleSelection* file_pane_selection(GtkWidget* pane) { return CORVANE_INTERFACE_PANES_FILE_PANE(pane)->selection; }
+
+void file_pane_initialize(GtkWidget* pane, const char* location) {
+    corvane_interface_panes_file_pane_initialize(CORVANE_INTERFACE_PANES_FILE_PANE(pane), str_or(location));
 }
 
-void file_pane_initialize(GtkWidget*, const char* location) {
-    tell("file_pane_initialize", {str_or(location)});
-    log_debug("the file pane is not part of the program yet");
+std::string workspace_folder(CorvaneProvidersContractsServer* server) {
+    std::string documents = documents_folder();
+    if (documents.empty() || !server) return {};
+    return take(corvane_interface_workspace_build_folder(documents.c_str(), server));
 }
 
 }  // namespace corvane::repository

@@ -49,7 +49,7 @@ void ask_confirm(const char* text, const char* detail, const char* cancel, const
 // The one-line input dialog, transient for `parent`: `response` gets the text on Apply.
 void ask_text(GtkWindow* parent, const char* title, const char* label, const char* placeholder, const char* initial,
               std::function<void(const char*)> response);
-// Activates "group.action" on the workbench; logs when no action answers.
+// Activates "group.action" on the workbench (the action helper logs when no action answers).
 bool activate_action(const char* group, const char* action);
 
 // ---- Application and shell
@@ -115,6 +115,9 @@ std::string file_pane_location(GtkWidget* pane);
 // The pane's selection of tree rows over file infos (borrowed), or NULL.
 GtkSingleSelection* file_pane_selection(GtkWidget* pane);
 void file_pane_initialize(GtkWidget* pane, const char* location);
+// The folder of a connection's workspace files (its "Queries" and "Models" live there), as the
+// workspace makes it, from the connection's copy of the profile; "" without a documents folder.
+std::string workspace_folder(CorvaneProvidersContractsServer* server);
 
 // ---- Calls that reach no class yet
 // What the tree asks of page classes and tools that are not part of the program yet (a page of an

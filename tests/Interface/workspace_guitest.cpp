@@ -359,7 +359,10 @@ bool answer_question(int answer) {
         GListModel* tops = gtk_window_get_toplevels();
         for (guint i = 0; i < g_list_model_get_n_items(tops) && !dialog; i++) {
             auto* w = static_cast<GObject*>(g_list_model_get_item(tops, i));
-            if (ADW_IS_MESSAGE_DIALOG(w) && gtk_widget_get_visible(GTK_WIDGET(w))) dialog = ADW_MESSAGE_DIALOG(w);
+            // The save question, not the object tree's note about a connection that never opened.
+            if (ADW_IS_MESSAGE_DIALOG(w) && gtk_widget_get_visible(GTK_WIDGET(w)) &&
+                g_strcmp0(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w)), "Do you want to save changes?") == 0)
+                dialog = ADW_MESSAGE_DIALOG(w);
             g_object_unref(w);
         }
         return dialog != nullptr;

@@ -22,6 +22,7 @@
 #include "Providers/Contracts/value_object.hpp"
 #include "tests/Interface/IntelliSense/intellisense_test_support.hpp"
 #include "tests/Interface/Starter/starter_support.hpp"
+#include "tests/Interface/widget_probe.hpp"
 #include "tests/support/pg_support.hpp"
 
 using namespace corvane;
@@ -93,11 +94,8 @@ std::string take(gchar* s) {
     return out;
 }
 
-GtkWidget* find_named(GtkWidget* root, const char* name) {
-    if (g_strcmp0(gtk_widget_get_name(root), name) == 0) return root;
-    for (GtkWidget* c = gtk_widget_get_first_child(root); c; c = gtk_widget_get_next_sibling(c))
-        if (GtkWidget* found = find_named(c, name)) return found;
-    return nullptr;
+GtkWidget* entry_of(GtkWindow* window) {
+    return find_widget(GTK_WIDGET(window), [](GtkWidget* w) { return GTK_IS_ENTRY(w); });
 }
 
 std::string scalar(Conn* conn, const char* sql) {
@@ -294,11 +292,11 @@ TEST_F(Tree, RenameOfAMixedCaseTableToANameWithAQuote) {
     ASSERT_TRUE(activate("rename"));
     GtkWindow* input = nullptr;
     ASSERT_TRUE(spin_until([&] { return (input = app->titled("Corvane")) != nullptr; }));
-    auto* entry = find_named(GTK_WIDGET(input), "input-entry");
+    auto* entry = entry_of(input);
     ASSERT_TRUE(entry);
     EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry)), "MixedCase");
     gtk_editable_set_text(GTK_EDITABLE(entry), "  it's \"quoted\"  ");
-    g_signal_emit_by_name(find_named(GTK_WIDGET(input), "input-apply"), "clicked");
+    g_signal_emit_by_name(find_button(GTK_WIDGET(input), "_Ok"), "clicked");
     ASSERT_TRUE(spin_until([&] { return table_exists("it's \"quoted\""); }, 10000));
     EXPECT_FALSE(table_exists("MixedCase"));
     EXPECT_TRUE(spin_until([&] { return row("it's \"quoted\"") != nullptr; }, 10000)) << testing::PrintToString(shown())
@@ -309,8 +307,8 @@ TEST_F(Tree, RenameOfAMixedCaseTableToANameWithAQuote) {
     select("alpha");
     ASSERT_TRUE(activate("rename"));
     ASSERT_TRUE(spin_until([&] { return (input = app->titled("Corvane")) != nullptr; }));
-    gtk_editable_set_text(GTK_EDITABLE(find_named(GTK_WIDGET(input), "input-entry")), "it's \"quoted\"");
-    g_signal_emit_by_name(find_named(GTK_WIDGET(input), "input-apply"), "clicked");
+    gtk_editable_set_text(GTK_EDITABLE(entry_of(input)), "it's \"quoted\"");
+    g_signal_emit_by_name(find_button(GTK_WIDGET(input), "_Ok"), "clicked");
     EXPECT_TRUE(spin_until([&] {
         auto notes = app->notes();
         return std::any_of(notes.begin(), notes.end(), [](const std::string& n) { return n.rfind("Rename database object failed: ", 0) == 0; });
