@@ -557,3 +557,45 @@ TEST_F(Tree, DumpWritesTheObjectToTheChosenFile) {
     const char* rows = "SELECT string_agg(id || ':' || \"Name\" || ':' || coalesce(n::text, 'null'), ',' ORDER BY id) FROM \"MixedCase\"";
     EXPECT_EQ(copy.exec(rows), db.exec(rows));
 }
+
+TEST_F(Tree, KeysWorkOnRowsButRenameAndOpenSkipFolders) {
+    auto* view = gtk_widget_get_template_child(workspace->pane, CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE, "repository");
+    auto press = [&](guint keyval) {
+        auto controllers = adopt(gtk_widget_observe_controllers(GTK_WIDGET(view)));
+        bool handled = false;
+        for (guint i = 0; i < g_list_model_get_n_items(controllers.get()); i++) {
+            auto controller = adopt(G_OBJECT(g_list_model_get_item(controllers.get(), i)));
+            gboolean answer = FALSE;
+            if (GTK_IS_EVENT_CONTROLLER_KEY(controller.get()))
+                g_signal_emit_by_name(controller.get(), "key-pressed", keyval, 0u, GdkModifierType(0), &answer);
+            handled = handled || answer;
+        }
+        return handled;
+    };
+    // On a folder, F2 and Return are left to others; F5 reads the folder's schema again.
+    select("Tables");
+    auto* schema = object_of(row("public").get());
+    EXPECT_FALSE(press(GDK_KEY_F2));
+    EXPECT_FALSE(press(GDK_KEY_Return));
+    EXPECT_TRUE(press(GDK_KEY_F5));
+    EXPECT_EQ(g_object_get_data(G_OBJECT(schema), "FILLED"), nullptr);
+    ASSERT_TRUE(spin_until([&] { return children_of("public").size() == 5; }, 10000));
+    // On a table, Return opens it and F2 asks for its new name.
+    expand("Tables");
+    select("alpha");
+    calls.clear();
+    EXPECT_TRUE(press(GDK_KEY_Return));
+    EXPECT_EQ(last("build_page"), (std::vector<std::string>{repository::kContentView, "alpha", "corvane-object-table", db.name(), "public", "alpha"}));
+    EXPECT_TRUE(press(GDK_KEY_F2));
+    GtkWindow* input = nullptr;
+    ASSERT_TRUE(spin_until([&] { return (input = app->titled("Corvane")) != nullptr; }));
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry_of(input))), "alpha");
+    // A blank name or the same name does nothing.
+    gtk_editable_set_text(GTK_EDITABLE(entry_of(input)), "   ");
+    g_signal_emit_by_name(find_button(GTK_WIDGET(input), "_Ok"), "clicked");
+    spin_for(200);
+    EXPECT_TRUE(table_exists("alpha"));
+    EXPECT_TRUE(app->notes().empty());
+    // Other keys are not the tree's.
+    EXPECT_FALSE(press(GDK_KEY_a));
+}
