@@ -411,7 +411,8 @@ void corvane_interface_actions_repository_actions_action_object_detach(GSimpleAc
     Target t;
     if (!selected_object(t) || t.folder()) return;
     Connection* connection = t.connection();
-    if (!connection) return;
+    // Only an attached SQLite database detaches; elsewhere the statement would drop the object.
+    if (!connection || t.provider() != "SQLite") return;
     auto keep = corvane::retain(connection);
     auto repository = t.repository;
     Kind kind = t.kind();

@@ -444,6 +444,8 @@ TEST_F(Tree, SourcesMatchTheServersDefinitions) {
 
 TEST_F(Tree, ActionsAskForThePagesAndTitlesOfTheirKind) {
     const std::string d = db.name();
+    expand("MixedCase");
+    ASSERT_TRUE(spin_until([&] { return children_of("MixedCase").size() == 3; }));
     struct Case {
         const char* row;
         const char* action;
@@ -460,6 +462,7 @@ TEST_F(Tree, ActionsAskForThePagesAndTitlesOfTheirKind) {
         {d.c_str(), "edit", {repository::kDatabaseView, d, "corvane-object-database", d, d, d}},
         {"Procedures", "append", {repository::kProcedureView, "New procedure", "corvane-object-procedure", d, "public", ""}},
         {"Tables", "open", {}},
+        {"id", "append", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.row) + " " + c.action);
@@ -468,6 +471,13 @@ TEST_F(Tree, ActionsAskForThePagesAndTitlesOfTheirKind) {
         ASSERT_TRUE(activate(c.action));
         EXPECT_EQ(last("build_page"), c.page);
     }
+
+    // Detach belongs to attached SQLite files: on a PostgreSQL schema it asks nothing and drops nothing.
+    select("public");
+    ASSERT_TRUE(activate("detach"));
+    spin_for(100);
+    EXPECT_TRUE(app->notes().empty());
+    EXPECT_EQ(db.exec("SELECT count(*) FROM pg_namespace WHERE nspname = 'public'"), "1");
 
     // Query: a SELECT of the page size on the table, or on the placeholder for a schema.
     calls.clear();
@@ -598,4 +608,30 @@ TEST_F(Tree, KeysWorkOnRowsButRenameAndOpenSkipFolders) {
     EXPECT_TRUE(app->notes().empty());
     // Other keys are not the tree's.
     EXPECT_FALSE(press(GDK_KEY_a));
+}
+
+TEST_F(Tree, AnOverloadedFunctionIsDroppedAndRenamedByItsOwnArguments) {
+    expand("Functions");
+    auto overload = [&](guint i) { return adopt(gtk_tree_list_row_get_child_row(row("Functions").get(), i)); };
+    const char* signatures = "SELECT string_agg(proname || '(' || oidvectortypes(proargtypes) || ')', ',' ORDER BY proname, oid) "
+                             "FROM pg_proc WHERE pronamespace = 'public'::regnamespace AND prokind = 'f'";
+    // The second row is f(text): only that one is dropped.
+    gtk_selection_model_select_item(selection(), position(overload(1).get()), TRUE);
+    ASSERT_TRUE(activate("delete"));
+    ASSERT_TRUE(spin_until([&] { return app->note("Are you sure to delete f ?") != nullptr; }));
+    app->answer("Are you sure to delete f ?", "1");
+    ASSERT_TRUE(spin_until([&] { return db.exec(signatures) == "f(integer)"; }, 10000)) << db.exec(signatures);
+
+    // The tree reads the schema again and shows the one left, which is renamed by its arguments too.
+    ASSERT_TRUE(spin_until([&] {
+        if (auto folder = row("Functions")) gtk_tree_list_row_set_expanded(folder.get(), TRUE);
+        return children_of("Functions") == std::vector<std::string>{"f"};
+    }, 10000));
+    gtk_selection_model_select_item(selection(), position(overload(0).get()), TRUE);
+    ASSERT_TRUE(activate("rename"));
+    GtkWindow* input = nullptr;
+    ASSERT_TRUE(spin_until([&] { return (input = app->titled("Corvane")) != nullptr; }));
+    gtk_editable_set_text(GTK_EDITABLE(entry_of(input)), "Plus One");
+    g_signal_emit_by_name(find_button(GTK_WIDGET(input), "_Ok"), "clicked");
+    EXPECT_TRUE(spin_until([&] { return db.exec(signatures) == "Plus One(integer)"; }, 10000)) << db.exec(signatures);
 }
