@@ -464,7 +464,9 @@ void sync_explorer(Pane* self, Ref<MetaObject> object) {
     g_object_set_data_full(G_OBJECT(explorer), "object-schema", g_strdup(schema_of(object.get())), g_free);
     g_object_set_data_full(G_OBJECT(explorer), "object-database", g_strdup(database_of(object.get())), g_free);
     std::string nick = take(g_ascii_strdown(take(corvane_providers_contracts_db_object_to_string(object_kind)).c_str(), -1));
-    services::activate_action("explorer", nick.c_str());
+    // The object list has a command for the kinds it can list; a column, say, has none.
+    if (services::has_action("explorer", nick.c_str())) services::activate_action("explorer", nick.c_str());
+    else services::log_debug("%s:%d: the object list has no command \"%s\"", CORVANE_FILE_NAME, __LINE__, nick.c_str());
 }
 
 void tree_selection_changed_handler(GtkSelectionModel*, guint, guint, gpointer data) {

@@ -129,6 +129,11 @@ bool activate_action(const char* group, const char* action) {
     return true;
 }
 
+bool has_action(const char* group, const char* action) {
+    GActionGroup* actions = corvane_interface_helpers_action_helper_lookup_group(group);
+    return actions && g_action_group_has_action(actions, action);
+}
+
 // ---- Application and shell -------------------------------------------------------------------------
 
 Workspace* current_workspace() {

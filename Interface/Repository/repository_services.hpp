@@ -51,6 +51,8 @@ void ask_text(GtkWindow* parent, const char* title, const char* label, const cha
               std::function<void(const char*)> response);
 // Activates "group.action" on the workbench (the action helper logs when no action answers).
 bool activate_action(const char* group, const char* action);
+// Whether the registered group `group` has the action `action`.
+bool has_action(const char* group, const char* action);
 
 // ---- Application and shell
 // The current workspace of the workbench (borrowed), or NULL.

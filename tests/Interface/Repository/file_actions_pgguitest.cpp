@@ -33,6 +33,8 @@ struct Files : ::testing::Test {
 
     void SetUp() override {
         db.exec("CREATE TABLE orders (id integer PRIMARY KEY)");
+        db.exec("CREATE SCHEMA sales");
+        db.exec("CREATE TABLE sales.leads (id integer)");
         app = std::make_unique<Activated>();
         repository::set_observer([this](const std::string& call, const std::vector<std::string>& args) { calls.emplace_back(call, args); });
         auto server = make_server("Files");
@@ -105,6 +107,30 @@ TEST_F(Files, TheWorkspaceHoldsTheObjectTreeOverItsConnection) {
     auto* tree = repo();
     ASSERT_TRUE(CORVANE_INTERFACE_REPOSITORY_IS_REPOSITORY_PANE(tree));
     EXPECT_EQ(corvane_interface_contracts_ide_irepository_get_connection(tree), G_OBJECT(conn.get()));
+}
+
+TEST_F(Files, TheObjectListFollowsTheSelectedObject) {
+    auto* explorer = corvane_interface_contracts_ide_iworkspace_get_explorer(workspace.get());
+    ASSERT_TRUE(explorer);
+    auto* tree = repo();
+    auto* selection = GTK_SELECTION_MODEL(
+        gtk_widget_get_template_child(GTK_WIDGET(tree), CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE, "selection"));
+    auto sales = adopt(corvane_interface_contracts_ide_irepository_tree_list_locate(tree, nullptr, "sales", FALSE));
+    ASSERT_TRUE(sales);
+    gtk_tree_list_row_set_expanded(sales.get(), TRUE);
+    Ref<GtkTreeListRow> leads;
+    ASSERT_TRUE(spin_until([&] {
+        if (auto folder = adopt(gtk_tree_list_row_get_child_row(sales.get(), 0))) gtk_tree_list_row_set_expanded(folder.get(), TRUE);
+        leads = adopt(corvane_interface_contracts_ide_irepository_tree_list_locate(tree, nullptr, "leads", FALSE));
+        return leads != nullptr;
+    }, 10000));
+    GListModel* rows = G_LIST_MODEL(selection);
+    for (guint i = 0; i < g_list_model_get_n_items(rows); i++) {
+        auto item = adopt(G_OBJECT(g_list_model_get_item(rows, i)));
+        if (item.get() == G_OBJECT(leads.get())) gtk_selection_model_select_item(selection, i, TRUE);
+    }
+    EXPECT_STREQ(static_cast<const char*>(g_object_get_data(G_OBJECT(explorer), "object-schema")), "sales");
+    EXPECT_STREQ(static_cast<const char*>(g_object_get_data(G_OBJECT(explorer), "object-database")), db.name().c_str());
 }
 
 TEST_F(Files, OpenGivesAWorksheetOrAModelPageBoundToTheSelectedObject) {
