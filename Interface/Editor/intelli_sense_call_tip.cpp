@@ -101,6 +101,7 @@ Self* corvane_interface_editor_intelli_sense_call_tip_new(CorvaneInterfaceEditor
     gtk_label_set_xalign(GTK_LABEL(label), 0.05f);
     gtk_popover_set_child(GTK_POPOVER(popover), label);
     p->label = GTK_LABEL(label);
+    gtk_widget_set_visible(popover, FALSE);
     gtk_widget_set_parent(popover, GTK_WIDGET(p->view));
     return self;
 }

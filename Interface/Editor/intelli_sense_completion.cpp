@@ -191,6 +191,7 @@ Self* corvane_interface_editor_intelli_sense_completion_new(CorvaneInterfaceEdit
     // The key controller sees keys before the view does and lets them through.
     p->keys = corvane::retain(gtk_event_controller_key_new());
     gtk_event_controller_set_propagation_phase(p->keys.get(), GTK_PHASE_CAPTURE);
+    gtk_event_controller_set_name(p->keys.get(), "intellisense-keys");
     p->focus = corvane::retain(gtk_event_controller_focus_new());
     gtk_widget_add_controller(GTK_WIDGET(p->view), p->keys.get());
     gtk_widget_add_controller(GTK_WIDGET(p->view), p->focus.get());
