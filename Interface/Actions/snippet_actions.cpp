@@ -2,13 +2,15 @@
 
 #include <glib/gi18n-lib.h>
 #include <functional>
+#include <memory>
 #include "Common/ref.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
+#include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Dialogs/snippet_dialog.hpp"
+#include "Interface/Helpers/main_window.hpp"
 #include "Interface/IntelliSense/code_unit.hpp"
 #include "Interface/kapplication.hpp"
-#include "Interface/shell_services.hpp"
 #include "Interface/workbench.hpp"
 
 using corvane::Ref;
@@ -29,11 +31,11 @@ const GActionEntry entries[] = {
     {"delete", corvane_interface_actions_snippet_actions_action_delete, nullptr, nullptr, nullptr, {0, 0, 0}},
 };
 
+// The main window of the group's application, else of the running one.
 GtkWindow* workbench_of(gpointer self) {
     auto* app = corvane_interface_actions_actions_base_get_app(CORVANE_INTERFACE_ACTIONS_ACTIONS_BASE(self));
-    if (!app) app = corvane_interface_kapplication_get_singleton();
-    auto* workbench = corvane_interface_kapplication_get_workbench(app);
-    return workbench ? GTK_WINDOW(workbench) : nullptr;
+    auto* workbench = app ? corvane_interface_kapplication_get_workbench(app) : nullptr;
+    return workbench ? GTK_WINDOW(workbench) : corvane::ui::main_window();
 }
 
 Workspace* workspace_of(gpointer self) {
@@ -87,16 +89,23 @@ void corvane_interface_actions_snippet_actions_action_delete(GSimpleAction*, GVa
     if (!selected) return;
     auto snippets = corvane::adopt(corvane_interface_contracts_ide_iworkspace_get_snippets(workspace));
     if (!snippets || !G_IS_LIST_STORE(snippets.get())) return;
-    auto unit = corvane::retain(selected);
+    struct Pending {
+        Ref<GListModel> snippets;
+        Ref<CodeUnit> unit;
+    };
+    auto* pending = new Pending{snippets, corvane::retain(selected)};
     corvane::CString question(g_strdup_printf(_("Delete the snippet \"%s\"?"),
                                               corvane_interface_intelli_sense_code_unit_get_trigger(selected)));
-    corvane::shell::ask_proceed(GTK_WIDGET(workbench_of(self)), question.get(), _("Cancel"), _("Delete"),
-                                [snippets, unit](int answer) {
-                                    if (answer != 1) return;
-                                    auto* store = G_LIST_STORE(snippets.get());
-                                    guint position = 0;
-                                    if (g_list_store_find(store, unit.get(), &position)) g_list_store_remove(store, position);
-                                });
+    corvane_interface_dialogs_message_box_ask_proceed(
+        GTK_WIDGET(workbench_of(self)), question.get(), _("Cancel"), _("Delete"),
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+            if (corvane_interface_dialogs_message_box_ask_proceed_finish(result) != 1) return;
+            auto* store = G_LIST_STORE(pending->snippets.get());
+            guint position = 0;
+            if (g_list_store_find(store, pending->unit.get(), &position)) g_list_store_remove(store, position);
+        },
+        pending);
 }
 
 static void corvane_interface_actions_snippet_actions_class_init(CorvaneInterfaceActionsSnippetActionsClass*) {}

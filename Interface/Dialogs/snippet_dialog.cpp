@@ -13,8 +13,7 @@
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/IntelliSense/code_unit_text_unit.hpp"
 #include "Interface/IntelliSense/snippet_setting.hpp"
-#include "Interface/kapplication.hpp"
-#include "Interface/workbench.hpp"
+#include "Interface/Helpers/main_window.hpp"
 #include "Providers/Contracts/server_vendors.hpp"
 
 using corvane::CString;
@@ -118,17 +117,13 @@ int leading_blanks(const char* text) {
     return n;
 }
 
-// The current workspace's snippet list: of the workbench the dialog belongs to, else of the
-// application's main window.
+// The current workspace's snippet list: of the main window the dialog belongs to, else of the
+// application's.
 Ref<GListModel> workspace_snippets(Self* self) {
     GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(self));
-    CorvaneInterfaceContractsIdeIWorkbench* bench = nullptr;
-    if (CORVANE_INTERFACE_CONTRACTS_IS_IDE_IWORKBENCH(parent)) {
-        bench = CORVANE_INTERFACE_CONTRACTS_IDE_IWORKBENCH(parent);
-    } else {
-        auto* workbench = corvane_interface_kapplication_get_workbench(corvane_interface_kapplication_get_singleton());
-        if (workbench) bench = CORVANE_INTERFACE_CONTRACTS_IDE_IWORKBENCH(workbench);
-    }
+    if (!CORVANE_INTERFACE_CONTRACTS_IS_IDE_IWORKBENCH(parent)) parent = corvane::ui::main_window();
+    auto* bench = CORVANE_INTERFACE_CONTRACTS_IS_IDE_IWORKBENCH(parent) ? CORVANE_INTERFACE_CONTRACTS_IDE_IWORKBENCH(parent)
+                                                                        : nullptr;
     auto* workspace = bench ? corvane_interface_contracts_ide_iworkbench_get_workspace(bench) : nullptr;
     return corvane::adopt(workspace ? corvane_interface_contracts_ide_iworkspace_get_snippets(workspace) : nullptr);
 }
@@ -245,8 +240,7 @@ static void corvane_interface_dialogs_snippet_dialog_init(Self* self) {
 Self* corvane_interface_dialogs_snippet_dialog_new(void) {
     auto* self = CORVANE_INTERFACE_DIALOGS_SNIPPET_DIALOG(g_object_new(CORVANE_INTERFACE_DIALOGS_TYPE_SNIPPET_DIALOG, nullptr));
     auto* p = priv(self);
-    if (auto* workbench = corvane_interface_kapplication_get_workbench(corvane_interface_kapplication_get_singleton()))
-        gtk_window_set_transient_for(GTK_WINDOW(self), GTK_WINDOW(workbench));
+    if (GtkWindow* main = corvane::ui::main_window()) gtk_window_set_transient_for(GTK_WINDOW(self), main);
 
     auto databases = corvane::adopt(string_list({"General", CORVANE_PROVIDERS_CONTRACTS_SERVER_VENDORS_ARRAY_SUPPORT[0]}));
     adw_combo_row_set_model(p->combo_database, databases.get());
