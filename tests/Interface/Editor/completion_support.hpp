@@ -3,14 +3,58 @@
 
 #include <gtest/gtest.h>
 #include <adwaita.h>
+#include <csignal>
 #include <string>
 #include <vector>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include "Common/ref.hpp"
 #include "Interface/Editor/proposal.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace corvane::test {
+
+// GtkSourceView completes only in the focused window, and widget tests of other processes share
+// the test display and take the focus as their windows appear. Completion tests therefore put their
+// windows on an X server of their own (started once per process, stopped at its end); NULL when
+// none can be started.
+inline GdkDisplay* private_display() {
+    struct Server {
+        GPid pid = 0;
+        GdkDisplay* display = nullptr;
+        Server() {
+            int fds[2];
+            if (pipe(fds) != 0) return;
+            std::string fd = std::to_string(fds[1]);
+            const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
+            gboolean started = g_spawn_async(nullptr, const_cast<char**>(argv), nullptr,
+                                             GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_LEAVE_DESCRIPTORS_OPEN |
+                                                         G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+                                             // The server goes with the test, even one that crashed.
+                                             [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGTERM); }, nullptr, &pid, nullptr);
+            close(fds[1]);
+            std::string number;
+            char c;
+            while (started && read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+            close(fds[0]);
+            if (number.empty()) return;
+            display = gdk_display_open((":" + number).c_str());
+            if (!display) return;
+            // What GtkSourceView sets up for the default display at its initialisation.
+            GtkCssProvider* css = gtk_css_provider_new();
+            gtk_css_provider_load_from_resource(css, "/org/gnome/gtksourceview/css/GtkSourceView.css");
+            gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(css), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION - 1);
+            g_object_unref(css);
+        }
+        ~Server() {
+            if (display) gdk_display_close(display);
+            if (pid) kill(pid, SIGTERM);
+        }
+    };
+    static Server server;
+    return server.display;
+}
 
 // Delivers a key press to the view's key controllers, the completion controller's first (it sees
 // keys before the view), until one handles it; true when one did. GtkSourceView's own capture-phase

@@ -69,7 +69,13 @@ int next_connection = 0;
 class Completion : public EditorTest {
 protected:
     void SetUp() override {
-        EditorTest::SetUp();
+        window = GTK_WINDOW(gtk_window_new());
+        if (GdkDisplay* own = private_display()) gtk_window_set_display(window, own);
+        gtk_window_set_default_size(window, 600, 400);
+        view = corvane_interface_editor_code_view_new();
+        gtk_window_set_child(window, GTK_WIDGET(view));
+        gtk_window_present(window);
+        ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(view)); }));
         uuid = "COMPLETE-" + std::to_string(++next_connection);
         host = adopt(corvane_interface_intelli_sense_data_host_new("shop"));
         fill_host();
@@ -86,7 +92,7 @@ protected:
         probe = adopt(TEST_CONTEXT_PROBE(g_object_new(TEST_TYPE_CONTEXT_PROBE, nullptr)));
         gtk_source_completion_add_provider(completion(), GTK_SOURCE_COMPLETION_PROVIDER(probe.get()));
         gtk_widget_grab_focus(editor());
-        spin_for(20);
+        ASSERT_TRUE(spin_until([&] { return gtk_widget_has_focus(editor()); }));
     }
     void TearDown() override {
         gtk_source_completion_remove_provider(completion(), GTK_SOURCE_COMPLETION_PROVIDER(probe.get()));
