@@ -426,3 +426,4 @@ TEST_F(Completion, SettingsAppliedAgainKeepOneRegistrationAndSwitchingOffRemoves
     EXPECT_FALSE(snippet_provider());
     EXPECT_EQ(whole_text(), "SELECT f(x");
 }
+
