@@ -5,7 +5,6 @@
 #include "Common/ref.hpp"
 #include "Interface/Editor/call_signature.hpp"
 #include "Interface/Editor/code_view.hpp"
-#include "Interface/Editor/completion_mechanics.hpp"
 #include "Interface/Editor/database_provider.hpp"
 #include "Interface/Editor/intelli_sense_call_tip.hpp"
 #include "Interface/Editor/intelli_sense_context.hpp"

@@ -102,7 +102,8 @@ void corvane_interface_editor_reference_provider_initialize(Self* self, const gc
     gtk_widget_add_css_class(label, "calltip");
     gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_LEFT);
     gtk_label_set_use_markup(GTK_LABEL(label), TRUE);
-    gtk_label_set_use_underline(GTK_LABEL(label), TRUE);
+    // No mnemonics: signatures are full of underscores ("array_length").
+    gtk_label_set_use_underline(GTK_LABEL(label), FALSE);
     gtk_label_set_xalign(GTK_LABEL(label), 0.05f);
     p->label = corvane::adopt(GTK_LABEL(label));
 }
