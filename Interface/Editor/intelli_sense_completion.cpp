@@ -261,18 +261,3 @@ void corvane_interface_editor_intelli_sense_completion_focus_out_event_handler(S
     g_return_if_fail(self != NULL);
     hide_call_tip(self);
 }
-
-GtkSourceCompletionProvider* corvane_interface_editor_intelli_sense_completion_get_database_provider(Self* self) {
-    g_return_val_if_fail(self != NULL, nullptr);
-    return GTK_SOURCE_COMPLETION_PROVIDER(priv(self)->database.get());
-}
-
-GtkSourceCompletionProvider* corvane_interface_editor_intelli_sense_completion_get_snippet_provider(Self* self) {
-    g_return_val_if_fail(self != NULL, nullptr);
-    return GTK_SOURCE_COMPLETION_PROVIDER(priv(self)->snippet.get());
-}
-
-GtkSourceHoverProvider* corvane_interface_editor_intelli_sense_completion_get_hover_provider(Self* self) {
-    g_return_val_if_fail(self != NULL, nullptr);
-    return GTK_SOURCE_HOVER_PROVIDER(priv(self)->hover.get());
-}

@@ -31,12 +31,4 @@ gboolean corvane_interface_editor_intelli_sense_completion_key_press_event_handl
 // The source view lost the keyboard focus: hides the call tip.
 void corvane_interface_editor_intelli_sense_completion_focus_out_event_handler(CorvaneInterfaceEditorIntelliSenseCompletion* self);
 
-// The parts the controller owns (not new references).
-GtkSourceCompletionProvider* corvane_interface_editor_intelli_sense_completion_get_database_provider(
-    CorvaneInterfaceEditorIntelliSenseCompletion* self);
-GtkSourceCompletionProvider* corvane_interface_editor_intelli_sense_completion_get_snippet_provider(
-    CorvaneInterfaceEditorIntelliSenseCompletion* self);
-GtkSourceHoverProvider* corvane_interface_editor_intelli_sense_completion_get_hover_provider(
-    CorvaneInterfaceEditorIntelliSenseCompletion* self);
-
 G_END_DECLS
