@@ -13,6 +13,7 @@
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/IntelliSense/code_unit_text_unit.hpp"
 #include "Interface/IntelliSense/snippet_setting.hpp"
+#include "Interface/Widgets/plain_text_view.hpp"
 #include "Interface/Helpers/main_window.hpp"
 #include "Providers/Contracts/server_vendors.hpp"
 
@@ -39,7 +40,7 @@ struct CorvaneInterfaceDialogsSnippetDialogPrivate {
     AdwEntryRow* entry_trigger = nullptr;
     AdwComboRow* combo_database = nullptr;
     AdwComboRow* combo_category = nullptr;
-    GtkTextView* editor_desc = nullptr;
+    CorvaneInterfaceWidgetsPlainTextView* editor_desc = nullptr;
     CorvaneInterfaceEditorCodeView* editor_code = nullptr;
     Ref<CodeUnit> code_unit;
     GtkTextTag* placeholder_tag = nullptr;  // owned by the code buffer's tag table
@@ -169,15 +170,13 @@ void button_apply_clicked_handler(GtkButton*, Self* self) {
         corvane_interface_intelli_sense_code_unit_set_trigger(unit, gtk_editable_get_text(GTK_EDITABLE(p->entry_trigger)));
         corvane_interface_intelli_sense_code_unit_set_database(unit, selected_text(p->combo_database));
         corvane_interface_intelli_sense_code_unit_set_category(unit, selected_text(p->combo_category));
-        GtkTextBuffer* desc = gtk_text_view_get_buffer(p->editor_desc);
-        GtkTextIter start, end;
-        gtk_text_buffer_get_bounds(desc, &start, &end);
-        CString description(gtk_text_buffer_get_text(desc, &start, &end, FALSE));
-        corvane_interface_intelli_sense_code_unit_set_description(unit, g_strstrip(description.get()));
+        CString description(corvane_interface_widgets_plain_text_view_get_text(p->editor_desc));
+        corvane_interface_intelli_sense_code_unit_set_description(unit, description.get());
 
         // The code is stored without its leading and trailing white space; the placeholders are
         // where their text is now, counted from the stored text's start.
         GtkTextBuffer* buffer = code_buffer(self);
+        GtkTextIter start, end;
         gtk_text_buffer_get_bounds(buffer, &start, &end);
         CString whole(gtk_text_buffer_get_text(buffer, &start, &end, TRUE));
         const int lead = leading_blanks(whole.get());
@@ -217,6 +216,7 @@ static void corvane_interface_dialogs_snippet_dialog_class_init(CorvaneInterface
     G_OBJECT_CLASS(klass)->dispose = dispose;
     G_OBJECT_CLASS(klass)->finalize = finalize;
     g_type_ensure(CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_PLAIN_TEXT_VIEW);
     auto* wc = GTK_WIDGET_CLASS(klass);
     gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Dialogs/snippet.ui");
     gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceDialogsSnippetDialog, entry_trigger);
@@ -270,7 +270,7 @@ void corvane_interface_dialogs_snippet_dialog_initialize(Self* self, CodeUnit* c
     select_containing(p->combo_database, corvane_interface_intelli_sense_code_unit_get_database(code_unit));
     select_containing(p->combo_category, corvane_interface_intelli_sense_code_unit_get_category(code_unit));
     const char* description = corvane_interface_intelli_sense_code_unit_get_description(code_unit);
-    gtk_text_buffer_set_text(gtk_text_view_get_buffer(p->editor_desc), description, -1);
+    corvane_interface_widgets_plain_text_view_set_text(p->editor_desc, description);
 
     clear_placeholders(self);
     corvane_interface_editor_code_view_set_text(p->editor_code, corvane_interface_intelli_sense_code_unit_get_text(code_unit));

@@ -1,13 +1,14 @@
 // A main window and a workspace of its own for tests of what reaches the current workspace: the
 // window implements IWorkbench and answers with the workspace; the workspace implements IWorkspace
-// with a snippet list and shows a snippet pane (a widget whose template child "selection" is a
-// single selection over the list). The types are registered once per process.
+// with a snippet list and shows the workspace's snippet pane over it. The types are registered once
+// per process.
 #pragma once
 
 #include <adwaita.h>
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/IntelliSense/code_unit.hpp"
+#include "Interface/Panes/snippet_pane.hpp"
 
 namespace corvane::test {
 
@@ -26,12 +27,6 @@ struct FakeBench {
 struct FakeBenchClass {
     GtkWindowClass parent_class;
 };
-struct FakePane {
-    AdwBin parent_instance;
-};
-struct FakePaneClass {
-    AdwBinClass parent_class;
-};
 
 inline void fake_override_all(GObjectClass* oc, GType iface) {
     oc->get_property = [](GObject*, guint, GValue* value, GParamSpec* pspec) {
@@ -46,32 +41,8 @@ inline void fake_override_all(GObjectClass* oc, GType iface) {
     g_type_default_interface_unref(vtable);
 }
 
-inline GType fake_pane_get_type() {
-    static GType type = 0;
-    if (!type) {
-        type = g_type_register_static_simple(
-            ADW_TYPE_BIN, "TestFakeSnippetPane", sizeof(FakePaneClass),
-            [](gpointer klass, gpointer) {
-                static const char ui[] = "<interface><template class=\"TestFakeSnippetPane\" parent=\"AdwBin\"/>"
-                                         "<object class=\"GtkSingleSelection\" id=\"selection\">"
-                                         "<property name=\"autoselect\">false</property></object></interface>";
-                GBytes* bytes = g_bytes_new_static(ui, sizeof ui - 1);
-                gtk_widget_class_set_template(GTK_WIDGET_CLASS(klass), bytes);
-                g_bytes_unref(bytes);
-                gtk_widget_class_bind_template_child_full(GTK_WIDGET_CLASS(klass), "selection", FALSE, 0);
-                G_OBJECT_CLASS(klass)->dispose = [](GObject* obj) {
-                    gtk_widget_dispose_template(GTK_WIDGET(obj), fake_pane_get_type());
-                    G_OBJECT_CLASS(g_type_class_peek(ADW_TYPE_BIN))->dispose(obj);
-                };
-            },
-            sizeof(FakePane), [](GTypeInstance* instance, gpointer) { gtk_widget_init_template(GTK_WIDGET(instance)); },
-            GTypeFlags(0));
-    }
-    return type;
-}
-
 inline GtkSingleSelection* fake_pane_selection(GtkWidget* pane) {
-    return GTK_SINGLE_SELECTION(gtk_widget_get_template_child(pane, fake_pane_get_type(), "selection"));
+    return CORVANE_INTERFACE_PANES_SNIPPET_PANE(pane)->selection;
 }
 
 inline GType fake_workspace_get_type() {
@@ -91,9 +62,9 @@ inline GType fake_workspace_get_type() {
             [](GTypeInstance* instance, gpointer) {
                 auto* self = reinterpret_cast<FakeWorkspace*>(instance);
                 self->snippets = g_list_store_new(CORVANE_INTERFACE_INTELLI_SENSE_TYPE_CODE_UNIT);
-                self->pane = GTK_WIDGET(g_object_new(fake_pane_get_type(), nullptr));
-                gtk_single_selection_set_model(fake_pane_selection(self->pane), G_LIST_MODEL(self->snippets));
-                gtk_single_selection_set_selected(fake_pane_selection(self->pane), GTK_INVALID_LIST_POSITION);
+                self->pane = corvane_interface_panes_snippet_pane_new();
+                corvane_interface_panes_snippet_pane_initialize(CORVANE_INTERFACE_PANES_SNIPPET_PANE(self->pane),
+                                                                G_LIST_MODEL(self->snippets));
                 adw_bin_set_child(ADW_BIN(self), self->pane);
             },
             GTypeFlags(0));

@@ -93,9 +93,9 @@ TEST_F(SnippetActions, AppendWritesANewSnippetIntoTheListOnOkOnly) {
 }
 
 TEST_F(SnippetActions, UpdateEditsTheSelectedSnippetInPlace) {
-    for (const char* t : {"one", "two", "three"}) add_snippet(workspace_of(bench), t);
     activate("update");
-    EXPECT_TRUE(dialogs().empty()) << "nothing selected";
+    EXPECT_TRUE(dialogs().empty()) << "nothing to select";
+    for (const char* t : {"one", "two", "three"}) add_snippet(workspace_of(bench), t);
     select(1);
     activate("update");
     Dialog* d = the_dialog();
@@ -108,9 +108,9 @@ TEST_F(SnippetActions, UpdateEditsTheSelectedSnippetInPlace) {
 }
 
 TEST_F(SnippetActions, DeleteAsksFirstThenRemovesTheSelectedSnippet) {
-    for (const char* t : {"one", "two", "three"}) add_snippet(workspace_of(bench), t);
     activate("delete");
     EXPECT_TRUE(visible_windows(ADW_TYPE_MESSAGE_DIALOG).empty()) << "nothing selected, nothing asked";
+    for (const char* t : {"one", "two", "three"}) add_snippet(workspace_of(bench), t);
     select(1);
     activate("delete");
     answer("Cancel");

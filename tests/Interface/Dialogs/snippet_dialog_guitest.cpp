@@ -1,4 +1,5 @@
 // The snippet dialog: its fields, the placeholders of the code, OK and Cancel.
+#include "Interface/Widgets/plain_text_view.hpp"
 #include "tests/Interface/snippet_shell.hpp"
 
 using namespace corvane;
@@ -134,7 +135,7 @@ TEST_F(SnippetDialog, OkWritesTheFieldsAndListsANewSnippetOnce) {
     EXPECT_EQ(combo_text(d, "combo_database"), "PostgreSQL") << "a new snippet's database SQL";
     gtk_editable_set_text(GTK_EDITABLE(part(d, "entry_trigger")), "sel_all");
     adw_combo_row_set_selected(part<AdwComboRow>(d, "combo_category"), 2);
-    gtk_text_buffer_set_text(gtk_text_view_get_buffer(part<GtkTextView>(d, "editor_desc")), "  every row \n", -1);
+    corvane_interface_widgets_plain_text_view_set_text(part<CorvaneInterfaceWidgetsPlainTextView>(d, "editor_desc"), "  every row \n");
     corvane_interface_editor_code_view_set_text(code(d), "\n\n  SELECT * FROM t;\n");
     click(d, "button_apply");
     EXPECT_TRUE(dialogs().empty());
