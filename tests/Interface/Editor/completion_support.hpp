@@ -24,28 +24,41 @@ inline GdkDisplay* private_display() {
         GPid pid = 0;
         GdkDisplay* display = nullptr;
         Server() {
-            int fds[2];
-            if (pipe(fds) != 0) return;
-            std::string fd = std::to_string(fds[1]);
-            const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
-            gboolean started = g_spawn_async(nullptr, const_cast<char**>(argv), nullptr,
-                                             GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_LEAVE_DESCRIPTORS_OPEN |
-                                                         G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
-                                             // The server goes with the test, even one that crashed.
-                                             [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGTERM); }, nullptr, &pid, nullptr);
-            close(fds[1]);
-            std::string number;
-            char c;
-            while (started && read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
-            close(fds[0]);
-            if (number.empty()) return;
-            display = gdk_display_open((":" + number).c_str());
+            // Servers that start at the same moment may race for a display number: try again.
+            for (int attempt = 0; attempt < 10 && !display; ++attempt) {
+                if (attempt) g_usleep(g_random_int_range(20000, 120000));
+                start();
+            }
             if (!display) return;
             // What GtkSourceView sets up for the default display at its initialisation.
             GtkCssProvider* css = gtk_css_provider_new();
             gtk_css_provider_load_from_resource(css, "/org/gnome/gtksourceview/css/GtkSourceView.css");
             gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(css), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION - 1);
             g_object_unref(css);
+        }
+        void start() {
+            int fds[2];
+            if (pipe(fds) != 0) return;
+            std::string fd = std::to_string(fds[1]);
+            const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
+            GPid child = 0;
+            gboolean started = g_spawn_async(nullptr, const_cast<char**>(argv), nullptr,
+                                             GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_LEAVE_DESCRIPTORS_OPEN |
+                                                         G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+                                             // The server goes with the test, even one that crashed.
+                                             [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGTERM); }, nullptr, &child, nullptr);
+            close(fds[1]);
+            std::string number;
+            char c;
+            while (started && read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+            close(fds[0]);
+            if (!number.empty()) display = gdk_display_open((":" + number).c_str());
+            if (display) {
+                pid = child;
+            } else if (child) {
+                kill(child, SIGTERM);
+                g_spawn_close_pid(child);
+            }
         }
         ~Server() {
             if (display) gdk_display_close(display);

@@ -155,6 +155,23 @@ protected:
         auto v = offered(provider);
         return {v.begin(), v.end()};
     }
+    // Waits for the rows a provider offers (they arrive through the main loop) to be `expected`.
+    template <typename Rows> ::testing::AssertionResult offers(GType type, const Rows& expected) const {
+        Rows got;
+        if (spin_until([&] {
+                auto v = offered(provider_of(type));
+                got = Rows(v.begin(), v.end());
+                return got == expected;
+            }))
+            return ::testing::AssertionSuccess();
+        std::string seen;
+        for (const auto& n : got) seen += n + " ";
+        return ::testing::AssertionFailure() << "offered: " << seen;
+    }
+    ::testing::AssertionResult tip_shown() const {
+        return spin_until([&] { return call_tip_shown(); }, 3000) ? ::testing::AssertionSuccess()
+                                                                   : ::testing::AssertionFailure() << "no call tip";
+    }
     // Accepts the offered row named `name`.
     void accept(GtkSourceCompletionProvider* provider, const std::string& name) const {
         GListModel* model = offered_by(provider);
@@ -220,14 +237,17 @@ protected:
 };
 
 const std::string kMark = "<span foreground=\"red\" underline=\"single\">";
+using Names = std::set<std::string>;
+using Ordered = std::vector<std::string>;
+const GType kDatabase = CORVANE_INTERFACE_EDITOR_TYPE_DATABASE_PROVIDER;
+const GType kSnippetRows = CORVANE_INTERFACE_EDITOR_TYPE_SNIPPET_PROVIDER;
 
 }  // namespace
 
 TEST_F(Completion, ATablePrefixOffersTheMatchingTablesAndAcceptingOneCompletesIt) {
     type("SELECT * FROM ord");
     EXPECT_EQ(whole_text(), "SELECT * FROM ord") << "every character went in once";
-    ASSERT_TRUE(database());
-    EXPECT_EQ(offered_set(database()), (std::set<std::string>{"orders", "order_items", "ordinals", "ORDER"}));
+    ASSERT_TRUE(offers(kDatabase, Names{"orders", "order_items", "ordinals", "ORDER"}));
     EXPECT_EQ(cell_text(database(), "orders", GTK_SOURCE_COMPLETION_COLUMN_BEFORE), "public");
     EXPECT_EQ(cell_text(database(), "orders", GTK_SOURCE_COMPLETION_COLUMN_AFTER), "TABLE") << "markup, not its tags";
     EXPECT_EQ(cell_text(database(), "ordinals", GTK_SOURCE_COMPLETION_COLUMN_AFTER), "VIEW");
@@ -239,17 +259,16 @@ TEST_F(Completion, ATablePrefixOffersTheMatchingTablesAndAcceptingOneCompletesIt
 
 TEST_F(Completion, ATableNameAndAFullStopOfferItsColumns) {
     type("SELECT orders.");
-    ASSERT_TRUE(database());
-    EXPECT_EQ(offered_set(database()), (std::set<std::string>{"id", "customer_id", "cu_note"}));
+    ASSERT_TRUE(offers(kDatabase, Names{"id", "customer_id", "cu_note"}));
     EXPECT_EQ(cell_text(database(), "cu_note", GTK_SOURCE_COMPLETION_COLUMN_BEFORE), "orders");
     EXPECT_EQ(cell_text(database(), "cu_note", GTK_SOURCE_COMPLETION_COLUMN_AFTER), "text");
     type("cu");
-    EXPECT_EQ(offered_set(database()), (std::set<std::string>{"customer_id", "cu_note"}));
+    ASSERT_TRUE(offers(kDatabase, Names{"customer_id", "cu_note"}));
     accept(database(), "customer_id");
     EXPECT_EQ(whole_text(), "SELECT orders.customer_id");
     // With a schema before the table, only the table's own columns are offered.
     type(", public.customers.");
-    EXPECT_EQ(offered_set(database()), (std::set<std::string>{"name"}));
+    EXPECT_TRUE(offers(kDatabase, Names{"name"}));
 }
 
 TEST_F(Completion, ALongerWordIsLookedUpAgainWhenTheFirstLookupWasCut) {
@@ -260,17 +279,16 @@ TEST_F(Completion, ALongerWordIsLookedUpAgainWhenTheFirstLookupWasCut) {
     }
     add(CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_KEYWORD, "SQL", "", "cu_target");
     type("SELECT c");
+    ASSERT_TRUE(spin_until([&] { return offered(database()).size() == 168u; }));
     auto first = offered(database());
-    EXPECT_EQ(first.size(), 168u);
     EXPECT_EQ(std::count(first.begin(), first.end(), "cu_target"), 0);
     type("u");
-    EXPECT_EQ(offered_set(database()), (std::set<std::string>{"cu_note", "customer_id", "customers", "cu_target"}));
+    EXPECT_TRUE(offers(kDatabase, Names{"cu_note", "customer_id", "customers", "cu_target"}));
 }
 
 TEST_F(Completion, ASnippetExpandsWithItsPlaceholdersAsTabStops) {
     type("SELECT 1;\nsel");
-    ASSERT_TRUE(snippet_provider());
-    EXPECT_EQ(offered(snippet_provider()), (std::vector<std::string>{"selall", "sel_lines"}));
+    ASSERT_TRUE(offers(kSnippetRows, Ordered{"selall", "sel_lines"}));
     EXPECT_EQ(cell_text(snippet_provider(), "selall", GTK_SOURCE_COMPLETION_COLUMN_COMMENT), "All <rows>");
     accept(snippet_provider(), "selall");
     EXPECT_EQ(whole_text(), "SELECT 1;\nSELECT * FROM table1\nWHERE cond1;");
@@ -284,8 +302,7 @@ TEST_F(Completion, ASnippetExpandsWithItsPlaceholdersAsTabStops) {
 
 TEST_F(Completion, ASnippetWithoutPlaceholdersGoesInWholeAsOneUndoStep) {
     type("x.sel_");
-    ASSERT_TRUE(snippet_provider());
-    EXPECT_EQ(offered(snippet_provider()), (std::vector<std::string>{"sel_lines"}));
+    ASSERT_TRUE(offers(kSnippetRows, Ordered{"sel_lines"}));
     accept(snippet_provider(), "sel_lines");
     EXPECT_EQ(whole_text(), "x.SELECT a,\n       b\nFROM t;");
     gtk_text_buffer_undo(buffer());
@@ -294,16 +311,16 @@ TEST_F(Completion, ASnippetWithoutPlaceholdersGoesInWholeAsOneUndoStep) {
 
 TEST_F(Completion, ChangesToTheSnippetListCountFromTheNextPopulation) {
     type("up");
-    EXPECT_EQ(offered(snippet_provider()), (std::vector<std::string>{"upd"}));
+    ASSERT_TRUE(offers(kSnippetRows, Ordered{"upd"}));
     g_list_store_remove(G_LIST_STORE(snippets.get()), 2);
     type(" up");
-    EXPECT_TRUE(offered(snippet_provider()).empty());
+    EXPECT_TRUE(offers(kSnippetRows, Ordered{}));
 }
 
 TEST_F(Completion, TheCallTipMarksTheArgumentBeingTyped) {
     type("SELECT f");
     type("(", SHIFT);
-    ASSERT_TRUE(call_tip_shown());
+    ASSERT_TRUE(tip_shown());
     EXPECT_EQ(call_tip_markup(), "int4 f(" + kMark + "a</span>,  b,  c)");
     EXPECT_TRUE(gtk_widget_has_focus(editor())) << "typing goes on in the editor";
     type("x,");
@@ -316,14 +333,14 @@ TEST_F(Completion, TheCallTipMarksTheArgumentBeingTyped) {
 
     type(" public.area");
     type("(", SHIFT);
-    ASSERT_TRUE(call_tip_shown());
+    ASSERT_TRUE(tip_shown());
     EXPECT_EQ(call_tip_markup(), "float8 area(" + kMark + "box</span>)");
     EXPECT_FALSE(key(GDK_KEY_Escape)) << "Escape goes on to the view";
     EXPECT_FALSE(call_tip_shown());
 
     type(" f");
     type("(", SHIFT);
-    ASSERT_TRUE(call_tip_shown());
+    ASSERT_TRUE(tip_shown());
     GtkWidget* other = gtk_entry_new();
     gtk_window_set_child(window, nullptr);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -337,7 +354,7 @@ TEST_F(Completion, TheCallTipMarksTheArgumentBeingTyped) {
     spin_for(20);
     type(" f");
     type("(", SHIFT);
-    ASSERT_TRUE(call_tip_shown());
+    ASSERT_TRUE(tip_shown());
     gtk_widget_grab_focus(other);
     spin_for(40);
     EXPECT_FALSE(call_tip_shown()) << "hidden when the editor loses the focus";
@@ -395,8 +412,8 @@ TEST_F(Completion, ControlShiftSpaceAsksForCompletionControlSpaceIsNotHandledHer
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(whole_text(), "SELECT ");
     // Right after a space the word is empty: no members, the first snippets.
+    EXPECT_TRUE(offers(kSnippetRows, Ordered{"selall", "sel_lines", "upd"}));
     EXPECT_TRUE(offered(database()).empty());
-    EXPECT_EQ(offered(snippet_provider()), (std::vector<std::string>{"selall", "sel_lines", "upd"}));
     EXPECT_FALSE(key(GDK_KEY_space, CTRL));
 }
 
@@ -405,6 +422,7 @@ TEST_F(Completion, SettingsAppliedAgainKeepOneRegistrationAndSwitchingOffRemoves
     corvane_interface_editor_code_view_initialize(view, setting.get());
     type("SELECT ord");
     EXPECT_EQ(whole_text(), "SELECT ord");
+    ASSERT_TRUE(spin_until([&] { return context() != nullptr; }));
     auto providers = adopt(gtk_source_completion_context_list_providers(context()));
     int ours = 0;
     for (guint i = 0; i < g_list_model_get_n_items(providers.get()); ++i) {
@@ -412,7 +430,7 @@ TEST_F(Completion, SettingsAppliedAgainKeepOneRegistrationAndSwitchingOffRemoves
         ours += CORVANE_INTERFACE_EDITOR_IS_DATABASE_PROVIDER(p.get()) || CORVANE_INTERFACE_EDITOR_IS_SNIPPET_PROVIDER(p.get());
     }
     EXPECT_EQ(ours, 2);
-    EXPECT_EQ(offered(database()).size(), 4u);
+    EXPECT_TRUE(spin_until([&] { return offered(database()).size() == 4u; }));
 
     corvane_brennic_contracts_setting_editor_setting_set_autocompletion(setting.get(), FALSE);
     g_signal_emit_by_name(setting.get(), "changed");
@@ -422,8 +440,7 @@ TEST_F(Completion, SettingsAppliedAgainKeepOneRegistrationAndSwitchingOffRemoves
     EXPECT_FALSE(call_tip_shown());
     EXPECT_FALSE(key(GDK_KEY_space, GdkModifierType(SHIFT | CTRL)));
     type("x");
-    EXPECT_FALSE(database());
-    EXPECT_FALSE(snippet_provider());
+    EXPECT_TRUE(spin_until([&] { return context() && !database() && !snippet_provider(); }));
     EXPECT_EQ(whole_text(), "SELECT f(x");
 }
 
