@@ -94,6 +94,17 @@ void register_host(const char* uuid, GObject* host) {
         corvane_interface_intelli_sense_data_host_manager_get_singleton(), uuid, CORVANE_INTERFACE_INTELLI_SENSE_DATA_HOST(host));
 }
 
+// The host registered under `uuid` (a new reference), emptied and pointed at `database`; none when
+// there is none.
+Ref<GObject> registered_host(const char* uuid, const char* database) {
+    auto host = corvane::adopt(corvane_interface_intelli_sense_data_host_manager_get_datahost(
+        corvane_interface_intelli_sense_data_host_manager_get_singleton(), uuid));
+    if (!host) return {};
+    corvane_interface_intelli_sense_data_host_clear(host.get());
+    corvane_interface_intelli_sense_data_host_set_database_default(host.get(), corvane::str_or(database));
+    return corvane::adopt(G_OBJECT(host.release()));
+}
+
 // Saves and drops the snippet collection and the metadata host registered under `uuid`.
 void drop(const char* uuid) {
     auto* manager = corvane_interface_intelli_sense_data_host_manager_get_singleton();
@@ -171,11 +182,17 @@ void stop_collector(Collector& c) {
 }
 
 // Registers the host and arms the timer that starts the collection (the caller holds the lock).
-void schedule_collection(Manager* self, Connection* connection) {
+// With `reuse`, the host already registered for the connection is emptied and filled again for the
+// database the connection now sees, so that whoever holds it (an editor's completion) stays current.
+void schedule_collection(Manager* self, Connection* connection, bool reuse = false) {
     Server* server = corvane_brennic_contracts_database_iconnection_get_server(connection);
     std::string uuid = uuid_of(connection);
-    Ref<GObject> host = metadata::new_host(server ? corvane_providers_contracts_server_get_initial(server) : "");
-    if (host) metadata::register_host(uuid.c_str(), host.get());
+    const char* database = server ? corvane_providers_contracts_server_get_initial(server) : "";
+    Ref<GObject> host = reuse ? metadata::registered_host(uuid.c_str(), database) : Ref<GObject>();
+    if (!host) {
+        host = metadata::new_host(database);
+        if (host) metadata::register_host(uuid.c_str(), host.get());
+    }
     auto cancel = corvane::adopt(g_cancellable_new());
     Collector& c = priv(self)->collectors[uuid];
     c.cancel = cancel;
@@ -428,7 +445,7 @@ void rearm_metadata(Manager* self, SwitchState* state) {
     std::lock_guard guard(p->lock);
     std::string uuid = uuid_of(state->connection.get());
     if (!p->connections.count(uuid)) return;  // closed meanwhile
-    schedule_collection(self, state->connection.get());
+    schedule_collection(self, state->connection.get(), true);
 }
 
 void switch_restored(GObject* source, GAsyncResult* result, gpointer data) {

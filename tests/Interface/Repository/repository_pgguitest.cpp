@@ -373,6 +373,9 @@ TEST_F(TwoDatabases, SelectingAnotherDatabaseSwitchesInPlaceAndKeepsCompletion) 
     std::string uuid = corvane_providers_contracts_server_get_uuid(corvane_brennic_contracts_database_iconnection_get_server(conn.get()));
     auto* hosts = corvane_interface_intelli_sense_data_host_manager_get_singleton();
     ASSERT_TRUE(spin_until([&] { return business::collector_finished(uuid.c_str()); }, 20000));
+    // What an open editor's completion holds.
+    auto held = adopt(corvane_interface_intelli_sense_data_host_manager_get_datahost(hosts, uuid.c_str()));
+    ASSERT_TRUE(held);
 
     select(other.name());
     // The tree is built again around the other database, down to its first table.
@@ -387,6 +390,7 @@ TEST_F(TwoDatabases, SelectingAnotherDatabaseSwitchesInPlaceAndKeepsCompletion) 
     // Completion now knows the other database's objects, and no longer the first one's.
     auto host = adopt(corvane_interface_intelli_sense_data_host_manager_get_datahost(hosts, uuid.c_str()));
     ASSERT_TRUE(host);
+    EXPECT_EQ(host.get(), held.get());
     EXPECT_EQ(corvane_interface_intelli_sense_data_host_get_database_default(host.get()), other.name());
     ASSERT_TRUE(spin_until([&] { return business::collector_finished(uuid.c_str()); }, 20000));
     auto tables = member_list();
