@@ -16,6 +16,7 @@
 #include "Interface/DataGrid/data_grid_view.hpp"
 #include "Interface/DataGrid/grid_services.hpp"
 #include "Interface/DataGrid/sort_model.hpp"
+#include "Interface/Dialogs/goto_cell_dialog.hpp"
 #include "Interface/kapplication.hpp"
 #include "Providers/Contracts/value_string.hpp"
 
@@ -280,7 +281,8 @@ bool run_data_grid_action(const char* name, View* grid, const char* schema, cons
     else if (n == "select_all") gtk_selection_model_select_all(whole_selection(grid));
     else if (n == "select_inverse") select_inverse(grid);
     else if (n == "goto_cell") {
-        // The go-to-cell window belongs to the shared dialogs.
+        auto* dialog = corvane_interface_dialogs_goto_cell_dialog_new(store, _("Go to cell"));
+        gtk_window_present(GTK_WINDOW(dialog));
     }
     else if (n == "copy_encrypt" || n == "copy_decrypt" || n == "value_encrypt" || n == "value_decrypt" ||
              n == "value_function" || n == "value_geolocation") {

@@ -12,6 +12,11 @@ void corvane_interface_compat_css_provider_load_from_string(GtkCssProvider* prov
 // (replacing the selection) and focusing it.
 void corvane_interface_compat_column_view_scroll_to(GtkColumnView* view, guint position, gboolean select,
                                                     gboolean focus);
+// The same, also bringing `column` (one of the view's visible columns; NULL: none) into view
+// horizontally.
+void corvane_interface_compat_column_view_scroll_to_column(GtkColumnView* view, guint position,
+                                                           GtkColumnViewColumn* column, gboolean select,
+                                                           gboolean focus);
 // gtk_calendar_set_year / _set_month / _set_day (4.14). `month` counts from 0 like the calendar's
 // own property; a day past the end of the new month is clamped to its last day.
 void corvane_interface_compat_calendar_set_year(GtkCalendar* calendar, gint year);

@@ -1,8 +1,12 @@
 #include "Interface/DataGrid/data_grid_style.hpp"
 
+#include <algorithm>
+#include <string_view>
+
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Compat/gtk_shims.hpp"
+#include "Interface/Helpers/color_helper.hpp"
 
 using namespace corvane;
 
@@ -32,6 +36,26 @@ GRegex* font_expression() {
                                              GRegexCompileFlags(G_REGEX_CASELESS | G_REGEX_MULTILINE),
                                              GRegexMatchFlags(0), nullptr);
     return regex;
+}
+
+// Colour text "#rrggbbaa" carries its alpha as a percentage, which CSS would read as a fraction of
+// 255, so it enters the sheet as rgba(). Every other colour the settings hold ("#rrggbb", rgb(),
+// rgba(), hsl(), names) is CSS already and stays as it is.
+std::string css_color(const gchar* value) {
+    std::string text = str_or(value);
+    CString stripped(g_strstrip(g_strdup(text.c_str())));
+    std::string_view colour(stripped.get());
+    bool alpha_text = colour.size() == 9 && colour.front() == '#' &&
+                      std::all_of(colour.begin() + 1, colour.end(), [](char c) { return g_ascii_isxdigit(c); });
+    if (!alpha_text) return text;
+    GdkRGBA rgba;
+    corvane_interface_helpers_color_helper_rgba_from_color_text(stripped.get(), &rgba);
+    char alpha[G_ASCII_DTOSTR_BUF_SIZE];
+    g_ascii_formatd(alpha, sizeof alpha, "%.3g", rgba.alpha);
+    CString css(g_strdup_printf("rgba(%d,%d,%d,%s)", corvane_interface_helpers_color_helper_double_to_rgba(rgba.red),
+                                corvane_interface_helpers_color_helper_double_to_rgba(rgba.green),
+                                corvane_interface_helpers_color_helper_double_to_rgba(rgba.blue), alpha));
+    return css.get();
 }
 
 void remove_provider(Self* self) {
@@ -81,11 +105,11 @@ std::string data_grid_style_sheet(Group* g) {
         out += text.get();
     };
     block("\r\n.datagrid-current {\r\n  background-color: %s;\r\n}\r\n",
-          corvane_brennic_contracts_setting_data_grid_setting_get_color_current(g));
+          css_color(corvane_brennic_contracts_setting_data_grid_setting_get_color_current(g)).c_str());
     const char* background = "\r\n.datagrid-%s {\r\n  background-color: %s;\r\n}\r\n";
-    block(background, "light", corvane_brennic_contracts_setting_data_grid_setting_get_color_bg_light(g));
-    block(background, "dark", corvane_brennic_contracts_setting_data_grid_setting_get_color_bg_dark(g));
-    block(background, "dirty", corvane_brennic_contracts_setting_data_grid_setting_get_color_bg_dirty(g));
+    block(background, "light", css_color(corvane_brennic_contracts_setting_data_grid_setting_get_color_bg_light(g)).c_str());
+    block(background, "dark", css_color(corvane_brennic_contracts_setting_data_grid_setting_get_color_bg_dark(g)).c_str());
+    block(background, "dirty", css_color(corvane_brennic_contracts_setting_data_grid_setting_get_color_bg_dirty(g)).c_str());
     const char* kind = "\r\n.datagrid-%s {\r\n  color: %s;\r\n  font-family: %s;\r\n  font-size: %spt;\r\n  font-weight: %s;\r\n}\r\n";
     const std::pair<const char*, const gchar* (*)(Group*)> kinds[] = {
         {"binary", corvane_brennic_contracts_setting_data_grid_setting_get_color_binary},
@@ -98,7 +122,8 @@ std::string data_grid_style_sheet(Group* g) {
         {"dbnull", corvane_brennic_contracts_setting_data_grid_setting_get_color_dbnull},
         {"others", corvane_brennic_contracts_setting_data_grid_setting_get_color_others},
     };
-    for (const auto& [name, color] : kinds) block(kind, name, color(g), family.c_str(), size.c_str(), "normal");
+    for (const auto& [name, color] : kinds)
+        block(kind, name, css_color(color(g)).c_str(), family.c_str(), size.c_str(), "normal");
     return out;
 }
 

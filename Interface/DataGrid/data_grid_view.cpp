@@ -3,6 +3,7 @@
 #include <adwaita.h>
 #include <glib/gi18n-lib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "Common/log.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Compat/gtk_shims.hpp"
 #include "Interface/DataGrid/grid_cell.hpp"
 #include "Interface/DataGrid/grid_cells.hpp"
 #include "Interface/DataGrid/grid_services.hpp"
@@ -680,6 +682,39 @@ void corvane_interface_data_grid_data_grid_view_update_cell_value(Self* self, co
     }
     // Shows the new value in the cell.
     corvane_interface_data_grid_istorable_update_direct(storable, row.get());
+}
+
+gboolean corvane_interface_data_grid_data_grid_view_goto_cell(Self* self, guint row, gint column) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self), FALSE);
+    if (disposed(self) || !priv(self)->model) return FALSE;
+    // Every row of a list still being shown step by step can be gone to.
+    corvane_interface_data_grid_sort_model_show_all(self->collator);
+    guint rows = g_list_model_get_n_items(G_LIST_MODEL(self->selector));
+    if (rows == 0) return FALSE;
+    row = std::min(row, rows - 1);
+
+    GListModel* columns = gtk_column_view_get_columns(self->view_table);
+    guint count = g_list_model_get_n_items(columns);
+    Ref<GtkColumnViewColumn> target;
+    gint model_column = -1;
+    auto index_of = [](GtkColumnViewColumn* c) {
+        GtkListItemFactory* factory = gtk_column_view_column_get_factory(c);
+        return factory ? GPOINTER_TO_INT(g_object_get_data(G_OBJECT(factory), kIndex)) : -1;
+    };
+    for (guint i = 0; i < count; ++i) {
+        auto c = adopt(static_cast<GtkColumnViewColumn*>(g_list_model_get_item(columns, i)));
+        bool chosen = column < 0 ? index_of(c.get()) == priv(self)->current_column : i == std::min(guint(column), count - 1);
+        if (chosen || (column < 0 && i == 0)) {
+            target = c;
+            model_column = index_of(c.get());
+        }
+        if (chosen) break;
+    }
+
+    auto item = adopt(static_cast<Row*>(g_list_model_get_item(G_LIST_MODEL(self->selector), row)));
+    set_current_cell(self, model_column >= 0 ? item.get() : nullptr, model_column);
+    corvane_interface_compat_column_view_scroll_to_column(self->view_table, row, target.get(), TRUE, TRUE);
+    return TRUE;
 }
 
 void corvane_interface_data_grid_data_grid_view_rows_new_and_paste(Self* self, GAsyncReadyCallback callback,

@@ -59,6 +59,13 @@ CorvaneProvidersContractsValueObject* corvane_interface_data_grid_data_grid_view
 void corvane_interface_data_grid_data_grid_view_update_cell_value(CorvaneInterfaceDataGridDataGridView* self,
                                                                   const gchar* new_value);
 
+// Goes to a cell: `row` is a position as shown (after a column sort), `column` a position among the
+// columns as shown (negative: the current cell's column, else the first). Positions past the end
+// mean the last row or column. That row alone becomes selected and scrolls into view with the column,
+// the grid takes the focus, and the cell becomes the current cell. FALSE when no row is shown.
+gboolean corvane_interface_data_grid_data_grid_view_goto_cell(CorvaneInterfaceDataGridDataGridView* self, guint row,
+                                                              gint column);
+
 // Pastes tab-separated lines from the clipboard into the selected rows, then into new rows. Several
 // lines switch live mode to cache mode first. The finish gives the row written last (a new
 // reference), or NULL when nothing was pasted.

@@ -6,6 +6,10 @@
 #include <string_view>
 
 #include "Common/ref.hpp"
+#include "Interface/Contracts/itext_editable.hpp"
+#include "Interface/Widgets/date_time_picker.hpp"
+#include "Interface/Widgets/entry_button_box.hpp"
+#include "Interface/Widgets/plain_text_view.hpp"
 
 struct _CorvaneInterfaceHelpersFormHelper {
     GObject parent_instance;
@@ -33,6 +37,37 @@ bool matches(const char* text, const char* value, bool contains) {
 }
 
 }  // namespace
+
+GtkWidget* corvane_interface_helpers_form_helper_build_entry_button_editor(void) {
+    auto* box = corvane_interface_widgets_entry_button_box_new(nullptr);
+    corvane_interface_contracts_itext_editable_set_editable(CORVANE_INTERFACE_CONTRACTS_ITEXT_EDITABLE(box), TRUE);
+    return lay_out(GTK_WIDGET(box), 400, false, GTK_ALIGN_START);
+}
+
+GtkWidget* corvane_interface_helpers_form_helper_build_multi_line_editor(void) {
+    GtkWidget* view = corvane_interface_widgets_plain_text_view_new();
+    gtk_widget_set_size_request(view, -1, 90);
+    return lay_out(view, -1, true, GTK_ALIGN_FILL);
+}
+
+namespace {
+GtkWidget* picker(CorvaneInterfaceWidgetsDateTimePickerMode mode) {
+    return lay_out(GTK_WIDGET(corvane_interface_widgets_date_time_picker_new(mode)), -1, false, GTK_ALIGN_START);
+}
+}  // namespace
+
+GtkWidget* corvane_interface_helpers_form_helper_build_time_widget(void) {
+    return picker(CORVANE_INTERFACE_WIDGETS_DATE_TIME_PICKER_MODE_TIME);
+}
+GtkWidget* corvane_interface_helpers_form_helper_build_date_widget(void) {
+    return picker(CORVANE_INTERFACE_WIDGETS_DATE_TIME_PICKER_MODE_DATE);
+}
+GtkWidget* corvane_interface_helpers_form_helper_build_datetime_widget(void) {
+    return picker(CORVANE_INTERFACE_WIDGETS_DATE_TIME_PICKER_MODE_DATETIME);
+}
+GtkWidget* corvane_interface_helpers_form_helper_build_timestamp_widget(void) {
+    return picker(CORVANE_INTERFACE_WIDGETS_DATE_TIME_PICKER_MODE_DATETIME);
+}
 
 GtkWidget* corvane_interface_helpers_form_helper_build_single_line_editor(void) {
     GtkWidget* entry = gtk_entry_new();

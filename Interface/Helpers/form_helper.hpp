@@ -11,7 +11,13 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceHelpersFormHelper, corvane_interface_helper
 // Editor widgets of the record forms, one per kind of value, all laid out alike (a new widget
 // owned by the caller), the spin-button ranges per column type name and searches in models.
 
+GtkWidget* corvane_interface_helpers_form_helper_build_entry_button_editor(void);
 GtkWidget* corvane_interface_helpers_form_helper_build_single_line_editor(void);
+GtkWidget* corvane_interface_helpers_form_helper_build_multi_line_editor(void);
+GtkWidget* corvane_interface_helpers_form_helper_build_time_widget(void);
+GtkWidget* corvane_interface_helpers_form_helper_build_date_widget(void);
+GtkWidget* corvane_interface_helpers_form_helper_build_datetime_widget(void);
+GtkWidget* corvane_interface_helpers_form_helper_build_timestamp_widget(void);
 GtkWidget* corvane_interface_helpers_form_helper_build_boolean_widget(void);
 // A combo box over `model`: `id_column` is its id column, `text_column` the text it shows (in its
 // entry when `has_entry`).

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct _CorvaneBrennicSupportsDatabasePostgreSQLBuilder {
@@ -68,11 +69,32 @@ std::string deferrable_clause(const std::string& value) {
     return v.empty() || v == "NOT DEFERRABLE" ? "" : " " + v;
 }
 
+// Whether `t` is exactly one quoted identifier, or two joined by a dot ("schema"."name").
+bool is_quoted_reference(std::string_view t) {
+    size_t i = 0;
+    for (int parts = 1; parts <= 2; parts++) {
+        if (i >= t.size() || t[i] != '"') return false;
+        size_t j = i + 1;
+        for (;; j++) {
+            if (j >= t.size()) return false;
+            if (t[j] != '"') continue;
+            if (j + 1 < t.size() && t[j + 1] == '"') { j++; continue; }
+            break;
+        }
+        if (j == i + 1) return false;  // "" names nothing
+        i = j + 1;
+        if (i == t.size()) return true;
+        if (t[i] != '.') return false;
+        i++;
+    }
+    return false;
+}
+
 // A collation as the catalogue or the designer gives it: a bare name, or an already quoted,
-// possibly qualified one.
+// possibly qualified one. Anything else is quoted as one name, so it can never add SQL of its own.
 std::string collation_ref(const std::string& c) {
     std::string t = trimmed(c);
-    return !t.empty() && t[0] == '"' ? t : sql::quote_ident(t);
+    return is_quoted_reference(t) ? t : sql::quote_ident(t);
 }
 
 // The type text of a column: its raw type, completed with length, scale and dimensions when the

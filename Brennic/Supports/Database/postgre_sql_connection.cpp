@@ -1,5 +1,6 @@
 #include "Brennic/Supports/Database/postgre_sql_connection.hpp"
 #include "Brennic/Helpers/password_helper.hpp"
+#include "Brennic/Helpers/secret_helper.hpp"
 #include "Brennic/Helpers/sql_splitter.hpp"
 #include "Brennic/Supports/Database/postgre_sql_adapter.hpp"
 #include "Brennic/Supports/Database/postgre_sql_builder.hpp"
@@ -23,7 +24,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -58,6 +61,20 @@ struct Core {
     Ref<CorvaneProvidersContractsIProvider> provider;
     std::atomic<int> status{CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_INITIAL};
     std::string version;  // guarded by mutex
+    // The profile's passwords in the clear, registered with the secret helper so that no log or
+    // message shows them while this connection can use them; touched by the worker only.
+    std::vector<std::string> secrets;
+
+    ~Core() { forget_secrets(); }
+    void forget_secrets() {
+        for (const auto& secret : secrets) corvane_brennic_helpers_secret_helper_unprotect(secret.c_str());
+        secrets.clear();
+    }
+    void keep_secret(const char* secret) {
+        if (!secret || !*secret) return;
+        corvane_brennic_helpers_secret_helper_protect(secret);
+        secrets.emplace_back(secret);
+    }
 
     void start() {
         // Called with the mutex held.
@@ -230,6 +247,10 @@ bool do_open(Core& core, CorvaneProvidersContractsServer* server, GError** error
         core.status = CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_FAILED;
         return false;
     }
+    core.forget_secrets();
+    core.keep_secret(corvane_providers_contracts_server_get_password(copy.get()));
+    core.keep_secret(corvane_providers_contracts_server_get_ssh_password(copy.get()));
+    core.keep_secret(corvane_providers_contracts_server_get_ssl_password(copy.get()));
     if (!core.provider)
         core.provider = corvane::adopt(CORVANE_PROVIDERS_CONTRACTS_IPROVIDER(corvane_providers_supports_postgre_sql_provider_new()));
     GError* failure = nullptr;

@@ -4,7 +4,10 @@
 #include <string>
 
 #include "Interface/Actions/data_grid_actions.hpp"
+#include "Interface/DataGrid/sort_model.hpp"
+#include "Interface/Dialogs/goto_cell_dialog.hpp"
 #include "tests/Interface/DataGrid/grid_test_support.hpp"
+#include "tests/Interface/widget_probe.hpp"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -35,10 +38,34 @@ std::string clipboard(GdkClipboard* board) {
 std::set<guint> selected(View* view) {
     std::set<guint> out;
     GtkBitset* set = gtk_selection_model_get_selection(GTK_SELECTION_MODEL(selection_of(view)));
-    for (guint i = 0; i < 10; ++i)
-        if (gtk_bitset_contains(set, i)) out.insert(i);
+    GtkBitsetIter iter;
+    guint position;
+    for (bool ok = gtk_bitset_iter_init_first(&iter, set, &position); ok; ok = gtk_bitset_iter_next(&iter, &position))
+        out.insert(position);
     gtk_bitset_unref(set);
     return out;
+}
+
+// Opens the go-to-cell window through the action and answers it with `text`.
+void go_to(View* view, const char* text) {
+    ASSERT_TRUE(qgrid::run_data_grid_action("goto_cell", view, nullptr, nullptr));
+    auto windows = visible_windows(CORVANE_INTERFACE_DIALOGS_TYPE_GOTO_CELL_DIALOG);
+    ASSERT_EQ(windows.size(), 1u);
+    GtkWidget* dialog = GTK_WIDGET(windows.front());
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "Go to cell - Corvane");
+    GtkWidget* entry = find_widget(dialog, [](GtkWidget* w) { return GTK_IS_ENTRY(w); });
+    ASSERT_NE(entry, nullptr);
+    gtk_editable_set_text(GTK_EDITABLE(entry), text);
+    g_signal_emit_by_name(find_button(dialog, "_Ok"), "clicked");
+    EXPECT_TRUE(visible_windows(CORVANE_INTERFACE_DIALOGS_TYPE_GOTO_CELL_DIALOG).empty());
+    spin_for(20);
+}
+
+std::string current_text(View* view) {
+    auto value = adopt(corvane_interface_data_grid_data_grid_view_query_cell_value(view));
+    if (!value) return "<none>";
+    CString text(corvane_providers_contracts_value_object_to_string(value.get()));
+    return str_or(text.get());
 }
 
 }  // namespace
@@ -130,4 +157,88 @@ TEST(DataGridActions, CellValuesAndClipboards) {
     // Transforms leave values that are no text alone.
     qgrid::run_data_grid_action("value_upper", h.view, nullptr, nullptr);
     EXPECT_EQ(text_at(row.get(), 1), "<null>");
+}
+
+TEST(DataGridActions, GotoCellSelectsTheRowAndMakesTheCellCurrent) {
+    Harness h(true, "cache");
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    for (int i = 1; i <= 1000; ++i)
+        rows.push_back({std::to_string(i), "name " + std::to_string(i), "note " + std::to_string(i)});
+    auto model = stored_model({{"id", kInt32}, {"name", kString}, {"note", kString}}, rows);
+    GtkAdjustment* vertical = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(grid_of(h.view)));
+    ASSERT_EQ(gtk_adjustment_get_value(vertical), 0.0);
+
+    // Gone to at once, before the grid has laid out the new model.
+    corvane_interface_data_grid_data_grid_view_load(h.view, model.get());
+    go_to(h.view, " 900:2 ");
+    EXPECT_EQ(selected(h.view), (std::set<guint>{899}));
+    EXPECT_EQ(current_text(h.view), "name 900");
+    EXPECT_TRUE(spin_until([&] { return gtk_adjustment_get_value(vertical) > 0; })) << "row 900 is scrolled to";
+
+    // Without a column the current one stays.
+    go_to(h.view, "3");
+    EXPECT_EQ(selected(h.view), (std::set<guint>{2}));
+    EXPECT_EQ(current_text(h.view), "name 3");
+    // Past the end: the last row and column; 0 counts as 1.
+    go_to(h.view, "5000:99");
+    EXPECT_EQ(selected(h.view), (std::set<guint>{999}));
+    EXPECT_EQ(current_text(h.view), "note 1000");
+    go_to(h.view, "0:0");
+    EXPECT_EQ(selected(h.view), (std::set<guint>{0}));
+    EXPECT_EQ(current_text(h.view), "1");
+    // Text that names no cell closes the window and moves nothing.
+    for (const char* text : {"abc", "2:x", "-4"}) {
+        go_to(h.view, text);
+        EXPECT_EQ(selected(h.view), (std::set<guint>{0})) << text;
+        EXPECT_EQ(current_text(h.view), "1") << text;
+    }
+
+    // Rows count as shown: sorted by id downwards, row 1 is id 1000.
+    h.sort_by(0, GTK_SORT_DESCENDING);
+    auto* sorted = CORVANE_INTERFACE_DATA_GRID_SORT_MODEL(gtk_multi_selection_get_model(selection_of(h.view)));
+    ASSERT_TRUE(spin_until([&] { return !corvane_interface_data_grid_sort_model_get_pending(sorted); }));
+    go_to(h.view, "1:1");
+    EXPECT_EQ(selected(h.view), (std::set<guint>{0}));
+    EXPECT_EQ(current_text(h.view), "1000");
+    // The cell actions then work on that cell.
+    qgrid::run_data_grid_action("copy_directly", h.view, nullptr, nullptr);
+    EXPECT_EQ(clipboard(gtk_widget_get_primary_clipboard(GTK_WIDGET(h.view))), "1000");
+}
+
+TEST(DataGridActions, GotoCellBringsTheColumnIntoView) {
+    Harness h;
+    std::vector<std::string> names;
+    for (int i = 1; i <= 30; ++i) names.push_back("a rather long column " + std::to_string(i));
+    Columns columns;
+    for (const auto& name : names) columns.push_back({name.c_str(), kString});
+    std::vector<std::vector<std::optional<std::string>>> rows(3);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 1; c <= 30; ++c) rows[r].push_back(std::to_string(r + 1) + "." + std::to_string(c));
+    auto model = model_of(columns, rows);
+    h.load(model.get());
+    GtkColumnView* grid = grid_of(h.view);
+    GtkAdjustment* horizontal = gtk_scrollable_get_hadjustment(GTK_SCROLLABLE(grid));
+    // Laid out, the columns are far wider than the window.
+    ASSERT_TRUE(spin_until([&] {
+        double page = gtk_adjustment_get_page_size(horizontal);
+        return page > 0 && gtk_adjustment_get_upper(horizontal) > 2 * page;
+    }));
+
+    // The cell of row 2, column 30 lies within the grid once it has been gone to.
+    auto row = item(G_LIST_MODEL(model.get()), 1);
+    auto shown = [&](gint column) {
+        auto* cell = cell_of(h.view, row.get(), column);
+        graphene_rect_t bounds;
+        if (!cell || !gtk_widget_compute_bounds(GTK_WIDGET(cell), GTK_WIDGET(grid), &bounds)) return false;
+        return bounds.origin.x >= 0 && bounds.origin.x + bounds.size.width <= gtk_widget_get_width(GTK_WIDGET(grid));
+    };
+    EXPECT_FALSE(shown(29));
+    go_to(h.view, "2:30");
+    EXPECT_EQ(selected(h.view), (std::set<guint>{1}));
+    EXPECT_EQ(current_text(h.view), "2.30");
+    EXPECT_GT(gtk_adjustment_get_value(horizontal), 0.0);
+    EXPECT_TRUE(spin_until([&] { return shown(29); }));
+    go_to(h.view, "2:1");
+    EXPECT_EQ(gtk_adjustment_get_value(horizontal), 0.0);
+    EXPECT_TRUE(spin_until([&] { return shown(0); }));
 }

@@ -34,5 +34,14 @@ TEST(DataGridStyle, OneProcessWideSheetFollowsTheFirstSetting) {
     G_GNUC_END_IGNORE_DEPRECATIONS
     EXPECT_FLOAT_EQ(color.red, 1.0f);
     EXPECT_FLOAT_EQ(color.green, 0.0f);
+
+    // Colour text keeps its alpha as a percentage: "32" is half transparent, not a fifth opaque.
+    corvane_brennic_contracts_setting_data_grid_setting_set_color_integer(group, "#0000ff32");
+    g_signal_emit_by_name(first.get(), "changed");
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_style_context_get_color(gtk_widget_get_style_context(label), &color);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    EXPECT_FLOAT_EQ(color.blue, 1.0f);
+    EXPECT_NEAR(color.alpha, 0.5f, 0.001f);
     g_object_unref(label);
 }

@@ -57,3 +57,37 @@ TEST(DataGridStyle, FontNamesThatTheExpressionDoesNotReadWhole) {
         EXPECT_NE(sheet.find(expected), std::string::npos) << c.font << "\n" << sheet;
     }
 }
+
+TEST(DataGridStyle, ColourTextWithAlphaEntersTheSheetAsRgba) {
+    // "#rrggbbaa" holds the alpha as a percentage in hexadecimal; every other form is CSS already.
+    struct Case {
+        const char* setting;
+        const char* css;
+    };
+    const Case cases[] = {
+        {"#00ff0032", "rgba(0,255,0,0.5)"},
+        {"#FF000064", "rgba(255,0,0,1)"},
+        {"#1a2b3c07", "rgba(26,43,60,0.07)"},
+        {"#0000ffff", "rgba(0,0,255,1)"},  // past 100 % is opaque
+        {"#112233", "#112233"},
+        {"#abcd", "#abcd"},
+        {"rgba(1,2,3,0.5)", "rgba(1,2,3,0.5)"},
+        {"rgb(1,2,3)", "rgb(1,2,3)"},
+        {"hsl(120,100%,50%)", "hsl(120,100%,50%)"},
+        {"teal", "teal"},
+    };
+    auto setting = adopt(corvane_brennic_contracts_setting_user_setting_new());
+    auto* group = corvane_brennic_contracts_setting_user_setting_get_datagrid(setting.get());
+    for (const auto& c : cases) {
+        corvane_brennic_contracts_setting_data_grid_setting_set_color_current(group, c.setting);
+        corvane_brennic_contracts_setting_data_grid_setting_set_color_bg_dirty(group, c.setting);
+        corvane_brennic_contracts_setting_data_grid_setting_set_color_dbnull(group, c.setting);
+        ASSERT_STREQ(corvane_brennic_contracts_setting_data_grid_setting_get_color_current(group), c.setting);
+        std::string sheet = quillet::grid::data_grid_style_sheet(group);
+        std::string css = c.css;
+        EXPECT_EQ(sheet.rfind("\r\n.datagrid-current {\r\n  background-color: " + css + ";\r\n}\r\n", 0), 0u)
+            << c.setting << "\n" << sheet;
+        EXPECT_NE(sheet.find(".datagrid-dirty {\r\n  background-color: " + css + ";"), std::string::npos) << c.setting;
+        EXPECT_NE(sheet.find(".datagrid-dbnull {\r\n  color: " + css + ";"), std::string::npos) << c.setting;
+    }
+}

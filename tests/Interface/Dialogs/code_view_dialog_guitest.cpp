@@ -119,3 +119,37 @@ TEST(CodeViewDialog, TextEditableFieldsAndOtherWidgets) {
     EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(label)), "keep");
     g_object_unref(label);
 }
+
+#include "Interface/Dialogs/text_view_dialog.hpp"
+
+TEST(TextViewDialog, EditsEntriesAndTextEditableFields) {
+    GtkWidget* entry = g_object_ref_sink(gtk_entry_new());
+    gtk_editable_set_text(GTK_EDITABLE(entry), "one line");
+    auto* dialog = GTK_WIDGET(corvane_interface_dialogs_text_view_dialog_new(entry, "Edit text in editor"));
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "Edit text in editor");
+    EXPECT_EQ(editor_text(dialog), "one line");
+    set_editor_text(dialog, "first\nsecond");
+    click(dialog, "_Ok");
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry)), "first\nsecond");
+    g_object_unref(entry);
+
+    GtkWidget* field = g_object_ref_sink(GTK_WIDGET(g_object_new(TEST_TYPE_FIELD, nullptr)));
+    g_object_set(field, "text", "kept", nullptr);
+    dialog = GTK_WIDGET(corvane_interface_dialogs_text_view_dialog_new(field, "Edit text in editor"));
+    EXPECT_EQ(editor_text(dialog), "kept");
+    set_editor_text(dialog, "changed");
+    click(dialog, "_Cancel");
+    EXPECT_STREQ(TEST_FIELD(field)->text, "kept");
+    dialog = GTK_WIDGET(corvane_interface_dialogs_text_view_dialog_new(field, "Edit text in editor"));
+    set_editor_text(dialog, "changed");
+    click(dialog, "_Ok");
+    EXPECT_STREQ(TEST_FIELD(field)->text, "changed");
+    g_object_unref(field);
+
+    GtkWidget* label = g_object_ref_sink(gtk_label_new("keep"));
+    dialog = GTK_WIDGET(corvane_interface_dialogs_text_view_dialog_new(label, "Edit text in editor"));
+    EXPECT_EQ(editor_text(dialog), "");
+    click(dialog, "_Ok");
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(label)), "keep");
+    g_object_unref(label);
+}

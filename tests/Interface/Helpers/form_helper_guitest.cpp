@@ -69,6 +69,41 @@ TEST(FormHelper, EditorsShareTheFormLayout) {
     g_object_unref(list);
 }
 
+#include "Interface/Contracts/itext_editable.hpp"
+#include "Interface/Widgets/date_time_picker.hpp"
+#include "Interface/Widgets/entry_button_box.hpp"
+#include "Interface/Widgets/plain_text_view.hpp"
+
+TEST(FormHelper, WidgetsOfTheToolkit) {
+    GtkWidget* box = g_object_ref_sink(corvane_interface_helpers_form_helper_build_entry_button_editor());
+    ASSERT_TRUE(CORVANE_INTERFACE_WIDGETS_IS_ENTRY_BUTTON_BOX(box));
+    EXPECT_TRUE(corvane_interface_contracts_itext_editable_get_editable(CORVANE_INTERFACE_CONTRACTS_ITEXT_EDITABLE(box)));
+    int w = 0, h = 0;
+    gtk_widget_get_size_request(box, &w, &h);
+    EXPECT_EQ(w, 400);
+    EXPECT_EQ(gtk_widget_get_halign(box), GTK_ALIGN_START);
+    g_object_unref(box);
+
+    GtkWidget* text = g_object_ref_sink(corvane_interface_helpers_form_helper_build_multi_line_editor());
+    ASSERT_TRUE(CORVANE_INTERFACE_WIDGETS_IS_PLAIN_TEXT_VIEW(text));
+    gtk_widget_get_size_request(text, &w, &h);
+    EXPECT_EQ(h, 90);
+    EXPECT_TRUE(gtk_widget_get_hexpand(text));
+    EXPECT_EQ(gtk_widget_get_halign(text), GTK_ALIGN_FILL);
+    g_object_unref(text);
+
+    for (auto build : {corvane_interface_helpers_form_helper_build_time_widget,
+                       corvane_interface_helpers_form_helper_build_date_widget,
+                       corvane_interface_helpers_form_helper_build_datetime_widget,
+                       corvane_interface_helpers_form_helper_build_timestamp_widget}) {
+        GtkWidget* picker = g_object_ref_sink(build());
+        EXPECT_TRUE(CORVANE_INTERFACE_WIDGETS_IS_DATE_TIME_PICKER(picker));
+        EXPECT_FALSE(gtk_widget_get_hexpand(picker));
+        EXPECT_EQ(gtk_widget_get_valign(picker), GTK_ALIGN_CENTER);
+        g_object_unref(picker);
+    }
+}
+
 TEST(FormHelper, ComboShowsTheTextColumn) {
     auto store = adopt(gtk_list_store_new(2, G_TYPE_STRING, G_TYPE_STRING));
     GtkTreeIter it;

@@ -127,6 +127,32 @@ TEST(PostgreSQLCatalog, BuiltTableRecreatesAnEqualTable) {
     EXPECT_EQ(target.exec(ixdefs), source.exec(ixdefs));
 }
 
+// A column's collation is kept only as one name, quoted, or a quoted schema and name; any other
+// text becomes one quoted name and never SQL of its own.
+TEST(PostgreSQLCatalog, CollationIsAlwaysOneName) {
+    const struct { const char* given; const char* clause; } cases[] = {
+        {"C", "COLLATE \"C\""},
+        {"\"C\"", "COLLATE \"C\""},
+        {"\"pg_catalog\".\"default\"", "COLLATE \"pg_catalog\".\"default\""},
+        {"\"a\"\"b\"", "COLLATE \"a\"\"b\""},
+        {"\"C\" NOT NULL, x int); DROP TABLE t; --", "COLLATE \"\"\"C\"\" NOT NULL, x int); DROP TABLE t; --\""},
+        {"\"C\"; DROP TABLE t", "COLLATE \"\"\"C\"\"; DROP TABLE t\""},
+        {"\"a\".\"b\".\"c\"", "COLLATE \"\"\"a\"\".\"\"b\"\".\"\"c\"\"\""},
+    };
+    for (const auto& c : cases) {
+        auto table = adopt(corvane_brennic_meta_model_meta_table_new_with_names("db", "public", "t"));
+        auto col = adopt(corvane_brennic_meta_model_meta_column_new_with_type("v", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING, "text"));
+        corvane_brennic_meta_model_meta_column_set_collation(col.get(), c.given);
+        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_table_get_columns(table.get())), col.get());
+        std::string script = take(corvane_brennic_contracts_database_ibuildable_build_table(builder().get(), table.get(), FALSE));
+        EXPECT_EQ(script, std::string("CREATE TABLE \"public\".\"t\" (\n  \"v\" text ") + c.clause + "\n);\n") << c.given;
+        // One statement: the table, or a plain error from the server, never a statement of its own.
+        gint count = 0;
+        g_strfreev(corvane_brennic_helpers_sql_splitter_split(script.c_str(), &count));
+        EXPECT_EQ(count, 1) << script;
+    }
+}
+
 TEST(PostgreSQLCatalog, ViewsSchemasAndDatabases) {
     ScratchDb source, target;
     for (const char* s : kSetup) source.exec(s);

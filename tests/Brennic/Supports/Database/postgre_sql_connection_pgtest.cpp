@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "tests/support/pg_support.hpp"
 #include "tests/support/test_support.hpp"
+#include "Brennic/Helpers/secret_helper.hpp"
 #include "Brennic/Supports/Database/postgre_sql_connection.hpp"
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
@@ -125,6 +126,27 @@ TEST(PostgreSQLConnection, OpensReportsAndClosesOnce) {
     ASSERT_TRUE(corvane_brennic_contracts_database_iconnection_reopen(conn.get(), error.out())) << error->message;
     auto value = adopt(corvane_brennic_contracts_database_iconnection_execute_as_scalar(conn.get(), "SELECT 41 + 1", nullptr, error.out()));
     EXPECT_EQ(text_of(value.get()), "42");
+}
+
+// The profile's passwords are masked in whatever text goes to a log while the connection lives.
+TEST(PostgreSQLConnection, OpenConnectionKeepsItsPasswordsOutOfLogs) {
+    auto redacted = [](const char* text) {
+        CString out(corvane_brennic_helpers_secret_helper_redact(text));
+        return std::string(out.get());
+    };
+    auto conn = adopt(corvane_brennic_supports_database_postgre_sql_connection_new());
+    auto server = profile("postgres");
+    corvane_providers_contracts_server_set_password(server.get(), "Db-Secret-7f3a");
+    corvane_providers_contracts_server_set_ssh_password(server.get(), "Ssh-Secret-7f3a");
+    corvane_providers_contracts_server_set_ssl_password(server.get(), "Ssl-Secret-7f3a");
+    EXPECT_EQ(redacted("SELECT 'Db-Secret-7f3a'"), "SELECT 'Db-Secret-7f3a'");
+    Error error;
+    ASSERT_TRUE(corvane_brennic_contracts_database_iconnection_open(conn.get(), server.get(), nullptr, error.out()))
+        << (error ? error->message : "");
+    EXPECT_EQ(redacted("SELECT 'Db-Secret-7f3a', 'Ssh-Secret-7f3a', 'Ssl-Secret-7f3a'"),
+              "SELECT '********', '********', '********'");
+    conn.reset();
+    EXPECT_EQ(redacted("SELECT 'Db-Secret-7f3a'"), "SELECT 'Db-Secret-7f3a'");
 }
 
 TEST(PostgreSQLConnection, FailedOpenIsStatusThreeWithAnError) {
