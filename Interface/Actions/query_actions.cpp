@@ -8,6 +8,7 @@
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Dialogs/snippet_dialog.hpp"
 #include "Interface/Helpers/main_log.hpp"
 #include "Interface/IntelliSense/code_unit.hpp"
 #include "Interface/kapplication.hpp"
@@ -131,8 +132,12 @@ void snippet_activated(GSimpleAction*, GVariant*, gpointer group) {
     auto* server = connection ? corvane_brennic_contracts_database_iconnection_get_server(connection) : nullptr;
     corvane_interface_intelli_sense_code_unit_set_database(unit.get(),
                                                            server ? corvane_providers_contracts_server_get_provider(server) : "");
-    // The snippet window is not part of this program yet: the record is ready for it.
-    corvane_debug("the snippet window is not available");
+    auto* dialog = corvane_interface_dialogs_snippet_dialog_new();
+    gtk_window_set_title(GTK_WINDOW(dialog), _("Append snippet"));
+    corvane_interface_dialogs_snippet_dialog_initialize(dialog, unit.get());
+    if (GtkWidget* workbench = workbench_of(group); GTK_IS_WINDOW(workbench))
+        gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(workbench));
+    gtk_window_present(GTK_WINDOW(dialog));
 }
 
 const GActionEntry entries[] = {

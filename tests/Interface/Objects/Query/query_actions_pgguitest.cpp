@@ -5,6 +5,7 @@
 #include "Interface/Business/connection_manager.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/DataGrid/igridable.hpp"
+#include "Interface/Dialogs/snippet_dialog.hpp"
 #include "Interface/Helpers/action_helper.hpp"
 #include "tests/Interface/Starter/starter_support.hpp"
 
@@ -148,4 +149,15 @@ TEST(QueryActions, WorksheetActionsDoNothingElsewhereButKeepTheirState) {
     auto* editor = corvane_interface_contracts_iview_executable_get_view_editor(exe(view));
     CString text(corvane_interface_editor_code_view_get_text(editor));
     EXPECT_STREQ(text.get(), "select 1");
+
+    // With a selection, the snippet window opens on it.
+    corvane_interface_editor_code_view_select_all(editor);
+    EXPECT_TRUE(tab.app->activate("query.snippet"));
+    GtkWindow* snippet = nullptr;
+    ASSERT_TRUE(spin_until([&] {
+        snippet = tab.app->find_dialog([](GtkWindow* w) { return CORVANE_INTERFACE_DIALOGS_IS_SNIPPET_DIALOG(w); });
+        return snippet != nullptr;
+    }));
+    EXPECT_STREQ(gtk_window_get_title(snippet), "Append snippet");
+    EXPECT_EQ(gtk_window_get_transient_for(snippet), GTK_WINDOW(tab.app->window));
 }
