@@ -96,6 +96,20 @@ TEST(QueryActions, ANewUserTypesAQueryPressesF5AndSeesTheRows) {
         return g_strcmp0(corvane_interface_contracts_ide_iworksheet_get_message(sheet(view)),
                          "SELECT g, md5(g::text) FROM generate_series(1, 50) g") == 0;
     }));
+    if (const char* keep = g_getenv("CORVANE_KEEP_RENDERS")) {
+        // What the user sees, kept for a look.
+        spin_for(300);
+        GtkWidget* w = GTK_WIDGET(tab.app->window);
+        auto paintable = adopt(gtk_widget_paintable_new(w));
+        GtkSnapshot* snapshot = gtk_snapshot_new();
+        gdk_paintable_snapshot(paintable.get(), snapshot, gtk_widget_get_width(w), gtk_widget_get_height(w));
+        if (GskRenderNode* node = gtk_snapshot_free_to_node(snapshot)) {
+            graphene_rect_t area = GRAPHENE_RECT_INIT(0, 0, float(gtk_widget_get_width(w)), float(gtk_widget_get_height(w)));
+            auto texture = adopt(gsk_renderer_render_texture(gtk_native_get_renderer(GTK_NATIVE(w)), node, &area));
+            gdk_texture_save_to_png(texture.get(), (std::string(keep) + "/query_view_f5.png").c_str());
+            gsk_render_node_unref(node);
+        }
+    }
     // The data-grid actions find the page's grid.
     GtkWidget* grid = nullptr;
     g_object_get(view, "datagrid", &grid, nullptr);
