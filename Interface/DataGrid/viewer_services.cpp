@@ -6,6 +6,7 @@
 
 #include "Brennic/Foundation/logging_service.hpp"
 #include "Common/main_loop.hpp"
+#include "Interface/DataGrid/Viewers/cell_viewer.hpp"
 
 namespace corvane::quillet::viewers {
 
@@ -223,6 +224,123 @@ void toolbar_show_icons_only(GtkWidget* toolbar) {
         for (GtkWidget* part = gtk_widget_get_first_child(box); part; part = gtk_widget_get_next_sibling(part))
             if (GTK_IS_LABEL(part)) gtk_widget_set_visible(part, FALSE);
     }
+}
+
+}  // namespace corvane::quillet::viewers
+
+// The record form's editors.
+
+namespace corvane::quillet::viewers {
+
+namespace {
+constexpr const char* kSwitch = "corvane-form-switch";
+constexpr const char* kPicker = "corvane-form-picker";
+constexpr const char* kStorable = "corvane-form-storable";
+
+GtkWidget* centred(GtkWidget* widget, int width, GtkAlign halign) {
+    if (width > 0) gtk_widget_set_size_request(widget, width, -1);
+    gtk_widget_set_hexpand(widget, FALSE);
+    gtk_widget_set_halign(widget, halign);
+    gtk_widget_set_valign(widget, GTK_ALIGN_CENTER);
+    return widget;
+}
+}  // namespace
+
+GtkWidget* build_switch_row() {
+    GtkWidget* row = adw_action_row_new();
+    GtkWidget* toggle = gtk_switch_new();
+    gtk_widget_set_valign(toggle, GTK_ALIGN_CENTER);
+    adw_action_row_add_suffix(ADW_ACTION_ROW(row), toggle);
+    adw_action_row_set_activatable_widget(ADW_ACTION_ROW(row), toggle);
+    g_object_set_data(G_OBJECT(row), kSwitch, toggle);
+    return row;
+}
+
+bool is_switch_row(GtkWidget* widget) { return widget && g_object_get_data(G_OBJECT(widget), kSwitch); }
+
+bool switch_row_get_active(GtkWidget* row) {
+    return gtk_switch_get_active(GTK_SWITCH(g_object_get_data(G_OBJECT(row), kSwitch)));
+}
+
+void switch_row_set_active(GtkWidget* row, bool active) {
+    gtk_switch_set_active(GTK_SWITCH(g_object_get_data(G_OBJECT(row), kSwitch)), active);
+}
+
+GObject* switch_row_notifier(GtkWidget* row) { return G_OBJECT(g_object_get_data(G_OBJECT(row), kSwitch)); }
+
+GtkWidget* build_combo_widget(GtkTreeModel* model, bool has_entry, int id_column, int text_column) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkWidget* combo = has_entry ? gtk_combo_box_new_with_model_and_entry(model) : gtk_combo_box_new_with_model(model);
+    gtk_combo_box_set_id_column(GTK_COMBO_BOX(combo), id_column);
+    if (has_entry) gtk_combo_box_set_entry_text_column(GTK_COMBO_BOX(combo), text_column);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    return centred(combo, 400, GTK_ALIGN_FILL);
+}
+
+GtkWidget* build_picker(PickerKind) {
+    GtkWidget* picker = gtk_entry_new();
+    g_object_set_data(G_OBJECT(picker), kPicker, GINT_TO_POINTER(1));
+    return centred(picker, 400, GTK_ALIGN_START);
+}
+
+bool is_date_time_picker(GtkWidget* widget) { return widget && g_object_get_data(G_OBJECT(widget), kPicker); }
+
+GDateTime* picker_get_datetime(GtkWidget* picker) {
+    const char* text = gtk_editable_get_text(GTK_EDITABLE(picker));
+    if (!text || !*text) return nullptr;
+    GTimeZone* local = g_time_zone_new_local();
+    GDateTime* datetime = g_date_time_new_from_iso8601(text, local);
+    g_time_zone_unref(local);
+    return datetime;
+}
+
+void picker_set_datetime(GtkWidget* picker, GDateTime* datetime) {
+    CString text(datetime ? g_date_time_format_iso8601(datetime) : g_strdup(""));
+    gtk_editable_set_text(GTK_EDITABLE(picker), text.get());
+}
+
+GtkWidget* build_binary_widget() {
+    auto* viewer = corvane_interface_data_grid_cell_viewer_new();
+    corvane_interface_data_grid_cell_viewer_set_active(viewer, "image");
+    GtkWidget* widget = GTK_WIDGET(viewer);
+    gtk_widget_set_size_request(widget, -1, 200);
+    gtk_widget_set_hexpand(widget, TRUE);
+    gtk_widget_set_halign(widget, GTK_ALIGN_FILL);
+    gtk_widget_set_valign(widget, GTK_ALIGN_CENTER);
+    return widget;
+}
+
+// The owner's editing contract.
+
+namespace {
+const StorableOps* ops_of(GObject* owner) {
+    return static_cast<const StorableOps*>(g_object_get_data(owner, kStorable));
+}
+}  // namespace
+
+GType storable_type() { return G_TYPE_OBJECT; }
+
+void set_storable_ops(GObject* owner, StorableOps ops) {
+    g_object_set_data_full(owner, kStorable, new StorableOps(std::move(ops)),
+                           [](gpointer p) { delete static_cast<StorableOps*>(p); });
+}
+
+CorvaneProvidersContractsRowModel* storable_row_active(GObject* owner) {
+    const StorableOps* ops = ops_of(owner);
+    return ops && ops->row_active ? ops->row_active() : nullptr;
+}
+
+void storable_edit(GObject* owner, CorvaneProvidersContractsRowModel* row) {
+    if (const StorableOps* ops = ops_of(owner); ops && ops->edit) ops->edit(row);
+}
+
+void storable_update(GObject* owner, CorvaneProvidersContractsRowModel* row, int column,
+                     CorvaneProvidersContractsDataType type, const char* text) {
+    if (const StorableOps* ops = ops_of(owner); ops && ops->update) ops->update(row, column, type, text);
+}
+
+void storable_update_direct(GObject* owner, CorvaneProvidersContractsRowModel* row) {
+    if (const StorableOps* ops = ops_of(owner); ops && ops->update_direct) ops->update_direct(row);
 }
 
 }  // namespace corvane::quillet::viewers

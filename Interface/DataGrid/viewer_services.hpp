@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "Common/ref.hpp"
+#include "Providers/Contracts/data_type.hpp"
+#include "Providers/Contracts/row_model.hpp"
 
 namespace corvane::quillet::viewers {
 
@@ -53,5 +55,46 @@ char* text_editor_get_text(GtkWidget* editor);
 
 // The toolbar of the cell-viewer pane shows its buttons' icons only.
 void toolbar_show_icons_only(GtkWidget* toolbar);
+
+// The record form's editors.
+
+// A preferences row with a switch: "active" is read and written here, and `switch_row_notifier`
+// is the object whose "notify::active" reports the user's toggles.
+GtkWidget* build_switch_row();
+bool is_switch_row(GtkWidget* widget);
+bool switch_row_get_active(GtkWidget* row);
+void switch_row_set_active(GtkWidget* row, bool active);
+GObject* switch_row_notifier(GtkWidget* row);
+// A combo box over `model` (with an entry when asked): not expanding, 400 pixels wide, centred.
+GtkWidget* build_combo_widget(GtkTreeModel* model, bool has_entry, int id_column, int text_column);
+// Date-time pickers (their "changed" reports the user's picks): date, time, datetime and timespan.
+enum class PickerKind { Date, Time, DateTime, TimeSpan };
+GtkWidget* build_picker(PickerKind kind);
+bool is_date_time_picker(GtkWidget* widget);
+// The picked date-time (a new reference), or none.
+GDateTime* picker_get_datetime(GtkWidget* picker);
+void picker_set_datetime(GtkWidget* picker, GDateTime* datetime);
+// The editor of binary fields: a cell-viewer pane on its image viewer, 200 pixels high.
+GtkWidget* build_binary_widget();
+
+// The editing contract of the form's owner (the grid's row versions and change cache).
+GType storable_type();
+// The owner's active row (not a new reference), or none.
+CorvaneProvidersContractsRowModel* storable_row_active(GObject* owner);
+// Records the first edit of `row` (its pre-edit copy) and makes it the active row.
+void storable_edit(GObject* owner, CorvaneProvidersContractsRowModel* row);
+// Replaces the value at `column` with the value of `type` read from `text`; the row is updated.
+void storable_update(GObject* owner, CorvaneProvidersContractsRowModel* row, int column,
+                     CorvaneProvidersContractsDataType type, const char* text);
+// The row's values were changed in place; the row is updated.
+void storable_update_direct(GObject* owner, CorvaneProvidersContractsRowModel* row);
+// How an owner carries out those operations; kept on the owner.
+struct StorableOps {
+    std::function<CorvaneProvidersContractsRowModel*()> row_active;
+    std::function<void(CorvaneProvidersContractsRowModel*)> edit;
+    std::function<void(CorvaneProvidersContractsRowModel*, int, CorvaneProvidersContractsDataType, const char*)> update;
+    std::function<void(CorvaneProvidersContractsRowModel*)> update_direct;
+};
+void set_storable_ops(GObject* owner, StorableOps ops);
 
 }  // namespace corvane::quillet::viewers
