@@ -152,6 +152,8 @@ static void text_viewer_initialize(Base* base) {
     gtk_box_append(GTK_BOX(self), p->editor);
     extend_menu(self);
     GtkDropTarget* target = gtk_drop_target_new(GDK_TYPE_FILE_LIST, GDK_ACTION_COPY);
+    // Ahead of the text view, which would take a dropped file list as text.
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(target), GTK_PHASE_CAPTURE);
     g_signal_connect(target, "drop", G_CALLBACK(on_drop), self);
     gtk_widget_add_controller(GTK_WIDGET(self), GTK_EVENT_CONTROLLER(target));
     base->initialized = TRUE;

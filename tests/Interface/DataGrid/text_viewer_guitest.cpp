@@ -202,3 +202,33 @@ TEST(TextViewer, ImportFillsTextAndNullCellsWithTheFileAsItIs) {
     ASSERT_EQ(changed.seen.size(), 2u);
     EXPECT_EQ(changed.seen[1], std::make_pair(row.get(), 1));
 }
+
+TEST(TextViewer, TheEditorMenuOffersTheLanguages) {
+    auto viewer = text_viewer();
+    GMenuModel* extra = gtk_text_view_get_extra_menu(GTK_TEXT_VIEW(source_view(viewer.get())));
+    ASSERT_NE(extra, nullptr);
+    const int last = g_menu_model_get_n_items(extra) - 1;
+    ASSERT_GE(last, 0);
+    auto section = adopt(g_menu_model_get_item_link(extra, last, G_MENU_LINK_SECTION));
+    ASSERT_TRUE(section);
+    CString label;
+    ASSERT_TRUE(g_menu_model_get_item_attribute(section.get(), 0, G_MENU_ATTRIBUTE_LABEL, "s", label.out()));
+    EXPECT_STREQ(label.get(), "Highlight language");
+    auto languages = adopt(g_menu_model_get_item_link(section.get(), 0, G_MENU_LINK_SUBMENU));
+    ASSERT_TRUE(languages);
+    ASSERT_EQ(g_menu_model_get_n_items(languages.get()), 2);
+    CString action;
+    g_menu_model_get_item_attribute(languages.get(), 0, G_MENU_ATTRIBUTE_ACTION, "s", action.out());
+    EXPECT_STREQ(action.get(), "TextViewer.detection");
+    g_menu_model_get_item_attribute(languages.get(), 1, G_MENU_ATTRIBUTE_LABEL, "s", label.out());
+    EXPECT_STREQ(label.get(), "Built-in languages");
+    auto builtin = adopt(g_menu_model_get_item_link(languages.get(), 1, G_MENU_LINK_SECTION));
+    std::vector<std::string> items;
+    for (int i = 0; i < g_menu_model_get_n_items(builtin.get()); i++) {
+        CString text, target;
+        g_menu_model_get_item_attribute(builtin.get(), i, G_MENU_ATTRIBUTE_LABEL, "s", text.out());
+        g_menu_model_get_item_attribute(builtin.get(), i, G_MENU_ATTRIBUTE_TARGET, "s", target.out());
+        items.push_back(std::string(text.get()) + "=" + target.get());
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"TEXT=text", "JSON=json", "HTML=html", "XML=xml", "CSS=css"}));
+}
