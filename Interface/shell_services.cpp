@@ -1,8 +1,11 @@
 #include "Interface/shell_services.hpp"
 
 #include <adwaita.h>
+#include <glib/gi18n-lib.h>
 #include <cstdarg>
+#include <memory>
 #include "Common/ref.hpp"
+#include "Common/signal.hpp"
 #include "Brennic/Contracts/Cipher/isymmetric_cipher.hpp"
 #include "Brennic/Contracts/Log/ilog_manager.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
@@ -157,6 +160,141 @@ void disable_all_actions(CorvaneInterfaceActionsActionsBase* group) {
     corvane::StrV names(g_action_group_list_actions(G_ACTION_GROUP(actions)));
     for (gchar** n = names.get(); n && *n; n++)
         g_simple_action_set_enabled(G_SIMPLE_ACTION(g_action_map_lookup_action(G_ACTION_MAP(actions), *n)), FALSE);
+}
+
+}  // namespace corvane::shell
+
+namespace corvane::shell {
+
+GtkWindow* main_window() {
+    GApplication* app = g_application_get_default();
+    if (CORVANE_INTERFACE_IS_KAPPLICATION(app)) {
+        auto* workbench = corvane_interface_kapplication_get_workbench(CORVANE_INTERFACE_KAPPLICATION(app));
+        if (workbench && g_list_find(gtk_application_get_windows(GTK_APPLICATION(app)), workbench)) return GTK_WINDOW(workbench);
+    }
+    return GTK_IS_APPLICATION(app) ? gtk_application_get_active_window(GTK_APPLICATION(app)) : nullptr;
+}
+
+namespace {
+
+GtkWindow* window_of(GtkWidget* anchor) {
+    if (GTK_IS_WINDOW(anchor)) return GTK_WINDOW(anchor);
+    GtkRoot* root = anchor ? gtk_widget_get_root(anchor) : nullptr;
+    if (GTK_IS_WINDOW(root)) return GTK_WINDOW(root);
+    return main_window();
+}
+
+void note(GtkWidget* anchor, const char* text, const char* detail) {
+    GtkWidget* dialog = adw_message_dialog_new(window_of(anchor), nullptr, nullptr);
+    adw_message_dialog_set_heading(ADW_MESSAGE_DIALOG(dialog), str_or(text));
+    if (detail && *detail) adw_message_dialog_set_body(ADW_MESSAGE_DIALOG(dialog), detail);
+    adw_message_dialog_add_response(ADW_MESSAGE_DIALOG(dialog), "close", _("_OK"));
+    adw_message_dialog_set_default_response(ADW_MESSAGE_DIALOG(dialog), "close");
+    adw_message_dialog_set_close_response(ADW_MESSAGE_DIALOG(dialog), "close");
+    gtk_window_present(GTK_WINDOW(dialog));
+}
+
+}  // namespace
+
+void message_error(GtkWidget* anchor, const char* text, const char* detail) {
+    log_error("%s", str_or(text));
+    note(anchor, text, detail);
+}
+void message_warning(GtkWidget* anchor, const char* text, const char* detail) { note(anchor, text, detail); }
+void message_information(GtkWidget* anchor, const char* text, const char* detail) { note(anchor, text, detail); }
+
+void ask_proceed(GtkWidget* anchor, const char* question, const char* cancel, const char* ok, std::function<void(int)> done) {
+    ask_confirm(GTK_WIDGET(window_of(anchor)), question, "", {str_or(cancel), str_or(ok)}, std::move(done));
+}
+
+GtkWindow* ask_text(GtkWindow* parent, const char* title, const char* label, const char* placeholder, const char* initial,
+                    std::function<void(const char*)> response) {
+    GtkWidget* window = gtk_window_new();
+    gtk_window_set_title(GTK_WINDOW(window), str_or(title));
+    gtk_window_set_modal(GTK_WINDOW(window), TRUE);
+    gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
+    if (parent) gtk_window_set_transient_for(GTK_WINDOW(window), parent);
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 10);
+    gtk_widget_set_margin_start(box, 15);
+    gtk_widget_set_margin_end(box, 15);
+    gtk_widget_set_margin_top(box, 15);
+    gtk_widget_set_margin_bottom(box, 15);
+    GtkWidget* hint = gtk_label_new(str_or(label));
+    gtk_label_set_xalign(GTK_LABEL(hint), 0);
+    GtkWidget* entry = gtk_entry_new();
+    gtk_widget_set_name(entry, "input-entry");
+    gtk_widget_set_size_request(entry, 320, -1);
+    gtk_entry_set_placeholder_text(GTK_ENTRY(entry), str_or(placeholder));
+    gtk_editable_set_text(GTK_EDITABLE(entry), str_or(initial));
+    GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+    gtk_widget_set_halign(buttons, GTK_ALIGN_END);
+    GtkWidget* cancel = gtk_button_new_with_label(_("Cancel"));
+    gtk_widget_set_name(cancel, "input-cancel");
+    GtkWidget* apply = gtk_button_new_with_label(_("Apply"));
+    gtk_widget_set_name(apply, "input-apply");
+    gtk_widget_add_css_class(apply, "suggested-action");
+    gtk_box_append(GTK_BOX(buttons), cancel);
+    gtk_box_append(GTK_BOX(buttons), apply);
+    gtk_box_append(GTK_BOX(box), hint);
+    gtk_box_append(GTK_BOX(box), entry);
+    gtk_box_append(GTK_BOX(box), buttons);
+    gtk_window_set_child(GTK_WINDOW(window), box);
+    gtk_window_set_default_widget(GTK_WINDOW(window), apply);
+    gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+
+    auto holder = std::make_shared<std::function<void(const char*)>>(std::move(response));
+    on(apply, "clicked", [window, entry, holder](GtkButton*) {
+        std::string text = gtk_editable_get_text(GTK_EDITABLE(entry));
+        auto fn = std::move(*holder);
+        gtk_window_destroy(GTK_WINDOW(window));
+        if (fn) fn(text.c_str());
+    });
+    on(cancel, "clicked", [window](GtkButton*) { gtk_window_destroy(GTK_WINDOW(window)); });
+    gtk_window_present(GTK_WINDOW(window));
+    return GTK_WINDOW(window);
+}
+
+void choose_file(GtkWindow* parent, bool save, const char* title, const char* accept, GListModel* filters,
+                 std::function<void(GFile*, GError*)> done) {
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+        str_or(title), parent, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, str_or(accept), _("_Cancel"));
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+    const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+    GFile* folder = g_file_new_for_path(documents ? documents : g_get_home_dir());
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder, nullptr);
+    g_object_unref(folder);
+    guint n = filters ? g_list_model_get_n_items(filters) : 0;
+    for (guint i = 0; i < n; i++) {
+        auto* filter = GTK_FILE_FILTER(g_list_model_get_item(filters, i));
+        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
+        if (i == 0) gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(chooser), filter);
+        g_object_unref(filter);
+    }
+    auto holder = std::make_shared<std::function<void(GFile*, GError*)>>(std::move(done));
+    on(chooser, "response", [holder](GtkNativeDialog* dialog, int answer) {
+        auto fn = std::move(*holder);
+        if (answer == GTK_RESPONSE_ACCEPT) {
+            GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog));
+            if (fn) fn(file, nullptr);
+            if (file) g_object_unref(file);
+        } else {
+            GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "Dismissed by user");
+            if (fn) fn(nullptr, error);
+            g_error_free(error);
+        }
+        g_object_unref(dialog);  // the reference taken below
+    });
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
+bool activate_action(GtkWidget* anchor, const char* group, const char* action, const char* parameter) {
+    GtkWindow* window = window_of(anchor);
+    std::string name = std::string(str_or(group)) + "." + str_or(action);
+    GVariant* value = parameter ? g_variant_ref_sink(g_variant_new_string(parameter)) : nullptr;
+    bool done = window && gtk_widget_activate_action_variant(GTK_WIDGET(window), name.c_str(), value);
+    if (value) g_variant_unref(value);
+    if (!done) log_warning("Failed to activate action: %s", name.c_str());
+    return done;
 }
 
 }  // namespace corvane::shell

@@ -52,3 +52,40 @@ bool save_resource_to_file(const char* resource, const char* path, GError** erro
 void disable_all_actions(CorvaneInterfaceActionsActionsBase* group);
 
 }  // namespace corvane::shell
+
+// ---- Notes, questions, text input, file choosers and action activation ----------------------------
+// Used by the start page, its actions and the connection dialogs.
+
+namespace corvane::shell {
+
+// Notes on the window of `anchor` (the process's main window when it has none); they do not wait.
+void message_error(GtkWidget* anchor, const char* text, const char* detail);
+void message_warning(GtkWidget* anchor, const char* text, const char* detail);
+void message_information(GtkWidget* anchor, const char* text, const char* detail);
+
+// A question with two buttons: `done` receives 0 (`cancel`, also Escape or a closed window),
+// 1 (`ok`), or -1 when the question failed.
+void ask_proceed(GtkWidget* anchor, const char* question, const char* cancel, const char* ok,
+                 std::function<void(int)> done);
+
+// A small window with a hint, one entry and the buttons Cancel and Apply, transient for `parent`.
+// Apply passes the entry's text (possibly empty) to `response` and closes; Cancel closes without it.
+// Returns the window (owned by GTK's window list).
+GtkWindow* ask_text(GtkWindow* parent, const char* title, const char* label, const char* placeholder,
+                    const char* initial, std::function<void(const char*)> response);
+
+// Lets the user choose a file to open (`save` false) or to write (`save` true), starting in the
+// Documents folder, with `filters` (GtkFileFilter items; the first is the default). `done` gets the
+// file, or NULL and an error: G_IO_ERROR_CANCELLED when the user dismissed the chooser.
+void choose_file(GtkWindow* parent, bool save, const char* title, const char* accept, GListModel* filters,
+                 std::function<void(GFile*, GError*)> done);
+
+// Activates "group.action" on the main window, with a string parameter when `parameter` is not
+// NULL. When no action answers, logs "Failed to activate action: %s" and returns false.
+// `anchor` (may be NULL) picks the window of a widget instead of the main window.
+bool activate_action(GtkWidget* anchor, const char* group, const char* action, const char* parameter);
+
+// The application's main window, or NULL.
+GtkWindow* main_window();
+
+}  // namespace corvane::shell

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <glib-object.h>
+#include <gio/gio.h>
+#include "Brennic/Contracts/Database/iconnection.hpp"
+#include "Providers/Contracts/server.hpp"
 
 G_BEGIN_DECLS
 
@@ -8,9 +10,34 @@ G_BEGIN_DECLS
 G_DECLARE_FINAL_TYPE(CorvaneInterfaceBusinessConnectionManager, corvane_interface_business_connection_manager,
                      CORVANE_INTERFACE_BUSINESS, CONNECTION_MANAGER, GObject)
 
-// The owner of every open connection; the process keeps the one instance (no new reference).
+// The owner of every connection the user interface opens, keyed by the uuid of the connection's own
+// copy of the profile. Every open of a saved profile makes a new copy with a fresh uuid, so each
+// caller gets a connection of its own; the copy (what the connection's get_server returns) carries
+// the saved profile as object data "SERVER". A connection stays registered until it emits "closed".
+//
+// With `intellisense`, the connection's completion metadata is collected by a thread named
+// "Intellisense" that starts 5 seconds after the open; closing the connection cancels the
+// collection and waits for the thread.
+
+// The process keeps the one instance: the caller gets no reference of its own.
 CorvaneInterfaceBusinessConnectionManager* corvane_interface_business_connection_manager_get_singleton(void);
-// Closes and forgets every connection; safe to call again.
+
+// Opens a connection for `server`. The callback runs on the caller's main loop, never inside this
+// call. Errors: the core library's open errors unchanged; "UI" -1 "This database is not supported"
+// for providers other than PostgreSQL.
+void corvane_interface_business_connection_manager_open_async(CorvaneInterfaceBusinessConnectionManager* self,
+                                                              CorvaneProvidersContractsServer* server,
+                                                              gboolean intellisense, GAsyncReadyCallback callback,
+                                                              gpointer user_data);
+// The opened connection (a new reference), or NULL with the error.
+CorvaneBrennicContractsDatabaseIConnection* corvane_interface_business_connection_manager_open_finish(
+    CorvaneInterfaceBusinessConnectionManager* self, GAsyncResult* result, GError** error);
+// The same, blocking the calling thread.
+CorvaneBrennicContractsDatabaseIConnection* corvane_interface_business_connection_manager_open(
+    CorvaneInterfaceBusinessConnectionManager* self, CorvaneProvidersContractsServer* server, gboolean intellisense,
+    GError** error);
+// Closes every registered connection and forgets it; pending collections are cancelled and their
+// threads waited for. Safe to call again.
 void corvane_interface_business_connection_manager_close(CorvaneInterfaceBusinessConnectionManager* self);
 
 G_END_DECLS

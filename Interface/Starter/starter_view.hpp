@@ -8,13 +8,28 @@ G_BEGIN_DECLS
 G_DECLARE_FINAL_TYPE(CorvaneInterfaceStarterStarterView, corvane_interface_starter_starter_view,
                      CORVANE_INTERFACE_STARTER, STARTER_VIEW, GtkBox)
 
-// The start page: a carousel whose first page lists the connection profiles.
+// The start page: the saved connection profiles as a tree of organizations, groups and profiles,
+// once as an icon grid (carousel page 0) and once as a table (page 1). Its menus, keys and double
+// click activate the actions of the group "starter", which read `selection`.
 GtkWidget* corvane_interface_starter_starter_view_new(void);
-// Fills the page from the saved connection profiles.
+// Follows the profile tree's "changed" signal for the page's life, then loads the model.
 void corvane_interface_starter_starter_view_initialize(CorvaneInterfaceStarterStarterView* self);
-// Scrolls the carousel to a page (0 the profiles, 1 the details), animated.
+// Rebuilds the rows: the placeholder "New connection", then the organizations, the top-level groups
+// and the top-level profiles, all collapsed, nothing selected.
+void corvane_interface_starter_starter_view_load_connections(CorvaneInterfaceStarterStarterView* self);
+// Selects the first shown row whose profile has the uuid (ASCII case ignored); no match changes nothing.
+void corvane_interface_starter_starter_view_select_connection(CorvaneInterfaceStarterStarterView* self,
+                                                             const gchar* uuid);
+// Scrolls the carousel to a page, animated; a number without a page changes nothing.
 void corvane_interface_starter_starter_view_scroll_to_page(CorvaneInterfaceStarterStarterView* self, guint page);
-// The carousel (the template child "carousel"), not owned.
+// The carousel (not owned); the shell adds its home page to it.
 AdwCarousel* corvane_interface_starter_starter_view_get_carousel(CorvaneInterfaceStarterStarterView* self);
+// The selection shared by both views (not owned); its items are GtkTreeListRow over an
+// Organization, a ServerGroup or a Server.
+GtkSingleSelection* corvane_interface_starter_starter_view_get_selection(CorvaneInterfaceStarterStarterView* self);
+// The item of the selected row (not owned), or NULL.
+GObject* corvane_interface_starter_starter_view_get_selected_item(CorvaneInterfaceStarterStarterView* self);
+// The selected row (not owned), or NULL.
+GtkTreeListRow* corvane_interface_starter_starter_view_get_selected_row(CorvaneInterfaceStarterStarterView* self);
 
 G_END_DECLS

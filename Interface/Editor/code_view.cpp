@@ -1,0 +1,900 @@
+#include "Interface/Editor/code_view.hpp"
+
+#include <glib/gi18n-lib.h>
+#include <cstring>
+#include <memory>
+#include <string>
+#include "Common/log.hpp"
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Common/task.hpp"
+#include "Interface/Editor/code_utils.hpp"
+#include "Interface/Editor/search_flow.hpp"
+
+using corvane::adopt;
+using corvane::CString;
+using corvane::Error;
+using corvane::Ref;
+using corvane::editor::SearchWidgets;
+
+namespace {
+// The application priority of style providers.
+constexpr guint kCssPriority = 600;
+}  // namespace
+
+struct CorvaneInterfaceEditorCodeViewPrivate {
+    // Template children of the bars.
+    GtkOverlay* overlay = nullptr;
+    GtkRevealer* revealer_search = nullptr;
+    GtkRevealer* revealer_goto = nullptr;
+    GtkWidget* box_options = nullptr;
+    GtkEntry* entry_search = nullptr;
+    GtkEntry* entry_replace = nullptr;
+    GtkEntry* entry_goto_line = nullptr;
+    GtkWidget* button_previous = nullptr;
+    GtkWidget* button_next = nullptr;
+    GtkToggleButton* button_mode = nullptr;
+    GtkWidget* button_regex = nullptr;
+    GtkWidget* button_case = nullptr;
+    GtkWidget* button_word = nullptr;
+    GtkWidget* button_around = nullptr;
+    GtkWidget* button_replace = nullptr;
+    GtkWidget* button_replace_all = nullptr;
+
+    bool dirty = false;
+    // The file of the last load or save: a name only, no open handle. `readonly` is what the last
+    // load found out about it.
+    Ref<GFile> location;
+    bool readonly = false;
+    GtkSourceEncoding* encoding = nullptr;
+    GtkSourceNewlineType line_ending = GTK_SOURCE_NEWLINE_TYPE_DEFAULT;
+    Ref<GtkSourceSearchContext> search;
+    Ref<CorvaneBrennicContractsSettingEditorSetting> setting;
+    gulong setting_handler = 0;
+    gulong buffer_handler = 0;
+    int tracking_blocked = 0;
+    Ref<GtkCssProvider> css;
+
+    // Where the completion controller attaches: the connection it serves and whether the settings
+    // have it switched on.
+    std::string uuid_conn;
+    std::string provider;
+    bool completion_enabled = false;
+};
+
+G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceEditorCodeView, corvane_interface_editor_code_view, ADW_TYPE_BIN)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceEditorCodeView, corvane_interface_editor_code_view)
+
+namespace {
+
+enum {
+    PROP_0,
+    PROP_DIRTY,
+    PROP_LANGUAGE,
+    PROP_LINE_ENDING,
+    PROP_ENCODING,
+    PROP_POSITION,
+    PROP_TEXT,
+    PROP_SELECTION,
+    PROP_SHOW_LINE_NUMBERS,
+    N_PROPS
+};
+GParamSpec* props[N_PROPS];
+enum { SIGNAL_CHANGED, N_SIGNALS };
+guint signals[N_SIGNALS];
+
+using Self = CorvaneInterfaceEditorCodeView;
+
+GtkTextBuffer* text_buffer(Self* self) { return GTK_TEXT_BUFFER(self->buffer); }
+
+SearchWidgets search_widgets(Self* self) {
+    auto* p = priv(self);
+    SearchWidgets w;
+    if (!self->editor || !self->buffer || !p->search) return w;
+    w.view = self->editor;
+    w.buffer = text_buffer(self);
+    w.context = p->search.get();
+    w.entry_search = p->entry_search;
+    w.entry_replace = p->entry_replace;
+    w.button_previous = p->button_previous;
+    w.button_next = p->button_next;
+    w.button_replace = p->button_replace;
+    w.button_replace_all = p->button_replace_all;
+    return w;
+}
+
+// Change tracking: the buffer's "changed" marks the widget dirty. A load blocks it for its own edits;
+// blocks nest, so overlapping loads still leave it connected exactly once.
+void buffer_changed_handler(GtkTextBuffer*, gpointer data) {
+    auto* self = static_cast<Self*>(data);
+    priv(self)->dirty = true;
+    g_signal_emit(self, signals[SIGNAL_CHANGED], 0);
+}
+
+void block_tracking(Self* self) {
+    auto* p = priv(self);
+    ++p->tracking_blocked;
+    if (p->buffer_handler) g_signal_handler_block(self->buffer, p->buffer_handler);
+}
+
+void unblock_tracking(Self* self) {
+    auto* p = priv(self);
+    if (p->tracking_blocked == 0) return;
+    --p->tracking_blocked;
+    if (p->buffer_handler && self->buffer) g_signal_handler_unblock(self->buffer, p->buffer_handler);
+}
+
+// The completion controller's switch, flipped by every settings step.
+void completion_enable(Self* self, bool on) { priv(self)->completion_enabled = on; }
+
+GRegex* font_regex() {
+    static GRegex* regex = nullptr;
+    if (g_once_init_enter(&regex)) {
+        GRegex* r = g_regex_new("(?<font>[a-zA-Z ]+)\\s?(?<size>[\\d]+)?",
+                                GRegexCompileFlags(G_REGEX_CASELESS | G_REGEX_MULTILINE), GRegexMatchFlags(0), nullptr);
+        g_once_init_leave(&regex, r);
+    }
+    return regex;
+}
+
+// "textview { font-family: F; font-size: Spt; }" from a setting such as "Source Code Pro 11". Only
+// letters, blanks and digits reach the style sheet.
+std::string font_css(const char* setting) {
+    std::string family = "monospace", size = "12";
+    GMatchInfo* info = nullptr;
+    if (setting && g_regex_match(font_regex(), setting, GRegexMatchFlags(0), &info)) {
+        CString font(g_match_info_fetch_named(info, "font"));
+        CString digits(g_match_info_fetch_named(info, "size"));
+        // A run of blanks names no family; it would make the rule invalid.
+        if (font && *font.get() && strspn(font.get(), " ") != strlen(font.get())) family = font.get();
+        if (digits && *digits.get()) size = digits.get();
+    }
+    g_match_info_free(info);
+    return "textview { font-family: " + family + "; font-size: " + size + "pt; }";
+}
+
+void apply_font(Self* self, const char* setting) {
+    auto* p = priv(self);
+    std::string css = font_css(setting);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkStyleContext* context = gtk_widget_get_style_context(GTK_WIDGET(self->editor));
+    gtk_style_context_remove_provider(context, GTK_STYLE_PROVIDER(p->css.get()));
+    gtk_css_provider_load_from_data(p->css.get(), css.c_str(), -1);
+    gtk_style_context_add_provider(context, GTK_STYLE_PROVIDER(p->css.get()), kCssPriority);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+// The settings step: every editor setting onto the view, the buffer and the map.
+void decorate(Self* self) {
+    auto* p = priv(self);
+    auto* s = p->setting.get();
+    if (!s || !self->editor) return;
+    auto* view = self->editor;
+    auto* buffer = self->buffer;
+
+    const char* scheme_id = corvane_brennic_contracts_setting_editor_setting_get_style_scheme(s);
+    if (scheme_id && *scheme_id) {
+        auto* manager = gtk_source_style_scheme_manager_get_default();
+        if (auto* scheme = gtk_source_style_scheme_manager_get_scheme(manager, scheme_id))
+            gtk_source_buffer_set_style_scheme(buffer, scheme);
+    }
+    gtk_source_buffer_set_highlight_syntax(buffer, corvane_brennic_contracts_setting_editor_setting_get_highlight_syntax(s));
+    gtk_source_buffer_set_highlight_matching_brackets(
+        buffer, corvane_brennic_contracts_setting_editor_setting_get_highlight_matching_brackets(s));
+    gtk_source_view_set_show_line_numbers(view, corvane_brennic_contracts_setting_editor_setting_get_display_line_numbers(s));
+    gtk_source_view_set_highlight_current_line(view,
+                                               corvane_brennic_contracts_setting_editor_setting_get_highlight_current_line(s));
+    gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), corvane_brennic_contracts_setting_editor_setting_get_text_wrap(s)
+                                                         ? GTK_WRAP_WORD_CHAR
+                                                         : GTK_WRAP_NONE);
+    gtk_source_view_set_auto_indent(view, corvane_brennic_contracts_setting_editor_setting_get_auto_indent(s));
+    gtk_source_view_set_indent_on_tab(view, TRUE);
+    int indent = corvane_brennic_contracts_setting_editor_setting_get_indent_width(s);
+    gtk_source_view_set_indent_width(view, indent <= 0 ? 4 : indent);
+    gtk_source_view_set_insert_spaces_instead_of_tabs(view,
+                                                      corvane_brennic_contracts_setting_editor_setting_get_insert_tab_as_spaces(s));
+    int tab = corvane_brennic_contracts_setting_editor_setting_get_tab_width(s);
+    gtk_source_view_set_tab_width(view, guint(tab <= 0 ? 4 : tab));
+    gtk_widget_set_visible(GTK_WIDGET(self->overview), corvane_brennic_contracts_setting_editor_setting_get_overview_map(s));
+    apply_font(self, corvane_brennic_contracts_setting_editor_setting_get_font_with_size(s));
+    completion_enable(self, corvane_brennic_contracts_setting_editor_setting_get_autocompletion(s));
+    gtk_widget_queue_draw(GTK_WIDGET(view));
+}
+
+void setting_changed_handler(CorvaneBrennicContractsSettingEditorSetting*, gpointer data) {
+    decorate(static_cast<Self*>(data));
+}
+
+void release_setting(Self* self) {
+    auto* p = priv(self);
+    if (p->setting && p->setting_handler) g_signal_handler_disconnect(p->setting.get(), p->setting_handler);
+    p->setting_handler = 0;
+    p->setting.reset();
+}
+
+// ---- loading ----
+
+// Files are read and written on a worker thread over a copy of the text, and the buffer changes in
+// one step on the main thread once the whole file decoded. GtkSourceView's own loader and saver walk
+// the file in small pieces through the main loop: the loader makes the views and the SQL highlighter
+// start over at every piece (a 20 MB script then takes about a minute), and both wait behind the
+// views' background layout and highlighting at every piece (a save of the same script right after
+// loading it takes 10 s and more). The loader also empties its buffer before it knows whether the
+// file can be read, and fills it with an escaped rendering of undecodable bytes; here the text only
+// changes when a load succeeds.
+struct LoadJob {
+    Ref<GFile> location;
+    std::string charset;
+    std::string text;
+    bool readonly = false;
+};
+
+struct SaveJob {
+    Ref<GFile> location;
+    std::string charset;
+    CString text;
+    GtkSourceNewlineType line_ending = GTK_SOURCE_NEWLINE_TYPE_DEFAULT;
+};
+
+bool is_utf8(const std::string& charset) { return g_ascii_strcasecmp(charset.c_str(), "UTF-8") == 0; }
+
+// Worker thread: the file's bytes decoded from `charset` into UTF-8 text a buffer can take.
+bool read_file(LoadJob& job, GError** error) {
+    gchar* contents = nullptr;
+    gsize length = 0;
+    if (!g_file_load_contents(job.location.get(), nullptr, &contents, &length, nullptr, error)) return false;
+    CString bytes(contents);
+    if (auto info = adopt(g_file_query_info(job.location.get(), G_FILE_ATTRIBUTE_ACCESS_CAN_WRITE, G_FILE_QUERY_INFO_NONE,
+                                            nullptr, nullptr));
+        info && g_file_info_has_attribute(info.get(), G_FILE_ATTRIBUTE_ACCESS_CAN_WRITE))
+        job.readonly = !g_file_info_get_attribute_boolean(info.get(), G_FILE_ATTRIBUTE_ACCESS_CAN_WRITE);
+    if (is_utf8(job.charset)) {
+        job.text.assign(bytes.get(), length);
+    } else {
+        gsize written = 0;
+        CString decoded(g_convert(bytes.get(), gssize(length), "UTF-8", job.charset.c_str(), nullptr, &written, error));
+        if (!decoded) return false;
+        job.text.assign(decoded.get(), written);
+    }
+    // Text views hold valid UTF-8 without NUL characters.
+    if (!g_utf8_validate(job.text.data(), gssize(job.text.size()), nullptr)) {
+        g_set_error(error, G_CONVERT_ERROR, G_CONVERT_ERROR_ILLEGAL_SEQUENCE, _("The file is not valid %s text."),
+                    job.charset.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Worker thread: the text with every line end in the chosen ending, encoded, replacing the file
+// atomically (the old file stays whole when anything fails).
+bool write_file(SaveJob& job, GError** error) {
+    CString text(corvane_interface_editor_code_utils_convert_string_line_ending(job.text.get(), job.line_ending));
+    job.text.reset();
+    const char* data = text.get();
+    gsize length = strlen(data);
+    CString encoded;
+    if (!is_utf8(job.charset)) {
+        encoded.reset(g_convert(data, gssize(length), job.charset.c_str(), "UTF-8", nullptr, &length, error));
+        if (!encoded) return false;
+        data = encoded.get();
+    }
+    return g_file_replace_contents(job.location.get(), data, length, nullptr, FALSE, G_FILE_CREATE_NONE, nullptr, nullptr,
+                                   error);
+}
+
+void reload_done(GObject* source, GAsyncResult* result, gpointer data) {
+    auto task = adopt(G_TASK(data));
+    auto* self = CORVANE_INTERFACE_EDITOR_CODE_VIEW(source);
+    auto* p = priv(self);
+    Error error;
+    std::unique_ptr<LoadJob> job(static_cast<LoadJob*>(g_task_propagate_pointer(G_TASK(result), error.out())));
+    if (!job) {
+        g_task_return_error(task.get(), error.release());
+        return;
+    }
+    if (!self->buffer) {  // disposed while the file was read
+        g_task_return_boolean(task.get(), TRUE);
+        return;
+    }
+    p->readonly = job->readonly;
+    // The load's own edit neither sets dirty nor emits "changed", and is no undo step.
+    GtkTextBuffer* buffer = text_buffer(self);
+    GtkTextIter start;
+    block_tracking(self);
+    gtk_text_buffer_begin_irreversible_action(buffer);
+    gtk_text_buffer_set_text(buffer, job->text.data(), gssize(job->text.size()));
+    gtk_text_buffer_end_irreversible_action(buffer);
+    job.reset();
+    gtk_text_buffer_get_start_iter(buffer, &start);
+    gtk_text_buffer_place_cursor(buffer, &start);
+    gtk_text_buffer_set_modified(buffer, FALSE);
+    unblock_tracking(self);
+    p->dirty = false;
+    p->line_ending = corvane_interface_editor_code_utils_get_line_ending(buffer);
+    g_task_return_boolean(task.get(), TRUE);
+}
+
+// Reads the last location with the widget's encoding as the only candidate.
+void reload(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
+    auto* p = priv(self);
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(corvane_interface_editor_code_view_load));
+    auto* job = new LoadJob{p->location, gtk_source_encoding_get_charset(p->encoding), {}, false};
+    auto worker = adopt(g_task_new(self, nullptr, reload_done, task));
+    corvane::run_in_thread(worker.get(), [job](GTask* t, GCancellable*) {
+        std::unique_ptr<LoadJob> owned(job);
+        GError* error = nullptr;
+        if (read_file(*owned, &error))
+            g_task_return_pointer(t, owned.release(), [](gpointer d) { delete static_cast<LoadJob*>(d); });
+        else
+            g_task_return_error(t, error);
+    });
+}
+
+void save_done(GObject* source, GAsyncResult* result, gpointer data) {
+    auto task = adopt(G_TASK(data));
+    Error error;
+    if (g_task_propagate_boolean(G_TASK(result), error.out())) {
+        priv(CORVANE_INTERFACE_EDITOR_CODE_VIEW(source))->readonly = false;
+        g_task_return_boolean(task.get(), TRUE);
+    } else {
+        g_task_return_error(task.get(), error.release());
+    }
+}
+
+// ---- template callbacks ----
+
+void open_goto(Self* self) {
+    auto* p = priv(self);
+    GtkTextBuffer* buffer = text_buffer(self);
+    GtkTextIter it;
+    gtk_text_buffer_get_iter_at_mark(buffer, &it, gtk_text_buffer_get_insert(buffer));
+    CString current(g_strdup_printf("%u:%u", guint(gtk_text_iter_get_line(&it) + 1), guint(gtk_text_iter_get_chars_in_line(&it))));
+    gtk_editable_set_text(GTK_EDITABLE(p->entry_goto_line), current.get());
+    guint widest = 0;
+    gtk_text_buffer_get_start_iter(buffer, &it);
+    do {
+        widest = MAX(widest, guint(gtk_text_iter_get_chars_in_line(&it)));
+    } while (gtk_text_iter_forward_line(&it));
+    CString hint(g_strdup_printf(_("Max: %u:%u"), guint(gtk_text_buffer_get_line_count(buffer)), widest));
+    gtk_entry_set_placeholder_text(p->entry_goto_line, hint.get());
+    gtk_revealer_set_reveal_child(p->revealer_goto, TRUE);
+}
+
+gboolean editor_key_pressed_handler(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, Self* self) {
+    if (!(state & GDK_CONTROL_MASK)) return FALSE;
+    guint letter = keyval & ~0x20u;
+    if (letter != GDK_KEY_F && letter != GDK_KEY_H && letter != GDK_KEY_G) return FALSE;
+    if (letter == GDK_KEY_G) {
+        open_goto(self);
+        return TRUE;
+    }
+    GtkTextIter start, end;
+    CString selected(gtk_text_buffer_get_selection_bounds(text_buffer(self), &start, &end)
+                         ? gtk_text_buffer_get_text(text_buffer(self), &start, &end, TRUE)
+                         : g_strdup(""));
+    corvane_interface_editor_code_view_show_search_replace(self, selected.get(), letter == GDK_KEY_H);
+    return TRUE;
+}
+
+void search_text_changed_handler(GtkEditable*, Self* self) {
+    if (auto w = search_widgets(self)) corvane::editor::search_text_changed(w);
+}
+
+gboolean entry_search_key_pressed_handler(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, Self* self) {
+    auto w = search_widgets(self);
+    return w && corvane::editor::search_entry_key(w, keyval, state);
+}
+
+gboolean entry_replace_key_pressed_handler(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, Self* self) {
+    auto w = search_widgets(self);
+    return w && corvane::editor::replace_entry_key(w, keyval, state);
+}
+
+void search_icon_press_handler(GtkEntry*, GtkEntryIconPosition, Self* self) {
+    auto* box = priv(self)->box_options;
+    gtk_widget_set_visible(box, !gtk_widget_get_visible(box));
+}
+
+void button_previous_clicked_handler(GtkButton*, Self* self) {
+    if (auto w = search_widgets(self)) corvane::editor::search_previous(w);
+}
+
+void button_next_clicked_handler(GtkButton*, Self* self) {
+    if (auto w = search_widgets(self)) corvane::editor::search_next(w);
+}
+
+void button_close_clicked_handler(GtkButton*, Self* self) {
+    auto* p = priv(self);
+    if (p->search) gtk_source_search_context_set_highlight(p->search.get(), FALSE);
+    gtk_revealer_set_reveal_child(p->revealer_search, FALSE);
+}
+
+void button_mode_toggled_handler(GtkToggleButton* button, Self*) {
+    gtk_button_set_icon_name(GTK_BUTTON(button), gtk_toggle_button_get_active(button) ? "edit-find-symbolic"
+                                                                                      : "edit-find-replace-symbolic");
+}
+
+// Also the replace entry's "activate".
+void button_replace_clicked_handler(GtkWidget*, Self* self) {
+    if (auto w = search_widgets(self)) corvane::editor::replace(w);
+}
+
+void button_replace_all_clicked_handler(GtkButton*, Self* self) {
+    if (auto w = search_widgets(self)) corvane::editor::replace_all(w);
+}
+
+// Also the go-to entry's "activate". Line and column count from 1 here (0 reads as 1).
+void button_goto_line_clicked_handler(GtkWidget*, Self* self) {
+    auto* p = priv(self);
+    CString text(g_strdup(gtk_editable_get_text(GTK_EDITABLE(p->entry_goto_line))));
+    g_strstrip(text.get());
+    if (*text.get()) {
+        int line = 0, column = 0;
+        int read = corvane::editor::parse_position(text.get(), &line, &column);
+        if (read >= 1) {
+            if (line > 0) --line;
+            if (column > 0) --column;
+            corvane::editor::place_cursor(GTK_TEXT_VIEW(self->editor), text_buffer(self), line, column, read == 1);
+        }
+    }
+    gtk_revealer_set_reveal_child(p->revealer_goto, FALSE);
+}
+
+// ---- GObject ----
+
+void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
+    auto* self = CORVANE_INTERFACE_EDITOR_CODE_VIEW(obj);
+    switch (id) {
+    case PROP_DIRTY: g_value_set_boolean(value, priv(self)->dirty); break;
+    case PROP_LANGUAGE: g_value_set_string(value, corvane_interface_editor_code_view_get_language(self)); break;
+    case PROP_LINE_ENDING: g_value_set_enum(value, priv(self)->line_ending); break;
+    case PROP_ENCODING: g_value_set_boxed(value, priv(self)->encoding); break;
+    case PROP_POSITION: g_value_take_string(value, corvane_interface_editor_code_view_get_position(self)); break;
+    case PROP_TEXT: g_value_take_string(value, corvane_interface_editor_code_view_get_text(self)); break;
+    case PROP_SELECTION: g_value_take_string(value, corvane_interface_editor_code_view_get_selection(self)); break;
+    case PROP_SHOW_LINE_NUMBERS:
+        g_value_set_boolean(value, corvane_interface_editor_code_view_get_show_line_numbers(self));
+        break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+
+void set_property(GObject* obj, guint id, const GValue* value, GParamSpec* pspec) {
+    auto* self = CORVANE_INTERFACE_EDITOR_CODE_VIEW(obj);
+    switch (id) {
+    case PROP_LANGUAGE: corvane_interface_editor_code_view_set_language(self, g_value_get_string(value)); break;
+    case PROP_LINE_ENDING:
+        corvane_interface_editor_code_view_set_line_ending(self, GtkSourceNewlineType(g_value_get_enum(value)));
+        break;
+    case PROP_ENCODING:
+        corvane_interface_editor_code_view_set_encoding(self, static_cast<const GtkSourceEncoding*>(g_value_get_boxed(value)));
+        break;
+    case PROP_POSITION: corvane_interface_editor_code_view_set_position(self, g_value_get_string(value)); break;
+    case PROP_TEXT: corvane_interface_editor_code_view_set_text(self, g_value_get_string(value)); break;
+    case PROP_SHOW_LINE_NUMBERS:
+        corvane_interface_editor_code_view_set_show_line_numbers(self, g_value_get_boolean(value));
+        break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+
+void bind_option(GtkSourceSearchSettings* settings, const char* property, GtkWidget* check) {
+    g_object_bind_property(settings, property, check, "active",
+                           GBindingFlags(G_BINDING_BIDIRECTIONAL | G_BINDING_SYNC_CREATE));
+}
+
+void constructed(GObject* obj) {
+    G_OBJECT_CLASS(corvane_interface_editor_code_view_parent_class)->constructed(obj);
+    auto* self = CORVANE_INTERFACE_EDITOR_CODE_VIEW(obj);
+    auto* p = priv(self);
+    // New text takes the platform's line ending; a loaded file brings its own.
+    p->line_ending = GTK_SOURCE_NEWLINE_TYPE_DEFAULT;
+    p->encoding = gtk_source_encoding_copy(gtk_source_encoding_get_utf8());
+    gtk_source_buffer_set_language(self->buffer,
+                                   gtk_source_language_manager_get_language(gtk_source_language_manager_get_default(), "sql"));
+    gtk_text_buffer_set_max_undo_levels(text_buffer(self), 0x7fffffff);
+
+    auto settings = adopt(gtk_source_search_settings_new());
+    p->search = adopt(gtk_source_search_context_new(self->buffer, settings.get()));
+    gtk_source_search_context_set_highlight(p->search.get(), TRUE);
+    bind_option(settings.get(), "wrap-around", p->button_around);
+    bind_option(settings.get(), "regex-enabled", p->button_regex);
+    bind_option(settings.get(), "case-sensitive", p->button_case);
+    bind_option(settings.get(), "at-word-boundaries", p->button_word);
+
+    completion_enable(self, false);
+
+    p->css = adopt(gtk_css_provider_new());
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(self->editor)),
+                                   GTK_STYLE_PROVIDER(p->css.get()), kCssPriority);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+void release_gutters(GtkSourceView* view) {
+    for (auto side : {GTK_TEXT_WINDOW_LEFT, GTK_TEXT_WINDOW_RIGHT}) {
+        GtkSourceGutter* gutter = gtk_source_view_get_gutter(view, side);
+        while (GtkWidget* renderer = gtk_widget_get_first_child(GTK_WIDGET(gutter)))
+            gtk_source_gutter_remove(gutter, GTK_SOURCE_GUTTER_RENDERER(renderer));
+    }
+}
+
+// Everything that reaches outside the widget is let go here rather than at finalisation: a widget
+// kept alive by someone else's reference must not keep the settings group or a file with it.
+void dispose(GObject* obj) {
+    auto* self = CORVANE_INTERFACE_EDITOR_CODE_VIEW(obj);
+    auto* p = priv(self);
+    release_setting(self);
+    if (p->buffer_handler && self->buffer) g_signal_handler_disconnect(self->buffer, p->buffer_handler);
+    p->buffer_handler = 0;
+    p->search.reset();
+    if (p->css && self->editor) {
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        gtk_style_context_remove_provider(gtk_widget_get_style_context(GTK_WIDGET(self->editor)),
+                                          GTK_STYLE_PROVIDER(p->css.get()));
+        G_GNUC_END_IGNORE_DEPRECATIONS
+    }
+    p->css.reset();
+    p->location.reset();
+    // GtkSourceView 5.6 keeps a view that showed line numbers alive through its own gutter (and its
+    // buffer with it, text and all). Once the view is out of the widget tree, its gutters' renderers
+    // go and its dispose runs, which breaks that.
+    auto editor = corvane::retain(self->editor);
+    // The bin keeps its own pointer to the template's top widget: let it unparent that first.
+    adw_bin_set_child(ADW_BIN(self), nullptr);
+    gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW);
+    if (editor && !gtk_widget_get_parent(GTK_WIDGET(editor.get())) && G_OBJECT(editor.get())->ref_count > 1) {
+        release_gutters(editor.get());
+        g_object_run_dispose(G_OBJECT(editor.get()));
+    }
+    G_OBJECT_CLASS(corvane_interface_editor_code_view_parent_class)->dispose(obj);
+}
+
+void finalize(GObject* obj) {
+    auto* p = priv(CORVANE_INTERFACE_EDITOR_CODE_VIEW(obj));
+    if (p->encoding) gtk_source_encoding_free(p->encoding);
+    corvane::priv_destroy(p);
+    G_OBJECT_CLASS(corvane_interface_editor_code_view_parent_class)->finalize(obj);
+}
+
+template <typename T> T* child(Self* self, const char* name) {
+    return reinterpret_cast<T*>(gtk_widget_get_template_child(GTK_WIDGET(self), CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW, name));
+}
+
+}  // namespace
+
+static void corvane_interface_editor_code_view_class_init(CorvaneInterfaceEditorCodeViewClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->get_property = get_property;
+    oc->set_property = set_property;
+    oc->constructed = constructed;
+    oc->dispose = dispose;
+    oc->finalize = finalize;
+
+    gtk_source_init();
+    g_type_ensure(GTK_SOURCE_TYPE_VIEW);
+    g_type_ensure(GTK_SOURCE_TYPE_BUFFER);
+    g_type_ensure(GTK_SOURCE_TYPE_MAP);
+
+    auto* wc = GTK_WIDGET_CLASS(klass);
+    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/code_view.ui");
+    gtk_widget_class_bind_template_child_full(wc, "editor", FALSE, G_STRUCT_OFFSET(CorvaneInterfaceEditorCodeView, editor));
+    gtk_widget_class_bind_template_child_full(wc, "buffer", FALSE, G_STRUCT_OFFSET(CorvaneInterfaceEditorCodeView, buffer));
+    gtk_widget_class_bind_template_child_full(wc, "overview", FALSE, G_STRUCT_OFFSET(CorvaneInterfaceEditorCodeView, overview));
+    for (const char* name : {"overlay", "revealer_search", "revealer_goto", "box_options", "entry_search", "entry_replace",
+                             "entry_goto_line", "button_previous", "button_next", "button_mode", "button_regex",
+                             "button_case", "button_word", "button_around", "button_replace", "button_replace_all",
+                             "button_close", "button_goto_line",
+                             "editor_keys", "search_keys", "replace_keys"})
+        gtk_widget_class_bind_template_child_full(wc, name, FALSE, 0);
+#define BIND_CALLBACK(name) gtk_widget_class_bind_template_callback_full(wc, #name, G_CALLBACK(name))
+    BIND_CALLBACK(editor_key_pressed_handler);
+    BIND_CALLBACK(search_text_changed_handler);
+    BIND_CALLBACK(entry_search_key_pressed_handler);
+    BIND_CALLBACK(entry_replace_key_pressed_handler);
+    BIND_CALLBACK(search_icon_press_handler);
+    BIND_CALLBACK(button_previous_clicked_handler);
+    BIND_CALLBACK(button_next_clicked_handler);
+    BIND_CALLBACK(button_close_clicked_handler);
+    BIND_CALLBACK(button_mode_toggled_handler);
+    BIND_CALLBACK(button_replace_clicked_handler);
+    BIND_CALLBACK(button_replace_all_clicked_handler);
+    BIND_CALLBACK(button_goto_line_clicked_handler);
+#undef BIND_CALLBACK
+
+    constexpr auto RW = GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY);
+    constexpr auto RO = GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS);
+    props[PROP_DIRTY] = g_param_spec_boolean("dirty", nullptr, nullptr, FALSE, RO);
+    props[PROP_LANGUAGE] = g_param_spec_string("language", nullptr, nullptr, nullptr, RW);
+    props[PROP_LINE_ENDING] = g_param_spec_enum("line-ending", nullptr, nullptr, GTK_SOURCE_TYPE_NEWLINE_TYPE,
+                                                GTK_SOURCE_NEWLINE_TYPE_LF, RW);
+    props[PROP_ENCODING] = g_param_spec_boxed("encoding", nullptr, nullptr, GTK_SOURCE_TYPE_ENCODING, RW);
+    props[PROP_POSITION] = g_param_spec_string("position", nullptr, nullptr, nullptr, RW);
+    props[PROP_TEXT] = g_param_spec_string("text", nullptr, nullptr, nullptr, RW);
+    props[PROP_SELECTION] = g_param_spec_string("selection", nullptr, nullptr, nullptr, RO);
+    props[PROP_SHOW_LINE_NUMBERS] = g_param_spec_boolean("show-line-numbers", nullptr, nullptr, FALSE, RW);
+    g_object_class_install_properties(oc, N_PROPS, props);
+    signals[SIGNAL_CHANGED] = g_signal_new("changed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr, nullptr,
+                                           nullptr, G_TYPE_NONE, 0);
+}
+
+static void corvane_interface_editor_code_view_init(CorvaneInterfaceEditorCodeView* self) {
+    auto* p = corvane::priv_construct(priv(self));
+    gtk_widget_init_template(GTK_WIDGET(self));
+    p->overlay = child<GtkOverlay>(self, "overlay");
+    p->revealer_search = child<GtkRevealer>(self, "revealer_search");
+    p->revealer_goto = child<GtkRevealer>(self, "revealer_goto");
+    p->box_options = child<GtkWidget>(self, "box_options");
+    p->entry_search = child<GtkEntry>(self, "entry_search");
+    p->entry_replace = child<GtkEntry>(self, "entry_replace");
+    p->entry_goto_line = child<GtkEntry>(self, "entry_goto_line");
+    p->button_previous = child<GtkWidget>(self, "button_previous");
+    p->button_next = child<GtkWidget>(self, "button_next");
+    p->button_mode = child<GtkToggleButton>(self, "button_mode");
+    p->button_regex = child<GtkWidget>(self, "button_regex");
+    p->button_case = child<GtkWidget>(self, "button_case");
+    p->button_word = child<GtkWidget>(self, "button_word");
+    p->button_around = child<GtkWidget>(self, "button_around");
+    p->button_replace = child<GtkWidget>(self, "button_replace");
+    p->button_replace_all = child<GtkWidget>(self, "button_replace_all");
+    gtk_overlay_set_measure_overlay(p->overlay, GTK_WIDGET(p->revealer_search), TRUE);
+    gtk_overlay_set_measure_overlay(p->overlay, GTK_WIDGET(p->revealer_goto), TRUE);
+    p->buffer_handler = g_signal_connect(self->buffer, "changed", G_CALLBACK(buffer_changed_handler), self);
+}
+
+// ---- public operations ----
+
+CorvaneInterfaceEditorCodeView* corvane_interface_editor_code_view_construct(GType object_type) {
+    g_return_val_if_fail(g_type_is_a(object_type, CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW), nullptr);
+    return CORVANE_INTERFACE_EDITOR_CODE_VIEW(g_object_new(object_type, nullptr));
+}
+
+CorvaneInterfaceEditorCodeView* corvane_interface_editor_code_view_new(void) {
+    return corvane_interface_editor_code_view_construct(CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW);
+}
+
+void corvane_interface_editor_code_view_initialize(CorvaneInterfaceEditorCodeView* self,
+                                                   CorvaneBrennicContractsSettingEditorSetting* setting) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(setting != NULL);
+    auto* p = priv(self);
+    release_setting(self);
+    p->setting = corvane::retain(setting);
+    p->setting_handler = g_signal_connect(setting, "changed", G_CALLBACK(setting_changed_handler), self);
+    decorate(self);
+}
+
+void corvane_interface_editor_code_view_intellisense(CorvaneInterfaceEditorCodeView* self, const gchar* uuid_conn,
+                                                     const gchar* provider) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(uuid_conn != NULL);
+    g_return_if_fail(provider != NULL);
+    auto* p = priv(self);
+    p->uuid_conn = uuid_conn;
+    p->provider = provider;
+}
+
+void corvane_interface_editor_code_view_load(CorvaneInterfaceEditorCodeView* self, const gchar* filename,
+                                             GAsyncReadyCallback callback, gpointer user_data) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(filename != NULL);
+    priv(self)->location = adopt(g_file_new_for_path(filename));
+    reload(self, callback, user_data);
+}
+
+void corvane_interface_editor_code_view_load_finish(CorvaneInterfaceEditorCodeView* self, GAsyncResult* result,
+                                                    GError** error) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(g_task_is_valid(result, self));
+    g_task_propagate_boolean(G_TASK(result), error);
+}
+
+void corvane_interface_editor_code_view_save(CorvaneInterfaceEditorCodeView* self, const gchar* filename,
+                                             GAsyncReadyCallback callback, gpointer user_data) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(filename != NULL);
+    auto* p = priv(self);
+    auto location = adopt(g_file_new_for_path(filename));
+    // Saving somewhere else: what the last load found out (read-only) says nothing about the new place.
+    if (!p->location || !g_file_equal(p->location.get(), location.get())) p->readonly = false;
+    p->location = location;
+
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(corvane_interface_editor_code_view_save));
+    if (p->readonly) {
+        g_task_return_new_error(task, G_FILE_ERROR, G_FILE_ERROR_ROFS, "%s", _("file is read-only."));
+        g_object_unref(task);
+        return;
+    }
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(text_buffer(self), &start, &end);
+    auto* job = new SaveJob{location, gtk_source_encoding_get_charset(p->encoding),
+                            CString(gtk_text_buffer_get_text(text_buffer(self), &start, &end, TRUE)), p->line_ending};
+    auto worker = adopt(g_task_new(self, nullptr, save_done, task));
+    corvane::run_in_thread(worker.get(), [job](GTask* t, GCancellable*) {
+        std::unique_ptr<SaveJob> owned(job);
+        GError* error = nullptr;
+        if (write_file(*owned, &error)) g_task_return_boolean(t, TRUE);
+        else g_task_return_error(t, error);
+    });
+}
+
+void corvane_interface_editor_code_view_save_finish(CorvaneInterfaceEditorCodeView* self, GAsyncResult* result,
+                                                    GError** error) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(g_task_is_valid(result, self));
+    g_task_propagate_boolean(G_TASK(result), error);
+}
+
+gchar* corvane_interface_editor_code_view_get_text(CorvaneInterfaceEditorCodeView* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(text_buffer(self), &start, &end);
+    return g_strstrip(gtk_text_buffer_get_text(text_buffer(self), &start, &end, TRUE));
+}
+
+void corvane_interface_editor_code_view_set_text(CorvaneInterfaceEditorCodeView* self, const gchar* text) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(text != NULL);
+    GtkTextBuffer* buffer = text_buffer(self);
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    gtk_text_buffer_delete(buffer, &start, &end);
+    gtk_text_buffer_get_start_iter(buffer, &start);
+    gtk_text_buffer_insert(buffer, &start, text, -1);
+    priv(self)->line_ending = corvane_interface_editor_code_utils_get_line_ending(buffer);
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_TEXT]);
+}
+
+gchar* corvane_interface_editor_code_view_get_selection(CorvaneInterfaceEditorCodeView* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    GtkTextIter start, end;
+    if (!gtk_text_buffer_get_selection_bounds(text_buffer(self), &start, &end)) return g_strdup("");
+    return g_strstrip(gtk_text_buffer_get_text(text_buffer(self), &start, &end, TRUE));
+}
+
+void corvane_interface_editor_code_view_append(CorvaneInterfaceEditorCodeView* self, const gchar* text) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(text != NULL);
+    GtkTextBuffer* buffer = text_buffer(self);
+    GtkTextIter end;
+    gtk_text_buffer_get_end_iter(buffer, &end);
+    gtk_text_buffer_insert(buffer, &end, text, -1);
+    gtk_text_buffer_get_end_iter(buffer, &end);
+    // The view copies the mark for its pending scroll, so ours can go at once.
+    GtkTextMark* mark = gtk_text_buffer_create_mark(buffer, nullptr, &end, FALSE);
+    gtk_text_view_scroll_to_mark(GTK_TEXT_VIEW(self->editor), mark, 0.15, FALSE, 0.0, 0.0);
+    gtk_text_buffer_delete_mark(buffer, mark);
+}
+
+void corvane_interface_editor_code_view_insert(CorvaneInterfaceEditorCodeView* self, const gchar* text) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(text != NULL);
+    GtkTextBuffer* buffer = text_buffer(self);
+    GtkTextIter it;
+    gtk_text_buffer_get_iter_at_mark(buffer, &it, gtk_text_buffer_get_insert(buffer));
+    int offset = gtk_text_iter_get_offset(&it);
+    gtk_text_buffer_insert_at_cursor(buffer, text, -1);
+    GtkTextIter start, end;
+    gtk_text_buffer_get_iter_at_offset(buffer, &start, offset);
+    gtk_text_buffer_get_iter_at_offset(buffer, &end, offset + int(g_utf8_strlen(text, -1)));
+    gtk_text_buffer_select_range(buffer, &start, &end);
+}
+
+void corvane_interface_editor_code_view_select_all(CorvaneInterfaceEditorCodeView* self) {
+    g_return_if_fail(self != NULL);
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(text_buffer(self), &start, &end);
+    gtk_text_buffer_select_range(text_buffer(self), &start, &end);
+}
+
+void corvane_interface_editor_code_view_update_selection(CorvaneInterfaceEditorCodeView* self, const gchar* text) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(text != NULL);
+    gtk_text_buffer_delete_selection(text_buffer(self), FALSE, TRUE);
+    gtk_text_buffer_insert_at_cursor(text_buffer(self), text, -1);
+}
+
+const gchar* corvane_interface_editor_code_view_get_language(CorvaneInterfaceEditorCodeView* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    GtkSourceLanguage* language = self->buffer ? gtk_source_buffer_get_language(self->buffer) : nullptr;
+    return language ? gtk_source_language_get_name(language) : nullptr;
+}
+
+void corvane_interface_editor_code_view_set_language(CorvaneInterfaceEditorCodeView* self, const gchar* value) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(value != NULL);
+    CString id(g_utf8_strdown(value, -1));
+    GtkSourceLanguage* language = gtk_source_language_manager_get_language(gtk_source_language_manager_get_default(), id.get());
+    if (language == gtk_source_buffer_get_language(self->buffer)) return;
+    gtk_source_buffer_set_language(self->buffer, language);
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_LANGUAGE]);
+}
+
+GtkSourceNewlineType corvane_interface_editor_code_view_get_line_ending(CorvaneInterfaceEditorCodeView* self) {
+    g_return_val_if_fail(self != NULL, GTK_SOURCE_NEWLINE_TYPE_LF);
+    return priv(self)->line_ending;
+}
+
+void corvane_interface_editor_code_view_set_line_ending(CorvaneInterfaceEditorCodeView* self, GtkSourceNewlineType value) {
+    g_return_if_fail(self != NULL);
+    auto* p = priv(self);
+    if (p->line_ending != value) {
+        p->line_ending = value;
+        p->dirty = true;
+        g_signal_emit(self, signals[SIGNAL_CHANGED], 0);
+    }
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_LINE_ENDING]);
+}
+
+const GtkSourceEncoding* corvane_interface_editor_code_view_get_encoding(CorvaneInterfaceEditorCodeView* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    return priv(self)->encoding;
+}
+
+void corvane_interface_editor_code_view_set_encoding(CorvaneInterfaceEditorCodeView* self, const GtkSourceEncoding* value) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(value != NULL);
+    auto* p = priv(self);
+    bool same = p->encoding && g_ascii_strcasecmp(gtk_source_encoding_get_charset(p->encoding),
+                                                  gtk_source_encoding_get_charset(value)) == 0;
+    if (!same) {
+        if (p->encoding) gtk_source_encoding_free(p->encoding);
+        p->encoding = gtk_source_encoding_copy(value);
+        if (!p->dirty) {
+            if (p->location) {
+                // Nobody waits for this one: a failure leaves the text as it was.
+                reload(self, nullptr, nullptr);
+            } else {
+                p->dirty = true;
+                g_signal_emit(self, signals[SIGNAL_CHANGED], 0);
+            }
+        }
+    }
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_ENCODING]);
+}
+
+gchar* corvane_interface_editor_code_view_get_position(CorvaneInterfaceEditorCodeView* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    GtkTextIter it;
+    gtk_text_buffer_get_iter_at_mark(text_buffer(self), &it, gtk_text_buffer_get_insert(text_buffer(self)));
+    return g_strdup_printf("%d:%u", gtk_text_iter_get_line(&it) + 1, gtk_source_view_get_visual_column(self->editor, &it));
+}
+
+void corvane_interface_editor_code_view_set_position(CorvaneInterfaceEditorCodeView* self, const gchar* value) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(value != NULL);
+    if (!*value) return;
+    int line = 1, column = 0;
+    int read = corvane::editor::parse_position(value, &line, &column);
+    corvane::editor::place_cursor(GTK_TEXT_VIEW(self->editor), text_buffer(self), line - 1, column, read == 1);
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_POSITION]);
+}
+
+gboolean corvane_interface_editor_code_view_get_dirty(CorvaneInterfaceEditorCodeView* self) {
+    g_return_val_if_fail(self != NULL, FALSE);
+    return priv(self)->dirty;
+}
+
+gboolean corvane_interface_editor_code_view_get_show_line_numbers(CorvaneInterfaceEditorCodeView* self) {
+    g_return_val_if_fail(self != NULL, FALSE);
+    return gtk_source_view_get_show_line_numbers(self->editor);
+}
+
+void corvane_interface_editor_code_view_set_show_line_numbers(CorvaneInterfaceEditorCodeView* self, gboolean value) {
+    g_return_if_fail(self != NULL);
+    if (!gtk_source_view_get_show_line_numbers(self->editor) == !value) return;
+    gtk_source_view_set_show_line_numbers(self->editor, value);
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_SHOW_LINE_NUMBERS]);
+}
+
+void corvane_interface_editor_code_view_show_search_replace(CorvaneInterfaceEditorCodeView* self,
+                                                            const gchar* selected_text, gboolean replace_mode) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(selected_text != NULL);
+    auto* p = priv(self);
+    corvane::editor::set_entry_text(p->entry_search, selected_text);
+    if (replace_mode) gtk_toggle_button_set_active(p->button_mode, TRUE);
+    if (!gtk_revealer_get_reveal_child(p->revealer_search)) gtk_revealer_set_reveal_child(p->revealer_search, TRUE);
+}

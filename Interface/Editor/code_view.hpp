@@ -1,0 +1,93 @@
+#pragma once
+
+#include <adwaita.h>
+#include <gtksourceview/gtksource.h>
+#include "Brennic/Contracts/Setting/editor_setting.hpp"
+
+G_BEGIN_DECLS
+
+// The SQL and text editor widget: a GtkSourceView with a source map, the user's editor settings,
+// file loading and saving with an explicit encoding and line ending, and floating search, replace
+// and go-to-line bars (Control+F, Control+H, Control+G).
+#define CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW (corvane_interface_editor_code_view_get_type())
+#define CORVANE_INTERFACE_EDITOR_CODE_VIEW(o) \
+    (G_TYPE_CHECK_INSTANCE_CAST((o), CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW, CorvaneInterfaceEditorCodeView))
+#define CORVANE_INTERFACE_EDITOR_IS_CODE_VIEW(o) (G_TYPE_CHECK_INSTANCE_TYPE((o), CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW))
+
+typedef struct _CorvaneInterfaceEditorCodeView CorvaneInterfaceEditorCodeView;
+typedef struct _CorvaneInterfaceEditorCodeViewClass CorvaneInterfaceEditorCodeViewClass;
+
+struct _CorvaneInterfaceEditorCodeView {
+    AdwBin parent_instance;
+    // Public members that hosts and the completion controller use directly; owned by the widget.
+    GtkSourceView* editor;
+    GtkSourceBuffer* buffer;
+    GtkSourceMap* overview;
+};
+
+struct _CorvaneInterfaceEditorCodeViewClass {
+    AdwBinClass parent_class;
+};
+
+GType corvane_interface_editor_code_view_get_type(void) G_GNUC_CONST;
+G_DEFINE_AUTOPTR_CLEANUP_FUNC(CorvaneInterfaceEditorCodeView, g_object_unref)
+
+CorvaneInterfaceEditorCodeView* corvane_interface_editor_code_view_new(void);
+CorvaneInterfaceEditorCodeView* corvane_interface_editor_code_view_construct(GType object_type);
+
+// Applies the editor settings group (the core library's "editor" group of the user settings) now and
+// again on every "changed" of the group, until the widget is disposed. Keeps a reference to it.
+void corvane_interface_editor_code_view_initialize(CorvaneInterfaceEditorCodeView* self,
+                                                   CorvaneBrennicContractsSettingEditorSetting* setting);
+// Binds the completion of this editor to a connection: the profile's uuid and provider name.
+void corvane_interface_editor_code_view_intellisense(CorvaneInterfaceEditorCodeView* self, const gchar* uuid_conn,
+                                                     const gchar* provider);
+
+// Reads `filename` into the buffer with the widget's encoding as the only candidate, then takes the
+// file's line ending. A failed load leaves the text as it was.
+void corvane_interface_editor_code_view_load(CorvaneInterfaceEditorCodeView* self, const gchar* filename,
+                                             GAsyncReadyCallback callback, gpointer user_data);
+void corvane_interface_editor_code_view_load_finish(CorvaneInterfaceEditorCodeView* self, GAsyncResult* result,
+                                                    GError** error);
+// Writes the buffer to `filename` (replaced atomically) in the widget's encoding, every line end
+// written as the widget's line ending.
+void corvane_interface_editor_code_view_save(CorvaneInterfaceEditorCodeView* self, const gchar* filename,
+                                             GAsyncReadyCallback callback, gpointer user_data);
+void corvane_interface_editor_code_view_save_finish(CorvaneInterfaceEditorCodeView* self, GAsyncResult* result,
+                                                    GError** error);
+
+// The whole text without leading and trailing ASCII white space; a new string.
+gchar* corvane_interface_editor_code_view_get_text(CorvaneInterfaceEditorCodeView* self);
+void corvane_interface_editor_code_view_set_text(CorvaneInterfaceEditorCodeView* self, const gchar* text);
+// The selected text without leading and trailing ASCII white space, "" without a selection; a new string.
+gchar* corvane_interface_editor_code_view_get_selection(CorvaneInterfaceEditorCodeView* self);
+void corvane_interface_editor_code_view_append(CorvaneInterfaceEditorCodeView* self, const gchar* text);
+// Inserts at the cursor and selects what was inserted.
+void corvane_interface_editor_code_view_insert(CorvaneInterfaceEditorCodeView* self, const gchar* text);
+void corvane_interface_editor_code_view_select_all(CorvaneInterfaceEditorCodeView* self);
+// Replaces the selection (or inserts at the cursor) with `text`, not selected.
+void corvane_interface_editor_code_view_update_selection(CorvaneInterfaceEditorCodeView* self, const gchar* text);
+
+// The display name of the buffer's language ("SQL"), or NULL; lent by the widget.
+const gchar* corvane_interface_editor_code_view_get_language(CorvaneInterfaceEditorCodeView* self);
+// Sets the language by its id ("sql"); an unknown id leaves the buffer without a language.
+void corvane_interface_editor_code_view_set_language(CorvaneInterfaceEditorCodeView* self, const gchar* value);
+GtkSourceNewlineType corvane_interface_editor_code_view_get_line_ending(CorvaneInterfaceEditorCodeView* self);
+void corvane_interface_editor_code_view_set_line_ending(CorvaneInterfaceEditorCodeView* self, GtkSourceNewlineType value);
+// Lent by the widget.
+const GtkSourceEncoding* corvane_interface_editor_code_view_get_encoding(CorvaneInterfaceEditorCodeView* self);
+void corvane_interface_editor_code_view_set_encoding(CorvaneInterfaceEditorCodeView* self, const GtkSourceEncoding* value);
+// "line:column": the line counted from 1, the visual column from 0; a new string.
+gchar* corvane_interface_editor_code_view_get_position(CorvaneInterfaceEditorCodeView* self);
+// Moves the cursor to "line[:column]" (line from 1, column a character offset from 0); "line" alone
+// goes to the line's first non-blank character.
+void corvane_interface_editor_code_view_set_position(CorvaneInterfaceEditorCodeView* self, const gchar* value);
+gboolean corvane_interface_editor_code_view_get_dirty(CorvaneInterfaceEditorCodeView* self);
+gboolean corvane_interface_editor_code_view_get_show_line_numbers(CorvaneInterfaceEditorCodeView* self);
+void corvane_interface_editor_code_view_set_show_line_numbers(CorvaneInterfaceEditorCodeView* self, gboolean value);
+
+// Opens the search bar with `selected_text` as the search text; in replace mode with the replace row.
+void corvane_interface_editor_code_view_show_search_replace(CorvaneInterfaceEditorCodeView* self,
+                                                            const gchar* selected_text, gboolean replace_mode);
+
+G_END_DECLS

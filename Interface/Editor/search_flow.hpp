@@ -1,0 +1,53 @@
+// The search and replace steps shared by the editor's floating search bar and the stand-alone
+// CodeSearch bar: both hand their own widgets and search context to these functions.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <gtksourceview/gtksource.h>
+
+namespace corvane::editor {
+
+struct SearchWidgets {
+    GtkSourceView* view = nullptr;
+    GtkTextBuffer* buffer = nullptr;
+    GtkSourceSearchContext* context = nullptr;
+    GtkEntry* entry_search = nullptr;
+    GtkEntry* entry_replace = nullptr;
+    GtkWidget* button_previous = nullptr;
+    GtkWidget* button_next = nullptr;
+    GtkWidget* button_replace = nullptr;
+    GtkWidget* button_replace_all = nullptr;
+    explicit operator bool() const { return view && buffer && context; }
+};
+
+// Smart case: already case-sensitive, or the text mixes upper and lower case.
+bool is_case_sensitive(GtkSourceSearchSettings* settings, const char* text);
+// One search step from `start` forward (backward); selects and scrolls to a match; `end` gets its end.
+bool search_for_iter(const SearchWidgets& w, const GtkTextIter* start, GtkTextIter* end);
+bool search_for_iter_backward(const SearchWidgets& w, const GtkTextIter* start, GtkTextIter* end);
+// A search from the cursor, then from the top; a miss leaves the cursor and selection where they were.
+bool search(const SearchWidgets& w);
+void search_next(const SearchWidgets& w);
+void search_previous(const SearchWidgets& w);
+void update_tool_arrows(const SearchWidgets& w, const char* text);
+void update_replace_tool_sensitivities(const SearchWidgets& w, const char* text, bool has_matches);
+// The search entry's "changed": search text, smart case, search, then the buttons.
+void search_text_changed(const SearchWidgets& w);
+void replace(const SearchWidgets& w);
+void replace_all(const SearchWidgets& w);
+// Sets an entry's text only when it differs: GTK's entry reports a change (and so the search would
+// run again) even when the same text is set.
+void set_entry_text(GtkEntry* entry, const char* text);
+// Keys of the search and replace entries; true when consumed.
+bool search_entry_key(const SearchWidgets& w, guint keyval, GdkModifierType state);
+bool replace_entry_key(const SearchWidgets& w, guint keyval, GdkModifierType state);
+
+// Reads "line[:column]" the way "%d:%d" does (leading blanks allowed, the numbers clamped to int);
+// returns how many numbers were read (0, 1 or 2). Values not read are left alone.
+int parse_position(const char* text, int* line, int* column);
+// Puts the cursor at a line and character offset (both from 0; a line past the end gives the end
+// of the buffer, an offset past the line's end gives the line's end, negatives give 0), optionally
+// skipping white space forward on the line, and scrolls it into view.
+void place_cursor(GtkTextView* view, GtkTextBuffer* buffer, int line, int column, bool skip_blanks);
+
+}  // namespace corvane::editor

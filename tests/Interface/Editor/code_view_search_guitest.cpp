@@ -1,0 +1,336 @@
+#include <cstring>
+
+#include "tests/Interface/Editor/editor_fixture.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+constexpr auto CTRL = GDK_CONTROL_MASK;
+
+class CodeViewBars : public EditorTest {
+protected:
+    GtkEntry* search_entry() const { return part<GtkEntry>("entry_search"); }
+    GtkEntry* replace_entry() const { return part<GtkEntry>("entry_replace"); }
+    GtkEntry* goto_entry() const { return part<GtkEntry>("entry_goto_line"); }
+    void type_search(const char* text) const { gtk_editable_set_text(GTK_EDITABLE(search_entry()), text); }
+    void type_replace(const char* text) const { gtk_editable_set_text(GTK_EDITABLE(replace_entry()), text); }
+    bool check(const char* id) const { return gtk_check_button_get_active(part<GtkCheckButton>(id)); }
+    void set_check(const char* id, bool on) const { gtk_check_button_set_active(part<GtkCheckButton>(id), on); }
+    bool sensitive(const char* id) const { return gtk_widget_get_sensitive(part(id)); }
+    const char* search_icon() const { return gtk_entry_get_icon_name(search_entry(), GTK_ENTRY_ICON_PRIMARY); }
+    bool revealed(const char* id) const { return gtk_revealer_get_reveal_child(part<GtkRevealer>(id)); }
+    void click(const char* id) const { g_signal_emit_by_name(part(id), "clicked"); }
+    void select(int start, int end) const {
+        GtkTextIter s, e;
+        gtk_text_buffer_get_iter_at_offset(buffer(), &s, start);
+        gtk_text_buffer_get_iter_at_offset(buffer(), &e, end);
+        gtk_text_buffer_select_range(buffer(), &s, &e);
+    }
+    std::pair<int, int> selection() const {
+        int s = 0, e = 0;
+        selected(&s, &e);
+        return {s, e};
+    }
+    GtkWidget* focus() const { return gtk_root_get_focus(GTK_ROOT(window)); }
+    bool focus_in(GtkWidget* w) const { return focus() && (focus() == w || gtk_widget_is_ancestor(focus(), w)); }
+};
+
+}  // namespace
+
+TEST_F(CodeViewBars, StartHiddenWithOptionsOffAndReplaceRowHidden) {
+    EXPECT_FALSE(revealed("revealer_search"));
+    EXPECT_FALSE(revealed("revealer_goto"));
+    EXPECT_TRUE(gtk_widget_get_visible(part("box_options")));
+    EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(replace_entry())));
+    EXPECT_FALSE(gtk_widget_get_visible(part("button_replace")));
+    for (const char* id : {"button_regex", "button_case", "button_word", "button_around"}) EXPECT_FALSE(check(id)) << id;
+}
+
+TEST_F(CodeViewBars, SmartCaseSwitchesOnForMixedCaseAndStaysOn) {
+    corvane_interface_editor_code_view_set_text(view, "SELECT 1; select 2; Select 3;");
+    put_cursor(0);
+    type_search("select");
+    EXPECT_FALSE(check("button_case"));
+    EXPECT_EQ(selection(), std::make_pair(0, 6));
+    type_search("Select");
+    EXPECT_TRUE(check("button_case"));
+    EXPECT_EQ(selected(), "Select");
+    type_search("select");
+    EXPECT_TRUE(check("button_case"));
+    EXPECT_EQ(selected(), "select");
+    set_check("button_case", false);
+    type_search("SELECT");
+    EXPECT_FALSE(check("button_case"));
+}
+
+TEST_F(CodeViewBars, SearchSemantics) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int cursor;
+        const char* options;  // r regex, w whole word, a wrap around
+        const char* search;
+        int start, end;  // expected selection; -1 for "nothing selected, cursor unmoved"
+        bool found;
+    };
+    const Case cases[] = {
+        {"from the cursor", "a foo b foo c", 0, "", "foo", 2, 5, true},
+        {"the next one after the cursor", "a foo b foo c", 6, "", "foo", 8, 11, true},
+        {"restarts at the top without wrap-around", "a foo b foo c", 12, "", "foo", 2, 5, true},
+        {"whole words only", "foobar foo", 0, "w", "foo", 7, 10, true},
+        {"whole word restarts at the top", "foo foobar", 1, "w", "foo", 0, 3, true},
+        {"regular expression", "id = 42; n = 7;", 0, "r", "[0-9]+", 5, 7, true},
+        {"escapes are taken as typed", "a\\nb", 0, "", "\\n", 1, 3, true},
+        {"mixed case is exact", "select", 3, "", "Select", -1, -1, false},
+        {"a miss leaves the cursor", "abc abc", 5, "", "xyz", -1, -1, false},
+        {"nothing to search", "abc", 2, "", "", -1, -1, false},
+        {"empty buffer", "", 0, "", "abc", -1, -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        type_search("");
+        set_check("button_case", false);
+        set_check("button_regex", std::strchr(c.options, 'r'));
+        set_check("button_word", std::strchr(c.options, 'w'));
+        set_check("button_around", std::strchr(c.options, 'a'));
+        corvane_interface_editor_code_view_set_text(view, c.text);
+        put_cursor(c.cursor);
+        type_search(c.search);
+        if (c.start < 0) {
+            EXPECT_EQ(selected(), "");
+            EXPECT_EQ(cursor(), c.cursor);
+        } else {
+            EXPECT_EQ(selection(), std::make_pair(c.start, c.end));
+            EXPECT_EQ(cursor(), c.start) << "the cursor sits at the match's start";
+        }
+        bool miss = !c.found && *c.search && *c.text;
+        EXPECT_STREQ(search_icon(), miss ? "dialog-error-symbolic" : "edit-find-symbolic");
+        EXPECT_EQ(sensitive("button_replace"), c.found);
+        EXPECT_EQ(sensitive("button_replace_all"), c.found);
+    }
+}
+
+TEST_F(CodeViewBars, NextAndPreviousFollowWrapAround) {
+    corvane_interface_editor_code_view_set_text(view, "x foo y foo z");
+    put_cursor(0);
+    type_search("foo");
+    EXPECT_EQ(selection(), std::make_pair(2, 5));
+    EXPECT_TRUE(sensitive("button_next"));
+    EXPECT_FALSE(sensitive("button_previous"));
+    click("button_next");
+    EXPECT_EQ(selection(), std::make_pair(8, 11));
+    EXPECT_FALSE(sensitive("button_next"));
+    EXPECT_TRUE(sensitive("button_previous"));
+    // Without wrap-around the last match stays selected.
+    click("button_next");
+    EXPECT_EQ(selection(), std::make_pair(8, 11));
+    click("button_previous");
+    EXPECT_EQ(selection(), std::make_pair(2, 5));
+    click("button_previous");
+    EXPECT_EQ(selection(), std::make_pair(2, 5));
+    // With it, stepping goes round.
+    set_check("button_around", true);
+    click("button_previous");
+    EXPECT_EQ(selection(), std::make_pair(8, 11));
+    click("button_next");
+    EXPECT_EQ(selection(), std::make_pair(2, 5));
+    type_search("");
+    EXPECT_FALSE(sensitive("button_next"));
+    EXPECT_FALSE(sensitive("button_previous"));
+}
+
+TEST_F(CodeViewBars, ReplaceSemantics) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int cursor;
+        bool regex;
+        const char* search;
+        const char* with;
+        int presses;
+        const char* after;
+        const char* now_selected;
+    };
+    const Case cases[] = {
+        // Typing the search text puts the cursor on the first match after it.
+        {"at a match: replaced, next selected", "a1 b a2 b a3", 0, false, "a", "X", 1, "X1 b a2 b a3", "a"},
+        {"two presses, two matches", "a1 b a2 b a3", 0, false, "a", "X", 2, "X1 b X2 b a3", "a"},
+        {"regex back-reference", "id_1 id_2", 0, true, "id_([0-9])", "n\\1", 1, "n1 id_2", "id_2"},
+        {"the replacement may hold the search text", "ab ab", 0, false, "ab", "abab", 2, "abab abab", "ab"},
+        {"last match wraps to the first", "x a", 0, false, "a", "b", 1, "x b", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        type_search("");
+        set_check("button_case", false);
+        set_check("button_regex", c.regex);
+        corvane_interface_editor_code_view_set_text(view, c.text);
+        put_cursor(c.cursor);
+        type_search(c.search);
+        type_replace(c.with);
+        for (int i = 0; i < c.presses; ++i) click("button_replace");
+        EXPECT_EQ(whole_text(), c.after);
+        EXPECT_EQ(selected(), c.now_selected);
+    }
+}
+
+TEST_F(CodeViewBars, ReplaceFromTheMiddleSelectsFirstThenReplaces) {
+    corvane_interface_editor_code_view_set_text(view, "foo 1 foo 2 foo 3");
+    put_cursor(0);
+    type_search("foo");
+    type_replace("bar");
+    put_cursor(2);
+    click("button_replace");
+    EXPECT_EQ(whole_text(), "foo 1 foo 2 foo 3");
+    EXPECT_EQ(selection(), std::make_pair(6, 9));
+    // Enter in the replace entry is the same as the button.
+    g_signal_emit_by_name(replace_entry(), "activate");
+    EXPECT_EQ(whole_text(), "foo 1 bar 2 foo 3");
+    EXPECT_EQ(selection(), std::make_pair(12, 15));
+}
+
+TEST_F(CodeViewBars, ReplaceAllThenButtonsWaitForANewSearch) {
+    corvane_interface_editor_code_view_set_text(view, "Foo foo FOO food");
+    put_cursor(0);
+    set_check("button_word", true);
+    type_search("foo");
+    type_replace("x");
+    click("button_replace_all");
+    EXPECT_EQ(whole_text(), "x x x food");
+    EXPECT_FALSE(sensitive("button_replace"));
+    EXPECT_FALSE(sensitive("button_replace_all"));
+    // The entry's activate still works while the buttons are greyed.
+    corvane_interface_editor_code_view_set_text(view, "foo");
+    put_cursor(0);
+    g_signal_emit_by_name(replace_entry(), "activate");
+    EXPECT_EQ(whole_text(), "x");
+    // A replacement the regular expression cannot use changes nothing.
+    set_check("button_regex", true);
+    corvane_interface_editor_code_view_set_text(view, "ab ab");
+    put_cursor(0);
+    type_search("a(b)");
+    type_replace("\\g<x");
+    click("button_replace_all");
+    EXPECT_EQ(whole_text(), "ab ab");
+    EXPECT_TRUE(sensitive("button_replace_all"));
+}
+
+TEST_F(CodeViewBars, ControlShortcutsOpenTheBars) {
+    auto* keys = part<GObject>("editor_keys");
+    corvane_interface_editor_code_view_set_text(view, "ab\nab\nab");
+    type_search("old");
+    EXPECT_FALSE(press(keys, GDK_KEY_f));
+    EXPECT_TRUE(press(keys, GDK_KEY_f, CTRL));
+    EXPECT_TRUE(revealed("revealer_search"));
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(search_entry())), "");
+    EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(replace_entry())));
+
+    select(3, 5);
+    EXPECT_TRUE(press(keys, GDK_KEY_H, GdkModifierType(CTRL | GDK_SHIFT_MASK)));
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(search_entry())), "ab");
+    EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(replace_entry())));
+    EXPECT_STREQ(gtk_button_get_icon_name(part<GtkButton>("button_mode")), "edit-find-symbolic");
+    EXPECT_TRUE(press(keys, GDK_KEY_f, CTRL));
+    EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(replace_entry()))) << "Control+F keeps the replace row";
+
+    put_cursor(4);
+    EXPECT_TRUE(press(keys, GDK_KEY_g, CTRL));
+    EXPECT_TRUE(revealed("revealer_goto"));
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(goto_entry())), "2:3");
+    EXPECT_STREQ(gtk_entry_get_placeholder_text(goto_entry()), "Max: 3:3");
+    EXPECT_FALSE(press(keys, GDK_KEY_a, CTRL));
+    EXPECT_FALSE(focus_in(GTK_WIDGET(goto_entry()))) << "the focus is not moved";
+}
+
+TEST_F(CodeViewBars, GoToLineParsing) {
+    std::string text;
+    for (int i = 1; i <= 20; ++i) text += "    line " + std::to_string(i) + "\n";
+    text += "last";
+    corvane_interface_editor_code_view_set_text(view, text.c_str());
+    struct Case { const char* entry; int line; int offset; };
+    const int stay = -1;
+    const Case cases[] = {
+        {"12", 11, 4},    // first non-blank
+        {"12:4", 11, 3},  // both count from 1
+        {"0", 0, 4},
+        {"1", 0, 4},
+        {"5:1", 4, 0},
+        {"5:0", 4, 0},
+        {" 7 ", 6, 4},
+        {"999", 20, 4},   // past the end: the end of the buffer
+        {"3:999", 2, 10}, // past the line's end: the line's end
+        {"-3", 0, 4},
+        {"abc", stay, 0},
+        {"", stay, 0},
+        {":5", stay, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        put_cursor(30);
+        GtkTextIter before;
+        gtk_text_buffer_get_iter_at_offset(buffer(), &before, 30);
+        gtk_editable_set_text(GTK_EDITABLE(goto_entry()), c.entry);
+        gtk_revealer_set_reveal_child(part<GtkRevealer>("revealer_goto"), TRUE);
+        g_signal_emit_by_name(goto_entry(), "activate");
+        GtkTextIter it;
+        gtk_text_buffer_get_iter_at_mark(buffer(), &it, gtk_text_buffer_get_insert(buffer()));
+        if (c.line == stay) {
+            EXPECT_EQ(cursor(), 30);
+        } else {
+            EXPECT_EQ(gtk_text_iter_get_line(&it), c.line);
+            EXPECT_EQ(gtk_text_iter_get_line_offset(&it), c.offset);
+        }
+        EXPECT_FALSE(revealed("revealer_goto"));
+    }
+}
+
+TEST_F(CodeViewBars, EntryKeysStepAndMoveFocus) {
+    auto* search_keys = part<GObject>("search_keys");
+    auto* replace_keys = part<GObject>("replace_keys");
+    corvane_interface_editor_code_view_set_text(view, "k1 k2 k3");
+    corvane_interface_editor_code_view_show_search_replace(view, "k", TRUE);
+    EXPECT_EQ(selection(), std::make_pair(0, 1));
+    EXPECT_TRUE(press(search_keys, GDK_KEY_Return));
+    EXPECT_EQ(selection(), std::make_pair(3, 4));
+    EXPECT_TRUE(press(search_keys, GDK_KEY_Down));
+    EXPECT_EQ(selection(), std::make_pair(6, 7));
+    EXPECT_TRUE(press(search_keys, GDK_KEY_Return, GDK_SHIFT_MASK));
+    EXPECT_EQ(selection(), std::make_pair(3, 4));
+    EXPECT_TRUE(press(search_keys, GDK_KEY_Up));
+    EXPECT_EQ(selection(), std::make_pair(0, 1));
+    EXPECT_FALSE(press(search_keys, GDK_KEY_KP_Enter));
+    EXPECT_FALSE(press(search_keys, GDK_KEY_x));
+
+    gtk_widget_grab_focus(GTK_WIDGET(search_entry()));
+    EXPECT_TRUE(press(search_keys, GDK_KEY_Tab));
+    EXPECT_TRUE(focus_in(GTK_WIDGET(replace_entry())));
+    EXPECT_TRUE(press(replace_keys, GDK_KEY_Tab));
+    EXPECT_TRUE(focus_in(GTK_WIDGET(search_entry())));
+    EXPECT_TRUE(press(search_keys, GDK_KEY_Escape));
+    EXPECT_EQ(focus(), GTK_WIDGET(view->editor));
+    EXPECT_TRUE(revealed("revealer_search")) << "Escape leaves the bar open";
+    EXPECT_TRUE(press(replace_keys, GDK_KEY_Down));
+    EXPECT_EQ(selection(), std::make_pair(3, 4));
+    EXPECT_FALSE(press(replace_keys, GDK_KEY_Return)) << "Return reaches the entry's activate";
+
+    type_search("");
+    EXPECT_FALSE(press(replace_keys, GDK_KEY_Escape)) << "nothing is consumed without a search text";
+}
+
+TEST_F(CodeViewBars, CloseModeAndOptionsControls) {
+    corvane_interface_editor_code_view_show_search_replace(view, "keep", FALSE);
+    click("button_close");
+    EXPECT_FALSE(revealed("revealer_search"));
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(search_entry())), "keep");
+    g_signal_emit_by_name(search_entry(), "icon-press", GTK_ENTRY_ICON_SECONDARY);
+    EXPECT_FALSE(gtk_widget_get_visible(part("box_options")));
+    g_signal_emit_by_name(search_entry(), "icon-press", GTK_ENTRY_ICON_PRIMARY);
+    EXPECT_TRUE(gtk_widget_get_visible(part("box_options")));
+    gtk_toggle_button_set_active(part<GtkToggleButton>("button_mode"), TRUE);
+    EXPECT_TRUE(gtk_widget_get_visible(part("button_replace_all")));
+    gtk_toggle_button_set_active(part<GtkToggleButton>("button_mode"), FALSE);
+    EXPECT_STREQ(gtk_button_get_icon_name(part<GtkButton>("button_mode")), "edit-find-replace-symbolic");
+    EXPECT_FALSE(gtk_widget_get_visible(part("button_replace_all")));
+}
