@@ -4,9 +4,11 @@
 #include <glib/gi18n-lib.h>
 #include <algorithm>
 
+#include "Brennic/Contracts/Setting/user_setting.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
 #include "Common/main_loop.hpp"
 #include "Interface/DataGrid/Viewers/cell_viewer.hpp"
+#include "Interface/Editor/code_view.hpp"
 
 namespace corvane::quillet::viewers {
 
@@ -175,44 +177,26 @@ bool animation_load(GdkPaintable* paintable, GInputStream* stream, GError** erro
     return true;
 }
 
-// The text editor.
+// The text editor: the SQL editor widget.
 
-GtkWidget* new_text_editor() {
-    GtkSourceBuffer* buffer = gtk_source_buffer_new(nullptr);
-    gtk_source_buffer_set_language(buffer,
-        gtk_source_language_manager_get_language(gtk_source_language_manager_get_default(), "sql"));
-    GtkWidget* view = gtk_source_view_new_with_buffer(buffer);
-    g_object_unref(buffer);
-    gtk_text_view_set_monospace(GTK_TEXT_VIEW(view), TRUE);
-    GMenu* extra = g_menu_new();
-    gtk_text_view_set_extra_menu(GTK_TEXT_VIEW(view), G_MENU_MODEL(extra));
-    g_object_unref(extra);
-    GtkWidget* scroller = gtk_scrolled_window_new();
-    gtk_widget_set_hexpand(scroller, TRUE);
-    gtk_widget_set_vexpand(scroller, TRUE);
-    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), view);
-    return scroller;
+GtkWidget* new_text_editor() { return GTK_WIDGET(corvane_interface_editor_code_view_new()); }
+
+GtkSourceView* text_editor_view(GtkWidget* editor) { return CORVANE_INTERFACE_EDITOR_CODE_VIEW(editor)->editor; }
+
+GtkSourceBuffer* text_editor_buffer(GtkWidget* editor) { return CORVANE_INTERFACE_EDITOR_CODE_VIEW(editor)->buffer; }
+
+void text_editor_apply_settings(GtkWidget* editor, GObject* setting) {
+    auto* editor_group = corvane_brennic_contracts_setting_user_setting_get_editor(
+        CORVANE_BRENNIC_CONTRACTS_SETTING_USER_SETTING(setting));
+    if (editor_group) corvane_interface_editor_code_view_initialize(CORVANE_INTERFACE_EDITOR_CODE_VIEW(editor), editor_group);
 }
-
-GtkSourceView* text_editor_view(GtkWidget* editor) {
-    return GTK_SOURCE_VIEW(gtk_scrolled_window_get_child(GTK_SCROLLED_WINDOW(editor)));
-}
-
-GtkSourceBuffer* text_editor_buffer(GtkWidget* editor) {
-    return GTK_SOURCE_BUFFER(gtk_text_view_get_buffer(GTK_TEXT_VIEW(text_editor_view(editor))));
-}
-
-void text_editor_apply_settings(GtkWidget*, GObject*) {}
 
 void text_editor_set_text(GtkWidget* editor, const char* text) {
-    gtk_text_buffer_set_text(GTK_TEXT_BUFFER(text_editor_buffer(editor)), text ? text : "", -1);
+    corvane_interface_editor_code_view_set_text(CORVANE_INTERFACE_EDITOR_CODE_VIEW(editor), text ? text : "");
 }
 
 char* text_editor_get_text(GtkWidget* editor) {
-    GtkTextBuffer* buffer = GTK_TEXT_BUFFER(text_editor_buffer(editor));
-    GtkTextIter start, end;
-    gtk_text_buffer_get_bounds(buffer, &start, &end);
-    return g_strstrip(gtk_text_buffer_get_text(buffer, &start, &end, FALSE));
+    return corvane_interface_editor_code_view_get_text(CORVANE_INTERFACE_EDITOR_CODE_VIEW(editor));
 }
 
 // The pane's toolbar.

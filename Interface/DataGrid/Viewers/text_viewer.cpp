@@ -93,8 +93,13 @@ void buffer_changed(GtkTextBuffer*, gpointer data) {
 
 void extend_menu(Self* self) {
     GtkTextView* view = GTK_TEXT_VIEW(viewers::text_editor_view(priv(self)->editor));
+    if (!gtk_text_view_get_extra_menu(view)) {
+        // An editor without menu entries of its own still offers the languages.
+        auto own = adopt(g_menu_new());
+        gtk_text_view_set_extra_menu(view, G_MENU_MODEL(own.get()));
+    }
     GMenuModel* extra = gtk_text_view_get_extra_menu(view);
-    if (!extra || !G_IS_MENU(extra)) return;
+    if (!G_IS_MENU(extra)) return;
     auto languages = adopt(g_menu_new());
     g_menu_append(languages.get(), _("Auto detect"), "TextViewer.detection");
     auto builtin = adopt(g_menu_new());

@@ -5,6 +5,7 @@
 #include "Interface/DataGrid/Viewers/cell_viewer.hpp"
 #include "Interface/DataGrid/Viewers/icell_viewer.hpp"
 #include "Interface/DataGrid/viewer_services.hpp"
+#include "Interface/Editor/code_view.hpp"
 #include "tests/Interface/DataGrid/cell_test_support.hpp"
 
 using namespace corvane;
@@ -38,16 +39,13 @@ void click(Pane* p, const char* tooltip) {
 
 std::string shown_text(Pane* p) {
     GtkWidget* viewer = gtk_stack_get_child_by_name(stack_of(p), "text");
-    for (GtkWidget* w = gtk_widget_get_first_child(viewer); w;) {
-        if (GTK_IS_TEXT_VIEW(w)) {
-            GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(w));
-            GtkTextIter start, end;
-            gtk_text_buffer_get_bounds(buffer, &start, &end);
-            CString text(gtk_text_buffer_get_text(buffer, &start, &end, FALSE));
-            return text.get();
-        }
-        GtkWidget* child = gtk_widget_get_first_child(w);
-        w = child ? child : gtk_widget_get_next_sibling(w);
+    for (GtkWidget* w = gtk_widget_get_first_child(viewer); w; w = gtk_widget_get_next_sibling(w)) {
+        if (!CORVANE_INTERFACE_EDITOR_IS_CODE_VIEW(w)) continue;
+        GtkTextBuffer* buffer = GTK_TEXT_BUFFER(CORVANE_INTERFACE_EDITOR_CODE_VIEW(w)->buffer);
+        GtkTextIter start, end;
+        gtk_text_buffer_get_bounds(buffer, &start, &end);
+        CString text(gtk_text_buffer_get_text(buffer, &start, &end, FALSE));
+        return text.get();
     }
     return "?";
 }

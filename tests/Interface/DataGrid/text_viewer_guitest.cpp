@@ -3,6 +3,7 @@
 #include <gtksourceview/gtksource.h>
 
 #include "Interface/DataGrid/Viewers/text_viewer.hpp"
+#include "Interface/Editor/code_view.hpp"
 #include "tests/Interface/DataGrid/cell_test_support.hpp"
 
 using namespace corvane;
@@ -21,12 +22,10 @@ Ref<Viewer> text_viewer() {
 }
 Base* base(Viewer* v) { return CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER_BASE(v); }
 
+// The editor of the viewer's code view.
 GtkSourceView* source_view(Viewer* viewer) {
-    for (GtkWidget* w = gtk_widget_get_first_child(GTK_WIDGET(viewer)); w;) {
-        if (GTK_SOURCE_IS_VIEW(w)) return GTK_SOURCE_VIEW(w);
-        GtkWidget* child = gtk_widget_get_first_child(w);
-        w = child ? child : gtk_widget_get_next_sibling(w);
-    }
+    for (GtkWidget* w = gtk_widget_get_first_child(GTK_WIDGET(viewer)); w; w = gtk_widget_get_next_sibling(w))
+        if (CORVANE_INTERFACE_EDITOR_IS_CODE_VIEW(w)) return CORVANE_INTERFACE_EDITOR_CODE_VIEW(w)->editor;
     return nullptr;
 }
 GtkTextBuffer* buffer(Viewer* viewer) { return gtk_text_view_get_buffer(GTK_TEXT_VIEW(source_view(viewer))); }
