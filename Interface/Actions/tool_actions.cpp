@@ -1,10 +1,17 @@
 #include "Interface/Actions/tool_actions.hpp"
 
 #include <glib/gi18n-lib.h>
-#include "Interface/shell_services.hpp"
+#include <string>
+#include "Brennic/Meta/meta_object.hpp"
+#include "Common/log.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Contracts/irepository.hpp"
+#include "Interface/Contracts/iworkbench.hpp"
+#include "Interface/Contracts/iworkspace.hpp"
+#include "Interface/kapplication.hpp"
+#include "Interface/workbench.hpp"
+#include "Interface/workspace_services.hpp"
 
-// Stand-in until the views of this group exist: the group is registered under its name with its
-// title and description, so menus and shortcuts resolve.
 struct _CorvaneInterfaceActionsToolActions {
     CorvaneInterfaceActionsActionsBase parent_instance;
 };
@@ -12,27 +19,163 @@ struct _CorvaneInterfaceActionsToolActions {
 G_DEFINE_FINAL_TYPE(CorvaneInterfaceActionsToolActions, corvane_interface_actions_tool_actions, CORVANE_INTERFACE_ACTIONS_TYPE_ACTIONS_BASE)
 
 namespace {
-// The actions of this group that other parts of the program already name (menus, the shortcut
-// seed). They stay disabled until the views they drive exist.
-const GActionEntry entries[] = {
-    {"import", nullptr, nullptr, nullptr, nullptr, {0, 0, 0}},
-    {"export", nullptr, nullptr, nullptr, nullptr, {0, 0, 0}},
-    {"history", nullptr, nullptr, nullptr, nullptr, {0, 0, 0}},
-    {"document", nullptr, nullptr, nullptr, nullptr, {0, 0, 0}},
-    {"diagram", nullptr, nullptr, nullptr, nullptr, {0, 0, 0}},
-    {"dumper", nullptr, nullptr, nullptr, nullptr, {0, 0, 0}},
-    {"transfer", nullptr, nullptr, nullptr, nullptr, {0, 0, 0}},
-    {"sync-data", nullptr, nullptr, nullptr, nullptr, {0, 0, 0}},
-    {"sync-structure", nullptr, nullptr, nullptr, nullptr, {0, 0, 0}}
+
+namespace services = corvane::workspace;
+
+// The windows of the data tools (import, export, transfer, dump, schema document). They belong to
+// the data tools; until those are part of the program no window is made and nothing opens.
+GtkWindow* import_window(GObject*, const char*, const char*, const char*) {
+    corvane_debug("the import assistant is not available");
+    return nullptr;
+}
+GtkWindow* export_window(GObject*, const char*, const char*, const char*) {
+    corvane_debug("the export assistant is not available");
+    return nullptr;
+}
+GtkWindow* transform_window(int mode) {
+    corvane_debug("the transfer assistant (mode %d) is not available", mode);
+    return nullptr;
+}
+GtkWindow* dumper_window(GObject*, const char*, const char*, const char*) {
+    corvane_debug("the dump window is not available");
+    return nullptr;
+}
+GtkWindow* documents_window(GObject*) {
+    corvane_debug("the schema document dialog is not available");
+    return nullptr;
+}
+
+GtkWindow* main_window(gpointer group) {
+    auto* app = corvane_interface_actions_actions_base_get_app(CORVANE_INTERFACE_ACTIONS_ACTIONS_BASE(group));
+    return app ? GTK_WINDOW(corvane_interface_kapplication_get_workbench(app)) : nullptr;
+}
+
+CorvaneInterfaceContractsIdeIWorkspace* current_workspace(gpointer group) {
+    GtkWindow* window = main_window(group);
+    return window ? corvane_interface_contracts_ide_iworkbench_get_workspace(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKBENCH(window))
+                  : nullptr;
+}
+
+// The object tree's selection: whether a row is selected, and the names of its database object
+// (absent when the row holds something else).
+struct Selection {
+    bool selected = false;
+    bool is_object = false;
+    std::string database, schema, name;
+    const char* db() const { return is_object ? database.c_str() : nullptr; }
+    const char* sc() const { return is_object ? schema.c_str() : nullptr; }
+    const char* nm() const { return is_object ? name.c_str() : nullptr; }
 };
+
+Selection selection_of(CorvaneInterfaceContractsIdeIWorkspace* ws) {
+    Selection s;
+    auto* tree = ws ? corvane_interface_contracts_ide_iworkspace_get_repository(ws) : nullptr;
+    GtkTreeListRow* row = nullptr;
+    if (!tree || !corvane_interface_contracts_ide_irepository_tree_list_selected(tree, &row)) return s;
+    s.selected = true;
+    auto* item = row ? static_cast<GObject*>(gtk_tree_list_row_get_item(row)) : nullptr;
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_OBJECT(item)) {
+        auto* meta = CORVANE_BRENNIC_META_MODEL_META_OBJECT(item);
+        s.is_object = true;
+        s.database = corvane::str_or(corvane_brennic_meta_model_meta_object_get_database(meta));
+        s.schema = corvane::str_or(corvane_brennic_meta_model_meta_object_get_schema(meta));
+        s.name = corvane::str_or(corvane_brennic_meta_model_meta_object_get_name(meta));
+    }
+    if (item) g_object_unref(item);
+    return s;
+}
+
+GObject* connection_of(CorvaneInterfaceContractsIdeIWorkspace* ws) {
+    return ws ? corvane_interface_contracts_ide_iworkspace_get_connection(ws) : nullptr;
+}
+
+void present(gpointer group, GtkWindow* window) {
+    if (!window) return;
+    gtk_window_set_transient_for(window, main_window(group));
+    gtk_window_present(window);
+    g_object_unref(window);
+}
+
+void import_activated(GSimpleAction*, GVariant*, gpointer group) {
+    auto* ws = current_workspace(group);
+    GObject* connection = connection_of(ws);
+    if (!connection) return;
+    Selection s = selection_of(ws);
+    present(group, s.selected ? import_window(connection, s.db(), s.sc(), s.nm()) : import_window(connection, "", "", ""));
+}
+
+void export_activated(GSimpleAction*, GVariant*, gpointer group) {
+    auto* ws = current_workspace(group);
+    GObject* connection = connection_of(ws);
+    if (!connection) return;
+    Selection s = selection_of(ws);
+    present(group, s.selected ? export_window(connection, s.db(), s.sc(), s.nm()) : export_window(connection, "", "", ""));
+}
+
+void transform(gpointer group, int mode) { present(group, transform_window(mode)); }
+void transfer_activated(GSimpleAction*, GVariant*, gpointer group) { transform(group, 0); }
+void sync_data_activated(GSimpleAction*, GVariant*, gpointer group) { transform(group, 1); }
+void sync_structure_activated(GSimpleAction*, GVariant*, gpointer group) { transform(group, 2); }
+
+void dumper_activated(GSimpleAction*, GVariant*, gpointer group) {
+    auto* ws = current_workspace(group);
+    Selection s = selection_of(ws);
+    if (!s.selected) return;
+    present(group, dumper_window(connection_of(ws), s.db(), s.sc(), s.nm()));
+}
+
+void document_activated(GSimpleAction*, GVariant*, gpointer group) {
+    present(group, documents_window(connection_of(current_workspace(group))));
+}
+
+bool work_view(CorvaneInterfaceContractsIdeIWorkspace* ws) {
+    return ws && corvane_interface_contracts_ide_iworkspace_get_is_work_view(ws);
+}
+
+void open_page(CorvaneInterfaceContractsIdeIWorkspace* ws, const char* type_name, const char* title, const char* icon,
+               const char* database, const char* schema, const char* object) {
+    GType type = g_type_from_name(type_name);
+    if (!type) {
+        corvane_debug("%s is not available", type_name);
+        return;
+    }
+    auto* page = corvane_interface_contracts_ide_iworkspace_build_page(ws, type, title, icon, database, schema, object, "", FALSE);
+    if (page) g_object_unref(page);
+}
+
+void diagram_activated(GSimpleAction*, GVariant*, gpointer group) {
+    auto* ws = current_workspace(group);
+    if (!work_view(ws)) return;
+    Selection s = selection_of(ws);
+    if (!s.selected || !s.is_object) return;
+    open_page(ws, services::kModelView, _("Model"), "corvane-file-model", s.db(), s.sc(), s.nm());
+}
+
+void history_activated(GSimpleAction*, GVariant*, gpointer group) {
+    auto* ws = current_workspace(group);
+    if (!work_view(ws)) return;
+    open_page(ws, services::kHistoryView, _("History logs"), "corvane-feature-history", "Unknown", "Unknown", "Unknown");
+}
+
+const GActionEntry entries[] = {
+    {"import", import_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"export", export_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"history", history_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"document", document_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"diagram", diagram_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"dumper", dumper_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"transfer", transfer_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"sync-data", sync_data_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"sync-structure", sync_structure_activated, nullptr, nullptr, nullptr, {0, 0, 0}}
+};
+
 }  // namespace
 
 static void corvane_interface_actions_tool_actions_class_init(CorvaneInterfaceActionsToolActionsClass*) {}
 
 static void corvane_interface_actions_tool_actions_init(CorvaneInterfaceActionsToolActions* self) {
-    auto* base = CORVANE_INTERFACE_ACTIONS_ACTIONS_BASE(self);
-    corvane_interface_actions_actions_base_setup(base, "tools", _("Tools view"), _("Tools view actions"), entries, G_N_ELEMENTS(entries));
-    corvane::shell::disable_all_actions(base);
+    corvane_interface_actions_actions_base_setup(CORVANE_INTERFACE_ACTIONS_ACTIONS_BASE(self), "tools", _("Tools view"),
+                                                 _("Tools view actions"), entries, G_N_ELEMENTS(entries));
 }
 
 CorvaneInterfaceActionsToolActions* corvane_interface_actions_tool_actions_new(void) {

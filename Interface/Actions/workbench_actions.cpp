@@ -11,6 +11,7 @@
 #include <string>
 #include "Common/ref.hpp"
 #include "Interface/Business/subscribe_updater.hpp"
+#include "Interface/Dialogs/preferences_dialog.hpp"
 #include "Interface/kapplication.hpp"
 #include "Interface/workbench.hpp"
 
@@ -95,23 +96,12 @@ void version_update_activated(GSimpleAction*, GVariant*, gpointer group) {
     }, g_object_ref(group));
 }
 
-// The preferences window takes this place once it exists; until then a window says where the
-// settings live.
+// Each activation opens another preferences window over the workbench.
 void settings_activated(GSimpleAction*, GVariant*, gpointer group) {
     g_return_if_fail(group != NULL);
     auto* window = workbench_of(group);
-    GtkWidget* prefs = adw_preferences_window_new();
+    auto* prefs = corvane_interface_dialogs_preferences_dialog_new();
     if (window) gtk_window_set_transient_for(GTK_WINDOW(prefs), GTK_WINDOW(window));
-    GtkWidget* page = adw_preferences_page_new();
-    adw_preferences_page_set_title(ADW_PREFERENCES_PAGE(page), _("General"));
-    adw_preferences_page_set_icon_name(ADW_PREFERENCES_PAGE(page), "preferences-system-symbolic");
-    GtkWidget* prefs_group = adw_preferences_group_new();
-    auto* app = corvane_interface_actions_actions_base_get_app(CORVANE_INTERFACE_ACTIONS_ACTIONS_BASE(group));
-    const char* profile = app ? corvane_interface_kapplication_get_profile(app) : nullptr;
-    adw_preferences_group_set_title(ADW_PREFERENCES_GROUP(prefs_group), _("Settings"));
-    adw_preferences_group_set_description(ADW_PREFERENCES_GROUP(prefs_group), corvane::str_or(profile));
-    adw_preferences_page_add(ADW_PREFERENCES_PAGE(page), ADW_PREFERENCES_GROUP(prefs_group));
-    adw_preferences_window_add(ADW_PREFERENCES_WINDOW(prefs), ADW_PREFERENCES_PAGE(page));
     gtk_window_present(GTK_WINDOW(prefs));
 }
 

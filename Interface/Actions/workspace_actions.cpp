@@ -1,10 +1,16 @@
 #include "Interface/Actions/workspace_actions.hpp"
 
 #include <glib/gi18n-lib.h>
-#include "Interface/shell_services.hpp"
+#include <algorithm>
+#include "Common/log.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Contracts/iworkbench.hpp"
+#include "Interface/Contracts/iworkspace.hpp"
+#include "Interface/kapplication.hpp"
+#include "Interface/workbench.hpp"
+#include "Interface/workspace.hpp"
+#include "Interface/workspace_services.hpp"
 
-// Stand-in until the views of this group exist: the group is registered under its name with its
-// title and description, so menus and shortcuts resolve.
 struct _CorvaneInterfaceActionsWorkspaceActions {
     CorvaneInterfaceActionsActionsBase parent_instance;
 };
@@ -12,37 +18,185 @@ struct _CorvaneInterfaceActionsWorkspaceActions {
 G_DEFINE_FINAL_TYPE(CorvaneInterfaceActionsWorkspaceActions, corvane_interface_actions_workspace_actions, CORVANE_INTERFACE_ACTIONS_TYPE_ACTIONS_BASE)
 
 namespace {
-// The actions of this group that other parts of the program already name (menus, the shortcut
-// seed). They stay disabled until the views they drive exist.
-const GActionEntry entries[] = {
-    {"query", nullptr, nullptr, nullptr, nullptr, {0, 0, 0}},
-    {"table", nullptr, nullptr, nullptr, nullptr, {0, 0, 0}},
-    {"view", nullptr, nullptr, nullptr, nullptr, {0, 0, 0}},
-    {"search", nullptr, nullptr, nullptr, nullptr, {0, 0, 0}},
-    {"tab_save", nullptr, nullptr, nullptr, nullptr, {0, 0, 0}},
-    {"tab_pin", nullptr, nullptr, nullptr, nullptr, {0, 0, 0}},
-    {"tab_unpin", nullptr, nullptr, nullptr, nullptr, {0, 0, 0}},
-    {"tab_close_this", nullptr, nullptr, nullptr, nullptr, {0, 0, 0}},
-    {"tab_close_saved", nullptr, nullptr, nullptr, nullptr, {0, 0, 0}},
-    {"tab_close_others", nullptr, nullptr, nullptr, nullptr, {0, 0, 0}},
-    {"tab_close_right", nullptr, nullptr, nullptr, nullptr, {0, 0, 0}},
-    {"tab_close_all", nullptr, nullptr, nullptr, nullptr, {0, 0, 0}},
-    {"auto-indent", nullptr, nullptr, "true", nullptr, {0, 0, 0}},
-    {"indent-style", nullptr, "s", "'tab'", nullptr, {0, 0, 0}},
-    {"indent-width", nullptr, "i", "-1", nullptr, {0, 0, 0}},
-    {"tabkey-width", nullptr, "i", "4", nullptr, {0, 0, 0}},
-    {"line-ending", nullptr, "i", "2", nullptr, {0, 0, 0}},
-    {"language", nullptr, "s", "'sql'", nullptr, {0, 0, 0}},
-    {"encoding", nullptr, "s", "'UTF-8'", nullptr, {0, 0, 0}}
+
+namespace services = corvane::workspace;
+
+// The workspace of the selected workbench tab, or NULL.
+CorvaneInterfaceContractsIdeIWorkspace* current_workspace(gpointer group) {
+    auto* app = corvane_interface_actions_actions_base_get_app(CORVANE_INTERFACE_ACTIONS_ACTIONS_BASE(group));
+    auto* workbench = app ? corvane_interface_kapplication_get_workbench(app) : nullptr;
+    return workbench ? corvane_interface_contracts_ide_iworkbench_get_workspace(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKBENCH(workbench))
+                     : nullptr;
+}
+
+CorvaneInterfaceWorkspace* current_workspace_widget(gpointer group) {
+    auto* ws = current_workspace(group);
+    return CORVANE_INTERFACE_IS_WORKSPACE(ws) ? CORVANE_INTERFACE_WORKSPACE(ws) : nullptr;
+}
+
+// A new page of `type_name` on the database and schema the explorer page of the current workspace lists.
+void new_page(gpointer group, const char* type_name, const char* title, const char* icon, gboolean reuse) {
+    auto* ws = current_workspace(group);
+    auto* explorer = ws ? corvane_interface_contracts_ide_iworkspace_get_explorer(ws) : nullptr;
+    if (!explorer || !services::is_page(explorer, services::kExplorerView)) {
+        g_critical("%s:%d: the current workspace has no object list page", CORVANE_FILE_NAME, __LINE__);
+        return;
+    }
+    auto* database = static_cast<const gchar*>(g_object_get_data(G_OBJECT(explorer), "object-database"));
+    auto* schema = static_cast<const gchar*>(g_object_get_data(G_OBJECT(explorer), "object-schema"));
+    auto* page = corvane_interface_contracts_ide_iworkspace_build_page(ws, g_type_from_name(type_name), title, icon, database,
+                                                                       schema, "", "", reuse);
+    if (page) g_object_unref(page);
+}
+
+void query_activated(GSimpleAction*, GVariant*, gpointer group) {
+    new_page(group, services::kQueryView, _("New query"), "corvane-object-query", FALSE);
+}
+void table_activated(GSimpleAction*, GVariant*, gpointer group) {
+    new_page(group, services::kTableView, _("New Table"), "corvane-object-table", FALSE);
+}
+void view_activated(GSimpleAction*, GVariant*, gpointer group) {
+    new_page(group, services::kStandardView, _("New View"), "corvane-object-view", FALSE);
+}
+void search_activated(GSimpleAction*, GVariant*, gpointer group) {
+    new_page(group, services::kSearchView, _("Search object"), "corvane-feature-search", TRUE);
+}
+
+#define PAGE_COMMAND(name)                                                              \
+    void name##_activated(GSimpleAction*, GVariant*, gpointer group) {                  \
+        if (auto* ws = current_workspace_widget(group)) corvane_interface_workspace_action_##name(ws); \
+    }
+PAGE_COMMAND(tab_save)
+PAGE_COMMAND(tab_pin)
+PAGE_COMMAND(tab_unpin)
+PAGE_COMMAND(tab_close_this)
+PAGE_COMMAND(tab_close_saved)
+PAGE_COMMAND(tab_close_others)
+PAGE_COMMAND(tab_close_right)
+PAGE_COMMAND(tab_close_all)
+#undef PAGE_COMMAND
+
+// The SQL editor the editor settings act on: the current worksheet's, when the current workspace
+// shows its work view and the action received the parameter it needs.
+struct Target {
+    CorvaneInterfaceContractsIdeIWorkspace* workspace = nullptr;
+    CorvaneInterfaceContractsIdeIWorksheet* sheet = nullptr;
+    GtkWidget* editor = nullptr;
+    GtkSourceView* view = nullptr;
 };
+
+bool editor_target(gpointer group, GVariant* parameter, bool needs_parameter, Target& t) {
+    t.workspace = current_workspace(group);
+    if (!t.workspace || !corvane_interface_contracts_ide_iworkspace_get_is_work_view(t.workspace)) {
+        g_critical("%s:%d: no workspace shows its work view", CORVANE_FILE_NAME, __LINE__);
+        return false;
+    }
+    if (needs_parameter && !parameter) {
+        g_critical("%s:%d: the action needs a parameter", CORVANE_FILE_NAME, __LINE__);
+        return false;
+    }
+    t.sheet = corvane_interface_contracts_ide_iworkspace_get_worksheet(t.workspace);
+    t.editor = t.sheet ? services::page_code_view(GTK_WIDGET(t.sheet)) : nullptr;
+    t.view = t.editor ? services::code_view_source(t.editor) : nullptr;
+    if (!t.view) {
+        g_critical("%s:%d: the current worksheet has no SQL editor", CORVANE_FILE_NAME, __LINE__);
+        return false;
+    }
+    return true;
+}
+
+void refresh_indent(const Target& t) {
+    if (CORVANE_INTERFACE_IS_WORKSPACE(t.workspace))
+        corvane_interface_workspace_update_indent_label(CORVANE_INTERFACE_WORKSPACE(t.workspace), t.sheet);
+}
+
+void line_ending_activated(GSimpleAction* action, GVariant* parameter, gpointer group) {
+    Target t;
+    if (!editor_target(group, parameter, true, t)) return;
+    services::code_view_set_line_ending(t.editor, g_variant_get_int32(parameter));
+    g_simple_action_set_state(action, parameter);
+}
+
+void tabkey_width_activated(GSimpleAction* action, GVariant* parameter, gpointer group) {
+    Target t;
+    if (!editor_target(group, parameter, true, t)) return;
+    gtk_source_view_set_tab_width(t.view, guint(std::max(1, g_variant_get_int32(parameter))));
+    refresh_indent(t);
+    g_simple_action_set_state(action, parameter);
+}
+
+void indent_width_activated(GSimpleAction* action, GVariant* parameter, gpointer group) {
+    Target t;
+    if (!editor_target(group, parameter, true, t)) return;
+    int width = g_variant_get_int32(parameter);
+    if (width < 1) width = int(gtk_source_view_get_tab_width(t.view));
+    gtk_source_view_set_indent_width(t.view, width);
+    refresh_indent(t);
+    g_simple_action_set_state(action, g_variant_new_int32(width));
+}
+
+void indent_style_activated(GSimpleAction* action, GVariant* parameter, gpointer group) {
+    Target t;
+    if (!editor_target(group, parameter, true, t)) return;
+    gtk_source_view_set_indent_on_tab(t.view, TRUE);
+    gtk_source_view_set_insert_spaces_instead_of_tabs(t.view, g_strcmp0(g_variant_get_string(parameter, nullptr), "space") == 0);
+    refresh_indent(t);
+    g_simple_action_set_state(action, parameter);
+}
+
+void auto_indent_activated(GSimpleAction* action, GVariant*, gpointer group) {
+    Target t;
+    if (!editor_target(group, nullptr, false, t)) return;
+    gboolean value = !gtk_source_view_get_auto_indent(t.view);
+    gtk_source_view_set_auto_indent(t.view, value);
+    refresh_indent(t);
+    g_simple_action_set_state(action, g_variant_new_boolean(value));
+}
+
+void language_activated(GSimpleAction* action, GVariant* parameter, gpointer group) {
+    Target t;
+    if (!editor_target(group, parameter, true, t)) return;
+    services::code_view_set_language(t.editor, g_variant_get_string(parameter, nullptr));
+    g_simple_action_set_state(action, parameter);
+}
+
+void encoding_activated(GSimpleAction* action, GVariant* parameter, gpointer group) {
+    Target t;
+    if (!editor_target(group, parameter, true, t)) return;
+    const GtkSourceEncoding* encoding = gtk_source_encoding_get_from_charset(g_variant_get_string(parameter, nullptr));
+    services::code_view_set_encoding(t.editor, encoding ? encoding : gtk_source_encoding_get_utf8());
+    g_simple_action_set_state(action, parameter);
+}
+
+const GActionEntry entries[] = {
+    {"query", query_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"table", table_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"view", view_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"search", search_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"tab_save", tab_save_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"tab_pin", tab_pin_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"tab_unpin", tab_unpin_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"tab_close_this", tab_close_this_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"tab_close_saved", tab_close_saved_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"tab_close_others", tab_close_others_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"tab_close_right", tab_close_right_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"tab_close_all", tab_close_all_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
+    {"auto-indent", auto_indent_activated, nullptr, "true", nullptr, {0, 0, 0}},
+    {"indent-style", indent_style_activated, "s", "'tab'", nullptr, {0, 0, 0}},
+    {"indent-width", indent_width_activated, "i", "-1", nullptr, {0, 0, 0}},
+    {"tabkey-width", tabkey_width_activated, "i", "4", nullptr, {0, 0, 0}},
+    {"line-ending", line_ending_activated, "i", "2", nullptr, {0, 0, 0}},
+    {"language", language_activated, "s", "'sql'", nullptr, {0, 0, 0}},
+    {"encoding", encoding_activated, "s", "'UTF-8'", nullptr, {0, 0, 0}}
+};
+
 }  // namespace
 
 static void corvane_interface_actions_workspace_actions_class_init(CorvaneInterfaceActionsWorkspaceActionsClass*) {}
 
 static void corvane_interface_actions_workspace_actions_init(CorvaneInterfaceActionsWorkspaceActions* self) {
-    auto* base = CORVANE_INTERFACE_ACTIONS_ACTIONS_BASE(self);
-    corvane_interface_actions_actions_base_setup(base, "workspace", _("Workspace"), _("Workspace actions"), entries, G_N_ELEMENTS(entries));
-    corvane::shell::disable_all_actions(base);
+    corvane_interface_actions_actions_base_setup(CORVANE_INTERFACE_ACTIONS_ACTIONS_BASE(self), "workspace", _("Workspace"),
+                                                 _("Workspace actions"), entries, G_N_ELEMENTS(entries));
 }
 
 CorvaneInterfaceActionsWorkspaceActions* corvane_interface_actions_workspace_actions_new(void) {

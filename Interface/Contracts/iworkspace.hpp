@@ -77,7 +77,9 @@ void corvane_interface_contracts_ide_iworkspace_save_layout(CorvaneInterfaceCont
 void corvane_interface_contracts_ide_iworkspace_save_layout_finish(CorvaneInterfaceContractsIdeIWorkspace* self, GAsyncResult* result);
 // The side frame of an area (2 left, 3 right), a new reference, or NULL.
 GtkWidget* corvane_interface_contracts_ide_iworkspace_get_frame(CorvaneInterfaceContractsIdeIWorkspace* self, gint area);
+// The workspace's snippets (CodeUnit items), a new reference, or NULL.
 GListModel* corvane_interface_contracts_ide_iworkspace_get_snippets(CorvaneInterfaceContractsIdeIWorkspace* self);
+// The page built (or, with `reuse`, the newest open page of that type and title): a new reference.
 CorvaneInterfaceContractsIdeIWorksheet* corvane_interface_contracts_ide_iworkspace_build_page(
     CorvaneInterfaceContractsIdeIWorkspace* self, GType type, const gchar* title, const gchar* icon,
     const gchar* database, const gchar* schema, const gchar* object, const gchar* extend, gboolean reuse);

@@ -1,0 +1,14 @@
+#include "Interface/Actions/outputs_actions.hpp"
+
+struct _CorvaneInterfaceActionsOutputsActions {
+    CorvaneInterfaceActionsActionsBase parent_instance;
+};
+
+G_DEFINE_FINAL_TYPE(CorvaneInterfaceActionsOutputsActions, corvane_interface_actions_outputs_actions, CORVANE_INTERFACE_ACTIONS_TYPE_ACTIONS_BASE)
+
+static void corvane_interface_actions_outputs_actions_class_init(CorvaneInterfaceActionsOutputsActionsClass*) {}
+static void corvane_interface_actions_outputs_actions_init(CorvaneInterfaceActionsOutputsActions*) {}
+
+CorvaneInterfaceActionsOutputsActions* corvane_interface_actions_outputs_actions_new(void) {
+    return CORVANE_INTERFACE_ACTIONS_OUTPUTS_ACTIONS(corvane_interface_actions_actions_base_construct(CORVANE_INTERFACE_ACTIONS_TYPE_OUTPUTS_ACTIONS));
+}

@@ -1,0 +1,328 @@
+#include "Interface/Compat/alert_dialog.hpp"
+
+#include <adwaita.h>
+#include <glib/gi18n-lib.h>
+#include <string>
+#include <vector>
+
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Common/signal.hpp"
+
+using corvane::Ref;
+
+G_DEFINE_QUARK(gtk-dialog-error-quark, corvane_interface_compat_dialog_error)
+
+struct _CorvaneInterfaceCompatAlertDialog {
+    GObject parent_instance;
+};
+
+struct CorvaneInterfaceCompatAlertDialogPrivate {
+    std::string message;
+    std::string detail;
+    std::vector<std::string> labels;
+    std::vector<const gchar*> label_ptrs{nullptr};  // NULL-terminated view of `labels`
+    gint cancel_button = -1;
+    gint default_button = -1;
+    bool modal = true;
+};
+
+G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceCompatAlertDialog, corvane_interface_compat_alert_dialog, G_TYPE_OBJECT)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceCompatAlertDialog, corvane_interface_compat_alert_dialog)
+
+namespace {
+
+enum { PROP_0, PROP_MESSAGE, PROP_DETAIL, PROP_BUTTONS, PROP_CANCEL_BUTTON, PROP_DEFAULT_BUTTON, PROP_MODAL, N_PROPS };
+GParamSpec* props[N_PROPS];
+
+// The response id of a dismissal without a cancel button; never a button of ours.
+constexpr const char* kDismissed = "corvane-dismissed";
+
+// One pending question: completes its task exactly once.
+struct Pending {
+    Ref<GTask> task;
+    GtkWidget* window = nullptr;  // the message dialog, owned by GTK until destroyed
+    gulong cancel_id = 0;
+    bool done = false;
+};
+
+void finish(Pending* p, gint index, GError* error) {
+    if (p->done) return;
+    p->done = true;
+    if (p->cancel_id) {
+        g_cancellable_disconnect(g_task_get_cancellable(p->task.get()), p->cancel_id);
+        p->cancel_id = 0;
+    }
+    if (error) g_task_return_error(p->task.get(), error);
+    else g_task_return_int(p->task.get(), index);
+}
+
+GtkWidget* build_window(CorvaneInterfaceCompatAlertDialog* self, GtkWindow* parent) {
+    auto* d = priv(self);
+    GtkWidget* w = adw_message_dialog_new(parent, d->message.c_str(), d->detail.empty() ? nullptr : d->detail.c_str());
+    auto* md = ADW_MESSAGE_DIALOG(w);
+    gtk_window_set_modal(GTK_WINDOW(w), d->modal);
+    if (d->labels.empty()) {
+        adw_message_dialog_add_response(md, "0", _("_Close"));
+        adw_message_dialog_set_default_response(md, "0");
+        adw_message_dialog_set_close_response(md, "0");
+        return w;
+    }
+    for (size_t i = 0; i < d->labels.size(); i++) {
+        std::string id = std::to_string(i);
+        adw_message_dialog_add_response(md, id.c_str(), d->labels[i].c_str());
+    }
+    const gint n = gint(d->labels.size());
+    if (d->default_button >= 0 && d->default_button < n)
+        adw_message_dialog_set_default_response(md, std::to_string(d->default_button).c_str());
+    else
+        adw_message_dialog_set_default_response(md, nullptr);
+    if (d->cancel_button >= 0 && d->cancel_button < n)
+        adw_message_dialog_set_close_response(md, std::to_string(d->cancel_button).c_str());
+    else
+        adw_message_dialog_set_close_response(md, kDismissed);
+    return w;
+}
+
+}  // namespace
+
+static void set_property(GObject* obj, guint id, const GValue* value, GParamSpec* pspec) {
+    auto* self = CORVANE_INTERFACE_COMPAT_ALERT_DIALOG(obj);
+    switch (id) {
+    case PROP_MESSAGE: corvane_interface_compat_alert_dialog_set_message(self, g_value_get_string(value)); break;
+    case PROP_DETAIL: corvane_interface_compat_alert_dialog_set_detail(self, g_value_get_string(value)); break;
+    case PROP_BUTTONS:
+        corvane_interface_compat_alert_dialog_set_buttons(self, static_cast<const gchar* const*>(g_value_get_boxed(value)));
+        break;
+    case PROP_CANCEL_BUTTON: corvane_interface_compat_alert_dialog_set_cancel_button(self, g_value_get_int(value)); break;
+    case PROP_DEFAULT_BUTTON: corvane_interface_compat_alert_dialog_set_default_button(self, g_value_get_int(value)); break;
+    case PROP_MODAL: corvane_interface_compat_alert_dialog_set_modal(self, g_value_get_boolean(value)); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+
+static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
+    auto* d = priv(CORVANE_INTERFACE_COMPAT_ALERT_DIALOG(obj));
+    switch (id) {
+    case PROP_MESSAGE: g_value_set_string(value, d->message.c_str()); break;
+    case PROP_DETAIL: g_value_set_string(value, d->detail.c_str()); break;
+    case PROP_BUTTONS: g_value_set_boxed(value, d->label_ptrs.data()); break;
+    case PROP_CANCEL_BUTTON: g_value_set_int(value, d->cancel_button); break;
+    case PROP_DEFAULT_BUTTON: g_value_set_int(value, d->default_button); break;
+    case PROP_MODAL: g_value_set_boolean(value, d->modal); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+
+static void finalize(GObject* obj) {
+    corvane::priv_destroy(priv(CORVANE_INTERFACE_COMPAT_ALERT_DIALOG(obj)));
+    G_OBJECT_CLASS(corvane_interface_compat_alert_dialog_parent_class)->finalize(obj);
+}
+
+static void corvane_interface_compat_alert_dialog_class_init(CorvaneInterfaceCompatAlertDialogClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->set_property = set_property;
+    oc->get_property = get_property;
+    oc->finalize = finalize;
+    const auto rw = GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY);
+    props[PROP_MESSAGE] = g_param_spec_string("message", nullptr, nullptr, "", rw);
+    props[PROP_DETAIL] = g_param_spec_string("detail", nullptr, nullptr, "", rw);
+    props[PROP_BUTTONS] = g_param_spec_boxed("buttons", nullptr, nullptr, G_TYPE_STRV, rw);
+    props[PROP_CANCEL_BUTTON] = g_param_spec_int("cancel-button", nullptr, nullptr, -1, G_MAXINT, -1, rw);
+    props[PROP_DEFAULT_BUTTON] = g_param_spec_int("default-button", nullptr, nullptr, -1, G_MAXINT, -1, rw);
+    props[PROP_MODAL] = g_param_spec_boolean("modal", nullptr, nullptr, TRUE, rw);
+    g_object_class_install_properties(oc, N_PROPS, props);
+}
+
+static void corvane_interface_compat_alert_dialog_init(CorvaneInterfaceCompatAlertDialog* self) {
+    corvane::priv_construct(priv(self));
+}
+
+CorvaneInterfaceCompatAlertDialog* corvane_interface_compat_alert_dialog_new(const gchar* message) {
+    auto* self = CORVANE_INTERFACE_COMPAT_ALERT_DIALOG(g_object_new(CORVANE_INTERFACE_COMPAT_TYPE_ALERT_DIALOG, nullptr));
+    priv(self)->message = corvane::str_or(message);
+    return self;
+}
+
+const gchar* corvane_interface_compat_alert_dialog_get_message(CorvaneInterfaceCompatAlertDialog* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    return priv(self)->message.c_str();
+}
+void corvane_interface_compat_alert_dialog_set_message(CorvaneInterfaceCompatAlertDialog* self, const gchar* message) {
+    g_return_if_fail(self != NULL);
+    std::string v = corvane::str_or(message);
+    if (v == priv(self)->message) return;
+    priv(self)->message = std::move(v);
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_MESSAGE]);
+}
+const gchar* corvane_interface_compat_alert_dialog_get_detail(CorvaneInterfaceCompatAlertDialog* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    return priv(self)->detail.c_str();
+}
+void corvane_interface_compat_alert_dialog_set_detail(CorvaneInterfaceCompatAlertDialog* self, const gchar* detail) {
+    g_return_if_fail(self != NULL);
+    std::string v = corvane::str_or(detail);
+    if (v == priv(self)->detail) return;
+    priv(self)->detail = std::move(v);
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_DETAIL]);
+}
+void corvane_interface_compat_alert_dialog_set_buttons(CorvaneInterfaceCompatAlertDialog* self,
+                                                       const gchar* const* labels) {
+    g_return_if_fail(self != NULL);
+    auto* d = priv(self);
+    std::vector<std::string> v;
+    for (auto* p = labels; p && *p; p++) v.emplace_back(*p);
+    if (v == d->labels) return;
+    d->labels = std::move(v);
+    d->label_ptrs.clear();
+    for (auto& s : d->labels) d->label_ptrs.push_back(s.c_str());
+    d->label_ptrs.push_back(nullptr);
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_BUTTONS]);
+}
+const gchar* const* corvane_interface_compat_alert_dialog_get_buttons(CorvaneInterfaceCompatAlertDialog* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    return priv(self)->label_ptrs.data();
+}
+void corvane_interface_compat_alert_dialog_set_cancel_button(CorvaneInterfaceCompatAlertDialog* self, gint button) {
+    g_return_if_fail(self != NULL);
+    if (priv(self)->cancel_button == button) return;
+    priv(self)->cancel_button = button;
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_CANCEL_BUTTON]);
+}
+gint corvane_interface_compat_alert_dialog_get_cancel_button(CorvaneInterfaceCompatAlertDialog* self) {
+    g_return_val_if_fail(self != NULL, -1);
+    return priv(self)->cancel_button;
+}
+void corvane_interface_compat_alert_dialog_set_default_button(CorvaneInterfaceCompatAlertDialog* self, gint button) {
+    g_return_if_fail(self != NULL);
+    if (priv(self)->default_button == button) return;
+    priv(self)->default_button = button;
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_DEFAULT_BUTTON]);
+}
+gint corvane_interface_compat_alert_dialog_get_default_button(CorvaneInterfaceCompatAlertDialog* self) {
+    g_return_val_if_fail(self != NULL, -1);
+    return priv(self)->default_button;
+}
+void corvane_interface_compat_alert_dialog_set_modal(CorvaneInterfaceCompatAlertDialog* self, gboolean modal) {
+    g_return_if_fail(self != NULL);
+    if (priv(self)->modal == bool(modal)) return;
+    priv(self)->modal = modal;
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_MODAL]);
+}
+gboolean corvane_interface_compat_alert_dialog_get_modal(CorvaneInterfaceCompatAlertDialog* self) {
+    g_return_val_if_fail(self != NULL, FALSE);
+    return priv(self)->modal;
+}
+
+#if GTK_CHECK_VERSION(4, 10, 0)
+namespace {
+GtkAlertDialog* build_real(CorvaneInterfaceCompatAlertDialog* self) {
+    auto* d = priv(self);
+    GtkAlertDialog* a = gtk_alert_dialog_new("%s", d->message.c_str());
+    gtk_alert_dialog_set_detail(a, d->detail.c_str());
+    if (!d->labels.empty()) gtk_alert_dialog_set_buttons(a, d->label_ptrs.data());
+    gtk_alert_dialog_set_cancel_button(a, d->cancel_button);
+    gtk_alert_dialog_set_default_button(a, d->default_button);
+    gtk_alert_dialog_set_modal(a, d->modal);
+    return a;
+}
+}  // namespace
+
+void corvane_interface_compat_alert_dialog_show(CorvaneInterfaceCompatAlertDialog* self, GtkWindow* parent) {
+    g_return_if_fail(self != NULL);
+    auto a = corvane::adopt(build_real(self));
+    gtk_alert_dialog_show(a.get(), parent);
+}
+
+void corvane_interface_compat_alert_dialog_choose(CorvaneInterfaceCompatAlertDialog* self, GtkWindow* parent,
+                                                  GCancellable* cancellable, GAsyncReadyCallback callback,
+                                                  gpointer user_data) {
+    g_return_if_fail(self != NULL);
+    GTask* task = g_task_new(self, cancellable, callback, user_data);
+    GtkAlertDialog* a = build_real(self);
+    gtk_alert_dialog_choose(a, parent, cancellable, [](GObject* src, GAsyncResult* res, gpointer data) {
+        auto task = corvane::adopt(static_cast<GTask*>(data));
+        GError* error = nullptr;
+        int index = gtk_alert_dialog_choose_finish(GTK_ALERT_DIALOG(src), res, &error);
+        if (error) g_task_return_new_error(task.get(), CORVANE_INTERFACE_COMPAT_DIALOG_ERROR, error->code, "%s", error->message), g_error_free(error);
+        else g_task_return_int(task.get(), index);
+        g_object_unref(src);
+    }, task);
+}
+#else
+void corvane_interface_compat_alert_dialog_show(CorvaneInterfaceCompatAlertDialog* self, GtkWindow* parent) {
+    g_return_if_fail(self != NULL);
+    GtkWidget* w = build_window(self, parent);
+    gtk_window_present(GTK_WINDOW(w));
+}
+
+void corvane_interface_compat_alert_dialog_choose(CorvaneInterfaceCompatAlertDialog* self, GtkWindow* parent,
+                                                  GCancellable* cancellable, GAsyncReadyCallback callback,
+                                                  gpointer user_data) {
+    g_return_if_fail(self != NULL);
+    auto* p = new Pending;
+    p->task = corvane::adopt(g_task_new(self, cancellable, callback, user_data));
+    g_task_set_source_tag(p->task.get(), reinterpret_cast<gpointer>(corvane_interface_compat_alert_dialog_choose));
+    g_task_set_check_cancellable(p->task.get(), FALSE);  // a cancellation is reported in our own domain
+    if (g_cancellable_set_error_if_cancelled(cancellable, nullptr)) {
+        finish(p, -1, g_error_new_literal(CORVANE_INTERFACE_COMPAT_DIALOG_ERROR,
+                                          CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_CANCELLED, "Cancelled by application"));
+        delete p;
+        return;
+    }
+    p->window = build_window(self, parent);
+    const gint n = gint(priv(self)->labels.size());
+    // The pending state lives as long as the window; the task completes on the first of
+    // response, cancellation or destruction.
+    g_object_set_data_full(G_OBJECT(p->window), "corvane-alert-pending", p, [](gpointer data) {
+        auto* p = static_cast<Pending*>(data);
+        finish(p, -1, g_error_new_literal(CORVANE_INTERFACE_COMPAT_DIALOG_ERROR,
+                                          CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_FAILED, "The alert went away unanswered"));
+        delete p;
+    });
+    corvane::on(p->window, "response", [p, n](AdwMessageDialog*, const char* response) {
+        if (g_strcmp0(response, kDismissed) == 0) {
+            finish(p, -1, g_error_new_literal(CORVANE_INTERFACE_COMPAT_DIALOG_ERROR,
+                                              CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_DISMISSED, "Dismissed by user"));
+            return;
+        }
+        gchar* end = nullptr;
+        gint64 index = g_ascii_strtoll(response ? response : "", &end, 10);
+        if (!response || end == response || *end || index < 0 || (n > 0 && index >= n)) {
+            finish(p, -1, g_error_new(CORVANE_INTERFACE_COMPAT_DIALOG_ERROR, CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_FAILED,
+                                      "Unknown response \"%s\"", response ? response : ""));
+            return;
+        }
+        finish(p, gint(index), nullptr);
+    });
+    if (cancellable) {
+        p->cancel_id = g_cancellable_connect(cancellable, G_CALLBACK(+[](GCancellable*, gpointer data) {
+            // Runs on the thread that cancels; the window is closed on the main loop.
+            auto* win = static_cast<GtkWidget*>(data);
+            g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer w) -> gboolean {
+                auto* p = static_cast<Pending*>(g_object_get_data(G_OBJECT(w), "corvane-alert-pending"));
+                if (p && !p->done)
+                    finish(p, -1, g_error_new_literal(CORVANE_INTERFACE_COMPAT_DIALOG_ERROR,
+                                                      CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_CANCELLED,
+                                                      "Cancelled by application"));
+                gtk_window_destroy(GTK_WINDOW(w));
+                return G_SOURCE_REMOVE;
+            }, g_object_ref(win), g_object_unref);
+        }), p->window, nullptr);
+    }
+    gtk_window_present(GTK_WINDOW(p->window));
+}
+#endif
+
+gint corvane_interface_compat_alert_dialog_choose_finish(CorvaneInterfaceCompatAlertDialog* self,
+                                                         GAsyncResult* result, GError** error) {
+    g_return_val_if_fail(self != NULL, -1);
+    g_return_val_if_fail(g_task_is_valid(result, self), -1);
+    GError* local = nullptr;
+    gssize index = g_task_propagate_int(G_TASK(result), &local);
+    if (local) {
+        g_propagate_error(error, local);
+        return -1;
+    }
+    return gint(index);
+}

@@ -1,0 +1,168 @@
+#include "Interface/Compat/panel_frame.hpp"
+
+#include <adwaita.h>
+#include <algorithm>
+#include <vector>
+#include "Common/ref.hpp"
+
+#if PANEL_CHECK_VERSION(1, 2, 0)
+
+gboolean corvane_interface_compat_panel_frame_get_child_pinned(PanelFrame* frame, PanelWidget* widget) {
+    g_return_val_if_fail(PANEL_IS_FRAME(frame), FALSE);
+    g_return_val_if_fail(PANEL_IS_WIDGET(widget), FALSE);
+    return panel_frame_get_child_pinned(frame, widget);
+}
+void corvane_interface_compat_panel_frame_set_child_pinned(PanelFrame* frame, PanelWidget* widget, gboolean pinned) {
+    g_return_if_fail(PANEL_IS_FRAME(frame));
+    g_return_if_fail(PANEL_IS_WIDGET(widget));
+    panel_frame_set_child_pinned(frame, widget, pinned);
+}
+gulong corvane_interface_compat_panel_frame_connect_page_closed(PanelFrame* frame,
+                                                                CorvaneInterfaceCompatPageClosedFunc callback,
+                                                                gpointer user_data) {
+    g_return_val_if_fail(PANEL_IS_FRAME(frame), 0);
+    g_return_val_if_fail(callback != NULL, 0);
+    return g_signal_connect(frame, "page-closed", G_CALLBACK(callback), user_data);
+}
+void corvane_interface_compat_panel_frame_disconnect_page_closed(PanelFrame* frame, gulong handler_id) {
+    g_return_if_fail(PANEL_IS_FRAME(frame));
+    if (handler_id) g_signal_handler_disconnect(frame, handler_id);
+}
+
+#else
+
+namespace {
+
+// The tab view a frame shows its pages in (inside the frame; libpanel does not expose it).
+AdwTabView* tab_view_of(PanelFrame* frame) {
+    std::vector<GtkWidget*> pending{GTK_WIDGET(frame)};
+    while (!pending.empty()) {
+        GtkWidget* w = pending.back();
+        pending.pop_back();
+        if (ADW_IS_TAB_VIEW(w)) return ADW_TAB_VIEW(w);
+        for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) pending.push_back(c);
+    }
+    return nullptr;
+}
+
+AdwTabPage* tab_page_of(PanelFrame* frame, PanelWidget* widget) {
+    AdwTabView* view = tab_view_of(frame);
+    if (!view || gtk_widget_get_ancestor(GTK_WIDGET(widget), PANEL_TYPE_FRAME) != GTK_WIDGET(frame)) return nullptr;
+    return adw_tab_view_get_page(view, GTK_WIDGET(widget));
+}
+
+constexpr const char* kWatchKey = "corvane-compat-page-closed";
+
+// Follows the pages list of one frame. A page that leaves the list is looked at once the main loop
+// is idle again: by then a page moved to another frame sits in that frame, a closed one in none.
+struct Watch {
+    struct Handler { gulong id; CorvaneInterfaceCompatPageClosedFunc fn; gpointer data; };
+    PanelFrame* frame = nullptr;                    // owns the watch
+    corvane::Ref<GtkSelectionModel> pages;
+    gulong changed_id = 0;
+    std::vector<GWeakRef*> present;                 // the pages at the last change
+    std::vector<corvane::Ref<PanelWidget>> left;   // pages gone since, until the idle check
+    std::vector<Handler> handlers;
+    gulong next_id = 1;
+    guint idle = 0;
+
+    ~Watch() {
+        if (idle) g_source_remove(idle);
+        if (pages && changed_id) g_signal_handler_disconnect(pages.get(), changed_id);
+        clear_present();
+    }
+    void clear_present() {
+        for (GWeakRef* r : present) { g_weak_ref_clear(r); g_free(r); }
+        present.clear();
+    }
+    void snapshot() {
+        clear_present();
+        guint n = panel_frame_get_n_pages(frame);
+        for (guint i = 0; i < n; i++) {
+            PanelWidget* w = panel_frame_get_page(frame, i);
+            if (!w) continue;
+            auto* r = g_new0(GWeakRef, 1);
+            g_weak_ref_init(r, w);
+            present.push_back(r);
+        }
+    }
+    void changed() {
+        std::vector<PanelWidget*> now;
+        guint n = panel_frame_get_n_pages(frame);
+        for (guint i = 0; i < n; i++) now.push_back(panel_frame_get_page(frame, i));
+        for (GWeakRef* r : present) {
+            auto* w = static_cast<PanelWidget*>(g_weak_ref_get(r));
+            if (!w) continue;
+            if (std::find(now.begin(), now.end(), w) == now.end()) left.push_back(corvane::adopt(w));
+            else g_object_unref(w);
+        }
+        snapshot();
+        if (!left.empty() && !idle)
+            idle = g_idle_add_full(G_PRIORITY_HIGH_IDLE, [](gpointer d) {
+                auto* self = static_cast<Watch*>(d);
+                self->idle = 0;
+                self->report();
+                return G_SOURCE_REMOVE;
+            }, this, nullptr);
+    }
+    void report() {
+        auto gone = std::move(left);
+        left.clear();
+        auto keep = corvane::retain(frame);  // a handler may drop the last other reference
+        for (auto& w : gone) {
+            if (gtk_widget_get_ancestor(GTK_WIDGET(w.get()), PANEL_TYPE_FRAME)) continue;  // moved, not closed
+            auto copy = handlers;  // a handler may disconnect
+            for (auto& h : copy) h.fn(frame, w.get(), h.data);
+        }
+    }
+};
+
+Watch* watch_of(PanelFrame* frame, bool create) {
+    auto* w = static_cast<Watch*>(g_object_get_data(G_OBJECT(frame), kWatchKey));
+    if (w || !create) return w;
+    w = new Watch();
+    w->frame = frame;
+    w->pages = corvane::adopt(panel_frame_get_pages(frame));
+    w->snapshot();
+    w->changed_id = g_signal_connect_swapped(w->pages.get(), "items-changed", G_CALLBACK(+[](Watch* self) {
+        self->changed();
+    }), w);
+    g_object_set_data_full(G_OBJECT(frame), kWatchKey, w, [](gpointer d) { delete static_cast<Watch*>(d); });
+    return w;
+}
+
+}  // namespace
+
+gboolean corvane_interface_compat_panel_frame_get_child_pinned(PanelFrame* frame, PanelWidget* widget) {
+    g_return_val_if_fail(PANEL_IS_FRAME(frame), FALSE);
+    g_return_val_if_fail(PANEL_IS_WIDGET(widget), FALSE);
+    AdwTabPage* page = tab_page_of(frame, widget);
+    return page ? adw_tab_page_get_pinned(page) : FALSE;
+}
+
+void corvane_interface_compat_panel_frame_set_child_pinned(PanelFrame* frame, PanelWidget* widget, gboolean pinned) {
+    g_return_if_fail(PANEL_IS_FRAME(frame));
+    g_return_if_fail(PANEL_IS_WIDGET(widget));
+    AdwTabPage* page = tab_page_of(frame, widget);
+    if (page) adw_tab_view_set_page_pinned(tab_view_of(frame), page, pinned);
+}
+
+gulong corvane_interface_compat_panel_frame_connect_page_closed(PanelFrame* frame,
+                                                                CorvaneInterfaceCompatPageClosedFunc callback,
+                                                                gpointer user_data) {
+    g_return_val_if_fail(PANEL_IS_FRAME(frame), 0);
+    g_return_val_if_fail(callback != NULL, 0);
+    Watch* w = watch_of(frame, true);
+    gulong id = w->next_id++;
+    w->handlers.push_back({id, callback, user_data});
+    return id;
+}
+
+void corvane_interface_compat_panel_frame_disconnect_page_closed(PanelFrame* frame, gulong handler_id) {
+    g_return_if_fail(PANEL_IS_FRAME(frame));
+    Watch* w = watch_of(frame, false);
+    if (!w) return;
+    std::erase_if(w->handlers, [handler_id](const Watch::Handler& h) { return h.id == handler_id; });
+}
+
+#endif

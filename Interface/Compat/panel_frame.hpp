@@ -1,0 +1,25 @@
+#pragma once
+
+#include <libpanel.h>
+
+G_BEGIN_DECLS
+
+// Pinned pages and the closed-page notification of a PanelFrame, which newer libpanel releases
+// offer themselves (they are used when the build has them).
+
+// Whether `widget`, a page of `frame`, is pinned: a pinned page stands before the others and its
+// tab cannot be closed.
+gboolean corvane_interface_compat_panel_frame_get_child_pinned(PanelFrame* frame, PanelWidget* widget);
+void corvane_interface_compat_panel_frame_set_child_pinned(PanelFrame* frame, PanelWidget* widget, gboolean pinned);
+
+// Called when a page of `frame` was closed: taken out of the frame and not placed in another frame
+// (a page dragged to another frame is not closed). The widget is alive during the call.
+typedef void (*CorvaneInterfaceCompatPageClosedFunc)(PanelFrame* frame, PanelWidget* widget, gpointer user_data);
+
+// Connects `callback`; returns the handler id for the disconnect call below.
+gulong corvane_interface_compat_panel_frame_connect_page_closed(PanelFrame* frame,
+                                                                CorvaneInterfaceCompatPageClosedFunc callback,
+                                                                gpointer user_data);
+void corvane_interface_compat_panel_frame_disconnect_page_closed(PanelFrame* frame, gulong handler_id);
+
+G_END_DECLS

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+G_BEGIN_DECLS
+
+#define CORVANE_INTERFACE_DIALOGS_TYPE_MESSAGE_BOX (corvane_interface_dialogs_message_box_get_type())
+G_DECLARE_FINAL_TYPE(CorvaneInterfaceDialogsMessageBox, corvane_interface_dialogs_message_box,
+                     CORVANE_INTERFACE_DIALOGS, MESSAGE_BOX, GObject)
+
+// The one channel for notes and questions to the user. The dialog is anchored to the window of
+// `widget` (the widget itself when it is a window, else its root when that is a window).
+CorvaneInterfaceDialogsMessageBox* corvane_interface_dialogs_message_box_new(void);
+
+// Notes: shown at once, the call returns without waiting. `text` is shown as it stands.
+void corvane_interface_dialogs_message_box_error(GtkWidget* widget, const gchar* text, const gchar* detail);
+void corvane_interface_dialogs_message_box_warning(GtkWidget* widget, const gchar* text, const gchar* detail);
+void corvane_interface_dialogs_message_box_information(GtkWidget* widget, const gchar* text, const gchar* detail);
+
+// A question with `buttons_length1` buttons labelled in order; the answer (by the finish) is the
+// index of the chosen label. Index 0 answers Enter, Escape and closing the window; -1 means the
+// alert failed. The labels are copied before the call returns.
+void corvane_interface_dialogs_message_box_ask_confirm(GtkWidget* widget, const gchar* text, const gchar* text_markup,
+                                                       const gchar* const* buttons, gint buttons_length1,
+                                                       GAsyncReadyCallback callback, gpointer user_data);
+gint32 corvane_interface_dialogs_message_box_ask_confirm_finish(GAsyncResult* result);
+// Two buttons: 0 `buttonCancel` (also Escape and close), 1 `buttonOK`; -1 when the alert failed.
+void corvane_interface_dialogs_message_box_ask_proceed(GtkWidget* widget, const gchar* text,
+                                                       const gchar* buttonCancel, const gchar* buttonOK,
+                                                       GAsyncReadyCallback callback, gpointer user_data);
+gint32 corvane_interface_dialogs_message_box_ask_proceed_finish(GAsyncResult* result);
+
+G_END_DECLS

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <gio/gio.h>
+
+G_BEGIN_DECLS
+
+#define CORVANE_INTERFACE_HELPERS_TYPE_HTTP_HELPER (corvane_interface_helpers_http_helper_get_type())
+G_DECLARE_FINAL_TYPE(CorvaneInterfaceHelpersHttpHelper, corvane_interface_helpers_http_helper,
+                     CORVANE_INTERFACE_HELPERS, HTTP_HELPER, GObject)
+
+// Asynchronous HTTP over libsoup with the proxy of the user's network settings. Every call has a
+// session of its own and completes on the main context that started it. Only http and https URLs
+// are fetched. An answer whose status is not 2xx is a failure: domain "HTTP", the status as code.
+
+// The body of the answer (a new GByteArray), or NULL with an error.
+void corvane_interface_helpers_http_helper_request_simple_async(const gchar* method, const gchar* url,
+                                                               GAsyncReadyCallback callback, gpointer user_data);
+GByteArray* corvane_interface_helpers_http_helper_request_simple_finish(GAsyncResult* result, GError** error);
+// Sends `json_data` as an "application/json" body.
+void corvane_interface_helpers_http_helper_request_with_json_async(const gchar* method, const gchar* url,
+                                                                  const gchar* json_data, GAsyncReadyCallback callback,
+                                                                  gpointer user_data);
+GByteArray* corvane_interface_helpers_http_helper_request_with_json_finish(GAsyncResult* result, GError** error);
+// Downloads into `filename`: the data goes to a temporary file in the same folder that replaces
+// `filename` only when the whole answer has arrived. TRUE on success; failures are logged.
+void corvane_interface_helpers_http_helper_download_file(const gchar* url, const gchar* filename,
+                                                        GAsyncReadyCallback callback, gpointer user_data);
+gboolean corvane_interface_helpers_http_helper_download_file_finish(GAsyncResult* result);
+// The same without the proxy and without request headers of ours.
+void corvane_interface_helpers_http_helper_download_file_simple(const gchar* url, const gchar* filename,
+                                                               GAsyncReadyCallback callback, gpointer user_data);
+gboolean corvane_interface_helpers_http_helper_download_file_simple_finish(GAsyncResult* result);
+
+G_END_DECLS
+
+#ifdef __cplusplus
+#include <string>
+namespace corvane::ui {
+// The proxy URI of the network settings: "http://host:port/" for type 0, "socks://…" otherwise,
+// with "user:password@" when both are set; user name and password are percent-encoded.
+std::string http_proxy_uri(unsigned type, const std::string& host, unsigned port, const std::string& user,
+                           const std::string& password);
+}  // namespace corvane::ui
+#endif

@@ -1,0 +1,1015 @@
+#include <gtest/gtest.h>
+#include <adwaita.h>
+#include <libpanel.h>
+#include <gtksourceview/gtksource.h>
+#include <glib/gstdio.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Brennic/Supports/Database/postgre_sql_connection.hpp"
+#include "Common/ref.hpp"
+#include "Common/signal.hpp"
+#include "Interface/Compat/panel_frame.hpp"
+#include "Interface/Actions/action_manager.hpp"
+#include "Interface/Contracts/irecoverable.hpp"
+#include "Interface/Contracts/iworkbench.hpp"
+#include "Interface/Contracts/iworksheet.hpp"
+#include "Interface/Contracts/iworkspace.hpp"
+#include "Interface/Contracts/text_view.hpp"
+#include "Interface/Contracts/workspace_layout.hpp"
+#include "Interface/Editor/code_view.hpp"
+#include "Interface/Objects/explorer_view.hpp"
+#include "Interface/Panes/context_pane.hpp"
+#include "Interface/kapplication.hpp"
+#include "Interface/workbench.hpp"
+#include "Interface/workspace.hpp"
+#include "Interface/workspace_save_delegate.hpp"
+#include "Interface/workspace_services.hpp"
+#include "tests/Interface/shell_home.hpp"
+#include "tests/support/test_support.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+namespace services = corvane::workspace;
+
+// ---------------------------------------------------------------------------------------------
+// A query page for the tests, registered under the query page's type name so that layouts may
+// name it: a worksheet with an SQL editor, a cursor position, a bound file and a dirty flag (the
+// panel's modified flag), whose text can be backed up and restored. It counts its saves and
+// restores; a backup whose text begins with "broken" cannot be restored.
+
+G_BEGIN_DECLS
+#define TEST_TYPE_QUERY_PAGE (corvane_interface_objects_query_view_get_type())
+G_DECLARE_DERIVABLE_TYPE(CorvaneInterfaceObjectsQueryView, corvane_interface_objects_query_view, TEST, QUERY_PAGE, PanelWidget)
+struct _CorvaneInterfaceObjectsQueryViewClass { PanelWidgetClass parent_class; };
+G_END_DECLS
+
+struct QueryPageData {
+    GObject* connection = nullptr;
+    std::string database, schema, object, extend, message, filename;
+    GtkWidget* editor = nullptr;  // its SQL editor
+    GtkSourceView* view = nullptr;
+    int saves = 0;
+    int restores = 0;
+};
+
+static void query_page_iworksheet_init(CorvaneInterfaceContractsIdeIWorksheetInterface* iface);
+static void query_page_irecoverable_init(CorvaneInterfaceContractsIRecoverableInterface* iface);
+G_DEFINE_TYPE_WITH_CODE(CorvaneInterfaceObjectsQueryView, corvane_interface_objects_query_view, PANEL_TYPE_WIDGET,
+                        G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_IDE_IWORKSHEET, query_page_iworksheet_init)
+                        G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_IRECOVERABLE, query_page_irecoverable_init))
+
+namespace {
+enum { QP_0, QP_CONNECTION, QP_DATABASE, QP_SCHEMA, QP_OBJECT, QP_EXTEND, QP_MESSAGE, QP_DIRTY, QP_POSITION, QP_FILENAME, QP_EDITOR };
+
+QueryPageData* data_of(gpointer page) { return static_cast<QueryPageData*>(g_object_get_data(G_OBJECT(page), "test-data")); }
+using Sheet = CorvaneInterfaceContractsIdeIWorksheet;
+
+GtkTextBuffer* buffer_of(gpointer page) { return gtk_text_view_get_buffer(GTK_TEXT_VIEW(data_of(page)->view)); }
+
+void qp_initialize(Sheet* self, GObject* connection, const gchar* database, const gchar* schema, const gchar* object,
+                   const gchar* extend) {
+    auto* d = data_of(self);
+    d->connection = connection;
+    d->database = database;
+    d->schema = schema;
+    d->object = object;
+    d->extend = extend;
+    d->message = std::string(database) + "." + schema + "." + object;
+    panel_widget_set_title(PANEL_WIDGET(self), object);
+}
+void qp_done(Sheet* self, GAsyncReadyCallback callback, gpointer user_data) {
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_return_boolean(task, TRUE);
+    g_object_unref(task);
+}
+void qp_load(Sheet* self, GAsyncReadyCallback callback, gpointer user_data) { qp_done(self, callback, user_data); }
+void qp_save(Sheet* self, GAsyncReadyCallback callback, gpointer user_data) {
+    data_of(self)->saves++;
+    panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
+    g_signal_emit_by_name(self, "changed");
+    qp_done(self, callback, user_data);
+}
+void qp_finish(Sheet*, GAsyncResult* result) { g_task_propagate_boolean(G_TASK(result), nullptr); }
+GObject* qp_get_connection(Sheet* self) { return data_of(self)->connection; }
+const gchar* qp_get_database(Sheet* self) { return data_of(self)->database.c_str(); }
+void qp_set_database(Sheet* self, const gchar* v) { data_of(self)->database = v; }
+const gchar* qp_get_schema(Sheet* self) { return data_of(self)->schema.c_str(); }
+void qp_set_schema(Sheet* self, const gchar* v) { data_of(self)->schema = v; }
+const gchar* qp_get_object(Sheet* self) { return data_of(self)->object.c_str(); }
+void qp_set_object(Sheet* self, const gchar* v) { data_of(self)->object = v; }
+const gchar* qp_get_extend(Sheet* self) { return data_of(self)->extend.c_str(); }
+void qp_set_extend(Sheet* self, const gchar* v) { data_of(self)->extend = v; }
+const gchar* qp_get_message(Sheet* self) { return data_of(self)->message.c_str(); }
+gboolean qp_get_dirty(Sheet* self) { return panel_widget_get_modified(PANEL_WIDGET(self)); }
+
+std::string text_of(gpointer page) {
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(buffer_of(page), &start, &end);
+    gchar* text = gtk_text_buffer_get_text(buffer_of(page), &start, &end, FALSE);
+    std::string out = text;
+    g_free(text);
+    return out;
+}
+
+int cursor_of(gpointer page) {
+    int offset = 0;
+    g_object_get(buffer_of(page), "cursor-position", &offset, nullptr);
+    return offset;
+}
+void place_cursor(gpointer page, int offset) {
+    GtkTextIter iter;
+    gtk_text_buffer_get_iter_at_offset(buffer_of(page), &iter, offset);
+    gtk_text_buffer_place_cursor(buffer_of(page), &iter);
+}
+
+void qp_get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
+    auto* self = CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(obj);
+    switch (id) {
+    case QP_CONNECTION: g_value_set_object(value, qp_get_connection(self)); break;
+    case QP_DATABASE: g_value_set_string(value, qp_get_database(self)); break;
+    case QP_SCHEMA: g_value_set_string(value, qp_get_schema(self)); break;
+    case QP_OBJECT: g_value_set_string(value, qp_get_object(self)); break;
+    case QP_EXTEND: g_value_set_string(value, qp_get_extend(self)); break;
+    case QP_MESSAGE: g_value_set_string(value, qp_get_message(self)); break;
+    case QP_DIRTY: g_value_set_boolean(value, qp_get_dirty(self)); break;
+    case QP_POSITION: g_value_set_int(value, cursor_of(obj)); break;
+    case QP_FILENAME: g_value_set_string(value, data_of(obj)->filename.c_str()); break;
+    case QP_EDITOR: g_value_set_object(value, data_of(obj)->editor); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+void qp_set_property(GObject* obj, guint id, const GValue* value, GParamSpec* pspec) {
+    auto* self = CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(obj);
+    switch (id) {
+    case QP_DATABASE: qp_set_database(self, g_value_get_string(value)); break;
+    case QP_SCHEMA: qp_set_schema(self, g_value_get_string(value)); break;
+    case QP_OBJECT: qp_set_object(self, g_value_get_string(value)); break;
+    case QP_EXTEND: qp_set_extend(self, g_value_get_string(value)); break;
+    case QP_POSITION: place_cursor(obj, g_value_get_int(value)); break;
+    case QP_FILENAME: data_of(obj)->filename = str_or(g_value_get_string(value)); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+}  // namespace
+
+static void query_page_iworksheet_init(CorvaneInterfaceContractsIdeIWorksheetInterface* iface) {
+    iface->initialize = qp_initialize;
+    iface->load = qp_load;
+    iface->load_finish = qp_finish;
+    iface->save = qp_save;
+    iface->save_finish = qp_finish;
+    iface->get_connection = qp_get_connection;
+    iface->get_database = qp_get_database;
+    iface->set_database = qp_set_database;
+    iface->get_schema = qp_get_schema;
+    iface->set_schema = qp_set_schema;
+    iface->get_object = qp_get_object;
+    iface->set_object = qp_set_object;
+    iface->get_extend = qp_get_extend;
+    iface->set_extend = qp_set_extend;
+    iface->get_message = qp_get_message;
+    iface->get_dirty = qp_get_dirty;
+}
+
+namespace {
+using Recoverable = CorvaneInterfaceContractsIRecoverable;
+void qp_backup(Recoverable* self, const gchar* folder, GAsyncReadyCallback callback, gpointer user_data) {
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    gchar* path = corvane_interface_contracts_irecoverable_create_backup_file(folder, "query", "sql", nullptr);
+    std::string text = text_of(self);
+    if (path) g_file_set_contents(path, text.c_str(), -1, nullptr);
+    g_task_return_pointer(task, path ? path : g_strdup(""), g_free);
+    g_object_unref(task);
+}
+gchar* qp_backup_finish(Recoverable*, GAsyncResult* result) {
+    return static_cast<gchar*>(g_task_propagate_pointer(G_TASK(result), nullptr));
+}
+void qp_restore(Recoverable* self, const gchar* filename, gboolean dirty, GAsyncReadyCallback callback, gpointer user_data) {
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    gchar* text = nullptr;
+    bool loaded = g_file_get_contents(filename, &text, nullptr, nullptr) && !g_str_has_prefix(text, "broken");
+    if (loaded) {
+        gtk_text_buffer_set_text(buffer_of(self), text, -1);
+        panel_widget_set_modified(PANEL_WIDGET(self), dirty);
+        data_of(self)->restores++;
+    }
+    g_free(text);
+    g_task_return_boolean(task, loaded);
+    g_object_unref(task);
+}
+gboolean qp_restore_finish(Recoverable*, GAsyncResult* result) { return g_task_propagate_boolean(G_TASK(result), nullptr); }
+}  // namespace
+
+static void query_page_irecoverable_init(CorvaneInterfaceContractsIRecoverableInterface* iface) {
+    iface->backup = qp_backup;
+    iface->backup_finish = qp_backup_finish;
+    iface->restore = qp_restore;
+    iface->restore_finish = qp_restore_finish;
+}
+
+static void corvane_interface_objects_query_view_class_init(CorvaneInterfaceObjectsQueryViewClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->get_property = qp_get_property;
+    oc->set_property = qp_set_property;
+    g_object_class_override_property(oc, QP_CONNECTION, "connection");
+    g_object_class_override_property(oc, QP_DATABASE, "database");
+    g_object_class_override_property(oc, QP_SCHEMA, "schema");
+    g_object_class_override_property(oc, QP_OBJECT, "object");
+    g_object_class_override_property(oc, QP_EXTEND, "extend");
+    g_object_class_override_property(oc, QP_MESSAGE, "message");
+    g_object_class_override_property(oc, QP_DIRTY, "dirty");
+    auto rw = GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS);
+    g_object_class_install_property(oc, QP_POSITION, g_param_spec_int("position", nullptr, nullptr, G_MININT32, G_MAXINT32, 0, rw));
+    g_object_class_install_property(oc, QP_FILENAME, g_param_spec_string("filename", nullptr, nullptr, "", rw));
+    g_object_class_install_property(oc, QP_EDITOR, g_param_spec_object("view-editor", nullptr, nullptr, GTK_TYPE_WIDGET,
+                                                                       GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
+}
+
+static void corvane_interface_objects_query_view_init(CorvaneInterfaceObjectsQueryView* self) {
+    auto* d = new QueryPageData();
+    g_object_set_data_full(G_OBJECT(self), "test-data", d, [](gpointer p) { delete static_cast<QueryPageData*>(p); });
+    auto* editor = corvane_interface_editor_code_view_new();
+    d->editor = GTK_WIDGET(editor);
+    d->view = editor->editor;
+    panel_widget_set_child(PANEL_WIDGET(self), d->editor);
+}
+
+// A subclass, which a search for the query page's exact type does not find.
+G_BEGIN_DECLS
+G_DECLARE_FINAL_TYPE(TestQuerySubPage, test_query_sub_page, TEST, QUERY_SUB_PAGE, CorvaneInterfaceObjectsQueryView)
+G_END_DECLS
+struct _TestQuerySubPage { CorvaneInterfaceObjectsQueryView parent_instance; };
+G_DEFINE_FINAL_TYPE(TestQuerySubPage, test_query_sub_page, TEST_TYPE_QUERY_PAGE)
+static void test_query_sub_page_class_init(TestQuerySubPageClass*) {}
+static void test_query_sub_page_init(TestQuerySubPage*) {}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+std::string unique_title(const char* base) {
+    static int n = 0;
+    return std::string(base) + " " + std::to_string(++n) + " " + std::to_string(g_get_monotonic_time());
+}
+
+// An activated application with its window; the test closes the window.
+struct Activated {
+    TempDir app_home;
+    Ref<CorvaneInterfaceKApplication> app;
+    CorvaneInterfaceWorkbench* window = nullptr;
+    AdwTabView* tabs = nullptr;
+    Activated() {
+        write_file(path_join(app_home.path(), ".profile-in-place"), "");
+        app = adopt(new_application(app_home.path()));
+        Error error;
+        EXPECT_TRUE(g_application_register(G_APPLICATION(app.get()), nullptr, error.out()));
+        g_application_activate(G_APPLICATION(app.get()));
+        window = corvane_interface_kapplication_get_workbench(app.get());
+        tabs = ADW_TAB_VIEW(corvane_interface_contracts_ide_iworkbench_get_tabs(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKBENCH(window)));
+        EXPECT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(window)); }));
+    }
+    ~Activated() {
+        if (window) gtk_window_destroy(GTK_WINDOW(window));
+        spin_for(20);
+    }
+    std::string document() const { return corvane_interface_kapplication_get_document(app.get()); }
+};
+
+// A connection that never opened (nothing listens on its socket folder), with its own profile.
+Ref<GObject> fake_connection(const std::string& title, const char* initial = "postgres") {
+    auto server = adopt(corvane_providers_contracts_server_new_with_provider("PostgreSQL"));
+    corvane_providers_contracts_server_set_title(server.get(), title.c_str());
+    corvane_providers_contracts_server_set_host(server.get(), "/nonexistent-corvane-socket-dir");
+    corvane_providers_contracts_server_set_port(server.get(), 5432);
+    corvane_providers_contracts_server_set_username(server.get(), "nobody");
+    corvane_providers_contracts_server_set_initial(server.get(), initial);
+    auto conn = adopt(G_OBJECT(corvane_brennic_supports_database_postgre_sql_connection_new()));
+    Error error;
+    EXPECT_FALSE(corvane_brennic_contracts_database_iconnection_open(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(conn.get()),
+                                                                     server.get(), nullptr, error.out()));
+    return conn;
+}
+
+CorvaneInterfaceContractsIdeIWorkspace* WS(const Ref<GObject>& w) { return CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(w.get()); }
+CorvaneInterfaceWorkspace* WW(const Ref<GObject>& w) { return CORVANE_INTERFACE_WORKSPACE(w.get()); }
+
+// A workspace tab with the connection opened into it, as the connection-open action does it.
+struct Opened {
+    Ref<GObject> workspace;
+    Ref<GObject> connection;
+    AdwTabPage* page = nullptr;
+    std::string title;
+    Opened(Activated& a, const std::string& t) : title(t) {
+        workspace = adopt(G_OBJECT(corvane_interface_workbench_create_workspace(a.window)));
+        page = adw_tab_view_get_selected_page(a.tabs);
+        connection = fake_connection(title);
+        auto* ws = WS(workspace);
+        corvane_interface_contracts_ide_iworkspace_set_title(ws, title.c_str());
+        corvane_interface_contracts_ide_iworkspace_set_icon(ws, "corvane-server-postgresql");
+        corvane_interface_contracts_ide_iworkspace_build_repository(ws, connection.get());
+    }
+    std::string folder(Activated& a) const {
+        auto* server = corvane_brennic_contracts_database_iconnection_get_server(
+            CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(connection.get()));
+        CString f(corvane_interface_workspace_build_folder(a.document().c_str(), server));
+        return f.get();
+    }
+    GtkWidget* build(const char* title, GType type = TEST_TYPE_QUERY_PAGE, gboolean reuse = FALSE) {
+        auto* sheet = corvane_interface_contracts_ide_iworkspace_build_page(WS(workspace), type, title, "corvane-object-query",
+                                                                           "db", "public", "", "", reuse);
+        if (sheet) g_object_unref(sheet);  // the workspace keeps its pages
+        return GTK_WIDGET(sheet);
+    }
+    std::vector<std::string> titles() {
+        gint n = 0;
+        auto** list = corvane_interface_contracts_ide_iworkspace_get_worksheets(WS(workspace), &n);
+        std::vector<std::string> out;
+        for (gint i = 0; i < n; i++) {
+            out.push_back(panel_widget_get_title(PANEL_WIDGET(list[i])));
+            g_object_unref(list[i]);
+        }
+        g_free(list);
+        return out;
+    }
+};
+
+std::vector<std::string> found(CorvaneInterfaceContractsIdeIWorkspace* ws, const char* title, GType type) {
+    gint n = 0;
+    auto** list = corvane_interface_contracts_ide_iworkspace_find_worksheets(ws, title, type, &n);
+    std::vector<std::string> out;
+    for (gint i = 0; i < n; i++) {
+        out.push_back(panel_widget_get_title(PANEL_WIDGET(list[i])));
+        g_object_unref(list[i]);
+    }
+    g_free(list);
+    return out;
+}
+
+void type_text(GtkWidget* page, const char* text) {
+    gtk_text_buffer_set_text(buffer_of(page), text, -1);
+    panel_widget_set_modified(PANEL_WIDGET(page), TRUE);
+}
+
+// Answers the open save question with the button `answer` (0 Cancel, 1 Don't save, 2 Save).
+bool answer_question(int answer) {
+    AdwMessageDialog* dialog = nullptr;
+    spin_until([&] {
+        GListModel* tops = gtk_window_get_toplevels();
+        for (guint i = 0; i < g_list_model_get_n_items(tops) && !dialog; i++) {
+            auto* w = static_cast<GObject*>(g_list_model_get_item(tops, i));
+            if (ADW_IS_MESSAGE_DIALOG(w) && gtk_widget_get_visible(GTK_WIDGET(w))) dialog = ADW_MESSAGE_DIALOG(w);
+            g_object_unref(w);
+        }
+        return dialog != nullptr;
+    });
+    if (!dialog) return false;
+    EXPECT_STREQ(adw_message_dialog_get_heading(dialog), "Do you want to save changes?");
+    std::string id = std::to_string(answer);
+    adw_message_dialog_response(dialog, id.c_str());
+    gtk_window_destroy(GTK_WINDOW(dialog));
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TEST(Workspace, PagesAreNumberedAndReused) {
+    Activated a;
+    Opened o(a, unique_title("Numbering"));
+    auto* ws = WS(o.workspace);
+    GtkWidget* first = o.build("Query");
+    o.build("Query");
+    GtkWidget* third = o.build("Query");
+    EXPECT_EQ(o.titles(), (std::vector<std::string>{"Query", "2 - Query", "3 - Query"}));
+    // Reuse raises the newest match and builds nothing.
+    EXPECT_EQ(o.build("Query", TEST_TYPE_QUERY_PAGE, TRUE), third);
+    EXPECT_EQ(o.titles().size(), 3u);
+    // Titles match by suffix, newest first; a subclass is not the exact type.
+    EXPECT_EQ(found(ws, "Query", TEST_TYPE_QUERY_PAGE), (std::vector<std::string>{"3 - Query", "2 - Query", "Query"}));
+    EXPECT_TRUE(found(ws, "Query", test_query_sub_page_get_type()).empty());
+    o.build("Query", test_query_sub_page_get_type());
+    EXPECT_EQ(found(ws, "Query", test_query_sub_page_get_type()), (std::vector<std::string>{"Query"}));
+    EXPECT_EQ(found(ws, "Query", G_TYPE_INVALID).size(), 4u);
+    (void)first;
+}
+
+TEST(Workspace, NumberingCountsTheOpenMatches) {
+    Activated a;
+    Opened o(a, unique_title("Numbering"));
+    o.build("Query");
+    GtkWidget* second = o.build("Query");
+    o.build("Query");
+    panel_widget_close(PANEL_WIDGET(second));
+    ASSERT_TRUE(spin_until([&] { return o.titles().size() == 2; }));
+    EXPECT_EQ(panel_widget_get_title(PANEL_WIDGET(o.build("Query"))), std::string("3 - Query"));
+}
+
+
+TEST(Workspace, CloseWorksheetClosesTheNewestPageOfThatObject) {
+    Activated a;
+    Opened o(a, unique_title("CloseByName"));
+    auto* ws = WS(o.workspace);
+    GtkWidget* older = o.build("A");
+    GtkWidget* newer = o.build("B");
+    for (GtkWidget* page : {older, newer})
+        corvane_interface_contracts_ide_iworksheet_set_object(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(page), "orders");
+    auto held = retain(newer);
+    corvane_interface_contracts_ide_iworkspace_close_worksheet(ws, "nothing");
+    EXPECT_EQ(o.titles().size(), 2u);
+    corvane_interface_contracts_ide_iworkspace_close_worksheet(ws, "orders");
+    EXPECT_EQ(o.titles(), (std::vector<std::string>{"A"}));
+    spin_for(50);
+    EXPECT_EQ(gtk_widget_get_parent(held.get()), nullptr);
+    EXPECT_NE(gtk_widget_get_parent(older), nullptr);
+}
+
+TEST(Workspace, FramesStartWithAPinnedObjectList) {
+    Activated a;
+    Opened o(a, unique_title("Frames"));
+    auto* ws = WS(o.workspace);
+    auto* explorer = corvane_interface_contracts_ide_iworkspace_get_explorer(ws);
+    ASSERT_TRUE(CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_VIEW(explorer));
+    // Filled for the connection: the profile's initial database, nothing else.
+    EXPECT_STREQ(corvane_interface_contracts_ide_iworksheet_get_database(explorer), "postgres");
+    EXPECT_STREQ(static_cast<const char*>(g_object_get_data(G_OBJECT(explorer), "object-database")), "postgres");
+    PanelFrame* frame = panel_grid_get_most_recent_frame(WW(o.workspace)->grid);
+    EXPECT_TRUE(corvane_interface_compat_panel_frame_get_child_pinned(frame, PANEL_WIDGET(explorer)));
+    // A pinned page does not close; it is not a built page either.
+    panel_widget_close(PANEL_WIDGET(explorer));
+    spin_for(50);
+    EXPECT_EQ(corvane_interface_contracts_ide_iworkspace_get_explorer(ws), explorer);
+    EXPECT_TRUE(o.titles().empty());
+    // The explorer is the current worksheet until a page is opened.
+    EXPECT_EQ(corvane_interface_contracts_ide_iworkspace_get_worksheet(ws), explorer);
+    GtkWidget* page = o.build("Query");
+    EXPECT_EQ(GTK_WIDGET(corvane_interface_contracts_ide_iworkspace_get_worksheet(ws)), page);
+    auto held = adopt(corvane_interface_workspace_get_page(WW(o.workspace), 0));
+    EXPECT_EQ(held.get(), GTK_WIDGET(explorer));
+    EXPECT_EQ(corvane_interface_workspace_get_page(WW(o.workspace), 5), nullptr);
+    // The side frames by area.
+    auto left = adopt(corvane_interface_contracts_ide_iworkspace_get_frame(ws, 2));
+    auto right = adopt(corvane_interface_contracts_ide_iworkspace_get_frame(ws, 3));
+    EXPECT_EQ(left.get(), GTK_WIDGET(WW(o.workspace)->frame_left));
+    EXPECT_EQ(right.get(), GTK_WIDGET(WW(o.workspace)->frame_right));
+    EXPECT_EQ(corvane_interface_contracts_ide_iworkspace_get_frame(ws, 1), nullptr);
+}
+
+TEST(Workspace, TheRightDockFollowsTheVisiblePage) {
+    Activated a;
+    Opened o(a, unique_title("Dock"));
+    auto* self = WW(o.workspace);
+    GtkWidget* page = o.build("Query");
+    EXPECT_TRUE(panel_dock_get_reveal_end(self->dock));
+    EXPECT_EQ(panel_frame_get_visible_child(self->frame_right), self->widget_snippet);
+    auto* explorer = corvane_interface_contracts_ide_iworkspace_get_explorer(WS(o.workspace));
+    panel_widget_raise(PANEL_WIDGET(explorer));
+    EXPECT_FALSE(panel_dock_get_reveal_end(self->dock));
+    panel_widget_raise(PANEL_WIDGET(page));
+    EXPECT_TRUE(panel_dock_get_reveal_end(self->dock));
+}
+
+TEST(Workspace, TitleIconAndFillingFollowTheConnection) {
+    Activated a;
+    auto ws_ref = adopt(G_OBJECT(corvane_interface_workbench_create_workspace(a.window)));
+    auto* ws = WS(ws_ref);
+    AdwTabPage* tab = adw_tab_view_get_selected_page(a.tabs);
+    EXPECT_FALSE(corvane_interface_contracts_ide_iworkspace_get_is_work_view(ws));
+    EXPECT_EQ(corvane_interface_contracts_ide_iworkspace_get_connection(ws), nullptr);
+    std::vector<std::string> events;
+    on(ws, "titled", [&](GObject*, const char* title) { events.push_back(std::string("titled ") + title); });
+    on(ws, "notify::title", [&](GObject*, GParamSpec*) { events.push_back("notify"); });
+    corvane_interface_contracts_ide_iworkspace_set_title(ws, "Sales");
+    EXPECT_EQ(events, (std::vector<std::string>{"titled Sales", "notify"}));
+    EXPECT_STREQ(adw_tab_page_get_title(tab), "Sales");
+    EXPECT_STREQ(corvane_interface_contracts_ide_iworkspace_get_icon(ws), "");
+    corvane_interface_contracts_ide_iworkspace_set_icon(ws, "corvane-server-postgresql");
+    EXPECT_STREQ(corvane_interface_contracts_ide_iworkspace_get_icon(ws), "corvane-server-postgresql");
+
+    auto conn = fake_connection(unique_title("Filling"));
+    corvane_interface_contracts_ide_iworkspace_build_repository(ws, conn.get());
+    EXPECT_TRUE(corvane_interface_contracts_ide_iworkspace_get_is_work_view(ws));
+    EXPECT_EQ(corvane_interface_contracts_ide_iworkspace_get_connection(ws), conn.get());
+    EXPECT_EQ(corvane_interface_panes_context_pane_get_connection(WW(ws_ref)->pane_context), conn.get());
+    EXPECT_FALSE(corvane_interface_contracts_ide_iworkspace_get_dirty(ws));
+    gint n = -1;
+    g_free(corvane_interface_contracts_ide_iworkspace_get_workpanels(ws, &n));
+    EXPECT_EQ(n, 0);
+    // The toolbar got the PostgreSQL object buttons, one radio group.
+    auto* toolbar = GTK_WIDGET(gtk_widget_get_template_child(GTK_WIDGET(ws), CORVANE_INTERFACE_TYPE_WORKSPACE, "toolbar"));
+    std::vector<std::string> actions;
+    for (GtkWidget* c = gtk_widget_get_first_child(toolbar); c; c = gtk_widget_get_next_sibling(c))
+        if (GTK_IS_ACTIONABLE(c) && gtk_actionable_get_action_name(GTK_ACTIONABLE(c)))
+            actions.push_back(gtk_actionable_get_action_name(GTK_ACTIONABLE(c)));
+    EXPECT_EQ(actions, (std::vector<std::string>{"workspace.query", "workspace.search", "explorer.schema", "explorer.table",
+                                                 "explorer.view", "explorer.materialized", "explorer.routine", "explorer.user",
+                                                 "explorer.role", "tools.dumper", "tools.export", "tools.import",
+                                                 "tools.document", "tools.transfer", "tools.diagram", "tools.history"}));
+}
+
+TEST(Workspace, ClosingTheStartPageAsksNothing) {
+    Activated a;
+    auto ws_ref = adopt(G_OBJECT(corvane_interface_workbench_create_workspace(a.window)));
+    int closed = 0;
+    on(ws_ref.get(), "closed", [&](GObject*, GObject*) { closed++; });
+    adw_tab_view_close_page(a.tabs, adw_tab_view_get_selected_page(a.tabs));
+    EXPECT_TRUE(spin_until([&] { return adw_tab_view_get_n_pages(a.tabs) == 0; }));
+    EXPECT_EQ(closed, 1);
+}
+
+// Every way of closing a workspace in its work view: whether a question comes, the answer, and
+// what is left afterwards.
+TEST(Workspace, TryCloseFollowsTheAnswer) {
+    struct Case { const char* name; bool dirty; int answer; bool closes; int saves; };
+    const Case cases[] = {
+        {"clean", false, -1, true, 0},
+        {"cancel", true, 0, false, 0},
+        {"dont-save", true, 1, true, 0},
+        {"save", true, 2, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Activated a;
+        Opened o(a, unique_title(c.name));
+        GtkWidget* page = o.build("Query");
+        if (c.dirty) type_text(page, "select 1");
+        auto held = retain(page);
+        std::string layout = path_join(o.folder(a), "layout.json");
+        g_remove(layout.c_str());
+        int closed = 0;
+        on(o.workspace.get(), "closed", [&](GObject*, GObject*) { closed++; });
+        adw_tab_view_close_page(a.tabs, o.page);
+        if (c.answer >= 0) {
+            ASSERT_TRUE(answer_question(c.answer));
+        }
+        if (c.closes) {
+            EXPECT_TRUE(spin_until([&] { return adw_tab_view_get_n_pages(a.tabs) == 0; }));
+            EXPECT_EQ(closed, 1);
+            EXPECT_TRUE(exists(layout));
+            EXPECT_EQ(corvane_brennic_contracts_database_iconnection_get_status(
+                          CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(o.connection.get())),
+                      CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_CLOSED);
+        } else {
+            spin_for(100);
+            EXPECT_EQ(adw_tab_view_get_n_pages(a.tabs), 1);
+            EXPECT_EQ(closed, 0);
+            EXPECT_FALSE(exists(layout));
+            EXPECT_TRUE(corvane_interface_contracts_ide_iworkspace_get_dirty(WS(o.workspace)));
+            EXPECT_NE(corvane_brennic_contracts_database_iconnection_get_status(
+                          CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(o.connection.get())),
+                      CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_CLOSED);
+        }
+        EXPECT_EQ(data_of(page)->saves, c.saves);
+    }
+}
+
+TEST(Workspace, SaveSavesTheDirtyPagesOnly) {
+    Activated a;
+    Opened o(a, unique_title("SaveAll"));
+    GtkWidget* clean = o.build("A");
+    GtkWidget* dirty = o.build("B");
+    type_text(dirty, "select 2");
+    EXPECT_TRUE(corvane_interface_contracts_ide_iworkspace_get_dirty(WS(o.workspace)));
+    bool done = false;
+    corvane_interface_contracts_ide_iworkspace_save(WS(o.workspace), [](GObject* s, GAsyncResult* r, gpointer d) {
+        corvane_interface_contracts_ide_iworkspace_save_finish(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(s), r);
+        *static_cast<bool*>(d) = true;
+    }, &done);
+    ASSERT_TRUE(spin_until([&] { return done; }));
+    EXPECT_EQ(data_of(clean)->saves, 0);
+    EXPECT_EQ(data_of(dirty)->saves, 1);
+    EXPECT_FALSE(corvane_interface_contracts_ide_iworkspace_get_dirty(WS(o.workspace)));
+}
+
+// The workspace and its pages go away with the tab: no timer keeps it, no page stays in the dock.
+TEST(Workspace, AClosedWorkspaceIsReleased) {
+    Activated a;
+    GObject* workspace = nullptr;
+    GObject* page = nullptr;
+    {
+        Opened o(a, unique_title("Released"));
+        page = G_OBJECT(o.build("Query"));
+        workspace = o.workspace.get();
+        g_object_add_weak_pointer(workspace, reinterpret_cast<gpointer*>(&workspace));
+        g_object_add_weak_pointer(page, reinterpret_cast<gpointer*>(&page));
+        adw_tab_view_close_page(a.tabs, o.page);
+        ASSERT_TRUE(spin_until([&] { return adw_tab_view_get_n_pages(a.tabs) == 0; }));
+    }
+    EXPECT_TRUE(spin_until([&] { return workspace == nullptr && page == nullptr; }, 2000));
+    if (workspace) g_object_remove_weak_pointer(workspace, reinterpret_cast<gpointer*>(&workspace));
+    if (page) g_object_remove_weak_pointer(page, reinterpret_cast<gpointer*>(&page));
+}
+
+TEST(Workspace, StatusBarFollowsTheVisiblePage) {
+    Activated a;
+    Opened o(a, unique_title("Status"));
+    auto* self = GTK_WIDGET(o.workspace.get());
+    auto child = [&](const char* name) {
+        return GTK_WIDGET(gtk_widget_get_template_child(self, CORVANE_INTERFACE_TYPE_WORKSPACE, name));
+    };
+    GtkWidget* page = o.build("Query");
+    data_of(page)->message = "db.public.orders";
+    gtk_text_buffer_set_text(buffer_of(page), "select 1;\nselect 2;", -1);
+    place_cursor(page, 12);
+    auto* view = data_of(page)->view;
+    gtk_source_view_set_indent_on_tab(view, TRUE);
+    gtk_source_view_set_insert_spaces_instead_of_tabs(view, TRUE);
+    gtk_source_view_set_tab_width(view, 4);
+    gtk_source_view_set_indent_width(view, 2);
+    gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_NONE);
+    ASSERT_TRUE(spin_until([&] { return g_strcmp0(gtk_label_get_text(GTK_LABEL(child("client_message"))), "db.public.orders") == 0; }));
+    ASSERT_TRUE(spin_until([&] { return !gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(child("editor_word_wrap"))); }));
+    // Following an editor that wraps by words turns the toggle on, which switches it to
+    // word-or-character wrapping.
+    gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_WORD);
+    EXPECT_TRUE(spin_until([&] { return gtk_text_view_get_wrap_mode(GTK_TEXT_VIEW(view)) == GTK_WRAP_WORD_CHAR; }));
+    EXPECT_TRUE(gtk_widget_get_visible(child("editor_position")));
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(child("editor_position_label"))), "Ln 2, Col 2, Pos 12");
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(child("editor_indentation_label"))), "Spaces: 4:2");
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(child("editor_encoding_label"))), "UTF-8");
+
+    // The object list has no editor: the controls hide and its own message shows.
+    auto* explorer = corvane_interface_contracts_ide_iworkspace_get_explorer(WS(o.workspace));
+    panel_widget_raise(PANEL_WIDGET(explorer));
+    ASSERT_TRUE(spin_until([&] { return !gtk_widget_get_visible(child("editor_position")); }));
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(child("client_message"))), "postgres.");
+
+    // The go-to field moves the cursor of the visible editor.
+    panel_widget_raise(PANEL_WIDGET(page));
+    gtk_editable_set_text(GTK_EDITABLE(child("editor_position_entry")), " 1:3 ");
+    EXPECT_EQ(cursor_of(page), 3);
+}
+
+TEST(Workspace, LabelTexts) {
+    auto view = adopt(GTK_SOURCE_VIEW(g_object_ref_sink(gtk_source_view_new())));
+    struct Case { bool on_tab; bool spaces; guint tab; int indent; const char* text; };
+    const Case cases[] = {
+        {false, true, 4, 2, "Indent: Off"}, {true, true, 4, -1, "Spaces: 4"}, {true, false, 4, -1, "Tabs: 4"},
+        {true, true, 4, 2, "Spaces: 4:2"},  {true, false, 8, 8, "Tabs: 8"},
+    };
+    for (const Case& c : cases) {
+        gtk_source_view_set_indent_on_tab(view.get(), c.on_tab);
+        gtk_source_view_set_insert_spaces_instead_of_tabs(view.get(), c.spaces);
+        gtk_source_view_set_tab_width(view.get(), c.tab);
+        gtk_source_view_set_indent_width(view.get(), c.indent);
+        CString text(corvane_interface_workspace_indent_text(view.get()));
+        EXPECT_STREQ(text.get(), c.text);
+    }
+    // A selection counts bytes: é and a are three.
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view.get()));
+    gtk_text_buffer_set_text(buffer, "xéa", -1);
+    GtkTextIter start, end;
+    gtk_text_buffer_get_iter_at_offset(buffer, &start, 1);
+    gtk_text_buffer_get_iter_at_offset(buffer, &end, 3);
+    gtk_text_buffer_select_range(buffer, &start, &end);
+    CString selected(corvane_interface_workspace_position_text(view.get(), "1:1"));
+    EXPECT_STREQ(selected.get(), "Ln 1, Col 1, Sel 3");
+    gtk_text_buffer_place_cursor(buffer, &end);
+    CString cursor(corvane_interface_workspace_position_text(view.get(), "1:3"));
+    EXPECT_STREQ(cursor.get(), "Ln 1, Col 3, Pos 3");
+}
+
+TEST(Workspace, FoldersAreSafeAndOwnedByOneProfile) {
+    TempDir doc;
+    auto make = [](const char* provider, const char* title) {
+        auto s = adopt(corvane_providers_contracts_server_new_with_provider(provider));
+        corvane_providers_contracts_server_set_title(s.get(), title);
+        return s;
+    };
+    auto folder = [&](CorvaneProvidersContractsServer* s) {
+        CString f(corvane_interface_workspace_build_folder(doc.path().c_str(), s));
+        return std::string(f.get());
+    };
+    auto first = make("PostgreSQL", "Sales");
+    auto second = make("PostgreSQL", "Sales");
+    std::string a = folder(first.get());
+    EXPECT_EQ(a, doc.path() + "/PostgreSQL/Sales");
+    std::string b = folder(second.get());
+    EXPECT_NE(b, a);
+    EXPECT_EQ(b.rfind(doc.path() + "/PostgreSQL/Sales ", 0), 0u);
+    EXPECT_EQ(folder(first.get()), a);   // each keeps its own
+    EXPECT_EQ(folder(second.get()), b);
+    // Titles and providers from outside stay one folder below the documents folder.
+    struct Case { const char* provider; const char* title; const char* expected; };
+    const Case cases[] = {
+        {"PostgreSQL", "../../etc", "/PostgreSQL/.._.._etc"},
+        {"PostgreSQL", "..", "/PostgreSQL/_.."},
+        {"PostgreSQL", "", "/PostgreSQL/_"},
+        {"../x", "a\\b", "/.._x/a_b"},
+        {"PostgreSQL", "line\nbreak", "/PostgreSQL/line_break"},
+    };
+    for (const Case& c : cases) {
+        auto s = make(c.provider, c.title);
+        EXPECT_EQ(folder(s.get()), doc.path() + c.expected) << c.title;
+    }
+}
+
+TEST(Workspace, SaveDelegateSavesThePage) {
+    Activated a;
+    Opened o(a, unique_title("Delegate"));
+    GtkWidget* page = o.build("Query");
+    type_text(page, "select 3");
+    PanelSaveDelegate* delegate = panel_widget_get_save_delegate(PANEL_WIDGET(page));
+    ASSERT_TRUE(CORVANE_INTERFACE_IS_WORKSPACE_SAVE_DELEGATE(delegate));
+    EXPECT_EQ(corvane_interface_workspace_save_delegate_get_widget(CORVANE_INTERFACE_WORKSPACE_SAVE_DELEGATE(delegate)),
+              PANEL_WIDGET(page));
+    EXPECT_STREQ(panel_save_delegate_get_title(delegate), "Query");
+    int result = -1;
+    panel_save_delegate_save_async(delegate, nullptr, [](GObject* s, GAsyncResult* r, gpointer d) {
+        *static_cast<int*>(d) = panel_save_delegate_save_finish(PANEL_SAVE_DELEGATE(s), r, nullptr);
+    }, &result);
+    ASSERT_TRUE(spin_until([&] { return result >= 0; }));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(data_of(page)->saves, 1);
+    EXPECT_FALSE(panel_widget_get_modified(PANEL_WIDGET(page)));
+
+    // A page that is no worksheet cannot be saved, and says so.
+    auto plain = adopt(PANEL_WIDGET(g_object_ref_sink(panel_widget_new())));
+    auto other = adopt(corvane_interface_workspace_save_delegate_new(plain.get()));
+    Error error;
+    bool finished = false, ok = true;
+    struct Out { bool* finished; bool* ok; GError** error; } out{&finished, &ok, error.out()};
+    panel_save_delegate_save_async(other.get(), nullptr, [](GObject* s, GAsyncResult* r, gpointer d) {
+        auto* o = static_cast<Out*>(d);
+        *o->ok = panel_save_delegate_save_finish(PANEL_SAVE_DELEGATE(s), r, o->error);
+        *o->finished = true;
+    }, &out);
+    ASSERT_TRUE(spin_until([&] { return finished; }));
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(error);
+}
+
+namespace {
+
+GActionGroup* action_group(Activated& a, const char* name) {
+    auto groups = adopt(corvane_interface_actions_action_manager_groups(corvane_interface_kapplication_get_action(a.app.get())));
+    auto it = adopt(gee_iterable_iterator(GEE_ITERABLE(groups.get())));
+    GActionGroup* found = nullptr;
+    while (gee_iterator_next(it.get())) {
+        auto* g = static_cast<CorvaneInterfaceActionsActionsBase*>(gee_iterator_get(it.get()));
+        if (g_strcmp0(corvane_interface_actions_actions_base_get_name(g), name) == 0)
+            found = G_ACTION_GROUP(corvane_interface_actions_actions_base_get_group(g));
+        g_object_unref(g);
+    }
+    return found;
+}
+
+void activate(Activated& a, const char* action, GVariant* parameter = nullptr) {
+    GActionGroup* group = action_group(a, "workspace");
+    ASSERT_NE(group, nullptr);
+    g_action_group_activate_action(group, action, parameter);
+}
+
+Variant state(Activated& a, const char* action) {
+    return Variant(g_action_group_get_action_state(action_group(a, "workspace"), action));
+}
+
+}  // namespace
+
+TEST(WorkspaceActions, NewQueriesOpenOnTheExplorersDatabase) {
+    g_type_ensure(TEST_TYPE_QUERY_PAGE);  // the query page class, by its name
+    Activated a;
+    Opened o(a, unique_title("Actions"));
+    activate(a, "query");
+    activate(a, "query");
+    EXPECT_EQ(o.titles(), (std::vector<std::string>{"New query", "2 - New query"}));
+    auto* sheet = corvane_interface_contracts_ide_iworkspace_get_worksheet(WS(o.workspace));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_STREQ(corvane_interface_contracts_ide_iworksheet_get_database(sheet), "postgres");
+    EXPECT_STREQ(panel_widget_get_icon_name(PANEL_WIDGET(sheet)), "corvane-object-query");
+
+    // The page menu: save the visible page.
+    type_text(GTK_WIDGET(sheet), "select 4");
+    activate(a, "tab_save");
+    EXPECT_TRUE(spin_until([&] { return data_of(sheet)->saves == 1; }));
+}
+
+TEST(WorkspaceActions, EditorSettingsChangeTheVisibleEditor) {
+    Activated a;
+    Opened o(a, unique_title("Editor"));
+    GtkWidget* page = o.build("Query");
+    GtkSourceView* view = data_of(page)->view;
+    GtkWidget* editor = data_of(page)->editor;
+    gtk_source_view_set_tab_width(view, 4);
+
+    activate(a, "indent-width", g_variant_new_int32(-1));
+    EXPECT_EQ(gtk_source_view_get_indent_width(view), 4);
+    EXPECT_EQ(g_variant_get_int32(state(a, "indent-width").get()), 4);  // the width in effect, not -1
+    activate(a, "indent-width", g_variant_new_int32(2));
+    EXPECT_EQ(gtk_source_view_get_indent_width(view), 2);
+
+    activate(a, "indent-style", g_variant_new_string("space"));
+    EXPECT_TRUE(gtk_source_view_get_insert_spaces_instead_of_tabs(view));
+    EXPECT_TRUE(gtk_source_view_get_indent_on_tab(view));
+    auto* label = GTK_LABEL(gtk_widget_get_template_child(GTK_WIDGET(o.workspace.get()), CORVANE_INTERFACE_TYPE_WORKSPACE,
+                                                          "editor_indentation_label"));
+    EXPECT_STREQ(gtk_label_get_text(label), "Spaces: 4:2");
+    activate(a, "indent-style", g_variant_new_string("tab"));
+    EXPECT_FALSE(gtk_source_view_get_insert_spaces_instead_of_tabs(view));
+
+    gboolean before = gtk_source_view_get_auto_indent(view);
+    activate(a, "auto-indent");
+    EXPECT_NE(gtk_source_view_get_auto_indent(view), before);
+    EXPECT_EQ(g_variant_get_boolean(state(a, "auto-indent").get()), !before);
+    activate(a, "auto-indent");
+    EXPECT_EQ(gtk_source_view_get_auto_indent(view), before);
+
+    activate(a, "tabkey-width", g_variant_new_int32(8));
+    EXPECT_EQ(gtk_source_view_get_tab_width(view), 8u);
+    activate(a, "line-ending", g_variant_new_int32(1));
+    EXPECT_EQ(services::code_view_line_ending(editor), 1);
+    activate(a, "language", g_variant_new_string("json"));
+    EXPECT_STREQ(services::code_view_language(editor), "JSON");
+
+    // An unknown character set puts the editor on UTF-8 and keeps the requested name as the state.
+    activate(a, "encoding", g_variant_new_string("ISO-8859-15"));
+    EXPECT_STREQ(gtk_source_encoding_get_charset(services::code_view_encoding(editor)), "ISO-8859-15");
+    activate(a, "encoding", g_variant_new_string("no-such-charset"));
+    EXPECT_EQ(services::code_view_encoding(editor), gtk_source_encoding_get_utf8());
+    EXPECT_STREQ(g_variant_get_string(state(a, "encoding").get(), nullptr), "no-such-charset");
+}
+
+namespace {
+
+void save_layout(CorvaneInterfaceContractsIdeIWorkspace* ws) {
+    bool done = false;
+    corvane_interface_contracts_ide_iworkspace_save_layout(ws, [](GObject* s, GAsyncResult* r, gpointer d) {
+        corvane_interface_contracts_ide_iworkspace_save_layout_finish(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(s), r);
+        *static_cast<bool*>(d) = true;
+    }, &done);
+    EXPECT_TRUE(spin_until([&] { return done; }));
+}
+
+gint load_layout(CorvaneInterfaceContractsIdeIWorkspace* ws) {
+    gint n = -1;
+    corvane_interface_contracts_ide_iworkspace_load_layout(ws, [](GObject* s, GAsyncResult* r, gpointer d) {
+        *static_cast<gint*>(d) = corvane_interface_contracts_ide_iworkspace_load_layout_finish(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(s), r);
+    }, &n);
+    EXPECT_TRUE(spin_until([&] { return n >= 0; }));
+    return n;
+}
+
+}  // namespace
+
+TEST(WorkspaceLayout, RecordsTheBuiltPagesInOrder) {
+    Activated a;
+    Opened o(a, unique_title("Records"));
+    GtkWidget* first = o.build("Query");
+    GtkWidget* second = o.build("Query");
+    type_text(second, "select 42;");
+    place_cursor(second, 7);
+    data_of(second)->filename = "/tmp/report.sql";
+    save_layout(WS(o.workspace));
+    std::string path = path_join(o.folder(a), "layout.json");
+    auto layout = adopt(corvane_interface_contracts_workspace_layout_load(path.c_str(), nullptr));
+    ASSERT_TRUE(layout);
+    GeeArrayList* views = corvane_interface_contracts_workspace_layout_get_views(layout.get());
+    ASSERT_EQ(gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(views)), 2);  // the object list is not kept
+    auto record = [&](int i) {
+        return adopt(static_cast<CorvaneInterfaceContractsWorkView*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(views), i)));
+    };
+    auto r0 = record(0), r1 = record(1);
+    EXPECT_STREQ(corvane_interface_contracts_work_view_get_view(r0.get()), "CorvaneInterfaceObjectsQueryView");
+    EXPECT_STREQ(corvane_interface_contracts_work_view_get_title(r0.get()), "Query");
+    EXPECT_STREQ(corvane_interface_contracts_work_view_get_title(r1.get()), "2 - Query");
+    EXPECT_STREQ(corvane_interface_contracts_work_view_get_database(r1.get()), "db");
+    EXPECT_STREQ(corvane_interface_contracts_work_view_get_schema(r1.get()), "public");
+    EXPECT_STREQ(corvane_interface_contracts_work_view_get_icon(r1.get()), "corvane-object-query");
+    ASSERT_TRUE(CORVANE_INTERFACE_CONTRACTS_IS_TEXT_VIEW(r1.get()));
+    auto* text = CORVANE_INTERFACE_CONTRACTS_TEXT_VIEW(r1.get());
+    EXPECT_EQ(corvane_interface_contracts_text_view_get_position(text), 7);
+    EXPECT_TRUE(corvane_interface_contracts_text_view_get_dirty(text));
+    EXPECT_FALSE(corvane_interface_contracts_text_view_get_dirty(CORVANE_INTERFACE_CONTRACTS_TEXT_VIEW(r0.get())));
+    EXPECT_STREQ(corvane_interface_contracts_file_view_get_filename(CORVANE_INTERFACE_CONTRACTS_FILE_VIEW(text)), "/tmp/report.sql");
+    (void)first;
+}
+
+TEST(WorkspaceLayout, AMissingLayoutOpensNothing) {
+    Activated a;
+    Opened o(a, unique_title("Missing"));
+    EXPECT_EQ(load_layout(WS(o.workspace)), 0);
+    EXPECT_TRUE(o.titles().empty());
+}
+
+// A layout.json written by someone else: records of unknown classes and pages, and backup paths
+// that lead out of the connection's AutoSave folder. Nothing outside it is read or deleted.
+TEST(WorkspaceLayout, AHostileLayoutIsReadSafely) {
+    g_type_ensure(TEST_TYPE_QUERY_PAGE);
+    Activated a;
+    Opened o(a, unique_title("Hostile"));
+    std::string folder = o.folder(a);
+    TempDir outside;
+    std::string victim = outside.file("victim.sql");
+    write_file(victim, "drop table important;");
+    std::string link = path_join(path_join(folder, "AutoSave"), "link.sql");
+    ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
+    std::string climbing = path_join(folder, "AutoSave/../layout.json");
+    auto text_record = [](const std::string& title, const std::string& content) {
+        return "{\"class\": \"CorvaneInterfaceContractsTextView\", \"view\": \"CorvaneInterfaceObjectsQueryView\", \"title\": \"" +
+               title + "\", \"icon\": \"\", \"database\": \"db\", \"schema\": \"public\", \"content\": \"" + content +
+               "\", \"filename\": \"\", \"dirty\": true}";
+    };
+    std::string json = "{\"views\": [" + text_record("Outside", victim) + ", " + text_record("Climbing", climbing) + ", " +
+                       text_record("Link", link) + ", " +
+                       "{\"class\": \"GtkWindow\", \"view\": \"CorvaneInterfaceObjectsQueryView\", \"title\": \"Window\"}, " +
+                       "{\"class\": \"CorvaneInterfaceContractsWorkView\", \"view\": \"GtkWindow\", \"title\": \"Unknown\"}]}";
+    write_file(path_join(folder, "layout.json"), json);
+
+    // The record of an unknown class is dropped on reading; the unknown page class builds nothing.
+    EXPECT_EQ(load_layout(WS(o.workspace)), 4);
+    EXPECT_EQ(o.titles(), (std::vector<std::string>{"Outside", "Climbing", "Link"}));
+    EXPECT_TRUE(exists(victim));
+    EXPECT_TRUE(exists(path_join(folder, "layout.json")));
+    EXPECT_TRUE(g_file_test(link.c_str(), G_FILE_TEST_IS_SYMLINK));
+    gint n = 0;
+    auto** pages = corvane_interface_contracts_ide_iworkspace_get_worksheets(WS(o.workspace), &n);
+    for (gint i = 0; i < n; i++) {
+        EXPECT_EQ(data_of(pages[i])->restores, 0);
+        EXPECT_EQ(text_of(pages[i]), "");
+        g_object_unref(pages[i]);
+    }
+    g_free(pages);
+}
+
+namespace {
+std::vector<std::string> files_in(const std::string& folder) {
+    std::vector<std::string> out;
+    if (GDir* dir = g_dir_open(folder.c_str(), 0, nullptr)) {
+        while (const char* name = g_dir_read_name(dir)) out.push_back(name);
+        g_dir_close(dir);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+}  // namespace
+
+// Two dirty pages and a clean one go through layout.json and come back with their text, cursor,
+// file and dirty state; each backup is deleted once its page has been restored from it, and a
+// backup that cannot be read back is kept.
+TEST(WorkspaceLayout, UnsavedWorkSurvivesARestart) {
+    g_type_ensure(TEST_TYPE_QUERY_PAGE);
+    Activated a;
+    std::string title = unique_title("Restart");
+    auto server = adopt(corvane_providers_contracts_server_new_with_provider("PostgreSQL"));
+    std::string folder, autosave;
+    {
+        Opened o(a, title);
+        folder = o.folder(a);
+        autosave = path_join(folder, "AutoSave");
+        GtkWidget* first = o.build("Query");
+        GtkWidget* second = o.build("Query");
+        GtkWidget* clean = o.build("Report");
+        GtkWidget* broken = o.build("Broken");
+        type_text(first, "select 1;\nselect 11;");
+        place_cursor(first, 14);
+        type_text(second, "select 'ä', 2;");
+        place_cursor(second, 9);
+        data_of(second)->filename = "/tmp/second.sql";
+        gtk_text_buffer_set_text(buffer_of(clean), "select 3;", -1);
+        type_text(broken, "broken text");
+        // The workspace is closed without saving: the layout keeps the unsaved work.
+        adw_tab_view_close_page(a.tabs, o.page);
+        ASSERT_TRUE(answer_question(1));
+        ASSERT_TRUE(spin_until([&] { return adw_tab_view_get_n_pages(a.tabs) == 0; }));
+        EXPECT_EQ(data_of(first)->saves, 0);
+        EXPECT_EQ(files_in(autosave).size(), 4u);
+        corvane_providers_contracts_server_set_uuid(server.get(), corvane_providers_contracts_server_get_uuid(
+            corvane_brennic_contracts_database_iconnection_get_server(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(o.connection.get()))));
+    }
+
+    // The same profile opened again in a new tab.
+    auto ws_ref = adopt(G_OBJECT(corvane_interface_workbench_create_workspace(a.window)));
+    auto* ws = WS(ws_ref);
+    corvane_providers_contracts_server_set_title(server.get(), title.c_str());
+    corvane_providers_contracts_server_set_host(server.get(), "/nonexistent-corvane-socket-dir");
+    auto conn = adopt(G_OBJECT(corvane_brennic_supports_database_postgre_sql_connection_new()));
+    corvane_brennic_contracts_database_iconnection_open(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(conn.get()), server.get(),
+                                                        nullptr, nullptr);
+    corvane_interface_contracts_ide_iworkspace_build_repository(ws, conn.get());
+    EXPECT_EQ(load_layout(ws), 4);
+
+    gint n = 0;
+    auto** pages = corvane_interface_contracts_ide_iworkspace_get_worksheets(ws, &n);
+    ASSERT_EQ(n, 4);
+    std::vector<GtkWidget*> p;
+    for (gint i = 0; i < n; i++) p.push_back(GTK_WIDGET(pages[i]));
+    EXPECT_EQ(panel_widget_get_title(PANEL_WIDGET(p[0])), std::string("Query"));
+    EXPECT_EQ(panel_widget_get_title(PANEL_WIDGET(p[1])), std::string("2 - Query"));
+    EXPECT_EQ(text_of(p[0]), "select 1;\nselect 11;");
+    EXPECT_EQ(cursor_of(p[0]), 14);
+    EXPECT_TRUE(panel_widget_get_modified(PANEL_WIDGET(p[0])));
+    EXPECT_EQ(text_of(p[1]), "select 'ä', 2;");
+    EXPECT_EQ(cursor_of(p[1]), 9);
+    EXPECT_EQ(data_of(p[1])->filename, "/tmp/second.sql");
+    EXPECT_TRUE(panel_widget_get_modified(PANEL_WIDGET(p[1])));
+    EXPECT_EQ(text_of(p[2]), "select 3;");
+    EXPECT_FALSE(panel_widget_get_modified(PANEL_WIDGET(p[2])));
+    EXPECT_EQ(text_of(p[3]), "");  // its backup could not be read back ...
+    auto left = files_in(autosave);
+    ASSERT_EQ(left.size(), 1u);    // ... so it is the only one kept
+    EXPECT_EQ(read_file(path_join(autosave, left[0])), "broken text");
+    for (gint i = 0; i < n; i++) g_object_unref(pages[i]);
+    g_free(pages);
+}
