@@ -1,29 +1,27 @@
 #include "Interface/DataGrid/viewer_services.hpp"
 
 #include <adwaita.h>
-#include <glib/gi18n-lib.h>
-#include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "Brennic/Contracts/Setting/user_setting.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
-#include "Common/main_loop.hpp"
-#include "Interface/DataGrid/Viewers/cell_viewer.hpp"
+#include "Interface/Compat/alert_dialog.hpp"
+#include "Interface/Compat/file_dialog.hpp"
+#include "Interface/Compat/switch_row.hpp"
+#include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Editor/code_view.hpp"
+#include "Interface/Helpers/form_helper.hpp"
+#include "Interface/Widgets/animation_paintable.hpp"
+#include "Interface/Widgets/date_time_picker.hpp"
+#include "Interface/Widgets/toolbar.hpp"
 
 namespace corvane::quillet::viewers {
 
 // Notes and log lines.
 
 void show_error(GtkWidget* widget, const char* text, const char* detail) {
-    GtkRoot* root = widget ? gtk_widget_get_root(widget) : nullptr;
-    GtkWindow* parent = root && GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr;
-    GtkWidget* dialog = adw_message_dialog_new(parent, text, nullptr);
-    adw_message_dialog_set_body(ADW_MESSAGE_DIALOG(dialog), detail ? detail : "");
-    adw_message_dialog_add_response(ADW_MESSAGE_DIALOG(dialog), "close", _("Close"));
-    adw_message_dialog_set_default_response(ADW_MESSAGE_DIALOG(dialog), "close");
-    adw_message_dialog_set_close_response(ADW_MESSAGE_DIALOG(dialog), "close");
-    gtk_window_set_modal(GTK_WINDOW(dialog), parent != nullptr);
-    gtk_window_present(GTK_WINDOW(dialog));
+    corvane_interface_dialogs_message_box_error(widget, text, detail ? detail : "");
 }
 
 void log_error(const char* text) { corvane_brennic_foundation_logging_service_error(nullptr, "%s", text); }
@@ -37,19 +35,16 @@ FileChooser& chooser_override() {
     return chooser;
 }
 
-struct NativeRequest {
-    Ref<GtkFileChooserNative> dialog;
-    FileChosen done;
-};
-
-void native_response(GtkNativeDialog* dialog, int response, gpointer data) {
-    auto* request = static_cast<NativeRequest*>(data);
-    Ref<GFile> file;
-    if (response == GTK_RESPONSE_ACCEPT) file = adopt(gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog)));
-    gtk_native_dialog_destroy(dialog);
-    FileChosen done = std::move(request->done);
-    delete request;
-    done(file.get(), nullptr);
+void dialog_answered(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<std::pair<bool, FileChosen>> pending(static_cast<std::pair<bool, FileChosen>*>(data));
+    auto* dialog = CORVANE_INTERFACE_COMPAT_FILE_DIALOG(source);
+    Error error;
+    auto file = adopt(pending->first ? corvane_interface_compat_file_dialog_save_finish(dialog, result, error.out())
+                                     : corvane_interface_compat_file_dialog_open_finish(dialog, result, error.out()));
+    // The user closing the dialog is an answer, not a failure.
+    const bool dismissed = error && error->domain == CORVANE_INTERFACE_COMPAT_DIALOG_ERROR &&
+                           error->code != CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_FAILED;
+    pending->second(file.get(), dismissed ? nullptr : error.get());
 }
 }  // namespace
 
@@ -60,121 +55,33 @@ void choose_file(GtkWidget* anchor, FileRequest request, FileChosen done) {
         chooser_override()(request, std::move(done));
         return;
     }
+    auto dialog = adopt(corvane_interface_compat_file_dialog_new());
+    corvane_interface_compat_file_dialog_set_title(dialog.get(), request.title.c_str());
+    corvane_interface_compat_file_dialog_set_accept_label(dialog.get(), request.accept_label.c_str());
+    corvane_interface_compat_file_dialog_set_modal(dialog.get(), TRUE);
+    auto filters = adopt(g_list_store_new(GTK_TYPE_FILE_FILTER));
+    for (auto& filter : request.filters) g_list_store_append(filters.get(), filter.get());
+    corvane_interface_compat_file_dialog_set_filters(dialog.get(), G_LIST_MODEL(filters.get()));
+    if (request.default_filter)
+        corvane_interface_compat_file_dialog_set_default_filter(dialog.get(), request.default_filter.get());
+    if (request.initial_folder)
+        corvane_interface_compat_file_dialog_set_initial_folder(dialog.get(), request.initial_folder.get());
     GtkRoot* root = anchor ? gtk_widget_get_root(anchor) : nullptr;
     GtkWindow* parent = root && GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr;
-    auto dialog = adopt(gtk_file_chooser_native_new(request.title.c_str(), parent,
-                                                    request.save ? GTK_FILE_CHOOSER_ACTION_SAVE
-                                                                 : GTK_FILE_CHOOSER_ACTION_OPEN,
-                                                    request.accept_label.c_str(), nullptr));
-    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog.get()), TRUE);
-    for (auto& filter : request.filters) gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(dialog.get()), filter.get());
-    if (request.default_filter)
-        gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(dialog.get()), request.default_filter.get());
-    if (request.initial_folder)
-        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog.get()), request.initial_folder.get(), nullptr);
-    auto* pending = new NativeRequest{dialog, std::move(done)};
-    g_signal_connect(dialog.get(), "response", G_CALLBACK(native_response), pending);
-    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog.get()));
+    auto* pending = new std::pair<bool, FileChosen>(request.save, std::move(done));
+    if (request.save)
+        corvane_interface_compat_file_dialog_save(dialog.get(), parent, nullptr, dialog_answered, pending);
+    else
+        corvane_interface_compat_file_dialog_open(dialog.get(), parent, nullptr, dialog_answered, pending);
 }
 
-// The animated picture: frames of a gdk-pixbuf animation, advanced on a timer.
+// The animated picture.
 
-namespace {
+GdkPaintable* new_animation() { return GDK_PAINTABLE(corvane_interface_widgets_animation_paintable_new()); }
 
-struct CorvaneInterfaceDataGridViewerAnimation {
-    GObject parent_instance;
-    GdkPixbufAnimation* animation;
-    GdkPixbufAnimationIter* iter;
-    GdkTexture* frame;
-    guint timer;
-};
-struct CorvaneInterfaceDataGridViewerAnimationClass {
-    GObjectClass parent_class;
-};
-
-void animation_paintable_init(GdkPaintableInterface* iface);
-
-G_DEFINE_TYPE_WITH_CODE(CorvaneInterfaceDataGridViewerAnimation, viewer_animation, G_TYPE_OBJECT,
-                        G_IMPLEMENT_INTERFACE(GDK_TYPE_PAINTABLE, animation_paintable_init))
-
-CorvaneInterfaceDataGridViewerAnimation* as_animation(gpointer p) { return G_TYPE_CHECK_INSTANCE_CAST(p, viewer_animation_get_type(), CorvaneInterfaceDataGridViewerAnimation); }
-
-void animation_snapshot(GdkPaintable* paintable, GdkSnapshot* snapshot, double width, double height) {
-    if (auto* frame = as_animation(paintable)->frame)
-        gdk_paintable_snapshot(GDK_PAINTABLE(frame), snapshot, width, height);
-}
-int animation_width(GdkPaintable* paintable) {
-    auto* frame = as_animation(paintable)->frame;
-    return frame ? gdk_texture_get_width(frame) : 0;
-}
-int animation_height(GdkPaintable* paintable) {
-    auto* frame = as_animation(paintable)->frame;
-    return frame ? gdk_texture_get_height(frame) : 0;
-}
-
-void animation_paintable_init(GdkPaintableInterface* iface) {
-    iface->snapshot = animation_snapshot;
-    iface->get_intrinsic_width = animation_width;
-    iface->get_intrinsic_height = animation_height;
-}
-
-void show_frame(CorvaneInterfaceDataGridViewerAnimation* self);
-
-void schedule(CorvaneInterfaceDataGridViewerAnimation* self) {
-    remove_source(self->timer);
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    int delay = self->iter ? gdk_pixbuf_animation_iter_get_delay_time(self->iter) : -1;
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    if (delay < 0) return;
-    self->timer = timeout_once(guint(std::max(delay, 20)), [self] {
-        self->timer = 0;
-        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-        gdk_pixbuf_animation_iter_advance(self->iter, nullptr);
-        G_GNUC_END_IGNORE_DEPRECATIONS
-        show_frame(self);
-    });
-}
-
-void show_frame(CorvaneInterfaceDataGridViewerAnimation* self) {
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    GdkPixbuf* pixbuf = gdk_pixbuf_animation_iter_get_pixbuf(self->iter);
-    g_clear_object(&self->frame);
-    self->frame = pixbuf ? gdk_texture_new_for_pixbuf(pixbuf) : nullptr;
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    gdk_paintable_invalidate_contents(GDK_PAINTABLE(self));
-    schedule(self);
-}
-
-void viewer_animation_dispose(GObject* object) {
-    auto* self = as_animation(object);
-    remove_source(self->timer);
-    g_clear_object(&self->iter);
-    g_clear_object(&self->animation);
-    g_clear_object(&self->frame);
-    G_OBJECT_CLASS(viewer_animation_parent_class)->dispose(object);
-}
-
-void viewer_animation_class_init(CorvaneInterfaceDataGridViewerAnimationClass* klass) { G_OBJECT_CLASS(klass)->dispose = viewer_animation_dispose; }
-void viewer_animation_init(CorvaneInterfaceDataGridViewerAnimation*) {}
-
-}  // namespace
-
-GdkPaintable* new_animation() { return GDK_PAINTABLE(g_object_new(viewer_animation_get_type(), nullptr)); }
-
-bool animation_load(GdkPaintable* paintable, GInputStream* stream, GError** error) {
-    auto* self = as_animation(paintable);
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    GdkPixbufAnimation* animation = gdk_pixbuf_animation_new_from_stream(stream, nullptr, error);
-    if (!animation) return false;
-    GdkPixbufAnimationIter* iter = gdk_pixbuf_animation_get_iter(animation, nullptr);
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    g_clear_object(&self->iter);
-    g_clear_object(&self->animation);
-    self->animation = animation;
-    self->iter = iter;
-    show_frame(self);
-    gdk_paintable_invalidate_size(paintable);
-    return true;
+bool animation_load(GdkPaintable* animation, GInputStream* stream, GError** error) {
+    return corvane_interface_widgets_animation_paintable_load_stream(
+        CORVANE_INTERFACE_WIDGETS_ANIMATION_PAINTABLE(animation), stream, error);
 }
 
 // The text editor: the SQL editor widget.
@@ -202,101 +109,58 @@ char* text_editor_get_text(GtkWidget* editor) {
 // The pane's toolbar.
 
 void toolbar_show_icons_only(GtkWidget* toolbar) {
-    for (GtkWidget* button = gtk_widget_get_first_child(toolbar); button; button = gtk_widget_get_next_sibling(button)) {
-        GtkWidget* box = GTK_IS_BUTTON(button) ? gtk_button_get_child(GTK_BUTTON(button)) : nullptr;
-        if (!box) continue;
-        for (GtkWidget* part = gtk_widget_get_first_child(box); part; part = gtk_widget_get_next_sibling(part))
-            if (GTK_IS_LABEL(part)) gtk_widget_set_visible(part, FALSE);
-    }
+    corvane_interface_widgets_toolbar_set_style(CORVANE_INTERFACE_WIDGETS_TOOLBAR(toolbar),
+                                                CORVANE_INTERFACE_WIDGETS_TOOLBAR_STYLE_ICON);
 }
-
-}  // namespace corvane::quillet::viewers
 
 // The record form's editors.
 
-namespace corvane::quillet::viewers {
+GtkWidget* build_switch_row() { return corvane_interface_compat_switch_row_new(); }
 
-namespace {
-constexpr const char* kSwitch = "corvane-form-switch";
-constexpr const char* kPicker = "corvane-form-picker";
-constexpr const char* kStorable = "corvane-form-storable";
-
-GtkWidget* centred(GtkWidget* widget, int width, GtkAlign halign) {
-    if (width > 0) gtk_widget_set_size_request(widget, width, -1);
-    gtk_widget_set_hexpand(widget, FALSE);
-    gtk_widget_set_halign(widget, halign);
-    gtk_widget_set_valign(widget, GTK_ALIGN_CENTER);
-    return widget;
-}
-}  // namespace
-
-GtkWidget* build_switch_row() {
-    GtkWidget* row = adw_action_row_new();
-    GtkWidget* toggle = gtk_switch_new();
-    gtk_widget_set_valign(toggle, GTK_ALIGN_CENTER);
-    adw_action_row_add_suffix(ADW_ACTION_ROW(row), toggle);
-    adw_action_row_set_activatable_widget(ADW_ACTION_ROW(row), toggle);
-    g_object_set_data(G_OBJECT(row), kSwitch, toggle);
-    return row;
-}
-
-bool is_switch_row(GtkWidget* widget) { return widget && g_object_get_data(G_OBJECT(widget), kSwitch); }
+bool is_switch_row(GtkWidget* widget) { return widget && CORVANE_INTERFACE_COMPAT_IS_SWITCH_ROW(widget); }
 
 bool switch_row_get_active(GtkWidget* row) {
-    return gtk_switch_get_active(GTK_SWITCH(g_object_get_data(G_OBJECT(row), kSwitch)));
+    return corvane_interface_compat_switch_row_get_active(CORVANE_INTERFACE_COMPAT_SWITCH_ROW(row));
 }
 
 void switch_row_set_active(GtkWidget* row, bool active) {
-    gtk_switch_set_active(GTK_SWITCH(g_object_get_data(G_OBJECT(row), kSwitch)), active);
+    corvane_interface_compat_switch_row_set_active(CORVANE_INTERFACE_COMPAT_SWITCH_ROW(row), active);
 }
 
-GObject* switch_row_notifier(GtkWidget* row) { return G_OBJECT(g_object_get_data(G_OBJECT(row), kSwitch)); }
+GObject* switch_row_notifier(GtkWidget* row) { return G_OBJECT(row); }
 
 GtkWidget* build_combo_widget(GtkTreeModel* model, bool has_entry, int id_column, int text_column) {
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    GtkWidget* combo = has_entry ? gtk_combo_box_new_with_model_and_entry(model) : gtk_combo_box_new_with_model(model);
-    gtk_combo_box_set_id_column(GTK_COMBO_BOX(combo), id_column);
-    if (has_entry) gtk_combo_box_set_entry_text_column(GTK_COMBO_BOX(combo), text_column);
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    return centred(combo, 400, GTK_ALIGN_FILL);
+    return corvane_interface_helpers_form_helper_build_combo_widget(model, has_entry, id_column, text_column);
 }
 
-GtkWidget* build_picker(PickerKind) {
-    GtkWidget* picker = gtk_entry_new();
-    g_object_set_data(G_OBJECT(picker), kPicker, GINT_TO_POINTER(1));
-    return centred(picker, 400, GTK_ALIGN_START);
+GtkWidget* build_picker(PickerKind kind) {
+    switch (kind) {
+    case PickerKind::Date: return corvane_interface_helpers_form_helper_build_date_widget();
+    case PickerKind::Time: return corvane_interface_helpers_form_helper_build_time_widget();
+    case PickerKind::DateTime: return corvane_interface_helpers_form_helper_build_datetime_widget();
+    case PickerKind::TimeSpan: break;
+    }
+    return corvane_interface_helpers_form_helper_build_timestamp_widget();
 }
 
-bool is_date_time_picker(GtkWidget* widget) { return widget && g_object_get_data(G_OBJECT(widget), kPicker); }
+bool is_date_time_picker(GtkWidget* widget) {
+    return widget && G_OBJECT_TYPE(widget) == CORVANE_INTERFACE_WIDGETS_TYPE_DATE_TIME_PICKER;
+}
 
 GDateTime* picker_get_datetime(GtkWidget* picker) {
-    const char* text = gtk_editable_get_text(GTK_EDITABLE(picker));
-    if (!text || !*text) return nullptr;
-    GTimeZone* local = g_time_zone_new_local();
-    GDateTime* datetime = g_date_time_new_from_iso8601(text, local);
-    g_time_zone_unref(local);
-    return datetime;
+    return corvane_interface_widgets_date_time_picker_get_datetime(CORVANE_INTERFACE_WIDGETS_DATE_TIME_PICKER(picker));
 }
 
 void picker_set_datetime(GtkWidget* picker, GDateTime* datetime) {
-    CString text(datetime ? g_date_time_format_iso8601(datetime) : g_strdup(""));
-    gtk_editable_set_text(GTK_EDITABLE(picker), text.get());
+    corvane_interface_widgets_date_time_picker_set_datetime(CORVANE_INTERFACE_WIDGETS_DATE_TIME_PICKER(picker), datetime);
 }
 
-GtkWidget* build_binary_widget() {
-    auto* viewer = corvane_interface_data_grid_cell_viewer_new();
-    corvane_interface_data_grid_cell_viewer_set_active(viewer, "image");
-    GtkWidget* widget = GTK_WIDGET(viewer);
-    gtk_widget_set_size_request(widget, -1, 200);
-    gtk_widget_set_hexpand(widget, TRUE);
-    gtk_widget_set_halign(widget, GTK_ALIGN_FILL);
-    gtk_widget_set_valign(widget, GTK_ALIGN_CENTER);
-    return widget;
-}
+GtkWidget* build_binary_widget() { return corvane_interface_helpers_form_helper_build_binary_widget(); }
 
 // The owner's editing contract.
 
 namespace {
+constexpr const char* kStorable = "corvane-form-storable";
 const StorableOps* ops_of(GObject* owner) {
     return static_cast<const StorableOps*>(g_object_get_data(owner, kStorable));
 }

@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "Common/ref.hpp"
+#include "Interface/DataGrid/Viewers/cell_viewer.hpp"
+#include "Interface/Widgets/date_time_picker.hpp"
 
 struct _CorvaneInterfaceHelpersFormHelper {
     GObject parent_instance;
@@ -60,6 +62,34 @@ GtkWidget* corvane_interface_helpers_form_helper_build_combo_widget(GtkTreeModel
     }
     G_GNUC_END_IGNORE_DEPRECATIONS
     return lay_out(combo, 400, false, GTK_ALIGN_FILL, false);
+}
+
+static GtkWidget* build_picker(CorvaneInterfaceWidgetsDateTimePickerMode mode) {
+    return lay_out(GTK_WIDGET(corvane_interface_widgets_date_time_picker_new(mode)), -1, false, GTK_ALIGN_START);
+}
+
+GtkWidget* corvane_interface_helpers_form_helper_build_date_widget(void) {
+    return build_picker(CORVANE_INTERFACE_WIDGETS_DATE_TIME_PICKER_MODE_DATE);
+}
+
+GtkWidget* corvane_interface_helpers_form_helper_build_time_widget(void) {
+    return build_picker(CORVANE_INTERFACE_WIDGETS_DATE_TIME_PICKER_MODE_TIME);
+}
+
+GtkWidget* corvane_interface_helpers_form_helper_build_datetime_widget(void) {
+    return build_picker(CORVANE_INTERFACE_WIDGETS_DATE_TIME_PICKER_MODE_DATETIME);
+}
+
+GtkWidget* corvane_interface_helpers_form_helper_build_timestamp_widget(void) {
+    return build_picker(CORVANE_INTERFACE_WIDGETS_DATE_TIME_PICKER_MODE_DATETIME);
+}
+
+GtkWidget* corvane_interface_helpers_form_helper_build_binary_widget(void) {
+    auto* viewer = corvane_interface_data_grid_cell_viewer_new();
+    corvane_interface_data_grid_cell_viewer_set_active(viewer, "image");
+    GtkWidget* widget = GTK_WIDGET(viewer);
+    gtk_widget_set_size_request(widget, -1, 200);
+    return lay_out(widget, -1, true, GTK_ALIGN_FILL);
 }
 
 GtkWidget* corvane_interface_helpers_form_helper_build_list_widget(const gchar* const* items, gint items_length1,

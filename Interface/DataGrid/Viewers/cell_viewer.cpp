@@ -13,6 +13,7 @@
 #include "Interface/DataGrid/Viewers/image_viewer.hpp"
 #include "Interface/DataGrid/Viewers/text_viewer.hpp"
 #include "Interface/DataGrid/viewer_services.hpp"
+#include "Interface/Widgets/toolbar.hpp"
 
 using namespace corvane;
 namespace viewers = corvane::quillet::viewers;
@@ -208,6 +209,7 @@ static void corvane_interface_data_grid_cell_viewer_class_init(CorvaneInterfaceD
     signals[SIGNAL_CHANGED] = g_signal_new("changed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr, nullptr,
                                            nullptr, G_TYPE_NONE, 2, CORVANE_PROVIDERS_CONTRACTS_TYPE_ROW_MODEL, G_TYPE_INT);
 
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
     auto* widget_class = GTK_WIDGET_CLASS(klass);
     gtk_widget_class_set_template_from_resource(widget_class, "/org/gnome/Corvane/gtk/Datagrid/view_cell.ui");
     gtk_widget_class_bind_template_child(widget_class, Self, toolbar);
