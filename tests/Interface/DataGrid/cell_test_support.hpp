@@ -1,5 +1,5 @@
-// Helpers of the cell-viewer and record-form tests: rows of values, finishing asynchronous calls,
-// the alerts on screen and the main log.
+// Helpers of the cell-viewer and record-form tests: rows of values, finishing asynchronous calls and
+// the alerts on screen.
 #pragma once
 
 #include <adwaita.h>
@@ -8,15 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "Brennic/Contracts/Log/ilog_manager.hpp"
-#include "Brennic/Contracts/Log/ilogger.hpp"
-#include "Brennic/Foundation/logging_service.hpp"
 #include "Common/ref.hpp"
 #include "Providers/Contracts/ivalue.hpp"
 #include "Providers/Contracts/row_model.hpp"
 #include "Providers/Contracts/value_binary.hpp"
 #include "Providers/Contracts/value_null.hpp"
 #include "Providers/Contracts/value_string.hpp"
+#include "tests/Interface/log_probe.hpp"
+#include "tests/Interface/widget_probe.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace corvane::test::cells {
@@ -80,13 +79,9 @@ struct Alert {
 };
 inline std::vector<Alert> alerts() {
     std::vector<Alert> out;
-    GListModel* toplevels = gtk_window_get_toplevels();
-    for (guint i = 0; i < g_list_model_get_n_items(toplevels); i++) {
-        auto w = adopt(static_cast<GObject*>(g_list_model_get_item(toplevels, i)));
-        if (ADW_IS_MESSAGE_DIALOG(w.get()) && gtk_widget_get_visible(GTK_WIDGET(w.get())))
-            out.push_back({str_or(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w.get()))),
-                           str_or(adw_message_dialog_get_body(ADW_MESSAGE_DIALOG(w.get())))});
-    }
+    for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG))
+        out.push_back({str_or(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w))),
+                       str_or(adw_message_dialog_get_body(ADW_MESSAGE_DIALOG(w)))});
     return out;
 }
 inline void close_alerts() {
@@ -105,25 +100,6 @@ inline std::string wait_alert_heading() {
     auto shown = alerts();
     return shown.empty() ? std::string() : shown.front().heading;
 }
-
-// The lines written to the core library's main log after the probe was made.
-class LogLines {
-public:
-    LogLines() : before_(all()) {}
-    bool has(const std::string& text) const {
-        std::string now = all();
-        std::string fresh = now.compare(0, before_.size(), before_) == 0 ? now.substr(before_.size()) : now;
-        return fresh.find(text) != std::string::npos;
-    }
-private:
-    static std::string all() {
-        auto* logger = corvane_brennic_contracts_log_ilog_manager_get_main(
-            corvane_brennic_foundation_logging_service_get_manager());
-        CString text(corvane_brennic_contracts_log_ilogger_recent(logger, -1));
-        return text.get() ? text.get() : "";
-    }
-    std::string before_;
-};
 
 // A window holding a widget, shown for the test and destroyed afterwards.
 struct Shown {

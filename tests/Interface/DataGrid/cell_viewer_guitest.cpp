@@ -226,7 +226,7 @@ TEST(CellViewer, FailuresAreShownAndLogged) {
         {"Export to the file", 2, dir.file("missing/dir/out.txt"), "", "Failed to export data to file: "},
     };
     for (const auto& c : cases) {
-        LogLines log;
+        MainLogProbe log;
         chooser.path = c.path;
         chooser.failure = c.failure;
         corvane_interface_data_grid_cell_viewer_bind(p.get(), row.get(), c.column);

@@ -20,13 +20,6 @@ Ref<Viewer> image_viewer() {
 }
 Base* base(Viewer* v) { return CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER_BASE(v); }
 
-template <typename Pred> GtkWidget* find_widget(GtkWidget* root, Pred pred) {
-    for (GtkWidget* w = gtk_widget_get_first_child(root); w; w = gtk_widget_get_next_sibling(w)) {
-        if (pred(w)) return w;
-        if (GtkWidget* inner = find_widget(w, pred)) return inner;
-    }
-    return nullptr;
-}
 GtkPicture* picture(Viewer* viewer) {
     return GTK_PICTURE(find_widget(GTK_WIDGET(viewer), [](GtkWidget* w) { return GTK_IS_PICTURE(w); }));
 }
@@ -163,14 +156,14 @@ TEST(ImageViewer, DroppedFiles) {
 
     // A file that is not there: logged, refused, nothing changes.
     {
-        LogLines log;
+        MainLogProbe log;
         EXPECT_FALSE(drop(viewer.get(), {dir.file("missing.png")}));
         EXPECT_TRUE(log.has("drop file is not exist: " + dir.file("missing.png")));
     }
 
     // A cell of another kind: the import fails, which the viewer reports itself.
     {
-        LogLines log;
+        MainLogProbe log;
         corvane_interface_data_grid_cell_viewer_base_bind(base(viewer.get()), row.get(), 1);
         EXPECT_TRUE(drop(viewer.get(), {dir.file("first.png")}));
         const std::string message =
