@@ -1,7 +1,5 @@
 #include "Interface/shell_services.hpp"
 
-#include <adwaita.h>
-#include <glib/gi18n-lib.h>
 #include <cstdarg>
 #include <memory>
 #include "Common/ref.hpp"
@@ -13,7 +11,13 @@
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Brennic/Supports/Cipher/open_ssl_symmetric_cipher.hpp"
 #include "Brennic/Supports/Log/log_manager.hpp"
-#include "Interface/Actions/action_manager.hpp"
+#include "Interface/Compat/alert_dialog.hpp"
+#include "Interface/Compat/file_dialog.hpp"
+#include "Interface/Dialogs/input_dialog.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Helpers/action_helper.hpp"
+#include "Interface/Helpers/data_helper.hpp"
+#include "Interface/Actions/actions_base.hpp"
 #include "Interface/kapplication.hpp"
 
 namespace corvane::shell {
@@ -95,64 +99,66 @@ bool servers_load(const char* path, GError** error) {
     return ok;
 }
 
-void ask_confirm(GtkWidget* anchor, const char* text, const char* detail, const std::vector<std::string>& buttons,
-                 std::function<void(int)> done) {
-    GtkWindow* parent = nullptr;
-    if (GTK_IS_WINDOW(anchor)) parent = GTK_WINDOW(anchor);
-    else if (anchor && GTK_IS_WINDOW(gtk_widget_get_root(anchor))) parent = GTK_WINDOW(gtk_widget_get_root(anchor));
-    GtkWidget* dialog = adw_message_dialog_new(parent, nullptr, nullptr);
-    adw_message_dialog_set_heading(ADW_MESSAGE_DIALOG(dialog), text);
-    adw_message_dialog_set_body(ADW_MESSAGE_DIALOG(dialog), detail);
-    for (size_t i = 0; i < buttons.size(); i++) {
-        std::string id = std::to_string(i);
-        adw_message_dialog_add_response(ADW_MESSAGE_DIALOG(dialog), id.c_str(), buttons[i].c_str());
-    }
-    adw_message_dialog_set_default_response(ADW_MESSAGE_DIALOG(dialog), "0");
-    adw_message_dialog_set_close_response(ADW_MESSAGE_DIALOG(dialog), "0");
-    auto* holder = new std::function<void(int)>(std::move(done));
-    g_signal_connect_data(dialog, "response", G_CALLBACK(+[](AdwMessageDialog*, const char* response, gpointer data) {
-        auto* fn = static_cast<std::function<void(int)>*>(data);
-        gchar* end = nullptr;
-        gint64 index = g_ascii_strtoll(response, &end, 10);
-        int answer = (end && *end == '\0' && end != response) ? int(index) : -1;
-        if (*fn) (*fn)(answer);
-        *fn = nullptr;  // answered once
-    }), holder, [](gpointer data, GClosure*) { delete static_cast<std::function<void(int)>*>(data); }, GConnectFlags(0));
-    gtk_window_present(GTK_WINDOW(dialog));
+namespace {
+
+// The window of `anchor`: the widget itself, or its root, when that is a window.
+GtkWindow* own_window(GtkWidget* anchor) {
+    if (GTK_IS_WINDOW(anchor)) return GTK_WINDOW(anchor);
+    GtkRoot* root = anchor ? gtk_widget_get_root(anchor) : nullptr;
+    return GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr;
 }
 
-void update_action(GtkWidget* anchor, const char* group, const char* action, bool enabled) {
-    GtkRoot* root = anchor ? gtk_widget_get_root(anchor) : nullptr;
-    GtkApplication* owner = GTK_IS_WINDOW(root) ? gtk_window_get_application(GTK_WINDOW(root)) : nullptr;
-    auto* app = CORVANE_INTERFACE_IS_KAPPLICATION(owner) ? CORVANE_INTERFACE_KAPPLICATION(owner)
-                                                          : corvane_interface_kapplication_get_singleton();
-    auto* manager = app ? corvane_interface_kapplication_get_action(app) : nullptr;
-    if (!manager || !group || !action) return;
-    auto groups = corvane::adopt(corvane_interface_actions_action_manager_groups(manager));
-    auto it = corvane::adopt(gee_iterable_iterator(GEE_ITERABLE(groups.get())));
-    while (gee_iterator_next(it.get())) {
-        auto* base = static_cast<CorvaneInterfaceActionsActionsBase*>(gee_iterator_get(it.get()));
-        bool match = g_strcmp0(corvane_interface_actions_actions_base_get_name(base), group) == 0;
-        if (match) {
-            GAction* a = g_action_map_lookup_action(G_ACTION_MAP(corvane_interface_actions_actions_base_get_group(base)), action);
-            if (G_IS_SIMPLE_ACTION(a)) g_simple_action_set_enabled(G_SIMPLE_ACTION(a), enabled);
-        }
-        g_object_unref(base);
-        if (match) return;
-    }
+// The window of `anchor`, else the main window (NULL when there is neither).
+GtkWindow* window_of(GtkWidget* anchor) {
+    GtkWindow* window = own_window(anchor);
+    return window ? window : main_window();
+}
+
+// The message box anchors its dialogs on a widget. Without one, a widget that sits in no window
+// stands in, which gives a dialog without parent.
+corvane::Ref<GtkWidget> anchor_widget(GtkWidget* widget) {
+    if (widget) return corvane::retain(widget);
+    return corvane::adopt(GTK_WIDGET(g_object_ref_sink(gtk_label_new(nullptr))));
+}
+
+using Answer = std::function<void(int)>;
+
+// Hands the answer of a message-box question to the caller's function, once.
+template <gint32 (*Finish)(GAsyncResult*)>
+void answered(GObject*, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Answer> done(static_cast<Answer*>(data));
+    gint32 answer = Finish(result);
+    if (*done) (*done)(answer);
+}
+
+}  // namespace
+
+void ask_confirm(GtkWidget* anchor, const char* text, const char* detail, const std::vector<std::string>& buttons,
+                 std::function<void(int)> done) {
+    std::vector<const gchar*> labels;
+    for (const auto& b : buttons) labels.push_back(b.c_str());
+    auto widget = anchor_widget(anchor);
+    corvane_interface_dialogs_message_box_ask_confirm(widget.get(), str_or(text), str_or(detail), labels.data(),
+                                                      gint(labels.size()),
+                                                      answered<corvane_interface_dialogs_message_box_ask_confirm_finish>,
+                                                      new Answer(std::move(done)));
+}
+
+void update_action(GtkWidget*, const char* group, const char* action, bool enabled) {
+    if (!group || !action) return;
+    corvane_interface_helpers_action_helper_update_action(group, action, enabled);
 }
 
 void open_with_default_app(const char* url) {
-    if (!url) return;
-    if (!g_app_info_launch_default_for_uri(url, nullptr, nullptr)) log_warning("open url failed: %s", url);
+    if (url) corvane_interface_helpers_action_helper_open_with_default_app(url);
 }
 
 bool save_resource_to_file(const char* resource, const char* path, GError** error) {
-    corvane::Bytes data(g_resources_lookup_data(resource, G_RESOURCE_LOOKUP_FLAGS_NONE, error));
-    if (!data) return false;
-    gsize size = 0;
-    auto* bytes = static_cast<const gchar*>(g_bytes_get_data(data.get(), &size));
-    return g_file_set_contents(path, bytes, gssize(size), error);
+    if (resource && path && corvane_interface_helpers_data_helper_save_resource_to_file(resource, path)) return true;
+    // The data helper has logged why; the caller learns which copy failed.
+    g_set_error(error, G_IO_ERROR, G_IO_ERROR_FAILED, "failed to save resource %s to file %s", str_or(resource),
+                str_or(path));
+    return false;
 }
 
 void disable_all_actions(CorvaneInterfaceActionsActionsBase* group) {
@@ -175,126 +181,116 @@ GtkWindow* main_window() {
     return GTK_IS_APPLICATION(app) ? gtk_application_get_active_window(GTK_APPLICATION(app)) : nullptr;
 }
 
-namespace {
-
-GtkWindow* window_of(GtkWidget* anchor) {
-    if (GTK_IS_WINDOW(anchor)) return GTK_WINDOW(anchor);
-    GtkRoot* root = anchor ? gtk_widget_get_root(anchor) : nullptr;
-    if (GTK_IS_WINDOW(root)) return GTK_WINDOW(root);
-    return main_window();
-}
-
-void note(GtkWidget* anchor, const char* text, const char* detail) {
-    GtkWidget* dialog = adw_message_dialog_new(window_of(anchor), nullptr, nullptr);
-    adw_message_dialog_set_heading(ADW_MESSAGE_DIALOG(dialog), str_or(text));
-    if (detail && *detail) adw_message_dialog_set_body(ADW_MESSAGE_DIALOG(dialog), detail);
-    adw_message_dialog_add_response(ADW_MESSAGE_DIALOG(dialog), "close", _("_OK"));
-    adw_message_dialog_set_default_response(ADW_MESSAGE_DIALOG(dialog), "close");
-    adw_message_dialog_set_close_response(ADW_MESSAGE_DIALOG(dialog), "close");
-    gtk_window_present(GTK_WINDOW(dialog));
-}
-
-}  // namespace
-
 void message_error(GtkWidget* anchor, const char* text, const char* detail) {
     log_error("%s", str_or(text));
-    note(anchor, text, detail);
+    auto widget = anchor_widget(GTK_WIDGET(window_of(anchor)));
+    corvane_interface_dialogs_message_box_error(widget.get(), str_or(text), str_or(detail));
 }
-void message_warning(GtkWidget* anchor, const char* text, const char* detail) { note(anchor, text, detail); }
-void message_information(GtkWidget* anchor, const char* text, const char* detail) { note(anchor, text, detail); }
+void message_warning(GtkWidget* anchor, const char* text, const char* detail) {
+    auto widget = anchor_widget(GTK_WIDGET(window_of(anchor)));
+    corvane_interface_dialogs_message_box_warning(widget.get(), str_or(text), str_or(detail));
+}
+void message_information(GtkWidget* anchor, const char* text, const char* detail) {
+    auto widget = anchor_widget(GTK_WIDGET(window_of(anchor)));
+    corvane_interface_dialogs_message_box_information(widget.get(), str_or(text), str_or(detail));
+}
 
 void ask_proceed(GtkWidget* anchor, const char* question, const char* cancel, const char* ok, std::function<void(int)> done) {
-    ask_confirm(GTK_WIDGET(window_of(anchor)), question, "", {str_or(cancel), str_or(ok)}, std::move(done));
+    auto widget = anchor_widget(GTK_WIDGET(window_of(anchor)));
+    corvane_interface_dialogs_message_box_ask_proceed(widget.get(), str_or(question), str_or(cancel), str_or(ok),
+                                                      answered<corvane_interface_dialogs_message_box_ask_proceed_finish>,
+                                                      new Answer(std::move(done)));
 }
 
 GtkWindow* ask_text(GtkWindow* parent, const char* title, const char* label, const char* placeholder, const char* initial,
                     std::function<void(const char*)> response) {
-    GtkWidget* window = gtk_window_new();
-    gtk_window_set_title(GTK_WINDOW(window), str_or(title));
-    gtk_window_set_modal(GTK_WINDOW(window), TRUE);
-    gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
-    if (parent) gtk_window_set_transient_for(GTK_WINDOW(window), parent);
-    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 10);
-    gtk_widget_set_margin_start(box, 15);
-    gtk_widget_set_margin_end(box, 15);
-    gtk_widget_set_margin_top(box, 15);
-    gtk_widget_set_margin_bottom(box, 15);
-    GtkWidget* hint = gtk_label_new(str_or(label));
-    gtk_label_set_xalign(GTK_LABEL(hint), 0);
-    GtkWidget* entry = gtk_entry_new();
-    gtk_widget_set_name(entry, "input-entry");
-    gtk_widget_set_size_request(entry, 320, -1);
-    gtk_entry_set_placeholder_text(GTK_ENTRY(entry), str_or(placeholder));
-    gtk_editable_set_text(GTK_EDITABLE(entry), str_or(initial));
-    GtkWidget* buttons = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
-    gtk_widget_set_halign(buttons, GTK_ALIGN_END);
-    GtkWidget* cancel = gtk_button_new_with_label(_("Cancel"));
-    gtk_widget_set_name(cancel, "input-cancel");
-    GtkWidget* apply = gtk_button_new_with_label(_("Apply"));
-    gtk_widget_set_name(apply, "input-apply");
-    gtk_widget_add_css_class(apply, "suggested-action");
-    gtk_box_append(GTK_BOX(buttons), cancel);
-    gtk_box_append(GTK_BOX(buttons), apply);
-    gtk_box_append(GTK_BOX(box), hint);
-    gtk_box_append(GTK_BOX(box), entry);
-    gtk_box_append(GTK_BOX(box), buttons);
-    gtk_window_set_child(GTK_WINDOW(window), box);
-    gtk_window_set_default_widget(GTK_WINDOW(window), apply);
-    gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
-
-    auto holder = std::make_shared<std::function<void(const char*)>>(std::move(response));
-    on(apply, "clicked", [window, entry, holder](GtkButton*) {
-        std::string text = gtk_editable_get_text(GTK_EDITABLE(entry));
-        auto fn = std::move(*holder);
-        gtk_window_destroy(GTK_WINDOW(window));
-        if (fn) fn(text.c_str());
+    // GTK keeps the window until it closes; Ok and Cancel close it.
+    auto* dialog = corvane_interface_dialogs_input_dialog_new();
+    corvane_interface_dialogs_input_dialog_initialize(dialog, str_or(label), str_or(placeholder), str_or(initial));
+    gtk_window_set_title(GTK_WINDOW(dialog), str_or(title));
+    if (parent) gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
+    on(dialog, "response", [response = std::move(response)](CorvaneInterfaceDialogsInputDialog*, const char* text) {
+        if (response) response(str_or(text));
     });
-    on(cancel, "clicked", [window](GtkButton*) { gtk_window_destroy(GTK_WINDOW(window)); });
-    gtk_window_present(GTK_WINDOW(window));
-    return GTK_WINDOW(window);
+    gtk_window_present(GTK_WINDOW(dialog));
+    return GTK_WINDOW(dialog);
 }
+
+namespace {
+
+struct FileWait {
+    std::function<void(GFile*, GError*)> done;
+    bool save = false;
+};
+
+void file_chosen(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<FileWait> wait(static_cast<FileWait*>(data));
+    auto* dialog = CORVANE_INTERFACE_COMPAT_FILE_DIALOG(source);
+    Error error;
+    auto file = adopt(wait->save ? corvane_interface_compat_file_dialog_save_finish(dialog, result, error.out())
+                                 : corvane_interface_compat_file_dialog_open_finish(dialog, result, error.out()));
+    if (!file) {
+        // Our callers tell a dismissal by G_IO_ERROR_CANCELLED; a failure keeps the dialog's own error.
+        bool dismissed = !error || g_error_matches(error.get(), CORVANE_INTERFACE_COMPAT_DIALOG_ERROR,
+                                                   CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_DISMISSED) ||
+                         g_error_matches(error.get(), CORVANE_INTERFACE_COMPAT_DIALOG_ERROR,
+                                         CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_CANCELLED);
+        if (dismissed)
+            error.reset(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, error ? error->message : "Dismissed by user"));
+    }
+    if (wait->done) wait->done(file.get(), file ? nullptr : error.get());
+}
+
+}  // namespace
 
 void choose_file(GtkWindow* parent, bool save, const char* title, const char* accept, GListModel* filters,
                  std::function<void(GFile*, GError*)> done) {
-    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-        str_or(title), parent, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, str_or(accept), _("_Cancel"));
-    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+    auto dialog = adopt(corvane_interface_compat_file_dialog_new());
+    corvane_interface_compat_file_dialog_set_title(dialog.get(), str_or(title));
+    corvane_interface_compat_file_dialog_set_accept_label(dialog.get(), str_or(accept));
     const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
-    GFile* folder = g_file_new_for_path(documents ? documents : g_get_home_dir());
-    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder, nullptr);
-    g_object_unref(folder);
-    guint n = filters ? g_list_model_get_n_items(filters) : 0;
-    for (guint i = 0; i < n; i++) {
-        auto* filter = GTK_FILE_FILTER(g_list_model_get_item(filters, i));
-        gtk_file_chooser_add_filter(GTK_FILE_CHOOSER(chooser), filter);
-        if (i == 0) gtk_file_chooser_set_filter(GTK_FILE_CHOOSER(chooser), filter);
-        g_object_unref(filter);
+    auto folder = adopt(g_file_new_for_path(documents ? documents : g_get_home_dir()));
+    corvane_interface_compat_file_dialog_set_initial_folder(dialog.get(), folder.get());
+    if (filters && g_list_model_get_n_items(filters) > 0) {
+        corvane_interface_compat_file_dialog_set_filters(dialog.get(), filters);
+        auto first = adopt(static_cast<GObject*>(g_list_model_get_item(filters, 0)));
+        if (GTK_IS_FILE_FILTER(first.get()))
+            corvane_interface_compat_file_dialog_set_default_filter(dialog.get(), GTK_FILE_FILTER(first.get()));
     }
-    auto holder = std::make_shared<std::function<void(GFile*, GError*)>>(std::move(done));
-    on(chooser, "response", [holder](GtkNativeDialog* dialog, int answer) {
-        auto fn = std::move(*holder);
-        if (answer == GTK_RESPONSE_ACCEPT) {
-            GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(dialog));
-            if (fn) fn(file, nullptr);
-            if (file) g_object_unref(file);
-        } else {
-            GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "Dismissed by user");
-            if (fn) fn(nullptr, error);
-            g_error_free(error);
-        }
-        g_object_unref(dialog);  // the reference taken below
-    });
-    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+    // The pending call keeps the dialog object until it has answered.
+    auto* wait = new FileWait{std::move(done), save};
+    if (save)
+        corvane_interface_compat_file_dialog_save(dialog.get(), parent, nullptr, file_chosen, wait);
+    else
+        corvane_interface_compat_file_dialog_open(dialog.get(), parent, nullptr, file_chosen, wait);
 }
 
-bool activate_action(GtkWidget* anchor, const char* group, const char* action, const char* parameter) {
-    GtkWindow* window = window_of(anchor);
-    std::string name = std::string(str_or(group)) + "." + str_or(action);
-    GVariant* value = parameter ? g_variant_ref_sink(g_variant_new_string(parameter)) : nullptr;
-    bool done = window && gtk_widget_activate_action_variant(GTK_WIDGET(window), name.c_str(), value);
-    if (value) g_variant_unref(value);
-    if (!done) log_warning("Failed to activate action: %s", name.c_str());
-    return done;
+namespace {
+
+// The group that the main window resolves `group` to: a group of the action registry or one
+// inserted through the action helper, the window's own ("win") or the application's ("app").
+GActionGroup* group_of(GtkWindow* window, const char* group) {
+    if (GActionGroup* found = corvane_interface_helpers_action_helper_lookup_group(group)) return found;
+    if (g_str_equal(group, "win") && G_IS_ACTION_GROUP(window)) return G_ACTION_GROUP(window);
+    GApplication* app = g_application_get_default();
+    if (g_str_equal(group, "app") && app) return G_ACTION_GROUP(app);
+    return nullptr;
+}
+
+}  // namespace
+
+bool activate_action(GtkWidget*, const char* group, const char* action, const char* parameter) {
+    group = str_or(group);
+    action = str_or(action);
+    GtkWindow* window = main_window();
+    GActionGroup* actions = window ? group_of(window, group) : nullptr;
+    bool offered = actions && g_action_group_has_action(actions, action);
+    // The action helper activates on the main window and logs a failure itself.
+    if (parameter)
+        corvane_interface_helpers_action_helper_activate_action(group, action, "s", parameter);
+    else
+        corvane_interface_helpers_action_helper_activate_action(group, action, nullptr);
+    return offered;
 }
 
 }  // namespace corvane::shell

@@ -35,13 +35,14 @@ bool settings_save(GError** error);
 // Loads the shared connection profiles.
 bool servers_load(const char* path, GError** error);
 
-// Asks a question with the given buttons; `done` receives the chosen index, 0 for Escape or a
-// closed window, -1 when the question failed.
+// Asks a question with the given buttons (through the message box); `done` receives, once and from
+// the main loop, the chosen index, 0 for Escape or a closed window, -1 when the question failed or
+// its window went away unanswered.
 void ask_confirm(GtkWidget* anchor, const char* text, const char* detail, const std::vector<std::string>& buttons,
                  std::function<void(int)> done);
 
-// Enables or disables the action `action` of the group named `group` registered by the application
-// of `anchor`'s window (the process's application when the widget has none).
+// Enables or disables the action `action` of the registered group named `group` (the action
+// helper's lookup; `anchor` is not needed).
 void update_action(GtkWidget* anchor, const char* group, const char* action, bool enabled);
 // Opens a link or file with the desktop's default application.
 void open_with_default_app(const char* url);
@@ -64,25 +65,26 @@ void message_warning(GtkWidget* anchor, const char* text, const char* detail);
 void message_information(GtkWidget* anchor, const char* text, const char* detail);
 
 // A question with two buttons: `done` receives 0 (`cancel`, also Escape or a closed window),
-// 1 (`ok`), or -1 when the question failed.
+// 1 (`ok`), or -1 when the question failed or its window went away unanswered.
 void ask_proceed(GtkWidget* anchor, const char* question, const char* cancel, const char* ok,
                  std::function<void(int)> done);
 
-// A small window with a hint, one entry and the buttons Cancel and Apply, transient for `parent`.
-// Apply passes the entry's text (possibly empty) to `response` and closes; Cancel closes without it.
+// The input dialog with a hint, one entry and the buttons Cancel and Ok, transient for `parent`.
+// Ok passes the entry's text (possibly empty) to `response` and closes; Cancel closes without it.
 // Returns the window (owned by GTK's window list).
 GtkWindow* ask_text(GtkWindow* parent, const char* title, const char* label, const char* placeholder,
                     const char* initial, std::function<void(const char*)> response);
 
 // Lets the user choose a file to open (`save` false) or to write (`save` true), starting in the
 // Documents folder, with `filters` (GtkFileFilter items; the first is the default). `done` gets the
-// file, or NULL and an error: G_IO_ERROR_CANCELLED when the user dismissed the chooser.
+// file, or NULL and an error: G_IO_ERROR_CANCELLED when the user dismissed the chooser, the file
+// dialog's own error when it failed.
 void choose_file(GtkWindow* parent, bool save, const char* title, const char* accept, GListModel* filters,
                  std::function<void(GFile*, GError*)> done);
 
 // Activates "group.action" on the main window, with a string parameter when `parameter` is not
-// NULL. When no action answers, logs "Failed to activate action: %s" and returns false.
-// `anchor` (may be NULL) picks the window of a widget instead of the main window.
+// NULL (through the action helper). When no action answers, logs "Failed to activate action: %s"
+// and returns false. `anchor` is not needed: the action is always resolved on the main window.
 bool activate_action(GtkWidget* anchor, const char* group, const char* action, const char* parameter);
 
 // The application's main window, or NULL.

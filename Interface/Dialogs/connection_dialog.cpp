@@ -15,6 +15,7 @@
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
 #include "Interface/Business/connection_manager.hpp"
+#include "Interface/Contracts/ilist_actions.hpp"
 #include "Interface/Dialogs/attach_database_dialog.hpp"
 #include "Interface/kapplication.hpp"
 #include "Interface/shell_services.hpp"
@@ -86,8 +87,12 @@ struct CorvaneInterfaceDialogsConnectionDialogPrivate {
     Ref<AdwToast> toast;  // the response shown now
 };
 
-G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceDialogsConnectionDialog, corvane_interface_dialogs_connection_dialog,
-                                 GTK_TYPE_WINDOW)
+static void corvane_interface_dialogs_connection_dialog_list_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface);
+
+G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceDialogsConnectionDialog, corvane_interface_dialogs_connection_dialog, GTK_TYPE_WINDOW,
+                              G_ADD_PRIVATE(CorvaneInterfaceDialogsConnectionDialog)
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_ILIST_ACTIONS,
+                                                    corvane_interface_dialogs_connection_dialog_list_actions_init))
 CORVANE_DEFINE_PRIVATE(CorvaneInterfaceDialogsConnectionDialog, corvane_interface_dialogs_connection_dialog)
 
 namespace {
@@ -344,48 +349,6 @@ void fill_form(Self* self) {
 
 // ---- attached databases --------------------------------------------------------------------------
 
-std::vector<guint> selected_positions(Self* self) {
-    std::vector<guint> out;
-    guint n = g_list_model_get_n_items(G_LIST_MODEL(self->model_databases));
-    for (guint i = 0; i < n; i++)
-        if (gtk_selection_model_is_selected(GTK_SELECTION_MODEL(self->selection), i)) out.push_back(i);
-    return out;
-}
-
-void swap_rows(Self* self, guint a, guint b) {
-    GListModel* model = G_LIST_MODEL(self->model_databases);
-    auto first = corvane::adopt(g_list_model_get_item(model, a));
-    auto second = corvane::adopt(g_list_model_get_item(model, b));
-    gpointer items[] = {second.get(), first.get()};
-    g_list_store_splice(self->model_databases, a, 2, items, 2);
-}
-
-// Moves each selected row one place towards the top (`up`) or the bottom, keeping it selected; a
-// selected block at the edge stays where it is.
-void move_rows(Self* self, bool up) {
-    guint n = g_list_model_get_n_items(G_LIST_MODEL(self->model_databases));
-    std::vector<bool> selected(n, false);
-    for (guint i : selected_positions(self)) selected[i] = true;
-    if (up) {
-        for (guint i = 1; i < n; i++)
-            if (selected[i] && !selected[i - 1]) {
-                swap_rows(self, i - 1, i);
-                selected[i - 1] = true;
-                selected[i] = false;
-            }
-    } else {
-        for (guint i = n; i-- > 1;)
-            if (selected[i - 1] && !selected[i]) {
-                swap_rows(self, i - 1, i);
-                selected[i] = true;
-                selected[i - 1] = false;
-            }
-    }
-    gtk_selection_model_unselect_all(GTK_SELECTION_MODEL(self->selection));
-    for (guint i = 0; i < n; i++)
-        if (selected[i]) gtk_selection_model_select_item(GTK_SELECTION_MODEL(self->selection), i, FALSE);
-}
-
 void databases_append_clicked_handler(GtkButton*, gpointer data) {
     auto* self = CORVANE_INTERFACE_DIALOGS_CONNECTION_DIALOG(data);
     auto* p = priv(self);
@@ -404,13 +367,12 @@ void databases_append_clicked_handler(GtkButton*, gpointer data) {
     gtk_window_present(GTK_WINDOW(attach));
 }
 
-void databases_delete_clicked_handler(GtkButton*, gpointer data) {
-    auto* self = CORVANE_INTERFACE_DIALOGS_CONNECTION_DIALOG(data);
-    auto rows = selected_positions(self);
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) g_list_store_remove(self->model_databases, *it);
+CorvaneInterfaceContractsIListActions* list_actions(gpointer dialog) { return CORVANE_INTERFACE_CONTRACTS_ILIST_ACTIONS(dialog); }
+void databases_delete_clicked_handler(GtkButton*, gpointer data) { corvane_interface_contracts_ilist_actions_rows_delete(list_actions(data)); }
+void databases_moveup_clicked_handler(GtkButton*, gpointer data) { corvane_interface_contracts_ilist_actions_rows_move_up(list_actions(data)); }
+void databases_movedown_clicked_handler(GtkButton*, gpointer data) {
+    corvane_interface_contracts_ilist_actions_rows_move_down(list_actions(data));
 }
-void databases_moveup_clicked_handler(GtkButton*, gpointer data) { move_rows(CORVANE_INTERFACE_DIALOGS_CONNECTION_DIALOG(data), true); }
-void databases_movedown_clicked_handler(GtkButton*, gpointer data) { move_rows(CORVANE_INTERFACE_DIALOGS_CONNECTION_DIALOG(data), false); }
 
 std::vector<std::string> fields_of(GtkListItem* item) {
     auto* text = GTK_STRING_OBJECT(gtk_list_item_get_item(item));
@@ -651,8 +613,7 @@ static void corvane_interface_dialogs_connection_dialog_class_init(CorvaneInterf
     oc->get_property = get_property;
     oc->dispose = dispose;
     oc->finalize = finalize;
-    g_object_class_install_property(oc, PROP_MODEL,
-        g_param_spec_object("model", nullptr, nullptr, GTK_TYPE_MULTI_SELECTION, GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
+    g_object_class_override_property(oc, PROP_MODEL, "model");
     auto* wc = GTK_WIDGET_CLASS(klass);
     gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Dialogs/connection.ui");
     BIND_CHILD(entry_row_name); BIND_CHILD(action_row_drivers); BIND_CHILD(combo_driver); BIND_CHILD(view_toast);
@@ -682,6 +643,13 @@ static void corvane_interface_dialogs_connection_dialog_class_init(CorvaneInterf
     BIND_CALLBACK(column_name_setup_handler); BIND_CALLBACK(column_name_bind_handler);
     BIND_CALLBACK(column_filename_setup_handler); BIND_CALLBACK(column_filename_bind_handler);
     BIND_CALLBACK(column_encrypted_setup_handler); BIND_CALLBACK(column_encrypted_bind_handler);
+}
+
+// The list of attached databases takes the contract's row moves and delete as they stand.
+static void corvane_interface_dialogs_connection_dialog_list_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface) {
+    iface->get_model = [](CorvaneInterfaceContractsIListActions* self) {
+        return corvane_interface_dialogs_connection_dialog_real_get_model(CORVANE_INTERFACE_DIALOGS_CONNECTION_DIALOG(self));
+    };
 }
 
 static void corvane_interface_dialogs_connection_dialog_init(CorvaneInterfaceDialogsConnectionDialog* self) {

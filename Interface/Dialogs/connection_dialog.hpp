@@ -14,7 +14,8 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceDialogsConnectionDialog, corvane_interface_
 // the form and reports the outcome in a toast; "Save" writes the form into the profile, adds a new
 // profile to the top level of the profile tree and stores the tree. Cancel leaves the profile as it
 // was. Passwords are shown masked and reach the profile only in the password helper's stored form.
-// Property "model" (GtkMultiSelection, read-only): the attached databases.
+// Property "model" (GtkMultiSelection, read-only): the attached databases, whose rows are moved and
+// deleted by the IListActions contract the dialog implements.
 //
 // `start_view` (the start page that opened the dialog, not owned) gives the parent window;
 // `is_new` tells that the profile was made for this dialog and is not in the tree yet.

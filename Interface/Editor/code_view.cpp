@@ -9,6 +9,7 @@
 #include "Common/ref.hpp"
 #include "Common/task.hpp"
 #include "Interface/Editor/code_utils.hpp"
+#include "Interface/Editor/intelli_sense_completion.hpp"
 #include "Interface/Editor/search_flow.hpp"
 
 using corvane::adopt;
@@ -55,8 +56,8 @@ struct CorvaneInterfaceEditorCodeViewPrivate {
     int tracking_blocked = 0;
     Ref<GtkCssProvider> css;
 
-    // Where the completion controller attaches: the connection it serves and whether the settings
-    // have it switched on.
+    // The completion controller, the connection it serves and whether the settings have it on.
+    Ref<CorvaneInterfaceEditorIntelliSenseCompletion> intellisense;
     std::string uuid_conn;
     std::string provider;
     bool completion_enabled = false;
@@ -125,7 +126,13 @@ void unblock_tracking(Self* self) {
 }
 
 // The completion controller's switch, flipped by every settings step.
-void completion_enable(Self* self, bool on) { priv(self)->completion_enabled = on; }
+void completion_enable(Self* self, bool on) {
+    auto* p = priv(self);
+    p->completion_enabled = on;
+    if (!p->intellisense) return;
+    if (on) corvane_interface_editor_intelli_sense_completion_enable(p->intellisense.get());
+    else corvane_interface_editor_intelli_sense_completion_disable(p->intellisense.get());
+}
 
 GRegex* font_regex() {
     static GRegex* regex = nullptr;
@@ -503,6 +510,7 @@ void constructed(GObject* obj) {
     bind_option(settings.get(), "case-sensitive", p->button_case);
     bind_option(settings.get(), "at-word-boundaries", p->button_word);
 
+    p->intellisense = adopt(corvane_interface_editor_intelli_sense_completion_new(self));
     completion_enable(self, false);
 
     p->css = adopt(gtk_css_provider_new());
@@ -525,6 +533,9 @@ void release_gutters(GtkSourceView* view) {
 void dispose(GObject* obj) {
     auto* self = CORVANE_INTERFACE_EDITOR_CODE_VIEW(obj);
     auto* p = priv(self);
+    // The controller's providers, key handlers and call tip hang on the source view: they go first.
+    if (p->intellisense) g_object_run_dispose(G_OBJECT(p->intellisense.get()));
+    p->intellisense.reset();
     release_setting(self);
     if (p->buffer_handler && self->buffer) g_signal_handler_disconnect(self->buffer, p->buffer_handler);
     p->buffer_handler = 0;
@@ -673,6 +684,7 @@ void corvane_interface_editor_code_view_intellisense(CorvaneInterfaceEditorCodeV
     auto* p = priv(self);
     p->uuid_conn = uuid_conn;
     p->provider = provider;
+    if (p->intellisense) corvane_interface_editor_intelli_sense_completion_initialize(p->intellisense.get(), uuid_conn, provider);
 }
 
 void corvane_interface_editor_code_view_load(CorvaneInterfaceEditorCodeView* self, const gchar* filename,

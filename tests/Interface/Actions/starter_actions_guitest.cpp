@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Interface/Business/connection_manager_probe.hpp"
+#include "Interface/Dialogs/input_dialog.hpp"
 #include "tests/Interface/Starter/starter_support.hpp"
 
 using namespace corvane;
@@ -23,21 +24,25 @@ void seed_tree(Setting* tree) {
     add(corvane_providers_contracts_server_setting_get_servers(tree), make_server("S3").get());
 }
 
-// Types `text` into the open input window titled `title` and applies it.
-void answer_input(const Activated& a, const std::string& title, const std::string& text) {
+// Types `text` into the open input dialog titled `title` and presses its Ok button; the entry first
+// shows `shown`.
+void answer_input(const Activated& a, const std::string& title, const std::string& text, const std::string& shown = "") {
     GtkWindow* input = nullptr;
     ASSERT_TRUE(spin_until([&] { return (input = a.titled(title)) != nullptr; })) << title;
-    GtkWidget* entry = nullptr;
-    GtkWidget* apply = nullptr;
+    ASSERT_TRUE(CORVANE_INTERFACE_DIALOGS_IS_INPUT_DIALOG(input));
+    EXPECT_EQ(gtk_window_get_transient_for(input), GTK_WINDOW(a.window));
+    GtkWidget* entry = template_child(input, CORVANE_INTERFACE_DIALOGS_TYPE_INPUT_DIALOG, "entry_user_text");
+    GtkWidget* ok = nullptr;
     std::function<void(GtkWidget*)> walk = [&](GtkWidget* w) {
-        if (g_strcmp0(gtk_widget_get_name(w), "input-entry") == 0) entry = w;
-        if (g_strcmp0(gtk_widget_get_name(w), "input-apply") == 0) apply = w;
+        if (GTK_IS_BUTTON(w) && g_strcmp0(gtk_button_get_label(GTK_BUTTON(w)), "_Ok") == 0) ok = w;
         for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) walk(c);
     };
     walk(GTK_WIDGET(input));
-    ASSERT_TRUE(entry && apply);
+    ASSERT_TRUE(entry && ok);
+    EXPECT_EQ(gtk_editable_get_text(GTK_EDITABLE(entry)), shown);
     gtk_editable_set_text(GTK_EDITABLE(entry), text.c_str());
-    g_signal_emit_by_name(apply, "clicked");
+    g_signal_emit_by_name(ok, "clicked");
+    EXPECT_EQ(a.titled(title), nullptr);
 }
 
 std::vector<std::string> group_names(GeeArrayList* groups) {
@@ -80,7 +85,7 @@ TEST(StarterActions, RenameTakesTheTextEvenEmpty) {
         SCOPED_TRACE(c.row);
         ASSERT_TRUE(select_row(a.starter(), c.row));
         ASSERT_TRUE(a.activate("starter.rename"));
-        answer_input(a, c.title, c.text);
+        answer_input(a, c.title, c.text, c.row);
     }
     EXPECT_EQ(row_names(a.starter()), (std::vector<std::string>{"New connection", "Org Z", "G9", ""}));
     auto saved = read_tree(a.servers_file);

@@ -4,6 +4,7 @@
 #include <glib/gstdio.h>
 
 #include "Brennic/Helpers/password_helper.hpp"
+#include "Interface/Contracts/ilist_actions.hpp"
 #include "Interface/Dialogs/attach_database_dialog.hpp"
 #include "Interface/Dialogs/connection_dialog.hpp"
 #include "tests/Interface/Starter/starter_support.hpp"
@@ -196,6 +197,54 @@ TEST(ConnectionDialog, AttachedDatabasesChangeTheProfileOnlyOnSave) {
     EXPECT_TRUE(gtk_selection_model_is_selected(GTK_SELECTION_MODEL(model), 0));
     save_and_wait(a, dialog);
     EXPECT_EQ(databases_of(server.get()), (std::vector<std::string>{"short", "main2,/tmp/a.db,"}));
+}
+
+TEST(ConnectionDialog, AttachedDatabaseRowsMoveAndDeleteAsTheListContractSays) {
+    Activated a;
+    auto server = make_server("Local", "SQLite");
+    gchar* start[] = {g_strdup("a,/a.db,"), g_strdup("b,/b.db,"), g_strdup("c,/c.db,"), g_strdup("d,/d.db,"), nullptr};
+    corvane_providers_contracts_server_set_databases(server.get(), start, 4);
+    for (gchar* s : start) g_free(s);
+    auto* dialog = open_dialog(a, server.get(), false);
+    EXPECT_TRUE(CORVANE_INTERFACE_CONTRACTS_IS_ILIST_ACTIONS(dialog));
+    adw_expander_row_set_expanded(ADW_EXPANDER_ROW(child(dialog, "expander_databases")), TRUE);
+    auto* model = GTK_SELECTION_MODEL(corvane_interface_dialogs_connection_dialog_real_get_model(dialog));
+    // The toolbar: Append, Delete, Move up, Move down.
+    std::vector<GtkWidget*> buttons;
+    for (GtkWidget* b = gtk_widget_get_first_child(child(dialog, "toolbar_databases")); b; b = gtk_widget_get_next_sibling(b))
+        buttons.push_back(b);
+    ASSERT_EQ(buttons.size(), 4u);
+    auto names = [&] {
+        std::string out;
+        for (guint i = 0; i < g_list_model_get_n_items(G_LIST_MODEL(model)); i++) {
+            auto item = adopt(GTK_STRING_OBJECT(g_list_model_get_item(G_LIST_MODEL(model), i)));
+            out += gtk_string_object_get_string(item.get())[0];
+        }
+        return out;
+    };
+    auto selected = [&] {
+        std::vector<guint> out;
+        for (guint i = 0; i < g_list_model_get_n_items(G_LIST_MODEL(model)); i++)
+            if (gtk_selection_model_is_selected(model, i)) out.push_back(i);
+        return out;
+    };
+    const struct { std::vector<guint> select; int button; const char* order; std::vector<guint> after; } steps[] = {
+        {{0, 2}, 2, "abcd", {0, 2}},  // the first row is among them: nothing moves
+        {{1, 3}, 2, "badc", {0, 2}},
+        {{1, 2}, 3, "bcad", {2, 3}},
+        {{2, 3}, 3, "bcad", {2, 3}},  // the last row is among them
+        {{2, 3}, 1, "bc", {1}},       // the row before the first deleted one is selected
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.order);
+        gtk_selection_model_unselect_all(model);
+        for (guint p : step.select) gtk_selection_model_select_item(model, p, FALSE);
+        g_signal_emit_by_name(buttons[step.button], "clicked");
+        EXPECT_EQ(names(), step.order);
+        EXPECT_EQ(selected(), step.after);
+    }
+    save_and_wait(a, dialog);
+    EXPECT_EQ(databases_of(server.get()), (std::vector<std::string>{"b,/b.db,", "c,/c.db,"}));
 }
 
 TEST(ConnectionDialog, ARetriedSaveAddsANewProfileOnce) {

@@ -1,0 +1,506 @@
+#include "Interface/DataGrid/copy_formats.hpp"
+
+#include <glib/gi18n-lib.h>
+#include <json-glib/json-glib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "Brennic/Supports/Database/postgre_sql_statement.hpp"
+#include "Interface/DataGrid/istorable.hpp"
+#include "Providers/Contracts/iunsigned.hpp"
+#include "Providers/Contracts/value_binary.hpp"
+#include "Providers/Contracts/value_date.hpp"
+#include "Providers/Contracts/value_date_time.hpp"
+#include "Providers/Contracts/value_time.hpp"
+#include "Providers/Contracts/value_boolean.hpp"
+
+namespace corvane::quillet::grid::copy {
+
+namespace {
+
+void append_octal(std::string& out, unsigned char c) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "\\%03o", unsigned(c));
+    out += buf;
+}
+
+// The valid UTF-8 sequence at `p` (length), or 0 when the byte there does not start one.
+size_t utf8_sequence(const char* p, size_t left) {
+    gunichar c = g_utf8_get_char_validated(p, gssize(left));
+    if (c == gunichar(-1) || c == gunichar(-2)) return 0;
+    return size_t(g_utf8_skip[static_cast<unsigned char>(*p)]);
+}
+
+std::string valid_utf8(std::string_view text) {
+    if (g_utf8_validate(text.data(), gssize(text.size()), nullptr)) return std::string(text);
+    CString valid(g_utf8_make_valid(text.data(), gssize(text.size())));
+    return valid.get();
+}
+
+// Joins `items` with `separator` between them.
+std::string join(const std::vector<std::string>& items, std::string_view separator) {
+    std::string out;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) out += separator;
+        out += items[i];
+    }
+    return out;
+}
+
+bool is_lua_identifier(std::string_view name) {
+    static const char* const reserved[] = {"and", "break", "do", "else", "elseif", "end", "false", "for", "function",
+                                           "goto", "if", "in", "local", "nil", "not", "or", "repeat", "return",
+                                           "then", "true", "until", "while"};
+    if (name.empty() || !(g_ascii_isalpha(name[0]) || name[0] == '_')) return false;
+    for (char c : name)
+        if (!(g_ascii_isalnum(c) || c == '_')) return false;
+    for (const char* r : reserved)
+        if (name == r) return false;
+    return true;
+}
+
+enum class Lang { Php, Lua };
+
+// A cell as a literal of PHP or Lua.
+std::string literal(CellReader& reader, guint row, guint column, Lang lang) {
+    Cell cell = reader.read(row, column);
+    if (!cell.exists || cell.null) return lang == Lang::Php ? "null" : "nil";
+    Kind kind = reader.column_kind(column);
+    if (kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BOOLEAN) {
+        bool truth = cell.value ? (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BOOLEAN(cell.value)
+                                       ? corvane_providers_contracts_value_boolean_get_itsvalue(
+                                             CORVANE_PROVIDERS_CONTRACTS_VALUE_BOOLEAN(cell.value))
+                                       : integer_of_value(cell.value) != 0)
+                                : boolean_of_text(cell.text);
+        return truth ? "true" : "false";
+    }
+    if ((is_integer_kind(kind) || is_numeric_kind(kind)) && is_number_literal(cell.text)) return std::string(cell.text);
+    return lang == Lang::Php ? php_string(cell.text) : lua_string(cell.text);
+}
+
+std::string nested_list(CellReader& reader, const Rows& rows, Lang lang) {
+    if (rows.empty()) return {};
+    const bool php = lang == Lang::Php;
+    const bool several = rows.size() > 1;
+    const char* indent = several ? "\t\t" : "\t";
+    std::vector<std::string> blocks;
+    blocks.reserve(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::vector<std::string> items;
+        items.reserve(reader.n_columns());
+        for (guint c = 0; c < reader.n_columns(); ++c) {
+            std::string value = literal(reader, rows[r], c, lang);
+            if (php)
+                items.push_back(indent + php_string(reader.column_name(c)) + " => " + value);
+            else
+                items.push_back(indent + lua_key(reader.column_name(c)) + " = " + value);
+        }
+        std::string body = join(items, ",\n");
+        if (!several) {
+            blocks.push_back(std::move(body));
+            continue;
+        }
+        char head[48];
+        if (php)
+            std::snprintf(head, sizeof head, "\t%zu => array(\n", r);
+        else
+            std::snprintf(head, sizeof head, "\t[%zu] = {\n", r + 1);
+        blocks.push_back(head + body + (php ? "\n\t)" : "\n\t}"));
+    }
+    return std::string(php ? "array(\n" : "{\n") + join(blocks, ",\n") + (php ? "\n)\n" : "\n}\n");
+}
+
+void add_json_value(JsonBuilder* builder, const Cell& cell) {
+    if (!cell.exists || cell.null) {
+        json_builder_add_null_value(builder);
+        return;
+    }
+    const Kind kind = cell.kind;
+    auto* value = cell.value;
+    if (kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BOOLEAN) {
+        bool truth = value ? CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BOOLEAN(value) &&
+                                 corvane_providers_contracts_value_boolean_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_BOOLEAN(value))
+                           : boolean_of_text(cell.text);
+        json_builder_add_boolean_value(builder, truth);
+        return;
+    }
+    if (is_integer_kind(kind)) {
+        // An unsigned number beyond the signed range keeps its digits rather than wrapping.
+        if (kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UINT64) {
+            guint64 u = value ? (CORVANE_PROVIDERS_CONTRACTS_IS_IUNSIGNED(value)
+                                     ? corvane_providers_contracts_iunsigned_to_unsigned(CORVANE_PROVIDERS_CONTRACTS_IUNSIGNED(value))
+                                     : 0)
+                              : guint64(integer_of_text(kind, cell.text));
+            if (u > guint64(G_MAXINT64)) {
+                json_builder_add_string_value(builder, std::to_string(u).c_str());
+                return;
+            }
+        }
+        json_builder_add_int_value(builder, value ? integer_of_value(value) : integer_of_text(kind, cell.text));
+        return;
+    }
+    if (kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY || kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_FLOAT ||
+        kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE) {
+        double d = value ? double_of_value(value) : double_of_text(cell.text);
+        // JSON has no literal for these: keep them as words.
+        if (std::isnan(d))
+            json_builder_add_string_value(builder, "NaN");
+        else if (std::isinf(d))
+            json_builder_add_string_value(builder, d > 0 ? "Infinity" : "-Infinity");
+        else
+            json_builder_add_double_value(builder, d);
+        return;
+    }
+    if (value ? CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BINARY(value) : is_binary_kind(kind)) {
+        json_builder_add_null_value(builder);
+        return;
+    }
+    json_builder_add_string_value(builder, valid_utf8(cell.text).c_str());
+}
+
+}  // namespace
+
+bool is_number_literal(std::string_view s) {
+    size_t i = 0, n = s.size();
+    if (i < n && s[i] == '-') ++i;
+    size_t digits = i;
+    while (i < n && g_ascii_isdigit(s[i])) ++i;
+    if (i == digits) return false;
+    if (i < n && s[i] == '.') {
+        size_t frac = ++i;
+        while (i < n && g_ascii_isdigit(s[i])) ++i;
+        if (i == frac) return false;
+    }
+    if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < n && (s[i] == '+' || s[i] == '-')) ++i;
+        size_t exp = i;
+        while (i < n && g_ascii_isdigit(s[i])) ++i;
+        if (i == exp) return false;
+    }
+    return i == n;
+}
+
+std::string escape_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (size_t i = 0; i < text.size();) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x80) {
+            size_t len = utf8_sequence(text.data() + i, text.size() - i);
+            if (len) {
+                out.append(text.data() + i, len);
+                i += len;
+            } else {
+                append_octal(out, c);
+                ++i;
+            }
+            continue;
+        }
+        switch (c) {
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\v': out += "\\v"; break;
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        default:
+            if (c < 0x20 || c == 0x7f)
+                append_octal(out, c);
+            else
+                out += char(c);
+        }
+        ++i;
+    }
+    return out;
+}
+
+std::string dsv_field(std::string_view text, std::string_view delimiter) {
+    bool quote = text.find_first_of("\"\r\n") != std::string_view::npos ||
+                 (!delimiter.empty() && text.find(delimiter) != std::string_view::npos);
+    if (!quote) return std::string(text);
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::string php_string(std::string_view text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '$': out += "\\$"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\v': out += "\\v"; break;
+        case '\f': out += "\\f"; break;
+        case 0x1b: out += "\\e"; break;
+        default:
+            if (c < 0x20 || c == 0x7f) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\x%02X", unsigned(c));
+                out += buf;
+            } else {
+                out += char(c);
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string lua_string(std::string_view text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        case '\a': out += "\\a"; break;
+        case '\b': out += "\\b"; break;
+        case '\f': out += "\\f"; break;
+        case '\v': out += "\\v"; break;
+        default:
+            if (c < 0x20 || c == 0x7f) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\%03u", unsigned(c));
+                out += buf;
+            } else {
+                out += char(c);
+            }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string lua_key(std::string_view name) {
+    if (is_lua_identifier(name)) return std::string(name);
+    return "[" + lua_string(name) + "]";
+}
+
+std::string as_text(CellReader& reader, const Rows& rows) {
+    std::string out;
+    for (guint row : rows) {
+        for (guint c = 0; c < reader.n_columns(); ++c) {
+            if (c) out += '\t';
+            Cell cell = reader.read(row, c);
+            if (!cell.null) out += escape_text(cell.text);
+        }
+        out += '\n';
+    }
+    if (!out.empty()) out.pop_back();
+    return out;
+}
+
+std::string as_dsv(CellReader& reader, const Rows& rows, std::string_view delimiter, Dsv action) {
+    std::string out;
+    if (delimiter.empty()) return out;
+    if (action == Dsv::ColumnOnly || action == Dsv::ColumnData) {
+        for (guint c = 0; c < reader.n_columns(); ++c) {
+            if (c) out += delimiter;
+            out += dsv_field(reader.column_name(c), delimiter);
+        }
+        if (action == Dsv::ColumnOnly) return out;
+        out += '\n';
+    }
+    for (guint row : rows) {
+        for (guint c = 0; c < reader.n_columns(); ++c) {
+            if (c) out += delimiter;
+            Cell cell = reader.read(row, c);
+            if (!cell.null) out += dsv_field(cell.text, delimiter);
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+std::string as_php(CellReader& reader, const Rows& rows) { return nested_list(reader, rows, Lang::Php); }
+std::string as_lua(CellReader& reader, const Rows& rows) { return nested_list(reader, rows, Lang::Lua); }
+
+std::string as_json(CellReader& reader, const Rows& rows) {
+    if (rows.empty()) return {};
+    auto builder = adopt(json_builder_new());
+    const bool several = rows.size() > 1;
+    if (several) json_builder_begin_array(builder.get());
+    for (guint row : rows) {
+        json_builder_begin_object(builder.get());
+        for (guint c = 0; c < reader.n_columns(); ++c) {
+            json_builder_set_member_name(builder.get(), valid_utf8(reader.column_name(c)).c_str());
+            add_json_value(builder.get(), reader.read(row, c));
+        }
+        json_builder_end_object(builder.get());
+    }
+    if (several) json_builder_end_array(builder.get());
+    JsonNode* root = json_builder_get_root(builder.get());
+    auto generator = adopt(json_generator_new());
+    json_generator_set_root(generator.get(), root);
+    json_generator_set_pretty(generator.get(), TRUE);
+    json_generator_set_indent(generator.get(), 4);
+    json_generator_set_indent_char(generator.get(), ' ');
+    CString data(json_generator_to_data(generator.get(), nullptr));
+    json_node_unref(root);
+    return str_or(data.get());
+}
+
+namespace {
+
+using Statement = CorvaneBrennicContractsDatabaseIStatement;
+
+// A cell as an SQL literal of the statement maker ("NULL" for NULL).
+std::string sql_literal(Statement* statement, const Cell& cell) {
+    if (!cell.exists || cell.null) return "NULL";
+    std::string text(cell.text);
+    // Stored bytea is the server's "\x..." text already; a binary value is written the same way.
+    if (cell.value && CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BINARY(cell.value)) {
+        CString hex(corvane_providers_contracts_value_binary_to_hexadecimal(CORVANE_PROVIDERS_CONTRACTS_VALUE_BINARY(cell.value)));
+        text = std::string("\\x") + str_or(hex.get());
+    }
+    // Dates and times keep their fractions of a second and their zone (their own text drops both).
+    if (cell.value && CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_DATE_TIME(cell.value)) {
+        auto* moment = CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(cell.value);
+        if (!corvane_providers_contracts_value_date_time_get_itsvalue(moment)) return "NULL";
+        const char* format = CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_DATE(cell.value)   ? "%Y-%m-%d"
+                             : CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_TIME(cell.value) ? "%H:%M:%S.%f%:z"
+                                                                                    : "%Y-%m-%d %H:%M:%S.%f%:z";
+        CString exact(corvane_providers_contracts_value_date_time_format(moment, format));
+        if (exact) text = exact.get();
+    }
+    CString literal(corvane_brennic_contracts_database_istatement_pack_value(statement, cell.kind, text.c_str()));
+    return str_or(literal.get(), "NULL");
+}
+
+std::vector<const char*> pointers(const std::vector<std::string>& texts) {
+    std::vector<const char*> out;
+    for (const auto& t : texts) out.push_back(t.c_str());
+    out.push_back(nullptr);
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> split_names(std::string_view list) {
+    std::vector<std::string> names;
+    size_t i = 0, n = list.size();
+    while (i < n) {
+        while (i < n && list[i] == ' ') ++i;
+        if (i >= n) break;
+        std::string name;
+        if (list[i] == '"') {
+            for (++i; i < n; ++i) {
+                if (list[i] == '"') {
+                    if (i + 1 < n && list[i + 1] == '"') {
+                        name += '"';
+                        ++i;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                name += list[i];
+            }
+            while (i < n && list[i] != ',') ++i;
+        } else {
+            size_t end = list.find(',', i);
+            if (end == std::string_view::npos) end = n;
+            name = std::string(list.substr(i, end - i));
+            while (!name.empty() && name.back() == ' ') name.pop_back();
+            i = end;
+        }
+        if (i < n && list[i] == ',') ++i;
+        if (!name.empty()) names.push_back(std::move(name));
+    }
+    return names;
+}
+
+SqlCopy as_sql(CellReader& reader, const Rows& rows, Sql kind, const char* schema, const char* table,
+               const std::vector<std::string>& keys) {
+    SqlCopy result;
+    std::vector<guint> key_columns;
+    if (kind != Sql::Insert) {
+        if (keys.empty()) {
+            result.refusal = _("The table has no primary key or other key known, so its rows cannot be named in "
+                               "UPDATE or DELETE statements.");
+            return result;
+        }
+        for (const auto& key : keys) {
+            gint at = reader.column_index(key);
+            if (at < 0) {
+                CString text(g_strdup_printf(_("The key column \"%s\" is not among the columns shown, so the rows "
+                                               "cannot be named in UPDATE or DELETE statements."),
+                                             key.c_str()));
+                result.refusal = text.get();
+                return result;
+            }
+            key_columns.push_back(guint(at));
+        }
+    }
+    auto statement = adopt(CORVANE_BRENNIC_CONTRACTS_DATABASE_ISTATEMENT(corvane_brennic_supports_database_postgre_sql_statement_new()));
+    auto is_key = [&](guint c) { return std::find(key_columns.begin(), key_columns.end(), c) != key_columns.end(); };
+    for (guint r : rows) {
+        Ref<RowModel> made = reader.made_row(r);
+        std::vector<std::string> names, values, where_names, where_values;
+        bool fresh = made && corvane_providers_contracts_row_model_get_version(made.get()) == CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INSERT;
+        auto* loaded = made ? static_cast<RowModel*>(g_object_get_data(G_OBJECT(made.get()), "COLUMN.ROW")) : nullptr;
+        for (guint c = 0; c < reader.n_columns(); ++c) {
+            if (kind == Sql::Insert) {
+                // A new row's cells the user left alone hold placeholders: the table's defaults apply.
+                if (fresh && !corvane_interface_data_grid_istorable_get_cell_edited(made.get(), gint(c))) continue;
+                names.push_back(reader.column_name(c));
+                values.push_back(sql_literal(statement.get(), reader.read(r, c)));
+            } else if (is_key(c)) {
+                std::string was = sql_literal(statement.get(), loaded ? reader.read_row(loaded, c) : reader.read(r, c));
+                where_names.push_back(reader.column_name(c));
+                where_values.push_back(was);
+                // A key the user changed is set too: the row is found by its old value.
+                if (kind == Sql::Update && loaded) {
+                    std::string now = sql_literal(statement.get(), reader.read(r, c));
+                    if (now != was) {
+                        names.push_back(reader.column_name(c));
+                        values.push_back(now);
+                    }
+                }
+            } else if (kind == Sql::Update) {
+                names.push_back(reader.column_name(c));
+                values.push_back(sql_literal(statement.get(), reader.read(r, c)));
+            }
+        }
+        auto n = pointers(names), v = pointers(values), wn = pointers(where_names), wv = pointers(where_values);
+        CString text;
+        switch (kind) {
+        case Sql::Insert:
+            text.reset(corvane_brennic_contracts_database_istatement_build_sql_insert(
+                statement.get(), schema, table, n.data(), gint(names.size()), v.data(), gint(values.size())));
+            break;
+        case Sql::Update:
+            text.reset(corvane_brennic_contracts_database_istatement_build_sql_update(
+                statement.get(), schema, table, n.data(), gint(names.size()), v.data(), gint(values.size()), wn.data(),
+                gint(where_names.size()), wv.data(), gint(where_values.size())));
+            break;
+        case Sql::Delete:
+            text.reset(corvane_brennic_contracts_database_istatement_build_sql_delete(
+                statement.get(), schema, table, wn.data(), gint(where_names.size()), wv.data(), gint(where_values.size())));
+            break;
+        }
+        if (text && *text.get()) {
+            result.text += text.get();
+            result.text += '\n';
+        }
+    }
+    return result;
+}
+
+}  // namespace corvane::quillet::grid::copy

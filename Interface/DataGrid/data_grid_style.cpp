@@ -1,0 +1,152 @@
+#include "Interface/DataGrid/data_grid_style.hpp"
+
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Compat/gtk_shims.hpp"
+
+using namespace corvane;
+
+using Self = CorvaneInterfaceDataGridDataGridStyle;
+using Group = CorvaneBrennicContractsSettingDataGridSetting;
+
+struct _CorvaneInterfaceDataGridDataGridStyle {
+    GObject parent_instance;
+};
+
+struct CorvaneInterfaceDataGridDataGridStylePrivate {
+    Ref<CorvaneBrennicContractsSettingUserSetting> setting;
+    Ref<GtkCssProvider> provider;
+    gulong changed = 0;
+};
+
+G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceDataGridDataGridStyle, corvane_interface_data_grid_data_grid_style, G_TYPE_OBJECT)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceDataGridDataGridStyle, corvane_interface_data_grid_data_grid_style)
+
+namespace {
+
+Self* instance = nullptr;
+
+// "<family> <size>" as a font button writes it.
+GRegex* font_expression() {
+    static GRegex* const regex = g_regex_new("(?<name>[\\w\\s]+)\\s+(?<size>\\d+)?",
+                                             GRegexCompileFlags(G_REGEX_CASELESS | G_REGEX_MULTILINE),
+                                             GRegexMatchFlags(0), nullptr);
+    return regex;
+}
+
+void remove_provider(Self* self) {
+    auto* p = priv(self);
+    GdkDisplay* display = gdk_display_get_default();
+    if (p->provider && display)
+        gtk_style_context_remove_provider_for_display(display, GTK_STYLE_PROVIDER(p->provider.get()));
+}
+
+void apply(Self* self, Group* group) {
+    auto* p = priv(self);
+    std::string sheet = quillet::grid::data_grid_style_sheet(group);
+    auto provider = adopt(gtk_css_provider_new());
+    p->provider = provider;
+    corvane_interface_compat_css_provider_load_from_string(provider.get(), sheet.c_str());
+    if (GdkDisplay* display = gdk_display_get_default())
+        gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(provider.get()),
+                                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+void setting_changed(CorvaneBrennicContractsSettingUserSetting* setting, gpointer data) {
+    auto* self = static_cast<Self*>(data);
+    remove_provider(self);
+    apply(self, corvane_brennic_contracts_setting_user_setting_get_datagrid(setting));
+}
+
+}  // namespace
+
+namespace corvane::quillet::grid {
+
+std::string data_grid_style_sheet(Group* g) {
+    std::string family = "monospace", size = "10";
+    GMatchInfo* info = nullptr;
+    if (g_regex_match(font_expression(), str_or(corvane_brennic_contracts_setting_data_grid_setting_get_font_with_size(g)),
+                      GRegexMatchFlags(0), &info)) {
+        CString name(g_match_info_fetch_named(info, "name"));
+        CString points(g_match_info_fetch_named(info, "size"));
+        family = str_or(name.get());
+        // Without a number the declaration would read "font-size: pt;", which is no CSS.
+        size = points && *points.get() ? points.get() : "10";
+    }
+    g_match_info_free(info);
+
+    std::string out;
+    auto block = [&](const char* format, auto... args) {
+        CString text(g_strdup_printf(format, args...));
+        out += text.get();
+    };
+    block("\r\n.datagrid-current {\r\n  background-color: %s;\r\n}\r\n",
+          corvane_brennic_contracts_setting_data_grid_setting_get_color_current(g));
+    const char* background = "\r\n.datagrid-%s {\r\n  background-color: %s;\r\n}\r\n";
+    block(background, "light", corvane_brennic_contracts_setting_data_grid_setting_get_color_bg_light(g));
+    block(background, "dark", corvane_brennic_contracts_setting_data_grid_setting_get_color_bg_dark(g));
+    block(background, "dirty", corvane_brennic_contracts_setting_data_grid_setting_get_color_bg_dirty(g));
+    const char* kind = "\r\n.datagrid-%s {\r\n  color: %s;\r\n  font-family: %s;\r\n  font-size: %spt;\r\n  font-weight: %s;\r\n}\r\n";
+    const std::pair<const char*, const gchar* (*)(Group*)> kinds[] = {
+        {"binary", corvane_brennic_contracts_setting_data_grid_setting_get_color_binary},
+        {"compute", corvane_brennic_contracts_setting_data_grid_setting_get_color_compute},
+        {"datetime", corvane_brennic_contracts_setting_data_grid_setting_get_color_datetime},
+        {"float", corvane_brennic_contracts_setting_data_grid_setting_get_color_float},
+        {"integer", corvane_brennic_contracts_setting_data_grid_setting_get_color_integer},
+        {"spatial", corvane_brennic_contracts_setting_data_grid_setting_get_color_spatial},
+        {"string", corvane_brennic_contracts_setting_data_grid_setting_get_color_text},
+        {"dbnull", corvane_brennic_contracts_setting_data_grid_setting_get_color_dbnull},
+        {"others", corvane_brennic_contracts_setting_data_grid_setting_get_color_others},
+    };
+    for (const auto& [name, color] : kinds) block(kind, name, color(g), family.c_str(), size.c_str(), "normal");
+    return out;
+}
+
+}  // namespace corvane::quillet::grid
+
+static void dispose(GObject* obj) {
+    auto* self = CORVANE_INTERFACE_DATA_GRID_DATA_GRID_STYLE(obj);
+    auto* p = priv(self);
+    if (p->setting && p->changed) g_signal_handler_disconnect(p->setting.get(), p->changed);
+    p->changed = 0;
+    G_OBJECT_CLASS(corvane_interface_data_grid_data_grid_style_parent_class)->dispose(obj);
+}
+
+static void finalize(GObject* obj) {
+    auto* self = CORVANE_INTERFACE_DATA_GRID_DATA_GRID_STYLE(obj);
+    if (instance == self) instance = nullptr;
+    corvane::priv_destroy(priv(self));
+    G_OBJECT_CLASS(corvane_interface_data_grid_data_grid_style_parent_class)->finalize(obj);
+}
+
+static void corvane_interface_data_grid_data_grid_style_class_init(CorvaneInterfaceDataGridDataGridStyleClass* klass) {
+    G_OBJECT_CLASS(klass)->dispose = dispose;
+    G_OBJECT_CLASS(klass)->finalize = finalize;
+}
+
+static void corvane_interface_data_grid_data_grid_style_init(Self* self) { corvane::priv_construct(priv(self)); }
+
+Self* corvane_interface_data_grid_data_grid_style_default(void) {
+    // The slot keeps one reference for the life of the process.
+    if (!instance) instance = corvane_interface_data_grid_data_grid_style_new();
+    return CORVANE_INTERFACE_DATA_GRID_DATA_GRID_STYLE(g_object_ref(instance));
+}
+
+Self* corvane_interface_data_grid_data_grid_style_new(void) {
+    return CORVANE_INTERFACE_DATA_GRID_DATA_GRID_STYLE(g_object_new(CORVANE_INTERFACE_DATA_GRID_TYPE_DATA_GRID_STYLE, nullptr));
+}
+
+void corvane_interface_data_grid_data_grid_style_initialize(Self* self, CorvaneBrennicContractsSettingUserSetting* setting) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_STYLE(self));
+    g_return_if_fail(setting != NULL);
+    auto* p = priv(self);
+    if (p->setting) return;
+    p->setting = retain(setting);
+    p->changed = g_signal_connect(setting, "changed", G_CALLBACK(setting_changed), self);
+    apply(self, corvane_brennic_contracts_setting_user_setting_get_datagrid(setting));
+}
+
+GtkCssProvider* corvane_interface_data_grid_data_grid_style_get_provider(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_STYLE(self), nullptr);
+    return priv(self)->provider.get();
+}

@@ -1,0 +1,727 @@
+#include "Interface/DataGrid/data_grid_view.hpp"
+
+#include <adwaita.h>
+#include <glib/gi18n-lib.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "Common/log.hpp"
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Interface/DataGrid/grid_cell.hpp"
+#include "Interface/DataGrid/grid_cells.hpp"
+#include "Interface/DataGrid/grid_services.hpp"
+#include "Interface/DataGrid/sort_model.hpp"
+#include "Interface/Widgets/toolbar.hpp"
+#include "Providers/Contracts/value_null.hpp"
+
+using namespace corvane;
+namespace grid = corvane::quillet::grid;
+
+using Self = CorvaneInterfaceDataGridDataGridView;
+using Row = CorvaneProvidersContractsRowModel;
+using Table = CorvaneProvidersContractsTableModel;
+
+// Template children (plain pointers, owned by the widget tree and the template).
+struct _CorvaneInterfaceDataGridDataGridView {
+    GtkBox parent_instance;
+    GtkPaned* paned;
+    GtkStack* stack;
+    GtkWidget* viewer;
+    GtkColumnView* view_table;
+    GtkWidget* pop_menu_table;
+    AdwPreferencesGroup* view_form;
+    GtkMultiSelection* selector;
+    CorvaneInterfaceDataGridSortModel* collator;
+    GtkWidget* toolbar;
+    GtkWidget* btn_viewer_mode;
+    GtkWidget* btn_submit_mode;
+    GtkWidget* btn_submit_live;
+    GtkWidget* btn_submit_cache;
+    GtkWidget* btn_submit_transaction;
+    GtkWidget* btn_page_number;
+    GtkEntry* entry_page_number;
+    GtkWidget* btn_layout_mode;
+    GtkWidget* btn_layout_form;
+    GtkWidget* btn_viewer_hide;
+};
+
+struct CorvaneInterfaceDataGridDataGridViewPrivate {
+    gint page_count = 1;
+    gint page_active = 1;
+    bool data_dirty = false;
+    bool form_ready = false;
+    Ref<Table> model;
+    Ref<Row> row_active;
+    Ref<GeeArrayList> cache;
+    Ref<GeeArrayList> elements;
+    std::vector<std::string> keys;
+    std::vector<const gchar*> key_ptrs;  // NULL-terminated view of `keys`
+    // The current cell: where editing started or the pointer was right-clicked last.
+    Ref<Row> current_row;
+    gint current_column = -1;
+};
+
+static void igridable_iface_init(CorvaneInterfaceDataGridIGridableInterface* iface);
+static void istorable_iface_init(CorvaneInterfaceDataGridIStorableInterface* iface);
+static void icopyable_iface_init(CorvaneInterfaceDataGridICopyableInterface* iface);
+
+G_DEFINE_TYPE_WITH_CODE(CorvaneInterfaceDataGridDataGridView, corvane_interface_data_grid_data_grid_view, GTK_TYPE_BOX,
+                        G_ADD_PRIVATE(CorvaneInterfaceDataGridDataGridView)
+                        G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_DATA_GRID_TYPE_IGRIDABLE, igridable_iface_init)
+                        G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_DATA_GRID_TYPE_ISTORABLE, istorable_iface_init)
+                        G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_DATA_GRID_TYPE_ICOPYABLE, icopyable_iface_init))
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceDataGridDataGridView, corvane_interface_data_grid_data_grid_view)
+
+enum {
+    PROP_0,
+    PROP_MODE,
+    PROP_PAGE_ACTIVE,
+    PROP_FORM_READY,
+    PROP_FORM,
+    PROP_ELEMENTS,
+    PROP_GRID,
+    PROP_MODEL,
+    PROP_CACHE,
+    PROP_DATA_DIRTY,
+    PROP_ROW_ACTIVE,
+    PROP_SHADOW,
+    PROP_SELECTION,
+    N_PROPS
+};
+static GParamSpec* props[N_PROPS];
+
+enum { SIGNAL_SAVE_REQUEST, SIGNAL_PAGE_REQUEST, SIGNAL_MODE_REQUEST, N_SIGNALS };
+static guint signals[N_SIGNALS];
+
+#define VIEW(o) CORVANE_INTERFACE_DATA_GRID_DATA_GRID_VIEW(o)
+#define STORABLE(o) CORVANE_INTERFACE_DATA_GRID_ISTORABLE(o)
+
+namespace {
+
+constexpr const char* kIndex = "COLUMN.INDEX";
+constexpr const char* kType = "COLUMN.TYPE";
+constexpr const char* kRow = "COLUMN.ROW";
+
+// The template's widgets are gone once the view is disposed; late callbacks then change nothing.
+bool disposed(Self* self) { return self->view_table == nullptr; }
+
+bool editable(Self* self) { return !disposed(self) && gtk_widget_get_visible(self->btn_submit_mode); }
+
+// The image and the label of a button whose child is a box of both.
+void parts_of(GtkWidget* button, GtkImage** image, GtkLabel** label) {
+    *image = nullptr;
+    *label = nullptr;
+    GtkWidget* child = nullptr;
+    if (GTK_IS_MENU_BUTTON(button))
+        child = gtk_menu_button_get_child(GTK_MENU_BUTTON(button));
+    else if (GTK_IS_BUTTON(button))
+        child = gtk_button_get_child(GTK_BUTTON(button));
+    for (GtkWidget* w = child ? gtk_widget_get_first_child(child) : nullptr; w; w = gtk_widget_get_next_sibling(w)) {
+        if (GTK_IS_IMAGE(w) && !*image) *image = GTK_IMAGE(w);
+        if (GTK_IS_LABEL(w) && !*label) *label = GTK_LABEL(w);
+    }
+}
+
+// A menu button takes the tooltip, label text and icon of the toggle that was chosen.
+void relabel(GtkWidget* target, GtkWidget* chosen) {
+    gtk_widget_set_tooltip_text(target, gtk_widget_get_tooltip_text(chosen));
+    GtkImage *from_image, *to_image;
+    GtkLabel *from_label, *to_label;
+    parts_of(chosen, &from_image, &from_label);
+    parts_of(target, &to_image, &to_label);
+    if (from_label && to_label) gtk_label_set_text_with_mnemonic(to_label, gtk_label_get_label(from_label));
+    if (from_image && to_image) gtk_image_set_from_icon_name(to_image, gtk_image_get_icon_name(from_image));
+}
+
+void request_page(Self* self, gint page) { g_signal_emit(self, signals[SIGNAL_PAGE_REQUEST], 0, page); }
+
+// Asks before throwing the changes away; on "Yes" discards and requests the active page again.
+void ask_discard(Self* self) {
+    auto keep = retain(self);
+    grid::ask_confirm(GTK_WIDGET(self), _("Do you want to discard changes?"), _("All data will be lost"),
+                      {_("Cancel"), _("No"), _("Yes")}, [keep](int answer) {
+                          if (answer != 2 || disposed(keep.get())) return;
+                          corvane_interface_data_grid_istorable_discard(STORABLE(keep.get()));
+                          request_page(keep.get(), priv(keep.get())->page_active);
+                      });
+}
+
+// The rows at the selected positions, lowest position first.
+std::vector<guint> selected_positions(Self* self) {
+    std::vector<guint> positions;
+    GtkBitset* set = gtk_selection_model_get_selection(GTK_SELECTION_MODEL(self->selector));
+    GtkBitsetIter iter;
+    guint position;
+    for (bool ok = gtk_bitset_iter_init_first(&iter, set, &position); ok; ok = gtk_bitset_iter_next(&iter, &position))
+        positions.push_back(position);
+    gtk_bitset_unref(set);
+    return positions;
+}
+
+void set_active_directly(Self* self, Row* row) {
+    auto* p = priv(self);
+    if (p->row_active.get() == row) return;
+    p->row_active = retain(row);
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_ROW_ACTIVE]);
+}
+
+gint active_index(Self* self) {
+    auto* p = priv(self);
+    if (!p->model || !p->row_active) return -1;
+    return grid::model_index_of(p->model.get(), p->row_active.get());
+}
+
+// Form cursor: makes the model row at `index` active (no save request is involved).
+void move_cursor(Self* self, gint index) {
+    auto* p = priv(self);
+    if (!p->model) return;
+    gint n = gint(g_list_model_get_n_items(G_LIST_MODEL(p->model.get())));
+    if (index < 0 || index >= n) return;
+    auto row = adopt(static_cast<Row*>(g_list_model_get_item(G_LIST_MODEL(p->model.get()), guint(index))));
+    set_active_directly(self, row.get());
+}
+
+void set_current_cell(Self* self, Row* row, gint column) {
+    priv(self)->current_row = retain(row);
+    priv(self)->current_column = row ? column : -1;
+}
+
+// --- Template callbacks ------------------------------------------------------------------------
+
+void row_append_clicked_handler(GtkButton*, Self* self) { corvane_interface_data_grid_istorable_append(STORABLE(self)); }
+
+void rows_delete_clicked(GtkButton*, Self* self) { corvane_interface_data_grid_data_grid_view_rows_delete_clicked_handler(self); }
+
+void data_save_clicked_handler(GtkButton*, Self* self) { g_signal_emit(self, signals[SIGNAL_SAVE_REQUEST], 0); }
+
+void data_discard_clicked_handler(GtkButton*, Self* self) {
+    if (priv(self)->data_dirty) ask_discard(self);
+}
+
+void page_refresh_clicked(GtkButton*, Self* self) { corvane_interface_data_grid_data_grid_view_page_refresh_clicked_handler(self); }
+
+void page_first_clicked_handler(GtkButton*, Self* self) { request_page(self, 1); }
+
+void page_previous_clicked_handler(GtkButton*, Self* self) {
+    gint active = priv(self)->page_active;
+    request_page(self, active < 2 ? 1 : active - 1);
+}
+
+void page_next_clicked_handler(GtkButton*, Self* self) {
+    auto* p = priv(self);
+    request_page(self, p->page_active < p->page_count ? p->page_active + 1 : p->page_count);
+}
+
+void page_last_clicked_handler(GtkButton*, Self* self) { request_page(self, priv(self)->page_count); }
+
+void page_custom_clicked_handler(GtkButton*, Self* self) {
+    CString text(g_strstrip(g_strdup(gtk_editable_get_text(GTK_EDITABLE(self->entry_page_number)))));
+    gint64 page = g_ascii_strtoll(text.get(), nullptr, 10);
+    gint count = std::max(1, priv(self)->page_count);
+    request_page(self, gint(std::clamp<gint64>(page, 1, count)));
+}
+
+void row_first_clicked_handler(GtkButton*, Self* self) { move_cursor(self, 0); }
+void row_previous_clicked_handler(GtkButton*, Self* self) { move_cursor(self, std::max(0, active_index(self) - 1)); }
+void row_next_clicked_handler(GtkButton*, Self* self) {
+    auto* p = priv(self);
+    if (!p->model) return;
+    gint last = gint(g_list_model_get_n_items(G_LIST_MODEL(p->model.get()))) - 1;
+    move_cursor(self, std::min(last, active_index(self) + 1));
+}
+void row_last_clicked_handler(GtkButton*, Self* self) {
+    auto* p = priv(self);
+    if (!p->model) return;
+    move_cursor(self, gint(g_list_model_get_n_items(G_LIST_MODEL(p->model.get()))) - 1);
+}
+
+void submit_toggled_handler(GtkToggleButton* toggle, Self* self) {
+    if (!gtk_toggle_button_get_active(toggle)) return;
+    const char* name = gtk_widget_get_name(GTK_WIDGET(toggle));
+    gtk_widget_set_name(self->btn_submit_mode, name);
+    relabel(self->btn_submit_mode, GTK_WIDGET(toggle));
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_MODE]);
+    g_signal_emit(self, signals[SIGNAL_MODE_REQUEST], 0, name);
+}
+
+void layout_toggled_handler(GtkToggleButton* toggle, Self* self) {
+    if (gtk_toggle_button_get_active(toggle)) {
+        const char* name = gtk_widget_get_name(GTK_WIDGET(toggle));
+        // The chart layout has no page yet: choosing it only relabels the button.
+        if (gtk_stack_get_child_by_name(self->stack, name)) gtk_stack_set_visible_child_name(self->stack, name);
+        relabel(self->btn_layout_mode, GTK_WIDGET(toggle));
+    }
+    if (g_strcmp0(gtk_stack_get_visible_child_name(self->stack), "form") == 0 && !priv(self)->row_active)
+        move_cursor(self, 0);
+}
+
+void viewer_toggled_handler(GtkToggleButton* toggle, Self* self) {
+    if (!gtk_toggle_button_get_active(toggle)) return;
+    relabel(self->btn_viewer_mode, GTK_WIDGET(toggle));
+    if (g_strcmp0(gtk_widget_get_name(GTK_WIDGET(toggle)), "hide") == 0) return;
+    GtkBitset* set = gtk_selection_model_get_selection(GTK_SELECTION_MODEL(self->selector));
+    bool any = !gtk_bitset_is_empty(set);
+    gtk_bitset_unref(set);
+    if (any) gtk_paned_set_position(self->paned, gint(std::lround(0.6 * gtk_widget_get_height(GTK_WIDGET(self)))));
+}
+
+// The cell under (x, y) of the column view (it carries the row and column it shows).
+GtkWidget* cell_at(Self* self, double x, double y) {
+    GtkWidget* w = gtk_widget_pick(GTK_WIDGET(self->view_table), x, y, GTK_PICK_DEFAULT);
+    while (w && w != GTK_WIDGET(self->view_table) && !CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(w)) w = gtk_widget_get_parent(w);
+    return w && CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(w) ? w : nullptr;
+}
+
+void view_table_pressed_handler(GtkGestureClick* gesture, gint, gdouble x, gdouble y, Self* self) {
+    if (gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture)) != GDK_BUTTON_SECONDARY) return;
+    if (GtkWidget* label = cell_at(self, x, y)) {
+        auto* row = static_cast<Row*>(g_object_get_data(G_OBJECT(label), kRow));
+        set_current_cell(self, row, GPOINTER_TO_INT(g_object_get_data(G_OBJECT(label), kIndex)));
+    }
+    GdkRectangle rect{gint(x), gint(y), 0, 0};
+    gtk_popover_set_pointing_to(GTK_POPOVER(self->pop_menu_table), &rect);
+    gtk_popover_popup(GTK_POPOVER(self->pop_menu_table));
+}
+
+// --- Interfaces ---------------------------------------------------------------------------------
+
+GtkColumnView* get_grid(CorvaneInterfaceDataGridIGridable* gridable) { return VIEW(gridable)->view_table; }
+
+void editable_editing_handler(CorvaneInterfaceDataGridIGridable* gridable, GObject* object, GParamSpec*) {
+    auto* self = VIEW(gridable);
+    if (!GTK_IS_EDITABLE_LABEL(object) || !gtk_editable_label_get_editing(GTK_EDITABLE_LABEL(object))) return;
+    auto* row = static_cast<Row*>(g_object_get_data(object, kRow));
+    if (!row) return;
+    set_current_cell(self, row, GPOINTER_TO_INT(g_object_get_data(object, kIndex)));
+    corvane_interface_data_grid_istorable_edit(STORABLE(self), row);
+}
+
+void editable_changed_handler(CorvaneInterfaceDataGridIGridable* gridable, GtkEditable* sender) {
+    auto* row = static_cast<Row*>(g_object_get_data(G_OBJECT(sender), kRow));
+    if (!row) return;
+    corvane_interface_data_grid_istorable_update(
+        STORABLE(gridable), row, GPOINTER_TO_INT(g_object_get_data(G_OBJECT(sender), kIndex)),
+        CorvaneProvidersContractsDataType(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(sender), kType))),
+        gtk_editable_get_text(sender));
+}
+
+void update_dirty(CorvaneInterfaceDataGridIStorable* storable, gboolean value) {
+    auto* self = VIEW(storable);
+    if (!editable(self)) return;  // a read-only view stays clean and silent
+    bool changed = priv(self)->data_dirty != bool(value);
+    priv(self)->data_dirty = value;
+    corvane_interface_data_grid_data_grid_view_update_toolbar_classes(self, value);
+    if (changed) g_object_notify_by_pspec(G_OBJECT(self), props[PROP_DATA_DIRTY]);
+    g_signal_emit_by_name(self, "data-changed");
+}
+
+void update_active(CorvaneInterfaceDataGridIStorable* storable, Row* row) {
+    auto* self = VIEW(storable);
+    auto* p = priv(self);
+    if (p->row_active.get() == row) return;
+    if (p->row_active && g_strcmp0(corvane_interface_data_grid_data_grid_view_get_mode(self), "live") == 0)
+        g_signal_emit(self, signals[SIGNAL_SAVE_REQUEST], 0);
+    set_active_directly(self, row);
+}
+
+CorvaneProvidersContractsTableModel* get_model(CorvaneInterfaceDataGridIStorable* s) { return priv(VIEW(s))->model.get(); }
+GeeArrayList* get_cache(CorvaneInterfaceDataGridIStorable* s) { return priv(VIEW(s))->cache.get(); }
+gboolean get_data_dirty(CorvaneInterfaceDataGridIStorable* s) { return priv(VIEW(s))->data_dirty; }
+Row* get_row_active(CorvaneInterfaceDataGridIStorable* s) { return priv(VIEW(s))->row_active.get(); }
+
+CorvaneProvidersContractsTableModel* get_shadow(CorvaneInterfaceDataGridICopyable* c) { return priv(VIEW(c))->model.get(); }
+GtkMultiSelection* get_selection(CorvaneInterfaceDataGridICopyable* c) { return VIEW(c)->selector; }
+const gchar* const* get_keys(CorvaneInterfaceDataGridICopyable* c) {
+    auto* p = priv(VIEW(c));
+    return p->keys.empty() ? nullptr : p->key_ptrs.data();
+}
+
+// --- Paste ----------------------------------------------------------------------------------------
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t at = text.find(separator, start);
+        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) break;
+        start = at + 1;
+    }
+    return parts;
+}
+
+void paste_text(Self* self, GTask* task, const char* text) {
+    auto* p = priv(self);
+    auto* storable = STORABLE(self);
+    Table* model = p->model.get();
+    if (!model || !text || !*text) {
+        g_task_return_pointer(task, nullptr, nullptr);
+        return;
+    }
+    // The selected rows, taken before new rows move anything.
+    std::vector<Ref<Row>> selected;
+    for (guint position : selected_positions(self))
+        if (auto row = adopt(corvane_interface_data_grid_istorable_row_at(storable, gint(position)))) selected.push_back(row);
+
+    grid::CellReader reader(model);
+    auto lines = split(text, '\n');
+    if (lines.size() > 1 && g_strcmp0(corvane_interface_data_grid_data_grid_view_get_mode(self), "live") == 0)
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(self->btn_submit_cache), TRUE);
+
+    auto new_row_at_end = [&]() {
+        auto row = adopt(corvane_providers_contracts_table_model_create(model, nullptr));
+        corvane_interface_data_grid_istorable_update_dirty(storable, TRUE);
+        return row;
+    };
+    size_t next_selected = 0;
+    Ref<Row> row = selected.empty() ? new_row_at_end() : selected[next_selected++];
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string& line = lines[i];
+        // Text from other programs may end its lines with CR LF.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        auto fields = split(line, '\t');
+        corvane_interface_data_grid_istorable_edit(storable, row.get());
+        if (!line.empty() || fields.size() > 1) {
+            for (size_t j = 0; j < fields.size() && j < reader.n_columns(); ++j)
+                corvane_interface_data_grid_istorable_update(storable, row.get(), gint(j), reader.column_kind(guint(j)),
+                                                             fields[j].c_str());
+        }
+        if (i + 1 == lines.size()) break;
+        if (selected.empty()) {
+            row = new_row_at_end();
+        } else if (next_selected < selected.size()) {
+            row = selected[next_selected++];
+        } else {
+            gint at = grid::model_index_of(model, row.get());
+            auto fresh = adopt(corvane_providers_contracts_table_model_template(model));
+            corvane_providers_contracts_table_model_insert(model, at < 0 ? -1 : at + 1, fresh.get());
+            corvane_interface_data_grid_istorable_update_dirty(storable, TRUE);
+            row = fresh;
+        }
+    }
+    g_task_return_pointer(task, row.release(), g_object_unref);
+}
+
+void clipboard_read(GObject* source, GAsyncResult* result, gpointer data) {
+    auto task = adopt(G_TASK(data));
+    auto* self = VIEW(g_task_get_source_object(task.get()));
+    if (disposed(self)) {
+        g_task_return_pointer(task.get(), nullptr, nullptr);
+        return;
+    }
+    Error error;
+    CString text(gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, error.out()));
+    if (error) {
+        CString message(g_strdup_printf(_("Failed to read clipboard data: %s"), error->message));
+        grid::show_error(GTK_WIDGET(self), message.get(), "");
+        g_task_return_pointer(task.get(), nullptr, nullptr);
+        return;
+    }
+    paste_text(self, task.get(), text.get());
+}
+
+}  // namespace
+
+static void igridable_iface_init(CorvaneInterfaceDataGridIGridableInterface* iface) {
+    iface->get_grid = get_grid;
+    iface->editable_editing_handler = editable_editing_handler;
+    iface->editable_changed_handler = editable_changed_handler;
+}
+
+static void istorable_iface_init(CorvaneInterfaceDataGridIStorableInterface* iface) {
+    iface->update_dirty = update_dirty;
+    iface->update_active = update_active;
+    iface->get_model = get_model;
+    iface->get_cache = get_cache;
+    iface->get_data_dirty = get_data_dirty;
+    iface->get_row_active = get_row_active;
+}
+
+static void icopyable_iface_init(CorvaneInterfaceDataGridICopyableInterface* iface) {
+    iface->get_shadow = get_shadow;
+    iface->get_selection = get_selection;
+    iface->get_keys = get_keys;
+}
+
+static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
+    auto* self = VIEW(obj);
+    auto* p = priv(self);
+    switch (id) {
+    case PROP_MODE: g_value_set_string(value, corvane_interface_data_grid_data_grid_view_get_mode(self)); break;
+    case PROP_PAGE_ACTIVE: g_value_set_int(value, p->page_active); break;
+    case PROP_FORM_READY: g_value_set_boolean(value, p->form_ready); break;
+    case PROP_FORM: g_value_set_object(value, self->view_form); break;
+    case PROP_ELEMENTS: g_value_set_object(value, p->elements.get()); break;
+    case PROP_GRID: g_value_set_object(value, self->view_table); break;
+    case PROP_MODEL:
+    case PROP_SHADOW: g_value_set_object(value, p->model.get()); break;
+    case PROP_CACHE: g_value_set_object(value, p->cache.get()); break;
+    case PROP_DATA_DIRTY: g_value_set_boolean(value, p->data_dirty); break;
+    case PROP_ROW_ACTIVE: g_value_set_object(value, p->row_active.get()); break;
+    case PROP_SELECTION: g_value_set_object(value, self->selector); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+
+static void dispose(GObject* obj) {
+    auto* self = VIEW(obj);
+    if (self->pop_menu_table && gtk_widget_get_parent(self->pop_menu_table)) gtk_widget_unparent(self->pop_menu_table);
+    // The sort model stops listening before the model goes.
+    if (self->collator) corvane_interface_data_grid_sort_model_set_model(self->collator, nullptr);
+    gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_DATA_GRID_TYPE_DATA_GRID_VIEW);
+    G_OBJECT_CLASS(corvane_interface_data_grid_data_grid_view_parent_class)->dispose(obj);
+}
+
+static void finalize(GObject* obj) {
+    corvane::priv_destroy(priv(VIEW(obj)));
+    G_OBJECT_CLASS(corvane_interface_data_grid_data_grid_view_parent_class)->finalize(obj);
+}
+
+static void corvane_interface_data_grid_data_grid_view_class_init(CorvaneInterfaceDataGridDataGridViewClass* klass) {
+    g_type_ensure(CORVANE_INTERFACE_DATA_GRID_TYPE_SORT_MODEL);
+    g_type_ensure(ADW_TYPE_PREFERENCES_GROUP);
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->get_property = get_property;
+    oc->dispose = dispose;
+    oc->finalize = finalize;
+
+    auto ro = GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS);
+    props[PROP_MODE] = g_param_spec_string("mode", "mode", "mode", "live", ro);
+    props[PROP_PAGE_ACTIVE] = g_param_spec_int("page-active", "page-active", "page-active", G_MININT, G_MAXINT, 1, ro);
+    props[PROP_FORM_READY] = g_param_spec_boolean("form-ready", "form-ready", "form-ready", FALSE, ro);
+    props[PROP_FORM] = g_param_spec_object("form", "form", "form", ADW_TYPE_PREFERENCES_GROUP, ro);
+    props[PROP_ELEMENTS] = g_param_spec_object("elements", "elements", "elements", GEE_TYPE_ARRAY_LIST, ro);
+    for (int i = PROP_MODE; i <= PROP_ELEMENTS; ++i) g_object_class_install_property(oc, guint(i), props[i]);
+    const char* overridden[] = {"grid", "model", "cache", "data-dirty", "row-active", "shadow", "selection"};
+    for (int i = PROP_GRID; i < N_PROPS; ++i) {
+        g_object_class_override_property(oc, guint(i), overridden[i - PROP_GRID]);
+        props[i] = g_object_class_find_property(oc, overridden[i - PROP_GRID]);
+    }
+
+    signals[SIGNAL_SAVE_REQUEST] = g_signal_new("save-request", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
+                                                nullptr, nullptr, G_TYPE_NONE, 0);
+    signals[SIGNAL_PAGE_REQUEST] = g_signal_new("page-request", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
+                                                nullptr, nullptr, G_TYPE_NONE, 1, G_TYPE_INT);
+    signals[SIGNAL_MODE_REQUEST] = g_signal_new("mode-request", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
+                                                nullptr, nullptr, G_TYPE_NONE, 1, G_TYPE_STRING);
+
+    auto* wc = GTK_WIDGET_CLASS(klass);
+    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Datagrid/view_data.ui");
+#define CHILD(name) gtk_widget_class_bind_template_child(wc, CorvaneInterfaceDataGridDataGridView, name)
+    CHILD(paned);
+    CHILD(stack);
+    CHILD(viewer);
+    CHILD(view_table);
+    CHILD(pop_menu_table);
+    CHILD(view_form);
+    CHILD(selector);
+    CHILD(collator);
+    CHILD(toolbar);
+    CHILD(btn_viewer_mode);
+    CHILD(btn_submit_mode);
+    CHILD(btn_submit_live);
+    CHILD(btn_submit_cache);
+    CHILD(btn_submit_transaction);
+    CHILD(btn_page_number);
+    CHILD(entry_page_number);
+    CHILD(btn_layout_mode);
+    CHILD(btn_layout_form);
+    CHILD(btn_viewer_hide);
+#undef CHILD
+#define CALLBACK(name) gtk_widget_class_bind_template_callback_full(wc, #name, G_CALLBACK(name))
+    CALLBACK(row_append_clicked_handler);
+    gtk_widget_class_bind_template_callback_full(wc, "rows_delete_clicked_handler", G_CALLBACK(rows_delete_clicked));
+    CALLBACK(data_save_clicked_handler);
+    CALLBACK(data_discard_clicked_handler);
+    gtk_widget_class_bind_template_callback_full(wc, "page_refresh_clicked_handler", G_CALLBACK(page_refresh_clicked));
+    CALLBACK(page_first_clicked_handler);
+    CALLBACK(page_previous_clicked_handler);
+    CALLBACK(page_next_clicked_handler);
+    CALLBACK(page_last_clicked_handler);
+    CALLBACK(page_custom_clicked_handler);
+    CALLBACK(row_first_clicked_handler);
+    CALLBACK(row_previous_clicked_handler);
+    CALLBACK(row_next_clicked_handler);
+    CALLBACK(row_last_clicked_handler);
+    CALLBACK(submit_toggled_handler);
+    CALLBACK(layout_toggled_handler);
+    CALLBACK(viewer_toggled_handler);
+    CALLBACK(view_table_pressed_handler);
+#undef CALLBACK
+}
+
+static void corvane_interface_data_grid_data_grid_view_init(Self* self) {
+    auto* p = corvane::priv_construct(priv(self));
+    p->cache = adopt(gee_array_list_new(CORVANE_PROVIDERS_CONTRACTS_TYPE_ROW_MODEL, (GBoxedCopyFunc)g_object_ref,
+                                        (GDestroyNotify)g_object_unref, nullptr, nullptr, nullptr));
+    p->elements = adopt(gee_array_list_new(ADW_TYPE_PREFERENCES_ROW, (GBoxedCopyFunc)g_object_ref,
+                                           (GDestroyNotify)g_object_unref, nullptr, nullptr, nullptr));
+    p->key_ptrs.push_back(nullptr);
+    gtk_widget_init_template(GTK_WIDGET(self));
+    gtk_widget_set_parent(self->pop_menu_table, GTK_WIDGET(self->view_table));
+}
+
+Self* corvane_interface_data_grid_data_grid_view_new(void) {
+    return VIEW(g_object_new(CORVANE_INTERFACE_DATA_GRID_TYPE_DATA_GRID_VIEW, nullptr));
+}
+
+void corvane_interface_data_grid_data_grid_view_initialize(Self* self, CorvaneBrennicContractsSettingUserSetting* setting,
+                                                          gboolean editable_view) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self));
+    g_return_if_fail(setting != NULL);
+    gtk_widget_set_visible(self->btn_submit_mode, editable_view);
+
+    auto* group = corvane_brennic_contracts_setting_user_setting_get_datagrid(setting);
+    CString mode(g_utf8_strdown(str_or(corvane_brennic_contracts_setting_data_grid_setting_get_submit_mode(group)), -1));
+    GtkWidget* toggle = nullptr;
+    if (g_strcmp0(mode.get(), "live") == 0) toggle = self->btn_submit_live;
+    else if (g_strcmp0(mode.get(), "cache") == 0) toggle = self->btn_submit_cache;
+    else if (g_strcmp0(mode.get(), "transaction") == 0) toggle = self->btn_submit_transaction;
+    if (toggle) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(toggle), TRUE);
+
+    auto builder = adopt(gtk_builder_new());
+    Error error;
+    if (gtk_builder_add_from_resource(builder.get(), "/org/gnome/Corvane/gtk/Datagrid/view_menu.ui", error.out())) {
+        GObject* menu = gtk_builder_get_object(builder.get(), editable_view ? "menu_content" : "menu_query");
+        if (G_IS_MENU_MODEL(menu))
+            gtk_popover_menu_set_menu_model(GTK_POPOVER_MENU(self->pop_menu_table), G_MENU_MODEL(menu));
+    } else {
+        grid::show_error(GTK_WIDGET(self), error->message, "");
+    }
+    corvane_interface_data_grid_data_grid_view_update_toolbar_classes(self, FALSE);
+}
+
+void corvane_interface_data_grid_data_grid_view_load(Self* self, Table* data_model) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self));
+    g_return_if_fail(data_model != NULL);
+    if (disposed(self)) return;
+    auto* p = priv(self);
+    bool changed = p->model.get() != data_model;
+    p->model = retain(data_model);
+    corvane_interface_data_grid_sort_model_set_model(self->collator, nullptr);
+    corvane_interface_data_grid_igridable_make_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(self), data_model, nullptr, 0);
+    corvane_interface_data_grid_sort_model_set_model(self->collator, G_LIST_MODEL(data_model));
+    if (changed) {
+        g_object_notify_by_pspec(G_OBJECT(self), props[PROP_MODEL]);
+        g_object_notify_by_pspec(G_OBJECT(self), props[PROP_SHADOW]);
+    }
+}
+
+void corvane_interface_data_grid_data_grid_view_update_page_info(Self* self, gint total_rows, gint rows_per_page,
+                                                                gint page_count, gint page_active) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self));
+    if (disposed(self)) return;
+    auto* p = priv(self);
+    p->page_count = page_count;
+    bool changed = p->page_active != page_active;
+    p->page_active = page_active;
+    CString label(g_strdup_printf("%d / %d", page_active, page_count));
+    gtk_menu_button_set_label(GTK_MENU_BUTTON(self->btn_page_number), label.get());
+    CString tip(g_strdup_printf(_("%d-%d of %d rows"), rows_per_page * (page_active - 1), rows_per_page * page_active,
+                                total_rows));
+    gtk_widget_set_tooltip_text(self->btn_page_number, tip.get());
+    CString holder(g_strdup_printf("1 ~ %d", page_count));
+    gtk_entry_set_placeholder_text(self->entry_page_number, holder.get());
+    if (changed) g_object_notify_by_pspec(G_OBJECT(self), props[PROP_PAGE_ACTIVE]);
+}
+
+void corvane_interface_data_grid_data_grid_view_update_toolbar_classes(Self* self, gboolean dirty) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self));
+    if (disposed(self)) return;
+    const char* state = dirty ? "toolbar-box-changing" : editable(self) ? "toolbar-box-normal" : "toolbar-box-readonly";
+    const char* classes[] = {"slimbar", state, nullptr};
+    gtk_widget_set_css_classes(self->toolbar, classes);
+}
+
+const gchar* corvane_interface_data_grid_data_grid_view_get_mode(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self), nullptr);
+    return gtk_widget_get_name(self->btn_submit_mode);
+}
+
+gint corvane_interface_data_grid_data_grid_view_get_page_active(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self), 0);
+    return priv(self)->page_active;
+}
+
+GtkWidget* corvane_interface_data_grid_data_grid_view_get_toolbar(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self), nullptr);
+    return self->toolbar;
+}
+
+CorvaneProvidersContractsValueObject* corvane_interface_data_grid_data_grid_view_query_cell_value(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self), nullptr);
+    auto* p = priv(self);
+    if (!p->current_row) return nullptr;
+    return corvane_providers_contracts_row_model_get_value_at(p->current_row.get(), p->current_column);
+}
+
+void corvane_interface_data_grid_data_grid_view_update_cell_value(Self* self, const gchar* new_value) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self));
+    g_return_if_fail(new_value != NULL);
+    auto* p = priv(self);
+    if (!p->current_row || !p->model) return;
+    auto row = p->current_row;
+    gint column = p->current_column;
+    GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(p->model.get());
+    if (column < 0 || column >= gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(columns))) return;
+    auto* storable = STORABLE(self);
+    corvane_interface_data_grid_istorable_edit(storable, row.get());
+    if (g_strcmp0(new_value, "(Null)") == 0) {
+        auto null = adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_value_null_new()));
+        corvane_providers_contracts_row_model_set_value_at(row.get(), column, null.get());
+        corvane_interface_data_grid_istorable_set_cell_edited(row.get(), column);
+    } else {
+        grid::CellReader reader(p->model.get());
+        corvane_interface_data_grid_istorable_update(storable, row.get(), column, reader.column_kind(guint(column)), new_value);
+    }
+    // Shows the new value in the cell.
+    corvane_interface_data_grid_istorable_update_direct(storable, row.get());
+}
+
+void corvane_interface_data_grid_data_grid_view_rows_new_and_paste(Self* self, GAsyncReadyCallback callback,
+                                                                  gpointer user_data) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self));
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(corvane_interface_data_grid_data_grid_view_rows_new_and_paste));
+    gdk_clipboard_read_text_async(gtk_widget_get_clipboard(GTK_WIDGET(self)), nullptr, clipboard_read, task);
+}
+
+Row* corvane_interface_data_grid_data_grid_view_rows_new_and_paste_finish(Self* self, GAsyncResult* result) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self), nullptr);
+    g_return_val_if_fail(g_task_is_valid(result, self), nullptr);
+    return static_cast<Row*>(g_task_propagate_pointer(G_TASK(result), nullptr));
+}
+
+void corvane_interface_data_grid_data_grid_view_page_refresh_clicked_handler(Self* self) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self));
+    if (!priv(self)->data_dirty) {
+        request_page(self, priv(self)->page_active);
+        return;
+    }
+    ask_discard(self);
+}
+
+void corvane_interface_data_grid_data_grid_view_rows_delete_clicked_handler(Self* self) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self));
+    if (disposed(self)) return;
+    auto positions = selected_positions(self);
+    if (positions.empty()) return;
+    // Highest first, so that every position still names the row that was selected.
+    for (auto it = positions.rbegin(); it != positions.rend(); ++it)
+        corvane_interface_data_grid_istorable_delete(STORABLE(self), gint(*it));
+    if (editable(self)) corvane_interface_data_grid_data_grid_view_update_toolbar_classes(self, TRUE);
+}
+
+void corvane_interface_data_grid_data_grid_view_set_keys(Self* self, const gchar* const* keys) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self));
+    auto* p = priv(self);
+    p->keys.clear();
+    for (const gchar* const* k = keys; k && *k; ++k) p->keys.emplace_back(*k);
+    p->key_ptrs.clear();
+    for (const auto& k : p->keys) p->key_ptrs.push_back(k.c_str());
+    p->key_ptrs.push_back(nullptr);
+}

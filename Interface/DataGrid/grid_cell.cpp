@@ -1,0 +1,121 @@
+#include "Interface/DataGrid/grid_cell.hpp"
+
+#include "Common/main_loop.hpp"
+
+struct _CorvaneInterfaceDataGridGridCell {
+    GtkWidget parent_instance;
+    GtkInscription* text;
+    GtkEditableLabel* editor;
+    guint drop_source;
+};
+
+G_DEFINE_FINAL_TYPE(CorvaneInterfaceDataGridGridCell, corvane_interface_data_grid_grid_cell, GTK_TYPE_WIDGET)
+
+using Self = CorvaneInterfaceDataGridGridCell;
+
+enum { SIGNAL_EDITOR_CREATED, N_SIGNALS };
+static guint signals[N_SIGNALS];
+
+namespace {
+
+// GtkEditableLabel (GTK 4.8) checks its focus 100 ms after losing it, through a timer that holds no
+// reference: an editor leaves the widget tree at once but lives on a little longer.
+void release_editor(GtkWidget* editor) {
+    g_object_ref(editor);
+    gtk_widget_unparent(editor);
+    corvane::timeout_once(500, [editor] { g_object_unref(editor); });
+}
+
+// The edit has ended: show the text again and drop the editor once its own signals are over.
+void drop_editor(Self* self) {
+    self->drop_source = 0;
+    if (!self->editor) return;
+    if (gtk_editable_label_get_editing(self->editor)) return;  // editing again meanwhile
+    GtkWidget* editor = GTK_WIDGET(self->editor);
+    self->editor = nullptr;
+    release_editor(editor);
+}
+
+void editing_changed(GtkEditableLabel* editor, GParamSpec*, Self* self) {
+    if (editor != self->editor || gtk_editable_label_get_editing(editor)) return;
+    gtk_inscription_set_text(self->text, gtk_editable_get_text(GTK_EDITABLE(editor)));
+    gtk_widget_set_visible(GTK_WIDGET(self->text), TRUE);
+    gtk_widget_set_visible(GTK_WIDGET(editor), FALSE);
+    if (!self->drop_source)
+        self->drop_source = corvane::idle_once([self] { drop_editor(self); }, G_PRIORITY_DEFAULT);
+}
+
+void pressed(GtkGestureClick* gesture, gint n_press, gdouble, gdouble, Self* self) {
+    if (n_press != 2) return;
+    gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
+    corvane_interface_data_grid_grid_cell_start_editing(self);
+}
+
+}  // namespace
+
+static void dispose(GObject* obj) {
+    auto* self = CORVANE_INTERFACE_DATA_GRID_GRID_CELL(obj);
+    corvane::remove_source(self->drop_source);
+    if (self->editor) release_editor(GTK_WIDGET(self->editor));
+    self->editor = nullptr;
+    if (self->text) gtk_widget_unparent(GTK_WIDGET(self->text));
+    self->text = nullptr;
+    G_OBJECT_CLASS(corvane_interface_data_grid_grid_cell_parent_class)->dispose(obj);
+}
+
+static void corvane_interface_data_grid_grid_cell_class_init(CorvaneInterfaceDataGridGridCellClass* klass) {
+    G_OBJECT_CLASS(klass)->dispose = dispose;
+    gtk_widget_class_set_layout_manager_type(GTK_WIDGET_CLASS(klass), GTK_TYPE_BIN_LAYOUT);
+    gtk_widget_class_set_css_name(GTK_WIDGET_CLASS(klass), "gridcell");
+    signals[SIGNAL_EDITOR_CREATED] = g_signal_new("editor-created", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0,
+                                                  nullptr, nullptr, nullptr, G_TYPE_NONE, 1, GTK_TYPE_EDITABLE_LABEL);
+}
+
+static void corvane_interface_data_grid_grid_cell_init(Self* self) {
+    self->text = GTK_INSCRIPTION(gtk_inscription_new(""));
+    gtk_inscription_set_xalign(self->text, 0);
+    gtk_inscription_set_text_overflow(self->text, GTK_INSCRIPTION_OVERFLOW_ELLIPSIZE_END);
+    gtk_widget_set_parent(GTK_WIDGET(self->text), GTK_WIDGET(self));
+    GtkGesture* click = gtk_gesture_click_new();
+    g_signal_connect(click, "pressed", G_CALLBACK(pressed), self);
+    gtk_widget_add_controller(GTK_WIDGET(self), GTK_EVENT_CONTROLLER(click));
+}
+
+GtkWidget* corvane_interface_data_grid_grid_cell_new(void) {
+    return GTK_WIDGET(g_object_new(CORVANE_INTERFACE_DATA_GRID_TYPE_GRID_CELL, nullptr));
+}
+
+const gchar* corvane_interface_data_grid_grid_cell_get_text(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(self), "");
+    if (self->editor) return gtk_editable_get_text(GTK_EDITABLE(self->editor));
+    const char* text = gtk_inscription_get_text(self->text);
+    return text ? text : "";
+}
+
+void corvane_interface_data_grid_grid_cell_set_text(Self* self, const gchar* text) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(self));
+    if (!text) text = "";
+    gtk_inscription_set_text(self->text, text);
+    if (self->editor) gtk_editable_set_text(GTK_EDITABLE(self->editor), text);
+}
+
+GtkEditableLabel* corvane_interface_data_grid_grid_cell_get_editor(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(self), nullptr);
+    return self->editor;
+}
+
+GtkEditableLabel* corvane_interface_data_grid_grid_cell_start_editing(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(self), nullptr);
+    corvane::remove_source(self->drop_source);
+    if (!self->editor) {
+        self->editor = GTK_EDITABLE_LABEL(gtk_editable_label_new(corvane_interface_data_grid_grid_cell_get_text(self)));
+        gtk_editable_set_alignment(GTK_EDITABLE(self->editor), 0);
+        gtk_widget_set_parent(GTK_WIDGET(self->editor), GTK_WIDGET(self));
+        g_signal_connect(self->editor, "notify::editing", G_CALLBACK(editing_changed), self);
+        g_signal_emit(self, signals[SIGNAL_EDITOR_CREATED], 0, self->editor);
+    }
+    gtk_widget_set_visible(GTK_WIDGET(self->editor), TRUE);
+    gtk_widget_set_visible(GTK_WIDGET(self->text), FALSE);
+    if (!gtk_editable_label_get_editing(self->editor)) gtk_editable_label_start_editing(self->editor);
+    return self->editor;
+}

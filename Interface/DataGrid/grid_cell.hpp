@@ -1,0 +1,29 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+G_BEGIN_DECLS
+
+#define CORVANE_INTERFACE_DATA_GRID_TYPE_GRID_CELL (corvane_interface_data_grid_grid_cell_get_type())
+G_DECLARE_FINAL_TYPE(CorvaneInterfaceDataGridGridCell, corvane_interface_data_grid_grid_cell, CORVANE_INTERFACE_DATA_GRID,
+                     GRID_CELL, GtkWidget)
+
+// A cell of the data grid: shows one line of text and becomes a GtkEditableLabel while the user
+// edits it (double click, or `start_editing`). A list view keeps about two hundred rows of cells
+// alive and makes them anew whenever its rows are replaced, so a cell stays as light as a label
+// until it is edited; the editable label is made for the edit and dropped once it ends.
+//
+// Signal "editor-created" (GtkEditableLabel* editor): the editable label was just made, before its
+// editing starts; whoever listens to edits connects to it here (its "notify::editing" and "changed").
+GtkWidget* corvane_interface_data_grid_grid_cell_new(void);
+
+// The text shown (never NULL); while an editable label exists, its text.
+const gchar* corvane_interface_data_grid_grid_cell_get_text(CorvaneInterfaceDataGridGridCell* self);
+// Shows `text`; sets the editable label's text too while one exists.
+void corvane_interface_data_grid_grid_cell_set_text(CorvaneInterfaceDataGridGridCell* self, const gchar* text);
+// The editable label while the cell is edited (or about to be dropped), else NULL.
+GtkEditableLabel* corvane_interface_data_grid_grid_cell_get_editor(CorvaneInterfaceDataGridGridCell* self);
+// Makes the editable label if needed and starts editing; returns it.
+GtkEditableLabel* corvane_interface_data_grid_grid_cell_start_editing(CorvaneInterfaceDataGridGridCell* self);
+
+G_END_DECLS

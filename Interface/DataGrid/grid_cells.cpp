@@ -1,0 +1,167 @@
+#include "Interface/DataGrid/grid_cells.hpp"
+
+#include <cmath>
+#include <cstring>
+
+#include "Providers/Contracts/column_model.hpp"
+#include "Providers/Contracts/iinteger.hpp"
+#include "Providers/Contracts/inumeric.hpp"
+#include "Providers/Contracts/table_model_bulk.hpp"
+
+namespace corvane::quillet::grid {
+
+namespace {
+constexpr int k(Kind kind) { return int(kind); }
+}  // namespace
+
+bool is_boolean_kind(Kind kind) {
+    return kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BOOLEAN || kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT8 ||
+           kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UINT8;
+}
+bool is_integer_kind(Kind kind) { return k(kind) >= 2 && k(kind) <= 10; }
+bool is_numeric_kind(Kind kind) { return k(kind) >= 14 && k(kind) <= 17; }
+bool is_datetime_kind(Kind kind) { return k(kind) >= 18 && k(kind) <= 22; }
+bool is_string_kind(Kind kind) { return k(kind) >= 23 && k(kind) <= 27; }
+bool is_spatial_kind(Kind kind) { return k(kind) == 28 || k(kind) == 29; }
+bool is_binary_kind(Kind kind) { return k(kind) == 30 || k(kind) == 31; }
+
+const char* kind_class(Kind kind) {
+    if (kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DBNULL) return "datagrid-dbnull";
+    if (is_integer_kind(kind)) return "datagrid-integer";
+    if (is_numeric_kind(kind) || is_datetime_kind(kind)) return "datagrid-float";
+    if (is_string_kind(kind)) return "datagrid-string";
+    if (is_spatial_kind(kind)) return "datagrid-spatial";
+    if (is_binary_kind(kind)) return "datagrid-binary";
+    return "datagrid-others";
+}
+
+const std::vector<const char*>& kind_classes() {
+    static const std::vector<const char*> all{"datagrid-dbnull", "datagrid-integer", "datagrid-float", "datagrid-string",
+                                              "datagrid-spatial", "datagrid-binary", "datagrid-others"};
+    return all;
+}
+
+gint64 integer_of_value(ValueObject* value) {
+    if (!value || !CORVANE_PROVIDERS_CONTRACTS_IS_IINTEGER(value)) return 0;
+    return corvane_providers_contracts_iinteger_to_integer(CORVANE_PROVIDERS_CONTRACTS_IINTEGER(value));
+}
+
+double double_of_value(ValueObject* value) {
+    if (!value || !CORVANE_PROVIDERS_CONTRACTS_IS_INUMERIC(value)) return 0;
+    return corvane_providers_contracts_inumeric_to_double(CORVANE_PROVIDERS_CONTRACTS_INUMERIC(value));
+}
+
+bool boolean_of_text(std::string_view text) {
+    static const char* const truths[] = {"t", "true", "1", "y", "yes", "on"};
+    for (const char* t : truths)
+        if (text.size() == std::strlen(t) && g_ascii_strncasecmp(text.data(), t, text.size()) == 0) return true;
+    return false;
+}
+
+gint64 integer_of_text(Kind kind, std::string_view text) {
+    if (kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BOOLEAN) return boolean_of_text(text) ? 1 : 0;
+    // Stored texts are zero-terminated, but a view may be a part of a longer text: copy short ones.
+    char buf[64];
+    size_t n = std::min(text.size(), sizeof buf - 1);
+    std::memcpy(buf, text.data(), n);
+    buf[n] = '\0';
+    if (kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UINT64) return gint64(g_ascii_strtoull(buf, nullptr, 10));
+    return g_ascii_strtoll(buf, nullptr, 10);
+}
+
+double double_of_text(std::string_view text) {
+    char buf[128];
+    size_t n = std::min(text.size(), sizeof buf - 1);
+    std::memcpy(buf, text.data(), n);
+    buf[n] = '\0';
+    char* end = nullptr;
+    double value = g_ascii_strtod(buf, &end);
+    if (end != buf) return value;
+    // Money as the server prints it ("-$1,234.50"): keep the sign, digits and the point.
+    std::string digits;
+    for (size_t i = 0; i < n; ++i) {
+        char c = buf[i];
+        if (g_ascii_isdigit(c) || c == '.' || c == '-' || c == 'e' || c == 'E' || c == '+') digits += c;
+    }
+    return g_ascii_strtod(digits.c_str(), nullptr);
+}
+
+CellReader::CellReader(TableModel* model) : model_(model) {
+    GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(model);
+    gint n = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(columns));
+    columns_.reserve(size_t(n));
+    for (gint i = 0; i < n; ++i) {
+        auto column = adopt(static_cast<CorvaneProvidersContractsColumnModel*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(columns), i)));
+        Column c;
+        c.name = column ? str_or(corvane_providers_contracts_column_model_get_name(column.get())) : "";
+        c.kind = column ? corvane_providers_contracts_column_model_get_data_type(column.get())
+                        : CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UNKNOWN;
+        columns_.push_back(std::move(c));
+    }
+}
+
+guint CellReader::n_rows() const { return g_list_model_get_n_items(G_LIST_MODEL(model_)); }
+
+gint CellReader::column_index(std::string_view name) const {
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (columns_[i].name == name) return gint(i);
+    return -1;
+}
+
+Cell CellReader::from_value(ValueObject* value) {
+    Cell cell;
+    cell.exists = true;
+    value_ = retain(value);
+    cell.value = value;
+    if (!value || corvane_providers_contracts_value_object_get_is_null(value)) {
+        cell.kind = CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DBNULL;
+        cell.null = true;
+        return cell;
+    }
+    cell.null = false;
+    cell.kind = corvane_providers_contracts_value_object_get_data_type(value);
+    CString text(corvane_providers_contracts_value_object_to_string(value));
+    scratch_.assign(str_or(text.get()));
+    cell.text = scratch_;
+    return cell;
+}
+
+Cell CellReader::read(guint row, guint column) {
+    Cell cell;
+    if (column >= columns_.size()) return cell;
+    corvane::dravon::CellSpan span;
+    if (corvane::dravon::table_model_peek_raw(model_, row, column, &span)) {
+        value_.reset();
+        cell.exists = true;
+        cell.null = span.data == nullptr;
+        cell.kind = cell.null ? CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DBNULL : columns_[column].kind;
+        if (span.data) cell.text = std::string_view(span.data, size_t(span.len));
+        return cell;
+    }
+    if (row >= n_rows()) return cell;
+    auto value = adopt(corvane_providers_contracts_table_model_get_value_at(model_, gint(column), gint(row)));
+    return from_value(value.get());
+}
+
+Cell CellReader::read_row(RowModel* row, guint column) {
+    if (!row || column >= columns_.size()) return Cell{};
+    auto value = adopt(corvane_providers_contracts_row_model_get_value_at(row, gint(column)));
+    if (!value) return Cell{};
+    return from_value(value.get());
+}
+
+Ref<RowModel> CellReader::made_row(guint row) {
+    corvane::dravon::CellSpan span;
+    if (!columns_.empty() && corvane::dravon::table_model_peek_raw(model_, row, 0, &span)) return {};
+    if (row >= n_rows()) return {};
+    return adopt(static_cast<RowModel*>(g_list_model_get_item(G_LIST_MODEL(model_), row)));
+}
+
+gint model_index_of(TableModel* model, RowModel* row) {
+    gint position = -1;
+    if (!model || !row) return -1;
+    if (!corvane_providers_contracts_table_model_find(model, row, &position)) return -1;
+    return position;
+}
+
+}  // namespace corvane::quillet::grid

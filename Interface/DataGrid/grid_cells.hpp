@@ -1,0 +1,88 @@
+// Reading the cells of a TableModel for the grid, its sorting and its copies (C++ only, internal).
+//
+// A result filled in bulk keeps its rows as raw text until a row is first asked for as a RowModel.
+// Reading through CellReader never makes a RowModel for a row that is still raw: the stored text is
+// used, with the column's kind. A row that exists as objects is read from its values.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Common/ref.hpp"
+#include "Providers/Contracts/data_type.hpp"
+#include "Providers/Contracts/row_model.hpp"
+#include "Providers/Contracts/table_model.hpp"
+#include "Providers/Contracts/value_object.hpp"
+
+namespace corvane::quillet::grid {
+
+using Kind = CorvaneProvidersContractsDataType;
+using TableModel = CorvaneProvidersContractsTableModel;
+using RowModel = CorvaneProvidersContractsRowModel;
+using ValueObject = CorvaneProvidersContractsValueObject;
+
+// The kind groups of the grid (see IGridable's constant arrays).
+bool is_boolean_kind(Kind kind);   // boolean, int8, uint8
+bool is_integer_kind(Kind kind);   // boolean .. uint64
+bool is_numeric_kind(Kind kind);   // money, decimal, float, double
+bool is_datetime_kind(Kind kind);  // date .. timestamp
+bool is_string_kind(Kind kind);    // string, wstring, xml, uuid, json
+bool is_spatial_kind(Kind kind);
+bool is_binary_kind(Kind kind);
+
+// The CSS class of a cell showing a value of `kind` ("datagrid-integer", ...).
+const char* kind_class(Kind kind);
+// Every kind class, for taking the previous one away.
+const std::vector<const char*>& kind_classes();
+
+// The sort keys of the grid's columns, read from a value as the column sorters read them.
+gint64 integer_of_value(ValueObject* value);  // IInteger, else 0
+double double_of_value(ValueObject* value);   // INumeric, else 0
+// The same read from a stored text of a column of `kind` (PostgreSQL's text forms).
+gint64 integer_of_text(Kind kind, std::string_view text);
+double double_of_text(std::string_view text);
+bool boolean_of_text(std::string_view text);
+
+struct Cell {
+    bool exists = false;        // the row and column exist
+    bool null = true;           // SQL NULL (a stored NULL or a ValueNull)
+    Kind kind = CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UNKNOWN;  // the value's kind (the column's for stored text)
+    std::string_view text;      // valid until the next read
+    ValueObject* value = nullptr;  // the value object when the row exists as objects (borrowed)
+};
+
+// Reads cells by model row and column. Not thread-safe; the model must not change while a Cell is used.
+class CellReader {
+public:
+    explicit CellReader(TableModel* model);
+    guint n_columns() const { return guint(columns_.size()); }
+    guint n_rows() const;
+    Kind column_kind(guint column) const { return columns_[column].kind; }
+    const std::string& column_name(guint column) const { return columns_[column].name; }
+    // Position of a column by its exact name, or -1.
+    gint column_index(std::string_view name) const;
+    Cell read(guint row, guint column);
+    // The same read from a row object (a pre-edit copy, or a row not in the model).
+    Cell read_row(RowModel* row, guint column);
+    // The row object of model row `row` when it exists already (a row still stored as text has none,
+    // and none is made).
+    Ref<RowModel> made_row(guint row);
+
+private:
+    struct Column {
+        std::string name;
+        Kind kind;
+    };
+    TableModel* model_;
+    std::vector<Column> columns_;
+    Ref<ValueObject> value_;
+    std::string scratch_;
+    Cell from_value(ValueObject* value);
+};
+
+// Model position of `row` in `model` (by identity), or -1.
+gint model_index_of(TableModel* model, RowModel* row);
+
+}  // namespace corvane::quillet::grid

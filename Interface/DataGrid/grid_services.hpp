@@ -1,0 +1,30 @@
+// What the data grid needs from outside its own folder, in one place (C++ only, internal): the
+// clipboard every copy writes to, notes to the user, and the core library's value texts.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Providers/Contracts/value_object.hpp"
+
+namespace corvane::quillet::grid {
+
+// The clipboard copies and pastes use: the one of the main window's display.
+GdkClipboard* main_clipboard();
+// Puts `text` on the main clipboard as plain UTF-8 text.
+void clipboard_set_text(const std::string& text);
+
+// An error note for the user, parented to the window of `widget` (may be null).
+void show_error(GtkWidget* widget, const char* text, const char* detail);
+
+// A question with one button per label, in order; `done` gets the index of the answer (0 when the
+// question is dismissed, -1 when it could not be asked).
+void ask_confirm(GtkWidget* widget, const char* text, const char* detail, const std::vector<std::string>& buttons,
+                 std::function<void(int)> done);
+
+// The short text a binary value shows in a cell ("(Null)" for none).
+std::string binary_summary(CorvaneProvidersContractsValueObject* value);
+
+}  // namespace corvane::quillet::grid

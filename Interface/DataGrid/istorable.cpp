@@ -1,0 +1,216 @@
+#include "Interface/DataGrid/istorable.hpp"
+
+#include <vector>
+
+#include "Common/ref.hpp"
+#include "Interface/DataGrid/grid_cells.hpp"
+#include "Interface/DataGrid/icopyable.hpp"
+#include "Providers/Contracts/ivalue.hpp"
+
+using namespace corvane;
+
+using Self = CorvaneInterfaceDataGridIStorable;
+using Row = CorvaneProvidersContractsRowModel;
+
+namespace {
+constexpr const char* kPreEdit = "COLUMN.ROW";
+constexpr const char* kEdited = "COLUMN.EDITED";
+constexpr auto kInitial = CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INITIAL;
+constexpr auto kInsert = CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INSERT;
+constexpr auto kUpdate = CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_UPDATE;
+constexpr auto kDelete = CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_DELETE;
+
+guint data_changed_signal;
+
+gint n_values(Row* row) {
+    return gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(corvane_providers_contracts_row_model_get_values(row)));
+}
+
+// The model position before which a new row goes for a grid position (-1: at the end).
+gint model_position_for(Self* self, CorvaneProvidersContractsTableModel* model, gint position) {
+    if (position < 0) return -1;
+    auto row = adopt(corvane_interface_data_grid_istorable_row_at(self, position));
+    return row ? quillet::grid::model_index_of(model, row.get()) : -1;
+}
+}  // namespace
+
+G_DEFINE_INTERFACE(CorvaneInterfaceDataGridIStorable, corvane_interface_data_grid_istorable, G_TYPE_OBJECT)
+
+static void corvane_interface_data_grid_istorable_default_init(CorvaneInterfaceDataGridIStorableInterface* iface) {
+    auto flags = GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS);
+    g_object_interface_install_property(
+        iface, g_param_spec_object("model", "model", "model", CORVANE_PROVIDERS_CONTRACTS_TYPE_TABLE_MODEL, flags));
+    g_object_interface_install_property(iface, g_param_spec_object("cache", "cache", "cache", GEE_TYPE_ARRAY_LIST, flags));
+    g_object_interface_install_property(iface, g_param_spec_boolean("data-dirty", "data-dirty", "data-dirty", FALSE, flags));
+    g_object_interface_install_property(
+        iface, g_param_spec_object("row-active", "row-active", "row-active", CORVANE_PROVIDERS_CONTRACTS_TYPE_ROW_MODEL, flags));
+    data_changed_signal = g_signal_new("data-changed", G_TYPE_FROM_INTERFACE(iface), G_SIGNAL_RUN_LAST, 0, nullptr,
+                                       nullptr, nullptr, G_TYPE_NONE, 0);
+}
+
+#define IFACE(self) CORVANE_INTERFACE_DATA_GRID_ISTORABLE_GET_IFACE(self)
+
+void corvane_interface_data_grid_istorable_update_dirty(Self* self, gboolean value) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ISTORABLE(self));
+    if (IFACE(self)->update_dirty) IFACE(self)->update_dirty(self, value);
+}
+
+void corvane_interface_data_grid_istorable_update_active(Self* self, Row* row) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ISTORABLE(self));
+    if (IFACE(self)->update_active) IFACE(self)->update_active(self, row);
+}
+
+CorvaneProvidersContractsTableModel* corvane_interface_data_grid_istorable_get_model(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ISTORABLE(self), nullptr);
+    return IFACE(self)->get_model ? IFACE(self)->get_model(self) : nullptr;
+}
+
+GeeArrayList* corvane_interface_data_grid_istorable_get_cache(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ISTORABLE(self), nullptr);
+    return IFACE(self)->get_cache ? IFACE(self)->get_cache(self) : nullptr;
+}
+
+gboolean corvane_interface_data_grid_istorable_get_data_dirty(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ISTORABLE(self), FALSE);
+    return IFACE(self)->get_data_dirty ? IFACE(self)->get_data_dirty(self) : FALSE;
+}
+
+Row* corvane_interface_data_grid_istorable_get_row_active(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ISTORABLE(self), nullptr);
+    return IFACE(self)->get_row_active ? IFACE(self)->get_row_active(self) : nullptr;
+}
+
+Row* corvane_interface_data_grid_istorable_row_at(Self* self, gint position) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ISTORABLE(self), nullptr);
+    if (position < 0) return nullptr;
+    GListModel* list = nullptr;
+    if (CORVANE_INTERFACE_DATA_GRID_IS_ICOPYABLE(self))
+        list = G_LIST_MODEL(corvane_interface_data_grid_icopyable_get_selection(CORVANE_INTERFACE_DATA_GRID_ICOPYABLE(self)));
+    if (!list) list = G_LIST_MODEL(corvane_interface_data_grid_istorable_get_model(self));
+    if (!list || guint(position) >= g_list_model_get_n_items(list)) return nullptr;
+    GObject* item = G_OBJECT(g_list_model_get_item(list, guint(position)));
+    if (item && !CORVANE_PROVIDERS_CONTRACTS_IS_ROW_MODEL(item)) {
+        g_object_unref(item);
+        return nullptr;
+    }
+    return CORVANE_PROVIDERS_CONTRACTS_ROW_MODEL(item);
+}
+
+gboolean corvane_interface_data_grid_istorable_get_cell_edited(Row* row, gint column) {
+    g_return_val_if_fail(row != NULL, FALSE);
+    auto* edited = static_cast<std::vector<bool>*>(g_object_get_data(G_OBJECT(row), kEdited));
+    return edited && column >= 0 && size_t(column) < edited->size() && (*edited)[size_t(column)];
+}
+
+void corvane_interface_data_grid_istorable_set_cell_edited(Row* row, gint column) {
+    g_return_if_fail(row != NULL);
+    if (column < 0) return;
+    auto* edited = static_cast<std::vector<bool>*>(g_object_get_data(G_OBJECT(row), kEdited));
+    if (!edited) {
+        edited = new std::vector<bool>();
+        g_object_set_data_full(G_OBJECT(row), kEdited, edited, [](gpointer p) { delete static_cast<std::vector<bool>*>(p); });
+    }
+    if (size_t(column) >= edited->size()) edited->resize(size_t(column) + 1, false);
+    (*edited)[size_t(column)] = true;
+}
+
+void corvane_interface_data_grid_istorable_edit(Self* self, Row* row) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ISTORABLE(self));
+    g_return_if_fail(row != NULL);
+    if (!g_object_get_data(G_OBJECT(row), kPreEdit) && corvane_providers_contracts_row_model_get_version(row) == kInitial) {
+        Row* copy = corvane_providers_contracts_row_model_clone(row);
+        GeeArrayList* cache = corvane_interface_data_grid_istorable_get_cache(self);
+        if (cache) gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(cache), copy);
+        g_object_set_data_full(G_OBJECT(row), kPreEdit, copy, g_object_unref);
+    }
+    corvane_interface_data_grid_istorable_update_active(self, row);
+}
+
+void corvane_interface_data_grid_istorable_update(Self* self, Row* row, gint column,
+                                                  CorvaneProvidersContractsDataType type, const gchar* text) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ISTORABLE(self));
+    g_return_if_fail(row != NULL);
+    if (column < 0 || column >= n_values(row)) return;
+    if (corvane_providers_contracts_row_model_get_version(row) == kInitial)
+        corvane_providers_contracts_row_model_set_version(row, kUpdate);
+    auto value = adopt(corvane_providers_contracts_ivalue_factory(type, text));
+    corvane_providers_contracts_row_model_set_value_at(row, column, CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(value.get()));
+    corvane_interface_data_grid_istorable_set_cell_edited(row, column);
+    corvane_interface_data_grid_istorable_update_dirty(self, TRUE);
+}
+
+void corvane_interface_data_grid_istorable_update_direct(Self* self, Row* row) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ISTORABLE(self));
+    g_return_if_fail(row != NULL);
+    if (corvane_providers_contracts_row_model_get_version(row) == kInitial)
+        corvane_providers_contracts_row_model_set_version(row, kUpdate);
+    auto* model = corvane_interface_data_grid_istorable_get_model(self);
+    gint index = quillet::grid::model_index_of(model, row);
+    if (index >= 0) g_list_model_items_changed(G_LIST_MODEL(model), guint(index), 1, 1);
+    corvane_interface_data_grid_istorable_update_dirty(self, TRUE);
+}
+
+void corvane_interface_data_grid_istorable_append(Self* self) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ISTORABLE(self));
+    auto* model = corvane_interface_data_grid_istorable_get_model(self);
+    if (!model) return;
+    auto row = adopt(corvane_providers_contracts_table_model_create(model, nullptr));
+    corvane_interface_data_grid_istorable_update_dirty(self, TRUE);
+    corvane_interface_data_grid_istorable_update_active(self, row.get());
+}
+
+void corvane_interface_data_grid_istorable_row_new_and_insert(Self* self, gint position) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ISTORABLE(self));
+    auto* model = corvane_interface_data_grid_istorable_get_model(self);
+    if (!model) return;
+    gint at = model_position_for(self, model, position);
+    auto row = adopt(corvane_providers_contracts_table_model_template(model));
+    corvane_providers_contracts_table_model_insert(model, at, row.get());
+    corvane_interface_data_grid_istorable_update_dirty(self, TRUE);
+    corvane_interface_data_grid_istorable_update_active(self, row.get());
+}
+
+void corvane_interface_data_grid_istorable_row_new_and_clone(Self* self, gint position) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ISTORABLE(self));
+    auto* model = corvane_interface_data_grid_istorable_get_model(self);
+    if (!model) return;
+    Ref<Row> source;
+    gint at = -1;
+    if (position < 0) {
+        guint n = g_list_model_get_n_items(G_LIST_MODEL(model));
+        if (n == 0) return;  // nothing to clone
+        source = adopt(static_cast<Row*>(g_list_model_get_item(G_LIST_MODEL(model), n - 1)));
+    } else {
+        source = adopt(corvane_interface_data_grid_istorable_row_at(self, position));
+        if (!source) return;
+        at = quillet::grid::model_index_of(model, source.get());
+    }
+    auto copy = adopt(corvane_providers_contracts_row_model_clone(source.get()));
+    corvane_providers_contracts_row_model_set_version(copy.get(), kInsert);
+    // The copied values are the user's choice, not placeholders.
+    for (gint c = 0, n = n_values(copy.get()); c < n; ++c) corvane_interface_data_grid_istorable_set_cell_edited(copy.get(), c);
+    corvane_providers_contracts_table_model_insert(model, at, copy.get());
+    corvane_interface_data_grid_istorable_update_dirty(self, TRUE);
+    corvane_interface_data_grid_istorable_update_active(self, copy.get());
+}
+
+void corvane_interface_data_grid_istorable_delete(Self* self, gint position) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ISTORABLE(self));
+    auto* model = corvane_interface_data_grid_istorable_get_model(self);
+    auto row = adopt(corvane_interface_data_grid_istorable_row_at(self, position));
+    if (!model || !row) return;  // the position designates no row
+    if (corvane_providers_contracts_row_model_get_version(row.get()) != kInsert) {
+        corvane_providers_contracts_row_model_set_version(row.get(), kDelete);
+        GeeArrayList* cache = corvane_interface_data_grid_istorable_get_cache(self);
+        if (cache) gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(cache), row.get());
+    }
+    corvane_providers_contracts_table_model_delete(model, row.get());
+    corvane_interface_data_grid_istorable_update_dirty(self, TRUE);
+}
+
+void corvane_interface_data_grid_istorable_discard(Self* self) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ISTORABLE(self));
+    GeeArrayList* cache = corvane_interface_data_grid_istorable_get_cache(self);
+    if (cache) gee_abstract_collection_clear(GEE_ABSTRACT_COLLECTION(cache));
+    corvane_interface_data_grid_istorable_update_dirty(self, FALSE);
+}

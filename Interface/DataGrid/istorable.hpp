@@ -1,0 +1,69 @@
+#pragma once
+
+#include <gio/gio.h>
+#include <gee.h>
+#include "Providers/Contracts/data_type.hpp"
+#include "Providers/Contracts/row_model.hpp"
+#include "Providers/Contracts/table_model.hpp"
+
+G_BEGIN_DECLS
+
+#define CORVANE_INTERFACE_DATA_GRID_TYPE_ISTORABLE (corvane_interface_data_grid_istorable_get_type())
+G_DECLARE_INTERFACE(CorvaneInterfaceDataGridIStorable, corvane_interface_data_grid_istorable,
+                    CORVANE_INTERFACE_DATA_GRID, ISTORABLE, GObject)
+
+// Editing contract between a grid and its owner. Rows carry their DataVersion (initial 0, delete 2,
+// insert 4, update 8); the first edit of a stored row keeps a pre-edit copy, in the cache and on the
+// row as object data "COLUMN.ROW"; deleted stored rows go to the cache. Nothing is written to a
+// database here: the owner reads `model` and `cache`, saves, then calls `discard`.
+// Read-only properties "model", "cache", "data-dirty", "row-active"; signal "data-changed" (no
+// arguments), emitted by the implementer whenever it sets the dirty state.
+//
+// Positions are positions in the grid as the user sees it (sorted or not); -1 means no row selected.
+// When the implementer also implements ICopyable, its selection model maps positions to rows.
+struct _CorvaneInterfaceDataGridIStorableInterface {
+    GTypeInterface parent_iface;
+    void (*update_dirty)(CorvaneInterfaceDataGridIStorable* self, gboolean value);
+    void (*update_active)(CorvaneInterfaceDataGridIStorable* self, CorvaneProvidersContractsRowModel* row);
+    CorvaneProvidersContractsTableModel* (*get_model)(CorvaneInterfaceDataGridIStorable* self);
+    GeeArrayList* (*get_cache)(CorvaneInterfaceDataGridIStorable* self);
+    gboolean (*get_data_dirty)(CorvaneInterfaceDataGridIStorable* self);
+    CorvaneProvidersContractsRowModel* (*get_row_active)(CorvaneInterfaceDataGridIStorable* self);
+};
+
+void corvane_interface_data_grid_istorable_update_dirty(CorvaneInterfaceDataGridIStorable* self, gboolean value);
+void corvane_interface_data_grid_istorable_update_active(CorvaneInterfaceDataGridIStorable* self,
+                                                         CorvaneProvidersContractsRowModel* row);
+// Getters lend (no new reference).
+CorvaneProvidersContractsTableModel* corvane_interface_data_grid_istorable_get_model(CorvaneInterfaceDataGridIStorable* self);
+GeeArrayList* corvane_interface_data_grid_istorable_get_cache(CorvaneInterfaceDataGridIStorable* self);
+gboolean corvane_interface_data_grid_istorable_get_data_dirty(CorvaneInterfaceDataGridIStorable* self);
+CorvaneProvidersContractsRowModel* corvane_interface_data_grid_istorable_get_row_active(CorvaneInterfaceDataGridIStorable* self);
+
+// Takes the pre-edit copy of a stored row at its first edit, then makes the row active.
+void corvane_interface_data_grid_istorable_edit(CorvaneInterfaceDataGridIStorable* self,
+                                                CorvaneProvidersContractsRowModel* row);
+// Replaces the value at `column` by the value of `type` read from `text`; marks the row updated.
+void corvane_interface_data_grid_istorable_update(CorvaneInterfaceDataGridIStorable* self,
+                                                  CorvaneProvidersContractsRowModel* row, gint column,
+                                                  CorvaneProvidersContractsDataType type, const gchar* text);
+// Marks a row changed whose values were changed in place and has its cells shown again.
+void corvane_interface_data_grid_istorable_update_direct(CorvaneInterfaceDataGridIStorable* self,
+                                                         CorvaneProvidersContractsRowModel* row);
+void corvane_interface_data_grid_istorable_append(CorvaneInterfaceDataGridIStorable* self);
+void corvane_interface_data_grid_istorable_row_new_and_insert(CorvaneInterfaceDataGridIStorable* self, gint position);
+void corvane_interface_data_grid_istorable_row_new_and_clone(CorvaneInterfaceDataGridIStorable* self, gint position);
+void corvane_interface_data_grid_istorable_delete(CorvaneInterfaceDataGridIStorable* self, gint position);
+void corvane_interface_data_grid_istorable_discard(CorvaneInterfaceDataGridIStorable* self);
+
+// The row shown at a grid position (a new reference), or NULL.
+CorvaneProvidersContractsRowModel* corvane_interface_data_grid_istorable_row_at(CorvaneInterfaceDataGridIStorable* self,
+                                                                               gint position);
+
+// Which cells of a row were given a value by the user (typed, pasted, set from a viewer or copied by
+// clone). A new row's other cells hold placeholders only: an INSERT leaves them out, so the
+// database's defaults apply.
+gboolean corvane_interface_data_grid_istorable_get_cell_edited(CorvaneProvidersContractsRowModel* row, gint column);
+void corvane_interface_data_grid_istorable_set_cell_edited(CorvaneProvidersContractsRowModel* row, gint column);
+
+G_END_DECLS

@@ -1,0 +1,830 @@
+#include "Interface/DataGrid/sort_model.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Common/main_loop.hpp"
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Interface/DataGrid/grid_cells.hpp"
+#include "Providers/Contracts/row_model.hpp"
+#include "Providers/Contracts/table_model.hpp"
+#include "Providers/Contracts/value_double.hpp"
+#include "Providers/Contracts/value_int64.hpp"
+#include "Providers/Contracts/value_string.hpp"
+
+using namespace corvane;
+namespace grid = corvane::quillet::grid;
+using grid::Kind;
+
+namespace {
+
+// Models up to this size are sorted at once on the main thread.
+constexpr guint kSyncRows = 20000;
+// A change of more rows than this is sorted anew instead of row by row.
+constexpr guint kIncrementalLimit = 64;
+// Time spent reading keys per main-loop turn.
+constexpr gint64 kSliceMicros = 6000;
+// A list view keeps widgets for about 200 rows around what it shows (GTK 4.8: 205). Making cell
+// widgets is what costs, so a new list is shown in steps of kRevealStep rows until kHead rows are
+// there, one step per main-loop turn; the rest then follows at once (it needs no new widgets).
+constexpr guint kRevealStep = 32;
+constexpr guint kHead = 256;
+
+enum class KeyType { Integer, Double, Text };
+
+KeyType key_type_of(Kind kind) {
+    if (grid::is_integer_kind(kind)) return KeyType::Integer;
+    if (grid::is_numeric_kind(kind)) return KeyType::Double;
+    return KeyType::Text;
+}
+
+struct SortColumn {
+    guint column;
+    KeyType type;
+    bool descending;
+    bool operator==(const SortColumn& o) const {
+        return column == o.column && type == o.type && descending == o.descending;
+    }
+};
+using SortOrder = std::vector<SortColumn>;
+
+// The text a string column sorts by: the same key GtkStringSorter makes (case-folded, collated).
+std::string collate_key(std::string_view text) {
+    CString valid(g_utf8_validate(text.data(), gssize(text.size()), nullptr)
+                      ? g_strndup(text.data(), text.size())
+                      : g_utf8_make_valid(text.data(), gssize(text.size())));
+    CString folded(g_utf8_casefold(valid.get(), -1));
+    CString key(g_utf8_collate_key(folded.get(), -1));
+    return key.get();
+}
+
+// The keys of one sort column, by model position.
+struct KeyColumn {
+    SortColumn def;
+    Kind kind;
+    std::vector<gint64> ints;
+    std::vector<double> doubles;
+    std::vector<std::pair<size_t, guint32>> spans;  // into pool: raw texts while reading, then collate keys
+    std::string pool;
+
+    std::string_view text(guint i) const { return {pool.data() + spans[i].first, spans[i].second}; }
+
+    int compare(guint a, guint b) const {
+        switch (def.type) {
+        case KeyType::Integer: return ints[a] < ints[b] ? -1 : ints[a] > ints[b] ? 1 : 0;
+        case KeyType::Double: {
+            double x = doubles[a], y = doubles[b];
+            bool nx = std::isnan(x), ny = std::isnan(y);
+            if (nx || ny) return nx == ny ? 0 : nx ? 1 : -1;  // NaN after every number
+            return x < y ? -1 : x > y ? 1 : 0;
+        }
+        case KeyType::Text: {
+            std::string_view x = text(a), y = text(b);
+            int r = x.compare(y);
+            return r < 0 ? -1 : r > 0 ? 1 : 0;
+        }
+        }
+        return 0;
+    }
+
+    // Reads the key of model row `row` and appends it (text keys stay raw: see `collate`).
+    void push(grid::CellReader& reader, guint row) {
+        grid::Cell cell = reader.read(row, def.column);
+        switch (def.type) {
+        case KeyType::Integer:
+            ints.push_back(cell.value ? grid::integer_of_value(cell.value)
+                                      : cell.null ? 0 : grid::integer_of_text(kind, cell.text));
+            break;
+        case KeyType::Double:
+            doubles.push_back(cell.value ? grid::double_of_value(cell.value)
+                                         : cell.null ? 0 : grid::double_of_text(cell.text));
+            break;
+        case KeyType::Text:
+            spans.emplace_back(pool.size(), guint32(cell.null ? 0 : cell.text.size()));
+            if (!cell.null) pool.append(cell.text);
+            break;
+        }
+    }
+
+    // Inserts the finished key of model row `row` at `at`.
+    void insert(grid::CellReader& reader, guint row, guint at) {
+        grid::Cell cell = reader.read(row, def.column);
+        switch (def.type) {
+        case KeyType::Integer:
+            ints.insert(ints.begin() + at, cell.value ? grid::integer_of_value(cell.value)
+                                                      : cell.null ? 0 : grid::integer_of_text(kind, cell.text));
+            break;
+        case KeyType::Double:
+            doubles.insert(doubles.begin() + at, cell.value ? grid::double_of_value(cell.value)
+                                                            : cell.null ? 0 : grid::double_of_text(cell.text));
+            break;
+        case KeyType::Text: {
+            std::string key = collate_key(cell.null ? std::string_view() : cell.text);
+            spans.insert(spans.begin() + at, {pool.size(), guint32(key.size())});
+            pool += key;
+            break;
+        }
+        }
+    }
+
+    void erase(guint from, guint count) {
+        if (!count) return;
+        switch (def.type) {
+        case KeyType::Integer: ints.erase(ints.begin() + from, ints.begin() + from + count); break;
+        case KeyType::Double: doubles.erase(doubles.begin() + from, doubles.begin() + from + count); break;
+        case KeyType::Text: spans.erase(spans.begin() + from, spans.begin() + from + count); break;
+        }
+    }
+
+    // Turns the raw texts into collate keys, on `threads` threads.
+    void collate(unsigned threads) {
+        if (def.type != KeyType::Text) return;
+        const size_t n = spans.size();
+        threads = unsigned(std::max<size_t>(1, std::min<size_t>(threads, n / 4096 + 1)));
+        std::vector<std::string> pools(threads);
+        std::vector<std::vector<std::pair<size_t, guint32>>> parts(threads);
+        auto work = [&](unsigned t) {
+            size_t begin = n * t / threads, end = n * (t + 1) / threads;
+            auto& out = pools[t];
+            auto& part = parts[t];
+            part.reserve(end - begin);
+            out.reserve((end - begin) * 24);
+            for (size_t i = begin; i < end; ++i) {
+                std::string key = collate_key(text(guint(i)));
+                part.emplace_back(out.size(), guint32(key.size()));
+                out += key;
+            }
+        };
+        std::vector<std::thread> pool_threads;
+        for (unsigned t = 1; t < threads; ++t) pool_threads.emplace_back(work, t);
+        work(0);
+        for (auto& th : pool_threads) th.join();
+        std::string merged;
+        size_t total = 0;
+        for (auto& p : pools) total += p.size();
+        merged.reserve(total);
+        spans.clear();
+        spans.reserve(n);
+        for (unsigned t = 0; t < threads; ++t) {
+            size_t base = merged.size();
+            for (auto& s : parts[t]) spans.emplace_back(base + s.first, s.second);
+            merged += pools[t];
+            std::string().swap(pools[t]);
+        }
+        pool.swap(merged);
+    }
+};
+
+int compare_rows(const std::vector<KeyColumn>& keys, guint a, guint b) {
+    for (const auto& k : keys) {
+        int r = k.compare(a, b);
+        if (r) return k.def.descending ? -r : r;
+    }
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+// Sorts `perm` by `keys`, in chunks on several threads merged pairwise.
+void sort_positions(std::vector<guint>& perm, const std::vector<KeyColumn>& keys, unsigned threads) {
+    auto less = [&](guint a, guint b) { return compare_rows(keys, a, b) < 0; };
+    const size_t n = perm.size();
+    threads = unsigned(std::max<size_t>(1, std::min<size_t>(threads, n / 16384 + 1)));
+    std::vector<size_t> bounds;
+    for (unsigned t = 0; t <= threads; ++t) bounds.push_back(n * t / threads);
+    {
+        std::vector<std::thread> workers;
+        for (unsigned t = 1; t < threads; ++t)
+            workers.emplace_back([&, t] { std::sort(perm.begin() + long(bounds[t]), perm.begin() + long(bounds[t + 1]), less); });
+        std::sort(perm.begin() + long(bounds[0]), perm.begin() + long(bounds[1]), less);
+        for (auto& w : workers) w.join();
+    }
+    while (bounds.size() > 2) {
+        std::vector<size_t> next{bounds[0]};
+        std::vector<std::thread> workers;
+        for (size_t i = 0; i + 2 < bounds.size(); i += 2) {
+            size_t a = bounds[i], m = bounds[i + 1], b = bounds[i + 2];
+            workers.emplace_back([&perm, &less, a, m, b] {
+                std::inplace_merge(perm.begin() + long(a), perm.begin() + long(m), perm.begin() + long(b), less);
+            });
+            next.push_back(b);
+        }
+        if (bounds.size() % 2 == 0) next.push_back(bounds.back());
+        for (auto& w : workers) w.join();
+        bounds.swap(next);
+    }
+}
+
+// Threads for collating and sorting: one core stays with the main loop.
+unsigned worker_threads() {
+    unsigned n = std::thread::hardware_concurrency();
+    return std::clamp(n > 1 ? n - 1 : 1u, 1u, 6u);
+}
+
+// One sort in the making: keys read on the main thread, then collated and sorted on a worker.
+struct Job {
+    guint64 generation = 0;
+    SortOrder order;
+    guint n = 0;
+    guint next = 0;  // next model row whose keys are read
+    std::vector<KeyColumn> keys;
+    std::vector<guint> perm;
+
+    void finish_on_this_thread(unsigned threads) {
+        for (auto& k : keys) k.collate(threads);
+        perm.resize(n);
+        std::iota(perm.begin(), perm.end(), 0u);
+        sort_positions(perm, keys, threads);
+    }
+};
+
+}  // namespace
+
+struct _CorvaneInterfaceDataGridSortModel {
+    GObject parent_instance;
+};
+
+struct CorvaneInterfaceDataGridSortModelPrivate {
+    Ref<GObject> model;  // a GListModel
+    gulong model_changed = 0;
+    Ref<GtkSorter> sorter;
+    gulong sorter_changed = 0;
+
+    // What is shown: the model's order, or `perm` (sorted position -> model position).
+    bool sorted = false;
+    bool generic = false;  // sorted through gtk_sorter_compare: no keys kept
+    guint limit = G_MAXUINT;  // items shown while a new list is revealed step by step
+    guint reveal_source = 0;
+    SortOrder order;
+    std::vector<KeyColumn> keys;
+    std::vector<guint> perm;
+
+    // The sort being worked out.
+    guint64 generation = 0;
+    bool pending = false;
+    SortOrder pending_order;
+    std::unique_ptr<Job> reading;
+    guint reading_source = 0;
+    Ref<GCancellable> cancellable;
+};
+
+static void list_model_iface_init(GListModelInterface* iface);
+
+G_DEFINE_TYPE_WITH_CODE(CorvaneInterfaceDataGridSortModel, corvane_interface_data_grid_sort_model, G_TYPE_OBJECT,
+                        G_ADD_PRIVATE(CorvaneInterfaceDataGridSortModel)
+                        G_IMPLEMENT_INTERFACE(G_TYPE_LIST_MODEL, list_model_iface_init))
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceDataGridSortModel, corvane_interface_data_grid_sort_model)
+
+using Self = CorvaneInterfaceDataGridSortModel;
+
+enum { PROP_0, PROP_MODEL, PROP_SORTER, PROP_PENDING, N_PROPS };
+static GParamSpec* props[N_PROPS];
+
+namespace {
+
+GListModel* source(Self* self) { return priv(self)->model ? G_LIST_MODEL(priv(self)->model.get()) : nullptr; }
+guint source_n(Self* self) { return source(self) ? g_list_model_get_n_items(source(self)) : 0; }
+CorvaneProvidersContractsTableModel* source_table(Self* self) {
+    GObject* m = priv(self)->model.get();
+    return m && CORVANE_PROVIDERS_CONTRACTS_IS_TABLE_MODEL(m) ? CORVANE_PROVIDERS_CONTRACTS_TABLE_MODEL(m) : nullptr;
+}
+
+void emit(Self* self, guint position, guint removed, guint added) {
+    if (removed || added) g_list_model_items_changed(G_LIST_MODEL(self), position, removed, added);
+}
+
+bool busy(Self* self) { return priv(self)->pending || priv(self)->reveal_source != 0; }
+
+void notify_busy(Self* self, bool before) {
+    if (before != busy(self)) g_object_notify_by_pspec(G_OBJECT(self), props[PROP_PENDING]);
+}
+
+void set_pending(Self* self, bool pending) {
+    bool before = busy(self);
+    priv(self)->pending = pending;
+    notify_busy(self, before);
+}
+
+guint full_count(Self* self) { return priv(self)->sorted ? guint(priv(self)->perm.size()) : source_n(self); }
+guint shown_count(Self* self) { return std::min(priv(self)->limit, full_count(self)); }
+
+gboolean reveal_step(gpointer data) {
+    auto* self = static_cast<Self*>(data);
+    auto* p = priv(self);
+    guint shown = shown_count(self), full = full_count(self);
+    guint next = shown + kRevealStep >= kHead ? full : shown + kRevealStep;
+    if (next >= full) {
+        p->reveal_source = 0;
+        p->limit = G_MAXUINT;
+        emit(self, shown, 0, full - shown);
+        g_object_notify_by_pspec(G_OBJECT(self), props[PROP_PENDING]);
+        return G_SOURCE_REMOVE;
+    }
+    p->limit = next;
+    emit(self, shown, 0, next - shown);
+    return G_SOURCE_CONTINUE;
+}
+
+// Replaces everything shown by the state `apply` sets up: one change swaps all rows shown for the
+// first kRevealStep rows of the new list, the next rows follow step by step (reveal_step). A list view
+// makes its row widgets anew for new rows and looks for the rows it tracks (focus, scroll anchor)
+// among all rows added by a change, asking the model for each: small steps keep both cheap.
+template <typename Apply>
+void replace_all(Self* self, guint old_n, Apply apply) {
+    auto* p = priv(self);
+    bool before = busy(self);
+    remove_source(p->reveal_source);
+    p->limit = G_MAXUINT;
+    apply();
+    guint full = full_count(self);
+    p->limit = std::min(full, kRevealStep);
+    emit(self, 0, old_n, p->limit);
+    if (p->limit < full)
+        p->reveal_source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, reveal_step, self, nullptr);
+    else
+        p->limit = G_MAXUINT;
+    notify_busy(self, before);
+}
+
+// Forgets the sort being worked out.
+void cancel(Self* self) {
+    auto* p = priv(self);
+    ++p->generation;
+    remove_source(p->reading_source);
+    p->reading.reset();
+    if (p->cancellable) g_cancellable_cancel(p->cancellable.get());
+    p->cancellable.reset();
+    p->pending_order.clear();
+    set_pending(self, false);
+}
+
+// Shows the model's own order.
+void show_unsorted(Self* self) {
+    auto* p = priv(self);
+    if (!p->sorted) return;
+    guint old_n = shown_count(self);
+    replace_all(self, old_n, [p] {
+        p->sorted = false;
+        p->generic = false;
+        p->order.clear();
+        p->keys.clear();
+        std::vector<guint>().swap(p->perm);
+    });
+}
+
+// --- Working out the sort order from the sorter -----------------------------------------------
+
+Ref<CorvaneProvidersContractsValueObject> probe_value(KeyType type, bool high) {
+    switch (type) {
+    case KeyType::Integer:
+        return adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_value_int64_new(high ? 1 : 0)));
+    case KeyType::Double:
+        return adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_value_double_new(high ? 1 : 0)));
+    case KeyType::Text: break;
+    }
+    return adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_value_string_new(high ? "b" : "a")));
+}
+
+// A row whose column c holds the high probe value when high[c], else the low one.
+Ref<CorvaneProvidersContractsRowModel> probe_row(const std::vector<KeyType>& types, const std::vector<bool>& high) {
+    auto row = adopt(corvane_providers_contracts_row_model_new());
+    auto* values = GEE_ABSTRACT_COLLECTION(corvane_providers_contracts_row_model_get_values(row.get()));
+    for (size_t c = 0; c < types.size(); ++c) gee_abstract_collection_add(values, probe_value(types[c], high[c]).get());
+    return row;
+}
+
+// The sort columns of the sorter, found by comparing probe rows that differ in chosen columns. The
+// grid's column sorters read integer, double and text keys by column position, so two rows that
+// differ in one column only compare unequal exactly when that column takes part, and the sign tells
+// its direction. `generic` is set when the sorter sorts in a way the probes cannot see.
+SortOrder detect_order(Self* self, bool& generic) {
+    auto* p = priv(self);
+    generic = false;
+    if (!p->sorter || !p->model) return {};
+    if (gtk_sorter_get_order(p->sorter.get()) == GTK_SORTER_ORDER_NONE) return {};
+    auto* table = source_table(self);
+    if (!table) {
+        generic = true;
+        return {};
+    }
+    grid::CellReader reader(table);
+    const guint n = reader.n_columns();
+    if (n == 0) return {};
+    std::vector<KeyType> types(n);
+    for (guint c = 0; c < n; ++c) types[c] = key_type_of(reader.column_kind(c));
+    std::vector<bool> none(n, false);
+    auto low = probe_row(types, none);
+    SortOrder active;
+    for (guint c = 0; c < n; ++c) {
+        std::vector<bool> high(n, false);
+        high[c] = true;
+        auto row = probe_row(types, high);
+        GtkOrdering r = gtk_sorter_compare(p->sorter.get(), low.get(), row.get());
+        if (r != GTK_ORDERING_EQUAL) active.push_back({c, types[c], r == GTK_ORDERING_LARGER});
+    }
+    if (active.empty()) {
+        generic = true;
+        return {};
+    }
+    auto earlier = [&](const SortColumn& j, const SortColumn& k) {
+        std::vector<bool> a(n, false), b(n, false);
+        a[k.column] = true;
+        b[j.column] = true;
+        GtkOrdering r = gtk_sorter_compare(p->sorter.get(), probe_row(types, a).get(), probe_row(types, b).get());
+        return r == (j.descending ? GTK_ORDERING_LARGER : GTK_ORDERING_SMALLER);
+    };
+    std::stable_sort(active.begin(), active.end(), earlier);
+    return active;
+}
+
+std::unique_ptr<Job> new_job(Self* self, const SortOrder& order) {
+    auto job = std::make_unique<Job>();
+    job->generation = priv(self)->generation;
+    job->order = order;
+    job->n = source_n(self);
+    grid::CellReader reader(source_table(self));
+    for (const auto& s : order) {
+        KeyColumn k;
+        k.def = s;
+        k.kind = s.column < reader.n_columns() ? reader.column_kind(s.column) : CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UNKNOWN;
+        switch (s.type) {
+        case KeyType::Integer: k.ints.reserve(job->n); break;
+        case KeyType::Double: k.doubles.reserve(job->n); break;
+        case KeyType::Text: k.spans.reserve(job->n); break;
+        }
+        job->keys.push_back(std::move(k));
+    }
+    return job;
+}
+
+// Reads keys until `deadline` (0: to the end); true when every row is read.
+bool read_keys(Self* self, Job& job, gint64 deadline) {
+    grid::CellReader reader(source_table(self));
+    while (job.next < job.n) {
+        guint stop = std::min(job.n, job.next + 2048);
+        for (guint row = job.next; row < stop; ++row)
+            for (auto& k : job.keys) k.push(reader, row);
+        job.next = stop;
+        if (deadline && g_get_monotonic_time() >= deadline) break;
+    }
+    return job.next >= job.n;
+}
+
+void apply_job(Self* self, Job& job) {
+    auto* p = priv(self);
+    guint old_n = shown_count(self);
+    replace_all(self, old_n, [&] {
+        p->keys = std::move(job.keys);
+        p->perm = std::move(job.perm);
+        p->order = job.order;
+        p->sorted = true;
+        p->generic = false;
+    });
+    p->pending_order.clear();
+    set_pending(self, false);
+}
+
+void sorted_on_worker(GObject* object, GAsyncResult* result, gpointer) {
+    auto* self = CORVANE_INTERFACE_DATA_GRID_SORT_MODEL(object);
+    GTask* task = G_TASK(result);
+    auto* job = static_cast<Job*>(g_task_get_task_data(task));
+    bool done = g_task_propagate_boolean(task, nullptr);
+    if (!done || !job || job->generation != priv(self)->generation) return;  // superseded
+    priv(self)->cancellable.reset();
+    apply_job(self, *job);
+}
+
+void sort_thread(GTask* task, gpointer, gpointer data, GCancellable* cancellable) {
+    auto* job = static_cast<Job*>(data);
+    if (g_cancellable_is_cancelled(cancellable)) {
+        g_task_return_boolean(task, FALSE);
+        return;
+    }
+    job->finish_on_this_thread(worker_threads());
+    g_task_return_boolean(task, !g_cancellable_is_cancelled(cancellable));
+}
+
+gboolean read_slice(gpointer data) {
+    auto* self = static_cast<Self*>(data);
+    auto* p = priv(self);
+    if (!p->reading) {
+        p->reading_source = 0;
+        return G_SOURCE_REMOVE;
+    }
+    if (!read_keys(self, *p->reading, g_get_monotonic_time() + kSliceMicros)) return G_SOURCE_CONTINUE;
+    p->reading_source = 0;
+    p->cancellable = adopt(g_cancellable_new());
+    GTask* task = g_task_new(self, p->cancellable.get(), sorted_on_worker, nullptr);
+    g_task_set_task_data(task, p->reading.release(), [](gpointer j) { delete static_cast<Job*>(j); });
+    g_task_run_in_thread(task, sort_thread);
+    g_object_unref(task);
+    return G_SOURCE_REMOVE;
+}
+
+// Sorts the table model by `order`: at once when it is small, else in the background.
+void start(Self* self, const SortOrder& order) {
+    auto* p = priv(self);
+    cancel(self);
+    if (order.empty()) {
+        show_unsorted(self);
+        return;
+    }
+    auto job = new_job(self, order);
+    if (job->n <= kSyncRows) {
+        read_keys(self, *job, 0);
+        job->finish_on_this_thread(1);
+        apply_job(self, *job);
+        return;
+    }
+    p->pending_order = order;
+    p->reading = std::move(job);
+    set_pending(self, true);
+    p->reading_source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, read_slice, self, nullptr);
+}
+
+// Sorts any model through the sorter's own comparison (items are asked for).
+void sort_generic(Self* self) {
+    auto* p = priv(self);
+    cancel(self);
+    guint old_n = shown_count(self);
+    GListModel* model = source(self);
+    guint n = source_n(self);
+    std::vector<Ref<GObject>> items(n);
+    for (guint i = 0; i < n; ++i) items[i] = adopt(static_cast<GObject*>(g_list_model_get_item(model, i)));
+    std::vector<guint> perm(n);
+    std::iota(perm.begin(), perm.end(), 0u);
+    GtkSorter* sorter = p->sorter.get();
+    std::stable_sort(perm.begin(), perm.end(), [&](guint a, guint b) {
+        return gtk_sorter_compare(sorter, items[a].get(), items[b].get()) == GTK_ORDERING_SMALLER;
+    });
+    replace_all(self, old_n, [&] {
+        p->perm.swap(perm);
+        p->keys.clear();
+        p->order.clear();
+        p->sorted = true;
+        p->generic = true;
+    });
+}
+
+// Works out the order anew after the sorter or the model was replaced or changed its sorting.
+void resort(Self* self) {
+    auto* p = priv(self);
+    bool generic = false;
+    SortOrder order = detect_order(self, generic);
+    if (generic) {
+        sort_generic(self);
+        return;
+    }
+    if (p->pending && order == p->pending_order) return;
+    if (!p->pending && ((order.empty() && !p->sorted) || (p->sorted && !p->generic && order == p->order))) return;
+    start(self, order);
+}
+
+// Rows removed from or added to a sorted table model, taken out and placed one by one. Every change
+// reported leaves the shown order consistent with the model, so views may read any item meanwhile.
+void change_incrementally(Self* self, guint pos, guint removed, guint added) {
+    auto* p = priv(self);
+    std::vector<guint>& perm = p->perm;
+    // Model positions after the change, and where the removed rows were shown.
+    std::vector<guint> gone;
+    for (size_t i = 0; i < perm.size(); ++i) {
+        guint j = perm[i];
+        if (j >= pos && j < pos + removed)
+            gone.push_back(guint(i));
+        else if (j >= pos + removed)
+            perm[i] = j - removed + added;
+    }
+    for (auto& k : p->keys) k.erase(pos, removed);
+    if (added) {
+        grid::CellReader reader(source_table(self));
+        for (guint a = 0; a < added; ++a)
+            for (auto& k : p->keys) k.insert(reader, pos + a, pos + a);
+    }
+    if (gone.size() == 1) {
+        perm.erase(perm.begin() + gone[0]);
+        emit(self, gone[0], 1, 0);
+    } else if (!gone.empty()) {
+        guint first = gone.front(), span = gone.back() - gone.front() + 1;
+        std::vector<guint> kept;
+        kept.reserve(perm.size() - gone.size());
+        for (size_t i = 0, g = 0; i < perm.size(); ++i) {
+            if (g < gone.size() && gone[g] == i) {
+                ++g;
+                continue;
+            }
+            kept.push_back(perm[i]);
+        }
+        perm.swap(kept);
+        emit(self, first, span, span - guint(gone.size()));
+    }
+    for (guint a = 0; a < added; ++a) {
+        guint row = pos + a;
+        auto at = std::lower_bound(perm.begin(), perm.end(), row,
+                                   [&](guint x, guint y) { return compare_rows(p->keys, x, y) < 0; });
+        guint q = guint(at - perm.begin());
+        perm.insert(at, row);
+        emit(self, q, 0, 1);
+    }
+}
+
+// A change of the model while an unsorted list is being revealed: views know the first `limit` rows.
+void change_while_revealing(Self* self, guint pos, guint removed, guint added) {
+    auto* p = priv(self);
+    if (pos >= p->limit) return;  // beyond what is shown: the shown rows did not change
+    guint gone = std::min(removed, p->limit - pos);
+    p->limit = p->limit - gone + added;
+    bool before = busy(self);
+    if (p->limit >= source_n(self)) {
+        remove_source(p->reveal_source);
+        p->limit = G_MAXUINT;
+    }
+    emit(self, pos, gone, added);
+    notify_busy(self, before);
+}
+
+void on_items_changed(GListModel*, guint pos, guint removed, guint added, gpointer data) {
+    auto* self = static_cast<Self*>(data);
+    auto* p = priv(self);
+    const bool was_pending = p->pending;
+    const SortOrder wanted = was_pending ? p->pending_order : SortOrder();
+    if (p->reveal_source && !p->sorted) {
+        change_while_revealing(self, pos, removed, added);
+    } else if (p->reveal_source) {
+        // Rare: a sorted list changed while it was being revealed. Show it unsorted and sort anew.
+        SortOrder order = p->order;
+        replace_all(self, p->limit, [p] {
+            p->sorted = false;
+            p->generic = false;
+            p->order.clear();
+            p->keys.clear();
+            std::vector<guint>().swap(p->perm);
+        });
+        if (!was_pending) start(self, order);
+    } else if (!p->sorted) {
+        emit(self, pos, removed, added);
+    } else if (p->generic) {
+        sort_generic(self);
+    } else if (removed + added > kIncrementalLimit) {
+        SortOrder order = p->order;
+        show_unsorted(self);
+        if (!was_pending) start(self, order);
+    } else {
+        change_incrementally(self, pos, removed, added);
+    }
+    // The keys being read belong to rows that moved: read them again.
+    if (was_pending) start(self, wanted);
+}
+
+void on_sorter_changed(GtkSorter*, GtkSorterChange, gpointer data) { resort(static_cast<Self*>(data)); }
+
+}  // namespace
+
+static GType list_get_item_type(GListModel* model) {
+    GListModel* inner = source(CORVANE_INTERFACE_DATA_GRID_SORT_MODEL(model));
+    return inner ? g_list_model_get_item_type(inner) : G_TYPE_OBJECT;
+}
+
+static guint list_get_n_items(GListModel* model) { return shown_count(CORVANE_INTERFACE_DATA_GRID_SORT_MODEL(model)); }
+
+static gpointer list_get_item(GListModel* model, guint position) {
+    auto* self = CORVANE_INTERFACE_DATA_GRID_SORT_MODEL(model);
+    guint at = corvane_interface_data_grid_sort_model_get_source_position(self, position);
+    if (at == G_MAXUINT) return nullptr;
+    return g_list_model_get_item(source(self), at);
+}
+
+static void list_model_iface_init(GListModelInterface* iface) {
+    iface->get_item_type = list_get_item_type;
+    iface->get_n_items = list_get_n_items;
+    iface->get_item = list_get_item;
+}
+
+static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
+    auto* self = CORVANE_INTERFACE_DATA_GRID_SORT_MODEL(obj);
+    switch (id) {
+    case PROP_MODEL: g_value_set_object(value, priv(self)->model.get()); break;
+    case PROP_SORTER: g_value_set_object(value, priv(self)->sorter.get()); break;
+    case PROP_PENDING: g_value_set_boolean(value, busy(self)); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+
+static void set_property(GObject* obj, guint id, const GValue* value, GParamSpec* pspec) {
+    auto* self = CORVANE_INTERFACE_DATA_GRID_SORT_MODEL(obj);
+    switch (id) {
+    case PROP_MODEL: corvane_interface_data_grid_sort_model_set_model(self, G_LIST_MODEL(g_value_get_object(value))); break;
+    case PROP_SORTER: corvane_interface_data_grid_sort_model_set_sorter(self, GTK_SORTER(g_value_get_object(value))); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+
+static void dispose(GObject* obj) {
+    auto* self = CORVANE_INTERFACE_DATA_GRID_SORT_MODEL(obj);
+    auto* p = priv(self);
+    cancel(self);
+    remove_source(p->reveal_source);
+    if (p->model && p->model_changed) g_signal_handler_disconnect(p->model.get(), p->model_changed);
+    if (p->sorter && p->sorter_changed) g_signal_handler_disconnect(p->sorter.get(), p->sorter_changed);
+    p->model_changed = p->sorter_changed = 0;
+    p->model.reset();
+    p->sorter.reset();
+    G_OBJECT_CLASS(corvane_interface_data_grid_sort_model_parent_class)->dispose(obj);
+}
+
+static void finalize(GObject* obj) {
+    corvane::priv_destroy(priv(CORVANE_INTERFACE_DATA_GRID_SORT_MODEL(obj)));
+    G_OBJECT_CLASS(corvane_interface_data_grid_sort_model_parent_class)->finalize(obj);
+}
+
+static void corvane_interface_data_grid_sort_model_class_init(CorvaneInterfaceDataGridSortModelClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->get_property = get_property;
+    oc->set_property = set_property;
+    oc->dispose = dispose;
+    oc->finalize = finalize;
+    auto rw = GParamFlags(G_PARAM_READWRITE | G_PARAM_EXPLICIT_NOTIFY | G_PARAM_STATIC_STRINGS);
+    props[PROP_MODEL] = g_param_spec_object("model", "model", "model", G_TYPE_LIST_MODEL, rw);
+    props[PROP_SORTER] = g_param_spec_object("sorter", "sorter", "sorter", GTK_TYPE_SORTER, rw);
+    props[PROP_PENDING] = g_param_spec_boolean("pending", "pending", "pending", FALSE,
+                                               GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
+    g_object_class_install_properties(oc, N_PROPS, props);
+}
+
+static void corvane_interface_data_grid_sort_model_init(Self* self) { corvane::priv_construct(priv(self)); }
+
+Self* corvane_interface_data_grid_sort_model_new(GListModel* model, GtkSorter* sorter) {
+    return CORVANE_INTERFACE_DATA_GRID_SORT_MODEL(
+        g_object_new(CORVANE_INTERFACE_DATA_GRID_TYPE_SORT_MODEL, "model", model, "sorter", sorter, nullptr));
+}
+
+GListModel* corvane_interface_data_grid_sort_model_get_model(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_SORT_MODEL(self), nullptr);
+    return source(self);
+}
+
+void corvane_interface_data_grid_sort_model_set_model(Self* self, GListModel* model) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_SORT_MODEL(self));
+    auto* p = priv(self);
+    if (G_OBJECT(model) == p->model.get()) return;
+    cancel(self);
+    guint old_n = shown_count(self);
+    if (p->model && p->model_changed) g_signal_handler_disconnect(p->model.get(), p->model_changed);
+    p->model_changed = 0;
+    replace_all(self, old_n, [&] {
+        p->model = retain(G_OBJECT(model));
+        p->sorted = false;
+        p->generic = false;
+        p->order.clear();
+        p->keys.clear();
+        std::vector<guint>().swap(p->perm);
+    });
+    if (model) p->model_changed = g_signal_connect(model, "items-changed", G_CALLBACK(on_items_changed), self);
+    resort(self);
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_MODEL]);
+}
+
+GtkSorter* corvane_interface_data_grid_sort_model_get_sorter(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_SORT_MODEL(self), nullptr);
+    return priv(self)->sorter.get();
+}
+
+void corvane_interface_data_grid_sort_model_set_sorter(Self* self, GtkSorter* sorter) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_SORT_MODEL(self));
+    auto* p = priv(self);
+    if (sorter == p->sorter.get()) return;
+    if (p->sorter && p->sorter_changed) g_signal_handler_disconnect(p->sorter.get(), p->sorter_changed);
+    p->sorter_changed = 0;
+    p->sorter = retain(sorter);
+    if (sorter) p->sorter_changed = g_signal_connect(sorter, "changed", G_CALLBACK(on_sorter_changed), self);
+    resort(self);
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_SORTER]);
+}
+
+gboolean corvane_interface_data_grid_sort_model_get_pending(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_SORT_MODEL(self), FALSE);
+    return busy(self);
+}
+
+void corvane_interface_data_grid_sort_model_show_all(Self* self) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_SORT_MODEL(self));
+    auto* p = priv(self);
+    if (!p->reveal_source) return;
+    bool before = busy(self);
+    remove_source(p->reveal_source);
+    guint shown = shown_count(self);
+    p->limit = G_MAXUINT;
+    emit(self, shown, 0, full_count(self) - shown);
+    notify_busy(self, before);
+}
+
+guint corvane_interface_data_grid_sort_model_get_source_position(Self* self, guint position) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_SORT_MODEL(self), G_MAXUINT);
+    auto* p = priv(self);
+    if (position >= shown_count(self)) return G_MAXUINT;
+    return p->sorted ? p->perm[position] : position;
+}

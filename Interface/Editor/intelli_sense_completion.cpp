@@ -1,0 +1,263 @@
+#include "Interface/Editor/intelli_sense_completion.hpp"
+
+#include <string>
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Editor/call_signature.hpp"
+#include "Interface/Editor/code_view.hpp"
+#include "Interface/Editor/database_provider.hpp"
+#include "Interface/Editor/intelli_sense_call_tip.hpp"
+#include "Interface/Editor/intelli_sense_context.hpp"
+#include "Interface/Editor/reference_provider.hpp"
+#include "Interface/Editor/snippet_provider.hpp"
+
+using corvane::Ref;
+using Self = CorvaneInterfaceEditorIntelliSenseCompletion;
+namespace signature = corvane::editor::signature;
+
+struct _CorvaneInterfaceEditorIntelliSenseCompletion {
+    GObject parent_instance;
+};
+
+struct CorvaneInterfaceEditorIntelliSenseCompletionPrivate {
+    // The editor's source view and buffer; cleared when they go.
+    GtkSourceView* view = nullptr;
+    GtkTextBuffer* buffer = nullptr;
+    std::string uuid_conn;
+    Ref<CorvaneInterfaceEditorDatabaseProvider> database;
+    Ref<CorvaneInterfaceEditorReferenceProvider> hover;
+    Ref<CorvaneInterfaceEditorSnippetProvider> snippet;
+    Ref<GtkEventController> keys;
+    Ref<GtkEventController> focus;
+    Ref<CorvaneInterfaceEditorIntelliSenseCallTip> call_tip;
+    Ref<CorvaneInterfaceEditorIntelliSenseContext> words;
+    bool enabled = false;
+    gulong key_handler = 0;
+    gulong focus_handler = 0;
+    gulong insert_handler = 0;
+    gulong action_handler = 0;
+    // The modifiers of the last key the view saw, until a typed character answers it; then the
+    // character and those modifiers, until the view's edit for it is over.
+    bool key_pending = false;
+    GdkModifierType key_state = GdkModifierType(0);
+    gunichar typed = 0;
+    GdkModifierType typed_state = GdkModifierType(0);
+};
+
+G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceEditorIntelliSenseCompletion, corvane_interface_editor_intelli_sense_completion,
+                                 G_TYPE_OBJECT)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceEditorIntelliSenseCompletion, corvane_interface_editor_intelli_sense_completion)
+
+namespace {
+
+constexpr auto kModifiers = GdkModifierType(GDK_SHIFT_MASK | GDK_LOCK_MASK | GDK_CONTROL_MASK | GDK_ALT_MASK |
+                                            GDK_SUPER_MASK | GDK_HYPER_MASK | GDK_META_MASK);
+
+GtkSourceCompletion* completion_of(Self* self) {
+    auto* p = priv(self);
+    return p->view ? gtk_source_view_get_completion(p->view) : nullptr;
+}
+
+// The completion populates every provider and shows its popup when there are rows.
+void request_completion(Self* self) {
+    if (auto* view = priv(self)->view) g_signal_emit_by_name(view, "show-completion");
+}
+
+void hide_call_tip(Self* self) { corvane_interface_editor_intelli_sense_call_tip_hide_calltip(priv(self)->call_tip.get()); }
+
+// After a "(": the signature of the callee before it, from the connection's metadata host.
+void look_up_call_tip(Self* self) {
+    auto* p = priv(self);
+    corvane::CString found(g_strdup(signature::find(p->uuid_conn.c_str(), p->buffer).c_str()));
+    g_strstrip(found.get());
+    if (*found.get()) corvane_interface_editor_intelli_sense_call_tip_show_calltip(p->call_tip.get(), found.get());
+}
+
+// What a character the user typed does once the view has put it in.
+void react_to_typed(Self* self, gunichar ch, GdkModifierType state) {
+    auto* p = priv(self);
+    if (state == 0) {
+        if (ch == ',') corvane_interface_editor_intelli_sense_call_tip_update_calltip(p->call_tip.get());
+        else if (g_unichar_isprint(ch)) request_completion(self);
+        return;
+    }
+    if (!(state & GDK_SHIFT_MASK)) return;
+    if (ch == '(') look_up_call_tip(self);
+    else if (ch == ')') hide_call_tip(self);
+}
+
+gboolean key_pressed(GtkEventControllerKey*, guint keyval, guint keycode, GdkModifierType state, gpointer data) {
+    return corvane_interface_editor_intelli_sense_completion_key_press_event_handler(static_cast<Self*>(data), keyval,
+                                                                                    keycode, state);
+}
+
+void focus_left(GtkEventControllerFocus*, gpointer data) {
+    corvane_interface_editor_intelli_sense_completion_focus_out_event_handler(static_cast<Self*>(data));
+}
+
+// One character put in at the cursor after a key press is what the user typed (through the view's
+// input method, which may have composed it from several keys).
+void text_inserted(GtkTextBuffer* buffer, GtkTextIter* location, const char* text, int length, gpointer data) {
+    auto* p = priv(static_cast<Self*>(data));
+    if (!p->key_pending) return;
+    p->key_pending = false;
+    if (length <= 0 || g_utf8_strlen(text, length) != 1) return;
+    GtkTextIter cursor;
+    gtk_text_buffer_get_iter_at_mark(buffer, &cursor, gtk_text_buffer_get_insert(buffer));
+    if (!gtk_text_iter_equal(&cursor, location)) return;
+    p->typed = g_utf8_get_char(text);
+    p->typed_state = p->key_state;
+}
+
+// The view's edit for the typed character is over (the selection it replaced is gone, the cursor
+// is after the character): react now, with the buffer as the user sees it.
+void user_action_ended(GtkTextBuffer*, gpointer data) {
+    auto* self = static_cast<Self*>(data);
+    auto* p = priv(self);
+    gunichar ch = std::exchange(p->typed, 0);
+    if (ch) react_to_typed(self, ch, p->typed_state);
+}
+
+void disconnect(gpointer instance, gulong& handler) {
+    if (instance && handler) g_signal_handler_disconnect(instance, handler);
+    handler = 0;
+}
+
+void forget_view(Self* self) {
+    auto* p = priv(self);
+    if (p->view) {
+        if (p->keys) gtk_widget_remove_controller(GTK_WIDGET(p->view), p->keys.get());
+        if (p->focus) gtk_widget_remove_controller(GTK_WIDGET(p->view), p->focus.get());
+        g_object_remove_weak_pointer(G_OBJECT(p->view), reinterpret_cast<gpointer*>(&p->view));
+    }
+    if (p->buffer) g_object_remove_weak_pointer(G_OBJECT(p->buffer), reinterpret_cast<gpointer*>(&p->buffer));
+    p->view = nullptr;
+    p->buffer = nullptr;
+}
+
+}  // namespace
+
+static void dispose(GObject* obj) {
+    auto* self = CORVANE_INTERFACE_EDITOR_INTELLI_SENSE_COMPLETION(obj);
+    auto* p = priv(self);
+    corvane_interface_editor_intelli_sense_completion_disable(self);
+    forget_view(self);
+    // The call tip's popover belongs to the source view: it goes with the controller.
+    if (p->call_tip) g_object_run_dispose(G_OBJECT(p->call_tip.get()));
+    p->call_tip.reset();
+    p->keys.reset();
+    p->focus.reset();
+    p->database.reset();
+    p->snippet.reset();
+    p->hover.reset();
+    p->words.reset();
+    G_OBJECT_CLASS(corvane_interface_editor_intelli_sense_completion_parent_class)->dispose(obj);
+}
+
+static void finalize(GObject* obj) {
+    corvane::priv_destroy(priv(CORVANE_INTERFACE_EDITOR_INTELLI_SENSE_COMPLETION(obj)));
+    G_OBJECT_CLASS(corvane_interface_editor_intelli_sense_completion_parent_class)->finalize(obj);
+}
+
+static void corvane_interface_editor_intelli_sense_completion_class_init(
+    CorvaneInterfaceEditorIntelliSenseCompletionClass* klass) {
+    G_OBJECT_CLASS(klass)->dispose = dispose;
+    G_OBJECT_CLASS(klass)->finalize = finalize;
+}
+
+static void corvane_interface_editor_intelli_sense_completion_init(Self* self) { corvane::priv_construct(priv(self)); }
+
+Self* corvane_interface_editor_intelli_sense_completion_new(CorvaneInterfaceEditorCodeView* view) {
+    g_return_val_if_fail(view != NULL, nullptr);
+    auto* self = CORVANE_INTERFACE_EDITOR_INTELLI_SENSE_COMPLETION(
+        g_object_new(CORVANE_INTERFACE_EDITOR_TYPE_INTELLI_SENSE_COMPLETION, nullptr));
+    auto* p = priv(self);
+    p->view = view->editor;
+    p->buffer = GTK_TEXT_BUFFER(view->buffer);
+    g_object_add_weak_pointer(G_OBJECT(p->view), reinterpret_cast<gpointer*>(&p->view));
+    g_object_add_weak_pointer(G_OBJECT(p->buffer), reinterpret_cast<gpointer*>(&p->buffer));
+
+    gtk_source_view_set_enable_snippets(p->view, TRUE);
+    g_object_set(gtk_source_view_get_completion(p->view), "page-size", 24u, "show-icons", TRUE, "select-on-show", TRUE,
+                 "remember-info-visibility", TRUE, nullptr);
+
+    p->database = corvane::adopt(corvane_interface_editor_database_provider_new());
+    p->hover = corvane::adopt(corvane_interface_editor_reference_provider_new());
+    p->snippet = corvane::adopt(corvane_interface_editor_snippet_provider_new());
+    p->call_tip = corvane::adopt(corvane_interface_editor_intelli_sense_call_tip_new(view));
+    p->words = corvane::adopt(corvane_interface_editor_intelli_sense_context_new(G_OBJECT(view)));
+
+    // The key controller sees keys before the view does and lets them through.
+    p->keys = corvane::retain(gtk_event_controller_key_new());
+    gtk_event_controller_set_propagation_phase(p->keys.get(), GTK_PHASE_CAPTURE);
+    gtk_event_controller_set_name(p->keys.get(), "intellisense-keys");
+    p->focus = corvane::retain(gtk_event_controller_focus_new());
+    gtk_widget_add_controller(GTK_WIDGET(p->view), p->keys.get());
+    gtk_widget_add_controller(GTK_WIDGET(p->view), p->focus.get());
+    return self;
+}
+
+void corvane_interface_editor_intelli_sense_completion_initialize(Self* self, const gchar* uuid_conn, const gchar* provider) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(uuid_conn != NULL);
+    g_return_if_fail(provider != NULL);
+    auto* p = priv(self);
+    p->uuid_conn = uuid_conn;
+    corvane_interface_editor_reference_provider_initialize(p->hover.get(), uuid_conn);
+    corvane_interface_editor_database_provider_initialize(p->database.get(), uuid_conn);
+    corvane_interface_editor_snippet_provider_initialize(p->snippet.get(), uuid_conn, provider);
+}
+
+void corvane_interface_editor_intelli_sense_completion_enable(Self* self) {
+    g_return_if_fail(self != NULL);
+    auto* p = priv(self);
+    if (p->enabled || !p->view || !p->buffer || !p->database) return;
+    p->enabled = true;
+    GtkSourceCompletion* completion = completion_of(self);
+    gtk_source_completion_add_provider(completion, GTK_SOURCE_COMPLETION_PROVIDER(p->database.get()));
+    gtk_source_completion_add_provider(completion, GTK_SOURCE_COMPLETION_PROVIDER(p->snippet.get()));
+    p->focus_handler = g_signal_connect(p->focus.get(), "leave", G_CALLBACK(focus_left), self);
+    p->key_handler = g_signal_connect(p->keys.get(), "key-pressed", G_CALLBACK(key_pressed), self);
+    p->insert_handler = g_signal_connect_after(p->buffer, "insert-text", G_CALLBACK(text_inserted), self);
+    p->action_handler = g_signal_connect(p->buffer, "end-user-action", G_CALLBACK(user_action_ended), self);
+}
+
+void corvane_interface_editor_intelli_sense_completion_disable(Self* self) {
+    g_return_if_fail(self != NULL);
+    auto* p = priv(self);
+    if (!p->enabled) return;
+    p->enabled = false;
+    disconnect(p->focus.get(), p->focus_handler);
+    disconnect(p->keys.get(), p->key_handler);
+    disconnect(p->buffer, p->insert_handler);
+    disconnect(p->buffer, p->action_handler);
+    p->key_pending = false;
+    p->typed = 0;
+    if (GtkSourceCompletion* completion = completion_of(self)) {
+        gtk_source_completion_remove_provider(completion, GTK_SOURCE_COMPLETION_PROVIDER(p->database.get()));
+        gtk_source_completion_remove_provider(completion, GTK_SOURCE_COMPLETION_PROVIDER(p->snippet.get()));
+    }
+    if (p->call_tip) hide_call_tip(self);
+}
+
+gboolean corvane_interface_editor_intelli_sense_completion_key_press_event_handler(Self* self, guint keyval, guint,
+                                                                                  GdkModifierType state) {
+    g_return_val_if_fail(self != NULL, FALSE);
+    auto* p = priv(self);
+    const auto mods = GdkModifierType(state & kModifiers);
+    const gunichar ch = gdk_keyval_to_unicode(keyval);
+    if ((mods & (GDK_SHIFT_MASK | GDK_CONTROL_MASK)) == (GDK_SHIFT_MASK | GDK_CONTROL_MASK) && keyval == GDK_KEY_space) {
+        request_completion(self);
+        return TRUE;
+    }
+    if (mods == 0 && keyval == GDK_KEY_Escape) hide_call_tip(self);
+    // Whatever the view makes of this key, a single character put in at the cursor is answered.
+    p->key_pending = !(ch && !g_unichar_isprint(ch));
+    p->key_state = mods;
+    return FALSE;
+}
+
+void corvane_interface_editor_intelli_sense_completion_focus_out_event_handler(Self* self) {
+    g_return_if_fail(self != NULL);
+    hide_call_tip(self);
+}

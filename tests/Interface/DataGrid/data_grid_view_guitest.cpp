@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Interface/DataGrid/sort_model.hpp"
+#include "Interface/Widgets/toolbar.hpp"
+#include "tests/Interface/DataGrid/grid_test_support.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+using namespace corvane::test::grid;
+
+namespace {
+
+constexpr auto kInt32 = CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32;
+constexpr auto kString = CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING;
+constexpr auto kInsert = CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INSERT;
+constexpr auto kUpdate = CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_UPDATE;
+constexpr auto kDelete = CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_DELETE;
+
+Ref<Table> people() {
+    return model_of({{"id", kInt32}, {"name", kString}},
+                    {{"5", "e"}, {"1", "a"}, {"4", "d"}, {"2", "b"}, {"3", "c"}});
+}
+
+// Counts of the view's signals.
+struct Signals {
+    int saves = 0, changes = 0;
+    std::vector<int> pages;
+    std::vector<std::string> modes;
+    explicit Signals(View* view) {
+        on(view, "save-request", [this](View*) { ++saves; });
+        on(view, "data-changed", [this](View*) { ++changes; });
+        on(view, "page-request", [this](View*, gint page) { pages.push_back(page); });
+        on(view, "mode-request", [this](View*, const char* mode) { modes.emplace_back(mode); });
+    }
+};
+
+std::vector<std::string> classes_of(GtkWidget* w) {
+    std::vector<std::string> out;
+    char** list = gtk_widget_get_css_classes(w);
+    for (char** c = list; c && *c; ++c) out.emplace_back(*c);
+    g_strfreev(list);
+    return out;
+}
+
+void paste(View* view, const char* text) {
+    gdk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(view)), text);
+    bool done = false;
+    corvane_interface_data_grid_data_grid_view_rows_new_and_paste(
+        view, [](GObject* source, GAsyncResult* result, gpointer data) {
+            Ref<Row> last = adopt(corvane_interface_data_grid_data_grid_view_rows_new_and_paste_finish(
+                CORVANE_INTERFACE_DATA_GRID_DATA_GRID_VIEW(source), result));
+            *static_cast<bool*>(data) = true;
+        },
+        &done);
+    ASSERT_TRUE(spin_until([&] { return done; }));
+}
+
+std::string clipboard_text(View* view) {
+    std::string text;
+    bool done = false;
+    auto* out = new std::pair<std::string*, bool*>(&text, &done);
+    gdk_clipboard_read_text_async(gtk_widget_get_clipboard(GTK_WIDGET(view)), nullptr,
+                                  [](GObject* s, GAsyncResult* r, gpointer d) {
+                                      auto* o = static_cast<std::pair<std::string*, bool*>*>(d);
+                                      CString value(gdk_clipboard_read_text_finish(GDK_CLIPBOARD(s), r, nullptr));
+                                      *o->first = str_or(value.get());
+                                      *o->second = true;
+                                      delete o;
+                                  },
+                                  out);
+    spin_until([&] { return done; });
+    return text;
+}
+
+}  // namespace
+
+TEST(DataGridView, InitializeTakesTheSubmitModeAndShowsTheEditControls) {
+    Harness h(true, "cache");
+    GtkWidget* toolbar = corvane_interface_data_grid_data_grid_view_get_toolbar(h.view);
+    ASSERT_TRUE(CORVANE_INTERFACE_WIDGETS_IS_TOOLBAR(toolbar));
+    EXPECT_EQ(corvane_interface_widgets_toolbar_get_style(CORVANE_INTERFACE_WIDGETS_TOOLBAR(toolbar)),
+              CORVANE_INTERFACE_WIDGETS_TOOLBAR_STYLE_BOTH);
+    EXPECT_EQ(corvane_interface_widgets_toolbar_get_size(CORVANE_INTERFACE_WIDGETS_TOOLBAR(toolbar)), GTK_ICON_SIZE_LARGE);
+    EXPECT_STREQ(corvane_interface_data_grid_data_grid_view_get_mode(h.view), "cache");
+    EXPECT_TRUE(gtk_widget_get_visible(button(h.view, "Append row")));
+    EXPECT_EQ(classes_of(corvane_interface_data_grid_data_grid_view_get_toolbar(h.view)),
+              (std::vector<std::string>{"slimbar", "toolbar-box-normal"}));
+    // The mode button took the chosen toggle's tooltip.
+    EXPECT_NE(button(h.view, "Save data in cache and sync batchly"), nullptr);
+
+    Harness ro(false, "transaction");
+    EXPECT_STREQ(corvane_interface_data_grid_data_grid_view_get_mode(ro.view), "transaction");
+    EXPECT_FALSE(gtk_widget_get_visible(button(ro.view, "Append row")));
+    EXPECT_EQ(classes_of(corvane_interface_data_grid_data_grid_view_get_toolbar(ro.view)),
+              (std::vector<std::string>{"slimbar", "toolbar-box-readonly"}));
+}
+
+TEST(DataGridView, ContextMenuOfEditableAndReadOnlyGrids) {
+    auto actions_of = [](View* view) {
+        std::vector<std::string> names;
+        GtkWidget* pop = find(GTK_WIDGET(grid_of(view)), [](GtkWidget* w) { return GTK_IS_POPOVER_MENU(w); });
+        if (!pop) return names;
+        std::function<void(GMenuModel*)> walk = [&](GMenuModel* menu) {
+            for (gint i = 0; i < g_menu_model_get_n_items(menu); ++i) {
+                gchar* action = nullptr;
+                if (g_menu_model_get_item_attribute(menu, i, "action", "s", &action)) names.emplace_back(action);
+                g_free(action);
+                for (const char* link : {G_MENU_LINK_SECTION, G_MENU_LINK_SUBMENU})
+                    if (auto sub = adopt(g_menu_model_get_item_link(menu, i, link))) walk(sub.get());
+            }
+        };
+        walk(gtk_popover_menu_get_menu_model(GTK_POPOVER_MENU(pop)));
+        return names;
+    };
+    Harness editable(true);
+    auto content = actions_of(editable.view);
+    EXPECT_EQ(content.size(), 23u);
+    EXPECT_EQ(content.front(), "datagrid.insert_row");
+    Harness readonly(false);
+    auto query = actions_of(readonly.view);
+    EXPECT_EQ(query.size(), 19u);
+    for (const char* gone : {"datagrid.insert_row", "datagrid.clone_row", "datagrid.delete_rows", "datagrid.paste_rows"})
+        EXPECT_EQ(std::count(query.begin(), query.end(), gone), 0) << gone;
+}
+
+TEST(DataGridView, EditingInLiveModeAsksToSaveOnceWhenTheRowChanges) {
+    Harness h(true, "live");
+    auto model = people();
+    h.load(model.get());
+    Signals s(h.view);
+    auto a = item(G_LIST_MODEL(model.get()), 0), b = item(G_LIST_MODEL(model.get()), 1);
+    type_into(h.view, a.get(), 1, "first");
+    EXPECT_EQ(s.saves, 0);  // no row was active before
+    type_into(h.view, b.get(), 1, "second");
+    EXPECT_EQ(s.saves, 1);
+    type_into(h.view, b.get(), 0, "11");
+    EXPECT_EQ(s.saves, 1);  // same row
+    EXPECT_EQ(text_at(a.get(), 1), "first");
+    EXPECT_EQ(text_at(b.get(), 0), "11");
+    EXPECT_EQ(corvane_providers_contracts_row_model_get_version(b.get()), kUpdate);
+    EXPECT_EQ(h.cache_size(), 2);  // one pre-edit copy per row
+    EXPECT_GT(s.changes, 0);
+    EXPECT_TRUE(corvane_interface_data_grid_istorable_get_data_dirty(h.store()));
+    EXPECT_EQ(classes_of(corvane_interface_data_grid_data_grid_view_get_toolbar(h.view)),
+              (std::vector<std::string>{"slimbar", "toolbar-box-changing"}));
+}
+
+TEST(DataGridView, EditingInCacheModeSavesOnlyOnSave) {
+    Harness h(true, "cache");
+    auto model = people();
+    h.load(model.get());
+    Signals s(h.view);
+    type_into(h.view, item(G_LIST_MODEL(model.get()), 0).get(), 1, "x");
+    type_into(h.view, item(G_LIST_MODEL(model.get()), 1).get(), 1, "y");
+    EXPECT_EQ(s.saves, 0);
+    click(h.view, "Save changes");
+    EXPECT_EQ(s.saves, 1);
+}
+
+TEST(DataGridView, DiscardAsksThenForgetsTheChanges) {
+    Harness h(true, "cache");
+    auto model = people();
+    h.load(model.get());
+    Signals s(h.view);
+    auto row = item(G_LIST_MODEL(model.get()), 2);
+    type_into(h.view, row.get(), 1, "changed");
+    ASSERT_EQ(h.cache_size(), 1);
+
+    click(h.view, "Discard changes");
+    ASSERT_TRUE(answer(1));  // "No"
+    spin_for(20);
+    EXPECT_EQ(h.cache_size(), 1);
+    EXPECT_TRUE(s.pages.empty());
+
+    click(h.view, "Discard changes");
+    ASSERT_TRUE(answer(2));  // "Yes"
+    ASSERT_TRUE(spin_until([&] { return !s.pages.empty(); }));
+    EXPECT_EQ(s.pages, std::vector<int>{1});
+    EXPECT_EQ(h.cache_size(), 0);
+    EXPECT_FALSE(corvane_interface_data_grid_istorable_get_data_dirty(h.store()));
+    EXPECT_EQ(classes_of(corvane_interface_data_grid_data_grid_view_get_toolbar(h.view)),
+              (std::vector<std::string>{"slimbar", "toolbar-box-normal"}));
+    // The owner reloads the page: the stored values show again.
+    auto fresh = people();
+    h.load(fresh.get());
+    EXPECT_EQ(text_at(item(h.shown(), 2).get(), 1), "d");
+
+    // A clean view refreshes without asking.
+    click(h.view, "Refresh data");
+    EXPECT_EQ(s.pages, (std::vector<int>{1, 1}));
+}
+
+TEST(DataGridView, ReadOnlyGridTakesTypingButStaysClean) {
+    Harness h(false);
+    auto model = people();
+    h.load(model.get());
+    Signals s(h.view);
+    auto row = item(G_LIST_MODEL(model.get()), 0);
+    type_into(h.view, row.get(), 1, "typed");
+    EXPECT_EQ(text_at(row.get(), 1), "typed");
+    EXPECT_EQ(corvane_providers_contracts_row_model_get_version(row.get()), kUpdate);
+    EXPECT_EQ(s.changes, 0);
+    EXPECT_FALSE(corvane_interface_data_grid_istorable_get_data_dirty(h.store()));
+}
+
+TEST(DataGridView, PasteOfSeveralLinesSwitchesLiveToCacheMode) {
+    Harness h(true, "live");
+    auto model = people();
+    h.load(model.get());
+    Signals s(h.view);
+    paste(h.view, "7\tg");
+    EXPECT_STREQ(corvane_interface_data_grid_data_grid_view_get_mode(h.view), "live");
+    EXPECT_TRUE(s.modes.empty());
+    ASSERT_EQ(g_list_model_get_n_items(G_LIST_MODEL(model.get())), 6u);
+
+    paste(h.view, "8\th\r\n9\ti");
+    EXPECT_STREQ(corvane_interface_data_grid_data_grid_view_get_mode(h.view), "cache");
+    EXPECT_EQ(s.modes, std::vector<std::string>{"cache"});
+    ASSERT_EQ(g_list_model_get_n_items(G_LIST_MODEL(model.get())), 8u);
+    auto last = item(G_LIST_MODEL(model.get()), 7);
+    EXPECT_EQ(text_at(last.get(), 0), "9");
+    EXPECT_EQ(text_at(last.get(), 1), "i");
+    EXPECT_EQ(text_at(item(G_LIST_MODEL(model.get()), 6).get(), 1), "h");  // no carriage return kept
+    EXPECT_EQ(corvane_providers_contracts_row_model_get_version(last.get()), kInsert);
+}
+
+TEST(DataGridView, PasteWritesTheSelectedRowsThenNewOnes) {
+    Harness h(true, "cache");
+    auto model = people();
+    h.load(model.get());
+    h.select({3, 1});
+    paste(h.view, "10\tj\n20\tk");
+    EXPECT_EQ(column_texts(G_LIST_MODEL(model.get()), 0), (std::vector<std::string>{"5", "10", "4", "20", "3"}));
+
+    h.select({0});
+    paste(h.view, "30\tl\n40\tm\n");  // ends with a newline: the empty last line still takes a row
+    EXPECT_EQ(column_texts(G_LIST_MODEL(model.get()), 0), (std::vector<std::string>{"30", "40", "0", "10", "4", "20", "3"}));
+    EXPECT_EQ(corvane_providers_contracts_row_model_get_version(item(G_LIST_MODEL(model.get()), 1).get()), kInsert);
+}
+
+TEST(DataGridView, DeleteUnderASortRemovesTheSelectedRows) {
+    Harness h(true, "cache");
+    auto model = people();
+    h.load(model.get());
+    h.sort_by(0);
+    ASSERT_EQ(column_texts(h.shown(), 1), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    h.select({1, 3});  // b and d
+    corvane_interface_data_grid_data_grid_view_rows_delete_clicked_handler(h.view);
+    EXPECT_EQ(column_texts(G_LIST_MODEL(model.get()), 1), (std::vector<std::string>{"e", "a", "c"}));
+    EXPECT_EQ(column_texts(h.shown(), 1), (std::vector<std::string>{"a", "c", "e"}));
+    ASSERT_EQ(h.cache_size(), 2);
+    auto first = adopt(static_cast<Row*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(h.cache()), 0)));
+    auto second = adopt(static_cast<Row*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(h.cache()), 1)));
+    EXPECT_EQ(text_at(first.get(), 1), "d");  // highest position first
+    EXPECT_EQ(text_at(second.get(), 1), "b");
+    EXPECT_EQ(corvane_providers_contracts_row_model_get_version(first.get()), kDelete);
+
+    // Copies under the sort take the rows shown.
+    h.select({0, 2});
+    corvane_interface_data_grid_icopyable_rows_copy_as_text(CORVANE_INTERFACE_DATA_GRID_ICOPYABLE(h.view));
+    EXPECT_EQ(clipboard_text(h.view), "1\ta\n5\te");
+}
+
+TEST(DataGridView, InsertAndCloneUnderASortGoInFrontOfTheShownRow) {
+    Harness h(true, "cache");
+    auto model = people();
+    h.load(model.get());
+    h.sort_by(0, GTK_SORT_DESCENDING);  // e d c b a
+    corvane_interface_data_grid_istorable_row_new_and_clone(h.store(), 1);  // d
+    auto model_rows = column_texts(G_LIST_MODEL(model.get()), 1);
+    EXPECT_EQ(model_rows, (std::vector<std::string>{"e", "a", "d", "d", "b", "c"}));
+    EXPECT_EQ(corvane_providers_contracts_row_model_get_version(item(G_LIST_MODEL(model.get()), 2).get()), kInsert);
+    EXPECT_EQ(column_texts(h.shown(), 1), (std::vector<std::string>{"e", "d", "d", "c", "b", "a"}));
+}
+
+TEST(DataGridView, PagerRequestsClampedPages) {
+    Harness h(true);
+    Signals s(h.view);
+    corvane_interface_data_grid_data_grid_view_update_page_info(h.view, 250, 100, 3, 3);
+    GtkWidget* number = find(GTK_WIDGET(h.view), [](GtkWidget* w) {
+        return GTK_IS_MENU_BUTTON(w) && g_strcmp0(gtk_menu_button_get_label(GTK_MENU_BUTTON(w)), "3 / 3") == 0;
+    });
+    ASSERT_NE(number, nullptr);
+    EXPECT_STREQ(gtk_widget_get_tooltip_text(number), "200-300 of 250 rows");
+    auto* entry = GTK_ENTRY(find(number, [](GtkWidget* w) { return GTK_IS_ENTRY(w); }));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(gtk_entry_get_placeholder_text(entry), "1 ~ 3");
+
+    click(h.view, "Go to next page");
+    click(h.view, "Go to last page");
+    click(h.view, "Go to first page");
+    corvane_interface_data_grid_data_grid_view_update_page_info(h.view, 250, 100, 3, 1);
+    click(h.view, "Go to previous page");
+    GtkWidget* go = find(number, [](GtkWidget* w) {
+        return GTK_IS_BUTTON(w) && g_strcmp0(gtk_button_get_label(GTK_BUTTON(w)), "Go") == 0;
+    });
+    ASSERT_NE(go, nullptr);
+    for (const char* typed : {"5", "2", " 0 ", "abc", ""}) {
+        gtk_editable_set_text(GTK_EDITABLE(entry), typed);
+        g_signal_emit_by_name(go, "clicked");
+    }
+    EXPECT_EQ(s.pages, (std::vector<int>{3, 3, 1, 1, 3, 2, 1, 1, 1}));
+}
+
+TEST(DataGridView, CurrentCellValueCanBeReadAndReplaced) {
+    Harness h(true, "cache");
+    auto model = people();
+    h.load(model.get());
+    EXPECT_EQ(corvane_interface_data_grid_data_grid_view_query_cell_value(h.view), nullptr);
+    auto row = item(G_LIST_MODEL(model.get()), 0);
+    type_into(h.view, row.get(), 1, "e2");
+    auto value = adopt(corvane_interface_data_grid_data_grid_view_query_cell_value(h.view));
+    ASSERT_NE(value, nullptr);
+    CString text(corvane_providers_contracts_value_object_to_string(value.get()));
+    EXPECT_STREQ(text.get(), "e2");
+    corvane_interface_data_grid_data_grid_view_update_cell_value(h.view, "(Null)");
+    EXPECT_EQ(text_at(row.get(), 1), "<null>");
+    corvane_interface_data_grid_data_grid_view_update_cell_value(h.view, "E");
+    EXPECT_EQ(text_at(row.get(), 1), "E");
+    // The cell shows the new value.
+    EXPECT_TRUE(spin_until([&] {
+        auto* cell = cell_of(h.view, row.get(), 1);
+        return cell && g_strcmp0(corvane_interface_data_grid_grid_cell_get_text(cell), "E") == 0;
+    }));
+}
+
+TEST(DataGridView, ModelsWithoutColumnsOrRows) {
+    Harness h(true);
+    auto nothing = adopt(corvane_providers_contracts_table_model_new());
+    h.load(nothing.get());
+    EXPECT_EQ(g_list_model_get_n_items(gtk_column_view_get_columns(grid_of(h.view))), 0u);
+    corvane_interface_data_grid_istorable_row_new_and_clone(h.store(), -1);
+    corvane_interface_data_grid_istorable_delete(h.store(), 0);
+    corvane_interface_data_grid_icopyable_rows_copy_as_json(CORVANE_INTERFACE_DATA_GRID_ICOPYABLE(h.view));
+    auto empty = model_of({{"id", kInt32}}, {});
+    h.load(empty.get());
+    corvane_interface_data_grid_data_grid_view_rows_delete_clicked_handler(h.view);
+    corvane_interface_data_grid_istorable_append(h.store());
+    EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(empty.get())), 1u);
+}
+
+TEST(DataGridView, SqlCopiesUseTheKeyTheOwnerGives) {
+    Harness h(true, "cache");
+    auto model = people();
+    h.load(model.get());
+    auto* copyable = CORVANE_INTERFACE_DATA_GRID_ICOPYABLE(h.view);
+    h.select({1});
+    gdk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(h.view)), "before");
+    // No key known: refused with a note, the clipboard keeps what it held.
+    corvane_interface_data_grid_icopyable_rows_copy_as_sql_delete(copyable, "public", "people");
+    EXPECT_TRUE(answer(0));
+    EXPECT_EQ(clipboard_text(h.view), "before");
+
+    const gchar* keys[] = {"id", nullptr};
+    corvane_interface_data_grid_data_grid_view_set_keys(h.view, keys);
+    corvane_interface_data_grid_icopyable_rows_copy_as_sql_delete(copyable, "public", "people");
+    EXPECT_EQ(clipboard_text(h.view), "DELETE FROM \"public\".\"people\" WHERE \"id\" = 1;\n");
+    corvane_interface_data_grid_icopyable_rows_copy_as_sql_update(copyable, "public", "people");
+    EXPECT_EQ(clipboard_text(h.view), "UPDATE \"public\".\"people\" SET \"name\" = 'a' WHERE \"id\" = 1;\n");
+    // Without a schema and a table nothing happens.
+    corvane_interface_data_grid_icopyable_rows_copy_as_sql_insert(copyable, nullptr, "people");
+    EXPECT_EQ(clipboard_text(h.view), "UPDATE \"public\".\"people\" SET \"name\" = 'a' WHERE \"id\" = 1;\n");
+}

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "Interface/DataGrid/sort_model.hpp"
+#include "tests/Interface/DataGrid/grid_test_support.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+using namespace corvane::test::grid;
+
+namespace {
+
+constexpr auto kInt32 = CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32;
+constexpr auto kInt64 = CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT64;
+constexpr auto kString = CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING;
+constexpr auto kDouble = CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE;
+constexpr auto kMoney = CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY;
+constexpr auto kJson = CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_JSON;
+constexpr auto kBoolean = CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BOOLEAN;
+
+CorvaneInterfaceDataGridSortModel* sort_model_of(View* view) {
+    return CORVANE_INTERFACE_DATA_GRID_SORT_MODEL(gtk_multi_selection_get_model(selection_of(view)));
+}
+
+void settle(View* view) {
+    ASSERT_TRUE(spin_until([&] { return !corvane_interface_data_grid_sort_model_get_pending(sort_model_of(view)); }, 30000));
+}
+
+}  // namespace
+
+TEST(SortModel, SortsStoredTextsByTheKindOfTheirColumn) {
+    Harness h;
+    // Rows stay stored until they are shown; shown ones are read from their values (made here by the
+    // value factory, so the texts are the factory's forms).
+    auto model = stored_model({{"n", kInt32}, {"m", kMoney}, {"j", kJson}, {"b", kBoolean}, {"d", kDouble}},
+                              {{"10", "1200.00", "{\"b\":1}", "true", "1e3"},
+                               {"9", "-3.50", "{\"a\":2}", "false", "NaN"},
+                               {std::nullopt, "20.00", "[]", std::nullopt, "-Infinity"},
+                               {"100", "3.00", "{\"c\":0}", "true", "2.5"}});
+    h.load(model.get());
+    auto order = [&](guint column, GtkSortType type = GTK_SORT_ASCENDING) {
+        h.sort_by(column, type);
+        settle(h.view);
+        std::vector<std::string> ids;
+        for (guint i = 0; i < g_list_model_get_n_items(h.shown()); ++i)
+            ids.push_back(std::to_string(corvane_interface_data_grid_sort_model_get_source_position(sort_model_of(h.view), i)));
+        return ids;
+    };
+    EXPECT_EQ(order(0), (std::vector<std::string>{"2", "1", "0", "3"}));  // NULL reads as 0
+    EXPECT_EQ(order(0, GTK_SORT_DESCENDING), (std::vector<std::string>{"3", "0", "1", "2"}));
+    EXPECT_EQ(order(1), (std::vector<std::string>{"1", "3", "2", "0"}));  // numerically, not by text
+    EXPECT_EQ(order(2), (std::vector<std::string>{"2", "1", "0", "3"}));  // json sorts as text
+    EXPECT_EQ(order(3), (std::vector<std::string>{"1", "2", "0", "3"}));  // f, NULL(0), t, t
+    EXPECT_EQ(order(4), (std::vector<std::string>{"2", "3", "0", "1"}));  // -inf, 2.5, 1000, NaN last
+}
+
+TEST(SortModel, KeepsItsOrderWhileRowsComeAndGo) {
+    Harness h(true, "cache");
+    auto model = model_of({{"id", kInt32}, {"name", kString}}, {{"30", "c"}, {"10", "a"}, {"20", "b"}});
+    h.load(model.get());
+    h.sort_by(0);
+    settle(h.view);
+    ASSERT_EQ(column_texts(h.shown(), 1), (std::vector<std::string>{"a", "b", "c"}));
+
+    corvane_interface_data_grid_istorable_append(h.store());  // id 0: goes first
+    EXPECT_EQ(column_texts(h.shown(), 0), (std::vector<std::string>{"0", "10", "20", "30"}));
+    auto c = item(G_LIST_MODEL(model.get()), 0);
+    corvane_interface_data_grid_istorable_edit(h.store(), c.get());
+    corvane_interface_data_grid_istorable_update(h.store(), c.get(), 0, kInt32, "5");
+    corvane_interface_data_grid_istorable_update_direct(h.store(), c.get());
+    EXPECT_EQ(column_texts(h.shown(), 1), (std::vector<std::string>{"", "c", "a", "b"}));
+    corvane_interface_data_grid_istorable_delete(h.store(), 2);  // a
+    EXPECT_EQ(column_texts(h.shown(), 1), (std::vector<std::string>{"", "c", "b"}));
+    EXPECT_EQ(column_texts(G_LIST_MODEL(model.get()), 1), (std::vector<std::string>{"c", "b", ""}));
+}
+
+TEST(SortModel, SeveralSortColumnsInTheirOrder) {
+    Harness h;
+    auto model = model_of({{"group", kInt32}, {"name", kString}},
+                          {{"2", "b"}, {"1", "b"}, {"2", "a"}, {"1", "a"}});
+    h.load(model.get());
+    // A header clicked after another sorts first and keeps the earlier one for ties: the column
+    // view's sorter then compares like this multi-sorter of the two column sorters.
+    GListModel* columns = gtk_column_view_get_columns(grid_of(h.view));
+    auto sorter_of = [&](guint i) {
+        auto c = adopt(static_cast<GtkColumnViewColumn*>(g_list_model_get_item(columns, i)));
+        return GTK_SORTER(g_object_ref(gtk_column_view_column_get_sorter(c.get())));
+    };
+    auto by_name_then_group = adopt(gtk_multi_sorter_new());
+    gtk_multi_sorter_append(by_name_then_group.get(), sorter_of(1));
+    gtk_multi_sorter_append(by_name_then_group.get(), sorter_of(0));
+    auto sorted = adopt(corvane_interface_data_grid_sort_model_new(G_LIST_MODEL(model.get()), GTK_SORTER(by_name_then_group.get())));
+    std::vector<std::string> shown;
+    for (guint i = 0; i < 4; ++i) {
+        auto row = item(G_LIST_MODEL(sorted.get()), i);
+        shown.push_back(text_at(row.get(), 1) + text_at(row.get(), 0));
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"a1", "a2", "b1", "b2"}));
+}
+
+TEST(SortModel, LargeModelsSortOnAWorkerWithoutMakingRows) {
+    Harness h;
+    const int n = 50000;
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    std::vector<gint64> keys;
+    guint64 seed = 42;
+    for (int i = 0; i < n; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        gint64 k = gint64(seed >> 40) - 8000000;
+        keys.push_back(k);
+        rows.push_back({std::to_string(k), "r" + std::to_string(i)});
+    }
+    auto model = stored_model({{"k", kInt64}, {"name", kString}}, rows);
+    h.load(model.get());
+    settle(h.view);
+    ASSERT_EQ(g_list_model_get_n_items(h.shown()), guint(n));
+    h.sort_by(0);
+    EXPECT_TRUE(corvane_interface_data_grid_sort_model_get_pending(sort_model_of(h.view)));
+    settle(h.view);
+    std::vector<guint> expected(n);
+    std::iota(expected.begin(), expected.end(), 0u);
+    std::stable_sort(expected.begin(), expected.end(), [&](guint a, guint b) { return keys[a] < keys[b]; });
+    auto* sorted = sort_model_of(h.view);
+    for (int i = 0; i < n; i += 997)
+        ASSERT_EQ(corvane_interface_data_grid_sort_model_get_source_position(sorted, guint(i)), expected[i]) << i;
+    // Rows are made for what is shown, not for the whole result.
+    corvane::dravon::CellSpan span;
+    guint still_stored = 0;
+    for (int i = 0; i < n; ++i) still_stored += corvane::dravon::table_model_peek_raw(model.get(), guint(i), 0, &span);
+    EXPECT_GT(still_stored, guint(n - 1000));
+}
+
+TEST(SortModel, ANewListIsShownInStepsAndThenWhole) {
+    Harness h;
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    for (int i = 0; i < 300; ++i) rows.push_back({std::to_string(i)});
+    auto model = stored_model({{"id", kInt32}}, rows);
+    corvane_interface_data_grid_data_grid_view_load(h.view, model.get());
+    EXPECT_LT(g_list_model_get_n_items(h.shown()), 300u);
+    EXPECT_TRUE(corvane_interface_data_grid_sort_model_get_pending(sort_model_of(h.view)));
+    // A change of the model meanwhile reaches the views correctly.
+    corvane_providers_contracts_table_model_delete(model.get(), item(G_LIST_MODEL(model.get()), 0).get());
+    settle(h.view);
+    EXPECT_EQ(g_list_model_get_n_items(h.shown()), 299u);
+    EXPECT_EQ(text_at(item(h.shown(), 0).get(), 0), "1");
+    EXPECT_EQ(text_at(item(h.shown(), 298).get(), 0), "299");
+}
+
+TEST(SortModel, AnySorterOverAnyModel) {
+    auto store = adopt(g_list_store_new(GTK_TYPE_STRING_OBJECT));
+    for (const char* s : {"pear", "Apple", "fig"}) g_list_store_append(store.get(), adopt(gtk_string_object_new(s)).get());
+    auto sorter = adopt(GTK_SORTER(gtk_string_sorter_new(gtk_property_expression_new(GTK_TYPE_STRING_OBJECT, nullptr, "string"))));
+    auto sorted = adopt(corvane_interface_data_grid_sort_model_new(G_LIST_MODEL(store.get()), sorter.get()));
+    auto text = [&](guint i) {
+        auto o = adopt(static_cast<GtkStringObject*>(g_list_model_get_item(G_LIST_MODEL(sorted.get()), i)));
+        return std::string(gtk_string_object_get_string(o.get()));
+    };
+    EXPECT_EQ(text(0), "Apple");
+    EXPECT_EQ(text(2), "pear");
+    g_list_store_append(store.get(), adopt(gtk_string_object_new("banana")).get());
+    EXPECT_EQ(text(1), "banana");
+    corvane_interface_data_grid_sort_model_set_sorter(sorted.get(), nullptr);
+    EXPECT_EQ(text(0), "pear");
+}

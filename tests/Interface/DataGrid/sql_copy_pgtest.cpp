@@ -1,0 +1,192 @@
+// The grid's SQL copies run on the server: awkward contents come back unchanged, edited rows are
+// found by the key the catalogue gives, and new rows take the table's defaults.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Brennic/Helpers/sql_splitter.hpp"
+#include "Brennic/Supports/Database/postgre_sql_adapter.hpp"
+#include "Common/ref.hpp"
+#include "Interface/DataGrid/copy_formats.hpp"
+#include "Interface/DataGrid/icopyable.hpp"
+#include "Interface/DataGrid/istorable.hpp"
+#include "Providers/Contracts/column_model.hpp"
+#include "Providers/Contracts/ivalue.hpp"
+#include "Providers/Contracts/table_model.hpp"
+#include "Providers/Contracts/table_model_bulk.hpp"
+#include "Providers/Supports/PostgreSQL/ipostgre_sql_type.hpp"
+#include "Providers/Supports/PostgreSQL/postgre_sql_reader.hpp"
+#include "tests/support/pg_support.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+namespace grid = corvane::quillet::grid;
+namespace copy = corvane::quillet::grid::copy;
+
+namespace {
+
+using Table = CorvaneProvidersContractsTableModel;
+using Row = CorvaneProvidersContractsRowModel;
+
+const char* kCreate =
+    "CREATE TABLE \"Odd Table\" (id integer PRIMARY KEY, name text, data bytea, flag boolean, amount numeric(10,2), "
+    "note text DEFAULT 'default note', created timestamptz NOT NULL DEFAULT now())";
+const char* kRows =
+    "INSERT INTO \"Odd Table\" (id, name, data, flag, amount, created) VALUES "
+    "(1, E'O''Brien \\\\ \"quoted\"\\nline 2 ü', '\\x00ff27', true, 12.50, '2024-02-29 23:59:59.5+00'), "
+    "(2, NULL, NULL, NULL, NULL, '2000-01-01 00:00:00+00'), "
+    "(3, '', '\\x', false, -0.01, '1999-12-31 12:00:00+05')";
+const char* kSnapshot = "SELECT string_agg(t::text, '|' ORDER BY id) FROM \"Odd Table\" t";
+
+struct ColumnType {
+    guint32 oid;
+    int fmod;
+};
+
+// The table read into a model the way the provider fills one: the server's texts, stored, made into
+// values by the provider's own reading of each type.
+Ref<Table> read_table(ScratchDb& db) {
+    PGresult* r = PQexec(db.conn(), "SELECT id, name, data, flag, amount, note, created FROM \"Odd Table\" ORDER BY id");
+    EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
+    auto model = adopt(corvane_providers_contracts_table_model_new());
+    auto* columns = GEE_ABSTRACT_COLLECTION(corvane_providers_contracts_table_model_get_columns(model.get()));
+    for (int c = 0; c < PQnfields(r); ++c) {
+        gee_abstract_collection_add(columns, adopt(corvane_providers_contracts_column_model_new_full(
+                                                 PQfname(r, c), corvane::dravon::pg_data_type(PQftype(r, c))))
+                                                 .get());
+        corvane::dravon::table_model_set_materializer(
+            model.get(), guint(c),
+            [](gpointer data, CorvaneProvidersContractsDataType, const char* raw, int len) {
+                auto* type = static_cast<ColumnType*>(data);
+                return CORVANE_PROVIDERS_CONTRACTS_IVALUE(corvane::dravon::pg_cell_value(type->oid, type->fmod, raw, len));
+            },
+            new ColumnType{PQftype(r, c), PQfmod(r, c)}, [](gpointer p) { delete static_cast<ColumnType*>(p); });
+    }
+    for (int i = 0; i < PQntuples(r); ++i) {
+        std::vector<corvane::dravon::CellSpan> cells;
+        for (int c = 0; c < PQnfields(r); ++c)
+            cells.push_back(PQgetisnull(r, i, c) ? corvane::dravon::CellSpan{nullptr, 0}
+                                                 : corvane::dravon::CellSpan{PQgetvalue(r, i, c), PQgetlength(r, i, c)});
+        corvane::dravon::table_model_append_raw(model.get(), cells.data(), guint(cells.size()));
+    }
+    corvane::dravon::table_model_bulk_commit(model.get());
+    PQclear(r);
+    return model;
+}
+
+std::vector<std::string> key_of(ScratchDb& db) {
+    auto runner = [&db](const std::string& sql, corvane::brennic::pg::Rows& rows, GError** error) {
+        PGresult* r = PQexec(db.conn(), sql.c_str());
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+            g_set_error(error, g_quark_from_static_string("PostgreSQL"), -2, "%s", PQresultErrorMessage(r));
+            PQclear(r);
+            return false;
+        }
+        for (int i = 0; i < PQntuples(r); i++) {
+            corvane::brennic::pg::Row row;
+            for (int j = 0; j < PQnfields(r); j++) row.emplace_back(PQgetvalue(r, i, j));
+            rows.push_back(std::move(row));
+        }
+        PQclear(r);
+        return true;
+    };
+    auto adapter = adopt(CORVANE_BRENNIC_CONTRACTS_DATABASE_IADAPTABLE(
+        corvane_brennic_supports_database_postgre_sql_adapter_new_with_runner(runner)));
+    auto table = adopt(corvane_brennic_meta_model_meta_table_new_with_names(db.name().c_str(), "public", "Odd Table"));
+    Error error;
+    EXPECT_TRUE(corvane_brennic_contracts_database_iadaptable_fill_meta_table(adapter.get(), table.get(), FALSE, error.out()))
+        << (error ? error->message : "");
+    StrV keys(corvane_interface_data_grid_icopyable_keys_of_table(table.get()));
+    std::vector<std::string> out;
+    for (gchar** k = keys.get(); k && *k; ++k) out.emplace_back(*k);
+    return out;
+}
+
+// Runs each statement of a script; returns the rows each changed.
+std::vector<int> run(ScratchDb& db, const std::string& script) {
+    std::vector<int> changed;
+    gint count = 0;
+    gchar** parts = corvane_brennic_helpers_sql_splitter_split(script.c_str(), &count);
+    for (gint i = 0; i < count; ++i) {
+        PGresult* r = PQexec(db.conn(), parts[i]);
+        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << parts[i] << "\n" << PQresultErrorMessage(r);
+        changed.push_back(atoi(PQcmdTuples(r)));
+        PQclear(r);
+    }
+    g_strfreev(parts);
+    return changed;
+}
+
+std::string sql_of(Table* model, const copy::Rows& rows, copy::Sql kind, const std::vector<std::string>& keys) {
+    grid::CellReader reader(model);
+    auto result = copy::as_sql(reader, rows, kind, "public", "Odd Table", keys);
+    EXPECT_TRUE(result.refusal.empty()) << result.refusal;
+    return result.text;
+}
+
+}  // namespace
+
+TEST(SqlCopyOnServer, InsertCopiesRecreateTheRowsExactly) {
+    ScratchDb db("grid");
+    db.exec(kCreate);
+    db.exec(kRows);
+    std::string before = db.exec(kSnapshot);
+    auto model = read_table(db);
+    std::string inserts = sql_of(model.get(), {0, 1, 2}, copy::Sql::Insert, {});
+    db.exec("DELETE FROM \"Odd Table\"");
+    EXPECT_EQ(run(db, inserts), (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(db.exec(kSnapshot), before);
+}
+
+TEST(SqlCopyOnServer, UpdateAndDeleteFindTheirRowsByTheCataloguesKey) {
+    ScratchDb db("grid");
+    db.exec(kCreate);
+    db.exec(kRows);
+    auto keys = key_of(db);
+    ASSERT_EQ(keys, std::vector<std::string>{"id"});
+    auto rest_of = [&db](int id) {
+        return db.exec("SELECT (data, flag, amount, note, created)::text FROM \"Odd Table\" WHERE id = " + std::to_string(id));
+    };
+    std::string untouched = rest_of(1);
+    auto model = read_table(db);
+
+    // The user changes the key and a text of row 1: the UPDATE finds the row by its loaded key.
+    auto row = adopt(static_cast<Row*>(g_list_model_get_item(G_LIST_MODEL(model.get()), 0)));
+    auto loaded = adopt(corvane_providers_contracts_row_model_clone(row.get()));
+    g_object_set_data_full(G_OBJECT(row.get()), "COLUMN.ROW", g_object_ref(loaded.get()), g_object_unref);
+    for (auto [column, text] : {std::pair<gint, const char*>{0, "10"}, {1, "it's \\ new"}}) {
+        auto v = adopt(corvane_providers_contracts_ivalue_factory(
+            column == 0 ? CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32 : CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING, text));
+        corvane_providers_contracts_row_model_set_value_at(row.get(), column, CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(v.get()));
+    }
+    std::string updates = sql_of(model.get(), {0, 1}, copy::Sql::Update, keys);
+    EXPECT_EQ(run(db, updates), (std::vector<int>{1, 1}));
+    EXPECT_EQ(db.exec("SELECT name FROM \"Odd Table\" WHERE id = 10"), "it's \\ new");
+    EXPECT_EQ(db.exec("SELECT count(*) FROM \"Odd Table\" WHERE id = 1"), "0");
+    EXPECT_EQ(db.exec("SELECT encode(data, 'hex') FROM \"Odd Table\" WHERE id = 10"), "00ff27");
+    // The other values went through their value objects and back unchanged.
+    EXPECT_EQ(rest_of(10), untouched);
+
+    std::string deletes = sql_of(model.get(), {2}, copy::Sql::Delete, keys);
+    EXPECT_EQ(run(db, deletes), (std::vector<int>{1}));
+    EXPECT_EQ(db.exec("SELECT string_agg(id::text, ',' ORDER BY id) FROM \"Odd Table\""), "2,10");
+}
+
+TEST(SqlCopyOnServer, NewRowsTakeTheTablesDefaults) {
+    ScratchDb db("grid");
+    db.exec(kCreate);
+    auto model = read_table(db);
+    auto fresh = adopt(corvane_providers_contracts_table_model_create(model.get(), nullptr));
+    for (auto [column, text] : {std::pair<gint, const char*>{0, "7"}, {1, "only a name"}}) {
+        auto v = adopt(corvane_providers_contracts_ivalue_factory(
+            column == 0 ? CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32 : CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING, text));
+        corvane_providers_contracts_row_model_set_value_at(fresh.get(), column, CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(v.get()));
+        corvane_interface_data_grid_istorable_set_cell_edited(fresh.get(), column);
+    }
+    EXPECT_EQ(run(db, sql_of(model.get(), {0}, copy::Sql::Insert, {})), std::vector<int>{1});
+    EXPECT_EQ(db.exec("SELECT note FROM \"Odd Table\" WHERE id = 7"), "default note");
+    EXPECT_EQ(db.exec("SELECT created > now() - interval '1 hour' FROM \"Odd Table\" WHERE id = 7"), "t");
+    EXPECT_EQ(db.exec("SELECT flag IS NULL AND data IS NULL FROM \"Odd Table\" WHERE id = 7"), "t");
+}
