@@ -134,11 +134,11 @@ GtkWidget* build_row(Self* self, DataType type, int index) {
         editor = viewers::build_binary_widget();
         row = GTK_WIDGET(g_object_new(ADW_TYPE_PREFERENCES_ROW, nullptr));
         gtk_list_box_row_set_child(GTK_LIST_BOX_ROW(row), editor);
-        remember(editor, editor, on(editor, "changed", [self](GObject*, Row*, gint) {
+        remember(editor, editor, on(editor, "changed", [self, editor](GObject*, Row*, gint) {
             auto row = retain(viewers::storable_row_active(G_OBJECT(self)));
             if (!row) return;
             viewers::storable_edit(G_OBJECT(self), row.get());
-            viewers::storable_update_direct(G_OBJECT(self), row.get());
+            viewers::storable_update_direct(G_OBJECT(self), row.get(), index_of(editor));
         }));
         break;
     }

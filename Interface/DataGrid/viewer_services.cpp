@@ -7,6 +7,7 @@
 #include "Brennic/Contracts/Setting/user_setting.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
 #include "Interface/Compat/alert_dialog.hpp"
+#include "Interface/DataGrid/istorable.hpp"
 #include "Interface/Compat/file_dialog.hpp"
 #include "Interface/Compat/switch_row.hpp"
 #include "Interface/Dialogs/message_box.hpp"
@@ -159,36 +160,25 @@ GtkWidget* build_binary_widget() { return corvane_interface_helpers_form_helper_
 
 // The owner's editing contract.
 
-namespace {
-constexpr const char* kStorable = "corvane-form-storable";
-const StorableOps* ops_of(GObject* owner) {
-    return static_cast<const StorableOps*>(g_object_get_data(owner, kStorable));
-}
-}  // namespace
-
-GType storable_type() { return G_TYPE_OBJECT; }
-
-void set_storable_ops(GObject* owner, StorableOps ops) {
-    g_object_set_data_full(owner, kStorable, new StorableOps(std::move(ops)),
-                           [](gpointer p) { delete static_cast<StorableOps*>(p); });
-}
+GType storable_type() { return CORVANE_INTERFACE_DATA_GRID_TYPE_ISTORABLE; }
 
 CorvaneProvidersContractsRowModel* storable_row_active(GObject* owner) {
-    const StorableOps* ops = ops_of(owner);
-    return ops && ops->row_active ? ops->row_active() : nullptr;
+    return corvane_interface_data_grid_istorable_get_row_active(CORVANE_INTERFACE_DATA_GRID_ISTORABLE(owner));
 }
 
 void storable_edit(GObject* owner, CorvaneProvidersContractsRowModel* row) {
-    if (const StorableOps* ops = ops_of(owner); ops && ops->edit) ops->edit(row);
+    corvane_interface_data_grid_istorable_edit(CORVANE_INTERFACE_DATA_GRID_ISTORABLE(owner), row);
 }
 
 void storable_update(GObject* owner, CorvaneProvidersContractsRowModel* row, int column,
                      CorvaneProvidersContractsDataType type, const char* text) {
-    if (const StorableOps* ops = ops_of(owner); ops && ops->update) ops->update(row, column, type, text);
+    corvane_interface_data_grid_istorable_update(CORVANE_INTERFACE_DATA_GRID_ISTORABLE(owner), row, column, type, text);
 }
 
-void storable_update_direct(GObject* owner, CorvaneProvidersContractsRowModel* row) {
-    if (const StorableOps* ops = ops_of(owner); ops && ops->update_direct) ops->update_direct(row);
+void storable_update_direct(GObject* owner, CorvaneProvidersContractsRowModel* row, int column) {
+    // A new row's INSERT takes the cells the user gave a value.
+    corvane_interface_data_grid_istorable_set_cell_edited(row, column);
+    corvane_interface_data_grid_istorable_update_direct(CORVANE_INTERFACE_DATA_GRID_ISTORABLE(owner), row);
 }
 
 }  // namespace corvane::quillet::viewers

@@ -77,7 +77,7 @@ void picker_set_datetime(GtkWidget* picker, GDateTime* datetime);
 // The editor of binary fields: a cell-viewer pane on its image viewer, 200 pixels high.
 GtkWidget* build_binary_widget();
 
-// The editing contract of the form's owner (the grid's row versions and change cache).
+// The editing contract of the form's owner (IStorable: the grid's row versions and change cache).
 GType storable_type();
 // The owner's active row (not a new reference), or none.
 CorvaneProvidersContractsRowModel* storable_row_active(GObject* owner);
@@ -86,15 +86,7 @@ void storable_edit(GObject* owner, CorvaneProvidersContractsRowModel* row);
 // Replaces the value at `column` with the value of `type` read from `text`; the row is updated.
 void storable_update(GObject* owner, CorvaneProvidersContractsRowModel* row, int column,
                      CorvaneProvidersContractsDataType type, const char* text);
-// The row's values were changed in place; the row is updated.
-void storable_update_direct(GObject* owner, CorvaneProvidersContractsRowModel* row);
-// How an owner carries out those operations; kept on the owner.
-struct StorableOps {
-    std::function<CorvaneProvidersContractsRowModel*()> row_active;
-    std::function<void(CorvaneProvidersContractsRowModel*)> edit;
-    std::function<void(CorvaneProvidersContractsRowModel*, int, CorvaneProvidersContractsDataType, const char*)> update;
-    std::function<void(CorvaneProvidersContractsRowModel*)> update_direct;
-};
-void set_storable_ops(GObject* owner, StorableOps ops);
+// The value at `column` of `row` was changed in place by the user; the row is updated.
+void storable_update_direct(GObject* owner, CorvaneProvidersContractsRowModel* row, int column);
 
 }  // namespace corvane::quillet::viewers

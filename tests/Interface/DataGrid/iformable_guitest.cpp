@@ -6,112 +6,42 @@
 #include "Interface/DataGrid/Viewers/cell_viewer.hpp"
 #include "Interface/DataGrid/iformable.hpp"
 #include "Interface/DataGrid/viewer_services.hpp"
-#include "Providers/Contracts/column_model.hpp"
+#include "Interface/Widgets/date_time_picker.hpp"
 #include "Providers/Contracts/value_date_time.hpp"
 #include "tests/Interface/DataGrid/cell_test_support.hpp"
+#include "tests/Interface/DataGrid/grid_test_support.hpp"
 
 using namespace corvane;
 using namespace corvane::test;
-using namespace corvane::test::cells;
+using namespace corvane::test::grid;
+namespace cells = corvane::test::cells;
 namespace viewers = corvane::quillet::viewers;
-using Row = CorvaneProvidersContractsRowModel;
-using DataType = CorvaneProvidersContractsDataType;
-
-// A form owner: the form's group and elements, and an editing contract that records its calls.
-struct TestFormHost {
-    GObject parent_instance;
-    AdwPreferencesGroup* group;
-    GeeArrayList* elements;
-    gboolean ready;
-};
-struct TestFormHostClass {
-    GObjectClass parent_class;
-};
-static void test_form_host_formable_init(CorvaneInterfaceDataGridIFormableInterface* iface);
-G_DEFINE_TYPE_WITH_CODE(TestFormHost, test_form_host, G_TYPE_OBJECT,
-                        G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_DATA_GRID_TYPE_IFORMABLE, test_form_host_formable_init))
-
-static TestFormHost* host_of(gpointer p) { return G_TYPE_CHECK_INSTANCE_CAST(p, test_form_host_get_type(), TestFormHost); }
-static void test_form_host_formable_init(CorvaneInterfaceDataGridIFormableInterface* iface) {
-    iface->update_ready = [](CorvaneInterfaceDataGridIFormable* self, gboolean value) { host_of(self)->ready = value; };
-    iface->get_form_ready = [](CorvaneInterfaceDataGridIFormable* self) { return host_of(self)->ready; };
-    iface->get_form = [](CorvaneInterfaceDataGridIFormable* self) { return host_of(self)->group; };
-    iface->get_elements = [](CorvaneInterfaceDataGridIFormable* self) { return host_of(self)->elements; };
-}
-static void test_form_host_dispose(GObject* object) {
-    auto* self = host_of(object);
-    g_clear_object(&self->group);
-    g_clear_object(&self->elements);
-    G_OBJECT_CLASS(test_form_host_parent_class)->dispose(object);
-}
-static void test_form_host_get_property(GObject* object, guint prop_id, GValue* value, GParamSpec*) {
-    auto* self = host_of(object);
-    switch (prop_id) {
-    case 1: g_value_set_boolean(value, self->ready); break;
-    case 2: g_value_set_object(value, self->group); break;
-    default: g_value_set_object(value, self->elements); break;
-    }
-}
-static void test_form_host_class_init(TestFormHostClass* klass) {
-    auto* object_class = G_OBJECT_CLASS(klass);
-    object_class->dispose = test_form_host_dispose;
-    object_class->get_property = test_form_host_get_property;
-    g_object_class_override_property(object_class, 1, "form-ready");
-    g_object_class_override_property(object_class, 2, "form");
-    g_object_class_override_property(object_class, 3, "elements");
-}
-static void test_form_host_init(TestFormHost* self) {
-    self->group = ADW_PREFERENCES_GROUP(g_object_ref_sink(adw_preferences_group_new()));
-    self->elements = gee_array_list_new(ADW_TYPE_PREFERENCES_ROW, GBoxedCopyFunc(g_object_ref), g_object_unref,
-                                        nullptr, nullptr, nullptr);
-}
 
 namespace {
 
-using Formable = CorvaneInterfaceDataGridIFormable;
+constexpr Kind kInteger = CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32;
+constexpr Kind kText = CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING;
 
-// The owner and what its editing contract was asked to do.
-struct Host {
-    Ref<GObject> object = adopt(G_OBJECT(g_object_new(test_form_host_get_type(), nullptr)));
-    Ref<Row> active;
-    std::vector<std::string> calls;
-    Host() {
-        viewers::StorableOps ops;
-        ops.row_active = [this] { return active.get(); };
-        ops.edit = [this](Row*) { calls.push_back("edit"); };
-        ops.update = [this](Row* row, int column, DataType type, const char* text) {
-            calls.push_back("update " + std::to_string(column) + " " + text);
-            auto value = adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_ivalue_factory(type, text)));
-            corvane_providers_contracts_row_model_set_value_at(row, column, value.get());
-            corvane_providers_contracts_row_model_set_version(row, CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_UPDATE);
-        };
-        ops.update_direct = [this](Row* row) {
-            calls.push_back("update_direct");
-            corvane_providers_contracts_row_model_set_version(row, CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_UPDATE);
-        };
-        viewers::set_storable_ops(object.get(), std::move(ops));
-    }
-    Formable* formable() const { return CORVANE_INTERFACE_DATA_GRID_IFORMABLE(object.get()); }
-    std::vector<GtkWidget*> rows() const {
-        std::vector<GtkWidget*> out;
-        GeeArrayList* list = corvane_interface_data_grid_iformable_get_elements(formable());
-        for (int i = 0; i < gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(list)); i++) {
-            auto w = adopt(static_cast<GtkWidget*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(list), i)));
-            out.push_back(w.get());
-        }
-        return out;
-    }
-};
+CorvaneInterfaceDataGridIFormable* formable(View* view) { return CORVANE_INTERFACE_DATA_GRID_IFORMABLE(view); }
 
-Ref<CorvaneProvidersContractsTableModel> model_of(const std::vector<DataType>& kinds) {
-    auto model = adopt(corvane_providers_contracts_table_model_new());
-    GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(model.get());
-    for (size_t i = 0; i < kinds.size(); i++) {
-        auto column = adopt(corvane_providers_contracts_column_model_new_full(("c" + std::to_string(i)).c_str(), kinds[i]));
-        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(columns), column.get());
+std::vector<GtkWidget*> rows_of(View* view) {
+    std::vector<GtkWidget*> out;
+    GeeArrayList* list = corvane_interface_data_grid_iformable_get_elements(formable(view));
+    for (int i = 0; i < gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(list)); i++) {
+        auto w = adopt(static_cast<GtkWidget*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(list), i)));
+        out.push_back(w.get());
     }
-    return model;
+    return out;
 }
+
+void show_layout(View* view, const char* tooltip) {
+    GtkWidget* toggle = find(GTK_WIDGET(view), [&](GtkWidget* w) {
+        return GTK_IS_TOGGLE_BUTTON(w) && g_strcmp0(gtk_widget_get_tooltip_text(w), tooltip) == 0;
+    });
+    ASSERT_NE(toggle, nullptr);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(toggle), TRUE);
+}
+void show_form(View* view) { show_layout(view, "Show data as form"); }
 
 int index_of(gpointer object) { return GPOINTER_TO_INT(g_object_get_data(G_OBJECT(object), "COLUMN.INDEX")); }
 int type_of(gpointer object) { return GPOINTER_TO_INT(g_object_get_data(G_OBJECT(object), "COLUMN.TYPE")); }
@@ -122,39 +52,44 @@ GtkWidget* editor_of(GtkWidget* row) {
     return gtk_list_box_row_get_child(GTK_LIST_BOX_ROW(row));
 }
 
-enum class Editor { Switch, Number, Text, Plain, Combo, Picker, Viewer };
+enum class Editor { Switch, Number, Text, Combo, Picker, Viewer, Other };
 
 Editor editor_kind(GtkWidget* row) {
     if (viewers::is_switch_row(row)) return Editor::Switch;
-    if (ADW_IS_ENTRY_ROW(row)) {
-        switch (adw_entry_row_get_input_purpose(ADW_ENTRY_ROW(row))) {
-        case GTK_INPUT_PURPOSE_NUMBER: return Editor::Number;
-        default: return Editor::Text;
-        }
-    }
+    if (ADW_IS_ENTRY_ROW(row))
+        return adw_entry_row_get_input_purpose(ADW_ENTRY_ROW(row)) == GTK_INPUT_PURPOSE_NUMBER ? Editor::Number
+                                                                                                : Editor::Text;
     GtkWidget* editor = editor_of(row);
     if (ADW_IS_ACTION_ROW(row) && G_OBJECT_TYPE(editor) == GTK_TYPE_COMBO_BOX) return Editor::Combo;
-    if (ADW_IS_ACTION_ROW(row) && viewers::is_date_time_picker(editor)) return Editor::Picker;
+    if (ADW_IS_ACTION_ROW(row) && G_OBJECT_TYPE(editor) == CORVANE_INTERFACE_WIDGETS_TYPE_DATE_TIME_PICKER)
+        return Editor::Picker;
     if (editor && CORVANE_INTERFACE_DATA_GRID_IS_CELL_VIEWER(editor)) return Editor::Viewer;
-    return Editor::Plain;
+    return Editor::Other;
 }
 
-// The local date-time written as the form writes it.
-std::string formatted(GDateTime* datetime) {
-    CString text(g_date_time_format(datetime, "%FT%H:%M:%S%z"));
-    return text.get();
+GDateTime* picked(GtkWidget* row) {
+    return corvane_interface_widgets_date_time_picker_get_datetime(
+        CORVANE_INTERFACE_WIDGETS_DATE_TIME_PICKER(editor_of(row)));
+}
+
+bool clean(Harness& h, Row* row) {
+    return !corvane_interface_data_grid_istorable_get_data_dirty(h.store()) && h.cache_size() == 0 &&
+           corvane_providers_contracts_row_model_get_version(row) == CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INITIAL &&
+           !g_object_get_data(G_OBJECT(row), "COLUMN.ROW");
 }
 
 }  // namespace
 
 TEST(IFormable, OneFittingEditorPerKind) {
-    Host host;
-    std::vector<DataType> kinds;
-    for (int k = 0; k <= 36; k++) kinds.push_back(DataType(k));
-    auto model = model_of(kinds);
-    EXPECT_FALSE(corvane_interface_data_grid_iformable_get_form_ready(host.formable()));
-    corvane_interface_data_grid_iformable_make_form(host.formable(), model.get());
-    EXPECT_TRUE(corvane_interface_data_grid_iformable_get_form_ready(host.formable()));
+    Harness h;
+    Columns columns;
+    std::vector<std::string> names;
+    for (int k = 0; k <= 36; k++) names.push_back("c" + std::to_string(k));
+    for (int k = 0; k <= 36; k++) columns.push_back({names[size_t(k)].c_str(), Kind(k)});
+    h.load(model_of(columns, {}).get());
+    EXPECT_FALSE(corvane_interface_data_grid_iformable_get_form_ready(formable(h.view)));
+    show_form(h.view);
+    EXPECT_TRUE(corvane_interface_data_grid_iformable_get_form_ready(formable(h.view)));
 
     auto expected = [](int k) {
         if (k == 2) return Editor::Switch;
@@ -162,15 +97,16 @@ TEST(IFormable, OneFittingEditorPerKind) {
         if (k == 11) return Editor::Combo;
         if (k >= 18 && k <= 21) return Editor::Picker;
         if (k == 30 || k == 31) return Editor::Viewer;
-        return Editor::Text;  // 23 free form, the rest too (the default purpose of an entry row)
+        return Editor::Text;  // 23 free form; the others (decimal and timestamp among them) the default purpose
     };
-    auto rows = host.rows();
-    ASSERT_EQ(rows.size(), kinds.size());
+    auto rows = rows_of(h.view);
+    ASSERT_EQ(rows.size(), columns.size());
+    AdwPreferencesGroup* group = corvane_interface_data_grid_iformable_get_form(formable(h.view));
     for (int k = 0; k <= 36; k++) {
         GtkWidget* row = rows[size_t(k)];
         EXPECT_EQ(editor_kind(row), expected(k)) << "kind " << k;
-        EXPECT_STREQ(adw_preferences_row_get_title(ADW_PREFERENCES_ROW(row)), ("c" + std::to_string(k)).c_str());
-        EXPECT_EQ(gtk_widget_get_parent(row) != nullptr, true);
+        EXPECT_STREQ(adw_preferences_row_get_title(ADW_PREFERENCES_ROW(row)), names[size_t(k)].c_str());
+        EXPECT_TRUE(gtk_widget_is_ancestor(row, GTK_WIDGET(group)));
         GtkWidget* editor = editor_of(row);
         EXPECT_EQ(index_of(row), k);
         EXPECT_EQ(index_of(editor), k);
@@ -184,118 +120,110 @@ TEST(IFormable, OneFittingEditorPerKind) {
     EXPECT_EQ(height, 200);
     EXPECT_TRUE(gtk_widget_get_hexpand(pane));
 
+    // Built once: another model and another visit to the form keep it.
+    h.load(model_of({{"only", kText}}, {{"x"}}).get());
+    show_layout(h.view, "Show data as table");
+    show_form(h.view);
+    EXPECT_EQ(rows_of(h.view).size(), columns.size());
+
     std::vector<Ref<GtkWidget>> kept;
     for (GtkWidget* row : rows) kept.push_back(retain(row));
-    corvane_interface_data_grid_iformable_reset_form(host.formable());
-    EXPECT_FALSE(corvane_interface_data_grid_iformable_get_form_ready(host.formable()));
-    EXPECT_TRUE(host.rows().empty());
-    for (GtkWidget* row : rows) EXPECT_EQ(gtk_widget_get_parent(row), nullptr);
+    corvane_interface_data_grid_iformable_reset_form(formable(h.view));
+    EXPECT_FALSE(corvane_interface_data_grid_iformable_get_form_ready(formable(h.view)));
+    EXPECT_TRUE(rows_of(h.view).empty());
+    for (auto& row : kept) EXPECT_EQ(gtk_widget_get_parent(row.get()), nullptr);
 }
 
 TEST(IFormable, LoadingShowsTheRowWithoutMarkingItDirty) {
-    Host host;
-    using K = DataType;
-    auto model = model_of({CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BOOLEAN, CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32,
-                           CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING, CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_ENUM,
-                           CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATE, CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIMESPAN,
-                           CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BINARY, CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DECIMAL});
-    corvane_interface_data_grid_iformable_make_form(host.formable(), model.get());
-    auto row = make_row({typed_value(K(2), "true"), typed_value(K(5), "42"), text_value("name"),
-                         typed_value(K(11), "small"), typed_value(K(18), "2024-02-29"), typed_value(K(21), "01:02:03"),
-                         binary_value(still_png()), typed_value(K(15), "3.25")});
-    host.active = row;
-    corvane_interface_data_grid_iformable_load_form(host.formable(), row.get());
+    Harness h;
+    auto model = model_of({{"flag", Kind(2)}, {"id", Kind(5)}, {"name", Kind(23)}, {"size", Kind(11)},
+                           {"day", Kind(18)}, {"span", Kind(21)}, {"photo", Kind(30)}, {"price", Kind(15)}},
+                          {{"true", "42", "first", "small", "2024-02-29", "01:02:03", "bytes", "3.25"},
+                           {std::nullopt, "7", "second", std::nullopt, std::nullopt, std::nullopt, std::nullopt, "1"}});
+    h.load(model.get());
+    show_form(h.view);
+    auto first = item(G_LIST_MODEL(model.get()), 0);
+    EXPECT_EQ(corvane_interface_data_grid_istorable_get_row_active(h.store()), first.get());
     spin_for(20);
-    EXPECT_TRUE(host.calls.empty());
-    EXPECT_EQ(corvane_providers_contracts_row_model_get_version(row.get()), CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INITIAL);
+    EXPECT_TRUE(clean(h, first.get()));
 
-    auto rows = host.rows();
+    auto rows = rows_of(h.view);
     EXPECT_TRUE(viewers::switch_row_get_active(rows[0]));
     EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(rows[1])), "42");
-    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(rows[2])), "name");
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(rows[2])), "first");
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(editor_of(rows[3]))), -1);  // no items to match
     G_GNUC_END_IGNORE_DEPRECATIONS
-    GDateTime* day = viewers::picker_get_datetime(editor_of(rows[4]));
-    ASSERT_NE(day, nullptr);
+    GDateTime* day = picked(rows[4]);
     EXPECT_EQ(g_date_time_get_year(day), 2024);
+    EXPECT_EQ(g_date_time_get_month(day), 2);
     EXPECT_EQ(g_date_time_get_day_of_month(day), 29);
     g_date_time_unref(day);
-    GDateTime* span = viewers::picker_get_datetime(editor_of(rows[5]));  // given none: midnight
-    ASSERT_NE(span, nullptr);
+    GDateTime* span = picked(rows[5]);  // a time span is no date-time: the picker gets none
     EXPECT_EQ(g_date_time_get_hour(span) + g_date_time_get_minute(span) + g_date_time_get_second(span), 0);
     g_date_time_unref(span);
-    EXPECT_EQ(gtk_editable_get_text(GTK_EDITABLE(rows[7])), text_of(value_at(row.get(), 7).get()));
+    EXPECT_EQ(gtk_editable_get_text(GTK_EDITABLE(rows[7])), text_at(first.get(), 7));
 
-    // Loading another row, a NULL boolean among its values, is no edit either.
-    auto other = make_row({null_value(), typed_value(K(5), "7"), text_value(""), null_value(), null_value(),
-                           null_value(), null_value(), null_value()});
-    corvane_interface_data_grid_iformable_load_form(host.formable(), other.get());
+    // The form cursor loads the next row, NULLs among its values, without an edit either.
+    click(h.view, "Move cursor down");
+    auto second = item(G_LIST_MODEL(model.get()), 1);
+    EXPECT_EQ(corvane_interface_data_grid_istorable_get_row_active(h.store()), second.get());
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(rows[2])), "second");
     EXPECT_FALSE(viewers::switch_row_get_active(rows[0]));
-    EXPECT_TRUE(host.calls.empty());
+    spin_for(20);
+    EXPECT_TRUE(clean(h, first.get()));
+    EXPECT_TRUE(clean(h, second.get()));
 }
 
 TEST(IFormable, EditsAreWrittenIntoTheActiveRow) {
-    Host host;
-    using K = DataType;
-    auto model = model_of({CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BOOLEAN, CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32,
-                           CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_ENUM, CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATE,
-                           CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BLOB});
-    corvane_interface_data_grid_iformable_make_form(host.formable(), model.get());
-    auto row = make_row({typed_value(K(2), "false"), typed_value(K(5), "1"), typed_value(K(11), "a"),
-                         typed_value(K(18), "2024-01-01"), binary_value("bytes")});
-    auto rows = host.rows();
+    Harness h;
+    auto model = model_of({{"flag", Kind(2)}, {"id", Kind(5)}, {"size", Kind(11)}, {"day", Kind(18)}, {"data", Kind(31)}},
+                          {{"false", "1", "a", "2024-01-01", "bytes"}});
+    h.load(model.get());
+    show_form(h.view);
+    auto row = item(G_LIST_MODEL(model.get()), 0);
+    auto rows = rows_of(h.view);
 
-    // Without an active row nothing is written.
     viewers::switch_row_set_active(rows[0], true);
-    EXPECT_TRUE(host.calls.empty());
-
-    host.active = row;
-    corvane_interface_data_grid_iformable_load_form(host.formable(), row.get());
-    viewers::switch_row_set_active(rows[0], true);
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"edit", "update 0 true"}));
-    EXPECT_EQ(text_of(value_at(row.get(), 0).get()), "true");
+    EXPECT_EQ(text_at(row.get(), 0), "true");
     EXPECT_EQ(corvane_providers_contracts_row_model_get_version(row.get()), CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_UPDATE);
+    auto* before = static_cast<Row*>(g_object_get_data(G_OBJECT(row.get()), "COLUMN.ROW"));
+    ASSERT_NE(before, nullptr);  // the pre-edit copy
+    EXPECT_EQ(text_at(before, 0), "false");
+    EXPECT_TRUE(corvane_interface_data_grid_istorable_get_data_dirty(h.store()));
+    EXPECT_EQ(h.cache_size(), 1);
 
-    host.calls.clear();
     gtk_editable_set_text(GTK_EDITABLE(rows[1]), "12x");
-    EXPECT_EQ(host.calls.back(), "update 1 12x");
-    EXPECT_EQ(text_of(value_at(row.get(), 1).get()), "12");  // read as the column's kind
+    EXPECT_EQ(text_at(row.get(), 1), "12");  // read as the column's kind
 
-    host.calls.clear();
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     GtkComboBox* combo = GTK_COMBO_BOX(editor_of(rows[2]));
-    GtkTreeModel* items = gtk_combo_box_get_model(combo);
     GtkTreeIter iter;
-    gtk_list_store_insert_with_values(GTK_LIST_STORE(items), &iter, -1, 0, "large", -1);
+    gtk_list_store_insert_with_values(GTK_LIST_STORE(gtk_combo_box_get_model(combo)), &iter, -1, 0, "large", -1);
     gtk_combo_box_set_active_id(combo, "large");
     G_GNUC_END_IGNORE_DEPRECATIONS
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"edit", "update 2 large"}));
+    EXPECT_EQ(text_at(row.get(), 2), "large");
 
-    host.calls.clear();
-    GDateTime* picked = g_date_time_new_local(2024, 3, 15, 0, 0, 0);
-    viewers::picker_set_datetime(editor_of(rows[3]), picked);
-    ASSERT_FALSE(host.calls.empty());
-    EXPECT_EQ(host.calls.front(), "edit");
-    // The picked day with the picker's time of day and the numeric offset, as ISO 8601 reads it.
-    GDateTime* shown = viewers::picker_get_datetime(editor_of(rows[3]));
-    EXPECT_EQ(host.calls.back(), "update 3 " + formatted(shown));
-    EXPECT_EQ(host.calls.back().substr(0, 20), "update 3 2024-03-15T");
-    g_date_time_unref(shown);
-    auto stored = value_at(row.get(), 3);
+    // A picked day is stored as "%FT%H:%M:%S%z", which the value reads back as the same day.
+    GDateTime* choice = g_date_time_new_local(2024, 3, 15, 0, 0, 0);
+    corvane_interface_widgets_date_time_picker_set_datetime(CORVANE_INTERFACE_WIDGETS_DATE_TIME_PICKER(editor_of(rows[3])),
+                                                            choice);
+    g_date_time_unref(choice);
+    auto stored = adopt(corvane_providers_contracts_row_model_get_value_at(row.get(), 3));
+    ASSERT_TRUE(CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_DATE_TIME(stored.get()));
     GDateTime* read = corvane_providers_contracts_value_date_time_get_itsvalue(
         CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(stored.get()));
+    EXPECT_EQ(g_date_time_get_month(read), 3);
     EXPECT_EQ(g_date_time_get_day_of_month(read), 15);
-    g_date_time_unref(picked);
 
-    // The binary editor changes the value in place and the row is refreshed.
-    host.calls.clear();
+    // The binary editor changes the value in place; the row records it.
     GtkWidget* pane = editor_of(rows[4]);
-    GtkWidget* null_button = nullptr;
-    for (GtkWidget* b = gtk_widget_get_first_child(gtk_widget_get_first_child(pane)); b; b = gtk_widget_get_next_sibling(b))
-        if (g_strcmp0(gtk_widget_get_tooltip_text(b), "Set value as DBNull") == 0) null_button = b;
+    GtkWidget* null_button = test::find_widget(pane, [](GtkWidget* w) {
+        return GTK_IS_BUTTON(w) && g_strcmp0(gtk_widget_get_tooltip_text(w), "Set value as DBNull") == 0;
+    });
     ASSERT_NE(null_button, nullptr);
     g_signal_emit_by_name(null_button, "clicked");
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"edit", "update_direct"}));
-    EXPECT_TRUE(CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_NULL(value_at(row.get(), 4).get()));
+    EXPECT_EQ(text_at(row.get(), 4), "<null>");
+    EXPECT_TRUE(corvane_interface_data_grid_istorable_get_cell_edited(row.get(), 4));
+    EXPECT_EQ(h.cache_size(), 1);
 }
