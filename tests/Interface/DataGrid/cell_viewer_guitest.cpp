@@ -92,7 +92,9 @@ TEST(CellViewer, StartsOnTheImageViewerWithIconOnlyButtons) {
         GtkWidget* button = button_with_tooltip(p.get(), tooltip);
         ASSERT_NE(button, nullptr) << tooltip;
         GtkWidget* content = gtk_button_get_child(GTK_BUTTON(button));
-        EXPECT_TRUE(GTK_IS_IMAGE(gtk_widget_get_first_child(content)));
+        GtkWidget* image = gtk_widget_get_first_child(content);
+        ASSERT_TRUE(GTK_IS_IMAGE(image));
+        EXPECT_EQ(gtk_image_get_icon_size(GTK_IMAGE(image)), GTK_ICON_SIZE_LARGE);
         GtkWidget* label = gtk_widget_get_last_child(content);
         ASSERT_TRUE(GTK_IS_LABEL(label));
         EXPECT_FALSE(gtk_widget_get_visible(label)) << tooltip;
