@@ -19,13 +19,16 @@
 #include "Interface/Compat/panel_frame.hpp"
 #include "Interface/Contracts/data_view.hpp"
 #include "Interface/Contracts/irepository.hpp"
+#include "Interface/Repository/repository_pane.hpp"
 #include "Interface/Contracts/iwork_panel.hpp"
 #include "Interface/Contracts/text_view.hpp"
 #include "Interface/Contracts/workspace_layout.hpp"
+#include "Interface/Helpers/folder_helper.hpp"
 #include "Interface/Panes/context_pane.hpp"
 #include "Interface/Panes/file_pane.hpp"
 #include "Interface/Panes/snippet_pane.hpp"
 #include "Interface/Starter/starter_view.hpp"
+#include "Interface/Widgets/toolbar.hpp"
 #include "Interface/kapplication.hpp"
 #include "Interface/shell_services.hpp"
 #include "Interface/workspace_save_delegate.hpp"
@@ -132,41 +135,9 @@ const char* document_of(CorvaneInterfaceWorkspace* self) {
     return app ? corvane_interface_kapplication_get_document(app) : nullptr;
 }
 
-// One folder name from outside text: valid UTF-8 without separators or control characters, never
-// empty, "." or "..", and at most 200 bytes.
-std::string safe_component(const char* text) {
-    corvane::CString valid(g_utf8_make_valid(text ? text : "", -1));
-    std::string s = valid.get();
-    for (char& c : s)
-        if (c == '/' || c == '\\' || (static_cast<unsigned char>(c) < 0x20) || c == 0x7f) c = '_';
-    if (s.size() > 200) {
-        const char* start = s.c_str();
-        const char* cut = g_utf8_find_prev_char(start, start + 201);
-        s.resize(cut ? size_t(cut - start) : 0);
-    }
-    if (s.empty() || s == "." || s == "..") s = "_" + s;
-    return s;
-}
-
 std::string join(const std::string& a, const std::string& b) {
     corvane::CString path(g_build_filename(a.c_str(), b.c_str(), nullptr));
     return path.get();
-}
-
-constexpr const char* kOwnerFile = ".corvane-profile";
-
-std::string read_owner(const std::string& folder) {
-    gchar* text = nullptr;
-    if (!g_file_get_contents(join(folder, kOwnerFile).c_str(), &text, nullptr, nullptr)) return {};
-    std::string owner = g_strstrip(text);
-    g_free(text);
-    return owner;
-}
-
-void claim(const std::string& folder, const std::string& uuid) {
-    if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return;
-    if (!g_file_set_contents(join(folder, kOwnerFile).c_str(), uuid.c_str(), -1, nullptr))
-        corvane_warning("cannot mark %s as the folder of profile %s", folder.c_str(), uuid.c_str());
 }
 
 std::string real_path(const std::string& path) {
@@ -288,6 +259,10 @@ void fill_toolbar(CorvaneInterfaceWorkspace* self, const char* provider) {
     gtk_widget_set_hexpand(spacer, TRUE);
     gtk_widget_add_css_class(spacer, "empty");
     append_toolbar(self, spacer);
+    // The new buttons take the look the template's buttons have now.
+    auto* toolbar = CORVANE_INTERFACE_WIDGETS_TOOLBAR(p->toolbar);
+    corvane_interface_widgets_toolbar_set_size(toolbar, corvane_interface_widgets_toolbar_get_size(toolbar));
+    corvane_interface_widgets_toolbar_set_style(toolbar, corvane_interface_widgets_toolbar_get_style(toolbar));
 }
 
 // --- Frames and pages.
@@ -934,7 +909,8 @@ void real_build_repository(Self* iface, GObject* connection) {
         std::string key = "GLOBAL", folder = document;
         if (mode == 1) {
             key = corvane::str_or(corvane_providers_contracts_server_get_provider(saved));
-            folder = join(document, safe_component(key.c_str()));
+            corvane::CString name(corvane_interface_helpers_folder_helper_safe_name(key.c_str()));
+            folder = join(document, name.get());
         } else if (mode == 2) {
             key = corvane::str_or(corvane_providers_contracts_server_get_uuid(saved));
             folder = p->folder;
@@ -1193,8 +1169,10 @@ static void corvane_interface_workspace_class_init(CorvaneInterfaceWorkspaceClas
 
     g_type_ensure(CORVANE_INTERFACE_STARTER_TYPE_STARTER_VIEW);
     g_type_ensure(CORVANE_INTERFACE_PANES_TYPE_FILE_PANE);
+    g_type_ensure(CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE);
     g_type_ensure(CORVANE_INTERFACE_PANES_TYPE_SNIPPET_PANE);
     g_type_ensure(CORVANE_INTERFACE_PANES_TYPE_CONTEXT_PANE);
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
     g_type_ensure(PANEL_TYPE_DOCK);
     g_type_ensure(PANEL_TYPE_GRID);
     g_type_ensure(PANEL_TYPE_PANED);
@@ -1274,20 +1252,7 @@ void corvane_interface_workspace_set_tab_view(CorvaneInterfaceWorkspace* self, A
 gchar* corvane_interface_workspace_build_folder(const gchar* document, CorvaneProvidersContractsServer* server) {
     g_return_val_if_fail(document != NULL, nullptr);
     g_return_val_if_fail(server != NULL, nullptr);
-    auto* saved = saved_profile(server);
-    std::string provider = join(document, safe_component(corvane_providers_contracts_server_get_provider(saved)));
-    std::string title = safe_component(corvane_providers_contracts_server_get_title(saved));
-    std::string uuid = corvane::str_or(corvane_providers_contracts_server_get_uuid(saved));
-    std::string base = join(provider, title);
-    if (uuid.empty()) return g_strdup(base.c_str());
-    std::string owner = read_owner(base);
-    if (owner.empty() || owner == uuid) {
-        if (owner.empty()) claim(base, uuid);
-        return g_strdup(base.c_str());
-    }
-    std::string own = join(provider, safe_component((title + " " + uuid).c_str()));
-    if (read_owner(own) != uuid) claim(own, uuid);
-    return g_strdup(own.c_str());
+    return corvane_interface_helpers_folder_helper_profile_folder(document, server);
 }
 
 void corvane_interface_workspace_action_tab_save(CorvaneInterfaceWorkspace* self) {

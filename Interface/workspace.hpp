@@ -53,9 +53,8 @@ GtkWidget* corvane_interface_workspace_new(void);
 void corvane_interface_workspace_set_tab_view(CorvaneInterfaceWorkspace* self, AdwTabView* view, AdwTabPage* page);
 
 // The folder of a connection's workspace files ("layout.json", "AutoSave", "Queries", "Models")
-// under the documents folder `document`: the provider, then the profile title, each made one safe
-// folder name. A title folder belongs to the first profile that used it (its uuid is kept in it);
-// another profile with the same title gets the title followed by its uuid. A new string.
+// under the documents folder `document`: the profile's folder as FolderHelper gives it, the same one
+// the start page builds when it opens the profile. A new string.
 gchar* corvane_interface_workspace_build_folder(const gchar* document, CorvaneProvidersContractsServer* server);
 
 // Page commands of the page menu and the workspace actions.

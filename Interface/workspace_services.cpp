@@ -16,6 +16,7 @@
 #include "Interface/IntelliSense/data_host_manager.hpp"
 #include "Interface/IntelliSense/snippet_setting.hpp"
 #include "Interface/Objects/explorer_view.hpp"
+#include "Interface/Widgets/toolbar.hpp"
 
 namespace corvane::workspace {
 
@@ -81,8 +82,7 @@ void shutdown_snippets(const char* key) {
 }
 
 void toolbar_apply_settings(GtkWidget* toolbar) {
-    // Until the toolbar widget is available its buttons keep the look the template gives them.
-    (void)toolbar;
+    corvane_interface_widgets_toolbar_apply_user_setting(CORVANE_INTERFACE_WIDGETS_TOOLBAR(toolbar), TRUE);
 }
 
 GtkWidget* button_content(const char* icon, const char* label) {

@@ -14,6 +14,7 @@
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Dialogs/connection_dialog.hpp"
+#include "Interface/Helpers/folder_helper.hpp"
 #include "Interface/Starter/starter_view.hpp"
 #include "Interface/kapplication.hpp"
 #include "Interface/shell_services.hpp"
@@ -102,25 +103,13 @@ void new_profile(CorvaneInterfaceStarterStarterView* view, const char* provider)
 
 std::string window_title(const char* what) { return std::string(what) + " - " + _("Corvane"); }
 
-// One folder name from outside text: no separators, never "." or "..", never empty.
-std::string safe_component(const char* text) {
-    const std::string_view in = corvane::str_or(text);
-    if (in.empty() || in == "." || in == "..") return "_";
-    std::string s(in);
-    for (char& c : s)
-        if (c == '/' || c == '\\') c = '_';
-    return s;
-}
-
-// <documents>/<provider>/<title> with "AutoSave", "Models" and "Queries"; the first failure stops
-// and is reported, and the open goes on.
+// The profile's folder (<documents>/<provider>/<title>, the one its workspace uses) with "AutoSave",
+// "Models" and "Queries"; the first failure stops and is reported, and the open goes on.
 void build_connection_folders(gpointer self, Server* server) {
     auto* app = corvane_interface_actions_actions_base_get_app(CORVANE_INTERFACE_ACTIONS_ACTIONS_BASE(self));
     const char* documents = app ? corvane_interface_kapplication_get_document(app) : nullptr;
     if (!documents) return;
-    std::string provider = safe_component(corvane_providers_contracts_server_get_provider(server));
-    std::string title = safe_component(corvane_providers_contracts_server_get_title(server));
-    corvane::CString base(g_build_filename(documents, provider.c_str(), title.c_str(), nullptr));
+    corvane::CString base(corvane_interface_helpers_folder_helper_profile_folder(documents, server));
     std::string failure;
     if (!g_file_test(base.get(), G_FILE_TEST_IS_DIR) && g_mkdir_with_parents(base.get(), 0755) != 0) {
         failure = g_strerror(errno);

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 #include "Brennic/Contracts/Log/ilog_manager.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
@@ -54,6 +56,8 @@ struct CorvaneInterfaceBusinessConnectionManagerPrivate {
     std::recursive_mutex lock;
     std::unordered_map<std::string, Ref<Connection>> connections;
     std::unordered_map<std::string, Collector> collectors;
+    // The uuids of connections opened with completion metadata.
+    std::unordered_set<std::string> intellisense;
     GThread* main_thread = nullptr;
 };
 
@@ -88,6 +92,17 @@ Ref<GObject> new_host(const char* database) {
 void register_host(const char* uuid, GObject* host) {
     corvane_interface_intelli_sense_data_host_manager_register_datahost(
         corvane_interface_intelli_sense_data_host_manager_get_singleton(), uuid, CORVANE_INTERFACE_INTELLI_SENSE_DATA_HOST(host));
+}
+
+// The host registered under `uuid` (a new reference), emptied and pointed at `database`; none when
+// there is none.
+Ref<GObject> registered_host(const char* uuid, const char* database) {
+    auto host = corvane::adopt(corvane_interface_intelli_sense_data_host_manager_get_datahost(
+        corvane_interface_intelli_sense_data_host_manager_get_singleton(), uuid));
+    if (!host) return {};
+    corvane_interface_intelli_sense_data_host_clear(host.get());
+    corvane_interface_intelli_sense_data_host_set_database_default(host.get(), corvane::str_or(database));
+    return corvane::adopt(G_OBJECT(host.release()));
 }
 
 // Saves and drops the snippet collection and the metadata host registered under `uuid`.
@@ -167,11 +182,17 @@ void stop_collector(Collector& c) {
 }
 
 // Registers the host and arms the timer that starts the collection (the caller holds the lock).
-void schedule_collection(Manager* self, Connection* connection) {
+// With `reuse`, the host already registered for the connection is emptied and filled again for the
+// database the connection now sees, so that whoever holds it (an editor's completion) stays current.
+void schedule_collection(Manager* self, Connection* connection, bool reuse = false) {
     Server* server = corvane_brennic_contracts_database_iconnection_get_server(connection);
     std::string uuid = uuid_of(connection);
-    Ref<GObject> host = metadata::new_host(server ? corvane_providers_contracts_server_get_initial(server) : "");
-    if (host) metadata::register_host(uuid.c_str(), host.get());
+    const char* database = server ? corvane_providers_contracts_server_get_initial(server) : "";
+    Ref<GObject> host = reuse ? metadata::registered_host(uuid.c_str(), database) : Ref<GObject>();
+    if (!host) {
+        host = metadata::new_host(database);
+        if (host) metadata::register_host(uuid.c_str(), host.get());
+    }
     auto cancel = corvane::adopt(g_cancellable_new());
     Collector& c = priv(self)->collectors[uuid];
     c.cancel = cancel;
@@ -204,6 +225,7 @@ void connection_close_handler(Connection* connection, gpointer data) {
         corvane::invoke_on(nullptr, [uuid] { metadata::drop(uuid.c_str()); });
     }
     p->connections.erase(uuid);
+    p->intellisense.erase(uuid);
 }
 
 // A new, unopened connection for the provider, or none when the provider is not supported.
@@ -259,7 +281,10 @@ void register_connection(Manager* self, Connection* connection, bool intellisens
     auto* p = priv(self);
     std::lock_guard guard(p->lock);
     p->connections[uuid_of(connection)] = corvane::retain(connection);
-    if (intellisense) schedule_collection(self, connection);
+    if (intellisense) {
+        p->intellisense.insert(uuid_of(connection));
+        schedule_collection(self, connection);
+    }
 }
 
 Ref<Connection> lookup(Manager* self, Server* server) {
@@ -403,6 +428,99 @@ CorvaneBrennicContractsDatabaseIConnection* corvane_interface_business_connectio
     return connection.release();
 }
 
+namespace {
+
+struct SwitchState {
+    Ref<Connection> connection;
+    std::string previous;
+    bool intellisense = false;
+    GError* failure = nullptr;  // the switch's own error, kept while the previous database is restored
+    ~SwitchState() { if (failure) g_error_free(failure); }
+};
+
+// After a reopen: a new metadata host and collection for the database the connection now sees.
+void rearm_metadata(Manager* self, SwitchState* state) {
+    if (!state->intellisense) return;
+    auto* p = priv(self);
+    std::lock_guard guard(p->lock);
+    std::string uuid = uuid_of(state->connection.get());
+    if (!p->connections.count(uuid)) return;  // closed meanwhile
+    schedule_collection(self, state->connection.get(), true);
+}
+
+void switch_restored(GObject* source, GAsyncResult* result, gpointer data) {
+    GTask* task = G_TASK(data);
+    auto* self = CORVANE_INTERFACE_BUSINESS_CONNECTION_MANAGER(g_task_get_source_object(task));
+    auto* state = static_cast<SwitchState*>(g_task_get_task_data(task));
+    GError* error = nullptr;
+    if (corvane_brennic_contracts_database_iconnection_reopen_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source), result, &error))
+        rearm_metadata(self, state);
+    else
+        g_error_free(error);  // the switch's own error is the one the caller hears about
+    g_task_return_error(task, std::exchange(state->failure, nullptr));
+    g_object_unref(task);
+}
+
+void switch_reopened(GObject* source, GAsyncResult* result, gpointer data) {
+    GTask* task = G_TASK(data);
+    auto* self = CORVANE_INTERFACE_BUSINESS_CONNECTION_MANAGER(g_task_get_source_object(task));
+    auto* state = static_cast<SwitchState*>(g_task_get_task_data(task));
+    auto* connection = CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source);
+    GError* error = nullptr;
+    if (corvane_brennic_contracts_database_iconnection_reopen_finish(connection, result, &error)) {
+        rearm_metadata(self, state);
+        g_task_return_boolean(task, TRUE);
+        g_object_unref(task);
+        return;
+    }
+    // Back to the database that worked, so the connection stays usable.
+    state->failure = error;
+    Server* server = corvane_brennic_contracts_database_iconnection_get_server(connection);
+    if (server) corvane_providers_contracts_server_set_initial(server, state->previous.c_str());
+    corvane_brennic_contracts_database_iconnection_reopen_async(connection, switch_restored, task);
+}
+
+}  // namespace
+
+void corvane_interface_business_connection_manager_switch_database_async(CorvaneInterfaceBusinessConnectionManager* self,
+                                                                         CorvaneBrennicContractsDatabaseIConnection* connection,
+                                                                         const gchar* database, GAsyncReadyCallback callback,
+                                                                         gpointer user_data) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(connection != NULL);
+    g_return_if_fail(database != NULL);
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(corvane_interface_business_connection_manager_switch_database_async));
+    Server* server = corvane_brennic_contracts_database_iconnection_get_server(connection);
+    if (!server) {
+        g_task_return_new_error(task, g_quark_from_static_string("PostgreSQL"), -1, "The connection has never been opened.");
+        g_object_unref(task);
+        return;
+    }
+    auto* state = new SwitchState;
+    state->connection = corvane::retain(connection);
+    state->previous = corvane::str_or(corvane_providers_contracts_server_get_initial(server));
+    g_task_set_task_data(task, state, [](gpointer d) { delete static_cast<SwitchState*>(d); });
+    {
+        auto* p = priv(self);
+        std::lock_guard guard(p->lock);
+        std::string uuid = uuid_of(connection);
+        state->intellisense = p->connections.count(uuid) && p->intellisense.count(uuid);
+        // The collection of the old database ends before the connection changes under it.
+        Collector c = take_collector(self, uuid);
+        stop_collector(c);
+    }
+    corvane_providers_contracts_server_set_initial(server, database);
+    corvane_brennic_contracts_database_iconnection_reopen_async(connection, switch_reopened, task);
+}
+
+gboolean corvane_interface_business_connection_manager_switch_database_finish(CorvaneInterfaceBusinessConnectionManager* self,
+                                                                              GAsyncResult* result, GError** error) {
+    g_return_val_if_fail(self != NULL, FALSE);
+    g_return_val_if_fail(g_task_is_valid(result, self), FALSE);
+    return g_task_propagate_boolean(G_TASK(result), error);
+}
+
 void corvane_interface_business_connection_manager_close(CorvaneInterfaceBusinessConnectionManager* self) {
     g_return_if_fail(self != NULL);
     auto* p = priv(self);
@@ -419,6 +537,7 @@ void corvane_interface_business_connection_manager_close(CorvaneInterfaceBusines
     {
         std::lock_guard guard(p->lock);
         p->connections.clear();
+        p->intellisense.clear();
         for (auto& [uuid, c] : p->collectors) collectors.push_back(std::move(c));
         p->collectors.clear();
     }

@@ -36,6 +36,20 @@ CorvaneBrennicContractsDatabaseIConnection* corvane_interface_business_connectio
 CorvaneBrennicContractsDatabaseIConnection* corvane_interface_business_connection_manager_open(
     CorvaneInterfaceBusinessConnectionManager* self, CorvaneProvidersContractsServer* server, gboolean intellisense,
     GError** error);
+// Points `connection` at `database` of the same server in one step: its own profile copy takes the
+// database as its initial one and the connection connects again in place. It emits no "closed" and
+// stays registered under the same uuid, so whoever holds it (a workspace, its pages) keeps a
+// working connection. When it was opened with `intellisense`, the metadata host registered under
+// its uuid (the same object, which editors may hold) is emptied, pointed at that database and
+// filled by a new collection; the old collection is cancelled and waited for first. On failure the previous database is put back and
+// connected again, the error of the switch is passed on, and the metadata is collected anew.
+// The callback runs on the caller's main loop, never inside this call.
+void corvane_interface_business_connection_manager_switch_database_async(CorvaneInterfaceBusinessConnectionManager* self,
+                                                                         CorvaneBrennicContractsDatabaseIConnection* connection,
+                                                                         const gchar* database, GAsyncReadyCallback callback,
+                                                                         gpointer user_data);
+gboolean corvane_interface_business_connection_manager_switch_database_finish(CorvaneInterfaceBusinessConnectionManager* self,
+                                                                              GAsyncResult* result, GError** error);
 // Closes every registered connection and forgets it; pending collections are cancelled and their
 // threads waited for. Safe to call again.
 void corvane_interface_business_connection_manager_close(CorvaneInterfaceBusinessConnectionManager* self);

@@ -17,6 +17,7 @@
 #include "Interface/Business/connection_manager.hpp"
 #include "Interface/Contracts/ilist_actions.hpp"
 #include "Interface/Dialogs/attach_database_dialog.hpp"
+#include "Interface/Widgets/toolbar.hpp"
 #include "Interface/kapplication.hpp"
 #include "Interface/shell_services.hpp"
 #include "Providers/Contracts/server_setting.hpp"
@@ -614,6 +615,7 @@ static void corvane_interface_dialogs_connection_dialog_class_init(CorvaneInterf
     oc->dispose = dispose;
     oc->finalize = finalize;
     g_object_class_override_property(oc, PROP_MODEL, "model");
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
     auto* wc = GTK_WIDGET_CLASS(klass);
     gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Dialogs/connection.ui");
     BIND_CHILD(entry_row_name); BIND_CHILD(action_row_drivers); BIND_CHILD(combo_driver); BIND_CHILD(view_toast);

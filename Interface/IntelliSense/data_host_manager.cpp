@@ -7,6 +7,7 @@
 #include <vector>
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Helpers/folder_helper.hpp"
 #include "Interface/IntelliSense/snippet_setting.hpp"
 
 using Manager = CorvaneInterfaceIntelliSenseDataHostManager;
@@ -133,18 +134,6 @@ void corvane_interface_intelli_sense_data_host_manager_shutdown(Manager* self) {
     for (const auto& setting : all) corvane_interface_intelli_sense_snippet_setting_save(setting.get());
 }
 
-namespace {
-// One folder name from outside text: no separators, never "." or "..", never empty.
-std::string safe_component(const char* text) {
-    const std::string_view in = text ? text : "";
-    if (in.empty() || in == "." || in == "..") return std::string(1, '_');
-    std::string s(in);
-    for (char& c : s)
-        if (c == '/' || c == '\\') c = '_';
-    return s;
-}
-}  // namespace
-
 gchar* corvane_interface_intelli_sense_data_host_manager_snippet_key(CorvaneProvidersContractsServer* server,
                                                                      guint snippet_mode, const gchar* documents,
                                                                      gchar** folder) {
@@ -153,18 +142,18 @@ gchar* corvane_interface_intelli_sense_data_host_manager_snippet_key(CorvaneProv
     g_return_val_if_fail(documents != NULL, nullptr);
     auto* saved = static_cast<CorvaneProvidersContractsServer*>(g_object_get_data(G_OBJECT(server), "SERVER"));
     if (saved && CORVANE_PROVIDERS_CONTRACTS_IS_SERVER(saved)) server = saved;
-    const std::string provider = safe_component(corvane_providers_contracts_server_get_provider(server));
     gchar* key;
     gchar* dir;
     switch (snippet_mode) {
-    case 1:
+    case 1: {
         key = g_strdup(corvane_providers_contracts_server_get_provider(server));
-        dir = g_build_filename(documents, provider.c_str(), nullptr);
+        corvane::CString provider(corvane_interface_helpers_folder_helper_safe_name(key));
+        dir = g_build_filename(documents, provider.get(), nullptr);
         break;
+    }
     case 2:
         key = g_strdup(corvane_providers_contracts_server_get_uuid(server));
-        dir = g_build_filename(documents, provider.c_str(),
-                               safe_component(corvane_providers_contracts_server_get_title(server)).c_str(), nullptr);
+        dir = corvane_interface_helpers_folder_helper_profile_folder(documents, server);
         break;
     default:
         key = g_strdup("GLOBAL");

@@ -36,10 +36,11 @@ void corvane_interface_intelli_sense_data_host_manager_shutdown_snippets(Corvane
 void corvane_interface_intelli_sense_data_host_manager_shutdown(CorvaneInterfaceIntelliSenseDataHostManager* self);
 
 // The snippet key and folder for a profile under the setting general.snippet_mode: 1 the provider
-// name (documents/provider), 2 the uuid of the saved profile (documents/provider/title), otherwise
-// "GLOBAL" (documents). `server` may be a connection's own copy of the profile: the saved profile it
-// carries as "SERVER" is used then, so every connection of one profile shares one collection.
-// Provider and title become single, safe folder names. Returns the key; *folder receives the folder.
+// name (documents/provider), 2 the uuid of the saved profile (the profile's folder, FolderHelper's
+// profile_folder, which it claims), otherwise "GLOBAL" (documents). `server` may be a connection's
+// own copy of the profile: the saved profile it carries as "SERVER" is used then, so every
+// connection of one profile shares one collection. Provider and title become single, safe folder
+// names. Returns the key; *folder receives the folder.
 gchar* corvane_interface_intelli_sense_data_host_manager_snippet_key(CorvaneProvidersContractsServer* server,
                                                                      guint snippet_mode, const gchar* documents,
                                                                      gchar** folder);

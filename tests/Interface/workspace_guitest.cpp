@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Brennic/Contracts/Setting/general_setting.hpp"
+#include "Brennic/Helpers/service_helper.hpp"
 #include "Brennic/Supports/Database/postgre_sql_connection.hpp"
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
@@ -21,6 +23,7 @@
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/Objects/explorer_view.hpp"
 #include "Interface/Panes/context_pane.hpp"
+#include "Interface/Widgets/toolbar.hpp"
 #include "Interface/kapplication.hpp"
 #include "Interface/workbench.hpp"
 #include "Interface/workspace.hpp"
@@ -359,7 +362,10 @@ bool answer_question(int answer) {
         GListModel* tops = gtk_window_get_toplevels();
         for (guint i = 0; i < g_list_model_get_n_items(tops) && !dialog; i++) {
             auto* w = static_cast<GObject*>(g_list_model_get_item(tops, i));
-            if (ADW_IS_MESSAGE_DIALOG(w) && gtk_widget_get_visible(GTK_WIDGET(w))) dialog = ADW_MESSAGE_DIALOG(w);
+            // The save question, not the object tree's note about a connection that never opened.
+            if (ADW_IS_MESSAGE_DIALOG(w) && gtk_widget_get_visible(GTK_WIDGET(w)) &&
+                g_strcmp0(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w)), "Do you want to save changes?") == 0)
+                dialog = ADW_MESSAGE_DIALOG(w);
             g_object_unref(w);
         }
         return dialog != nullptr;
@@ -507,6 +513,40 @@ TEST(Workspace, TitleIconAndFillingFollowTheConnection) {
                                                  "explorer.view", "explorer.materialized", "explorer.routine", "explorer.user",
                                                  "explorer.role", "tools.dumper", "tools.export", "tools.import",
                                                  "tools.document", "tools.transfer", "tools.diagram", "tools.history"}));
+}
+
+TEST(Workspace, TheMainToolbarAndItsAddedButtonsFollowTheUserSetting) {
+    Activated a;
+    auto setting = adopt(corvane_brennic_helpers_service_helper_setting());
+    auto* general = corvane_brennic_contracts_setting_user_setting_get_general(setting.get());
+    struct Case { bool main_icon, main_text; } cases[] = {{true, false}, {false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.main_icon);
+        corvane_brennic_contracts_setting_general_setting_set_toolbar_main_icon(general, c.main_icon);
+        corvane_brennic_contracts_setting_general_setting_set_toolbar_main_text(general, c.main_text);
+        auto ws_ref = adopt(G_OBJECT(corvane_interface_workbench_create_workspace(a.window)));
+        corvane_interface_contracts_ide_iworkspace_build_repository(WS(ws_ref), fake_connection(unique_title("Look")).get());
+        auto* toolbar = GTK_WIDGET(gtk_widget_get_template_child(GTK_WIDGET(ws_ref.get()), CORVANE_INTERFACE_TYPE_WORKSPACE, "toolbar"));
+        ASSERT_TRUE(CORVANE_INTERFACE_WIDGETS_IS_TOOLBAR(toolbar));
+        // Template buttons and the vendor, "Others" and tool buttons added for the connection alike.
+        int buttons = 0;
+        for (GtkWidget* b = gtk_widget_get_first_child(toolbar); b; b = gtk_widget_get_next_sibling(b)) {
+            GtkWidget* box = GTK_IS_BUTTON(b) ? gtk_button_get_child(GTK_BUTTON(b))
+                             : GTK_IS_MENU_BUTTON(b) ? gtk_menu_button_get_child(GTK_MENU_BUTTON(b))
+                             : ADW_IS_SPLIT_BUTTON(b) ? adw_split_button_get_child(ADW_SPLIT_BUTTON(b)) : nullptr;
+            if (!box) continue;
+            buttons++;
+            GtkWidget* icon = gtk_widget_get_first_child(box);
+            ASSERT_TRUE(GTK_IS_IMAGE(icon));
+            EXPECT_EQ(gtk_image_get_icon_size(GTK_IMAGE(icon)), c.main_icon ? GTK_ICON_SIZE_LARGE : GTK_ICON_SIZE_NORMAL);
+            EXPECT_TRUE(gtk_widget_get_visible(icon));
+            EXPECT_EQ(bool(gtk_widget_get_visible(gtk_widget_get_last_child(box))), c.main_text);
+        }
+        EXPECT_EQ(buttons, 2 + 7 + 1 + 7);
+    }
+    // The core library's defaults again, for the tests that follow.
+    corvane_brennic_contracts_setting_general_setting_set_toolbar_main_icon(general, FALSE);
+    corvane_brennic_contracts_setting_general_setting_set_toolbar_main_text(general, TRUE);
 }
 
 TEST(Workspace, ClosingTheStartPageAsksNothing) {
@@ -669,41 +709,6 @@ TEST(Workspace, LabelTexts) {
     gtk_text_buffer_place_cursor(buffer, &end);
     CString cursor(corvane_interface_workspace_position_text(view.get(), "1:3"));
     EXPECT_STREQ(cursor.get(), "Ln 1, Col 3, Pos 3");
-}
-
-TEST(Workspace, FoldersAreSafeAndOwnedByOneProfile) {
-    TempDir doc;
-    auto make = [](const char* provider, const char* title) {
-        auto s = adopt(corvane_providers_contracts_server_new_with_provider(provider));
-        corvane_providers_contracts_server_set_title(s.get(), title);
-        return s;
-    };
-    auto folder = [&](CorvaneProvidersContractsServer* s) {
-        CString f(corvane_interface_workspace_build_folder(doc.path().c_str(), s));
-        return std::string(f.get());
-    };
-    auto first = make("PostgreSQL", "Sales");
-    auto second = make("PostgreSQL", "Sales");
-    std::string a = folder(first.get());
-    EXPECT_EQ(a, doc.path() + "/PostgreSQL/Sales");
-    std::string b = folder(second.get());
-    EXPECT_NE(b, a);
-    EXPECT_EQ(b.rfind(doc.path() + "/PostgreSQL/Sales ", 0), 0u);
-    EXPECT_EQ(folder(first.get()), a);   // each keeps its own
-    EXPECT_EQ(folder(second.get()), b);
-    // Titles and providers from outside stay one folder below the documents folder.
-    struct Case { const char* provider; const char* title; const char* expected; };
-    const Case cases[] = {
-        {"PostgreSQL", "../../etc", "/PostgreSQL/.._.._etc"},
-        {"PostgreSQL", "..", "/PostgreSQL/_.."},
-        {"PostgreSQL", "", "/PostgreSQL/_"},
-        {"../x", "a\\b", "/.._x/a_b"},
-        {"PostgreSQL", "line\nbreak", "/PostgreSQL/line_break"},
-    };
-    for (const Case& c : cases) {
-        auto s = make(c.provider, c.title);
-        EXPECT_EQ(folder(s.get()), doc.path() + c.expected) << c.title;
-    }
 }
 
 TEST(Workspace, SaveDelegateSavesThePage) {

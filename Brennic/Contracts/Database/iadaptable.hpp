@@ -1,7 +1,9 @@
 #pragma once
 
 #include <glib-object.h>
+#include <gio/gio.h>
 #include "Brennic/Meta/meta_database.hpp"
+#include "Brennic/Meta/meta_function.hpp"
 #include "Brennic/Meta/meta_schema.hpp"
 #include "Brennic/Meta/meta_table.hpp"
 #include "Brennic/Meta/meta_view.hpp"
@@ -24,6 +26,8 @@ struct _CorvaneBrennicContractsDatabaseIAdaptableInterface {
     gboolean (*fill_meta_table)(CorvaneBrennicContractsDatabaseIAdaptable* self, CorvaneBrennicMetaModelMetaTable* table,
                                 gboolean deep, GError** error);
     gboolean (*fill_meta_view)(CorvaneBrennicContractsDatabaseIAdaptable* self, CorvaneBrennicMetaModelMetaView* view, GError** error);
+    gboolean (*fill_meta_function)(CorvaneBrennicContractsDatabaseIAdaptable* self, CorvaneBrennicMetaModelMetaFunction* function,
+                                   GError** error);
 };
 
 // The database's attributes and, when it is the connection's database, its user schemas (deep:
@@ -31,7 +35,7 @@ struct _CorvaneBrennicContractsDatabaseIAdaptableInterface {
 gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_database(CorvaneBrennicContractsDatabaseIAdaptable* self,
                                                                          CorvaneBrennicMetaModelMetaDatabase* database, gboolean deep,
                                                                          GError** error);
-// The schema's owner and comment, its tables and views (deep: each filled too).
+// The schema's owner and comment, its tables, views and routines (deep: each filled too).
 gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_schema(CorvaneBrennicContractsDatabaseIAdaptable* self,
                                                                        CorvaneBrennicMetaModelMetaSchema* schema, gboolean deep,
                                                                        GError** error);
@@ -43,5 +47,41 @@ gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_table(CorvaneBr
 // The view's definition, columns and attributes.
 gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_view(CorvaneBrennicContractsDatabaseIAdaptable* self,
                                                                      CorvaneBrennicMetaModelMetaView* view, GError** error);
+
+// The routine's kind, return type, parameters, body and attributes. When the object carries the
+// attribute ARGUMENTS (argument types as the filler writes them), the routine with those identity
+// arguments is read; otherwise the first one of that name.
+gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_function(CorvaneBrennicContractsDatabaseIAdaptable* self,
+                                                                         CorvaneBrennicMetaModelMetaFunction* function, GError** error);
+
+// The same fills without blocking the caller: the catalogue is read on a worker thread into a copy
+// of the object, and the copy's content replaces the object's on the caller's thread-default main
+// context just before the callback runs there. The object is never touched by another thread, so
+// the caller may go on reading it (a tree shows its name) while the fill runs.
+void corvane_brennic_contracts_database_iadaptable_fill_meta_database_async(CorvaneBrennicContractsDatabaseIAdaptable* self,
+                                                                           CorvaneBrennicMetaModelMetaDatabase* database, gboolean deep,
+                                                                           GAsyncReadyCallback callback, gpointer user_data);
+gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_database_finish(CorvaneBrennicContractsDatabaseIAdaptable* self,
+                                                                                GAsyncResult* result, GError** error);
+void corvane_brennic_contracts_database_iadaptable_fill_meta_schema_async(CorvaneBrennicContractsDatabaseIAdaptable* self,
+                                                                         CorvaneBrennicMetaModelMetaSchema* schema, gboolean deep,
+                                                                         GAsyncReadyCallback callback, gpointer user_data);
+gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_schema_finish(CorvaneBrennicContractsDatabaseIAdaptable* self,
+                                                                              GAsyncResult* result, GError** error);
+void corvane_brennic_contracts_database_iadaptable_fill_meta_table_async(CorvaneBrennicContractsDatabaseIAdaptable* self,
+                                                                        CorvaneBrennicMetaModelMetaTable* table, gboolean deep,
+                                                                        GAsyncReadyCallback callback, gpointer user_data);
+gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_table_finish(CorvaneBrennicContractsDatabaseIAdaptable* self,
+                                                                             GAsyncResult* result, GError** error);
+void corvane_brennic_contracts_database_iadaptable_fill_meta_view_async(CorvaneBrennicContractsDatabaseIAdaptable* self,
+                                                                       CorvaneBrennicMetaModelMetaView* view,
+                                                                       GAsyncReadyCallback callback, gpointer user_data);
+gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_view_finish(CorvaneBrennicContractsDatabaseIAdaptable* self,
+                                                                            GAsyncResult* result, GError** error);
+void corvane_brennic_contracts_database_iadaptable_fill_meta_function_async(CorvaneBrennicContractsDatabaseIAdaptable* self,
+                                                                           CorvaneBrennicMetaModelMetaFunction* function,
+                                                                           GAsyncReadyCallback callback, gpointer user_data);
+gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_function_finish(CorvaneBrennicContractsDatabaseIAdaptable* self,
+                                                                                GAsyncResult* result, GError** error);
 
 G_END_DECLS

@@ -150,8 +150,10 @@ CorvaneProvidersContractsDataType data_type_of(guint oid, const std::string& cat
     return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING;
 }
 
-// Columns of a relation, in order, into `list`; the primary-key flags come from `pk_names`.
-bool fill_columns(Self* self, const std::string& oid, GeeArrayList* list, const std::vector<std::string>& pk_names, GError** error) {
+// Columns of a relation, in order, into `list`; the primary-key flags come from `pk_names`. Each
+// column carries the database and schema of `owner`.
+bool fill_columns(Self* self, const std::string& oid, gpointer owner, GeeArrayList* list, const std::vector<std::string>& pk_names,
+                  GError** error) {
     Rows rows;
     if (!query(self,
                "SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod), a.atttypid::text, t.typcategory::text, "
@@ -188,6 +190,8 @@ bool fill_columns(Self* self, const std::string& oid, GeeArrayList* list, const 
         corvane_brennic_meta_model_meta_column_set_dimension(col, static_cast<guint8>(std::strtoul(r[11].c_str(), nullptr, 10)));
         corvane_brennic_meta_model_meta_object_set_comment(MO(col), r[12].c_str());
         corvane_brennic_meta_model_meta_column_set_ordinal(col, static_cast<guint16>(++ordinal));
+        corvane_brennic_meta_model_meta_object_set_schema(MO(col), schema_of(owner));
+        corvane_brennic_meta_model_meta_object_set_database(MO(col), corvane_brennic_meta_model_meta_object_get_database(MO(owner)));
         for (const auto& pk : pk_names)
             if (pk == r[0]) corvane_brennic_meta_model_meta_column_set_is_primary_key(col, TRUE);
         add(list, col);
@@ -387,7 +391,7 @@ gboolean fill_meta_table(Self* self, CorvaneBrennicMetaModelMetaTable* table, gb
         start = end + 1;
     }
     set_attr(table, "PRIMARY", join_names(r[9]));
-    if (!fill_columns(self, r[0], corvane_brennic_meta_model_meta_table_get_columns(table), pk, error)) return FALSE;
+    if (!fill_columns(self, r[0], table, corvane_brennic_meta_model_meta_table_get_columns(table), pk, error)) return FALSE;
     if (!fill_constraints(self, r[0], table, error)) return FALSE;
     if (!fill_indexes(self, r[0], table, error)) return FALSE;
     mark_filled(table);
@@ -419,8 +423,86 @@ gboolean fill_meta_view(Self* self, CorvaneBrennicMetaModelMetaView* view, GErro
     g_free(check);
     set_attr(view, "FILLFACTOR", r[8]);
     set_attr(view, "WITHDATA", r[1] == "m" ? r[5] : "");
-    if (!fill_columns(self, r[0], corvane_brennic_meta_model_meta_view_get_columns(view), {}, error)) return FALSE;
+    if (!fill_columns(self, r[0], view, corvane_brennic_meta_model_meta_view_get_columns(view), {}, error)) return FALSE;
     mark_filled(view);
+    return TRUE;
+}
+
+// The parameters as pg_get_function_arguments writes them, split at the commas outside parentheses
+// and quotes, each "[mode] name type [= default]".
+std::vector<std::string> split_parameters(const std::string& text) {
+    std::vector<std::string> out;
+    std::string cur;
+    int depth = 0;
+    auto flush = [&] {
+        std::string item(sql::trim(cur));
+        cur.clear();
+        if (item.empty()) return;
+        // The server spells a default "DEFAULT"; the designers write "=".
+        auto tokens = sql::tokenize(item);
+        std::string rebuilt;
+        bool replaced = false;
+        for (const auto& t : tokens) {
+            if (!replaced && t.kind == sql::TokenKind::Word && g_ascii_strcasecmp(std::string(t.text).c_str(), "DEFAULT") == 0) {
+                rebuilt += "=";
+                replaced = true;
+                continue;
+            }
+            rebuilt.append(t.text);
+        }
+        out.push_back(rebuilt);
+    };
+    for (const auto& t : sql::tokenize(text)) {
+        if (t.kind == sql::TokenKind::Punct && t.text == "(") depth++;
+        if (t.kind == sql::TokenKind::Punct && t.text == ")") depth--;
+        if (depth == 0 && t.kind == sql::TokenKind::Punct && t.text == ",") {
+            flush();
+            continue;
+        }
+        cur.append(t.text);
+    }
+    flush();
+    return out;
+}
+
+gboolean fill_meta_function(Self* self, CorvaneBrennicMetaModelMetaFunction* function, GError** error) {
+    GeeHashMap* attributes = corvane_brennic_meta_model_meta_object_get_attributes(MO(function));
+    std::string where;
+    std::string shown = sql::quote_qualified(schema_of(function), name_of(function));
+    if (meta::map_has(attributes, "ARGUMENTS")) {
+        std::string arguments = meta::map_get(attributes, "ARGUMENTS");
+        // Compared as text, so a wrong list finds nothing instead of failing to parse.
+        where = "n.nspname = " + lit(schema_of(function)) + " AND p.proname = " + lit(name_of(function)) +
+                " AND pg_catalog.oidvectortypes(p.proargtypes) = " + lit(arguments.c_str());
+        shown += "(" + arguments + ")";
+    } else {
+        where = "n.nspname = " + lit(schema_of(function)) + " AND p.proname = " + lit(name_of(function));
+    }
+    Rows rows;
+    if (!query(self,
+               "SELECT p.prokind::text, coalesce(pg_catalog.pg_get_function_result(p.oid), ''), "
+               "pg_catalog.pg_get_function_arguments(p.oid), pg_catalog.oidvectortypes(p.proargtypes), "
+               "coalesce(p.prosrc, ''), pg_catalog.pg_get_userbyid(p.proowner), l.lanname, p.prosecdef::text, "
+               "coalesce(pg_catalog.obj_description(p.oid, 'pg_proc'), '') "
+               "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+               "JOIN pg_catalog.pg_language l ON l.oid = p.prolang WHERE " + where + " AND p.prokind IN ('f', 'p') "
+               "ORDER BY p.oid LIMIT 1",
+               rows, error))
+        return FALSE;
+    if (rows.empty()) return missing(error, "Function", shown);
+    corvane_brennic_meta_model_meta_object_reset(MO(function));
+    const auto& r = rows.front();
+    corvane_brennic_meta_model_meta_function_set_is_function(function, r[0] == "f");
+    corvane_brennic_meta_model_meta_function_set_return_type(function, r[1].c_str());
+    GeeArrayList* parameters = corvane_brennic_meta_model_meta_function_get_parameters(function);
+    for (const auto& item : split_parameters(r[2])) meta::append_string(parameters, item.c_str());
+    corvane_brennic_meta_model_meta_function_set_body(function, r[4].c_str());
+    set_attr(function, "ARGUMENTS", r[3]);
+    set_attr(function, "OWNER", r[5]);
+    set_attr(function, "LANGUAGE", r[6]);
+    set_attr(function, "EXTERNAL SECURITY", r[7] == "true" ? "DEFINER" : "INVOKER");
+    corvane_brennic_meta_model_meta_object_set_comment(MO(function), r[8].c_str());
+    mark_filled(function);
     return TRUE;
 }
 
@@ -457,6 +539,21 @@ gboolean fill_meta_schema(Self* self, CorvaneBrennicMetaModelMetaSchema* schema,
             if (deep && !fill_meta_view(self, v, error)) { g_object_unref(v); return FALSE; }
             add(corvane_brennic_meta_model_meta_schema_get_views(schema), v);
         }
+    }
+    if (!query(self,
+               "SELECT p.proname, p.prokind::text, pg_catalog.oidvectortypes(p.proargtypes), "
+               "coalesce(pg_catalog.obj_description(p.oid, 'pg_proc'), '') "
+               "FROM pg_catalog.pg_proc p WHERE p.pronamespace = " + oid + "::pg_catalog.oid AND p.prokind IN ('f', 'p') "
+               "ORDER BY p.proname, p.oid",
+               rows, error))
+        return FALSE;
+    for (const auto& r : rows) {
+        auto* f = corvane_brennic_meta_model_meta_function_new_with_names(database, schema_name, r[0].c_str());
+        corvane_brennic_meta_model_meta_function_set_is_function(f, r[1] == "f");
+        set_attr(f, "ARGUMENTS", r[2]);
+        corvane_brennic_meta_model_meta_object_set_comment(MO(f), r[3].c_str());
+        if (deep && !fill_meta_function(self, f, error)) { g_object_unref(f); return FALSE; }
+        add(corvane_brennic_meta_model_meta_schema_get_functions(schema), f);
     }
     mark_filled(schema);
     return TRUE;
@@ -507,4 +604,5 @@ static void iadaptable_iface_init(CorvaneBrennicContractsDatabaseIAdaptableInter
     iface->fill_meta_schema = fill_meta_schema;
     iface->fill_meta_table = fill_meta_table;
     iface->fill_meta_view = fill_meta_view;
+    iface->fill_meta_function = fill_meta_function;
 }

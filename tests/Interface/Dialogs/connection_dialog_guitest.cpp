@@ -7,6 +7,7 @@
 #include "Interface/Contracts/ilist_actions.hpp"
 #include "Interface/Dialogs/attach_database_dialog.hpp"
 #include "Interface/Dialogs/connection_dialog.hpp"
+#include "Interface/Widgets/toolbar.hpp"
 #include "tests/Interface/Starter/starter_support.hpp"
 
 using namespace corvane;
@@ -23,6 +24,14 @@ Dialog* open_dialog(const Activated& a, Server* server, bool is_new) {
 }
 
 GtkWidget* child(Dialog* dialog, const char* name) { return template_child(dialog, CORVANE_INTERFACE_DIALOGS_TYPE_CONNECTION_DIALOG, name); }
+
+// The buttons of the attached-database list's toolbar: Append, Delete, Move up, Move down.
+std::vector<GtkWidget*> database_buttons(Dialog* dialog) {
+    std::vector<GtkWidget*> out;
+    for (GtkWidget* b = gtk_widget_get_first_child(child(dialog, "toolbar_databases")); b; b = gtk_widget_get_next_sibling(b))
+        if (GTK_IS_BUTTON(b)) out.push_back(b);
+    return out;
+}
 
 void save_and_wait(const Activated& a, Dialog* dialog) {
     click(dialog, "button_save");
@@ -163,7 +172,7 @@ TEST(ConnectionDialog, AttachedDatabasesChangeTheProfileOnlyOnSave) {
     EXPECT_FALSE(shows_text(table, "Yes"));
 
     // Attach one with a password, through the attach dialog.
-    g_signal_emit_by_name(gtk_widget_get_first_child(child(dialog, "toolbar_databases")), "clicked");
+    g_signal_emit_by_name(database_buttons(dialog).at(0), "clicked");
     GtkWindow* attach = nullptr;
     ASSERT_TRUE(spin_until([&] { return (attach = a.find_dialog([](GtkWindow* w) {
                                     return CORVANE_INTERFACE_DIALOGS_IS_ATTACH_DATABASE_DIALOG(w); })) != nullptr; }));
@@ -193,7 +202,7 @@ TEST(ConnectionDialog, AttachedDatabasesChangeTheProfileOnlyOnSave) {
     EXPECT_EQ(g_list_model_get_n_items(model), 2u);
     // Move the second up.
     gtk_selection_model_select_item(GTK_SELECTION_MODEL(model), 1, TRUE);
-    g_signal_emit_by_name(gtk_widget_get_next_sibling(gtk_widget_get_next_sibling(gtk_widget_get_first_child(child(dialog, "toolbar_databases")))), "clicked");
+    g_signal_emit_by_name(database_buttons(dialog).at(2), "clicked");
     EXPECT_TRUE(gtk_selection_model_is_selected(GTK_SELECTION_MODEL(model), 0));
     save_and_wait(a, dialog);
     EXPECT_EQ(databases_of(server.get()), (std::vector<std::string>{"short", "main2,/tmp/a.db,"}));
@@ -209,10 +218,15 @@ TEST(ConnectionDialog, AttachedDatabaseRowsMoveAndDeleteAsTheListContractSays) {
     EXPECT_TRUE(CORVANE_INTERFACE_CONTRACTS_IS_ILIST_ACTIONS(dialog));
     adw_expander_row_set_expanded(ADW_EXPANDER_ROW(child(dialog, "expander_databases")), TRUE);
     auto* model = GTK_SELECTION_MODEL(corvane_interface_dialogs_connection_dialog_real_get_model(dialog));
-    // The toolbar: Append, Delete, Move up, Move down.
-    std::vector<GtkWidget*> buttons;
-    for (GtkWidget* b = gtk_widget_get_first_child(child(dialog, "toolbar_databases")); b; b = gtk_widget_get_next_sibling(b))
-        buttons.push_back(b);
+    // The list's toolbar is the shared one, usable only while the row is expanded.
+    GtkWidget* toolbar = child(dialog, "toolbar_databases");
+    EXPECT_TRUE(CORVANE_INTERFACE_WIDGETS_IS_TOOLBAR(toolbar));
+    EXPECT_TRUE(gtk_widget_has_css_class(toolbar, "slimbar"));
+    EXPECT_TRUE(gtk_widget_get_sensitive(toolbar));
+    adw_expander_row_set_expanded(ADW_EXPANDER_ROW(child(dialog, "expander_databases")), FALSE);
+    EXPECT_FALSE(gtk_widget_get_sensitive(toolbar));
+    adw_expander_row_set_expanded(ADW_EXPANDER_ROW(child(dialog, "expander_databases")), TRUE);
+    std::vector<GtkWidget*> buttons = database_buttons(dialog);
     ASSERT_EQ(buttons.size(), 4u);
     auto names = [&] {
         std::string out;

@@ -66,24 +66,31 @@ TEST(DataHostManager, SnippetCollectionsKeepTheFirstRegistrationAndSaveOnShutdow
 }
 
 TEST(DataHostManager, SnippetKeysFollowTheModeAndTheSavedProfile) {
+    TempDir docs;
+    const std::string d = docs.path();
     auto saved = adopt(corvane_providers_contracts_server_new_with_provider("PostgreSQL"));
     corvane_providers_contracts_server_set_title(saved.get(), "../Sales/2024");
     auto copy = adopt(corvane_providers_contracts_server_clone(saved.get(), TRUE));
     g_object_set_data_full(G_OBJECT(copy.get()), "SERVER", g_object_ref(saved.get()), g_object_unref);
     const std::string uuid = corvane_providers_contracts_server_get_uuid(saved.get());
     ASSERT_NE(uuid, corvane_providers_contracts_server_get_uuid(copy.get()));
+    // Another saved profile of the same title: its own folder, as its workspace has.
+    auto twin = adopt(corvane_providers_contracts_server_new_with_provider("PostgreSQL"));
+    corvane_providers_contracts_server_set_title(twin.get(), "../Sales/2024");
+    const std::string twin_uuid = corvane_providers_contracts_server_get_uuid(twin.get());
 
     struct Case { guint mode; Server* server; std::string key; std::string folder; };
     const Case cases[] = {
-        {0, copy.get(), "GLOBAL", "/docs"},
-        {7, saved.get(), "GLOBAL", "/docs"},
-        {1, copy.get(), "PostgreSQL", "/docs/PostgreSQL"},
-        {2, copy.get(), uuid, "/docs/PostgreSQL/.._Sales_2024"},
-        {2, saved.get(), uuid, "/docs/PostgreSQL/.._Sales_2024"},
+        {0, copy.get(), "GLOBAL", d},
+        {7, saved.get(), "GLOBAL", d},
+        {1, copy.get(), "PostgreSQL", d + "/PostgreSQL"},
+        {2, copy.get(), uuid, d + "/PostgreSQL/.._Sales_2024"},
+        {2, saved.get(), uuid, d + "/PostgreSQL/.._Sales_2024"},
+        {2, twin.get(), twin_uuid, d + "/PostgreSQL/.._Sales_2024 " + twin_uuid},
     };
     for (const auto& c : cases) {
         gchar* folder = nullptr;
-        gchar* key = corvane_interface_intelli_sense_data_host_manager_snippet_key(c.server, c.mode, "/docs", &folder);
+        gchar* key = corvane_interface_intelli_sense_data_host_manager_snippet_key(c.server, c.mode, d.c_str(), &folder);
         EXPECT_EQ(key, c.key) << c.mode;
         EXPECT_EQ(folder, c.folder) << c.mode;
         g_free(key);
@@ -91,7 +98,7 @@ TEST(DataHostManager, SnippetKeysFollowTheModeAndTheSavedProfile) {
     }
     corvane_providers_contracts_server_set_title(saved.get(), "..");
     gchar* folder = nullptr;
-    g_free(corvane_interface_intelli_sense_data_host_manager_snippet_key(copy.get(), 2, "/docs", &folder));
-    EXPECT_STREQ(folder, "/docs/PostgreSQL/_");
+    g_free(corvane_interface_intelli_sense_data_host_manager_snippet_key(copy.get(), 2, d.c_str(), &folder));
+    EXPECT_EQ(folder, d + "/PostgreSQL/_..");
     g_free(folder);
 }

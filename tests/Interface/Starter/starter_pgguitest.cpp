@@ -195,6 +195,41 @@ TEST(StarterOpenOnServer, ATitleBecomesOneFolderName) {
     corvane_interface_business_connection_manager_close(corvane_interface_business_connection_manager_get_singleton());
 }
 
+TEST(StarterOpenOnServer, TwoProfilesOfOneTitleGetFoldersOfTheirOwn) {
+    // The opens fail after the folders are made, so no workspace makes any.
+    Activated a([](Setting* tree) {
+        for (int i = 0; i < 2; i++)
+            add(corvane_providers_contracts_server_setting_get_servers(tree), local_profile("Twin", "no_such_database_here").get());
+    });
+    auto rows = rows_of(a.starter());
+    std::vector<guint> twins;
+    std::vector<std::string> uuids;
+    for (guint i = 0; i < rows.size(); i++)
+        if (name_of(rows[i]) == "Twin") {
+            twins.push_back(i);
+            uuids.emplace_back(corvane_providers_contracts_server_get_uuid(CORVANE_PROVIDERS_CONTRACTS_SERVER(rows[i])));
+        }
+    ASSERT_EQ(twins.size(), 2u);
+    auto failures = [&] {
+        size_t n = 0;
+        for (const auto& note : a.notes()) n += note.rfind("Failed to open connection: ", 0) == 0;
+        return n;
+    };
+    for (size_t n = 0; n < twins.size(); n++) {
+        gtk_single_selection_set_selected(corvane_interface_starter_starter_view_get_selection(a.starter()), twins[n]);
+        ASSERT_TRUE(a.activate("starter.open"));
+        ASSERT_TRUE(spin_until([&] { return failures() == n + 1; }, 10000));
+    }
+    EXPECT_EQ(adw_tab_view_get_n_pages(tabs_of(a)), 0);
+    std::string provider = path_join(corvane_interface_kapplication_get_document(a.app.get()), "PostgreSQL");
+    const std::string folders[] = {path_join(provider, "Twin"), path_join(provider, "Twin " + uuids[1])};
+    for (size_t n = 0; n < 2; n++) {
+        SCOPED_TRACE(folders[n]);
+        EXPECT_EQ(read_file(path_join(folders[n], ".corvane-profile")), uuids[n]);
+        for (const char* sub : {"AutoSave", "Models", "Queries"}) EXPECT_TRUE(is_dir(path_join(folders[n], sub))) << sub;
+    }
+}
+
 TEST(StarterOpenOnServer, AFailedOpenIsReportedAndOpensNoTab) {
     Activated a([](Setting* tree) {
         add(corvane_providers_contracts_server_setting_get_servers(tree), local_profile("Missing", "no_such_database_here").get());

@@ -1,0 +1,22 @@
+#include "Interface/Repository/maria_db_proxy.hpp"
+
+struct _CorvaneInterfaceRepositoryMariaDBProxy {
+    CorvaneInterfaceRepositoryDatabaseProxy parent_instance;
+};
+
+G_DEFINE_FINAL_TYPE(CorvaneInterfaceRepositoryMariaDBProxy, corvane_interface_repository_maria_db_proxy, CORVANE_INTERFACE_REPOSITORY_TYPE_DATABASE_PROXY)
+
+static void build_classifier(CorvaneInterfaceRepositoryDatabaseProxy* self, CorvaneBrennicMetaModelMetaSchema* schema, GListStore* store) {
+    CORVANE_INTERFACE_REPOSITORY_DATABASE_PROXY_CLASS(corvane_interface_repository_maria_db_proxy_parent_class)->build_classifier(self, schema, store);
+    corvane::repository::append_folders(store, schema, {CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_EVENT, CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FUNCTION, CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_PROCEDURE});
+}
+
+static void corvane_interface_repository_maria_db_proxy_class_init(CorvaneInterfaceRepositoryMariaDBProxyClass* klass) {
+    CORVANE_INTERFACE_REPOSITORY_DATABASE_PROXY_CLASS(klass)->build_classifier = build_classifier;
+}
+
+static void corvane_interface_repository_maria_db_proxy_init(CorvaneInterfaceRepositoryMariaDBProxy*) {}
+
+CorvaneInterfaceRepositoryMariaDBProxy* corvane_interface_repository_maria_db_proxy_new(void) {
+    return CORVANE_INTERFACE_REPOSITORY_MARIA_DB_PROXY(g_object_new(CORVANE_INTERFACE_REPOSITORY_TYPE_MARIA_DB_PROXY, nullptr));
+}

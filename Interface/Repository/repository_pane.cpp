@@ -1,0 +1,951 @@
+#include "Interface/Repository/repository_pane.hpp"
+
+#include <glib/gi18n-lib.h>
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+#include "Brennic/Meta/meta_classify.hpp"
+#include "Brennic/Meta/meta_column.hpp"
+#include "Brennic/Meta/meta_database.hpp"
+#include "Brennic/Meta/meta_function.hpp"
+#include "Brennic/Meta/meta_store.hpp"
+#include "Common/log.hpp"
+#include "Common/main_loop.hpp"
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Business/connection_manager.hpp"
+#include "Interface/Contracts/iworksheet.hpp"
+#include "Interface/Contracts/iworkspace.hpp"
+#include "Interface/Repository/database_proxy.hpp"
+#include "Interface/Repository/repository_menu.hpp"
+#include "Interface/Repository/repository_services.hpp"
+
+namespace services = corvane::repository;
+using corvane::Ref;
+using Connection = CorvaneBrennicContractsDatabaseIConnection;
+using MetaObject = CorvaneBrennicMetaModelMetaObject;
+using Kind = CorvaneProvidersContractsDBObject;
+
+#define MO(x) CORVANE_BRENNIC_META_MODEL_META_OBJECT(x)
+
+const gchar* const CORVANE_INTERFACE_REPOSITORY_REPOSITORY_PANE_PROVIDERS_WITHOUT_SCHEMA[] = {"mariadb", "mysql"};
+
+struct _CorvaneInterfaceRepositoryRepositoryPane {
+    AdwBin parent_instance;
+    GtkColumnView* repository;
+    GtkPopoverMenu* contextmenu;
+    GtkMultiSelection* selection;
+    GtkSortListModel* sortmodel;
+};
+
+namespace {
+
+// A child list handed to the tree, watched without being kept: the tree also asks for child lists
+// only to learn whether a row can expand, and drops those at once.
+struct WeakStore {
+    GWeakRef ref;
+    explicit WeakStore(GListStore* store) { g_weak_ref_init(&ref, store); }
+    ~WeakStore() { g_weak_ref_clear(&ref); }
+    WeakStore(const WeakStore&) = delete;
+    WeakStore& operator=(const WeakStore&) = delete;
+    Ref<GListStore> get() { return corvane::adopt(static_cast<GListStore*>(g_weak_ref_get(&ref))); }
+};
+
+// An object whose children are not read yet, the child lists waiting for them, and what runs once
+// they are listed.
+struct Pending {
+    Ref<MetaObject> object;
+    std::vector<std::unique_ptr<WeakStore>> stores;
+    std::vector<std::function<void()>> then;
+    guint build = 0;      // the tree build that asked
+    guint idle = 0;       // the check whether a row really shows the list
+    bool reading = false;
+    bool again = false;   // refreshed while reading: read once more
+};
+
+}  // namespace
+
+struct CorvaneInterfaceRepositoryRepositoryPanePrivate {
+    Ref<CorvaneInterfaceRepositoryRepositoryMenu> menu;
+    Ref<Connection> connection;
+    CorvaneInterfaceContractsIdeIWorkspace* workspace = nullptr;  // owns the pane
+    Ref<GtkTreeListModel> tree;
+    Ref<CorvaneInterfaceRepositoryDatabaseProxy> proxy;
+    std::unordered_map<MetaObject*, Pending> pending;
+    guint build = 0;
+    bool switching = false;
+    bool disposed = false;
+};
+
+enum { PROP_0, PROP_CONNECTION, PROP_DBCLIENT, N_PROPS };
+
+static void irepository_init(CorvaneInterfaceContractsIdeIRepositoryInterface* iface);
+
+G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceRepositoryRepositoryPane, corvane_interface_repository_repository_pane, ADW_TYPE_BIN,
+                              G_ADD_PRIVATE(CorvaneInterfaceRepositoryRepositoryPane)
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_IDE_IREPOSITORY, irepository_init))
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceRepositoryRepositoryPane, corvane_interface_repository_repository_pane)
+
+namespace {
+
+using Pane = CorvaneInterfaceRepositoryRepositoryPane;
+using Self = CorvaneInterfaceContractsIdeIRepository;
+Pane* P(gpointer s) { return CORVANE_INTERFACE_REPOSITORY_REPOSITORY_PANE(s); }
+
+std::string take(gchar* text) {
+    std::string out = text ? text : "";
+    g_free(text);
+    return out;
+}
+
+// ---- objects and rows ------------------------------------------------------------------------------
+
+MetaObject* object_of(gpointer item) { return CORVANE_BRENNIC_META_MODEL_IS_META_OBJECT(item) ? MO(item) : nullptr; }
+MetaObject* row_object(GtkTreeListRow* row) {
+    if (!row) return nullptr;
+    GObject* item = G_OBJECT(gtk_tree_list_row_get_item(row));
+    MetaObject* object = object_of(item);
+    if (item) g_object_unref(item);  // the row keeps its item
+    return object;
+}
+bool is_folder(MetaObject* object) { return object && CORVANE_BRENNIC_META_MODEL_IS_META_CLASSIFY(object); }
+// A folder counts with the kind it groups.
+Kind kind_of(MetaObject* object) {
+    if (!object) return CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_UNKNOWN;
+    if (is_folder(object)) return corvane_brennic_meta_model_meta_classify_get_kind(CORVANE_BRENNIC_META_MODEL_META_CLASSIFY(object));
+    return corvane_brennic_meta_model_meta_object_character(object);
+}
+bool filled(gpointer object) { return g_object_get_data(G_OBJECT(object), "FILLED") != nullptr; }
+const char* name_of(MetaObject* o) { return corvane_brennic_meta_model_meta_object_get_name(o); }
+const char* schema_of(MetaObject* o) { return corvane_brennic_meta_model_meta_object_get_schema(o); }
+const char* database_of(MetaObject* o) { return corvane_brennic_meta_model_meta_object_get_database(o); }
+
+// The name the statement generator takes for an object: a routine is named with its argument types,
+// so that overloads are told apart.
+std::string statement_name(MetaObject* o) {
+    std::string name = name_of(o);
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_FUNCTION(o)) {
+        GeeHashMap* attributes = corvane_brennic_meta_model_meta_object_get_attributes(o);
+        if (corvane::brennic::meta::map_has(attributes, "ARGUMENTS"))
+            name += "(" + corvane::brennic::meta::map_get(attributes, "ARGUMENTS") + ")";
+    }
+    return name;
+}
+
+CorvaneProvidersContractsServer* server_of(Pane* self) {
+    auto& c = priv(self)->connection;
+    return c ? corvane_brennic_contracts_database_iconnection_get_server(c.get()) : nullptr;
+}
+std::string provider_of(Pane* self) {
+    auto* server = server_of(self);
+    return corvane::str_or(server ? corvane_providers_contracts_server_get_provider(server) : nullptr);
+}
+bool without_schema(Pane* self) {
+    std::string lower = take(g_ascii_strdown(provider_of(self).c_str(), -1));
+    for (const char* p : CORVANE_INTERFACE_REPOSITORY_REPOSITORY_PANE_PROVIDERS_WITHOUT_SCHEMA)
+        if (lower == p) return true;
+    return false;
+}
+
+GtkWindow* window_of(Pane* self) {
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(self));
+    return GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : services::workbench();
+}
+
+// The position of a row in the selection model (the displayed order), or GTK_INVALID_LIST_POSITION.
+guint position_of(Pane* self, GtkTreeListRow* row) {
+    GListModel* list = G_LIST_MODEL(self->selection);
+    guint n = g_list_model_get_n_items(list);
+    for (guint i = 0; i < n; i++) {
+        gpointer item = g_list_model_get_item(list, i);
+        bool match = item == row;
+        if (item) g_object_unref(item);
+        if (match) return i;
+    }
+    return GTK_INVALID_LIST_POSITION;
+}
+
+Ref<GtkTreeListRow> selected_row(Pane* self) {
+    auto bits = gtk_selection_model_get_selection(GTK_SELECTION_MODEL(self->selection));
+    if (gtk_bitset_is_empty(bits)) {
+        gtk_bitset_unref(bits);
+        return {};
+    }
+    guint first = gtk_bitset_get_minimum(bits);
+    gtk_bitset_unref(bits);
+    auto item = corvane::adopt(G_OBJECT(g_list_model_get_item(G_LIST_MODEL(self->selection), first)));
+    if (!GTK_IS_TREE_LIST_ROW(item.get())) return {};
+    return corvane::retain(GTK_TREE_LIST_ROW(item.get()));
+}
+
+// ---- child rows ------------------------------------------------------------------------------------
+
+// Whether the children of `object` can be listed from what was read already.
+bool ready(Pane* self, MetaObject* object) {
+    if (!filled(object)) return false;
+    if (kind_of(object) == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE && without_schema(self)) {
+        GeeArrayList* schemas = corvane_brennic_meta_model_meta_database_get_schemas(CORVANE_BRENNIC_META_MODEL_META_DATABASE(object));
+        if (gee_collection_get_size(GEE_COLLECTION(schemas)) > 0) {
+            auto first = corvane::adopt(static_cast<GObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(schemas), 0)));
+            return filled(first.get());
+        }
+    }
+    return true;
+}
+
+void append_list(GListStore* store, GeeArrayList* list) {
+    gint n = gee_collection_get_size(GEE_COLLECTION(list));
+    for (gint i = 0; i < n; i++) {
+        auto item = corvane::adopt(static_cast<GObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(list), i)));
+        g_list_store_append(store, item.get());
+    }
+}
+
+// Lists the children of a read object into `store`.
+void populate(Pane* self, MetaObject* object, GListStore* store) {
+    auto* p = priv(self);
+    switch (kind_of(object)) {
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA:
+        corvane_interface_repository_database_proxy_build_classifier(p->proxy.get(), CORVANE_BRENNIC_META_MODEL_META_SCHEMA(object), store);
+        break;
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE:
+        append_list(store, corvane_brennic_meta_model_meta_table_get_columns(CORVANE_BRENNIC_META_MODEL_META_TABLE(object)));
+        break;
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE: {
+        GeeArrayList* schemas = corvane_brennic_meta_model_meta_database_get_schemas(CORVANE_BRENNIC_META_MODEL_META_DATABASE(object));
+        if (!without_schema(self)) {
+            append_list(store, schemas);
+        } else if (gee_collection_get_size(GEE_COLLECTION(schemas)) > 0) {
+            auto first = corvane::adopt(static_cast<GObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(schemas), 0)));
+            corvane_interface_repository_database_proxy_build_classifier(p->proxy.get(), CORVANE_BRENNIC_META_MODEL_META_SCHEMA(first.get()),
+                                                                         store);
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void start_read(Pane* self, MetaObject* object);
+
+// A read ended: the waiting lists get their rows, or the error is shown.
+void read_done(Pane* self, MetaObject* object, GError* error) {
+    auto* p = priv(self);
+    auto it = p->pending.find(object);
+    if (it == p->pending.end()) return;
+    if (it->second.again && !p->disposed) {
+        // Refreshed meanwhile: what was read may already be old.
+        it->second.again = false;
+        corvane_brennic_meta_model_meta_object_reset(object);
+        start_read(self, object);
+        return;
+    }
+    Pending done = std::move(it->second);
+    p->pending.erase(it);
+    // A tree that was replaced meanwhile (a database switch) takes nothing.
+    if (p->disposed || done.build != p->build) return;
+    if (error) {
+        services::show_error(error->message, "");
+        return;
+    }
+    for (auto& weak : done.stores)
+        if (auto store = weak->get()) populate(self, object, store.get());
+    for (auto& fn : done.then) fn();
+}
+
+// Reads `object` (a database, schema or table) from the catalogue without blocking; for a
+// provider without schemas a database's first schema is read after it.
+void start_read(Pane* self, MetaObject* object) {
+    auto* p = priv(self);
+    auto adapter = corvane::adopt(corvane_brennic_contracts_database_iconnection_adapter(p->connection.get()));
+    struct Call {
+        Ref<Pane> self;
+        Ref<MetaObject> object;
+    };
+    auto* call = new Call{corvane::retain(self), corvane::retain(object)};
+    auto finished = [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Call> c(static_cast<Call*>(data));
+        auto* adapter = CORVANE_BRENNIC_CONTRACTS_DATABASE_IADAPTABLE(source);
+        GError* error = nullptr;
+        MetaObject* object = c->object.get();
+        Kind kind = kind_of(object);
+        gboolean ok = kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA
+                          ? corvane_brennic_contracts_database_iadaptable_fill_meta_schema_finish(adapter, result, &error)
+                      : kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE
+                          ? corvane_brennic_contracts_database_iadaptable_fill_meta_table_finish(adapter, result, &error)
+                          : corvane_brennic_contracts_database_iadaptable_fill_meta_database_finish(adapter, result, &error);
+        Pane* self = c->self.get();
+        if (ok && !ready(self, object) && !priv(self)->disposed) {
+            start_read(self, object);  // the first schema of a schema-less tree
+            return;
+        }
+        read_done(self, object, ok ? nullptr : error);
+        if (error) g_error_free(error);
+    };
+    switch (kind_of(object)) {
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA:
+        corvane_brennic_contracts_database_iadaptable_fill_meta_schema_async(adapter.get(), CORVANE_BRENNIC_META_MODEL_META_SCHEMA(object),
+                                                                            FALSE, finished, call);
+        break;
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE:
+        corvane_brennic_contracts_database_iadaptable_fill_meta_table_async(adapter.get(), CORVANE_BRENNIC_META_MODEL_META_TABLE(object),
+                                                                           FALSE, finished, call);
+        break;
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE:
+        if (!filled(object)) {
+            corvane_brennic_contracts_database_iadaptable_fill_meta_database_async(
+                adapter.get(), CORVANE_BRENNIC_META_MODEL_META_DATABASE(object), FALSE, finished, call);
+        } else {
+            // Only the first schema is missing (a schema-less tree).
+            GeeArrayList* schemas = corvane_brennic_meta_model_meta_database_get_schemas(CORVANE_BRENNIC_META_MODEL_META_DATABASE(object));
+            auto first = corvane::adopt(static_cast<CorvaneBrennicMetaModelMetaSchema*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(schemas), 0)));
+            corvane_brennic_contracts_database_iadaptable_fill_meta_schema_async(adapter.get(), first.get(), FALSE, finished, call);
+        }
+        break;
+    default:
+        delete call;
+        read_done(self, object, nullptr);
+        break;
+    }
+}
+
+// The child list of a row, made when the row is expanded. Folders list their objects; databases,
+// schemas and tables list what the catalogue says, read once and kept until a refresh.
+GListModel* create_children(gpointer item, gpointer data) {
+    auto* self = P(data);
+    auto* p = priv(self);
+    MetaObject* object = object_of(item);
+    if (!object) return nullptr;
+    if (is_folder(object)) {
+        GListStore* children = corvane_brennic_meta_model_meta_classify_get_children(CORVANE_BRENNIC_META_MODEL_META_CLASSIFY(object));
+        return g_list_model_get_n_items(G_LIST_MODEL(children)) > 0 ? G_LIST_MODEL(g_object_ref(children)) : nullptr;
+    }
+    Kind kind = corvane_brennic_meta_model_meta_object_character(object);
+    if (kind != CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE && kind != CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA &&
+        kind != CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE)
+        return nullptr;
+    if (!p->connection || p->disposed) return nullptr;
+    GListStore* store = g_list_store_new(CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT);
+    if (ready(self, object) && !p->pending.count(object)) {
+        populate(self, object, store);
+        if (g_list_model_get_n_items(G_LIST_MODEL(store)) == 0) {
+            g_object_unref(store);
+            return nullptr;
+        }
+        return G_LIST_MODEL(store);
+    }
+    // Not read yet: the row can expand, and gets its children when the read ends. The read starts
+    // only when a row really shows the list, not when the tree merely asks whether it could.
+    auto [it, fresh] = p->pending.try_emplace(object);
+    Pending& entry = it->second;
+    entry.stores.push_back(std::make_unique<WeakStore>(store));
+    if (fresh) {
+        entry.object = corvane::retain(object);
+        entry.build = p->build;
+    }
+    if (!entry.reading && !entry.idle) {
+        auto keep = corvane::retain(self);
+        entry.idle = corvane::idle_once([keep, object] {
+            Pane* self = keep.get();
+            auto* p = priv(self);
+            auto it = p->pending.find(object);
+            if (it == p->pending.end()) return;
+            Pending& entry = it->second;
+            entry.idle = 0;
+            bool shown = false;
+            for (auto& weak : entry.stores) shown = shown || weak->get();
+            if (p->disposed || (!shown && entry.then.empty())) {
+                p->pending.erase(it);
+                return;
+            }
+            entry.reading = true;
+            start_read(self, object);
+        }, G_PRIORITY_HIGH_IDLE);
+    }
+    return G_LIST_MODEL(store);
+}
+
+// Expands `row` and runs `fn` once its children are listed.
+void expand_then(Pane* self, GtkTreeListRow* row, std::function<void()> fn) {
+    gtk_tree_list_row_set_expanded(row, TRUE);
+    auto* p = priv(self);
+    auto it = p->pending.find(row_object(row));
+    if (it != p->pending.end()) it->second.then.push_back(std::move(fn));
+    else fn();
+}
+
+// ---- tree build ------------------------------------------------------------------------------------
+
+void select_row(Pane* self, GtkTreeListRow* row) {
+    guint position = position_of(self, row);
+    if (position != GTK_INVALID_LIST_POSITION) gtk_selection_model_select_item(GTK_SELECTION_MODEL(self->selection), position, TRUE);
+}
+
+// Up to the first tables folder under `container`: expanded, and its first table selected.
+void open_tables_folder(Pane* self, Ref<GtkTreeListRow> container) {
+    for (guint i = 0;; i++) {
+        auto child = corvane::adopt(gtk_tree_list_row_get_child_row(container.get(), i));
+        if (!child) return;
+        MetaObject* object = row_object(child.get());
+        if (is_folder(object) && kind_of(object) == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE) {
+            gtk_tree_list_row_set_expanded(child.get(), TRUE);
+            if (auto first = corvane::adopt(gtk_tree_list_row_get_child_row(child.get(), 0))) select_row(self, first.get());
+            return;
+        }
+    }
+}
+
+void build_tree_view(Pane* self);
+
+void show_databases(Pane* self, const std::vector<std::string>& names, std::string initial) {
+    auto* p = priv(self);
+    if (initial.empty() && !names.empty()) initial = names.front();
+    GListStore* store = g_list_store_new(CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT);
+    for (const auto& name : names) {
+        auto db = corvane::adopt(corvane_brennic_meta_model_meta_database_new_with_name(name.c_str()));
+        g_list_store_append(store, db.get());
+    }
+    p->tree = corvane::adopt(gtk_tree_list_model_new(G_LIST_MODEL(store), FALSE, FALSE, create_children, g_object_ref(self), g_object_unref));
+    gtk_sort_list_model_set_model(self->sortmodel, G_LIST_MODEL(p->tree.get()));
+
+    auto row = corvane::adopt(corvane_interface_contracts_ide_irepository_tree_list_locate(CORVANE_INTERFACE_CONTRACTS_IDE_IREPOSITORY(self),
+                                                                                         nullptr, initial.c_str(), FALSE));
+    if (!row) return;
+    guint build = p->build;
+    auto keep = corvane::retain(self);
+    expand_then(self, row.get(), [keep, row, build] {
+        Pane* self = keep.get();
+        if (priv(self)->build != build) return;
+        auto first = corvane::adopt(gtk_tree_list_row_get_child_row(row.get(), 0));
+        if (first && CORVANE_BRENNIC_META_MODEL_IS_META_SCHEMA(row_object(first.get()))) {
+            expand_then(self, first.get(), [keep, first, build] {
+                if (priv(keep.get())->build == build) open_tables_folder(keep.get(), first);
+            });
+        } else {
+            open_tables_folder(self, row);
+        }
+    });
+}
+
+void build_tree_view(Pane* self) {
+    auto* p = priv(self);
+    if (!p->connection) return;
+    p->build++;
+    auto* server = server_of(self);
+    std::string initial = corvane::str_or(server ? corvane_providers_contracts_server_get_initial(server) : nullptr);
+    guint build = p->build;
+    auto keep = corvane::retain(self);
+    services::list_databases(p->connection.get(), [keep, initial, build](std::vector<std::string> names, GError* error) {
+        Pane* self = keep.get();
+        if (priv(self)->disposed || priv(self)->build != build) return;
+        if (error) {
+            corvane::CString text(g_strdup_printf(_("Load database failed: %s"), error->message));
+            services::show_error(text.get(), "");
+            names.clear();
+        }
+        show_databases(self, names, initial);
+    });
+}
+
+// ---- selection -------------------------------------------------------------------------------------
+
+// Keeps the workspace's object list on the selected object's kind, database and schema.
+void sync_explorer(Pane* self, Ref<MetaObject> object) {
+    auto* workspace = priv(self)->workspace;
+    if (!workspace) workspace = services::current_workspace();
+    auto* explorer = workspace ? corvane_interface_contracts_ide_iworkspace_get_explorer(workspace) : nullptr;
+    int kind = -1;
+    std::string database, schema;
+    if (!explorer || !services::explorer_listing(G_OBJECT(explorer), &kind, &database, &schema)) return;
+    Kind object_kind = kind_of(object.get());
+    if (kind == int(object_kind) && database == database_of(object.get()) && schema == schema_of(object.get())) return;
+    g_object_set_data_full(G_OBJECT(explorer), "object-schema", g_strdup(schema_of(object.get())), g_free);
+    g_object_set_data_full(G_OBJECT(explorer), "object-database", g_strdup(database_of(object.get())), g_free);
+    std::string nick = take(g_ascii_strdown(take(corvane_providers_contracts_db_object_to_string(object_kind)).c_str(), -1));
+    // The object list has a command for the kinds it can list; a column, say, has none.
+    if (services::has_action("explorer", nick.c_str())) services::activate_action("explorer", nick.c_str());
+    else services::log_debug("%s:%d: the object list has no command \"%s\"", CORVANE_FILE_NAME, __LINE__, nick.c_str());
+}
+
+void tree_selection_changed_handler(GtkSelectionModel*, guint, guint, gpointer data) {
+    auto* self = P(data);
+    auto* p = priv(self);
+    auto row = selected_row(self);
+    MetaObject* found = row_object(row.get());
+    if (!found || !p->connection) return;
+    auto object = corvane::retain(found);
+    auto* server = server_of(self);
+    std::string database = database_of(object.get());
+    std::string initial = corvane::str_or(server ? corvane_providers_contracts_server_get_initial(server) : nullptr);
+    // One switch at a time: the tree is rebuilt after it, with its own selection.
+    if (p->switching) return;
+    if (provider_of(self) == "PostgreSQL" && !database.empty() && database != initial) {
+        p->switching = true;
+        auto keep = corvane::retain(self);
+        struct Call {
+            Ref<Pane> self;
+            Ref<MetaObject> object;
+        };
+        corvane_interface_business_connection_manager_switch_database_async(
+            corvane_interface_business_connection_manager_get_singleton(), p->connection.get(), database.c_str(),
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<Call> c(static_cast<Call*>(data));
+                Pane* self = c->self.get();
+                auto* p = priv(self);
+                p->switching = false;
+                GError* error = nullptr;
+                if (corvane_interface_business_connection_manager_switch_database_finish(
+                        CORVANE_INTERFACE_BUSINESS_CONNECTION_MANAGER(source), result, &error)) {
+                    if (!p->disposed) build_tree_view(self);
+                } else {
+                    auto* server = server_of(self);
+                    const char* uuid = server ? corvane_providers_contracts_server_get_uuid(server) : nullptr;
+                    services::log_connection_error(uuid, "%s:%d: Failed to reopen connection: %s", CORVANE_FILE_NAME, __LINE__,
+                                                   error->message);
+                    corvane::CString text(g_strdup_printf(_("Failed to reopen connection: %s"), error->message));
+                    if (!p->disposed) services::show_error(text.get(), "");
+                    g_error_free(error);
+                }
+                if (!p->disposed) sync_explorer(self, c->object);
+            },
+            new Call{keep, object});
+        return;
+    }
+    sync_explorer(self, object);
+}
+
+// ---- cells -----------------------------------------------------------------------------------------
+
+void column_object_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+    GtkWidget* expander = gtk_tree_expander_new();
+    gtk_tree_expander_set_indent_for_icon(GTK_TREE_EXPANDER(expander), FALSE);
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 5);
+    GtkWidget* image = gtk_image_new();
+    gtk_widget_set_valign(image, GTK_ALIGN_CENTER);
+    GtkWidget* label = gtk_inscription_new(nullptr);
+    gtk_widget_set_hexpand(label, TRUE);
+    gtk_inscription_set_xalign(GTK_INSCRIPTION(label), 0);
+    gtk_box_append(GTK_BOX(box), image);
+    gtk_box_append(GTK_BOX(box), label);
+    gtk_tree_expander_set_child(GTK_TREE_EXPANDER(expander), box);
+    gtk_list_item_set_child(item, expander);
+}
+
+void name_changed(GObject* object, GParamSpec*, gpointer label) {
+    gtk_inscription_set_text(GTK_INSCRIPTION(label), corvane_brennic_meta_model_meta_object_get_name(MO(object)));
+}
+
+void column_object_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+    auto* expander = GTK_TREE_EXPANDER(gtk_list_item_get_child(item));
+    auto* row = GTK_TREE_LIST_ROW(gtk_list_item_get_item(item));
+    gtk_tree_expander_set_list_row(expander, row);
+    GtkWidget* box = gtk_tree_expander_get_child(expander);
+    GtkWidget* image = gtk_widget_get_first_child(box);
+    GtkWidget* label = gtk_widget_get_next_sibling(image);
+    MetaObject* object = row_object(row);
+    gtk_image_set_from_icon_name(GTK_IMAGE(image), "image-missing-symbolic");
+    if (!object) {
+        gtk_inscription_set_text(GTK_INSCRIPTION(label), "");
+        return;
+    }
+    Kind kind = kind_of(object);
+    if (kind <= CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_VIEW) {
+        bool primary = CORVANE_BRENNIC_META_MODEL_IS_META_COLUMN(object) &&
+                       corvane_brennic_meta_model_meta_column_get_is_primary_key(CORVANE_BRENNIC_META_MODEL_META_COLUMN(object));
+        gtk_image_set_from_icon_name(GTK_IMAGE(image), services::object_icon(primary ? CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_PRIMARY : kind));
+    }
+    gtk_inscription_set_text(GTK_INSCRIPTION(label), name_of(object));
+    // A rename shows at once.
+    gulong handler = g_signal_connect_object(object, "notify::name", G_CALLBACK(name_changed), label, GConnectFlags(0));
+    g_object_set_data(G_OBJECT(item), "corvane-name-handler", GSIZE_TO_POINTER(handler));
+}
+
+void column_object_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+    gulong handler = GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(item), "corvane-name-handler"));
+    auto* row = GTK_TREE_LIST_ROW(gtk_list_item_get_item(item));
+    MetaObject* object = row_object(row);
+    if (handler && object) g_signal_handler_disconnect(object, handler);
+    g_object_set_data(G_OBJECT(item), "corvane-name-handler", nullptr);
+}
+
+// ---- mouse, keys and drag --------------------------------------------------------------------------
+
+void tree_object_clicked_handler(GtkGestureClick* gesture, gint n_press, gdouble x, gdouble y, gpointer data) {
+    auto* self = P(data);
+    guint button = gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture));
+    if (button == GDK_BUTTON_SECONDARY) {
+        auto row = selected_row(self);
+        MetaObject* object = row_object(row.get());
+        if (!object) return;
+        corvane_interface_repository_repository_menu_update_menu_with_object(priv(self)->menu.get(), self->contextmenu, object);
+        services::emit_popup_hook(GTK_WIDGET(self), self->contextmenu);
+        GdkRectangle rect = {int(x), int(y), 0, 0};
+        gtk_popover_set_pointing_to(GTK_POPOVER(self->contextmenu), &rect);
+        gtk_popover_popup(GTK_POPOVER(self->contextmenu));
+    } else if (button == GDK_BUTTON_PRIMARY && n_press >= 2) {
+        auto row = selected_row(self);
+        MetaObject* object = row_object(row.get());
+        if (row && !is_folder(object)) services::activate_action("repository", "open");
+    }
+}
+
+gboolean tree_key_pressed_handler(GtkEventControllerKey*, guint keyval, guint, GdkModifierType, gpointer data) {
+    auto* self = P(data);
+    auto row = selected_row(self);
+    auto bits = gtk_selection_model_get_selection(GTK_SELECTION_MODEL(self->selection));
+    bool empty = gtk_bitset_is_empty(bits);
+    gtk_bitset_unref(bits);
+    if (empty) return FALSE;
+    bool folder = is_folder(row_object(row.get()));
+    auto* repo = CORVANE_INTERFACE_CONTRACTS_IDE_IREPOSITORY(self);
+    switch (keyval) {
+    case GDK_KEY_F2:
+        if (folder || !row) return FALSE;
+        corvane_interface_contracts_ide_irepository_tree_list_rename(repo, row.get());
+        return TRUE;
+    case GDK_KEY_F5:
+        corvane_interface_contracts_ide_irepository_tree_list_refresh(repo, row.get());
+        return TRUE;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+        if (folder) return FALSE;
+        services::activate_action("repository", "open");
+        return TRUE;
+    default: return FALSE;
+    }
+}
+
+GdkContentProvider* tree_drag_prepare_handler(GtkDragSource*, gdouble, gdouble, gpointer data) {
+    auto* self = P(data);
+    auto* p = priv(self);
+    std::string text;
+    auto statement = p->connection ? corvane::adopt(corvane_brennic_contracts_database_iconnection_statement(p->connection.get()))
+                                   : Ref<CorvaneBrennicContractsDatabaseIStatement>();
+    auto bits = gtk_selection_model_get_selection(GTK_SELECTION_MODEL(self->selection));
+    GtkBitsetIter iter;
+    guint position = 0;
+    for (bool more = gtk_bitset_iter_init_first(&iter, bits, &position); more && statement; more = gtk_bitset_iter_next(&iter, &position)) {
+        auto item = corvane::adopt(G_OBJECT(g_list_model_get_item(G_LIST_MODEL(self->selection), position)));
+        if (!GTK_IS_TREE_LIST_ROW(item.get())) continue;
+        auto* row = GTK_TREE_LIST_ROW(item.get());
+        MetaObject* object = row_object(row);
+        if (!object || is_folder(object)) continue;
+        std::string quoted;
+        if (CORVANE_BRENNIC_META_MODEL_IS_META_COLUMN(object)) {
+            auto parent = corvane::adopt(gtk_tree_list_row_get_parent(row));
+            MetaObject* table = row_object(parent.get());
+            quoted = take(corvane_brennic_contracts_database_istatement_quote_identifier(statement.get(), name_of(object),
+                                                                                        table ? name_of(table) : ""));
+        } else {
+            quoted = take(corvane_brennic_contracts_database_istatement_quote_identifier(statement.get(), name_of(object), schema_of(object)));
+        }
+        text += quoted + ",";
+    }
+    gtk_bitset_unref(bits);
+    if (!text.empty()) text.pop_back();
+    return gdk_content_provider_new_typed(G_TYPE_STRING, text.c_str());
+}
+
+void tree_drag_begin_handler(GtkDragSource*, GdkDrag*, gpointer) {}
+void tree_drag_end_handler(GtkDragSource*, GdkDrag*, gboolean, gpointer) {}
+
+// ---- IRepository -----------------------------------------------------------------------------------
+
+void real_initialize(Self* iface, CorvaneInterfaceContractsIdeIWorkspace* workspace, GObject* connection) {
+    g_return_if_fail(workspace != NULL);
+    g_return_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_ICONNECTION(connection));
+    auto* self = P(iface);
+    auto* p = priv(self);
+    p->workspace = workspace;
+    p->connection = corvane::retain(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(connection));
+    p->proxy = corvane::adopt(corvane_interface_repository_database_proxy_factory(p->connection.get()));
+    std::string vendor = take(g_ascii_strdown(provider_of(self).c_str(), -1));
+    corvane_interface_repository_repository_menu_initialize(p->menu.get(), vendor.c_str());
+    g_object_notify(G_OBJECT(self), "connection");
+    g_object_notify(G_OBJECT(self), "dbclient");
+    build_tree_view(self);
+}
+
+GtkTreeListRow* real_tree_list_locate(Self* iface, GtkTreeListRow* parent, const gchar* name, gboolean select) {
+    auto* self = P(iface);
+    if (!name) return nullptr;
+    auto matches = [name](GtkTreeListRow* row) {
+        MetaObject* object = row_object(row);
+        return object && g_strcmp0(name_of(object), name) == 0;
+    };
+    if (parent) {
+        for (guint i = 0;; i++) {
+            auto child = corvane::adopt(gtk_tree_list_row_get_child_row(parent, i));
+            if (!child) return nullptr;
+            if (!matches(child.get())) continue;
+            if (select) {
+                guint position = position_of(self, child.get());
+                if (position != GTK_INVALID_LIST_POSITION)
+                    gtk_selection_model_select_item(GTK_SELECTION_MODEL(self->selection), position, FALSE);
+            }
+            return child.release();
+        }
+    }
+    GListModel* list = G_LIST_MODEL(self->selection);
+    guint n = g_list_model_get_n_items(list);
+    for (guint i = 0; i < n; i++) {
+        auto item = corvane::adopt(G_OBJECT(g_list_model_get_item(list, i)));
+        if (!GTK_IS_TREE_LIST_ROW(item.get()) || !matches(GTK_TREE_LIST_ROW(item.get()))) continue;
+        if (select) gtk_selection_model_select_item(GTK_SELECTION_MODEL(self->selection), i, FALSE);
+        return GTK_TREE_LIST_ROW(item.release());
+    }
+    return nullptr;
+}
+
+bool resettable(Kind kind) {
+    return kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE || kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA ||
+           kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE;
+}
+
+void real_tree_list_refresh(Self* iface, GtkTreeListRow* row) {
+    auto* self = P(iface);
+    auto* p = priv(self);
+    Ref<GtkTreeListRow> start;
+    if (row) {
+        start = corvane::retain(row);
+    } else {
+        auto top = corvane::adopt(G_OBJECT(g_list_model_get_item(G_LIST_MODEL(self->selection), 0)));
+        if (GTK_IS_TREE_LIST_ROW(top.get())) start = corvane::retain(GTK_TREE_LIST_ROW(top.get()));
+    }
+    if (!start) return;
+    // The row itself, its parent or its grandparent: the nearest database, schema or table, else
+    // the grandparent whatever it is.
+    Ref<GtkTreeListRow> target;
+    auto parent = corvane::adopt(gtk_tree_list_row_get_parent(start.get()));
+    auto grandparent = parent ? corvane::adopt(gtk_tree_list_row_get_parent(parent.get())) : Ref<GtkTreeListRow>();
+    for (auto* candidate : {start.get(), parent.get()}) {
+        MetaObject* object = row_object(candidate);
+        if (object && !is_folder(object) && resettable(kind_of(object))) {
+            target = corvane::retain(candidate);
+            break;
+        }
+    }
+    if (!target) target = grandparent;
+    MetaObject* object = row_object(target.get());
+    if (!object) return;
+    corvane_brennic_meta_model_meta_object_reset(object);
+    if (auto it = p->pending.find(object); it != p->pending.end()) it->second.again = true;
+    // Rows on screen follow: an expanded row lists its children anew.
+    if (gtk_tree_list_row_get_expanded(target.get())) {
+        gtk_tree_list_row_set_expanded(target.get(), FALSE);
+        gtk_tree_list_row_set_expanded(target.get(), TRUE);
+    }
+}
+
+void run_statement(Pane* self, const std::string& sql, std::function<void(GError*)> done) {
+    auto* p = priv(self);
+    struct Call {
+        Ref<Pane> self;
+        std::function<void(GError*)> done;
+    };
+    corvane_brennic_contracts_database_iconnection_execute_no_query_async(
+        p->connection.get(), sql.c_str(), nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Call> c(static_cast<Call*>(data));
+            GError* error = nullptr;
+            corvane_brennic_contracts_database_iconnection_execute_no_query_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source),
+                                                                                   result, &error);
+            if (!priv(c->self.get())->disposed && c->done) c->done(error);
+            if (error) g_error_free(error);
+        },
+        new Call{corvane::retain(self), std::move(done)});
+}
+
+void show_failure(const char* format, GError* error) {
+    corvane::CString text(g_strdup_printf(format, error->message));
+    services::show_error(text.get(), "");
+}
+
+void renamed(Pane* self, Ref<GtkTreeListRow> row, Ref<MetaObject> object, const std::string& old_name, const std::string& new_name) {
+    auto* p = priv(self);
+    GType content = g_type_from_name(services::kContentView);
+    if (p->workspace && content) {
+        gint n = 0;
+        auto** sheets = corvane_interface_contracts_ide_iworkspace_find_worksheets(p->workspace, old_name.c_str(), content, &n);
+        if (n > 0 && sheets && sheets[0]) {
+            corvane_interface_contracts_ide_iworksheet_set_object(sheets[0], new_name.c_str());
+            services::content_view_reload(G_OBJECT(sheets[0]));
+        }
+        for (gint i = 0; sheets && i < n; i++) g_object_unref(sheets[i]);
+        g_free(sheets);
+    }
+    corvane_brennic_meta_model_meta_object_set_name(object.get(), new_name.c_str());
+    // What lies below (a schema's tables, say) carries the old name: it is read again.
+    corvane_interface_contracts_ide_irepository_tree_list_refresh(CORVANE_INTERFACE_CONTRACTS_IDE_IREPOSITORY(self), row.get());
+}
+
+void real_tree_list_rename(Self* iface, GtkTreeListRow* row) {
+    auto* self = P(iface);
+    MetaObject* found = row_object(row);
+    if (!found || is_folder(found) || !priv(self)->connection) return;
+    auto object = corvane::retain(found);
+    auto keep = corvane::retain(self);
+    auto kept_row = corvane::retain(row);
+    services::ask_text(window_of(self), _("Corvane"), _("Object new name"), _("Input new object name here"), name_of(object.get()),
+                       [keep, kept_row, object](const char* response) {
+        Pane* self = keep.get();
+        auto* p = priv(self);
+        if (p->disposed || !p->connection) return;
+        gchar* stripped = g_strdup(corvane::str_or(response));
+        std::string new_name = g_strstrip(stripped);
+        g_free(stripped);
+        std::string old_name = name_of(object.get());
+        if (new_name.empty() || new_name == old_name) return;
+        auto statement = corvane::adopt(corvane_brennic_contracts_database_iconnection_statement(p->connection.get()));
+        Kind kind = kind_of(object.get());
+        std::string sql = take(corvane_brennic_contracts_database_istatement_rename_object(
+            statement.get(), kind, database_of(object.get()), schema_of(object.get()), statement_name(object.get()).c_str(), new_name.c_str()));
+        if (sql.empty()) {
+            services::log_debug("%s:%d: objects of kind %d are not renamed here", CORVANE_FILE_NAME, __LINE__, int(kind));
+            return;
+        }
+        std::string follow;
+        if (provider_of(self) == "SQLite")
+            follow = take(corvane_brennic_contracts_database_istatement_drop_object(statement.get(), kind, database_of(object.get()),
+                                                                                  schema_of(object.get()), old_name.c_str(), ""));
+        run_statement(self, sql, [keep, kept_row, object, old_name, new_name, follow](GError* error) {
+            if (error) {
+                show_failure(_("Rename database object failed: %s"), error);
+                return;
+            }
+            if (follow.empty()) {
+                renamed(keep.get(), kept_row, object, old_name, new_name);
+                return;
+            }
+            run_statement(keep.get(), follow, [keep, kept_row, object, old_name, new_name](GError* error) {
+                if (error) show_failure(_("Rename database object failed: %s"), error);
+                else renamed(keep.get(), kept_row, object, old_name, new_name);
+            });
+        });
+    });
+}
+
+void real_tree_list_delete(Self* iface, GtkTreeListRow* row) {
+    auto* self = P(iface);
+    auto* p = priv(self);
+    MetaObject* found = row_object(row);
+    if (!found || is_folder(found) || !p->connection) return;
+    auto object = corvane::retain(found);
+    auto statement = corvane::adopt(corvane_brennic_contracts_database_iconnection_statement(p->connection.get()));
+    std::string sql = take(corvane_brennic_contracts_database_istatement_drop_object(
+        statement.get(), kind_of(object.get()), database_of(object.get()), schema_of(object.get()), statement_name(object.get()).c_str(), ""));
+    if (sql.empty()) {
+        services::log_debug("%s:%d: objects of kind %d are not dropped here", CORVANE_FILE_NAME, __LINE__, int(kind_of(object.get())));
+        return;
+    }
+    auto keep = corvane::retain(self);
+    auto parent = corvane::adopt(gtk_tree_list_row_get_parent(row));
+    run_statement(self, sql, [keep, object, parent](GError* error) {
+        if (error) {
+            show_failure(_("Delete object failed: %s"), error);
+            return;
+        }
+        auto* p = priv(keep.get());
+        if (p->workspace) corvane_interface_contracts_ide_iworkspace_close_worksheet(p->workspace, name_of(object.get()));
+        corvane_interface_contracts_ide_irepository_tree_list_refresh(CORVANE_INTERFACE_CONTRACTS_IDE_IREPOSITORY(keep.get()), parent.get());
+    });
+}
+
+gboolean real_tree_list_selected(Self* iface, GtkTreeListRow** out) {
+    auto* self = P(iface);
+    auto bits = gtk_selection_model_get_selection(GTK_SELECTION_MODEL(self->selection));
+    bool empty = gtk_bitset_is_empty(bits);
+    guint first = empty ? 0 : gtk_bitset_get_minimum(bits);
+    gtk_bitset_unref(bits);
+    if (empty) return FALSE;
+    auto item = corvane::adopt(G_OBJECT(g_list_model_get_item(G_LIST_MODEL(self->selection), first)));
+    if (!GTK_IS_TREE_LIST_ROW(item.get())) return FALSE;
+    if (out) *out = GTK_TREE_LIST_ROW(item.release());
+    return TRUE;
+}
+
+GObject* real_get_connection(Self* iface) { return G_OBJECT(priv(P(iface))->connection.get()); }
+
+}  // namespace
+
+static void irepository_init(CorvaneInterfaceContractsIdeIRepositoryInterface* iface) {
+    iface->initialize = real_initialize;
+    iface->tree_list_locate = real_tree_list_locate;
+    iface->tree_list_refresh = real_tree_list_refresh;
+    iface->tree_list_rename = real_tree_list_rename;
+    iface->tree_list_delete = real_tree_list_delete;
+    iface->tree_list_selected = real_tree_list_selected;
+    iface->get_connection = real_get_connection;
+}
+
+static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
+    switch (id) {
+    case PROP_CONNECTION:
+    case PROP_DBCLIENT: g_value_set_object(value, priv(P(obj))->connection.get()); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+
+static void dispose(GObject* obj) {
+    auto* self = P(obj);
+    auto* p = priv(self);
+    p->disposed = true;
+    for (auto& [object, entry] : p->pending) corvane::remove_source(entry.idle);
+    p->pending.clear();
+    if (self->sortmodel) gtk_sort_list_model_set_model(self->sortmodel, nullptr);
+    p->tree.reset();
+    if (self->contextmenu && gtk_widget_get_parent(GTK_WIDGET(self->contextmenu))) gtk_widget_unparent(GTK_WIDGET(self->contextmenu));
+    gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE);
+    G_OBJECT_CLASS(corvane_interface_repository_repository_pane_parent_class)->dispose(obj);
+}
+
+static void finalize(GObject* obj) {
+    corvane::priv_destroy(priv(P(obj)));
+    G_OBJECT_CLASS(corvane_interface_repository_repository_pane_parent_class)->finalize(obj);
+}
+
+static void corvane_interface_repository_repository_pane_class_init(CorvaneInterfaceRepositoryRepositoryPaneClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->get_property = get_property;
+    oc->dispose = dispose;
+    oc->finalize = finalize;
+    g_object_class_override_property(oc, PROP_CONNECTION, "connection");
+    g_object_class_install_property(oc, PROP_DBCLIENT,
+                                    g_param_spec_object("dbclient", nullptr, nullptr, CORVANE_BRENNIC_CONTRACTS_DATABASE_TYPE_ICONNECTION,
+                                                        GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
+    // The template's sorter looks the name up on the meta objects.
+    g_type_ensure(CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT);
+    auto* wc = GTK_WIDGET_CLASS(klass);
+    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Repository/repository.ui");
+    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceRepositoryRepositoryPane, repository);
+    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceRepositoryRepositoryPane, contextmenu);
+    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceRepositoryRepositoryPane, selection);
+    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceRepositoryRepositoryPane, sortmodel);
+    gtk_widget_class_bind_template_callback(wc, column_object_setup_handler);
+    gtk_widget_class_bind_template_callback(wc, column_object_bind_handler);
+    gtk_widget_class_bind_template_callback(wc, column_object_unbind_handler);
+    gtk_widget_class_bind_template_callback(wc, tree_key_pressed_handler);
+    gtk_widget_class_bind_template_callback(wc, tree_object_clicked_handler);
+    gtk_widget_class_bind_template_callback(wc, tree_drag_prepare_handler);
+    gtk_widget_class_bind_template_callback(wc, tree_drag_begin_handler);
+    gtk_widget_class_bind_template_callback(wc, tree_drag_end_handler);
+    gtk_widget_class_bind_template_callback(wc, tree_selection_changed_handler);
+}
+
+static void corvane_interface_repository_repository_pane_init(CorvaneInterfaceRepositoryRepositoryPane* self) {
+    corvane::priv_construct(priv(self));
+    gtk_widget_init_template(GTK_WIDGET(self));
+    gtk_widget_set_parent(GTK_WIDGET(self->contextmenu), GTK_WIDGET(self->repository));
+    priv(self)->menu = corvane::adopt(corvane_interface_repository_repository_menu_new());
+}
+
+GtkWidget* corvane_interface_repository_repository_pane_new(void) {
+    return GTK_WIDGET(g_object_new(CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE, nullptr));
+}
+
+CorvaneBrennicContractsDatabaseIConnection* corvane_interface_repository_repository_pane_get_dbclient(CorvaneInterfaceRepositoryRepositoryPane* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    return priv(self)->connection.get();
+}

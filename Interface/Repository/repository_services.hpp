@@ -1,0 +1,133 @@
+// The object tree's calls into classes that other parts of the program provide: the message box and
+// input dialog, the application's workbench and workspace, the object-icon table, the worksheet
+// pages (query, content, explorer, model and the editors), the script executor, the object dump,
+// the database listing, the file choosers and the file panes. Each is reached from here only, so
+// that the tree, its menus and its actions meet them in one place.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <functional>
+#include <string>
+#include <vector>
+#include "Brennic/Contracts/Database/iconnection.hpp"
+#include "Interface/Contracts/iworkspace.hpp"
+
+namespace corvane::repository {
+
+using Connection = CorvaneBrennicContractsDatabaseIConnection;
+using Workspace = CorvaneInterfaceContractsIdeIWorkspace;
+
+// ---- Page classes, by their type names
+inline constexpr const char* kQueryView = "CorvaneInterfaceObjectsQueryView";
+inline constexpr const char* kContentView = "CorvaneInterfaceObjectsContentView";
+inline constexpr const char* kExplorerView = "CorvaneInterfaceObjectsExplorerView";
+inline constexpr const char* kModelView = "CorvaneInterfaceObjectsModelView";
+inline constexpr const char* kTableView = "CorvaneInterfaceObjectsTableView";
+inline constexpr const char* kDatabaseView = "CorvaneInterfaceObjectsDatabaseView";
+inline constexpr const char* kSchemaView = "CorvaneInterfaceObjectsSchemaView";
+inline constexpr const char* kIndexView = "CorvaneInterfaceObjectsIndexView";
+inline constexpr const char* kFunctionView = "CorvaneInterfaceObjectsFunctionView";
+inline constexpr const char* kProcedureView = "CorvaneInterfaceObjectsProcedureView";
+inline constexpr const char* kTriggerView = "CorvaneInterfaceObjectsTriggerView";
+inline constexpr const char* kStandardView = "CorvaneInterfaceObjectsStandardView";
+inline constexpr const char* kMaterializedView = "CorvaneInterfaceObjectsMaterializedView";
+inline constexpr const char* kRoleView = "CorvaneInterfaceObjectsRoleView";
+inline constexpr const char* kUserView = "CorvaneInterfaceObjectsUserView";
+
+// ---- Logging and messages
+void log_debug(const char* format, ...) G_GNUC_PRINTF(1, 2);
+void log_error(const char* format, ...) G_GNUC_PRINTF(1, 2);
+// A line at error level in the log of one connection (by its profile copy's uuid).
+void log_connection_error(const char* uuid, const char* format, ...) G_GNUC_PRINTF(2, 3);
+// The workbench window, or NULL.
+GtkWindow* workbench();
+// An error note on the workbench.
+void show_error(const char* text, const char* detail);
+// A question on the workbench with the buttons `cancel` (also Escape and closing) and `ok`; `done`
+// gets true only for `ok`.
+void ask_confirm(const char* text, const char* detail, const char* cancel, const char* ok, std::function<void(bool)> done);
+// The one-line input dialog, transient for `parent`: `response` gets the text on Apply.
+void ask_text(GtkWindow* parent, const char* title, const char* label, const char* placeholder, const char* initial,
+              std::function<void(const char*)> response);
+// Activates "group.action" on the workbench (the action helper logs when no action answers).
+bool activate_action(const char* group, const char* action);
+// Whether the registered group `group` has the action `action`.
+bool has_action(const char* group, const char* action);
+
+// ---- Application and shell
+// The current workspace of the workbench (borrowed), or NULL.
+Workspace* current_workspace();
+// The icon of an object kind.
+const char* object_icon(int kind);
+// The application's file-dialog filters (borrowed; the first is the default), or NULL.
+GListModel* file_filters();
+// The application's documents folder, or "".
+std::string documents_folder();
+// Emits the extension hook "hook-popup-menu" (pane, popover).
+void emit_popup_hook(GtkWidget* pane, GtkPopoverMenu* popover);
+// The page size of data grids (the datagrid setting records_limit).
+int records_limit();
+
+// ---- Worksheet pages
+// Opens (or raises) a page of the class named `type_name` through the workspace, with the empty
+// extension and no reuse; the page (a new reference) or NULL, also while that class is not there.
+GObject* open_page(Workspace* workspace, const char* type_name, const char* title, const char* icon, const char* database,
+                   const char* schema, const char* object);
+// Whether `object` is a page of the class named `type_name` (or of a subclass).
+bool is_page(gpointer object, const char* type_name);
+// The SQL text of a query page.
+void query_view_set_sql(GObject* page, const char* sql);
+// Binds a query page, or hands a model page, its file.
+void query_view_set_filename(GObject* page, const char* path);
+void model_view_set_filename(GObject* page, const char* path);
+// Reloads a content page from its first page.
+void content_view_reload(GObject* page);
+// The kind, database and schema an explorer page lists; false when `page` is no explorer page with
+// a connection.
+bool explorer_listing(GObject* page, int* kind, std::string* database, std::string* schema);
+// Lists the objects of a kind in an explorer page.
+void explorer_load_objects(GObject* page, const char* database, const char* schema, int kind, const char* icon, const char* extension);
+
+// ---- Data tools
+// Opens the SQL-script executor for the connection, database and schema (either may be NULL).
+void open_executor(Connection* connection, const char* database, const char* schema);
+// Writes the DDL of an object (a table, view, materialized view, function, procedure, schema or
+// database) and, with `with_data`, its tables' rows as INSERT statements to `path`, replacing it
+// whole. Runs on a worker thread; `done` gets NULL or the error on the caller's main loop.
+void dump_object_to_file(Connection* connection, const char* path, int kind, const char* database, const char* schema,
+                         const char* name, bool with_data, std::function<void(GError*)> done);
+// The databases of the connection's server, in name order; `done` gets them, or an error.
+void list_databases(Connection* connection, std::function<void(std::vector<std::string>, GError*)> done);
+// One file name from an object's name: no folder separators or control characters, never "." or
+// "..", never empty, so that it stays inside the folder it is put in.
+std::string safe_file_name(const char* name);
+
+// ---- File choosers
+// A save dialog over the workbench in the Documents folder with the application's filters and an
+// initial name. `done` gets the file, or NULL and an error (G_IO_ERROR_CANCELLED when dismissed).
+void choose_save_file(const char* title, const char* accept, const char* initial_name, std::function<void(GFile*, GError*)> done);
+// A folder chooser over the workbench starting in `initial_folder`.
+void choose_folder(const char* title, const char* accept, const char* initial_folder, std::function<void(GFile*, GError*)> done);
+
+// ---- File panes of the workspace's left frame
+// The file pane shown in the left frame of the workspace (a new reference), or NULL when the
+// visible page there is no file pane.
+GtkWidget* visible_file_pane(Workspace* workspace);
+std::string file_pane_location(GtkWidget* pane);
+// The pane's selection of tree rows over file infos (borrowed), or NULL.
+GtkSingleSelection* file_pane_selection(GtkWidget* pane);
+void file_pane_initialize(GtkWidget* pane, const char* location);
+// The folder of a connection's workspace files (its "Queries" and "Models" live there), as the
+// workspace makes it, from the connection's copy of the profile; "" without a documents folder.
+std::string workspace_folder(CorvaneProvidersContractsServer* server);
+
+// ---- Calls that reach no class yet
+// What the tree asks of page classes and tools that are not part of the program yet (a page of an
+// unregistered class, a query text, an explorer listing, the executor) is told to the observer, so
+// that it can be checked. `call` is "build_page" (type, title, icon, database, schema, object),
+// "set_sql" (text), "set_filename" (path), "load_objects" (database, schema, kind, icon, extension),
+// "reload" (), "executor" (database, schema).
+using Observer = std::function<void(const std::string& call, const std::vector<std::string>& args)>;
+void set_observer(Observer observer);
+
+}  // namespace corvane::repository

@@ -1,0 +1,190 @@
+// The object tree in a real workspace, and the file-pane commands of the "repository" group on its
+// Query and Model panes: open as a worksheet or model page bound to the tree's selection, delete
+// after a question.
+#include <gtest/gtest.h>
+#include <glib/gstdio.h>
+#include <libpanel.h>
+
+#include "Common/ref.hpp"
+#include "Interface/Business/connection_manager.hpp"
+#include "Interface/Contracts/irepository.hpp"
+#include "Interface/Contracts/iworkspace.hpp"
+#include "Interface/Panes/file_pane.hpp"
+#include "Interface/Repository/repository_pane.hpp"
+#include "Interface/Repository/repository_services.hpp"
+#include "Interface/workspace.hpp"
+#include "tests/Interface/Starter/starter_support.hpp"
+#include "tests/support/pg_support.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+using Conn = CorvaneBrennicContractsDatabaseIConnection;
+
+struct Files : ::testing::Test {
+    ScratchDb db{"files"};
+    std::unique_ptr<Activated> app;
+    Ref<Conn> conn;
+    Ref<CorvaneInterfaceContractsIdeIWorkspace> workspace;
+    std::string queries, models;
+    std::vector<std::pair<std::string, std::vector<std::string>>> calls;
+
+    void SetUp() override {
+        db.exec("CREATE TABLE orders (id integer PRIMARY KEY)");
+        db.exec("CREATE SCHEMA sales");
+        db.exec("CREATE TABLE sales.leads (id integer)");
+        app = std::make_unique<Activated>();
+        repository::set_observer([this](const std::string& call, const std::vector<std::string>& args) { calls.emplace_back(call, args); });
+        auto server = make_server("Files");
+        corvane_providers_contracts_server_set_host(server.get(), "127.0.0.1");
+        corvane_providers_contracts_server_set_port(server.get(), guint16(pg_server().port));
+        corvane_providers_contracts_server_set_username(server.get(), "postgres");
+        corvane_providers_contracts_server_set_initial(server.get(), db.name().c_str());
+        Error error;
+        conn = adopt(corvane_interface_business_connection_manager_open(corvane_interface_business_connection_manager_get_singleton(),
+                                                                        server.get(), FALSE, error.out()));
+        ASSERT_TRUE(conn) << error->message;
+        // As opening a profile does it: a workspace tab built around the connection.
+        workspace = adopt(corvane_interface_workbench_create_workspace(app->window));
+        corvane_interface_contracts_ide_iworkspace_build_repository(workspace.get(), G_OBJECT(conn.get()));
+        ASSERT_TRUE(spin_until([&] { return selected_name() == "orders"; }, 10000));
+        CString folder(corvane_interface_workspace_build_folder(
+            corvane_interface_kapplication_get_document(app->app.get()), corvane_brennic_contracts_database_iconnection_get_server(conn.get())));
+        queries = path_join(folder.get(), "Queries");
+        models = path_join(folder.get(), "Models");
+        write_file(path_join(queries, "report.sql"), "SELECT 1;");
+        write_file(path_join(queries, "notes.txt"), "notes");
+        write_file(path_join(models, "shop.cvn"), "PK");
+    }
+    void TearDown() override {
+        repository::set_observer({});
+        app.reset();
+        if (conn) corvane_brennic_contracts_database_iconnection_close(conn.get());
+    }
+
+    CorvaneInterfaceWorkspace* ws() const { return CORVANE_INTERFACE_WORKSPACE(workspace.get()); }
+    CorvaneInterfaceContractsIdeIRepository* repo() const {
+        return corvane_interface_contracts_ide_iworkspace_get_repository(workspace.get());
+    }
+    std::string selected_name() const {
+        GtkTreeListRow* row = nullptr;
+        auto* r = workspace ? repo() : nullptr;
+        if (!r || !corvane_interface_contracts_ide_irepository_tree_list_selected(r, &row)) return "";
+        auto kept = adopt(row);
+        auto item = adopt(G_OBJECT(gtk_tree_list_row_get_item(row)));
+        return CORVANE_BRENNIC_META_MODEL_IS_META_OBJECT(item.get())
+                   ? corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(item.get()))
+                   : "";
+    }
+    // Shows `pane` in the left frame, pointed at `folder`, with the file `name` selected.
+    void pick(CorvaneInterfacePanesFilePane* pane, const std::string& folder, const std::string& name) {
+        corvane_interface_panes_file_pane_initialize(pane, folder.c_str());
+        panel_frame_set_visible_child(ws()->frame_left, PANEL_WIDGET(gtk_widget_get_ancestor(GTK_WIDGET(pane), PANEL_TYPE_WIDGET)));
+        GListModel* rows = G_LIST_MODEL(pane->selection);
+        guint found = GTK_INVALID_LIST_POSITION;
+        ASSERT_TRUE(spin_until([&] {
+            for (guint i = 0; i < g_list_model_get_n_items(rows); i++) {
+                auto row = adopt(GTK_TREE_LIST_ROW(g_list_model_get_item(rows, i)));
+                auto info = adopt(G_FILE_INFO(gtk_tree_list_row_get_item(row.get())));
+                if (name == g_file_info_get_name(info.get())) found = i;
+            }
+            return found != GTK_INVALID_LIST_POSITION;
+        })) << name;
+        gtk_single_selection_set_selected(pane->selection, found);
+    }
+    std::vector<std::string> last(const std::string& call) const {
+        for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+            if (it->first == call) return it->second;
+        return {};
+    }
+};
+
+}  // namespace
+
+TEST_F(Files, TheWorkspaceHoldsTheObjectTreeOverItsConnection) {
+    auto* tree = repo();
+    ASSERT_TRUE(CORVANE_INTERFACE_REPOSITORY_IS_REPOSITORY_PANE(tree));
+    EXPECT_EQ(corvane_interface_contracts_ide_irepository_get_connection(tree), G_OBJECT(conn.get()));
+}
+
+TEST_F(Files, TheObjectListFollowsTheSelectedObject) {
+    auto* explorer = corvane_interface_contracts_ide_iworkspace_get_explorer(workspace.get());
+    ASSERT_TRUE(explorer);
+    auto* tree = repo();
+    auto* selection = GTK_SELECTION_MODEL(
+        gtk_widget_get_template_child(GTK_WIDGET(tree), CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE, "selection"));
+    auto sales = adopt(corvane_interface_contracts_ide_irepository_tree_list_locate(tree, nullptr, "sales", FALSE));
+    ASSERT_TRUE(sales);
+    gtk_tree_list_row_set_expanded(sales.get(), TRUE);
+    Ref<GtkTreeListRow> leads;
+    ASSERT_TRUE(spin_until([&] {
+        if (auto folder = adopt(gtk_tree_list_row_get_child_row(sales.get(), 0))) gtk_tree_list_row_set_expanded(folder.get(), TRUE);
+        leads = adopt(corvane_interface_contracts_ide_irepository_tree_list_locate(tree, nullptr, "leads", FALSE));
+        return leads != nullptr;
+    }, 10000));
+    GListModel* rows = G_LIST_MODEL(selection);
+    for (guint i = 0; i < g_list_model_get_n_items(rows); i++) {
+        auto item = adopt(G_OBJECT(g_list_model_get_item(rows, i)));
+        if (item.get() == G_OBJECT(leads.get())) gtk_selection_model_select_item(selection, i, TRUE);
+    }
+    EXPECT_STREQ(static_cast<const char*>(g_object_get_data(G_OBJECT(explorer), "object-schema")), "sales");
+    EXPECT_STREQ(static_cast<const char*>(g_object_get_data(G_OBJECT(explorer), "object-database")), db.name().c_str());
+}
+
+TEST_F(Files, OpenGivesAWorksheetOrAModelPageBoundToTheSelectedObject) {
+    struct Case {
+        bool model;
+        const char* file;
+        const char* type;
+        const char* icon;
+    };
+    const Case cases[] = {
+        {false, "report.sql", repository::kQueryView, "corvane-file-sql"},
+        {false, "notes.txt", repository::kQueryView, "corvane-file-sql"},
+        {true, "shop.cvn", repository::kModelView, "corvane-file-model"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        calls.clear();
+        pick(c.model ? ws()->pane_model : ws()->pane_query, c.model ? models : queries, c.file);
+        ASSERT_TRUE(app->activate("repository.file-open"));
+        EXPECT_EQ(last("build_page"), (std::vector<std::string>{c.type, c.file, c.icon, db.name(), "public", c.file}));
+        EXPECT_EQ(last("set_filename"), (std::vector<std::string>{path_join(c.model ? models : queries, c.file)}));
+    }
+    // Nothing selected in the tree: nothing is opened.
+    calls.clear();
+    auto* selection = GTK_SELECTION_MODEL(
+        gtk_widget_get_template_child(GTK_WIDGET(repo()), CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE, "selection"));
+    gtk_selection_model_unselect_all(selection);
+    pick(ws()->pane_query, queries, "report.sql");
+    ASSERT_TRUE(app->activate("repository.file-open"));
+    EXPECT_TRUE(last("build_page").empty());
+}
+
+TEST_F(Files, DeleteAsksFirstAndSaysWhyItFailed) {
+    std::string notes = path_join(queries, "notes.txt");
+    const std::string question = "Are you sure to delete notes.txt ?";
+    pick(ws()->pane_query, queries, "notes.txt");
+    ASSERT_TRUE(app->activate("repository.file-delete"));
+    ASSERT_TRUE(spin_until([&] { return app->note(question) != nullptr; }));
+    app->answer(question, "0");
+    spin_for(100);
+    EXPECT_TRUE(exists(notes));
+    ASSERT_TRUE(app->activate("repository.file-delete"));
+    ASSERT_TRUE(spin_until([&] { return app->note(question) != nullptr; }));
+    app->answer(question, "1");
+    EXPECT_TRUE(spin_until([&] { return !exists(notes); }));
+
+    // A folder that is not empty stays, and the note tells why.
+    std::string sub = path_join(queries, "old");
+    g_mkdir_with_parents(sub.c_str(), 0700);
+    write_file(path_join(sub, "a.sql"), "");
+    pick(ws()->pane_query, queries, "old");
+    ASSERT_TRUE(app->activate("repository.file-delete"));
+    ASSERT_TRUE(spin_until([&] { return app->note("Are you sure to delete old ?") != nullptr; }));
+    app->answer("Are you sure to delete old ?", "1");
+    EXPECT_TRUE(spin_until([&] { return app->note("Failed to delete file") != nullptr; }));
+    EXPECT_TRUE(exists(sub));
+}

@@ -1,0 +1,641 @@
+// The object tree and its actions against the test server: the first build, reads that happen once
+// until a refresh, rename, delete and truncate through their questions, the database switch with
+// its completion data, the sources of a table, a view and a function, drag text, and the pages and
+// titles the actions ask for.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <map>
+
+#include "Brennic/Meta/meta_classify.hpp"
+#include "Brennic/Meta/meta_column.hpp"
+#include "Brennic/Meta/meta_database.hpp"
+#include "Brennic/Helpers/sql_splitter.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Actions/repository_actions.hpp"
+#include "Interface/Business/connection_manager.hpp"
+#include "Interface/Business/connection_manager_probe.hpp"
+#include "Interface/Contracts/irepository.hpp"
+#include "Interface/Contracts/iworkspace.hpp"
+#include "Interface/IntelliSense/data_host_manager.hpp"
+#include "Interface/Repository/repository_pane.hpp"
+#include "Interface/Repository/repository_services.hpp"
+#include "Providers/Contracts/value_object.hpp"
+#include "tests/Interface/IntelliSense/intellisense_test_support.hpp"
+#include "tests/Interface/Starter/starter_support.hpp"
+#include "tests/Interface/widget_probe.hpp"
+#include "tests/support/pg_support.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+
+// ---- a workspace that holds the tree and records what the tree asks of it ---------------------------
+
+struct TestWorkspace {
+    AdwBin parent_instance;
+    GtkWidget* pane;
+    GObject* connection;
+    std::vector<std::string>* closed;
+};
+struct TestWorkspaceClass {
+    AdwBinClass parent_class;
+};
+
+static void test_workspace_iface_init(CorvaneInterfaceContractsIdeIWorkspaceInterface* iface);
+G_DEFINE_TYPE_WITH_CODE(TestWorkspace, test_workspace, ADW_TYPE_BIN,
+                        G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_IDE_IWORKSPACE, test_workspace_iface_init))
+
+static TestWorkspace* TW(gpointer p) { return reinterpret_cast<TestWorkspace*>(p); }
+
+static void test_workspace_iface_init(CorvaneInterfaceContractsIdeIWorkspaceInterface* iface) {
+    iface->get_repository = [](CorvaneInterfaceContractsIdeIWorkspace* self) {
+        return CORVANE_INTERFACE_CONTRACTS_IDE_IREPOSITORY(TW(self)->pane);
+    };
+    iface->get_connection = [](CorvaneInterfaceContractsIdeIWorkspace* self) { return TW(self)->connection; };
+    iface->close_worksheet = [](CorvaneInterfaceContractsIdeIWorkspace* self, const gchar* name) { TW(self)->closed->push_back(name); };
+    iface->find_worksheets = [](CorvaneInterfaceContractsIdeIWorkspace*, const gchar*, GType, gint* n) {
+        if (n) *n = 0;
+        return g_new0(CorvaneInterfaceContractsIdeIWorksheet*, 1);
+    };
+}
+static void test_workspace_get_property(GObject* obj, guint id, GValue* value, GParamSpec*) {
+    if (id == 7) g_value_set_object(value, TW(obj)->pane);
+    else if (id == 8) g_value_set_object(value, TW(obj)->connection);
+    else if (G_VALUE_HOLDS_STRING(value)) g_value_set_string(value, "");
+}
+static void test_workspace_set_property(GObject*, guint, const GValue*, GParamSpec*) {}
+static void test_workspace_finalize(GObject* obj) {
+    g_clear_object(&TW(obj)->connection);
+    delete TW(obj)->closed;
+    G_OBJECT_CLASS(test_workspace_parent_class)->finalize(obj);
+}
+static void test_workspace_class_init(TestWorkspaceClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->get_property = test_workspace_get_property;
+    oc->set_property = test_workspace_set_property;
+    oc->finalize = test_workspace_finalize;
+    const char* names[] = {"icon", "title", "is-work-view", "starter", "explorer", "worksheet", "repository", "connection"};
+    for (guint i = 0; i < G_N_ELEMENTS(names); i++) g_object_class_override_property(oc, i + 1, names[i]);
+}
+static void test_workspace_init(TestWorkspace* self) {
+    self->pane = corvane_interface_repository_repository_pane_new();
+    adw_bin_set_child(ADW_BIN(self), self->pane);
+    self->closed = new std::vector<std::string>;
+}
+
+namespace {
+
+#define MO(x) CORVANE_BRENNIC_META_MODEL_META_OBJECT(x)
+using Conn = CorvaneBrennicContractsDatabaseIConnection;
+using MetaObject = CorvaneBrennicMetaModelMetaObject;
+
+std::string take(gchar* s) {
+    std::string out = s ? s : "";
+    g_free(s);
+    return out;
+}
+
+GtkWidget* entry_of(GtkWindow* window) {
+    return find_widget(GTK_WIDGET(window), [](GtkWidget* w) { return GTK_IS_ENTRY(w); });
+}
+
+std::string scalar(Conn* conn, const char* sql) {
+    Error error;
+    auto value = adopt(corvane_brennic_contracts_database_iconnection_execute_as_scalar(conn, sql, nullptr, error.out()));
+    EXPECT_FALSE(error) << error->message;
+    return value ? take(corvane_providers_contracts_value_object_to_string(value.get())) : "";
+}
+
+Ref<Server> profile_for(const std::string& database) {
+    auto s = make_server("Tree");
+    corvane_providers_contracts_server_set_host(s.get(), "127.0.0.1");
+    corvane_providers_contracts_server_set_port(s.get(), guint16(pg_server().port));
+    corvane_providers_contracts_server_set_username(s.get(), "postgres");
+    corvane_providers_contracts_server_set_initial(s.get(), database.c_str());
+    return s;
+}
+
+const char* kSetup[] = {
+    "CREATE TABLE \"MixedCase\" (id integer PRIMARY KEY, \"Name\" varchar(20) NOT NULL DEFAULT 'x', n numeric(8,2) CHECK (n > 0))",
+    "CREATE TABLE alpha (a integer, b text)",
+    "CREATE VIEW v AS SELECT a FROM alpha WHERE a > 1",
+    "CREATE MATERIALIZED VIEW mv AS SELECT 1 AS one",
+    "CREATE FUNCTION f(x integer) RETURNS integer LANGUAGE sql IMMUTABLE AS 'SELECT x + 1'",
+    "CREATE FUNCTION f(x text) RETURNS text LANGUAGE sql AS $$SELECT x || '!'$$",
+    "CREATE PROCEDURE p() LANGUAGE sql AS 'SELECT 1'",
+};
+
+// An application whose current tab is a workspace holding an object tree over a connection to a
+// scratch database, opened through the connection manager.
+struct Tree : ::testing::Test {
+    ScratchDb db{"tree"};
+    std::unique_ptr<Activated> app;
+    Ref<Conn> conn;
+    TestWorkspace* workspace = nullptr;
+    std::vector<std::pair<std::string, std::vector<std::string>>> calls;
+
+    void SetUp() override {
+        for (const char* s : kSetup) db.exec(s);
+        app = std::make_unique<Activated>();
+        repository::set_observer([this](const std::string& call, const std::vector<std::string>& args) { calls.emplace_back(call, args); });
+        business::set_collect_delay(50);
+        open(true);
+    }
+    void TearDown() override {
+        repository::set_observer({});
+        app.reset();
+        if (conn) corvane_brennic_contracts_database_iconnection_close(conn.get());
+    }
+    void open(bool intellisense) {
+        Error error;
+        conn = adopt(corvane_interface_business_connection_manager_open(corvane_interface_business_connection_manager_get_singleton(),
+                                                                        profile_for(db.name()).get(), intellisense, error.out()));
+        ASSERT_TRUE(conn) << error->message;
+        // The tab that the workbench reports as current.
+        auto first = adopt(corvane_interface_workbench_create_workspace(app->window));
+        workspace = static_cast<TestWorkspace*>(g_object_new(test_workspace_get_type(), nullptr));
+        workspace->connection = G_OBJECT(conn.dup());
+        AdwTabView* tabs = ADW_TAB_VIEW(corvane_interface_contracts_ide_iworkbench_get_tabs(app->bench()));
+        adw_tab_view_set_selected_page(tabs, adw_tab_view_append(tabs, GTK_WIDGET(workspace)));
+        corvane_interface_contracts_ide_irepository_initialize(repo(), CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(workspace), G_OBJECT(conn.get()));
+        ASSERT_TRUE(spin_until([&] { return selected_name() == "MixedCase"; }, 10000)) << "first table selected";
+    }
+
+    CorvaneInterfaceContractsIdeIRepository* repo() const { return CORVANE_INTERFACE_CONTRACTS_IDE_IREPOSITORY(workspace->pane); }
+    GtkSelectionModel* selection() const {
+        return GTK_SELECTION_MODEL(gtk_widget_get_template_child(workspace->pane, CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE, "selection"));
+    }
+    static MetaObject* object_of(GtkTreeListRow* row) {
+        auto item = adopt(G_OBJECT(gtk_tree_list_row_get_item(row)));
+        return CORVANE_BRENNIC_META_MODEL_IS_META_OBJECT(item.get()) ? MO(item.get()) : nullptr;  // the row keeps it
+    }
+    // The visible rows as "name" with two spaces per level of depth.
+    std::vector<std::string> shown() const {
+        std::vector<std::string> out;
+        GListModel* list = G_LIST_MODEL(selection());
+        for (guint i = 0; i < g_list_model_get_n_items(list); i++) {
+            auto row = adopt(GTK_TREE_LIST_ROW(g_list_model_get_item(list, i)));
+            MetaObject* o = object_of(row.get());
+            out.push_back(std::string(2 * gtk_tree_list_row_get_depth(row.get()), ' ') + (o ? corvane_brennic_meta_model_meta_object_get_name(o) : "?"));
+        }
+        return out;
+    }
+    // The visible rows below the row named `parent`, one level down.
+    std::vector<std::string> children_of(const std::string& parent) const {
+        auto p = row(parent);
+        std::vector<std::string> out;
+        if (!p || !gtk_tree_list_row_get_expanded(p.get())) return out;
+        for (guint i = 0;; i++) {
+            auto child = adopt(gtk_tree_list_row_get_child_row(p.get(), i));
+            if (!child) break;
+            out.emplace_back(corvane_brennic_meta_model_meta_object_get_name(object_of(child.get())));
+        }
+        return out;
+    }
+    // The first visible row named `name` (a new reference), or none.
+    Ref<GtkTreeListRow> row(const std::string& name) const {
+        return adopt(corvane_interface_contracts_ide_irepository_tree_list_locate(repo(), nullptr, name.c_str(), FALSE));
+    }
+    guint position(GtkTreeListRow* row) const {
+        GListModel* list = G_LIST_MODEL(selection());
+        for (guint i = 0; i < g_list_model_get_n_items(list); i++) {
+            auto item = adopt(G_OBJECT(g_list_model_get_item(list, i)));
+            if (item.get() == G_OBJECT(row)) return i;
+        }
+        return GTK_INVALID_LIST_POSITION;
+    }
+    // Selects only the row named `name`.
+    void select(const std::string& name) {
+        auto r = row(name);
+        ASSERT_TRUE(r) << name;
+        gtk_selection_model_select_item(selection(), position(r.get()), TRUE);
+    }
+    std::string selected_name() const {
+        GtkTreeListRow* r = nullptr;
+        if (!workspace || !corvane_interface_contracts_ide_irepository_tree_list_selected(repo(), &r)) return "";
+        auto kept = adopt(r);
+        MetaObject* o = object_of(r);
+        return o ? corvane_brennic_meta_model_meta_object_get_name(o) : "";
+    }
+    void expand(const std::string& name) {
+        auto r = row(name);
+        ASSERT_TRUE(r) << name;
+        gtk_tree_list_row_set_expanded(r.get(), TRUE);
+    }
+    bool activate(const char* action) { return app->activate((std::string("repository.") + action).c_str()); }
+    // The arguments of the last recorded call named `call`.
+    std::vector<std::string> last(const std::string& call) const {
+        for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+            if (it->first == call) return it->second;
+        return {};
+    }
+    bool table_exists(const std::string& name) { return db.exec("SELECT count(*) FROM pg_class WHERE relname = " + quote(name)) == "1"; }
+    static std::string quote(const std::string& text) {
+        std::string out = "'";
+        for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+        return out + "'";
+    }
+};
+
+}  // namespace
+
+TEST_F(Tree, FirstBuildOpensTheInitialDatabaseDownToItsFirstTable) {
+    auto rows = shown();
+    auto at = std::find(rows.begin(), rows.end(), db.name());
+    ASSERT_NE(at, rows.end());
+    // The database, its schemas, the folders of "public" and the tables in the first folder.
+    std::vector<std::string> below(at + 1, std::find(at + 1, rows.end(), "    Views"));
+    EXPECT_EQ(below, (std::vector<std::string>{"  public", "    Tables", "      MixedCase", "      alpha"}));
+    EXPECT_EQ(children_of("public"), (std::vector<std::string>{"Tables", "Views", "Materialized views", "Functions", "Procedures"}));
+    EXPECT_EQ(selected_name(), "MixedCase");
+    // Rows that are shown but not expanded are not read: neither the tables nor the other databases.
+    spin_for(100);
+    EXPECT_EQ(g_object_get_data(G_OBJECT(object_of(row("alpha").get())), "FILLED"), nullptr);
+    EXPECT_EQ(g_object_get_data(G_OBJECT(object_of(row("postgres").get())), "FILLED"), nullptr);
+    EXPECT_NE(g_object_get_data(G_OBJECT(object_of(row("public").get())), "FILLED"), nullptr);
+    // Folders of other kinds hold their objects; the function overloads are both there.
+    for (const char* f : {"Views", "Materialized views", "Functions", "Procedures"}) expand(f);
+    EXPECT_EQ(children_of("Views"), (std::vector<std::string>{"v"}));
+    EXPECT_EQ(children_of("Materialized views"), (std::vector<std::string>{"mv"}));
+    EXPECT_EQ(children_of("Functions"), (std::vector<std::string>{"f", "f"}));
+    EXPECT_EQ(children_of("Procedures"), (std::vector<std::string>{"p"}));
+    // A table lists its columns; the key column is drawn as a key.
+    expand("MixedCase");
+    ASSERT_TRUE(spin_until([&] { return children_of("MixedCase").size() == 3; }));
+    EXPECT_EQ(children_of("MixedCase"), (std::vector<std::string>{"id", "Name", "n"}));
+}
+
+TEST_F(Tree, ARowIsReadOnceUntilItIsRefreshed) {
+    auto schema_row = row("public");
+    auto* schema = object_of(schema_row.get());
+    db.exec("CREATE TABLE later (x integer)");
+    // Collapsing and expanding again lists what was read before: no new table, the same objects.
+    auto before = row("MixedCase");
+    MetaObject* mixed = object_of(before.get());
+    gtk_tree_list_row_set_expanded(schema_row.get(), FALSE);
+    gtk_tree_list_row_set_expanded(schema_row.get(), TRUE);
+    expand("Tables");
+    EXPECT_EQ(children_of("Tables"), (std::vector<std::string>{"MixedCase", "alpha"}));
+    EXPECT_EQ(object_of(row("MixedCase").get()), mixed);
+    EXPECT_EQ(object_of(row("public").get()), schema);
+
+    // A refresh of a table in the folder resets the table only; one of the folder resets the schema,
+    // which is read again and shown anew.
+    corvane_interface_contracts_ide_irepository_tree_list_refresh(repo(), row("Tables").get());
+    ASSERT_TRUE(spin_until([&] { return children_of("public").size() == 5; }, 10000));
+    expand("Tables");
+    EXPECT_EQ(children_of("Tables"), (std::vector<std::string>{"MixedCase", "alpha", "later"}));
+    EXPECT_NE(object_of(row("MixedCase").get()), mixed);
+}
+
+TEST_F(Tree, RenameOfAMixedCaseTableToANameWithAQuote) {
+    select("MixedCase");
+    ASSERT_TRUE(activate("rename"));
+    GtkWindow* input = nullptr;
+    ASSERT_TRUE(spin_until([&] { return (input = app->titled("Corvane")) != nullptr; }));
+    auto* entry = entry_of(input);
+    ASSERT_TRUE(entry);
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry)), "MixedCase");
+    gtk_editable_set_text(GTK_EDITABLE(entry), "  it's \"quoted\"  ");
+    g_signal_emit_by_name(find_button(GTK_WIDGET(input), "_Ok"), "clicked");
+    ASSERT_TRUE(spin_until([&] { return table_exists("it's \"quoted\""); }, 10000));
+    EXPECT_FALSE(table_exists("MixedCase"));
+    EXPECT_TRUE(spin_until([&] { return row("it's \"quoted\"") != nullptr; }, 10000)) << testing::PrintToString(shown())
+        << testing::PrintToString(app->notes());
+    EXPECT_FALSE(row("MixedCase"));
+
+    // A failing rename says why and changes nothing.
+    select("alpha");
+    ASSERT_TRUE(activate("rename"));
+    ASSERT_TRUE(spin_until([&] { return (input = app->titled("Corvane")) != nullptr; }));
+    gtk_editable_set_text(GTK_EDITABLE(entry_of(input)), "it's \"quoted\"");
+    g_signal_emit_by_name(find_button(GTK_WIDGET(input), "_Ok"), "clicked");
+    EXPECT_TRUE(spin_until([&] {
+        auto notes = app->notes();
+        return std::any_of(notes.begin(), notes.end(), [](const std::string& n) { return n.rfind("Rename database object failed: ", 0) == 0; });
+    }, 10000));
+    EXPECT_TRUE(table_exists("alpha"));
+    EXPECT_TRUE(row("alpha"));
+}
+
+TEST_F(Tree, DeleteAndTruncateAskFirstAndShowFailures) {
+    const std::string question = "Are you sure to delete MixedCase ?";
+    select("MixedCase");
+    ASSERT_TRUE(activate("delete"));
+    ASSERT_TRUE(spin_until([&] { return app->note(question) != nullptr; }));
+    app->answer(question, "0");
+    spin_for(200);
+    EXPECT_TRUE(table_exists("MixedCase"));
+
+    ASSERT_TRUE(activate("delete"));
+    ASSERT_TRUE(spin_until([&] { return app->note(question) != nullptr; }));
+    app->answer(question, "1");
+    ASSERT_TRUE(spin_until([&] { return !table_exists("MixedCase"); }, 10000));
+    ASSERT_TRUE(spin_until([&] { return !workspace->closed->empty(); }));
+    EXPECT_EQ(*workspace->closed, (std::vector<std::string>{"MixedCase"}));
+    // The schema is read again: the table is gone from the tree.
+    ASSERT_TRUE(spin_until([&] { return children_of("public").size() == 5; }, 10000));
+    expand("Tables");
+    EXPECT_EQ(children_of("Tables"), (std::vector<std::string>{"alpha"}));
+
+    // alpha has a view that depends on it: the drop fails and says so.
+    select("alpha");
+    ASSERT_TRUE(activate("delete"));
+    ASSERT_TRUE(spin_until([&] { return app->note("Are you sure to delete alpha ?") != nullptr; }));
+    app->answer("Are you sure to delete alpha ?", "1");
+    EXPECT_TRUE(spin_until([&] {
+        auto notes = app->notes();
+        return std::any_of(notes.begin(), notes.end(), [](const std::string& n) { return n.rfind("Delete object failed: ", 0) == 0; });
+    }, 10000));
+    EXPECT_TRUE(table_exists("alpha"));
+
+    // Truncate asks too, and only the second answer empties the table.
+    db.exec("INSERT INTO alpha VALUES (1, 'a'), (2, 'b')");
+    const std::string truncate = "Are you sure to delete all rows from table: alpha ?";
+    ASSERT_TRUE(activate("truncate"));
+    ASSERT_TRUE(spin_until([&] { return app->note(truncate) != nullptr; }));
+    EXPECT_STREQ(adw_message_dialog_get_body(app->note(truncate)), "Suggest you backup your data before do this action. ");
+    app->answer(truncate, "0");
+    spin_for(200);
+    EXPECT_EQ(db.exec("SELECT count(*) FROM alpha"), "2");
+    ASSERT_TRUE(activate("truncate"));
+    ASSERT_TRUE(spin_until([&] { return app->note(truncate) != nullptr; }));
+    app->answer(truncate, "1");
+    EXPECT_TRUE(spin_until([&] { return db.exec("SELECT count(*) FROM alpha") == "0"; }, 10000));
+}
+
+// A second database on the server, there before the tree lists the databases.
+struct TwoDatabases : Tree {
+    ScratchDb other{"tree"};
+    TwoDatabases() { other.exec("CREATE TABLE b_items (id integer)"); }
+};
+
+TEST_F(TwoDatabases, SelectingAnotherDatabaseSwitchesInPlaceAndKeepsCompletion) {
+    std::string uuid = corvane_providers_contracts_server_get_uuid(corvane_brennic_contracts_database_iconnection_get_server(conn.get()));
+    auto* hosts = corvane_interface_intelli_sense_data_host_manager_get_singleton();
+    ASSERT_TRUE(spin_until([&] { return business::collector_finished(uuid.c_str()); }, 20000));
+    // What an open editor's completion holds.
+    auto held = adopt(corvane_interface_intelli_sense_data_host_manager_get_datahost(hosts, uuid.c_str()));
+    ASSERT_TRUE(held);
+
+    select(other.name());
+    // The tree is built again around the other database, down to its first table.
+    ASSERT_TRUE(spin_until([&] { return selected_name() == "b_items"; }, 20000));
+    EXPECT_EQ(scalar(conn.get(), "SELECT current_database()"), other.name());
+    EXPECT_STREQ(corvane_providers_contracts_server_get_initial(corvane_brennic_contracts_database_iconnection_get_server(conn.get())),
+                 other.name().c_str());
+    // The same connection, still registered: the workspace's pages keep working.
+    auto registered = adopt(business::find_connection(uuid.c_str()));
+    EXPECT_EQ(registered.get(), conn.get());
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_get_status(conn.get()), CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENED);
+    // Completion now knows the other database's objects, and no longer the first one's.
+    auto host = adopt(corvane_interface_intelli_sense_data_host_manager_get_datahost(hosts, uuid.c_str()));
+    ASSERT_TRUE(host);
+    EXPECT_EQ(host.get(), held.get());
+    EXPECT_EQ(corvane_interface_intelli_sense_data_host_get_database_default(host.get()), other.name());
+    ASSERT_TRUE(spin_until([&] { return business::collector_finished(uuid.c_str()); }, 20000));
+    auto tables = member_list();
+    corvane_interface_intelli_sense_data_host_get_members_by_schema(host.get(), tables.get(), "public", "", G_MAXINT);
+    auto names = names_of(tables.get());
+    EXPECT_NE(std::find(names.begin(), names.end(), "b_items"), names.end());
+    EXPECT_EQ(std::find(names.begin(), names.end(), "MixedCase"), names.end());
+
+    // Objects of the database the connection now sees do not switch it again.
+    select(other.name());
+    spin_for(200);
+    EXPECT_EQ(scalar(conn.get(), "SELECT current_database()"), other.name());
+}
+
+TEST_F(Tree, SourcesMatchTheServersDefinitions) {
+    // A table: its script recreates a table the server describes the same way.
+    select("MixedCase");
+    ASSERT_TRUE(activate("source"));
+    EXPECT_EQ(last("build_page"), (std::vector<std::string>{repository::kQueryView, "MixedCase", "corvane-object-table", db.name(),
+                                                            "public", "MixedCase"}));
+    ASSERT_TRUE(spin_until([&] { return !last("set_sql").empty(); }, 10000));
+    std::string script = last("set_sql")[0];
+    ScratchDb copy("tree");
+    copy.exec(script);
+    const char* columns = "SELECT string_agg(attname || ' ' || format_type(atttypid, atttypmod) || ' ' || attnotnull || ' ' || "
+                          "coalesce(pg_get_expr(d.adbin, d.adrelid), ''), ', ' ORDER BY attnum) FROM pg_attribute a "
+                          "LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                          "WHERE attrelid = '\"MixedCase\"'::regclass AND attnum > 0";
+    const char* constraints = "SELECT string_agg(pg_get_constraintdef(oid), ', ' ORDER BY contype) FROM pg_constraint "
+                              "WHERE conrelid = '\"MixedCase\"'::regclass";
+    EXPECT_EQ(copy.exec(columns), db.exec(columns)) << script;
+    EXPECT_EQ(copy.exec(constraints), db.exec(constraints)) << script;
+
+    // A view: the server's definition inside its CREATE script.
+    calls.clear();
+    expand("Views");
+    select("v");
+    ASSERT_TRUE(activate("source"));
+    ASSERT_TRUE(spin_until([&] { return !last("set_sql").empty(); }, 10000));
+    script = last("set_sql")[0];
+    EXPECT_NE(script.find("VIEW \"public\".\"v\""), std::string::npos) << script;
+    std::string definition = take(g_strstrip(g_strdup(db.exec("SELECT pg_get_viewdef('v'::regclass, true)").c_str())));
+    definition.pop_back();  // its ";"
+    EXPECT_NE(script.find("AS\n" + definition + ";\n"), std::string::npos) << script;
+
+    // A function: exactly the server's definition of the overload of the row.
+    calls.clear();
+    expand("Functions");
+    auto second = adopt(gtk_tree_list_row_get_child_row(row("Functions").get(), 1));
+    gtk_selection_model_select_item(selection(), position(second.get()), TRUE);
+    ASSERT_TRUE(activate("source"));
+    ASSERT_TRUE(spin_until([&] { return !last("set_sql").empty(); }, 10000));
+    EXPECT_EQ(last("set_sql")[0], db.exec("SELECT pg_get_functiondef('f(text)'::regprocedure)"));
+}
+
+TEST_F(Tree, ActionsAskForThePagesAndTitlesOfTheirKind) {
+    const std::string d = db.name();
+    expand("MixedCase");
+    ASSERT_TRUE(spin_until([&] { return children_of("MixedCase").size() == 3; }));
+    struct Case {
+        const char* row;
+        const char* action;
+        std::vector<std::string> page;  // the page asked for, or none
+    };
+    const Case cases[] = {
+        {"MixedCase", "open", {repository::kContentView, "MixedCase", "corvane-object-table", d, "public", "MixedCase"}},
+        {"MixedCase", "edit", {repository::kTableView, "MixedCase", "corvane-object-table", d, "public", "MixedCase"}},
+        {"MixedCase", "append", {repository::kTableView, "New table", "corvane-object-table", d, "public", ""}},
+        {"Tables", "append", {repository::kTableView, "New table", "corvane-object-table", d, "public", ""}},
+        {"Views", "append", {repository::kStandardView, "New view", "corvane-object-view", d, "public", ""}},
+        {"public", "edit", {repository::kSchemaView, "public", "corvane-object-schema", d, "public", "public"}},
+        {"public", "append", {repository::kSchemaView, "New schema", "corvane-object-schema", d, "public", ""}},
+        {d.c_str(), "edit", {repository::kDatabaseView, d, "corvane-object-database", d, d, d}},
+        {"Procedures", "append", {repository::kProcedureView, "New procedure", "corvane-object-procedure", d, "public", ""}},
+        {"Tables", "open", {}},
+        {"id", "append", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " " + c.action);
+        calls.clear();
+        select(c.row);
+        ASSERT_TRUE(activate(c.action));
+        EXPECT_EQ(last("build_page"), c.page);
+    }
+
+    // Detach belongs to attached SQLite files: on a PostgreSQL schema it asks nothing and drops nothing.
+    select("public");
+    ASSERT_TRUE(activate("detach"));
+    spin_for(100);
+    EXPECT_TRUE(app->notes().empty());
+    EXPECT_EQ(db.exec("SELECT count(*) FROM pg_namespace WHERE nspname = 'public'"), "1");
+
+    // Query: a SELECT of the page size on the table, or on the placeholder for a schema.
+    calls.clear();
+    select("MixedCase");
+    ASSERT_TRUE(activate("query"));
+    EXPECT_EQ(last("build_page"), (std::vector<std::string>{repository::kQueryView, "MixedCase - Query", "corvane-object-table", d, "public", ""}));
+    EXPECT_EQ(last("set_sql"), (std::vector<std::string>{"SELECT * FROM \"public\".\"MixedCase\" LIMIT " + std::to_string(repository::records_limit())}));
+    select("public");
+    ASSERT_TRUE(activate("query"));
+    EXPECT_EQ(last("set_sql"), (std::vector<std::string>{"SELECT * FROM \"public\".<NAME> LIMIT " + std::to_string(repository::records_limit())}));
+
+    // Open on a database lists its schemas in the object list, on a schema its tables.
+    select(d);
+    ASSERT_TRUE(activate("open"));
+    EXPECT_EQ(last("load_objects"), (std::vector<std::string>{d, d, "34", "corvane-object-schema", ""}));
+    select("public");
+    ASSERT_TRUE(activate("open"));
+    EXPECT_EQ(last("load_objects"), (std::vector<std::string>{d, "public", "39", "corvane-object-table", ""}));
+
+    // Copy names: the table's name, and the schema-qualified one.
+    GdkClipboard* clipboard = gtk_widget_get_clipboard(GTK_WIDGET(app->window));
+    auto clipboard_text = [&] {
+        std::string text;
+        bool done = false;
+        gdk_clipboard_read_text_async(clipboard, nullptr, [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* out = static_cast<std::pair<std::string*, bool*>*>(data);
+            *out->first = take(gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, nullptr));
+            *out->second = true;
+        }, new std::pair<std::string*, bool*>(&text, &done));
+        spin_until([&] { return done; });
+        return text;
+    };
+    select("MixedCase");
+    ASSERT_TRUE(activate("copy_full_name"));
+    EXPECT_EQ(clipboard_text(), "public.MixedCase");
+    ASSERT_TRUE(activate("copy_short_name"));
+    EXPECT_EQ(clipboard_text(), "MixedCase");
+}
+
+TEST_F(Tree, DraggedRowsGiveTheirQuotedNames) {
+    expand("MixedCase");
+    ASSERT_TRUE(spin_until([&] { return children_of("MixedCase").size() == 3; }));
+    auto drag_text = [&](const std::vector<std::string>& names) {
+        gtk_selection_model_unselect_all(selection());
+        for (const auto& n : names) gtk_selection_model_select_item(selection(), position(row(n).get()), FALSE);
+        auto* view = gtk_widget_get_template_child(workspace->pane, CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE, "repository");
+        auto controllers = adopt(gtk_widget_observe_controllers(GTK_WIDGET(view)));
+        GdkContentProvider* provider = nullptr;
+        for (guint i = 0; i < g_list_model_get_n_items(controllers.get()); i++) {
+            auto controller = adopt(G_OBJECT(g_list_model_get_item(controllers.get(), i)));
+            if (GTK_IS_DRAG_SOURCE(controller.get())) g_signal_emit_by_name(controller.get(), "prepare", 1.0, 1.0, &provider);
+        }
+        EXPECT_TRUE(provider);
+        Value value;
+        g_value_init(&value, G_TYPE_STRING);
+        gdk_content_provider_get_value(provider, &value, nullptr);
+        std::string text = corvane::str_or(g_value_get_string(&value));
+        g_object_unref(provider);
+        return text;
+    };
+    EXPECT_EQ(drag_text({"MixedCase", "alpha"}), "\"public\".\"MixedCase\",\"public\".\"alpha\"");
+    EXPECT_EQ(drag_text({"Tables", "MixedCase", "alpha"}), "\"public\".\"MixedCase\",\"public\".\"alpha\"");
+    EXPECT_EQ(drag_text({"Name"}), "\"MixedCase\".\"Name\"");
+    EXPECT_EQ(drag_text({"Tables"}), "");
+}
+
+TEST_F(Tree, DumpWritesTheObjectToTheChosenFile) {
+    db.exec("INSERT INTO \"MixedCase\" VALUES (1, 'it''s', 2.5), (2, 'b', NULL)");
+    TempDir folder;
+    std::string path = folder.file(repository::safe_file_name("Mixed/Case") + ".sql");
+    bool done = false;
+    std::string failure;
+    repository::dump_object_to_file(conn.get(), path.c_str(), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE, db.name().c_str(), "public",
+                                    "MixedCase", true, [&](GError* error) {
+                                        if (error) failure = error->message;
+                                        done = true;
+                                    });
+    ASSERT_TRUE(spin_until([&] { return done; }, 10000));
+    ASSERT_EQ(failure, "");
+    // The file recreates the table and its rows.
+    ScratchDb copy("tree");
+    gint count = 0;
+    std::string text = read_file(path);
+    gchar** parts = corvane_brennic_helpers_sql_splitter_split(text.c_str(), &count);
+    for (gint i = 0; i < count; i++) copy.exec(parts[i]);
+    g_strfreev(parts);
+    const char* rows = "SELECT string_agg(id || ':' || \"Name\" || ':' || coalesce(n::text, 'null'), ',' ORDER BY id) FROM \"MixedCase\"";
+    EXPECT_EQ(copy.exec(rows), db.exec(rows));
+}
+
+TEST_F(Tree, KeysWorkOnRowsButRenameAndOpenSkipFolders) {
+    auto* view = gtk_widget_get_template_child(workspace->pane, CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE, "repository");
+    auto press = [&](guint keyval) {
+        auto controllers = adopt(gtk_widget_observe_controllers(GTK_WIDGET(view)));
+        bool handled = false;
+        for (guint i = 0; i < g_list_model_get_n_items(controllers.get()); i++) {
+            auto controller = adopt(G_OBJECT(g_list_model_get_item(controllers.get(), i)));
+            gboolean answer = FALSE;
+            if (GTK_IS_EVENT_CONTROLLER_KEY(controller.get()))
+                g_signal_emit_by_name(controller.get(), "key-pressed", keyval, 0u, GdkModifierType(0), &answer);
+            handled = handled || answer;
+        }
+        return handled;
+    };
+    // On a folder, F2 and Return are left to others; F5 reads the folder's schema again.
+    select("Tables");
+    auto* schema = object_of(row("public").get());
+    EXPECT_FALSE(press(GDK_KEY_F2));
+    EXPECT_FALSE(press(GDK_KEY_Return));
+    EXPECT_TRUE(press(GDK_KEY_F5));
+    EXPECT_EQ(g_object_get_data(G_OBJECT(schema), "FILLED"), nullptr);
+    ASSERT_TRUE(spin_until([&] { return children_of("public").size() == 5; }, 10000));
+    // On a table, Return opens it and F2 asks for its new name.
+    expand("Tables");
+    select("alpha");
+    calls.clear();
+    EXPECT_TRUE(press(GDK_KEY_Return));
+    EXPECT_EQ(last("build_page"), (std::vector<std::string>{repository::kContentView, "alpha", "corvane-object-table", db.name(), "public", "alpha"}));
+    EXPECT_TRUE(press(GDK_KEY_F2));
+    GtkWindow* input = nullptr;
+    ASSERT_TRUE(spin_until([&] { return (input = app->titled("Corvane")) != nullptr; }));
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry_of(input))), "alpha");
+    // A blank name or the same name does nothing.
+    gtk_editable_set_text(GTK_EDITABLE(entry_of(input)), "   ");
+    g_signal_emit_by_name(find_button(GTK_WIDGET(input), "_Ok"), "clicked");
+    spin_for(200);
+    EXPECT_TRUE(table_exists("alpha"));
+    EXPECT_TRUE(app->notes().empty());
+    // Other keys are not the tree's.
+    EXPECT_FALSE(press(GDK_KEY_a));
+}
+
+TEST_F(Tree, AnOverloadedFunctionIsDroppedAndRenamedByItsOwnArguments) {
+    expand("Functions");
+    auto overload = [&](guint i) { return adopt(gtk_tree_list_row_get_child_row(row("Functions").get(), i)); };
+    const char* signatures = "SELECT string_agg(proname || '(' || oidvectortypes(proargtypes) || ')', ',' ORDER BY proname, oid) "
+                             "FROM pg_proc WHERE pronamespace = 'public'::regnamespace AND prokind = 'f'";
+    // The second row is f(text): only that one is dropped.
+    gtk_selection_model_select_item(selection(), position(overload(1).get()), TRUE);
+    ASSERT_TRUE(activate("delete"));
+    ASSERT_TRUE(spin_until([&] { return app->note("Are you sure to delete f ?") != nullptr; }));
+    app->answer("Are you sure to delete f ?", "1");
+    ASSERT_TRUE(spin_until([&] { return db.exec(signatures) == "f(integer)"; }, 10000)) << db.exec(signatures);
+
+    // The tree reads the schema again and shows the one left, which is renamed by its arguments too.
+    ASSERT_TRUE(spin_until([&] {
+        if (auto folder = row("Functions")) gtk_tree_list_row_set_expanded(folder.get(), TRUE);
+        return children_of("Functions") == std::vector<std::string>{"f"};
+    }, 10000));
+    gtk_selection_model_select_item(selection(), position(overload(0).get()), TRUE);
+    ASSERT_TRUE(activate("rename"));
+    GtkWindow* input = nullptr;
+    ASSERT_TRUE(spin_until([&] { return (input = app->titled("Corvane")) != nullptr; }));
+    gtk_editable_set_text(GTK_EDITABLE(entry_of(input)), "Plus One");
+    g_signal_emit_by_name(find_button(GTK_WIDGET(input), "_Ok"), "clicked");
+    EXPECT_TRUE(spin_until([&] { return db.exec(signatures) == "Plus One(integer)"; }, 10000)) << db.exec(signatures);
+}
