@@ -15,6 +15,8 @@
 #include "Interface/DataGrid/grid_cell.hpp"
 #include "Interface/DataGrid/grid_cells.hpp"
 #include "Interface/DataGrid/grid_services.hpp"
+#include "Interface/DataGrid/iformable.hpp"
+#include "Interface/DataGrid/Viewers/cell_viewer.hpp"
 #include "Interface/DataGrid/sort_model.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 #include "Providers/Contracts/value_null.hpp"
@@ -69,12 +71,14 @@ struct CorvaneInterfaceDataGridDataGridViewPrivate {
 static void igridable_iface_init(CorvaneInterfaceDataGridIGridableInterface* iface);
 static void istorable_iface_init(CorvaneInterfaceDataGridIStorableInterface* iface);
 static void icopyable_iface_init(CorvaneInterfaceDataGridICopyableInterface* iface);
+static void iformable_iface_init(CorvaneInterfaceDataGridIFormableInterface* iface);
 
 G_DEFINE_TYPE_WITH_CODE(CorvaneInterfaceDataGridDataGridView, corvane_interface_data_grid_data_grid_view, GTK_TYPE_BOX,
                         G_ADD_PRIVATE(CorvaneInterfaceDataGridDataGridView)
                         G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_DATA_GRID_TYPE_IGRIDABLE, igridable_iface_init)
                         G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_DATA_GRID_TYPE_ISTORABLE, istorable_iface_init)
-                        G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_DATA_GRID_TYPE_ICOPYABLE, icopyable_iface_init))
+                        G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_DATA_GRID_TYPE_ICOPYABLE, icopyable_iface_init)
+                        G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_DATA_GRID_TYPE_IFORMABLE, iformable_iface_init))
 CORVANE_DEFINE_PRIVATE(CorvaneInterfaceDataGridDataGridView, corvane_interface_data_grid_data_grid_view)
 
 enum {
@@ -100,6 +104,8 @@ static guint signals[N_SIGNALS];
 
 #define VIEW(o) CORVANE_INTERFACE_DATA_GRID_DATA_GRID_VIEW(o)
 #define STORABLE(o) CORVANE_INTERFACE_DATA_GRID_ISTORABLE(o)
+#define FORMABLE(o) CORVANE_INTERFACE_DATA_GRID_IFORMABLE(o)
+#define PANE(o) CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER((o)->viewer)
 
 namespace {
 
@@ -170,6 +176,13 @@ void set_active_directly(Self* self, Row* row) {
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_ROW_ACTIVE]);
 }
 
+bool shows_form(Self* self) { return g_strcmp0(gtk_stack_get_visible_child_name(self->stack), "form") == 0; }
+
+// The pane shows a viewer (its "active" is not "hide").
+bool viewer_shown(Self* self) {
+    return g_strcmp0(corvane_interface_data_grid_cell_viewer_get_active(PANE(self)), "hide") != 0;
+}
+
 gint active_index(Self* self) {
     auto* p = priv(self);
     if (!p->model || !p->row_active) return -1;
@@ -183,6 +196,7 @@ void move_cursor(Self* self, gint index) {
     gint n = gint(g_list_model_get_n_items(G_LIST_MODEL(p->model.get())));
     if (index < 0 || index >= n) return;
     auto row = adopt(static_cast<Row*>(g_list_model_get_item(G_LIST_MODEL(p->model.get()), guint(index))));
+    corvane_interface_data_grid_iformable_load_form(FORMABLE(self), row.get());
     set_active_directly(self, row.get());
 }
 
@@ -256,18 +270,37 @@ void layout_toggled_handler(GtkToggleButton* toggle, Self* self) {
         if (gtk_stack_get_child_by_name(self->stack, name)) gtk_stack_set_visible_child_name(self->stack, name);
         relabel(self->btn_layout_mode, GTK_WIDGET(toggle));
     }
-    if (g_strcmp0(gtk_stack_get_visible_child_name(self->stack), "form") == 0 && !priv(self)->row_active)
+    if (!shows_form(self)) return;
+    auto* p = priv(self);
+    // The form is built once, for the model shown the first time it is asked for.
+    if (p->model && !p->form_ready) corvane_interface_data_grid_iformable_make_form(FORMABLE(self), p->model.get());
+    if (!p->row_active) {
         move_cursor(self, 0);
+        return;
+    }
+    corvane_interface_data_grid_iformable_load_form(FORMABLE(self), p->row_active.get());
 }
 
 void viewer_toggled_handler(GtkToggleButton* toggle, Self* self) {
     if (!gtk_toggle_button_get_active(toggle)) return;
     relabel(self->btn_viewer_mode, GTK_WIDGET(toggle));
-    if (g_strcmp0(gtk_widget_get_name(GTK_WIDGET(toggle)), "hide") == 0) return;
-    GtkBitset* set = gtk_selection_model_get_selection(GTK_SELECTION_MODEL(self->selector));
-    bool any = !gtk_bitset_is_empty(set);
-    gtk_bitset_unref(set);
-    if (any) gtk_paned_set_position(self->paned, gint(std::lround(0.6 * gtk_widget_get_height(GTK_WIDGET(self)))));
+    corvane_interface_data_grid_cell_viewer_set_active(PANE(self), gtk_widget_get_name(GTK_WIDGET(toggle)));
+    // "Hide" keeps the viewer that was shown: it is still bound, the pane is merely invisible.
+    if (!viewer_shown(self)) return;
+    auto positions = selected_positions(self);
+    if (positions.empty()) return;
+    gtk_paned_set_position(self->paned, gint(std::lround(0.6 * gtk_widget_get_height(GTK_WIDGET(self)))));
+    if (auto row = adopt(corvane_interface_data_grid_istorable_row_at(STORABLE(self), gint(positions.front()))))
+        corvane_interface_data_grid_cell_viewer_bind(PANE(self), row.get(), 0);
+}
+
+// The pane changed a cell in place: the row records its edit and is shown again.
+void cell_viewer_changed_handler(CorvaneInterfaceDataGridCellViewer*, Row* row, gint column, Self* self) {
+    if (!row) return;
+    corvane_interface_data_grid_istorable_edit(STORABLE(self), row);
+    // The user gave this cell its value: a new row's INSERT takes it.
+    corvane_interface_data_grid_istorable_set_cell_edited(row, column);
+    corvane_interface_data_grid_istorable_update_direct(STORABLE(self), row);
 }
 
 // The cell under (x, y) of the column view (it carries the row and column it shows).
@@ -297,8 +330,11 @@ void editable_editing_handler(CorvaneInterfaceDataGridIGridable* gridable, GObje
     if (!GTK_IS_EDITABLE_LABEL(object) || !gtk_editable_label_get_editing(GTK_EDITABLE_LABEL(object))) return;
     auto* row = static_cast<Row*>(g_object_get_data(object, kRow));
     if (!row) return;
-    set_current_cell(self, row, GPOINTER_TO_INT(g_object_get_data(object, kIndex)));
+    const gint column = GPOINTER_TO_INT(g_object_get_data(object, kIndex));
+    set_current_cell(self, row, column);
+    auto keep = retain(row);
     corvane_interface_data_grid_istorable_edit(STORABLE(self), row);
+    if (!disposed(self) && viewer_shown(self)) corvane_interface_data_grid_cell_viewer_bind(PANE(self), row, column);
 }
 
 void editable_changed_handler(CorvaneInterfaceDataGridIGridable* gridable, GtkEditable* sender) {
@@ -327,6 +363,7 @@ void update_active(CorvaneInterfaceDataGridIStorable* storable, Row* row) {
     if (p->row_active && g_strcmp0(corvane_interface_data_grid_data_grid_view_get_mode(self), "live") == 0)
         g_signal_emit(self, signals[SIGNAL_SAVE_REQUEST], 0);
     set_active_directly(self, row);
+    if (row && !disposed(self) && shows_form(self)) corvane_interface_data_grid_iformable_load_form(FORMABLE(self), row);
 }
 
 CorvaneProvidersContractsTableModel* get_model(CorvaneInterfaceDataGridIStorable* s) { return priv(VIEW(s))->model.get(); }
@@ -448,6 +485,20 @@ static void icopyable_iface_init(CorvaneInterfaceDataGridICopyableInterface* ifa
     iface->get_keys = get_keys;
 }
 
+static void iformable_iface_init(CorvaneInterfaceDataGridIFormableInterface* iface) {
+    iface->update_ready = [](CorvaneInterfaceDataGridIFormable* formable, gboolean value) {
+        auto* self = VIEW(formable);
+        if (priv(self)->form_ready == bool(value)) return;
+        priv(self)->form_ready = value;
+        g_object_notify_by_pspec(G_OBJECT(self), props[PROP_FORM_READY]);
+    };
+    iface->get_form_ready = [](CorvaneInterfaceDataGridIFormable* formable) -> gboolean {
+        return priv(VIEW(formable))->form_ready;
+    };
+    iface->get_form = [](CorvaneInterfaceDataGridIFormable* formable) { return VIEW(formable)->view_form; };
+    iface->get_elements = [](CorvaneInterfaceDataGridIFormable* formable) { return priv(VIEW(formable))->elements.get(); };
+}
+
 static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
     auto* self = VIEW(obj);
     auto* p = priv(self);
@@ -486,6 +537,7 @@ static void corvane_interface_data_grid_data_grid_view_class_init(CorvaneInterfa
     g_type_ensure(CORVANE_INTERFACE_DATA_GRID_TYPE_SORT_MODEL);
     g_type_ensure(ADW_TYPE_PREFERENCES_GROUP);
     g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
+    g_type_ensure(CORVANE_INTERFACE_DATA_GRID_TYPE_CELL_VIEWER);
     auto* oc = G_OBJECT_CLASS(klass);
     oc->get_property = get_property;
     oc->dispose = dispose;
@@ -494,14 +546,12 @@ static void corvane_interface_data_grid_data_grid_view_class_init(CorvaneInterfa
     auto ro = GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS);
     props[PROP_MODE] = g_param_spec_string("mode", "mode", "mode", "live", ro);
     props[PROP_PAGE_ACTIVE] = g_param_spec_int("page-active", "page-active", "page-active", G_MININT, G_MAXINT, 1, ro);
-    props[PROP_FORM_READY] = g_param_spec_boolean("form-ready", "form-ready", "form-ready", FALSE, ro);
-    props[PROP_FORM] = g_param_spec_object("form", "form", "form", ADW_TYPE_PREFERENCES_GROUP, ro);
-    props[PROP_ELEMENTS] = g_param_spec_object("elements", "elements", "elements", GEE_TYPE_ARRAY_LIST, ro);
-    for (int i = PROP_MODE; i <= PROP_ELEMENTS; ++i) g_object_class_install_property(oc, guint(i), props[i]);
-    const char* overridden[] = {"grid", "model", "cache", "data-dirty", "row-active", "shadow", "selection"};
-    for (int i = PROP_GRID; i < N_PROPS; ++i) {
-        g_object_class_override_property(oc, guint(i), overridden[i - PROP_GRID]);
-        props[i] = g_object_class_find_property(oc, overridden[i - PROP_GRID]);
+    for (int i = PROP_MODE; i <= PROP_PAGE_ACTIVE; ++i) g_object_class_install_property(oc, guint(i), props[i]);
+    const char* overridden[] = {"form-ready", "form", "elements", "grid", "model", "cache", "data-dirty",
+                                "row-active", "shadow", "selection"};
+    for (int i = PROP_FORM_READY; i < N_PROPS; ++i) {
+        g_object_class_override_property(oc, guint(i), overridden[i - PROP_FORM_READY]);
+        props[i] = g_object_class_find_property(oc, overridden[i - PROP_FORM_READY]);
     }
 
     signals[SIGNAL_SAVE_REQUEST] = g_signal_new("save-request", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
@@ -552,6 +602,7 @@ static void corvane_interface_data_grid_data_grid_view_class_init(CorvaneInterfa
     CALLBACK(submit_toggled_handler);
     CALLBACK(layout_toggled_handler);
     CALLBACK(viewer_toggled_handler);
+    CALLBACK(cell_viewer_changed_handler);
     CALLBACK(view_table_pressed_handler);
 #undef CALLBACK
 }

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include "Brennic/Contracts/Setting/user_setting.hpp"
 #include "Interface/DataGrid/icopyable.hpp"
+#include "Interface/DataGrid/iformable.hpp"
 #include "Interface/DataGrid/igridable.hpp"
 #include "Interface/DataGrid/istorable.hpp"
 #include "Providers/Contracts/table_model.hpp"
@@ -14,8 +15,8 @@ G_BEGIN_DECLS
 G_DECLARE_FINAL_TYPE(CorvaneInterfaceDataGridDataGridView, corvane_interface_data_grid_data_grid_view,
                      CORVANE_INTERFACE_DATA_GRID, DATA_GRID_VIEW, GtkBox)
 
-// The data grid: one TableModel as an editable, sortable table (a record form page and a cell-viewer
-// pane have their places), with a toolbar for editing, paging, the submit mode and the layout. It
+// The data grid: one TableModel as an editable, sortable table or as a record form (IFormable), with a
+// cell-viewer pane below and a toolbar for editing, paging, the submit mode and the layout. It
 // never reads from or writes to a database: it edits the model's rows, keeps pre-edit copies and
 // deleted rows in its cache (IStorable) and asks its owner through signals:
 //   "save-request" ()            Save clicked, or in live mode the active row changes away from a row;

@@ -7,6 +7,7 @@
 
 #include "Common/ref.hpp"
 #include "Interface/Contracts/itext_editable.hpp"
+#include "Interface/DataGrid/Viewers/cell_viewer.hpp"
 #include "Interface/Widgets/date_time_picker.hpp"
 #include "Interface/Widgets/entry_button_box.hpp"
 #include "Interface/Widgets/plain_text_view.hpp"
@@ -95,6 +96,14 @@ GtkWidget* corvane_interface_helpers_form_helper_build_combo_widget(GtkTreeModel
     }
     G_GNUC_END_IGNORE_DEPRECATIONS
     return lay_out(combo, 400, false, GTK_ALIGN_FILL, false);
+}
+
+GtkWidget* corvane_interface_helpers_form_helper_build_binary_widget(void) {
+    auto* viewer = corvane_interface_data_grid_cell_viewer_new();
+    corvane_interface_data_grid_cell_viewer_set_active(viewer, "image");
+    GtkWidget* widget = GTK_WIDGET(viewer);
+    gtk_widget_set_size_request(widget, -1, 200);
+    return lay_out(widget, -1, true, GTK_ALIGN_FILL);
 }
 
 GtkWidget* corvane_interface_helpers_form_helper_build_list_widget(const gchar* const* items, gint items_length1,

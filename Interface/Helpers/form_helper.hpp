@@ -14,6 +14,8 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceHelpersFormHelper, corvane_interface_helper
 GtkWidget* corvane_interface_helpers_form_helper_build_entry_button_editor(void);
 GtkWidget* corvane_interface_helpers_form_helper_build_single_line_editor(void);
 GtkWidget* corvane_interface_helpers_form_helper_build_multi_line_editor(void);
+// Date-time pickers: time mode, date mode, datetime mode, and datetime mode for time spans; not
+// expanding, start-aligned.
 GtkWidget* corvane_interface_helpers_form_helper_build_time_widget(void);
 GtkWidget* corvane_interface_helpers_form_helper_build_date_widget(void);
 GtkWidget* corvane_interface_helpers_form_helper_build_datetime_widget(void);
@@ -25,6 +27,8 @@ GtkWidget* corvane_interface_helpers_form_helper_build_combo_widget(GtkTreeModel
                                                                    gint id_column, gint text_column);
 GtkWidget* corvane_interface_helpers_form_helper_build_list_widget(const gchar* const* items, gint items_length1,
                                                                   gboolean has_entry);
+// A cell-viewer pane switched to its image viewer, 200 pixels high, filling the width.
+GtkWidget* corvane_interface_helpers_form_helper_build_binary_widget(void);
 // A spin button with the range of the column type name; 400 pixels wide when `width` > 0.
 GtkWidget* corvane_interface_helpers_form_helper_build_numeric_widget(const gchar* type, gint width);
 void corvane_interface_helpers_form_helper_setup_spin_button_range(const gchar* column_type, GtkSpinButton* spin_button);

@@ -1,0 +1,265 @@
+#include "Interface/DataGrid/Viewers/cell_viewer.hpp"
+
+#include <glib/gi18n-lib.h>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Common/signal.hpp"
+#include "Interface/DataGrid/Viewers/cell_viewer_base.hpp"
+#include "Interface/DataGrid/Viewers/icell_viewer.hpp"
+#include "Interface/DataGrid/Viewers/image_viewer.hpp"
+#include "Interface/DataGrid/Viewers/text_viewer.hpp"
+#include "Interface/DataGrid/viewer_services.hpp"
+#include "Interface/Widgets/toolbar.hpp"
+
+using namespace corvane;
+namespace viewers = corvane::quillet::viewers;
+using Self = CorvaneInterfaceDataGridCellViewer;
+
+struct _CorvaneInterfaceDataGridCellViewer {
+    GtkBox parent_instance;
+    GtkWidget* toolbar;
+    GtkWidget* btn_export;
+    GtkWidget* btn_import;
+    GtkWidget* btn_null;
+    GtkStack* stack;
+};
+
+struct CorvaneInterfaceDataGridCellViewerPrivate {
+    std::map<std::string, Ref<CorvaneInterfaceDataGridCellViewerBase>> viewers;
+};
+
+G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceDataGridCellViewer, corvane_interface_data_grid_cell_viewer,
+                                 GTK_TYPE_BOX)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceDataGridCellViewer, corvane_interface_data_grid_cell_viewer)
+
+enum { PROP_0, PROP_ACTIVE, N_PROPS };
+static GParamSpec* props[N_PROPS];
+enum { SIGNAL_CHANGED, N_SIGNALS };
+static guint signals[N_SIGNALS];
+
+namespace {
+
+// The viewer the stack shows, when it is one.
+CorvaneInterfaceDataGridICellViewer* shown_viewer(Self* self) {
+    GtkWidget* page = gtk_stack_get_visible_child(self->stack);
+    return page && CORVANE_INTERFACE_DATA_GRID_IS_ICELL_VIEWER(page) ? CORVANE_INTERFACE_DATA_GRID_ICELL_VIEWER(page)
+                                                                     : nullptr;
+}
+
+GFile* documents_folder() {
+    const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+    return g_file_new_for_path(documents ? documents : g_get_home_dir());
+}
+
+// Every file: the dialogs' own filter (files without a dot in their name included).
+GtkFileFilter* all_files_filter() {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, _("All files"));
+    gtk_file_filter_add_pattern(filter, "*");
+    return filter;
+}
+
+// A failed export or import: the same text in the log and in front of the user.
+void report(Self* self, const char* format, const char* message) {
+    CString text(g_strdup_printf(format, message));
+    viewers::log_error(text.get());
+    viewers::show_error(GTK_WIDGET(self), text.get(), "");
+}
+
+// A viewer changed a cell: the owner hears it first, then the viewer shows what the cell holds now.
+void viewer_changed(CorvaneInterfaceDataGridICellViewer*, CorvaneProvidersContractsRowModel* row, gint column,
+                    gpointer data) {
+    Self* self = CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER(data);
+    if (!row) return;
+    auto keep = retain(row);
+    g_signal_emit(self, signals[SIGNAL_CHANGED], 0, row, column);
+    corvane_interface_data_grid_cell_viewer_bind(self, row, column);
+}
+
+void add_viewer(Self* self, CorvaneInterfaceDataGridCellViewerBase* viewer) {
+    const char* name = gtk_widget_get_name(GTK_WIDGET(viewer));
+    priv(self)->viewers[name] = retain(viewer);
+    gtk_stack_add_named(self->stack, GTK_WIDGET(viewer), name);
+    g_signal_connect(viewer, "changed", G_CALLBACK(viewer_changed), self);
+}
+
+}  // namespace
+
+// Button handlers of the template.
+
+static void export_clicked_handler(GtkButton*, Self* self) {
+    auto viewer = retain(shown_viewer(self));
+    viewers::FileRequest request;
+    request.save = true;
+    request.title = _("Export data to file");
+    request.accept_label = _("Save");
+    request.filters.push_back(adopt(all_files_filter()));
+    request.default_filter = request.filters.front();
+    request.initial_folder = adopt(documents_folder());
+    auto pane = retain(self);
+    viewers::choose_file(GTK_WIDGET(self), std::move(request), [pane, viewer](GFile* file, const GError* error) {
+        if (error) {
+            report(pane.get(), _("Failed to export data to file: %s"), error->message);
+            return;
+        }
+        CString path(file ? g_file_get_path(file) : nullptr);
+        if (!path || !viewer) return;
+        auto* keep = new Ref<Self>(pane);
+        corvane_interface_data_grid_icell_viewer_export(
+            viewer.get(), path.get(),
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<Ref<Self>> owner(static_cast<Ref<Self>*>(data));
+                Error failure;
+                if (!corvane_interface_data_grid_icell_viewer_export_finish(
+                        CORVANE_INTERFACE_DATA_GRID_ICELL_VIEWER(source), result, failure.out()))
+                    report(owner->get(), _("Failed to export data to file: %s"), failure->message);
+            },
+            keep);
+    });
+}
+
+static void import_clicked_handler(GtkButton*, Self* self) {
+    auto viewer = retain(shown_viewer(self));
+    viewers::FileRequest request;
+    request.title = _("Import data from file");
+    request.accept_label = _("Import");
+    if (viewer) {
+        gint count = 0;
+        GtkFileFilter** filters = corvane_interface_data_grid_icell_viewer_build_file_filter(viewer.get(), &count);
+        for (gint i = 0; filters && i < count; i++) request.filters.push_back(adopt(filters[i]));
+        g_free(filters);
+    }
+    request.filters.push_back(adopt(all_files_filter()));
+    request.default_filter = request.filters.front();
+    request.initial_folder = adopt(documents_folder());
+    auto pane = retain(self);
+    viewers::choose_file(GTK_WIDGET(self), std::move(request), [pane, viewer](GFile* file, const GError* error) {
+        if (error) {
+            report(pane.get(), _("Failed to import data from file: %s"), error->message);
+            return;
+        }
+        CString path(file ? g_file_get_path(file) : nullptr);
+        if (!path || !viewer) return;
+        auto* keep = new Ref<Self>(pane);
+        corvane_interface_data_grid_icell_viewer_import(
+            viewer.get(), path.get(),
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<Ref<Self>> owner(static_cast<Ref<Self>*>(data));
+                Error failure;
+                if (!corvane_interface_data_grid_icell_viewer_import_finish(
+                        CORVANE_INTERFACE_DATA_GRID_ICELL_VIEWER(source), result, failure.out()))
+                    report(owner->get(), _("Failed to import data from file: %s"), failure->message);
+            },
+            keep);
+    });
+}
+
+static void null_clicked_handler(GtkButton*, Self* self) {
+    if (auto* viewer = shown_viewer(self)) corvane_interface_data_grid_icell_viewer_dbnull(viewer);
+}
+
+// Object.
+
+static void corvane_interface_data_grid_cell_viewer_get_property(GObject* object, guint prop_id, GValue* value,
+                                                                 GParamSpec* pspec) {
+    auto* self = CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER(object);
+    switch (prop_id) {
+    case PROP_ACTIVE: g_value_set_string(value, corvane_interface_data_grid_cell_viewer_get_active(self)); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, prop_id, pspec);
+    }
+}
+
+static void corvane_interface_data_grid_cell_viewer_set_property(GObject* object, guint prop_id, const GValue* value,
+                                                                 GParamSpec* pspec) {
+    auto* self = CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER(object);
+    switch (prop_id) {
+    case PROP_ACTIVE: corvane_interface_data_grid_cell_viewer_set_active(self, g_value_get_string(value)); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, prop_id, pspec);
+    }
+}
+
+static void corvane_interface_data_grid_cell_viewer_dispose(GObject* object) {
+    auto* self = CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER(object);
+    for (auto& [name, viewer] : priv(self)->viewers)
+        g_signal_handlers_disconnect_by_func(viewer.get(), reinterpret_cast<gpointer>(viewer_changed), self);
+    gtk_widget_dispose_template(GTK_WIDGET(self), CORVANE_INTERFACE_DATA_GRID_TYPE_CELL_VIEWER);
+    priv(self)->viewers.clear();
+    G_OBJECT_CLASS(corvane_interface_data_grid_cell_viewer_parent_class)->dispose(object);
+}
+
+static void corvane_interface_data_grid_cell_viewer_finalize(GObject* object) {
+    corvane::priv_destroy(priv(CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER(object)));
+    G_OBJECT_CLASS(corvane_interface_data_grid_cell_viewer_parent_class)->finalize(object);
+}
+
+static void corvane_interface_data_grid_cell_viewer_class_init(CorvaneInterfaceDataGridCellViewerClass* klass) {
+    auto* object_class = G_OBJECT_CLASS(klass);
+    object_class->get_property = corvane_interface_data_grid_cell_viewer_get_property;
+    object_class->set_property = corvane_interface_data_grid_cell_viewer_set_property;
+    object_class->dispose = corvane_interface_data_grid_cell_viewer_dispose;
+    object_class->finalize = corvane_interface_data_grid_cell_viewer_finalize;
+
+    props[PROP_ACTIVE] = g_param_spec_string("active", "active", "active", nullptr,
+                                             GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
+    g_object_class_install_properties(object_class, N_PROPS, props);
+    signals[SIGNAL_CHANGED] = g_signal_new("changed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr, nullptr,
+                                           nullptr, G_TYPE_NONE, 2, CORVANE_PROVIDERS_CONTRACTS_TYPE_ROW_MODEL, G_TYPE_INT);
+
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
+    auto* widget_class = GTK_WIDGET_CLASS(klass);
+    gtk_widget_class_set_template_from_resource(widget_class, "/org/gnome/Corvane/gtk/Datagrid/view_cell.ui");
+    gtk_widget_class_bind_template_child(widget_class, Self, toolbar);
+    gtk_widget_class_bind_template_child(widget_class, Self, btn_export);
+    gtk_widget_class_bind_template_child(widget_class, Self, btn_import);
+    gtk_widget_class_bind_template_child(widget_class, Self, btn_null);
+    gtk_widget_class_bind_template_child(widget_class, Self, stack);
+    gtk_widget_class_bind_template_callback(widget_class, export_clicked_handler);
+    gtk_widget_class_bind_template_callback(widget_class, import_clicked_handler);
+    gtk_widget_class_bind_template_callback(widget_class, null_clicked_handler);
+}
+
+static void corvane_interface_data_grid_cell_viewer_init(Self* self) {
+    corvane::priv_construct(priv(self));
+    gtk_widget_init_template(GTK_WIDGET(self));
+    viewers::toolbar_show_icons_only(self->toolbar);
+    add_viewer(self, CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER_BASE(corvane_interface_data_grid_image_viewer_new()));
+    add_viewer(self, CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER_BASE(corvane_interface_data_grid_text_viewer_new()));
+}
+
+// Public calls.
+
+Self* corvane_interface_data_grid_cell_viewer_new(void) {
+    return static_cast<Self*>(g_object_new(CORVANE_INTERFACE_DATA_GRID_TYPE_CELL_VIEWER, nullptr));
+}
+
+const gchar* corvane_interface_data_grid_cell_viewer_get_active(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_CELL_VIEWER(self), nullptr);
+    const char* name = gtk_stack_get_visible_child_name(self->stack);
+    return name ? name : "hide";
+}
+
+void corvane_interface_data_grid_cell_viewer_set_active(Self* self, const gchar* name) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_CELL_VIEWER(self));
+    g_return_if_fail(name != NULL);
+    if (g_strcmp0(name, "hide") != 0) {
+        auto it = priv(self)->viewers.find(name);
+        if (it != priv(self)->viewers.end()) {
+            gtk_stack_set_visible_child(self->stack, GTK_WIDGET(it->second.get()));
+            corvane_interface_data_grid_cell_viewer_base_initialize(it->second.get());
+        }
+    }
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_ACTIVE]);
+}
+
+void corvane_interface_data_grid_cell_viewer_bind(Self* self, CorvaneProvidersContractsRowModel* row, gint column) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_CELL_VIEWER(self));
+    g_return_if_fail(CORVANE_PROVIDERS_CONTRACTS_IS_ROW_MODEL(row));
+    auto* viewer = shown_viewer(self);
+    if (!viewer) return;
+    corvane_interface_data_grid_icell_viewer_initialize(viewer);
+    corvane_interface_data_grid_icell_viewer_bind(viewer, row, column);
+}

@@ -1,0 +1,286 @@
+#include "Interface/DataGrid/Viewers/text_viewer.hpp"
+
+#include <glib/gi18n-lib.h>
+#include <cstring>
+
+#include "Brennic/Contracts/Setting/user_setting.hpp"
+#include "Brennic/Helpers/service_helper.hpp"
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Common/signal.hpp"
+#include "Interface/DataGrid/Viewers/cell_file_ops.hpp"
+#include "Interface/DataGrid/viewer_services.hpp"
+#include "Providers/Contracts/value_string.hpp"
+
+using namespace corvane;
+namespace viewers = corvane::quillet::viewers;
+using Self = CorvaneInterfaceDataGridTextViewer;
+using Base = CorvaneInterfaceDataGridCellViewerBase;
+
+struct _CorvaneInterfaceDataGridTextViewer {
+    CorvaneInterfaceDataGridCellViewerBase parent_instance;
+};
+
+struct CorvaneInterfaceDataGridTextViewerPrivate {
+    GtkWidget* editor = nullptr;  // a child of the viewer
+    Ref<GSimpleActionGroup> actions;
+    gulong changed_handler = 0;
+};
+
+G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceDataGridTextViewer, corvane_interface_data_grid_text_viewer,
+                                 CORVANE_INTERFACE_DATA_GRID_TYPE_CELL_VIEWER_BASE)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceDataGridTextViewer, corvane_interface_data_grid_text_viewer)
+
+enum { PROP_0, PROP_TEXT, N_PROPS };
+static GParamSpec* props[N_PROPS];
+
+namespace {
+
+Self* self_of(gpointer p) { return CORVANE_INTERFACE_DATA_GRID_TEXT_VIEWER(p); }
+
+bool matches(const char* pattern, const char* text) {
+    return g_regex_match_simple(pattern, text, GRegexCompileFlags(0), GRegexMatchFlags(0));
+}
+
+// The highlighting language a text most likely is written in.
+const char* detect_language(const char* text) {
+    if (g_str_has_prefix(text, "<?xml")) return "xml";
+    if (matches("<!doctype html>|<html\\s+\\w+=\"\\w+\">", text)) return "html";
+    if (matches("[\\w\\.\\-\\:]+[\\s]*{", text)) return "css";
+    if (matches("{[\\r\\n\\s\\t]+\"[\\w]+\"\\s*:", text)) return "json";
+    return "text";
+}
+
+void set_language(Self* self, const char* id) {
+    GtkSourceLanguageManager* manager = gtk_source_language_manager_get_default();
+    gtk_source_buffer_set_language(viewers::text_editor_buffer(priv(self)->editor),
+                                   gtk_source_language_manager_get_language(manager, id));
+    g_action_group_change_action_state(G_ACTION_GROUP(priv(self)->actions.get()), "highlight",
+                                       g_variant_new_string(id));
+}
+
+gchar* buffer_text(Self* self) {
+    GtkTextBuffer* buffer = GTK_TEXT_BUFFER(viewers::text_editor_buffer(priv(self)->editor));
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    return gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+}
+
+void run_detection(Self* self) {
+    if (!priv(self)->editor) return;
+    CString text(buffer_text(self));
+    set_language(self, detect_language(g_strstrip(text.get())));
+}
+
+// A change the user made in the editor: a text cell takes the text exactly as it stands now.
+void buffer_changed(GtkTextBuffer*, gpointer data) {
+    Self* self = self_of(data);
+    Base* base = CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER_BASE(self);
+    if (base->row) {
+        auto value = adopt(corvane_providers_contracts_row_model_get_value_at(base->row, base->column));
+        if (value && viewers::kind_of(value.get()) == viewers::ValueKind::Text) {
+            CString text(buffer_text(self));
+            corvane_providers_contracts_value_string_set_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_STRING(value.get()),
+                                                                  text.get());
+        }
+    }
+    corvane_interface_data_grid_cell_viewer_base_set_dirty(base, TRUE);
+    if (base->row) {
+        auto row = retain(base->row);
+        corvane_interface_data_grid_cell_viewer_base_emit_changed(base, row.get(), base->column);
+    }
+}
+
+void extend_menu(Self* self) {
+    GtkTextView* view = GTK_TEXT_VIEW(viewers::text_editor_view(priv(self)->editor));
+    if (!gtk_text_view_get_extra_menu(view)) {
+        // An editor without menu entries of its own still offers the languages.
+        auto own = adopt(g_menu_new());
+        gtk_text_view_set_extra_menu(view, G_MENU_MODEL(own.get()));
+    }
+    GMenuModel* extra = gtk_text_view_get_extra_menu(view);
+    if (!G_IS_MENU(extra)) return;
+    auto languages = adopt(g_menu_new());
+    g_menu_append(languages.get(), _("Auto detect"), "TextViewer.detection");
+    auto builtin = adopt(g_menu_new());
+    const struct { const char* label; const char* id; } items[] = {
+        {N_("TEXT"), "text"}, {N_("JSON"), "json"}, {N_("HTML"), "html"}, {N_("XML"), "xml"}, {N_("CSS"), "css"},
+    };
+    for (auto& item : items) {
+        auto entry = adopt(g_menu_item_new(_(item.label), nullptr));
+        g_menu_item_set_action_and_target_value(entry.get(), "TextViewer.highlight", g_variant_new_string(item.id));
+        g_menu_append_item(builtin.get(), entry.get());
+    }
+    g_menu_append_section(languages.get(), _("Built-in languages"), G_MENU_MODEL(builtin.get()));
+    auto holder = adopt(g_menu_new());
+    g_menu_append_submenu(holder.get(), _("Highlight language"), G_MENU_MODEL(languages.get()));
+    g_menu_append_section(G_MENU(extra), nullptr, G_MENU_MODEL(holder.get()));
+}
+
+gboolean on_drop(GtkDropTarget*, const GValue* value, double, double, gpointer data) {
+    return viewers::drop_files(CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER_BASE(data), value);
+}
+
+void highlight_activated(GSimpleAction* action, GVariant* parameter, gpointer data) {
+    Self* self = self_of(data);
+    if (!parameter) return;
+    if (priv(self)->editor) {
+        gtk_source_buffer_set_language(viewers::text_editor_buffer(priv(self)->editor),
+                                       gtk_source_language_manager_get_language(
+                                           gtk_source_language_manager_get_default(),
+                                           g_variant_get_string(parameter, nullptr)));
+    }
+    g_simple_action_set_state(action, parameter);
+}
+
+void detection_activated(GSimpleAction*, GVariant*, gpointer data) { run_detection(self_of(data)); }
+
+}  // namespace
+
+// Virtual operations.
+
+static void text_viewer_initialize(Base* base) {
+    Self* self = self_of(base);
+    if (base->initialized) return;
+    auto* p = priv(self);
+    p->editor = viewers::new_text_editor();
+    {
+        auto setting = adopt(corvane_brennic_helpers_service_helper_setting());
+        if (setting) viewers::text_editor_apply_settings(p->editor, G_OBJECT(setting.get()));
+    }
+    GtkTextView* view = GTK_TEXT_VIEW(viewers::text_editor_view(p->editor));
+    gtk_text_view_set_wrap_mode(view, GTK_WRAP_WORD_CHAR);
+    p->changed_handler = g_signal_connect(viewers::text_editor_buffer(p->editor), "changed",
+                                          G_CALLBACK(buffer_changed), self);
+    gtk_widget_set_hexpand(p->editor, TRUE);
+    gtk_widget_set_vexpand(p->editor, TRUE);
+    gtk_box_append(GTK_BOX(self), p->editor);
+    extend_menu(self);
+    GtkDropTarget* target = gtk_drop_target_new(GDK_TYPE_FILE_LIST, GDK_ACTION_COPY);
+    // Ahead of the text view, which would take a dropped file list as text.
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(target), GTK_PHASE_CAPTURE);
+    g_signal_connect(target, "drop", G_CALLBACK(on_drop), self);
+    gtk_widget_add_controller(GTK_WIDGET(self), GTK_EVENT_CONTROLLER(target));
+    base->initialized = TRUE;
+}
+
+static void text_viewer_update_view_content(Base* base) {
+    Self* self = self_of(base);
+    if (!base->row) {
+        corvane_interface_data_grid_text_viewer_set_text(self, "");
+        return;
+    }
+    auto value = adopt(corvane_providers_contracts_row_model_get_value_at(base->row, base->column));
+    if (!value) {
+        corvane_interface_data_grid_text_viewer_set_text(self, "");
+    } else if (viewers::kind_of(value.get()) == viewers::ValueKind::Null) {
+        corvane_interface_data_grid_text_viewer_set_text(self, "(Null)");
+    } else {
+        CString text(corvane_providers_contracts_value_object_to_string(value.get()));
+        corvane_interface_data_grid_text_viewer_set_text(self, text.get());
+    }
+}
+
+static void text_viewer_import(Base* base, const gchar* filename, GAsyncReadyCallback callback, gpointer user_data) {
+    viewers::ImportRules rules;
+    rules.text = true;
+    rules.null_fill = viewers::ImportRules::NullFill::Text;
+    rules.wait_cursor = true;
+    viewers::import_cell(base, filename, rules, reinterpret_cast<gpointer>(text_viewer_import), callback, user_data);
+}
+
+static gboolean text_viewer_import_finish(Base* base, GAsyncResult* result, GError** error) {
+    return viewers::finish_cell_op(base, result, reinterpret_cast<gpointer>(text_viewer_import), error);
+}
+
+// Object.
+
+static void corvane_interface_data_grid_text_viewer_get_property(GObject* object, guint prop_id, GValue* value,
+                                                                 GParamSpec* pspec) {
+    switch (prop_id) {
+    case PROP_TEXT: g_value_take_string(value, corvane_interface_data_grid_text_viewer_get_text(self_of(object))); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, prop_id, pspec);
+    }
+}
+
+static void corvane_interface_data_grid_text_viewer_set_property(GObject* object, guint prop_id, const GValue* value,
+                                                                 GParamSpec* pspec) {
+    switch (prop_id) {
+    case PROP_TEXT: corvane_interface_data_grid_text_viewer_set_text(self_of(object), g_value_get_string(value)); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, prop_id, pspec);
+    }
+}
+
+static void corvane_interface_data_grid_text_viewer_dispose(GObject* object) {
+    auto* p = priv(self_of(object));
+    if (p->editor && p->changed_handler) {
+        g_signal_handler_disconnect(viewers::text_editor_buffer(p->editor), p->changed_handler);
+        p->changed_handler = 0;
+    }
+    p->editor = nullptr;
+    G_OBJECT_CLASS(corvane_interface_data_grid_text_viewer_parent_class)->dispose(object);
+}
+
+static void corvane_interface_data_grid_text_viewer_finalize(GObject* object) {
+    corvane::priv_destroy(priv(self_of(object)));
+    G_OBJECT_CLASS(corvane_interface_data_grid_text_viewer_parent_class)->finalize(object);
+}
+
+static void corvane_interface_data_grid_text_viewer_class_init(CorvaneInterfaceDataGridTextViewerClass* klass) {
+    auto* object_class = G_OBJECT_CLASS(klass);
+    object_class->get_property = corvane_interface_data_grid_text_viewer_get_property;
+    object_class->set_property = corvane_interface_data_grid_text_viewer_set_property;
+    object_class->dispose = corvane_interface_data_grid_text_viewer_dispose;
+    object_class->finalize = corvane_interface_data_grid_text_viewer_finalize;
+    auto* base_class = CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER_BASE_CLASS(klass);
+    base_class->initialize = text_viewer_initialize;
+    base_class->update_view_content = text_viewer_update_view_content;
+    base_class->import_file = text_viewer_import;
+    base_class->import_finish = text_viewer_import_finish;
+    props[PROP_TEXT] = g_param_spec_string("text", "text", "text", nullptr,
+                                           GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS));
+    g_object_class_install_properties(object_class, N_PROPS, props);
+}
+
+static void corvane_interface_data_grid_text_viewer_init(Self* self) {
+    auto* p = corvane::priv_construct(priv(self));
+    gtk_widget_set_name(GTK_WIDGET(self), "text");
+    p->actions = adopt(g_simple_action_group_new());
+    auto detection = adopt(g_simple_action_new("detection", nullptr));
+    g_signal_connect(detection.get(), "activate", G_CALLBACK(detection_activated), self);
+    g_action_map_add_action(G_ACTION_MAP(p->actions.get()), G_ACTION(detection.get()));
+    auto highlight = adopt(g_simple_action_new_stateful("highlight", G_VARIANT_TYPE_STRING, g_variant_new_string("sql")));
+    g_signal_connect(highlight.get(), "activate", G_CALLBACK(highlight_activated), self);
+    g_action_map_add_action(G_ACTION_MAP(p->actions.get()), G_ACTION(highlight.get()));
+    gtk_widget_insert_action_group(GTK_WIDGET(self), "TextViewer", G_ACTION_GROUP(p->actions.get()));
+}
+
+// Public calls.
+
+Self* corvane_interface_data_grid_text_viewer_new(void) {
+    return static_cast<Self*>(g_object_new(CORVANE_INTERFACE_DATA_GRID_TYPE_TEXT_VIEWER, nullptr));
+}
+
+gchar* corvane_interface_data_grid_text_viewer_get_text(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_TEXT_VIEWER(self), nullptr);
+    if (!priv(self)->editor) return g_strdup("");
+    return viewers::text_editor_get_text(priv(self)->editor);
+}
+
+void corvane_interface_data_grid_text_viewer_set_text(Self* self, const gchar* text) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_TEXT_VIEWER(self));
+    auto* p = priv(self);
+    if (!p->editor) corvane_interface_data_grid_cell_viewer_base_initialize(CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER_BASE(self));
+    // The buffer holds UTF-8 only: text in another encoding is shown with replacement characters.
+    CString shown(g_utf8_make_valid(text ? text : "", -1));
+    CString current(buffer_text(self));
+    // Text the buffer already holds stays untouched, so the cursor keeps its place while typing.
+    if (std::strcmp(shown.get(), current.get()) != 0) {
+        GtkSourceBuffer* buffer = viewers::text_editor_buffer(p->editor);
+        g_signal_handler_block(buffer, p->changed_handler);
+        viewers::text_editor_set_text(p->editor, shown.get());
+        g_signal_handler_unblock(buffer, p->changed_handler);
+    }
+    run_detection(self);
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_TEXT]);
+}

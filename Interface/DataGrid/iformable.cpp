@@ -1,0 +1,268 @@
+#include "Interface/DataGrid/iformable.hpp"
+
+#include "Common/ref.hpp"
+#include "Common/signal.hpp"
+#include "Interface/DataGrid/Viewers/cell_viewer.hpp"
+#include "Interface/DataGrid/viewer_services.hpp"
+#include "Providers/Contracts/column_model.hpp"
+#include "Providers/Contracts/value_boolean.hpp"
+#include "Providers/Contracts/value_date_time.hpp"
+
+using namespace corvane;
+namespace viewers = corvane::quillet::viewers;
+using Self = CorvaneInterfaceDataGridIFormable;
+using Row = CorvaneProvidersContractsRowModel;
+using DataType = CorvaneProvidersContractsDataType;
+
+G_DEFINE_INTERFACE(CorvaneInterfaceDataGridIFormable, corvane_interface_data_grid_iformable, viewers::storable_type())
+
+static void corvane_interface_data_grid_iformable_default_init(CorvaneInterfaceDataGridIFormableInterface* iface) {
+    const auto ro = GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS);
+    g_object_interface_install_property(iface, g_param_spec_boolean("form-ready", "form-ready", "form-ready", FALSE, ro));
+    g_object_interface_install_property(
+        iface, g_param_spec_object("form", "form", "form", ADW_TYPE_PREFERENCES_GROUP, ro));
+    g_object_interface_install_property(iface, g_param_spec_object("elements", "elements", "elements",
+                                                                   GEE_TYPE_ARRAY_LIST, ro));
+}
+
+namespace {
+
+constexpr const char* kIndex = "COLUMN.INDEX";
+constexpr const char* kType = "COLUMN.TYPE";
+// The form's handler on an editor and the object it is connected to.
+constexpr const char* kHandler = "FORM.HANDLER";
+constexpr const char* kSource = "FORM.SOURCE";
+
+int index_of(gpointer object) { return GPOINTER_TO_INT(g_object_get_data(G_OBJECT(object), kIndex)); }
+DataType type_of(gpointer object) { return DataType(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(object), kType))); }
+
+void mark(gpointer object, int index) { g_object_set_data(G_OBJECT(object), kIndex, GINT_TO_POINTER(index)); }
+void mark_editor(gpointer editor, int index, DataType type) {
+    mark(editor, index);
+    g_object_set_data(G_OBJECT(editor), kType, GINT_TO_POINTER(int(type)));
+}
+
+// The editor of a row: the row itself, the activatable widget of an action row, or the child.
+GtkWidget* editor_of(GtkWidget* row) {
+    if (viewers::is_switch_row(row) || ADW_IS_ENTRY_ROW(row)) return row;
+    if (ADW_IS_ACTION_ROW(row)) return adw_action_row_get_activatable_widget(ADW_ACTION_ROW(row));
+    return gtk_list_box_row_get_child(GTK_LIST_BOX_ROW(row));
+}
+
+void remember(GtkWidget* editor, gpointer source, gulong handler) {
+    g_object_set_data(G_OBJECT(editor), kSource, source);
+    g_object_set_data(G_OBJECT(editor), kHandler, GSIZE_TO_POINTER(handler));
+}
+
+// Runs `change` with the form's own handler on `editor` held back, so showing a value is no edit.
+template <typename Fn> void quietly(GtkWidget* editor, Fn&& change) {
+    gpointer source = editor ? g_object_get_data(G_OBJECT(editor), kSource) : nullptr;
+    gulong handler = editor ? gulong(GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(editor), kHandler))) : 0;
+    if (source && handler) g_signal_handler_block(source, handler);
+    change();
+    if (source && handler) g_signal_handler_unblock(source, handler);
+}
+
+// An editor changed: the active row records its edit, then takes the new text.
+void store(Self* self, GtkWidget* editor, const char* text) {
+    auto row = retain(viewers::storable_row_active(G_OBJECT(self)));
+    if (!row) return;
+    viewers::storable_edit(G_OBJECT(self), row.get());
+    if (text) viewers::storable_update(G_OBJECT(self), row.get(), index_of(editor), type_of(editor), text);
+}
+
+GtkWidget* entry_row(GtkInputPurpose purpose) {
+    GtkWidget* row = adw_entry_row_new();
+    adw_entry_row_set_input_purpose(ADW_ENTRY_ROW(row), purpose);
+    return row;
+}
+
+GtkWidget* action_row(GtkWidget* editor) {
+    GtkWidget* row = adw_action_row_new();
+    adw_action_row_add_suffix(ADW_ACTION_ROW(row), editor);
+    adw_action_row_set_activatable_widget(ADW_ACTION_ROW(row), editor);
+    return row;
+}
+
+// The row and editor of a column of kind `type`, with the form's handler on the editor.
+GtkWidget* build_row(Self* self, DataType type, int index) {
+    GtkWidget* row = nullptr;
+    GtkWidget* editor = nullptr;
+    switch (type) {
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BOOLEAN: {
+        row = editor = viewers::build_switch_row();
+        GObject* notifier = viewers::switch_row_notifier(row);
+        remember(editor, notifier, on(notifier, "notify::active", [self, editor](GObject*, GParamSpec*) {
+            store(self, editor, viewers::switch_row_get_active(editor) ? "true" : "false");
+        }));
+        break;
+    }
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_ENUM: {
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        auto store_model = adopt(gtk_list_store_new(1, G_TYPE_STRING));
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        editor = viewers::build_combo_widget(GTK_TREE_MODEL(store_model.get()), true, 0, 0);
+        row = action_row(editor);
+        remember(editor, editor, on(editor, "changed", [self, editor](GtkComboBox* combo) {
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            const char* id = gtk_combo_box_get_active_id(combo);
+            G_GNUC_END_IGNORE_DEPRECATIONS
+            store(self, editor, id ? id : "");
+        }));
+        break;
+    }
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATE:
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIME:
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATETIME:
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIMESPAN: {
+        const auto kind = type == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATE   ? viewers::PickerKind::Date
+                          : type == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIME ? viewers::PickerKind::Time
+                          : type == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATETIME ? viewers::PickerKind::DateTime
+                                                                                   : viewers::PickerKind::TimeSpan;
+        editor = viewers::build_picker(kind);
+        row = action_row(editor);
+        remember(editor, editor, on(editor, "changed", [self, editor](GObject*) {
+            GDateTime* picked = viewers::picker_get_datetime(editor);
+            CString text(picked ? g_date_time_format(picked, "%FT%H:%M:%S%z") : nullptr);
+            if (picked) g_date_time_unref(picked);
+            store(self, editor, text.get());
+        }));
+        break;
+    }
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BINARY:
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BLOB: {
+        editor = viewers::build_binary_widget();
+        row = GTK_WIDGET(g_object_new(ADW_TYPE_PREFERENCES_ROW, nullptr));
+        gtk_list_box_row_set_child(GTK_LIST_BOX_ROW(row), editor);
+        remember(editor, editor, on(editor, "changed", [self, editor](GObject*, Row*, gint) {
+            auto row = retain(viewers::storable_row_active(G_OBJECT(self)));
+            if (!row) return;
+            viewers::storable_edit(G_OBJECT(self), row.get());
+            viewers::storable_update_direct(G_OBJECT(self), row.get(), index_of(editor));
+        }));
+        break;
+    }
+    default: {
+        GtkInputPurpose purpose = GTK_INPUT_PURPOSE_FREE_FORM;
+        if ((type >= CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT8 && type <= CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UINT64) ||
+            type == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY || type == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_FLOAT ||
+            type == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE)
+            purpose = GTK_INPUT_PURPOSE_NUMBER;
+        row = editor = entry_row(purpose);
+        remember(editor, editor, on(editor, "changed", [self, editor](GtkEditable* entry) {
+            store(self, editor, gtk_editable_get_text(entry));
+        }));
+        break;
+    }
+    }
+    mark(row, index);
+    mark_editor(editor, index, type);
+    return row;
+}
+
+// Shows the value `value` (may be none) in the editor of `row`.
+void show_value(GtkWidget* row, Row* data_row, int column, CorvaneProvidersContractsValueObject* value) {
+    GtkWidget* editor = editor_of(row);
+    if (viewers::is_switch_row(row)) {
+        const bool active = value && CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BOOLEAN(value) &&
+                            corvane_providers_contracts_value_boolean_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_BOOLEAN(value));
+        quietly(editor, [&] { viewers::switch_row_set_active(row, active); });
+    } else if (ADW_IS_ENTRY_ROW(row)) {
+        CString text(value ? corvane_providers_contracts_value_object_to_string(value) : g_strdup(""));
+        quietly(editor, [&] { gtk_editable_set_text(GTK_EDITABLE(row), text.get() ? text.get() : ""); });
+    } else if (ADW_IS_ACTION_ROW(row)) {
+        if (editor && G_OBJECT_TYPE(editor) == GTK_TYPE_COMBO_BOX) {
+            CString text(value ? corvane_providers_contracts_value_object_to_string(value) : g_strdup(""));
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            quietly(editor, [&] { gtk_combo_box_set_active_id(GTK_COMBO_BOX(editor), text.get()); });
+            G_GNUC_END_IGNORE_DEPRECATIONS
+        } else if (viewers::is_date_time_picker(editor)) {
+            GDateTime* datetime = value && CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_DATE_TIME(value)
+                                      ? corvane_providers_contracts_value_date_time_get_itsvalue(
+                                            CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(value))
+                                      : nullptr;
+            quietly(editor, [&] { viewers::picker_set_datetime(editor, datetime); });
+        }
+    } else if (editor && CORVANE_INTERFACE_DATA_GRID_IS_CELL_VIEWER(editor)) {
+        quietly(editor, [&] {
+            corvane_interface_data_grid_cell_viewer_bind(CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER(editor), data_row, column);
+        });
+    }
+}
+
+}  // namespace
+
+// The mixin's operations.
+
+void corvane_interface_data_grid_iformable_make_form(Self* self, CorvaneProvidersContractsTableModel* data_model) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_IFORMABLE(self));
+    g_return_if_fail(CORVANE_PROVIDERS_CONTRACTS_IS_TABLE_MODEL(data_model));
+    AdwPreferencesGroup* form = corvane_interface_data_grid_iformable_get_form(self);
+    GeeArrayList* elements = corvane_interface_data_grid_iformable_get_elements(self);
+    g_return_if_fail(form != NULL && elements != NULL);
+    GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(data_model);
+    const int count = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(columns));
+    for (int i = 0; i < count; i++) {
+        auto column = adopt(static_cast<CorvaneProvidersContractsColumnModel*>(
+            gee_abstract_list_get(GEE_ABSTRACT_LIST(columns), i)));
+        GtkWidget* row = build_row(self, corvane_providers_contracts_column_model_get_data_type(column.get()), i);
+        adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row),
+                                      str_or(corvane_providers_contracts_column_model_get_name(column.get())));
+        adw_preferences_group_add(form, row);
+        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(elements), row);
+    }
+    corvane_interface_data_grid_iformable_update_ready(self, TRUE);
+}
+
+void corvane_interface_data_grid_iformable_load_form(Self* self, Row* row_model) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_IFORMABLE(self));
+    g_return_if_fail(CORVANE_PROVIDERS_CONTRACTS_IS_ROW_MODEL(row_model));
+    GeeArrayList* elements = corvane_interface_data_grid_iformable_get_elements(self);
+    if (!elements) return;
+    const int count = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(elements));
+    for (int i = 0; i < count; i++) {
+        auto row = adopt(static_cast<GtkWidget*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(elements), i)));
+        const int column = index_of(row.get());
+        auto value = adopt(corvane_providers_contracts_row_model_get_value_at(row_model, column));
+        show_value(row.get(), row_model, column, value.get());
+    }
+}
+
+void corvane_interface_data_grid_iformable_reset_form(Self* self) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_IFORMABLE(self));
+    AdwPreferencesGroup* form = corvane_interface_data_grid_iformable_get_form(self);
+    GeeArrayList* elements = corvane_interface_data_grid_iformable_get_elements(self);
+    if (elements) {
+        const int count = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(elements));
+        for (int i = 0; i < count; i++) {
+            auto row = adopt(static_cast<GtkWidget*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(elements), i)));
+            if (form) adw_preferences_group_remove(form, row.get());
+        }
+        gee_abstract_collection_clear(GEE_ABSTRACT_COLLECTION(elements));
+    }
+    corvane_interface_data_grid_iformable_update_ready(self, FALSE);
+}
+
+// Slot dispatchers.
+
+#define IFACE(self) CORVANE_INTERFACE_DATA_GRID_IFORMABLE_GET_IFACE(self)
+
+void corvane_interface_data_grid_iformable_update_ready(Self* self, gboolean value) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_IFORMABLE(self));
+    if (IFACE(self)->update_ready) IFACE(self)->update_ready(self, value);
+}
+
+gboolean corvane_interface_data_grid_iformable_get_form_ready(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_IFORMABLE(self), FALSE);
+    return IFACE(self)->get_form_ready ? IFACE(self)->get_form_ready(self) : FALSE;
+}
+
+AdwPreferencesGroup* corvane_interface_data_grid_iformable_get_form(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_IFORMABLE(self), nullptr);
+    return IFACE(self)->get_form ? IFACE(self)->get_form(self) : nullptr;
+}
+
+GeeArrayList* corvane_interface_data_grid_iformable_get_elements(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_IFORMABLE(self), nullptr);
+    return IFACE(self)->get_elements ? IFACE(self)->get_elements(self) : nullptr;
+}
