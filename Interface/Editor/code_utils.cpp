@@ -56,7 +56,7 @@ gchar* value_lcopy(const GValue* value, guint, GTypeCValue* collect_values, guin
     return nullptr;
 }
 
-// Parameter specification: validation drops a value of an incompatible type.
+// GParamSpec: validation drops a value of an incompatible type.
 gboolean param_validate(GParamSpec* pspec, GValue* value) {
     auto* held = static_cast<CorvaneInterfaceEditorCodeUtils*>(value->data[0].v_pointer);
     if (held && !g_value_type_compatible(G_TYPE_FROM_INSTANCE(held), G_PARAM_SPEC_VALUE_TYPE(pspec))) {
