@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "Common/ref.hpp"
+#include "Interface/app_icons.hpp"
+
+using namespace corvane;
+
+namespace {
+
+// The theme the program draws with: the display's default one plus the bundled icons.
+GtkIconTheme* program_theme() {
+    GtkIconTheme* theme = gtk_icon_theme_get_for_display(gdk_display_get_default());
+    static bool added = false;
+    if (!added) {
+        gtk_icon_theme_add_resource_path(theme, "/org/gnome/Corvane/icons");
+        added = true;
+    }
+    return theme;
+}
+
+// Every icon named by an "icon-name" property or an "icon" menu attribute in the bundled .ui files.
+void collect_ui_icons(const std::string& folder, std::set<std::string>& names, int& files) {
+    Error error;
+    StrV children(g_resources_enumerate_children(folder.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, error.out()));
+    ASSERT_TRUE(children) << folder << ": " << (error ? error->message : "");
+    static const std::regex icon(R"re(<(?:property|attribute) name="(?:icon-name|icon)"[^>]*>([^<]+)<)re");
+    for (char** c = children.get(); *c; c++) {
+        std::string path = folder;
+        path.append(*c);
+        if (g_str_has_suffix(*c, "/")) {
+            collect_ui_icons(path, names, files);
+            continue;
+        }
+        if (!g_str_has_suffix(*c, ".ui")) continue;
+        Bytes bytes(g_resources_lookup_data(path.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
+        ASSERT_TRUE(bytes) << path;
+        gsize size = 0;
+        const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+        std::string text(data, size);
+        files++;
+        for (std::sregex_iterator it(text.begin(), text.end(), icon), end; it != end; ++it)
+            names.insert((*it)[1].str());
+    }
+}
+
+}  // namespace
+
+TEST(AppIcons, EveryDatabaseObjectIconIsInTheTheme) {
+    GtkIconTheme* theme = program_theme();
+    for (int kind = 0; kind < CORVANE_INTERFACE_APP_ICONS_DBOBJECTS_LENGTH; kind++) {
+        const char* name = CORVANE_INTERFACE_APP_ICONS_DBOBJECTS[kind];
+        if (kind == 7) continue;  // the classifier placeholder
+        EXPECT_TRUE(gtk_icon_theme_has_icon(theme, name)) << kind << " " << name;
+    }
+}
+
+TEST(AppIcons, EveryIconOfTheBundledInterfaceFilesIsInTheTheme) {
+    GtkIconTheme* theme = program_theme();
+    std::set<std::string> names;
+    int files = 0;
+    collect_ui_icons("/org/gnome/Corvane/gtk/", names, files);
+    EXPECT_GT(files, 10);
+    EXPECT_TRUE(names.count("corvane-server-postgresql"));
+    EXPECT_TRUE(names.count("corvane-layout-form"));
+    for (const auto& name : names) EXPECT_TRUE(gtk_icon_theme_has_icon(theme, name.c_str())) << name;
+}
+
+TEST(AppIcons, IconsNamedInCodeAreInTheTheme) {
+    GtkIconTheme* theme = program_theme();
+    // Server rows and workspaces use "corvane-server-" and the provider in lower case; the rest are
+    // toolbar buttons, pages and completion rows.
+    const char* names[] = {
+        "corvane-server-postgresql", "corvane-server-mysql", "corvane-server-mariadb", "corvane-server-sqlserver",
+        "corvane-server-sqlite", "corvane-server-odbc", "corvane-server-unknown", "corvane-object-organization",
+        "corvane-object-group", "corvane-object-others", "corvane-object-snippet", "corvane-object-keyword",
+        "corvane-object-variable", "corvane-feature-dump", "corvane-feature-export", "corvane-feature-import",
+        "corvane-feature-document", "corvane-feature-transfer", "corvane-feature-history", "corvane-feature-search",
+        "corvane-feature-extension", "corvane-file-model", "corvane-file-sql", "corvane-listview-grid",
+        "corvane-pane-snippet", "corvane-action-save", "corvane-action-discard", "corvane-action-submit",
+        "corvane-editor-wrap", "org.gnome.Corvane",
+    };
+    for (const char* name : names) EXPECT_TRUE(gtk_icon_theme_has_icon(theme, name)) << name;
+    EXPECT_FALSE(gtk_icon_theme_has_icon(theme, "corvane-object-nothing"));
+}
+
+TEST(AppIcons, BundledIconsLoadAsSixteenPixelImages) {
+    GtkIconTheme* theme = program_theme();
+    for (const char* name : {"corvane-object-table", "corvane-object-view", "corvane-server-mysql"}) {
+        auto paintable = adopt(gtk_icon_theme_lookup_icon(theme, name, nullptr, 16, 1, GTK_TEXT_DIR_NONE,
+                                                          static_cast<GtkIconLookupFlags>(0)));
+        ASSERT_TRUE(paintable) << name;
+        auto file = adopt(gtk_icon_paintable_get_file(paintable.get()));
+        ASSERT_TRUE(file) << name;
+        CString uri(g_file_get_uri(file.get()));
+        EXPECT_TRUE(g_str_has_prefix(uri.get(), "resource:///org/gnome/Corvane/icons/")) << uri.get();
+        Error error;
+        auto texture = adopt(gdk_texture_new_from_file(file.get(), error.out()));
+        ASSERT_TRUE(texture) << name << ": " << (error ? error->message : "");
+        EXPECT_EQ(gdk_texture_get_width(texture.get()), 16) << name;
+    }
+}
