@@ -76,7 +76,7 @@ TEST(AppIcons, IconsNamedInCodeAreInTheTheme) {
     const char* names[] = {
         "corvane-server-postgresql", "corvane-server-mysql", "corvane-server-mariadb", "corvane-server-sqlserver",
         "corvane-server-sqlite", "corvane-server-odbc", "corvane-server-unknown", "corvane-object-organization",
-        "corvane-object-group", "corvane-object-others", "corvane-object-snippet", "corvane-object-keyword",
+        "corvane-object-group", "corvane-object-others", "corvane-object-snippet", "corvane-object-result", "corvane-object-keyword",
         "corvane-object-variable", "corvane-feature-dump", "corvane-feature-export", "corvane-feature-import",
         "corvane-feature-document", "corvane-feature-transfer", "corvane-feature-history", "corvane-feature-search",
         "corvane-feature-extension", "corvane-file-model", "corvane-file-sql", "corvane-listview-grid",
