@@ -16,6 +16,7 @@
 #include "Common/ref.hpp"
 #include "Interface/Contracts/row_selection.hpp"
 #include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Helpers/main_log.hpp"
 #include "Interface/Helpers/main_window.hpp"
 #include "Interface/Objects/Table/table_rows.hpp"
 
@@ -264,10 +265,12 @@ void real_row_new_and_clone(Self* self) {
 
 CorvaneProvidersContractsDBObject real_get_meta_type(Self*) { return CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_UNKNOWN; }
 
-void show_paste_error(const GError* error) {
+void show_paste_error(Self* self, const GError* error) {
     CString text(g_strdup_printf(_("Failed to paste data: %s"), error->message));
     GtkWindow* main = corvane::ui::main_window();
-    corvane_interface_dialogs_message_box_error(main ? GTK_WIDGET(main) : nullptr, text.get(), "");
+    GtkWidget* parent = main ? GTK_WIDGET(main) : GTK_IS_WIDGET(self) ? GTK_WIDGET(self) : nullptr;
+    if (parent) corvane_interface_dialogs_message_box_error(parent, text.get(), "");
+    else corvane::ui::main_log(corvane::ui::LogLevel::Error, "%s", text.get());
 }
 
 }  // namespace
@@ -346,7 +349,7 @@ void corvane_interface_objects_itable_page_rows_new_and_paste(Self* self, GAsync
     GdkClipboard* clipboard = clipboard_of(self);
     if (!clipboard) {
         GError* error = g_error_new_literal(rows::error_quark(), -1, _("No clipboard"));
-        show_paste_error(error);
+        show_paste_error(self, error);
         g_error_free(error);
         g_task_return_boolean(task, TRUE);
         g_object_unref(task);
@@ -362,7 +365,7 @@ void corvane_interface_objects_itable_page_rows_new_and_paste(Self* self, GAsync
             GListStore* store = store_of(page);
             if (store) rows::paste_document(kind_of(page), store, selection_of(page), text.get(), error.out());
         }
-        if (error) show_paste_error(error.get());
+        if (error) show_paste_error(page, error.get());
         g_task_return_boolean(task.get(), TRUE);
     }, task);
 }

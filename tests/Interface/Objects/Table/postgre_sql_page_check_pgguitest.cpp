@@ -13,6 +13,8 @@
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/Objects/Table/PostgreSQL/postgre_sql_page_check.hpp"
 #include "Interface/Objects/Table/itable_page.hpp"
+#include "Interface/Contracts/row_selection.hpp"
+#include <adwaita.h>
 
 using namespace corvane;
 using namespace corvane::test;
@@ -222,4 +224,46 @@ TEST(PageCheck, TheRowMenuHangsOnTheView) {
     EXPECT_STREQ(action, "table.rows_paste");
     g_free(action);
     EXPECT_EQ(gtk_widget_get_parent(GTK_WIDGET(f.check->pop_menu_detail)), GTK_WIDGET(f.check->view_detail));
+}
+
+TEST(PageCheck, RowsTravelThroughTheClipboard) {
+    CheckFixture f;
+    auto* tp = CORVANE_INTERFACE_OBJECTS_ITABLE_PAGE(f.check);
+    auto paste = [&] {
+        bool done = false;
+        corvane_interface_objects_itable_page_rows_new_and_paste(tp, [](GObject* src, GAsyncResult* res, gpointer d) {
+            corvane_interface_objects_itable_page_rows_new_and_paste_finish(CORVANE_INTERFACE_OBJECTS_ITABLE_PAGE(src), res);
+            *static_cast<bool*>(d) = true;
+        }, &done);
+        ASSERT_TRUE(spin_until([&] { return done; }));
+    };
+    corvane::ui::select_exactly(GTK_SELECTION_MODEL(f.check->selection), {0});
+    corvane_interface_objects_itable_page_rows_copy_to_clipboard(tp);
+    corvane::ui::select_exactly(GTK_SELECTION_MODEL(f.check->selection), {});
+    paste();
+    ASSERT_EQ(g_list_model_get_n_items(f.rows()), 3u);
+    auto copy = f.row(2);
+    EXPECT_NE(copy.get(), f.row(0).get());
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_check_get_check(CORVANE_BRENNIC_META_MODEL_META_CHECK(copy.get())), "a > 0");
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_comment(MO(copy.get())), "above zero");
+    EXPECT_EQ(corvane_brennic_meta_model_meta_object_get_version(MO(copy.get())), CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INSERT);
+    EXPECT_STREQ(text_of(f.cell(copy.get(), "check")), "a > 0");
+
+    // Cut takes the rows away; pasting them after row 0 brings them back there.
+    corvane::ui::select_exactly(GTK_SELECTION_MODEL(f.check->selection), {1, 2});
+    corvane_interface_objects_itable_page_rows_cut_to_clipboard(tp);
+    ASSERT_EQ(g_list_model_get_n_items(f.rows()), 1u);
+    corvane::ui::select_exactly(GTK_SELECTION_MODEL(f.check->selection), {0});
+    paste();
+    ASSERT_EQ(g_list_model_get_n_items(f.rows()), 3u);
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_name(MO(f.row(1).get())), "a_small");
+
+    // Text that is not a table clipboard is refused with a note, and nothing is added.
+    gdk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(f.check)), "{\"column\": []}");
+    paste();
+    EXPECT_EQ(g_list_model_get_n_items(f.rows()), 3u);
+    auto alerts = visible_windows(ADW_TYPE_MESSAGE_DIALOG);
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_STREQ(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(alerts[0])), "Failed to paste data: Data type not match");
+    gtk_window_destroy(alerts[0]);
 }
