@@ -141,6 +141,12 @@ void real_column_setup_handler(Base* base, GtkSignalListItemFactory* factory, Gt
     gint index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(factory), kIndex));
     GtkWidget* combo = gtk_combo_box_text_new();
     gtk_widget_set_valign(combo, GTK_ALIGN_CENTER);
+    // Long names end in an ellipsis instead of pushing the combo past its column.
+    gtk_widget_set_hexpand(combo, TRUE);
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(combo));
+    for (GList* c = cells; c; c = c->next)
+        if (GTK_IS_CELL_RENDERER_TEXT(c->data)) g_object_set(c->data, "ellipsize", PANGO_ELLIPSIZE_END, "width-chars", 4, nullptr);
+    g_list_free(cells);
     if (index >= 0 && index < kColumns) gtk_combo_box_set_model(GTK_COMBO_BOX(combo), GTK_TREE_MODEL(priv(self)->lists[index]));
     gtk_combo_box_set_id_column(GTK_COMBO_BOX(combo), 0);
     g_object_set_data(G_OBJECT(combo), kIndex, g_object_get_data(G_OBJECT(factory), kIndex));
@@ -230,7 +236,15 @@ static void corvane_interface_dialogs_postgres_columns_dialog_init(Self* self) {
     };
     for (const auto& c : columns) cd::add_column(BASE(self), c.name, CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING, c.title);
     const gint widths[kColumns] = {-1, -1, -1, -1, -1, 100, 100};
-    corvane_interface_data_grid_igridable_make_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(self), cd::rows(BASE(self)), widths, kColumns);
+    auto* grid = CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(self);
+    corvane_interface_data_grid_igridable_make_grid(grid, cd::rows(BASE(self)), widths, kColumns);
+    // The grid is built before the window has a size: the five expanding columns start from a fifth
+    // of what the two orders leave of the default width, so no name is cut to its first letters.
+    GListModel* made = gtk_column_view_get_columns(corvane_interface_data_grid_igridable_get_grid(grid));
+    for (guint i = 0; i < guint(ORDER_NORMAL); i++) {
+        auto column = adopt(static_cast<GtkColumnViewColumn*>(g_list_model_get_item(made, i)));
+        if (column && gtk_column_view_column_get_fixed_width(column.get()) < 120) gtk_column_view_column_set_fixed_width(column.get(), 120);
+    }
     gtk_sort_list_model_set_model(cd::collator(BASE(self)), G_LIST_MODEL(cd::rows(BASE(self))));
 }
 
