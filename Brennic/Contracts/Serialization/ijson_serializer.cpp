@@ -83,6 +83,9 @@ bool read_value(JsonNode* node, GValue* value) {
     // Numbers that do not fit the property's type are refused rather than cut.
     if (whole && (fundamental == G_TYPE_INT || fundamental == G_TYPE_ENUM) && (i < G_MININT || i > G_MAXINT)) return false;
     if (whole && (fundamental == G_TYPE_UINT || fundamental == G_TYPE_FLAGS) && (i < 0 || i > G_MAXUINT)) return false;
+    if (fundamental == G_TYPE_UCHAR || fundamental == G_TYPE_ULONG || fundamental == G_TYPE_UINT64) {
+        if (i < 0 || d < 0) return false;
+    }
     return true;
 }
 
