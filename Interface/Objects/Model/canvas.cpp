@@ -9,6 +9,7 @@
 #include "Interface/Helpers/style_helper.hpp"
 #include "Interface/Objects/Model/Nodes/entity.hpp"
 #include "Interface/Objects/Model/Nodes/line.hpp"
+#include "Interface/Objects/Model/Nodes/text.hpp"
 
 using corvane::Ref;
 using Node = CorvaneInterfaceModelNode;
@@ -83,28 +84,33 @@ void set_creation_cursor(CorvaneInterfaceModelCanvas* self) {
     corvane_interface_helpers_style_helper_update_cursor_with_model(GTK_WIDGET(self), icon.get());
 }
 
+// Grid lines every 9 pixels, every fifth black, counted from the canvas's edge; only the lines
+// within the clip are drawn.
 void draw_grid(cairo_t* cr, int width, int height) {
+    double cx1, cy1, cx2, cy2;
+    cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
     cairo_set_line_width(cr, 0.1);
-    int count = 0;
-    for (int offset = 0; offset < width;) {
-        count++;
-        offset += 9;
-        if (count % 5 == 0) cairo_set_source_rgb(cr, 0, 0, 0);
-        else cairo_set_source_rgb(cr, 128 / 255.0, 128 / 255.0, 128 / 255.0);
-        cairo_move_to(cr, offset, 0);
-        cairo_line_to(cr, offset, height);
+    auto lines = [&](int extent, double low, double high, const auto& stroke) {
+        int count = std::max(0, int(std::floor(low / 9)) - 1);
+        for (int offset = count * 9; offset < extent;) {
+            count++;
+            offset += 9;
+            if (offset > high + 1) break;
+            if (count % 5 == 0) cairo_set_source_rgb(cr, 0, 0, 0);
+            else cairo_set_source_rgb(cr, 128 / 255.0, 128 / 255.0, 128 / 255.0);
+            stroke(offset);
+        }
+    };
+    lines(width, cx1, cx2, [&](int offset) {
+        cairo_move_to(cr, offset, std::max(0.0, cy1 - 1));
+        cairo_line_to(cr, offset, std::min(double(height), cy2 + 1));
         cairo_stroke(cr);
-    }
-    count = 0;
-    for (int offset = 0; offset < height;) {
-        count++;
-        offset += 9;
-        if (count % 5 == 0) cairo_set_source_rgb(cr, 0, 0, 0);
-        else cairo_set_source_rgb(cr, 128 / 255.0, 128 / 255.0, 128 / 255.0);
-        cairo_move_to(cr, 0, offset);
-        cairo_line_to(cr, width, offset);
+    });
+    lines(height, cy1, cy2, [&](int offset) {
+        cairo_move_to(cr, std::max(0.0, cx1 - 1), offset);
+        cairo_line_to(cr, std::min(double(width), cx2 + 1), offset);
         cairo_stroke(cr);
-    }
+    });
 }
 
 void draw_page_breaks(CorvaneInterfaceModelCanvasPrivate* d, cairo_t* cr, int width, int height) {
@@ -126,6 +132,17 @@ void draw_page_breaks(CorvaneInterfaceModelCanvasPrivate* d, cairo_t* cr, int wi
     cairo_set_line_width(cr, 0.1);
     cairo_set_dash(cr, dash, 1, 0);
     cairo_stroke(cr);
+}
+
+// The part of the canvas its scrolled window shows, in canvas coordinates; false when the canvas
+// is not inside one.
+bool visible_area(CorvaneInterfaceModelCanvas* self, graphene_rect_t& area) {
+    GtkWidget* scrolled = gtk_widget_get_ancestor(GTK_WIDGET(self), GTK_TYPE_SCROLLED_WINDOW);
+    if (!scrolled) return false;
+    graphene_rect_t bounds;
+    if (!gtk_widget_compute_bounds(scrolled, GTK_WIDGET(self), &bounds)) return false;
+    area = bounds;
+    return true;
 }
 
 void draw(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer) {
@@ -178,6 +195,27 @@ void on_enter(GtkEventControllerMotion*, double, double, gpointer data) {
 void on_leave(GtkEventControllerMotion*, gpointer data) { model::canvas_leave(CORVANE_INTERFACE_MODEL_CANVAS(data)); }
 
 gboolean on_scroll(GtkEventControllerScroll*, double, double, gpointer) { return FALSE; }
+
+// Whether anything of the node can fall inside the rectangle (x1, y1)-(x2, y2). Generous: a
+// column name may run past its entity, and hover outlines, handles and arrow heads lie outside
+// the bounds. A text node's caption can be far wider than its box and is always drawn.
+bool may_show(Node* n, double x1, double y1, double x2, double y2) {
+    if (CORVANE_INTERFACE_MODEL_IS_TEXT(n)) return true;
+    const double l = corvane_interface_model_node_get_left(n), t = corvane_interface_model_node_get_top(n);
+    const double w = corvane_interface_model_node_get_width(n), h = corvane_interface_model_node_get_height(n);
+    double left = std::min(l, l + w), right = std::max(l, l + w), top = std::min(t, t + h), bottom = std::max(t, t + h);
+    if (is_line(n)) {
+        for (const auto& p : model::line_points(CORVANE_INTERFACE_MODEL_LINE(n))) {
+            left = std::min(left, p.x);
+            right = std::max(right, p.x);
+            top = std::min(top, p.y);
+            bottom = std::max(bottom, p.y);
+        }
+    }
+    const int lw = corvane_interface_model_style_get_line_width(corvane_interface_model_node_get_style(n));
+    const double margin = 300 + std::abs(lw);
+    return left - margin <= x2 && right + margin >= x1 && top - margin <= y2 && bottom + margin >= y1;
+}
 
 int compare_zindex(gconstpointer a, gconstpointer b, gpointer) {
     const int za = corvane_interface_model_node_get_zindex(CORVANE_INTERFACE_MODEL_NODE(const_cast<gpointer>(a)));
@@ -362,6 +400,36 @@ void corvane::model::canvas_leave(CorvaneInterfaceModelCanvas* self) {
     if (priv(self)->pending) set_cursor(self, "default");
 }
 
+// A frame paints only what the scrolled window shows: a drawing area's frame is an image of its
+// whole size (hundreds of megabytes for a large diagram), while the part on screen is small. The
+// canvas redraws when it scrolls.
+static void snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
+    auto* self = CORVANE_INTERFACE_MODEL_CANVAS(widget);
+    const int width = gtk_widget_get_width(widget), height = gtk_widget_get_height(widget);
+    if (width <= 0 || height <= 0) return;
+    graphene_rect_t whole = GRAPHENE_RECT_INIT(0, 0, float(width), float(height)), shown;
+    if (!visible_area(self, shown) || !graphene_rect_intersection(&whole, &shown, &shown)) shown = whole;
+    graphene_rect_round_extents(&shown, &shown);
+    if (shown.size.width <= 0 || shown.size.height <= 0) return;
+    cairo_t* cr = gtk_snapshot_append_cairo(snapshot, &shown);
+    draw(GTK_DRAWING_AREA(widget), cr, width, height, nullptr);
+    cairo_destroy(cr);
+}
+
+// A frame paints only the visible part, so scrolling must repaint.
+static void map(GtkWidget* widget) {
+    GTK_WIDGET_CLASS(corvane_interface_model_canvas_parent_class)->map(widget);
+    GtkWidget* scrolled = gtk_widget_get_ancestor(widget, GTK_TYPE_SCROLLED_WINDOW);
+    if (!scrolled) return;
+    for (GtkAdjustment* adjustment : {gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(scrolled)),
+                                      gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scrolled))}) {
+        if (g_object_get_data(G_OBJECT(adjustment), "corvane-canvas-redraw") == widget) continue;
+        g_object_set_data(G_OBJECT(adjustment), "corvane-canvas-redraw", widget);
+        g_signal_connect_object(adjustment, "value-changed", G_CALLBACK(gtk_widget_queue_draw), widget, G_CONNECT_SWAPPED);
+        g_signal_connect_object(adjustment, "changed", G_CALLBACK(gtk_widget_queue_draw), widget, G_CONNECT_SWAPPED);
+    }
+}
+
 static void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
     if (id == PROP_DESIGNER_MODE) g_value_set_boolean(value, priv(CORVANE_INTERFACE_MODEL_CANVAS(object))->designer_mode);
     else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
@@ -384,6 +452,8 @@ static void corvane_interface_model_canvas_class_init(CorvaneInterfaceModelCanva
     object_class->get_property = get_property;
     object_class->set_property = set_property;
     object_class->finalize = finalize;
+    GTK_WIDGET_CLASS(klass)->map = map;
+    GTK_WIDGET_CLASS(klass)->snapshot = snapshot;
     props[PROP_DESIGNER_MODE] =
         g_param_spec_boolean("designer-mode", nullptr, nullptr, FALSE,
                              GParamFlags(G_PARAM_READWRITE | G_PARAM_CONSTRUCT_ONLY | G_PARAM_STATIC_STRINGS));
@@ -450,7 +520,11 @@ void corvane_interface_model_canvas_draw_all(CorvaneInterfaceModelCanvas* self, 
     CHECK(self);
     g_return_if_fail(ctx != NULL);
     auto* d = priv(self);
-    each(d, [&](Node* n) { if (!has(n, kEditable)) corvane_interface_model_node_draw(n, ctx, x, y); });
+    double x1, y1, x2, y2;
+    cairo_clip_extents(ctx, &x1, &y1, &x2, &y2);
+    each(d, [&](Node* n) {
+        if (!has(n, kEditable) && may_show(n, x1, y1, x2, y2)) corvane_interface_model_node_draw(n, ctx, x, y);
+    });
     each(d, [&](Node* n) { if (has(n, kEditable)) corvane_interface_model_node_draw(n, ctx, x, y); });
 }
 

@@ -86,10 +86,11 @@ void real_draw_content(CorvaneInterfaceModelNode* node, cairo_t* cr, double, dou
 }
 
 // The integer region of `outer` minus `inner` (each truncated to whole pixels); NULL when the
-// region operation fails.
+// region operation fails. A box turned inside out while it is resized has no region.
 cairo_region_t* band_region(double ox, double oy, double ow, double oh, double ix, double iy, double iw, double ih) {
     const cairo_rectangle_int_t outer{int(ox), int(oy), int(ow), int(oh)};
     const cairo_rectangle_int_t inner{int(ix), int(iy), int(iw), int(ih)};
+    if (outer.width < 0 || outer.height < 0 || inner.width < 0 || inner.height < 0) return nullptr;
     cairo_region_t* region = cairo_region_create_rectangle(&outer);
     if (cairo_region_status(region) != CAIRO_STATUS_SUCCESS ||
         cairo_region_subtract_rectangle(region, &inner) != CAIRO_STATUS_SUCCESS) {

@@ -40,6 +40,17 @@ struct CorvaneInterfaceModelStylePrivate {
     PangoFontDescription* description = nullptr;
     // The canvas, held weakly: nodes outlive a closed diagram in the inspector.
     GtkWidget* canvas = nullptr;
+    // The last height measured: entities ask for the height of the same sample text several times
+    // per frame. Valid for the same text, width limit, font and Pango context.
+    struct {
+        std::string text;
+        int width = 0;
+        int wrap = 0;
+        guint context_serial = 0;
+        guint font_serial = 0;
+        int height = -1;
+    } measured;
+    guint font_serial = 1;
 };
 
 G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceModelStyle, corvane_interface_model_style, G_TYPE_OBJECT)
@@ -77,6 +88,7 @@ void real_initialize(CorvaneInterfaceModelStyle* self, CorvaneInterfaceModelCanv
     pango_font_description_set_size(d->description, d->font_size * PANGO_SCALE);
     d->layout = corvane::adopt(gtk_widget_create_pango_layout(d->canvas, nullptr));
     pango_layout_set_font_description(d->layout.get(), d->description);
+    d->font_serial++;
 }
 
 void real_draw(CorvaneInterfaceModelStyle* self, cairo_t* ctx, CorvaneInterfaceModelNode* node, double x, double y) {
@@ -133,6 +145,7 @@ void real_apply_font(CorvaneInterfaceModelStyle* self) {
     pango_font_description_set_family(d->description, d->font_name.c_str());
     pango_font_description_set_size(d->description, d->font_size * PANGO_SCALE);
     pango_layout_set_font_description(d->layout.get(), d->description);
+    d->font_serial++;
 }
 
 void add_color(JsonBuilder* builder, const char* member, const GdkRGBA& color) {
@@ -365,13 +378,27 @@ void corvane_interface_model_style_load(CorvaneInterfaceModelStyle* self, JsonOb
 gint corvane_interface_model_style_get_text_height(CorvaneInterfaceModelStyle* self, const gchar* text) {
     CHECK_VAL(self, 0);
     g_return_val_if_fail(text != NULL, 0);
-    PangoLayout* layout = priv(self)->layout.get();
+    auto* d = priv(self);
+    PangoLayout* layout = d->layout.get();
     if (!layout) return 0;
     pango_layout_set_height(layout, -1);
     pango_layout_set_attributes(layout, nullptr);
+    auto& m = d->measured;
+    const int width = pango_layout_get_width(layout);
+    const guint context_serial = pango_context_get_serial(pango_layout_get_context(layout));
+    const int wrap = pango_layout_get_wrap(layout);
+    if (m.height >= 0 && m.text == text && m.width == width && m.wrap == wrap && m.context_serial == context_serial &&
+        m.font_serial == d->font_serial)
+        return m.height;
     pango_layout_set_text(layout, text, -1);
     int w = 0, h = 0;
     pango_layout_get_pixel_size(layout, &w, &h);
+    m.text = text;
+    m.width = width;
+    m.wrap = wrap;
+    m.context_serial = pango_context_get_serial(pango_layout_get_context(layout));
+    m.font_serial = d->font_serial;
+    m.height = h;
     return h;
 }
 

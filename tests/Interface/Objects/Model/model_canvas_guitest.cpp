@@ -429,3 +429,21 @@ TEST_F(CanvasTest, ACanvasWithEveryKindRendersOnScreen) {
               }), 1000u);
     gtk_window_destroy(window);
 }
+
+TEST_F(CanvasTest, AFramePaintsTheScrolledToPartOfALargeCanvas) {
+    GtkWidget* scrolled = gtk_scrolled_window_new();
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), GTK_WIDGET(canvas.get()));
+    gtk_widget_set_size_request(GTK_WIDGET(canvas.get()), 4000, 4000);
+    auto* far = box(3000, 3000, 200, 200);
+    const GdkRGBA green{0, 1, 0, 1};
+    corvane_interface_model_style_set_fill_color(corvane_interface_model_node_get_style(far), &green);
+    GtkWindow* window = test::show_in_window(scrolled, 400, 300);
+    auto is_green = [](const test::Rgba8& p) { return p.g == 255 && p.r == 0 && p.b == 0; };
+    auto before = test::render_widget(scrolled);
+    EXPECT_EQ(test::count_pixels(before.get(), is_green), 0u);
+    gtk_adjustment_set_value(gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(scrolled)), 2950);
+    gtk_adjustment_set_value(gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scrolled)), 2950);
+    auto after = test::render_widget(scrolled);
+    EXPECT_GT(test::count_pixels(after.get(), is_green), 20000u);
+    gtk_window_destroy(window);
+}
