@@ -435,3 +435,13 @@ TEST(ModelCommon, ArrowAndNotationLabelsOfEnumListRows) {
     EXPECT_TRUE(g_module_symbol(module, "get_enum_notation_name", &symbol));
     g_module_close(module);
 }
+
+TEST_F(NodeTest, EveryCreationCursorAndEntityIconIsBundled) {
+    GtkIconTheme* theme = gtk_icon_theme_get_for_display(gdk_display_get_default());
+    for (int kind = 0; kind <= 20; kind++) {
+        CString name(corvane_interface_model_node_factory_cursor(CorvaneInterfaceModelNodeKind(kind)));
+        EXPECT_TRUE(gtk_icon_theme_has_icon(theme, name.get())) << name.get();
+    }
+    for (const char* name : {"corvane-entity-key", "corvane-entity-checked", "corvane-entity-uncheck"})
+        EXPECT_TRUE(gtk_icon_theme_has_icon(theme, name)) << name;
+}
