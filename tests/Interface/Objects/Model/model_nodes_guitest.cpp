@@ -413,7 +413,9 @@ TEST(ModelCommon, RecordsCopyWhatTheyHold) {
 }
 
 TEST(ModelCommon, ArrowAndNotationLabelsOfEnumListRows) {
-    auto arrows = adopt(adw_enum_list_model_new(g_type_from_name("CorvaneInterfaceModelArrowKind")));
+    const GType arrow_kind = CORVANE_INTERFACE_MODEL_TYPE_ARROW_KIND;
+    EXPECT_EQ(g_type_from_name("CorvaneInterfaceModelArrowKind"), arrow_kind);  // the name templates use
+    auto arrows = adopt(adw_enum_list_model_new(arrow_kind));
     ASSERT_EQ(g_list_model_get_n_items(G_LIST_MODEL(arrows.get())), 11u);
     for (guint i = 0; i < 11; i++) {
         auto item = adopt(ADW_ENUM_LIST_ITEM(g_list_model_get_item(G_LIST_MODEL(arrows.get()), i)));
