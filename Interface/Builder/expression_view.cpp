@@ -138,7 +138,7 @@ bool point_in(GtkWidget* widget, GtkPopover* popover, double x, double y, GdkRec
     GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(popover));
     double px = 0, py = 0;
     if (!parent || !gtk_widget_translate_coordinates(widget, parent, x, y, &px, &py)) return false;
-    rect = {int(px), int(py), 0, 0};
+    rect = {int(px), int(py), 1, 1};  // a point: an empty rectangle lies on no monitor
     return true;
 }
 
@@ -358,7 +358,8 @@ static void dispose(GObject* obj) {
     p->disposed = true;
     b::disconnect_completed(self);
     p->current.reset();
-    gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_BUILDER_TYPE_EXPRESSION_VIEW);
+    // The template's widgets go with the box's children (GTK 4.8 cannot dispose a base class's
+    // template from a subclass instance).
     p->listbox_expression = nullptr;
     p->context_menu = nullptr;
     p->context_values = nullptr;

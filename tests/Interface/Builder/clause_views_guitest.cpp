@@ -45,6 +45,8 @@ std::vector<std::pair<std::string, std::string>> menu_items(GMenuModel* model) {
 
 // The menu a button opened, after checking that the button is stored as its target.
 GMenuModel* opened_menu(gpointer view, GtkButton* button) {
+    spin_until([&] { return gtk_widget_get_width(GTK_WIDGET(button)) > 0; }, 2000);
+    spin_for(30);
     g_signal_emit_by_name(button, "clicked");
     EXPECT_EQ(g_object_get_data(G_OBJECT(list_of(view)), "TARGET"), button);
     auto* menu = GTK_POPOVER_MENU(find_widget(GTK_WIDGET(list_of(view)), [](GtkWidget* w) { return GTK_IS_POPOVER_MENU(w); }));

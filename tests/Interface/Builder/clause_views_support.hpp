@@ -109,10 +109,14 @@ inline void click_and_type(gpointer view, GtkButton* button, const std::string& 
 inline void right_click(gpointer view, size_t index) {
     auto rows = clause_rows(view);
     ASSERT_LT(index, rows.size());
-    double x = 0, y = 0;
     GtkWidget* row = GTK_WIDGET(rows[index]);
+    // Rows added just now are placed at the next layout.
+    spin_for(30);
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_height(row) > 0; }, 2000));
+    double x = 0, y = 0;
     ASSERT_TRUE(gtk_widget_translate_coordinates(row, GTK_WIDGET(list_of(view)), 5, gtk_widget_get_height(row) / 2.0, &x, &y));
     corvane_interface_builder_expression_view_listbox_expression_clicked_handler(EV(view), nullptr, 1, x, y);
+    ASSERT_EQ(builder::current_row(EV(view)), rows[index]) << "row " << index << " at y " << y;
     GtkWidget* menu = find_widget(GTK_WIDGET(list_of(view)), [](GtkWidget* w) { return GTK_IS_POPOVER_MENU(w); });
     if (menu) gtk_popover_popdown(GTK_POPOVER(menu));
     spin_for(20);

@@ -2,6 +2,7 @@
 // right-click and its keys, and read back as labels, margins and clause text.
 #include <gtest/gtest.h>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ struct RowCase {
     std::string text;
     bool announces;
 };
+
+void PrintTo(const RowCase& c, std::ostream* os) { *os << c.name; }
 
 const RowCase kRowCases[] = {
     {"insert a then b", [](ExprView* v) { plus(v, 0, "a"); }, [](ExprView* v) { plus(v, 0, "b"); },

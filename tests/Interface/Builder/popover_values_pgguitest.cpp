@@ -197,8 +197,9 @@ TEST_F(Picker, ClauseTextsOfPickedNamesRunOnTheServer) {
     open(select, button_in(select, 0, "+"));
     pick(values_of(select), {{"Oi", "Qty"}, {"se.lect", "a,b"}});
     close_popover(select);
-    EXPECT_EQ(rows_text(select), (std::vector<std::string>{"\"Oi\".\"Qty\" <Alias>", "\"se.lect\".\"a,b\" <Alias> [+]"}));
-    click_and_type(select, button_in(select, 1, "<Alias>"), "ab");
+    // (The tree lists "We""ird"."se.lect" first: its key sorts first.)
+    EXPECT_EQ(rows_text(select), (std::vector<std::string>{"\"se.lect\".\"a,b\" <Alias>", "\"Oi\".\"Qty\" <Alias> [+]"}));
+    click_and_type(select, button_in(select, 0, "<Alias>"), "ab");
 
     // WHERE: a picked column and a typed value.
     open(where, button_in(where, 0, "+"));
@@ -215,12 +216,12 @@ TEST_F(Picker, ClauseTextsOfPickedNamesRunOnTheServer) {
     const std::string sql = "SELECT " + expression_of(select) + " \nFROM " + expression_of(from) + " \nWHERE " + expression_of(where) +
                             " \nORDER BY " + expression_of(order) + "\n";
     EXPECT_EQ(sql,
-              "SELECT \n  \"Oi\".\"Qty\",\n  \"se.lect\".\"a,b\" AS ab \n"
+              "SELECT \n  \"se.lect\".\"a,b\" AS ab,\n  \"Oi\".\"Qty\" \n"
               "FROM \n  \"public\".\"Order Items\" \"Oi\"\n  INNER JOIN\n  \"We\"\"ird\".\"se.lect\"\n  ON\n"
               "    \"Oi\".order_id = \"se.lect\".\"select\" \n"
               "WHERE \n  \"se.lect\".\"select\" = 1 \n"
               "ORDER BY \n  \"Oi\".\"Qty\" DESC\n");
-    EXPECT_EQ(db.exec(sql), "3");
+    EXPECT_EQ(db.exec(sql), "7");
     EXPECT_EQ(db.exec("SELECT count(*) FROM (" + sql + ") AS q"), "1");
 }
 
