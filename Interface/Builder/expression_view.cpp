@@ -137,7 +137,9 @@ GtkListBoxRow* row_of_action_button(GtkButton* button) {
 bool point_in(GtkWidget* widget, GtkPopover* popover, double x, double y, GdkRectangle& rect) {
     GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(popover));
     double px = 0, py = 0;
-    if (!parent || !gtk_widget_translate_coordinates(widget, parent, x, y, &px, &py)) return false;
+    // A widget not laid out yet has no place to point at.
+    if (!parent || !gtk_widget_get_mapped(widget) || gtk_widget_get_width(widget) <= 0) return false;
+    if (!gtk_widget_translate_coordinates(widget, parent, x, y, &px, &py)) return false;
     rect = {int(px), int(py), 1, 1};  // a point: an empty rectangle lies on no monitor
     return true;
 }
@@ -794,7 +796,8 @@ void corvane_interface_builder_expression_view_show_popover_values(Self* self, G
     corvane_interface_builder_popover_values_reset(values, text.c_str(), custom.c_str());
     corvane_interface_builder_popover_values_start(values, target, page_name, show_additional);
     GdkRectangle rect;
-    if (point_in(sender, GTK_POPOVER(values), 10, 20, rect)) gtk_popover_set_pointing_to(GTK_POPOVER(values), &rect);
+    if (!point_in(sender, GTK_POPOVER(values), 10, 20, rect) && !point_in(GTK_WIDGET(self), GTK_POPOVER(values), 10, 20, rect)) return;
+    gtk_popover_set_pointing_to(GTK_POPOVER(values), &rect);
     gtk_popover_popup(GTK_POPOVER(values));
 }
 

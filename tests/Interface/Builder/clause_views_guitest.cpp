@@ -47,7 +47,7 @@ std::vector<std::pair<std::string, std::string>> menu_items(GMenuModel* model) {
 GMenuModel* opened_menu(gpointer view, GtkButton* button) {
     spin_until([&] { return gtk_widget_get_width(GTK_WIDGET(button)) > 0; }, 2000);
     spin_for(30);
-    g_signal_emit_by_name(button, "clicked");
+    click(button);
     EXPECT_EQ(g_object_get_data(G_OBJECT(list_of(view)), "TARGET"), button);
     auto* menu = GTK_POPOVER_MENU(find_widget(GTK_WIDGET(list_of(view)), [](GtkWidget* w) { return GTK_IS_POPOVER_MENU(w); }));
     if (!menu) return nullptr;
@@ -185,7 +185,7 @@ TEST(ConditionViews, TextsOfBracketsNegationsAndEmptyRows) {
          [](ExprView* v) {
              plus(v, 0, "a");
              plus(v, 0, "b");
-             g_signal_emit_by_name(button_in(v, 0, "AND"), "clicked");
+             click(button_in(v, 0, "AND"));
          },
          "\n  a = <Value> OR\n  b = <Value>", "\n  a = <Value> OR\n  b = <Value>"},
         {"negated first row",
@@ -255,7 +255,7 @@ TEST(ConditionViews, HavingOpensThePickerWithTheAggregateRowAndWhereWithout) {
         ViewWindow shown(view);
         for (const char* button : {"+", "a"}) {
             if (std::string(button) == "a") plus(view, 0, "a");
-            g_signal_emit_by_name(button_in(view, 0, button), "clicked");
+            click(button_in(view, 0, button));
             ASSERT_TRUE(spin_until([&] { return popover_shown(view); }));
             EXPECT_EQ(gtk_widget_get_visible(template_child(values_of(view), "additional")), having) << button;
             close_popover(view);

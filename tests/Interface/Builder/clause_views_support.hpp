@@ -97,11 +97,19 @@ inline void type_in_popover(gpointer view, const std::string& text) {
     close_popover(view);
 }
 
+// Clicks `button` once it is laid out (a button that came with a new row is placed at the next
+// layout, and a popover or menu needs its place).
+inline void click(GtkButton* button) {
+    ASSERT_TRUE(button);
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(button)) && gtk_widget_get_width(GTK_WIDGET(button)) > 0; }, 5000));
+    g_signal_emit_by_name(button, "clicked");
+}
+
 // Clicks `button` (it opens the value popover) and answers with typed text.
 inline void click_and_type(gpointer view, GtkButton* button, const std::string& text) {
-    ASSERT_TRUE(button);
-    g_signal_emit_by_name(button, "clicked");
-    ASSERT_TRUE(spin_until([&] { return popover_shown(view); }, 2000)) << "popover opened";
+    click(button);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(spin_until([&] { return popover_shown(view); }, 5000)) << "popover opened";
     type_in_popover(view, text);
 }
 
@@ -110,11 +118,14 @@ inline void right_click(gpointer view, size_t index) {
     auto rows = clause_rows(view);
     ASSERT_LT(index, rows.size());
     GtkWidget* row = GTK_WIDGET(rows[index]);
-    // Rows added just now are placed at the next layout.
-    spin_for(30);
-    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_height(row) > 0; }, 2000));
+    // Rows added just now are placed at the next layout: wait until the list finds the row there.
     double x = 0, y = 0;
-    ASSERT_TRUE(gtk_widget_translate_coordinates(row, GTK_WIDGET(list_of(view)), 5, gtk_widget_get_height(row) / 2.0, &x, &y));
+    ASSERT_TRUE(spin_until([&] {
+        if (gtk_widget_get_height(row) <= 0 ||
+            !gtk_widget_translate_coordinates(row, GTK_WIDGET(list_of(view)), 5, gtk_widget_get_height(row) / 2.0, &x, &y))
+            return false;
+        return gtk_list_box_get_row_at_y(list_of(view), int(y)) == rows[index];
+    }, 5000)) << "row " << index << " laid out";
     corvane_interface_builder_expression_view_listbox_expression_clicked_handler(EV(view), nullptr, 1, x, y);
     ASSERT_EQ(builder::current_row(EV(view)), rows[index]) << "row " << index << " at y " << y;
     GtkWidget* menu = find_widget(GTK_WIDGET(list_of(view)), [](GtkWidget* w) { return GTK_IS_POPOVER_MENU(w); });

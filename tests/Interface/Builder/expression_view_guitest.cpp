@@ -46,7 +46,7 @@ const RowCase kRowCases[] = {
      {"a = <Value> AND", "b = <Value> [+ ()]"}, {0, 0}, "\n  a = <Value> AND\n  b = <Value>", true},
     {"three parts from one pick",
      [](ExprView* v) {
-         g_signal_emit_by_name(button_in(v, 0, "+"), "clicked");
+         click(button_in(v, 0, "+"));
          close_popover(v);  // no choice: the row is current and nothing was inserted
      },
      [](ExprView* v) {
@@ -206,7 +206,7 @@ TEST(ExpressionView, NegatorTogglesAndItsButtonRemovesItself) {
     EXPECT_EQ(rows_text(view), std::vector<std::string>{"a = <Value> [+ ()]"});
     corvane_interface_builder_expression_view_toggle_negator(view);
     const int before = shown.changed;
-    g_signal_emit_by_name(button_in(view, 0, "NOT"), "clicked");
+    click(button_in(view, 0, "NOT"));
     EXPECT_EQ(rows_text(view), std::vector<std::string>{"a = <Value> [+ ()]"});
     EXPECT_GT(shown.changed, before);
 }
@@ -216,16 +216,16 @@ TEST(ExpressionView, ConnectorTogglesBetweenAndAndOr) {
     ViewWindow shown(view);
     plus(view, 0, "a");
     plus(view, 0, "b");
-    g_signal_emit_by_name(button_in(view, 0, "AND"), "clicked");
+    click(button_in(view, 0, "AND"));
     EXPECT_EQ(expression_of(view), "\n  a = <Value> OR\n  b = <Value>");
-    g_signal_emit_by_name(button_in(view, 0, "OR"), "clicked");
+    click(button_in(view, 0, "OR"));
     EXPECT_EQ(expression_of(view), "\n  a = <Value> AND\n  b = <Value>");
 }
 
 TEST(ExpressionView, CustomRowsHaveNoValueAndTypedTextStaysWhole) {
     auto* view = EV(corvane_interface_builder_where_view_new());
     ViewWindow shown(view);
-    g_signal_emit_by_name(button_in(view, 0, "+"), "clicked");
+    click(button_in(view, 0, "+"));
     close_popover(view);
     corvane_interface_builder_expression_view_insert_expression(view, "x IN (1, 2)", TRUE);
     EXPECT_EQ(rows_text(view), std::vector<std::string>{"x IN (1, 2) [Custom] [+ ()]"});
@@ -241,7 +241,7 @@ TEST(ExpressionView, ValueButtonTakesTypedTextAndFallsBackToItsPlaceholder) {
     click_and_type(view, button_in(view, 0, "<Value>"), "'x, y'");
     EXPECT_EQ(expression_of(view), "\n  a = 'x, y'");
     // The popover opens with the current text and an emptied text restores the placeholder.
-    g_signal_emit_by_name(button_in(view, 0, "'x, y'"), "clicked");
+    click(button_in(view, 0, "'x, y'"));
     ASSERT_TRUE(spin_until([&] { return popover_shown(view); }));
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(template_child(values_of(view), "customize")));
     GtkTextIter start, end;
@@ -259,7 +259,7 @@ TEST(ExpressionView, ClosingThePopoverWithoutAChoiceLeavesTheButtonAndDropsTheHa
     for (const char* label : {"<Value>", "a"}) {
         GtkButton* button = button_in(view, 0, label);
         const int before = shown.changed;
-        g_signal_emit_by_name(button, "clicked");
+        click(button);
         ASSERT_TRUE(spin_until([&] { return popover_shown(view); }));
         close_popover(view);
         EXPECT_STREQ(gtk_button_get_label(button), label);
@@ -276,7 +276,7 @@ TEST(ExpressionView, OperatorMenuAppliesTheOperatorToTheButtonThatOpenedIt) {
     ViewWindow shown(view);
     plus(view, 0, "a");
     GtkButton* op = button_in(view, 0, "=");
-    g_signal_emit_by_name(op, "clicked");
+    click(op);
     EXPECT_EQ(g_object_get_data(G_OBJECT(list_of(view)), "TARGET"), op);
     auto* menu = GTK_POPOVER_MENU(find_widget(GTK_WIDGET(list_of(view)), [](GtkWidget* w) { return GTK_IS_POPOVER_MENU(w); }));
     ASSERT_TRUE(menu);

@@ -171,7 +171,7 @@ TEST_F(Picker, ClauseTextsOfPickedNamesRunOnTheServer) {
     ViewWindow shown(box);
     auto open = [](ExprView* v, GtkButton* button) {
         ASSERT_TRUE(button);
-        g_signal_emit_by_name(button, "clicked");
+        click(button);
         ASSERT_TRUE(spin_until([&] { return popover_shown(v); }));
     };
 
