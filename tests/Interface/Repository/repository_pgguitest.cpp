@@ -4,6 +4,7 @@
 // titles the actions ask for.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <libpanel.h>
 #include <map>
 
 #include "Brennic/Meta/meta_classify.hpp"
@@ -15,7 +16,10 @@
 #include "Interface/Business/connection_manager.hpp"
 #include "Interface/Business/connection_manager_probe.hpp"
 #include "Interface/Contracts/irepository.hpp"
+#include "Interface/Contracts/iview_executable.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
+#include "Interface/Contracts/iworksheet.hpp"
+#include "Interface/Objects/Query/query_view.hpp"
 #include "Interface/IntelliSense/data_host_manager.hpp"
 #include "Interface/Repository/repository_pane.hpp"
 #include "Interface/Repository/repository_services.hpp"
@@ -28,13 +32,14 @@
 using namespace corvane;
 using namespace corvane::test;
 
-// ---- a workspace that holds the tree and records what the tree asks of it ---------------------------
+// ---- a workspace that holds the tree, builds the program's pages and records what is closed --------
 
 struct TestWorkspace {
     AdwBin parent_instance;
     GtkWidget* pane;
     GObject* connection;
     std::vector<std::string>* closed;
+    std::vector<corvane::Ref<GtkWidget>>* pages;  // built, newest last
 };
 struct TestWorkspaceClass {
     AdwBinClass parent_class;
@@ -56,6 +61,18 @@ static void test_workspace_iface_init(CorvaneInterfaceContractsIdeIWorkspaceInte
         if (n) *n = 0;
         return g_new0(CorvaneInterfaceContractsIdeIWorksheet*, 1);
     };
+    // As the workspace builds a page: titled, with its icon, on the workspace's connection.
+    iface->build_page = [](CorvaneInterfaceContractsIdeIWorkspace* self, GType type, const gchar* title, const gchar* icon,
+                           const gchar* database, const gchar* schema, const gchar* object, const gchar* extend,
+                           gboolean) -> CorvaneInterfaceContractsIdeIWorksheet* {
+        auto page = corvane::adopt(GTK_WIDGET(g_object_ref_sink(g_object_new(type, nullptr))));
+        panel_widget_set_icon_name(PANEL_WIDGET(page.get()), icon);
+        corvane_interface_contracts_ide_iworksheet_initialize(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(page.get()), TW(self)->connection,
+                                                              database, schema, object, extend);
+        panel_widget_set_title(PANEL_WIDGET(page.get()), title);
+        TW(self)->pages->push_back(page);
+        return CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(page.dup());
+    };
 }
 static void test_workspace_get_property(GObject* obj, guint id, GValue* value, GParamSpec*) {
     if (id == 7) g_value_set_object(value, TW(obj)->pane);
@@ -66,6 +83,7 @@ static void test_workspace_set_property(GObject*, guint, const GValue*, GParamSp
 static void test_workspace_finalize(GObject* obj) {
     g_clear_object(&TW(obj)->connection);
     delete TW(obj)->closed;
+    delete TW(obj)->pages;
     G_OBJECT_CLASS(test_workspace_parent_class)->finalize(obj);
 }
 static void test_workspace_class_init(TestWorkspaceClass* klass) {
@@ -80,6 +98,7 @@ static void test_workspace_init(TestWorkspace* self) {
     self->pane = corvane_interface_repository_repository_pane_new();
     adw_bin_set_child(ADW_BIN(self), self->pane);
     self->closed = new std::vector<std::string>;
+    self->pages = new std::vector<corvane::Ref<GtkWidget>>;
 }
 
 namespace {
@@ -222,6 +241,35 @@ struct Tree : ::testing::Test {
         gtk_tree_list_row_set_expanded(r.get(), TRUE);
     }
     bool activate(const char* action) { return app->activate((std::string("repository.") + action).c_str()); }
+    // The SQL worksheet built last, or none.
+    CorvaneInterfaceObjectsQueryView* newest_query() const {
+        if (workspace->pages->empty()) return nullptr;
+        GtkWidget* page = workspace->pages->back().get();
+        return CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(page) ? CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(page) : nullptr;
+    }
+    static std::string text_of(CorvaneInterfaceObjectsQueryView* page) {
+        auto* editor = corvane_interface_contracts_iview_executable_get_view_editor(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(page));
+        GtkTextIter a, b;
+        gtk_text_buffer_get_bounds(GTK_TEXT_BUFFER(editor->buffer), &a, &b);
+        return take(gtk_text_buffer_get_text(GTK_TEXT_BUFFER(editor->buffer), &a, &b, FALSE));
+    }
+    // What a worksheet shows: its title, icon, database, schema and object.
+    static std::vector<std::string> described(CorvaneInterfaceObjectsQueryView* page) {
+        auto* sheet = CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(page);
+        return {panel_widget_get_title(PANEL_WIDGET(page)), panel_widget_get_icon_name(PANEL_WIDGET(page)),
+                corvane_interface_contracts_ide_iworksheet_get_database(sheet), corvane_interface_contracts_ide_iworksheet_get_schema(sheet),
+                corvane_interface_contracts_ide_iworksheet_get_object(sheet)};
+    }
+    // The text a new worksheet is given, once it is there.
+    std::string worksheet_text(size_t built_before) {
+        std::string text;
+        spin_until([&] {
+            auto* page = workspace->pages->size() > built_before ? newest_query() : nullptr;
+            text = page ? text_of(page) : "";
+            return !text.empty();
+        }, 10000);
+        return text;
+    }
     // The arguments of the last recorded call named `call`.
     std::vector<std::string> last(const std::string& call) const {
         for (auto it = calls.rbegin(); it != calls.rend(); ++it)
@@ -409,10 +457,9 @@ TEST_F(Tree, SourcesMatchTheServersDefinitions) {
     // A table: its script recreates a table the server describes the same way.
     select("MixedCase");
     ASSERT_TRUE(activate("source"));
-    EXPECT_EQ(last("build_page"), (std::vector<std::string>{repository::kQueryView, "MixedCase", "corvane-object-table", db.name(),
-                                                            "public", "MixedCase"}));
-    ASSERT_TRUE(spin_until([&] { return !last("set_sql").empty(); }, 10000));
-    std::string script = last("set_sql")[0];
+    std::string script = worksheet_text(0);
+    ASSERT_EQ(workspace->pages->size(), 1u);
+    EXPECT_EQ(described(newest_query()), (std::vector<std::string>{"MixedCase", "corvane-object-table", db.name(), "public", "MixedCase"}));
     ScratchDb copy("tree");
     copy.exec(script);
     const char* columns = "SELECT string_agg(attname || ' ' || format_type(atttypid, atttypmod) || ' ' || attnotnull || ' ' || "
@@ -425,25 +472,22 @@ TEST_F(Tree, SourcesMatchTheServersDefinitions) {
     EXPECT_EQ(copy.exec(constraints), db.exec(constraints)) << script;
 
     // A view: the server's definition inside its CREATE script.
-    calls.clear();
     expand("Views");
     select("v");
     ASSERT_TRUE(activate("source"));
-    ASSERT_TRUE(spin_until([&] { return !last("set_sql").empty(); }, 10000));
-    script = last("set_sql")[0];
+    script = worksheet_text(1);
     EXPECT_NE(script.find("VIEW \"public\".\"v\""), std::string::npos) << script;
     std::string definition = take(g_strstrip(g_strdup(db.exec("SELECT pg_get_viewdef('v'::regclass, true)").c_str())));
     definition.pop_back();  // its ";"
     EXPECT_NE(script.find("AS\n" + definition + ";\n"), std::string::npos) << script;
 
     // A function: exactly the server's definition of the overload of the row.
-    calls.clear();
     expand("Functions");
     auto second = adopt(gtk_tree_list_row_get_child_row(row("Functions").get(), 1));
     gtk_selection_model_select_item(selection(), position(second.get()), TRUE);
     ASSERT_TRUE(activate("source"));
-    ASSERT_TRUE(spin_until([&] { return !last("set_sql").empty(); }, 10000));
-    EXPECT_EQ(last("set_sql")[0], db.exec("SELECT pg_get_functiondef('f(text)'::regprocedure)"));
+    EXPECT_EQ(worksheet_text(2), db.exec("SELECT pg_get_functiondef('f(text)'::regprocedure)"));
+    EXPECT_EQ(workspace->pages->size(), 3u);
 }
 
 TEST_F(Tree, ActionsAskForThePagesAndTitlesOfTheirKind) {
@@ -483,15 +527,18 @@ TEST_F(Tree, ActionsAskForThePagesAndTitlesOfTheirKind) {
     EXPECT_TRUE(app->notes().empty());
     EXPECT_EQ(db.exec("SELECT count(*) FROM pg_namespace WHERE nspname = 'public'"), "1");
 
-    // Query: a SELECT of the page size on the table, or on the placeholder for a schema.
-    calls.clear();
+    // Query: a worksheet holding a SELECT of the page size on the table, or on the placeholder for a
+    // schema, ready to run.
     select("MixedCase");
+    size_t built = workspace->pages->size();
     ASSERT_TRUE(activate("query"));
-    EXPECT_EQ(last("build_page"), (std::vector<std::string>{repository::kQueryView, "MixedCase - Query", "corvane-object-table", d, "public", ""}));
-    EXPECT_EQ(last("set_sql"), (std::vector<std::string>{"SELECT * FROM \"public\".\"MixedCase\" LIMIT " + std::to_string(repository::records_limit())}));
+    ASSERT_EQ(workspace->pages->size(), built + 1);
+    EXPECT_EQ(described(newest_query()), (std::vector<std::string>{"MixedCase - Query", "corvane-object-table", d, "public", ""}));
+    EXPECT_EQ(text_of(newest_query()), "SELECT * FROM \"public\".\"MixedCase\" LIMIT " + std::to_string(repository::records_limit()));
     select("public");
     ASSERT_TRUE(activate("query"));
-    EXPECT_EQ(last("set_sql"), (std::vector<std::string>{"SELECT * FROM \"public\".<NAME> LIMIT " + std::to_string(repository::records_limit())}));
+    ASSERT_EQ(workspace->pages->size(), built + 2);
+    EXPECT_EQ(text_of(newest_query()), "SELECT * FROM \"public\".<NAME> LIMIT " + std::to_string(repository::records_limit()));
 
     // Open on a database lists its schemas in the object list, on a schema its tables.
     select(d);
