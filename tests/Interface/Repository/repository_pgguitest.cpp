@@ -686,3 +686,62 @@ TEST_F(Tree, AnOverloadedFunctionIsDroppedAndRenamedByItsOwnArguments) {
     g_signal_emit_by_name(find_button(GTK_WIDGET(input), "_Ok"), "clicked");
     EXPECT_TRUE(spin_until([&] { return db.exec(signatures) == "Plus One(integer)"; }, 10000)) << db.exec(signatures);
 }
+
+// A right click acts on the row under the pointer: that row alone is selected before its menu opens,
+// so the menu's commands reach it and not the row selected before.
+TEST_F(Tree, RightClickSelectsTheRowUnderThePointer) {
+    auto* view = GTK_WIDGET(gtk_widget_get_template_child(workspace->pane, CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE, "repository"));
+    auto* popover = GTK_POPOVER(gtk_widget_get_template_child(workspace->pane, CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE, "contextmenu"));
+    GtkGesture* context = nullptr;
+    auto controllers = adopt(gtk_widget_observe_controllers(view));
+    for (guint i = 0; i < g_list_model_get_n_items(controllers.get()); i++) {
+        auto c = adopt(G_OBJECT(g_list_model_get_item(controllers.get(), i)));
+        if (GTK_IS_GESTURE_CLICK(c.get()) && gtk_gesture_single_get_button(GTK_GESTURE_SINGLE(c.get())) == GDK_BUTTON_SECONDARY)
+            context = GTK_GESTURE(c.get());
+    }
+    ASSERT_TRUE(context);
+    // Where a row is drawn: the middle of its expander, or of its name.
+    auto point_on = [&](const std::string& name, bool on_label) {
+        auto target = row(name);
+        GtkWidget* found = find_widget(view, [&](GtkWidget* w) {
+            return GTK_IS_TREE_EXPANDER(w) && gtk_tree_expander_get_list_row(GTK_TREE_EXPANDER(w)) == target.get();
+        });
+        if (found && on_label) found = find_widget(found, [](GtkWidget* w) { return GTK_IS_INSCRIPTION(w); });
+        graphene_rect_t bounds{};
+        if (!found || !gtk_widget_compute_bounds(found, view, &bounds) || bounds.size.width <= 0) return std::pair<double, double>(-1, -1);
+        return std::pair<double, double>(bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2);
+    };
+    auto menu_actions = [&] {
+        std::vector<std::string> out;
+        GMenuModel* model = gtk_popover_menu_get_menu_model(GTK_POPOVER_MENU(popover));
+        std::function<void(GMenuModel*)> walk = [&](GMenuModel* m) {
+            for (gint i = 0; m && i < g_menu_model_get_n_items(m); i++) {
+                gchar* action = nullptr;
+                if (g_menu_model_get_item_attribute(m, i, G_MENU_ATTRIBUTE_ACTION, "s", &action)) out.push_back(take(action));
+                for (const char* link : {G_MENU_LINK_SECTION, G_MENU_LINK_SUBMENU})
+                    if (auto sub = adopt(g_menu_model_get_item_link(m, i, link))) walk(sub.get());
+            }
+        };
+        walk(model);
+        return out;
+    };
+    for (const bool on_label : {false, true}) {
+        SCOPED_TRACE(on_label ? "on the name" : "on the expander");
+        select("Tables");
+        ASSERT_TRUE(spin_until([&] { return point_on("alpha", on_label).first > 0; }));  // drawn
+        auto [x, y] = point_on("alpha", on_label);
+        g_signal_emit_by_name(context, "pressed", 1, x, y);
+        EXPECT_EQ(selected_name(), "alpha");
+        auto bits = gtk_selection_model_get_selection(selection());
+        EXPECT_EQ(gtk_bitset_get_size(bits), 1u);
+        gtk_bitset_unref(bits);
+        EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(popover)));
+        auto actions = menu_actions();
+        EXPECT_NE(std::find(actions.begin(), actions.end(), "repository.truncate"), actions.end());  // a table's menu
+        gtk_popover_popdown(popover);
+    }
+    // Delete from that menu asks about the clicked table.
+    ASSERT_TRUE(activate("delete"));
+    ASSERT_TRUE(spin_until([&] { return app->note("Are you sure to delete alpha ?") != nullptr; }));
+    app->answer("Are you sure to delete alpha ?", "0");
+}
