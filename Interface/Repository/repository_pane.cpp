@@ -1,5 +1,6 @@
 #include "Interface/Repository/repository_pane.hpp"
 
+
 #include <glib/gi18n-lib.h>
 #include <algorithm>
 #include <functional>
@@ -16,6 +17,7 @@
 #include "Common/main_loop.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Actions/repository_actions.hpp"
 #include "Interface/Business/connection_manager.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
@@ -473,6 +475,7 @@ void sync_explorer(Pane* self, Ref<MetaObject> object) {
 void tree_selection_changed_handler(GtkSelectionModel*, guint, guint, gpointer data) {
     auto* self = P(data);
     auto* p = priv(self);
+    corvane::repository::update_commands();
     auto row = selected_row(self);
     MetaObject* found = row_object(row.get());
     if (!found || !p->connection) return;
@@ -604,7 +607,9 @@ void tree_object_clicked_handler(GtkGestureClick*, gint n_press, gdouble, gdoubl
     if (n_press < 2) return;
     auto row = selected_row(self);
     MetaObject* object = row_object(row.get());
-    if (row && !is_folder(object)) services::activate_action("repository", "open");
+    if (!row || is_folder(object)) return;
+    corvane::repository::update_commands();
+    services::activate_action("repository", "open");
 }
 
 // The context menu of the row under the pointer: that row alone is selected first, so that what the
@@ -617,6 +622,7 @@ void tree_object_context_handler(GtkGestureClick*, gint, gdouble x, gdouble y, g
     guint position = position_of(self, row.get());
     if (position == GTK_INVALID_LIST_POSITION) return;
     gtk_selection_model_select_item(GTK_SELECTION_MODEL(self->selection), position, TRUE);
+    corvane::repository::update_commands();
     corvane_interface_repository_repository_menu_update_menu_with_object(priv(self)->menu.get(), self->contextmenu, object);
     services::emit_popup_hook(GTK_WIDGET(self), self->contextmenu);
     GdkRectangle rect = {int(x), int(y), 0, 0};
@@ -644,6 +650,7 @@ gboolean tree_key_pressed_handler(GtkEventControllerKey*, guint keyval, guint, G
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
         if (folder) return FALSE;
+        corvane::repository::update_commands();
         services::activate_action("repository", "open");
         return TRUE;
     default: return FALSE;

@@ -977,3 +977,53 @@ TEST(WorkbenchQuit, ACancelledSaveDialogKeepsTheProgramAndTheText) {
         if (ended()) a.window = nullptr;
     }
 }
+
+// Commands whose page or window is not part of the program yet are insensitive, and so are the
+// toolbar buttons that name them; the ones that work are not.
+TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
+    Activated a;
+    Opened o(a, unique_title("Honest"));
+    struct Case { const char* group; const char* action; bool enabled; };
+    const Case cases[] = {
+        {"workspace", "query", true},     {"workspace", "table", false},  {"workspace", "view", false},
+        {"workspace", "search", false},   {"query", "builder", false},    {"query", "execute", true},
+        {"tools", "import", false},       {"tools", "export", false},     {"tools", "history", false},
+        {"tools", "document", false},     {"tools", "diagram", false},    {"tools", "dumper", false},
+        {"tools", "transfer", false},     {"tools", "sync-data", false},  {"tools", "sync-structure", false},
+        {"repository", "executor", false}, {"repository", "query", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.group) + "." + c.action);
+        GActionGroup* group = action_group(a, c.group);
+        ASSERT_TRUE(group);
+        ASSERT_TRUE(g_action_group_has_action(group, c.action));
+        EXPECT_EQ(bool(g_action_group_get_action_enabled(group, c.action)), c.enabled);
+    }
+    // The workspace toolbar as the user sees it.
+    auto* toolbar = GTK_WIDGET(gtk_widget_get_template_child(GTK_WIDGET(o.workspace.get()), CORVANE_INTERFACE_TYPE_WORKSPACE, "toolbar"));
+    int checked = 0;
+    spin_for(50);
+    for (GtkWidget* b = gtk_widget_get_first_child(toolbar); b; b = gtk_widget_get_next_sibling(b)) {
+        if (!GTK_IS_ACTIONABLE(b) || !gtk_actionable_get_action_name(GTK_ACTIONABLE(b))) continue;
+        std::string name = gtk_actionable_get_action_name(GTK_ACTIONABLE(b));
+        SCOPED_TRACE(name);
+        bool works = name == "workspace.query";
+        // A split button's own part runs the command; its arrow lists the commands beside it.
+        GtkWidget* part = b;
+        if (ADW_IS_SPLIT_BUTTON(b)) {
+            std::function<GtkWidget*(GtkWidget*)> own = [&](GtkWidget* w) -> GtkWidget* {
+                for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) {
+                    if (GTK_IS_BUTTON(c) && GTK_IS_ACTIONABLE(c) && g_strcmp0(gtk_actionable_get_action_name(GTK_ACTIONABLE(c)), name.c_str()) == 0)
+                        return c;
+                    if (GtkWidget* found = own(c)) return found;
+                }
+                return nullptr;
+            };
+            part = own(b);
+            ASSERT_TRUE(part);
+        }
+        EXPECT_EQ(bool(gtk_widget_is_sensitive(part)), works);
+        checked++;
+    }
+    EXPECT_GT(checked, 10);
+}

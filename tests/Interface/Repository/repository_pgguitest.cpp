@@ -16,6 +16,7 @@
 #include "Interface/Business/connection_manager.hpp"
 #include "Interface/Business/connection_manager_probe.hpp"
 #include "Interface/Contracts/irepository.hpp"
+#include "Interface/Helpers/action_helper.hpp"
 #include "Interface/Contracts/iview_executable.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
@@ -241,6 +242,10 @@ struct Tree : ::testing::Test {
         gtk_tree_list_row_set_expanded(r.get(), TRUE);
     }
     bool activate(const char* action) { return app->activate((std::string("repository.") + action).c_str()); }
+    static bool enabled(const char* action) {
+        GActionGroup* group = corvane_interface_helpers_action_helper_lookup_group("repository");
+        return group && g_action_group_get_action_enabled(group, action);
+    }
     // The SQL worksheet built last, or none.
     CorvaneInterfaceObjectsQueryView* newest_query() const {
         if (workspace->pages->empty()) return nullptr;
@@ -490,34 +495,40 @@ TEST_F(Tree, SourcesMatchTheServersDefinitions) {
     EXPECT_EQ(workspace->pages->size(), 3u);
 }
 
-TEST_F(Tree, ActionsAskForThePagesAndTitlesOfTheirKind) {
+TEST_F(Tree, ActionsAreSensitiveWhereTheyOpenSomething) {
     const std::string d = db.name();
     expand("MixedCase");
-    ASSERT_TRUE(spin_until([&] { return children_of("MixedCase").size() == 3; }));
+    expand("Views");
+    ASSERT_TRUE(spin_until([&] { return children_of("MixedCase").size() == 3 && children_of("Views").size() == 1; }));
+    // A command whose page (or tool) is not part of the program yet is insensitive on the rows it
+    // would open it for, and opens nothing; so is one that has nothing to open for the row. The
+    // table-content browser, the object list, the editors and the script executor are not built yet.
     struct Case {
         const char* row;
         const char* action;
-        std::vector<std::string> page;  // the page asked for, or none
+        bool enabled;
     };
     const Case cases[] = {
-        {"MixedCase", "open", {repository::kContentView, "MixedCase", "corvane-object-table", d, "public", "MixedCase"}},
-        {"MixedCase", "edit", {repository::kTableView, "MixedCase", "corvane-object-table", d, "public", "MixedCase"}},
-        {"MixedCase", "append", {repository::kTableView, "New table", "corvane-object-table", d, "public", ""}},
-        {"Tables", "append", {repository::kTableView, "New table", "corvane-object-table", d, "public", ""}},
-        {"Views", "append", {repository::kStandardView, "New view", "corvane-object-view", d, "public", ""}},
-        {"public", "edit", {repository::kSchemaView, "public", "corvane-object-schema", d, "public", "public"}},
-        {"public", "append", {repository::kSchemaView, "New schema", "corvane-object-schema", d, "public", ""}},
-        {d.c_str(), "edit", {repository::kDatabaseView, d, "corvane-object-database", d, d, d}},
-        {"Procedures", "append", {repository::kProcedureView, "New procedure", "corvane-object-procedure", d, "public", ""}},
-        {"Tables", "open", {}},
-        {"id", "append", {}},
+        {"MixedCase", "query", true},   {"MixedCase", "source", true},  {"v", "source", true},
+        {"public", "query", true},      {"MixedCase", "open", false},   {"v", "open", false},
+        {"MixedCase", "edit", false},   {"MixedCase", "append", false}, {"Tables", "append", false},
+        {"Views", "append", false},     {"public", "edit", false},      {"public", "append", false},
+        {d.c_str(), "edit", false},     {"Procedures", "append", false}, {"Tables", "open", false},
+        {"public", "open", false},      {d.c_str(), "open", false},     {"id", "append", false},
+        {"id", "open", false},          {"Tables", "source", false},    {"public", "source", false},
+        {"MixedCase", "executor", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.row) + " " + c.action);
-        calls.clear();
         select(c.row);
-        ASSERT_TRUE(activate(c.action));
-        EXPECT_EQ(last("build_page"), c.page);
+        EXPECT_EQ(enabled(c.action), c.enabled);
+        if (c.enabled) continue;
+        calls.clear();
+        size_t built = workspace->pages->size();
+        activate(c.action);
+        spin_for(20);
+        EXPECT_TRUE(calls.empty());
+        EXPECT_EQ(workspace->pages->size(), built);
     }
 
     // Detach belongs to attached SQLite files: on a PostgreSQL schema it asks nothing and drops nothing.
@@ -539,14 +550,6 @@ TEST_F(Tree, ActionsAskForThePagesAndTitlesOfTheirKind) {
     ASSERT_TRUE(activate("query"));
     ASSERT_EQ(workspace->pages->size(), built + 2);
     EXPECT_EQ(text_of(newest_query()), "SELECT * FROM \"public\".<NAME> LIMIT " + std::to_string(repository::records_limit()));
-
-    // Open on a database lists its schemas in the object list, on a schema its tables.
-    select(d);
-    ASSERT_TRUE(activate("open"));
-    EXPECT_EQ(last("load_objects"), (std::vector<std::string>{d, d, "34", "corvane-object-schema", ""}));
-    select("public");
-    ASSERT_TRUE(activate("open"));
-    EXPECT_EQ(last("load_objects"), (std::vector<std::string>{d, "public", "39", "corvane-object-table", ""}));
 
     // Copy names: the table's name, and the schema-qualified one.
     GdkClipboard* clipboard = gtk_widget_get_clipboard(GTK_WIDGET(app->window));
@@ -641,12 +644,14 @@ TEST_F(Tree, KeysWorkOnRowsButRenameAndOpenSkipFolders) {
     EXPECT_TRUE(press(GDK_KEY_F5));
     EXPECT_EQ(g_object_get_data(G_OBJECT(schema), "FILLED"), nullptr);
     ASSERT_TRUE(spin_until([&] { return children_of("public").size() == 5; }, 10000));
-    // On a table, Return opens it and F2 asks for its new name.
+    // On a table, Return is the tree's (it opens the table once its content browser is part of the
+    // program; until then nothing opens) and F2 asks for its new name.
     expand("Tables");
     select("alpha");
     calls.clear();
     EXPECT_TRUE(press(GDK_KEY_Return));
-    EXPECT_EQ(last("build_page"), (std::vector<std::string>{repository::kContentView, "alpha", "corvane-object-table", db.name(), "public", "alpha"}));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(workspace->pages->empty());
     EXPECT_TRUE(press(GDK_KEY_F2));
     GtkWindow* input = nullptr;
     ASSERT_TRUE(spin_until([&] { return (input = app->titled("Corvane")) != nullptr; }));
