@@ -178,3 +178,28 @@ TEST(ColorTextView, RendersColouredLinesToPng) {
         gdk_texture_save_to_png(texture.get(), to.c_str());
     }
 }
+
+// Lines added while the pane is not shown (a worksheet showing its result page): when it is shown
+// again, its newest line is in view.
+TEST(ColorTextView, ShownAgainItShowsTheNewestLine) {
+    View* view = CORVANE_INTERFACE_WIDGETS_COLOR_TEXT_VIEW(corvane_interface_widgets_color_text_view_new());
+    GtkWidget* book = gtk_notebook_new();
+    gtk_notebook_append_page(GTK_NOTEBOOK(book), GTK_WIDGET(view), nullptr);
+    gtk_notebook_append_page(GTK_NOTEBOOK(book), gtk_label_new("results"), nullptr);
+    GtkWindow* window = test::show_in_window(book, 420, 240);
+    auto at_end = [&] {
+        GtkAdjustment* a = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view->editor_message));
+        double bottom = gtk_adjustment_get_upper(a) - gtk_adjustment_get_page_size(a);
+        return bottom > 0 && gtk_adjustment_get_value(a) >= bottom - 1;
+    };
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round);
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(book), 1);
+        test::spin_for(50);
+        for (int i = 0; i < 300; i++) corvane_interface_widgets_color_text_view_append_colored_text(view, 1, "line %d", i);
+        test::spin_for(100);
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(book), 0);
+        EXPECT_TRUE(test::spin_until(at_end, 5000));
+    }
+    gtk_window_destroy(window);
+}
