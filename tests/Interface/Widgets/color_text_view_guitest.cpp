@@ -203,3 +203,23 @@ TEST(ColorTextView, ShownAgainItShowsTheNewestLine) {
     }
     gtk_window_destroy(window);
 }
+
+// A pane showing its newest line keeps it in view when it gets smaller (the worksheet's divider
+// moved, the window resized); one scrolled up by the user stays where the user put it.
+TEST(ColorTextView, ANarrowerPaneKeepsTheNewestLine) {
+    Shown s;
+    for (int i = 0; i < 200; i++) corvane_interface_widgets_color_text_view_append_colored_text(s.view, 1, "line %d", i);
+    ASSERT_TRUE(test::spin_until([&] { return s.at_end(); }, 5000));
+    test::spin_for(100);
+    gtk_widget_set_size_request(GTK_WIDGET(s.view), -1, 120);
+    gtk_window_set_default_size(s.window, 420, 130);
+    EXPECT_TRUE(test::spin_until([&] { return gtk_widget_get_height(GTK_WIDGET(s.view)) < 200; }, 5000));
+    test::spin_for(200);
+    EXPECT_TRUE(s.at_end());
+    // Scrolled up: new lines do not pull the view down while the user reads.
+    gtk_adjustment_set_value(s.vadjustment(), 0);
+    test::spin_for(50);
+    gtk_window_set_default_size(s.window, 420, 110);
+    test::spin_for(200);
+    EXPECT_EQ(gtk_adjustment_get_value(s.vadjustment()), 0);
+}
