@@ -98,6 +98,11 @@ void present_connection_dialog(CorvaneInterfaceStarterStarterView* view, Server*
 
 void new_profile(CorvaneInterfaceStarterStarterView* view, const char* provider) {
     auto server = corvane::adopt(corvane_providers_contracts_server_new_with_provider(provider));
+    // A new PostgreSQL profile starts on the server's own defaults: this machine, port 5432.
+    if (g_strcmp0(corvane_providers_contracts_server_get_provider(server.get()), "PostgreSQL") == 0) {
+        corvane_providers_contracts_server_set_host(server.get(), "127.0.0.1");
+        corvane_providers_contracts_server_set_port(server.get(), 5432);
+    }
     present_connection_dialog(view, server.get(), true);
 }
 

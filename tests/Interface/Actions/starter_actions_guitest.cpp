@@ -133,7 +133,7 @@ TEST(StarterActions, ThePlaceholderIsNeitherDeletedNorOpened) {
     ASSERT_TRUE(a.activate("starter.open"));
     ASSERT_TRUE(spin_until([&] { return a.connection_dialog() != nullptr; }));
     EXPECT_TRUE(business::registered_connections().empty());
-    EXPECT_EQ(row_text(a.connection_dialog(), "entry_server_port"), "0");
+    EXPECT_EQ(row_text(a.connection_dialog(), "entry_server_port"), "5432");  // the new profile's default
 }
 
 TEST(StarterActions, CloneAppendsACopyAndEditsIt) {
@@ -170,6 +170,20 @@ TEST(StarterActions, ProvidersThatCannotOpenGetNoProfile) {
     // "UNKNOWN" (the menus' New connection) means PostgreSQL.
     ASSERT_TRUE(a.activate("starter.new", "UNKNOWN"));
     EXPECT_TRUE(a.connection_dialog());
+}
+
+// A new PostgreSQL profile shows the server's defaults: host 127.0.0.1, port 5432.
+TEST(StarterActions, ANewProfileShowsThePostgreSQLDefaults) {
+    Activated a(seed_tree);
+    for (const char* provider : {"PostgreSQL", "UNKNOWN"}) {
+        SCOPED_TRACE(provider);
+        ASSERT_TRUE(a.activate("starter.new", provider));
+        auto* dialog = a.connection_dialog();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(row_text(dialog, "entry_server_host"), "127.0.0.1");
+        EXPECT_EQ(row_text(dialog, "entry_server_port"), "5432");
+        a.close_toplevels();
+    }
 }
 
 TEST(StarterActions, OpeningAFileDatabaseProfileSaysItIsNotSupported) {
