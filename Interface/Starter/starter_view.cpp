@@ -280,8 +280,7 @@ gboolean on_drag_data_received(GtkDropTarget*, const GValue* value, double, doub
         databases++;
     }
     if (databases > 0) {
-        corvane::CString text(g_strdup_printf(_("Failed to open connection: %s"), _("This database is not supported")));
-        corvane::shell::message_error(GTK_WIDGET(self), text.get(), "");
+        corvane::shell::message_error(GTK_WIDGET(self), _("Failed to open connection"), _("This database is not supported"));
     }
     if (files != databases)
         corvane::shell::message_information(GTK_WIDGET(self), _("Support SQLite database file(.db/.sqlite) only"), "");

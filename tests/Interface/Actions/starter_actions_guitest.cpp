@@ -194,6 +194,7 @@ TEST(StarterActions, OpeningAFileDatabaseProfileSaysItIsNotSupported) {
     });
     ASSERT_TRUE(select_row(a.starter(), "old.db"));
     ASSERT_TRUE(a.activate("starter.open"));
-    EXPECT_TRUE(spin_until([&] { return a.note("Failed to open connection: This database is not supported") != nullptr; }));
+    ASSERT_TRUE(spin_until([&] { return a.note("Failed to open connection") != nullptr; }));
+    EXPECT_STREQ(adw_message_dialog_get_body(a.note("Failed to open connection")), "This database is not supported");
     EXPECT_EQ(adw_tab_view_get_n_pages(ADW_TAB_VIEW(corvane_interface_contracts_ide_iworkbench_get_tabs(a.bench()))), 0);
 }
