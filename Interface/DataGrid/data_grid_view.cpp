@@ -699,8 +699,15 @@ void corvane_interface_data_grid_data_grid_view_initialize(Self* self, CorvaneBr
     Error error;
     if (gtk_builder_add_from_resource(builder.get(), "/org/gnome/Corvane/gtk/Datagrid/view_menu.ui", error.out())) {
         GObject* menu = gtk_builder_get_object(builder.get(), editable_view ? "menu_content" : "menu_query");
-        if (G_IS_MENU_MODEL(menu))
-            gtk_popover_menu_set_menu_model(GTK_POPOVER_MENU(self->pop_menu_table), G_MENU_MODEL(menu));
+        if (G_IS_MENU_MODEL(menu)) {
+            // Submenus open as popovers of their own, each sized for its own entries: one longer than
+            // the menu ("Copy rows as…") would be cut inside the menu's popover.
+            GtkWidget* nested = gtk_popover_menu_new_from_model_full(G_MENU_MODEL(menu), GTK_POPOVER_MENU_NESTED);
+            gtk_popover_set_has_arrow(GTK_POPOVER(nested), FALSE);
+            gtk_widget_unparent(self->pop_menu_table);
+            self->pop_menu_table = nested;
+            gtk_widget_set_parent(nested, GTK_WIDGET(self->view_table));
+        }
     } else {
         grid::show_error(GTK_WIDGET(self), error->message, "");
     }

@@ -627,7 +627,12 @@ void tree_object_context_handler(GtkGestureClick*, gint, gdouble x, gdouble y, g
     services::emit_popup_hook(GTK_WIDGET(self), self->contextmenu);
     GdkRectangle rect = {int(x), int(y), 0, 0};
     gtk_popover_set_pointing_to(GTK_POPOVER(self->contextmenu), &rect);
-    gtk_popover_popup(GTK_POPOVER(self->contextmenu));
+    // Once the new menu's entries are laid out (GTK adds the separators between sections in an
+    // idle): a popover shown before keeps too small a size and cuts its last entries.
+    auto menu = corvane::retain(GTK_WIDGET(self->contextmenu));
+    corvane::idle_once([menu] {
+        if (gtk_widget_get_parent(menu.get())) gtk_popover_popup(GTK_POPOVER(menu.get()));
+    });
 }
 
 gboolean tree_key_pressed_handler(GtkEventControllerKey*, guint keyval, guint, GdkModifierType, gpointer data) {

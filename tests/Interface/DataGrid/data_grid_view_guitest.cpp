@@ -383,3 +383,41 @@ TEST(DataGridView, SqlCopiesUseTheKeyTheOwnerGives) {
     corvane_interface_data_grid_icopyable_rows_copy_as_sql_insert(copyable, nullptr, "people");
     EXPECT_EQ(clipboard_text(h.view), "UPDATE \"public\".\"people\" SET \"name\" = 'a' WHERE \"id\" = 1;\n");
 }
+
+// A submenu longer than its menu ("Copy rows as…", twelve entries under nine) opens as a popover of
+// its own, as tall as its entries: none is cut off.
+TEST(DataGridView, ASubmenuLongerThanTheMenuShowsEveryEntry) {
+    Harness h(false);
+    auto model = people();
+    h.load(model.get());
+    GtkWidget* menu = find(GTK_WIDGET(grid_of(h.view)), [](GtkWidget* w) { return GTK_IS_POPOVER_MENU(w); });
+    ASSERT_TRUE(menu);
+    gtk_popover_set_pointing_to(GTK_POPOVER(menu), nullptr);
+    gtk_popover_popup(GTK_POPOVER(menu));
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(menu); }));
+    GtkWidget* item = find(menu, [](GtkWidget* w) {
+        if (g_strcmp0(G_OBJECT_TYPE_NAME(w), "GtkModelButton") != 0) return false;
+        gchar* text = nullptr;
+        g_object_get(w, "text", &text, nullptr);
+        bool match = g_strcmp0(text, "Copy rows as...") == 0;
+        g_free(text);
+        return match;
+    });
+    ASSERT_TRUE(item);
+    g_signal_emit_by_name(item, "clicked");
+    GtkWidget* submenu = nullptr;
+    ASSERT_TRUE(spin_until([&] {
+        submenu = find(menu, [&](GtkWidget* w) { return w != menu && GTK_IS_POPOVER(w) && gtk_widget_get_mapped(w); });
+        return submenu != nullptr;
+    }));
+    spin_for(200);
+    int natural = 0;
+    gtk_widget_measure(submenu, GTK_ORIENTATION_VERTICAL, gtk_widget_get_width(submenu), nullptr, &natural, nullptr, nullptr);
+    EXPECT_GE(gtk_widget_get_height(submenu), natural);
+    int entries = 0;
+    std::vector<GtkWidget*> buttons;
+    collect(submenu, [](GtkWidget* w) { return g_strcmp0(G_OBJECT_TYPE_NAME(w), "GtkModelButton") == 0 && gtk_widget_get_mapped(w); }, buttons);
+    for (GtkWidget* b : buttons) entries += gtk_widget_get_height(b) > 0;
+    EXPECT_EQ(entries, 12);
+    gtk_popover_popdown(GTK_POPOVER(menu));
+}

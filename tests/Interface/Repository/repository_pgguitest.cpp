@@ -740,10 +740,27 @@ TEST_F(Tree, RightClickSelectsTheRowUnderThePointer) {
         auto bits = gtk_selection_model_get_selection(selection());
         EXPECT_EQ(gtk_bitset_get_size(bits), 1u);
         gtk_bitset_unref(bits);
-        EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(popover)));
+        ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(popover)); }));
         auto actions = menu_actions();
         EXPECT_NE(std::find(actions.begin(), actions.end(), "repository.truncate"), actions.end());  // a table's menu
         gtk_popover_popdown(popover);
+    }
+    // A folder's menu after a table's: it is as tall as its entries (the last one, Refresh, included).
+    {
+        ASSERT_TRUE(spin_until([&] { return point_on("Tables", false).first > 0; }));
+        auto [x, y] = point_on("Tables", false);
+        g_signal_emit_by_name(context, "pressed", 1, x, y);
+        EXPECT_EQ(selected_name(), "Tables");
+        ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(popover)); }));
+        spin_for(200);
+        auto actions = menu_actions();
+        EXPECT_EQ(actions.back(), "repository.refresh");
+        int natural = 0;
+        gtk_widget_measure(GTK_WIDGET(popover), GTK_ORIENTATION_VERTICAL, gtk_widget_get_width(GTK_WIDGET(popover)), nullptr, &natural,
+                           nullptr, nullptr);
+        EXPECT_GE(gtk_widget_get_height(GTK_WIDGET(popover)), natural);
+        gtk_popover_popdown(popover);
+        select("alpha");
     }
     // Delete from that menu asks about the clicked table.
     ASSERT_TRUE(activate("delete"));
