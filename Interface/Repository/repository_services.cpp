@@ -21,6 +21,7 @@
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Helpers/action_helper.hpp"
 #include "Interface/Helpers/data_helper.hpp"
+#include "Interface/Objects/Query/query_view.hpp"
 #include "Interface/Panes/file_pane.hpp"
 #include "Interface/app_icons.hpp"
 #include "Interface/workspace.hpp"
@@ -178,9 +179,9 @@ int records_limit() {
 
 GObject* open_page(Workspace* workspace, const char* type_name, const char* title, const char* icon, const char* database,
                    const char* schema, const char* object) {
-    tell("build_page", {type_name, str_or(title), str_or(icon), str_or(database), str_or(schema), str_or(object)});
-    if (!workspace) return nullptr;
     GType type = g_type_from_name(type_name);
+    if (!type) tell("build_page", {type_name, str_or(title), str_or(icon), str_or(database), str_or(schema), str_or(object)});
+    if (!workspace) return nullptr;
     if (!type) {
         log_debug("%s: no such page class yet", type_name);
         return nullptr;
@@ -194,9 +195,16 @@ bool is_page(gpointer object, const char* type_name) {
     return type && G_IS_OBJECT(object) && g_type_is_a(G_OBJECT_TYPE(object), type);
 }
 
+void query_view_set_sql(GObject* page, const char* sql) {
+    if (CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(page))
+        corvane_interface_objects_query_view_set_sql(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(page), str_or(sql));
+}
+void query_view_set_filename(GObject* page, const char* path) {
+    if (CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(page))
+        corvane_interface_objects_query_view_set_filename(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(page), str_or(path));
+}
+
 // The page classes below are not part of the program yet; what the tree asks of them is told.
-void query_view_set_sql(GObject*, const char* sql) { tell("set_sql", {str_or(sql)}); }
-void query_view_set_filename(GObject*, const char* path) { tell("set_filename", {str_or(path)}); }
 void model_view_set_filename(GObject*, const char* path) { tell("set_filename", {str_or(path)}); }
 void content_view_reload(GObject*) { tell("reload", {}); }
 

@@ -123,9 +123,9 @@ std::string workspace_folder(CorvaneProvidersContractsServer* server);
 
 // ---- Calls that reach no class yet
 // What the tree asks of page classes and tools that are not part of the program yet (a page of an
-// unregistered class, a query text, an explorer listing, the executor) is told to the observer, so
+// unregistered class, a model file, an explorer listing, the executor) is told to the observer, so
 // that it can be checked. `call` is "build_page" (type, title, icon, database, schema, object),
-// "set_sql" (text), "set_filename" (path), "load_objects" (database, schema, kind, icon, extension),
+// "set_filename" (path of a model page), "load_objects" (database, schema, kind, icon, extension),
 // "reload" (), "executor" (database, schema).
 using Observer = std::function<void(const std::string& call, const std::vector<std::string>& args)>;
 void set_observer(Observer observer);
