@@ -712,10 +712,12 @@ gint corvane_interface_objects_content_builder_get_limit(Self* self) {
     auto* p = priv(self);
     const char* text = gtk_editable_get_text(GTK_EDITABLE(self->entry_limit));
     if (std::to_string(p->limit) != text) {
-        errno = 0;
         char* end = nullptr;
         long long value = std::strtoll(text, &end, 10);
         if (end == text) value = 0;
+        // An empty entry is the default its placeholder names: every row.
+        CString trimmed(g_strstrip(g_strdup(text)));
+        if (!*trimmed.get()) value = -1;
         p->limit = gint(std::clamp<long long>(value, G_MININT, G_MAXINT));
     }
     return p->limit;

@@ -207,7 +207,8 @@ void count_done(GObject* source, GAsyncResult* result, gpointer data) {
         load->orders.c_str(), content::page_offset(load->page, load->limit), load->limit));
     load->page_sql = corvane::str_or(sql.get());
     corvane_interface_objects_worksheet_set_message(SHEET(self), load->page_sql.c_str());
-    corvane_brennic_contracts_database_iconnection_execute_as_model_async(connection, load->page_sql.c_str(), page_loaded, load.release());
+    Load* next = load.release();
+    corvane_brennic_contracts_database_iconnection_execute_as_model_async(connection, next->page_sql.c_str(), page_loaded, next);
 }
 
 void start_load(Self* self, const std::string& columns, const std::string& wheres, const std::string& orders, gint page, gint limit,
@@ -427,10 +428,20 @@ void run_step(std::shared_ptr<Save> save) {
         new Call{save, own});
 }
 
+bool untouched(Row* row, guint columns) {
+    for (guint c = 0; c < columns; ++c)
+        if (corvane_interface_data_grid_istorable_get_cell_edited(row, gint(c))) return false;
+    return true;
+}
+
+// The changes a save writes. In the live submit mode the grid asks for a save as soon as the user
+// moves to another row, also to a new row it has just appended: a new row none of whose cells the
+// user has set yet waits until the user leaves it.
 std::vector<Step> pending_steps(Self* self) {
     auto* p = priv(self);
     std::vector<Step> steps;
     auto* storable = STORABLE(self->gridview);
+    const bool live = g_strcmp0(corvane_interface_data_grid_data_grid_view_get_mode(self->gridview), "live") == 0;
     Table* model = corvane_interface_data_grid_istorable_get_model(storable);
     if (!model) return steps;
     auto statement = corvane::adopt(corvane_brennic_contracts_database_iconnection_statement(connection_of(self)));
@@ -455,6 +466,7 @@ std::vector<Step> pending_steps(Self* self) {
         auto row = reader.made_row(r);
         if (!row) continue;
         auto version = corvane_providers_contracts_row_model_get_version(row.get());
+        if (version == CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INSERT && live && untouched(row.get(), reader.n_columns())) continue;
         if (version == CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INSERT || version == CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_UPDATE)
             make(row.get(), gint(r));
     }

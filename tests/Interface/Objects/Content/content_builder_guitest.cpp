@@ -96,7 +96,7 @@ TEST(ContentBuilder, ConditionsWithAConnectorClickedOnce) {
     f.plus();
     f.value(1, "2");
     EXPECT_EQ(f.wheres(), " \"Order\" = 'O''Brien' AND \"b\" = '2'");
-    click(f.where_part(0, 4));
+    BuilderFixture::click(f.where_part(0, 4));
     EXPECT_EQ(f.wheres(), " \"Order\" = 'O''Brien' OR \"b\" = '2'");
     // The second condition switched off leaves the connector at the end.
     gtk_check_button_set_active(GTK_CHECK_BUTTON(f.where_part(1, 0)), FALSE);
@@ -104,7 +104,7 @@ TEST(ContentBuilder, ConditionsWithAConnectorClickedOnce) {
 }
 
 TEST(ContentBuilder, BracketsOpenWithAConnectorAndCloseWithout) {
-    BuilderFixture f;
+    BuilderFixture f({"Order", "x", "b", "y"});
     f.plus();
     f.value(0, "1");
     f.bracket();
@@ -112,7 +112,7 @@ TEST(ContentBuilder, BracketsOpenWithAConnectorAndCloseWithout) {
     f.value(2, "2");
     f.bracket();
     EXPECT_EQ(f.wheres(), " \"Order\" = '1' AND ( \"b\" = '2' )");
-    // Defaults of a three-column table: first column, second column, then "id".
+    // The n-th row defaults to the n-th column while there are more columns than rows, then to "id".
     f.plus();
     EXPECT_EQ(f.label(f.where_part(4, 1)), "id");
 }
@@ -121,9 +121,9 @@ TEST(ContentBuilder, ChosenColumnAndOperatorFromTheMenus) {
     BuilderFixture f;
     f.plus();
     f.value(0, "x%");
-    click(f.where_part(0, 1));
+    BuilderFixture::click(f.where_part(0, 1));
     f.activate("contentbuilder.where-column", g_variant_new_string("c"));
-    click(f.where_part(0, 2));
+    BuilderFixture::click(f.where_part(0, 2));
     f.activate("contentbuilder.where-operator", g_variant_new_string("LIKE"));
     EXPECT_EQ(f.wheres(), " \"c\" LIKE 'x%'");
     // Only the menu's operators are taken: they reach the SQL as they stand.
@@ -138,9 +138,9 @@ TEST(ContentBuilder, OrderRows) {
     f.order_plus();
     auto rows = BuilderFixture::boxes(f.builder->listbox_order);
     ASSERT_EQ(rows.size(), 2u);
-    click(BuilderFixture::nth(rows[1], 2));
+    BuilderFixture::click(BuilderFixture::nth(rows[1], 2));
     EXPECT_EQ(f.orders(), "\"Order\" ASC, \"b\" DESC");
-    click(BuilderFixture::nth(rows[0], 1));
+    BuilderFixture::click(BuilderFixture::nth(rows[0], 1));
     f.activate("contentbuilder.order-column", g_variant_new_string("c"));
     gtk_check_button_set_active(GTK_CHECK_BUTTON(BuilderFixture::nth(rows[1], 0)), FALSE);
     EXPECT_EQ(f.orders(), "\"c\" ASC");
@@ -179,7 +179,7 @@ TEST(ContentBuilder, LimitEntry) {
     corvane_interface_objects_content_builder_set_limit(f.builder, 10);
     EXPECT_EQ(notified, 1);
     EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(f.builder->entry_limit)), "10");
-    const struct { const char* text; int limit; } cases[] = {{"abc", 0}, {"12xy", 12}, {"  -1", -1}, {"99999999999", G_MAXINT}, {"0", 0}};
+    const struct { const char* text; int limit; } cases[] = {{"abc", 0}, {"12xy", 12}, {"  -1", -1}, {"99999999999", G_MAXINT}, {"0", 0}, {"", -1}};
     for (const auto& c : cases) {
         gtk_editable_set_text(GTK_EDITABLE(f.builder->entry_limit), c.text);
         EXPECT_EQ(corvane_interface_objects_content_builder_get_limit(f.builder), c.limit) << c.text;

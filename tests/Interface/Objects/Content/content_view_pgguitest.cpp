@@ -42,6 +42,8 @@ struct ContentFixture {
         corvane_interface_contracts_ide_iworksheet_initialize(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(view), G_OBJECT(conn.get()),
                                                             db.name().c_str(), "public", table.c_str(), "");
         EXPECT_TRUE(spin_until([&] { return loads == 1 && shown() == rows(); }, 20000)) << "the first page";
+        // The builder lists the columns once the catalogue has been read.
+        EXPECT_TRUE(spin_until([&] { return gtk_flow_box_get_child_at_index(view->builder->flowbox_column, 0) != nullptr; }, 20000));
     }
     ~ContentFixture() {
         close_notes();
@@ -272,7 +274,7 @@ TEST(ContentView, ConstraintFailureInTransactionModeChangesNothing) {
     f.type(fresh.get(), 0, "3");
     ASSERT_TRUE(f.save());
     ASSERT_TRUE(spin_until([&] { return !f.dirty(); }, 10000)) << f.note_text();
-    EXPECT_EQ(f.db.exec("SELECT string_agg(id || name, ',' ORDER BY id) FROM people"), "1changed,2b,3");
+    EXPECT_EQ(f.db.exec("SELECT string_agg(id || ':' || coalesce(name, '-'), ',' ORDER BY id) FROM people"), "1:changed,2:b,3:-");
 }
 
 TEST(ContentView, DeletingOneOfTwoEqualRowsOfAKeylessTableDeletesNone) {
