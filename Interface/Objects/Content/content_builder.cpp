@@ -21,6 +21,7 @@
 #include "Interface/Objects/Content/content_sql.hpp"
 
 using corvane::CString;
+using CStringV = corvane::StrV;
 using corvane::Error;
 using corvane::Ref;
 namespace content = corvane::quillet::content;
@@ -676,9 +677,10 @@ void corvane_interface_objects_content_builder_initialize(Self* self, CorvaneBre
         corvane::on(check, "toggled", [self](GtkCheckButton*) { rebuild_columns(self); });
         gtk_flow_box_append(self->flowbox_column, check);
         for (GMenu* menu : {p->where_columns.get(), p->order_columns.get()}) {
-            auto item = corvane::adopt(g_menu_item_new(nullptr, nullptr));
-            // Set as an attribute, so a name with underscores is shown as it is.
-            g_menu_item_set_attribute_value(item.get(), G_MENU_ATTRIBUTE_LABEL, g_variant_new_string(name.c_str()));
+            // Menu labels read "_" as a mnemonic mark: doubled, a name with underscores shows as it is.
+            CStringV parts(g_strsplit(name.c_str(), "_", -1));
+            CString label(g_strjoinv("__", parts.get()));
+            auto item = corvane::adopt(g_menu_item_new(label.get(), nullptr));
             g_menu_item_set_action_and_target_value(item.get(),
                                                     menu == p->where_columns.get() ? "contentbuilder.where-column" : "contentbuilder.order-column",
                                                     g_variant_new_string(name.c_str()));

@@ -142,7 +142,7 @@ RowStatement row_statement(Statement* statement, const char* schema, const char*
     if (keyed && out.change != Change::Insert) {
         for (const auto& key : keys) {
             if (std::any_of(columns.begin(), columns.end(), [&](const SaveColumn& c) { return c.name == key; })) continue;
-            CString text(g_strdup_printf(_("the key column \"%s\" is not among the columns shown, so the row cannot be named"),
+            CString text(g_strdup_printf(_("The key column \"%s\" is not among the columns shown, so the row cannot be named"),
                                          key.c_str()));
             out.refusal = text.get();
             return out;

@@ -102,9 +102,9 @@ std::string printf_string(const char* format, ...) {
 }
 
 // Notes on the view itself, or on the main window (the view when there is no workbench).
-void error_on_view(Self* self, const std::string& text) {
-    main_log(LogLevel::Error, "%s", text.c_str());
-    corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.c_str(), "");
+void error_on_view(Self* self, const std::string& text, const std::string& detail = "") {
+    main_log(LogLevel::Error, "%s%s%s", text.c_str(), detail.empty() ? "" : ": ", detail.c_str());
+    corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.c_str(), detail.c_str());
 }
 
 void error_on_window(Self* self, const std::string& text) {
@@ -271,7 +271,7 @@ void next_save(Self* self);
 // The row as the user can find it: its place on the page, or, for a deleted row, its statement.
 std::string row_name(const Step& step) {
     if (step.position >= 0) return printf_string(_("row %d of the page"), step.position + 1);
-    return printf_string(_("the deleted row of \"%s\""), step.sql.c_str());
+    return _("a deleted row");
 }
 
 // A row written to the database: a stored row again, without pending edits.
@@ -295,7 +295,9 @@ void end_save(std::shared_ptr<Save> save, bool ok) {
     next_save(self);
 }
 
-void save_failed(std::shared_ptr<Save> save, const std::string& message) {
+// The save stops: what failed (the row, as the user finds it) goes into the heading, the server's
+// reason into the note's text.
+void save_failed(std::shared_ptr<Save> save, const std::string& message, const std::string& detail = "") {
     Self* self = save->self.get();
     std::string text = printf_string(_("Failed to save data: %s"), message.c_str());
     if (save->transaction) {
@@ -303,7 +305,7 @@ void save_failed(std::shared_ptr<Save> save, const std::string& message) {
         if (!corvane_brennic_contracts_database_iconnection_rollback(connection_of(self), error.out()))
             text = printf_string(_("Failed to rollback: %s"), error ? error->message : "");
     }
-    if (!disposed(self)) error_on_view(self, text);
+    if (!disposed(self)) error_on_view(self, text, detail);
     end_save(save, false);
 }
 
@@ -353,24 +355,25 @@ void step_done(std::shared_ptr<Save> save, bool own_transaction, GAsyncResult* r
     std::string failure;
     if (error) {
         main_log(LogLevel::Error, "execute_no_query_async sql failed: %s", error->message);
-        failure = printf_string(_("%s: %s"), row_name(step).c_str(), error->message);
+        failure = error->message;
     } else if (checks_count(step) && count != 1) {
-        failure = printf_string(_("%s: the statement would change %" G_GINT64_FORMAT " rows instead of one, so it was undone: %s"),
-                                row_name(step).c_str(), count, step.sql.c_str());
+        failure = printf_string(_("The statement would change %" G_GINT64_FORMAT " rows instead of one, so it was undone: %s"), count,
+                                step.sql.c_str());
     }
     if (!failure.empty()) {
+        if (step.change == content::Change::Delete && error) failure += "\n" + step.sql;
         if (own_transaction) {
             Error undo;
             if (!corvane_brennic_contracts_database_iconnection_rollback(connection, undo.out()))
                 failure += printf_string(" (%s)", printf_string(_("Failed to rollback: %s"), undo ? undo->message : "").c_str());
         }
-        save_failed(save, failure);
+        save_failed(save, row_name(step), failure);
         return;
     }
     if (own_transaction) {
         Error commit;
         if (!corvane_brennic_contracts_database_iconnection_commit(connection, commit.out())) {
-            save_failed(save, printf_string(_("%s: %s"), row_name(step).c_str(), commit ? commit->message : ""));
+            save_failed(save, row_name(step), commit ? commit->message : "");
             return;
         }
     }
@@ -395,7 +398,7 @@ void run_step(std::shared_ptr<Save> save) {
     }
     const Step& step = save->steps[save->next];
     if (!step.refusal.empty()) {
-        save_failed(save, printf_string("%s: %s", row_name(step).c_str(), step.refusal.c_str()));
+        save_failed(save, row_name(step), step.refusal);
         return;
     }
     if (step.sql.empty()) {
