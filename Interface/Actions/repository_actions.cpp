@@ -66,7 +66,7 @@ namespace {
 // commands that would open it insensitive; the page that arrives switches its line to true.
 const corvane::shell::Availability pages[] = {
     {services::kQueryView, true},          // the SQL worksheet: Query, View source, Open on a query
-    {services::kContentView, false},       // the table-content browser: Open on tables and views
+    {services::kContentView, true},        // the table-content browser: Open on tables and views
     {services::kExplorerView, false},      // the object list: Open on databases and schemas
     {services::kTableView, false},         // the table designer: Edit and New on tables
     {services::kStandardView, false},      // the view editor

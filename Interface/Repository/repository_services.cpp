@@ -27,6 +27,7 @@
 #include "Interface/workspace.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Extensions/extension_manager.hpp"
+#include "Interface/Objects/Content/content_view.hpp"
 #include "Interface/kapplication.hpp"
 #include "Interface/shell_services.hpp"
 #include "Interface/workbench.hpp"
@@ -206,7 +207,11 @@ void query_view_set_filename(GObject* page, const char* path) {
 
 // The page classes below are not part of the program yet; what the tree asks of them is told.
 void model_view_set_filename(GObject*, const char* path) { tell("set_filename", {str_or(path)}); }
-void content_view_reload(GObject*) { tell("reload", {}); }
+
+void content_view_reload(GObject* page) {
+    if (CORVANE_INTERFACE_OBJECTS_IS_CONTENT_VIEW(page))
+        corvane_interface_objects_content_view_apply_sql_changed(CORVANE_INTERFACE_OBJECTS_CONTENT_VIEW(page), nullptr, nullptr);
+}
 
 bool explorer_listing(GObject* page, int* kind, std::string* database, std::string* schema) {
     if (!is_page(page, kExplorerView) || !CORVANE_INTERFACE_CONTRACTS_IS_IDE_IWORKSHEET(page)) return false;

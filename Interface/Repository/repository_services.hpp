@@ -126,7 +126,7 @@ std::string workspace_folder(CorvaneProvidersContractsServer* server);
 // unregistered class, a model file, an explorer listing, the executor) is told to the observer, so
 // that it can be checked. `call` is "build_page" (type, title, icon, database, schema, object),
 // "set_filename" (path of a model page), "load_objects" (database, schema, kind, icon, extension),
-// "reload" (), "executor" (database, schema).
+// "executor" (database, schema).
 using Observer = std::function<void(const std::string& call, const std::vector<std::string>& args)>;
 void set_observer(Observer observer);
 
