@@ -124,7 +124,7 @@ gint column_named(View* view, const char* name) {
 std::vector<Row> selected_rows(View* view) {
     std::vector<Row> out;
     GtkSelectionModel* selection = GTK_SELECTION_MODEL(view->selection);
-    auto set = adopt(gtk_selection_model_get_selection(selection));
+    auto set = corvane::Owned<GtkBitset, gtk_bitset_unref>(gtk_selection_model_get_selection(selection));
     gint kind = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(view), "object-type"));
     gint arguments = is_routine(kind) ? column_named(view, "arguments") : -1;
     GtkBitsetIter iter;
@@ -236,14 +236,14 @@ void inverse_activated(GSimpleAction*, GVariant*, gpointer group) {
     View* view = explorer_of(group);
     if (!view) return;
     GtkSelectionModel* selection = GTK_SELECTION_MODEL(view->selection);
-    auto selected = adopt(gtk_selection_model_get_selection(selection));
+    auto selected = corvane::Owned<GtkBitset, gtk_bitset_unref>(gtk_selection_model_get_selection(selection));
     if (gtk_bitset_is_empty(selected.get())) {
         gtk_selection_model_select_all(selection);
         return;
     }
     guint n = g_list_model_get_n_items(G_LIST_MODEL(selection));
-    auto all = adopt(gtk_bitset_new_range(0, n));
-    auto inverse = adopt(gtk_bitset_copy(all.get()));
+    auto all = corvane::Owned<GtkBitset, gtk_bitset_unref>(gtk_bitset_new_range(0, n));
+    auto inverse = corvane::Owned<GtkBitset, gtk_bitset_unref>(gtk_bitset_copy(all.get()));
     gtk_bitset_subtract(inverse.get(), selected.get());
     gtk_selection_model_set_selection(selection, inverse.get(), all.get());
 }

@@ -281,7 +281,7 @@ void corvane_interface_objects_explorer_view_context_menu(Self* self, GtkWidget*
     guint under = position_at(view, x, y);
     if (under != GTK_INVALID_LIST_POSITION && !gtk_selection_model_is_selected(selection, under))
         gtk_selection_model_select_item(selection, under, TRUE);
-    auto selected = adopt(gtk_selection_model_get_selection(selection));
+    auto selected = corvane::Owned<GtkBitset, gtk_bitset_unref>(gtk_selection_model_get_selection(selection));
     guint64 count = gtk_bitset_get_size(selected.get());
     gint type = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(self), kType));
     std::string nick = take(corvane_providers_contracts_db_object_to_string(CorvaneProvidersContractsDBObject(type)));
