@@ -195,7 +195,7 @@ int run_list() {
     settle = Clock::now();
     while (ms_since(settle) < 300) g_main_context_iteration(nullptr, FALSE);
     double keystroke = 0;
-    const char* texts[] = {"tab_0", "tab_09", "tab_099"};
+    const char* texts[] = {"tab_09", "tab_099", "tab_0999"};
     guint expects[] = {1000, 100, 10};
     for (int i = 0; i < 3; i++) {
         paint.painted = false;

@@ -226,8 +226,15 @@ gboolean filter_match(gpointer item, gpointer data) {
 // An empty search shows every row (every listed row has a name); the filter then has no function,
 // which tells the filter model to pass the rows through without looking at each.
 void apply_filter(Self* self) {
+    // The views take the filtered rows whole, which is much cheaper for them than following the change.
+    bool detail = gtk_column_view_get_model(self->view_detail) != nullptr;
+    bool iconic = gtk_grid_view_get_model(self->view_iconic) != nullptr;
+    if (detail) gtk_column_view_set_model(self->view_detail, nullptr);
+    if (iconic) gtk_grid_view_set_model(self->view_iconic, nullptr);
     if (priv(self)->search.empty()) gtk_custom_filter_set_filter_func(self->custom_filter, nullptr, nullptr, nullptr);
     else gtk_custom_filter_set_filter_func(self->custom_filter, filter_match, self, nullptr);
+    if (detail) gtk_column_view_set_model(self->view_detail, GTK_SELECTION_MODEL(self->selection));
+    if (iconic) gtk_grid_view_set_model(self->view_iconic, GTK_SELECTION_MODEL(self->selection));
 }
 
 void search_changed_handler(GtkSearchEntry* entry, gpointer data) {
@@ -238,7 +245,12 @@ void search_changed_handler(GtkSearchEntry* entry, gpointer data) {
 
 void view_layout_toggled_handler(GtkToggleButton* toggle, GParamSpec*, gpointer data) {
     if (!gtk_toggle_button_get_active(toggle)) return;
-    gtk_stack_set_visible_child_name(SELF(data)->stack, gtk_widget_get_name(GTK_WIDGET(toggle)));
+    auto* self = SELF(data);
+    const char* name = gtk_widget_get_name(GTK_WIDGET(toggle));
+    // Only the layout on show follows the rows: a hidden view would lay out every listing too.
+    bool iconic = g_strcmp0(name, "iconic") == 0;
+    gtk_grid_view_set_model(self->view_iconic, iconic ? GTK_SELECTION_MODEL(self->selection) : nullptr);
+    gtk_stack_set_visible_child_name(self->stack, name);
 }
 
 // ---- pointer ---------------------------------------------------------------------------------------
@@ -365,9 +377,16 @@ void listed(Self* self, const Listing& l, Model* model, GError* error) {
     bool changed = p->kind != l.kind;
     p->kind = l.kind;
     // The old rows go before the columns change, so no cell of the old list is bound to a new column.
+    // The grid lets go of the rows meanwhile: taking a long list whole is much cheaper for it than
+    // following the list's change.
+    bool iconic = gtk_grid_view_get_model(self->view_iconic) != nullptr;
+    gtk_column_view_set_model(self->view_detail, nullptr);
+    if (iconic) gtk_grid_view_set_model(self->view_iconic, nullptr);
     gtk_filter_list_model_set_model(self->filter_model, nullptr);
     corvane_interface_data_grid_igridable_make_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(self), model, nullptr, 0);
     gtk_filter_list_model_set_model(self->filter_model, G_LIST_MODEL(model));
+    gtk_column_view_set_model(self->view_detail, GTK_SELECTION_MODEL(self->selection));
+    if (iconic) gtk_grid_view_set_model(self->view_iconic, GTK_SELECTION_MODEL(self->selection));
     corvane::CString message(g_strdup_printf(_("Load %s: %s.%s"), p->titles[size_t(l.kind)].c_str(), l.database.c_str(), l.schema.c_str()));
     corvane_interface_objects_worksheet_set_message(SHEET(self), message.get());
     corvane_interface_actions_explorer_actions_update_commands(l.kind);
