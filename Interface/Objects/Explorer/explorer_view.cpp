@@ -402,6 +402,11 @@ void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, Connection* connec
         ->initialize(sheet, connection, database, schema, object, extend);
     auto* self = SELF(sheet);
     if (!connection || !database || !schema) return;
+    // The pages opened from the list before its first listing arrives take this database and schema.
+    if (!g_object_get_data(G_OBJECT(self), kExtend)) {
+        g_object_set_data_full(G_OBJECT(self), kDatabase, g_strdup(database), g_free);
+        g_object_set_data_full(G_OBJECT(self), kSchema, g_strdup(schema), g_free);
+    }
     load_menus(self, connection);
     corvane_interface_objects_explorer_view_load_objects(self, database, schema, CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE,
                                                          "corvane-object-table", "");
