@@ -1,4 +1,5 @@
 #include "Interface/Actions/repository_actions.hpp"
+#include "Interface/Contracts/iexploration.hpp"
 
 #include <glib/gi18n-lib.h>
 #include <cerrno>
@@ -67,7 +68,7 @@ namespace {
 const corvane::shell::Availability pages[] = {
     {services::kQueryView, true},          // the SQL worksheet: Query, View source, Open on a query
     {services::kContentView, true},        // the table-content browser: Open on tables and views
-    {services::kExplorerView, false},      // the object list: Open on databases and schemas
+    {services::kExplorerView, true},       // the object list: Open on databases and schemas
     {services::kTableView, false},         // the table designer: Edit and New on tables
     {services::kStandardView, false},      // the view editor
     {services::kMaterializedView, false},  // the materialized-view editor
@@ -545,9 +546,11 @@ void corvane_interface_actions_repository_actions_dump_to_file(CorvaneInterfaceA
     if (!database || !*database || !object || !*object || (needs_schema && (!schema || !*schema))) return;
     auto* workspace = services::current_workspace();
     auto* repository = workspace ? corvane_interface_contracts_ide_iworkspace_get_repository(workspace) : nullptr;
-    GObject* found = repository ? corvane_interface_contracts_ide_irepository_get_connection(repository) : nullptr;
-    if (!CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_ICONNECTION(found)) return;
-    auto connection = corvane::retain(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(found));
+    // The tree dumps through its object operations, on its connection.
+    if (!CORVANE_INTERFACE_MIXIN_IS_IEXPLORATION(repository) ||
+        !corvane_interface_mixin_iexploration_get_dbclient(CORVANE_INTERFACE_MIXIN_IEXPLORATION(repository)))
+        return;
+    auto tree = corvane::retain(CORVANE_INTERFACE_MIXIN_IEXPLORATION(repository));
     std::string initial = services::safe_file_name(object) + ".sql";
     std::string db = database, sc = corvane::str_or(schema), name = object;
     services::choose_save_file(_("Dump SQL"), _("Save"), initial.c_str(), [=](GFile* file, GError* error) {
@@ -561,10 +564,15 @@ void corvane_interface_actions_repository_actions_dump_to_file(CorvaneInterfaceA
             return;
         }
         std::string path = take(g_file_get_path(file));
-        services::dump_object_to_file(connection.get(), path.c_str(), kind, db.c_str(), sc.c_str(), name.c_str(), with_data,
-                                      [](GError* error) {
-                                          if (error) show_failure(_("Failed to dump sql: %s"), error);
-                                      });
+        corvane_interface_mixin_iexploration_object_dump_to_file_async(
+            tree.get(), path.c_str(), CorvaneProvidersContractsDBObject(kind), db.c_str(), sc.c_str(), name.c_str(), with_data, nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer) {
+                corvane::Error failure;
+                if (!corvane_interface_mixin_iexploration_object_dump_to_file_finish(CORVANE_INTERFACE_MIXIN_IEXPLORATION(source), result,
+                                                                                     failure.out()))
+                    show_failure(_("Failed to dump sql: %s"), failure.get());
+            },
+            nullptr);
     });
 }
 

@@ -19,6 +19,8 @@
 #include "Common/ref.hpp"
 #include "Interface/Actions/repository_actions.hpp"
 #include "Interface/Business/connection_manager.hpp"
+#include "Interface/Contracts/iexploration.hpp"
+#include "Interface/Helpers/action_helper.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Repository/database_proxy.hpp"
@@ -85,10 +87,12 @@ struct CorvaneInterfaceRepositoryRepositoryPanePrivate {
 enum { PROP_0, PROP_CONNECTION, PROP_DBCLIENT, N_PROPS };
 
 static void irepository_init(CorvaneInterfaceContractsIdeIRepositoryInterface* iface);
+static void iexploration_init(CorvaneInterfaceMixinIExplorationInterface* iface);
 
 G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceRepositoryRepositoryPane, corvane_interface_repository_repository_pane, ADW_TYPE_BIN,
                               G_ADD_PRIVATE(CorvaneInterfaceRepositoryRepositoryPane)
-                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_IDE_IREPOSITORY, irepository_init))
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_IDE_IREPOSITORY, irepository_init)
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_MIXIN_TYPE_IEXPLORATION, iexploration_init))
 CORVANE_DEFINE_PRIVATE(CorvaneInterfaceRepositoryRepositoryPane, corvane_interface_repository_repository_pane)
 
 namespace {
@@ -468,7 +472,14 @@ void sync_explorer(Pane* self, Ref<MetaObject> object) {
     g_object_set_data_full(G_OBJECT(explorer), "object-database", g_strdup(database_of(object.get())), g_free);
     std::string nick = take(g_ascii_strdown(take(corvane_providers_contracts_db_object_to_string(object_kind)).c_str(), -1));
     // The object list has a command for the kinds it can list; a column, say, has none.
-    if (services::has_action("explorer", nick.c_str())) services::activate_action("explorer", nick.c_str());
+    GActionGroup* group = corvane_interface_helpers_action_helper_lookup_group("explorer");
+    const GVariantType* parameter = group && g_action_group_has_action(group, nick.c_str())
+                                        ? g_action_group_get_action_parameter_type(group, nick.c_str())
+                                        : nullptr;
+    // Roles and users take the list to show as a parameter; the empty text asks for their default list.
+    if (parameter && g_variant_type_equal(parameter, G_VARIANT_TYPE_STRING))
+        corvane_interface_helpers_action_helper_activate_action("explorer", nick.c_str(), "s", "");
+    else if (services::has_action("explorer", nick.c_str())) services::activate_action("explorer", nick.c_str());
     else services::log_debug("%s:%d: the object list has no command \"%s\"", CORVANE_FILE_NAME, __LINE__, nick.c_str());
 }
 
@@ -915,6 +926,13 @@ GObject* real_get_connection(Self* iface) { return G_OBJECT(priv(P(iface))->conn
 
 }  // namespace
 
+// The tree's object operations (its dumps) run on its connection.
+static void iexploration_init(CorvaneInterfaceMixinIExplorationInterface* iface) {
+    iface->get_dbclient = [](CorvaneInterfaceMixinIExploration* self) {
+        return priv(CORVANE_INTERFACE_REPOSITORY_REPOSITORY_PANE(self))->connection.get();
+    };
+}
+
 static void irepository_init(CorvaneInterfaceContractsIdeIRepositoryInterface* iface) {
     iface->initialize = real_initialize;
     iface->tree_list_locate = real_tree_list_locate;
@@ -957,9 +975,7 @@ static void corvane_interface_repository_repository_pane_class_init(CorvaneInter
     oc->dispose = dispose;
     oc->finalize = finalize;
     g_object_class_override_property(oc, PROP_CONNECTION, "connection");
-    g_object_class_install_property(oc, PROP_DBCLIENT,
-                                    g_param_spec_object("dbclient", nullptr, nullptr, CORVANE_BRENNIC_CONTRACTS_DATABASE_TYPE_ICONNECTION,
-                                                        GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
+    g_object_class_override_property(oc, PROP_DBCLIENT, "dbclient");
     // The template's sorter looks the name up on the meta objects.
     g_type_ensure(CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT);
     auto* wc = GTK_WIDGET_CLASS(klass);

@@ -81,7 +81,7 @@ TEST(AppIcons, IconsNamedInCodeAreInTheTheme) {
         "corvane-object-group", "corvane-object-others", "corvane-object-snippet", "corvane-object-result", "corvane-object-keyword",
         "corvane-object-variable", "corvane-feature-dump", "corvane-feature-export", "corvane-feature-import",
         "corvane-feature-document", "corvane-feature-transfer", "corvane-feature-history", "corvane-feature-search",
-        "corvane-feature-extension", "corvane-file-model", "corvane-file-sql", "corvane-listview-grid",
+        "corvane-feature-extension", "corvane-file-model", "corvane-file-sql", "corvane-listview-grid", "corvane-object-login",
         "corvane-pane-snippet", "corvane-action-save", "corvane-action-discard", "corvane-action-submit",
         "corvane-editor-wrap", "org.gnome.Corvane",
     };

@@ -23,7 +23,7 @@
 #include "Interface/Contracts/text_view.hpp"
 #include "Interface/Contracts/workspace_layout.hpp"
 #include "Interface/Editor/code_view.hpp"
-#include "Interface/Objects/explorer_view.hpp"
+#include "Interface/Objects/Explorer/explorer_view.hpp"
 #include "Interface/Objects/Query/query_view.hpp"
 #include "Interface/Panes/context_pane.hpp"
 #include "Interface/Widgets/toolbar.hpp"

@@ -23,6 +23,9 @@
 #include "Interface/Objects/Query/query_view.hpp"
 #include "Interface/IntelliSense/data_host_manager.hpp"
 #include "Interface/Repository/repository_pane.hpp"
+#include "Interface/Contracts/iexploration.hpp"
+#include "Interface/Objects/Explorer/explorer_view.hpp"
+#include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Repository/repository_services.hpp"
 #include "Providers/Contracts/value_object.hpp"
 #include "tests/Interface/IntelliSense/intellisense_test_support.hpp"
@@ -38,6 +41,7 @@ using namespace corvane::test;
 struct TestWorkspace {
     AdwBin parent_instance;
     GtkWidget* pane;
+    GtkWidget* explorer;  // the object list the tree lists into (a reference)
     GObject* connection;
     std::vector<std::string>* closed;
     std::vector<corvane::Ref<GtkWidget>>* pages;  // built, newest last
@@ -57,6 +61,9 @@ static void test_workspace_iface_init(CorvaneInterfaceContractsIdeIWorkspaceInte
         return CORVANE_INTERFACE_CONTRACTS_IDE_IREPOSITORY(TW(self)->pane);
     };
     iface->get_connection = [](CorvaneInterfaceContractsIdeIWorkspace* self) { return TW(self)->connection; };
+    iface->get_explorer = [](CorvaneInterfaceContractsIdeIWorkspace* self) {
+        return CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(TW(self)->explorer);
+    };
     iface->close_worksheet = [](CorvaneInterfaceContractsIdeIWorkspace* self, const gchar* name) { TW(self)->closed->push_back(name); };
     iface->find_worksheets = [](CorvaneInterfaceContractsIdeIWorkspace*, const gchar*, GType, gint* n) {
         if (n) *n = 0;
@@ -83,6 +90,7 @@ static void test_workspace_get_property(GObject* obj, guint id, GValue* value, G
 static void test_workspace_set_property(GObject*, guint, const GValue*, GParamSpec*) {}
 static void test_workspace_finalize(GObject* obj) {
     g_clear_object(&TW(obj)->connection);
+    g_clear_object(&TW(obj)->explorer);
     delete TW(obj)->closed;
     delete TW(obj)->pages;
     G_OBJECT_CLASS(test_workspace_parent_class)->finalize(obj);
@@ -97,6 +105,7 @@ static void test_workspace_class_init(TestWorkspaceClass* klass) {
 }
 static void test_workspace_init(TestWorkspace* self) {
     self->pane = corvane_interface_repository_repository_pane_new();
+    self->explorer = GTK_WIDGET(g_object_ref_sink(corvane_interface_objects_explorer_view_new()));
     adw_bin_set_child(ADW_BIN(self), self->pane);
     self->closed = new std::vector<std::string>;
     self->pages = new std::vector<corvane::Ref<GtkWidget>>;
@@ -174,6 +183,8 @@ struct Tree : ::testing::Test {
         auto first = adopt(corvane_interface_workbench_create_workspace(app->window));
         workspace = static_cast<TestWorkspace*>(g_object_new(test_workspace_get_type(), nullptr));
         workspace->connection = G_OBJECT(conn.dup());
+        corvane_interface_objects_worksheet_initialize(CORVANE_INTERFACE_OBJECTS_WORKSHEET(workspace->explorer), conn.get(), db.name().c_str(),
+                                                       "", "", "");
         AdwTabView* tabs = ADW_TAB_VIEW(corvane_interface_contracts_ide_iworkbench_get_tabs(app->bench()));
         adw_tab_view_set_selected_page(tabs, adw_tab_view_append(tabs, GTK_WIDGET(workspace)));
         corvane_interface_contracts_ide_irepository_initialize(repo(), CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(workspace), G_OBJECT(conn.get()));
@@ -502,7 +513,7 @@ TEST_F(Tree, ActionsAreSensitiveWhereTheyOpenSomething) {
     ASSERT_TRUE(spin_until([&] { return children_of("MixedCase").size() == 3 && children_of("Views").size() == 1; }));
     // A command whose page (or tool) is not part of the program yet is insensitive on the rows it
     // would open it for, and opens nothing; so is one that has nothing to open for the row. The
-    // table-content browser, the object list, the editors and the script executor are not built yet.
+    // editors and the script executor are not built yet.
     struct Case {
         const char* row;
         const char* action;
@@ -510,11 +521,11 @@ TEST_F(Tree, ActionsAreSensitiveWhereTheyOpenSomething) {
     };
     const Case cases[] = {
         {"MixedCase", "query", true},   {"MixedCase", "source", true},  {"v", "source", true},
-        {"public", "query", true},      {"MixedCase", "open", false},   {"v", "open", false},
+        {"public", "query", true},      {"MixedCase", "open", true},    {"v", "open", true},
         {"MixedCase", "edit", false},   {"MixedCase", "append", false}, {"Tables", "append", false},
         {"Views", "append", false},     {"public", "edit", false},      {"public", "append", false},
         {d.c_str(), "edit", false},     {"Procedures", "append", false}, {"Tables", "open", false},
-        {"public", "open", false},      {d.c_str(), "open", false},     {"id", "append", false},
+        {"public", "open", true},       {d.c_str(), "open", true},      {"id", "append", false},
         {"id", "open", false},          {"Tables", "source", false},    {"public", "source", false},
         {"MixedCase", "executor", false},
     };
@@ -550,6 +561,23 @@ TEST_F(Tree, ActionsAreSensitiveWhereTheyOpenSomething) {
     ASSERT_TRUE(activate("query"));
     ASSERT_EQ(workspace->pages->size(), built + 2);
     EXPECT_EQ(text_of(newest_query()), "SELECT * FROM \"public\".<NAME> LIMIT " + std::to_string(repository::records_limit()));
+
+    // Open on a database lists its schemas in the object list, on a schema its tables.
+    auto listed = [&](int kind, const std::string& schema) {
+        return spin_until([&] {
+            auto* e = workspace->explorer;
+            return !corvane_interface_objects_explorer_view_get_loading(CORVANE_INTERFACE_OBJECTS_EXPLORER_VIEW(e)) &&
+                   GPOINTER_TO_INT(g_object_get_data(G_OBJECT(e), "object-type")) == kind &&
+                   schema == corvane::str_or(static_cast<const char*>(g_object_get_data(G_OBJECT(e), "object-schema")));
+        }, 10000);
+    };
+    select(d);
+    ASSERT_TRUE(activate("open"));
+    EXPECT_TRUE(listed(CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA, d));
+    select("public");
+    ASSERT_TRUE(activate("open"));
+    EXPECT_TRUE(listed(CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE, "public"));
+    EXPECT_GT(g_list_model_get_n_items(G_LIST_MODEL(CORVANE_INTERFACE_OBJECTS_EXPLORER_VIEW(workspace->explorer)->selection)), 0u);
 
     // Copy names: the table's name, and the schema-qualified one.
     GdkClipboard* clipboard = gtk_widget_get_clipboard(GTK_WIDGET(app->window));
@@ -604,11 +632,21 @@ TEST_F(Tree, DumpWritesTheObjectToTheChosenFile) {
     std::string path = folder.file(repository::safe_file_name("Mixed/Case") + ".sql");
     bool done = false;
     std::string failure;
-    repository::dump_object_to_file(conn.get(), path.c_str(), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE, db.name().c_str(), "public",
-                                    "MixedCase", true, [&](GError* error) {
-                                        if (error) failure = error->message;
-                                        done = true;
-                                    });
+    struct Result {
+        bool* done;
+        std::string* failure;
+    } result{&done, &failure};
+    corvane_interface_mixin_iexploration_object_dump_to_file_async(
+        CORVANE_INTERFACE_MIXIN_IEXPLORATION(workspace->pane), path.c_str(), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE, db.name().c_str(),
+        "public", "MixedCase", TRUE, nullptr,
+        [](GObject* source, GAsyncResult* r, gpointer data) {
+            auto* out = static_cast<Result*>(data);
+            Error error;
+            if (!corvane_interface_mixin_iexploration_object_dump_to_file_finish(CORVANE_INTERFACE_MIXIN_IEXPLORATION(source), r, error.out()))
+                *out->failure = error->message;
+            *out->done = true;
+        },
+        &result);
     ASSERT_TRUE(spin_until([&] { return done; }, 10000));
     ASSERT_EQ(failure, "");
     // The file recreates the table and its rows.
