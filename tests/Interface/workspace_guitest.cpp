@@ -1007,7 +1007,9 @@ TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
         if (!GTK_IS_ACTIONABLE(b) || !gtk_actionable_get_action_name(GTK_ACTIONABLE(b))) continue;
         std::string name = gtk_actionable_get_action_name(GTK_ACTIONABLE(b));
         SCOPED_TRACE(name);
-        bool works = name == "workspace.query";
+        // The object list's kind commands list those objects once the object list is there.
+        bool lists = name.rfind("explorer.", 0) == 0;
+        bool works = name == "workspace.query" || lists;
         // A split button's own part runs the command; its arrow lists the commands beside it.
         GtkWidget* part = b;
         if (ADW_IS_SPLIT_BUTTON(b)) {
@@ -1022,6 +1024,7 @@ TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
             part = own(b);
             ASSERT_TRUE(part);
         }
+        if (lists) spin_until([&] { return gtk_widget_is_sensitive(part); }, 5000);
         EXPECT_EQ(bool(gtk_widget_is_sensitive(part)), works);
         checked++;
     }
