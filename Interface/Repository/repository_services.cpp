@@ -11,6 +11,7 @@
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Brennic/Meta/meta_database.hpp"
 #include "Brennic/Meta/meta_function.hpp"
+#include "Brennic/Supports/Database/postgre_sql_statement.hpp"
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
 #include "Common/task.hpp"
@@ -244,11 +245,9 @@ struct Dumper {
         GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(model.get());
         gint n_columns = gee_collection_get_size(GEE_COLLECTION(columns));
         std::vector<std::string> names;
-        std::vector<CorvaneProvidersContractsDataType> types;
         for (gint c = 0; c < n_columns; c++) {
             auto* column = static_cast<CorvaneProvidersContractsColumnModel*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(columns), c));
             names.emplace_back(str_or(corvane_providers_contracts_column_model_get_name(column)));
-            types.push_back(corvane_providers_contracts_column_model_get_data_type(column));
             g_object_unref(column);
         }
         std::vector<const char*> name_ptrs;
@@ -257,13 +256,9 @@ struct Dumper {
         for (guint r = 0; r < n_rows; r++) {
             std::vector<std::string> values;
             for (gint c = 0; c < n_columns; c++) {
+                // The lossless literal of the value, never its display text.
                 auto value = adopt(corvane_providers_contracts_table_model_get_value_at(model.get(), c, gint(r)));
-                if (!value || G_TYPE_CHECK_INSTANCE_TYPE(value.get(), CORVANE_PROVIDERS_CONTRACTS_TYPE_VALUE_NULL)) {
-                    values.emplace_back("NULL");
-                    continue;
-                }
-                CString text(corvane_providers_contracts_value_object_to_string(value.get()));
-                values.push_back(take(corvane_brennic_contracts_database_istatement_pack_value(statement.get(), types[size_t(c)], text.get())));
+                values.push_back(take(corvane_brennic_supports_database_postgre_sql_statement_value_literal(value.get())));
             }
             std::vector<const char*> value_ptrs;
             for (auto& v : values) value_ptrs.push_back(v.c_str());
