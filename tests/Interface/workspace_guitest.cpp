@@ -974,10 +974,9 @@ TEST(WorkspaceLayout, UnsavedWorkSurvivesARestart) {
         data_of(second)->filename = "/tmp/second.sql";
         gtk_text_buffer_set_text(buffer_of(clean), "select 3;", -1);
         type_text(broken, "broken text");
-        // The workspace is closed without saving: the layout keeps the unsaved work.
-        adw_tab_view_close_page(a.tabs, o.page);
-        ASSERT_TRUE(answer_question(1));
-        ASSERT_TRUE(spin_until([&] { return adw_tab_view_get_n_pages(a.tabs) == 0; }));
+        // A layout written while the work is unsaved (the window's shut-down after saves that did not
+        // all succeed) keeps the unsaved work; "Don't save" never does (QueryReliability).
+        save_layout(WS(o.workspace));
         EXPECT_EQ(data_of(first)->saves, 0);
         EXPECT_EQ(files_in(autosave).size(), 4u);
         corvane_providers_contracts_server_set_uuid(server.get(), corvane_providers_contracts_server_get_uuid(

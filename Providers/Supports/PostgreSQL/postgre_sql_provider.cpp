@@ -78,7 +78,14 @@ namespace {
 
 GQuark domain() { return CORVANE_PROVIDERS_SUPPORTS_POSTGRE_SQL_ERROR; }
 
-bool status_ok(PGconn* conn) { return conn && PQstatus(conn) == CONNECTION_OK; }
+bool status_ok(PGconn* conn) { return conn && PQstatus(conn) == CONNECTION_OK && PQsocket(conn) >= 0; }
+
+// After a failure libpq raised itself (no SQLSTATE: the server never answered), reads what is
+// pending, so that a connection the server dropped is seen as lost: after a failed write libpq still
+// reports it open until it next reads.
+void notice_loss(PGconn* conn, PGresult* result) {
+    if (conn && PQstatus(conn) == CONNECTION_OK && (!result || !PQresultErrorField(result, PG_DIAG_SQLSTATE))) PQconsumeInput(conn);
+}
 
 // Holds the provider's lock for a scope; on leaving, records the connection state it leaves behind.
 class Locked {
@@ -149,9 +156,12 @@ bool check_result(Self* self, PGconn* conn, PGresult* result, GError** error) {
     if (!result) {
         g_set_error(error, domain(), -2, "%s : %s", PQresStatus(PGRES_FATAL_ERROR),
                     conn ? PQerrorMessage(conn) : _("Not connected."));
+        notice_loss(conn, nullptr);
         return false;
     }
-    return corvane_providers_supports_ipostgre_sql_error_raise_error_result(ERROR_IFACE(self), result, error);
+    if (corvane_providers_supports_ipostgre_sql_error_raise_error_result(ERROR_IFACE(self), result, error)) return true;
+    notice_loss(conn, result);
+    return false;
 }
 
 // Ends a COPY that a statement started, so the connection stays usable; the copy fails.

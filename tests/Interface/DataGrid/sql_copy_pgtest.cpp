@@ -209,10 +209,10 @@ TEST(SqlCopyOnServer, DatesAndTimesGoBackExactly) {
             "PRIMARY KEY (d, bc, ts, tm, inf, tz))");
     db.exec("INSERT INTO times VALUES ('0001-01-01', '0044-03-15 BC', '2024-03-05 12:00:00.123456+05', '12:30:00.25', "
             "'infinity', '12:30:00.5+05:30', 'before')");
-    const char* snapshot = "SELECT string_agg(t::text, '|') FROM times t";
-    const std::string before = db.exec(snapshot);
     // The session's own zone must not matter: the copy names the offset.
     db.exec("SET TimeZone = 'America/New_York'");
+    const char* snapshot = "SELECT string_agg(t::text, '|') FROM times t";
+    const std::string before = db.exec(snapshot);
     const char* select = "SELECT d, bc, ts, tm, inf, tz, note FROM times";
     const std::vector<std::string> keys = {"d", "bc", "ts", "tm", "inf", "tz"};
     for (bool as_values : {false, true}) {
