@@ -58,6 +58,11 @@ TEST(ProfileFile, ReadsRegularFilesAndLinksToThemWithinTheLimit) {
     EXPECT_FALSE(files::nests_too_deep(std::string(64, '[') + std::string(64, ']'), 64));
     EXPECT_TRUE(files::nests_too_deep(std::string(65, '[') + std::string(65, ']'), 64));
     EXPECT_FALSE(files::nests_too_deep("[\"" + std::string(100, '[') + "\"]", 64));
+    // A stylesheet counts blocks, brackets and parentheses, but not inside strings or comments.
+    EXPECT_TRUE(files::css_nests_too_deep(std::string(65, '[') + std::string(65, ']'), 64));
+    EXPECT_TRUE(files::css_nests_too_deep(std::string(65, '('), 64));
+    EXPECT_FALSE(files::css_nests_too_deep("a { content: \"" + std::string(100, '{') + "\"; } /* " + std::string(100, '(') + " */",
+                                           64));
     // Not UTF-8.
     write_file(path, "{\"a\": \"\xff\"}");
     EXPECT_EQ(files::read_json_file(path.c_str(), error.out()), nullptr);

@@ -147,3 +147,25 @@ TEST(QueryReliability, AWorksheetRunsAfterItsServerWasKilledAndStartedAgain) {
     EXPECT_TRUE(spin_until([&] { return rows_on_screen(second) == 5; }, 20000));
     EXPECT_EQ(corvane_brennic_contracts_database_iconnection_get_status(conn), CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENED);
 }
+
+// The tab of a connection closed while its worksheet's statement runs: the window goes on at once
+// (the close waits for nothing), the statement is cancelled and the server's backend ends. Were the
+// close to wait for the statement (an hour), the test would time out.
+TEST(QueryReliability, ClosingTheTabDuringAStatementCancelsItWithoutWaiting) {
+    ScratchDb db("cl");
+    Tab tab(local_server(db.name()));
+    View* view = tab.new_query();
+    ASSERT_TRUE(view);
+    type_into(view, "SELECT pg_sleep(3600)");
+    ASSERT_TRUE(tab.app->activate("query.execute"));
+    const std::string running = "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND query = 'SELECT pg_sleep(3600)'";
+    ASSERT_TRUE(spin_until([&] { return db.exec(running) == "1"; }, 15000));
+    adw_tab_view_close_page(tab.tabs(), adw_tab_view_get_selected_page(tab.tabs()));
+    ASSERT_TRUE(spin_until([&] { return tab.app->note("Do you want to save changes?") != nullptr; }));
+    tab.app->answer("Do you want to save changes?", "1");
+    EXPECT_TRUE(spin_until([&] { return adw_tab_view_get_n_pages(tab.tabs()) == 0; }, 15000));
+    EXPECT_TRUE(spin_until([&] { return db.exec(running) == "0"; }, 15000));
+    EXPECT_TRUE(spin_until([&] {
+        return db.exec("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()") == "0";
+    }, 15000));
+}
