@@ -883,10 +883,9 @@ TEST(WorkspaceLayout, UnsavedWorkSurvivesARestart) {
         bind_file(second, second_file);
         bind_file(clean, report);
         type_text(broken, "broken text");
-        // The workspace is closed without saving: the layout keeps the unsaved work.
-        adw_tab_view_close_page(a.tabs, o.page);
-        ASSERT_TRUE(answer_question(1));
-        ASSERT_TRUE(spin_until([&] { return adw_tab_view_get_n_pages(a.tabs) == 0; }));
+        // A layout written while the work is unsaved (the window's shut-down after saves that did not
+        // all succeed) keeps the unsaved work; "Don't save" never does (QueryReliability).
+        save_layout(WS(o.workspace));
         auto backups = files_in(autosave);
         EXPECT_EQ(backups.size(), 3u);  // the clean page is its file
         EXPECT_FALSE(exists(second_file));

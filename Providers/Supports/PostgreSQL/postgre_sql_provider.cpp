@@ -18,7 +18,9 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Self = CorvaneProvidersSupportsPostgreSQLProvider;
@@ -31,11 +33,28 @@ struct _CorvaneProvidersSupportsPostgreSQLProvider {
     GObject parent_instance;
 };
 
+// What a cancel request needs, made while the connection opened; it outlives the connection for a
+// request still on its way.
+struct CancelHandle {
+    PGcancel* cancel;
+    explicit CancelHandle(PGcancel* c) : cancel(c) {}
+    ~CancelHandle() {
+        if (cancel) PQfreeCancel(cancel);
+    }
+    CancelHandle(const CancelHandle&) = delete;
+    CancelHandle& operator=(const CancelHandle&) = delete;
+};
+
 struct CorvaneProvidersSupportsPostgreSQLProviderPrivate {
     PGconn* connection = nullptr;
     GRecMutex lock;
     // The connection state as last seen under the lock, for readers that must not wait for it.
     std::atomic<bool> opened{false};
+    // Seconds libpq waits for a server to answer while connecting (0: no limit).
+    std::atomic<guint> connect_timeout{corvane::dravon::kDefaultConnectTimeout};
+    // Guards `cancel` only, so a cancel request never waits for the statement it cancels.
+    std::mutex cancel_lock;
+    std::shared_ptr<CancelHandle> cancel;
 };
 
 enum { PROP_0, PROP_IS_OPENED };
@@ -59,7 +78,14 @@ namespace {
 
 GQuark domain() { return CORVANE_PROVIDERS_SUPPORTS_POSTGRE_SQL_ERROR; }
 
-bool status_ok(PGconn* conn) { return conn && PQstatus(conn) == CONNECTION_OK; }
+bool status_ok(PGconn* conn) { return conn && PQstatus(conn) == CONNECTION_OK && PQsocket(conn) >= 0; }
+
+// After a failure libpq raised itself (no SQLSTATE: the server never answered), reads what is
+// pending, so that a connection the server dropped is seen as lost: after a failed write libpq still
+// reports it open until it next reads.
+void notice_loss(PGconn* conn, PGresult* result) {
+    if (conn && PQstatus(conn) == CONNECTION_OK && (!result || !PQresultErrorField(result, PG_DIAG_SQLSTATE))) PQconsumeInput(conn);
+}
 
 // Holds the provider's lock for a scope; on leaving, records the connection state it leaves behind.
 class Locked {
@@ -90,7 +116,7 @@ struct Params {
     }
 };
 
-Params connection_params(CorvaneProvidersContractsServer* server) {
+Params connection_params(CorvaneProvidersContractsServer* server, guint connect_timeout) {
     Params p;
     p.add_if("host", corvane_providers_contracts_server_get_host(server));
     const guint port = corvane_providers_contracts_server_get_port(server);
@@ -108,6 +134,8 @@ Params connection_params(CorvaneProvidersContractsServer* server) {
     } else {
         p.add("sslmode", "disable");
     }
+    // A host that takes the connection and never answers ends the open after this many seconds.
+    if (connect_timeout > 0) p.add("connect_timeout", std::to_string(connect_timeout).c_str());
     // Cells are read as UTF-8 text, and dates in the ISO order the reader parses.
     p.add("client_encoding", "UTF8");
     p.add("options", "-c DateStyle=ISO");
@@ -128,9 +156,12 @@ bool check_result(Self* self, PGconn* conn, PGresult* result, GError** error) {
     if (!result) {
         g_set_error(error, domain(), -2, "%s : %s", PQresStatus(PGRES_FATAL_ERROR),
                     conn ? PQerrorMessage(conn) : _("Not connected."));
+        notice_loss(conn, nullptr);
         return false;
     }
-    return corvane_providers_supports_ipostgre_sql_error_raise_error_result(ERROR_IFACE(self), result, error);
+    if (corvane_providers_supports_ipostgre_sql_error_raise_error_result(ERROR_IFACE(self), result, error)) return true;
+    notice_loss(conn, result);
+    return false;
 }
 
 // Ends a COPY that a statement started, so the connection stays usable; the copy fails.
@@ -285,6 +316,12 @@ bool run_streaming(Self* self, const char* sql, bool keep_all, std::vector<Ref<G
 
 // ---- IProvider -----------------------------------------------------------------------------------
 
+// The connection the cancel handle belongs to goes away (called under the provider's lock).
+void forget_cancel(CorvaneProvidersSupportsPostgreSQLProviderPrivate* p) {
+    std::lock_guard guard(p->cancel_lock);
+    p->cancel.reset();
+}
+
 void provider_open(Provider* provider, CorvaneProvidersContractsServer* server, const gchar* connection_string,
                    GError** error) {
     g_return_if_fail(server != NULL);
@@ -295,7 +332,7 @@ void provider_open(Provider* provider, CorvaneProvidersContractsServer* server, 
         g_set_error_literal(error, domain(), -1, _("SSH tunnels are not supported"));
         return;
     }
-    Params params = connection_params(server);
+    Params params = connection_params(server, priv(self)->connect_timeout.load());
     std::vector<const char*> keys, values;
     for (size_t i = 0; i < params.keys.size(); ++i) {
         keys.push_back(params.keys[i].c_str());
@@ -305,6 +342,7 @@ void provider_open(Provider* provider, CorvaneProvidersContractsServer* server, 
     values.push_back(nullptr);
     PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
     auto* p = priv(self);
+    forget_cancel(p);
     if (p->connection) PQfinish(p->connection);
     p->connection = conn;
     if (!conn) {
@@ -312,6 +350,10 @@ void provider_open(Provider* provider, CorvaneProvidersContractsServer* server, 
         return;
     }
     if (!corvane_providers_supports_ipostgre_sql_error_raise_error_connection(ERROR_IFACE(self), conn, error)) return;
+    if (PGcancel* cancel = PQgetCancel(conn)) {
+        std::lock_guard guard(p->cancel_lock);
+        p->cancel = std::make_shared<CancelHandle>(cancel);
+    }
     corvane_debug("Connected to server: %s:%d", corvane::str_or(corvane_providers_contracts_server_get_host(server)),
                   int(corvane_providers_contracts_server_get_port(server)));
 }
@@ -321,6 +363,7 @@ void provider_close(Provider* provider, GError**) {
     {
         Locked locked(self);
         auto* p = priv(self);
+        forget_cancel(p);
         if (p->connection) PQfinish(p->connection);
         p->connection = nullptr;
     }
@@ -468,4 +511,26 @@ bool corvane::dravon::postgre_sql_provider_execute_streaming(CorvaneProvidersCon
     Self* self = SELF(provider);
     Locked locked(self);
     return stream(self, statements, sink, error);
+}
+
+void corvane::dravon::postgre_sql_provider_cancel(CorvaneProvidersContractsIProvider* provider) {
+    g_return_if_fail(CORVANE_PROVIDERS_SUPPORTS_IS_POSTGRE_SQL_PROVIDER(provider));
+    auto* p = priv(SELF(provider));
+    std::shared_ptr<CancelHandle> handle;
+    {
+        std::lock_guard guard(p->cancel_lock);
+        handle = p->cancel;
+    }
+    if (!handle) return;
+    // PQcancel connects to the server and waits for it: a server that does not answer must not
+    // hold up the caller, so the request is sent from a thread of its own.
+    std::thread([handle] {
+        char message[256] = "";
+        if (!PQcancel(handle->cancel, message, sizeof message)) corvane_debug("Cancel request failed: %s", message);
+    }).detach();
+}
+
+void corvane::dravon::postgre_sql_provider_set_connect_timeout(CorvaneProvidersContractsIProvider* provider, guint seconds) {
+    g_return_if_fail(CORVANE_PROVIDERS_SUPPORTS_IS_POSTGRE_SQL_PROVIDER(provider));
+    priv(SELF(provider))->connect_timeout = seconds;
 }
