@@ -15,6 +15,7 @@
 #include "Providers/Contracts/server.hpp"
 
 #include <gee.h>
+#include <glib/gstdio.h>
 #include <libpq-fe.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -183,6 +184,11 @@ Figures best_of(const std::vector<std::string>& args, Prepare prepare, int runs 
     return best;
 }
 
+double megabytes(const std::string& path) {
+    GStatBuf st;
+    return g_stat(path.c_str(), &st) == 0 ? double(st.st_size) / 1048576.0 : 0.0;
+}
+
 void line(const char* what, long rows, const Figures& f) {
     printf("  %-34s %7.3f s  %10.0f rows/s   peak %7.1f MB\n", what, f.seconds, rows / f.seconds, f.peak_kb / 1024.0);
 }
@@ -223,9 +229,7 @@ int main(int argc, char** argv) {
         Figures px = best_of(psql("\\copy (" + query(rows) + ") TO '" + theirs + "' WITH (FORMAT csv, HEADER)"), nothing);
         line("export: engine -> CSV", rows, ex);
         line("export: psql \\copy to CSV", rows, px);
-        printf("  export ratio %.2f   (file %.1f MB vs %.1f MB)\n", px.seconds / ex.seconds,
-               [](const std::string& p) { GStatBuf st; return g_stat(p.c_str(), &st) == 0 ? st.st_size / 1048576.0 : 0.0; }(ours),
-               [](const std::string& p) { GStatBuf st; return g_stat(p.c_str(), &st) == 0 ? st.st_size / 1048576.0 : 0.0; }(theirs));
+        printf("  export ratio %.2f   (file %.1f MB vs %.1f MB)\n", px.seconds / ex.seconds, megabytes(ours), megabytes(theirs));
         auto empty = [] { exec("TRUNCATE bench_in"); };
         Figures im = best_of({argv[0], "--import", n, ours}, empty);
         Figures pi = best_of(psql("\\copy bench_in FROM '" + ours + "' WITH (FORMAT csv, HEADER)"), empty);
