@@ -177,14 +177,8 @@ bool write_schema_document(DocumentKind kind, CorvaneBrennicMetaModelMetaDatabas
         }
         ok = out.flush(error);
     }
-    if (ok && g_output_stream_close(stream.get(), cancellable, error)) {
-        if (progress) {
-            g_rec_mutex_lock(&progress->lock);
-            progress->finished = TRUE;
-            g_rec_mutex_unlock(&progress->lock);
-        }
-        return true;
-    }
+    (void)progress;  // one file, written at once: nothing to count
+    if (ok && g_output_stream_close(stream.get(), cancellable, error)) return true;
     auto cancel = corvane::adopt(g_cancellable_new());
     g_cancellable_cancel(cancel.get());
     g_output_stream_close(stream.get(), cancel.get(), nullptr);
