@@ -557,10 +557,16 @@ bool corvane::dravon::postgre_sql_provider_copy_out(CorvaneProvidersContractsIPr
             if (n == -2 && !failure) check_result(self, conn, nullptr, &failure);
             break;
         }
-        if (!failure && !row(std::string_view(buffer, size_t(n)), &failure) && !failure)
-            g_set_error_literal(&failure, domain(), -2, _("The copy was stopped."));
+        if (!failure && !row(std::string_view(buffer, size_t(n)), &failure)) {
+            if (!failure) g_set_error_literal(&failure, domain(), -2, _("The copy was stopped."));
+            // Ask the server to stop sending; what is on its way is drained, so the connection stays usable.
+            if (PGcancel* cancel = PQgetCancel(conn)) {
+                char message[256];
+                PQcancel(cancel, message, sizeof message);
+                PQfreeCancel(cancel);
+            }
+        }
         PQfreemem(buffer);
-        // After a failure the rest of the data is only drained, so the connection stays usable.
     }
     GError* end_failure = nullptr;
     const bool ended = finish_results(self, conn, &end_failure);

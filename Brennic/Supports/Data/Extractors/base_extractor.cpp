@@ -248,7 +248,7 @@ class Collect final : public RowSink {
 public:
     explicit Collect(guint64 limit) : limit_(limit) {}
     bool row(guint64, const std::vector<std::string>& names, std::vector<std::optional<std::string>>& cells, GError**) override {
-        names_ = names;
+        if (names_.size() != names.size()) names_ = names;  // names only ever grow
         rows_.push_back(cells);
         return true;
     }
@@ -267,6 +267,7 @@ CorvaneProvidersContractsTableModel* base_load_from_file(CorvaneBrennicContracts
                                                         GCancellable* cancellable, CorvaneBrennicContractsThreadProgress* progress,
                                                         GError** error) {
     Self* self = BASE(importer);
+    const gint64 started = g_get_monotonic_time();
     Collect sink(limit);
     if (!read_file(format_of(self), options_of(self), cancellable, sink, error)) return nullptr;
     auto* model = corvane_providers_contracts_table_model_new();
@@ -284,7 +285,7 @@ CorvaneProvidersContractsTableModel* base_load_from_file(CorvaneBrennicContracts
         corvane::dravon::table_model_append_raw(model, cells.data(), guint(cells.size()));
     }
     corvane::dravon::table_model_bulk_commit(model);
-    progress_update(progress, sink.rows_.size(), g_get_monotonic_time());
+    progress_update(progress, sink.rows_.size(), started);
     return model;
 }
 
