@@ -27,14 +27,15 @@ gboolean corvane_brennic_contracts_data_iexporter_export_to_file(CorvaneBrennicC
 }
 
 gchar* corvane_brennic_contracts_data_iexporter_export_to_text(CorvaneBrennicContractsDataIExporter* self,
-                                                              CorvaneProvidersContractsTableModel* model, GError** error) {
+                                                              CorvaneProvidersContractsTableModel* model, GCancellable* cancellable,
+                                                              CorvaneBrennicContractsThreadProgress* progress, GError** error) {
     g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATA_IS_IEXPORTER(self), nullptr);
     g_return_val_if_fail(CORVANE_PROVIDERS_CONTRACTS_IS_TABLE_MODEL(model), nullptr);
     if (!IFACE(self)->export_to_text) {
         NOT_SUPPORTED(error);
         return nullptr;
     }
-    return IFACE(self)->export_to_text(self, model, error);
+    return IFACE(self)->export_to_text(self, model, cancellable, progress, error);
 }
 
 void corvane_brennic_contracts_data_iexporter_export_query_async(CorvaneBrennicContractsDataIExporter* self,

@@ -21,7 +21,8 @@ struct _CorvaneBrennicContractsDataIExporterInterface {
     GeeHashMap* (*get_options)(CorvaneBrennicContractsDataIExporter* self);
     gboolean (*export_to_file)(CorvaneBrennicContractsDataIExporter* self, CorvaneProvidersContractsTableModel* model, const gchar* path,
                                GCancellable* cancellable, CorvaneBrennicContractsThreadProgress* progress, GError** error);
-    gchar* (*export_to_text)(CorvaneBrennicContractsDataIExporter* self, CorvaneProvidersContractsTableModel* model, GError** error);
+    gchar* (*export_to_text)(CorvaneBrennicContractsDataIExporter* self, CorvaneProvidersContractsTableModel* model, GCancellable* cancellable,
+                             CorvaneBrennicContractsThreadProgress* progress, GError** error);
     void (*export_query_async)(CorvaneBrennicContractsDataIExporter* self, CorvaneBrennicContractsDatabaseIConnection* connection,
                                const gchar* sql, const gchar* path, GCancellable* cancellable,
                                CorvaneBrennicContractsThreadProgress* progress, GAsyncReadyCallback callback, gpointer user_data);
@@ -38,7 +39,8 @@ gboolean corvane_brennic_contracts_data_iexporter_export_to_file(CorvaneBrennicC
                                                                  GError** error);
 // The same output as text (a new string), or NULL with the error.
 gchar* corvane_brennic_contracts_data_iexporter_export_to_text(CorvaneBrennicContractsDataIExporter* self,
-                                                              CorvaneProvidersContractsTableModel* model, GError** error);
+                                                              CorvaneProvidersContractsTableModel* model, GCancellable* cancellable,
+                                                              CorvaneBrennicContractsThreadProgress* progress, GError** error);
 // Streams the rows of `sql` (one SELECT) into `path` as they arrive, on a connection of the exporter's
 // own opened from the profile of `connection`, off the main thread; completes on the caller's main
 // context. The finish gives the number of rows written, or -1 with the error.

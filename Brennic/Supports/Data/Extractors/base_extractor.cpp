@@ -137,9 +137,10 @@ gboolean base_export_to_file(CorvaneBrennicContractsDataIExporter* exporter, Cor
     return FALSE;
 }
 
-gchar* base_export_to_text(CorvaneBrennicContractsDataIExporter* exporter, CorvaneProvidersContractsTableModel* model, GError** error) {
+gchar* base_export_to_text(CorvaneBrennicContractsDataIExporter* exporter, CorvaneProvidersContractsTableModel* model, GCancellable* cancellable,
+                           CorvaneBrennicContractsThreadProgress* progress, GError** error) {
     TextOutput out;
-    if (!write_model(BASE(exporter), model, out, nullptr, nullptr, error)) return nullptr;
+    if (!write_model(BASE(exporter), model, out, cancellable, progress, error)) return nullptr;
     return g_strndup(out.text().data(), out.text().size());
 }
 

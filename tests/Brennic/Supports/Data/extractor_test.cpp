@@ -170,9 +170,16 @@ TEST(Extractor, DelimitedTextKeepsNullAndEmptyApartAsTheFileShows) {
     auto e = make("csv");
     set(e.get(), {{"HAS_HEADER", "false"}, {"DELIMITER_ROWNEW", "\n"}});
     Error error;
-    CString text(corvane_brennic_contracts_data_iexporter_export_to_text(e.get(), model_of(t).get(), error.out()));
+    CString text(corvane_brennic_contracts_data_iexporter_export_to_text(e.get(), model_of(t).get(), nullptr, nullptr, error.out()));
     ASSERT_TRUE(text.get()) << (error ? error->message : "");
     EXPECT_STREQ(text.get(), "\"\",\n\"x,y\",\"q\"\"q\"\n");
+}
+
+TEST(Extractor, AnUntouchedTsvExporterWritesTabs) {
+    auto e = adopt(corvane_brennic_supports_data_extractors_dsv_extractor_new("tsv"));
+    CString text(corvane_brennic_contracts_data_iexporter_export_to_text(e.get(), model_of(Table{{"a", "b"}, {{"1", "x,y"}}}).get(), nullptr,
+                                                                        nullptr, nullptr));
+    EXPECT_STREQ(text.get(), "a\tb\r\n1\tx,y\r\n");
 }
 
 TEST(Extractor, ValueThatNeedsQuotesWithoutARuleFailsAndKeepsTheOldFile) {
@@ -201,7 +208,7 @@ TEST(Extractor, HtmlMarkdownAndSqlEscapeWhatTheyWrite) {
     Error error;
     auto html = adopt(corvane_brennic_supports_data_extractors_html_extractor_new("html"));
     set(html.get(), {{"TABLENAME", "<t>"}});
-    CString h(corvane_brennic_contracts_data_iexporter_export_to_text(html.get(), model.get(), error.out()));
+    CString h(corvane_brennic_contracts_data_iexporter_export_to_text(html.get(), model.get(), nullptr, nullptr, error.out()));
     ASSERT_TRUE(h.get());
     std::string hs = h.get();
     EXPECT_NE(hs.find("&lt;script&gt;&amp;"), std::string::npos);
@@ -210,35 +217,35 @@ TEST(Extractor, HtmlMarkdownAndSqlEscapeWhatTheyWrite) {
     EXPECT_EQ(hs.find("<c>"), std::string::npos);
 
     auto md = adopt(corvane_brennic_supports_data_extractors_markdown_extractor_new("md"));
-    CString m(corvane_brennic_contracts_data_iexporter_export_to_text(md.get(), model.get(), error.out()));
+    CString m(corvane_brennic_contracts_data_iexporter_export_to_text(md.get(), model.get(), nullptr, nullptr, error.out()));
     ASSERT_TRUE(m.get());
     EXPECT_STREQ(m.get(), "| a\\|b | &lt;c&gt; |\n| --- | --- |\n| x \\| y | &lt;script&gt;&amp; |\n|  | two<br>lines |\n");
 
     auto sql = adopt(corvane_brennic_supports_data_extractors_sql_insert_extractor_new());
     set(sql.get(), {{"SCHEMA", "S"}, {"TABLENAME", "Mixed \"T\""}});
-    CString s(corvane_brennic_contracts_data_iexporter_export_to_text(sql.get(), model.get(), error.out()));
+    CString s(corvane_brennic_contracts_data_iexporter_export_to_text(sql.get(), model.get(), nullptr, nullptr, error.out()));
     ASSERT_TRUE(s.get()) << (error ? error->message : "");
     EXPECT_STREQ(s.get(), "INSERT INTO \"S\".\"Mixed \"\"T\"\"\" (\"a|b\", \"<c>\") VALUES ('x | y', '<script>&');\n"
                           "INSERT INTO \"S\".\"Mixed \"\"T\"\"\" (\"a|b\", \"<c>\") VALUES (NULL, 'two\nlines');\n");
 
     auto nameless = adopt(corvane_brennic_supports_data_extractors_sql_insert_extractor_new());
-    EXPECT_FALSE(corvane_brennic_contracts_data_iexporter_export_to_text(nameless.get(), model.get(), error.out()));
+    EXPECT_FALSE(corvane_brennic_contracts_data_iexporter_export_to_text(nameless.get(), model.get(), nullptr, nullptr, error.out()));
 }
 
 TEST(Extractor, JsonKeepsNumbersBooleansAndNumericText) {
     auto e = make("json");
     auto ints = model_of(Table{{"n"}, {{"42"}, {std::nullopt}}}, CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32);
-    CString a(corvane_brennic_contracts_data_iexporter_export_to_text(e.get(), ints.get(), nullptr));
+    CString a(corvane_brennic_contracts_data_iexporter_export_to_text(e.get(), ints.get(), nullptr, nullptr, nullptr));
     EXPECT_STREQ(a.get(), "[\n{\"n\":42},\n{\"n\":null}\n]\n");
     auto big = model_of(Table{{"d"}, {{"12345678901234567890.123456789"}}}, CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DECIMAL);
-    CString b(corvane_brennic_contracts_data_iexporter_export_to_text(e.get(), big.get(), nullptr));
+    CString b(corvane_brennic_contracts_data_iexporter_export_to_text(e.get(), big.get(), nullptr, nullptr, nullptr));
     EXPECT_STREQ(b.get(), "[\n{\"d\":\"12345678901234567890.123456789\"}\n]\n");
     // Numeric values come as doubles: a number a double would change stays text.
     auto doubles = model_of(Table{{"x"}, {{"0.5"}, {"1.50"}, {"12345678901234567890.5"}}}, CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE);
-    CString d(corvane_brennic_contracts_data_iexporter_export_to_text(e.get(), doubles.get(), nullptr));
+    CString d(corvane_brennic_contracts_data_iexporter_export_to_text(e.get(), doubles.get(), nullptr, nullptr, nullptr));
     EXPECT_STREQ(d.get(), "[\n{\"x\":0.5},\n{\"x\":\"1.50\"},\n{\"x\":\"12345678901234567890.5\"}\n]\n");
     auto flags = model_of(Table{{"b"}, {{"t"}, {"f"}}}, CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BOOLEAN);
-    CString c(corvane_brennic_contracts_data_iexporter_export_to_text(e.get(), flags.get(), nullptr));
+    CString c(corvane_brennic_contracts_data_iexporter_export_to_text(e.get(), flags.get(), nullptr, nullptr, nullptr));
     EXPECT_STREQ(c.get(), "[\n{\"b\":true},\n{\"b\":false}\n]\n");
 }
 
