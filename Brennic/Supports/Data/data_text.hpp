@@ -56,6 +56,24 @@ private:
     GError* failure_ = nullptr;
 };
 
+// A file being replaced (g_file_replace): the old file stays until commit() puts the new content in
+// its place; abandon() drops the new content and leaves the old file, or no file when there was none.
+class FileReplacement {
+public:
+    FileReplacement() = default;
+    ~FileReplacement() { abandon(); }
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+    bool open(const char* path, GCancellable* cancellable, GError** error);
+    GOutputStream* stream() const { return stream_; }
+    bool commit(GCancellable* cancellable, GError** error);
+    void abandon();
+private:
+    GFile* file_ = nullptr;
+    GOutputStream* stream_ = nullptr;
+    bool existed_ = false;
+};
+
 // Reads a file and gives its text as UTF-8. Bytes that do not decode in the charset become one NUL
 // byte each ('\0' can never be a value's character), so the reader of the text can fail the row that
 // holds them. A byte order mark at the start is dropped.

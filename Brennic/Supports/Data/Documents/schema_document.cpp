@@ -162,12 +162,11 @@ template <typename W> void write_body(W& w, CorvaneBrennicMetaModelMetaDatabase*
 bool write_schema_document(DocumentKind kind, CorvaneBrennicMetaModelMetaDatabase* database, const char* path,
                            const CorvaneBrennicContractsDataConfiguration* configuration, GCancellable* cancellable,
                            CorvaneBrennicContractsThreadProgress* progress, GError** error) {
-    auto file = corvane::adopt(g_file_new_for_path(path));
-    auto stream = corvane::adopt(G_OUTPUT_STREAM(g_file_replace(file.get(), nullptr, FALSE, G_FILE_CREATE_REPLACE_DESTINATION, cancellable, error)));
-    if (!stream) return false;
+    FileReplacement file;
+    if (!file.open(path, cancellable, error)) return false;
     bool ok;
     {
-        TextOutput out(stream.get(), cancellable);
+        TextOutput out(file.stream(), cancellable);
         if (kind == DocumentKind::Html) {
             Html w(out);
             write_body(w, database, configuration);
@@ -178,11 +177,7 @@ bool write_schema_document(DocumentKind kind, CorvaneBrennicMetaModelMetaDatabas
         ok = out.flush(error);
     }
     (void)progress;  // one file, written at once: nothing to count
-    if (ok && g_output_stream_close(stream.get(), cancellable, error)) return true;
-    auto cancel = corvane::adopt(g_cancellable_new());
-    g_cancellable_cancel(cancel.get());
-    g_output_stream_close(stream.get(), cancel.get(), nullptr);
-    return false;
+    return ok && file.commit(cancellable, error);
 }
 
 }  // namespace corvane::brennic::data

@@ -97,44 +97,16 @@ bool write_model(Self* self, CorvaneProvidersContractsTableModel* model, TextOut
     return writer->end(error);
 }
 
-// A file being replaced: the old one stays until everything is written; a failure leaves it (or no
-// file, when there was none).
-class Replacement {
-public:
-    bool open(const char* path, GCancellable* cancellable, GError** error) {
-        file_ = corvane::adopt(g_file_new_for_path(path));
-        existed_ = g_file_query_exists(file_.get(), nullptr);
-        stream_ = corvane::adopt(G_OUTPUT_STREAM(g_file_replace(file_.get(), nullptr, FALSE, G_FILE_CREATE_REPLACE_DESTINATION, cancellable, error)));
-        return bool(stream_);
-    }
-    GOutputStream* stream() const { return stream_.get(); }
-    bool commit(GCancellable* cancellable, GError** error) { return g_output_stream_close(stream_.get(), cancellable, error); }
-    void abandon() {
-        if (!stream_ || g_output_stream_is_closed(stream_.get())) return;
-        // Closing through a cancelled cancellable drops the new content instead of putting it in place.
-        auto cancel = corvane::adopt(g_cancellable_new());
-        g_cancellable_cancel(cancel.get());
-        g_output_stream_close(stream_.get(), cancel.get(), nullptr);
-        if (!existed_) g_file_delete(file_.get(), nullptr, nullptr);
-    }
-private:
-    Ref<GFile> file_;
-    Ref<GOutputStream> stream_;
-    bool existed_ = false;
-};
-
 gboolean base_export_to_file(CorvaneBrennicContractsDataIExporter* exporter, CorvaneProvidersContractsTableModel* model, const gchar* path,
                              GCancellable* cancellable, CorvaneBrennicContractsThreadProgress* progress, GError** error) {
-    Replacement file;
+    FileReplacement file;
     if (!file.open(path, cancellable, error)) return FALSE;
     bool ok;
     {
         TextOutput out(file.stream(), cancellable);
         ok = write_model(BASE(exporter), model, out, cancellable, progress, error) && out.flush(error);
     }
-    if (ok && file.commit(cancellable, error)) return TRUE;
-    file.abandon();
-    return FALSE;
+    return ok && file.commit(cancellable, error);
 }
 
 gchar* base_export_to_text(CorvaneBrennicContractsDataIExporter* exporter, CorvaneProvidersContractsTableModel* model, GCancellable* cancellable,
@@ -169,7 +141,7 @@ gint64 export_query(Format format, const Options& options, CorvaneProvidersContr
     const gint64 started = g_get_monotonic_time();
     auto conn = own_connection(server, error);
     if (!conn) return -1;
-    Replacement file;
+    FileReplacement file;
     if (!file.open(path.c_str(), cancellable, error)) return -1;
     guint64 rows = 0;
     bool ok;
@@ -206,12 +178,9 @@ gint64 export_query(Format format, const Options& options, CorvaneProvidersContr
             error) && out.flush(error);
     }
     corvane_brennic_contracts_database_iconnection_close(conn.get());
-    if (ok && file.commit(cancellable, error)) {
-        progress_update(progress, rows, started);
-        return gint64(rows);
-    }
-    file.abandon();
-    return -1;
+    if (!ok || !file.commit(cancellable, error)) return -1;
+    progress_update(progress, rows, started);
+    return gint64(rows);
 }
 
 void base_export_query_async(CorvaneBrennicContractsDataIExporter* exporter, CorvaneBrennicContractsDatabaseIConnection* connection,

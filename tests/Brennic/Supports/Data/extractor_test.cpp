@@ -200,6 +200,11 @@ TEST(Extractor, ValueThatNeedsQuotesWithoutARuleFailsAndKeepsTheOldFile) {
     while (g_dir_read_name(d)) ++files;
     g_dir_close(d);
     EXPECT_EQ(files, 1);
+    // Without an old file, a failed export leaves none.
+    const std::string fresh = dir.file("fresh.csv");
+    EXPECT_FALSE(corvane_brennic_contracts_data_iexporter_export_to_file(e.get(), model_of(awkward()).get(), fresh.c_str(), nullptr, nullptr,
+                                                                         nullptr));
+    EXPECT_FALSE(g_file_test(fresh.c_str(), G_FILE_TEST_EXISTS));
 }
 
 TEST(Extractor, HtmlMarkdownAndSqlEscapeWhatTheyWrite) {
