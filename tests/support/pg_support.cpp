@@ -8,6 +8,8 @@
 
 namespace corvane::test {
 
+const char* source_dir() { return CORVANE_SOURCE_DIR; }
+
 const PgServer& pg_server() {
     static PgServer server = [] {
         PgServer s;

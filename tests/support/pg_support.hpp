@@ -13,6 +13,9 @@ struct PgServer {
     std::string user = "postgres";
 };
 
+// The project's source folder (scripts, seed files).
+const char* source_dir();
+
 // The fixture's server; fails the calling test when it is not running.
 const PgServer& pg_server();
 

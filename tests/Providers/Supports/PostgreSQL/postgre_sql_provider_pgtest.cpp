@@ -176,7 +176,7 @@ TEST(PostgreSQLProvider, AwkwardNamesPassThroughUntouched) {
 TEST(PostgreSQLProvider, PasswordsAreCheckedByAServerThatAsks) {
     TempDir tmp;
     const std::string dir = "/tmp/corvane-scram-" + std::to_string(getpid());
-    const std::string script = std::string(CORVANE_SOURCE_DIR) + "/scripts/pg-server";
+    const std::string script = std::string(corvane::test::source_dir()) + "/scripts/pg-server";
     ASSERT_EQ(std::system((script + " start " + dir + " >/dev/null").c_str()), 0);
     struct Stop {
         std::string cmd;
