@@ -1,5 +1,7 @@
 #include "Brennic/Meta/meta_table.hpp"
+#include "Brennic/Meta/meta_rule.hpp"
 #include "Brennic/Meta/meta_store.hpp"
+#include "Brennic/Meta/meta_trigger.hpp"
 
 namespace meta = corvane::brennic::meta;
 
@@ -17,8 +19,8 @@ static void corvane_brennic_meta_model_meta_table_class_init(CorvaneBrennicMetaM
     props[PROP_COLUMNS] = meta::p_list("columns", corvane_brennic_meta_model_meta_column_get_type());
     props[PROP_CONSTRAINTS] = meta::p_list("constraints", CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT);
     props[PROP_INDEXES] = meta::p_list("indexes", corvane_brennic_meta_model_meta_index_get_type());
-    props[PROP_RULES] = meta::p_list("rules", CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT);
-    props[PROP_TRIGGERS] = meta::p_list("triggers", CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT);
+    props[PROP_RULES] = meta::p_list("rules", CORVANE_BRENNIC_META_MODEL_TYPE_META_RULE);
+    props[PROP_TRIGGERS] = meta::p_list("triggers", CORVANE_BRENNIC_META_MODEL_TYPE_META_TRIGGER);
     props[PROP_OPTIONS] = meta::p_map("options");
     meta::install(G_OBJECT_CLASS(klass), props, N_PROPS);
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include "Common/private.hpp"
 #include "Interface/Contracts/imeta_loader.hpp"
+#include "Interface/Objects/work_page_private.hpp"
 
 struct CorvaneInterfaceObjectsWorkPagePrivate {
     bool dirty = false;
@@ -148,3 +149,21 @@ const gchar* corvane_interface_objects_work_page_get_schema(Self* self) {
     CHECK_VAL(self, nullptr);
     return priv(self)->schema.c_str();
 }
+
+namespace corvane::ui {
+
+void work_page_set_dirty(CorvaneInterfaceObjectsWorkPage* page, bool dirty) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_WORK_PAGE(page));
+    priv(page)->dirty = dirty;
+}
+
+void work_page_store(CorvaneInterfaceObjectsWorkPage* page, CorvaneBrennicContractsDatabaseIConnection* connection,
+                     const char* database, const char* schema) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_WORK_PAGE(page));
+    auto* p = priv(page);
+    p->connection = connection;
+    p->database = database ? database : "";
+    p->schema = schema ? schema : "";
+}
+
+}  // namespace corvane::ui

@@ -7,6 +7,8 @@
 #include "Brennic/Meta/meta_unique.hpp"
 #include "Brennic/Meta/meta_foreign_key.hpp"
 #include "Brennic/Meta/meta_classify.hpp"
+#include "Brennic/Meta/meta_rule.hpp"
+#include "Brennic/Meta/meta_trigger.hpp"
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
 
@@ -156,4 +158,63 @@ TEST(MetaModel, KindsDatabaseAppendAndFolders) {
     ASSERT_EQ(g_list_model_get_n_items(children), 2u);
     auto first = adopt(static_cast<GObject*>(g_list_model_get_item(children, 0)));
     EXPECT_EQ(first.get(), G_OBJECT(t.get()));
+}
+
+TEST(MetaModel, RulesAndTriggersRoundTripInTheirTable) {
+    auto t = adopt(corvane_brennic_meta_model_meta_table_new_with_names("db", "s", "t"));
+    auto rule = adopt(corvane_brennic_meta_model_meta_rule_new_with_names("db", "s", "r1"));
+    EXPECT_TRUE(corvane_brennic_meta_model_meta_rule_get_enable(rule.get())) << "a new rule is enabled";
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_schema(MO(rule.get())), "s");
+    EXPECT_EQ(corvane_brennic_meta_model_meta_object_character(MO(rule.get())), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_RULE);
+    corvane_brennic_meta_model_meta_rule_set_event(rule.get(), "INSERT");
+    corvane_brennic_meta_model_meta_rule_set_action(rule.get(), "INSTEAD");
+    corvane_brennic_meta_model_meta_rule_set_apply(rule.get(), "REPLICA");
+    corvane_brennic_meta_model_meta_rule_set_enable(rule.get(), FALSE);
+    corvane_brennic_meta_model_meta_rule_set_where(rule.get(), "new.id > 0");
+    corvane_brennic_meta_model_meta_rule_set_commands(rule.get(), "(INSERT INTO a VALUES (1); NOTIFY \"x\")");
+    gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_table_get_rules(t.get())), rule.get());
+
+    auto trigger = adopt(corvane_brennic_meta_model_meta_trigger_new_with_names("db", "s", "tg"));
+    EXPECT_EQ(corvane_brennic_meta_model_meta_object_character(MO(trigger.get())), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TRIGGER);
+    EXPECT_TRUE(corvane_brennic_meta_model_meta_trigger_get_enable(trigger.get()));
+    EXPECT_FALSE(corvane_brennic_meta_model_meta_trigger_get_constraint(trigger.get()));
+    corvane_brennic_meta_model_meta_trigger_set_kind(trigger.get(), "TABLE");
+    corvane_brennic_meta_model_meta_trigger_set_target(trigger.get(), "t");
+    corvane_brennic_meta_model_meta_trigger_set_constraint(trigger.get(), TRUE);
+    corvane_brennic_meta_model_meta_trigger_set_deferrable(trigger.get(), "DEFERRABLE");
+    corvane_brennic_meta_model_meta_trigger_set_deferred(trigger.get(), "INITIALLY DEFERRED");
+    corvane_brennic_meta_model_meta_trigger_set_refer_table(trigger.get(), "s.other");
+    corvane_brennic_meta_model_meta_trigger_set_for_each(trigger.get(), "ROW");
+    corvane_brennic_meta_model_meta_trigger_set_timing(trigger.get(), "AFTER");
+    corvane_brennic_meta_model_meta_trigger_set_event(trigger.get(), "INSERT,UPDATE");
+    corvane_brennic_meta_model_meta_trigger_set_columns(trigger.get(), "a,\"b,c\"");
+    corvane_brennic_meta_model_meta_trigger_set_enable(trigger.get(), FALSE);
+    corvane_brennic_meta_model_meta_trigger_set_when(trigger.get(), "new.a <> old.a");
+    corvane_brennic_meta_model_meta_trigger_set_function(trigger.get(), "s.f");
+    corvane_brennic_meta_model_meta_trigger_set_arguments(trigger.get(), "'x', 1");
+    corvane_brennic_meta_model_meta_trigger_set_body(trigger.get(), "BEGIN RETURN NEW; END");
+    gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_table_get_triggers(t.get())), trigger.get());
+
+    std::string json = to_json(G_OBJECT(t.get()));
+    JsonNode* node = json_from_string(json.c_str(), nullptr);
+    auto back = adopt(CORVANE_BRENNIC_META_MODEL_META_TABLE(json_gobject_deserialize(CORVANE_BRENNIC_META_MODEL_TYPE_META_TABLE, node)));
+    json_node_unref(node);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(to_json(G_OBJECT(back.get())), json);
+    auto* r = item(corvane_brennic_meta_model_meta_table_get_rules(back.get()), 0);
+    ASSERT_TRUE(CORVANE_BRENNIC_META_MODEL_IS_META_RULE(r));
+    EXPECT_FALSE(corvane_brennic_meta_model_meta_rule_get_enable(CORVANE_BRENNIC_META_MODEL_META_RULE(r)));
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_rule_get_apply(CORVANE_BRENNIC_META_MODEL_META_RULE(r)), "REPLICA");
+    auto* g = item(corvane_brennic_meta_model_meta_table_get_triggers(back.get()), 0);
+    ASSERT_TRUE(CORVANE_BRENNIC_META_MODEL_IS_META_TRIGGER(g));
+    auto* tg = CORVANE_BRENNIC_META_MODEL_META_TRIGGER(g);
+    EXPECT_TRUE(corvane_brennic_meta_model_meta_trigger_get_constraint(tg));
+    EXPECT_FALSE(corvane_brennic_meta_model_meta_trigger_get_enable(tg));
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_columns(tg), "a,\"b,c\"");
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_body(tg), "BEGIN RETURN NEW; END");
+
+    // A clone is deep and keeps the class.
+    auto copy = adopt(corvane_brennic_meta_model_meta_object_clone(MO(trigger.get())));
+    ASSERT_TRUE(CORVANE_BRENNIC_META_MODEL_IS_META_TRIGGER(copy.get()));
+    EXPECT_EQ(to_json(G_OBJECT(copy.get())), to_json(G_OBJECT(trigger.get())));
 }

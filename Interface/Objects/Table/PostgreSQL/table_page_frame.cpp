@@ -1,0 +1,449 @@
+#include "Interface/Objects/Table/PostgreSQL/table_page_frame.hpp"
+
+#include <glib/gi18n-lib.h>
+
+#include "Common/ref.hpp"
+#include "Interface/Contracts/imeta_loader.hpp"
+#include "Interface/Dialogs/code_view_dialog.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Dialogs/postgres_columns_dialog.hpp"
+#include "Interface/Dialogs/selectable_columns_dialog.hpp"
+#include "Interface/Dialogs/text_view_dialog.hpp"
+#include "Interface/Objects/Table/itable_page.hpp"
+#include "Interface/Objects/work_page_private.hpp"
+
+namespace corvane::ui::table_page {
+
+namespace {
+
+constexpr const char* kListItem = "ListItem";
+constexpr const char* kProperty = "TablePage.property";
+constexpr const char* kEditor = "TablePage.editor";
+constexpr const char* kTitle = "TablePage.title";
+constexpr const char* kComboValue = "TablePage.combo-value";
+constexpr const char* kTable = "TablePage.table";
+
+const char* property_of(gpointer widget) { return static_cast<const char*>(g_object_get_data(G_OBJECT(widget), kProperty)); }
+
+void set_property_name(GtkWidget* widget, const char* property) {
+    g_object_set_data_full(G_OBJECT(widget), kProperty, g_strdup(property), g_free);
+}
+
+// The row's property that `widget` edits, when the row has it.
+GParamSpec* target(gpointer widget, GObject** row_out) {
+    GObject* row = attached(GTK_WIDGET(widget));
+    const char* property = property_of(widget);
+    *row_out = row;
+    if (!row || !property) return nullptr;
+    GParamSpec* pspec = g_object_class_find_property(G_OBJECT_GET_CLASS(row), property);
+    return pspec && (pspec->flags & G_PARAM_WRITABLE) ? pspec : nullptr;
+}
+
+// The property's value as the text an entry shows: strings as they are, numbers in decimal.
+std::string text_of(GObject* row, GParamSpec* pspec) {
+    GValue value = G_VALUE_INIT;
+    g_value_init(&value, pspec->value_type);
+    g_object_get_property(row, pspec->name, &value);
+    std::string out;
+    switch (G_TYPE_FUNDAMENTAL(pspec->value_type)) {
+    case G_TYPE_STRING: out = str_or(g_value_get_string(&value)); break;
+    case G_TYPE_UCHAR: out = std::to_string(g_value_get_uchar(&value)); break;
+    case G_TYPE_UINT: out = std::to_string(g_value_get_uint(&value)); break;
+    case G_TYPE_INT: out = std::to_string(g_value_get_int(&value)); break;
+    case G_TYPE_UINT64: out = std::to_string(g_value_get_uint64(&value)); break;
+    case G_TYPE_INT64: out = std::to_string(g_value_get_int64(&value)); break;
+    default: break;
+    }
+    g_value_unset(&value);
+    return out;
+}
+
+// Writes an entry's text into the property: strings as typed; numbers only when the text is a
+// whole decimal number within the property's range (anything else is not stored).
+void write_text(GObject* row, GParamSpec* pspec, const char* text) {
+    if (pspec->value_type == G_TYPE_STRING) {
+        g_object_set(row, pspec->name, text, nullptr);
+        return;
+    }
+    std::string t = text ? text : "";
+    GValue value = G_VALUE_INIT;
+    g_value_init(&value, pspec->value_type);
+    bool ok = false;
+    guint64 u = 0;
+    gint64 s = 0;
+    switch (G_TYPE_FUNDAMENTAL(pspec->value_type)) {
+    case G_TYPE_UCHAR:
+    case G_TYPE_UINT:
+    case G_TYPE_UINT64:
+        ok = g_ascii_string_to_unsigned(t.c_str(), 10, 0, G_MAXUINT64, &u, nullptr);
+        // A number the property cannot hold is refused, never cut to its low bits.
+        if (!ok) break;
+        if (pspec->value_type == G_TYPE_UCHAR) {
+            ok = u <= G_MAXUINT8;
+            g_value_set_uchar(&value, guchar(u));
+        } else if (pspec->value_type == G_TYPE_UINT) {
+            ok = u <= G_MAXUINT;
+            g_value_set_uint(&value, guint(u));
+        } else {
+            g_value_set_uint64(&value, u);
+        }
+        break;
+    case G_TYPE_INT:
+    case G_TYPE_INT64:
+        ok = g_ascii_string_to_signed(t.c_str(), 10, G_MININT64, G_MAXINT64, &s, nullptr);
+        if (ok) {
+            if (pspec->value_type == G_TYPE_INT) {
+                ok = s >= G_MININT && s <= G_MAXINT;
+                g_value_set_int(&value, gint(s));
+            } else {
+                g_value_set_int64(&value, s);
+            }
+        }
+        break;
+    default: break;
+    }
+    if (ok && !g_param_value_validate(pspec, &value)) g_object_set_property(row, pspec->name, &value);
+    g_value_unset(&value);
+}
+
+// ---- change handlers -------------------------------------------------------------------------------
+
+void entry_changed(GtkEditable* entry, Page* page) {
+    GObject* row = nullptr;
+    if (GParamSpec* pspec = target(entry, &row)) write_text(row, pspec, gtk_editable_get_text(entry));
+    corvane_interface_objects_work_page_make_dirty_and_event(page);
+}
+
+void switch_changed(GObject* widget, GParamSpec*, Page* page) {
+    GObject* row = nullptr;
+    GParamSpec* pspec = target(widget, &row);
+    if (pspec && pspec->value_type == G_TYPE_BOOLEAN) g_object_set(row, pspec->name, gtk_switch_get_active(GTK_SWITCH(widget)), nullptr);
+    corvane_interface_objects_work_page_make_dirty_and_event(page);
+}
+
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+std::string combo_text(GtkComboBox* combo) {
+    if (GPOINTER_TO_INT(g_object_get_data(G_OBJECT(combo), kComboValue)) == int(ComboValue::ActiveId))
+        return str_or(gtk_combo_box_get_active_id(combo));
+    GtkWidget* child = gtk_combo_box_get_child(combo);
+    return GTK_IS_EDITABLE(child) ? str_or(gtk_editable_get_text(GTK_EDITABLE(child))) : str_or(gtk_combo_box_get_active_id(combo));
+}
+
+void combo_changed(GtkComboBox* combo, Page* page) {
+    GObject* row = nullptr;
+    if (GParamSpec* pspec = target(combo, &row)) write_text(row, pspec, combo_text(combo).c_str());
+    corvane_interface_objects_work_page_make_dirty_and_event(page);
+}
+
+// Shows `text` in a combo: its list entry when there is one, else the text in its entry.
+void show_combo(GtkComboBox* combo, const std::string& text) {
+    if (!text.empty() && gtk_combo_box_set_active_id(combo, text.c_str())) return;
+    gtk_combo_box_set_active(combo, -1);
+    GtkWidget* child = gtk_combo_box_get_child(combo);
+    if (GTK_IS_EDITABLE(child)) gtk_editable_set_text(GTK_EDITABLE(child), text.c_str());
+}
+G_GNUC_END_IGNORE_DEPRECATIONS
+
+void disconnect(GtkWidget* widget, Page* page) {
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(entry_changed), page);
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(switch_changed), page);
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(combo_changed), page);
+}
+
+void connect(GtkWidget* widget, Page* page) {
+    if (GTK_IS_SWITCH(widget)) g_signal_connect(widget, "notify::active", G_CALLBACK(switch_changed), page);
+    else if (GTK_IS_COMBO_BOX(widget)) g_signal_connect(widget, "changed", G_CALLBACK(combo_changed), page);
+    else if (GTK_IS_EDITABLE(widget)) g_signal_connect(widget, "changed", G_CALLBACK(entry_changed), page);
+}
+
+// Shows the row's property in the widget, without any handler of the page noticing.
+void show_value(GtkWidget* widget, GObject* row) {
+    const char* property = property_of(widget);
+    GParamSpec* pspec = row && property ? g_object_class_find_property(G_OBJECT_GET_CLASS(row), property) : nullptr;
+    if (GTK_IS_SWITCH(widget)) {
+        gboolean active = FALSE;
+        if (pspec && pspec->value_type == G_TYPE_BOOLEAN) g_object_get(row, property, &active, nullptr);
+        gtk_switch_set_active(GTK_SWITCH(widget), active);
+    } else if (GTK_IS_COMBO_BOX(widget)) {
+        show_combo(GTK_COMBO_BOX(widget), pspec ? text_of(row, pspec) : "");
+    } else if (GTK_IS_EDITABLE(widget)) {
+        gtk_editable_set_text(GTK_EDITABLE(widget), pspec ? text_of(row, pspec).c_str() : "");
+    }
+}
+
+void icon_pressed(GtkEntry* entry, GtkEntryIconPosition, Page* page) {
+    auto editor = Editor(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(entry), kEditor)));
+    open_editor(page, GTK_WIDGET(entry), editor, str_or(static_cast<const char*>(g_object_get_data(G_OBJECT(entry), kTitle))));
+}
+
+GtkWidget* centred(GtkWidget* widget) {
+    gtk_widget_set_valign(widget, GTK_ALIGN_CENTER);
+    return widget;
+}
+
+}  // namespace
+
+// ---- construction ------------------------------------------------------------------------------
+
+void construct(Page* page, GtkColumnView* view, GtkMultiSelection* selection, GtkPopoverMenu* popover, GType row_type) {
+    auto rows = adopt(g_list_store_new(row_type));
+    gtk_multi_selection_set_model(selection, G_LIST_MODEL(rows.get()));
+    if (popover && view) gtk_widget_set_parent(GTK_WIDGET(popover), GTK_WIDGET(view));
+    if (popover && CORVANE_INTERFACE_OBJECTS_IS_ITABLE_PAGE(page)) {
+        auto menu = adopt(corvane_interface_objects_itable_page_load_context_menu(CORVANE_INTERFACE_OBJECTS_ITABLE_PAGE(page)));
+        gtk_popover_menu_set_menu_model(popover, menu.get());
+    }
+}
+
+GListStore* store(GtkMultiSelection* selection) {
+    GListModel* model = selection ? gtk_multi_selection_get_model(selection) : nullptr;
+    return G_IS_LIST_STORE(model) ? G_LIST_STORE(model) : nullptr;
+}
+
+void popup(GtkGestureClick* gesture, double x, double y, GtkPopoverMenu* popover) {
+    if (gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture)) != 3 || !popover) return;
+    GdkRectangle at = {int(x), int(y), 0, 0};
+    gtk_popover_set_pointing_to(GTK_POPOVER(popover), &at);
+    gtk_popover_popup(GTK_POPOVER(popover));
+}
+
+void dispose(GtkPopoverMenu* popover) {
+    if (popover && gtk_widget_get_parent(GTK_WIDGET(popover))) gtk_widget_unparent(GTK_WIDGET(popover));
+}
+
+// ---- cells ---------------------------------------------------------------------------------------
+
+void setup_entry(Page*, GtkListItem* item, const char* property) {
+    GtkWidget* entry = centred(gtk_entry_new());
+    set_property_name(entry, property);
+    gtk_list_item_set_child(item, entry);
+}
+
+void setup_entry_with_editor(Page* page, GtkListItem* item, const char* property, Editor editor, const char* title) {
+    GtkWidget* entry = centred(gtk_entry_new());
+    set_property_name(entry, property);
+    gtk_entry_set_icon_from_icon_name(GTK_ENTRY(entry), GTK_ENTRY_ICON_SECONDARY, "mail-attachment");
+    gtk_entry_set_icon_tooltip_text(GTK_ENTRY(entry), GTK_ENTRY_ICON_SECONDARY, _("Click icon to edit it in the large window."));
+    g_object_set_data(G_OBJECT(entry), kEditor, GINT_TO_POINTER(int(editor)));
+    g_object_set_data_full(G_OBJECT(entry), kTitle, g_strdup(title ? title : ""), g_free);
+    g_signal_connect(entry, "icon-press", G_CALLBACK(icon_pressed), page);
+    gtk_list_item_set_child(item, entry);
+}
+
+void setup_switch(Page*, GtkListItem* item, const char* property) {
+    GtkWidget* widget = centred(gtk_switch_new());
+    set_property_name(widget, property);
+    gtk_list_item_set_child(item, widget);
+}
+
+void setup_combo(Page*, GtkListItem* item, const char* property, GtkTreeModel* choices) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkWidget* combo = centred(gtk_combo_box_text_new_with_entry());
+    if (choices) gtk_combo_box_set_model(GTK_COMBO_BOX(combo), choices);
+    gtk_combo_box_set_entry_text_column(GTK_COMBO_BOX(combo), 0);
+    gtk_combo_box_set_id_column(GTK_COMBO_BOX(combo), 0);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    set_property_name(combo, property);
+    gtk_list_item_set_child(item, combo);
+}
+
+void bind(Page* page, GtkListItem* item) {
+    GtkWidget* widget = gtk_list_item_get_child(item);
+    if (!widget) return;
+    auto* row = G_OBJECT(gtk_list_item_get_item(item));
+    disconnect(widget, page);
+    attach(widget, row);
+    show_value(widget, row);
+    connect(widget, page);
+}
+
+void unbind(Page* page, GtkListItem* item) {
+    if (GtkWidget* widget = gtk_list_item_get_child(item)) disconnect(widget, page);
+}
+
+void open_editor(Page* page, GtkWidget* widget, Editor editor, const char* title) {
+    GtkWindow* dialog = nullptr;
+    switch (editor) {
+    case Editor::Comment:
+        dialog = GTK_WINDOW(corvane_interface_dialogs_text_view_dialog_new(widget, title && *title ? title : _("Comment")));
+        break;
+    case Editor::Code:
+        dialog = GTK_WINDOW(corvane_interface_dialogs_code_view_dialog_new(widget, title ? title : "", ""));
+        break;
+    case Editor::Elements: {
+        auto* columns = corvane_interface_dialogs_postgres_columns_dialog_new(widget, _("Columns"), FALSE);
+        if (auto* connection = corvane_interface_objects_work_page_get_connection(page))
+            corvane_interface_dialogs_common_columns_dialog_initialize(CORVANE_INTERFACE_DIALOGS_COMMON_COLUMNS_DIALOG(columns), connection);
+        // Without a kept table the list still reads the text, so OK cannot lose it.
+        Table* table = kept_table(page);
+        auto empty = adopt(table ? nullptr : corvane_brennic_meta_model_meta_table_new());
+        corvane_interface_dialogs_postgres_columns_dialog_load_table(columns, table ? table : empty.get());
+        dialog = GTK_WINDOW(columns);
+        break;
+    }
+    case Editor::Columns: {
+        auto* columns = corvane_interface_dialogs_selectable_columns_dialog_new(widget, _("Columns"));
+        Table* table = kept_table(page);
+        auto empty = adopt(table ? nullptr : corvane_brennic_meta_model_meta_table_new());
+        corvane_interface_dialogs_selectable_columns_dialog_load_with_table(columns, table ? table : empty.get());
+        dialog = GTK_WINDOW(columns);
+        break;
+    }
+    }
+    if (dialog) gtk_window_present(dialog);
+}
+
+// ---- detail pane -------------------------------------------------------------------------------
+
+void attach(GtkWidget* widget, GObject* row) {
+    g_object_set_data_full(G_OBJECT(widget), kListItem, row ? g_object_ref(row) : nullptr, row ? g_object_unref : nullptr);
+}
+
+GObject* attached(GtkWidget* widget) {
+    auto* row = static_cast<GObject*>(g_object_get_data(G_OBJECT(widget), kListItem));
+    return row && G_IS_OBJECT(row) ? row : nullptr;
+}
+
+void connect_detail(Page* page, GtkWidget* widget, const char* property, ComboValue mode) {
+    set_property_name(widget, property);
+    g_object_set_data(G_OBJECT(widget), kComboValue, GINT_TO_POINTER(int(mode)));
+    connect(widget, page);
+}
+
+void show_detail(Page* page, GObject* row, GType row_type, const std::vector<GtkWidget*>& widgets) {
+    GObject* kept = row && G_TYPE_CHECK_INSTANCE_TYPE(row, row_type) ? row : nullptr;
+    for (GtkWidget* w : widgets) attach(w, kept);
+    if (!kept) return;
+    for (GtkWidget* w : widgets) {
+        disconnect(w, page);
+        show_value(w, kept);
+        connect(w, page);
+    }
+}
+
+GObject* first_selected(GtkMultiSelection* selection) {
+    GtkBitset* set = gtk_selection_model_get_selection(GTK_SELECTION_MODEL(selection));
+    GObject* row = nullptr;
+    if (!gtk_bitset_is_empty(set))
+        row = static_cast<GObject*>(g_list_model_get_item(G_LIST_MODEL(selection), gtk_bitset_get_minimum(set)));
+    gtk_bitset_unref(set);
+    return row;
+}
+
+// ---- initialization ----------------------------------------------------------------------------
+
+void begin_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* connection, const char* database, const char* schema) {
+    work_page_store(page, connection, database, schema);
+}
+
+namespace {
+struct FillRun {
+    std::vector<SqlFill> fills;
+    size_t next = 0;
+};
+
+void run_next(GTask* task);
+
+void fill_done(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* task = static_cast<GTask*>(data);
+    auto* page = CORVANE_INTERFACE_OBJECTS_WORK_PAGE(source);
+    Error error;
+    corvane_interface_contracts_imeta_loader_fill_list_store_with_sql_finish(CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(page), result,
+                                                                             error.out());
+    if (error) {
+        corvane_interface_dialogs_message_box_error(GTK_WIDGET(page), error->message, "");
+        end_initialize(page, task);
+        return;
+    }
+    run_next(task);
+}
+
+void run_next(GTask* task) {
+    auto* page = CORVANE_INTERFACE_OBJECTS_WORK_PAGE(g_task_get_source_object(task));
+    auto* run = static_cast<FillRun*>(g_task_get_task_data(task));
+    if (run->next >= run->fills.size()) {
+        end_initialize(page, task);
+        return;
+    }
+    const SqlFill& fill = run->fills[run->next++];
+    corvane_interface_contracts_imeta_loader_fill_list_store_with_sql_async(CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(page), fill.store,
+                                                                            fill.sql.c_str(), 0, TRUE, fill_done, task);
+}
+}  // namespace
+
+void fill_with_sql(Page*, std::vector<SqlFill> fills, GTask* task) {
+    auto* run = new FillRun{std::move(fills), 0};
+    g_task_set_task_data(task, run, [](gpointer d) { delete static_cast<FillRun*>(d); });
+    run_next(task);
+}
+
+void end_initialize(Page* page, GTask* task) {
+    work_page_set_dirty(page, false);
+    g_task_return_boolean(task, TRUE);
+    g_object_unref(task);
+}
+
+std::string support_sql(Page* page, guint code) {
+    auto* connection = corvane_interface_objects_work_page_get_connection(page);
+    if (!connection) return "";
+    auto inspector = adopt(corvane_brennic_contracts_database_iconnection_inspector(connection));
+    if (!inspector) return "";
+    gint count = 0;
+    StrV list(corvane_brennic_contracts_database_iinspectable_support(inspector.get(), code, &count));
+    return list && count > 0 && list.get()[0] ? list.get()[0] : "";
+}
+
+// ---- the edited table --------------------------------------------------------------------------
+
+void keep_table(Page* page, Table* table) {
+    auto* ref = g_new0(GWeakRef, 1);
+    g_weak_ref_init(ref, table);
+    g_object_set_data_full(G_OBJECT(page), kTable, ref, [](gpointer d) {
+        g_weak_ref_clear(static_cast<GWeakRef*>(d));
+        g_free(d);
+    });
+}
+
+Table* kept_table(Page* page) {
+    auto* ref = static_cast<GWeakRef*>(g_object_get_data(G_OBJECT(page), kTable));
+    if (!ref) return nullptr;
+    // Borrowed: the editor holds the table while its pages live.
+    auto table = adopt(static_cast<Table*>(g_weak_ref_get(ref)));
+    return table.get();
+}
+
+void load_rows(Page* page, GtkMultiSelection* selection, GeeArrayList* list, GType row_type) {
+    GListStore* rows = store(selection);
+    gint n = list ? gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(list)) : 0;
+    for (gint i = 0; rows && i < n; i++) {
+        auto item = adopt(static_cast<GObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(list), i)));
+        if (item && G_TYPE_CHECK_INSTANCE_TYPE(item.get(), row_type)) g_list_store_append(rows, item.get());
+    }
+    if (g_list_model_get_n_items(G_LIST_MODEL(selection)) > 0) gtk_selection_model_select_item(GTK_SELECTION_MODEL(selection), 0, TRUE);
+    work_page_set_dirty(page, false);
+}
+
+void save_constraints(Page* page, GtkMultiSelection* selection, Table* table, CorvaneProvidersContractsDBObject kind) {
+    corvane_brennic_meta_model_meta_table_reset_partial(table, kind);
+    GeeArrayList* constraints = corvane_brennic_meta_model_meta_table_get_constraints(table);
+    GListModel* rows = G_LIST_MODEL(selection);
+    const guint n = g_list_model_get_n_items(rows);
+    for (guint i = 0; i < n; i++) {
+        auto row = adopt(static_cast<GObject*>(g_list_model_get_item(rows, i)));
+        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(constraints), row.get());
+    }
+    work_page_set_dirty(page, false);
+}
+
+void save_list(Page* page, GtkMultiSelection* selection, GeeArrayList* list) {
+    gee_abstract_collection_clear(GEE_ABSTRACT_COLLECTION(list));
+    GListModel* rows = G_LIST_MODEL(selection);
+    const guint n = g_list_model_get_n_items(rows);
+    for (guint i = 0; i < n; i++) {
+        auto row = adopt(static_cast<GObject*>(g_list_model_get_item(rows, i)));
+        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list), row.get());
+    }
+    work_page_set_dirty(page, false);
+}
+
+}  // namespace corvane::ui::table_page

@@ -1,0 +1,116 @@
+// The frame that every list tab of the table designer is built on (internal to libquillet): a
+// WorkPage whose rows, meta objects of one kind, are shown in the column view "view_detail" over the
+// GtkMultiSelection "selection", edited in place and written back into the edited MetaTable.
+//
+// A page class keeps its template children and calls these from its own handlers:
+//   construction       construct()                 (row store, row menu on "pop_menu_detail")
+//   "pressed"          popup()                     (button 3: the row menu at the pointer)
+//   setup/bind/unbind  setup_*(), bind(), unbind() (cells that read and write one property of the row)
+//   detail pane        connect_detail(), show_detail()
+//   initialize         begin_initialize(), fill_with_sql(), end_initialize()
+//   load/save          load_rows(), save_constraints() or save_list()
+//   dispose            dispose()
+//
+// The object-data key "ListItem" on a cell or detail widget holds (a reference to) the row it edits.
+// A cell writes into the property of its row named when it was set up, and every write marks the
+// page dirty and emits "changed"; binding a row only shows it.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <string>
+#include <vector>
+
+#include "Brennic/Meta/meta_table.hpp"
+#include "Interface/Objects/work_page.hpp"
+
+namespace corvane::ui::table_page {
+
+using Page = CorvaneInterfaceObjectsWorkPage;
+using Table = CorvaneBrennicMetaModelMetaTable;
+
+// ---- construction and the row menu -------------------------------------------------------------
+
+// Makes the row store of `row_type` the model of `selection`, hangs `popover` on `view` and gives
+// it the table pages' row menu. The store belongs to the selection.
+void construct(Page* page, GtkColumnView* view, GtkMultiSelection* selection, GtkPopoverMenu* popover, GType row_type);
+// The row store behind a page's selection.
+GListStore* store(GtkMultiSelection* selection);
+// With button 3: points the popover at (x, y) of the view and pops it up.
+void popup(GtkGestureClick* gesture, double x, double y, GtkPopoverMenu* popover);
+// Unhangs the popover; pages call it first in dispose.
+void dispose(GtkPopoverMenu* popover);
+
+// ---- cells ---------------------------------------------------------------------------------------
+
+// What the icon of an entry cell opens on the entry.
+enum class Editor {
+    Comment,   // the text dialog, "Comment"
+    Code,      // the code dialog, titled by the caller, empty template
+    Elements,  // the PostgreSQL element-list dialog over the page's connection and kept table
+    Columns,   // the column check list of the kept table
+};
+
+// A plain entry for a string property.
+void setup_entry(Page* page, GtkListItem* item, const char* property);
+// An entry with the large-window icon ("mail-attachment") that opens `editor`.
+void setup_entry_with_editor(Page* page, GtkListItem* item, const char* property, Editor editor, const char* title = "");
+// A switch for a boolean property.
+void setup_switch(Page* page, GtkListItem* item, const char* property);
+// A combo box with entry over `choices` (id column 0) for a string property; the child entry's text
+// is what is stored, so a value typed outside the list is kept as typed.
+void setup_combo(Page* page, GtkListItem* item, const char* property, GtkTreeModel* choices);
+// Shows the item's row in the cell, then listens to the cell's edits.
+void bind(Page* page, GtkListItem* item);
+// Stops listening to the cell's edits (the row stays attached until the next bind).
+void unbind(Page* page, GtkListItem* item);
+
+// Opens `editor` on `widget` (an entry, an entry row): the page's own buttons use it too.
+void open_editor(Page* page, GtkWidget* widget, Editor editor, const char* title);
+
+// ---- detail pane -------------------------------------------------------------------------------
+
+// How a combo of the detail pane stores its value.
+enum class ComboValue { EntryText, ActiveId };
+// Makes `widget` (an editable such as an AdwEntryRow, a combo box with entry, a switch) write into
+// the property of the row attached to it, for the page's lifetime.
+void connect_detail(Page* page, GtkWidget* widget, const char* property, ComboValue mode = ComboValue::EntryText);
+// Attaches the row to every widget (none when `row` is not of `row_type`), then shows its values. No
+// value is written back and nothing is marked dirty: the widgets show the row they now belong to.
+void show_detail(Page* page, GObject* row, GType row_type, const std::vector<GtkWidget*>& widgets);
+// The row at the lowest selected position (a new reference), or NULL.
+GObject* first_selected(GtkMultiSelection* selection);
+// Attaches `row` (a reference is taken; NULL clears) to `widget` under "ListItem".
+void attach(GtkWidget* widget, GObject* row);
+GObject* attached(GtkWidget* widget);
+
+// ---- initialization ----------------------------------------------------------------------------
+
+// Stores the connection and the names; the page's own task completes through end_initialize.
+void begin_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* connection, const char* database,
+                      const char* schema);
+struct SqlFill {
+    GtkListStore* store;
+    std::string sql;
+};
+// Fills the stores one after the other from their SQL (column 0, a leading empty entry), then ends
+// the task. The first failure is shown (its message, with the page as parent) and ends the filling.
+void fill_with_sql(Page* page, std::vector<SqlFill> fills, GTask* task);
+// Clears dirty and completes the task.
+void end_initialize(Page* page, GTask* task);
+// The first SQL text of an inspector list of the page's connection ("" when there is none).
+std::string support_sql(Page* page, guint code);
+
+// ---- the edited table --------------------------------------------------------------------------
+
+// Remembers the table for the dialogs of a page (weakly: the editor owns it).
+void keep_table(Page* page, Table* table);
+Table* kept_table(Page* page);
+// Appends the elements of `list` that are `row_type` instances to the row store, selects row 0
+// alone and clears dirty.
+void load_rows(Page* page, GtkMultiSelection* selection, GeeArrayList* list, GType row_type);
+// Replaces the constraints of `kind` in the table by the rows, in their order, after the others.
+void save_constraints(Page* page, GtkMultiSelection* selection, Table* table, CorvaneProvidersContractsDBObject kind);
+// Makes `list` exactly the rows, in their order.
+void save_list(Page* page, GtkMultiSelection* selection, GeeArrayList* list);
+
+}  // namespace corvane::ui::table_page
