@@ -8,6 +8,7 @@
 #include "Brennic/Supports/Database/postgre_sql_formatter.hpp"
 #include "Brennic/Supports/Database/postgre_sql_inspector.hpp"
 #include "Brennic/Supports/Database/postgre_sql_statement.hpp"
+#include "Brennic/Supports/Database/postgre_sql_session.hpp"
 #include "Brennic/Supports/Database/result_stream.hpp"
 #include "Brennic/Supports/Database/sql_lexer.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
@@ -893,4 +894,17 @@ static void iconnection_iface_init(CorvaneBrennicContractsDatabaseIConnectionInt
     iface->explorer = conn_explorer;
     iface->execute_stream_async = conn_execute_stream_async;
     iface->execute_stream_finish = conn_execute_stream_finish;
+}
+
+bool corvane::brennic::pg::connection_with_provider(
+    CorvaneBrennicContractsDatabaseIConnection* connection,
+    const std::function<bool(CorvaneProvidersContractsIProvider*, GError**)>& work, GError** error) {
+    if (!CORVANE_BRENNIC_SUPPORTS_DATABASE_IS_POSTGRE_SQL_CONNECTION(connection)) {
+        g_set_error_literal(error, CONN_DOMAIN, -1, "This connection does not support data transfer.");
+        return false;
+    }
+    auto core = core_of(connection);
+    bool ok = false;
+    if (!run_sync(core, [&] { ok = require_open(*core, error) && work(core->provider.get(), error); }, error)) return false;
+    return ok;
 }

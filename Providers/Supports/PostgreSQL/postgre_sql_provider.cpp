@@ -11,11 +11,13 @@
 #include "Providers/Contracts/value_uint64.hpp"
 #include "Providers/Supports/PostgreSQL/postgre_sql_reader.hpp"
 #include "Providers/Supports/PostgreSQL/postgre_sql_stream.hpp"
+#include "Providers/Supports/PostgreSQL/postgre_sql_copy.hpp"
 
 #include <gee.h>
 #include <glib/gi18n-lib.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -533,4 +535,179 @@ void corvane::dravon::postgre_sql_provider_cancel(CorvaneProvidersContractsIProv
 void corvane::dravon::postgre_sql_provider_set_connect_timeout(CorvaneProvidersContractsIProvider* provider, guint seconds) {
     g_return_if_fail(CORVANE_PROVIDERS_SUPPORTS_IS_POSTGRE_SQL_PROVIDER(provider));
     priv(SELF(provider))->connect_timeout = seconds;
+// ---- COPY and parameterised commands (postgre_sql_copy.hpp) ----------------------------------------
+
+namespace {
+
+// Reads what is left of a statement's results after a COPY, keeping the first failure.
+bool finish_results(Self* self, PGconn* conn, GError** error, guint64* rows = nullptr) {
+    bool ok = true;
+    while (PGresult* raw = PQgetResult(conn)) {
+        Result r(raw);
+        if (!ok) continue;
+        const ExecStatusType status = PQresultStatus(raw);
+        if (status == PGRES_COMMAND_OK) {
+            if (rows) *rows = guint64(command_count(raw));
+        } else if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {
+            end_copy(conn, status);  // a second COPY in the same text is not ours to run
+            g_set_error_literal(error, domain(), -2, _("Only one COPY can run at a time."));
+            ok = false;
+        } else if (!check_result(self, conn, raw, error)) {
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+// Reads the first result of a statement sent for a COPY; anything but the expected COPY state fails
+// with the server's error or `message`, and the connection is drained.
+bool expect_copy(Self* self, PGconn* conn, ExecStatusType want, const char* message, GError** error) {
+    Result first(PQgetResult(conn));
+    const ExecStatusType status = first ? PQresultStatus(first.get()) : PGRES_FATAL_ERROR;
+    if (first && status == want) return true;
+    GError* failure = nullptr;
+    if (!first) {
+        check_result(self, conn, nullptr, &failure);
+    } else if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {
+        end_copy(conn, status);
+    } else {
+        check_result(self, conn, first.get(), &failure);
+    }
+    if (!failure) g_set_error_literal(&failure, domain(), -2, message);
+    first.reset();
+    while (PGresult* rest = PQgetResult(conn)) PQclear(rest);
+    g_propagate_error(error, failure);
+    return false;
+}
+
+class LibpqCopyWriter final : public corvane::dravon::CopyWriter {
+public:
+    LibpqCopyWriter(Self* self, PGconn* conn) : self_(self), conn_(conn) {}
+    bool put(std::string_view data, GError** error) override {
+        while (!data.empty()) {
+            // libpq takes an int length: large pieces go in slices.
+            const size_t n = std::min<size_t>(data.size(), 1 << 30);
+            if (PQputCopyData(conn_, data.data(), int(n)) != 1) {
+                check_result(self_, conn_, nullptr, error);
+                return false;
+            }
+            data.remove_prefix(n);
+        }
+        return true;
+    }
+private:
+    Self* self_;
+    PGconn* conn_;
+};
+
+}  // namespace
+
+bool corvane::dravon::postgre_sql_provider_copy_out(CorvaneProvidersContractsIProvider* provider, const char* sql,
+                                                    const std::function<bool(std::string_view, GError**)>& row,
+                                                    GError** error) {
+    g_return_val_if_fail(CORVANE_PROVIDERS_SUPPORTS_IS_POSTGRE_SQL_PROVIDER(provider), false);
+    g_return_val_if_fail(sql != NULL, false);
+    Self* self = SELF(provider);
+    Locked locked(self);
+    PGconn* conn = priv(self)->connection;
+    if (!conn || !PQsendQuery(conn, sql)) return check_result(self, conn, nullptr, error);
+    if (!expect_copy(self, conn, PGRES_COPY_OUT, _("The statement is not a COPY to the client."), error)) return false;
+    GError* failure = nullptr;
+    for (;;) {
+        char* buffer = nullptr;
+        const int n = PQgetCopyData(conn, &buffer, 0);
+        if (n < 0) {
+            if (n == -2 && !failure) check_result(self, conn, nullptr, &failure);
+            break;
+        }
+        if (!failure && !row(std::string_view(buffer, size_t(n)), &failure)) {
+            if (!failure) g_set_error_literal(&failure, domain(), -2, _("The copy was stopped."));
+            // Ask the server to stop sending; what is on its way is drained, so the connection stays usable.
+            if (PGcancel* cancel = PQgetCancel(conn)) {
+                char message[256];
+                PQcancel(cancel, message, sizeof message);
+                PQfreeCancel(cancel);
+            }
+        }
+        PQfreemem(buffer);
+    }
+    GError* end_failure = nullptr;
+    const bool ended = finish_results(self, conn, &end_failure);
+    if (failure) {
+        if (end_failure) g_error_free(end_failure);
+        g_propagate_error(error, failure);
+        return false;
+    }
+    if (!ended) {
+        g_propagate_error(error, end_failure);
+        return false;
+    }
+    return true;
+}
+
+bool corvane::dravon::postgre_sql_provider_copy_in(CorvaneProvidersContractsIProvider* provider, const char* sql,
+                                                   const std::function<bool(CopyWriter&, GError**)>& produce,
+                                                   guint64* rows, GError** error) {
+    g_return_val_if_fail(CORVANE_PROVIDERS_SUPPORTS_IS_POSTGRE_SQL_PROVIDER(provider), false);
+    g_return_val_if_fail(sql != NULL, false);
+    if (rows) *rows = 0;
+    Self* self = SELF(provider);
+    Locked locked(self);
+    PGconn* conn = priv(self)->connection;
+    if (!conn || !PQsendQuery(conn, sql)) return check_result(self, conn, nullptr, error);
+    if (!expect_copy(self, conn, PGRES_COPY_IN, _("The statement is not a COPY from the client."), error)) return false;
+    LibpqCopyWriter writer(self, conn);
+    GError* failure = nullptr;
+    const bool produced = produce(writer, &failure);
+    if (!produced && !failure) g_set_error_literal(&failure, domain(), -2, _("The copy was stopped."));
+    if (PQputCopyEnd(conn, produced ? nullptr : failure->message) != 1 && !failure)
+        check_result(self, conn, nullptr, &failure);
+    GError* end_failure = nullptr;
+    const bool ended = finish_results(self, conn, &end_failure, rows);
+    if (failure) {
+        if (end_failure) g_error_free(end_failure);
+        g_propagate_error(error, failure);
+        return false;
+    }
+    if (!ended) {
+        g_propagate_error(error, end_failure);
+        return false;
+    }
+    return true;
+}
+
+bool corvane::dravon::postgre_sql_provider_exec_params(CorvaneProvidersContractsIProvider* provider, const char* sql,
+                                                       const std::vector<const char*>& params,
+                                                       std::vector<std::vector<std::optional<std::string>>>* out,
+                                                       gint64* affected, GError** error) {
+    g_return_val_if_fail(CORVANE_PROVIDERS_SUPPORTS_IS_POSTGRE_SQL_PROVIDER(provider), false);
+    g_return_val_if_fail(sql != NULL, false);
+    Self* self = SELF(provider);
+    Locked locked(self);
+    PGconn* conn = priv(self)->connection;
+    Result r(conn ? PQexecParams(conn, sql, int(params.size()), nullptr, params.data(), nullptr, nullptr, 0) : nullptr);
+    if (!check_result(self, conn, r.get(), error)) {
+        if (r) {
+            const ExecStatusType status = PQresultStatus(r.get());
+            if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {
+                end_copy(conn, status);
+                while (PGresult* rest = PQgetResult(conn)) PQclear(rest);
+            }
+        }
+        return false;
+    }
+    if (affected) *affected = command_count(r.get());
+    if (out) {
+        out->clear();
+        const int rows = PQntuples(r.get()), cols = PQnfields(r.get());
+        for (int i = 0; i < rows; ++i) {
+            std::vector<std::optional<std::string>> row;
+            for (int c = 0; c < cols; ++c) {
+                if (PQgetisnull(r.get(), i, c)) row.emplace_back(std::nullopt);
+                else row.emplace_back(std::string(PQgetvalue(r.get(), i, c), size_t(PQgetlength(r.get(), i, c))));
+            }
+            out->push_back(std::move(row));
+        }
+    }
+    return true;
 }
