@@ -535,6 +535,8 @@ void corvane::dravon::postgre_sql_provider_cancel(CorvaneProvidersContractsIProv
 void corvane::dravon::postgre_sql_provider_set_connect_timeout(CorvaneProvidersContractsIProvider* provider, guint seconds) {
     g_return_if_fail(CORVANE_PROVIDERS_SUPPORTS_IS_POSTGRE_SQL_PROVIDER(provider));
     priv(SELF(provider))->connect_timeout = seconds;
+}
+
 // ---- COPY and parameterised commands (postgre_sql_copy.hpp) ----------------------------------------
 
 namespace {
