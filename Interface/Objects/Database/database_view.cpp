@@ -238,6 +238,9 @@ void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* c
 
 static void dispose(GObject* obj) {
     auto* p = priv(CORVANE_INTERFACE_OBJECTS_DATABASE_VIEW(obj));
+    // Tearing the notebook down switches its pages: no preview is made from a half-gone editor.
+    auto* self = CORVANE_INTERFACE_OBJECTS_DATABASE_VIEW(obj);
+    if (self->book_main) g_signal_handlers_disconnect_by_func(self->book_main, reinterpret_cast<gpointer>(book_main_switch_page_handler), self);
     gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_DATABASE_VIEW);
     p->general.reset();
     p->advanced.reset();

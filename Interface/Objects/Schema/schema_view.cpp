@@ -180,6 +180,9 @@ void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* c
 }  // namespace
 
 static void dispose(GObject* obj) {
+    // Tearing the notebook down switches its pages: no preview is made from a half-gone editor.
+    auto* self = CORVANE_INTERFACE_OBJECTS_SCHEMA_VIEW(obj);
+    if (self->book_main) g_signal_handlers_disconnect_by_func(self->book_main, reinterpret_cast<gpointer>(book_main_switch_page_handler), self);
     gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_VIEW);
     G_OBJECT_CLASS(corvane_interface_objects_schema_view_parent_class)->dispose(obj);
 }
