@@ -159,6 +159,19 @@ void prepare_preview(CorvaneInterfaceEditorCodeView* preview) {
     gtk_text_view_set_editable(GTK_TEXT_VIEW(preview->editor), FALSE);
 }
 
+void show_first_tab(GtkNotebook* book) {
+    if (gtk_widget_get_root(GTK_WIDGET(book))) {
+        gtk_notebook_set_current_page(book, 0);
+        return;
+    }
+    auto* id = new gulong(0);
+    *id = g_signal_connect_data(book, "notify::root", G_CALLBACK(+[](GtkNotebook* b, GParamSpec*, gulong* handler) {
+        if (!gtk_widget_get_root(GTK_WIDGET(b))) return;
+        g_signal_handler_disconnect(b, *handler);  // frees `handler`
+        gtk_notebook_set_current_page(b, 0);
+    }), id, [](gpointer data, GClosure*) { delete static_cast<gulong*>(data); }, GConnectFlags(0));
+}
+
 bool is_last_tab(GtkNotebook* book, guint page_num) { return int(page_num) + 1 == gtk_notebook_get_n_pages(book); }
 
 std::string script_text(const gchar* const* statements, const GError* error) {

@@ -68,6 +68,10 @@ void retarget(CorvaneInterfaceObjectsWorksheet* sheet, const std::string& databa
 // Gives the SQL Preview's editor the user's editor settings and makes it read-only.
 void prepare_preview(CorvaneInterfaceEditorCodeView* preview);
 
+// Shows the notebook's first tab; a notebook not yet in a window does so once it is in one (a switch
+// before that would ask a window that isn't there for its focus).
+void show_first_tab(GtkNotebook* book);
+
 // Whether tab `page_num` is the notebook's last, the SQL Preview.
 bool is_last_tab(GtkNotebook* book, guint page_num);
 

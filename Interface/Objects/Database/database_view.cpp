@@ -224,7 +224,7 @@ void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* c
             add(p->comment, CORVANE_INTERFACE_OBJECTS_WORK_PAGE(corvane_interface_objects_comment_page_new()), 1, _("Comment"),
                 "preferences-desktop-accessibility-symbolic");
     }
-    gtk_notebook_set_current_page(self->book_main, 0);
+    editor::show_first_tab(self->book_main);
     // The comment page needs nothing from initialize; it is followed from the start.
     if (p->comment) g_signal_connect(p->comment.get(), "changed", G_CALLBACK(user_changed_handler), self);
     std::vector<Page*> pages;

@@ -173,7 +173,7 @@ void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* c
     editor::initialize_in_turn(G_OBJECT(self), editor::work_pages(self->book_main), connection, database, schema,
         [self](CorvaneInterfaceObjectsWorkPage* page) { g_signal_connect(page, "changed", G_CALLBACK(user_changed_handler), self); },
         [self] {
-            gtk_notebook_set_current_page(self->book_main, 0);
+            editor::show_first_tab(self->book_main);
             if (!object_of(self).empty()) corvane_interface_objects_worksheet_load(SHEET(self), nullptr, nullptr);
         });
 }

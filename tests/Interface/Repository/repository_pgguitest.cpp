@@ -580,6 +580,22 @@ TEST_F(Tree, ActionsAreSensitiveWhereTheyOpenSomething) {
     EXPECT_TRUE(listed(CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE, "public"));
     EXPECT_GT(g_list_model_get_n_items(G_LIST_MODEL(CORVANE_INTERFACE_OBJECTS_EXPLORER_VIEW(workspace->explorer)->selection)), 0u);
 
+    // Edit on a schema opens the schema editor on it; New on a database, an empty database editor.
+    auto newest = [&](GType type) -> std::vector<std::string> {
+        GtkWidget* page = workspace->pages->empty() ? nullptr : workspace->pages->back().get();
+        if (!page || !G_TYPE_CHECK_INSTANCE_TYPE(page, type)) return {};
+        auto* sheet = CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(page);
+        return {panel_widget_get_title(PANEL_WIDGET(page)), corvane_interface_contracts_ide_iworksheet_get_database(sheet),
+                corvane_interface_contracts_ide_iworksheet_get_schema(sheet), corvane_interface_contracts_ide_iworksheet_get_object(sheet)};
+    };
+    select("public");
+    ASSERT_TRUE(activate("edit"));
+    EXPECT_EQ(newest(g_type_from_name(repository::kSchemaView)), (std::vector<std::string>{"public", d, "public", "public"}));
+    select(d);
+    ASSERT_TRUE(activate("append"));
+    EXPECT_EQ(newest(g_type_from_name(repository::kDatabaseView)), (std::vector<std::string>{"New database", d, "", ""}));
+    spin_for(300);  // the editors set themselves up on the main loop
+
     // Copy names: the table's name, and the schema-qualified one.
     GdkClipboard* clipboard = gtk_widget_get_clipboard(GTK_WIDGET(app->window));
     auto clipboard_text = [&] {
