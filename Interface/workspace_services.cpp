@@ -17,6 +17,7 @@
 #include "Interface/IntelliSense/snippet_setting.hpp"
 #include "Interface/Objects/explorer_view.hpp"
 #include "Interface/Objects/Query/query_view.hpp"
+#include "Interface/Objects/Table/table_view.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 
 namespace corvane::workspace {
@@ -93,6 +94,7 @@ GtkWidget* button_content(const char* icon, const char* label) {
 void ensure_page_types() {
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_EXPLORER_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_TABLE_VIEW);
 }
 
 bool is_worksheet(gpointer object) {

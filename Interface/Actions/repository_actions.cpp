@@ -301,8 +301,9 @@ void corvane_interface_actions_repository_actions_action_object_source(GSimpleAc
                     return;
                 }
                 auto builder = corvane::adopt(corvane_brennic_contracts_database_iconnection_builder(c->connection.get()));
-                c->show(take(corvane_brennic_contracts_database_ibuildable_build_table(
-                    builder.get(), CORVANE_BRENNIC_META_MODEL_META_TABLE(c->object.get()), TRUE)));
+                corvane::StrV statements(corvane_brennic_contracts_database_ibuildable_build_table(
+                    builder.get(), CORVANE_BRENNIC_META_MODEL_META_TABLE(c->object.get()), TRUE));
+                c->show(take(corvane_brennic_contracts_database_ibuildable_join_statements(statements.get())));
             }, call);
         break;
     }

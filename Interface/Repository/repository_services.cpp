@@ -277,7 +277,8 @@ struct Dumper {
     bool table(const char* database, const char* schema, const char* name, bool with_data, GError** error) {
         auto meta = adopt(corvane_brennic_meta_model_meta_table_new_with_names(database, schema, name));
         if (!corvane_brennic_contracts_database_iadaptable_fill_meta_table(adapter.get(), meta.get(), FALSE, error)) return false;
-        out += take(corvane_brennic_contracts_database_ibuildable_build_table(builder.get(), meta.get(), TRUE)) + "\n";
+        corvane::StrV statements(corvane_brennic_contracts_database_ibuildable_build_table(builder.get(), meta.get(), TRUE));
+        out += take(corvane_brennic_contracts_database_ibuildable_join_statements(statements.get())) + "\n";
         return !with_data || rows(schema, name, error);
     }
 
