@@ -134,6 +134,16 @@ gint corvane_brennic_transform_patcher_diff_meta_table(CorvaneBrennicTransformPa
         diff.columns.push_back(std::move(pair));
     }
 
+    std::unordered_set<std::string> edited_names;
+    for (const auto& pair : diff.columns)
+        if (pair.after) edited_names.insert(ddl::name_of(pair.after.get()));
+    for (const auto& pair : diff.columns) {
+        if (!(pair.changes & kColumnRenamed)) continue;
+        std::string old_name = ddl::name_of(pair.before.get());
+        diff.catalog_renames[old_name] = ddl::name_of(pair.after.get());
+        if (!edited_names.count(old_name)) diff.stale_renames[old_name] = ddl::name_of(pair.after.get());
+    }
+
     // The primary key: the same key columns, or another set of them.
     std::unordered_set<Column*> old_key;
     for (auto* c : ddl::items<Column>(corvane_brennic_meta_model_meta_table_get_columns(catalog)))
@@ -161,7 +171,9 @@ gint corvane_brennic_transform_patcher_diff_meta_table(CorvaneBrennicTransformPa
         PartPair pair{corvane::retain(before), corvane::retain(after), 0};
         if (before && after) {
             if (ddl::name_of(before) != ddl::name_of(after)) pair.changes |= kPartRenamed;
-            if (ddl::constraint_body(before, old_schema) != ddl::constraint_body(after, schema)) pair.changes |= kPartDefinition;
+            // Compared as they read once the columns carry their new names.
+            if (ddl::constraint_body(before, old_schema, &diff.catalog_renames) != ddl::constraint_body(after, schema, &diff.stale_renames))
+                pair.changes |= kPartDefinition;
             if (ddl::comment_of(before) != ddl::comment_of(after)) pair.changes |= kPartComment;
         }
         diff.constraints.push_back(std::move(pair));

@@ -4,6 +4,7 @@
 // and the flags of a pair with both say what changed.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ struct TableDiff {
     bool primary_changed = false;  // another set of key columns: the key is dropped and added again
     bool primary_renamed = false;  // the same columns under another constraint name
     bool comment_changed = false;
+    // Renamed columns, old name to new: every one (how the catalogue's constraints read after the
+    // change), and those whose old name no edited column has any more (how an edited constraint
+    // that still names a column by its old name reads).
+    std::map<std::string, std::string> catalog_renames, stale_renames;
 
     bool empty() const;
 };

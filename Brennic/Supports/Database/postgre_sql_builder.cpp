@@ -219,7 +219,7 @@ gchar** patch_table(Self*, CorvaneBrennicTransformTablePatch* patch, GError** er
     for (const auto& c : diff.constraints) {
         if (!c.after || (c.before && !(c.changes & transform::kPartDefinition))) continue;
         const std::string name = trimmed(name_of(c.after.get()));
-        if (!ddl::constraint_body(c.after.get(), schema).empty()) continue;
+        if (!ddl::constraint_body(c.after.get(), schema, &diff.stale_renames).empty()) continue;
         // A row left wholly empty adds nothing; anything else must define the constraint.
         if (!c.before && name.empty() && comment_of(c.after.get()).empty()) continue;
         std::string kind = ddl::constraint_kind(c.after.get());
@@ -275,7 +275,7 @@ gchar** patch_table(Self*, CorvaneBrennicTransformTablePatch* patch, GError** er
         const std::string name = trimmed(name_of(c.after.get()));
         const bool added = !c.before || (c.changes & transform::kPartDefinition);
         if (added) {
-            std::string body = ddl::constraint_body(c.after.get(), schema);
+            std::string body = ddl::constraint_body(c.after.get(), schema, &diff.stale_renames);
             if (body.empty()) continue;  // an empty new row
             out.push_back(alter + "ADD " + ddl::constraint_head(c.after.get()) + body);
         }

@@ -42,11 +42,16 @@ std::string deferrable_clause(const std::string& value) {
     return v.empty() || v == "NOT DEFERRABLE" ? "" : " " + v;
 }
 
-std::string ident_list(const std::string& list) {
+std::string ident_list(const std::string& list, const Renames* renames) {
     std::string out;
     for (const auto& item : sql::split_list(list)) {
         if (!out.empty()) out += ", ";
-        out += sql::ident_from_list_item(item);
+        std::string ident = sql::ident_from_list_item(item);
+        if (renames && !renames->empty()) {
+            auto it = renames->find(list_names(item).front());
+            if (it != renames->end()) ident = sql::quote_ident(it->second);
+        }
+        out += ident;
     }
     return out;
 }
@@ -201,9 +206,9 @@ std::string column_line(CorvaneBrennicMetaModelMetaColumn* col) {
 }
 
 namespace {
-std::string index_tail(const std::string& include, const std::string& with, const std::string& space) {
+std::string index_tail(const std::string& include, const std::string& with, const std::string& space, const Renames* renames) {
     std::string out;
-    if (!trimmed(include).empty()) out += " INCLUDE (" + ident_list(include) + ")";
+    if (!trimmed(include).empty()) out += " INCLUDE (" + ident_list(include, renames) + ")";
     if (!trimmed(with).empty()) out += " WITH (" + trimmed(with) + ")";
     if (!trimmed(space).empty()) out += " USING INDEX TABLESPACE " + sql::quote_ident(trimmed(space));
     return out;
@@ -215,7 +220,7 @@ std::string constraint_head(gpointer obj) {
     return name.empty() ? "" : "CONSTRAINT " + sql::quote_ident(name) + " ";
 }
 
-std::string constraint_body(gpointer obj, const std::string& schema) {
+std::string constraint_body(gpointer obj, const std::string& schema, const Renames* renames) {
     if (CORVANE_BRENNIC_META_MODEL_IS_META_CHECK(obj)) {
         auto* c = CORVANE_BRENNIC_META_MODEL_META_CHECK(obj);
         std::string expr = trimmed(corvane_brennic_meta_model_meta_check_get_check(c));
@@ -225,16 +230,16 @@ std::string constraint_body(gpointer obj, const std::string& schema) {
     }
     if (CORVANE_BRENNIC_META_MODEL_IS_META_UNIQUE(obj)) {
         auto* u = CORVANE_BRENNIC_META_MODEL_META_UNIQUE(obj);
-        std::string cols = ident_list(corvane_brennic_meta_model_meta_unique_get_columns(u));
+        std::string cols = ident_list(corvane_brennic_meta_model_meta_unique_get_columns(u), renames);
         if (cols.empty()) return "";
         return "UNIQUE (" + cols + ")" +
                index_tail(corvane_brennic_meta_model_meta_unique_get_include(u), corvane_brennic_meta_model_meta_unique_get_with(u),
-                          corvane_brennic_meta_model_meta_unique_get_table_space(u)) +
+                          corvane_brennic_meta_model_meta_unique_get_table_space(u), renames) +
                deferrable_clause(corvane_brennic_meta_model_meta_unique_get_deferrable(u));
     }
     if (CORVANE_BRENNIC_META_MODEL_IS_META_FOREIGN_KEY(obj)) {
         auto* f = CORVANE_BRENNIC_META_MODEL_META_FOREIGN_KEY(obj);
-        std::string local = ident_list(corvane_brennic_meta_model_meta_foreign_key_get_local_columns(f));
+        std::string local = ident_list(corvane_brennic_meta_model_meta_foreign_key_get_local_columns(f), renames);
         std::string refer = ident_list(corvane_brennic_meta_model_meta_foreign_key_get_refer_columns(f));
         std::string table = trimmed(corvane_brennic_meta_model_meta_foreign_key_get_refer_table(f));
         if (local.empty() || table.empty()) return "";
@@ -257,7 +262,7 @@ std::string constraint_body(gpointer obj, const std::string& schema) {
         std::string method = trimmed(corvane_brennic_meta_model_meta_exclude_get_index_method(x));
         std::string line = std::string("EXCLUDE") + (method.empty() ? "" : " USING " + sql::quote_ident(method)) + " (" + elements + ")" +
                            index_tail(corvane_brennic_meta_model_meta_exclude_get_include(x), corvane_brennic_meta_model_meta_exclude_get_with(x),
-                                      corvane_brennic_meta_model_meta_exclude_get_table_space(x));
+                                      corvane_brennic_meta_model_meta_exclude_get_table_space(x), renames);
         std::string where = trimmed(corvane_brennic_meta_model_meta_exclude_get_where(x));
         if (!where.empty()) line += " WHERE (" + where + ")";
         return line + deferrable_clause(corvane_brennic_meta_model_meta_exclude_get_deferrable(x));

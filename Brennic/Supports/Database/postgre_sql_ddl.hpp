@@ -6,6 +6,7 @@
 #include <glib-object.h>
 #include <gee.h>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,8 +35,12 @@ template <typename T> std::vector<T*> items(GeeArrayList* list) {
 std::string one_of(const std::string& value, std::initializer_list<const char*> allowed);
 // " DEFERRABLE [INITIALLY …]" of a deferrable setting; "" for none or NOT DEFERRABLE.
 std::string deferrable_clause(const std::string& value);
-// A column list "a, b" or "a,b" as quoted identifiers joined by ", ".
-std::string ident_list(const std::string& list);
+// Column names to write under other names (a column renamed in the same change).
+using Renames = std::map<std::string, std::string>;
+
+// A column list "a, b" or "a,b" as quoted identifiers joined by ", "; names found in `renames` are
+// written under their new names.
+std::string ident_list(const std::string& list, const Renames* renames = nullptr);
 // The names of a column list, unquoted ("a, \"x y\"" gives a and x y).
 std::vector<std::string> list_names(const std::string& list);
 // A collation as written in SQL: kept when it is already one quoted name or a quoted schema and
@@ -60,8 +65,10 @@ std::string column_line(CorvaneBrennicMetaModelMetaColumn* col);
 
 // A constraint's definition without its name ("CHECK (…)", "UNIQUE (…)", "FOREIGN KEY …",
 // "EXCLUDE …"); "" for an object that is no constraint or has nothing to define. `schema` is the
-// table's, for a foreign key that names no schema of its own.
-std::string constraint_body(gpointer obj, const std::string& schema);
+// table's, for a foreign key that names no schema of its own. The column lists of the table's own
+// columns (unique and included columns, a foreign key's local columns) follow `renames`;
+// expressions (checks, exclusion elements) are written as they stand.
+std::string constraint_body(gpointer obj, const std::string& schema, const Renames* renames = nullptr);
 // "CONSTRAINT \"name\" " or "" for a constraint without a name.
 std::string constraint_head(gpointer obj);
 // What the constraint is, for messages ("check constraint", "foreign key", …).
