@@ -1,6 +1,7 @@
 #include "Interface/Objects/Table/table_factory.hpp"
 
 #include <glib/gi18n-lib.h>
+#include <vector>
 
 #include "Interface/Helpers/tab_ui_helper.hpp"
 #include "Interface/Objects/Table/PostgreSQL/postgre_sql_page_check.hpp"
@@ -43,15 +44,57 @@ const PageKind kPostgreSQL[] = {
 
 }  // namespace
 
+namespace {
+
+// A tab taken out of a notebook with what its page says of it.
+struct Detached {
+    GtkWidget* child;  // referenced
+    GtkWidget* tab;    // referenced
+    gboolean expand, reorderable, detachable;
+};
+
+// GTK 4.8 asks a notebook that is in no window yet for the window's focus when it switches from one
+// tab to another, which fails with a critical. While the notebook is outside a window its tabs are
+// taken out first, so that the first new tab is the one a notebook without tabs shows, and put back
+// after the new ones.
+std::vector<Detached> detach_tabs(GtkNotebook* books) {
+    std::vector<Detached> out;
+    if (gtk_widget_get_root(GTK_WIDGET(books))) return out;
+    while (gtk_notebook_get_n_pages(books) > 0) {
+        GtkWidget* child = gtk_notebook_get_nth_page(books, 0);
+        GtkNotebookPage* page = gtk_notebook_get_page(books, child);
+        Detached d{GTK_WIDGET(g_object_ref(child)), nullptr, FALSE, FALSE, FALSE};
+        if (GtkWidget* tab = gtk_notebook_get_tab_label(books, child)) d.tab = GTK_WIDGET(g_object_ref(tab));
+        g_object_get(page, "tab-expand", &d.expand, "reorderable", &d.reorderable, "detachable", &d.detachable, nullptr);
+        gtk_notebook_remove_page(books, 0);
+        out.push_back(d);
+    }
+    return out;
+}
+
+void attach_tabs(GtkNotebook* books, std::vector<Detached>& tabs) {
+    for (auto& d : tabs) {
+        gtk_notebook_append_page(books, d.child, d.tab);
+        g_object_set(gtk_notebook_get_page(books, d.child), "tab-expand", d.expand, "reorderable", d.reorderable, "detachable",
+                     d.detachable, nullptr);
+        g_object_unref(d.child);
+        if (d.tab) g_object_unref(d.tab);
+    }
+}
+
+}  // namespace
+
 void corvane_interface_objects_table_factory_build_pages(GtkNotebook* books, const gchar* vendor) {
     g_return_if_fail(GTK_IS_NOTEBOOK(books));
     g_return_if_fail(vendor != NULL);
     if (g_intern_string(vendor) == g_intern_static_string("PostgreSQL")) {
+        auto tabs = detach_tabs(books);
         int position = 0;
         for (const auto& kind : kPostgreSQL) {
             GtkWidget* tab = corvane_interface_helpers_tab_ui_helper_create_tab_widget(_(kind.title), kind.icon);
             gtk_notebook_insert_page(books, kind.make(), tab, position++);
         }
+        attach_tabs(books, tabs);
     }
-    g_object_set(books, "page", 0, nullptr);
+    if (gtk_notebook_get_current_page(books) != 0) g_object_set(books, "page", 0, nullptr);
 }
