@@ -8,6 +8,8 @@
 #include "Brennic/Transform/patcher.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Providers/Contracts/value_null.hpp"
+#include "Providers/Contracts/value_object.hpp"
 #include "Interface/Contracts/irepository.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
@@ -210,6 +212,16 @@ void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, CorvaneBrennicCont
                      const gchar* database, const gchar* schema, const gchar* object, const gchar* extend) {
     g_return_if_fail(connection != NULL);
     g_return_if_fail(database != NULL && schema != NULL && object != NULL && extend != NULL);
+    // Opened where no schema is chosen (New Table before the object list shows a schema), the table
+    // is designed in the schema the server creates it in, so that it can be read back after Save.
+    std::string where = schema;
+    if (where.empty()) {
+        auto value = adopt(corvane_brennic_contracts_database_iconnection_execute_as_scalar(connection, "SELECT current_schema()", nullptr,
+                                                                                              nullptr));
+        if (value && !G_TYPE_CHECK_INSTANCE_TYPE(value.get(), CORVANE_PROVIDERS_CONTRACTS_TYPE_VALUE_NULL))
+            where = str_or(CString(corvane_providers_contracts_value_object_to_string(value.get())).get());
+        schema = where.c_str();
+    }
     PARENT_CLASS->initialize(sheet, connection, database, schema, object, extend);
     auto* self = SELF(sheet);
     auto* p = priv(self);
@@ -359,6 +371,14 @@ static void corvane_interface_objects_table_view_init(Self* self) {
     g_signal_connect(self, "notify::modified", G_CALLBACK(+[](GObject* view, GParamSpec*) { g_object_notify(view, "dirty"); }), nullptr);
     gtk_widget_init_template(GTK_WIDGET(self));
     corvane_interface_widgets_toolbar_apply_user_setting(self->toolbar, FALSE);
+    // The button also names "table.save", and a button with an action takes the action's enabled
+    // state as its sensitivity once it finds the action in its window: that would leave Save
+    // sensitive on an editor with nothing to save. The button keeps following "dirty" instead.
+    g_signal_connect_object(self->button_save, "notify::sensitive", G_CALLBACK(+[](GtkWidget* button, GParamSpec*, Self* view) {
+                                bool dirty = corvane_interface_objects_worksheet_get_dirty(SHEET(view));
+                                if (bool(gtk_widget_get_sensitive(button)) != dirty) gtk_widget_set_sensitive(button, dirty);
+                            }),
+                            self, GConnectFlags(0));
 }
 
 CorvaneInterfaceObjectsTableView* corvane_interface_objects_table_view_new(void) {
@@ -409,6 +429,12 @@ gboolean corvane_interface_objects_table_view_save_schema(Self* self, gboolean n
     // What the server has now is where the next change starts from.
     load_table(self);
     set_modified(self, false);
+    // A preview on show follows: it now has nothing left to do.
+    GtkWidget* showing = corvane_interface_objects_table_view_get_active_page(self);
+    if (CORVANE_INTERFACE_OBJECTS_IS_PREVIEW_PAGE(showing)) {
+        CString script(corvane_interface_objects_table_view_make(self, FALSE));
+        corvane_interface_objects_preview_page_update(CORVANE_INTERFACE_OBJECTS_PREVIEW_PAGE(showing), str_or(script.get()));
+    }
     g_signal_emit_by_name(self, "changed");
     return TRUE;
 }

@@ -78,14 +78,17 @@ TEST(TableEditor, ANewTableIsDesignedSavedReopenedAndChanged) {
 
     // The preview of a new table is its CREATE statement.
     std::string script = preview_text(view);
-    EXPECT_NE(script.find("CREATE TABLE \"public\".\"Untitled\""), std::string::npos) << script;
+    EXPECT_EQ(script.rfind("CREATE TABLE ", 0), 0u) << script;
+    EXPECT_NE(script.find("CONSTRAINT \"to parent\" FOREIGN KEY (\"parent_id\") REFERENCES \"public\".\"parent\" (\"id\") ON DELETE CASCADE"),
+              std::string::npos)
+        << script;
 
     // Save asks for the name, creates the table and turns the editor into one of an existing table.
     ASSERT_TRUE(activate(tab, "table.save"));
     name_the_table(tab, "my table");
     ASSERT_TRUE(spin_until([&] { return catalog(tab.db, "SELECT count(*) FROM pg_class WHERE relname = 'my table'") == "1"; }, 10000));
-    EXPECT_TRUE(tab.app->notes().empty());
-    EXPECT_EQ(catalog(tab.db, "SELECT string_agg(conname || ' ' || contype, ', ' ORDER BY conname) FROM pg_constraint "
+    EXPECT_EQ(tab.app->notes(), std::vector<std::string>{});
+    EXPECT_EQ(catalog(tab.db, "SELECT string_agg(conname || ' ' || contype::text, ', ' ORDER BY conname) FROM pg_constraint "
                               "WHERE conrelid = '\"my table\"'::regclass"),
               "label set c, my table_pkey p, one label x, to parent f");
     EXPECT_EQ(catalog(tab.db, "SELECT string_agg(attname || ' ' || format_type(atttypid, atttypmod) || ' ' || attnotnull, ', ' "
@@ -118,7 +121,7 @@ TEST(TableEditor, ANewTableIsDesignedSavedReopenedAndChanged) {
         << script;
     EXPECT_EQ(script.find("\"title\" TYPE"), std::string::npos) << script;
     ASSERT_TRUE(activate(tab, "table.save"));
-    EXPECT_TRUE(tab.app->notes().empty());
+    EXPECT_EQ(tab.app->notes(), std::vector<std::string>{});
     EXPECT_EQ(catalog(tab.db, "SELECT string_agg(attname || ' ' || format_type(atttypid, atttypmod), ', ' ORDER BY attnum) "
                               "FROM pg_attribute WHERE attrelid = '\"my table\"'::regclass AND attnum > 0"),
               "id integer, parent_id bigint, title character varying(64)");
@@ -216,9 +219,10 @@ TEST(TableEditor, RowCommandsFollowTheTabAndMarkItDirty) {
     // The table actions act on a table editor only: another page leaves them without effect.
     ASSERT_TRUE(activate(tab, "workspace.query"));
     ASSERT_TRUE(spin_until([&] { return CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(tab.current()); }));
+    auto before = tab.app->dialogs().size();
     ASSERT_TRUE(activate(tab, "table.save"));
     spin_for(50);
-    EXPECT_TRUE(tab.app->dialogs().empty());
+    EXPECT_EQ(tab.app->dialogs().size(), before);
 }
 
 TEST(TableEditor, ATableThatCannotBeReadIsNeverAltered) {
@@ -237,7 +241,7 @@ TEST(TableEditor, ATableThatCannotBeReadIsNeverAltered) {
 }
 
 TEST(TableEditor, AnEmptyNameSavesNothing) {
-    EditorTab tab;
+    EditorTab tab("CREATE TABLE kept (a int)");
     ASSERT_TRUE(activate(tab, "workspace.table"));
     Editor* view = tab.editor();
     ASSERT_TRUE(view);
@@ -246,7 +250,7 @@ TEST(TableEditor, AnEmptyNameSavesNothing) {
     ASSERT_TRUE(activate(tab, "table.save"));
     name_the_table(tab, "");
     spin_for(50);
-    EXPECT_EQ(catalog(tab.db, "SELECT count(*) FROM pg_class WHERE relkind = 'r' AND relnamespace = 'public'::regnamespace"), "0");
+    EXPECT_EQ(catalog(tab.db, "SELECT string_agg(relname, ',') FROM pg_class WHERE relkind = 'r' AND relnamespace = 'public'::regnamespace"), "kept");
     EXPECT_TRUE(tab.dirty(view));
     EXPECT_STREQ(corvane_interface_objects_worksheet_get_object(CORVANE_INTERFACE_OBJECTS_WORKSHEET(view)), "");
 }

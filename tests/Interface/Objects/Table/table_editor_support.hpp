@@ -11,6 +11,7 @@
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Dialogs/input_dialog.hpp"
 #include "Interface/Editor/code_view.hpp"
+#include "Interface/Objects/Explorer/explorer_view.hpp"
 #include "Interface/Objects/Table/table_view.hpp"
 #include "Interface/Objects/preview_page.hpp"
 #include "Interface/Objects/work_page.hpp"
@@ -33,6 +34,15 @@ struct EditorTab {
         EXPECT_TRUE(select_row(app->starter(), "Demo"));
         EXPECT_TRUE(app->activate("starter.open"));
         EXPECT_TRUE(spin_until([&] { return workspace() && corvane_interface_contracts_ide_iworkspace_get_is_work_view(workspace()); }, 15000));
+        // The tree selects its first schema once it is read, and the object list comes to the front
+        // with that schema's tables: the editors open after that.
+        EXPECT_TRUE(spin_until([&] {
+            auto* ws = workspace();
+            auto* explorer = ws ? corvane_interface_contracts_ide_iworkspace_get_explorer(ws) : nullptr;
+            if (!CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_VIEW(explorer)) return false;
+            auto* schema = static_cast<const char*>(g_object_get_data(G_OBJECT(explorer), "object-schema"));
+            return schema && *schema && !corvane_interface_objects_explorer_view_get_loading(CORVANE_INTERFACE_OBJECTS_EXPLORER_VIEW(explorer));
+        }, 15000));
     }
     ~EditorTab() {
         app->close_toplevels();

@@ -1,0 +1,152 @@
+#include "Brennic/Contracts/Serialization/ijson_serializer.hpp"
+
+G_DEFINE_INTERFACE(CorvaneBrennicContractsSerializationIJsonSerializer,
+                   corvane_brennic_contracts_serialization_ijson_serializer, G_TYPE_OBJECT)
+
+namespace {
+
+bool is_scalar(GType type) {
+    switch (G_TYPE_FUNDAMENTAL(type)) {
+    case G_TYPE_BOOLEAN: case G_TYPE_CHAR: case G_TYPE_UCHAR: case G_TYPE_INT: case G_TYPE_UINT:
+    case G_TYPE_LONG: case G_TYPE_ULONG: case G_TYPE_INT64: case G_TYPE_UINT64: case G_TYPE_FLOAT:
+    case G_TYPE_DOUBLE: case G_TYPE_STRING: case G_TYPE_ENUM: case G_TYPE_FLAGS:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool is_stored(GParamSpec* pspec) {
+    const GParamFlags need = GParamFlags(G_PARAM_READABLE | G_PARAM_WRITABLE);
+    return (pspec->flags & need) == need && !(pspec->flags & G_PARAM_CONSTRUCT_ONLY) &&
+           is_scalar(pspec->value_type);
+}
+
+void write_value(JsonBuilder* builder, const GValue* value) {
+    switch (G_TYPE_FUNDAMENTAL(G_VALUE_TYPE(value))) {
+    case G_TYPE_BOOLEAN: json_builder_add_boolean_value(builder, g_value_get_boolean(value)); break;
+    case G_TYPE_CHAR: json_builder_add_int_value(builder, g_value_get_schar(value)); break;
+    case G_TYPE_UCHAR: json_builder_add_int_value(builder, g_value_get_uchar(value)); break;
+    case G_TYPE_INT: json_builder_add_int_value(builder, g_value_get_int(value)); break;
+    case G_TYPE_UINT: json_builder_add_int_value(builder, g_value_get_uint(value)); break;
+    case G_TYPE_LONG: json_builder_add_int_value(builder, g_value_get_long(value)); break;
+    case G_TYPE_ULONG: json_builder_add_int_value(builder, gint64(g_value_get_ulong(value))); break;
+    case G_TYPE_INT64: json_builder_add_int_value(builder, g_value_get_int64(value)); break;
+    case G_TYPE_UINT64: json_builder_add_int_value(builder, gint64(g_value_get_uint64(value))); break;
+    case G_TYPE_FLOAT: json_builder_add_double_value(builder, g_value_get_float(value)); break;
+    case G_TYPE_DOUBLE: json_builder_add_double_value(builder, g_value_get_double(value)); break;
+    case G_TYPE_ENUM: json_builder_add_int_value(builder, g_value_get_enum(value)); break;
+    case G_TYPE_FLAGS: json_builder_add_int_value(builder, g_value_get_flags(value)); break;
+    case G_TYPE_STRING:
+        if (const char* s = g_value_get_string(value)) json_builder_add_string_value(builder, s);
+        else json_builder_add_null_value(builder);
+        break;
+    default: json_builder_add_null_value(builder); break;
+    }
+}
+
+// Fills `value` (initialised to the property's type) from `node`; false when the JSON type does not fit.
+bool read_value(JsonNode* node, GValue* value) {
+    GType fundamental = G_TYPE_FUNDAMENTAL(G_VALUE_TYPE(value));
+    if (fundamental == G_TYPE_STRING) {
+        if (JSON_NODE_HOLDS_NULL(node)) { g_value_set_string(value, nullptr); return true; }
+        if (!JSON_NODE_HOLDS_VALUE(node) || json_node_get_value_type(node) != G_TYPE_STRING) return false;
+        g_value_set_string(value, json_node_get_string(node));
+        return true;
+    }
+    if (!JSON_NODE_HOLDS_VALUE(node)) return false;
+    GType held = json_node_get_value_type(node);
+    if (fundamental == G_TYPE_BOOLEAN) {
+        if (held != G_TYPE_BOOLEAN) return false;
+        g_value_set_boolean(value, json_node_get_boolean(node));
+        return true;
+    }
+    if (held != G_TYPE_INT64 && held != G_TYPE_DOUBLE) return false;
+    const bool whole = held == G_TYPE_INT64;
+    const gint64 i = whole ? json_node_get_int(node) : gint64(json_node_get_double(node));
+    const double d = whole ? double(json_node_get_int(node)) : json_node_get_double(node);
+    switch (fundamental) {
+    case G_TYPE_CHAR: g_value_set_schar(value, gint8(i)); break;
+    case G_TYPE_UCHAR: g_value_set_uchar(value, guint8(i)); break;
+    case G_TYPE_INT: g_value_set_int(value, gint(i)); break;
+    case G_TYPE_UINT: g_value_set_uint(value, guint(i)); break;
+    case G_TYPE_LONG: g_value_set_long(value, glong(i)); break;
+    case G_TYPE_ULONG: g_value_set_ulong(value, gulong(i)); break;
+    case G_TYPE_INT64: g_value_set_int64(value, i); break;
+    case G_TYPE_UINT64: g_value_set_uint64(value, guint64(i)); break;
+    case G_TYPE_FLOAT: g_value_set_float(value, float(d)); break;
+    case G_TYPE_DOUBLE: g_value_set_double(value, d); break;
+    case G_TYPE_ENUM: g_value_set_enum(value, gint(i)); break;
+    case G_TYPE_FLAGS: g_value_set_flags(value, guint(i)); break;
+    default: return false;
+    }
+    // Numbers that do not fit the property's type are refused rather than cut.
+    if (whole && (fundamental == G_TYPE_INT || fundamental == G_TYPE_ENUM) && (i < G_MININT || i > G_MAXINT)) return false;
+    if (whole && (fundamental == G_TYPE_UINT || fundamental == G_TYPE_FLAGS) && (i < 0 || i > G_MAXUINT)) return false;
+    if (fundamental == G_TYPE_UCHAR || fundamental == G_TYPE_ULONG || fundamental == G_TYPE_UINT64) {
+        if (i < 0 || d < 0) return false;
+    }
+    return true;
+}
+
+void real_serialize(CorvaneBrennicContractsSerializationIJsonSerializer*, JsonBuilder* builder, GObject* object) {
+    guint n = 0;
+    GParamSpec** specs = g_object_class_list_properties(G_OBJECT_GET_CLASS(object), &n);
+    for (guint i = 0; i < n; i++) {
+        GParamSpec* pspec = specs[i];
+        if (!is_stored(pspec)) continue;
+        GValue value = G_VALUE_INIT;
+        g_value_init(&value, pspec->value_type);
+        g_object_get_property(object, pspec->name, &value);
+        json_builder_set_member_name(builder, pspec->name);
+        write_value(builder, &value);
+        g_value_unset(&value);
+    }
+    g_free(specs);
+}
+
+void real_deserialize(CorvaneBrennicContractsSerializationIJsonSerializer*, JsonObject* json, GObject* object) {
+    guint n = 0;
+    GParamSpec** specs = g_object_class_list_properties(G_OBJECT_GET_CLASS(object), &n);
+    g_object_freeze_notify(object);
+    for (guint i = 0; i < n; i++) {
+        GParamSpec* pspec = specs[i];
+        if (!is_stored(pspec)) continue;
+        JsonNode* node = json_object_get_member(json, pspec->name);
+        if (!node) continue;
+        GValue value = G_VALUE_INIT;
+        g_value_init(&value, pspec->value_type);
+        // g_param_value_validate returns true when it had to change the value: such a value is skipped.
+        if (read_value(node, &value) && !g_param_value_validate(pspec, &value))
+            g_object_set_property(object, pspec->name, &value);
+        g_value_unset(&value);
+    }
+    g_object_thaw_notify(object);
+    g_free(specs);
+}
+
+}  // namespace
+
+static void corvane_brennic_contracts_serialization_ijson_serializer_default_init(
+    CorvaneBrennicContractsSerializationIJsonSerializerInterface* iface) {
+    iface->serialize = real_serialize;
+    iface->deserialize = real_deserialize;
+}
+
+void corvane_brennic_contracts_serialization_ijson_serializer_serialize(
+    CorvaneBrennicContractsSerializationIJsonSerializer* self, JsonBuilder* builder, GObject* object) {
+    g_return_if_fail(CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IS_IJSON_SERIALIZER(self));
+    g_return_if_fail(JSON_IS_BUILDER(builder));
+    g_return_if_fail(G_IS_OBJECT(object));
+    auto* iface = CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IJSON_SERIALIZER_GET_IFACE(self);
+    if (iface->serialize) iface->serialize(self, builder, object);
+}
+
+void corvane_brennic_contracts_serialization_ijson_serializer_deserialize(
+    CorvaneBrennicContractsSerializationIJsonSerializer* self, JsonObject* json, GObject* object) {
+    g_return_if_fail(CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IS_IJSON_SERIALIZER(self));
+    g_return_if_fail(json != NULL);
+    g_return_if_fail(G_IS_OBJECT(object));
+    auto* iface = CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IJSON_SERIALIZER_GET_IFACE(self);
+    if (iface->deserialize) iface->deserialize(self, json, object);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <glib-object.h>
+#include <json-glib/json-glib.h>
+
+G_BEGIN_DECLS
+
+#define CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_TYPE_IJSON_SERIALIZER \
+    (corvane_brennic_contracts_serialization_ijson_serializer_get_type())
+G_DECLARE_INTERFACE(CorvaneBrennicContractsSerializationIJsonSerializer,
+                    corvane_brennic_contracts_serialization_ijson_serializer, CORVANE_BRENNIC_CONTRACTS_SERIALIZATION,
+                    IJSON_SERIALIZER, GObject)
+
+// Writes and reads the scalar properties of an object as members of a JSON object.
+//
+// The default `serialize` writes every readable and writable property (not construct-only) whose
+// value is a boolean, a number, a string, an enum or a flags value, in the class's property order,
+// under the property's own name: booleans as booleans, numbers as integers or doubles, strings as
+// strings (a null string as null), enums and flags as integers. Object, boxed and pointer
+// properties are left to the caller. The members are added to the object the builder has open.
+//
+// The default `deserialize` sets each such property from the member of the same name. A member of
+// the wrong JSON type, or an enum or flags number outside its type, is skipped (the property keeps
+// its value); members without a property are ignored.
+struct _CorvaneBrennicContractsSerializationIJsonSerializerInterface {
+    GTypeInterface parent_iface;
+    void (*serialize)(CorvaneBrennicContractsSerializationIJsonSerializer* self, JsonBuilder* builder, GObject* object);
+    void (*deserialize)(CorvaneBrennicContractsSerializationIJsonSerializer* self, JsonObject* json, GObject* object);
+};
+
+void corvane_brennic_contracts_serialization_ijson_serializer_serialize(
+    CorvaneBrennicContractsSerializationIJsonSerializer* self, JsonBuilder* builder, GObject* object);
+void corvane_brennic_contracts_serialization_ijson_serializer_deserialize(
+    CorvaneBrennicContractsSerializationIJsonSerializer* self, JsonObject* json, GObject* object);
+
+G_END_DECLS

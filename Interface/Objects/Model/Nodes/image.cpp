@@ -1,0 +1,203 @@
+#include "Interface/Objects/Model/Nodes/image.hpp"
+
+#include <string>
+
+#include "Common/log.hpp"
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Helpers/main_log.hpp"
+#include "Interface/Objects/Model/Styles/none_style.hpp"
+
+using corvane::Ref;
+using corvane::ui::LogLevel;
+using corvane::ui::main_log;
+
+enum { PROP_0, PROP_FILENAME, PROP_PIXBUF, N_PROPS };
+static GParamSpec* props[N_PROPS];
+
+struct CorvaneInterfaceModelImagePrivate {
+    std::string filename;
+    Ref<GdkPixbuf> pixbuf;
+    // The picture as a cairo surface, made when first drawn after the picture changed.
+    cairo_surface_t* surface = nullptr;
+    ~CorvaneInterfaceModelImagePrivate() { drop_surface(); }
+    void drop_surface() {
+        if (surface) cairo_surface_destroy(surface);
+        surface = nullptr;
+    }
+    void replace(GdkPixbuf* picture) {
+        pixbuf = corvane::retain(picture);
+        drop_surface();
+    }
+};
+
+G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceModelImage, corvane_interface_model_image, CORVANE_INTERFACE_MODEL_TYPE_NODE)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceModelImage, corvane_interface_model_image)
+
+#define NODE(self) CORVANE_INTERFACE_MODEL_NODE(self)
+
+namespace {
+
+void real_initialize(CorvaneInterfaceModelNode* node, CorvaneInterfaceModelCanvas* canvas, double x, double y) {
+    CORVANE_INTERFACE_MODEL_NODE_CLASS(corvane_interface_model_image_parent_class)->initialize(node, canvas, x, y);
+    auto* self = CORVANE_INTERFACE_MODEL_IMAGE(node);
+    auto* d = priv(self);
+    if (d->filename.empty()) {
+        corvane_interface_model_node_set_width(node, 150);
+        corvane_interface_model_node_set_height(node, 150);
+        return;
+    }
+    corvane::Error error;
+    if (!corvane_interface_model_image_load_image(self, d->filename.c_str(), error.out()))
+        main_log(LogLevel::Warning, "%s:%d: Failed to load image: %s", CORVANE_FILE_NAME, __LINE__, d->filename.c_str());
+}
+
+// Paints the picture stretched over the node's box (whole pixels), at the style's opacity. Cairo
+// scales it with a bilinear filter while painting, so no scaled copy is allocated per frame.
+void real_draw_content(CorvaneInterfaceModelNode* node, cairo_t* cr, double, double) {
+    auto* d = priv(CORVANE_INTERFACE_MODEL_IMAGE(node));
+    if (!d->pixbuf) return;
+    const int w = int(corvane_interface_model_node_get_width(node)), h = int(corvane_interface_model_node_get_height(node));
+    if (w <= 0 || h <= 0) return;
+    if (!d->surface) {
+        GdkPixbuf* pixbuf = d->pixbuf.get();
+        d->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, gdk_pixbuf_get_width(pixbuf),
+                                                gdk_pixbuf_get_height(pixbuf));
+        cairo_t* paint = cairo_create(d->surface);
+        gdk_cairo_set_source_pixbuf(paint, pixbuf, 0, 0);
+        cairo_paint(paint);
+        cairo_destroy(paint);
+    }
+    const int pw = cairo_image_surface_get_width(d->surface), ph = cairo_image_surface_get_height(d->surface);
+    if (pw <= 0 || ph <= 0) return;
+    const double op = corvane_interface_model_style_get_opacity(corvane_interface_model_node_get_style(node)) / 100.0;
+    const double L = corvane_interface_model_node_get_left(node), T = corvane_interface_model_node_get_top(node);
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, L, T, w, h);
+    cairo_clip(cr);
+    cairo_translate(cr, L, T);
+    cairo_scale(cr, double(w) / pw, double(h) / ph);
+    cairo_set_source_surface(cr, d->surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), w == pw && h == ph ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+    cairo_paint_with_alpha(cr, op);
+    cairo_restore(cr);
+}
+
+}  // namespace
+
+static void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
+    auto* d = priv(CORVANE_INTERFACE_MODEL_IMAGE(object));
+    switch (id) {
+    case PROP_FILENAME: g_value_set_string(value, d->filename.c_str()); break;
+    case PROP_PIXBUF: g_value_set_object(value, d->pixbuf.get()); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+    }
+}
+
+static void set_property(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
+    auto* self = CORVANE_INTERFACE_MODEL_IMAGE(object);
+    switch (id) {
+    case PROP_FILENAME: corvane_interface_model_image_set_filename(self, g_value_get_string(value)); break;
+    case PROP_PIXBUF: corvane_interface_model_image_set_pixbuf(self, GDK_PIXBUF(g_value_get_object(value))); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+    }
+}
+
+static void finalize(GObject* object) {
+    corvane::priv_destroy(priv(CORVANE_INTERFACE_MODEL_IMAGE(object)));
+    G_OBJECT_CLASS(corvane_interface_model_image_parent_class)->finalize(object);
+}
+
+static void corvane_interface_model_image_class_init(CorvaneInterfaceModelImageClass* klass) {
+    auto* object_class = G_OBJECT_CLASS(klass);
+    object_class->get_property = get_property;
+    object_class->set_property = set_property;
+    object_class->finalize = finalize;
+    auto* node_class = CORVANE_INTERFACE_MODEL_NODE_CLASS(klass);
+    node_class->initialize = real_initialize;
+    node_class->draw_content = real_draw_content;
+    const auto rw = GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY);
+    props[PROP_FILENAME] = g_param_spec_string("filename", nullptr, nullptr, "", rw);
+    props[PROP_PIXBUF] = g_param_spec_object("pixbuf", nullptr, nullptr, GDK_TYPE_PIXBUF, rw);
+    g_object_class_install_properties(object_class, N_PROPS, props);
+}
+
+static void corvane_interface_model_image_init(CorvaneInterfaceModelImage* self) {
+    corvane::priv_construct(priv(self));
+    auto* node = NODE(self);
+    corvane_interface_model_node_set_kind(node, CORVANE_INTERFACE_MODEL_NODE_KIND_IMAGE);
+    auto style = corvane::adopt(CORVANE_INTERFACE_MODEL_STYLE(corvane_interface_model_none_style_new()));
+    corvane_interface_model_node_set_style(node, style.get());
+}
+
+CorvaneInterfaceModelImage* corvane_interface_model_image_construct(GType object_type) {
+    return CORVANE_INTERFACE_MODEL_IMAGE(corvane_interface_model_node_construct(object_type));
+}
+
+CorvaneInterfaceModelImage* corvane_interface_model_image_new(void) {
+    return corvane_interface_model_image_construct(CORVANE_INTERFACE_MODEL_TYPE_IMAGE);
+}
+
+CorvaneInterfaceModelImage* corvane_interface_model_image_new_with_file(const gchar* path) {
+    g_return_val_if_fail(path != NULL, nullptr);
+    auto* self = corvane_interface_model_image_new();
+    priv(self)->filename = path;
+    return self;
+}
+
+const gchar* corvane_interface_model_image_get_filename(CorvaneInterfaceModelImage* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_MODEL_IS_IMAGE(self), nullptr);
+    return priv(self)->filename.c_str();
+}
+
+void corvane_interface_model_image_set_filename(CorvaneInterfaceModelImage* self, const gchar* value) {
+    g_return_if_fail(CORVANE_INTERFACE_MODEL_IS_IMAGE(self));
+    auto* d = priv(self);
+    d->filename = value ? value : "";
+    corvane::Error error;
+    if (!corvane_interface_model_image_load_image(self, d->filename.c_str(), error.out()) && error)
+        main_log(LogLevel::Warning, "%s:%d: Failed to load file: %s", CORVANE_FILE_NAME, __LINE__, error->message);
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_FILENAME]);
+}
+
+GdkPixbuf* corvane_interface_model_image_get_pixbuf(CorvaneInterfaceModelImage* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_MODEL_IS_IMAGE(self), nullptr);
+    return priv(self)->pixbuf.get();
+}
+
+void corvane_interface_model_image_set_pixbuf(CorvaneInterfaceModelImage* self, GdkPixbuf* value) {
+    g_return_if_fail(CORVANE_INTERFACE_MODEL_IS_IMAGE(self));
+    priv(self)->replace(value);
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_PIXBUF]);
+}
+
+gboolean corvane_interface_model_image_load_image(CorvaneInterfaceModelImage* self, const gchar* path, GError** error) {
+    g_return_val_if_fail(CORVANE_INTERFACE_MODEL_IS_IMAGE(self), FALSE);
+    g_return_val_if_fail(path != NULL, FALSE);
+    auto* d = priv(self);
+    if (d->filename.empty()) return FALSE;
+    GdkPixbuf* picture = gdk_pixbuf_new_from_file(path, error);
+    if (!picture) return FALSE;
+    d->replace(picture);
+    g_object_unref(picture);
+    return TRUE;
+}
+
+gboolean corvane_interface_model_image_save_image(CorvaneInterfaceModelImage* self, const gchar* path,
+                                                  const gchar* file_type, GError** error) {
+    g_return_val_if_fail(CORVANE_INTERFACE_MODEL_IS_IMAGE(self), FALSE);
+    g_return_val_if_fail(path != NULL, FALSE);
+    g_return_val_if_fail(file_type != NULL, FALSE);
+    auto* d = priv(self);
+    if (!d->pixbuf) return TRUE;
+    return gdk_pixbuf_savev(d->pixbuf.get(), path, file_type, nullptr, nullptr, error);
+}
+
+void corvane_interface_model_image_reset(CorvaneInterfaceModelImage* self) {
+    g_return_if_fail(CORVANE_INTERFACE_MODEL_IS_IMAGE(self));
+    auto* d = priv(self);
+    if (!d->pixbuf) return;
+    corvane_interface_model_node_set_width(NODE(self), gdk_pixbuf_get_width(d->pixbuf.get()));
+    corvane_interface_model_node_set_height(NODE(self), gdk_pixbuf_get_height(d->pixbuf.get()));
+}

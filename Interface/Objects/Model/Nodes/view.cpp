@@ -1,0 +1,129 @@
+#include "Interface/Objects/Model/Nodes/view.hpp"
+
+#include "Brennic/Contracts/Serialization/ijson_serializer.hpp"
+#include "Common/log.hpp"
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Helpers/main_log.hpp"
+
+using corvane::Ref;
+
+enum { PROP_0, PROP_META, N_PROPS };
+static GParamSpec* props[N_PROPS];
+
+struct CorvaneInterfaceModelViewPrivate {
+    Ref<CorvaneBrennicMetaModelMetaView> meta;
+};
+
+G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceModelView, corvane_interface_model_view, CORVANE_INTERFACE_MODEL_TYPE_ENTITY)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceModelView, corvane_interface_model_view)
+
+namespace {
+
+GeeList* real_get_columns(CorvaneInterfaceModelEntity* entity) {
+    auto* meta = priv(CORVANE_INTERFACE_MODEL_VIEW(entity))->meta.get();
+    if (!meta) return nullptr;
+    return GEE_LIST(g_object_ref(corvane_brennic_meta_model_meta_view_get_columns(meta)));
+}
+
+void real_save(CorvaneInterfaceModelNode* node, JsonBuilder* builder) {
+    json_builder_begin_object(builder);
+    corvane_brennic_contracts_serialization_ijson_serializer_serialize(
+        CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IJSON_SERIALIZER(node), builder, G_OBJECT(node));
+    json_builder_set_member_name(builder, "style");
+    corvane_interface_model_style_save(corvane_interface_model_node_get_style(node), builder);
+    json_builder_set_member_name(builder, "view");
+    auto* meta = priv(CORVANE_INTERFACE_MODEL_VIEW(node))->meta.get();
+    if (meta) json_builder_add_value(builder, json_gobject_serialize(G_OBJECT(meta)));
+    else json_builder_add_null_value(builder);
+    json_builder_end_object(builder);
+}
+
+void real_load(CorvaneInterfaceModelNode* node, JsonObject* json) {
+    auto* self = CORVANE_INTERFACE_MODEL_VIEW(node);
+    corvane_brennic_contracts_serialization_ijson_serializer_deserialize(
+        CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IJSON_SERIALIZER(node), json, G_OBJECT(node));
+    JsonNode* style = json_object_get_member(json, "style");
+    if (style && JSON_NODE_HOLDS_OBJECT(style))
+        corvane_interface_model_style_load(corvane_interface_model_node_get_style(node), json_node_get_object(style));
+    JsonNode* member = json_object_get_member(json, "view");
+    if (!member) {
+        return;
+    }
+    GObject* meta = JSON_NODE_HOLDS_OBJECT(member)
+                        ? json_gobject_deserialize(CORVANE_BRENNIC_META_MODEL_TYPE_META_VIEW, member)
+                        : nullptr;
+    auto held = corvane::adopt(meta);
+    if (meta && CORVANE_BRENNIC_META_MODEL_IS_META_VIEW(meta)) {
+        corvane_interface_model_view_set_meta(self, CORVANE_BRENNIC_META_MODEL_META_VIEW(meta));
+    } else if (priv(self)->meta) {
+        priv(self)->meta.reset();
+        g_object_notify_by_pspec(G_OBJECT(self), props[PROP_META]);
+    }
+}
+
+}  // namespace
+
+static void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
+    if (id == PROP_META) g_value_set_object(value, priv(CORVANE_INTERFACE_MODEL_VIEW(object))->meta.get());
+    else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+}
+
+static void set_property(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
+    if (id == PROP_META)
+        corvane_interface_model_view_set_meta(CORVANE_INTERFACE_MODEL_VIEW(object),
+                                             CORVANE_BRENNIC_META_MODEL_META_VIEW(g_value_get_object(value)));
+    else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+}
+
+static void finalize(GObject* object) {
+    corvane::priv_destroy(priv(CORVANE_INTERFACE_MODEL_VIEW(object)));
+    G_OBJECT_CLASS(corvane_interface_model_view_parent_class)->finalize(object);
+}
+
+static void corvane_interface_model_view_class_init(CorvaneInterfaceModelViewClass* klass) {
+    auto* object_class = G_OBJECT_CLASS(klass);
+    object_class->get_property = get_property;
+    object_class->set_property = set_property;
+    object_class->finalize = finalize;
+    CORVANE_INTERFACE_MODEL_NODE_CLASS(klass)->save = real_save;
+    CORVANE_INTERFACE_MODEL_NODE_CLASS(klass)->load = real_load;
+    CORVANE_INTERFACE_MODEL_ENTITY_CLASS(klass)->get_columns = real_get_columns;
+    props[PROP_META] = g_param_spec_object("meta", nullptr, nullptr, CORVANE_BRENNIC_META_MODEL_TYPE_META_VIEW,
+                                           GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+    g_object_class_install_properties(object_class, N_PROPS, props);
+}
+
+static void corvane_interface_model_view_init(CorvaneInterfaceModelView* self) {
+    corvane::priv_construct(priv(self))->meta = corvane::adopt(corvane_brennic_meta_model_meta_view_new());
+    auto* node = CORVANE_INTERFACE_MODEL_NODE(self);
+    corvane_interface_model_node_set_kind(node, CORVANE_INTERFACE_MODEL_NODE_KIND_VIEW);
+    CorvaneInterfaceModelStyle* style = corvane_interface_model_node_get_style(node);
+    const double dash[] = {7, 3};
+    auto line_dash = corvane::adopt(corvane_interface_model_line_dash_new(dash, 2));
+    corvane_interface_model_style_set_line_dash(style, line_dash.get());
+    const GdkRGBA fill{100 / 255.0, 181 / 255.0, 246 / 255.0, 0.3};
+    const GdkRGBA line{37 / 255.0, 84 / 255.0, 199 / 255.0, 1};
+    corvane_interface_model_style_set_fill_color(style, &fill);
+    corvane_interface_model_style_set_line_color(style, &line);
+}
+
+CorvaneInterfaceModelView* corvane_interface_model_view_construct(GType object_type) {
+    return CORVANE_INTERFACE_MODEL_VIEW(corvane_interface_model_entity_construct(object_type));
+}
+
+CorvaneInterfaceModelView* corvane_interface_model_view_new(void) {
+    return corvane_interface_model_view_construct(CORVANE_INTERFACE_MODEL_TYPE_VIEW);
+}
+
+CorvaneBrennicMetaModelMetaView* corvane_interface_model_view_get_meta(CorvaneInterfaceModelView* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_MODEL_IS_VIEW(self), nullptr);
+    return priv(self)->meta.get();
+}
+
+void corvane_interface_model_view_set_meta(CorvaneInterfaceModelView* self, CorvaneBrennicMetaModelMetaView* value) {
+    g_return_if_fail(CORVANE_INTERFACE_MODEL_IS_VIEW(self));
+    if (priv(self)->meta.get() == value) return;
+    priv(self)->meta = corvane::retain(value);
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_META]);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <json-glib/json-glib.h>
+
+#include "Interface/Objects/Model/Styles/line_dash.hpp"
+
+G_BEGIN_DECLS
+
+typedef struct _CorvaneInterfaceModelNode CorvaneInterfaceModelNode;
+typedef struct _CorvaneInterfaceModelCanvas CorvaneInterfaceModelCanvas;
+
+#define CORVANE_INTERFACE_MODEL_TYPE_STYLE (corvane_interface_model_style_get_type())
+G_DECLARE_DERIVABLE_TYPE(CorvaneInterfaceModelStyle, corvane_interface_model_style, CORVANE_INTERFACE_MODEL, STYLE,
+                         GObject)
+
+// How a node is drawn: padding, opacity, fill, line and font, and the Pango layout every text of
+// the node goes through. `draw` paints the editing overlay, hover outline, normal frame, the
+// node's own content and the focus handles; subclasses replace single steps.
+struct _CorvaneInterfaceModelStyleClass {
+    GObjectClass parent_class;
+    void (*initialize)(CorvaneInterfaceModelStyle* self, CorvaneInterfaceModelCanvas* canvas);
+    void (*draw)(CorvaneInterfaceModelStyle* self, cairo_t* ctx, CorvaneInterfaceModelNode* node, gdouble x, gdouble y);
+    void (*draw_normal)(CorvaneInterfaceModelStyle* self, cairo_t* ctx, CorvaneInterfaceModelNode* node);
+    void (*draw_focus)(CorvaneInterfaceModelStyle* self, cairo_t* ctx, CorvaneInterfaceModelNode* node);
+    void (*draw_hover)(CorvaneInterfaceModelStyle* self, cairo_t* ctx, CorvaneInterfaceModelNode* node);
+    void (*draw_editing)(CorvaneInterfaceModelStyle* self, cairo_t* ctx, CorvaneInterfaceModelNode* node);
+    void (*apply_font)(CorvaneInterfaceModelStyle* self);
+    void (*load)(CorvaneInterfaceModelStyle* self, JsonObject* json_style);
+    void (*save)(CorvaneInterfaceModelStyle* self, JsonBuilder* builder);
+    gpointer padding[8];
+};
+
+CorvaneInterfaceModelStyle* corvane_interface_model_style_new(void);
+CorvaneInterfaceModelStyle* corvane_interface_model_style_construct(GType object_type);
+
+// Keeps the canvas (weakly) and makes the font description and the layout on it.
+void corvane_interface_model_style_initialize(CorvaneInterfaceModelStyle* self, CorvaneInterfaceModelCanvas* canvas);
+void corvane_interface_model_style_draw(CorvaneInterfaceModelStyle* self, cairo_t* ctx,
+                                        CorvaneInterfaceModelNode* node, gdouble x, gdouble y);
+void corvane_interface_model_style_draw_normal(CorvaneInterfaceModelStyle* self, cairo_t* ctx,
+                                               CorvaneInterfaceModelNode* node);
+void corvane_interface_model_style_draw_focus(CorvaneInterfaceModelStyle* self, cairo_t* ctx,
+                                              CorvaneInterfaceModelNode* node);
+void corvane_interface_model_style_draw_hover(CorvaneInterfaceModelStyle* self, cairo_t* ctx,
+                                              CorvaneInterfaceModelNode* node);
+void corvane_interface_model_style_draw_editing(CorvaneInterfaceModelStyle* self, cairo_t* ctx,
+                                                CorvaneInterfaceModelNode* node);
+// The eight 7 x 7 box handles (what the base draw_focus draws).
+void corvane_interface_model_style_draw_focus_outline(CorvaneInterfaceModelStyle* self, cairo_t* ctx,
+                                                      CorvaneInterfaceModelNode* node);
+// Pushes font-name and font-size into the layout.
+void corvane_interface_model_style_apply_font(CorvaneInterfaceModelStyle* self);
+// The style's object of the model file (a whole JSON object, begun and ended here).
+void corvane_interface_model_style_save(CorvaneInterfaceModelStyle* self, JsonBuilder* builder);
+void corvane_interface_model_style_load(CorvaneInterfaceModelStyle* self, JsonObject* json_style);
+
+// Pixel sizes of `text` in the layout (0 before initialize).
+gint corvane_interface_model_style_get_text_height(CorvaneInterfaceModelStyle* self, const gchar* text);
+gint corvane_interface_model_style_get_text_width(CorvaneInterfaceModelStyle* self, const gchar* text);
+gint corvane_interface_model_style_get_char_width(CorvaneInterfaceModelStyle* self);
+// The layout (not a new reference); NULL before initialize.
+PangoLayout* corvane_interface_model_style_get_text_layout(CorvaneInterfaceModelStyle* self);
+// The canvas the style was initialised for, while it exists (not a new reference).
+CorvaneInterfaceModelCanvas* corvane_interface_model_style_get_canvas(CorvaneInterfaceModelStyle* self);
+
+gint corvane_interface_model_style_get_padding(CorvaneInterfaceModelStyle* self);
+void corvane_interface_model_style_set_padding(CorvaneInterfaceModelStyle* self, gint value);
+gint corvane_interface_model_style_get_opacity(CorvaneInterfaceModelStyle* self);
+void corvane_interface_model_style_set_opacity(CorvaneInterfaceModelStyle* self, gint value);
+void corvane_interface_model_style_get_fill_color(CorvaneInterfaceModelStyle* self, GdkRGBA* result);
+void corvane_interface_model_style_set_fill_color(CorvaneInterfaceModelStyle* self, const GdkRGBA* value);
+CorvaneInterfaceModelLineDash* corvane_interface_model_style_get_line_dash(CorvaneInterfaceModelStyle* self);
+void corvane_interface_model_style_set_line_dash(CorvaneInterfaceModelStyle* self, CorvaneInterfaceModelLineDash* value);
+gint corvane_interface_model_style_get_line_width(CorvaneInterfaceModelStyle* self);
+void corvane_interface_model_style_set_line_width(CorvaneInterfaceModelStyle* self, gint value);
+void corvane_interface_model_style_get_line_color(CorvaneInterfaceModelStyle* self, GdkRGBA* result);
+void corvane_interface_model_style_set_line_color(CorvaneInterfaceModelStyle* self, const GdkRGBA* value);
+const gchar* corvane_interface_model_style_get_font_name(CorvaneInterfaceModelStyle* self);
+void corvane_interface_model_style_set_font_name(CorvaneInterfaceModelStyle* self, const gchar* value);
+gint corvane_interface_model_style_get_font_size(CorvaneInterfaceModelStyle* self);
+void corvane_interface_model_style_set_font_size(CorvaneInterfaceModelStyle* self, gint value);
+void corvane_interface_model_style_get_font_color(CorvaneInterfaceModelStyle* self, GdkRGBA* result);
+void corvane_interface_model_style_set_font_color(CorvaneInterfaceModelStyle* self, const GdkRGBA* value);
+
+G_END_DECLS

@@ -1,0 +1,305 @@
+// The data-model canvas with 500 tables of 20 columns and 500 relations, on a real display (Xvfb
+// when none is set), next to a bare GtkDrawingArea that draws the same tables as plain cairo boxes
+// and Pango rows (the least any canvas has to do to show them) in the same run.
+//
+// Figures: a full frame in a 1600 x 1000 window (queue_draw to the frame clock's after-paint; both
+// the canvas and the anchor paint what their scrolled window shows), the frame after a pointer
+// motion that moves the hover from one table to another, all 1,000 nodes drawn into one cairo
+// recording surface without GTK (the work of an export, or of a frame that shows everything)
+// next to the anchor drawing all tables the same way, and 10,000 get_node_at_pointer calls at
+// random points. Goals: a frame within 1.5x the bare one, a hit test under 0.1 ms.
+//
+//   bench_diagram [--frames N]
+#include <adwaita.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Common/ref.hpp"
+#include "Interface/Objects/Model/Nodes/line.hpp"
+#include "Interface/Objects/Model/Nodes/table.hpp"
+#include "Interface/Objects/Model/canvas.hpp"
+
+using namespace corvane;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kTables = 500, kColumns = 20, kPerRow = 25;
+constexpr double kStepX = 260, kStepY = 480;
+
+double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+void spin_until(const std::function<bool()>& done, int timeout_ms = 60000) {
+    auto start = Clock::now();
+    while (!done() && ms_since(start) < timeout_ms) g_main_context_iteration(nullptr, TRUE);
+}
+
+// Runs `action` (which queues a draw) and waits for the window's next painted frame; milliseconds.
+double frame(GtkWidget* widget, const std::function<void()>& action) {
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(widget);
+    bool painted = false;
+    gulong id = g_signal_connect(clock, "after-paint",
+                                 G_CALLBACK(+[](GdkFrameClock*, gpointer d) { *static_cast<bool*>(d) = true; }), &painted);
+    auto start = Clock::now();
+    action();
+    spin_until([&] { return painted; });
+    double ms = ms_since(start);
+    g_signal_handler_disconnect(clock, id);
+    return ms;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+struct Table {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> columns;
+    double x, y;
+};
+
+std::vector<Table> make_tables() {
+    static const char* types[] = {"integer", "bigint", "text", "character varying", "timestamp with time zone",
+                                  "numeric", "boolean", "uuid"};
+    std::vector<Table> tables;
+    for (int i = 0; i < kTables; i++) {
+        Table t{"table_" + std::to_string(i), {}, 50 + (i % kPerRow) * kStepX, 50 + (i / kPerRow) * kStepY};
+        for (int c = 0; c < kColumns; c++)
+            t.columns.emplace_back((c == 0 ? "id" : "column_" + std::to_string(c)), types[(i + c) % 8]);
+        tables.push_back(std::move(t));
+    }
+    return tables;
+}
+
+GtkWidget* window_with(GtkWidget* child) {
+    GtkWidget* scrolled = gtk_scrolled_window_new();
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), child);
+    GtkWidget* window = gtk_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(window), 1600, 1000);
+    gtk_window_set_child(GTK_WINDOW(window), scrolled);
+    gtk_window_present(GTK_WINDOW(window));
+    spin_until([&] { return gtk_widget_get_mapped(child) && gtk_widget_get_width(child) > 0; });
+    return window;
+}
+
+// The anchor: boxes, header bands and two Pango texts per row, and the relations as polylines,
+// for the tables within the clip. On screen it is a drawing area as large as the window, showing
+// the same top-left part of the diagram as the canvas in its scrolled window.
+struct Bare {
+    const std::vector<Table>* tables;
+    PangoLayout* layout = nullptr;
+    double table_height = 0;
+};
+
+void bare_draw(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer data) {
+    auto* b = static_cast<Bare*>(data);
+    if (!b->layout) {
+        b->layout = gtk_widget_create_pango_layout(GTK_WIDGET(area), nullptr);
+        PangoFontDescription* font = pango_font_description_from_string("Sans 11");
+        pango_layout_set_font_description(b->layout, font);
+        pango_font_description_free(font);
+    }
+    double x1, y1, x2, y2;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_fill(cr);
+    const double row = 19;
+    for (const Table& t : *b->tables) {
+        if (t.x > x2 || t.x + 200 < x1 || t.y > y2 || t.y + b->table_height < y1) continue;
+        cairo_set_source_rgb(cr, 55 / 255.0, 131 / 255.0, 192 / 255.0);
+        cairo_rectangle(cr, t.x, t.y, 200, 24);
+        cairo_fill(cr);
+        cairo_set_source_rgb(cr, 0, 0, 1);
+        cairo_set_line_width(cr, 2);
+        cairo_rectangle(cr, t.x, t.y, 200, b->table_height);
+        cairo_stroke(cr);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        pango_layout_set_text(b->layout, t.name.c_str(), -1);
+        cairo_move_to(cr, t.x + 60, t.y + 5);
+        pango_cairo_show_layout(cr, b->layout);
+        double y = t.y + 31;
+        for (const auto& [name, type] : t.columns) {
+            cairo_set_source_rgb(cr, 0, 0, 0);
+            pango_layout_set_text(b->layout, name.c_str(), -1);
+            cairo_move_to(cr, t.x + 24, y);
+            pango_cairo_show_layout(cr, b->layout);
+            cairo_set_source_rgb(cr, 0.5, 0.5, 0.5);
+            pango_layout_set_text(b->layout, type.c_str(), -1);
+            cairo_move_to(cr, t.x + 110, y);
+            pango_cairo_show_layout(cr, b->layout);
+            y += row;
+        }
+    }
+    cairo_set_source_rgb(cr, 0, 0, 1);
+    for (size_t i = 0; i + 1 < b->tables->size(); i++) {
+        const Table& t = (*b->tables)[i];
+        cairo_move_to(cr, t.x + 200, t.y + 40);
+        cairo_line_to(cr, t.x + 230, t.y + 40);
+        cairo_line_to(cr, t.x + 230, t.y + 60);
+        cairo_line_to(cr, t.x + kStepX, t.y + 60);
+        cairo_stroke(cr);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int frames = 15;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "--frames") == 0) frames = std::max(3, std::atoi(argv[i + 1]));
+    if (!g_getenv("DISPLAY") && !g_getenv("CORVANE_UNDER_XVFB")) {
+        std::vector<char*> args{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
+                                const_cast<char*>("-screen 0 1600x1000x24")};
+        for (int i = 0; i < argc; i++) args.push_back(argv[i]);
+        args.push_back(nullptr);
+        g_setenv("CORVANE_UNDER_XVFB", "1", TRUE);
+        execvp("xvfb-run", args.data());
+        perror("xvfb-run");
+        return 1;
+    }
+    g_setenv("GSK_RENDERER", "cairo", FALSE);
+    g_setenv("GTK_A11Y", "none", FALSE);
+    g_setenv("GDK_BACKEND", "x11", TRUE);
+    gtk_init();
+    adw_init();
+    gtk_icon_theme_add_resource_path(gtk_icon_theme_get_for_display(gdk_display_get_default()),
+                                     "/org/gnome/Corvane/icons");
+
+    const auto tables = make_tables();
+    const int canvas_w = int(50 + kPerRow * kStepX + 50), canvas_h = int(50 + (kTables / kPerRow) * kStepY + 50);
+
+    // The designer's canvas with the same tables, each sized to fit, and a relation from each
+    // table to the next.
+    auto nodes = adopt(gee_array_list_new(CORVANE_INTERFACE_MODEL_TYPE_NODE, g_object_ref, g_object_unref, nullptr,
+                                          nullptr, nullptr));
+    auto* canvas = corvane_interface_model_canvas_new(nodes.get(), TRUE);
+    gtk_widget_set_size_request(GTK_WIDGET(canvas), canvas_w, canvas_h);
+    auto t0 = Clock::now();
+    double table_height = 0;
+    for (const Table& t : tables) {
+        auto* table = corvane_interface_model_table_new();
+        auto* node = CORVANE_INTERFACE_MODEL_NODE(table);
+        corvane_interface_model_node_set_name(node, t.name.c_str());
+        for (size_t c = 0; c < t.columns.size(); c++)
+            corvane_interface_model_table_append_column(table, t.columns[c].first.c_str(), t.columns[c].second.c_str(),
+                                                        c == 0, FALSE);
+        corvane_interface_model_node_initialize(node, canvas, t.x, t.y);
+        corvane_interface_model_entity_size_to_fit(CORVANE_INTERFACE_MODEL_ENTITY(table));
+        corvane_interface_model_node_set_width(node, 200);
+        table_height = corvane_interface_model_node_get_height(node);
+        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(nodes.get()), node);
+        g_object_unref(table);
+    }
+    for (int i = 0; i < kTables; i++) {
+        const Table& t = tables[size_t(i)];
+        auto* relation = corvane_interface_model_node_factory_model(CORVANE_INTERFACE_MODEL_NODE_KIND_RELATION);
+        corvane_interface_model_node_initialize(relation, canvas, t.x + 200, t.y + 40);
+        auto* line = CORVANE_INTERFACE_MODEL_LINE(relation);
+        corvane_interface_model_line_append_point(line, t.x + 230, t.y + 40);
+        corvane_interface_model_line_append_point(line, t.x + 230, t.y + 60);
+        corvane_interface_model_line_append_point(line, t.x + kStepX, t.y + 60);
+        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(nodes.get()), relation);
+        g_object_unref(relation);
+    }
+    std::printf("diagram: %d tables x %d columns + %d relations built in %.0f ms (canvas %d x %d)\n", kTables,
+                kColumns, kTables, ms_since(t0), canvas_w, canvas_h);
+
+    Bare bare{&tables, nullptr, table_height};
+    GtkWidget* anchor = gtk_drawing_area_new();
+    gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(anchor), bare_draw, &bare, nullptr);
+
+    // Frames, the anchor and the canvas alternating so that both see the same machine load.
+    GtkWidget* anchor_window = gtk_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(anchor_window), 1600, 1000);
+    gtk_window_set_child(GTK_WINDOW(anchor_window), anchor);
+    gtk_window_present(GTK_WINDOW(anchor_window));
+    spin_until([&] { return gtk_widget_get_mapped(anchor) && gtk_widget_get_width(anchor) > 0; });
+    GtkWidget* canvas_window = window_with(GTK_WIDGET(canvas));
+    // What any frame of such a window costs here: a drawing area that paints nothing.
+    GtkWidget* empty = gtk_drawing_area_new();
+    GtkWidget* empty_window = gtk_window_new();
+    gtk_window_set_default_size(GTK_WINDOW(empty_window), 1600, 1000);
+    gtk_window_set_child(GTK_WINDOW(empty_window), empty);
+    gtk_window_present(GTK_WINDOW(empty_window));
+    spin_until([&] { return gtk_widget_get_mapped(empty) && gtk_widget_get_width(empty) > 0; });
+    std::vector<double> empty_frames;
+    std::vector<double> canvas_frames, bare_frames, motion_frames;
+    for (int i = 0; i < frames + 2; i++) {
+        double e = frame(empty, [&] { gtk_widget_queue_draw(empty); });
+        double b = frame(anchor, [&] { gtk_widget_queue_draw(anchor); });
+        double c = frame(GTK_WIDGET(canvas), [&] { gtk_widget_queue_draw(GTK_WIDGET(canvas)); });
+        // The pointer moves from one table to the next: the hover changes and the canvas redraws.
+        const Table& t = tables[size_t(i % 2)];
+        double m = frame(GTK_WIDGET(canvas), [&] {
+            model::canvas_motion(canvas, t.x + 100, t.y + 100, GdkModifierType(0));
+        });
+        if (i < 2) continue;  // warm-up: fonts, glyph caches
+        bare_frames.push_back(b);
+        empty_frames.push_back(e);
+        canvas_frames.push_back(c);
+        motion_frames.push_back(m);
+    }
+    const double bare_ms = median(bare_frames), canvas_ms = median(canvas_frames), motion_ms = median(motion_frames);
+    std::printf("frame (median of %d): canvas %.1f ms, after pointer motion %.1f ms; bare cairo+Pango %.1f ms; "
+                "ratio %.2f (motion %.2f)\n",
+                frames, canvas_ms, motion_ms, bare_ms, canvas_ms / bare_ms, motion_ms / bare_ms);
+    std::printf("frame of an empty 1600 x 1000 drawing area (the display's own cost): %.1f ms\n", median(empty_frames));
+
+    // The drawing alone, recorded as a frame records it, without GTK's rendering.
+    auto record = [&](const std::function<void(cairo_t*)>& draw) {
+        std::vector<double> times;
+        for (int i = 0; i < frames; i++) {
+            cairo_rectangle_t extents{0, 0, double(canvas_w), double(canvas_h)};
+            cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+            cairo_t* cr = cairo_create(surface);
+            auto start = Clock::now();
+            draw(cr);
+            times.push_back(ms_since(start));
+            if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) std::printf("cairo error: %s\n", cairo_status_to_string(cairo_status(cr)));
+            cairo_destroy(cr);
+            cairo_surface_destroy(surface);
+        }
+        return median(times);
+    };
+    const double nodes_only = record([&](cairo_t* cr) { corvane_interface_model_canvas_draw_all(canvas, cr, 0, 0); });
+    const double bare_only = record([&](cairo_t* cr) { bare_draw(GTK_DRAWING_AREA(anchor), cr, canvas_w, canvas_h, &bare); });
+    std::printf("frame size: canvas %d x %d shown in its scrolled window, anchor %d x %d\n",
+                gtk_widget_get_width(GTK_WIDGET(canvas)), gtk_widget_get_height(GTK_WIDGET(canvas)),
+                gtk_widget_get_width(anchor), gtk_widget_get_height(anchor));
+    std::printf("all nodes recorded (median): canvas %.1f ms, bare %.1f ms; ratio %.2f\n", nodes_only, bare_only,
+                nodes_only / bare_only);
+
+    // Hit tests at random points of the canvas.
+    std::mt19937 random(42);
+    std::uniform_real_distribution<double> rx(0, canvas_w), ry(0, canvas_h);
+    std::vector<std::pair<double, double>> points(10000);
+    for (auto& p : points) p = {rx(random), ry(random)};
+    int found = 0;
+    auto start = Clock::now();
+    for (const auto& [x, y] : points) {
+        if (auto* node = corvane_interface_model_canvas_get_node_at_pointer(canvas, x, y)) {
+            found++;
+            g_object_unref(node);
+        }
+    }
+    const double hit_ms = ms_since(start);
+    std::printf("hit test: 10,000 get_node_at_pointer over %d nodes in %.1f ms: %.4f ms each (%d found a node); goal < 0.1 ms\n",
+                kTables * 2, hit_ms, hit_ms / 10000, found);
+
+    gtk_window_destroy(GTK_WINDOW(empty_window));
+    gtk_window_destroy(GTK_WINDOW(canvas_window));
+    gtk_window_destroy(GTK_WINDOW(anchor_window));
+    if (bare.layout) g_object_unref(bare.layout);
+    return 0;
+}
