@@ -2,6 +2,7 @@
 // opened again and changed; the preview of a change; a failing save; the table actions.
 #include "tests/Interface/Objects/Table/table_editor_support.hpp"
 
+#include "Interface/Helpers/action_helper.hpp"
 #include "Interface/Objects/Table/itable_page.hpp"
 
 using namespace corvane;
@@ -253,4 +254,46 @@ TEST(TableEditor, AnEmptyNameSavesNothing) {
     EXPECT_EQ(catalog(tab.db, "SELECT string_agg(relname, ',') FROM pg_class WHERE relkind = 'r' AND relnamespace = 'public'::regnamespace"), "kept");
     EXPECT_TRUE(tab.dirty(view));
     EXPECT_STREQ(corvane_interface_objects_worksheet_get_object(CORVANE_INTERFACE_OBJECTS_WORKSHEET(view)), "");
+}
+
+// The object tree's Edit and New on a table, and the object list's Edit and New, open the editor: on
+// the selected table with its columns, or on a new table of the listed schema.
+TEST(TableEditor, TheTreeAndTheObjectListOpenIt) {
+    EditorTab tab("CREATE TABLE t (a int, b text)");
+    // The tree has selected the first table, which the object list shows.
+    GActionGroup* tree = corvane_interface_helpers_action_helper_lookup_group("repository");
+    ASSERT_TRUE(tree);
+    ASSERT_TRUE(g_action_group_get_action_enabled(tree, "edit"));
+    g_action_group_activate_action(tree, "edit", nullptr);
+    Editor* edited = tab.editor();
+    ASSERT_TRUE(edited);
+    EXPECT_STREQ(corvane_interface_objects_worksheet_get_schema(CORVANE_INTERFACE_OBJECTS_WORKSHEET(edited)), "public");
+    EXPECT_STREQ(corvane_interface_objects_worksheet_get_object(CORVANE_INTERFACE_OBJECTS_WORKSHEET(edited)), "t");
+    GtkWidget* columns = show_tab(edited, kColumns);
+    ASSERT_EQ(g_list_model_get_n_items(rows_of_page(columns)), 2u);
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(row_at(columns, 1).get())), "b");
+    EXPECT_EQ(preview_text(edited), "");
+
+    ASSERT_TRUE(g_action_group_get_action_enabled(tree, "append"));
+    g_action_group_activate_action(tree, "append", nullptr);
+    ASSERT_TRUE(spin_until([&] { return tab.current() != G_OBJECT(edited) && CORVANE_INTERFACE_OBJECTS_IS_TABLE_VIEW(tab.current()); }));
+    auto* fresh = CORVANE_INTERFACE_OBJECTS_WORKSHEET(tab.current());
+    EXPECT_STREQ(corvane_interface_objects_worksheet_get_schema(fresh), "public");
+    EXPECT_STREQ(corvane_interface_objects_worksheet_get_object(fresh), "");
+
+    // The object list: Edit on its table row.
+    GActionGroup* list = corvane_interface_helpers_action_helper_lookup_group("explorer");
+    ASSERT_TRUE(list);
+    auto* explorer = CORVANE_INTERFACE_OBJECTS_EXPLORER_VIEW(corvane_interface_contracts_ide_iworkspace_get_explorer(tab.workspace()));
+    corvane_interface_contracts_ide_iworkspace_show_worksheet(tab.workspace(), CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(explorer));
+    ASSERT_EQ(g_list_model_get_n_items(G_LIST_MODEL(explorer->selection)), 1u);
+    gtk_selection_model_select_item(GTK_SELECTION_MODEL(explorer->selection), 0, TRUE);
+    ASSERT_TRUE(spin_until([&] { return g_action_group_get_action_enabled(list, "edit"); }));
+    g_action_group_activate_action(list, "edit", nullptr);
+    ASSERT_TRUE(spin_until([&] { return CORVANE_INTERFACE_OBJECTS_IS_TABLE_VIEW(tab.current()); }));
+    auto* again = CORVANE_INTERFACE_OBJECTS_WORKSHEET(tab.current());
+    EXPECT_STREQ(corvane_interface_objects_worksheet_get_object(again), "t");
+    EXPECT_STREQ(corvane_interface_objects_worksheet_get_schema(again), "public");
+    columns = show_tab(CORVANE_INTERFACE_OBJECTS_TABLE_VIEW(again), kColumns);
+    EXPECT_EQ(g_list_model_get_n_items(rows_of_page(columns)), 2u);
 }
