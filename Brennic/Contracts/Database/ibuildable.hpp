@@ -79,7 +79,5 @@ gchar** corvane_brennic_contracts_database_ibuildable_alter_schema(CorvaneBrenni
 gchar** corvane_brennic_contracts_database_ibuildable_alter_database(CorvaneBrennicContractsDatabaseIBuildable* self,
                                                                     CorvaneBrennicMetaModelMetaDatabase* loaded,
                                                                     CorvaneBrennicMetaModelMetaDatabase* edited, GError** error);
-// A statement list as one script: each statement followed by ";" and a line end (a new string).
-gchar* corvane_brennic_contracts_database_ibuildable_join_statements(const gchar* const* statements);
 
 G_END_DECLS
