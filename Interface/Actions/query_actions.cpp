@@ -9,6 +9,7 @@
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Dialogs/snippet_dialog.hpp"
+#include "Interface/Dialogs/sql_builder_dialog.hpp"
 #include "Interface/Helpers/main_log.hpp"
 #include "Interface/IntelliSense/code_unit.hpp"
 #include "Interface/kapplication.hpp"
@@ -81,9 +82,14 @@ void save_activated(GSimpleAction*, GVariant*, gpointer group) {
 }
 
 void builder_activated(GSimpleAction*, GVariant*, gpointer group) {
-    // The visual query builder window is not part of this program yet: nothing opens.
-    if (!current_query(group)) return;
-    corvane_debug("the query builder window is not available");
+    auto* view = current_query(group);
+    auto* connection = view ? corvane_interface_contracts_iview_executable_get_connection(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(view))
+                            : nullptr;
+    if (!connection) return;
+    // The window keeps itself while it is shown.
+    auto* dialog = corvane_interface_dialogs_sql_builder_dialog_new();
+    corvane_interface_dialogs_sql_builder_dialog_initialize(dialog, connection);
+    gtk_window_present(GTK_WINDOW(dialog));
 }
 
 void beautify_activated(GSimpleAction*, GVariant*, gpointer group) {
