@@ -4,6 +4,7 @@
 #include <memory>
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
+#include "Brennic/Helpers/password_helper.hpp"
 #include "Brennic/Contracts/Cipher/isymmetric_cipher.hpp"
 #include "Brennic/Contracts/Log/ilog_manager.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
@@ -95,6 +96,24 @@ bool servers_load(const char* path, GError** error) {
     auto* servers = corvane_brennic_helpers_service_helper_servers();
     if (!servers) return false;
     bool ok = corvane_providers_contracts_server_setting_load(servers, path, error);
+    if (ok) {
+        // Stored passwords the key cannot open (the key file was lost or replaced) are said once;
+        // they stay as they are, never sealed again under another key, until entered again.
+        gint n = 0;
+        auto** all = corvane_providers_contracts_server_setting_unite_servers(servers, &n);
+        gchar* reason = nullptr;
+        gchar** titles = corvane_brennic_helpers_password_helper_unreadable_profiles(all, n, &reason);
+        if (titles && *titles) {
+            corvane::CString names(g_strjoinv(", ", titles));
+            log_warning("The stored passwords of %u connection profiles cannot be read (%s): %s. They are kept as they are "
+                        "until they are entered again.",
+                        g_strv_length(titles), reason ? reason : "", names.get());
+        }
+        g_strfreev(titles);
+        g_free(reason);
+        for (gint i = 0; i < n; i++) g_object_unref(all[i]);
+        g_free(all);
+    }
     g_object_unref(servers);
     return ok;
 }
@@ -166,6 +185,20 @@ void disable_all_actions(CorvaneInterfaceActionsActionsBase* group) {
     corvane::StrV names(g_action_group_list_actions(G_ACTION_GROUP(actions)));
     for (gchar** n = names.get(); n && *n; n++)
         g_simple_action_set_enabled(G_SIMPLE_ACTION(g_action_map_lookup_action(G_ACTION_MAP(actions), *n)), FALSE);
+}
+
+void apply_availability(CorvaneInterfaceActionsActionsBase* group, const Availability* table, size_t n) {
+    GSimpleActionGroup* actions = corvane_interface_actions_actions_base_get_group(group);
+    for (size_t i = 0; i < n; i++) {
+        GAction* action = g_action_map_lookup_action(G_ACTION_MAP(actions), table[i].name);
+        if (G_IS_SIMPLE_ACTION(action) && !table[i].available) g_simple_action_set_enabled(G_SIMPLE_ACTION(action), FALSE);
+    }
+}
+
+bool is_available(const Availability* table, size_t n, const char* name) {
+    for (size_t i = 0; i < n; i++)
+        if (g_strcmp0(table[i].name, name) == 0) return table[i].available;
+    return true;
 }
 
 }  // namespace corvane::shell

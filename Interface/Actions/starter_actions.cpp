@@ -24,6 +24,7 @@
 #include "Providers/Contracts/server_group.hpp"
 #include "Providers/Contracts/server_setting.hpp"
 #include "Providers/Contracts/server_vendors.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 
 using corvane::Ref;
 using Server = CorvaneProvidersContractsServer;
@@ -98,6 +99,11 @@ void present_connection_dialog(CorvaneInterfaceStarterStarterView* view, Server*
 
 void new_profile(CorvaneInterfaceStarterStarterView* view, const char* provider) {
     auto server = corvane::adopt(corvane_providers_contracts_server_new_with_provider(provider));
+    // A new PostgreSQL profile starts on the server's own defaults: this machine, port 5432.
+    if (g_strcmp0(corvane_providers_contracts_server_get_provider(server.get()), "PostgreSQL") == 0) {
+        corvane_providers_contracts_server_set_host(server.get(), "127.0.0.1");
+        corvane_providers_contracts_server_set_port(server.get(), 5432);
+    }
     present_connection_dialog(view, server.get(), true);
 }
 
@@ -116,6 +122,15 @@ void build_connection_folders(gpointer self, Server* server) {
     } else {
         for (const char* sub : {"AutoSave", "Models", "Queries"}) {
             corvane::CString path(g_build_filename(base.get(), sub, nullptr));
+            // Backups of unsaved worksheets can hold secrets: their folder is the user's alone.
+            if (g_str_equal(sub, "AutoSave")) {
+                corvane::Error error;
+                if (!corvane::dravon::make_private_folder(path.get(), error.out())) {
+                    failure = error->message;
+                    break;
+                }
+                continue;
+            }
             if (!g_file_test(path.get(), G_FILE_TEST_IS_DIR) && g_mkdir(path.get(), 0755) != 0) {
                 failure = std::string(path.get()) + ": " + g_strerror(errno);
                 break;
@@ -147,13 +162,13 @@ void on_opened(GObject* source, GAsyncResult* result, gpointer data) {
         CORVANE_INTERFACE_BUSINESS_CONNECTION_MANAGER(source), result, error.out()));
     auto* workbench = workbench_of(d->group.get());
     GtkWidget* anchor = workbench ? GTK_WIDGET(workbench) : nullptr;
+    // A short heading; the server's or the library's own words, which may run over several lines,
+    // in the body.
     if (error || !connection) {
-        corvane::CString text(g_strdup_printf(_("Failed to open connection: %s"), error ? error->message : ""));
-        corvane::shell::message_error(anchor, text.get(), "");
+        corvane::shell::message_error(anchor, _("Failed to open connection"), error ? error->message : "");
     } else if (corvane_brennic_contracts_database_iconnection_get_status(connection.get()) ==
                CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_FAILED) {
-        corvane::CString text(g_strdup_printf(_("Failed to open connection: %s"), _("Connection failed")));
-        corvane::shell::message_error(anchor, text.get(), "");
+        corvane::shell::message_error(anchor, _("Failed to open connection"), _("Connection failed"));
         corvane_brennic_contracts_database_iconnection_close(connection.get());
     } else if (!workbench) {
         corvane_brennic_contracts_database_iconnection_close(connection.get());

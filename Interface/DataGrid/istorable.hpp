@@ -66,4 +66,18 @@ CorvaneProvidersContractsRowModel* corvane_interface_data_grid_istorable_row_at(
 gboolean corvane_interface_data_grid_istorable_get_cell_edited(CorvaneProvidersContractsRowModel* row, gint column);
 void corvane_interface_data_grid_istorable_set_cell_edited(CorvaneProvidersContractsRowModel* row, gint column);
 
+// After a row was written to the database: it becomes a stored row again (version initial) and
+// forgets its pre-edit copy and edited cells, so that its next edit starts from what was saved.
+void corvane_interface_data_grid_istorable_forget_edits(CorvaneProvidersContractsRowModel* row);
+
 G_END_DECLS
+
+#ifdef __cplusplus
+namespace corvane::quillet::grid {
+// The row as it was loaded, kept beside an edited row so its WHERE finds it again (a new reference):
+// RowModel's clone, with every date and time still in the zone it was read in. A value's own clone
+// moves it to the local zone, which changes the time of day that a time, timetz or timestamp column
+// compares.
+CorvaneProvidersContractsRowModel* pre_edit_copy(CorvaneProvidersContractsRowModel* row);
+}  // namespace corvane::quillet::grid
+#endif

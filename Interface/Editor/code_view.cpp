@@ -1,5 +1,6 @@
 #include "Interface/Editor/code_view.hpp"
 
+#include <adwaita.h>
 #include <glib/gi18n-lib.h>
 #include <cstring>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "Interface/Editor/code_utils.hpp"
 #include "Interface/Editor/intelli_sense_completion.hpp"
 #include "Interface/Editor/search_flow.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 
 using corvane::adopt;
 using corvane::CString;
@@ -171,6 +173,19 @@ void apply_font(Self* self, const char* setting) {
     G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
+// The chosen scheme as the style in use shows it: in the dark style, its dark variant when the
+// scheme names one; in the light style, the scheme as chosen.
+GtkSourceStyleScheme* scheme_for_style(const char* id) {
+    auto* manager = gtk_source_style_scheme_manager_get_default();
+    GtkSourceStyleScheme* scheme = gtk_source_style_scheme_manager_get_scheme(manager, id);
+    if (!scheme) return nullptr;
+    bool dark = adw_is_initialized() && adw_style_manager_get_dark(adw_style_manager_get_default());
+    if (!dark || g_strcmp0(gtk_source_style_scheme_get_metadata(scheme, "variant"), "dark") == 0) return scheme;
+    const char* other = gtk_source_style_scheme_get_metadata(scheme, "dark-variant");
+    GtkSourceStyleScheme* variant = other ? gtk_source_style_scheme_manager_get_scheme(manager, other) : nullptr;
+    return variant ? variant : scheme;
+}
+
 // The settings step: every editor setting onto the view, the buffer and the map.
 void decorate(Self* self) {
     auto* p = priv(self);
@@ -181,9 +196,7 @@ void decorate(Self* self) {
 
     const char* scheme_id = corvane_brennic_contracts_setting_editor_setting_get_style_scheme(s);
     if (scheme_id && *scheme_id) {
-        auto* manager = gtk_source_style_scheme_manager_get_default();
-        if (auto* scheme = gtk_source_style_scheme_manager_get_scheme(manager, scheme_id))
-            gtk_source_buffer_set_style_scheme(buffer, scheme);
+        if (auto* scheme = scheme_for_style(scheme_id)) gtk_source_buffer_set_style_scheme(buffer, scheme);
     }
     gtk_source_buffer_set_highlight_syntax(buffer, corvane_brennic_contracts_setting_editor_setting_get_highlight_syntax(s));
     gtk_source_buffer_set_highlight_matching_brackets(
@@ -243,13 +256,26 @@ struct SaveJob {
     GtkSourceNewlineType line_ending = GTK_SOURCE_NEWLINE_TYPE_DEFAULT;
 };
 
+// The largest script the editor opens.
+constexpr gsize kMaxDocument = 512 * 1024 * 1024;
+
 bool is_utf8(const std::string& charset) { return g_ascii_strcasecmp(charset.c_str(), "UTF-8") == 0; }
 
 // Worker thread: the file's bytes decoded from `charset` into UTF-8 text a buffer can take.
 bool read_file(LoadJob& job, GError** error) {
     gchar* contents = nullptr;
     gsize length = 0;
-    if (!g_file_load_contents(job.location.get(), nullptr, &contents, &length, nullptr, error)) return false;
+    if (CString path(g_file_get_path(job.location.get())); path) {
+        // A local file is read bounded: a FIFO would block, a link to a device would never end.
+        std::string data;
+        if (!corvane::dravon::read_bounded(path.get(), kMaxDocument, data, error)) return false;
+        length = data.size();
+        contents = static_cast<gchar*>(g_malloc(length + 1));
+        memcpy(contents, data.data(), length);
+        contents[length] = '\0';
+    } else if (!g_file_load_contents(job.location.get(), nullptr, &contents, &length, nullptr, error)) {
+        return false;
+    }
     CString bytes(contents);
     if (auto info = adopt(g_file_query_info(job.location.get(), G_FILE_ATTRIBUTE_ACCESS_CAN_WRITE, G_FILE_QUERY_INFO_NONE,
                                             nullptr, nullptr));
@@ -652,6 +678,10 @@ static void corvane_interface_editor_code_view_init(CorvaneInterfaceEditorCodeVi
     gtk_overlay_set_measure_overlay(p->overlay, GTK_WIDGET(p->revealer_search), TRUE);
     gtk_overlay_set_measure_overlay(p->overlay, GTK_WIDGET(p->revealer_goto), TRUE);
     p->buffer_handler = g_signal_connect(self->buffer, "changed", G_CALLBACK(buffer_changed_handler), self);
+    // The editor follows the light or dark style as it changes.
+    if (adw_is_initialized())
+        g_signal_connect_object(adw_style_manager_get_default(), "notify::dark",
+                                G_CALLBACK(+[](GObject*, GParamSpec*, Self* self) { decorate(self); }), self, GConnectFlags(0));
 }
 
 // ---- public operations ----
