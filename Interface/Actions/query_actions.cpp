@@ -164,7 +164,7 @@ const GActionEntry entries[] = {
 // The windows the worksheet's commands open. One that is not part of the program yet leaves its
 // command insensitive; the window that arrives switches its line to true.
 const corvane::shell::Availability availability[] = {
-    {"builder", false},  // the visual query builder
+    {"builder", true},  // the visual query builder
 };
 
 }  // namespace

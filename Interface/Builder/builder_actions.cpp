@@ -45,7 +45,6 @@ void forget_values(gpointer data, GObject*) {
 }
 
 void drop_pending(Self* self) {
-    g_printerr("DBG drop\n");
     auto* p = self->priv;
     if (p->values) {
         if (p->completed_id) g_signal_handler_disconnect(p->values, p->completed_id);
@@ -59,7 +58,6 @@ void drop_pending(Self* self) {
 }
 
 void pending_completed(Self* self) {
-    g_printerr("DBG completed page=%p values=%p\n", (void*)self->priv->page, (void*)self->priv->values);
     auto* p = self->priv;
     View* page = p->page;
     GObject* values = p->values;
@@ -88,8 +86,7 @@ void insert_from_popover(Self* self, bool custom) {
     p->completed_id = corvane::on(values, "completed", [self](CorvaneInterfaceBuilderPopoverValues*, GtkWidget*) { pending_completed(self); });
     // The popover's own close rule runs first and emits "completed" when there is a result; a close
     // without one leaves nothing connected for a later use of the popover.
-    p->closed_id = corvane::on(values, "closed", [self](GtkPopover*) { g_printerr("DBG closed %" G_GINT64_FORMAT "\n", g_get_monotonic_time()); drop_pending(self); });
-    g_printerr("DBG popup %" G_GINT64_FORMAT "\n", g_get_monotonic_time());
+    p->closed_id = corvane::on(values, "closed", [self](GtkPopover*) { drop_pending(self); });
     corvane_interface_builder_expression_view_show_popover_values(page, GTK_WIDGET(page), nullptr, nullptr, FALSE);
     if (!gtk_widget_get_visible(GTK_WIDGET(values))) drop_pending(self);
 }

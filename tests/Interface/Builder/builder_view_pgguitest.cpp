@@ -66,9 +66,7 @@ void insert_picked(ExprView* page, size_t row, const char* action, std::initiali
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(act(page, action));
     ASSERT_TRUE(spin_until([&] { return popover_shown(page); })) << "popover opened";
-    g_printerr("DBG shown %" G_GINT64_FORMAT "\n", g_get_monotonic_time());
     pick(values_of(page), rows);
-    g_printerr("DBG picked %" G_GINT64_FORMAT " shown=%d\n", g_get_monotonic_time(), popover_shown(page));
     close_popover(page);
 }
 
