@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Interface/Business/connection_manager.hpp"
+#include "Interface/Contracts/irepository.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/DataGrid/igridable.hpp"
 #include "Interface/Helpers/action_helper.hpp"
@@ -25,6 +26,16 @@ struct OpenedTab {
         EXPECT_TRUE(select_row(app->starter(), "Demo"));
         EXPECT_TRUE(app->activate("starter.open"));
         EXPECT_TRUE(spin_until([&] { return workspace() && corvane_interface_contracts_ide_iworkspace_get_is_work_view(workspace()); }, 15000));
+        // With tables to show, the tree selects the first one once it has read the database, and the
+        // object list comes to the front then: a page opened before that would lose the front to it.
+        bool tables = false;
+        for (const char* sql : setup) tables = tables || g_str_has_prefix(sql, "CREATE TABLE");
+        if (tables) EXPECT_TRUE(spin_until([&] { return tree_selected(); }, 15000)) << "the tree selected its first table";
+    }
+    bool tree_selected() const {
+        auto* ws = workspace();
+        auto* tree = ws ? corvane_interface_contracts_ide_iworkspace_get_repository(ws) : nullptr;
+        return tree && corvane_interface_contracts_ide_irepository_tree_list_selected(tree, nullptr);
     }
     ~OpenedTab() {
         app->close_toplevels();
