@@ -30,7 +30,9 @@ struct OpenedTab {
         // object list comes to the front then: a page opened before that would lose the front to it.
         bool tables = false;
         for (const char* sql : setup) tables = tables || g_str_has_prefix(sql, "CREATE TABLE");
-        if (tables) EXPECT_TRUE(spin_until([&] { return tree_selected(); }, 15000)) << "the tree selected its first table";
+        if (tables) {
+            EXPECT_TRUE(spin_until([&] { return tree_selected(); }, 15000)) << "the tree selected its first table";
+        }
     }
     bool tree_selected() const {
         auto* ws = workspace();
