@@ -312,6 +312,12 @@ TEST_F(Builder, InsertCustomTakesTheTypedTextAsOneCondition) {
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(act(where, "insert-custom"));
     ASSERT_TRUE(spin_until([&] { return popover_shown(where); }));
+    // The typing field takes the keyboard, as a click into it does: keys pressed now reach it.
+    Values* values = values_of(where);
+    gtk_stack_set_visible_child_name(GTK_STACK(template_child(values, "stack")), "customize");
+    GtkWidget* field = GTK_WIDGET(template_child(values, "customize"));
+    EXPECT_TRUE(gtk_widget_grab_focus(field));
+    EXPECT_EQ(gtk_root_get_focus(gtk_widget_get_root(field)), field);
     type_in_popover(where, "total > 10 OR customer_id = 2");
     EXPECT_EQ(rows_text(where), std::vector<std::string>{"total > 10 OR customer_id = 2 [Custom] [+ ()]"});
     EXPECT_EQ(built(view), "SELECT \n  * \nFROM  \nWHERE \n  total > 10 OR customer_id = 2 \n");

@@ -183,7 +183,11 @@ inline void pick(Values* values, std::initializer_list<std::pair<const char*, co
     for (auto& [parent, name] : rows) {
         guint position = GTK_INVALID_LIST_POSITION;
         ASSERT_TRUE(spin_until([&] { return (position = position_of(values, parent, name)) != GTK_INVALID_LIST_POSITION; }, 15000))
-            << parent << " / " << name;
+            << parent << " / " << name << "; the tree shows:\n" << [&] {
+                   std::string all;
+                   for (const auto& line : tree_lines(values)) all += line + "\n";
+                   return all;
+               }();
         gtk_selection_model_select_item(selection_of(values), position, FALSE);
     }
 }
@@ -201,6 +205,15 @@ struct ViewWindow {
             g_signal_connect(view, "changed", G_CALLBACK(+[](ExprView*, ExprView*, gpointer d) { ++*static_cast<int*>(d); }), &changed);
         spin_until([&] { return gtk_widget_get_mapped(view) && gtk_widget_get_width(view) > 0; }, 3000);
         spin_for(20);
+        keep_popovers_open(view);
+    }
+    // The tests of a run share one X server: a popover that hides on outside clicks grabs the
+    // pointer and keyboard there, and another test's grab closes it at any moment. Here popovers
+    // close only when the test closes them.
+    static void keep_popovers_open(GtkWidget* widget) {
+        if (GTK_IS_POPOVER(widget)) gtk_popover_set_autohide(GTK_POPOVER(widget), FALSE);
+        for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+            keep_popovers_open(child);
     }
     ~ViewWindow() {
         g_signal_handlers_disconnect_matched(view, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &changed);
