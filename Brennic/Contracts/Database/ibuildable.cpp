@@ -39,10 +39,6 @@ gchar* corvane_brennic_contracts_database_ibuildable_build_view(CorvaneBrennicCo
     return IFACE(self)->build_view ? IFACE(self)->build_view(self, view) : g_strdup("");
 }
 
-namespace {
-gchar** empty_list() { return g_new0(gchar*, 1); }
-}  // namespace
-
 gchar** corvane_brennic_contracts_database_ibuildable_build_schema(CorvaneBrennicContractsDatabaseIBuildable* self,
                                                                   CorvaneBrennicMetaModelMetaSchema* schema, gboolean complete,
                                                                   GError** error) {
