@@ -9,6 +9,7 @@
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Dialogs/snippet_dialog.hpp"
+#include "Interface/Dialogs/sql_builder_dialog.hpp"
 #include "Interface/Helpers/main_log.hpp"
 #include "Interface/IntelliSense/code_unit.hpp"
 #include "Interface/kapplication.hpp"
@@ -82,9 +83,14 @@ void save_activated(GSimpleAction*, GVariant*, gpointer group) {
 }
 
 void builder_activated(GSimpleAction*, GVariant*, gpointer group) {
-    // The visual query builder window is not part of this program yet: nothing opens.
-    if (!current_query(group)) return;
-    corvane_debug("the query builder window is not available");
+    auto* view = current_query(group);
+    auto* connection = view ? corvane_interface_contracts_iview_executable_get_connection(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(view))
+                            : nullptr;
+    if (!connection) return;
+    // The window keeps itself while it is shown.
+    auto* dialog = corvane_interface_dialogs_sql_builder_dialog_new();
+    corvane_interface_dialogs_sql_builder_dialog_initialize(dialog, connection);
+    gtk_window_present(GTK_WINDOW(dialog));
 }
 
 void beautify_activated(GSimpleAction*, GVariant*, gpointer group) {
@@ -158,7 +164,7 @@ const GActionEntry entries[] = {
 // The windows the worksheet's commands open. One that is not part of the program yet leaves its
 // command insensitive; the window that arrives switches its line to true.
 const corvane::shell::Availability availability[] = {
-    {"builder", false},  // the visual query builder
+    {"builder", true},  // the visual query builder
 };
 
 }  // namespace

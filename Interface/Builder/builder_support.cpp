@@ -121,6 +121,22 @@ std::string quote(CorvaneBrennicContractsDatabaseIConnection* connection, const 
     return str_or(text.get());
 }
 
+namespace {
+bool is_bare(const std::string& part) {
+    if (part.empty() || g_ascii_isdigit(part[0])) return false;
+    for (char c : part)
+        if (!(g_ascii_islower(c) || g_ascii_isdigit(c) || c == '_')) return false;
+    return true;
+}
+}  // namespace
+
+std::string bare_qualified(CorvaneBrennicContractsDatabaseIConnection* connection, const std::string& name,
+                           const std::string& qualifier) {
+    std::string out;
+    if (!qualifier.empty()) out = (is_bare(qualifier) ? qualifier : quote(connection, qualifier)) + ".";
+    return out + (is_bare(name) ? name : quote(connection, name));
+}
+
 bool is_hidden_schema(std::string_view name) {
     return name == "pg_toast" || name.rfind("pg_temp_", 0) == 0 || name.rfind("pg_toast_temp_", 0) == 0;
 }
@@ -176,6 +192,82 @@ void list_schemas(GtkWidget* owner, CorvaneBrennicContractsDatabaseIConnection* 
             c->done(std::move(out));
         },
         call);
+}
+
+bool is_filled(gpointer object) { return object && g_object_get_data(G_OBJECT(object), "FILLED") != nullptr; }
+
+namespace {
+
+void append_list(GListStore* store, GeeArrayList* list) {
+    if (!list) return;
+    gint n = gee_collection_get_size(GEE_COLLECTION(list));
+    for (gint i = 0; i < n; i++) {
+        auto item = adopt(static_cast<GObject*>(gee_list_get(GEE_LIST(list), i)));
+        if (item) g_list_store_append(store, item.get());
+    }
+}
+
+struct Fill {
+    Ref<CorvaneBrennicMetaModelMetaObject> object;
+    FillDone done;
+};
+
+void fill_done(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Fill> fill(static_cast<Fill*>(data));
+    auto* adapter = CORVANE_BRENNIC_CONTRACTS_DATABASE_IADAPTABLE(source);
+    auto* object = fill->object.get();
+    Error error;
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_SCHEMA(object))
+        corvane_brennic_contracts_database_iadaptable_fill_meta_schema_finish(adapter, result, error.out());
+    else if (CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object))
+        corvane_brennic_contracts_database_iadaptable_fill_meta_table_finish(adapter, result, error.out());
+    else
+        corvane_brennic_contracts_database_iadaptable_fill_meta_view_finish(adapter, result, error.out());
+    fill->done(error.get());
+}
+
+}  // namespace
+
+void append_children(CorvaneBrennicMetaModelMetaObject* object, GListStore* store, bool tables_only) {
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_SCHEMA(object)) {
+        auto* schema = CORVANE_BRENNIC_META_MODEL_META_SCHEMA(object);
+        append_list(store, corvane_brennic_meta_model_meta_schema_get_tables(schema));
+        append_list(store, corvane_brennic_meta_model_meta_schema_get_views(schema));
+    } else if (tables_only) {
+        return;
+    } else if (CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object)) {
+        append_list(store, corvane_brennic_meta_model_meta_table_get_columns(CORVANE_BRENNIC_META_MODEL_META_TABLE(object)));
+    } else if (CORVANE_BRENNIC_META_MODEL_IS_META_VIEW(object)) {
+        append_list(store, corvane_brennic_meta_model_meta_view_get_columns(CORVANE_BRENNIC_META_MODEL_META_VIEW(object)));
+    }
+}
+
+void fill_object(CorvaneBrennicContractsDatabaseIConnection* connection, CorvaneBrennicMetaModelMetaObject* object, FillDone done) {
+    const bool schema = CORVANE_BRENNIC_META_MODEL_IS_META_SCHEMA(object);
+    const bool table = CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object);
+    const bool view = CORVANE_BRENNIC_META_MODEL_IS_META_VIEW(object);
+    auto adapter = connection && (schema || table || view) && !is_filled(object)
+                       ? adopt(corvane_brennic_contracts_database_iconnection_adapter(connection))
+                       : Ref<CorvaneBrennicContractsDatabaseIAdaptable>();
+    if (!adapter) {
+        // Nothing to read: the answer still comes from the main loop, as a read's would.
+        auto* call = new Fill{retain(object), std::move(done)};
+        g_idle_add_once([](gpointer data) {
+            std::unique_ptr<Fill> fill(static_cast<Fill*>(data));
+            fill->done(nullptr);
+        }, call);
+        return;
+    }
+    auto* fill = new Fill{retain(object), std::move(done)};
+    if (schema)
+        corvane_brennic_contracts_database_iadaptable_fill_meta_schema_async(adapter.get(), CORVANE_BRENNIC_META_MODEL_META_SCHEMA(object),
+                                                                            FALSE, fill_done, fill);
+    else if (table)
+        corvane_brennic_contracts_database_iadaptable_fill_meta_table_async(adapter.get(), CORVANE_BRENNIC_META_MODEL_META_TABLE(object),
+                                                                           FALSE, fill_done, fill);
+    else
+        corvane_brennic_contracts_database_iadaptable_fill_meta_view_async(adapter.get(), CORVANE_BRENNIC_META_MODEL_META_VIEW(object),
+                                                                          fill_done, fill);
 }
 
 void tree_cell_setup(GtkListItem* item) {
@@ -237,6 +329,10 @@ std::string text_of(GtkWidget* widget) {
 void set_text_of(GtkWidget* widget, const std::string& text) {
     if (GTK_IS_BUTTON(widget)) gtk_button_set_label(GTK_BUTTON(widget), text.c_str());
     else if (GTK_IS_EDITABLE(widget)) gtk_editable_set_text(GTK_EDITABLE(widget), text.c_str());
+}
+
+bool is_custom_operator(GtkWidget* widget) {
+    return GTK_IS_BUTTON(widget) && identity_of(widget) == "WIDGET_OPERATOR" && text_of(widget) == "[Custom]";
 }
 
 GtkWidget* make_button(const std::string& label, const char* identity, const char* css_class) {

@@ -33,6 +33,12 @@ bool parse_quoted_qualified(std::string_view text, std::string& schema, std::str
 std::string quote(CorvaneBrennicContractsDatabaseIConnection* connection, const std::string& name,
                   const std::string& qualifier = {});
 
+// `qualifier`.`name` for text that names a table elsewhere: a part written in lower-case letters,
+// digits and underscores (not starting with a digit) stays bare, as a user would type it; any other
+// part is quoted by the connection. An empty qualifier gives the name alone.
+std::string bare_qualified(CorvaneBrennicContractsDatabaseIConnection* connection, const std::string& name,
+                           const std::string& qualifier);
+
 // Whether the server keeps this schema to itself (its toast and temporary schemas).
 bool is_hidden_schema(std::string_view name);
 
@@ -47,6 +53,18 @@ void list_schemas(GtkWidget* owner, CorvaneBrennicContractsDatabaseIConnection* 
 
 // Shows `message` as an error note over the workbench (or over `owner`'s window).
 void show_error(GtkWidget* owner, const char* message);
+
+using FillDone = std::function<void(const GError* error)>;
+// Reads what `object` holds (a schema: its tables and views; a table or view: its columns) from the
+// catalogue without blocking, unless it is marked "FILLED" or is of another kind; `done` runs on the
+// main loop afterwards with the error of a failed read (NULL otherwise). The object keeps what it
+// held when the read fails.
+void fill_object(CorvaneBrennicContractsDatabaseIConnection* connection, CorvaneBrennicMetaModelMetaObject* object, FillDone done);
+// Whether the catalogue was read into `object` (its "FILLED" mark).
+bool is_filled(gpointer object);
+// Appends the children `object` holds now: a schema's tables then views; unless `tables_only`, a
+// table's or view's columns.
+void append_children(CorvaneBrennicMetaModelMetaObject* object, GListStore* store, bool tables_only);
 
 // The cells of a meta-object tree: an expander holding an icon and a label. `others` is the icon of
 // objects that are no schema, table or view; with `node_names`, an object other than a column is
@@ -69,6 +87,10 @@ void set_text_of(GtkWidget* widget, const std::string& text);
 // The data string `key` of an object ("" when unset).
 std::string data_string(gpointer object, const char* key);
 void set_data_string(gpointer object, const char* key, const std::string& value);
+
+// Whether `widget` is the operator button of a typed (custom) condition still showing its "[Custom]"
+// mark rather than an operator chosen from the menu.
+bool is_custom_operator(GtkWidget* widget);
 
 // A flat button with `label`, the identity (when not null) and the style class.
 GtkWidget* make_button(const std::string& label, const char* identity, const char* css_class);

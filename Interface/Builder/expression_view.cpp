@@ -415,11 +415,12 @@ static void corvane_interface_builder_expression_view_init(Self* self) {
     auto* p = corvane::priv_construct(priv(self));
     gtk_widget_init_template(GTK_WIDGET(self));
     p->customize_title = _("Customize");
-    // The popover rows hold the two popovers; they take no selection, focus or click.
+    // The popover rows hold the two popovers; they take no selection, focus or click. Only the row
+    // itself refuses the focus: the popovers inside must take the keyboard for the user's typing.
     for (GtkListBoxRow* row : b::all_rows(self)) {
         gtk_list_box_row_set_selectable(row, FALSE);
         gtk_list_box_row_set_activatable(row, FALSE);
-        gtk_widget_set_can_focus(GTK_WIDGET(row), FALSE);
+        gtk_widget_set_focusable(GTK_WIDGET(row), FALSE);
         gtk_widget_set_can_target(GTK_WIDGET(row), FALSE);
         gtk_widget_add_css_class(GTK_WIDGET(row), "list-popover-row");
     }

@@ -22,7 +22,7 @@ using View = CorvaneInterfaceBuilderExpressionView;
 #define SELF(o) CORVANE_INTERFACE_BUILDER_HAVING_VIEW(o)
 
 // Every row with buttons is a line of its own: its first button after a new line, the others after
-// a blank.
+// a blank. The "[Custom]" mark of a typed condition is no SQL and writes nothing.
 gchar* having_expression(View* view) {
     std::string text;
     for (GtkListBoxRow* row : b::all_rows(view)) {
@@ -31,6 +31,7 @@ gchar* having_expression(View* view) {
         bool first = true;
         for (GtkWidget* child : b::children_of(GTK_WIDGET(box))) {
             if (!GTK_IS_BUTTON(child)) break;
+            if (b::is_custom_operator(child)) continue;
             text += (first ? "\n  " : " ") + b::text_of(child);
             first = false;
         }

@@ -52,63 +52,16 @@ guint completed_signal;
 
 const char* node_name(gpointer object) { return static_cast<const char*>(g_object_get_data(G_OBJECT(object), "node-name")); }
 void set_node_name(gpointer object, const std::string& name) { corvane::builder::set_data_string(object, "node-name", name); }
-bool filled(gpointer object) { return g_object_get_data(G_OBJECT(object), "FILLED") != nullptr; }
-
-void append_list(GListStore* store, GeeArrayList* list) {
-    if (!list) return;
-    gint n = gee_collection_get_size(GEE_COLLECTION(list));
-    for (gint i = 0; i < n; i++) {
-        auto item = corvane::adopt(static_cast<GObject*>(gee_list_get(GEE_LIST(list), i)));
-        if (item) g_list_store_append(store, item.get());
-    }
-}
 
 // What a tree row of `object` lists below itself.
 void list_children(Self* self, MetaObject* object, GListStore* store) {
-    if (CORVANE_BRENNIC_META_MODEL_IS_META_SCHEMA(object)) {
-        auto* schema = CORVANE_BRENNIC_META_MODEL_META_SCHEMA(object);
-        append_list(store, corvane_brennic_meta_model_meta_schema_get_tables(schema));
-        append_list(store, corvane_brennic_meta_model_meta_schema_get_views(schema));
-    } else if (priv(self)->is_from) {
-        return;
-    } else if (CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object)) {
-        append_list(store, corvane_brennic_meta_model_meta_table_get_columns(CORVANE_BRENNIC_META_MODEL_META_TABLE(object)));
-    } else if (CORVANE_BRENNIC_META_MODEL_IS_META_VIEW(object)) {
-        append_list(store, corvane_brennic_meta_model_meta_view_get_columns(CORVANE_BRENNIC_META_MODEL_META_VIEW(object)));
-    }
+    corvane::builder::append_children(object, store, priv(self)->is_from);
 }
 
 bool has_children(Self* self, MetaObject* object) {
     if (CORVANE_BRENNIC_META_MODEL_IS_META_SCHEMA(object)) return true;
     if (priv(self)->is_from) return false;
     return CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object) || CORVANE_BRENNIC_META_MODEL_IS_META_VIEW(object);
-}
-
-// A read of the catalogue for one row; its children are listed when the answer comes.
-struct Fill {
-    Ref<Self> self;
-    Ref<MetaObject> object;
-    Ref<GListStore> store;
-    guint generation;
-};
-
-void fill_done(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<Fill> fill(static_cast<Fill*>(data));
-    auto* adapter = CORVANE_BRENNIC_CONTRACTS_DATABASE_IADAPTABLE(source);
-    MetaObject* object = fill->object.get();
-    corvane::Error error;
-    if (CORVANE_BRENNIC_META_MODEL_IS_META_SCHEMA(object))
-        corvane_brennic_contracts_database_iadaptable_fill_meta_schema_finish(adapter, result, error.out());
-    else if (CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object))
-        corvane_brennic_contracts_database_iadaptable_fill_meta_table_finish(adapter, result, error.out());
-    else
-        corvane_brennic_contracts_database_iadaptable_fill_meta_view_finish(adapter, result, error.out());
-    Self* self = fill->self.get();
-    auto* p = priv(self);
-    if (p->disposed || fill->generation != p->generation) return;
-    if (error) corvane::builder::show_error(GTK_WIDGET(self), error->message);
-    // A failed read still lists what the object holds.
-    list_children(self, object, fill->store.get());
 }
 
 // The tree's child rule. Every row expands by itself, so a schema (and, for column pickers, a table
@@ -120,7 +73,7 @@ GListModel* create_children(gpointer item, gpointer data) {
     MetaObject* object = MO(item);
     if (!has_children(self, object)) return nullptr;
     GListStore* store = g_list_store_new(CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT);
-    if (filled(object) || !p->connection) {
+    if (corvane::builder::is_filled(object) || !p->connection) {
         list_children(self, object, store);
         if (g_list_model_get_n_items(G_LIST_MODEL(store)) == 0) {
             g_object_unref(store);
@@ -128,18 +81,17 @@ GListModel* create_children(gpointer item, gpointer data) {
         }
         return G_LIST_MODEL(store);
     }
-    auto adapter = corvane::adopt(corvane_brennic_contracts_database_iconnection_adapter(p->connection.get()));
-    if (!adapter) return G_LIST_MODEL(store);
-    auto* fill = new Fill{corvane::retain(self), corvane::retain(object), corvane::retain(store), p->generation};
-    if (CORVANE_BRENNIC_META_MODEL_IS_META_SCHEMA(object))
-        corvane_brennic_contracts_database_iadaptable_fill_meta_schema_async(adapter.get(), CORVANE_BRENNIC_META_MODEL_META_SCHEMA(object),
-                                                                            FALSE, fill_done, fill);
-    else if (CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object))
-        corvane_brennic_contracts_database_iadaptable_fill_meta_table_async(adapter.get(), CORVANE_BRENNIC_META_MODEL_META_TABLE(object),
-                                                                           FALSE, fill_done, fill);
-    else
-        corvane_brennic_contracts_database_iadaptable_fill_meta_view_async(adapter.get(), CORVANE_BRENNIC_META_MODEL_META_VIEW(object),
-                                                                          fill_done, fill);
+    auto keep = corvane::retain(self);
+    auto held = corvane::retain(object);
+    auto rows = corvane::retain(store);
+    guint generation = p->generation;
+    corvane::builder::fill_object(p->connection.get(), object, [keep, held, rows, generation](const GError* error) {
+        Self* self = keep.get();
+        if (priv(self)->disposed || generation != priv(self)->generation) return;
+        if (error) corvane::builder::show_error(GTK_WIDGET(self), error->message);
+        // A failed read still lists what the object holds.
+        list_children(self, held.get(), rows.get());
+    });
     return G_LIST_MODEL(store);
 }
 

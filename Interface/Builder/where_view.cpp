@@ -21,7 +21,8 @@ using View = CorvaneInterfaceBuilderExpressionView;
 #define SELF(o) CORVANE_INTERFACE_BUILDER_WHERE_VIEW(o)
 
 // Each condition starts a line; a NOT before it (on its row or on a "(" row) stays on that line, and
-// operators, values, connectors and brackets follow on the line they belong to.
+// operators, values, connectors and brackets follow on the line they belong to. The "[Custom]" mark
+// of a typed condition is no SQL and writes nothing.
 gchar* where_expression(View* view) {
     std::string text;
     bool after_prefix = false;
@@ -38,7 +39,7 @@ gchar* where_expression(View* view) {
             } else if (role == "WIDGET_NAME") {
                 text += (after_prefix ? " " : "\n  ") + label;
                 after_prefix = false;
-            } else {
+            } else if (!b::is_custom_operator(child)) {
                 text += " " + label;
             }
         }

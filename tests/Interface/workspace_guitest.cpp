@@ -985,7 +985,7 @@ TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
     struct Case { const char* group; const char* action; bool enabled; };
     const Case cases[] = {
         {"workspace", "query", true},     {"workspace", "table", true},   {"workspace", "view", false},
-        {"workspace", "search", false},   {"query", "builder", false},    {"query", "execute", true},
+        {"workspace", "search", false},   {"query", "builder", true},     {"query", "execute", true},
         {"tools", "import", false},       {"tools", "export", false},     {"tools", "history", false},
         {"tools", "document", false},     {"tools", "diagram", false},    {"tools", "dumper", false},
         {"tools", "transfer", false},     {"tools", "sync-data", false},  {"tools", "sync-structure", false},

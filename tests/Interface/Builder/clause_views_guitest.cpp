@@ -227,6 +227,12 @@ TEST(ConditionViews, TextsOfBracketsNegationsAndEmptyRows) {
              set_label(v, 0, "[Custom]", "IS NULL");
          },
          "\n  lower(x) IS NULL", "\n  lower(x) IS NULL"},
+        {"custom row left as typed: its mark writes nothing",
+         [](ExprView* v) {
+             right_click(v, 0);
+             insert(v, "a = 1 OR b = 2", TRUE);
+         },
+         "\n  a = 1 OR b = 2", "\n  a = 1 OR b = 2"},
         {"general row set to IS NULL",
          [](ExprView* v) {
              plus(v, 0, "a");

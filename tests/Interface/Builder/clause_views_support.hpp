@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Common/ref.hpp"
+#include "Brennic/Meta/meta_column.hpp"
 #include "Interface/Builder/builder_support.hpp"
 #include "Interface/Builder/expression_view.hpp"
 #include "Interface/Builder/popover_values.hpp"
@@ -139,6 +140,58 @@ inline void select_rows(gpointer view, std::initializer_list<size_t> indexes) {
     for (size_t i : indexes) gtk_list_box_select_row(list_of(view), rows.at(i));
 }
 
+// ---- the value popover's tree ---------------------------------------------------------------------
+
+inline GtkSelectionModel* selection_of(Values* values) {
+    return GTK_SELECTION_MODEL(gtk_widget_get_template_child(GTK_WIDGET(values), CORVANE_INTERFACE_BUILDER_TYPE_POPOVER_VALUES, "selection"));
+}
+
+inline std::string shown_name(GtkTreeListRow* row) {
+    auto item = adopt(G_OBJECT(gtk_tree_list_row_get_item(row)));
+    auto* object = CORVANE_BRENNIC_META_MODEL_META_OBJECT(item.get());
+    const char* node = static_cast<const char*>(g_object_get_data(G_OBJECT(object), "node-name"));
+    if (node && !CORVANE_BRENNIC_META_MODEL_IS_META_COLUMN(object)) return node;
+    return corvane_brennic_meta_model_meta_object_get_name(object);
+}
+
+// The tree as lines: two blanks per level, then the name the row shows.
+inline std::vector<std::string> tree_lines(Values* values) {
+    std::vector<std::string> out;
+    GListModel* list = G_LIST_MODEL(selection_of(values));
+    for (guint i = 0; i < g_list_model_get_n_items(list); i++) {
+        auto row = adopt(GTK_TREE_LIST_ROW(g_list_model_get_item(list, i)));
+        out.push_back(std::string(2 * gtk_tree_list_row_get_depth(row.get()), ' ') + shown_name(row.get()));
+    }
+    return out;
+}
+
+// The position of the row shown as `name` under the top-level row shown as `parent` ("" for a
+// top-level row); GTK_INVALID_LIST_POSITION when it is not there (yet).
+inline guint position_of(Values* values, const std::string& parent, const std::string& name) {
+    GListModel* list = G_LIST_MODEL(selection_of(values));
+    for (guint i = 0; i < g_list_model_get_n_items(list); i++) {
+        auto row = adopt(GTK_TREE_LIST_ROW(g_list_model_get_item(list, i)));
+        if (shown_name(row.get()) != name) continue;
+        auto up = adopt(gtk_tree_list_row_get_parent(row.get()));
+        if ((up ? shown_name(up.get()) : std::string()) == parent) return i;
+    }
+    return GTK_INVALID_LIST_POSITION;
+}
+
+// Selects the rows given as (parent, name), waiting for them to be read.
+inline void pick(Values* values, std::initializer_list<std::pair<const char*, const char*>> rows) {
+    for (auto& [parent, name] : rows) {
+        guint position = GTK_INVALID_LIST_POSITION;
+        ASSERT_TRUE(spin_until([&] { return (position = position_of(values, parent, name)) != GTK_INVALID_LIST_POSITION; }, 15000))
+            << parent << " / " << name << "; the tree shows:\n" << [&] {
+                   std::string all;
+                   for (const auto& line : tree_lines(values)) all += line + "\n";
+                   return all;
+               }();
+        gtk_selection_model_select_item(selection_of(values), position, FALSE);
+    }
+}
+
 // A clause view in a shown window of its own, and the count of its "changed" signals.
 struct ViewWindow {
     GtkWindow* window = GTK_WINDOW(gtk_window_new());
@@ -152,6 +205,15 @@ struct ViewWindow {
             g_signal_connect(view, "changed", G_CALLBACK(+[](ExprView*, ExprView*, gpointer d) { ++*static_cast<int*>(d); }), &changed);
         spin_until([&] { return gtk_widget_get_mapped(view) && gtk_widget_get_width(view) > 0; }, 3000);
         spin_for(20);
+        keep_popovers_open(view);
+    }
+    // The tests of a run share one X server: a popover that hides on outside clicks grabs the
+    // pointer and keyboard there, and another test's grab closes it at any moment. Here popovers
+    // close only when the test closes them.
+    static void keep_popovers_open(GtkWidget* widget) {
+        if (GTK_IS_POPOVER(widget)) gtk_popover_set_autohide(GTK_POPOVER(widget), FALSE);
+        for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+            keep_popovers_open(child);
     }
     ~ViewWindow() {
         g_signal_handlers_disconnect_matched(view, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &changed);

@@ -31,50 +31,6 @@ const char* kSetup[] = {
     "INSERT INTO \"We\"\"ird\".\"se.lect\" VALUES (7, 1), (8, 5)",
 };
 
-GtkSelectionModel* selection_of(Values* values) { return GTK_SELECTION_MODEL(template_child(values, "selection")); }
-
-std::string shown_name(GtkTreeListRow* row) {
-    auto item = adopt(G_OBJECT(gtk_tree_list_row_get_item(row)));
-    auto* object = CORVANE_BRENNIC_META_MODEL_META_OBJECT(item.get());
-    const char* node = static_cast<const char*>(g_object_get_data(G_OBJECT(object), "node-name"));
-    if (node && !CORVANE_BRENNIC_META_MODEL_IS_META_COLUMN(object)) return node;
-    return corvane_brennic_meta_model_meta_object_get_name(object);
-}
-
-// The tree as lines: two blanks per level, then the name the row shows.
-std::vector<std::string> tree_lines(Values* values) {
-    std::vector<std::string> out;
-    GListModel* list = G_LIST_MODEL(selection_of(values));
-    for (guint i = 0; i < g_list_model_get_n_items(list); i++) {
-        auto row = adopt(GTK_TREE_LIST_ROW(g_list_model_get_item(list, i)));
-        out.push_back(std::string(2 * gtk_tree_list_row_get_depth(row.get()), ' ') + shown_name(row.get()));
-    }
-    return out;
-}
-
-// The position of the row shown as `name` under the top-level row shown as `parent` ("" for a
-// top-level row); GTK_INVALID_LIST_POSITION when it is not there (yet).
-guint position_of(Values* values, const std::string& parent, const std::string& name) {
-    GListModel* list = G_LIST_MODEL(selection_of(values));
-    for (guint i = 0; i < g_list_model_get_n_items(list); i++) {
-        auto row = adopt(GTK_TREE_LIST_ROW(g_list_model_get_item(list, i)));
-        if (shown_name(row.get()) != name) continue;
-        auto up = adopt(gtk_tree_list_row_get_parent(row.get()));
-        if ((up ? shown_name(up.get()) : std::string()) == parent) return i;
-    }
-    return GTK_INVALID_LIST_POSITION;
-}
-
-// Selects the rows given as (parent, name), waiting for them to be read.
-void pick(Values* values, std::initializer_list<std::pair<const char*, const char*>> rows) {
-    for (auto& [parent, name] : rows) {
-        guint position = GTK_INVALID_LIST_POSITION;
-        ASSERT_TRUE(spin_until([&] { return (position = position_of(values, parent, name)) != GTK_INVALID_LIST_POSITION; }, 15000))
-            << parent << " / " << name;
-        gtk_selection_model_select_item(selection_of(values), position, FALSE);
-    }
-}
-
 std::string expression(Values* values) {
     CString text(corvane_interface_builder_popover_values_get_expression(values));
     return str_or(text.get());

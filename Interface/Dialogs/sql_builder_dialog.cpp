@@ -1,0 +1,249 @@
+#include "Interface/Dialogs/sql_builder_dialog.hpp"
+
+#include <glib/gi18n-lib.h>
+
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Builder/builder_view.hpp"
+#include "Interface/Contracts/iview_executable.hpp"
+#include "Interface/Contracts/iworkbench.hpp"
+#include "Interface/Contracts/iworkspace.hpp"
+#include "Interface/Helpers/main_window.hpp"
+#include "Interface/Objects/Query/query_view.hpp"
+
+using Connection = CorvaneBrennicContractsDatabaseIConnection;
+
+struct _CorvaneInterfaceDialogsSqlBuilderDialog {
+    GtkWindow parent_instance;
+};
+
+struct CorvaneInterfaceDialogsSqlBuilderDialogPrivate {
+    CorvaneInterfaceBuilderBuilderView* builder_view = nullptr;  // in the window
+    GtkWidget* button_cancel = nullptr;
+    GtkWidget* button_ok = nullptr;
+    GtkWidget* button_execute = nullptr;
+    corvane::Ref<GtkWidget> toggle_entity;  // held, not placed
+    GtkWidget* toggle_statement = nullptr;
+    corvane::Ref<GtkSizeGroup> size_group;
+    corvane::Ref<Connection> connection;
+    GtkWidget* workbench = nullptr;  // made insensitive by this window; a weak pointer
+    bool ended = false;
+};
+
+G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceDialogsSqlBuilderDialog, corvane_interface_dialogs_sql_builder_dialog, GTK_TYPE_WINDOW)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceDialogsSqlBuilderDialog, corvane_interface_dialogs_sql_builder_dialog)
+
+namespace {
+
+using Self = CorvaneInterfaceDialogsSqlBuilderDialog;
+#define SELF(o) CORVANE_INTERFACE_DIALOGS_SQL_BUILDER_DIALOG(o)
+
+// The view editors' type comes with the object editors; it is looked up by name so that a view
+// editor in front is served once it exists.
+constexpr const char* kStandardView = "CorvaneInterfaceObjectsStandardView";
+
+// Where "OK" and "Execute" write: the editor of the worksheet in front, and the worksheet that runs
+// it. Both NULL when the worksheet in front is no SQL worksheet and no view editor.
+struct Target {
+    CorvaneInterfaceEditorCodeView* editor = nullptr;
+    CorvaneInterfaceContractsIViewExecutable* executable = nullptr;
+};
+
+Target find_target(Self* self) {
+    Target target;
+    GtkWidget* workbench = priv(self)->workbench ? priv(self)->workbench : GTK_WIDGET(corvane::ui::main_window());
+    if (!workbench || !CORVANE_INTERFACE_CONTRACTS_IS_IDE_IWORKBENCH(workbench)) return target;
+    auto* workspace = corvane_interface_contracts_ide_iworkbench_get_workspace(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKBENCH(workbench));
+    auto* sheet = workspace ? G_OBJECT(corvane_interface_contracts_ide_iworkspace_get_worksheet(workspace)) : nullptr;
+    if (!sheet) return target;
+    if (CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(sheet)) {
+        target.executable = CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(sheet);
+        target.editor = corvane_interface_contracts_iview_executable_get_view_editor(target.executable);
+        return target;
+    }
+    GType standard = g_type_from_name(kStandardView);
+    if (!standard || !G_TYPE_CHECK_INSTANCE_TYPE(sheet, standard) || !CORVANE_INTERFACE_CONTRACTS_IS_IVIEW_EXECUTABLE(sheet)) return target;
+    target.executable = CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(sheet);
+    // Its definition editor, which is also the editor its runs read.
+    if (g_object_class_find_property(G_OBJECT_GET_CLASS(sheet), "definition")) {
+        CorvaneInterfaceEditorCodeView* definition = nullptr;
+        g_object_get(sheet, "definition", &definition, nullptr);
+        if (definition) {
+            target.editor = definition;
+            g_object_unref(definition);  // the sheet keeps it
+        }
+    }
+    if (!target.editor) target.editor = corvane_interface_contracts_iview_executable_get_view_editor(target.executable);
+    if (!target.editor) target.executable = nullptr;
+    return target;
+}
+
+void forget_workbench(gpointer data, GObject*) { static_cast<CorvaneInterfaceDialogsSqlBuilderDialogPrivate*>(data)->workbench = nullptr; }
+
+// Gives the workbench back; once.
+void restore_workbench(Self* self) {
+    auto* p = priv(self);
+    if (!p->workbench) return;
+    gtk_widget_set_sensitive(p->workbench, TRUE);
+    g_object_weak_unref(G_OBJECT(p->workbench), forget_workbench, p);
+    p->workbench = nullptr;
+}
+
+void end(Self* self) {
+    auto* p = priv(self);
+    if (p->ended) return;
+    p->ended = true;
+    restore_workbench(self);
+    gtk_window_destroy(GTK_WINDOW(self));
+}
+
+// Inserts the statement at the target's cursor, selected; gives the target (empty without one).
+Target insert_statement(Self* self) {
+    Target target = find_target(self);
+    if (!target.editor) return target;
+    corvane::CString text(corvane_interface_builder_builder_view_build_statements(priv(self)->builder_view));
+    corvane_interface_editor_code_view_insert(target.editor, corvane::str_or(text.get()));
+    return target;
+}
+
+void ok_clicked(GtkButton*, gpointer data) {
+    auto* self = SELF(data);
+    insert_statement(self);
+    end(self);
+}
+
+void execute_clicked(GtkButton*, gpointer data) {
+    auto* self = SELF(data);
+    Target target = insert_statement(self);
+    // The inserted statement is the editor's selection: that is what runs.
+    if (target.executable) corvane_interface_contracts_iview_executable_parse_and_execute_sql(target.executable, nullptr, nullptr);
+    end(self);
+}
+
+void cancel_clicked(GtkButton*, gpointer data) { end(SELF(data)); }
+
+void statement_clicked(GtkButton*, gpointer data) {
+    GtkWidget* statement = GTK_WIDGET(priv(SELF(data))->builder_view->statement);
+    if (statement) gtk_widget_set_visible(statement, !gtk_widget_get_visible(statement));
+}
+
+void entity_clicked(GtkButton*, gpointer) {}
+
+gboolean close_request(GtkWindow* window, gpointer) {
+    auto* self = SELF(window);
+    auto* p = priv(self);
+    // Closed by the window manager or Escape: the window goes like after "Cancel".
+    p->ended = true;
+    restore_workbench(self);
+    return FALSE;
+}
+
+GtkWidget* bar_button(const char* label, const char* css_class) {
+    GtkWidget* button = gtk_button_new_with_label(label);
+    gtk_widget_set_halign(button, GTK_ALIGN_END);
+    if (css_class) gtk_widget_add_css_class(button, css_class);
+    return button;
+}
+
+}  // namespace
+
+static void dispose(GObject* obj) {
+    // A window destroyed some other way (the program quitting) still gives the workbench back.
+    restore_workbench(SELF(obj));
+    G_OBJECT_CLASS(corvane_interface_dialogs_sql_builder_dialog_parent_class)->dispose(obj);
+}
+
+static void finalize(GObject* obj) {
+    corvane::priv_destroy(priv(SELF(obj)));
+    G_OBJECT_CLASS(corvane_interface_dialogs_sql_builder_dialog_parent_class)->finalize(obj);
+}
+
+static void corvane_interface_dialogs_sql_builder_dialog_class_init(CorvaneInterfaceDialogsSqlBuilderDialogClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->dispose = dispose;
+    oc->finalize = finalize;
+    // The window has no close button ("window.close" is off), yet Escape closes it.
+    gtk_widget_class_add_binding(
+        GTK_WIDGET_CLASS(klass), GDK_KEY_Escape, GdkModifierType(0),
+        [](GtkWidget* widget, GVariant*, gpointer) -> gboolean {
+            gtk_window_close(GTK_WINDOW(widget));
+            return TRUE;
+        },
+        nullptr);
+}
+
+static void corvane_interface_dialogs_sql_builder_dialog_init(Self* self) {
+    auto* p = corvane::priv_construct(priv(self));
+    auto* window = GTK_WINDOW(self);
+    gtk_window_set_modal(window, FALSE);
+    gtk_window_set_hide_on_close(window, FALSE);
+    gtk_window_set_deletable(window, FALSE);
+    gtk_window_set_resizable(window, TRUE);
+    gtk_window_set_title(window, _("SQL builder"));
+    gtk_window_set_default_size(window, 800, 475);
+    g_signal_connect(self, "close-request", G_CALLBACK(close_request), nullptr);
+
+    GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 5);
+    gtk_widget_set_margin_start(content, 5);
+    gtk_widget_set_margin_end(content, 5);
+    gtk_widget_set_margin_top(content, 5);
+    gtk_widget_set_margin_bottom(content, 5);
+    p->builder_view = corvane_interface_builder_builder_view_new();
+    gtk_box_append(GTK_BOX(content), GTK_WIDGET(p->builder_view));
+
+    GtkWidget* bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 5);
+    gtk_widget_set_hexpand(bar, TRUE);
+    p->toggle_statement = gtk_toggle_button_new();
+    gtk_button_set_icon_name(GTK_BUTTON(p->toggle_statement), "go-last-symbolic");
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(p->toggle_statement), TRUE);
+    gtk_widget_set_tooltip_text(p->toggle_statement, _("Show or hide statement view"));
+    g_signal_connect(p->toggle_statement, "clicked", G_CALLBACK(statement_clicked), self);
+    gtk_box_append(GTK_BOX(bar), p->toggle_statement);
+    GtkWidget* filler = gtk_label_new("");
+    gtk_widget_set_hexpand(filler, TRUE);
+    gtk_box_append(GTK_BOX(bar), filler);
+    p->button_cancel = bar_button(_("Cancel"), "destructive-action");
+    p->button_ok = bar_button(_("OK"), "suggested-action");
+    p->button_execute = bar_button(_("Execute"), nullptr);
+    g_signal_connect(p->button_cancel, "clicked", G_CALLBACK(cancel_clicked), self);
+    g_signal_connect(p->button_ok, "clicked", G_CALLBACK(ok_clicked), self);
+    g_signal_connect(p->button_execute, "clicked", G_CALLBACK(execute_clicked), self);
+    gtk_box_append(GTK_BOX(bar), p->button_cancel);
+    gtk_box_append(GTK_BOX(bar), p->button_ok);
+    gtk_box_append(GTK_BOX(bar), p->button_execute);
+    gtk_box_append(GTK_BOX(content), bar);
+
+    p->size_group = corvane::adopt(gtk_size_group_new(GTK_SIZE_GROUP_BOTH));
+    gtk_size_group_add_widget(p->size_group.get(), p->button_ok);
+    gtk_size_group_add_widget(p->size_group.get(), p->button_cancel);
+    gtk_size_group_add_widget(p->size_group.get(), p->button_execute);
+
+    GtkWidget* entity = gtk_toggle_button_new();
+    p->toggle_entity = corvane::retain(entity);  // sinks the floating reference
+    gtk_button_set_icon_name(GTK_BUTTON(entity), "go-first-symbolic");
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(entity), TRUE);
+    gtk_widget_set_tooltip_text(entity, _("Show or hide entity view"));
+    g_signal_connect(entity, "clicked", G_CALLBACK(entity_clicked), self);
+
+    gtk_window_set_child(window, content);
+}
+
+CorvaneInterfaceDialogsSqlBuilderDialog* corvane_interface_dialogs_sql_builder_dialog_new(void) {
+    auto* self = SELF(g_object_new(CORVANE_INTERFACE_DIALOGS_TYPE_SQL_BUILDER_DIALOG, nullptr));
+    auto* p = priv(self);
+    if (GtkWindow* workbench = corvane::ui::main_window()) {
+        gtk_window_set_transient_for(GTK_WINDOW(self), workbench);
+        p->workbench = GTK_WIDGET(workbench);
+        g_object_weak_ref(G_OBJECT(workbench), forget_workbench, p);
+        gtk_widget_set_sensitive(p->workbench, FALSE);
+    }
+    return self;
+}
+
+void corvane_interface_dialogs_sql_builder_dialog_initialize(Self* self, Connection* connection) {
+    g_return_if_fail(CORVANE_INTERFACE_DIALOGS_IS_SQL_BUILDER_DIALOG(self));
+    g_return_if_fail(connection != NULL);
+    auto* p = priv(self);
+    p->connection = corvane::retain(connection);
+    corvane_interface_builder_builder_view_initialize(p->builder_view, connection);
+}
