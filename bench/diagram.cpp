@@ -35,6 +35,7 @@
 #include "Interface/Archives/model_archive.hpp"
 #include "Interface/Objects/Model/canvas.hpp"
 #include "Interface/Objects/Model/diagram.hpp"
+#include "Interface/Objects/Model/serialization.hpp"
 
 using namespace corvane;
 using Clock = std::chrono::steady_clock;
@@ -321,14 +322,31 @@ int main(int argc, char** argv) {
                 !g_spawn_check_wait_status(status, nullptr))
                 std::printf("command failed: %s\n", command.c_str());
         };
-        std::vector<double> save_ms, open_ms, unpack_ms, tar_pack_ms, tar_unpack_ms;
+        std::vector<double> save_ms, open_ms, unpack_ms, tar_pack_ms, tar_unpack_ms, write_ms, pack_ms;
         const std::string work = folder + "/.~lock.corvane.model.cvn";
         const int rounds = std::max(3, frames / 3);
         int opened_nodes = 0;
+        long long content_bytes = 0;
+        // The copy that is opened lives in a folder of its own, so its work folder is its own.
+        const std::string copy = folder + "/open/model.cvn";
+        g_mkdir((folder + "/open").c_str(), 0755);
         for (int i = 0; i < rounds; i++) {
             auto t = Clock::now();
             corvane_interface_model_diagram_save_to_file(diagram, path.c_str());
             save_ms.push_back(ms_since(t));
+            // Its two steps on the open file: the content document, then the packing.
+            auto* saved = corvane_interface_model_diagram_get_archive(diagram);
+            t = Clock::now();
+            corvane_interface_model_serialization_save(diagram, (work + "/content.json").c_str(), nullptr);
+            write_ms.push_back(ms_since(t));
+            t = Clock::now();
+            corvane_interface_archives_archive_base_save_archive(CORVANE_INTERFACE_ARCHIVES_ARCHIVE_BASE(saved), nullptr);
+            pack_ms.push_back(ms_since(t));
+            if (i == 0) {
+                struct stat content {};
+                stat((work + "/content.json").c_str(), &content);
+                content_bytes = (long long)content.st_size;
+            }
             t = Clock::now();
             run("bsdtar --format zip -cf " + folder + "/anchor.zip -C " + work + " .");
             tar_pack_ms.push_back(ms_since(t));
@@ -338,9 +356,10 @@ int main(int argc, char** argv) {
             run("bsdtar -xf " + folder + "/anchor.zip -C " + out);
             tar_unpack_ms.push_back(ms_since(t));
             // Opening: extraction alone, then the whole load with the nodes made again.
+            run("cp " + path + " " + copy);
             auto* other = corvane_interface_model_diagram_new();
             g_object_ref_sink(other);
-            auto file = adopt(g_file_new_for_path(path.c_str()));
+            auto file = adopt(g_file_new_for_path(copy.c_str()));
             auto archive = adopt(corvane_interface_archives_model_archive_new(other, file.get()));
             auto* base = CORVANE_INTERFACE_ARCHIVES_ARCHIVE_BASE(archive.get());
             corvane_interface_archives_archive_base_prepare(base, nullptr);
@@ -348,7 +367,7 @@ int main(int argc, char** argv) {
             corvane_interface_archives_archive_base_open_archive(base, nullptr);
             unpack_ms.push_back(ms_since(t));
             t = Clock::now();
-            corvane_interface_model_diagram_load_from_file(other, path.c_str());
+            corvane_interface_model_diagram_load_from_file(other, copy.c_str());
             open_ms.push_back(ms_since(t));
             opened_nodes = model::node_count(corvane_interface_model_diagram_get_nodes(other));
             corvane_interface_model_diagram_close(other);
@@ -356,14 +375,14 @@ int main(int argc, char** argv) {
         }
         struct stat st {};
         stat(path.c_str(), &st);
-        struct stat content {};
-        stat((work + "/content.json").c_str(), &content);
         std::printf("model file: %lld bytes (content.json %lld bytes), %d nodes read back\n", (long long)st.st_size,
-                    (long long)content.st_size, opened_nodes);
+                    content_bytes, opened_nodes);
         const double save = median(save_ms), pack = median(tar_pack_ms);
         const double open = median(open_ms), unpack = median(unpack_ms), tar_unpack = median(tar_unpack_ms);
         std::printf("save .cvn (median of %d): %.1f ms; bsdtar pack as ZIP %.1f ms; ratio %.2f (goal <= 2)\n", rounds,
                     save, pack, save / pack);
+        std::printf("  of which: content document written %.1f ms, work folder packed %.1f ms (ratio %.2f to bsdtar)\n",
+                    median(write_ms), median(pack_ms), median(pack_ms) / pack);
         std::printf("open .cvn: extraction %.1f ms vs bsdtar unpack %.1f ms, ratio %.2f (goal <= 2); whole open with "
                     "the %d nodes made again %.1f ms\n",
                     unpack, tar_unpack, unpack / tar_unpack, opened_nodes, open);
