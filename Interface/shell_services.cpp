@@ -168,6 +168,20 @@ void disable_all_actions(CorvaneInterfaceActionsActionsBase* group) {
         g_simple_action_set_enabled(G_SIMPLE_ACTION(g_action_map_lookup_action(G_ACTION_MAP(actions), *n)), FALSE);
 }
 
+void apply_availability(CorvaneInterfaceActionsActionsBase* group, const Availability* table, size_t n) {
+    GSimpleActionGroup* actions = corvane_interface_actions_actions_base_get_group(group);
+    for (size_t i = 0; i < n; i++) {
+        GAction* action = g_action_map_lookup_action(G_ACTION_MAP(actions), table[i].name);
+        if (G_IS_SIMPLE_ACTION(action) && !table[i].available) g_simple_action_set_enabled(G_SIMPLE_ACTION(action), FALSE);
+    }
+}
+
+bool is_available(const Availability* table, size_t n, const char* name) {
+    for (size_t i = 0; i < n; i++)
+        if (g_strcmp0(table[i].name, name) == 0) return table[i].available;
+    return true;
+}
+
 }  // namespace corvane::shell
 
 namespace corvane::shell {

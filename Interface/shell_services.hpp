@@ -52,6 +52,18 @@ bool save_resource_to_file(const char* resource, const char* path, GError** erro
 // Disables every action of a group (for groups whose views do not exist yet).
 void disable_all_actions(CorvaneInterfaceActionsActionsBase* group);
 
+// What a command needs (a page class or a tool window) and whether the program has it. A group
+// lists its commands that need something not built yet in a table of these; such a command is
+// insensitive, never an enabled button that does nothing, until its line says true.
+struct Availability {
+    const char* name;  // the action, or the page class
+    bool available;
+};
+// Makes the group's commands that the table marks unavailable insensitive.
+void apply_availability(CorvaneInterfaceActionsActionsBase* group, const Availability* table, size_t n);
+// Whether the table has `name` as available (true for names the table does not list).
+bool is_available(const Availability* table, size_t n, const char* name);
+
 }  // namespace corvane::shell
 
 // ---- Notes, questions, text input, file choosers and action activation ----------------------------

@@ -211,7 +211,12 @@ void ask_and_leave(CorvaneInterfaceWorkbench* self, std::function<void()> procee
         if (answer == 1) {
             proceed();
         } else if (answer == 2) {
-            save_dirty_workspaces(keep.get(), proceed);
+            // A save that did not happen (its file dialog cancelled, or a failed write) keeps the
+            // window and the work in it.
+            save_dirty_workspaces(keep.get(), [keep, proceed] {
+                if (any_dirty(keep.get())) priv(keep.get())->closing = false;
+                else proceed();
+            });
         } else {
             priv(keep.get())->closing = false;  // Cancel, or the question failed: the window stays
         }

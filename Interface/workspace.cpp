@@ -814,7 +814,16 @@ void real_try_close(Self* iface, AdwTabPage* page) {
         if (answer == 1) {
             leave();
         } else if (answer == 2) {
-            save_all(self, leave);
+            // A page whose save did not happen (its file dialog cancelled, or a failed write)
+            // keeps the workspace open.
+            save_all(self, [keep, tab, leave] {
+                if (!corvane_interface_contracts_ide_iworkspace_get_dirty(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(keep.get()))) {
+                    leave();
+                    return;
+                }
+                priv(keep.get())->closing = false;
+                answer_close(keep.get(), tab.get(), false);
+            });
         } else {
             // Cancel, or the question failed: nothing is closed.
             priv(self)->closing = false;

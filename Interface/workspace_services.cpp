@@ -15,8 +15,9 @@
 #include "Interface/IntelliSense/code_unit.hpp"
 #include "Interface/IntelliSense/data_host_manager.hpp"
 #include "Interface/IntelliSense/snippet_setting.hpp"
-#include "Interface/Objects/explorer_view.hpp"
+#include "Interface/Objects/Explorer/explorer_view.hpp"
 #include "Interface/Objects/Query/query_view.hpp"
+#include "Interface/Objects/Content/content_view.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 
 namespace corvane::workspace {
@@ -93,6 +94,7 @@ GtkWidget* button_content(const char* icon, const char* label) {
 void ensure_page_types() {
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_EXPLORER_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW);
 }
 
 bool is_worksheet(gpointer object) {
@@ -106,7 +108,7 @@ bool is_page(gpointer object, const char* type_name, bool exact) {
     return exact ? G_OBJECT_TYPE(object) == type : g_type_is_a(G_OBJECT_TYPE(object), type);
 }
 
-GtkWidget* new_explorer_view() { return corvane_interface_objects_explorer_view_new(); }
+GtkWidget* new_explorer_view() { return GTK_WIDGET(corvane_interface_objects_explorer_view_new()); }
 
 int page_int(GObject* page, const char* property) {
     GParamSpec* spec = find_property(page, property);

@@ -12,6 +12,7 @@
 #include "Interface/Helpers/main_log.hpp"
 #include "Interface/IntelliSense/code_unit.hpp"
 #include "Interface/kapplication.hpp"
+#include "Interface/shell_services.hpp"
 #include "Interface/Objects/Query/query_view.hpp"
 
 struct _CorvaneInterfaceActionsQueryActions {
@@ -154,6 +155,12 @@ const GActionEntry entries[] = {
     {"snippet", snippet_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
 };
 
+// The windows the worksheet's commands open. One that is not part of the program yet leaves its
+// command insensitive; the window that arrives switches its line to true.
+const corvane::shell::Availability availability[] = {
+    {"builder", false},  // the visual query builder
+};
+
 }  // namespace
 
 static void corvane_interface_actions_query_actions_class_init(CorvaneInterfaceActionsQueryActionsClass*) {}
@@ -161,6 +168,7 @@ static void corvane_interface_actions_query_actions_class_init(CorvaneInterfaceA
 static void corvane_interface_actions_query_actions_init(CorvaneInterfaceActionsQueryActions* self) {
     auto* base = CORVANE_INTERFACE_ACTIONS_ACTIONS_BASE(self);
     corvane_interface_actions_actions_base_setup(base, "query", _("Query view"), _("Query view actions"), entries, G_N_ELEMENTS(entries));
+    corvane::shell::apply_availability(base, availability, G_N_ELEMENTS(availability));
 }
 
 CorvaneInterfaceActionsQueryActions* corvane_interface_actions_query_actions_new(void) {

@@ -1,4 +1,5 @@
 #include "Interface/Actions/repository_actions.hpp"
+#include "Interface/Contracts/iexploration.hpp"
 
 #include <glib/gi18n-lib.h>
 #include <cerrno>
@@ -15,6 +16,8 @@
 #include "Interface/Contracts/irepository.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Dialogs/attach_database_dialog.hpp"
+#include "Interface/Helpers/action_helper.hpp"
+#include "Interface/shell_services.hpp"
 #include "Interface/Repository/repository_services.hpp"
 
 namespace services = corvane::repository;
@@ -58,12 +61,50 @@ const GActionEntry CORVANE_INTERFACE_ACTIONS_REPOSITORY_ACTIONS_action_entries[]
     {"file-open", corvane_interface_actions_repository_actions_action_file_open, nullptr, nullptr, nullptr, {0, 0, 0}},
 };
 
+namespace {
+
+// The pages the tree's commands open. A page that is not part of the program yet leaves the
+// commands that would open it insensitive; the page that arrives switches its line to true.
+const corvane::shell::Availability pages[] = {
+    {services::kQueryView, true},          // the SQL worksheet: Query, View source, Open on a query
+    {services::kContentView, true},        // the table-content browser: Open on tables and views
+    {services::kExplorerView, true},       // the object list: Open on databases and schemas
+    {services::kTableView, false},         // the table designer: Edit and New on tables
+    {services::kStandardView, false},      // the view editor
+    {services::kMaterializedView, false},  // the materialized-view editor
+    {services::kDatabaseView, false},      // the database editor
+    {services::kSchemaView, false},        // the schema editor
+    {services::kFunctionView, false},      // the function editor
+    {services::kProcedureView, false},     // the procedure editor
+    {services::kIndexView, false},         // the index editor
+    {services::kTriggerView, false},       // the trigger editor
+    {services::kRoleView, false},          // the role editor
+    {services::kUserView, false},          // the user editor
+};
+
+// Commands that need a tool that is not part of the program yet; its line turns true with it.
+const corvane::shell::Availability tools[] = {
+    {"executor", false},                                // the SQL-script executor
+    {"cut", false}, {"copy", false}, {"paste", false},  // a clipboard of tree objects
+};
+
+bool page_available(const char* type_name) { return type_name && corvane::shell::is_available(pages, G_N_ELEMENTS(pages), type_name); }
+
+}  // namespace
+
 static void corvane_interface_actions_repository_actions_class_init(CorvaneInterfaceActionsRepositoryActionsClass*) {}
 
 static void corvane_interface_actions_repository_actions_init(CorvaneInterfaceActionsRepositoryActions* self) {
-    corvane_interface_actions_actions_base_setup(CORVANE_INTERFACE_ACTIONS_ACTIONS_BASE(self), "repository", _("Object tree"),
+    auto* base = CORVANE_INTERFACE_ACTIONS_ACTIONS_BASE(self);
+    corvane_interface_actions_actions_base_setup(base, "repository", _("Object tree"),
                                                  _("Object tree actions"), CORVANE_INTERFACE_ACTIONS_REPOSITORY_ACTIONS_action_entries,
                                                  CORVANE_INTERFACE_ACTIONS_REPOSITORY_ACTIONS_ACTION_ENTRIES_LENGTH);
+    corvane::shell::apply_availability(base, tools, G_N_ELEMENTS(tools));
+    // The commands on the selected row follow the selection (corvane::repository::update_commands);
+    // nothing is selected yet.
+    GSimpleActionGroup* group = corvane_interface_actions_actions_base_get_group(base);
+    for (const char* name : {"open", "edit", "append", "source"})
+        g_simple_action_set_enabled(G_SIMPLE_ACTION(g_action_map_lookup_action(G_ACTION_MAP(group), name)), FALSE);
 }
 
 CorvaneInterfaceActionsRepositoryActions* corvane_interface_actions_repository_actions_new(void) {
@@ -163,6 +204,33 @@ bool editor_of(const Target& t, const char** type, const char** title) {
     }
 }
 
+// The page Open shows for the row: the content of a table or view, the objects of a database or
+// schema in the object list, the text of a query; none for other rows and for folders.
+const char* open_page_of(const Target& t) {
+    if (!t.object || t.folder()) return nullptr;
+    switch (t.kind()) {
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE:
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_VIEW: return services::kContentView;
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_QUERY: return services::kQueryView;
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE:
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA: return services::kExplorerView;
+    default: return nullptr;
+    }
+}
+
+// Whether View source has a script for the row.
+bool has_source(const Target& t) {
+    if (!t.object || t.folder()) return false;
+    switch (t.kind()) {
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE:
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_VIEW:
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_MATERIALIZED:
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FUNCTION:
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_PROCEDURE: return true;
+    default: return false;
+    }
+}
+
 void show_failure(const char* format, const GError* error) {
     corvane::CString text(g_strdup_printf(format, error->message));
     services::show_error(text.get(), "");
@@ -202,7 +270,7 @@ void corvane_interface_actions_repository_actions_action_object_append(GSimpleAc
     if (!selected_object(t)) return;
     const char* type = nullptr;
     const char* title = nullptr;
-    if (!editor_of(t, &type, &title)) return;
+    if (!editor_of(t, &type, &title) || !page_available(type)) return;
     open_page(t, type, title, t.database(), t.schema(), "");
 }
 
@@ -212,7 +280,7 @@ void corvane_interface_actions_repository_actions_action_object_edit(GSimpleActi
     if (!selected_object(t) || t.folder()) return;
     const char* type = nullptr;
     const char* title = nullptr;
-    if (!editor_of(t, &type, &title)) return;
+    if (!editor_of(t, &type, &title) || !page_available(type)) return;
     switch (t.kind()) {
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE: open_page(t, type, t.name(), t.name(), t.name(), t.name()); break;
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA: open_page(t, type, t.name(), t.database(), t.name(), t.name()); break;
@@ -222,7 +290,7 @@ void corvane_interface_actions_repository_actions_action_object_edit(GSimpleActi
 
 void corvane_interface_actions_repository_actions_action_object_open(GSimpleAction*, GVariant*, gpointer) {
     Target t;
-    if (!selected_object(t) || t.folder()) return;
+    if (!selected_object(t) || t.folder() || !page_available(open_page_of(t))) return;
     switch (t.kind()) {
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE:
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_VIEW:
@@ -478,9 +546,11 @@ void corvane_interface_actions_repository_actions_dump_to_file(CorvaneInterfaceA
     if (!database || !*database || !object || !*object || (needs_schema && (!schema || !*schema))) return;
     auto* workspace = services::current_workspace();
     auto* repository = workspace ? corvane_interface_contracts_ide_iworkspace_get_repository(workspace) : nullptr;
-    GObject* found = repository ? corvane_interface_contracts_ide_irepository_get_connection(repository) : nullptr;
-    if (!CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_ICONNECTION(found)) return;
-    auto connection = corvane::retain(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(found));
+    // The tree dumps through its object operations, on its connection.
+    if (!CORVANE_INTERFACE_MIXIN_IS_IEXPLORATION(repository) ||
+        !corvane_interface_mixin_iexploration_get_dbclient(CORVANE_INTERFACE_MIXIN_IEXPLORATION(repository)))
+        return;
+    auto tree = corvane::retain(CORVANE_INTERFACE_MIXIN_IEXPLORATION(repository));
     std::string initial = services::safe_file_name(object) + ".sql";
     std::string db = database, sc = corvane::str_or(schema), name = object;
     services::choose_save_file(_("Dump SQL"), _("Save"), initial.c_str(), [=](GFile* file, GError* error) {
@@ -494,10 +564,15 @@ void corvane_interface_actions_repository_actions_dump_to_file(CorvaneInterfaceA
             return;
         }
         std::string path = take(g_file_get_path(file));
-        services::dump_object_to_file(connection.get(), path.c_str(), kind, db.c_str(), sc.c_str(), name.c_str(), with_data,
-                                      [](GError* error) {
-                                          if (error) show_failure(_("Failed to dump sql: %s"), error);
-                                      });
+        corvane_interface_mixin_iexploration_object_dump_to_file_async(
+            tree.get(), path.c_str(), CorvaneProvidersContractsDBObject(kind), db.c_str(), sc.c_str(), name.c_str(), with_data, nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer) {
+                corvane::Error failure;
+                if (!corvane_interface_mixin_iexploration_object_dump_to_file_finish(CORVANE_INTERFACE_MIXIN_IEXPLORATION(source), result,
+                                                                                     failure.out()))
+                    show_failure(_("Failed to dump sql: %s"), failure.get());
+            },
+            nullptr);
     });
 }
 
@@ -557,6 +632,19 @@ void corvane_interface_actions_repository_actions_action_object_copy_short_name(
 // ---- file-pane commands ----------------------------------------------------------------------------
 
 namespace corvane::repository {
+
+void update_commands() {
+    Target t;
+    bool object = selected_object(t);
+    const char* type = nullptr;
+    const char* title = nullptr;
+    bool editor = object && editor_of(t, &type, &title) && page_available(type);
+    auto set = [](const char* name, bool enabled) { corvane_interface_helpers_action_helper_update_action("repository", name, enabled); };
+    set("open", object && page_available(open_page_of(t)));
+    set("edit", editor && !t.folder());
+    set("append", editor);
+    set("source", object && has_source(t));
+}
 
 std::string file_row_path(const char* location, GtkTreeListRow* row) {
     std::vector<std::string> names;

@@ -54,6 +54,10 @@ G_END_DECLS
 #include <string>
 #include "Providers/Contracts/server.hpp"
 namespace corvane::repository {
+// Makes Open, Edit, New and View source sensitive exactly when they open something for the selected
+// row of the current workspace's tree (a page that is part of the program). The tree calls it when
+// its selection changes and before its menu opens.
+void update_commands();
 // The pieces of the file-pane commands (C++ only). The path of a file pane's row: the names of its
 // ancestors and its own, below the pane's folder, joined with the platform's separator.
 std::string file_row_path(const char* location, GtkTreeListRow* row);

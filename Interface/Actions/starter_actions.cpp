@@ -98,6 +98,11 @@ void present_connection_dialog(CorvaneInterfaceStarterStarterView* view, Server*
 
 void new_profile(CorvaneInterfaceStarterStarterView* view, const char* provider) {
     auto server = corvane::adopt(corvane_providers_contracts_server_new_with_provider(provider));
+    // A new PostgreSQL profile starts on the server's own defaults: this machine, port 5432.
+    if (g_strcmp0(corvane_providers_contracts_server_get_provider(server.get()), "PostgreSQL") == 0) {
+        corvane_providers_contracts_server_set_host(server.get(), "127.0.0.1");
+        corvane_providers_contracts_server_set_port(server.get(), 5432);
+    }
     present_connection_dialog(view, server.get(), true);
 }
 
@@ -147,13 +152,13 @@ void on_opened(GObject* source, GAsyncResult* result, gpointer data) {
         CORVANE_INTERFACE_BUSINESS_CONNECTION_MANAGER(source), result, error.out()));
     auto* workbench = workbench_of(d->group.get());
     GtkWidget* anchor = workbench ? GTK_WIDGET(workbench) : nullptr;
+    // A short heading; the server's or the library's own words, which may run over several lines,
+    // in the body.
     if (error || !connection) {
-        corvane::CString text(g_strdup_printf(_("Failed to open connection: %s"), error ? error->message : ""));
-        corvane::shell::message_error(anchor, text.get(), "");
+        corvane::shell::message_error(anchor, _("Failed to open connection"), error ? error->message : "");
     } else if (corvane_brennic_contracts_database_iconnection_get_status(connection.get()) ==
                CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_FAILED) {
-        corvane::CString text(g_strdup_printf(_("Failed to open connection: %s"), _("Connection failed")));
-        corvane::shell::message_error(anchor, text.get(), "");
+        corvane::shell::message_error(anchor, _("Failed to open connection"), _("Connection failed"));
         corvane_brennic_contracts_database_iconnection_close(connection.get());
     } else if (!workbench) {
         corvane_brennic_contracts_database_iconnection_close(connection.get());

@@ -9,6 +9,7 @@
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/kapplication.hpp"
+#include "Interface/shell_services.hpp"
 #include "Interface/workbench.hpp"
 #include "Interface/workspace_services.hpp"
 
@@ -169,6 +170,20 @@ const GActionEntry entries[] = {
     {"sync-structure", sync_structure_activated, nullptr, nullptr, nullptr, {0, 0, 0}}
 };
 
+// The tools' windows and pages. A tool that is not part of the program yet leaves its command
+// insensitive; the tool that arrives switches its line to true.
+const corvane::shell::Availability availability[] = {
+    {"import", false},          // the import assistant
+    {"export", false},          // the export assistant
+    {"history", false},         // the history page
+    {"document", false},        // the schema document dialog
+    {"diagram", false},         // the model page
+    {"dumper", false},          // the SQL dump window
+    {"transfer", false},        // the transfer assistant
+    {"sync-data", false},       // the data synchronisation assistant
+    {"sync-structure", false},  // the structure synchronisation assistant
+};
+
 }  // namespace
 
 static void corvane_interface_actions_tool_actions_class_init(CorvaneInterfaceActionsToolActionsClass*) {}
@@ -176,6 +191,7 @@ static void corvane_interface_actions_tool_actions_class_init(CorvaneInterfaceAc
 static void corvane_interface_actions_tool_actions_init(CorvaneInterfaceActionsToolActions* self) {
     corvane_interface_actions_actions_base_setup(CORVANE_INTERFACE_ACTIONS_ACTIONS_BASE(self), "tools", _("Tools view"),
                                                  _("Tools view actions"), entries, G_N_ELEMENTS(entries));
+    corvane::shell::apply_availability(CORVANE_INTERFACE_ACTIONS_ACTIONS_BASE(self), availability, G_N_ELEMENTS(availability));
 }
 
 CorvaneInterfaceActionsToolActions* corvane_interface_actions_tool_actions_new(void) {

@@ -7,6 +7,7 @@
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/kapplication.hpp"
+#include "Interface/shell_services.hpp"
 #include "Interface/workbench.hpp"
 #include "Interface/workspace.hpp"
 #include "Interface/workspace_services.hpp"
@@ -190,6 +191,15 @@ const GActionEntry entries[] = {
     {"encoding", encoding_activated, "s", "'UTF-8'", nullptr, {0, 0, 0}}
 };
 
+// The pages the new-page commands open. A page that is not part of the program yet leaves its
+// command insensitive; the page that arrives switches its line to true.
+const corvane::shell::Availability availability[] = {
+    {"query", true},    // the SQL worksheet
+    {"table", false},   // the table designer
+    {"view", false},    // the view editor
+    {"search", false},  // the object search page
+};
+
 }  // namespace
 
 static void corvane_interface_actions_workspace_actions_class_init(CorvaneInterfaceActionsWorkspaceActionsClass*) {}
@@ -197,6 +207,7 @@ static void corvane_interface_actions_workspace_actions_class_init(CorvaneInterf
 static void corvane_interface_actions_workspace_actions_init(CorvaneInterfaceActionsWorkspaceActions* self) {
     corvane_interface_actions_actions_base_setup(CORVANE_INTERFACE_ACTIONS_ACTIONS_BASE(self), "workspace", _("Workspace"),
                                                  _("Workspace actions"), entries, G_N_ELEMENTS(entries));
+    corvane::shell::apply_availability(CORVANE_INTERFACE_ACTIONS_ACTIONS_BASE(self), availability, G_N_ELEMENTS(availability));
 }
 
 CorvaneInterfaceActionsWorkspaceActions* corvane_interface_actions_workspace_actions_new(void) {

@@ -356,10 +356,6 @@ std::string as_json(CellReader& reader, const Rows& rows) {
     return str_or(data.get());
 }
 
-namespace {
-
-using Statement = CorvaneBrennicContractsDatabaseIStatement;
-
 // A cell as an SQL literal of the statement maker ("NULL" for NULL).
 std::string sql_literal(Statement* statement, const Cell& cell) {
     if (!cell.exists || cell.null) return "NULL";
@@ -382,6 +378,8 @@ std::string sql_literal(Statement* statement, const Cell& cell) {
     CString literal(corvane_brennic_contracts_database_istatement_pack_value(statement, cell.kind, text.c_str()));
     return str_or(literal.get(), "NULL");
 }
+
+namespace {
 
 std::vector<const char*> pointers(const std::vector<std::string>& texts) {
     std::vector<const char*> out;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Brennic/Contracts/Database/istatement.hpp"
 #include "Interface/DataGrid/grid_cells.hpp"
 
 namespace corvane::quillet::grid::copy {
@@ -46,6 +47,10 @@ struct SqlCopy {
 };
 SqlCopy as_sql(CellReader& reader, const Rows& rows, Sql kind, const char* schema, const char* table,
                const std::vector<std::string>& keys);
+// A cell as an SQL literal of `statement` ("NULL" for NULL): every digit, fraction of a second and
+// zone the value holds, so that what goes back to the server is what was read.
+using Statement = CorvaneBrennicContractsDatabaseIStatement;
+std::string sql_literal(Statement* statement, const Cell& cell);
 // The key column names of a list as the catalogue writes it ("a, b", names with a comma, a quote or
 // outer blanks in double quotes).
 std::vector<std::string> split_names(std::string_view list);

@@ -263,6 +263,26 @@ void submit_toggled_handler(GtkToggleButton* toggle, Self* self) {
     g_signal_emit(self, signals[SIGNAL_MODE_REQUEST], 0, name);
 }
 
+// A read-only view's form shows the row and takes no edit: entries do not edit, switches, pickers
+// and combo boxes do not change, and binary cells are shown by read-only viewers.
+void lock_form(Self* self) {
+    GeeArrayList* elements = priv(self)->elements.get();
+    gint n = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(elements));
+    for (gint i = 0; i < n; i++) {
+        auto row = adopt(static_cast<GtkWidget*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(elements), i)));
+        if (ADW_IS_ENTRY_ROW(row.get())) {
+            gtk_editable_set_editable(GTK_EDITABLE(row.get()), FALSE);
+        } else if (ADW_IS_ACTION_ROW(row.get())) {
+            if (GtkWidget* editor = adw_action_row_get_activatable_widget(ADW_ACTION_ROW(row.get()))) gtk_widget_set_sensitive(editor, FALSE);
+            gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(row.get()), FALSE);
+        } else if (ADW_IS_PREFERENCES_ROW(row.get())) {
+            GtkWidget* child = gtk_list_box_row_get_child(GTK_LIST_BOX_ROW(row.get()));
+            if (CORVANE_INTERFACE_DATA_GRID_IS_CELL_VIEWER(child))
+                corvane_interface_data_grid_cell_viewer_set_read_only(CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER(child), TRUE);
+        }
+    }
+}
+
 void layout_toggled_handler(GtkToggleButton* toggle, Self* self) {
     if (gtk_toggle_button_get_active(toggle)) {
         const char* name = gtk_widget_get_name(GTK_WIDGET(toggle));
@@ -273,7 +293,20 @@ void layout_toggled_handler(GtkToggleButton* toggle, Self* self) {
     if (!shows_form(self)) return;
     auto* p = priv(self);
     // The form is built once, for the model shown the first time it is asked for.
-    if (p->model && !p->form_ready) corvane_interface_data_grid_iformable_make_form(FORMABLE(self), p->model.get());
+    if (p->model && !p->form_ready) {
+        corvane_interface_data_grid_iformable_make_form(FORMABLE(self), p->model.get());
+        if (!editable(self)) lock_form(self);
+    }
+    // The form opens on the row the user selected in the table (the first one, when several are).
+    // Becoming the active row, it may end the edit of the row active before (a live view saves it).
+    auto positions = selected_positions(self);
+    if (!positions.empty()) {
+        auto selected = adopt(corvane_interface_data_grid_istorable_row_at(STORABLE(self), gint(positions.front())));
+        if (selected && selected.get() != p->row_active.get()) {
+            corvane_interface_data_grid_istorable_update_active(STORABLE(self), selected.get());
+            if (p->row_active.get() == selected.get()) return;  // loaded by update_active
+        }
+    }
     if (!p->row_active) {
         move_cursor(self, 0);
         return;
@@ -310,8 +343,31 @@ GtkWidget* cell_at(Self* self, double x, double y) {
     return w && CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(w) ? w : nullptr;
 }
 
+// The cell viewer, while it shows, follows the cell the user picks: the first selected row, in the
+// column of the cell clicked last (the first column before any).
+void viewer_follow(Self* self) {
+    if (disposed(self) || !viewer_shown(self)) return;
+    auto positions = selected_positions(self);
+    if (positions.empty()) return;
+    auto row = adopt(corvane_interface_data_grid_istorable_row_at(STORABLE(self), gint(positions.front())));
+    if (!row) return;
+    gint column = priv(self)->current_column >= 0 ? priv(self)->current_column : 0;
+    corvane_interface_data_grid_cell_viewer_bind(PANE(self), row.get(), column);
+}
+
+void selector_changed_handler(GtkSelectionModel*, guint, guint, Self* self) { viewer_follow(self); }
+
 void view_table_pressed_handler(GtkGestureClick* gesture, gint, gdouble x, gdouble y, Self* self) {
-    if (gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture)) != GDK_BUTTON_SECONDARY) return;
+    guint button = gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture));
+    if (button == GDK_BUTTON_PRIMARY) {
+        if (GtkWidget* label = cell_at(self, x, y)) {
+            auto* row = static_cast<Row*>(g_object_get_data(G_OBJECT(label), kRow));
+            set_current_cell(self, row, GPOINTER_TO_INT(g_object_get_data(G_OBJECT(label), kIndex)));
+            if (row && viewer_shown(self)) corvane_interface_data_grid_cell_viewer_bind(PANE(self), row, priv(self)->current_column);
+        }
+        return;
+    }
+    if (button != GDK_BUTTON_SECONDARY) return;
     if (GtkWidget* label = cell_at(self, x, y)) {
         auto* row = static_cast<Row*>(g_object_get_data(G_OBJECT(label), kRow));
         set_current_cell(self, row, GPOINTER_TO_INT(g_object_get_data(G_OBJECT(label), kIndex)));
@@ -616,6 +672,7 @@ static void corvane_interface_data_grid_data_grid_view_init(Self* self) {
     p->key_ptrs.push_back(nullptr);
     gtk_widget_init_template(GTK_WIDGET(self));
     gtk_widget_set_parent(self->pop_menu_table, GTK_WIDGET(self->view_table));
+    g_signal_connect_object(self->selector, "selection-changed", G_CALLBACK(selector_changed_handler), self, GConnectFlags(0));
 }
 
 Self* corvane_interface_data_grid_data_grid_view_new(void) {
@@ -627,6 +684,8 @@ void corvane_interface_data_grid_data_grid_view_initialize(Self* self, CorvaneBr
     g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self));
     g_return_if_fail(setting != NULL);
     gtk_widget_set_visible(self->btn_submit_mode, editable_view);
+    // A read-only view (a query's result) changes nothing, from the grid, the form or the viewer.
+    corvane_interface_data_grid_cell_viewer_set_read_only(PANE(self), !editable_view);
 
     auto* group = corvane_brennic_contracts_setting_user_setting_get_datagrid(setting);
     CString mode(g_utf8_strdown(str_or(corvane_brennic_contracts_setting_data_grid_setting_get_submit_mode(group)), -1));
@@ -640,8 +699,15 @@ void corvane_interface_data_grid_data_grid_view_initialize(Self* self, CorvaneBr
     Error error;
     if (gtk_builder_add_from_resource(builder.get(), "/org/gnome/Corvane/gtk/Datagrid/view_menu.ui", error.out())) {
         GObject* menu = gtk_builder_get_object(builder.get(), editable_view ? "menu_content" : "menu_query");
-        if (G_IS_MENU_MODEL(menu))
-            gtk_popover_menu_set_menu_model(GTK_POPOVER_MENU(self->pop_menu_table), G_MENU_MODEL(menu));
+        if (G_IS_MENU_MODEL(menu)) {
+            // Submenus open as popovers of their own, each sized for its own entries: one longer than
+            // the menu ("Copy rows as…") would be cut inside the menu's popover.
+            GtkWidget* nested = gtk_popover_menu_new_from_model_full(G_MENU_MODEL(menu), GTK_POPOVER_MENU_NESTED);
+            gtk_popover_set_has_arrow(GTK_POPOVER(nested), FALSE);
+            gtk_widget_unparent(self->pop_menu_table);
+            self->pop_menu_table = nested;
+            gtk_widget_set_parent(nested, GTK_WIDGET(self->view_table));
+        }
     } else {
         grid::show_error(GTK_WIDGET(self), error->message, "");
     }
@@ -657,6 +723,18 @@ void corvane_interface_data_grid_data_grid_view_load(Self* self, Table* data_mod
     p->model = retain(data_model);
     corvane_interface_data_grid_sort_model_set_model(self->collator, nullptr);
     corvane_interface_data_grid_igridable_make_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(self), data_model, nullptr, 0);
+    // The cells of a read-only view never start editing.
+    GListModel* columns = gtk_column_view_get_columns(self->view_table);
+    for (guint i = 0; i < g_list_model_get_n_items(columns); i++) {
+        auto column = adopt(static_cast<GtkColumnViewColumn*>(g_list_model_get_item(columns, i)));
+        GtkListItemFactory* factory = gtk_column_view_column_get_factory(column.get());
+        if (!GTK_IS_SIGNAL_LIST_ITEM_FACTORY(factory)) continue;
+        g_signal_connect_object(factory, "setup", G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+            GtkWidget* cell = gtk_list_item_get_child(item);
+            if (CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(cell))
+                corvane_interface_data_grid_grid_cell_set_editable(CORVANE_INTERFACE_DATA_GRID_GRID_CELL(cell), editable(self));
+        }), self, G_CONNECT_AFTER);
+    }
     corvane_interface_data_grid_sort_model_set_model(self->collator, G_LIST_MODEL(data_model));
     if (changed) {
         g_object_notify_by_pspec(G_OBJECT(self), props[PROP_MODEL]);

@@ -7,6 +7,7 @@ struct _CorvaneInterfaceDataGridGridCell {
     GtkInscription* text;
     GtkEditableLabel* editor;
     guint drop_source;
+    gboolean read_only;
 };
 
 G_DEFINE_FINAL_TYPE(CorvaneInterfaceDataGridGridCell, corvane_interface_data_grid_grid_cell, GTK_TYPE_WIDGET)
@@ -46,7 +47,7 @@ void editing_changed(GtkEditableLabel* editor, GParamSpec*, Self* self) {
 }
 
 void pressed(GtkGestureClick* gesture, gint n_press, gdouble, gdouble, Self* self) {
-    if (n_press != 2) return;
+    if (n_press != 2 || self->read_only) return;
     gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
     corvane_interface_data_grid_grid_cell_start_editing(self);
 }
@@ -104,8 +105,21 @@ GtkEditableLabel* corvane_interface_data_grid_grid_cell_get_editor(Self* self) {
     return self->editor;
 }
 
+gboolean corvane_interface_data_grid_grid_cell_get_editable(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(self), FALSE);
+    return !self->read_only;
+}
+
+void corvane_interface_data_grid_grid_cell_set_editable(Self* self, gboolean editable) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(self));
+    self->read_only = !editable;
+    if (!editable && self->editor && gtk_editable_label_get_editing(self->editor))
+        gtk_editable_label_stop_editing(self->editor, FALSE);
+}
+
 GtkEditableLabel* corvane_interface_data_grid_grid_cell_start_editing(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(self), nullptr);
+    if (self->read_only) return nullptr;
     corvane::remove_source(self->drop_source);
     if (!self->editor) {
         self->editor = GTK_EDITABLE_LABEL(gtk_editable_label_new(corvane_interface_data_grid_grid_cell_get_text(self)));

@@ -23,7 +23,11 @@ const gchar* corvane_interface_data_grid_grid_cell_get_text(CorvaneInterfaceData
 void corvane_interface_data_grid_grid_cell_set_text(CorvaneInterfaceDataGridGridCell* self, const gchar* text);
 // The editable label while the cell is edited (or about to be dropped), else NULL.
 GtkEditableLabel* corvane_interface_data_grid_grid_cell_get_editor(CorvaneInterfaceDataGridGridCell* self);
-// Makes the editable label if needed and starts editing; returns it.
+// Makes the editable label if needed and starts editing; returns it. A cell that is not editable
+// (a read-only grid's) never starts editing and returns NULL.
 GtkEditableLabel* corvane_interface_data_grid_grid_cell_start_editing(CorvaneInterfaceDataGridGridCell* self);
+// Whether a double click or `start_editing` edits the cell (true for a new cell).
+gboolean corvane_interface_data_grid_grid_cell_get_editable(CorvaneInterfaceDataGridGridCell* self);
+void corvane_interface_data_grid_grid_cell_set_editable(CorvaneInterfaceDataGridGridCell* self, gboolean editable);
 
 G_END_DECLS

@@ -214,3 +214,10 @@ void corvane_interface_data_grid_istorable_discard(Self* self) {
     if (cache) gee_abstract_collection_clear(GEE_ABSTRACT_COLLECTION(cache));
     corvane_interface_data_grid_istorable_update_dirty(self, FALSE);
 }
+
+void corvane_interface_data_grid_istorable_forget_edits(Row* row) {
+    g_return_if_fail(row != NULL);
+    corvane_providers_contracts_row_model_set_version(row, kInitial);
+    g_object_set_data(G_OBJECT(row), kPreEdit, nullptr);
+    g_object_set_data(G_OBJECT(row), kEdited, nullptr);
+}

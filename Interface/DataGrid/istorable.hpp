@@ -66,4 +66,8 @@ CorvaneProvidersContractsRowModel* corvane_interface_data_grid_istorable_row_at(
 gboolean corvane_interface_data_grid_istorable_get_cell_edited(CorvaneProvidersContractsRowModel* row, gint column);
 void corvane_interface_data_grid_istorable_set_cell_edited(CorvaneProvidersContractsRowModel* row, gint column);
 
+// After a row was written to the database: it becomes a stored row again (version initial) and
+// forgets its pre-edit copy and edited cells, so that its next edit starts from what was saved.
+void corvane_interface_data_grid_istorable_forget_edits(CorvaneProvidersContractsRowModel* row);
+
 G_END_DECLS

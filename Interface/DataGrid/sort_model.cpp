@@ -431,12 +431,18 @@ SortOrder detect_order(Self* self, bool& generic) {
         generic = true;
         return {};
     }
+    // Which of two active columns decides first: row a is high in j, row b low in j. In k, a is high
+    // too when the two sort in opposite directions, low when they sort alike. Then j deciding first
+    // orders a after b in j's direction, and k deciding first orders them the other way round, in
+    // every combination of directions.
     auto earlier = [&](const SortColumn& j, const SortColumn& k) {
         std::vector<bool> a(n, false), b(n, false);
-        a[k.column] = true;
-        b[j.column] = true;
+        a[j.column] = true;
+        bool same = j.descending == k.descending;
+        a[k.column] = !same;
+        b[k.column] = same;
         GtkOrdering r = gtk_sorter_compare(p->sorter.get(), probe_row(types, a).get(), probe_row(types, b).get());
-        return r == (j.descending ? GTK_ORDERING_LARGER : GTK_ORDERING_SMALLER);
+        return r == (j.descending ? GTK_ORDERING_SMALLER : GTK_ORDERING_LARGER);
     };
     std::stable_sort(active.begin(), active.end(), earlier);
     return active;

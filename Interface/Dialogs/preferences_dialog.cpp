@@ -3,6 +3,7 @@
 #include <glib/gi18n-lib.h>
 #include <gee.h>
 #include <gtksourceview/gtksource.h>
+#include <pango/pangocairo.h>
 #include <cctype>
 #include <memory>
 #include <string>
@@ -177,10 +178,22 @@ gboolean colour_to_setting(GBinding*, const GValue* from, GValue* to, gpointer) 
     return TRUE;
 }
 
+// The font button shows the font the setting draws with: a family alias ("Monospace") becomes the
+// installed family it stands for, so that the font chooser opens on that family and a change of the
+// size alone keeps it.
 gboolean font_to_button(GBinding*, const GValue* from, GValue* to, gpointer) {
     const char* text = G_VALUE_HOLDS_STRING(from) ? g_value_get_string(from) : nullptr;
     if (!text) return FALSE;
-    g_value_take_boxed(to, pango_font_description_from_string(text));
+    PangoFontDescription* desc = pango_font_description_from_string(text);
+    PangoFontMap* map = pango_cairo_font_map_get_default();
+    auto context = corvane::adopt(pango_font_map_create_context(map));
+    auto font = corvane::adopt(pango_font_description_get_family(desc) ? pango_font_map_load_font(map, context.get(), desc) : nullptr);
+    if (font) {
+        PangoFontDescription* drawn = pango_font_describe(font.get());
+        if (const char* family = pango_font_description_get_family(drawn)) pango_font_description_set_family(desc, family);
+        pango_font_description_free(drawn);
+    }
+    g_value_take_boxed(to, desc);
     return TRUE;
 }
 

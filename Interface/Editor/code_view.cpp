@@ -1,5 +1,6 @@
 #include "Interface/Editor/code_view.hpp"
 
+#include <adwaita.h>
 #include <glib/gi18n-lib.h>
 #include <cstring>
 #include <memory>
@@ -171,6 +172,19 @@ void apply_font(Self* self, const char* setting) {
     G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
+// The chosen scheme as the style in use shows it: in the dark style, its dark variant when the
+// scheme names one; in the light style, the scheme as chosen.
+GtkSourceStyleScheme* scheme_for_style(const char* id) {
+    auto* manager = gtk_source_style_scheme_manager_get_default();
+    GtkSourceStyleScheme* scheme = gtk_source_style_scheme_manager_get_scheme(manager, id);
+    if (!scheme) return nullptr;
+    bool dark = adw_is_initialized() && adw_style_manager_get_dark(adw_style_manager_get_default());
+    if (!dark || g_strcmp0(gtk_source_style_scheme_get_metadata(scheme, "variant"), "dark") == 0) return scheme;
+    const char* other = gtk_source_style_scheme_get_metadata(scheme, "dark-variant");
+    GtkSourceStyleScheme* variant = other ? gtk_source_style_scheme_manager_get_scheme(manager, other) : nullptr;
+    return variant ? variant : scheme;
+}
+
 // The settings step: every editor setting onto the view, the buffer and the map.
 void decorate(Self* self) {
     auto* p = priv(self);
@@ -181,9 +195,7 @@ void decorate(Self* self) {
 
     const char* scheme_id = corvane_brennic_contracts_setting_editor_setting_get_style_scheme(s);
     if (scheme_id && *scheme_id) {
-        auto* manager = gtk_source_style_scheme_manager_get_default();
-        if (auto* scheme = gtk_source_style_scheme_manager_get_scheme(manager, scheme_id))
-            gtk_source_buffer_set_style_scheme(buffer, scheme);
+        if (auto* scheme = scheme_for_style(scheme_id)) gtk_source_buffer_set_style_scheme(buffer, scheme);
     }
     gtk_source_buffer_set_highlight_syntax(buffer, corvane_brennic_contracts_setting_editor_setting_get_highlight_syntax(s));
     gtk_source_buffer_set_highlight_matching_brackets(
@@ -652,6 +664,10 @@ static void corvane_interface_editor_code_view_init(CorvaneInterfaceEditorCodeVi
     gtk_overlay_set_measure_overlay(p->overlay, GTK_WIDGET(p->revealer_search), TRUE);
     gtk_overlay_set_measure_overlay(p->overlay, GTK_WIDGET(p->revealer_goto), TRUE);
     p->buffer_handler = g_signal_connect(self->buffer, "changed", G_CALLBACK(buffer_changed_handler), self);
+    // The editor follows the light or dark style as it changes.
+    if (adw_is_initialized())
+        g_signal_connect_object(adw_style_manager_get_default(), "notify::dark",
+                                G_CALLBACK(+[](GObject*, GParamSpec*, Self* self) { decorate(self); }), self, GConnectFlags(0));
 }
 
 // ---- public operations ----

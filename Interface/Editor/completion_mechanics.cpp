@@ -211,10 +211,19 @@ Ref<CorvaneInterfaceEditorProposal> member_proposal(CorvaneInterfaceIntelliSense
         before = corvane_interface_intelli_sense_member_detail_get_database(m);
         type = label_markup(_("SCHEMA"));
         break;
-    case CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_TABLE:
+    case CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_TABLE: {
+        // Relations are collected as tables with the server's table type: views and materialized
+        // views are labelled as views.
+        const char* kind = corvane_interface_intelli_sense_member_detail_get_type_name(m);
+        if (g_strcmp0(kind, "VIEW") == 0 || g_strcmp0(kind, "MATERIALIZED VIEW") == 0) {
+            icon = g_strcmp0(kind, "VIEW") == 0 ? "corvane-object-view" : "corvane-object-materialized";
+            type = label_markup(_("VIEW"));
+            break;
+        }
         icon = "corvane-object-table";
         type = label_markup(_("TABLE"));
         break;
+    }
     case CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_VIEW:
         icon = "corvane-object-view";
         type = label_markup(_("VIEW"));

@@ -1,7 +1,9 @@
 #include "Interface/Repository/repository_pane.hpp"
 
+
 #include <glib/gi18n-lib.h>
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -15,7 +17,10 @@
 #include "Common/main_loop.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Actions/repository_actions.hpp"
 #include "Interface/Business/connection_manager.hpp"
+#include "Interface/Contracts/iexploration.hpp"
+#include "Interface/Helpers/action_helper.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Repository/database_proxy.hpp"
@@ -82,10 +87,12 @@ struct CorvaneInterfaceRepositoryRepositoryPanePrivate {
 enum { PROP_0, PROP_CONNECTION, PROP_DBCLIENT, N_PROPS };
 
 static void irepository_init(CorvaneInterfaceContractsIdeIRepositoryInterface* iface);
+static void iexploration_init(CorvaneInterfaceMixinIExplorationInterface* iface);
 
 G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceRepositoryRepositoryPane, corvane_interface_repository_repository_pane, ADW_TYPE_BIN,
                               G_ADD_PRIVATE(CorvaneInterfaceRepositoryRepositoryPane)
-                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_IDE_IREPOSITORY, irepository_init))
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_IDE_IREPOSITORY, irepository_init)
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_MIXIN_TYPE_IEXPLORATION, iexploration_init))
 CORVANE_DEFINE_PRIVATE(CorvaneInterfaceRepositoryRepositoryPane, corvane_interface_repository_repository_pane)
 
 namespace {
@@ -465,13 +472,21 @@ void sync_explorer(Pane* self, Ref<MetaObject> object) {
     g_object_set_data_full(G_OBJECT(explorer), "object-database", g_strdup(database_of(object.get())), g_free);
     std::string nick = take(g_ascii_strdown(take(corvane_providers_contracts_db_object_to_string(object_kind)).c_str(), -1));
     // The object list has a command for the kinds it can list; a column, say, has none.
-    if (services::has_action("explorer", nick.c_str())) services::activate_action("explorer", nick.c_str());
+    GActionGroup* group = corvane_interface_helpers_action_helper_lookup_group("explorer");
+    const GVariantType* parameter = group && g_action_group_has_action(group, nick.c_str())
+                                        ? g_action_group_get_action_parameter_type(group, nick.c_str())
+                                        : nullptr;
+    // Roles and users take the list to show as a parameter; the empty text asks for their default list.
+    if (parameter && g_variant_type_equal(parameter, G_VARIANT_TYPE_STRING))
+        corvane_interface_helpers_action_helper_activate_action("explorer", nick.c_str(), "s", "");
+    else if (services::has_action("explorer", nick.c_str())) services::activate_action("explorer", nick.c_str());
     else services::log_debug("%s:%d: the object list has no command \"%s\"", CORVANE_FILE_NAME, __LINE__, nick.c_str());
 }
 
 void tree_selection_changed_handler(GtkSelectionModel*, guint, guint, gpointer data) {
     auto* self = P(data);
     auto* p = priv(self);
+    corvane::repository::update_commands();
     auto row = selected_row(self);
     MetaObject* found = row_object(row.get());
     if (!found || !p->connection) return;
@@ -572,23 +587,63 @@ void column_object_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, 
 
 // ---- mouse, keys and drag --------------------------------------------------------------------------
 
-void tree_object_clicked_handler(GtkGestureClick* gesture, gint n_press, gdouble x, gdouble y, gpointer data) {
-    auto* self = P(data);
-    guint button = gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture));
-    if (button == GDK_BUTTON_SECONDARY) {
-        auto row = selected_row(self);
-        MetaObject* object = row_object(row.get());
-        if (!object) return;
-        corvane_interface_repository_repository_menu_update_menu_with_object(priv(self)->menu.get(), self->contextmenu, object);
-        services::emit_popup_hook(GTK_WIDGET(self), self->contextmenu);
-        GdkRectangle rect = {int(x), int(y), 0, 0};
-        gtk_popover_set_pointing_to(GTK_POPOVER(self->contextmenu), &rect);
-        gtk_popover_popup(GTK_POPOVER(self->contextmenu));
-    } else if (button == GDK_BUTTON_PRIMARY && n_press >= 2) {
-        auto row = selected_row(self);
-        MetaObject* object = row_object(row.get());
-        if (row && !is_folder(object)) services::activate_action("repository", "open");
+// The tree row drawn at (x, y) of the column view, or none: the row whose cell holds the expander
+// under the pointer.
+Ref<GtkTreeListRow> row_at(Pane* self, double x, double y) {
+    GtkWidget* view = GTK_WIDGET(gtk_widget_get_template_child(GTK_WIDGET(self), CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE, "repository"));
+    GtkWidget* picked = view ? gtk_widget_pick(view, x, y, GTK_PICK_DEFAULT) : nullptr;
+    std::function<void(GtkWidget*, std::vector<GtkWidget*>&)> expanders = [&](GtkWidget* w, std::vector<GtkWidget*>& out) {
+        if (GTK_IS_TREE_EXPANDER(w)) {
+            out.push_back(w);
+            return;
+        }
+        for (GtkWidget* c = gtk_widget_get_first_child(w); c && out.size() < 2; c = gtk_widget_get_next_sibling(c)) expanders(c, out);
+    };
+    // Up from the widget under the pointer to the first one that holds exactly one row's expander
+    // (the pointer may be on the expander, on its label or on the cell around it).
+    for (GtkWidget* w = picked; w && w != view; w = gtk_widget_get_parent(w)) {
+        std::vector<GtkWidget*> found;
+        expanders(w, found);
+        if (found.size() > 1) break;
+        if (found.size() == 1) {
+            GtkTreeListRow* row = gtk_tree_expander_get_list_row(GTK_TREE_EXPANDER(found.front()));
+            return row ? corvane::retain(row) : Ref<GtkTreeListRow>();
+        }
     }
+    return {};
+}
+
+void tree_object_clicked_handler(GtkGestureClick*, gint n_press, gdouble, gdouble, gpointer data) {
+    auto* self = P(data);
+    if (n_press < 2) return;
+    auto row = selected_row(self);
+    MetaObject* object = row_object(row.get());
+    if (!row || is_folder(object)) return;
+    corvane::repository::update_commands();
+    services::activate_action("repository", "open");
+}
+
+// The context menu of the row under the pointer: that row alone is selected first, so that what the
+// menu does reaches the row the user clicked and no other.
+void tree_object_context_handler(GtkGestureClick*, gint, gdouble x, gdouble y, gpointer data) {
+    auto* self = P(data);
+    auto row = row_at(self, x, y);
+    MetaObject* object = row_object(row.get());
+    if (!object) return;
+    guint position = position_of(self, row.get());
+    if (position == GTK_INVALID_LIST_POSITION) return;
+    gtk_selection_model_select_item(GTK_SELECTION_MODEL(self->selection), position, TRUE);
+    corvane::repository::update_commands();
+    corvane_interface_repository_repository_menu_update_menu_with_object(priv(self)->menu.get(), self->contextmenu, object);
+    services::emit_popup_hook(GTK_WIDGET(self), self->contextmenu);
+    GdkRectangle rect = {int(x), int(y), 0, 0};
+    gtk_popover_set_pointing_to(GTK_POPOVER(self->contextmenu), &rect);
+    // Once the new menu's entries are laid out (GTK adds the separators between sections in an
+    // idle): a popover shown before keeps too small a size and cuts its last entries.
+    auto menu = corvane::retain(GTK_WIDGET(self->contextmenu));
+    corvane::idle_once([menu] {
+        if (gtk_widget_get_parent(menu.get())) gtk_popover_popup(GTK_POPOVER(menu.get()));
+    });
 }
 
 gboolean tree_key_pressed_handler(GtkEventControllerKey*, guint keyval, guint, GdkModifierType, gpointer data) {
@@ -611,6 +666,7 @@ gboolean tree_key_pressed_handler(GtkEventControllerKey*, guint keyval, guint, G
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
         if (folder) return FALSE;
+        corvane::repository::update_commands();
         services::activate_action("repository", "open");
         return TRUE;
     default: return FALSE;
@@ -870,6 +926,13 @@ GObject* real_get_connection(Self* iface) { return G_OBJECT(priv(P(iface))->conn
 
 }  // namespace
 
+// The tree's object operations (its dumps) run on its connection.
+static void iexploration_init(CorvaneInterfaceMixinIExplorationInterface* iface) {
+    iface->get_dbclient = [](CorvaneInterfaceMixinIExploration* self) {
+        return priv(CORVANE_INTERFACE_REPOSITORY_REPOSITORY_PANE(self))->connection.get();
+    };
+}
+
 static void irepository_init(CorvaneInterfaceContractsIdeIRepositoryInterface* iface) {
     iface->initialize = real_initialize;
     iface->tree_list_locate = real_tree_list_locate;
@@ -912,9 +975,7 @@ static void corvane_interface_repository_repository_pane_class_init(CorvaneInter
     oc->dispose = dispose;
     oc->finalize = finalize;
     g_object_class_override_property(oc, PROP_CONNECTION, "connection");
-    g_object_class_install_property(oc, PROP_DBCLIENT,
-                                    g_param_spec_object("dbclient", nullptr, nullptr, CORVANE_BRENNIC_CONTRACTS_DATABASE_TYPE_ICONNECTION,
-                                                        GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
+    g_object_class_override_property(oc, PROP_DBCLIENT, "dbclient");
     // The template's sorter looks the name up on the meta objects.
     g_type_ensure(CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT);
     auto* wc = GTK_WIDGET_CLASS(klass);
@@ -928,6 +989,7 @@ static void corvane_interface_repository_repository_pane_class_init(CorvaneInter
     gtk_widget_class_bind_template_callback(wc, column_object_unbind_handler);
     gtk_widget_class_bind_template_callback(wc, tree_key_pressed_handler);
     gtk_widget_class_bind_template_callback(wc, tree_object_clicked_handler);
+    gtk_widget_class_bind_template_callback(wc, tree_object_context_handler);
     gtk_widget_class_bind_template_callback(wc, tree_drag_prepare_handler);
     gtk_widget_class_bind_template_callback(wc, tree_drag_begin_handler);
     gtk_widget_class_bind_template_callback(wc, tree_drag_end_handler);

@@ -21,11 +21,14 @@
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Helpers/action_helper.hpp"
 #include "Interface/Helpers/data_helper.hpp"
+#include "Interface/Objects/Explorer/explorer_view.hpp"
+#include "Interface/Objects/Query/query_view.hpp"
 #include "Interface/Panes/file_pane.hpp"
 #include "Interface/app_icons.hpp"
 #include "Interface/workspace.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Extensions/extension_manager.hpp"
+#include "Interface/Objects/Content/content_view.hpp"
 #include "Interface/kapplication.hpp"
 #include "Interface/shell_services.hpp"
 #include "Interface/workbench.hpp"
@@ -178,9 +181,9 @@ int records_limit() {
 
 GObject* open_page(Workspace* workspace, const char* type_name, const char* title, const char* icon, const char* database,
                    const char* schema, const char* object) {
-    tell("build_page", {type_name, str_or(title), str_or(icon), str_or(database), str_or(schema), str_or(object)});
-    if (!workspace) return nullptr;
     GType type = g_type_from_name(type_name);
+    if (!type) tell("build_page", {type_name, str_or(title), str_or(icon), str_or(database), str_or(schema), str_or(object)});
+    if (!workspace) return nullptr;
     if (!type) {
         log_debug("%s: no such page class yet", type_name);
         return nullptr;
@@ -189,32 +192,55 @@ GObject* open_page(Workspace* workspace, const char* type_name, const char* titl
                                                                          str_or(schema), str_or(object), "", FALSE));
 }
 
+GObject* open_page_extended(Workspace* workspace, const char* type_name, const char* title, const char* icon, const char* database,
+                            const char* schema, const char* object, const char* extend) {
+    tell("build_page", {type_name, str_or(title), str_or(icon), str_or(database), str_or(schema), str_or(object), str_or(extend)});
+    if (!workspace) return nullptr;
+    GType type = g_type_from_name(type_name);
+    if (!type) {
+        log_debug("%s: no such page class yet", type_name);
+        return nullptr;
+    }
+    return G_OBJECT(corvane_interface_contracts_ide_iworkspace_build_page(workspace, type, str_or(title), str_or(icon), str_or(database),
+                                                                         str_or(schema), str_or(object), str_or(extend), FALSE));
+}
+
 bool is_page(gpointer object, const char* type_name) {
     GType type = type_name ? g_type_from_name(type_name) : G_TYPE_INVALID;
     return type && G_IS_OBJECT(object) && g_type_is_a(G_OBJECT_TYPE(object), type);
 }
 
+void query_view_set_sql(GObject* page, const char* sql) {
+    if (CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(page))
+        corvane_interface_objects_query_view_set_sql(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(page), str_or(sql));
+}
+void query_view_set_filename(GObject* page, const char* path) {
+    if (CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(page))
+        corvane_interface_objects_query_view_set_filename(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(page), str_or(path));
+}
+
 // The page classes below are not part of the program yet; what the tree asks of them is told.
-void query_view_set_sql(GObject*, const char* sql) { tell("set_sql", {str_or(sql)}); }
-void query_view_set_filename(GObject*, const char* path) { tell("set_filename", {str_or(path)}); }
 void model_view_set_filename(GObject*, const char* path) { tell("set_filename", {str_or(path)}); }
-void content_view_reload(GObject*) { tell("reload", {}); }
+
+void content_view_reload(GObject* page) {
+    if (CORVANE_INTERFACE_OBJECTS_IS_CONTENT_VIEW(page))
+        corvane_interface_objects_content_view_apply_sql_changed(CORVANE_INTERFACE_OBJECTS_CONTENT_VIEW(page), nullptr, nullptr);
+}
 
 bool explorer_listing(GObject* page, int* kind, std::string* database, std::string* schema) {
-    if (!is_page(page, kExplorerView) || !CORVANE_INTERFACE_CONTRACTS_IS_IDE_IWORKSHEET(page)) return false;
-    auto* sheet = CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(page);
-    if (!corvane_interface_contracts_ide_iworksheet_get_connection(sheet)) return false;
-    // The listed kind is the page's "kind" when it has one.
-    *kind = -1;
-    if (GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(page), "kind"); spec && spec->value_type == G_TYPE_INT)
-        g_object_get(page, "kind", kind, nullptr);
-    *database = str_or(corvane_interface_contracts_ide_iworksheet_get_database(sheet));
-    *schema = str_or(corvane_interface_contracts_ide_iworksheet_get_schema(sheet));
+    if (!CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_VIEW(page)) return false;
+    auto* view = CORVANE_INTERFACE_OBJECTS_EXPLORER_VIEW(page);
+    if (!corvane_interface_objects_worksheet_get_connection(CORVANE_INTERFACE_OBJECTS_WORKSHEET(view))) return false;
+    *kind = corvane_interface_objects_explorer_view_get_kind(view);
+    *database = str_or(static_cast<const char*>(g_object_get_data(page, "object-database")));
+    *schema = str_or(static_cast<const char*>(g_object_get_data(page, "object-schema")));
     return true;
 }
 
-void explorer_load_objects(GObject*, const char* database, const char* schema, int kind, const char* icon, const char* extension) {
-    tell("load_objects", {str_or(database), str_or(schema), std::to_string(kind), str_or(icon), str_or(extension)});
+void explorer_load_objects(GObject* page, const char* database, const char* schema, int kind, const char* icon, const char* extension) {
+    if (!CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_VIEW(page)) return;
+    corvane_interface_objects_explorer_view_load_objects(CORVANE_INTERFACE_OBJECTS_EXPLORER_VIEW(page), str_or(database), str_or(schema),
+                                                         kind, str_or(icon), str_or(extension));
 }
 
 // ---- Data tools -------------------------------------------------------------------------------------
@@ -222,163 +248,6 @@ void explorer_load_objects(GObject*, const char* database, const char* schema, i
 void open_executor(Connection*, const char* database, const char* schema) {
     tell("executor", {str_or(database), str_or(schema)});
     log_debug("the script executor is not part of the program yet");
-}
-
-namespace {
-
-using Statement = CorvaneBrennicContractsDatabaseIStatement;
-using Adaptable = CorvaneBrennicContractsDatabaseIAdaptable;
-using Buildable = CorvaneBrennicContractsDatabaseIBuildable;
-
-struct Dumper {
-    Connection* connection;
-    Ref<Statement> statement;
-    Ref<Adaptable> adapter;
-    Ref<Buildable> builder;
-    std::string out;
-
-    bool rows(const char* schema, const char* table, GError** error) {
-        CString select(corvane_brennic_contracts_database_istatement_show_content(statement.get(), "", schema, table, "*", "", "", 0, 0));
-        auto model = adopt(corvane_brennic_contracts_database_iconnection_execute_as_model(connection, select.get(), FALSE, error));
-        if (!model) return false;
-        GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(model.get());
-        gint n_columns = gee_collection_get_size(GEE_COLLECTION(columns));
-        std::vector<std::string> names;
-        std::vector<CorvaneProvidersContractsDataType> types;
-        for (gint c = 0; c < n_columns; c++) {
-            auto* column = static_cast<CorvaneProvidersContractsColumnModel*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(columns), c));
-            names.emplace_back(str_or(corvane_providers_contracts_column_model_get_name(column)));
-            types.push_back(corvane_providers_contracts_column_model_get_data_type(column));
-            g_object_unref(column);
-        }
-        std::vector<const char*> name_ptrs;
-        for (auto& n : names) name_ptrs.push_back(n.c_str());
-        guint n_rows = g_list_model_get_n_items(G_LIST_MODEL(model.get()));
-        for (guint r = 0; r < n_rows; r++) {
-            std::vector<std::string> values;
-            for (gint c = 0; c < n_columns; c++) {
-                auto value = adopt(corvane_providers_contracts_table_model_get_value_at(model.get(), c, gint(r)));
-                if (!value || G_TYPE_CHECK_INSTANCE_TYPE(value.get(), CORVANE_PROVIDERS_CONTRACTS_TYPE_VALUE_NULL)) {
-                    values.emplace_back("NULL");
-                    continue;
-                }
-                CString text(corvane_providers_contracts_value_object_to_string(value.get()));
-                values.push_back(take(corvane_brennic_contracts_database_istatement_pack_value(statement.get(), types[size_t(c)], text.get())));
-            }
-            std::vector<const char*> value_ptrs;
-            for (auto& v : values) value_ptrs.push_back(v.c_str());
-            out += take(corvane_brennic_contracts_database_istatement_build_sql_insert(statement.get(), schema, table, name_ptrs.data(),
-                                                                                      n_columns, value_ptrs.data(), n_columns));
-            out += "\n";
-        }
-        return true;
-    }
-
-    bool table(const char* database, const char* schema, const char* name, bool with_data, GError** error) {
-        auto meta = adopt(corvane_brennic_meta_model_meta_table_new_with_names(database, schema, name));
-        if (!corvane_brennic_contracts_database_iadaptable_fill_meta_table(adapter.get(), meta.get(), FALSE, error)) return false;
-        out += take(corvane_brennic_contracts_database_ibuildable_build_table(builder.get(), meta.get(), TRUE)) + "\n";
-        return !with_data || rows(schema, name, error);
-    }
-
-    bool view(const char* database, const char* schema, const char* name, GError** error) {
-        auto meta = adopt(corvane_brennic_meta_model_meta_view_new_with_names(database, schema, name));
-        if (!corvane_brennic_contracts_database_iadaptable_fill_meta_view(adapter.get(), meta.get(), error)) return false;
-        out += take(corvane_brennic_contracts_database_ibuildable_build_view(builder.get(), meta.get())) + "\n";
-        return true;
-    }
-
-    bool routine(int kind, const char* schema, const char* name, GError** error) {
-        gint column = 0;
-        CString sql(corvane_brennic_contracts_database_istatement_show_source(statement.get(), CorvaneProvidersContractsDBObject(kind), "",
-                                                                             schema, name, &column));
-        if (!sql || !*sql.get()) return true;
-        auto value = adopt(corvane_brennic_contracts_database_iconnection_execute_as_scalar(connection, sql.get(), nullptr, error));
-        if (!value) return false;
-        std::string text = take(corvane_providers_contracts_value_object_to_string(value.get()));
-        if (!text.empty()) out += text + ";\n\n";
-        return true;
-    }
-
-    bool schema(const char* database, const char* name, bool with_data, GError** error) {
-        auto meta = adopt(corvane_brennic_meta_model_meta_schema_new_with_names(database, name));
-        if (!corvane_brennic_contracts_database_iadaptable_fill_meta_schema(adapter.get(), meta.get(), FALSE, error)) return false;
-        out += "CREATE SCHEMA IF NOT EXISTS " + take(corvane_brennic_contracts_database_istatement_quote_identifier(statement.get(), name, "")) +
-               ";\n\n";
-        auto each = [&](GeeArrayList* list, const std::function<bool(CorvaneBrennicMetaModelMetaObject*)>& fn) {
-            gint n = gee_collection_get_size(GEE_COLLECTION(list));
-            for (gint i = 0; i < n; i++) {
-                auto item = adopt(static_cast<CorvaneBrennicMetaModelMetaObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(list), i)));
-                if (!fn(item.get())) return false;
-            }
-            return true;
-        };
-        auto object_name = [](CorvaneBrennicMetaModelMetaObject* o) { return corvane_brennic_meta_model_meta_object_get_name(o); };
-        return each(corvane_brennic_meta_model_meta_schema_get_tables(meta.get()),
-                    [&](auto* o) { return table(database, name, object_name(o), with_data, error); }) &&
-               each(corvane_brennic_meta_model_meta_schema_get_functions(meta.get()),
-                    [&](auto* o) {
-                        std::string routine_name = object_name(o);
-                        std::string arguments = take(static_cast<gchar*>(gee_abstract_map_get(
-                            GEE_ABSTRACT_MAP(corvane_brennic_meta_model_meta_object_get_attributes(o)), "ARGUMENTS")));
-                        routine_name += "(" + arguments + ")";
-                        return routine(corvane_brennic_meta_model_meta_object_character(o), name, routine_name.c_str(), error);
-                    }) &&
-               each(corvane_brennic_meta_model_meta_schema_get_views(meta.get()),
-                    [&](auto* o) { return view(database, name, object_name(o), error); });
-    }
-
-    bool database(const char* name, bool with_data, GError** error) {
-        auto meta = adopt(corvane_brennic_meta_model_meta_database_new_with_name(name));
-        if (!corvane_brennic_contracts_database_iadaptable_fill_meta_database(adapter.get(), meta.get(), FALSE, error)) return false;
-        GeeArrayList* schemas = corvane_brennic_meta_model_meta_database_get_schemas(meta.get());
-        gint n = gee_collection_get_size(GEE_COLLECTION(schemas));
-        for (gint i = 0; i < n; i++) {
-            auto item = adopt(static_cast<CorvaneBrennicMetaModelMetaObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(schemas), i)));
-            if (!schema(name, corvane_brennic_meta_model_meta_object_get_name(item.get()), with_data, error)) return false;
-        }
-        return true;
-    }
-};
-
-}  // namespace
-
-void dump_object_to_file(Connection* connection, const char* path, int kind, const char* database, const char* schema,
-                         const char* name, bool with_data, std::function<void(GError*)> done) {
-    auto conn = corvane::retain(connection);
-    auto* holder = new std::function<void(GError*)>(std::move(done));
-    GTask* task = g_task_new(nullptr, nullptr, [](GObject*, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::function<void(GError*)>> fn(static_cast<std::function<void(GError*)>*>(data));
-        GError* error = nullptr;
-        g_task_propagate_boolean(G_TASK(result), &error);
-        if (*fn) (*fn)(error);
-        if (error) g_error_free(error);
-    }, holder);
-    corvane::run_in_thread(task, [conn, path = std::string(str_or(path)), kind, db = std::string(str_or(database)),
-                                  sc = std::string(str_or(schema)), nm = std::string(str_or(name)), with_data](GTask* t, GCancellable*) {
-        Dumper d{conn.get(), adopt(corvane_brennic_contracts_database_iconnection_statement(conn.get())),
-                 adopt(corvane_brennic_contracts_database_iconnection_adapter(conn.get())),
-                 adopt(corvane_brennic_contracts_database_iconnection_builder(conn.get())), {}};
-        GError* error = nullptr;
-        bool ok = false;
-        switch (kind) {
-        case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE: ok = d.table(db.c_str(), sc.c_str(), nm.c_str(), with_data, &error); break;
-        case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_VIEW:
-        case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_MATERIALIZED: ok = d.view(db.c_str(), sc.c_str(), nm.c_str(), &error); break;
-        case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FUNCTION:
-        case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_PROCEDURE: ok = d.routine(kind, sc.c_str(), nm.c_str(), &error); break;
-        case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA: ok = d.schema(db.c_str(), nm.c_str(), with_data, &error); break;
-        case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE: ok = d.database(nm.c_str(), with_data, &error); break;
-        default:
-            g_set_error(&error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED, _("Objects of this kind cannot be dumped."));
-            break;
-        }
-        // The file is replaced whole, or not at all.
-        if (ok) ok = g_file_set_contents(path.c_str(), d.out.c_str(), gssize(d.out.size()), &error);
-        if (ok) g_task_return_boolean(t, TRUE);
-        else g_task_return_error(t, error);
-    });
-    g_object_unref(task);
 }
 
 void list_databases(Connection* connection, std::function<void(std::vector<std::string>, GError*)> done) {

@@ -1,6 +1,6 @@
 // The object tree's calls into classes that other parts of the program provide: the message box and
 // input dialog, the application's workbench and workspace, the object-icon table, the worksheet
-// pages (query, content, explorer, model and the editors), the script executor, the object dump,
+// pages (query, content, explorer, model and the editors), the script executor,
 // the database listing, the file choosers and the file panes. Each is reached from here only, so
 // that the tree, its menus and its actions meet them in one place.
 #pragma once
@@ -73,6 +73,9 @@ int records_limit();
 // extension and no reuse; the page (a new reference) or NULL, also while that class is not there.
 GObject* open_page(Workspace* workspace, const char* type_name, const char* title, const char* icon, const char* database,
                    const char* schema, const char* object);
+// The same with an extension; told as "build_page" with the extension as a seventh value.
+GObject* open_page_extended(Workspace* workspace, const char* type_name, const char* title, const char* icon, const char* database,
+                            const char* schema, const char* object, const char* extend);
 // Whether `object` is a page of the class named `type_name` (or of a subclass).
 bool is_page(gpointer object, const char* type_name);
 // The SQL text of a query page.
@@ -82,8 +85,8 @@ void query_view_set_filename(GObject* page, const char* path);
 void model_view_set_filename(GObject* page, const char* path);
 // Reloads a content page from its first page.
 void content_view_reload(GObject* page);
-// The kind, database and schema an explorer page lists; false when `page` is no explorer page with
-// a connection.
+// The kind, database and schema an explorer page lists (its "object-database" and "object-schema");
+// false when `page` is no explorer page with a connection.
 bool explorer_listing(GObject* page, int* kind, std::string* database, std::string* schema);
 // Lists the objects of a kind in an explorer page.
 void explorer_load_objects(GObject* page, const char* database, const char* schema, int kind, const char* icon, const char* extension);
@@ -91,11 +94,6 @@ void explorer_load_objects(GObject* page, const char* database, const char* sche
 // ---- Data tools
 // Opens the SQL-script executor for the connection, database and schema (either may be NULL).
 void open_executor(Connection* connection, const char* database, const char* schema);
-// Writes the DDL of an object (a table, view, materialized view, function, procedure, schema or
-// database) and, with `with_data`, its tables' rows as INSERT statements to `path`, replacing it
-// whole. Runs on a worker thread; `done` gets NULL or the error on the caller's main loop.
-void dump_object_to_file(Connection* connection, const char* path, int kind, const char* database, const char* schema,
-                         const char* name, bool with_data, std::function<void(GError*)> done);
 // The databases of the connection's server, in name order; `done` gets them, or an error.
 void list_databases(Connection* connection, std::function<void(std::vector<std::string>, GError*)> done);
 // One file name from an object's name: no folder separators or control characters, never "." or
@@ -123,10 +121,9 @@ std::string workspace_folder(CorvaneProvidersContractsServer* server);
 
 // ---- Calls that reach no class yet
 // What the tree asks of page classes and tools that are not part of the program yet (a page of an
-// unregistered class, a query text, an explorer listing, the executor) is told to the observer, so
-// that it can be checked. `call` is "build_page" (type, title, icon, database, schema, object),
-// "set_sql" (text), "set_filename" (path), "load_objects" (database, schema, kind, icon, extension),
-// "reload" (), "executor" (database, schema).
+// unregistered class, a model file, the executor) is told to the observer, so that it can be
+// checked. `call` is "build_page" (type, title, icon, database, schema, object), "set_filename"
+// (path of a model page), "executor" (database, schema).
 using Observer = std::function<void(const std::string& call, const std::vector<std::string>& args)>;
 void set_observer(Observer observer);
 

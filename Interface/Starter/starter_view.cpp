@@ -6,6 +6,7 @@
 #include <utility>
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Common/log.hpp"
+#include "Common/main_loop.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/shell_services.hpp"
@@ -190,7 +191,12 @@ void mouse_pressed(Self* self, GtkGestureClick* gesture, int n_press, double x, 
         GdkRectangle rect{int(x), int(y), 0, 0};
         gtk_popover_set_pointing_to(GTK_POPOVER(popover), &rect);
         gtk_popover_menu_set_menu_model(GTK_POPOVER_MENU(popover), menu);
-        gtk_popover_popup(GTK_POPOVER(popover));
+        // Once the new menu's entries are laid out (GTK adds the separators between sections in an
+        // idle): a popover shown before keeps too small a size and cuts its last entries.
+        auto keep = corvane::retain(popover);
+        corvane::idle_once([keep] {
+            if (gtk_widget_get_parent(keep.get())) gtk_popover_popup(GTK_POPOVER(keep.get()));
+        });
     } else if (button == GDK_BUTTON_PRIMARY && n_press > 1) {
         corvane::shell::activate_action(GTK_WIDGET(self), "starter", "open", nullptr);
     }
@@ -280,8 +286,7 @@ gboolean on_drag_data_received(GtkDropTarget*, const GValue* value, double, doub
         databases++;
     }
     if (databases > 0) {
-        corvane::CString text(g_strdup_printf(_("Failed to open connection: %s"), _("This database is not supported")));
-        corvane::shell::message_error(GTK_WIDGET(self), text.get(), "");
+        corvane::shell::message_error(GTK_WIDGET(self), _("Failed to open connection"), _("This database is not supported"));
     }
     if (files != databases)
         corvane::shell::message_information(GTK_WIDGET(self), _("Support SQLite database file(.db/.sqlite) only"), "");

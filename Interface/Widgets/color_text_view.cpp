@@ -12,6 +12,7 @@ struct CorvaneInterfaceWidgetsColorTextViewPrivate {
     guint follow_end = 0;  // tick callback keeping the end in view while new lines are laid out
     double last_upper = -1;
     int still_frames = 0;
+    bool at_end = true;  // the newest line is in view: a smaller pane keeps it there
 };
 
 G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceWidgetsColorTextView, corvane_interface_widgets_color_text_view,
@@ -34,6 +35,21 @@ gboolean follow_end_tick(GtkWidget* widget, GdkFrameClock*, gpointer data) {
     if (p->still_frames < 3) return G_SOURCE_CONTINUE;
     p->follow_end = 0;
     return G_SOURCE_REMOVE;
+}
+
+double bottom_of(GtkAdjustment* adjustment) {
+    return gtk_adjustment_get_upper(adjustment) - gtk_adjustment_get_page_size(adjustment);
+}
+
+// The user's scrolling decides whether the pane follows its newest line.
+void scrolled_handler(GtkAdjustment* adjustment, gpointer data) {
+    priv(CORVANE_INTERFACE_WIDGETS_COLOR_TEXT_VIEW(data))->at_end = gtk_adjustment_get_value(adjustment) >= bottom_of(adjustment) - 1;
+}
+
+// The pane got smaller (or its text longer): a pane that showed its newest line shows it still.
+void resized_handler(GtkAdjustment* adjustment, gpointer data) {
+    if (priv(CORVANE_INTERFACE_WIDGETS_COLOR_TEXT_VIEW(data))->at_end && gtk_adjustment_get_value(adjustment) < bottom_of(adjustment))
+        gtk_adjustment_set_value(adjustment, bottom_of(adjustment));
 }
 
 void linewrap_changed_handler(GtkToggleButton* button, gpointer data) {
@@ -78,6 +94,9 @@ static void corvane_interface_widgets_color_text_view_class_init(CorvaneInterfac
 static void corvane_interface_widgets_color_text_view_init(CorvaneInterfaceWidgetsColorTextView* self) {
     corvane::priv_construct(priv(self));
     gtk_widget_init_template(GTK_WIDGET(self));
+    GtkAdjustment* adjustment = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(self->editor_message));
+    g_signal_connect_object(adjustment, "value-changed", G_CALLBACK(scrolled_handler), self, GConnectFlags(0));
+    g_signal_connect_object(adjustment, "changed", G_CALLBACK(resized_handler), self, GConnectFlags(0));
 }
 
 GtkWidget* corvane_interface_widgets_color_text_view_new(void) {

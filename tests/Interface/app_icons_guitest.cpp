@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <adwaita.h>
 #include <gtk/gtk.h>
 #include <regex>
 #include <set>
@@ -6,6 +7,7 @@
 
 #include "Common/ref.hpp"
 #include "Interface/app_icons.hpp"
+#include "tests/Interface/Widgets/widget_test_support.hpp"
 
 using namespace corvane;
 
@@ -79,7 +81,7 @@ TEST(AppIcons, IconsNamedInCodeAreInTheTheme) {
         "corvane-object-group", "corvane-object-others", "corvane-object-snippet", "corvane-object-result", "corvane-object-keyword",
         "corvane-object-variable", "corvane-feature-dump", "corvane-feature-export", "corvane-feature-import",
         "corvane-feature-document", "corvane-feature-transfer", "corvane-feature-history", "corvane-feature-search",
-        "corvane-feature-extension", "corvane-file-model", "corvane-file-sql", "corvane-listview-grid",
+        "corvane-feature-extension", "corvane-file-model", "corvane-file-sql", "corvane-listview-grid", "corvane-object-login",
         "corvane-pane-snippet", "corvane-action-save", "corvane-action-discard", "corvane-action-submit",
         "corvane-editor-wrap", "org.gnome.Corvane",
     };
@@ -102,4 +104,45 @@ TEST(AppIcons, BundledIconsLoadAsSixteenPixelImages) {
         ASSERT_TRUE(texture) << name << ": " << (error ? error->message : "");
         EXPECT_EQ(gdk_texture_get_width(texture.get()), 16) << name;
     }
+}
+
+// In the dark style the program's monochrome icons are drawn in the light text colour (GTK recolours
+// their symbolic variants, as the program's stylesheet asks for every window), and coloured icons
+// keep their colours.
+TEST(AppIcons, InTheDarkStyleTheMonochromeIconsTakeTheTextColour) {
+    program_theme();
+    auto css = adopt(gtk_css_provider_new());
+    gtk_css_provider_load_from_resource(css.get(), "/org/gnome/Corvane/style.css");
+    gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(css.get()),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    AdwStyleManager* style = adw_style_manager_get_default();
+    struct Case { bool dark; const char* icon; bool recoloured; };
+    const Case cases[] = {
+        {true, "corvane-object-table", true}, {true, "corvane-feature-export", true}, {false, "corvane-object-table", true},
+        {true, "corvane-server-postgresql", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.icon) + (c.dark ? " dark" : " light"));
+        adw_style_manager_set_color_scheme(style, c.dark ? ADW_COLOR_SCHEME_FORCE_DARK : ADW_COLOR_SCHEME_FORCE_LIGHT);
+        GtkWidget* image = gtk_image_new_from_icon_name(c.icon);
+        gtk_image_set_pixel_size(GTK_IMAGE(image), 64);
+        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+        gtk_box_append(GTK_BOX(box), image);
+        GtkWindow* window = test::show_in_window(box, 200, 200);
+        auto texture = test::render_widget(image);
+        ASSERT_TRUE(texture);
+        auto light = [](const test::Rgba8& p) { return p.a > 200 && p.r > 190 && p.g > 190 && p.b > 190; };
+        auto darkish = [](const test::Rgba8& p) { return p.a > 200 && p.r < 80 && p.g < 80 && p.b < 80; };
+        size_t light_pixels = test::count_pixels(texture.get(), light), dark_pixels = test::count_pixels(texture.get(), darkish);
+        if (c.recoloured) {
+            EXPECT_EQ(c.dark ? dark_pixels : light_pixels, 0u);  // nothing in the other style's colour
+            EXPECT_GT(c.dark ? light_pixels : dark_pixels, 100u);
+        } else {
+            // The PostgreSQL blue stays blue.
+            EXPECT_GT(test::count_pixels(texture.get(), [](const test::Rgba8& p) { return p.a > 200 && p.b > p.r + 40; }), 100u);
+        }
+        gtk_window_destroy(window);
+    }
+    adw_style_manager_set_color_scheme(style, ADW_COLOR_SCHEME_DEFAULT);
+    gtk_style_context_remove_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(css.get()));
 }

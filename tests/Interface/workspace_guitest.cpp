@@ -3,6 +3,7 @@
 #include <libpanel.h>
 #include <gtksourceview/gtksource.h>
 #include <glib/gstdio.h>
+#include <sys/stat.h>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -15,13 +16,15 @@
 #include "Interface/Compat/panel_frame.hpp"
 #include "Interface/Actions/action_manager.hpp"
 #include "Interface/Contracts/irecoverable.hpp"
+#include "Interface/Contracts/iview_executable.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Contracts/text_view.hpp"
 #include "Interface/Contracts/workspace_layout.hpp"
 #include "Interface/Editor/code_view.hpp"
-#include "Interface/Objects/explorer_view.hpp"
+#include "Interface/Objects/Explorer/explorer_view.hpp"
+#include "Interface/Objects/Query/query_view.hpp"
 #include "Interface/Panes/context_pane.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 #include "Interface/kapplication.hpp"
@@ -37,75 +40,20 @@ using namespace corvane::test;
 namespace services = corvane::workspace;
 
 // ---------------------------------------------------------------------------------------------
-// A query page for the tests, registered under the query page's type name so that layouts may
-// name it: a worksheet with an SQL editor, a cursor position, a bound file and a dirty flag (the
-// panel's modified flag), whose text can be backed up and restored. It counts its saves and
-// restores; a backup whose text begins with "broken" cannot be restored.
-
-G_BEGIN_DECLS
-#define TEST_TYPE_QUERY_PAGE (corvane_interface_objects_query_view_get_type())
-G_DECLARE_DERIVABLE_TYPE(CorvaneInterfaceObjectsQueryView, corvane_interface_objects_query_view, TEST, QUERY_PAGE, PanelWidget)
-struct _CorvaneInterfaceObjectsQueryViewClass { PanelWidgetClass parent_class; };
-G_END_DECLS
-
-struct QueryPageData {
-    GObject* connection = nullptr;
-    std::string database, schema, object, extend, message, filename;
-    GtkWidget* editor = nullptr;  // its SQL editor
-    GtkSourceView* view = nullptr;
-    int saves = 0;
-    int restores = 0;
-};
-
-static void query_page_iworksheet_init(CorvaneInterfaceContractsIdeIWorksheetInterface* iface);
-static void query_page_irecoverable_init(CorvaneInterfaceContractsIRecoverableInterface* iface);
-G_DEFINE_TYPE_WITH_CODE(CorvaneInterfaceObjectsQueryView, corvane_interface_objects_query_view, PANEL_TYPE_WIDGET,
-                        G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_IDE_IWORKSHEET, query_page_iworksheet_init)
-                        G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_IRECOVERABLE, query_page_irecoverable_init))
+// The pages are the program's SQL worksheets. Their text, cursor, bound file and dirty flag are read
+// and set through the worksheet itself.
 
 namespace {
-enum { QP_0, QP_CONNECTION, QP_DATABASE, QP_SCHEMA, QP_OBJECT, QP_EXTEND, QP_MESSAGE, QP_DIRTY, QP_POSITION, QP_FILENAME, QP_EDITOR };
 
-QueryPageData* data_of(gpointer page) { return static_cast<QueryPageData*>(g_object_get_data(G_OBJECT(page), "test-data")); }
-using Sheet = CorvaneInterfaceContractsIdeIWorksheet;
+using Query = CorvaneInterfaceObjectsQueryView;
+#define QUERY_PAGE CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW
 
-GtkTextBuffer* buffer_of(gpointer page) { return gtk_text_view_get_buffer(GTK_TEXT_VIEW(data_of(page)->view)); }
-
-void qp_initialize(Sheet* self, GObject* connection, const gchar* database, const gchar* schema, const gchar* object,
-                   const gchar* extend) {
-    auto* d = data_of(self);
-    d->connection = connection;
-    d->database = database;
-    d->schema = schema;
-    d->object = object;
-    d->extend = extend;
-    d->message = std::string(database) + "." + schema + "." + object;
-    panel_widget_set_title(PANEL_WIDGET(self), object);
+Query* query_of(gpointer page) { return CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(page); }
+CorvaneInterfaceEditorCodeView* code_of(gpointer page) {
+    return corvane_interface_contracts_iview_executable_get_view_editor(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(page));
 }
-void qp_done(Sheet* self, GAsyncReadyCallback callback, gpointer user_data) {
-    GTask* task = g_task_new(self, nullptr, callback, user_data);
-    g_task_return_boolean(task, TRUE);
-    g_object_unref(task);
-}
-void qp_load(Sheet* self, GAsyncReadyCallback callback, gpointer user_data) { qp_done(self, callback, user_data); }
-void qp_save(Sheet* self, GAsyncReadyCallback callback, gpointer user_data) {
-    data_of(self)->saves++;
-    panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
-    g_signal_emit_by_name(self, "changed");
-    qp_done(self, callback, user_data);
-}
-void qp_finish(Sheet*, GAsyncResult* result) { g_task_propagate_boolean(G_TASK(result), nullptr); }
-GObject* qp_get_connection(Sheet* self) { return data_of(self)->connection; }
-const gchar* qp_get_database(Sheet* self) { return data_of(self)->database.c_str(); }
-void qp_set_database(Sheet* self, const gchar* v) { data_of(self)->database = v; }
-const gchar* qp_get_schema(Sheet* self) { return data_of(self)->schema.c_str(); }
-void qp_set_schema(Sheet* self, const gchar* v) { data_of(self)->schema = v; }
-const gchar* qp_get_object(Sheet* self) { return data_of(self)->object.c_str(); }
-void qp_set_object(Sheet* self, const gchar* v) { data_of(self)->object = v; }
-const gchar* qp_get_extend(Sheet* self) { return data_of(self)->extend.c_str(); }
-void qp_set_extend(Sheet* self, const gchar* v) { data_of(self)->extend = v; }
-const gchar* qp_get_message(Sheet* self) { return data_of(self)->message.c_str(); }
-gboolean qp_get_dirty(Sheet* self) { return panel_widget_get_modified(PANEL_WIDGET(self)); }
+GtkSourceView* source_of(gpointer page) { return code_of(page)->editor; }
+GtkTextBuffer* buffer_of(gpointer page) { return GTK_TEXT_BUFFER(code_of(page)->buffer); }
 
 std::string text_of(gpointer page) {
     GtkTextIter start, end;
@@ -116,137 +64,12 @@ std::string text_of(gpointer page) {
     return out;
 }
 
-int cursor_of(gpointer page) {
-    int offset = 0;
-    g_object_get(buffer_of(page), "cursor-position", &offset, nullptr);
-    return offset;
-}
-void place_cursor(gpointer page, int offset) {
-    GtkTextIter iter;
-    gtk_text_buffer_get_iter_at_offset(buffer_of(page), &iter, offset);
-    gtk_text_buffer_place_cursor(buffer_of(page), &iter);
-}
+int cursor_of(gpointer page) { return corvane_interface_objects_query_view_get_position(query_of(page)); }
+void place_cursor(gpointer page, int offset) { corvane_interface_objects_query_view_set_position(query_of(page), offset); }
+std::string filename_of(gpointer page) { return str_or(corvane_interface_objects_query_view_get_filename(query_of(page))); }
+bool dirty_of(gpointer page) { return corvane_interface_contracts_ide_iworksheet_get_dirty(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(page)); }
 
-void qp_get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
-    auto* self = CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(obj);
-    switch (id) {
-    case QP_CONNECTION: g_value_set_object(value, qp_get_connection(self)); break;
-    case QP_DATABASE: g_value_set_string(value, qp_get_database(self)); break;
-    case QP_SCHEMA: g_value_set_string(value, qp_get_schema(self)); break;
-    case QP_OBJECT: g_value_set_string(value, qp_get_object(self)); break;
-    case QP_EXTEND: g_value_set_string(value, qp_get_extend(self)); break;
-    case QP_MESSAGE: g_value_set_string(value, qp_get_message(self)); break;
-    case QP_DIRTY: g_value_set_boolean(value, qp_get_dirty(self)); break;
-    case QP_POSITION: g_value_set_int(value, cursor_of(obj)); break;
-    case QP_FILENAME: g_value_set_string(value, data_of(obj)->filename.c_str()); break;
-    case QP_EDITOR: g_value_set_object(value, data_of(obj)->editor); break;
-    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
-    }
-}
-void qp_set_property(GObject* obj, guint id, const GValue* value, GParamSpec* pspec) {
-    auto* self = CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(obj);
-    switch (id) {
-    case QP_DATABASE: qp_set_database(self, g_value_get_string(value)); break;
-    case QP_SCHEMA: qp_set_schema(self, g_value_get_string(value)); break;
-    case QP_OBJECT: qp_set_object(self, g_value_get_string(value)); break;
-    case QP_EXTEND: qp_set_extend(self, g_value_get_string(value)); break;
-    case QP_POSITION: place_cursor(obj, g_value_get_int(value)); break;
-    case QP_FILENAME: data_of(obj)->filename = str_or(g_value_get_string(value)); break;
-    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
-    }
-}
 }  // namespace
-
-static void query_page_iworksheet_init(CorvaneInterfaceContractsIdeIWorksheetInterface* iface) {
-    iface->initialize = qp_initialize;
-    iface->load = qp_load;
-    iface->load_finish = qp_finish;
-    iface->save = qp_save;
-    iface->save_finish = qp_finish;
-    iface->get_connection = qp_get_connection;
-    iface->get_database = qp_get_database;
-    iface->set_database = qp_set_database;
-    iface->get_schema = qp_get_schema;
-    iface->set_schema = qp_set_schema;
-    iface->get_object = qp_get_object;
-    iface->set_object = qp_set_object;
-    iface->get_extend = qp_get_extend;
-    iface->set_extend = qp_set_extend;
-    iface->get_message = qp_get_message;
-    iface->get_dirty = qp_get_dirty;
-}
-
-namespace {
-using Recoverable = CorvaneInterfaceContractsIRecoverable;
-void qp_backup(Recoverable* self, const gchar* folder, GAsyncReadyCallback callback, gpointer user_data) {
-    GTask* task = g_task_new(self, nullptr, callback, user_data);
-    gchar* path = corvane_interface_contracts_irecoverable_create_backup_file(folder, "query", "sql", nullptr);
-    std::string text = text_of(self);
-    if (path) g_file_set_contents(path, text.c_str(), -1, nullptr);
-    g_task_return_pointer(task, path ? path : g_strdup(""), g_free);
-    g_object_unref(task);
-}
-gchar* qp_backup_finish(Recoverable*, GAsyncResult* result) {
-    return static_cast<gchar*>(g_task_propagate_pointer(G_TASK(result), nullptr));
-}
-void qp_restore(Recoverable* self, const gchar* filename, gboolean dirty, GAsyncReadyCallback callback, gpointer user_data) {
-    GTask* task = g_task_new(self, nullptr, callback, user_data);
-    gchar* text = nullptr;
-    bool loaded = g_file_get_contents(filename, &text, nullptr, nullptr) && !g_str_has_prefix(text, "broken");
-    if (loaded) {
-        gtk_text_buffer_set_text(buffer_of(self), text, -1);
-        panel_widget_set_modified(PANEL_WIDGET(self), dirty);
-        data_of(self)->restores++;
-    }
-    g_free(text);
-    g_task_return_boolean(task, loaded);
-    g_object_unref(task);
-}
-gboolean qp_restore_finish(Recoverable*, GAsyncResult* result) { return g_task_propagate_boolean(G_TASK(result), nullptr); }
-}  // namespace
-
-static void query_page_irecoverable_init(CorvaneInterfaceContractsIRecoverableInterface* iface) {
-    iface->backup = qp_backup;
-    iface->backup_finish = qp_backup_finish;
-    iface->restore = qp_restore;
-    iface->restore_finish = qp_restore_finish;
-}
-
-static void corvane_interface_objects_query_view_class_init(CorvaneInterfaceObjectsQueryViewClass* klass) {
-    auto* oc = G_OBJECT_CLASS(klass);
-    oc->get_property = qp_get_property;
-    oc->set_property = qp_set_property;
-    g_object_class_override_property(oc, QP_CONNECTION, "connection");
-    g_object_class_override_property(oc, QP_DATABASE, "database");
-    g_object_class_override_property(oc, QP_SCHEMA, "schema");
-    g_object_class_override_property(oc, QP_OBJECT, "object");
-    g_object_class_override_property(oc, QP_EXTEND, "extend");
-    g_object_class_override_property(oc, QP_MESSAGE, "message");
-    g_object_class_override_property(oc, QP_DIRTY, "dirty");
-    auto rw = GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS);
-    g_object_class_install_property(oc, QP_POSITION, g_param_spec_int("position", nullptr, nullptr, G_MININT32, G_MAXINT32, 0, rw));
-    g_object_class_install_property(oc, QP_FILENAME, g_param_spec_string("filename", nullptr, nullptr, "", rw));
-    g_object_class_install_property(oc, QP_EDITOR, g_param_spec_object("view-editor", nullptr, nullptr, GTK_TYPE_WIDGET,
-                                                                       GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
-}
-
-static void corvane_interface_objects_query_view_init(CorvaneInterfaceObjectsQueryView* self) {
-    auto* d = new QueryPageData();
-    g_object_set_data_full(G_OBJECT(self), "test-data", d, [](gpointer p) { delete static_cast<QueryPageData*>(p); });
-    auto* editor = corvane_interface_editor_code_view_new();
-    d->editor = GTK_WIDGET(editor);
-    d->view = editor->editor;
-    panel_widget_set_child(PANEL_WIDGET(self), d->editor);
-}
-
-// A subclass, which a search for the query page's exact type does not find.
-G_BEGIN_DECLS
-G_DECLARE_FINAL_TYPE(TestQuerySubPage, test_query_sub_page, TEST, QUERY_SUB_PAGE, CorvaneInterfaceObjectsQueryView)
-G_END_DECLS
-struct _TestQuerySubPage { CorvaneInterfaceObjectsQueryView parent_instance; };
-G_DEFINE_FINAL_TYPE(TestQuerySubPage, test_query_sub_page, TEST_TYPE_QUERY_PAGE)
-static void test_query_sub_page_class_init(TestQuerySubPageClass*) {}
-static void test_query_sub_page_init(TestQuerySubPage*) {}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -319,7 +142,7 @@ struct Opened {
         CString f(corvane_interface_workspace_build_folder(a.document().c_str(), server));
         return f.get();
     }
-    GtkWidget* build(const char* title, GType type = TEST_TYPE_QUERY_PAGE, gboolean reuse = FALSE) {
+    GtkWidget* build(const char* title, GType type = QUERY_PAGE, gboolean reuse = FALSE) {
         auto* sheet = corvane_interface_contracts_ide_iworkspace_build_page(WS(workspace), type, title, "corvane-object-query",
                                                                            "db", "public", "", "", reuse);
         if (sheet) g_object_unref(sheet);  // the workspace keeps its pages
@@ -350,10 +173,56 @@ std::vector<std::string> found(CorvaneInterfaceContractsIdeIWorkspace* ws, const
     return out;
 }
 
-void type_text(GtkWidget* page, const char* text) {
-    gtk_text_buffer_set_text(buffer_of(page), text, -1);
-    panel_widget_set_modified(PANEL_WIDGET(page), TRUE);
+void type_text(GtkWidget* page, const char* text) { corvane_interface_objects_query_view_set_sql(query_of(page), text); }
+
+// Binds a page to `path`, waiting until a file that exists there has been read.
+void bind_file(GtkWidget* page, const std::string& path) {
+    corvane_interface_objects_query_view_set_filename(query_of(page), path.c_str());
+    if (exists(path)) {
+        EXPECT_TRUE(spin_until([&] { return text_of(page) == read_file(path); }));
+    }
 }
+
+// A visible note or question whose heading begins with `heading`, waiting for it.
+AdwMessageDialog* wait_note(const std::string& heading) {
+    AdwMessageDialog* dialog = nullptr;
+    spin_until([&] {
+        GListModel* tops = gtk_window_get_toplevels();
+        for (guint i = 0; i < g_list_model_get_n_items(tops) && !dialog; i++) {
+            auto w = adopt(static_cast<GObject*>(g_list_model_get_item(tops, i)));
+            if (ADW_IS_MESSAGE_DIALOG(w.get()) && gtk_widget_get_visible(GTK_WIDGET(w.get())) &&
+                g_str_has_prefix(str_or(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w.get()))), heading.c_str()))
+                dialog = ADW_MESSAGE_DIALOG(w.get());
+        }
+        return dialog != nullptr;
+    });
+    return dialog;
+}
+
+// Answers a question or note and closes it, as its button does.
+void respond(AdwMessageDialog* dialog, const char* response) {
+    adw_message_dialog_response(dialog, response);
+    gtk_window_destroy(GTK_WINDOW(dialog));
+}
+
+// The save dialog a worksheet opens for a file of its own, dismissed as the user's Cancel does.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+bool cancel_file_dialog() {
+    GtkWidget* chooser = nullptr;
+    spin_until([&] {
+        GListModel* tops = gtk_window_get_toplevels();
+        for (guint i = 0; i < g_list_model_get_n_items(tops) && !chooser; i++) {
+            auto w = adopt(static_cast<GObject*>(g_list_model_get_item(tops, i)));
+            if (GTK_IS_FILE_CHOOSER_DIALOG(w.get()) && gtk_widget_get_visible(GTK_WIDGET(w.get()))) chooser = GTK_WIDGET(w.get());
+        }
+        return chooser != nullptr;
+    });
+    if (!chooser) return false;
+    spin_for(200);  // a chooser closed the moment it shows trips GTK 4.8
+    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    return true;
+}
+G_GNUC_END_IGNORE_DEPRECATIONS
 
 // Answers the open save question with the button `answer` (0 Cancel, 1 Don't save, 2 Save).
 bool answer_question(int answer) {
@@ -391,13 +260,14 @@ TEST(Workspace, PagesAreNumberedAndReused) {
     GtkWidget* third = o.build("Query");
     EXPECT_EQ(o.titles(), (std::vector<std::string>{"Query", "2 - Query", "3 - Query"}));
     // Reuse raises the newest match and builds nothing.
-    EXPECT_EQ(o.build("Query", TEST_TYPE_QUERY_PAGE, TRUE), third);
+    EXPECT_EQ(o.build("Query", QUERY_PAGE, TRUE), third);
     EXPECT_EQ(o.titles().size(), 3u);
-    // Titles match by suffix, newest first; a subclass is not the exact type.
-    EXPECT_EQ(found(ws, "Query", TEST_TYPE_QUERY_PAGE), (std::vector<std::string>{"3 - Query", "2 - Query", "Query"}));
-    EXPECT_TRUE(found(ws, "Query", test_query_sub_page_get_type()).empty());
-    o.build("Query", test_query_sub_page_get_type());
-    EXPECT_EQ(found(ws, "Query", test_query_sub_page_get_type()), (std::vector<std::string>{"Query"}));
+    // Titles match by suffix, newest first, among pages of exactly the type asked for: the worksheet
+    // base class finds none of its subclasses, and numbering counts pages of the same class only.
+    EXPECT_EQ(found(ws, "Query", QUERY_PAGE), (std::vector<std::string>{"3 - Query", "2 - Query", "Query"}));
+    EXPECT_TRUE(found(ws, "Query", CORVANE_INTERFACE_OBJECTS_TYPE_WORKSHEET).empty());
+    o.build("Query", CORVANE_INTERFACE_OBJECTS_TYPE_WORKSHEET);
+    EXPECT_EQ(found(ws, "Query", CORVANE_INTERFACE_OBJECTS_TYPE_WORKSHEET), (std::vector<std::string>{"Query"}));
     EXPECT_EQ(found(ws, "Query", G_TYPE_INVALID).size(), 4u);
     (void)first;
 }
@@ -423,10 +293,11 @@ TEST(Workspace, CloseWorksheetClosesTheNewestPageOfThatObject) {
     for (GtkWidget* page : {older, newer})
         corvane_interface_contracts_ide_iworksheet_set_object(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(page), "orders");
     auto held = retain(newer);
+    std::string older_title = panel_widget_get_title(PANEL_WIDGET(older));
     corvane_interface_contracts_ide_iworkspace_close_worksheet(ws, "nothing");
     EXPECT_EQ(o.titles().size(), 2u);
     corvane_interface_contracts_ide_iworkspace_close_worksheet(ws, "orders");
-    EXPECT_EQ(o.titles(), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(o.titles(), (std::vector<std::string>{older_title}));
     spin_for(50);
     EXPECT_EQ(gtk_widget_get_parent(held.get()), nullptr);
     EXPECT_NE(gtk_widget_get_parent(older), nullptr);
@@ -560,21 +431,27 @@ TEST(Workspace, ClosingTheStartPageAsksNothing) {
 }
 
 // Every way of closing a workspace in its work view: whether a question comes, the answer, and
-// what is left afterwards.
+// what is left afterwards. A page bound to a file saves into it; an unbound one asks for a file,
+// and cancelling that question keeps the workspace open with the text in it.
 TEST(Workspace, TryCloseFollowsTheAnswer) {
-    struct Case { const char* name; bool dirty; int answer; bool closes; int saves; };
+    struct Case { const char* name; bool dirty; int answer; bool bound; bool closes; bool saved; };
     const Case cases[] = {
-        {"clean", false, -1, true, 0},
-        {"cancel", true, 0, false, 0},
-        {"dont-save", true, 1, true, 0},
-        {"save", true, 2, true, 1},
+        {"clean", false, -1, true, true, false},
+        {"cancel", true, 0, true, false, false},
+        {"dont-save", true, 1, true, true, false},
+        {"save", true, 2, true, true, true},
+        {"save-dialog-cancelled", true, 2, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Activated a;
         Opened o(a, unique_title(c.name));
         GtkWidget* page = o.build("Query");
-        if (c.dirty) type_text(page, "select 1");
+        TempDir files;
+        std::string file = files.file("query.sql");
+        write_file(file, "select 0;\n");
+        if (c.bound) bind_file(page, file);
+        if (c.dirty) type_text(page, "select 1;\n");
         auto held = retain(page);
         std::string layout = path_join(o.folder(a), "layout.json");
         g_remove(layout.c_str());
@@ -583,6 +460,12 @@ TEST(Workspace, TryCloseFollowsTheAnswer) {
         adw_tab_view_close_page(a.tabs, o.page);
         if (c.answer >= 0) {
             ASSERT_TRUE(answer_question(c.answer));
+        }
+        if (!c.bound && c.answer == 2) {
+            ASSERT_TRUE(cancel_file_dialog());
+            AdwMessageDialog* note = wait_note("Failed to save file: ");
+            ASSERT_TRUE(note);
+            respond(note, "0");
         }
         if (c.closes) {
             EXPECT_TRUE(spin_until([&] { return adw_tab_view_get_n_pages(a.tabs) == 0; }));
@@ -597,11 +480,16 @@ TEST(Workspace, TryCloseFollowsTheAnswer) {
             EXPECT_EQ(closed, 0);
             EXPECT_FALSE(exists(layout));
             EXPECT_TRUE(corvane_interface_contracts_ide_iworkspace_get_dirty(WS(o.workspace)));
+            EXPECT_EQ(text_of(page), "select 1;\n");
             EXPECT_NE(corvane_brennic_contracts_database_iconnection_get_status(
                           CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(o.connection.get())),
                       CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_CLOSED);
+            // The workspace can still be closed afterwards.
+            adw_tab_view_close_page(a.tabs, o.page);
+            ASSERT_TRUE(answer_question(1));
+            EXPECT_TRUE(spin_until([&] { return adw_tab_view_get_n_pages(a.tabs) == 0; }));
         }
-        EXPECT_EQ(data_of(page)->saves, c.saves);
+        EXPECT_EQ(read_file(file), c.saved ? "select 1;\n" : "select 0;\n");
     }
 }
 
@@ -610,7 +498,19 @@ TEST(Workspace, SaveSavesTheDirtyPagesOnly) {
     Opened o(a, unique_title("SaveAll"));
     GtkWidget* clean = o.build("A");
     GtkWidget* dirty = o.build("B");
-    type_text(dirty, "select 2");
+    TempDir files;
+    write_file(files.file("a.sql"), "select 1;\n");
+    write_file(files.file("b.sql"), "select 1;\n");
+    bind_file(clean, files.file("a.sql"));
+    bind_file(dirty, files.file("b.sql"));
+    EXPECT_FALSE(corvane_interface_contracts_ide_iworkspace_get_dirty(WS(o.workspace)));
+    auto written = [&](const char* name) {
+        struct stat st {};
+        stat(files.file(name).c_str(), &st);
+        return std::pair<long, long>(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    };
+    auto clean_written = written("a.sql");
+    type_text(dirty, "select 2;\n");
     EXPECT_TRUE(corvane_interface_contracts_ide_iworkspace_get_dirty(WS(o.workspace)));
     bool done = false;
     corvane_interface_contracts_ide_iworkspace_save(WS(o.workspace), [](GObject* s, GAsyncResult* r, gpointer d) {
@@ -618,8 +518,8 @@ TEST(Workspace, SaveSavesTheDirtyPagesOnly) {
         *static_cast<bool*>(d) = true;
     }, &done);
     ASSERT_TRUE(spin_until([&] { return done; }));
-    EXPECT_EQ(data_of(clean)->saves, 0);
-    EXPECT_EQ(data_of(dirty)->saves, 1);
+    EXPECT_EQ(written("a.sql"), clean_written);
+    EXPECT_EQ(read_file(files.file("b.sql")), "select 2;\n");
     EXPECT_FALSE(corvane_interface_contracts_ide_iworkspace_get_dirty(WS(o.workspace)));
 }
 
@@ -650,10 +550,10 @@ TEST(Workspace, StatusBarFollowsTheVisiblePage) {
         return GTK_WIDGET(gtk_widget_get_template_child(self, CORVANE_INTERFACE_TYPE_WORKSPACE, name));
     };
     GtkWidget* page = o.build("Query");
-    data_of(page)->message = "db.public.orders";
+    corvane_interface_objects_worksheet_set_message(CORVANE_INTERFACE_OBJECTS_WORKSHEET(page), "db.public.orders");
     gtk_text_buffer_set_text(buffer_of(page), "select 1;\nselect 2;", -1);
     place_cursor(page, 12);
-    auto* view = data_of(page)->view;
+    auto* view = source_of(page);
     gtk_source_view_set_indent_on_tab(view, TRUE);
     gtk_source_view_set_insert_spaces_instead_of_tabs(view, TRUE);
     gtk_source_view_set_tab_width(view, 4);
@@ -715,19 +615,21 @@ TEST(Workspace, SaveDelegateSavesThePage) {
     Activated a;
     Opened o(a, unique_title("Delegate"));
     GtkWidget* page = o.build("Query");
-    type_text(page, "select 3");
     PanelSaveDelegate* delegate = panel_widget_get_save_delegate(PANEL_WIDGET(page));
     ASSERT_TRUE(CORVANE_INTERFACE_IS_WORKSPACE_SAVE_DELEGATE(delegate));
     EXPECT_EQ(corvane_interface_workspace_save_delegate_get_widget(CORVANE_INTERFACE_WORKSPACE_SAVE_DELEGATE(delegate)),
               PANEL_WIDGET(page));
     EXPECT_STREQ(panel_save_delegate_get_title(delegate), "Query");
+    TempDir files;
+    bind_file(page, files.file("delegate.sql"));
+    type_text(page, "select 3;\n");
     int result = -1;
     panel_save_delegate_save_async(delegate, nullptr, [](GObject* s, GAsyncResult* r, gpointer d) {
         *static_cast<int*>(d) = panel_save_delegate_save_finish(PANEL_SAVE_DELEGATE(s), r, nullptr);
     }, &result);
     ASSERT_TRUE(spin_until([&] { return result >= 0; }));
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(data_of(page)->saves, 1);
+    EXPECT_EQ(read_file(files.file("delegate.sql")), "select 3;\n");
     EXPECT_FALSE(panel_widget_get_modified(PANEL_WIDGET(page)));
 
     // A page that is no worksheet cannot be saved, and says so.
@@ -774,7 +676,7 @@ Variant state(Activated& a, const char* action) {
 }  // namespace
 
 TEST(WorkspaceActions, NewQueriesOpenOnTheExplorersDatabase) {
-    g_type_ensure(TEST_TYPE_QUERY_PAGE);  // the query page class, by its name
+    g_type_ensure(QUERY_PAGE);  // the query page class, by its name
     Activated a;
     Opened o(a, unique_title("Actions"));
     activate(a, "query");
@@ -786,17 +688,20 @@ TEST(WorkspaceActions, NewQueriesOpenOnTheExplorersDatabase) {
     EXPECT_STREQ(panel_widget_get_icon_name(PANEL_WIDGET(sheet)), "corvane-object-query");
 
     // The page menu: save the visible page.
-    type_text(GTK_WIDGET(sheet), "select 4");
+    TempDir files;
+    bind_file(GTK_WIDGET(sheet), files.file("new.sql"));
+    type_text(GTK_WIDGET(sheet), "select 4;\n");
     activate(a, "tab_save");
-    EXPECT_TRUE(spin_until([&] { return data_of(sheet)->saves == 1; }));
+    EXPECT_TRUE(spin_until([&] { return !dirty_of(sheet); }));
+    EXPECT_EQ(read_file(files.file("new.sql")), "select 4;\n");
 }
 
 TEST(WorkspaceActions, EditorSettingsChangeTheVisibleEditor) {
     Activated a;
     Opened o(a, unique_title("Editor"));
     GtkWidget* page = o.build("Query");
-    GtkSourceView* view = data_of(page)->view;
-    GtkWidget* editor = data_of(page)->editor;
+    GtkSourceView* view = source_of(page);
+    GtkWidget* editor = GTK_WIDGET(code_of(page));
     gtk_source_view_set_tab_width(view, 4);
 
     activate(a, "indent-width", g_variant_new_int32(-1));
@@ -865,7 +770,9 @@ TEST(WorkspaceLayout, RecordsTheBuiltPagesInOrder) {
     GtkWidget* second = o.build("Query");
     type_text(second, "select 42;");
     place_cursor(second, 7);
-    data_of(second)->filename = "/tmp/report.sql";
+    TempDir files;
+    std::string report = files.file("report.sql");
+    bind_file(second, report);
     save_layout(WS(o.workspace));
     std::string path = path_join(o.folder(a), "layout.json");
     auto layout = adopt(corvane_interface_contracts_workspace_layout_load(path.c_str(), nullptr));
@@ -878,7 +785,7 @@ TEST(WorkspaceLayout, RecordsTheBuiltPagesInOrder) {
     auto r0 = record(0), r1 = record(1);
     EXPECT_STREQ(corvane_interface_contracts_work_view_get_view(r0.get()), "CorvaneInterfaceObjectsQueryView");
     EXPECT_STREQ(corvane_interface_contracts_work_view_get_title(r0.get()), "Query");
-    EXPECT_STREQ(corvane_interface_contracts_work_view_get_title(r1.get()), "2 - Query");
+    EXPECT_STREQ(corvane_interface_contracts_work_view_get_title(r1.get()), "report.sql");  // a bound page shows its file
     EXPECT_STREQ(corvane_interface_contracts_work_view_get_database(r1.get()), "db");
     EXPECT_STREQ(corvane_interface_contracts_work_view_get_schema(r1.get()), "public");
     EXPECT_STREQ(corvane_interface_contracts_work_view_get_icon(r1.get()), "corvane-object-query");
@@ -887,7 +794,7 @@ TEST(WorkspaceLayout, RecordsTheBuiltPagesInOrder) {
     EXPECT_EQ(corvane_interface_contracts_text_view_get_position(text), 7);
     EXPECT_TRUE(corvane_interface_contracts_text_view_get_dirty(text));
     EXPECT_FALSE(corvane_interface_contracts_text_view_get_dirty(CORVANE_INTERFACE_CONTRACTS_TEXT_VIEW(r0.get())));
-    EXPECT_STREQ(corvane_interface_contracts_file_view_get_filename(CORVANE_INTERFACE_CONTRACTS_FILE_VIEW(text)), "/tmp/report.sql");
+    EXPECT_STREQ(corvane_interface_contracts_file_view_get_filename(CORVANE_INTERFACE_CONTRACTS_FILE_VIEW(text)), report.c_str());
     (void)first;
 }
 
@@ -901,7 +808,7 @@ TEST(WorkspaceLayout, AMissingLayoutOpensNothing) {
 // A layout.json written by someone else: records of unknown classes and pages, and backup paths
 // that lead out of the connection's AutoSave folder. Nothing outside it is read or deleted.
 TEST(WorkspaceLayout, AHostileLayoutIsReadSafely) {
-    g_type_ensure(TEST_TYPE_QUERY_PAGE);
+    g_type_ensure(QUERY_PAGE);
     Activated a;
     Opened o(a, unique_title("Hostile"));
     std::string folder = o.folder(a);
@@ -931,7 +838,6 @@ TEST(WorkspaceLayout, AHostileLayoutIsReadSafely) {
     gint n = 0;
     auto** pages = corvane_interface_contracts_ide_iworkspace_get_worksheets(WS(o.workspace), &n);
     for (gint i = 0; i < n; i++) {
-        EXPECT_EQ(data_of(pages[i])->restores, 0);
         EXPECT_EQ(text_of(pages[i]), "");
         g_object_unref(pages[i]);
     }
@@ -952,13 +858,16 @@ std::vector<std::string> files_in(const std::string& folder) {
 
 // Two dirty pages and a clean one go through layout.json and come back with their text, cursor,
 // file and dirty state; each backup is deleted once its page has been restored from it, and a
-// backup that cannot be read back is kept.
+// backup that cannot be read back is kept. A clean page bound to a file is read back from its file.
 TEST(WorkspaceLayout, UnsavedWorkSurvivesARestart) {
-    g_type_ensure(TEST_TYPE_QUERY_PAGE);
+    g_type_ensure(QUERY_PAGE);
     Activated a;
     std::string title = unique_title("Restart");
     auto server = adopt(corvane_providers_contracts_server_new_with_provider("PostgreSQL"));
-    std::string folder, autosave;
+    std::string folder, autosave, broken_backup;
+    TempDir files;
+    std::string second_file = files.file("second.sql"), report = files.file("report.sql");
+    write_file(report, "select 3;");
     {
         Opened o(a, title);
         folder = o.folder(a);
@@ -971,18 +880,27 @@ TEST(WorkspaceLayout, UnsavedWorkSurvivesARestart) {
         place_cursor(first, 14);
         type_text(second, "select 'ä', 2;");
         place_cursor(second, 9);
-        data_of(second)->filename = "/tmp/second.sql";
-        gtk_text_buffer_set_text(buffer_of(clean), "select 3;", -1);
+        bind_file(second, second_file);
+        bind_file(clean, report);
         type_text(broken, "broken text");
         // The workspace is closed without saving: the layout keeps the unsaved work.
         adw_tab_view_close_page(a.tabs, o.page);
         ASSERT_TRUE(answer_question(1));
         ASSERT_TRUE(spin_until([&] { return adw_tab_view_get_n_pages(a.tabs) == 0; }));
-        EXPECT_EQ(data_of(first)->saves, 0);
-        EXPECT_EQ(files_in(autosave).size(), 4u);
+        auto backups = files_in(autosave);
+        EXPECT_EQ(backups.size(), 3u);  // the clean page is its file
+        EXPECT_FALSE(exists(second_file));
+        for (const auto& b : backups)
+            if (read_file(path_join(autosave, b)) == "broken text") broken_backup = b;
+        ASSERT_FALSE(broken_backup.empty());
         corvane_providers_contracts_server_set_uuid(server.get(), corvane_providers_contracts_server_get_uuid(
             corvane_brennic_contracts_database_iconnection_get_server(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(o.connection.get()))));
     }
+
+    // One backup that cannot be read back: something else took its place.
+    std::string spoiled = path_join(autosave, broken_backup);
+    ASSERT_EQ(g_remove(spoiled.c_str()), 0);
+    ASSERT_EQ(g_mkdir(spoiled.c_str(), 0700), 0);
 
     // The same profile opened again in a new tab.
     auto ws_ref = adopt(G_OBJECT(corvane_interface_workbench_create_workspace(a.window)));
@@ -1001,20 +919,111 @@ TEST(WorkspaceLayout, UnsavedWorkSurvivesARestart) {
     std::vector<GtkWidget*> p;
     for (gint i = 0; i < n; i++) p.push_back(GTK_WIDGET(pages[i]));
     EXPECT_EQ(panel_widget_get_title(PANEL_WIDGET(p[0])), std::string("Query"));
-    EXPECT_EQ(panel_widget_get_title(PANEL_WIDGET(p[1])), std::string("2 - Query"));
+    EXPECT_EQ(panel_widget_get_title(PANEL_WIDGET(p[1])), std::string("second.sql"));
     EXPECT_EQ(text_of(p[0]), "select 1;\nselect 11;");
     EXPECT_EQ(cursor_of(p[0]), 14);
     EXPECT_TRUE(panel_widget_get_modified(PANEL_WIDGET(p[0])));
     EXPECT_EQ(text_of(p[1]), "select 'ä', 2;");
     EXPECT_EQ(cursor_of(p[1]), 9);
-    EXPECT_EQ(data_of(p[1])->filename, "/tmp/second.sql");
+    EXPECT_EQ(filename_of(p[1]), second_file);
     EXPECT_TRUE(panel_widget_get_modified(PANEL_WIDGET(p[1])));
     EXPECT_EQ(text_of(p[2]), "select 3;");
+    EXPECT_EQ(filename_of(p[2]), report);
     EXPECT_FALSE(panel_widget_get_modified(PANEL_WIDGET(p[2])));
     EXPECT_EQ(text_of(p[3]), "");  // its backup could not be read back ...
-    auto left = files_in(autosave);
-    ASSERT_EQ(left.size(), 1u);    // ... so it is the only one kept
-    EXPECT_EQ(read_file(path_join(autosave, left[0])), "broken text");
+    EXPECT_EQ(files_in(autosave), std::vector<std::string>{broken_backup});  // ... so it is the only one kept
     for (gint i = 0; i < n; i++) g_object_unref(pages[i]);
     g_free(pages);
+}
+
+// Quitting (Ctrl+Q, "app.exit") or closing the window with an unsaved worksheet, answering "Save",
+// then cancelling the file question: the program stays, with the text in the worksheet. Saving
+// into a bound file then quits.
+TEST(WorkbenchQuit, ACancelledSaveDialogKeepsTheProgramAndTheText) {
+    for (const bool exit_action : {true, false}) {
+        SCOPED_TRACE(exit_action ? "app.exit" : "close-request");
+        Activated a;
+        Opened o(a, unique_title("Quit"));
+        GtkWidget* page = o.build("Query");
+        type_text(page, "select 'keep me';\n");
+        auto ended = [&] { return gtk_application_get_windows(GTK_APPLICATION(a.app.get())) == nullptr; };
+        auto quit = [&] {
+            if (exit_action) EXPECT_TRUE(gtk_widget_activate_action(GTK_WIDGET(a.window), "app.exit", nullptr));
+            else gtk_window_close(GTK_WINDOW(a.window));
+        };
+        quit();
+        AdwMessageDialog* question = wait_note("Do you want to save workspace changes?");
+        ASSERT_TRUE(question);
+        respond(question, "2");
+        ASSERT_TRUE(cancel_file_dialog());
+        AdwMessageDialog* note = wait_note("Failed to save file: ");
+        ASSERT_TRUE(note);
+        respond(note, "0");
+        spin_for(200);
+        ASSERT_FALSE(ended()) << "the program ended";
+        EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(a.window)));
+        EXPECT_EQ(text_of(page), "select 'keep me';\n");
+        EXPECT_TRUE(dirty_of(page));
+
+        // Asked again, a save into a file ends the program.
+        TempDir files;
+        bind_file(page, files.file("kept.sql"));
+        quit();
+        question = wait_note("Do you want to save workspace changes?");
+        ASSERT_TRUE(question);
+        respond(question, "2");
+        EXPECT_TRUE(spin_until(ended, 10000));
+        EXPECT_EQ(read_file(files.file("kept.sql")), "select 'keep me';\n");
+        if (ended()) a.window = nullptr;
+    }
+}
+
+// Commands whose page or window is not part of the program yet are insensitive, and so are the
+// toolbar buttons that name them; the ones that work are not.
+TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
+    Activated a;
+    Opened o(a, unique_title("Honest"));
+    struct Case { const char* group; const char* action; bool enabled; };
+    const Case cases[] = {
+        {"workspace", "query", true},     {"workspace", "table", false},  {"workspace", "view", false},
+        {"workspace", "search", false},   {"query", "builder", false},    {"query", "execute", true},
+        {"tools", "import", false},       {"tools", "export", false},     {"tools", "history", false},
+        {"tools", "document", false},     {"tools", "diagram", false},    {"tools", "dumper", false},
+        {"tools", "transfer", false},     {"tools", "sync-data", false},  {"tools", "sync-structure", false},
+        {"repository", "executor", false}, {"repository", "query", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.group) + "." + c.action);
+        GActionGroup* group = action_group(a, c.group);
+        ASSERT_TRUE(group);
+        ASSERT_TRUE(g_action_group_has_action(group, c.action));
+        EXPECT_EQ(bool(g_action_group_get_action_enabled(group, c.action)), c.enabled);
+    }
+    // The workspace toolbar as the user sees it.
+    auto* toolbar = GTK_WIDGET(gtk_widget_get_template_child(GTK_WIDGET(o.workspace.get()), CORVANE_INTERFACE_TYPE_WORKSPACE, "toolbar"));
+    int checked = 0;
+    spin_for(50);
+    for (GtkWidget* b = gtk_widget_get_first_child(toolbar); b; b = gtk_widget_get_next_sibling(b)) {
+        if (!GTK_IS_ACTIONABLE(b) || !gtk_actionable_get_action_name(GTK_ACTIONABLE(b))) continue;
+        std::string name = gtk_actionable_get_action_name(GTK_ACTIONABLE(b));
+        SCOPED_TRACE(name);
+        bool works = name == "workspace.query";
+        // A split button's own part runs the command; its arrow lists the commands beside it.
+        GtkWidget* part = b;
+        if (ADW_IS_SPLIT_BUTTON(b)) {
+            std::function<GtkWidget*(GtkWidget*)> own = [&](GtkWidget* w) -> GtkWidget* {
+                for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) {
+                    if (GTK_IS_BUTTON(c) && GTK_IS_ACTIONABLE(c) && g_strcmp0(gtk_actionable_get_action_name(GTK_ACTIONABLE(c)), name.c_str()) == 0)
+                        return c;
+                    if (GtkWidget* found = own(c)) return found;
+                }
+                return nullptr;
+            };
+            part = own(b);
+            ASSERT_TRUE(part);
+        }
+        EXPECT_EQ(bool(gtk_widget_is_sensitive(part)), works);
+        checked++;
+    }
+    EXPECT_GT(checked, 10);
 }

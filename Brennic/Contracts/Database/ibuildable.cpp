@@ -19,3 +19,17 @@ gchar* corvane_brennic_contracts_database_ibuildable_build_view(CorvaneBrennicCo
     g_return_val_if_fail(view != NULL, nullptr);
     return IFACE(self)->build_view ? IFACE(self)->build_view(self, view) : g_strdup("");
 }
+
+gchar* corvane_brennic_contracts_database_ibuildable_build_schema(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                 CorvaneBrennicMetaModelMetaSchema* schema, gboolean complete) {
+    g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IBUILDABLE(self), nullptr);
+    g_return_val_if_fail(schema != NULL, nullptr);
+    return IFACE(self)->build_schema ? IFACE(self)->build_schema(self, schema, complete) : g_strdup("");
+}
+
+gchar* corvane_brennic_contracts_database_ibuildable_create_database(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                    CorvaneBrennicMetaModelMetaDatabase* database, gboolean complete) {
+    g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IBUILDABLE(self), nullptr);
+    g_return_val_if_fail(database != NULL, nullptr);
+    return IFACE(self)->create_database ? IFACE(self)->create_database(self, database, complete) : g_strdup("");
+}

@@ -320,9 +320,50 @@ gchar* build_view(Self*, CorvaneBrennicMetaModelMetaView* view) {
     return g_strdup(text.c_str());
 }
 
+gchar* build_schema(Self*, CorvaneBrennicMetaModelMetaSchema* schema, gboolean complete) {
+    const std::string name = name_of(schema);
+    if (trimmed(name).empty()) return g_strdup("");
+    const std::string qname = sql::quote_ident(name);
+    std::string text = "CREATE SCHEMA IF NOT EXISTS " + qname + ";\n";
+    if (complete) {
+        if (std::string owner = trimmed(attr(schema, "OWNER")); !owner.empty())
+            text += "ALTER SCHEMA " + qname + " OWNER TO " + sql::quote_ident(owner) + ";\n";
+        if (std::string c = comment_of(schema); !c.empty()) text += "COMMENT ON SCHEMA " + qname + " IS " + sql::quote_literal(c) + ";\n";
+    }
+    return g_strdup(text.c_str());
+}
+
+gchar* create_database(Self*, CorvaneBrennicMetaModelMetaDatabase* database, gboolean complete) {
+    const std::string name = name_of(database);
+    if (trimmed(name).empty()) return g_strdup("");
+    const std::string qname = sql::quote_ident(name);
+    std::string options;
+    auto option = [&](const char* key, const std::string& value) { options += std::string(" ") + key + " " + value; };
+    if (std::string owner = trimmed(attr(database, "OWNER")); !owner.empty()) option("OWNER", sql::quote_ident(owner));
+    std::string templ = trimmed(attr(database, "TEMPLATE"));
+    if (templ.empty() && complete) templ = "template0";
+    if (!templ.empty()) option("TEMPLATE", sql::quote_ident(templ));
+    if (std::string encoding = trimmed(attr(database, "ENCODING")); !encoding.empty()) option("ENCODING", sql::quote_literal(encoding));
+    if (std::string collate = trimmed(attr(database, "LC_COLLATE")); !collate.empty()) option("LC_COLLATE", sql::quote_literal(collate));
+    if (std::string ctype = trimmed(attr(database, "LC_CTYPE")); !ctype.empty()) option("LC_CTYPE", sql::quote_literal(ctype));
+    if (std::string space = trimmed(attr(database, "TABLESPACE")); !space.empty()) option("TABLESPACE", sql::quote_ident(space));
+    if (std::string allow = upper(trimmed(attr(database, "ALLOW_CONNECTIONS"))); allow == "TRUE" || allow == "FALSE")
+        option("ALLOW_CONNECTIONS", allow);
+    if (std::string limit = trimmed(attr(database, "CONNECTION LIMIT")); sql::is_number(limit) && limit.find_first_of(".eE") == std::string::npos)
+        option("CONNECTION LIMIT", limit);
+    if (std::string is_template = upper(trimmed(attr(database, "IS_TEMPLATE"))); is_template == "TRUE" || is_template == "FALSE")
+        option("IS_TEMPLATE", is_template);
+    std::string text = "CREATE DATABASE " + qname + (options.empty() ? "" : " WITH" + options) + ";\n";
+    if (complete)
+        if (std::string c = comment_of(database); !c.empty()) text += "COMMENT ON DATABASE " + qname + " IS " + sql::quote_literal(c) + ";\n";
+    return g_strdup(text.c_str());
+}
+
 }  // namespace
 
 static void ibuildable_iface_init(CorvaneBrennicContractsDatabaseIBuildableInterface* iface) {
     iface->build_table = build_table;
     iface->build_view = build_view;
+    iface->build_schema = build_schema;
+    iface->create_database = create_database;
 }

@@ -30,6 +30,7 @@ struct _CorvaneInterfaceDataGridCellViewer {
 
 struct CorvaneInterfaceDataGridCellViewerPrivate {
     std::map<std::string, Ref<CorvaneInterfaceDataGridCellViewerBase>> viewers;
+    bool read_only = false;
 };
 
 G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceDataGridCellViewer, corvane_interface_data_grid_cell_viewer,
@@ -74,10 +75,42 @@ void report(Self* self, const char* format, const char* message) {
 void viewer_changed(CorvaneInterfaceDataGridICellViewer*, CorvaneProvidersContractsRowModel* row, gint column,
                     gpointer data) {
     Self* self = CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER(data);
-    if (!row) return;
+    if (!row || priv(self)->read_only) return;
     auto keep = retain(row);
     g_signal_emit(self, signals[SIGNAL_CHANGED], 0, row, column);
     corvane_interface_data_grid_cell_viewer_bind(self, row, column);
+}
+
+void set_text_views_editable(GtkWidget* widget, bool editable) {
+    if (GTK_IS_TEXT_VIEW(widget)) gtk_text_view_set_editable(GTK_TEXT_VIEW(widget), editable);
+    for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c)) set_text_views_editable(c, editable);
+}
+
+// Puts the pane's buttons and its viewers' built widgets in line with its read-only state: a
+// read-only pane takes no typing and no dropped file, and offers no import and no NULL.
+void apply_read_only(Self* self) {
+    bool read_only = priv(self)->read_only;
+    gtk_widget_set_sensitive(self->btn_import, !read_only);
+    gtk_widget_set_sensitive(self->btn_null, !read_only);
+    static const char* const kPhase = "corvane-drop-phase";
+    for (auto& [name, viewer] : priv(self)->viewers) {
+        GtkWidget* widget = GTK_WIDGET(viewer.get());
+        set_text_views_editable(widget, !read_only);
+        auto controllers = adopt(gtk_widget_observe_controllers(widget));
+        for (guint i = 0; i < g_list_model_get_n_items(controllers.get()); i++) {
+            auto controller = adopt(G_OBJECT(g_list_model_get_item(controllers.get(), i)));
+            if (!GTK_IS_DROP_TARGET(controller.get())) continue;
+            auto* target = GTK_EVENT_CONTROLLER(controller.get());
+            if (read_only && gtk_event_controller_get_propagation_phase(target) != GTK_PHASE_NONE) {
+                g_object_set_data(controller.get(), kPhase, GINT_TO_POINTER(gtk_event_controller_get_propagation_phase(target)));
+                gtk_event_controller_set_propagation_phase(target, GTK_PHASE_NONE);
+            } else if (!read_only && g_object_get_data(controller.get(), kPhase)) {
+                gtk_event_controller_set_propagation_phase(
+                    target, GtkPropagationPhase(GPOINTER_TO_INT(g_object_get_data(controller.get(), kPhase))));
+                g_object_set_data(controller.get(), kPhase, nullptr);
+            }
+        }
+    }
 }
 
 void add_viewer(Self* self, CorvaneInterfaceDataGridCellViewerBase* viewer) {
@@ -123,6 +156,7 @@ static void export_clicked_handler(GtkButton*, Self* self) {
 }
 
 static void import_clicked_handler(GtkButton*, Self* self) {
+    if (priv(self)->read_only) return;
     auto viewer = retain(shown_viewer(self));
     viewers::FileRequest request;
     request.title = _("Import data from file");
@@ -159,6 +193,7 @@ static void import_clicked_handler(GtkButton*, Self* self) {
 }
 
 static void null_clicked_handler(GtkButton*, Self* self) {
+    if (priv(self)->read_only) return;
     if (auto* viewer = shown_viewer(self)) corvane_interface_data_grid_icell_viewer_dbnull(viewer);
 }
 
@@ -250,6 +285,7 @@ void corvane_interface_data_grid_cell_viewer_set_active(Self* self, const gchar*
         if (it != priv(self)->viewers.end()) {
             gtk_stack_set_visible_child(self->stack, GTK_WIDGET(it->second.get()));
             corvane_interface_data_grid_cell_viewer_base_initialize(it->second.get());
+            apply_read_only(self);
         }
     }
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_ACTIVE]);
@@ -261,5 +297,17 @@ void corvane_interface_data_grid_cell_viewer_bind(Self* self, CorvaneProvidersCo
     auto* viewer = shown_viewer(self);
     if (!viewer) return;
     corvane_interface_data_grid_icell_viewer_initialize(viewer);
+    apply_read_only(self);
     corvane_interface_data_grid_icell_viewer_bind(viewer, row, column);
+}
+
+void corvane_interface_data_grid_cell_viewer_set_read_only(Self* self, gboolean read_only) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_CELL_VIEWER(self));
+    priv(self)->read_only = read_only;
+    apply_read_only(self);
+}
+
+gboolean corvane_interface_data_grid_cell_viewer_get_read_only(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_CELL_VIEWER(self), FALSE);
+    return priv(self)->read_only;
 }

@@ -22,6 +22,10 @@ const gchar* corvane_interface_data_grid_cell_viewer_get_active(CorvaneInterface
 // Shows the viewer `name` (building its widgets on first use); "hide" keeps the viewer shown, hiding
 // the pane being the owner's business. Notifies "active" either way.
 void corvane_interface_data_grid_cell_viewer_set_active(CorvaneInterfaceDataGridCellViewer* self, const gchar* name);
+// Read-only: the pane shows cells but changes none (no typing, no import, no NULL, no dropped file);
+// Export still writes the value to a file. A new pane is not read-only.
+void corvane_interface_data_grid_cell_viewer_set_read_only(CorvaneInterfaceDataGridCellViewer* self, gboolean read_only);
+gboolean corvane_interface_data_grid_cell_viewer_get_read_only(CorvaneInterfaceDataGridCellViewer* self);
 // Binds the viewer shown to `column` of `row` (not null) and shows that cell.
 void corvane_interface_data_grid_cell_viewer_bind(CorvaneInterfaceDataGridCellViewer* self,
                                                   CorvaneProvidersContractsRowModel* row, gint column);

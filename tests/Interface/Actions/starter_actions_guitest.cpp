@@ -133,7 +133,7 @@ TEST(StarterActions, ThePlaceholderIsNeitherDeletedNorOpened) {
     ASSERT_TRUE(a.activate("starter.open"));
     ASSERT_TRUE(spin_until([&] { return a.connection_dialog() != nullptr; }));
     EXPECT_TRUE(business::registered_connections().empty());
-    EXPECT_EQ(row_text(a.connection_dialog(), "entry_server_port"), "0");
+    EXPECT_EQ(row_text(a.connection_dialog(), "entry_server_port"), "5432");  // the new profile's default
 }
 
 TEST(StarterActions, CloneAppendsACopyAndEditsIt) {
@@ -172,6 +172,20 @@ TEST(StarterActions, ProvidersThatCannotOpenGetNoProfile) {
     EXPECT_TRUE(a.connection_dialog());
 }
 
+// A new PostgreSQL profile shows the server's defaults: host 127.0.0.1, port 5432.
+TEST(StarterActions, ANewProfileShowsThePostgreSQLDefaults) {
+    Activated a(seed_tree);
+    for (const char* provider : {"PostgreSQL", "UNKNOWN"}) {
+        SCOPED_TRACE(provider);
+        ASSERT_TRUE(a.activate("starter.new", provider));
+        auto* dialog = a.connection_dialog();
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(row_text(dialog, "entry_server_host"), "127.0.0.1");
+        EXPECT_EQ(row_text(dialog, "entry_server_port"), "5432");
+        a.close_toplevels();
+    }
+}
+
 TEST(StarterActions, OpeningAFileDatabaseProfileSaysItIsNotSupported) {
     Activated a([](Setting* tree) {
         auto local = make_server("old.db", "SQLite");
@@ -180,6 +194,7 @@ TEST(StarterActions, OpeningAFileDatabaseProfileSaysItIsNotSupported) {
     });
     ASSERT_TRUE(select_row(a.starter(), "old.db"));
     ASSERT_TRUE(a.activate("starter.open"));
-    EXPECT_TRUE(spin_until([&] { return a.note("Failed to open connection: This database is not supported") != nullptr; }));
+    ASSERT_TRUE(spin_until([&] { return a.note("Failed to open connection") != nullptr; }));
+    EXPECT_STREQ(adw_message_dialog_get_body(a.note("Failed to open connection")), "This database is not supported");
     EXPECT_EQ(adw_tab_view_get_n_pages(ADW_TAB_VIEW(corvane_interface_contracts_ide_iworkbench_get_tabs(a.bench()))), 0);
 }

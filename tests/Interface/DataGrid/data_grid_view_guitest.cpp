@@ -193,17 +193,36 @@ TEST(DataGridView, DiscardAsksThenForgetsTheChanges) {
     EXPECT_EQ(s.pages, (std::vector<int>{1, 1}));
 }
 
-TEST(DataGridView, ReadOnlyGridTakesTypingButStaysClean) {
+// A read-only grid (a query's result) does not enter editing: a typed value would be shown and
+// never saved. Double clicks and start_editing make no editor; the row stays as it was.
+TEST(DataGridView, ReadOnlyGridDoesNotEnterEditing) {
     Harness h(false);
     auto model = people();
     h.load(model.get());
     Signals s(h.view);
     auto row = item(G_LIST_MODEL(model.get()), 0);
-    type_into(h.view, row.get(), 1, "typed");
-    EXPECT_EQ(text_at(row.get(), 1), "typed");
-    EXPECT_EQ(corvane_providers_contracts_row_model_get_version(row.get()), kUpdate);
+    auto* cell = cell_of(h.view, row.get(), 1);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_FALSE(corvane_interface_data_grid_grid_cell_get_editable(cell));
+    auto controllers = adopt(gtk_widget_observe_controllers(GTK_WIDGET(cell)));
+    for (guint i = 0; i < g_list_model_get_n_items(controllers.get()); i++) {
+        auto c = adopt(G_OBJECT(g_list_model_get_item(controllers.get(), i)));
+        if (GTK_IS_GESTURE_CLICK(c.get())) g_signal_emit_by_name(c.get(), "pressed", 2, 2.0, 2.0);  // a double click
+    }
+    EXPECT_EQ(corvane_interface_data_grid_grid_cell_get_editor(cell), nullptr);
+    EXPECT_EQ(corvane_interface_data_grid_grid_cell_start_editing(cell), nullptr);
+    EXPECT_EQ(text_at(row.get(), 1), "e");
+    EXPECT_EQ(corvane_providers_contracts_row_model_get_version(row.get()), CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INITIAL);
     EXPECT_EQ(s.changes, 0);
     EXPECT_FALSE(corvane_interface_data_grid_istorable_get_data_dirty(h.store()));
+    // The cells of an editable grid edit.
+    Harness editable(true, "cache");
+    auto other = people();
+    editable.load(other.get());
+    auto first = item(G_LIST_MODEL(other.get()), 0);
+    auto* editable_cell = cell_of(editable.view, first.get(), 1);
+    ASSERT_NE(editable_cell, nullptr);
+    EXPECT_TRUE(corvane_interface_data_grid_grid_cell_get_editable(editable_cell));
 }
 
 TEST(DataGridView, PasteOfSeveralLinesSwitchesLiveToCacheMode) {
@@ -363,4 +382,42 @@ TEST(DataGridView, SqlCopiesUseTheKeyTheOwnerGives) {
     // Without a schema and a table nothing happens.
     corvane_interface_data_grid_icopyable_rows_copy_as_sql_insert(copyable, nullptr, "people");
     EXPECT_EQ(clipboard_text(h.view), "UPDATE \"public\".\"people\" SET \"name\" = 'a' WHERE \"id\" = 1;\n");
+}
+
+// A submenu longer than its menu ("Copy rows as…", twelve entries under nine) opens as a popover of
+// its own, as tall as its entries: none is cut off.
+TEST(DataGridView, ASubmenuLongerThanTheMenuShowsEveryEntry) {
+    Harness h(false);
+    auto model = people();
+    h.load(model.get());
+    GtkWidget* menu = find(GTK_WIDGET(grid_of(h.view)), [](GtkWidget* w) { return GTK_IS_POPOVER_MENU(w); });
+    ASSERT_TRUE(menu);
+    gtk_popover_set_pointing_to(GTK_POPOVER(menu), nullptr);
+    gtk_popover_popup(GTK_POPOVER(menu));
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(menu); }));
+    GtkWidget* item = find(menu, [](GtkWidget* w) {
+        if (g_strcmp0(G_OBJECT_TYPE_NAME(w), "GtkModelButton") != 0) return false;
+        gchar* text = nullptr;
+        g_object_get(w, "text", &text, nullptr);
+        bool match = g_strcmp0(text, "Copy rows as...") == 0;
+        g_free(text);
+        return match;
+    });
+    ASSERT_TRUE(item);
+    g_signal_emit_by_name(item, "clicked");
+    GtkWidget* submenu = nullptr;
+    ASSERT_TRUE(spin_until([&] {
+        submenu = find(menu, [&](GtkWidget* w) { return w != menu && GTK_IS_POPOVER(w) && gtk_widget_get_mapped(w); });
+        return submenu != nullptr;
+    }));
+    spin_for(200);
+    int natural = 0;
+    gtk_widget_measure(submenu, GTK_ORIENTATION_VERTICAL, gtk_widget_get_width(submenu), nullptr, &natural, nullptr, nullptr);
+    EXPECT_GE(gtk_widget_get_height(submenu), natural);
+    int entries = 0;
+    std::vector<GtkWidget*> buttons;
+    collect(submenu, [](GtkWidget* w) { return g_strcmp0(G_OBJECT_TYPE_NAME(w), "GtkModelButton") == 0 && gtk_widget_get_mapped(w); }, buttons);
+    for (GtkWidget* b : buttons) entries += gtk_widget_get_height(b) > 0;
+    EXPECT_EQ(entries, 12);
+    gtk_popover_popdown(GTK_POPOVER(menu));
 }

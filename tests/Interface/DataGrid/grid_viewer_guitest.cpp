@@ -81,3 +81,51 @@ TEST(GridCellViewer, EditingBindsThePaneAndItsChangesAreRecorded) {
     EXPECT_EQ(corvane_interface_data_grid_istorable_get_row_active(h.store()), appended.get());
     EXPECT_EQ(viewer_text(h.view), "(Null)");
 }
+
+// The viewer follows the selection: the first selected row, in the column of the cell edited or
+// clicked last (the first column before any).
+TEST(GridCellViewer, FollowsTheSelection) {
+    Harness h(true, "cache");
+    auto model = model_of({{"id", kInteger}, {"name", kText}}, {{"1", "one"}, {"2", "two"}, {"3", "three"}});
+    h.load(model.get());
+    h.select({0});
+    choose_viewer(h.view, "View data as text");
+    EXPECT_EQ(viewer_text(h.view), "1");
+    h.select({2});
+    EXPECT_EQ(viewer_text(h.view), "3");
+    // Editing a cell of the second column makes that the column shown.
+    auto first = item(G_LIST_MODEL(model.get()), 0);
+    type_into(h.view, first.get(), 1, "uno");
+    h.select({1});
+    EXPECT_EQ(viewer_text(h.view), "two");
+}
+
+// A read-only result's viewer shows cells and changes none: no typing, no import, no NULL.
+TEST(GridCellViewer, AReadOnlyResultsViewerChangesNothing) {
+    Harness h(false);
+    auto model = model_of({{"id", kInteger}, {"name", kText}}, {{"1", "one"}, {"2", "two"}});
+    h.load(model.get());
+    h.select({1});
+    choose_viewer(h.view, "View data as text");
+    auto* pane = pane_of(h.view);
+    EXPECT_TRUE(corvane_interface_data_grid_cell_viewer_get_read_only(pane));
+    auto row = item(G_LIST_MODEL(model.get()), 1);
+    corvane_interface_data_grid_cell_viewer_bind(pane, row.get(), 1);
+    EXPECT_EQ(viewer_text(h.view), "two");
+    auto button = [&](const char* tooltip) {
+        return find(GTK_WIDGET(pane), [&](GtkWidget* w) { return GTK_IS_BUTTON(w) && g_strcmp0(gtk_widget_get_tooltip_text(w), tooltip) == 0; });
+    };
+    EXPECT_FALSE(gtk_widget_is_sensitive(button("Import from the file")));
+    EXPECT_FALSE(gtk_widget_is_sensitive(button("Set value as DBNull")));
+    EXPECT_TRUE(gtk_widget_is_sensitive(button("Export to the file")));
+    g_signal_emit_by_name(button("Set value as DBNull"), "clicked");
+    // Typing as a user does it: the text view refuses it.
+    GtkWidget* text = find(GTK_WIDGET(pane), [](GtkWidget* w) { return GTK_IS_TEXT_VIEW(w) && gtk_widget_get_mapped(w); });
+    ASSERT_TRUE(text);
+    EXPECT_FALSE(gtk_text_view_get_editable(GTK_TEXT_VIEW(text)));
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(text));
+    EXPECT_FALSE(gtk_text_buffer_insert_interactive_at_cursor(buffer, "x", -1, gtk_text_view_get_editable(GTK_TEXT_VIEW(text))));
+    EXPECT_EQ(text_at(row.get(), 1), "two");
+    EXPECT_FALSE(corvane_interface_data_grid_istorable_get_data_dirty(h.store()));
+    EXPECT_EQ(h.cache_size(), 0);
+}

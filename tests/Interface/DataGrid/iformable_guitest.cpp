@@ -227,3 +227,48 @@ TEST(IFormable, EditsAreWrittenIntoTheActiveRow) {
     EXPECT_TRUE(corvane_interface_data_grid_istorable_get_cell_edited(row.get(), 4));
     EXPECT_EQ(h.cache_size(), 1);
 }
+
+// The form opens on the row selected in the table, in a read-only result and an editable grid alike.
+TEST(IFormable, TheFormOpensOnTheSelectedRow) {
+    for (const bool editable : {false, true}) {
+        SCOPED_TRACE(editable ? "editable" : "read-only");
+        Harness h(editable, "cache");
+        auto model = model_of({{"id", kInteger}, {"name", kText}}, {{"1", "one"}, {"2", "two"}, {"3", "three"}});
+        h.load(model.get());
+        h.sort_by(0, GTK_SORT_DESCENDING);
+        h.select({1});  // "two", shown second
+        show_form(h.view);
+        auto rows = rows_of(h.view);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(rows[1])), "two");
+        // Back to the table, another row, and the form again.
+        show_layout(h.view, "Show data as table");
+        h.select({0});
+        show_form(h.view);
+        EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(rows[1])), "three");
+        spin_for(20);
+        EXPECT_EQ(h.cache_size(), 0);  // opening on a row is no edit
+    }
+}
+
+// A read-only result's form shows the row and takes no edit: no field can be typed into or switched.
+TEST(IFormable, AReadOnlyFormEditsNothing) {
+    Harness h(false);
+    auto model = model_of({{"flag", Kind(2)}, {"id", Kind(5)}, {"name", Kind(23)}, {"day", Kind(18)}, {"photo", Kind(30)}},
+                          {{"true", "42", "first", "2024-02-29", "bytes"}});
+    h.load(model.get());
+    show_form(h.view);
+    auto rows = rows_of(h.view);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(rows[2])), "first");
+    for (GtkWidget* row : {rows[1], rows[2]}) EXPECT_FALSE(gtk_editable_get_editable(GTK_EDITABLE(row)));
+    EXPECT_FALSE(gtk_widget_is_sensitive(editor_of(rows[3])));  // the date picker
+    GtkWidget* toggle = test::find_widget(rows[0], [](GtkWidget* w) { return GTK_IS_SWITCH(w); });
+    ASSERT_TRUE(toggle);
+    EXPECT_FALSE(gtk_widget_is_sensitive(toggle));
+    auto* pane = CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER(editor_of(rows[4]));
+    EXPECT_TRUE(corvane_interface_data_grid_cell_viewer_get_read_only(pane));
+    auto row = item(G_LIST_MODEL(model.get()), 0);
+    EXPECT_EQ(text_at(row.get(), 2), "first");
+    EXPECT_TRUE(clean(h, row.get()));
+}

@@ -166,3 +166,135 @@ TEST(SortModel, AnySorterOverAnyModel) {
     corvane_interface_data_grid_sort_model_set_sorter(sorted.get(), nullptr);
     EXPECT_EQ(text(0), "pear");
 }
+
+namespace {
+
+// The sort order a user expects after clicking headers in turn: the last clicked column first, an
+// unclicked column ascending and the first column clicked again turned, the columns clicked before
+// breaking ties. Column and descending, the first deciding first.
+using Keys = std::vector<std::pair<guint, bool>>;
+Keys keys_after(const std::vector<guint>& clicks) {
+    Keys keys;
+    for (guint c : clicks) {
+        if (!keys.empty() && keys.front().first == c) {
+            keys.front().second = !keys.front().second;
+            continue;
+        }
+        keys.erase(std::remove_if(keys.begin(), keys.end(), [&](const auto& k) { return k.first == c; }), keys.end());
+        keys.insert(keys.begin(), {c, false});
+    }
+    return keys;
+}
+
+// A sorter that compares as the column view's own sorter does after those clicks: the grid's column
+// sorters in that order, turned for a descending column. (GTK 4.8 sets only one column through its
+// API; its header clicks build this.)
+Ref<GtkSorter> header_sorter(View* view, const Keys& keys) {
+    GListModel* columns = gtk_column_view_get_columns(grid_of(view));
+    auto sorter = adopt(gtk_multi_sorter_new());
+    for (const auto& [c, descending] : keys) {
+        auto column = adopt(static_cast<GtkColumnViewColumn*>(g_list_model_get_item(columns, c)));
+        GtkSorter* inner = GTK_SORTER(g_object_ref(gtk_column_view_column_get_sorter(column.get())));
+        if (!descending) {
+            gtk_multi_sorter_append(sorter.get(), inner);
+            continue;
+        }
+        auto* turned = gtk_custom_sorter_new(
+            [](gconstpointer a, gconstpointer b, gpointer inner) {
+                return int(gtk_sorter_compare(GTK_SORTER(inner), (gpointer)b, (gpointer)a));
+            },
+            inner, g_object_unref);
+        gtk_multi_sorter_append(sorter.get(), GTK_SORTER(turned));
+    }
+    return Ref<GtkSorter>::adopt(GTK_SORTER(sorter.release()));
+}
+
+// The expected order, worked out here from the columns' values, the model's order breaking ties.
+template <typename Less>
+std::vector<guint> expected_order(guint rows, const Keys& keys, Less less_in_column) {
+    std::vector<guint> order(rows);
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](guint a, guint b) {
+        for (const auto& [c, descending] : keys) {
+            if (less_in_column(c, a, b)) return !descending;
+            if (less_in_column(c, b, a)) return descending;
+        }
+        return false;
+    });
+    return order;
+}
+
+std::vector<guint> shown_order(CorvaneInterfaceDataGridSortModel* sorted) {
+    std::vector<guint> out;
+    for (guint i = 0, n = g_list_model_get_n_items(G_LIST_MODEL(sorted)); i < n; ++i)
+        out.push_back(corvane_interface_data_grid_sort_model_get_source_position(sorted, i));
+    return out;
+}
+
+}  // namespace
+
+// Header clicks in sequence, against an order worked out here: one column, a toggle, two and three
+// columns, in the same and in opposite directions.
+TEST(SortModel, HeaderClicksInSequence) {
+    // g is unique; a and b repeat, so the columns clicked before decide among equal rows.
+    std::vector<gint64> g, a;
+    std::vector<std::string> b;
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    for (int i = 1; i <= 12; ++i) {
+        g.push_back(i);
+        a.push_back(i % 3);
+        b.push_back(std::string(1, char('p' + (i * 7) % 4)));
+        rows.push_back({std::to_string(g.back()), std::to_string(a.back()), b.back()});
+    }
+    auto less = [&](guint column, guint x, guint y) {
+        switch (column) {
+        case 0: return g[x] < g[y];
+        case 1: return a[x] < a[y];
+        default: return b[x] < b[y];
+        }
+    };
+    Harness h;
+    auto model = stored_model({{"g", kInt64}, {"a", kInt32}, {"b", kString}}, rows);
+    h.load(model.get());
+    const std::vector<std::vector<guint>> sequences = {
+        {0}, {0, 0}, {1}, {1, 1}, {1, 1, 1},
+        {2, 0}, {2, 0, 0}, {2, 2, 0}, {2, 2, 0, 0},  // a text column, then a unique one, both ways
+        {2, 1}, {2, 1, 1}, {2, 2, 1}, {2, 2, 1, 1},
+        {1, 2}, {1, 2, 2}, {1, 1, 2}, {1, 1, 2, 2},
+        {0, 2, 1}, {2, 1, 2}, {2, 1, 2, 2}, {0, 1, 1, 2, 2, 2}, {1, 1, 0, 2, 2},
+    };
+    for (const auto& clicks : sequences) {
+        SCOPED_TRACE(testing::PrintToString(clicks));
+        Keys keys = keys_after(clicks);
+        auto sorted = adopt(corvane_interface_data_grid_sort_model_new(G_LIST_MODEL(model.get()), header_sorter(h.view, keys).get()));
+        EXPECT_EQ(shown_order(sorted.get()), expected_order(guint(rows.size()), keys, less));
+    }
+}
+
+// The same on a result too large to sort at once: the order is worked out on a worker.
+TEST(SortModel, HeaderClicksOnALargeResult) {
+    const guint n = 30000;
+    std::vector<gint64> a;
+    std::vector<std::string> b;
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    for (guint i = 0; i < n; ++i) {
+        a.push_back(gint64(i % 7));
+        b.push_back("k" + std::to_string((i * 7919u) % 1000u));
+        rows.push_back({std::to_string(a.back()), b.back()});
+    }
+    auto less = [&](guint column, guint x, guint y) { return column == 0 ? a[x] < a[y] : b[x] < b[y]; };
+    Harness h;
+    auto model = stored_model({{"a", kInt64}, {"b", kString}}, rows);
+    h.load(model.get());
+    for (const auto& clicks : std::vector<std::vector<guint>>{{1, 0, 0}, {0, 0, 1}}) {
+        SCOPED_TRACE(testing::PrintToString(clicks));
+        Keys keys = keys_after(clicks);
+        auto sorted = adopt(corvane_interface_data_grid_sort_model_new(G_LIST_MODEL(model.get()), header_sorter(h.view, keys).get()));
+        EXPECT_TRUE(corvane_interface_data_grid_sort_model_get_pending(sorted.get()));
+        ASSERT_TRUE(spin_until([&] { return !corvane_interface_data_grid_sort_model_get_pending(sorted.get()); }, 30000));
+        auto expected = expected_order(n, keys, less);
+        auto shown = shown_order(sorted.get());
+        ASSERT_EQ(shown.size(), expected.size());
+        for (guint i = 0; i < n; i += 7) ASSERT_EQ(shown[i], expected[i]) << i;
+    }
+}

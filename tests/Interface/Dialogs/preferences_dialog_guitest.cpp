@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 #include <adwaita.h>
 #include <gtksourceview/gtksource.h>
 #include <json-glib/json-glib.h>
@@ -318,12 +319,22 @@ TEST_F(PreferencesDialogTest, FontButtonsKeepPangoDescriptions) {
     pango_font_description_free(desc);
     EXPECT_EQ(text_of(group("datagrid"), "font_with_size"), "Sans Bold 14");
 
+    // A family alias shows as the installed family it stands for, so that the font chooser opens on
+    // that family and a change of the size alone keeps it; the setting itself is not rewritten.
     g_object_set(group("editor"), "font_with_size", "Monospace 9", nullptr);
     PangoFontDescription* shown = gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(child(d, "btn_font_editor")));
     ASSERT_NE(shown, nullptr);
-    CString text(pango_font_description_to_string(shown));
-    EXPECT_STREQ(text.get(), "Monospace 9");
+    std::string family = str_or(pango_font_description_get_family(shown));
+    EXPECT_EQ(pango_font_description_get_size(shown), 9 * PANGO_SCALE);
     pango_font_description_free(shown);
+    PangoFontFamily** families = nullptr;
+    int n = 0;
+    pango_font_map_list_families(pango_cairo_font_map_get_default(), &families, &n);
+    bool installed = false;
+    for (int i = 0; i < n; i++) installed = installed || family == pango_font_family_get_name(families[i]);
+    g_free(families);
+    EXPECT_TRUE(installed) << family;
+    EXPECT_EQ(text_of(group("editor"), "font_with_size"), "Monospace 9");
 }
 
 TEST_F(PreferencesDialogTest, ProxyPortTakesWholePortNumbersOnly) {

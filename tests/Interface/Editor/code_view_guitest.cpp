@@ -486,3 +486,27 @@ TEST_F(CodeView, SavingTextTheEncodingCannotHoldFailsAndKeepsTheFile) {
     EXPECT_NE(save(dir.file("latin.sql")), "");
     EXPECT_EQ(read_file(dir.file("latin.sql")), "old\n");
 }
+
+// The editor follows the style: in the dark style a scheme shows its dark variant, and it changes
+// back when the style does; a scheme without a dark variant, or one that is dark, shows as chosen.
+TEST_F(CodeView, TheSchemeFollowsTheLightAndDarkStyle) {
+    AdwStyleManager* style = adw_style_manager_get_default();
+    auto s = editor_settings();
+    auto shown = [&] { return std::string(gtk_source_style_scheme_get_id(gtk_source_buffer_get_style_scheme(view->buffer))); };
+    struct Case { const char* chosen; bool dark; const char* shown; };
+    const Case cases[] = {
+        {"Adwaita", false, "Adwaita"}, {"Adwaita", true, "Adwaita-dark"}, {"classic", true, "classic-dark"},
+        {"classic", false, "classic"}, {"Adwaita-dark", false, "Adwaita-dark"}, {"Adwaita-dark", true, "Adwaita-dark"},
+        {"oblivion", true, "oblivion"},
+    };
+    adw_style_manager_set_color_scheme(style, ADW_COLOR_SCHEME_FORCE_LIGHT);
+    corvane_interface_editor_code_view_initialize(view, s.get());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.chosen) + (c.dark ? " dark" : " light"));
+        corvane_brennic_contracts_setting_editor_setting_set_style_scheme(s.get(), c.chosen);
+        g_signal_emit_by_name(s.get(), "changed");
+        adw_style_manager_set_color_scheme(style, c.dark ? ADW_COLOR_SCHEME_FORCE_DARK : ADW_COLOR_SCHEME_FORCE_LIGHT);
+        EXPECT_EQ(shown(), c.shown);
+    }
+    adw_style_manager_set_color_scheme(style, ADW_COLOR_SCHEME_DEFAULT);
+}

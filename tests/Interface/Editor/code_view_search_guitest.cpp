@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "tests/Interface/Editor/editor_fixture.hpp"
+#include "tests/Interface/Widgets/widget_test_support.hpp"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -333,4 +334,29 @@ TEST_F(CodeViewBars, CloseModeAndOptionsControls) {
     gtk_toggle_button_set_active(part<GtkToggleButton>("button_mode"), FALSE);
     EXPECT_STREQ(gtk_button_get_icon_name(part<GtkButton>("button_mode")), "edit-find-replace-symbolic");
     EXPECT_FALSE(gtk_widget_get_visible(part("button_replace_all")));
+}
+
+// The search bar floats over the text with a background of its own, so its labels never stand on
+// the editor's text or on a background of their own colour, in the light and the dark style.
+TEST_F(CodeViewBars, TheSearchBarHasABackgroundOfItsOwn) {
+    auto css = adopt(gtk_css_provider_new());
+    gtk_css_provider_load_from_resource(css.get(), "/org/gnome/Corvane/style.css");
+    gtk_style_context_add_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(css.get()),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    gtk_text_buffer_set_text(buffer(), std::string(2000, 'x').c_str(), -1);
+    corvane_interface_editor_code_view_show_search_replace(view, "x", TRUE);
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        adw_style_manager_set_color_scheme(adw_style_manager_get_default(), dark ? ADW_COLOR_SCHEME_FORCE_DARK : ADW_COLOR_SCHEME_FORCE_LIGHT);
+        GtkWidget* bar = gtk_revealer_get_child(part<GtkRevealer>("revealer_search"));
+        ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(bar) && gtk_widget_get_height(bar) > 20; }));
+        spin_for(400);  // the reveal transition
+        auto texture = render_widget(bar);
+        ASSERT_TRUE(texture);
+        size_t all = size_t(gdk_texture_get_width(texture.get())) * gdk_texture_get_height(texture.get());
+        size_t opaque = count_pixels(texture.get(), [](const Rgba8& p) { return p.a > 240; });
+        EXPECT_GT(opaque, all * 8 / 10) << opaque << " of " << all;
+    }
+    adw_style_manager_set_color_scheme(adw_style_manager_get_default(), ADW_COLOR_SCHEME_DEFAULT);
+    gtk_style_context_remove_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(css.get()));
 }

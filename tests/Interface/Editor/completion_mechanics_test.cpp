@@ -244,8 +244,14 @@ TEST(CompletionRows, APopulationIsBoundedAndNamesAreListedOnce) {
 
 TEST(CompletionRows, EachKindOfMemberHasItsRow) {
     const std::string red = "<span foreground=\"red\"><b>";
-    struct Case { guint category; const char* icon; const char* before; std::string after; };
+    struct Case { guint category; const char* icon; const char* before; std::string after; const char* kind = "integer[]"; };
     const Case cases[] = {
+        // Relations come as tables with the server's table type; views are labelled as views.
+        {CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_TABLE, "corvane-object-table", "public", red + "TABLE</b></span>", "BASE TABLE"},
+        {CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_TABLE, "corvane-object-view", "public", red + "VIEW</b></span>", "VIEW"},
+        {CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_TABLE, "corvane-object-materialized", "public", red + "VIEW</b></span>",
+         "MATERIALIZED VIEW"},
+        {CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_TABLE, "corvane-object-table", "public", red + "TABLE</b></span>", "FOREIGN"},
         {CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_DATABASE, "corvane-object-database", "", red + "DATABASE</b></span>"},
         {CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_SCHEMA, "corvane-object-schema", "db", red + "SCHEMA</b></span>"},
         {CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_TABLE, "corvane-object-table", "public", red + "TABLE</b></span>"},
@@ -260,8 +266,8 @@ TEST(CompletionRows, EachKindOfMemberHasItsRow) {
         {0, "corvane-object-keyword", "public", red + "KEYWORD</b></span>"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.icon);
-        auto m = of_kind(c.category, "public", "orders", "thing", "integer[]", "f(a)", "a note");
+        SCOPED_TRACE(std::string(c.icon) + " " + c.kind);
+        auto m = of_kind(c.category, "public", "orders", "thing", c.kind, "f(a)", "a note");
         auto p = completion::member_proposal(m.get());
         EXPECT_STREQ(corvane_interface_editor_proposal_get_icon(p.get()), c.icon);
         EXPECT_STREQ(corvane_interface_editor_proposal_get_schema(p.get()), c.before);

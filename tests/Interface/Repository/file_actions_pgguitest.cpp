@@ -8,7 +8,10 @@
 #include "Common/ref.hpp"
 #include "Interface/Business/connection_manager.hpp"
 #include "Interface/Contracts/irepository.hpp"
+#include "Interface/Contracts/iview_executable.hpp"
+#include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
+#include "Interface/Objects/Query/query_view.hpp"
 #include "Interface/Panes/file_pane.hpp"
 #include "Interface/Repository/repository_pane.hpp"
 #include "Interface/Repository/repository_services.hpp"
@@ -94,6 +97,20 @@ struct Files : ::testing::Test {
         })) << name;
         gtk_single_selection_set_selected(pane->selection, found);
     }
+    gint worksheets() const {
+        gint n = 0;
+        auto** list = corvane_interface_contracts_ide_iworkspace_get_worksheets(workspace.get(), &n);
+        for (gint i = 0; i < n; i++) g_object_unref(list[i]);
+        g_free(list);
+        return n;
+    }
+    static std::string text_of(CorvaneInterfaceObjectsQueryView* page) {
+        auto* editor = corvane_interface_contracts_iview_executable_get_view_editor(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(page));
+        GtkTextIter a, b;
+        gtk_text_buffer_get_bounds(GTK_TEXT_BUFFER(editor->buffer), &a, &b);
+        CString text(gtk_text_buffer_get_text(GTK_TEXT_BUFFER(editor->buffer), &a, &b, FALSE));
+        return text.get();
+    }
     std::vector<std::string> last(const std::string& call) const {
         for (auto it = calls.rbegin(); it != calls.rend(); ++it)
             if (it->first == call) return it->second;
@@ -148,19 +165,36 @@ TEST_F(Files, OpenGivesAWorksheetOrAModelPageBoundToTheSelectedObject) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         calls.clear();
+        std::string path = path_join(c.model ? models : queries, c.file);
         pick(c.model ? ws()->pane_model : ws()->pane_query, c.model ? models : queries, c.file);
         ASSERT_TRUE(app->activate("repository.file-open"));
-        EXPECT_EQ(last("build_page"), (std::vector<std::string>{c.type, c.file, c.icon, db.name(), "public", c.file}));
-        EXPECT_EQ(last("set_filename"), (std::vector<std::string>{path_join(c.model ? models : queries, c.file)}));
+        if (c.model) {
+            // The model page is not part of the program yet.
+            EXPECT_EQ(last("build_page"), (std::vector<std::string>{c.type, c.file, c.icon, db.name(), "public", c.file}));
+            EXPECT_EQ(last("set_filename"), (std::vector<std::string>{path}));
+            continue;
+        }
+        // The worksheet is bound to the file and shows its text.
+        auto* sheet = corvane_interface_contracts_ide_iworkspace_get_worksheet(workspace.get());
+        ASSERT_TRUE(CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(sheet));
+        auto* query = CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(sheet);
+        EXPECT_EQ(str_or(corvane_interface_objects_query_view_get_filename(query)), path);
+        EXPECT_STREQ(panel_widget_get_title(PANEL_WIDGET(sheet)), c.file);
+        EXPECT_STREQ(panel_widget_get_icon_name(PANEL_WIDGET(sheet)), c.icon);
+        EXPECT_STREQ(corvane_interface_contracts_ide_iworksheet_get_database(sheet), db.name().c_str());
+        EXPECT_STREQ(corvane_interface_contracts_ide_iworksheet_get_schema(sheet), "public");
+        EXPECT_TRUE(spin_until([&] { return text_of(query) == read_file(path); }));
+        EXPECT_FALSE(corvane_interface_contracts_ide_iworksheet_get_dirty(sheet));
+        EXPECT_TRUE(last("build_page").empty());
     }
+    EXPECT_EQ(worksheets(), 2);
     // Nothing selected in the tree: nothing is opened.
-    calls.clear();
     auto* selection = GTK_SELECTION_MODEL(
         gtk_widget_get_template_child(GTK_WIDGET(repo()), CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE, "selection"));
     gtk_selection_model_unselect_all(selection);
     pick(ws()->pane_query, queries, "report.sql");
     ASSERT_TRUE(app->activate("repository.file-open"));
-    EXPECT_TRUE(last("build_page").empty());
+    EXPECT_EQ(worksheets(), 2);
 }
 
 TEST_F(Files, DeleteAsksFirstAndSaysWhyItFailed) {

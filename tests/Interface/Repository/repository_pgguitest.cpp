@@ -4,6 +4,7 @@
 // titles the actions ask for.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <libpanel.h>
 #include <map>
 
 #include "Brennic/Meta/meta_classify.hpp"
@@ -15,9 +16,16 @@
 #include "Interface/Business/connection_manager.hpp"
 #include "Interface/Business/connection_manager_probe.hpp"
 #include "Interface/Contracts/irepository.hpp"
+#include "Interface/Helpers/action_helper.hpp"
+#include "Interface/Contracts/iview_executable.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
+#include "Interface/Contracts/iworksheet.hpp"
+#include "Interface/Objects/Query/query_view.hpp"
 #include "Interface/IntelliSense/data_host_manager.hpp"
 #include "Interface/Repository/repository_pane.hpp"
+#include "Interface/Contracts/iexploration.hpp"
+#include "Interface/Objects/Explorer/explorer_view.hpp"
+#include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Repository/repository_services.hpp"
 #include "Providers/Contracts/value_object.hpp"
 #include "tests/Interface/IntelliSense/intellisense_test_support.hpp"
@@ -28,13 +36,15 @@
 using namespace corvane;
 using namespace corvane::test;
 
-// ---- a workspace that holds the tree and records what the tree asks of it ---------------------------
+// ---- a workspace that holds the tree, builds the program's pages and records what is closed --------
 
 struct TestWorkspace {
     AdwBin parent_instance;
     GtkWidget* pane;
+    GtkWidget* explorer;  // the object list the tree lists into (a reference)
     GObject* connection;
     std::vector<std::string>* closed;
+    std::vector<corvane::Ref<GtkWidget>>* pages;  // built, newest last
 };
 struct TestWorkspaceClass {
     AdwBinClass parent_class;
@@ -51,10 +61,25 @@ static void test_workspace_iface_init(CorvaneInterfaceContractsIdeIWorkspaceInte
         return CORVANE_INTERFACE_CONTRACTS_IDE_IREPOSITORY(TW(self)->pane);
     };
     iface->get_connection = [](CorvaneInterfaceContractsIdeIWorkspace* self) { return TW(self)->connection; };
+    iface->get_explorer = [](CorvaneInterfaceContractsIdeIWorkspace* self) {
+        return CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(TW(self)->explorer);
+    };
     iface->close_worksheet = [](CorvaneInterfaceContractsIdeIWorkspace* self, const gchar* name) { TW(self)->closed->push_back(name); };
     iface->find_worksheets = [](CorvaneInterfaceContractsIdeIWorkspace*, const gchar*, GType, gint* n) {
         if (n) *n = 0;
         return g_new0(CorvaneInterfaceContractsIdeIWorksheet*, 1);
+    };
+    // As the workspace builds a page: titled, with its icon, on the workspace's connection.
+    iface->build_page = [](CorvaneInterfaceContractsIdeIWorkspace* self, GType type, const gchar* title, const gchar* icon,
+                           const gchar* database, const gchar* schema, const gchar* object, const gchar* extend,
+                           gboolean) -> CorvaneInterfaceContractsIdeIWorksheet* {
+        auto page = corvane::adopt(GTK_WIDGET(g_object_ref_sink(g_object_new(type, nullptr))));
+        panel_widget_set_icon_name(PANEL_WIDGET(page.get()), icon);
+        corvane_interface_contracts_ide_iworksheet_initialize(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(page.get()), TW(self)->connection,
+                                                              database, schema, object, extend);
+        panel_widget_set_title(PANEL_WIDGET(page.get()), title);
+        TW(self)->pages->push_back(page);
+        return CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(page.dup());
     };
 }
 static void test_workspace_get_property(GObject* obj, guint id, GValue* value, GParamSpec*) {
@@ -65,7 +90,9 @@ static void test_workspace_get_property(GObject* obj, guint id, GValue* value, G
 static void test_workspace_set_property(GObject*, guint, const GValue*, GParamSpec*) {}
 static void test_workspace_finalize(GObject* obj) {
     g_clear_object(&TW(obj)->connection);
+    g_clear_object(&TW(obj)->explorer);
     delete TW(obj)->closed;
+    delete TW(obj)->pages;
     G_OBJECT_CLASS(test_workspace_parent_class)->finalize(obj);
 }
 static void test_workspace_class_init(TestWorkspaceClass* klass) {
@@ -78,8 +105,10 @@ static void test_workspace_class_init(TestWorkspaceClass* klass) {
 }
 static void test_workspace_init(TestWorkspace* self) {
     self->pane = corvane_interface_repository_repository_pane_new();
+    self->explorer = GTK_WIDGET(g_object_ref_sink(corvane_interface_objects_explorer_view_new()));
     adw_bin_set_child(ADW_BIN(self), self->pane);
     self->closed = new std::vector<std::string>;
+    self->pages = new std::vector<corvane::Ref<GtkWidget>>;
 }
 
 namespace {
@@ -154,6 +183,8 @@ struct Tree : ::testing::Test {
         auto first = adopt(corvane_interface_workbench_create_workspace(app->window));
         workspace = static_cast<TestWorkspace*>(g_object_new(test_workspace_get_type(), nullptr));
         workspace->connection = G_OBJECT(conn.dup());
+        corvane_interface_objects_worksheet_initialize(CORVANE_INTERFACE_OBJECTS_WORKSHEET(workspace->explorer), conn.get(), db.name().c_str(),
+                                                       "", "", "");
         AdwTabView* tabs = ADW_TAB_VIEW(corvane_interface_contracts_ide_iworkbench_get_tabs(app->bench()));
         adw_tab_view_set_selected_page(tabs, adw_tab_view_append(tabs, GTK_WIDGET(workspace)));
         corvane_interface_contracts_ide_irepository_initialize(repo(), CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(workspace), G_OBJECT(conn.get()));
@@ -222,6 +253,39 @@ struct Tree : ::testing::Test {
         gtk_tree_list_row_set_expanded(r.get(), TRUE);
     }
     bool activate(const char* action) { return app->activate((std::string("repository.") + action).c_str()); }
+    static bool enabled(const char* action) {
+        GActionGroup* group = corvane_interface_helpers_action_helper_lookup_group("repository");
+        return group && g_action_group_get_action_enabled(group, action);
+    }
+    // The SQL worksheet built last, or none.
+    CorvaneInterfaceObjectsQueryView* newest_query() const {
+        if (workspace->pages->empty()) return nullptr;
+        GtkWidget* page = workspace->pages->back().get();
+        return CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(page) ? CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(page) : nullptr;
+    }
+    static std::string text_of(CorvaneInterfaceObjectsQueryView* page) {
+        auto* editor = corvane_interface_contracts_iview_executable_get_view_editor(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(page));
+        GtkTextIter a, b;
+        gtk_text_buffer_get_bounds(GTK_TEXT_BUFFER(editor->buffer), &a, &b);
+        return take(gtk_text_buffer_get_text(GTK_TEXT_BUFFER(editor->buffer), &a, &b, FALSE));
+    }
+    // What a worksheet shows: its title, icon, database, schema and object.
+    static std::vector<std::string> described(CorvaneInterfaceObjectsQueryView* page) {
+        auto* sheet = CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(page);
+        return {panel_widget_get_title(PANEL_WIDGET(page)), panel_widget_get_icon_name(PANEL_WIDGET(page)),
+                corvane_interface_contracts_ide_iworksheet_get_database(sheet), corvane_interface_contracts_ide_iworksheet_get_schema(sheet),
+                corvane_interface_contracts_ide_iworksheet_get_object(sheet)};
+    }
+    // The text a new worksheet is given, once it is there.
+    std::string worksheet_text(size_t built_before) {
+        std::string text;
+        spin_until([&] {
+            auto* page = workspace->pages->size() > built_before ? newest_query() : nullptr;
+            text = page ? text_of(page) : "";
+            return !text.empty();
+        }, 10000);
+        return text;
+    }
     // The arguments of the last recorded call named `call`.
     std::vector<std::string> last(const std::string& call) const {
         for (auto it = calls.rbegin(); it != calls.rend(); ++it)
@@ -409,10 +473,9 @@ TEST_F(Tree, SourcesMatchTheServersDefinitions) {
     // A table: its script recreates a table the server describes the same way.
     select("MixedCase");
     ASSERT_TRUE(activate("source"));
-    EXPECT_EQ(last("build_page"), (std::vector<std::string>{repository::kQueryView, "MixedCase", "corvane-object-table", db.name(),
-                                                            "public", "MixedCase"}));
-    ASSERT_TRUE(spin_until([&] { return !last("set_sql").empty(); }, 10000));
-    std::string script = last("set_sql")[0];
+    std::string script = worksheet_text(0);
+    ASSERT_EQ(workspace->pages->size(), 1u);
+    EXPECT_EQ(described(newest_query()), (std::vector<std::string>{"MixedCase", "corvane-object-table", db.name(), "public", "MixedCase"}));
     ScratchDb copy("tree");
     copy.exec(script);
     const char* columns = "SELECT string_agg(attname || ' ' || format_type(atttypid, atttypmod) || ' ' || attnotnull || ' ' || "
@@ -425,55 +488,58 @@ TEST_F(Tree, SourcesMatchTheServersDefinitions) {
     EXPECT_EQ(copy.exec(constraints), db.exec(constraints)) << script;
 
     // A view: the server's definition inside its CREATE script.
-    calls.clear();
     expand("Views");
     select("v");
     ASSERT_TRUE(activate("source"));
-    ASSERT_TRUE(spin_until([&] { return !last("set_sql").empty(); }, 10000));
-    script = last("set_sql")[0];
+    script = worksheet_text(1);
     EXPECT_NE(script.find("VIEW \"public\".\"v\""), std::string::npos) << script;
     std::string definition = take(g_strstrip(g_strdup(db.exec("SELECT pg_get_viewdef('v'::regclass, true)").c_str())));
     definition.pop_back();  // its ";"
     EXPECT_NE(script.find("AS\n" + definition + ";\n"), std::string::npos) << script;
 
     // A function: exactly the server's definition of the overload of the row.
-    calls.clear();
     expand("Functions");
     auto second = adopt(gtk_tree_list_row_get_child_row(row("Functions").get(), 1));
     gtk_selection_model_select_item(selection(), position(second.get()), TRUE);
     ASSERT_TRUE(activate("source"));
-    ASSERT_TRUE(spin_until([&] { return !last("set_sql").empty(); }, 10000));
-    EXPECT_EQ(last("set_sql")[0], db.exec("SELECT pg_get_functiondef('f(text)'::regprocedure)"));
+    EXPECT_EQ(worksheet_text(2), db.exec("SELECT pg_get_functiondef('f(text)'::regprocedure)"));
+    EXPECT_EQ(workspace->pages->size(), 3u);
 }
 
-TEST_F(Tree, ActionsAskForThePagesAndTitlesOfTheirKind) {
+TEST_F(Tree, ActionsAreSensitiveWhereTheyOpenSomething) {
     const std::string d = db.name();
     expand("MixedCase");
-    ASSERT_TRUE(spin_until([&] { return children_of("MixedCase").size() == 3; }));
+    expand("Views");
+    ASSERT_TRUE(spin_until([&] { return children_of("MixedCase").size() == 3 && children_of("Views").size() == 1; }));
+    // A command whose page (or tool) is not part of the program yet is insensitive on the rows it
+    // would open it for, and opens nothing; so is one that has nothing to open for the row. The
+    // editors and the script executor are not built yet.
     struct Case {
         const char* row;
         const char* action;
-        std::vector<std::string> page;  // the page asked for, or none
+        bool enabled;
     };
     const Case cases[] = {
-        {"MixedCase", "open", {repository::kContentView, "MixedCase", "corvane-object-table", d, "public", "MixedCase"}},
-        {"MixedCase", "edit", {repository::kTableView, "MixedCase", "corvane-object-table", d, "public", "MixedCase"}},
-        {"MixedCase", "append", {repository::kTableView, "New table", "corvane-object-table", d, "public", ""}},
-        {"Tables", "append", {repository::kTableView, "New table", "corvane-object-table", d, "public", ""}},
-        {"Views", "append", {repository::kStandardView, "New view", "corvane-object-view", d, "public", ""}},
-        {"public", "edit", {repository::kSchemaView, "public", "corvane-object-schema", d, "public", "public"}},
-        {"public", "append", {repository::kSchemaView, "New schema", "corvane-object-schema", d, "public", ""}},
-        {d.c_str(), "edit", {repository::kDatabaseView, d, "corvane-object-database", d, d, d}},
-        {"Procedures", "append", {repository::kProcedureView, "New procedure", "corvane-object-procedure", d, "public", ""}},
-        {"Tables", "open", {}},
-        {"id", "append", {}},
+        {"MixedCase", "query", true},   {"MixedCase", "source", true},  {"v", "source", true},
+        {"public", "query", true},      {"MixedCase", "open", true},    {"v", "open", true},
+        {"MixedCase", "edit", false},   {"MixedCase", "append", false}, {"Tables", "append", false},
+        {"Views", "append", false},     {"public", "edit", false},      {"public", "append", false},
+        {d.c_str(), "edit", false},     {"Procedures", "append", false}, {"Tables", "open", false},
+        {"public", "open", true},       {d.c_str(), "open", true},      {"id", "append", false},
+        {"id", "open", false},          {"Tables", "source", false},    {"public", "source", false},
+        {"MixedCase", "executor", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.row) + " " + c.action);
-        calls.clear();
         select(c.row);
-        ASSERT_TRUE(activate(c.action));
-        EXPECT_EQ(last("build_page"), c.page);
+        EXPECT_EQ(enabled(c.action), c.enabled);
+        if (c.enabled) continue;
+        calls.clear();
+        size_t built = workspace->pages->size();
+        activate(c.action);
+        spin_for(20);
+        EXPECT_TRUE(calls.empty());
+        EXPECT_EQ(workspace->pages->size(), built);
     }
 
     // Detach belongs to attached SQLite files: on a PostgreSQL schema it asks nothing and drops nothing.
@@ -483,23 +549,35 @@ TEST_F(Tree, ActionsAskForThePagesAndTitlesOfTheirKind) {
     EXPECT_TRUE(app->notes().empty());
     EXPECT_EQ(db.exec("SELECT count(*) FROM pg_namespace WHERE nspname = 'public'"), "1");
 
-    // Query: a SELECT of the page size on the table, or on the placeholder for a schema.
-    calls.clear();
+    // Query: a worksheet holding a SELECT of the page size on the table, or on the placeholder for a
+    // schema, ready to run.
     select("MixedCase");
+    size_t built = workspace->pages->size();
     ASSERT_TRUE(activate("query"));
-    EXPECT_EQ(last("build_page"), (std::vector<std::string>{repository::kQueryView, "MixedCase - Query", "corvane-object-table", d, "public", ""}));
-    EXPECT_EQ(last("set_sql"), (std::vector<std::string>{"SELECT * FROM \"public\".\"MixedCase\" LIMIT " + std::to_string(repository::records_limit())}));
+    ASSERT_EQ(workspace->pages->size(), built + 1);
+    EXPECT_EQ(described(newest_query()), (std::vector<std::string>{"MixedCase - Query", "corvane-object-table", d, "public", ""}));
+    EXPECT_EQ(text_of(newest_query()), "SELECT * FROM \"public\".\"MixedCase\" LIMIT " + std::to_string(repository::records_limit()));
     select("public");
     ASSERT_TRUE(activate("query"));
-    EXPECT_EQ(last("set_sql"), (std::vector<std::string>{"SELECT * FROM \"public\".<NAME> LIMIT " + std::to_string(repository::records_limit())}));
+    ASSERT_EQ(workspace->pages->size(), built + 2);
+    EXPECT_EQ(text_of(newest_query()), "SELECT * FROM \"public\".<NAME> LIMIT " + std::to_string(repository::records_limit()));
 
     // Open on a database lists its schemas in the object list, on a schema its tables.
+    auto listed = [&](int kind, const std::string& schema) {
+        return spin_until([&] {
+            auto* e = workspace->explorer;
+            return !corvane_interface_objects_explorer_view_get_loading(CORVANE_INTERFACE_OBJECTS_EXPLORER_VIEW(e)) &&
+                   GPOINTER_TO_INT(g_object_get_data(G_OBJECT(e), "object-type")) == kind &&
+                   schema == corvane::str_or(static_cast<const char*>(g_object_get_data(G_OBJECT(e), "object-schema")));
+        }, 10000);
+    };
     select(d);
     ASSERT_TRUE(activate("open"));
-    EXPECT_EQ(last("load_objects"), (std::vector<std::string>{d, d, "34", "corvane-object-schema", ""}));
+    EXPECT_TRUE(listed(CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA, d));
     select("public");
     ASSERT_TRUE(activate("open"));
-    EXPECT_EQ(last("load_objects"), (std::vector<std::string>{d, "public", "39", "corvane-object-table", ""}));
+    EXPECT_TRUE(listed(CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE, "public"));
+    EXPECT_GT(g_list_model_get_n_items(G_LIST_MODEL(CORVANE_INTERFACE_OBJECTS_EXPLORER_VIEW(workspace->explorer)->selection)), 0u);
 
     // Copy names: the table's name, and the schema-qualified one.
     GdkClipboard* clipboard = gtk_widget_get_clipboard(GTK_WIDGET(app->window));
@@ -554,11 +632,21 @@ TEST_F(Tree, DumpWritesTheObjectToTheChosenFile) {
     std::string path = folder.file(repository::safe_file_name("Mixed/Case") + ".sql");
     bool done = false;
     std::string failure;
-    repository::dump_object_to_file(conn.get(), path.c_str(), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE, db.name().c_str(), "public",
-                                    "MixedCase", true, [&](GError* error) {
-                                        if (error) failure = error->message;
-                                        done = true;
-                                    });
+    struct Result {
+        bool* done;
+        std::string* failure;
+    } result{&done, &failure};
+    corvane_interface_mixin_iexploration_object_dump_to_file_async(
+        CORVANE_INTERFACE_MIXIN_IEXPLORATION(workspace->pane), path.c_str(), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE, db.name().c_str(),
+        "public", "MixedCase", TRUE, nullptr,
+        [](GObject* source, GAsyncResult* r, gpointer data) {
+            auto* out = static_cast<Result*>(data);
+            Error error;
+            if (!corvane_interface_mixin_iexploration_object_dump_to_file_finish(CORVANE_INTERFACE_MIXIN_IEXPLORATION(source), r, error.out()))
+                *out->failure = error->message;
+            *out->done = true;
+        },
+        &result);
     ASSERT_TRUE(spin_until([&] { return done; }, 10000));
     ASSERT_EQ(failure, "");
     // The file recreates the table and its rows.
@@ -594,12 +682,14 @@ TEST_F(Tree, KeysWorkOnRowsButRenameAndOpenSkipFolders) {
     EXPECT_TRUE(press(GDK_KEY_F5));
     EXPECT_EQ(g_object_get_data(G_OBJECT(schema), "FILLED"), nullptr);
     ASSERT_TRUE(spin_until([&] { return children_of("public").size() == 5; }, 10000));
-    // On a table, Return opens it and F2 asks for its new name.
+    // On a table, Return is the tree's (it opens the table once its content browser is part of the
+    // program; until then nothing opens) and F2 asks for its new name.
     expand("Tables");
     select("alpha");
     calls.clear();
     EXPECT_TRUE(press(GDK_KEY_Return));
-    EXPECT_EQ(last("build_page"), (std::vector<std::string>{repository::kContentView, "alpha", "corvane-object-table", db.name(), "public", "alpha"}));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(workspace->pages->empty());
     EXPECT_TRUE(press(GDK_KEY_F2));
     GtkWindow* input = nullptr;
     ASSERT_TRUE(spin_until([&] { return (input = app->titled("Corvane")) != nullptr; }));
@@ -638,4 +728,80 @@ TEST_F(Tree, AnOverloadedFunctionIsDroppedAndRenamedByItsOwnArguments) {
     gtk_editable_set_text(GTK_EDITABLE(entry_of(input)), "Plus One");
     g_signal_emit_by_name(find_button(GTK_WIDGET(input), "_Ok"), "clicked");
     EXPECT_TRUE(spin_until([&] { return db.exec(signatures) == "Plus One(integer)"; }, 10000)) << db.exec(signatures);
+}
+
+// A right click acts on the row under the pointer: that row alone is selected before its menu opens,
+// so the menu's commands reach it and not the row selected before.
+TEST_F(Tree, RightClickSelectsTheRowUnderThePointer) {
+    auto* view = GTK_WIDGET(gtk_widget_get_template_child(workspace->pane, CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE, "repository"));
+    auto* popover = GTK_POPOVER(gtk_widget_get_template_child(workspace->pane, CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE, "contextmenu"));
+    GtkGesture* context = nullptr;
+    auto controllers = adopt(gtk_widget_observe_controllers(view));
+    for (guint i = 0; i < g_list_model_get_n_items(controllers.get()); i++) {
+        auto c = adopt(G_OBJECT(g_list_model_get_item(controllers.get(), i)));
+        if (GTK_IS_GESTURE_CLICK(c.get()) && gtk_gesture_single_get_button(GTK_GESTURE_SINGLE(c.get())) == GDK_BUTTON_SECONDARY)
+            context = GTK_GESTURE(c.get());
+    }
+    ASSERT_TRUE(context);
+    // Where a row is drawn: the middle of its expander, or of its name.
+    auto point_on = [&](const std::string& name, bool on_label) {
+        auto target = row(name);
+        GtkWidget* found = find_widget(view, [&](GtkWidget* w) {
+            return GTK_IS_TREE_EXPANDER(w) && gtk_tree_expander_get_list_row(GTK_TREE_EXPANDER(w)) == target.get();
+        });
+        if (found && on_label) found = find_widget(found, [](GtkWidget* w) { return GTK_IS_INSCRIPTION(w); });
+        graphene_rect_t bounds{};
+        if (!found || !gtk_widget_compute_bounds(found, view, &bounds) || bounds.size.width <= 0) return std::pair<double, double>(-1, -1);
+        return std::pair<double, double>(bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2);
+    };
+    auto menu_actions = [&] {
+        std::vector<std::string> out;
+        GMenuModel* model = gtk_popover_menu_get_menu_model(GTK_POPOVER_MENU(popover));
+        std::function<void(GMenuModel*)> walk = [&](GMenuModel* m) {
+            for (gint i = 0; m && i < g_menu_model_get_n_items(m); i++) {
+                gchar* action = nullptr;
+                if (g_menu_model_get_item_attribute(m, i, G_MENU_ATTRIBUTE_ACTION, "s", &action)) out.push_back(take(action));
+                for (const char* link : {G_MENU_LINK_SECTION, G_MENU_LINK_SUBMENU})
+                    if (auto sub = adopt(g_menu_model_get_item_link(m, i, link))) walk(sub.get());
+            }
+        };
+        walk(model);
+        return out;
+    };
+    for (const bool on_label : {false, true}) {
+        SCOPED_TRACE(on_label ? "on the name" : "on the expander");
+        select("Tables");
+        ASSERT_TRUE(spin_until([&] { return point_on("alpha", on_label).first > 0; }));  // drawn
+        auto [x, y] = point_on("alpha", on_label);
+        g_signal_emit_by_name(context, "pressed", 1, x, y);
+        EXPECT_EQ(selected_name(), "alpha");
+        auto bits = gtk_selection_model_get_selection(selection());
+        EXPECT_EQ(gtk_bitset_get_size(bits), 1u);
+        gtk_bitset_unref(bits);
+        ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(popover)); }));
+        auto actions = menu_actions();
+        EXPECT_NE(std::find(actions.begin(), actions.end(), "repository.truncate"), actions.end());  // a table's menu
+        gtk_popover_popdown(popover);
+    }
+    // A folder's menu after a table's: it is as tall as its entries (the last one, Refresh, included).
+    {
+        ASSERT_TRUE(spin_until([&] { return point_on("Tables", false).first > 0; }));
+        auto [x, y] = point_on("Tables", false);
+        g_signal_emit_by_name(context, "pressed", 1, x, y);
+        EXPECT_EQ(selected_name(), "Tables");
+        ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(popover)); }));
+        spin_for(200);
+        auto actions = menu_actions();
+        EXPECT_EQ(actions.back(), "repository.refresh");
+        int natural = 0;
+        gtk_widget_measure(GTK_WIDGET(popover), GTK_ORIENTATION_VERTICAL, gtk_widget_get_width(GTK_WIDGET(popover)), nullptr, &natural,
+                           nullptr, nullptr);
+        EXPECT_GE(gtk_widget_get_height(GTK_WIDGET(popover)), natural);
+        gtk_popover_popdown(popover);
+        select("alpha");
+    }
+    // Delete from that menu asks about the clicked table.
+    ASSERT_TRUE(activate("delete"));
+    ASSERT_TRUE(spin_until([&] { return app->note("Are you sure to delete alpha ?") != nullptr; }));
+    app->answer("Are you sure to delete alpha ?", "0");
 }

@@ -212,7 +212,7 @@ TEST(StarterOpenOnServer, TwoProfilesOfOneTitleGetFoldersOfTheirOwn) {
     ASSERT_EQ(twins.size(), 2u);
     auto failures = [&] {
         size_t n = 0;
-        for (const auto& note : a.notes()) n += note.rfind("Failed to open connection: ", 0) == 0;
+        for (const auto& note : a.notes()) n += note == "Failed to open connection";
         return n;
     };
     for (size_t n = 0; n < twins.size(); n++) {
@@ -236,11 +236,10 @@ TEST(StarterOpenOnServer, AFailedOpenIsReportedAndOpensNoTab) {
     });
     ASSERT_TRUE(select_row(a.starter(), "Missing"));
     ASSERT_TRUE(a.activate("starter.open"));
-    ASSERT_TRUE(spin_until([&] {
-        for (const auto& n : a.notes())
-            if (n.rfind("Failed to open connection: ", 0) == 0 && n.find("no_such_database_here") != std::string::npos) return true;
-        return false;
-    }, 10000));
+    // A short heading, and libpq's message in the body.
+    ASSERT_TRUE(spin_until([&] { return a.note("Failed to open connection") != nullptr; }, 10000));
+    std::string body = str_or(adw_message_dialog_get_body(a.note("Failed to open connection")));
+    EXPECT_NE(body.find("no_such_database_here"), std::string::npos) << body;
     EXPECT_EQ(adw_tab_view_get_n_pages(tabs_of(a)), 0);
     EXPECT_TRUE(business::registered_connections().empty());
 }

@@ -175,6 +175,7 @@ TEST(StartPage, DroppedDatabaseFilesEndInTheUnsupportedNote) {
     // No profile is made for a database this program cannot open.
     EXPECT_EQ(all_servers(shared_tree().get()).size(), 4u);
     EXPECT_EQ(all_servers(read_tree(a.servers_file).get()).size(), 4u);
-    EXPECT_TRUE(a.note("Failed to open connection: This database is not supported"));
+    ASSERT_TRUE(a.note("Failed to open connection"));
+    EXPECT_STREQ(adw_message_dialog_get_body(a.note("Failed to open connection")), "This database is not supported");
     EXPECT_TRUE(a.note("Support SQLite database file(.db/.sqlite) only"));
 }

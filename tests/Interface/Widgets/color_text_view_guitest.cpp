@@ -178,3 +178,48 @@ TEST(ColorTextView, RendersColouredLinesToPng) {
         gdk_texture_save_to_png(texture.get(), to.c_str());
     }
 }
+
+// Lines added while the pane is not shown (a worksheet showing its result page): when it is shown
+// again, its newest line is in view.
+TEST(ColorTextView, ShownAgainItShowsTheNewestLine) {
+    View* view = CORVANE_INTERFACE_WIDGETS_COLOR_TEXT_VIEW(corvane_interface_widgets_color_text_view_new());
+    GtkWidget* book = gtk_notebook_new();
+    gtk_notebook_append_page(GTK_NOTEBOOK(book), GTK_WIDGET(view), nullptr);
+    gtk_notebook_append_page(GTK_NOTEBOOK(book), gtk_label_new("results"), nullptr);
+    GtkWindow* window = test::show_in_window(book, 420, 240);
+    auto at_end = [&] {
+        GtkAdjustment* a = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(view->editor_message));
+        double bottom = gtk_adjustment_get_upper(a) - gtk_adjustment_get_page_size(a);
+        return bottom > 0 && gtk_adjustment_get_value(a) >= bottom - 1;
+    };
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round);
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(book), 1);
+        test::spin_for(50);
+        for (int i = 0; i < 300; i++) corvane_interface_widgets_color_text_view_append_colored_text(view, 1, "line %d", i);
+        test::spin_for(100);
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(book), 0);
+        EXPECT_TRUE(test::spin_until(at_end, 5000));
+    }
+    gtk_window_destroy(window);
+}
+
+// A pane showing its newest line keeps it in view when it gets smaller (the worksheet's divider
+// moved, the window resized); one scrolled up by the user stays where the user put it.
+TEST(ColorTextView, ANarrowerPaneKeepsTheNewestLine) {
+    Shown s;
+    for (int i = 0; i < 200; i++) corvane_interface_widgets_color_text_view_append_colored_text(s.view, 1, "line %d", i);
+    ASSERT_TRUE(test::spin_until([&] { return s.at_end(); }, 5000));
+    test::spin_for(100);
+    gtk_widget_set_size_request(GTK_WIDGET(s.view), -1, 120);
+    gtk_window_set_default_size(s.window, 420, 130);
+    EXPECT_TRUE(test::spin_until([&] { return gtk_widget_get_height(GTK_WIDGET(s.view)) < 200; }, 5000));
+    test::spin_for(200);
+    EXPECT_TRUE(s.at_end());
+    // Scrolled up: new lines do not pull the view down while the user reads.
+    gtk_adjustment_set_value(s.vadjustment(), 0);
+    test::spin_for(50);
+    gtk_window_set_default_size(s.window, 420, 110);
+    test::spin_for(200);
+    EXPECT_EQ(gtk_adjustment_get_value(s.vadjustment()), 0);
+}

@@ -1,0 +1,422 @@
+#include "Interface/Builder/popover_values.hpp"
+
+#include <glib/gi18n-lib.h>
+#include <adwaita.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Brennic/Meta/meta_column.hpp"
+#include "Brennic/Meta/meta_schema.hpp"
+#include "Brennic/Meta/meta_table.hpp"
+#include "Brennic/Meta/meta_view.hpp"
+#include "Common/log.hpp"
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Builder/builder_support.hpp"
+
+using corvane::Ref;
+using Connection = CorvaneBrennicContractsDatabaseIConnection;
+using MetaObject = CorvaneBrennicMetaModelMetaObject;
+
+struct CorvaneInterfaceBuilderPopoverValuesPrivate {
+    // Template children.
+    GtkStack* stack = nullptr;
+    GtkColumnView* identifiers = nullptr;
+    GtkMultiSelection* selection = nullptr;
+    GtkTextView* customize = nullptr;
+    GtkListBox* additional = nullptr;
+    AdwComboRow* combo_aggregate = nullptr;
+    GtkStringList* list_aggregates = nullptr;
+
+    Ref<Connection> connection;
+    bool is_from = false;
+    Ref<GtkWidget> target;
+    bool customized = false;
+    Ref<GtkTreeListModel> tree;
+    GtkWidget* focus = nullptr;  // what takes the focus when the popover shows (a template child)
+    guint generation = 0;        // counts the fills: an answer for an older fill is dropped
+    bool disposed = false;
+};
+
+G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceBuilderPopoverValues, corvane_interface_builder_popover_values, GTK_TYPE_POPOVER)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceBuilderPopoverValues, corvane_interface_builder_popover_values)
+
+namespace {
+
+using Self = CorvaneInterfaceBuilderPopoverValues;
+guint completed_signal;
+
+#define SELF(o) CORVANE_INTERFACE_BUILDER_POPOVER_VALUES(o)
+#define MO(o) CORVANE_BRENNIC_META_MODEL_META_OBJECT(o)
+
+const char* node_name(gpointer object) { return static_cast<const char*>(g_object_get_data(G_OBJECT(object), "node-name")); }
+void set_node_name(gpointer object, const std::string& name) { corvane::builder::set_data_string(object, "node-name", name); }
+bool filled(gpointer object) { return g_object_get_data(G_OBJECT(object), "FILLED") != nullptr; }
+
+void append_list(GListStore* store, GeeArrayList* list) {
+    if (!list) return;
+    gint n = gee_collection_get_size(GEE_COLLECTION(list));
+    for (gint i = 0; i < n; i++) {
+        auto item = corvane::adopt(static_cast<GObject*>(gee_list_get(GEE_LIST(list), i)));
+        if (item) g_list_store_append(store, item.get());
+    }
+}
+
+// What a tree row of `object` lists below itself.
+void list_children(Self* self, MetaObject* object, GListStore* store) {
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_SCHEMA(object)) {
+        auto* schema = CORVANE_BRENNIC_META_MODEL_META_SCHEMA(object);
+        append_list(store, corvane_brennic_meta_model_meta_schema_get_tables(schema));
+        append_list(store, corvane_brennic_meta_model_meta_schema_get_views(schema));
+    } else if (priv(self)->is_from) {
+        return;
+    } else if (CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object)) {
+        append_list(store, corvane_brennic_meta_model_meta_table_get_columns(CORVANE_BRENNIC_META_MODEL_META_TABLE(object)));
+    } else if (CORVANE_BRENNIC_META_MODEL_IS_META_VIEW(object)) {
+        append_list(store, corvane_brennic_meta_model_meta_view_get_columns(CORVANE_BRENNIC_META_MODEL_META_VIEW(object)));
+    }
+}
+
+bool has_children(Self* self, MetaObject* object) {
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_SCHEMA(object)) return true;
+    if (priv(self)->is_from) return false;
+    return CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object) || CORVANE_BRENNIC_META_MODEL_IS_META_VIEW(object);
+}
+
+// A read of the catalogue for one row; its children are listed when the answer comes.
+struct Fill {
+    Ref<Self> self;
+    Ref<MetaObject> object;
+    Ref<GListStore> store;
+    guint generation;
+};
+
+void fill_done(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Fill> fill(static_cast<Fill*>(data));
+    auto* adapter = CORVANE_BRENNIC_CONTRACTS_DATABASE_IADAPTABLE(source);
+    MetaObject* object = fill->object.get();
+    corvane::Error error;
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_SCHEMA(object))
+        corvane_brennic_contracts_database_iadaptable_fill_meta_schema_finish(adapter, result, error.out());
+    else if (CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object))
+        corvane_brennic_contracts_database_iadaptable_fill_meta_table_finish(adapter, result, error.out());
+    else
+        corvane_brennic_contracts_database_iadaptable_fill_meta_view_finish(adapter, result, error.out());
+    Self* self = fill->self.get();
+    auto* p = priv(self);
+    if (p->disposed || fill->generation != p->generation) return;
+    if (error) corvane::builder::show_error(GTK_WIDGET(self), error->message);
+    // A failed read still lists what the object holds.
+    list_children(self, object, fill->store.get());
+}
+
+// The tree's child rule. Every row expands by itself, so a schema (and, for column pickers, a table
+// or view) is read as soon as its row exists; its children appear when the server answers.
+GListModel* create_children(gpointer item, gpointer data) {
+    auto* self = SELF(data);
+    auto* p = priv(self);
+    if (!CORVANE_BRENNIC_META_MODEL_IS_META_OBJECT(item) || p->disposed) return nullptr;
+    MetaObject* object = MO(item);
+    if (!has_children(self, object)) return nullptr;
+    GListStore* store = g_list_store_new(CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT);
+    if (filled(object) || !p->connection) {
+        list_children(self, object, store);
+        if (g_list_model_get_n_items(G_LIST_MODEL(store)) == 0) {
+            g_object_unref(store);
+            return nullptr;
+        }
+        return G_LIST_MODEL(store);
+    }
+    auto adapter = corvane::adopt(corvane_brennic_contracts_database_iconnection_adapter(p->connection.get()));
+    if (!adapter) return G_LIST_MODEL(store);
+    auto* fill = new Fill{corvane::retain(self), corvane::retain(object), corvane::retain(store), p->generation};
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_SCHEMA(object))
+        corvane_brennic_contracts_database_iadaptable_fill_meta_schema_async(adapter.get(), CORVANE_BRENNIC_META_MODEL_META_SCHEMA(object),
+                                                                            FALSE, fill_done, fill);
+    else if (CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object))
+        corvane_brennic_contracts_database_iadaptable_fill_meta_table_async(adapter.get(), CORVANE_BRENNIC_META_MODEL_META_TABLE(object),
+                                                                           FALSE, fill_done, fill);
+    else
+        corvane_brennic_contracts_database_iadaptable_fill_meta_view_async(adapter.get(), CORVANE_BRENNIC_META_MODEL_META_VIEW(object),
+                                                                          fill_done, fill);
+    return G_LIST_MODEL(store);
+}
+
+void detach(Self* self) {
+    auto* p = priv(self);
+    p->generation++;
+    if (p->selection) gtk_multi_selection_set_model(p->selection, nullptr);
+    p->tree.reset();
+}
+
+// Shows a tree over `root` (taken).
+void set_tree(Self* self, GListStore* root) {
+    auto* p = priv(self);
+    p->tree = corvane::adopt(gtk_tree_list_model_new(G_LIST_MODEL(root), FALSE, TRUE, create_children, self, nullptr));
+    gtk_multi_selection_set_model(p->selection, G_LIST_MODEL(p->tree.get()));
+}
+
+bool any_selected(Self* self) {
+    auto* p = priv(self);
+    if (!p->selection) return false;
+    GtkBitset* bits = gtk_selection_model_get_selection(GTK_SELECTION_MODEL(p->selection));
+    bool any = !gtk_bitset_is_empty(bits);
+    gtk_bitset_unref(bits);
+    return any;
+}
+
+// ---- template callbacks ----------------------------------------------------------------------------
+
+void closed_handler(GtkPopover*, gpointer data) {
+    auto* self = SELF(data);
+    auto* p = priv(self);
+    if (p->disposed) return;
+    if (p->customized || any_selected(self)) g_signal_emit(self, completed_signal, 0, p->target.get());
+}
+
+void identifiers_clicked_handler(GtkGestureClick* gesture, gint, gdouble, gdouble, gpointer data) {
+    if (gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture)) == GDK_BUTTON_SECONDARY)
+        gtk_popover_popdown(GTK_POPOVER(data));
+}
+
+gboolean key_pressed_handler(GtkEventControllerKey*, guint keyval, guint, GdkModifierType, gpointer data) {
+    if (keyval != GDK_KEY_Escape) return FALSE;
+    gtk_popover_popdown(GTK_POPOVER(data));
+    return TRUE;
+}
+
+void column_object_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer) { corvane::builder::tree_cell_setup(item); }
+void column_object_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+    corvane::builder::tree_cell_bind(item, "corvane-object-column", true);
+}
+
+void buffer_changed(GtkTextBuffer*, gpointer data) { priv(SELF(data))->customized = true; }
+
+void take_focus(Self* self) {
+    auto* p = priv(self);
+    if (p->focus) gtk_widget_grab_focus(p->focus);
+}
+
+// ---- expression ------------------------------------------------------------------------------------
+
+MetaObject* row_object(GtkTreeListRow* row) {
+    if (!row) return nullptr;
+    auto item = corvane::adopt(G_OBJECT(gtk_tree_list_row_get_item(row)));
+    return CORVANE_BRENNIC_META_MODEL_IS_META_OBJECT(item.get()) ? MO(item.get()) : nullptr;  // the row keeps it
+}
+
+// The SQL of one picked row; empty for a schema.
+std::string picked_text(Self* self, GtkTreeListRow* row) {
+    auto* p = priv(self);
+    MetaObject* object = row_object(row);
+    if (!object) return {};
+    Connection* connection = p->connection.get();
+    const char* name = corvane::str_or(corvane_brennic_meta_model_meta_object_get_name(object));
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_COLUMN(object)) {
+        auto parent = corvane::adopt(gtk_tree_list_row_get_parent(row));
+        if (MetaObject* owner = row_object(parent.get())) {
+            const char* node = node_name(owner);
+            std::string qualifier = node ? node : corvane::str_or(corvane_brennic_meta_model_meta_object_get_name(owner));
+            return corvane::builder::quote(connection, name, qualifier);
+        }
+        const char* node = node_name(object);
+        if (node && std::string(node) == "*") return "*";
+        return corvane::builder::quote(connection, node ? node : name);
+    }
+    // A schema alone names no table or column.
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_SCHEMA(object)) return {};
+    return corvane::builder::quote(connection, name, corvane::str_or(corvane_brennic_meta_model_meta_object_get_schema(object)));
+}
+
+}  // namespace
+
+namespace corvane::builder {
+bool is_custom_result(CorvaneInterfaceBuilderPopoverValues* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_BUILDER_IS_POPOVER_VALUES(self), false);
+    const char* page = gtk_stack_get_visible_child_name(priv(self)->stack);
+    return page && std::string(page) == "customize";
+}
+}  // namespace corvane::builder
+
+// ---- class -----------------------------------------------------------------------------------------
+
+static void dispose(GObject* obj) {
+    auto* self = SELF(obj);
+    auto* p = priv(self);
+    p->disposed = true;
+    detach(self);
+    p->target.reset();
+    p->connection.reset();
+    gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_BUILDER_TYPE_POPOVER_VALUES);
+    G_OBJECT_CLASS(corvane_interface_builder_popover_values_parent_class)->dispose(obj);
+}
+
+static void finalize(GObject* obj) {
+    corvane::priv_destroy(priv(SELF(obj)));
+    G_OBJECT_CLASS(corvane_interface_builder_popover_values_parent_class)->finalize(obj);
+}
+
+static void corvane_interface_builder_popover_values_class_init(CorvaneInterfaceBuilderPopoverValuesClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->dispose = dispose;
+    oc->finalize = finalize;
+    klass->load_columns_with_alias = corvane_interface_builder_popover_values_real_load_columns_with_alias;
+    completed_signal = g_signal_new("completed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr, nullptr, nullptr,
+                                    G_TYPE_NONE, 1, GTK_TYPE_WIDGET);
+
+    auto* wc = GTK_WIDGET_CLASS(klass);
+    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Builder/values.ui");
+    gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceBuilderPopoverValues, stack);
+    gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceBuilderPopoverValues, identifiers);
+    gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceBuilderPopoverValues, selection);
+    gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceBuilderPopoverValues, customize);
+    gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceBuilderPopoverValues, additional);
+    gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceBuilderPopoverValues, combo_aggregate);
+    gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceBuilderPopoverValues, list_aggregates);
+    gtk_widget_class_bind_template_callback(wc, closed_handler);
+    gtk_widget_class_bind_template_callback(wc, identifiers_clicked_handler);
+    gtk_widget_class_bind_template_callback(wc, key_pressed_handler);
+    gtk_widget_class_bind_template_callback(wc, column_object_setup_handler);
+    gtk_widget_class_bind_template_callback(wc, column_object_bind_handler);
+}
+
+static void corvane_interface_builder_popover_values_init(Self* self) {
+    auto* p = corvane::priv_construct(priv(self));
+    gtk_widget_init_template(GTK_WIDGET(self));
+    g_signal_connect_object(gtk_text_view_get_buffer(p->customize), "changed", G_CALLBACK(buffer_changed), self, GConnectFlags(0));
+    const char* aggregates[] = {_("Choose function"), "SUM", "MAX", "MIN", "AVG", "COUNT"};
+    for (const char* a : aggregates) gtk_string_list_append(p->list_aggregates, a);
+    p->focus = GTK_WIDGET(p->identifiers);
+    g_signal_connect_after(self, "map", G_CALLBACK(+[](GtkWidget* w, gpointer) { take_focus(SELF(w)); }), nullptr);
+}
+
+// ---- interface -------------------------------------------------------------------------------------
+
+CorvaneInterfaceBuilderPopoverValues* corvane_interface_builder_popover_values_new(void) {
+    return SELF(g_object_new(CORVANE_INTERFACE_BUILDER_TYPE_POPOVER_VALUES, nullptr));
+}
+
+void corvane_interface_builder_popover_values_initialize(Self* self, Connection* connection, gboolean is_from) {
+    g_return_if_fail(CORVANE_INTERFACE_BUILDER_IS_POPOVER_VALUES(self));
+    g_return_if_fail(connection != NULL);
+    auto* p = priv(self);
+    p->connection = corvane::retain(connection);
+    p->is_from = is_from;
+}
+
+void corvane_interface_builder_popover_values_reset(Self* self, const gchar* text, const gchar* custom_text) {
+    g_return_if_fail(CORVANE_INTERFACE_BUILDER_IS_POPOVER_VALUES(self));
+    g_return_if_fail(text != NULL);
+    g_return_if_fail(custom_text != NULL);
+    auto* p = priv(self);
+    gtk_text_buffer_set_text(gtk_text_view_get_buffer(p->customize), custom_text, -1);
+    adw_combo_row_set_selected(p->combo_aggregate, 0);
+    gtk_selection_model_unselect_all(GTK_SELECTION_MODEL(p->selection));
+    // Replacing the text is no edit of the user's: closing without a choice leaves the target alone.
+    p->customized = false;
+}
+
+void corvane_interface_builder_popover_values_start(Self* self, GtkWidget* target, const gchar* page_name, gboolean show_additional) {
+    g_return_if_fail(CORVANE_INTERFACE_BUILDER_IS_POPOVER_VALUES(self));
+    auto* p = priv(self);
+    p->target = corvane::retain(target);
+    std::string page = page_name ? page_name : "identifiers";
+    if (gtk_stack_get_child_by_name(p->stack, page.c_str())) gtk_stack_set_visible_child_name(p->stack, page.c_str());
+    else page = gtk_stack_get_visible_child_name(p->stack);
+    p->focus = page == "identifiers" ? GTK_WIDGET(p->identifiers) : GTK_WIDGET(p->customize);
+    gtk_widget_set_visible(GTK_WIDGET(p->additional), show_additional);
+    take_focus(self);
+}
+
+gchar* corvane_interface_builder_popover_values_get_expression(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_BUILDER_IS_POPOVER_VALUES(self), nullptr);
+    auto* p = priv(self);
+    if (corvane::builder::is_custom_result(self)) {
+        GtkTextBuffer* buffer = gtk_text_view_get_buffer(p->customize);
+        GtkTextIter start, end;
+        gtk_text_buffer_get_bounds(buffer, &start, &end);
+        return gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
+    }
+    if (!any_selected(self)) return g_strdup(_("Unkwon"));
+    std::string aggregate;
+    guint chosen = adw_combo_row_get_selected(p->combo_aggregate);
+    if (gtk_widget_get_visible(GTK_WIDGET(p->additional)) && chosen != 0 && chosen != GTK_INVALID_LIST_POSITION)
+        aggregate = corvane::str_or(gtk_string_list_get_string(p->list_aggregates, chosen));
+    std::string out;
+    GtkBitset* bits = gtk_selection_model_get_selection(GTK_SELECTION_MODEL(p->selection));
+    GtkBitsetIter iter;
+    guint position = 0;
+    for (bool more = gtk_bitset_iter_init_first(&iter, bits, &position); more; more = gtk_bitset_iter_next(&iter, &position)) {
+        auto item = corvane::adopt(G_OBJECT(g_list_model_get_item(G_LIST_MODEL(p->selection), position)));
+        if (!GTK_IS_TREE_LIST_ROW(item.get())) continue;
+        std::string text = picked_text(self, GTK_TREE_LIST_ROW(item.get()));
+        if (text.empty()) continue;
+        out += aggregate.empty() ? text : aggregate + "(" + text + ")";
+        out += ",";
+    }
+    gtk_bitset_unref(bits);
+    if (!out.empty()) out.pop_back();
+    return g_strdup(out.c_str());
+}
+
+void corvane_interface_builder_popover_values_update_page_title(Self* self, const gchar* child_name, const gchar* title) {
+    g_return_if_fail(CORVANE_INTERFACE_BUILDER_IS_POPOVER_VALUES(self));
+    g_return_if_fail(child_name != NULL);
+    GtkWidget* child = gtk_stack_get_child_by_name(priv(self)->stack, child_name);
+    if (!child) {
+        corvane_warning("Failed to find child: %s", child_name);
+        return;
+    }
+    gtk_stack_page_set_title(gtk_stack_get_page(priv(self)->stack, child), title);
+}
+
+void corvane_interface_builder_popover_values_load_entities(Self* self) {
+    g_return_if_fail(CORVANE_INTERFACE_BUILDER_IS_POPOVER_VALUES(self));
+    auto* p = priv(self);
+    g_return_if_fail(p->connection);
+    detach(self);
+    guint generation = p->generation;
+    auto keep = corvane::retain(self);
+    corvane::builder::list_schemas(GTK_WIDGET(self), p->connection.get(),
+                                   [keep, generation](std::vector<Ref<CorvaneBrennicMetaModelMetaSchema>> schemas) {
+                                       Self* self = keep.get();
+                                       auto* p = priv(self);
+                                       if (p->disposed || generation != p->generation) return;
+                                       GListStore* root = g_list_store_new(CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT);
+                                       for (auto& schema : schemas) g_list_store_append(root, schema.get());
+                                       set_tree(self, root);
+                                   });
+}
+
+void corvane_interface_builder_popover_values_load_columns_with_alias(Self* self, GeeMap* entity_map, gboolean all_columns) {
+    g_return_if_fail(CORVANE_INTERFACE_BUILDER_IS_POPOVER_VALUES(self));
+    CORVANE_INTERFACE_BUILDER_POPOVER_VALUES_GET_CLASS(self)->load_columns_with_alias(self, entity_map, all_columns);
+}
+
+void corvane_interface_builder_popover_values_real_load_columns_with_alias(Self* self, GeeMap* entity_map, gboolean all_columns) {
+    g_return_if_fail(CORVANE_INTERFACE_BUILDER_IS_POPOVER_VALUES(self));
+    g_return_if_fail(entity_map != NULL);
+    auto* p = priv(self);
+    detach(self);
+    GListStore* root = g_list_store_new(CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT);
+    if (all_columns) {
+        auto star = corvane::adopt(corvane_brennic_meta_model_meta_column_new_with_type(
+            _("All columns(*)"), CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING, ""));
+        set_node_name(star.get(), "*");
+        g_list_store_append(root, star.get());
+    }
+    auto* server = p->connection ? corvane_brennic_contracts_database_iconnection_get_server(p->connection.get()) : nullptr;
+    const char* database = corvane::str_or(server ? corvane_providers_contracts_server_get_initial(server) : nullptr);
+    auto it = corvane::adopt(gee_map_map_iterator(entity_map));
+    while (gee_map_iterator_next(it.get())) {
+        corvane::CString key(static_cast<gchar*>(gee_map_iterator_get_key(it.get())));
+        corvane::CString alias(static_cast<gchar*>(gee_map_iterator_get_value(it.get())));
+        std::string schema, table;
+        if (!key || !corvane::builder::parse_qualified(key.get(), schema, table) || schema.empty()) continue;
+        auto item = corvane::adopt(corvane_brennic_meta_model_meta_table_new_with_names(database, schema.c_str(), table.c_str()));
+        set_node_name(item.get(), alias && *alias.get() ? alias.get() : table);
+        g_list_store_append(root, item.get());
+    }
+    set_tree(self, root);
+}

@@ -1,0 +1,477 @@
+#include "Interface/Contracts/iexploration.hpp"
+
+#include <glib/gi18n-lib.h>
+#include <functional>
+#include <memory>
+#include <string>
+#include "Brennic/Engines/table_rows_writer.hpp"
+#include "Brennic/Meta/meta_database.hpp"
+#include "Brennic/Meta/meta_schema.hpp"
+#include "Common/ref.hpp"
+#include "Common/task.hpp"
+#include "Providers/Contracts/value_object.hpp"
+
+G_DEFINE_INTERFACE(CorvaneInterfaceMixinIExploration, corvane_interface_mixin_iexploration, G_TYPE_OBJECT)
+
+namespace {
+
+using Self = CorvaneInterfaceMixinIExploration;
+using Connection = CorvaneBrennicContractsDatabaseIConnection;
+using Kind = CorvaneProvidersContractsDBObject;
+using corvane::adopt;
+using corvane::Ref;
+
+CorvaneBrennicContractsDatabaseIConnection* real_get_dbclient(Self*) { return nullptr; }
+
+std::string take(gchar* text) {
+    std::string out = text ? text : "";
+    g_free(text);
+    return out;
+}
+
+bool no_connection(GError** error) {
+    g_set_error_literal(error, g_quark_from_static_string("PostgreSQL"), -1, _("There is no connection."));
+    return false;
+}
+
+// Runs a statement the generator made; a kind it has no statement for is reported, not skipped.
+bool run_generated(Connection* connection, const std::string& sql, GError** error) {
+    if (sql.empty()) {
+        g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED, _("There is no such operation for objects of this kind."));
+        return false;
+    }
+    return corvane_brennic_contracts_database_iconnection_execute_no_query(connection, sql.c_str(), nullptr, error) >= 0;
+}
+
+bool do_delete(Connection* c, Kind kind, const std::string& database, const std::string& schema, const std::string& name,
+               const std::string& target, GError** error) {
+    auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(c));
+    return run_generated(c, take(corvane_brennic_contracts_database_istatement_drop_object(statement.get(), kind, database.c_str(),
+                                                                                          schema.c_str(), name.c_str(), target.c_str())),
+                         error);
+}
+
+bool do_rename(Connection* c, Kind kind, const std::string& database, const std::string& schema, const std::string& old_name,
+               const std::string& new_name, GError** error) {
+    auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(c));
+    return run_generated(c, take(corvane_brennic_contracts_database_istatement_rename_object(statement.get(), kind, database.c_str(),
+                                                                                            schema.c_str(), old_name.c_str(),
+                                                                                            new_name.c_str())),
+                         error);
+}
+
+bool do_truncate(Connection* c, const std::string& database, const std::string& schema, const std::string& name, GError** error) {
+    auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(c));
+    return run_generated(
+        c, take(corvane_brennic_contracts_database_istatement_empty_table(statement.get(), database.c_str(), schema.c_str(), name.c_str())),
+        error);
+}
+
+// The statement generator's source of an object of any other kind.
+bool generated_source(Connection* c, Kind kind, const std::string& database, const std::string& schema, const std::string& name,
+                      std::string& out, GError** error) {
+    auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(c));
+    gint column = 0;
+    std::string query = take(corvane_brennic_contracts_database_istatement_show_source(statement.get(), kind, database.c_str(),
+                                                                                      schema.c_str(), name.c_str(), &column));
+    out.clear();
+    if (query.empty()) return true;
+    auto model = adopt(corvane_brennic_contracts_database_iconnection_execute_as_model(c, query.c_str(), FALSE, error));
+    if (!model) return false;
+    if (g_list_model_get_n_items(G_LIST_MODEL(model.get())) == 0) return true;
+    auto value = adopt(corvane_providers_contracts_table_model_get_value_at(model.get(), column, 0));
+    if (value) out = take(corvane_providers_contracts_value_object_to_string(value.get()));
+    return true;
+}
+
+// The DDL of one object, as the source and the dumps write it.
+struct Ddl {
+    Connection* connection;
+    Ref<CorvaneBrennicContractsDatabaseIAdaptable> adapter;
+    Ref<CorvaneBrennicContractsDatabaseIBuildable> builder;
+
+    explicit Ddl(Connection* c)
+        : connection(c),
+          adapter(adopt(corvane_brennic_contracts_database_iconnection_adapter(c))),
+          builder(adopt(corvane_brennic_contracts_database_iconnection_builder(c))) {}
+
+    Ref<CorvaneBrennicMetaModelMetaDatabase> database(const std::string& name, std::string& out, GError** error) {
+        auto meta = adopt(corvane_brennic_meta_model_meta_database_new_with_name(name.c_str()));
+        if (!corvane_brennic_contracts_database_iadaptable_fill_meta_database(adapter.get(), meta.get(), FALSE, error)) return {};
+        out = take(corvane_brennic_contracts_database_ibuildable_create_database(builder.get(), meta.get(), TRUE));
+        return meta;
+    }
+    Ref<CorvaneBrennicMetaModelMetaSchema> schema(const std::string& database, const std::string& name, std::string& out, GError** error) {
+        auto meta = adopt(corvane_brennic_meta_model_meta_schema_new_with_names(database.c_str(), name.c_str()));
+        if (!corvane_brennic_contracts_database_iadaptable_fill_meta_schema(adapter.get(), meta.get(), FALSE, error)) return {};
+        out = take(corvane_brennic_contracts_database_ibuildable_build_schema(builder.get(), meta.get(), TRUE));
+        return meta;
+    }
+    bool table(const std::string& database, const std::string& schema, const std::string& name, std::string& out, GError** error) {
+        auto meta = adopt(corvane_brennic_meta_model_meta_table_new_with_names(database.c_str(), schema.c_str(), name.c_str()));
+        if (!corvane_brennic_contracts_database_iadaptable_fill_meta_table(adapter.get(), meta.get(), FALSE, error)) return false;
+        out = take(corvane_brennic_contracts_database_ibuildable_build_table(builder.get(), meta.get(), TRUE));
+        return true;
+    }
+    bool view(const std::string& database, const std::string& schema, const std::string& name, std::string& out, GError** error) {
+        auto meta = adopt(corvane_brennic_meta_model_meta_view_new_with_names(database.c_str(), schema.c_str(), name.c_str()));
+        if (!corvane_brennic_contracts_database_iadaptable_fill_meta_view(adapter.get(), meta.get(), error)) return false;
+        out = take(corvane_brennic_contracts_database_ibuildable_build_view(builder.get(), meta.get()));
+        return true;
+    }
+};
+
+bool do_source(Connection* c, Kind kind, const std::string& database, const std::string& schema, const std::string& name,
+               std::string& out, GError** error) {
+    Ddl ddl(c);
+    switch (kind) {
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE: return bool(ddl.database(name, out, error));
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA: return bool(ddl.schema(database, name, out, error));
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE: return ddl.table(database, schema, name, out, error);
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_VIEW: return ddl.view(database, schema, name, out, error);
+    default: return generated_source(c, kind, database, schema, name, out, error);
+    }
+}
+
+bool write(GOutputStream* out, const std::string& text, GCancellable* cancellable, GError** error) {
+    return text.empty() || g_output_stream_write_all(out, text.data(), text.size(), nullptr, cancellable, error);
+}
+
+// Writes the dump of one object into `out`, everything read through one snapshot.
+struct Dump {
+    corvane::brennic::Snapshot& snapshot;
+    GOutputStream* out;
+    GCancellable* cancellable;
+    bool with_data;
+    Ddl ddl{snapshot.connection()};
+    Ref<CorvaneBrennicContractsDatabaseIStatement> statement = adopt(corvane_brennic_contracts_database_iconnection_statement(snapshot.connection()));
+
+    bool rows(const std::string& schema, const std::string& name, GError** error) {
+        if (!with_data) return true;
+        if (!write(out, "\n", cancellable, error)) return false;
+        return corvane::brennic::write_table_rows(snapshot, statement.get(), schema.c_str(), name.c_str(), out, {}, cancellable, error) >= 0;
+    }
+    bool table(const std::string& database, const std::string& schema, const std::string& name, GError** error) {
+        std::string text;
+        return ddl.table(database, schema, name, text, error) && write(out, text, cancellable, error) && rows(schema, name, error);
+    }
+    bool schema(const std::string& database, const std::string& name, GError** error) {
+        std::string text;
+        auto meta = ddl.schema(database, name, text, error);
+        if (!meta || !write(out, text, cancellable, error)) return false;
+        GeeArrayList* tables = corvane_brennic_meta_model_meta_schema_get_tables(meta.get());
+        for (gint i = 0, n = gee_collection_get_size(GEE_COLLECTION(tables)); i < n; i++) {
+            auto item = adopt(static_cast<CorvaneBrennicMetaModelMetaObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(tables), i)));
+            if (!table(database, name, corvane_brennic_meta_model_meta_object_get_name(item.get()), error)) return false;
+        }
+        return true;
+    }
+    bool database(const std::string& name, GError** error) {
+        std::string text;
+        auto meta = ddl.database(name, text, error);
+        if (!meta || !write(out, text, cancellable, error)) return false;
+        GeeArrayList* schemas = corvane_brennic_meta_model_meta_database_get_schemas(meta.get());
+        for (gint i = 0, n = gee_collection_get_size(GEE_COLLECTION(schemas)); i < n; i++) {
+            auto item = adopt(static_cast<CorvaneBrennicMetaModelMetaObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(schemas), i)));
+            if (!schema(name, corvane_brennic_meta_model_meta_object_get_name(item.get()), error)) return false;
+        }
+        return true;
+    }
+    bool object(Kind kind, const std::string& db, const std::string& schema_name, const std::string& name, GError** error) {
+        switch (kind) {
+        case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE: return this->database(name, error);
+        case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA: return this->schema(db, name, error);
+        case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE: return this->table(db, schema_name, name, error);
+        case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_VIEW: {
+            std::string text;
+            return ddl.view(db, schema_name, name, text, error) && write(out, text, cancellable, error) &&
+                   rows(schema_name, name, error);
+        }
+        default: {
+            std::string text;
+            return generated_source(snapshot.connection(), kind, db, schema_name, name, text, error) &&
+                   write(out, text, cancellable, error);
+        }
+        }
+    }
+};
+
+bool do_dump(Connection* c, GOutputStream* out, Kind kind, const std::string& database, const std::string& schema,
+             const std::string& name, bool with_data, GCancellable* cancellable, GError** error) {
+    // A database is read in that database; everything else in the one the object lives in.
+    const std::string& in = kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE ? name : database;
+    auto snapshot = corvane::brennic::Snapshot::open(c, in.c_str(), error);
+    if (!snapshot) return false;
+    Dump dump{*snapshot, out, cancellable, with_data};
+    return dump.object(kind, database, schema, name, error) && g_output_stream_flush(out, cancellable, error);
+}
+
+bool do_dump_rows(Connection* c, GOutputStream* out, const std::string& database, const std::string& schema, const std::string& name,
+                  GError** error) {
+    auto snapshot = corvane::brennic::Snapshot::open(c, database.c_str(), error);
+    if (!snapshot) return false;
+    auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(snapshot->connection()));
+    return corvane::brennic::write_table_rows(*snapshot, statement.get(), schema.c_str(), name.c_str(), out, {}, nullptr, error) >= 0;
+}
+
+bool do_dump_text(Connection* c, Kind kind, const std::string& database, const std::string& schema, const std::string& name,
+                  bool with_data, std::string& text, GError** error) {
+    auto memory = adopt(g_memory_output_stream_new_resizable());
+    auto data = adopt(g_data_output_stream_new(memory.get()));
+    if (!do_dump(c, G_OUTPUT_STREAM(data.get()), kind, database, schema, name, with_data, nullptr, error)) return false;
+    if (!g_output_stream_close(G_OUTPUT_STREAM(data.get()), nullptr, error)) return false;
+    auto* m = G_MEMORY_OUTPUT_STREAM(memory.get());
+    text.assign(static_cast<const char*>(g_memory_output_stream_get_data(m)), g_memory_output_stream_get_data_size(m));
+    return true;
+}
+
+// Writes the dump to a new file beside `filename` and puts it in place only when everything was
+// written, so that a failed dump leaves the earlier file as it was.
+bool do_dump_file(Connection* c, const std::string& filename, Kind kind, const std::string& database, const std::string& schema,
+                  const std::string& name, bool with_data, GCancellable* cancellable, GError** error) {
+    auto target = adopt(g_file_new_for_path(filename.c_str()));
+    auto folder = adopt(g_file_get_parent(target.get()));
+    std::string base = take(g_file_get_basename(target.get()));
+    if (!folder) {
+        g_set_error(error, G_IO_ERROR, G_IO_ERROR_INVALID_FILENAME, _("Not a file: %s"), filename.c_str());
+        return false;
+    }
+    Ref<GFile> temp;
+    Ref<GFileOutputStream> stream;
+    for (int attempt = 0; attempt < 100 && !stream; attempt++) {
+        std::string temp_name = "." + base + "." + std::to_string(g_random_int()) + ".tmp";
+        temp = adopt(g_file_get_child(folder.get(), temp_name.c_str()));
+        GError* e = nullptr;
+        stream = adopt(g_file_create(temp.get(), G_FILE_CREATE_NONE, cancellable, &e));
+        if (stream) break;
+        if (!g_error_matches(e, G_IO_ERROR, G_IO_ERROR_EXISTS)) {
+            g_propagate_error(error, e);
+            return false;
+        }
+        g_error_free(e);
+    }
+    if (!stream) {
+        g_set_error(error, G_IO_ERROR, G_IO_ERROR_EXISTS, _("Cannot create a file in %s"), take(g_file_get_path(folder.get())).c_str());
+        return false;
+    }
+    auto data = adopt(g_data_output_stream_new(G_OUTPUT_STREAM(stream.get())));
+    bool ok = do_dump(c, G_OUTPUT_STREAM(data.get()), kind, database, schema, name, with_data, cancellable, error);
+    GError* close_error = nullptr;
+    bool closed = g_output_stream_close(G_OUTPUT_STREAM(data.get()), nullptr, ok ? &close_error : nullptr);
+    if (ok && !closed) {
+        g_propagate_error(error, close_error);
+        ok = false;
+    }
+    if (ok) ok = g_file_move(temp.get(), target.get(), G_FILE_COPY_OVERWRITE, cancellable, nullptr, nullptr, error);
+    if (!ok) g_file_delete(temp.get(), nullptr, nullptr);
+    return ok;
+}
+
+std::string s(const gchar* text) { return text ? text : ""; }
+
+// Runs `work(connection, error)` on a worker; the task returns what `finish` sets.
+using Work = std::function<bool(Connection*, GTask*, GError**)>;
+void run_async(Self* self, gpointer tag, GCancellable* cancellable, GAsyncReadyCallback callback, gpointer user_data, Work work) {
+    GTask* task = g_task_new(self, cancellable, callback, user_data);
+    g_task_set_source_tag(task, tag);
+    auto connection = corvane::retain(corvane_interface_mixin_iexploration_get_dbclient(self));
+    if (!connection) {
+        GError* error = nullptr;
+        no_connection(&error);
+        g_task_return_error(task, error);
+        g_object_unref(task);
+        return;
+    }
+    corvane::run_in_thread(task, [connection, work = std::move(work)](GTask* t, GCancellable*) {
+        GError* error = nullptr;
+        if (!work(connection.get(), t, &error)) g_task_return_error(t, error);
+    });
+    g_object_unref(task);
+}
+
+gboolean finish_boolean(Self* self, GAsyncResult* result, gpointer tag, GError** error) {
+    g_return_val_if_fail(g_task_is_valid(result, self), FALSE);
+    g_return_val_if_fail(g_task_get_source_tag(G_TASK(result)) == tag, FALSE);
+    return g_task_propagate_boolean(G_TASK(result), error);
+}
+
+}  // namespace
+
+static void corvane_interface_mixin_iexploration_default_init(CorvaneInterfaceMixinIExplorationInterface* iface) {
+    iface->get_dbclient = real_get_dbclient;
+    g_object_interface_install_property(
+        iface, g_param_spec_object("dbclient", "dbclient", "dbclient", CORVANE_BRENNIC_CONTRACTS_DATABASE_TYPE_ICONNECTION,
+                                   GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
+}
+
+CorvaneBrennicContractsDatabaseIConnection* corvane_interface_mixin_iexploration_get_dbclient(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_MIXIN_IS_IEXPLORATION(self), nullptr);
+    auto* iface = CORVANE_INTERFACE_MIXIN_IEXPLORATION_GET_IFACE(self);
+    return iface->get_dbclient ? iface->get_dbclient(self) : nullptr;
+}
+
+#define CONNECTION_OR_FAIL(self, error)                                            \
+    Connection* connection = corvane_interface_mixin_iexploration_get_dbclient(self); \
+    if (!connection) return no_connection(error)
+
+gboolean corvane_interface_mixin_iexploration_object_delete(Self* self, Kind kind, const gchar* database, const gchar* schema,
+                                                            const gchar* name, const gchar* target, GError** error) {
+    g_return_val_if_fail(database != NULL, FALSE);
+    g_return_val_if_fail(schema != NULL, FALSE);
+    g_return_val_if_fail(name != NULL, FALSE);
+    g_return_val_if_fail(target != NULL, FALSE);
+    CONNECTION_OR_FAIL(self, error);
+    return do_delete(connection, kind, database, schema, name, target, error);
+}
+
+gboolean corvane_interface_mixin_iexploration_object_rename(Self* self, Kind kind, const gchar* database, const gchar* schema,
+                                                            const gchar* name_old, const gchar* name_new, GError** error) {
+    g_return_val_if_fail(database != NULL, FALSE);
+    g_return_val_if_fail(schema != NULL, FALSE);
+    g_return_val_if_fail(name_old != NULL, FALSE);
+    g_return_val_if_fail(name_new != NULL, FALSE);
+    CONNECTION_OR_FAIL(self, error);
+    return do_rename(connection, kind, database, schema, name_old, name_new, error);
+}
+
+gboolean corvane_interface_mixin_iexploration_object_truncate(Self* self, Kind, const gchar* database, const gchar* schema, const gchar* name,
+                                                              GError** error) {
+    g_return_val_if_fail(database != NULL, FALSE);
+    g_return_val_if_fail(schema != NULL, FALSE);
+    g_return_val_if_fail(name != NULL, FALSE);
+    CONNECTION_OR_FAIL(self, error);
+    return do_truncate(connection, database, schema, name, error);
+}
+
+gchar* corvane_interface_mixin_iexploration_object_source(Self* self, Kind kind, const gchar* database, const gchar* schema,
+                                                          const gchar* name, GError** error) {
+    g_return_val_if_fail(database != NULL, nullptr);
+    g_return_val_if_fail(schema != NULL, nullptr);
+    g_return_val_if_fail(name != NULL, nullptr);
+    Connection* connection = corvane_interface_mixin_iexploration_get_dbclient(self);
+    if (!connection) {
+        no_connection(error);
+        return nullptr;
+    }
+    std::string text;
+    return do_source(connection, kind, database, schema, name, text, error) ? g_strdup(text.c_str()) : nullptr;
+}
+
+gboolean corvane_interface_mixin_iexploration_object_dump_to_stream(Self* self, GDataOutputStream* stream, const gchar* database,
+                                                                    const gchar* schema, const gchar* name, GError** error) {
+    g_return_val_if_fail(stream != NULL, FALSE);
+    g_return_val_if_fail(database != NULL, FALSE);
+    g_return_val_if_fail(schema != NULL, FALSE);
+    g_return_val_if_fail(name != NULL, FALSE);
+    CONNECTION_OR_FAIL(self, error);
+    return do_dump_rows(connection, G_OUTPUT_STREAM(stream), database, schema, name, error);
+}
+
+gchar* corvane_interface_mixin_iexploration_object_dump_to_text(Self* self, Kind kind, const gchar* database, const gchar* schema,
+                                                                const gchar* name, gboolean with_data, GError** error) {
+    g_return_val_if_fail(database != NULL, nullptr);
+    g_return_val_if_fail(schema != NULL, nullptr);
+    g_return_val_if_fail(name != NULL, nullptr);
+    Connection* connection = corvane_interface_mixin_iexploration_get_dbclient(self);
+    if (!connection) {
+        no_connection(error);
+        return nullptr;
+    }
+    std::string text;
+    return do_dump_text(connection, kind, database, schema, name, with_data, text, error) ? g_strdup(text.c_str()) : nullptr;
+}
+
+gboolean corvane_interface_mixin_iexploration_object_dump_to_file(Self* self, const gchar* filename, Kind kind, const gchar* database,
+                                                                  const gchar* schema, const gchar* name, gboolean with_data,
+                                                                  GError** error) {
+    g_return_val_if_fail(filename != NULL, FALSE);
+    g_return_val_if_fail(database != NULL, FALSE);
+    g_return_val_if_fail(schema != NULL, FALSE);
+    g_return_val_if_fail(name != NULL, FALSE);
+    CONNECTION_OR_FAIL(self, error);
+    return do_dump_file(connection, filename, kind, database, schema, name, with_data, nullptr, error);
+}
+
+void corvane_interface_mixin_iexploration_object_delete_async(Self* self, Kind kind, const gchar* database, const gchar* schema,
+                                                              const gchar* name, const gchar* target, GCancellable* cancellable,
+                                                              GAsyncReadyCallback callback, gpointer user_data) {
+    g_return_if_fail(database != NULL && schema != NULL && name != NULL && target != NULL);
+    run_async(self, reinterpret_cast<gpointer>(corvane_interface_mixin_iexploration_object_delete_async), cancellable, callback, user_data,
+              [kind, db = s(database), sc = s(schema), nm = s(name), tg = s(target)](Connection* c, GTask* t, GError** e) {
+                  if (!do_delete(c, kind, db, sc, nm, tg, e)) return false;
+                  g_task_return_boolean(t, TRUE);
+                  return true;
+              });
+}
+
+gboolean corvane_interface_mixin_iexploration_object_delete_finish(Self* self, GAsyncResult* result, GError** error) {
+    return finish_boolean(self, result, reinterpret_cast<gpointer>(corvane_interface_mixin_iexploration_object_delete_async), error);
+}
+
+void corvane_interface_mixin_iexploration_object_rename_async(Self* self, Kind kind, const gchar* database, const gchar* schema,
+                                                              const gchar* name_old, const gchar* name_new, GCancellable* cancellable,
+                                                              GAsyncReadyCallback callback, gpointer user_data) {
+    g_return_if_fail(database != NULL && schema != NULL && name_old != NULL && name_new != NULL);
+    run_async(self, reinterpret_cast<gpointer>(corvane_interface_mixin_iexploration_object_rename_async), cancellable, callback, user_data,
+              [kind, db = s(database), sc = s(schema), from = s(name_old), to = s(name_new)](Connection* c, GTask* t, GError** e) {
+                  if (!do_rename(c, kind, db, sc, from, to, e)) return false;
+                  g_task_return_boolean(t, TRUE);
+                  return true;
+              });
+}
+
+gboolean corvane_interface_mixin_iexploration_object_rename_finish(Self* self, GAsyncResult* result, GError** error) {
+    return finish_boolean(self, result, reinterpret_cast<gpointer>(corvane_interface_mixin_iexploration_object_rename_async), error);
+}
+
+void corvane_interface_mixin_iexploration_object_truncate_async(Self* self, Kind, const gchar* database, const gchar* schema,
+                                                                const gchar* name, GCancellable* cancellable, GAsyncReadyCallback callback,
+                                                                gpointer user_data) {
+    g_return_if_fail(database != NULL && schema != NULL && name != NULL);
+    run_async(self, reinterpret_cast<gpointer>(corvane_interface_mixin_iexploration_object_truncate_async), cancellable, callback,
+              user_data, [db = s(database), sc = s(schema), nm = s(name)](Connection* c, GTask* t, GError** e) {
+                  if (!do_truncate(c, db, sc, nm, e)) return false;
+                  g_task_return_boolean(t, TRUE);
+                  return true;
+              });
+}
+
+gboolean corvane_interface_mixin_iexploration_object_truncate_finish(Self* self, GAsyncResult* result, GError** error) {
+    return finish_boolean(self, result, reinterpret_cast<gpointer>(corvane_interface_mixin_iexploration_object_truncate_async), error);
+}
+
+void corvane_interface_mixin_iexploration_object_source_async(Self* self, Kind kind, const gchar* database, const gchar* schema,
+                                                              const gchar* name, GCancellable* cancellable, GAsyncReadyCallback callback,
+                                                              gpointer user_data) {
+    g_return_if_fail(database != NULL && schema != NULL && name != NULL);
+    run_async(self, reinterpret_cast<gpointer>(corvane_interface_mixin_iexploration_object_source_async), cancellable, callback, user_data,
+              [kind, db = s(database), sc = s(schema), nm = s(name)](Connection* c, GTask* t, GError** e) {
+                  std::string text;
+                  if (!do_source(c, kind, db, sc, nm, text, e)) return false;
+                  g_task_return_pointer(t, g_strdup(text.c_str()), g_free);
+                  return true;
+              });
+}
+
+gchar* corvane_interface_mixin_iexploration_object_source_finish(Self* self, GAsyncResult* result, GError** error) {
+    g_return_val_if_fail(g_task_is_valid(result, self), nullptr);
+    return static_cast<gchar*>(g_task_propagate_pointer(G_TASK(result), error));
+}
+
+void corvane_interface_mixin_iexploration_object_dump_to_file_async(Self* self, const gchar* filename, Kind kind, const gchar* database,
+                                                                    const gchar* schema, const gchar* name, gboolean with_data,
+                                                                    GCancellable* cancellable, GAsyncReadyCallback callback,
+                                                                    gpointer user_data) {
+    g_return_if_fail(filename != NULL && database != NULL && schema != NULL && name != NULL);
+    run_async(self, reinterpret_cast<gpointer>(corvane_interface_mixin_iexploration_object_dump_to_file_async), cancellable, callback,
+              user_data,
+              [file = s(filename), kind, db = s(database), sc = s(schema), nm = s(name), with_data](Connection* c, GTask* t, GError** e) {
+                  if (!do_dump_file(c, file, kind, db, sc, nm, with_data, g_task_get_cancellable(t), e)) return false;
+                  g_task_return_boolean(t, TRUE);
+                  return true;
+              });
+}
+
+gboolean corvane_interface_mixin_iexploration_object_dump_to_file_finish(Self* self, GAsyncResult* result, GError** error) {
+    return finish_boolean(self, result, reinterpret_cast<gpointer>(corvane_interface_mixin_iexploration_object_dump_to_file_async), error);
+}

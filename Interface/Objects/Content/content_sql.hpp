@@ -1,0 +1,76 @@
+// The SQL texts of the table-content browser (C++ only, internal): the column list, WHERE and ORDER BY
+// texts its filter builder composes from the user's rows, and the statement that writes one changed
+// grid row back. Names from outside always go through the statement maker's identifier quoting and
+// values through its literals, so a name or a value the user typed never changes what the SQL does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Brennic/Contracts/Database/istatement.hpp"
+#include "Brennic/Meta/meta_table.hpp"
+#include "Providers/Contracts/row_model.hpp"
+#include "Providers/Contracts/table_model.hpp"
+
+namespace corvane::quillet::content {
+
+using Statement = CorvaneBrennicContractsDatabaseIStatement;
+
+// One WHERE row as the builder reads it: whether its check button is active, whether it is a bracket
+// row, and the texts of the widgets that follow the check button, as far as they are present: the
+// column (or the bracket), the operator (or a bracket row's connector), the value and the connector.
+struct WhereRow {
+    bool active = true;
+    bool bracket = false;
+    std::vector<std::string> parts;
+};
+// " col op 'value' connector" for every active row in order: column names quoted, values as escaped
+// literals, operators, brackets and connectors as they stand. The empty text for no active row.
+std::string where_text(Statement* statement, const std::vector<WhereRow>& rows);
+
+// One ORDER BY row: its check button, column and direction ("ASC" / "DESC").
+struct OrderRow {
+    bool active = true;
+    std::string column;
+    std::string direction;
+};
+// "col dir, col dir" of the active rows, names quoted; a direction other than ASC or DESC is left out.
+std::string order_text(Statement* statement, const std::vector<OrderRow>& rows);
+
+// The chosen column names quoted and joined with ", "; the empty text for none.
+std::string columns_text(Statement* statement, const std::vector<std::string>& names);
+
+// The operators of the WHERE rows, in their menu order.
+const std::vector<std::string>& operators();
+
+// Page arithmetic for a page size `limit`: pages needed for `total` rows (a limit <= 0 shows every row
+// on one page), and the offset of 1-based `page`.
+int64_t page_count(int64_t total, int64_t limit);
+int64_t page_offset(int64_t page, int64_t limit);
+
+// What a save writes for one row of the grid.
+enum class Change { None, Insert, Update, Delete };
+struct RowStatement {
+    Change change = Change::None;
+    std::string sql;      // "" when the row needs no statement (an update that changed no cell)
+    std::string refusal;  // why no statement can name the row (its key is not among the columns shown)
+};
+// The columns of the shown page with the kinds and key flags the table's catalogue gives them.
+struct SaveColumn {
+    std::string name;
+    CorvaneProvidersContractsDataType kind;
+    bool key = false;
+};
+std::vector<SaveColumn> save_columns(CorvaneProvidersContractsTableModel* model, CorvaneBrennicMetaModelMetaTable* table);
+// The primary-key columns of a filled table, in table order (empty: no key).
+std::vector<std::string> table_keys(CorvaneBrennicMetaModelMetaTable* table);
+// The statement for one changed row of `model` (its version says which): an INSERT of the cells the
+// user set (the table's defaults fill the others), an UPDATE of the cells the user edited, a DELETE;
+// UPDATE and DELETE name the row by its key as it was before its first edit, or by every column when
+// the table has no key (`keys` empty); NULL compares with IS NULL.
+RowStatement row_statement(Statement* statement, const char* schema, const char* table, const std::vector<SaveColumn>& columns,
+                           const std::vector<std::string>& keys, CorvaneProvidersContractsTableModel* model,
+                           CorvaneProvidersContractsRowModel* row);
+
+}  // namespace corvane::quillet::content

@@ -1,0 +1,831 @@
+#include "Interface/Objects/Content/content_view.hpp"
+
+#include <glib/gi18n-lib.h>
+#include <algorithm>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Brennic/Contracts/Setting/user_setting.hpp"
+#include "Brennic/Helpers/service_helper.hpp"
+#include "Brennic/Meta/meta_view.hpp"
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Common/signal.hpp"
+#include "Interface/Contracts/idata_sheet.hpp"
+#include "Interface/DataGrid/grid_cells.hpp"
+#include "Interface/DataGrid/grid_services.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Helpers/main_log.hpp"
+#include "Interface/Objects/Content/content_sql.hpp"
+#include "Interface/kapplication.hpp"
+#include "Interface/workbench.hpp"
+#include "Providers/Contracts/iinteger.hpp"
+#include "Providers/Contracts/value_null.hpp"
+
+using corvane::CString;
+using corvane::Error;
+using corvane::Ref;
+using corvane::ui::LogLevel;
+using corvane::ui::main_log;
+namespace content = corvane::quillet::content;
+
+using Connection = CorvaneBrennicContractsDatabaseIConnection;
+using Table = CorvaneProvidersContractsTableModel;
+using Row = CorvaneProvidersContractsRowModel;
+
+namespace {
+struct SaveRequest {
+    bool transaction = false;
+    GTask* task = nullptr;  // owned
+};
+}  // namespace
+
+struct CorvaneInterfaceObjectsContentViewPrivate {
+    Ref<Table> model;
+    Ref<CorvaneBrennicMetaModelMetaTable> table;
+    gint64 total_rows = 0;
+    gint64 page_count = 0;
+    CorvaneProvidersContractsDBObject db_object = CorvaneProvidersContractsDBObject(0);
+    guint64 load_serial = 0;           // the newest page load; older ones are dropped when they end
+    bool saving = false;
+    std::deque<SaveRequest> saves;     // saves asked for while one runs
+};
+
+namespace {
+enum { PROP_0, PROP_DB_OBJECT, PROP_DATAGRID, N_PROPS };
+GParamSpec* props[N_PROPS];
+}  // namespace
+
+static void idata_sheet_init(CorvaneInterfaceContractsIdeIDataSheetInterface* iface);
+
+G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceObjectsContentView, corvane_interface_objects_content_view,
+                              CORVANE_INTERFACE_OBJECTS_TYPE_WORKSHEET,
+                              G_ADD_PRIVATE(CorvaneInterfaceObjectsContentView)
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_IDE_IDATA_SHEET, idata_sheet_init))
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceObjectsContentView, corvane_interface_objects_content_view)
+
+#define SELF(o) CORVANE_INTERFACE_OBJECTS_CONTENT_VIEW(o)
+#define SHEET(o) CORVANE_INTERFACE_OBJECTS_WORKSHEET(o)
+#define STORABLE(o) CORVANE_INTERFACE_DATA_GRID_ISTORABLE(o)
+#define PARENT_CLASS CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(corvane_interface_objects_content_view_parent_class)
+
+namespace {
+using Self = CorvaneInterfaceObjectsContentView;
+
+// The template's widgets are gone once the view is disposed; late completions then change nothing.
+bool disposed(Self* self) { return self->gridview == nullptr; }
+
+Connection* connection_of(Self* self) { return corvane_interface_objects_worksheet_get_connection(SHEET(self)); }
+const char* database_of(Self* self) { return corvane_interface_objects_worksheet_get_database(SHEET(self)); }
+const char* schema_of(Self* self) { return corvane_interface_objects_worksheet_get_schema(SHEET(self)); }
+const char* object_of(Self* self) { return corvane_interface_objects_worksheet_get_object(SHEET(self)); }
+
+Ref<CorvaneBrennicContractsSettingUserSetting> settings() { return corvane::adopt(corvane_brennic_helpers_service_helper_setting()); }
+
+gint records_limit() {
+    auto setting = settings();
+    if (!setting) return 1000;
+    return corvane_brennic_contracts_setting_data_grid_setting_get_records_limit(
+        corvane_brennic_contracts_setting_user_setting_get_datagrid(setting.get()));
+}
+
+std::string printf_string(const char* format, ...) G_GNUC_PRINTF(1, 2);
+std::string printf_string(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    CString text(g_strdup_vprintf(format, args));
+    va_end(args);
+    return text.get();
+}
+
+// Notes on the view itself, or on the main window (the view when there is no workbench).
+void error_on_view(Self* self, const std::string& text, const std::string& detail = "") {
+    main_log(LogLevel::Error, "%s%s%s", text.c_str(), detail.empty() ? "" : ": ", detail.c_str());
+    corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.c_str(), detail.c_str());
+}
+
+void error_on_window(Self* self, const std::string& text) {
+    main_log(LogLevel::Error, "%s", text.c_str());
+    auto* app = corvane_interface_kapplication_get_singleton();
+    GtkWidget* window = app ? GTK_WIDGET(corvane_interface_kapplication_get_workbench(app)) : nullptr;
+    corvane_interface_dialogs_message_box_error(window ? window : GTK_WIDGET(self), text.c_str(), "");
+}
+
+void set_modified(Self* self, bool modified, bool announce) {
+    panel_widget_set_modified(PANEL_WIDGET(self), modified);
+    if (announce) g_signal_emit_by_name(self, "changed");
+}
+
+bool grid_dirty(Self* self) { return !disposed(self) && corvane_interface_data_grid_istorable_get_data_dirty(STORABLE(self->gridview)); }
+
+// Before another page replaces the one with pending edits: the grid's own question; only "Yes" throws
+// the edits away (and goes on), every other answer keeps them (and stops).
+void unless_edits_kept(Self* self, std::function<void(bool)> go) {
+    if (!grid_dirty(self)) {
+        go(true);
+        return;
+    }
+    auto keep = corvane::retain(self);
+    corvane::quillet::grid::ask_confirm(GTK_WIDGET(self), _("Do you want to discard changes?"), _("All data will be lost"),
+                                        {_("Cancel"), _("No"), _("Yes")}, [keep, go = std::move(go)](int answer) {
+                                            if (answer != 2 || disposed(keep.get())) {
+                                                go(false);
+                                                return;
+                                            }
+                                            corvane_interface_data_grid_istorable_discard(STORABLE(keep.get()->gridview));
+                                            go(true);
+                                        });
+}
+
+// --- Page loading -----------------------------------------------------------------------------------
+
+struct Load {
+    Ref<Self> self;
+    GTask* task = nullptr;
+    guint64 serial = 0;
+    std::string columns, wheres, orders, page_sql;
+    gint page = 1;
+    gint limit = 0;
+    ~Load() {
+        if (!task) return;
+        g_task_return_boolean(task, TRUE);
+        g_object_unref(task);
+    }
+};
+
+bool superseded(const Load& load) { return disposed(load.self.get()) || priv(load.self.get())->load_serial != load.serial; }
+
+gint clamp_int(gint64 value) { return gint(std::clamp<gint64>(value, G_MININT, G_MAXINT)); }
+
+void page_loaded(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Load> load(static_cast<Load*>(data));
+    Error error;
+    auto model = corvane::adopt(
+        corvane_brennic_contracts_database_iconnection_execute_as_model_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source),
+                                                                               result, error.out()));
+    if (superseded(*load)) return;
+    Self* self = load->self.get();
+    if (!model) {
+        error_on_window(self, printf_string(_("Error occured: %s"), error ? error->message : ""));
+        return;
+    }
+    auto* p = priv(self);
+    p->model = model;
+    corvane_interface_editor_code_view_set_text(corvane_interface_objects_content_builder_get_editor(self->builder),
+                                                load->page_sql.c_str());
+    corvane_interface_data_grid_data_grid_view_load(self->gridview, model.get());
+    corvane_interface_data_grid_data_grid_view_update_page_info(self->gridview, clamp_int(p->total_rows), load->limit,
+                                                                clamp_int(p->page_count), load->page);
+    corvane_interface_data_grid_data_grid_view_update_toolbar_classes(self->gridview, FALSE);
+}
+
+void count_done(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Load> load(static_cast<Load*>(data));
+    auto* connection = CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source);
+    Error error;
+    auto value = corvane::adopt(corvane_brennic_contracts_database_iconnection_execute_as_scalar_finish(connection, result, error.out()));
+    if (superseded(*load)) return;
+    Self* self = load->self.get();
+    auto* p = priv(self);
+    if (error) {
+        error_on_window(self, printf_string(_("Error occured: %s"), error->message));
+        return;
+    }
+    if (value && !CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_NULL(value.get())) {
+        p->total_rows = CORVANE_PROVIDERS_CONTRACTS_IS_IINTEGER(value.get())
+                            ? corvane_providers_contracts_iinteger_to_integer(CORVANE_PROVIDERS_CONTRACTS_IINTEGER(value.get()))
+                            : 0;
+        main_log(LogLevel::Info, "SQL: table: %s, rows: %" G_GINT64_FORMAT, object_of(self), p->total_rows);
+        p->page_count = content::page_count(p->total_rows, load->limit);
+    }
+    auto statement = corvane::adopt(corvane_brennic_contracts_database_iconnection_statement(connection));
+    CString sql(corvane_brennic_contracts_database_istatement_show_content(
+        statement.get(), database_of(self), schema_of(self), object_of(self), load->columns.c_str(), load->wheres.c_str(),
+        load->orders.c_str(), content::page_offset(load->page, load->limit), load->limit));
+    load->page_sql = corvane::str_or(sql.get());
+    corvane_interface_objects_worksheet_set_message(SHEET(self), load->page_sql.c_str());
+    Load* next = load.release();
+    corvane_brennic_contracts_database_iconnection_execute_as_model_async(connection, next->page_sql.c_str(), page_loaded, next);
+}
+
+void start_load(Self* self, const std::string& columns, const std::string& wheres, const std::string& orders, gint page, gint limit,
+                GTask* task) {
+    auto load = std::make_unique<Load>();
+    load->self = corvane::retain(self);
+    load->task = task;
+    load->serial = ++priv(self)->load_serial;
+    load->columns = columns;
+    load->wheres = wheres;
+    load->orders = orders;
+    load->page = std::max(1, page);
+    load->limit = limit;
+    Connection* connection = connection_of(self);
+    if (!connection || disposed(self)) return;
+    auto statement = corvane::adopt(corvane_brennic_contracts_database_iconnection_statement(connection));
+    CString sql(corvane_brennic_contracts_database_istatement_show_effected(statement.get(), database_of(self), schema_of(self),
+                                                                            object_of(self), wheres.c_str()));
+    corvane_brennic_contracts_database_iconnection_execute_as_scalar_async(connection, sql.get(), nullptr, count_done, load.release());
+}
+
+// A page of the builder's current texts and limit, once pending edits were dealt with.
+void load_from_builder(Self* self, gint page, GTask* task) {
+    auto keep = corvane::retain(self);
+    unless_edits_kept(self, [keep, page, task](bool go) {
+        Self* self = keep.get();
+        if (!go || disposed(self)) {
+            g_task_return_boolean(task, TRUE);
+            g_object_unref(task);
+            return;
+        }
+        auto* b = self->builder;
+        start_load(self, corvane_interface_objects_content_builder_get_columns(b), corvane_interface_objects_content_builder_get_wheres(b),
+                   corvane_interface_objects_content_builder_get_orders(b), page, corvane_interface_objects_content_builder_get_limit(b),
+                   task);
+    });
+}
+
+// --- Saving -----------------------------------------------------------------------------------------
+
+struct Step {
+    Ref<Row> row;
+    content::Change change = content::Change::None;
+    std::string sql;
+    std::string refusal;
+    gint position = -1;  // in the page's model (1-based for the user); -1 for a deleted row
+};
+
+struct Save {
+    Ref<Self> self;
+    GTask* task = nullptr;
+    bool transaction = false;
+    std::vector<Step> steps;
+    size_t next = 0;
+};
+
+void run_step(std::shared_ptr<Save> save);
+void next_save(Self* self);
+
+// The row as the user can find it: its place on the page, or, for a deleted row, its statement.
+std::string row_name(const Step& step) {
+    if (step.position >= 0) return printf_string(_("row %d of the page"), step.position + 1);
+    return _("a deleted row");
+}
+
+// A row written to the database: a stored row again, without pending edits.
+void mark_saved(Self* self, const Step& step) {
+    GeeArrayList* cache = corvane_interface_data_grid_istorable_get_cache(STORABLE(self->gridview));
+    if (step.change == content::Change::Delete) {
+        if (cache) gee_abstract_collection_remove(GEE_ABSTRACT_COLLECTION(cache), step.row.get());
+        return;
+    }
+    if (auto* copy = g_object_get_data(G_OBJECT(step.row.get()), "COLUMN.ROW"); copy && cache)
+        gee_abstract_collection_remove(GEE_ABSTRACT_COLLECTION(cache), copy);
+    corvane_interface_data_grid_istorable_forget_edits(step.row.get());
+}
+
+void end_save(std::shared_ptr<Save> save, bool ok) {
+    Self* self = save->self.get();
+    priv(self)->saving = false;
+    g_task_return_boolean(save->task, ok);
+    g_object_unref(save->task);
+    save->task = nullptr;
+    next_save(self);
+}
+
+// The save stops: what failed (the row, as the user finds it) goes into the heading, the server's
+// reason into the note's text.
+void save_failed(std::shared_ptr<Save> save, const std::string& message, const std::string& detail = "") {
+    Self* self = save->self.get();
+    std::string text = printf_string(_("Failed to save data: %s"), message.c_str());
+    if (save->transaction) {
+        Error error;
+        if (!corvane_brennic_contracts_database_iconnection_rollback(connection_of(self), error.out()))
+            text = printf_string(_("Failed to rollback: %s"), error ? error->message : "");
+    }
+    if (!disposed(self)) error_on_view(self, text, detail);
+    end_save(save, false);
+}
+
+// Whether the grid holds changes not written yet: deleted rows in its cache, new or edited rows on
+// the page (edits made while a save ran are written by the next one).
+bool has_pending(Self* self) {
+    auto* storable = STORABLE(self->gridview);
+    if (GeeArrayList* cache = corvane_interface_data_grid_istorable_get_cache(storable)) {
+        for (gint i = 0, n = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(cache)); i < n; ++i) {
+            auto row = corvane::adopt(static_cast<Row*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(cache), i)));
+            if (corvane_providers_contracts_row_model_get_version(row.get()) == CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_DELETE) return true;
+        }
+    }
+    Table* model = corvane_interface_data_grid_istorable_get_model(storable);
+    if (!model) return false;
+    corvane::quillet::grid::CellReader reader(model);
+    for (guint r = 0, n = reader.n_rows(); r < n; ++r) {
+        auto row = reader.made_row(r);
+        if (row && corvane_providers_contracts_row_model_get_version(row.get()) != CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INITIAL)
+            return true;
+    }
+    return false;
+}
+
+void save_succeeded(std::shared_ptr<Save> save) {
+    Self* self = save->self.get();
+    if (!disposed(self)) {
+        if (save->transaction)
+            for (const auto& step : save->steps) mark_saved(self, step);
+        if (!has_pending(self)) {
+            corvane_interface_data_grid_istorable_discard(STORABLE(self->gridview));
+            corvane_interface_data_grid_data_grid_view_update_toolbar_classes(self->gridview, FALSE);
+            set_modified(self, false, false);
+        }
+    }
+    end_save(save, true);
+}
+
+bool checks_count(const Step& step) { return step.change == content::Change::Update || step.change == content::Change::Delete; }
+
+void step_done(std::shared_ptr<Save> save, bool own_transaction, GAsyncResult* result) {
+    Self* self = save->self.get();
+    Connection* connection = connection_of(self);
+    const Step& step = save->steps[save->next];
+    Error error;
+    gint64 count = corvane_brennic_contracts_database_iconnection_execute_no_query_finish(connection, result, error.out());
+    std::string failure;
+    if (error) {
+        main_log(LogLevel::Error, "execute_no_query_async sql failed: %s", error->message);
+        failure = error->message;
+    } else if (checks_count(step) && count != 1) {
+        failure = printf_string(_("The statement would change %" G_GINT64_FORMAT " rows instead of one, so it was undone: %s"), count,
+                                step.sql.c_str());
+    }
+    if (!failure.empty()) {
+        if (step.change == content::Change::Delete && error) failure += "\n" + step.sql;
+        if (own_transaction) {
+            Error undo;
+            if (!corvane_brennic_contracts_database_iconnection_rollback(connection, undo.out()))
+                failure += printf_string(" (%s)", printf_string(_("Failed to rollback: %s"), undo ? undo->message : "").c_str());
+        }
+        save_failed(save, row_name(step), failure);
+        return;
+    }
+    if (own_transaction) {
+        Error commit;
+        if (!corvane_brennic_contracts_database_iconnection_commit(connection, commit.out())) {
+            save_failed(save, row_name(step), commit ? commit->message : "");
+            return;
+        }
+    }
+    if (!save->transaction && !disposed(self)) mark_saved(self, step);
+    save->next++;
+    run_step(save);
+}
+
+void run_step(std::shared_ptr<Save> save) {
+    Self* self = save->self.get();
+    Connection* connection = connection_of(self);
+    if (save->next >= save->steps.size()) {
+        Error error;
+        if (save->transaction && !save->steps.empty() && !corvane_brennic_contracts_database_iconnection_commit(connection, error.out())) {
+            // A failed COMMIT has ended the transaction already.
+            save->transaction = false;
+            save_failed(save, error ? error->message : "");
+            return;
+        }
+        save_succeeded(save);
+        return;
+    }
+    const Step& step = save->steps[save->next];
+    if (!step.refusal.empty()) {
+        save_failed(save, row_name(step), step.refusal);
+        return;
+    }
+    if (step.sql.empty()) {
+        // An edited row none of whose cells the user changed: nothing to write.
+        if (!save->transaction && !disposed(self)) mark_saved(self, step);
+        save->next++;
+        run_step(save);
+        return;
+    }
+    // Outside the save's own transaction, a statement that must change exactly one row gets one of
+    // its own, so that it can be undone when it would change another number of rows.
+    bool own = !save->transaction && checks_count(step);
+    if (own) {
+        Error error;
+        if (!corvane_brennic_contracts_database_iconnection_transaction(connection, error.out())) {
+            save_failed(save, error ? error->message : "");
+            return;
+        }
+    }
+    struct Call {
+        std::shared_ptr<Save> save;
+        bool own;
+    };
+    corvane_brennic_contracts_database_iconnection_execute_no_query_async(
+        connection, step.sql.c_str(), nullptr,
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Call> call(static_cast<Call*>(data));
+            step_done(call->save, call->own, result);
+        },
+        new Call{save, own});
+}
+
+bool untouched(Row* row, guint columns) {
+    for (guint c = 0; c < columns; ++c)
+        if (corvane_interface_data_grid_istorable_get_cell_edited(row, gint(c))) return false;
+    return true;
+}
+
+// The changes a save writes. In the live submit mode the grid asks for a save as soon as the user
+// moves to another row, also to a new row it has just appended: a new row none of whose cells the
+// user has set yet waits until the user leaves it.
+std::vector<Step> pending_steps(Self* self) {
+    auto* p = priv(self);
+    std::vector<Step> steps;
+    auto* storable = STORABLE(self->gridview);
+    const bool live = g_strcmp0(corvane_interface_data_grid_data_grid_view_get_mode(self->gridview), "live") == 0;
+    Table* model = corvane_interface_data_grid_istorable_get_model(storable);
+    if (!model) return steps;
+    auto statement = corvane::adopt(corvane_brennic_contracts_database_iconnection_statement(connection_of(self)));
+    auto columns = content::save_columns(model, p->table.get());
+    auto keys = content::table_keys(p->table.get());
+    auto make = [&](Row* row, gint position) {
+        auto made = content::row_statement(statement.get(), schema_of(self), object_of(self), columns, keys, model, row);
+        if (made.change == content::Change::None) return;
+        steps.push_back({corvane::retain(row), made.change, made.sql, made.refusal, position});
+    };
+    if (GeeArrayList* cache = corvane_interface_data_grid_istorable_get_cache(storable)) {
+        for (gint i = 0, n = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(cache)); i < n; ++i) {
+            auto row = corvane::adopt(static_cast<Row*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(cache), i)));
+            if (corvane_providers_contracts_row_model_get_version(row.get()) == CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_DELETE)
+                make(row.get(), -1);
+        }
+    }
+    // Only rows that exist as objects can have been changed: rows still stored as text are skipped
+    // without being made.
+    corvane::quillet::grid::CellReader reader(model);
+    for (guint r = 0, n = reader.n_rows(); r < n; ++r) {
+        auto row = reader.made_row(r);
+        if (!row) continue;
+        auto version = corvane_providers_contracts_row_model_get_version(row.get());
+        if (version == CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INSERT && live && untouched(row.get(), reader.n_columns())) continue;
+        if (version == CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INSERT || version == CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_UPDATE)
+            make(row.get(), gint(r));
+    }
+    return steps;
+}
+
+void start_save(Self* self, bool transaction, GTask* task) {
+    auto save = std::make_shared<Save>();
+    save->self = corvane::retain(self);
+    save->task = task;
+    save->transaction = transaction;
+    priv(self)->saving = true;
+    if (disposed(self) || !connection_of(self)) {
+        end_save(save, false);
+        return;
+    }
+    save->steps = pending_steps(self);
+    if (transaction && !save->steps.empty()) {
+        Error error;
+        if (!corvane_brennic_contracts_database_iconnection_transaction(connection_of(self), error.out())) {
+            save->transaction = false;  // nothing to roll back
+            save_failed(save, error ? error->message : "");
+            return;
+        }
+    }
+    run_step(save);
+}
+
+void next_save(Self* self) {
+    auto* p = priv(self);
+    if (p->saving || p->saves.empty()) return;
+    SaveRequest request = p->saves.front();
+    p->saves.pop_front();
+    start_save(self, request.transaction, request.task);
+}
+
+// --- Worksheet slots and handlers -------------------------------------------------------------------
+
+// Reading the table's description from the catalogue (a view's, when the object is a view).
+struct Fill {
+    Ref<Self> self;
+    Ref<CorvaneBrennicContractsDatabaseIAdaptable> adapter;
+    Ref<CorvaneBrennicMetaModelMetaTable> table;
+    Ref<CorvaneBrennicMetaModelMetaView> view;
+    std::string failure;
+};
+
+void fill_done(Fill* fill) {
+    std::unique_ptr<Fill> owned(fill);
+    Self* self = fill->self.get();
+    if (disposed(self) || priv(self)->table != fill->table) return;
+    if (!fill->failure.empty()) error_on_view(self, printf_string(_("Failed to load columns: %s"), fill->failure.c_str()));
+    corvane_interface_objects_content_builder_initialize(self->builder, fill->table.get());
+    auto keys = content::table_keys(fill->table.get());
+    std::vector<const gchar*> pointers;
+    for (const auto& k : keys) pointers.push_back(k.c_str());
+    pointers.push_back(nullptr);
+    corvane_interface_data_grid_data_grid_view_set_keys(self->gridview, pointers.data());
+}
+
+void view_filled(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* fill = static_cast<Fill*>(data);
+    Error error;
+    if (corvane_brennic_contracts_database_iadaptable_fill_meta_view_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_IADAPTABLE(source), result,
+                                                                            error.out())) {
+        fill->failure.clear();
+        GeeArrayList* from = corvane_brennic_meta_model_meta_view_get_columns(fill->view.get());
+        GeeArrayList* to = corvane_brennic_meta_model_meta_table_get_columns(fill->table.get());
+        gee_collection_add_all(GEE_COLLECTION(to), GEE_COLLECTION(from));
+    }
+    fill_done(fill);
+}
+
+void table_filled(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* fill = static_cast<Fill*>(data);
+    auto* adapter = CORVANE_BRENNIC_CONTRACTS_DATABASE_IADAPTABLE(source);
+    Error error;
+    if (corvane_brennic_contracts_database_iadaptable_fill_meta_table_finish(adapter, result, error.out())) {
+        fill_done(fill);
+        return;
+    }
+    // A view shows its rows here too: its columns come from the view's description.
+    fill->failure = error ? error->message : "";
+    auto* object = CORVANE_BRENNIC_META_MODEL_META_OBJECT(fill->table.get());
+    fill->view = corvane::adopt(corvane_brennic_meta_model_meta_view_new_with_names(corvane_brennic_meta_model_meta_object_get_database(object),
+                                                                                  corvane_brennic_meta_model_meta_object_get_schema(object),
+                                                                                  corvane_brennic_meta_model_meta_object_get_name(object)));
+    corvane_brennic_contracts_database_iadaptable_fill_meta_view_async(adapter, fill->view.get(), view_filled, fill);
+}
+
+void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, Connection* connection, const gchar* database, const gchar* schema,
+                     const gchar* object, const gchar* extend) {
+    g_return_if_fail(connection != NULL && database != NULL && schema != NULL && object != NULL && extend != NULL);
+    auto* self = SELF(sheet);
+    auto* p = priv(self);
+    PARENT_CLASS->initialize(sheet, connection, database, schema, object, extend);
+    if (auto setting = settings()) corvane_interface_data_grid_data_grid_view_initialize(self->gridview, setting.get(), TRUE);
+    p->table = corvane::adopt(corvane_brennic_meta_model_meta_table_new_with_names(database, schema, object));
+
+    auto adapter = corvane::adopt(corvane_brennic_contracts_database_iconnection_adapter(connection));
+    auto* fill = new Fill{corvane::retain(self), adapter, p->table, {}, {}};
+    if (!adapter) {
+        fill->failure = _("the connection cannot read the catalogue");
+        fill_done(fill);
+    } else {
+        corvane_brennic_contracts_database_iadaptable_fill_meta_table_async(adapter.get(), p->table.get(), TRUE, table_filled, fill);
+    }
+
+    // The first page does not wait for the columns: the connection runs its calls in order anyway.
+    start_load(self, "*", "", "", 1, records_limit(), nullptr);
+}
+
+void real_save(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
+    auto* self = SELF(sheet);
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(real_save));
+    const char* mode = disposed(self) ? "" : corvane_interface_data_grid_data_grid_view_get_mode(self->gridview);
+    if (g_strcmp0(mode, "live") != 0 && g_strcmp0(mode, "cache") != 0 && g_strcmp0(mode, "transaction") != 0) {
+        g_task_return_boolean(task, TRUE);
+        g_object_unref(task);
+        return;
+    }
+    corvane_interface_objects_content_view_save_data(
+        self, g_strcmp0(mode, "transaction") == 0,
+        [](GObject*, GAsyncResult*, gpointer data) {
+            auto* task = static_cast<GTask*>(data);
+            g_task_return_boolean(task, TRUE);
+            g_object_unref(task);
+        },
+        task);
+}
+
+void real_save_finish(CorvaneInterfaceObjectsWorksheet*, GAsyncResult* result) {
+    if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
+}
+
+void data_changed_handler(CorvaneInterfaceDataGridDataGridView*, Self* self) {
+    if (disposed(self)) return;
+    set_modified(self, grid_dirty(self), true);
+}
+
+void page_request_handler(CorvaneInterfaceDataGridDataGridView*, gint page, Self* self) {
+    if (disposed(self)) return;
+    GTask* task = g_task_new(self, nullptr, nullptr, nullptr);
+    load_from_builder(self, page, task);
+}
+
+void save_request_handler(CorvaneInterfaceDataGridDataGridView*, Self* self) {
+    corvane_interface_objects_worksheet_save(SHEET(self), nullptr, nullptr);
+}
+
+void mode_request_handler(CorvaneInterfaceDataGridDataGridView*, const gchar*, Self*) {}
+
+void sql_changed_handler(CorvaneInterfaceObjectsContentBuilder*, Self* self) {
+    corvane_interface_objects_content_view_apply_sql_changed(self, nullptr, nullptr);
+}
+
+// Exporting: the page's rows go to a file or the clipboard through the exporter of the format. The
+// exporters are made by the data tools; until a format has one, nothing is exported, as for an
+// unknown format, and the Export button stays insensitive.
+bool exporter_available(const char* /*format*/) { return false; }
+
+void data_export_to_file(CorvaneInterfaceObjectsContentBuilder*, const gchar* format, const gchar*, Self* self) {
+    auto* p = priv(self);
+    if (!p->model || g_list_model_get_n_items(G_LIST_MODEL(p->model.get())) == 0) return;
+    if (!exporter_available(format)) return;
+}
+
+// Importing opens the data-import assistant, which comes with the data tools.
+bool importer_available() { return false; }
+
+void data_import_from_file(CorvaneInterfaceObjectsContentBuilder*, const gchar*, const gchar*, Self*) {
+    if (!importer_available()) return;
+}
+
+}  // namespace
+
+static void idata_sheet_init(CorvaneInterfaceContractsIdeIDataSheetInterface* iface) {
+    iface->get_datagrid = [](CorvaneInterfaceContractsIdeIDataSheet* s) { return GTK_WIDGET(SELF(s)->gridview); };
+}
+
+static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
+    auto* self = SELF(obj);
+    switch (id) {
+    case PROP_DB_OBJECT: g_value_set_enum(value, priv(self)->db_object); break;
+    case PROP_DATAGRID: g_value_set_object(value, self->gridview); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+
+static void set_property(GObject* obj, guint id, const GValue* value, GParamSpec* pspec) {
+    switch (id) {
+    case PROP_DB_OBJECT:
+        corvane_interface_objects_content_view_set_db_object(SELF(obj), CorvaneProvidersContractsDBObject(g_value_get_enum(value)));
+        break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+
+static void dispose(GObject* obj) {
+    auto* self = SELF(obj);
+    auto* p = priv(self);
+    // Saves still waiting end unsaved.
+    while (!p->saves.empty()) {
+        GTask* task = p->saves.front().task;
+        p->saves.pop_front();
+        g_task_return_boolean(task, FALSE);
+        g_object_unref(task);
+    }
+    gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW);
+    G_OBJECT_CLASS(corvane_interface_objects_content_view_parent_class)->dispose(obj);
+}
+
+static void finalize(GObject* obj) {
+    corvane::priv_destroy(priv(SELF(obj)));
+    G_OBJECT_CLASS(corvane_interface_objects_content_view_parent_class)->finalize(obj);
+}
+
+static void corvane_interface_objects_content_view_class_init(CorvaneInterfaceObjectsContentViewClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->get_property = get_property;
+    oc->set_property = set_property;
+    oc->dispose = dispose;
+    oc->finalize = finalize;
+    auto* sc = CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(klass);
+    sc->initialize = real_initialize;
+    sc->save = real_save;
+    sc->save_finish = real_save_finish;
+
+    props[PROP_DB_OBJECT] = g_param_spec_enum("db-object", nullptr, nullptr, CORVANE_PROVIDERS_CONTRACTS_TYPE_DB_OBJECT, 0,
+                                              GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+    g_object_class_install_property(oc, PROP_DB_OBJECT, props[PROP_DB_OBJECT]);
+    g_object_class_override_property(oc, PROP_DATAGRID, "datagrid");
+
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_BUILDER);
+    g_type_ensure(CORVANE_INTERFACE_DATA_GRID_TYPE_DATA_GRID_VIEW);
+    auto* wc = GTK_WIDGET_CLASS(klass);
+    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Content/content.ui");
+    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsContentView, gridview);
+    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsContentView, paned);
+    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsContentView, builder);
+}
+
+static void corvane_interface_objects_content_view_init(Self* self) {
+    corvane::priv_construct(priv(self));
+    gtk_widget_init_template(GTK_WIDGET(self));
+    // Labels on the toolbars when the user's minor toolbars show them.
+    corvane_interface_widgets_toolbar_apply_user_setting(self->builder->toolbar, FALSE);
+    GtkWidget* grid_toolbar = corvane_interface_data_grid_data_grid_view_get_toolbar(self->gridview);
+    if (CORVANE_INTERFACE_WIDGETS_IS_TOOLBAR(grid_toolbar))
+        corvane_interface_widgets_toolbar_apply_user_setting(CORVANE_INTERFACE_WIDGETS_TOOLBAR(grid_toolbar), FALSE);
+    gtk_paned_set_position(self->paned, corvane_interface_objects_content_builder_get_toolbar_height(self->builder));
+    corvane_interface_objects_content_builder_set_limit(self->builder, records_limit());
+    // Nothing exports or imports until the data tools bring their exporters and import assistant.
+    gtk_widget_set_sensitive(self->builder->btn_action_export, exporter_available(nullptr));
+    gtk_widget_set_sensitive(self->builder->btn_action_import, importer_available());
+
+    g_signal_connect(self->builder, "sql-changed", G_CALLBACK(sql_changed_handler), self);
+    g_signal_connect(self->builder, "data-export", G_CALLBACK(data_export_to_file), self);
+    g_signal_connect(self->builder, "data-import", G_CALLBACK(data_import_from_file), self);
+    g_signal_connect(self->gridview, "data-changed", G_CALLBACK(data_changed_handler), self);
+    g_signal_connect(self->gridview, "page-request", G_CALLBACK(page_request_handler), self);
+    g_signal_connect(self->gridview, "save-request", G_CALLBACK(save_request_handler), self);
+    g_signal_connect(self->gridview, "mode-request", G_CALLBACK(mode_request_handler), self);
+}
+
+CorvaneInterfaceObjectsContentView* corvane_interface_objects_content_view_new(void) {
+    return SELF(corvane_interface_objects_worksheet_construct(CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW));
+}
+
+#define CHECK(self) g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_CONTENT_VIEW(self))
+#define CHECK_VAL(self, v) g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_CONTENT_VIEW(self), v)
+
+void corvane_interface_objects_content_view_build_content_view(Self* self, const gchar* columns, const gchar* wheres, const gchar* orders,
+                                                                gint page, gint limit, GAsyncReadyCallback callback, gpointer user_data) {
+    CHECK(self);
+    g_return_if_fail(columns != NULL);
+    g_return_if_fail(wheres != NULL);
+    g_return_if_fail(orders != NULL);
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(corvane_interface_objects_content_view_build_content_view));
+    if (!connection_of(self) || disposed(self)) {
+        g_task_return_boolean(task, TRUE);
+        g_object_unref(task);
+        return;
+    }
+    start_load(self, columns, wheres, orders, page, limit, task);
+}
+
+void corvane_interface_objects_content_view_build_content_view_finish(Self* self, GAsyncResult* result) {
+    CHECK(self);
+    if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
+}
+
+void corvane_interface_objects_content_view_apply_sql_changed(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
+    CHECK(self);
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(corvane_interface_objects_content_view_apply_sql_changed));
+    if (!connection_of(self) || disposed(self)) {
+        g_task_return_boolean(task, TRUE);
+        g_object_unref(task);
+        return;
+    }
+    load_from_builder(self, 1, task);
+}
+
+void corvane_interface_objects_content_view_apply_sql_changed_finish(Self* self, GAsyncResult* result) {
+    CHECK(self);
+    if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
+}
+
+void corvane_interface_objects_content_view_save_data(Self* self, gboolean transaction, GAsyncReadyCallback callback, gpointer user_data) {
+    CHECK(self);
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(corvane_interface_objects_content_view_save_data));
+    auto* p = priv(self);
+    // One save at a time: a later one starts when the running one ended, and writes what is still pending.
+    p->saves.push_back({bool(transaction), task});
+    next_save(self);
+}
+
+gboolean corvane_interface_objects_content_view_save_data_finish(Self* self, GAsyncResult* result) {
+    CHECK_VAL(self, FALSE);
+    return g_task_propagate_boolean(G_TASK(result), nullptr);
+}
+
+gchar* corvane_interface_objects_content_view_build_sql_statement(Self* self, Row* row) {
+    CHECK_VAL(self, nullptr);
+    g_return_val_if_fail(row != NULL, nullptr);
+    auto* p = priv(self);
+    Connection* connection = connection_of(self);
+    if (!connection || !p->model) return g_strdup("");
+    auto statement = corvane::adopt(corvane_brennic_contracts_database_iconnection_statement(connection));
+    auto made = content::row_statement(statement.get(), schema_of(self), object_of(self), content::save_columns(p->model.get(), p->table.get()),
+                                       content::table_keys(p->table.get()), p->model.get(), row);
+    return g_strdup(made.sql.c_str());
+}
+
+CorvaneProvidersContractsDBObject corvane_interface_objects_content_view_get_db_object(Self* self) {
+    CHECK_VAL(self, CorvaneProvidersContractsDBObject(0));
+    return priv(self)->db_object;
+}
+
+void corvane_interface_objects_content_view_set_db_object(Self* self, CorvaneProvidersContractsDBObject value) {
+    CHECK(self);
+    if (priv(self)->db_object == value) return;
+    priv(self)->db_object = value;
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_DB_OBJECT]);
+}
+
+gint64 corvane_interface_objects_content_view_get_total_rows(Self* self) {
+    CHECK_VAL(self, 0);
+    return priv(self)->total_rows;
+}
+
+gint64 corvane_interface_objects_content_view_get_page_count(Self* self) {
+    CHECK_VAL(self, 0);
+    return priv(self)->page_count;
+}

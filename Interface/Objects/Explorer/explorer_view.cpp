@@ -1,0 +1,601 @@
+#include "Interface/Objects/Explorer/explorer_view.hpp"
+
+#include <glib/gi18n-lib.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+#include "Brennic/Helpers/service_helper.hpp"
+#include "Common/log.hpp"
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Common/task.hpp"
+#include "Interface/Actions/explorer_actions.hpp"
+#include "Interface/Contracts/iexploration.hpp"
+#include "Interface/DataGrid/data_grid_style.hpp"
+#include "Interface/DataGrid/igridable.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Helpers/action_helper.hpp"
+#include "Interface/Helpers/main_log.hpp"
+#include "Interface/Widgets/toolbar.hpp"
+#include "Providers/Contracts/column_model.hpp"
+#include "Providers/Contracts/value_null.hpp"
+
+namespace {
+
+using Self = CorvaneInterfaceObjectsExplorerView;
+using Connection = CorvaneBrennicContractsDatabaseIConnection;
+using Model = CorvaneProvidersContractsTableModel;
+using corvane::adopt;
+using corvane::Ref;
+
+enum { PROP_0, PROP_DBCLIENT, PROP_KIND, PROP_GRID, PROP_MODEL, PROP_LOADING, N_PROPS };
+GParamSpec* props[N_PROPS];
+
+constexpr const char* kIcon = "object-icon";
+constexpr const char* kType = "object-type";
+constexpr const char* kSchema = "object-schema";
+constexpr const char* kDatabase = "object-database";
+constexpr const char* kExtend = "object-extend";
+constexpr const char* kListItem = "ListItem";
+constexpr gint kRoutine = CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_ROUTINE;
+
+// The kind titles by DBObject code.
+const char* const kTitles[] = {
+    N_("Unknown"), N_("Aggregate"), N_("Assembly"), N_("Backup"), N_("Check"), N_("Cast"), N_("Operator class"), N_("Classifier"),
+    N_("Column"), N_("Contraint"), N_("Conversion"), N_("Database"), N_("Device"), N_("Domain"), N_("Endpoint"), N_("Event"),
+    N_("Exclude"), N_("Foreign key"), N_("Function"), N_("Index"), N_("Job"), N_("Language"), N_("Materialized"), N_("Operator"),
+    N_("Package"), N_("Partition function"), N_("Partition scheme"), N_("Primary"), N_("Procedure"), N_("Query"), N_("Report"),
+    N_("Role"), N_("Routine"), N_("Rule"), N_("Schema"), N_("Sequence"), N_("Foreign server"), N_("Statistics"), N_("Synonym"),
+    N_("Table"), N_("Tablespace"), N_("Trigger"), N_("Type"), N_("Unique"), N_("User"), N_("View")};
+constexpr gint kKinds = G_N_ELEMENTS(kTitles);
+
+}  // namespace
+
+struct CorvaneInterfaceObjectsExplorerViewPrivate {
+    gint kind = 0;
+    std::map<std::string, Ref<GMenuModel>> menus;
+    std::vector<std::string> titles;
+    guint generation = 0;  // of the newest listing
+    bool loading = false;
+    bool disposed = false;
+    std::string search;
+};
+
+static void iexploration_init(CorvaneInterfaceMixinIExplorationInterface* iface);
+static void igridable_init(CorvaneInterfaceDataGridIGridableInterface* iface);
+
+G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceObjectsExplorerView, corvane_interface_objects_explorer_view, CORVANE_INTERFACE_OBJECTS_TYPE_WORKSHEET,
+                              G_ADD_PRIVATE(CorvaneInterfaceObjectsExplorerView)
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_MIXIN_TYPE_IEXPLORATION, iexploration_init)
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_DATA_GRID_TYPE_IGRIDABLE, igridable_init))
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceObjectsExplorerView, corvane_interface_objects_explorer_view)
+
+#define SELF(o) CORVANE_INTERFACE_OBJECTS_EXPLORER_VIEW(o)
+#define SHEET(o) CORVANE_INTERFACE_OBJECTS_WORKSHEET(o)
+
+namespace {
+
+std::string take(gchar* text) {
+    std::string out = text ? text : "";
+    g_free(text);
+    return out;
+}
+
+const char* data_text(gpointer self, const char* key) { return static_cast<const char*>(g_object_get_data(G_OBJECT(self), key)); }
+
+Connection* connection_of(Self* self) { return corvane_interface_objects_worksheet_get_connection(SHEET(self)); }
+
+// ---- cells -----------------------------------------------------------------------------------------
+
+// The style class of a value kind, by the data grid's kind groups.
+const char* kind_class(gint kind) {
+    if (kind >= 2 && kind <= 10) return "datagrid-integer";
+    if (kind >= 14 && kind <= 22) return "datagrid-float";
+    if (kind >= 23 && kind <= 27) return "datagrid-string";
+    if (kind == 28 || kind == 29) return "datagrid-spatial";
+    if (kind == 30 || kind == 31) return "datagrid-binary";
+    return "datagrid-others";
+}
+
+void set_class(GtkWidget* label, const char* css) {
+    static const char* all[] = {"datagrid-integer", "datagrid-float", "datagrid-string", "datagrid-spatial",
+                                "datagrid-binary",  "datagrid-others", "datagrid-dbnull"};
+    for (const char* c : all)
+        if (g_strcmp0(c, css) != 0) gtk_widget_remove_css_class(label, c);
+    gtk_widget_add_css_class(label, css);
+}
+
+gint value_count(CorvaneProvidersContractsRowModel* row) {
+    GeeArrayList* values = row ? corvane_providers_contracts_row_model_get_values(row) : nullptr;
+    return values ? gee_collection_get_size(GEE_COLLECTION(values)) : 0;
+}
+
+std::string value_text(CorvaneProvidersContractsRowModel* row, gint index) {
+    if (index >= value_count(row)) return {};
+    auto value = adopt(corvane_providers_contracts_row_model_get_value_at(row, index));
+    return value ? take(corvane_providers_contracts_value_object_to_string(value.get())) : std::string();
+}
+
+// The icon of a row: the listed kind's, except in a routine list, where each row shows whether it is
+// a function or a procedure.
+std::string row_icon(Self* self, CorvaneProvidersContractsRowModel* row) {
+    std::string icon = corvane::str_or(data_text(self, kIcon));
+    if (GPOINTER_TO_INT(g_object_get_data(G_OBJECT(self), kType)) != kRoutine) return icon;
+    size_t dash = icon.rfind('-');
+    std::string head = dash == std::string::npos ? icon : icon.substr(0, dash);
+    std::string second = value_count(row) >= 2 ? take(g_ascii_strdown(value_text(row, 1).c_str(), -1)) : "routine";
+    return head + "-" + second;
+}
+
+CorvaneProvidersContractsRowModel* row_of(GtkListItem* item) {
+    GObject* object = G_OBJECT(gtk_list_item_get_item(item));
+    return object && CORVANE_PROVIDERS_CONTRACTS_IS_ROW_MODEL(object) ? CORVANE_PROVIDERS_CONTRACTS_ROW_MODEL(object) : nullptr;
+}
+
+void column_setup(CorvaneInterfaceDataGridIGridable* gridable, GtkSignalListItemFactory* factory, GtkListItem* item) {
+    auto* self = SELF(gridable);
+    gint index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(factory), "COLUMN.INDEX"));
+    GtkWidget* label = gtk_label_new(nullptr);
+    gtk_widget_set_hexpand(label, TRUE);
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
+    g_object_set_data(G_OBJECT(label), kListItem, item);
+    if (index == 0) {
+        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 5);
+        GtkWidget* image = gtk_image_new_from_icon_name(data_text(self, kIcon));
+        g_object_set_data(G_OBJECT(image), kListItem, item);
+        g_object_set_data(G_OBJECT(box), kListItem, item);
+        gtk_box_append(GTK_BOX(box), image);
+        gtk_box_append(GTK_BOX(box), label);
+        gtk_list_item_set_child(item, box);
+    } else {
+        gtk_list_item_set_child(item, label);
+    }
+}
+
+void column_bind(CorvaneInterfaceDataGridIGridable* gridable, GtkSignalListItemFactory* factory, GtkListItem* item) {
+    auto* self = SELF(gridable);
+    gint index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(factory), "COLUMN.INDEX"));
+    gint type = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(factory), "COLUMN.TYPE"));
+    auto* row = row_of(item);
+    GtkWidget* child = gtk_list_item_get_child(item);
+    GtkWidget* label = child;
+    if (index == 0 && GTK_IS_BOX(child)) {
+        GtkWidget* image = gtk_widget_get_first_child(child);
+        label = gtk_widget_get_next_sibling(image);
+        gtk_image_set_from_icon_name(GTK_IMAGE(image), row_icon(self, row).c_str());
+    }
+    if (!row || !GTK_IS_LABEL(label) || index >= value_count(row)) return;
+    auto value = adopt(corvane_providers_contracts_row_model_get_value_at(row, index));
+    bool null = !value || CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_NULL(value.get());
+    set_class(label, null ? "datagrid-dbnull" : kind_class(type));
+    gtk_label_set_text(GTK_LABEL(label), null ? "" : take(corvane_providers_contracts_value_object_to_string(value.get())).c_str());
+}
+
+GtkColumnView* get_grid(CorvaneInterfaceDataGridIGridable* gridable) { return SELF(gridable)->view_detail; }
+
+void iconic_name_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer data) {
+    auto* self = SELF(data);
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 5);
+    GtkWidget* image = gtk_image_new_from_icon_name(data_text(self, kIcon));
+    gtk_image_set_icon_size(GTK_IMAGE(image), GTK_ICON_SIZE_LARGE);
+    GtkWidget* label = gtk_label_new(nullptr);
+    gtk_label_set_wrap(GTK_LABEL(label), TRUE);
+    gtk_label_set_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+    gtk_label_set_xalign(GTK_LABEL(label), 0.5);
+    gtk_widget_set_halign(label, GTK_ALIGN_CENTER);
+    gtk_widget_set_hexpand(label, TRUE);
+    gtk_label_set_use_markup(GTK_LABEL(label), TRUE);
+    for (GtkWidget* w : {box, image, label}) g_object_set_data(G_OBJECT(w), kListItem, item);
+    gtk_box_append(GTK_BOX(box), image);
+    gtk_box_append(GTK_BOX(box), label);
+    gtk_list_item_set_child(item, box);
+}
+
+void iconic_name_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer data) {
+    auto* self = SELF(data);
+    auto* row = row_of(item);
+    GtkWidget* box = gtk_list_item_get_child(item);
+    if (!box) return;
+    GtkWidget* image = gtk_widget_get_first_child(box);
+    GtkWidget* label = gtk_widget_get_next_sibling(image);
+    gtk_image_set_from_icon_name(GTK_IMAGE(image), row_icon(self, row).c_str());
+    // Object names come from the database: escaped before they become markup.
+    corvane::CString name(g_markup_escape_text(value_text(row, 0).c_str(), -1));
+    corvane::CString markup(g_strdup_printf("<big>%s</big>", name.get()));
+    gtk_label_set_markup(GTK_LABEL(label), markup.get());
+}
+
+// ---- filter ----------------------------------------------------------------------------------------
+
+gboolean filter_match(gpointer item, gpointer data) {
+    auto* self = SELF(data);
+    auto* row = CORVANE_PROVIDERS_CONTRACTS_IS_ROW_MODEL(item) ? CORVANE_PROVIDERS_CONTRACTS_ROW_MODEL(item) : nullptr;
+    const std::string& search = priv(self)->search;
+    gint n = value_count(row);
+    for (gint i = 0; i < n; i++) {
+        auto value = adopt(corvane_providers_contracts_row_model_get_value_at(row, i));
+        if (!value) continue;
+        corvane::CString text(corvane_providers_contracts_value_object_to_string(value.get()));
+        if (text && strstr(text.get(), search.c_str())) return TRUE;
+    }
+    return FALSE;
+}
+
+// An empty search shows every row (every listed row has a name); the filter then has no function,
+// which tells the filter model to pass the rows through without looking at each.
+void apply_filter(Self* self) {
+    // The views take the filtered rows whole, which is much cheaper for them than following the change.
+    bool detail = gtk_column_view_get_model(self->view_detail) != nullptr;
+    bool iconic = gtk_grid_view_get_model(self->view_iconic) != nullptr;
+    if (detail) gtk_column_view_set_model(self->view_detail, nullptr);
+    if (iconic) gtk_grid_view_set_model(self->view_iconic, nullptr);
+    if (priv(self)->search.empty()) gtk_custom_filter_set_filter_func(self->custom_filter, nullptr, nullptr, nullptr);
+    else gtk_custom_filter_set_filter_func(self->custom_filter, filter_match, self, nullptr);
+    if (detail) gtk_column_view_set_model(self->view_detail, GTK_SELECTION_MODEL(self->selection));
+    if (iconic) gtk_grid_view_set_model(self->view_iconic, GTK_SELECTION_MODEL(self->selection));
+}
+
+void search_changed_handler(GtkSearchEntry* entry, gpointer data) {
+    auto* self = SELF(data);
+    priv(self)->search = corvane::str_or(gtk_editable_get_text(GTK_EDITABLE(entry)));
+    apply_filter(self);
+}
+
+void view_layout_toggled_handler(GtkToggleButton* toggle, GParamSpec*, gpointer data) {
+    if (!gtk_toggle_button_get_active(toggle)) return;
+    auto* self = SELF(data);
+    const char* name = gtk_widget_get_name(GTK_WIDGET(toggle));
+    // Only the layout on show follows the rows: a hidden view would lay out every listing too.
+    bool iconic = g_strcmp0(name, "iconic") == 0;
+    gtk_grid_view_set_model(self->view_iconic, iconic ? GTK_SELECTION_MODEL(self->selection) : nullptr);
+    gtk_stack_set_visible_child_name(self->stack, name);
+}
+
+// ---- pointer ---------------------------------------------------------------------------------------
+
+// The position of the row under (x, y) of `view`, or GTK_INVALID_LIST_POSITION.
+guint position_at(GtkWidget* view, double x, double y) {
+    for (GtkWidget* w = gtk_widget_pick(view, x, y, GTK_PICK_DEFAULT); w && w != view; w = gtk_widget_get_parent(w)) {
+        auto* item = static_cast<GtkListItem*>(g_object_get_data(G_OBJECT(w), kListItem));
+        if (item) return gtk_list_item_get_position(item);
+    }
+    return GTK_INVALID_LIST_POSITION;
+}
+
+void pressed(Self* self, GtkGestureClick* gesture, gint n_press, double x, double y) {
+    guint button = gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture));
+    if (button != GDK_BUTTON_SECONDARY) {
+        if (n_press == 2 && button == GDK_BUTTON_PRIMARY) corvane_interface_helpers_action_helper_activate_action("explorer", "open", nullptr);
+        return;
+    }
+    corvane_interface_objects_explorer_view_context_menu(self, gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(gesture)), x, y);
+}
+
+void view_detail_pressed_handler(GtkGestureClick* gesture, gint n_press, double x, double y, gpointer data) {
+    pressed(SELF(data), gesture, n_press, x, y);
+}
+
+void view_iconic_pressed_handler(GtkGestureClick* gesture, gint n_press, double x, double y, gpointer data) {
+    pressed(SELF(data), gesture, n_press, x, y);
+}
+
+}  // namespace
+
+void corvane_interface_objects_explorer_view_context_menu(Self* self, GtkWidget* view, double x, double y) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_VIEW(self));
+    g_return_if_fail(view == GTK_WIDGET(self->view_detail) || view == GTK_WIDGET(self->view_iconic));
+    GtkPopoverMenu* popover = view == GTK_WIDGET(self->view_detail) ? self->pop_menu_detail : self->pop_menu_iconic;
+    GtkSelectionModel* selection = GTK_SELECTION_MODEL(self->selection);
+    // The menu acts on the selection: a right click on a row outside it selects that row first, so a
+    // command can never reach rows other than the one clicked.
+    guint under = position_at(view, x, y);
+    if (under != GTK_INVALID_LIST_POSITION && !gtk_selection_model_is_selected(selection, under))
+        gtk_selection_model_select_item(selection, under, TRUE);
+    auto selected = corvane::Owned<GtkBitset, gtk_bitset_unref>(gtk_selection_model_get_selection(selection));
+    guint64 count = gtk_bitset_get_size(selected.get());
+    gint type = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(self), kType));
+    std::string nick = take(corvane_providers_contracts_db_object_to_string(CorvaneProvidersContractsDBObject(type)));
+    for (auto& c : nick)
+        if (c == '-') c = '_';
+    std::string key = "menu_" + nick + (count > 0 ? "_selected" : "_nothing");
+    if (count > 0) corvane_interface_helpers_action_helper_update_action("explorer", "rename", count == 1);
+    key = take(g_ascii_strdown(key.c_str(), -1));
+    auto it = priv(self)->menus.find(key);
+    gtk_popover_menu_set_menu_model(popover, it == priv(self)->menus.end() ? nullptr : it->second.get());
+    GdkRectangle rect = {gint(x), gint(y), 0, 0};
+    gtk_popover_set_pointing_to(GTK_POPOVER(popover), &rect);
+    gtk_popover_popup(GTK_POPOVER(popover));
+}
+
+namespace {
+
+// ---- menus -----------------------------------------------------------------------------------------
+
+void load_menus(Self* self, Connection* connection) {
+    auto* p = priv(self);
+    if (!p->menus.empty()) return;
+    auto* server = corvane_brennic_contracts_database_iconnection_get_server(connection);
+    std::string provider = take(g_ascii_strdown(server ? corvane::str_or(corvane_providers_contracts_server_get_provider(server)) : "", -1));
+    auto builder = adopt(gtk_builder_new());
+    for (std::string name : {"menu_" + provider + ".ui", std::string("menu_common.ui")}) {
+        std::string path = "/org/gnome/Corvane/gtk/Objects/Explorer/" + name;
+        corvane::Error error;
+        if (!gtk_builder_add_from_resource(builder.get(), path.c_str(), error.out())) {
+            // The menus are part of the program; a connection of a kind without them gets none.
+            corvane::ui::main_log(corvane::ui::LogLevel::Error, "%s:%d: Unable to load file: %s", CORVANE_FILE_NAME, __LINE__,
+                                  error->message);
+            return;
+        }
+    }
+    auto* common_nothing = gtk_builder_get_object(builder.get(), "menu_common_nothing");
+    auto* common_selected = gtk_builder_get_object(builder.get(), "menu_common_selected");
+    auto inspector = adopt(corvane_brennic_contracts_database_iconnection_inspector(connection));
+    if (!inspector) return;
+    gint count = 0;
+    corvane::StrV names(corvane_brennic_contracts_database_iinspectable_support(inspector.get(), 16, &count));
+    for (gint i = 0; names && i < count; i++) {
+        for (auto [suffix, common] : {std::pair{"_nothing", common_nothing}, std::pair{"_selected", common_selected}}) {
+            std::string id = std::string("menu_") + names.get()[i] + suffix;
+            GObject* menu = gtk_builder_get_object(builder.get(), id.c_str());
+            if (!G_IS_MENU(menu)) continue;
+            if (G_IS_MENU_MODEL(common)) g_menu_append_section(G_MENU(menu), _("Common"), G_MENU_MODEL(common));
+            p->menus[id] = corvane::retain(G_MENU_MODEL(menu));
+        }
+    }
+}
+
+// ---- listing ---------------------------------------------------------------------------------------
+
+void set_loading(Self* self, bool loading) {
+    if (priv(self)->loading == loading) return;
+    priv(self)->loading = loading;
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_LOADING]);
+}
+
+struct Listing {
+    guint generation;
+    std::string database, schema, icon, extra;
+    gint kind;
+};
+
+void listed(Self* self, const Listing& l, Model* model, GError* error) {
+    auto* p = priv(self);
+    if (p->disposed || l.generation != p->generation) return;  // a newer listing is on its way
+    set_loading(self, false);
+    if (!model) {
+        corvane::CString text(g_strdup_printf(_("Failed to load tables: %s"), error ? error->message : _("Dataset is null")));
+        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
+        return;
+    }
+    g_object_set_data_full(G_OBJECT(self), kIcon, g_strdup(l.icon.c_str()), g_free);
+    g_object_set_data(G_OBJECT(self), kType, GINT_TO_POINTER(l.kind));
+    g_object_set_data_full(G_OBJECT(self), kSchema, g_strdup(l.schema.c_str()), g_free);
+    g_object_set_data_full(G_OBJECT(self), kDatabase, g_strdup(l.database.c_str()), g_free);
+    g_object_set_data_full(G_OBJECT(self), kExtend, g_strdup(l.extra.c_str()), g_free);
+    bool changed = p->kind != l.kind;
+    p->kind = l.kind;
+    // The old rows go before the columns change, so no cell of the old list is bound to a new column.
+    // The grid lets go of the rows meanwhile: taking a long list whole is much cheaper for it than
+    // following the list's change.
+    bool iconic = gtk_grid_view_get_model(self->view_iconic) != nullptr;
+    gtk_column_view_set_model(self->view_detail, nullptr);
+    if (iconic) gtk_grid_view_set_model(self->view_iconic, nullptr);
+    gtk_filter_list_model_set_model(self->filter_model, nullptr);
+    corvane_interface_data_grid_igridable_make_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(self), model, nullptr, 0);
+    gtk_filter_list_model_set_model(self->filter_model, G_LIST_MODEL(model));
+    gtk_column_view_set_model(self->view_detail, GTK_SELECTION_MODEL(self->selection));
+    if (iconic) gtk_grid_view_set_model(self->view_iconic, GTK_SELECTION_MODEL(self->selection));
+    corvane::CString message(g_strdup_printf(_("Load %s: %s.%s"), p->titles[size_t(l.kind)].c_str(), l.database.c_str(), l.schema.c_str()));
+    corvane_interface_objects_worksheet_set_message(SHEET(self), message.get());
+    corvane_interface_actions_explorer_actions_update_commands(l.kind);
+    if (changed) g_object_notify_by_pspec(G_OBJECT(self), props[PROP_KIND]);
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_MODEL]);
+}
+
+// ---- worksheet -------------------------------------------------------------------------------------
+
+void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, Connection* connection, const gchar* database, const gchar* schema,
+                     const gchar* object, const gchar* extend) {
+    CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(corvane_interface_objects_explorer_view_parent_class)
+        ->initialize(sheet, connection, database, schema, object, extend);
+    auto* self = SELF(sheet);
+    if (!connection || !database || !schema) return;
+    // The pages opened from the list before its first listing arrives take this database and schema.
+    if (!g_object_get_data(G_OBJECT(self), kExtend)) {
+        g_object_set_data_full(G_OBJECT(self), kDatabase, g_strdup(database), g_free);
+        g_object_set_data_full(G_OBJECT(self), kSchema, g_strdup(schema), g_free);
+    }
+    load_menus(self, connection);
+    corvane_interface_objects_explorer_view_load_objects(self, database, schema, CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE,
+                                                         "corvane-object-table", "");
+}
+
+Connection* real_get_dbclient(CorvaneInterfaceMixinIExploration* e) { return connection_of(SELF(e)); }
+
+}  // namespace
+
+static void iexploration_init(CorvaneInterfaceMixinIExplorationInterface* iface) { iface->get_dbclient = real_get_dbclient; }
+
+static void igridable_init(CorvaneInterfaceDataGridIGridableInterface* iface) {
+    iface->get_grid = get_grid;
+    iface->column_setup_handler = column_setup;
+    iface->column_bind_handler = column_bind;
+}
+
+static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
+    auto* self = SELF(obj);
+    switch (id) {
+    case PROP_DBCLIENT: g_value_set_object(value, connection_of(self)); break;
+    case PROP_KIND: g_value_set_enum(value, priv(self)->kind); break;
+    case PROP_GRID: g_value_set_object(value, self->view_detail); break;
+    case PROP_MODEL: g_value_set_object(value, self->filter_model); break;
+    case PROP_LOADING: g_value_set_boolean(value, priv(self)->loading); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+
+static void dispose(GObject* obj) {
+    auto* self = SELF(obj);
+    priv(self)->disposed = true;
+    if (self->pop_menu_detail) {
+        gtk_widget_unparent(GTK_WIDGET(self->pop_menu_detail));
+        self->pop_menu_detail = nullptr;
+    }
+    if (self->pop_menu_iconic) {
+        gtk_widget_unparent(GTK_WIDGET(self->pop_menu_iconic));
+        self->pop_menu_iconic = nullptr;
+    }
+    priv(self)->menus.clear();
+    gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_EXPLORER_VIEW);
+    G_OBJECT_CLASS(corvane_interface_objects_explorer_view_parent_class)->dispose(obj);
+}
+
+static void finalize(GObject* obj) {
+    corvane::priv_destroy(priv(SELF(obj)));
+    G_OBJECT_CLASS(corvane_interface_objects_explorer_view_parent_class)->finalize(obj);
+}
+
+static void corvane_interface_objects_explorer_view_class_init(CorvaneInterfaceObjectsExplorerViewClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->get_property = get_property;
+    oc->dispose = dispose;
+    oc->finalize = finalize;
+    CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(klass)->initialize = real_initialize;
+
+    auto ro = GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY);
+    props[PROP_KIND] = g_param_spec_enum("kind", nullptr, nullptr, CORVANE_PROVIDERS_CONTRACTS_TYPE_DB_OBJECT,
+                                         CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_UNKNOWN, ro);
+    props[PROP_MODEL] = g_param_spec_object("model", nullptr, nullptr, GTK_TYPE_FILTER_LIST_MODEL, ro);
+    props[PROP_LOADING] = g_param_spec_boolean("loading", nullptr, nullptr, FALSE, ro);
+    g_object_class_override_property(oc, PROP_DBCLIENT, "dbclient");
+    g_object_class_override_property(oc, PROP_GRID, "grid");
+    props[PROP_DBCLIENT] = g_object_class_find_property(oc, "dbclient");
+    props[PROP_GRID] = g_object_class_find_property(oc, "grid");
+    g_object_class_install_property(oc, PROP_KIND, props[PROP_KIND]);
+    g_object_class_install_property(oc, PROP_MODEL, props[PROP_MODEL]);
+    g_object_class_install_property(oc, PROP_LOADING, props[PROP_LOADING]);
+
+    // The cells of the lists take the shared data-grid styles.
+    if (auto setting = adopt(corvane_brennic_helpers_service_helper_setting())) {
+        auto style = adopt(corvane_interface_data_grid_data_grid_style_default());
+        if (!corvane_interface_data_grid_data_grid_style_get_provider(style.get()))
+            corvane_interface_data_grid_data_grid_style_initialize(style.get(), setting.get());
+    }
+
+    auto* wc = GTK_WIDGET_CLASS(klass);
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
+    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Explorer/explorer.ui");
+    gtk_widget_class_bind_template_child(wc, Self, toolbar);
+    gtk_widget_class_bind_template_child(wc, Self, search_entry);
+    gtk_widget_class_bind_template_child(wc, Self, button_search);
+    gtk_widget_class_bind_template_child(wc, Self, button_iconic);
+    gtk_widget_class_bind_template_child(wc, Self, button_detail);
+    gtk_widget_class_bind_template_child(wc, Self, stack);
+    gtk_widget_class_bind_template_child(wc, Self, view_detail);
+    gtk_widget_class_bind_template_child(wc, Self, view_iconic);
+    gtk_widget_class_bind_template_child(wc, Self, selection);
+    gtk_widget_class_bind_template_child(wc, Self, sort_model);
+    gtk_widget_class_bind_template_child(wc, Self, filter_model);
+    gtk_widget_class_bind_template_child(wc, Self, custom_filter);
+    gtk_widget_class_bind_template_callback(wc, search_changed_handler);
+    gtk_widget_class_bind_template_callback(wc, view_layout_toggled_handler);
+    gtk_widget_class_bind_template_callback(wc, view_detail_pressed_handler);
+    gtk_widget_class_bind_template_callback(wc, view_iconic_pressed_handler);
+    gtk_widget_class_bind_template_callback(wc, iconic_name_setup_handler);
+    gtk_widget_class_bind_template_callback(wc, iconic_name_bind_handler);
+}
+
+static void corvane_interface_objects_explorer_view_init(Self* self) {
+    corvane::priv_construct(priv(self));
+    gtk_widget_init_template(GTK_WIDGET(self));
+    auto* p = priv(self);
+    for (const char* title : kTitles) p->titles.emplace_back(g_dgettext(GETTEXT_PACKAGE, title));
+    corvane_interface_widgets_toolbar_apply_user_setting(CORVANE_INTERFACE_WIDGETS_TOOLBAR(self->toolbar), FALSE);
+    apply_filter(self);
+    self->pop_menu_detail = GTK_POPOVER_MENU(gtk_popover_menu_new_from_model(nullptr));
+    self->pop_menu_iconic = GTK_POPOVER_MENU(gtk_popover_menu_new_from_model(nullptr));
+    for (auto [popover, view] : {std::pair{self->pop_menu_detail, GTK_WIDGET(self->view_detail)},
+                                 std::pair{self->pop_menu_iconic, GTK_WIDGET(self->view_iconic)}}) {
+        gtk_popover_set_has_arrow(GTK_POPOVER(popover), FALSE);
+        gtk_widget_set_halign(GTK_WIDGET(popover), GTK_ALIGN_START);
+        gtk_widget_set_parent(GTK_WIDGET(popover), view);
+    }
+    panel_widget_set_title(PANEL_WIDGET(self), p->titles[CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE].c_str());
+    panel_widget_set_icon_name(PANEL_WIDGET(self), "corvane-object-table");
+}
+
+Self* corvane_interface_objects_explorer_view_new(void) {
+    return SELF(corvane_interface_objects_worksheet_construct(CORVANE_INTERFACE_OBJECTS_TYPE_EXPLORER_VIEW));
+}
+
+void corvane_interface_objects_explorer_view_load_objects(Self* self, const gchar* database, const gchar* schema, gint kind,
+                                                          const gchar* icon, const gchar* extra_data) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_VIEW(self));
+    g_return_if_fail(database != NULL);
+    g_return_if_fail(schema != NULL);
+    g_return_if_fail(icon != NULL);
+    g_return_if_fail(extra_data != NULL);
+    g_return_if_fail(kind >= 0 && kind < kKinds);
+    auto* p = priv(self);
+    panel_widget_set_icon_name(PANEL_WIDGET(self), icon);
+    panel_widget_set_title(PANEL_WIDGET(self), p->titles[size_t(kind)].c_str());
+    Connection* connection = connection_of(self);
+    if (!connection) return;
+    auto explorer = adopt(corvane_brennic_contracts_database_iconnection_explorer(connection));
+    if (!explorer) {
+        g_critical("%s:%d: the connection has no object explorer", CORVANE_FILE_NAME, __LINE__);
+        return;
+    }
+    Listing listing{++p->generation, database, schema, icon, extra_data, kind};
+    set_loading(self, true);
+    GTask* task = g_task_new(self, nullptr, [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Listing> l(static_cast<Listing*>(data));
+        GError* error = nullptr;
+        auto model = adopt(static_cast<Model*>(g_task_propagate_pointer(G_TASK(result), &error)));
+        listed(SELF(source), *l, model.get(), error);
+        if (error) g_error_free(error);
+    }, new Listing(listing));
+    corvane::run_in_thread(task, [explorer, listing](GTask* t, GCancellable*) {
+        GError* error = nullptr;
+        auto* model = corvane_brennic_contracts_database_iexplorable_load_objects(
+            explorer.get(), listing.database.c_str(), listing.schema.c_str(), CorvaneProvidersContractsDBObject(listing.kind),
+            listing.extra.c_str(), &error);
+        if (error) {
+            if (model) g_object_unref(model);
+            g_task_return_error(t, error);
+        } else if (!model) {
+            g_task_return_new_error(t, g_quark_from_static_string("Explorer"), -1, "%s", _("Dataset is null"));
+        } else {
+            g_task_return_pointer(t, model, g_object_unref);
+        }
+    });
+    g_object_unref(task);
+}
+
+CorvaneProvidersContractsDBObject corvane_interface_objects_explorer_view_get_kind(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_VIEW(self), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_UNKNOWN);
+    return CorvaneProvidersContractsDBObject(priv(self)->kind);
+}
+
+GtkFilterListModel* corvane_interface_objects_explorer_view_get_model(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_VIEW(self), nullptr);
+    return self->filter_model;
+}
+
+gboolean corvane_interface_objects_explorer_view_get_loading(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_VIEW(self), FALSE);
+    return priv(self)->loading;
+}
+
+GMenuModel* corvane_interface_objects_explorer_view_get_menu(Self* self, const gchar* key) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_VIEW(self), nullptr);
+    auto it = priv(self)->menus.find(corvane::str_or(key));
+    return it == priv(self)->menus.end() ? nullptr : it->second.get();
+}
+
+const gchar* corvane_interface_objects_explorer_view_get_title_of(Self* self, gint kind) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_VIEW(self), "");
+    return kind >= 0 && kind < kKinds ? priv(self)->titles[size_t(kind)].c_str() : "";
+}

@@ -1,0 +1,345 @@
+// The table-content browser against the test server: pages, filters, and saving the grid's edits in
+// each submit mode, with the failures a user meets.
+#include "tests/Interface/Objects/Query/query_view_support.hpp"
+
+#include "Brennic/Helpers/service_helper.hpp"
+#include "Interface/DataGrid/istorable.hpp"
+#include "Interface/Objects/Content/content_view.hpp"
+#include "Providers/Contracts/data_type.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+using Content = CorvaneInterfaceObjectsContentView;
+using Row = CorvaneProvidersContractsRowModel;
+
+void set_grid_settings(const char* mode, int limit) {
+    auto setting = adopt(corvane_brennic_helpers_service_helper_setting());
+    auto* grid = corvane_brennic_contracts_setting_user_setting_get_datagrid(setting.get());
+    corvane_brennic_contracts_setting_data_grid_setting_set_submit_mode(grid, mode);
+    corvane_brennic_contracts_setting_data_grid_setting_set_records_limit(grid, limit);
+}
+
+struct ContentFixture {
+    ScratchDb db{"c"};
+    Ref<Conn> conn;
+    GtkWindow* window = GTK_WINDOW(gtk_window_new());
+    Content* view = nullptr;
+    int loads = 0;  // pages shown so far
+
+    ContentFixture(const std::string& setup, const std::string& table, const char* mode = "cache", int limit = 1000) {
+        db.exec(setup);
+        conn = open_connection(db.name());
+        set_grid_settings(mode, limit);
+        view = corvane_interface_objects_content_view_new();
+        gtk_window_set_default_size(window, 1000, 700);
+        gtk_window_set_child(window, GTK_WIDGET(view));
+        gtk_window_present(window);
+        g_signal_connect(view->gridview, "notify::model", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer d) { ++*static_cast<int*>(d); }),
+                         &loads);
+        corvane_interface_contracts_ide_iworksheet_initialize(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(view), G_OBJECT(conn.get()),
+                                                            db.name().c_str(), "public", table.c_str(), "");
+        EXPECT_TRUE(spin_until([&] { return loads == 1 && shown() == rows(); }, 20000)) << "the first page";
+        // The builder lists the columns once the catalogue has been read.
+        EXPECT_TRUE(spin_until([&] { return gtk_flow_box_get_child_at_index(view->builder->flowbox_column, 0) != nullptr; }, 20000));
+    }
+    ~ContentFixture() {
+        close_notes();
+        g_signal_handlers_disconnect_matched(view->gridview, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &loads);
+        gtk_window_destroy(window);
+        spin_for(20);
+        set_grid_settings("live", 1000);
+    }
+
+    CorvaneInterfaceDataGridIStorable* storable() const { return CORVANE_INTERFACE_DATA_GRID_ISTORABLE(view->gridview); }
+    CorvaneProvidersContractsTableModel* model() const { return corvane_interface_data_grid_istorable_get_model(storable()); }
+    guint rows() const { return model() ? g_list_model_get_n_items(G_LIST_MODEL(model())) : 0; }
+    // Rows the grid shows (its sorted list fills over a few turns of the main loop).
+    guint shown() const {
+        GtkMultiSelection* selection = nullptr;
+        g_object_get(view->gridview, "selection", &selection, nullptr);
+        guint n = selection ? g_list_model_get_n_items(G_LIST_MODEL(selection)) : 0;
+        if (selection) g_object_unref(selection);
+        return n;
+    }
+    std::string cell(guint row, gint column) const {
+        auto value = adopt(corvane_providers_contracts_table_model_get_value_at(model(), column, gint(row)));
+        CString t(value ? corvane_providers_contracts_value_object_to_string(value.get()) : nullptr);
+        return t ? t.get() : "";
+    }
+    std::string message() const {
+        return corvane_interface_contracts_ide_iworksheet_get_message(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(view));
+    }
+    bool dirty() const { return corvane_interface_data_grid_istorable_get_data_dirty(storable()); }
+    bool modified() const { return corvane_interface_contracts_ide_iworksheet_get_dirty(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(view)); }
+    void wait_shown(int load) { ASSERT_TRUE(spin_until([&] { return loads >= load && shown() == rows(); }, 20000)); }
+
+    void load(const char* columns, const char* wheres, const char* orders, int page, int limit) {
+        int before = loads;
+        bool done = false;
+        corvane_interface_objects_content_view_build_content_view(
+            view, columns, wheres, orders, page, limit, [](GObject*, GAsyncResult*, gpointer d) { *static_cast<bool*>(d) = true; }, &done);
+        ASSERT_TRUE(spin_until([&] { return done; }, 20000));
+        wait_shown(before + 1);
+    }
+    void apply() {
+        bool done = false;
+        corvane_interface_objects_content_view_apply_sql_changed(
+            view, [](GObject*, GAsyncResult*, gpointer d) { *static_cast<bool*>(d) = true; }, &done);
+        ASSERT_TRUE(spin_until([&] { return done; }, 20000));
+        spin_until([&] { return shown() == rows(); }, 5000);
+    }
+    bool save() {
+        bool done = false;
+        corvane_interface_objects_worksheet_save(CORVANE_INTERFACE_OBJECTS_WORKSHEET(view),
+                                                 [](GObject*, GAsyncResult*, gpointer d) { *static_cast<bool*>(d) = true; }, &done);
+        return spin_until([&] { return done; }, 20000);
+    }
+
+    Ref<Row> row(guint i) const { return adopt(static_cast<Row*>(g_list_model_get_item(G_LIST_MODEL(model()), i))); }
+    // Typing `text` into a cell, as the grid's editor does.
+    void type(Row* r, gint column, const char* text) {
+        corvane_interface_data_grid_istorable_edit(storable(), r);
+        corvane_interface_data_grid_istorable_update(storable(), r, column, CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING, text);
+    }
+    Ref<Row> append() {
+        corvane_interface_data_grid_istorable_append(storable());
+        return row(rows() - 1);
+    }
+
+    // The texts (heading and body) of the notes and questions open now.
+    std::vector<AdwMessageDialog*> notes() const {
+        std::vector<AdwMessageDialog*> out;
+        for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG))
+            if (w != window) out.push_back(ADW_MESSAGE_DIALOG(w));
+        return out;
+    }
+    std::string note_text() const {
+        std::string out;
+        for (auto* d : notes()) out += str_or(adw_message_dialog_get_heading(d)) + std::string(" | ") + str_or(adw_message_dialog_get_body(d));
+        return out;
+    }
+    std::string wait_note() const {
+        spin_until([&] { return !notes().empty(); }, 10000);
+        return note_text();
+    }
+    void close_notes() {
+        for (auto* d : notes()) gtk_window_destroy(GTK_WINDOW(d));
+        spin_for(10);
+    }
+    void answer(const std::string& label) {
+        ASSERT_TRUE(spin_until([&] { return !notes().empty(); }, 10000));
+        GtkWidget* button = find_button(GTK_WIDGET(notes().front()), label);
+        ASSERT_TRUE(button) << label;
+        g_signal_emit_by_name(button, "clicked");
+        spin_for(50);
+    }
+};
+
+const char* kPeople =
+    "CREATE TABLE people (id int PRIMARY KEY, name text NOT NULL, note text DEFAULT 'none');"
+    "INSERT INTO people SELECT g, 'p' || g, NULL FROM generate_series(1, 25) g;";
+
+}  // namespace
+
+TEST(ContentView, PagesOfTwentyFiveRowsAtLimitTen) {
+    ContentFixture f(kPeople, "people", "cache", 10);
+    EXPECT_EQ(f.rows(), 10u);
+    EXPECT_EQ(corvane_interface_objects_content_view_get_total_rows(f.view), 25);
+    EXPECT_EQ(corvane_interface_objects_content_view_get_page_count(f.view), 3);
+    // The pager asks for page 3: the rows from offset 20 on, in the order the builder asks for.
+    corvane_interface_objects_content_builder_set_limit(f.view->builder, 10);
+    f.load("*", "", "\"id\" ASC", 3, 10);
+    EXPECT_EQ(f.rows(), 5u);
+    EXPECT_EQ(f.cell(0, 0), "21");
+    EXPECT_NE(f.message().find("LIMIT 10 OFFSET 20"), std::string::npos) << f.message();
+    EXPECT_EQ(corvane_interface_data_grid_data_grid_view_get_page_active(f.view->gridview), 3);
+    // The grid's pager goes through the builder's texts and limit.
+    int before = f.loads;
+    g_signal_emit_by_name(f.view->gridview, "page-request", 2);
+    f.wait_shown(before + 1);
+    EXPECT_EQ(f.rows(), 10u);
+    EXPECT_NE(f.message().find("LIMIT 10 OFFSET 10"), std::string::npos) << f.message();
+    // The preview shows the page's query.
+    CString preview(corvane_interface_editor_code_view_get_text(corvane_interface_objects_content_builder_get_editor(f.view->builder)));
+    EXPECT_EQ(f.message(), preview.get());
+}
+
+TEST(ContentView, LimitZeroShowsEveryRowOnOnePage) {
+    ContentFixture f(kPeople, "people", "cache", 10);
+    corvane_interface_objects_content_builder_set_limit(f.view->builder, 0);
+    f.apply();
+    EXPECT_EQ(f.rows(), 25u);
+    EXPECT_EQ(corvane_interface_objects_content_view_get_page_count(f.view), 1);
+    EXPECT_EQ(f.message().find("LIMIT"), std::string::npos) << f.message();
+}
+
+TEST(ContentView, FilterWithAQuoteOnAColumnNamedOrder) {
+    ContentFixture f("CREATE TABLE t (\"Order\" text, n int); INSERT INTO t VALUES ('O''Brien', 1), ('Smith', 2), ('O', 3);", "t");
+    EXPECT_EQ(f.rows(), 3u);
+    // "+" on the WHERE page: the first column with "=", then the value typed.
+    GtkWidget* last = nullptr;
+    for (GtkWidget* w = gtk_widget_get_first_child(GTK_WIDGET(f.view->builder->listbox_where)); w; w = gtk_widget_get_next_sibling(w))
+        if (GTK_IS_LIST_BOX_ROW(w)) last = gtk_list_box_row_get_child(GTK_LIST_BOX_ROW(w));
+    ASSERT_TRUE(last);
+    g_signal_emit_by_name(gtk_widget_get_first_child(gtk_widget_get_last_child(last)), "clicked");
+    GtkWidget* entry = find_widget(last, [](GtkWidget* w) { return GTK_IS_ENTRY(w); });
+    ASSERT_TRUE(entry);
+    gtk_editable_set_text(GTK_EDITABLE(entry), "O'Brien");
+    g_signal_emit_by_name(f.view->builder->btn_execute, "clicked");
+    ASSERT_TRUE(spin_until([&] { return f.loads == 2 && f.shown() == f.rows(); }, 20000)) << f.note_text();
+    EXPECT_EQ(f.rows(), 1u);
+    EXPECT_EQ(f.cell(0, 1), "1");
+    EXPECT_EQ(corvane_interface_objects_content_view_get_total_rows(f.view), 1);
+    EXPECT_TRUE(f.notes().empty()) << f.note_text();
+}
+
+TEST(ContentView, EditInsertAndDeleteAreSavedInEveryMode) {
+    for (const char* mode : {"live", "cache", "transaction"}) {
+        SCOPED_TRACE(mode);
+        ContentFixture f("CREATE TABLE people (id int PRIMARY KEY, name text NOT NULL, note text DEFAULT 'none');"
+                         "INSERT INTO people VALUES (1, 'a', NULL), (2, 'b', 'x'), (3, 'c', 'y');",
+                         "people", mode);
+        ASSERT_EQ(f.rows(), 3u);
+        f.load("*", "", "\"id\"", 1, 1000);
+        // Another connection changes a column the user does not touch: it stays as the other left it.
+        f.db.exec("UPDATE people SET note = 'other' WHERE id = 1");
+        f.type(f.row(0).get(), 1, "a'2");
+        auto fresh = f.append();
+        f.type(fresh.get(), 0, "4");
+        f.type(fresh.get(), 1, "d");
+        corvane_interface_data_grid_istorable_delete(f.storable(), 2);
+        EXPECT_TRUE(f.modified());
+        ASSERT_TRUE(f.save());
+        ASSERT_TRUE(spin_until([&] { return !f.dirty(); }, 10000)) << f.note_text();
+        EXPECT_TRUE(f.notes().empty()) << f.note_text();
+        EXPECT_FALSE(f.modified());
+        EXPECT_EQ(f.db.exec("SELECT string_agg(id || ':' || name || ':' || coalesce(note, '-'), ',' ORDER BY id) FROM people"),
+                  "1:a'2:other,2:b:x,4:d:none");
+        // Saved rows are stored rows again: a second save writes nothing more.
+        ASSERT_TRUE(f.save());
+        EXPECT_EQ(f.db.exec("SELECT count(*) FROM people"), "3");
+        // A later edit of a saved row names it by what was saved.
+        f.type(f.row(0).get(), 1, "a3");
+        ASSERT_TRUE(f.save());
+        ASSERT_TRUE(spin_until([&] { return !f.dirty(); }, 10000)) << f.note_text();
+        EXPECT_EQ(f.db.exec("SELECT name FROM people WHERE id = 1"), "a3");
+    }
+}
+
+TEST(ContentView, ConstraintFailureInCacheModeKeepsEarlierRowsSavedAndTheRestPending) {
+    ContentFixture f("CREATE TABLE people (id int PRIMARY KEY, name text);", "people", "cache");
+    auto first = f.append();
+    f.type(first.get(), 0, "10");
+    auto clash = f.append();
+    f.type(clash.get(), 0, "10");
+    auto third = f.append();
+    f.type(third.get(), 0, "11");
+    ASSERT_TRUE(f.save());
+    std::string note = f.wait_note();
+    EXPECT_NE(note.find("Failed to save data"), std::string::npos) << note;
+    EXPECT_NE(note.find("row 2"), std::string::npos) << note;
+    f.close_notes();
+    EXPECT_EQ(f.db.exec("SELECT string_agg(id::text, ',' ORDER BY id) FROM people"), "10");
+    EXPECT_EQ(corvane_providers_contracts_row_model_get_version(first.get()), CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INITIAL);
+    EXPECT_EQ(corvane_providers_contracts_row_model_get_version(clash.get()), CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INSERT);
+    EXPECT_EQ(corvane_providers_contracts_row_model_get_version(third.get()), CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INSERT);
+    EXPECT_TRUE(f.dirty());
+    EXPECT_TRUE(f.modified());
+    // Mended, the next save writes the rest and repeats no INSERT.
+    f.type(clash.get(), 0, "12");
+    ASSERT_TRUE(f.save());
+    ASSERT_TRUE(spin_until([&] { return !f.dirty(); }, 10000)) << f.note_text();
+    EXPECT_EQ(f.db.exec("SELECT string_agg(id::text, ',' ORDER BY id) FROM people"), "10,11,12");
+}
+
+TEST(ContentView, ConstraintFailureInTransactionModeChangesNothing) {
+    ContentFixture f("CREATE TABLE people (id int PRIMARY KEY, name text); INSERT INTO people VALUES (1, 'a'), (2, 'b');", "people",
+                     "transaction");
+    f.load("*", "", "\"id\"", 1, 1000);
+    f.type(f.row(0).get(), 1, "changed");
+    auto fresh = f.append();
+    f.type(fresh.get(), 0, "2");
+    ASSERT_TRUE(f.save());
+    std::string note = f.wait_note();
+    EXPECT_NE(note.find("Failed to save data"), std::string::npos) << note;
+    f.close_notes();
+    EXPECT_EQ(f.db.exec("SELECT string_agg(id || name, ',' ORDER BY id) FROM people"), "1a,2b");
+    EXPECT_EQ(corvane_providers_contracts_row_model_get_version(f.row(0).get()), CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_UPDATE);
+    EXPECT_EQ(corvane_providers_contracts_row_model_get_version(fresh.get()), CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INSERT);
+    EXPECT_TRUE(f.dirty());
+    // The connection is usable again: the lease of the failed save has ended.
+    f.type(fresh.get(), 0, "3");
+    ASSERT_TRUE(f.save());
+    ASSERT_TRUE(spin_until([&] { return !f.dirty(); }, 10000)) << f.note_text();
+    EXPECT_EQ(f.db.exec("SELECT string_agg(id || ':' || coalesce(name, '-'), ',' ORDER BY id) FROM people"), "1:changed,2:b,3:-");
+}
+
+TEST(ContentView, DeletingOneOfTwoEqualRowsOfAKeylessTableDeletesNone) {
+    for (const char* mode : {"cache", "transaction"}) {
+        SCOPED_TRACE(mode);
+        ContentFixture f("CREATE TABLE pair (a int, b text); INSERT INTO pair VALUES (1, 'x'), (1, 'x'), (2, NULL);", "pair", mode);
+        f.load("*", "", "\"a\"", 1, 1000);
+        corvane_interface_data_grid_istorable_delete(f.storable(), 0);
+        ASSERT_TRUE(f.save());
+        std::string note = f.wait_note();
+        EXPECT_NE(note.find("2 rows instead of one"), std::string::npos) << note;
+        f.close_notes();
+        EXPECT_EQ(f.db.exec("SELECT count(*) FROM pair"), "3");
+        EXPECT_TRUE(f.dirty());
+    }
+    // A row with a NULL is found with IS NULL and deleted alone.
+    ContentFixture f("CREATE TABLE pair (a int, b text); INSERT INTO pair VALUES (1, 'x'), (2, NULL);", "pair", "cache");
+    f.load("*", "", "\"a\"", 1, 1000);
+    corvane_interface_data_grid_istorable_delete(f.storable(), 1);
+    ASSERT_TRUE(f.save());
+    ASSERT_TRUE(spin_until([&] { return !f.dirty(); }, 10000)) << f.note_text();
+    EXPECT_EQ(f.db.exec("SELECT string_agg(a::text, ',') FROM pair"), "1");
+}
+
+TEST(ContentView, PagingWithPendingEditsAsksFirst) {
+    ContentFixture f(kPeople, "people", "cache", 10);
+    f.type(f.row(0).get(), 1, "edited");
+    ASSERT_TRUE(f.dirty());
+    int before = f.loads;
+    g_signal_emit_by_name(f.view->gridview, "page-request", 2);
+    f.answer("No");
+    EXPECT_EQ(f.loads, before);
+    EXPECT_TRUE(f.dirty());
+    EXPECT_EQ(f.cell(0, 1), "edited");
+    // Execute asks the same question; "Yes" throws the edits away and loads.
+    g_signal_emit_by_name(f.view->builder->btn_execute, "clicked");
+    f.answer("Yes");
+    f.wait_shown(before + 1);
+    EXPECT_FALSE(f.dirty());
+    EXPECT_EQ(f.db.exec("SELECT count(*) FROM people WHERE name = 'edited'"), "0");
+    GeeArrayList* cache = corvane_interface_data_grid_istorable_get_cache(f.storable());
+    EXPECT_EQ(gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(cache)), 0);
+}
+
+TEST(ContentView, ANewerLoadSupersedesOneStillRunning) {
+    ContentFixture f(kPeople, "people", "cache", 10);
+    int before = f.loads;
+    bool first = false, second = false;
+    auto flag = [](GObject*, GAsyncResult*, gpointer d) { *static_cast<bool*>(d) = true; };
+    corvane_interface_objects_content_view_build_content_view(f.view, "*", "", "\"id\"", 1, 5, flag, &first);
+    corvane_interface_objects_content_view_build_content_view(f.view, "*", "", "\"id\"", 2, 5, flag, &second);
+    ASSERT_TRUE(spin_until([&] { return first && second; }, 20000));
+    f.wait_shown(before + 1);
+    spin_for(100);
+    EXPECT_EQ(f.loads, before + 1) << "only the newer page is shown";
+    EXPECT_EQ(f.cell(0, 0), "6");
+}
+
+TEST(ContentView, AViewShowsItsRowsAndColumns) {
+    ContentFixture f("CREATE TABLE t (id int PRIMARY KEY, name text); INSERT INTO t VALUES (1, 'a');"
+                     "CREATE VIEW v AS SELECT id, upper(name) AS big FROM t;",
+                     "v");
+    EXPECT_EQ(f.rows(), 1u);
+    EXPECT_EQ(f.cell(0, 1), "A");
+    spin_for(100);
+    EXPECT_TRUE(f.notes().empty()) << f.note_text();
+    EXPECT_EQ(gtk_flow_box_get_child_at_index(f.view->builder->flowbox_column, 1) != nullptr, true);
+}
