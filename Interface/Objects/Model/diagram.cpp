@@ -296,6 +296,10 @@ static void corvane_interface_model_diagram_init(CorvaneInterfaceModelDiagram* s
     gtk_widget_set_hexpand(scrolled, TRUE);
     gtk_widget_set_vexpand(scrolled, TRUE);
     gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), GTK_WIDGET(d->canvas.get()));
+    // The canvas is one focusable sheet larger than the view: when the focus comes back to it (a
+    // menu closed), the view stays where the user scrolled it instead of jumping to an edge.
+    if (auto* viewport = gtk_scrolled_window_get_child(GTK_SCROLLED_WINDOW(scrolled)); GTK_IS_VIEWPORT(viewport))
+        gtk_viewport_set_scroll_to_focus(GTK_VIEWPORT(viewport), FALSE);
     gtk_box_append(GTK_BOX(self), scrolled);
 
     auto builder = corvane::adopt(gtk_builder_new());

@@ -18,11 +18,13 @@
 #include "Brennic/Meta/meta_view.hpp"
 #include "Interface/Archives/model_archive.hpp"
 #include "Interface/Objects/Model/Nodes/line.hpp"
+#include "Interface/Objects/Model/Nodes/note.hpp"
 #include "Interface/Objects/Model/Nodes/table.hpp"
 #include "Interface/Objects/Model/Nodes/view.hpp"
 #include "Interface/Objects/Model/diagram.hpp"
 #include "Interface/Objects/Model/model_helper.hpp"
 #include "tests/Interface/Objects/Model/model_test_support.hpp"
+#include "tests/Interface/Widgets/widget_test_support.hpp"
 #include "tests/Interface/widget_probe.hpp"
 #include "tests/support/test_support.hpp"
 
@@ -204,7 +206,14 @@ TEST_F(DiagramTest, APressReportsTheNodeAndASecondaryPressOpensItsMenu) {
     GtkPopoverMenu* popover = model::diagram_popover(diagram);
     EXPECT_TRUE(test::spin_until([&] { return gtk_widget_get_visible(GTK_WIDGET(popover)); }));
     GMenuModel* canvas_menu = gtk_popover_menu_get_menu_model(popover);
+    // Closing the menu gives the focus back to the canvas; the view stays where it was scrolled.
+    GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(
+        GTK_SCROLLED_WINDOW(gtk_widget_get_ancestor(GTK_WIDGET(canvas_of(diagram)), GTK_TYPE_SCROLLED_WINDOW)));
+    ASSERT_GT(gtk_adjustment_get_upper(vertical) - gtk_adjustment_get_page_size(vertical), 40);
+    gtk_adjustment_set_value(vertical, 20);
     gtk_popover_popdown(GTK_POPOVER(popover));
+    test::spin_for(200);
+    EXPECT_EQ(gtk_adjustment_get_value(vertical), 20);
     model::diagram_press(diagram, GDK_BUTTON_SECONDARY, 60, 60, GdkModifierType(0));
     GMenuModel* node_menu = gtk_popover_menu_get_menu_model(popover);
     ASSERT_NE(canvas_menu, nullptr);
@@ -321,9 +330,58 @@ TEST_F(DiagramTest, AFailedLoadKeepsTheDiagramItsDatasetAndItsArchive) {
     EXPECT_NE(test::read_file(path), saved);
     auto* check = corvane_interface_model_diagram_new();
     g_object_ref_sink(check);
-    corvane_interface_model_diagram_load_from_file(check, dir.file("copy.cvn").c_str());
-    take_alerts();
+    corvane_interface_model_diagram_load_from_file(check, path.c_str());
+    EXPECT_TRUE(take_alerts().empty());
+    ASSERT_EQ(count(check), 3);
+    EXPECT_STREQ(name_of(at(check, 0)), "New table 1");
+    EXPECT_STREQ(name_of(at(check, 1)), "New note 1");
+    EXPECT_STREQ(name_of(at(check, 2)), "New view 1");
+    corvane_interface_model_diagram_close(check);
     g_object_unref(check);
+}
+
+// A model saved and closed, then opened in a new diagram, is drawn as it was: the table's header
+// band and the note's text, in the light and the dark style alike (the sheet stays white).
+TEST_F(DiagramTest, AReopenedModelIsDrawnInTheLightAndTheDarkStyle) {
+    Node* table = create(CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 60, 60);
+    corvane_interface_model_node_set_name(table, "orders");
+    corvane_interface_model_table_append_column(CORVANE_INTERFACE_MODEL_TABLE(table), "id", "integer", TRUE, FALSE);
+    corvane_interface_model_table_append_column(CORVANE_INTERFACE_MODEL_TABLE(table), "placed", "date", FALSE, TRUE);
+    Node* note = create(CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE, 420, 80);
+    corvane_interface_model_note_set_text(CORVANE_INTERFACE_MODEL_NOTE(note), "Orders ship daily");
+    create(CORVANE_INTERFACE_MODEL_NODE_KIND_ELLIPSE, 420, 300);
+    const std::string path = dir.file("drawn.cvn");
+    corvane_interface_model_diagram_save_to_file(diagram, path.c_str());
+    corvane_interface_model_diagram_close(diagram);
+    ASSERT_TRUE(take_alerts().empty());
+
+    AdwStyleManager* style = adw_style_manager_get_default();
+    const AdwColorScheme was = adw_style_manager_get_color_scheme(style);
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        adw_style_manager_set_color_scheme(style, dark ? ADW_COLOR_SCHEME_FORCE_DARK : ADW_COLOR_SCHEME_FORCE_LIGHT);
+        auto* opened = corvane_interface_model_diagram_new();
+        GtkWindow* shown = test::show_in_window(GTK_WIDGET(opened), 800, 600);
+        corvane_interface_model_diagram_load_from_file(opened, path.c_str());
+        EXPECT_TRUE(take_alerts().empty());
+        ASSERT_EQ(count(opened), 3);
+        // Nothing is focused after opening: the picture is the model, not a selection.
+        for (int i = 0; i < count(opened); i++)
+            corvane_interface_model_node_set_mode(at(opened, i), CORVANE_INTERFACE_MODEL_NODE_MODE_NONE);
+        auto texture = test::render_widget(GTK_WIDGET(shown));
+        ASSERT_TRUE(texture);
+        if (const char* keep = g_getenv("CORVANE_KEEP_RENDERS"))
+            gdk_texture_save_to_png(texture.get(),
+                                    (std::string(keep) + (dark ? "/reopened-dark.png" : "/reopened-light.png")).c_str());
+        // The table's header band in its fill colour (55, 131, 192), and the white sheet.
+        EXPECT_GT(test::count_pixels(texture.get(), [](const test::Rgba8& p) { return p.r == 55 && p.g == 131 && p.b == 192; }),
+                  1000u);
+        EXPECT_GT(test::count_pixels(texture.get(), [](const test::Rgba8& p) { return p.r == 255 && p.g == 255 && p.b == 255; }),
+                  50000u);
+        corvane_interface_model_diagram_close(opened);
+        gtk_window_destroy(shown);
+    }
+    adw_style_manager_set_color_scheme(style, was);
 }
 
 TEST_F(DiagramTest, ExportWritesPngPdfAndSvgOfTheDocumentRectangle) {
