@@ -15,8 +15,6 @@
 #include "Interface/Helpers/main_log.hpp"
 #include "Interface/Objects/Model/diagram.hpp"
 #include "Interface/Repository/repository_services.hpp"
-#include "Interface/kapplication.hpp"
-#include "Interface/workspace.hpp"
 
 struct _CorvaneInterfaceModelModelHelper {
     GObject parent_instance;
@@ -179,18 +177,17 @@ std::string corvane::model::model_file_path(const char* chosen) {
 }
 
 std::string corvane::model::models_folder() {
-    const char* documents = corvane_interface_kapplication_get_document(corvane_interface_kapplication_get_singleton());
     auto* workspace = corvane::repository::current_workspace();
-    if (!documents || !workspace) return {};
+    if (!workspace) return {};
     GObject* connection = corvane_interface_contracts_ide_iworkspace_get_connection(workspace);
     if (!CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_ICONNECTION(connection)) return {};
     auto* server = corvane_brennic_contracts_database_iconnection_get_server(
         CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(connection));
-    if (!server) return {};
-    // The profile's folder as every other part of the program names it: provider and title, each
-    // one safe folder name.
-    CString profile(corvane_interface_workspace_build_folder(documents, server));
-    CString models(g_build_filename(profile.get(), "Models", nullptr));
+    // The profile's folder as the workspace and its Model pane name it: provider and title, each
+    // one safe folder name, under the documents folder.
+    const std::string profile = corvane::repository::workspace_folder(server);
+    if (profile.empty()) return {};
+    CString models(g_build_filename(profile.c_str(), "Models", nullptr));
     return models.get();
 }
 
