@@ -477,12 +477,14 @@ TEST_F(DiagramTest, TheSaveDialogAddsTheModelSuffixAndCancellingOpenChangesNothi
         gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder.get(), nullptr);
         test::spin_for(300);
         gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), c.typed);
-        for (int i = 0; i < 25 && !exists(dir.file(c.saved)); i++) {
-            if (!test::visible_windows(GTK_TYPE_FILE_CHOOSER_DIALOG).empty())
-                gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
-            test::spin_until([&] { return exists(dir.file(c.saved)); }, 200);
+        // The chooser checks the name before it answers (slowly on a loaded machine): Save is
+        // pressed again only while the chooser is still up and nothing came of the last press.
+        auto answered = [&] { return exists(dir.file(c.saved)) || test::visible_windows(GTK_TYPE_FILE_CHOOSER_DIALOG).empty(); };
+        for (int i = 0; i < 6 && !answered(); i++) {
+            gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+            test::spin_until(answered, 3000);
         }
-        EXPECT_TRUE(exists(dir.file(c.saved))) << c.typed;
+        EXPECT_TRUE(test::spin_until([&] { return exists(dir.file(c.saved)); }, 5000)) << c.typed;
         EXPECT_EQ(zip_entries(dir.file(c.saved)), std::vector<std::string>{"content.json"});
         test::spin_until([] { return test::visible_windows(GTK_TYPE_FILE_CHOOSER_DIALOG).empty(); });
     }
