@@ -9,9 +9,15 @@
 // next to the anchor drawing all tables the same way, and 10,000 get_node_at_pointer calls at
 // random points. Goals: a frame within 1.5x the bare one, a hit test under 0.1 ms.
 //
+// Model files: the same 1,000 nodes saved as a ".cvn" (content document written, work folder
+// packed as ZIP) and opened again into a new diagram, next to bsdtar packing the same work folder
+// as ZIP and unpacking it, in the same run. Goal: within 2x of bsdtar.
+//
 //   bench_diagram [--frames N]
 #include <adwaita.h>
 #include <gtk/gtk.h>
+#include <glib/gstdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,7 +32,10 @@
 #include "Common/ref.hpp"
 #include "Interface/Objects/Model/Nodes/line.hpp"
 #include "Interface/Objects/Model/Nodes/table.hpp"
+#include "Interface/Archives/model_archive.hpp"
 #include "Interface/Objects/Model/canvas.hpp"
+#include "Interface/Objects/Model/diagram.hpp"
+#include "Interface/Objects/Model/serialization.hpp"
 
 using namespace corvane;
 using Clock = std::chrono::steady_clock;
@@ -296,6 +305,91 @@ int main(int argc, char** argv) {
     const double hit_ms = ms_since(start);
     std::printf("hit test: 10,000 get_node_at_pointer over %d nodes in %.1f ms: %.4f ms each (%d found a node); goal < 0.1 ms\n",
                 kTables * 2, hit_ms, hit_ms / 10000, found);
+
+    // Model files.
+    {
+        CString tmp(g_dir_make_tmp("corvane-bench-XXXXXX", nullptr));
+        const std::string folder = tmp.get();
+        const std::string path = folder + "/model.cvn";
+        auto* diagram = corvane_interface_model_diagram_new();
+        g_object_ref_sink(diagram);
+        GeeArrayList* list = corvane_interface_model_diagram_get_nodes(diagram);
+        for (int i = 0; i < model::node_count(nodes.get()); i++)
+            gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list), model::node_at(nodes.get(), i));
+        auto run = [](const std::string& command) {
+            int status = 0;
+            if (!g_spawn_command_line_sync(command.c_str(), nullptr, nullptr, &status, nullptr) ||
+                !g_spawn_check_wait_status(status, nullptr))
+                std::printf("command failed: %s\n", command.c_str());
+        };
+        std::vector<double> save_ms, open_ms, unpack_ms, tar_pack_ms, tar_unpack_ms, write_ms, pack_ms;
+        const std::string work = folder + "/.~lock.corvane.model.cvn";
+        const int rounds = std::max(3, frames / 3);
+        int opened_nodes = 0;
+        long long content_bytes = 0;
+        // The copy that is opened lives in a folder of its own, so its work folder is its own.
+        const std::string copy = folder + "/open/model.cvn";
+        g_mkdir((folder + "/open").c_str(), 0755);
+        for (int i = 0; i < rounds; i++) {
+            auto t = Clock::now();
+            corvane_interface_model_diagram_save_to_file(diagram, path.c_str());
+            save_ms.push_back(ms_since(t));
+            // Its two steps on the open file: the content document, then the packing.
+            auto* saved = corvane_interface_model_diagram_get_archive(diagram);
+            t = Clock::now();
+            corvane_interface_model_serialization_save(diagram, (work + "/content.json").c_str(), nullptr);
+            write_ms.push_back(ms_since(t));
+            t = Clock::now();
+            corvane_interface_archives_archive_base_save_archive(CORVANE_INTERFACE_ARCHIVES_ARCHIVE_BASE(saved), nullptr);
+            pack_ms.push_back(ms_since(t));
+            if (i == 0) {
+                struct stat content {};
+                stat((work + "/content.json").c_str(), &content);
+                content_bytes = (long long)content.st_size;
+            }
+            t = Clock::now();
+            run("bsdtar --format zip -cf " + folder + "/anchor.zip -C " + work + " .");
+            tar_pack_ms.push_back(ms_since(t));
+            const std::string out = folder + "/unpacked-" + std::to_string(i);
+            g_mkdir(out.c_str(), 0755);
+            t = Clock::now();
+            run("bsdtar -xf " + folder + "/anchor.zip -C " + out);
+            tar_unpack_ms.push_back(ms_since(t));
+            // Opening: extraction alone, then the whole load with the nodes made again.
+            run("cp " + path + " " + copy);
+            auto* other = corvane_interface_model_diagram_new();
+            g_object_ref_sink(other);
+            auto file = adopt(g_file_new_for_path(copy.c_str()));
+            auto archive = adopt(corvane_interface_archives_model_archive_new(other, file.get()));
+            auto* base = CORVANE_INTERFACE_ARCHIVES_ARCHIVE_BASE(archive.get());
+            corvane_interface_archives_archive_base_prepare(base, nullptr);
+            t = Clock::now();
+            corvane_interface_archives_archive_base_open_archive(base, nullptr);
+            unpack_ms.push_back(ms_since(t));
+            t = Clock::now();
+            corvane_interface_model_diagram_load_from_file(other, copy.c_str());
+            open_ms.push_back(ms_since(t));
+            opened_nodes = model::node_count(corvane_interface_model_diagram_get_nodes(other));
+            corvane_interface_model_diagram_close(other);
+            g_object_unref(other);
+        }
+        struct stat st {};
+        stat(path.c_str(), &st);
+        std::printf("model file: %lld bytes (content.json %lld bytes), %d nodes read back\n", (long long)st.st_size,
+                    content_bytes, opened_nodes);
+        const double save = median(save_ms), pack = median(tar_pack_ms);
+        const double open = median(open_ms), unpack = median(unpack_ms), tar_unpack = median(tar_unpack_ms);
+        std::printf("save .cvn (median of %d): %.1f ms; bsdtar pack as ZIP %.1f ms; ratio %.2f (goal <= 2)\n", rounds,
+                    save, pack, save / pack);
+        std::printf("  of which: content document written %.1f ms, work folder packed %.1f ms (ratio %.2f to bsdtar)\n",
+                    median(write_ms), median(pack_ms), median(pack_ms) / pack);
+        std::printf("open .cvn: extraction %.1f ms vs bsdtar unpack %.1f ms, ratio %.2f (goal <= 2); whole open with "
+                    "the %d nodes made again %.1f ms\n",
+                    unpack, tar_unpack, unpack / tar_unpack, opened_nodes, open);
+        corvane_interface_model_diagram_close(diagram);
+        g_object_unref(diagram);
+        run("rm -rf " + folder);
+    }
 
     gtk_window_destroy(GTK_WINDOW(empty_window));
     gtk_window_destroy(GTK_WINDOW(canvas_window));

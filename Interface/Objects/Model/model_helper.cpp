@@ -2,6 +2,20 @@
 
 #include <glib/gi18n-lib.h>
 
+#include <memory>
+#include <string>
+
+#include "Brennic/Contracts/Database/iconnection.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Archives/model_archive.hpp"
+#include "Interface/Compat/alert_dialog.hpp"
+#include "Interface/Compat/file_dialog.hpp"
+#include "Interface/Contracts/iworkspace.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Helpers/main_log.hpp"
+#include "Interface/Objects/Model/diagram.hpp"
+#include "Interface/Repository/repository_services.hpp"
+
 struct _CorvaneInterfaceModelModelHelper {
     GObject parent_instance;
 };
@@ -49,4 +63,142 @@ gchar* corvane_interface_model_model_helper_enum_line_edge_style(AdwEnumListItem
 gchar* corvane_interface_model_model_helper_enum_notation_type(AdwEnumListItem* item) {
     g_return_val_if_fail(ADW_IS_ENUM_LIST_ITEM(item), nullptr);
     return label_of(notation_labels, adw_enum_list_item_get_value(item));
+}
+
+// --- File dialogs ---------------------------------------------------------------------------------
+
+namespace {
+
+using corvane::CString;
+using corvane::Ref;
+using corvane::ui::LogLevel;
+using corvane::ui::main_log;
+
+enum class Purpose { Load, Save, Export };
+
+struct Pending {
+    Ref<CorvaneInterfaceCompatFileDialog> dialog;
+    Ref<CorvaneInterfaceModelDiagram> diagram;
+    Purpose purpose;
+};
+
+GtkWindow* window_of(CorvaneInterfaceModelDiagram* diagram) {
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(diagram));
+    return GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr;
+}
+
+GListModel* filter_list(Purpose purpose) {
+    GListStore* store = g_list_store_new(GTK_TYPE_FILE_FILTER);
+    if (purpose != Purpose::Export) {
+        corvane_interface_archives_model_archive_add_filters(store);
+        return G_LIST_MODEL(store);
+    }
+    auto filter = [&](const char* name, std::initializer_list<const char*> patterns) {
+        auto f = corvane::adopt(gtk_file_filter_new());
+        gtk_file_filter_set_name(f.get(), name);
+        for (const char* p : patterns) gtk_file_filter_add_pattern(f.get(), p);
+        g_list_store_append(store, f.get());
+    };
+    filter(_("All files"), {"*.svg", "*.png", "*.pdf"});
+    filter(_("SVG - Scalable Vector Graphics"), {"*.svg"});
+    filter(_("PNG - Portable Network Graphics"), {"*.png"});
+    filter(_("PDF - Portable Document Format"), {"*.pdf"});
+    return G_LIST_MODEL(store);
+}
+
+void answered(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+    auto* dialog = CORVANE_INTERFACE_COMPAT_FILE_DIALOG(source);
+    corvane::Error error;
+    auto file = corvane::adopt(pending->purpose == Purpose::Load
+                                   ? corvane_interface_compat_file_dialog_open_finish(dialog, result, error.out())
+                                   : corvane_interface_compat_file_dialog_save_finish(dialog, result, error.out()));
+    auto* diagram = pending->diagram.get();
+    if (!file) {
+        const char* message = error ? error->message : "";
+        if (error && error->domain == CORVANE_INTERFACE_COMPAT_DIALOG_ERROR &&
+            error->code == CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_FAILED) {
+            CString text(g_strdup_printf(pending->purpose == Purpose::Load ? _("Failed to open the file: %s")
+                                                                           : _("Failed to save the file: %s"),
+                                         message));
+            main_log(LogLevel::Error, "%s", text.get());
+            corvane_interface_dialogs_message_box_error(GTK_WIDGET(diagram), text.get(), "");
+        } else {
+            main_log(LogLevel::Debug, "Unhandled file dialog error: %s", message);
+        }
+        return;
+    }
+    CString path(g_file_get_path(file.get()));
+    if (!path) return;
+    switch (pending->purpose) {
+    case Purpose::Load: corvane_interface_model_diagram_load_from_file(diagram, path.get()); break;
+    case Purpose::Save:
+        corvane_interface_model_diagram_save_to_file(diagram, corvane::model::model_file_path(path.get()).c_str());
+        break;
+    case Purpose::Export: corvane_interface_model_diagram_export(diagram, path.get()); break;
+    }
+}
+
+void run_dialog(CorvaneInterfaceModelDiagram* diagram, Purpose purpose) {
+    g_return_if_fail(CORVANE_INTERFACE_MODEL_IS_DIAGRAM(diagram));
+    auto* pending = new Pending{corvane::adopt(corvane_interface_compat_file_dialog_new()), corvane::retain(diagram), purpose};
+    auto* dialog = pending->dialog.get();
+    corvane_interface_compat_file_dialog_set_title(
+        dialog, purpose == Purpose::Load ? _("Open file") : purpose == Purpose::Save ? _("Save file") : _("Export model"));
+    corvane_interface_compat_file_dialog_set_accept_label(dialog, purpose == Purpose::Load ? _("Open") : _("Save"));
+    corvane_interface_compat_file_dialog_set_modal(dialog, TRUE);
+    auto filters = corvane::adopt(filter_list(purpose));
+    corvane_interface_compat_file_dialog_set_filters(dialog, filters.get());
+    auto first = corvane::adopt(GTK_FILE_FILTER(g_list_model_get_item(filters.get(), 0)));
+    corvane_interface_compat_file_dialog_set_default_filter(dialog, first.get());
+    std::string folder;
+    if (purpose == Purpose::Export) {
+        const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+        folder = documents ? documents : g_get_home_dir();
+    } else {
+        folder = corvane::model::models_folder();
+    }
+    if (!folder.empty() && g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR)) {
+        auto initial = corvane::adopt(g_file_new_for_path(folder.c_str()));
+        corvane_interface_compat_file_dialog_set_initial_folder(dialog, initial.get());
+    }
+    if (purpose == Purpose::Load)
+        corvane_interface_compat_file_dialog_open(dialog, window_of(diagram), nullptr, answered, pending);
+    else
+        corvane_interface_compat_file_dialog_save(dialog, window_of(diagram), nullptr, answered, pending);
+}
+
+}  // namespace
+
+std::string corvane::model::model_file_path(const char* chosen) {
+    std::string path = corvane::str_or(chosen);
+    if (!g_str_has_suffix(path.c_str(), ".cvn")) path += ".cvn";
+    return path;
+}
+
+std::string corvane::model::models_folder() {
+    auto* workspace = corvane::repository::current_workspace();
+    if (!workspace) return {};
+    GObject* connection = corvane_interface_contracts_ide_iworkspace_get_connection(workspace);
+    if (!CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_ICONNECTION(connection)) return {};
+    auto* server = corvane_brennic_contracts_database_iconnection_get_server(
+        CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(connection));
+    // The profile's folder as the workspace and its Model pane name it: provider and title, each
+    // one safe folder name, under the documents folder.
+    const std::string profile = corvane::repository::workspace_folder(server);
+    if (profile.empty()) return {};
+    CString models(g_build_filename(profile.c_str(), "Models", nullptr));
+    return models.get();
+}
+
+void corvane_interface_model_model_helper_load_model_from_file(CorvaneInterfaceModelDiagram* diagram) {
+    run_dialog(diagram, Purpose::Load);
+}
+
+void corvane_interface_model_model_helper_save_model_to_file(CorvaneInterfaceModelDiagram* diagram) {
+    run_dialog(diagram, Purpose::Save);
+}
+
+void corvane_interface_model_model_helper_export_model_to_file(CorvaneInterfaceModelDiagram* diagram) {
+    run_dialog(diagram, Purpose::Export);
 }

@@ -20,4 +20,28 @@ gdouble corvane_interface_model_model_helper_get_line_height(PangoLayout* layout
 gchar* corvane_interface_model_model_helper_enum_line_edge_style(AdwEnumListItem* item);
 gchar* corvane_interface_model_model_helper_enum_notation_type(AdwEnumListItem* item);
 
+typedef struct _CorvaneInterfaceModelDiagram CorvaneInterfaceModelDiagram;
+
+// The model file dialogs, shown modally over the diagram's window; each returns at once and acts
+// when a file is chosen. Open and save start in the "Models" folder of the current workspace's
+// connection profile; a saved name gets ".cvn" unless it ends in exactly that. The export dialog
+// starts in the user's Documents folder. A dialog that fails is logged and shown as "Failed to
+// open the file: %s" (open) or "Failed to save the file: %s" (save, export); dismissing it does
+// nothing.
+void corvane_interface_model_model_helper_load_model_from_file(CorvaneInterfaceModelDiagram* diagram);
+void corvane_interface_model_model_helper_save_model_to_file(CorvaneInterfaceModelDiagram* diagram);
+void corvane_interface_model_model_helper_export_model_to_file(CorvaneInterfaceModelDiagram* diagram);
+
 G_END_DECLS
+
+#ifdef __cplusplus
+#include <string>
+namespace corvane::model {
+// The path a model is saved under: `chosen`, with ".cvn" appended unless it already ends in it
+// (case-sensitive).
+std::string model_file_path(const char* chosen);
+// The "Models" folder of the current workspace's connection profile under the documents folder,
+// or "" when there is no connection.
+std::string models_folder();
+}  // namespace corvane::model
+#endif

@@ -11,6 +11,7 @@
 #include "Interface/Contracts/iview_executable.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
+#include "Interface/Objects/Model/model_helper.hpp"
 #include "Interface/Objects/Query/query_view.hpp"
 #include "Interface/Panes/file_pane.hpp"
 #include "Interface/Repository/repository_pane.hpp"
@@ -221,4 +222,9 @@ TEST_F(Files, DeleteAsksFirstAndSaysWhyItFailed) {
     app->answer("Are you sure to delete old ?", "1");
     EXPECT_TRUE(spin_until([&] { return app->note("Failed to delete file") != nullptr; }));
     EXPECT_TRUE(exists(sub));
+}
+
+// The model file dialogs start in the same "Models" folder the Model pane shows.
+TEST_F(Files, TheModelFileDialogsStartInTheModelPanesFolder) {
+    EXPECT_EQ(model::models_folder(), models);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Brennic/Contracts/Serialization/ijson_serializer.hpp"
 #include "Common/log.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
@@ -84,6 +85,48 @@ void real_draw_content(CorvaneInterfaceModelNode* node, cairo_t* cr, double, dou
     cairo_restore(cr);
 }
 
+// An image without a file keeps its picture in the document as base64 PNG data under "picture",
+// so that a pasted picture survives saving and opening the model.
+void real_save(CorvaneInterfaceModelNode* node, JsonBuilder* builder) {
+    auto* d = priv(CORVANE_INTERFACE_MODEL_IMAGE(node));
+    json_builder_begin_object(builder);
+    corvane_brennic_contracts_serialization_ijson_serializer_serialize(
+        CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IJSON_SERIALIZER(node), builder, G_OBJECT(node));
+    if (d->filename.empty() && d->pixbuf) {
+        gchar* buffer = nullptr;
+        gsize size = 0;
+        corvane::Error error;
+        if (gdk_pixbuf_save_to_buffer(d->pixbuf.get(), &buffer, &size, "png", error.out(), nullptr)) {
+            corvane::CString data(g_base64_encode(reinterpret_cast<const guchar*>(buffer), size));
+            json_builder_set_member_name(builder, "picture");
+            json_builder_add_string_value(builder, data.get());
+        } else {
+            main_log(LogLevel::Warning, "%s:%d: Failed to keep the picture: %s", CORVANE_FILE_NAME, __LINE__,
+                     error->message);
+        }
+        g_free(buffer);
+    }
+    json_builder_set_member_name(builder, "style");
+    corvane_interface_model_style_save(corvane_interface_model_node_get_style(node), builder);
+    json_builder_end_object(builder);
+}
+
+void real_load(CorvaneInterfaceModelNode* node, JsonObject* json) {
+    CORVANE_INTERFACE_MODEL_NODE_CLASS(corvane_interface_model_image_parent_class)->load(node, json);
+    auto* self = CORVANE_INTERFACE_MODEL_IMAGE(node);
+    JsonNode* member = json_object_get_member(json, "picture");
+    if (!priv(self)->filename.empty() || !member || !JSON_NODE_HOLDS_VALUE(member) ||
+        json_node_get_value_type(member) != G_TYPE_STRING)
+        return;
+    gsize size = 0;
+    guchar* data = g_base64_decode(json_node_get_string(member), &size);
+    auto stream = corvane::adopt(g_memory_input_stream_new_from_data(data, gssize(size), g_free));
+    corvane::Error error;
+    auto picture = corvane::adopt(gdk_pixbuf_new_from_stream(stream.get(), nullptr, error.out()));
+    if (picture) corvane_interface_model_image_set_pixbuf(self, picture.get());
+    else main_log(LogLevel::Warning, "%s:%d: Failed to read the picture: %s", CORVANE_FILE_NAME, __LINE__, error->message);
+}
+
 }  // namespace
 
 static void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
@@ -117,6 +160,8 @@ static void corvane_interface_model_image_class_init(CorvaneInterfaceModelImageC
     auto* node_class = CORVANE_INTERFACE_MODEL_NODE_CLASS(klass);
     node_class->initialize = real_initialize;
     node_class->draw_content = real_draw_content;
+    node_class->save = real_save;
+    node_class->load = real_load;
     const auto rw = GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY);
     props[PROP_FILENAME] = g_param_spec_string("filename", nullptr, nullptr, "", rw);
     props[PROP_PIXBUF] = g_param_spec_object("pixbuf", nullptr, nullptr, GDK_TYPE_PIXBUF, rw);

@@ -1,0 +1,427 @@
+#include "Interface/Archives/archive_base.hpp"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <glib/gstdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Helpers/main_log.hpp"
+
+using corvane::CString;
+using corvane::Ref;
+using corvane::ui::LogLevel;
+using corvane::ui::main_log;
+
+namespace {
+constexpr const char* kWorkPrefix = ".~lock.corvane.";
+}
+
+enum { PROP_0, PROP_OPENED_FILE, PROP_UNARCHIVED_LOCATION, PROP_FILE_COLLECTOR, N_PROPS };
+static GParamSpec* props[N_PROPS];
+
+struct CorvaneInterfaceArchivesArchiveBasePrivate {
+    Ref<GFile> opened_file;
+    Ref<GFile> location;
+    CorvaneInterfaceArchivesFileCollector* collector = nullptr;
+    ~CorvaneInterfaceArchivesArchiveBasePrivate() {
+        if (collector) corvane_interface_archives_file_collector_unref(collector);
+    }
+};
+
+G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceArchivesArchiveBase, corvane_interface_archives_archive_base, G_TYPE_OBJECT)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceArchivesArchiveBase, corvane_interface_archives_archive_base)
+
+#define CHECK_VAL(self, v) g_return_val_if_fail(CORVANE_INTERFACE_ARCHIVES_IS_ARCHIVE_BASE(self), v)
+#define KLASS(self) CORVANE_INTERFACE_ARCHIVES_ARCHIVE_BASE_GET_CLASS(self)
+
+namespace {
+
+std::string path_of(GFile* file) {
+    CString path(g_file_get_path(file));
+    return corvane::str_or(path.get());
+}
+
+void set_errno_error(GError** error, int err, const char* what, const std::string& path) {
+    g_set_error(error, G_FILE_ERROR, g_file_error_from_errno(err), "%s %s: %s", what, path.c_str(), g_strerror(err));
+}
+
+GFileType type_nofollow(GFile* file) {
+    return g_file_query_file_type(file, G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr);
+}
+
+bool ensure_folder(GFile* folder, GError** error) {
+    if (g_file_query_exists(folder, nullptr)) return true;
+    return g_file_make_directory_with_parents(folder, nullptr, error);
+}
+
+// Whether an entry name stays below the folder it is joined to: relative, without "..".
+bool safe_entry_name(const char* name) {
+    if (!name || !*name || name[0] == '/') return false;
+    corvane::StrV parts(g_strsplit(name, "/", -1));
+    bool any = false;
+    for (char** p = parts.get(); *p; p++) {
+        if (g_strcmp0(*p, "..") == 0) return false;
+        if (**p && g_strcmp0(*p, ".") != 0) any = true;
+    }
+    return any;
+}
+
+// Whether writing `name` below `base` would pass through (or replace) a symbolic link or a
+// non-folder on the way.
+bool blocked_path(const std::string& base, const char* name) {
+    corvane::StrV parts(g_strsplit(name, "/", -1));
+    std::string path = base;
+    for (char** p = parts.get(); *p; p++) {
+        if (!**p || g_strcmp0(*p, ".") == 0) continue;
+        path += "/";
+        path += *p;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) return false;  // the rest is new
+        if (S_ISLNK(st.st_mode)) return true;
+        if (*(p + 1) && !S_ISDIR(st.st_mode)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+static gboolean real_prepare(CorvaneInterfaceArchivesArchiveBase* self, GError** error) {
+    auto* d = priv(self);
+    auto parent = corvane::adopt(g_file_get_parent(d->opened_file.get()));
+    if (parent && !ensure_folder(parent.get(), error)) return FALSE;
+    GFile* work = d->location.get();
+    const GFileType type = type_nofollow(work);
+    if (type == G_FILE_TYPE_SYMBOLIC_LINK || (type != G_FILE_TYPE_UNKNOWN && type != G_FILE_TYPE_DIRECTORY)) {
+        g_set_error(error, G_IO_ERROR, G_IO_ERROR_NOT_DIRECTORY, "%s is not a folder", path_of(work).c_str());
+        return FALSE;
+    }
+    if (type == G_FILE_TYPE_UNKNOWN && !g_file_make_directory_with_parents(work, nullptr, error)) return FALSE;
+    if (!g_file_query_exists(d->opened_file.get(), nullptr)) {
+        auto stream = corvane::adopt(g_file_create(d->opened_file.get(), G_FILE_CREATE_NONE, nullptr, error));
+        if (!stream) return FALSE;
+        if (!g_output_stream_close(G_OUTPUT_STREAM(stream.get()), nullptr, error)) return FALSE;
+    }
+    return TRUE;
+}
+
+static gboolean real_is_opened(CorvaneInterfaceArchivesArchiveBase* self) {
+    return g_file_query_exists(priv(self)->location.get(), nullptr);
+}
+
+static void copy_progress(goffset current, goffset total, gpointer) {
+    std::printf("%lli bytes of %lli bytes copied.\n", static_cast<long long>(current), static_cast<long long>(total));
+}
+
+static gboolean real_copy_file(CorvaneInterfaceArchivesArchiveBase* self, GFile* old_file, GFile* new_file,
+                               GError** error) {
+    if (!g_file_copy(old_file, new_file, G_FILE_COPY_NONE, nullptr, copy_progress, nullptr, error)) return FALSE;
+    corvane_interface_archives_file_collector_ref_file(priv(self)->collector, new_file);
+    return TRUE;
+}
+
+static void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
+    auto* d = priv(CORVANE_INTERFACE_ARCHIVES_ARCHIVE_BASE(object));
+    switch (id) {
+    case PROP_OPENED_FILE: g_value_set_object(value, d->opened_file.get()); break;
+    case PROP_UNARCHIVED_LOCATION: g_value_set_object(value, d->location.get()); break;
+    case PROP_FILE_COLLECTOR: g_value_set_boxed(value, d->collector); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+    }
+}
+
+static void set_property(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
+    auto* d = priv(CORVANE_INTERFACE_ARCHIVES_ARCHIVE_BASE(object));
+    switch (id) {
+    case PROP_OPENED_FILE:
+        if (auto* file = G_FILE(g_value_get_object(value))) d->opened_file = corvane::adopt(g_file_dup(file));
+        break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+    }
+}
+
+static void constructed(GObject* object) {
+    G_OBJECT_CLASS(corvane_interface_archives_archive_base_parent_class)->constructed(object);
+    auto* d = priv(CORVANE_INTERFACE_ARCHIVES_ARCHIVE_BASE(object));
+    if (!d->opened_file) d->opened_file = corvane::adopt(g_file_new_for_path("untitled.cvn"));
+    auto parent = corvane::adopt(g_file_get_parent(d->opened_file.get()));
+    CString base(g_file_get_basename(d->opened_file.get()));
+    std::string name = std::string(kWorkPrefix) + corvane::str_or(base.get());
+    d->location = corvane::adopt(parent ? g_file_get_child(parent.get(), name.c_str()) : g_file_new_for_path(name.c_str()));
+    d->collector = corvane_interface_archives_file_collector_new(d->location.get());
+}
+
+static void finalize(GObject* object) {
+    corvane::priv_destroy(priv(CORVANE_INTERFACE_ARCHIVES_ARCHIVE_BASE(object)));
+    G_OBJECT_CLASS(corvane_interface_archives_archive_base_parent_class)->finalize(object);
+}
+
+static void corvane_interface_archives_archive_base_class_init(CorvaneInterfaceArchivesArchiveBaseClass* klass) {
+    auto* object_class = G_OBJECT_CLASS(klass);
+    object_class->get_property = get_property;
+    object_class->set_property = set_property;
+    object_class->constructed = constructed;
+    object_class->finalize = finalize;
+    klass->prepare = real_prepare;
+    klass->is_opened = real_is_opened;
+    klass->copy_file = real_copy_file;
+    props[PROP_OPENED_FILE] =
+        g_param_spec_object("opened-file", nullptr, nullptr, G_TYPE_FILE,
+                            GParamFlags(G_PARAM_READWRITE | G_PARAM_CONSTRUCT_ONLY | G_PARAM_STATIC_STRINGS));
+    props[PROP_UNARCHIVED_LOCATION] = g_param_spec_object("unarchived-location", nullptr, nullptr, G_TYPE_FILE,
+                                                          GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
+    props[PROP_FILE_COLLECTOR] =
+        g_param_spec_boxed("file-collector", nullptr, nullptr, CORVANE_INTERFACE_ARCHIVES_TYPE_FILE_COLLECTOR,
+                           GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
+    g_object_class_install_properties(object_class, N_PROPS, props);
+}
+
+static void corvane_interface_archives_archive_base_init(CorvaneInterfaceArchivesArchiveBase* self) {
+    corvane::priv_construct(priv(self));
+}
+
+CorvaneInterfaceArchivesArchiveBase* corvane_interface_archives_archive_base_construct(GType object_type, GFile* file) {
+    g_return_val_if_fail(G_IS_FILE(file), nullptr);
+    return CORVANE_INTERFACE_ARCHIVES_ARCHIVE_BASE(g_object_new(object_type, "opened-file", file, nullptr));
+}
+
+CorvaneInterfaceArchivesArchiveBase* corvane_interface_archives_archive_base_new(GFile* file) {
+    return corvane_interface_archives_archive_base_construct(CORVANE_INTERFACE_ARCHIVES_TYPE_ARCHIVE_BASE, file);
+}
+
+gboolean corvane_interface_archives_archive_base_prepare(CorvaneInterfaceArchivesArchiveBase* self, GError** error) {
+    CHECK_VAL(self, FALSE);
+    return KLASS(self)->prepare ? KLASS(self)->prepare(self, error) : TRUE;
+}
+
+gboolean corvane_interface_archives_archive_base_is_opened(CorvaneInterfaceArchivesArchiveBase* self) {
+    CHECK_VAL(self, FALSE);
+    return KLASS(self)->is_opened ? KLASS(self)->is_opened(self) : FALSE;
+}
+
+gboolean corvane_interface_archives_archive_base_copy_file(CorvaneInterfaceArchivesArchiveBase* self, GFile* old_file,
+                                                          GFile* new_file, GError** error) {
+    CHECK_VAL(self, FALSE);
+    g_return_val_if_fail(G_IS_FILE(old_file) && G_IS_FILE(new_file), FALSE);
+    return KLASS(self)->copy_file ? KLASS(self)->copy_file(self, old_file, new_file, error) : FALSE;
+}
+
+gboolean corvane_interface_archives_archive_base_open_archive(CorvaneInterfaceArchivesArchiveBase* self,
+                                                             GError** error) {
+    CHECK_VAL(self, FALSE);
+    auto* d = priv(self);
+    const std::string file = path_of(d->opened_file.get());
+    // Entries are joined to the work folder's real path, so the secure-symlink check of the disk
+    // writer only meets links inside the work folder, not in the folders above it.
+    const std::string work = path_of(d->location.get());
+    char* resolved = realpath(work.c_str(), nullptr);
+    if (!resolved) {
+        set_errno_error(error, errno, "Error opening", work);
+        return FALSE;
+    }
+    const std::string base = resolved;
+    free(resolved);
+
+    struct archive* reader = archive_read_new();
+    archive_read_support_format_all(reader);
+    archive_read_support_filter_all(reader);
+    struct archive* writer = archive_write_disk_new();
+    archive_write_disk_set_options(writer, ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
+                                               ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+    gboolean ok = TRUE;
+    if (archive_read_open_filename(reader, file.c_str(), 10240) != ARCHIVE_OK) {
+        g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "Error opening %s: %s (%d)", file.c_str(),
+                    corvane::str_or(archive_error_string(reader)), archive_errno(reader));
+        ok = FALSE;
+    } else {
+        struct archive_entry* entry = nullptr;
+        int r;
+        while ((r = archive_read_next_header(reader, &entry)) == ARCHIVE_OK || r == ARCHIVE_WARN) {
+            const char* name = archive_entry_pathname(entry);
+            const auto type = archive_entry_filetype(entry);
+            const bool plain = (type == AE_IFREG || type == AE_IFDIR) && !archive_entry_hardlink(entry) &&
+                               !archive_entry_symlink(entry);
+            if (!plain || !safe_entry_name(name) || blocked_path(base, name)) {
+                main_log(LogLevel::Warning, "Skipped archive entry %s of %s", corvane::str_or(name), file.c_str());
+                continue;
+            }
+            archive_entry_set_perm(entry, type == AE_IFDIR ? 0755 : 0644);
+            const std::string target = base + "/" + name;
+            archive_entry_set_pathname(entry, target.c_str());
+            if (archive_write_header(writer, entry) < ARCHIVE_WARN) continue;
+            const void* block = nullptr;
+            size_t size = 0;
+            la_int64_t offset = 0;
+            while (archive_read_data_block(reader, &block, &size, &offset) == ARCHIVE_OK) {
+                if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN) break;
+            }
+            archive_write_finish_entry(writer);
+        }
+        if (r != ARCHIVE_EOF) {
+            g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "Error reading %s (%d)",
+                        corvane::str_or(archive_error_string(reader)), archive_errno(reader));
+            ok = FALSE;
+        }
+    }
+    archive_write_free(writer);
+    archive_read_free(reader);
+    return ok;
+}
+
+gboolean corvane_interface_archives_archive_base_add_to_archive_recursive(GFile* initial_folder, GFile* folder,
+                                                                         struct archive* writer, GError** error) {
+    g_return_val_if_fail(G_IS_FILE(initial_folder) && G_IS_FILE(folder), FALSE);
+    g_return_val_if_fail(writer != NULL, FALSE);
+    auto children = corvane::adopt(g_file_enumerate_children(
+        folder, "standard::name,standard::size,standard::content-type,standard::type",
+        G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, error));
+    if (!children) return FALSE;
+    std::string buffer(64 * 1024, '\0');
+    for (;;) {
+        GFileInfo* info = nullptr;
+        GFile* child = nullptr;
+        if (!g_file_enumerator_iterate(children.get(), &info, &child, nullptr, error)) return FALSE;
+        if (!info) break;
+        const GFileType type = g_file_info_get_file_type(info);
+        if (type == G_FILE_TYPE_DIRECTORY) {
+            if (!corvane_interface_archives_archive_base_add_to_archive_recursive(initial_folder, child, writer, error))
+                return FALSE;
+            continue;
+        }
+        if (type != G_FILE_TYPE_REGULAR) continue;  // links and special files stay out
+        auto stream = corvane::adopt(g_file_read(child, nullptr, error));
+        if (!stream) return FALSE;
+        CString relative(g_file_get_relative_path(initial_folder, child));
+        const std::string child_path = path_of(child);
+        struct archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, corvane::str_or(relative.get()));
+        archive_entry_set_size(entry, g_file_info_get_size(info));
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_perm(entry, 0644);
+        const int r = archive_write_header(writer, entry);
+        archive_entry_free(entry);
+        auto fail = [&]() {
+            g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "Error writing '%s': %s (%d)", child_path.c_str(),
+                        corvane::str_or(archive_error_string(writer)), archive_errno(writer));
+            return FALSE;
+        };
+        if (r < ARCHIVE_WARN) return fail();
+        for (;;) {
+            const gssize n = g_input_stream_read(G_INPUT_STREAM(stream.get()), buffer.data(), buffer.size(), nullptr, error);
+            if (n < 0) return FALSE;
+            if (n == 0) break;
+            if (archive_write_data(writer, buffer.data(), size_t(n)) < 0) return fail();
+        }
+    }
+    return TRUE;
+}
+
+gboolean corvane_interface_archives_archive_base_save_archive(CorvaneInterfaceArchivesArchiveBase* self,
+                                                             GError** error) {
+    CHECK_VAL(self, FALSE);
+    auto* d = priv(self);
+    corvane_interface_archives_file_collector_delete_files_marked_for_deletion(d->collector);
+    const std::string path = path_of(d->opened_file.get());
+    const std::string tmp = path + ".tmp";
+    if (g_unlink(tmp.c_str()) != 0 && errno != ENOENT) {
+        set_errno_error(error, errno, "Failed to delete", tmp);
+        return FALSE;
+    }
+    const int fd = g_open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        set_errno_error(error, errno, "Failed to create", tmp);
+        return FALSE;
+    }
+    struct archive* writer = archive_write_new();
+    archive_write_set_format_zip(writer);
+    gboolean ok = archive_write_open_fd(writer, fd) == ARCHIVE_OK;
+    if (!ok) {
+        g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "Error writing %s (%d)",
+                    corvane::str_or(archive_error_string(writer)), archive_errno(writer));
+    } else {
+        ok = corvane_interface_archives_archive_base_add_to_archive_recursive(d->location.get(), d->location.get(),
+                                                                             writer, error);
+        if (archive_write_close(writer) != ARCHIVE_OK && ok) {
+            g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "Error writing %s (%d)",
+                        corvane::str_or(archive_error_string(writer)), archive_errno(writer));
+            ok = FALSE;
+        }
+    }
+    archive_write_free(writer);
+    if (ok) {
+        // The new file keeps the permissions of the one it replaces and is on disk before it does.
+        struct stat st;
+        if (g_stat(path.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
+        if (fsync(fd) != 0) {
+            set_errno_error(error, errno, "Failed to write", tmp);
+            ok = FALSE;
+        }
+    }
+    close(fd);
+    // One rename replaces the model file: it is never missing, and a failure leaves it as it was.
+    if (ok && g_rename(tmp.c_str(), path.c_str()) != 0) {
+        set_errno_error(error, errno, "Failed to replace", path);
+        ok = FALSE;
+    }
+    if (!ok) g_unlink(tmp.c_str());
+    return ok;
+}
+
+gboolean corvane_interface_archives_archive_base_delete_recursive(CorvaneInterfaceArchivesArchiveBase* self,
+                                                                 GFile* folder, GError** error) {
+    CHECK_VAL(self, FALSE);
+    g_return_val_if_fail(G_IS_FILE(folder), FALSE);
+    auto children = corvane::adopt(g_file_enumerate_children(folder, "standard::name,standard::type",
+                                                             G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, error));
+    if (!children) return FALSE;
+    for (;;) {
+        GFileInfo* info = nullptr;
+        GFile* child = nullptr;
+        if (!g_file_enumerator_iterate(children.get(), &info, &child, nullptr, error)) return FALSE;
+        if (!info) break;
+        // A link is deleted as a link; only real folders are entered.
+        if (g_file_info_get_file_type(info) == G_FILE_TYPE_DIRECTORY &&
+            !corvane_interface_archives_archive_base_delete_recursive(self, child, error))
+            return FALSE;
+        if (!g_file_delete(child, nullptr, error)) return FALSE;
+    }
+    return TRUE;
+}
+
+gboolean corvane_interface_archives_archive_base_clean(CorvaneInterfaceArchivesArchiveBase* self, GError** error) {
+    CHECK_VAL(self, FALSE);
+    GFile* work = priv(self)->location.get();
+    CString name(g_file_get_basename(work));
+    if (!g_str_has_prefix(corvane::str_or(name.get()), kWorkPrefix)) return TRUE;
+    const GFileType type = type_nofollow(work);
+    if (type == G_FILE_TYPE_UNKNOWN) return TRUE;
+    if (type == G_FILE_TYPE_DIRECTORY && !corvane_interface_archives_archive_base_delete_recursive(self, work, error))
+        return FALSE;
+    if (type != G_FILE_TYPE_DIRECTORY && type != G_FILE_TYPE_SYMBOLIC_LINK) return TRUE;
+    return g_file_delete(work, nullptr, error);
+}
+
+GFile* corvane_interface_archives_archive_base_get_opened_file(CorvaneInterfaceArchivesArchiveBase* self) {
+    CHECK_VAL(self, nullptr);
+    return priv(self)->opened_file.get();
+}
+
+GFile* corvane_interface_archives_archive_base_get_unarchived_location(CorvaneInterfaceArchivesArchiveBase* self) {
+    CHECK_VAL(self, nullptr);
+    return priv(self)->location.get();
+}
+
+CorvaneInterfaceArchivesFileCollector* corvane_interface_archives_archive_base_get_file_collector(
+    CorvaneInterfaceArchivesArchiveBase* self) {
+    CHECK_VAL(self, nullptr);
+    return priv(self)->collector;
+}

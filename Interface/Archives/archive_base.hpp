@@ -1,0 +1,65 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include "Interface/Archives/file_collector.hpp"
+
+G_BEGIN_DECLS
+
+struct archive;
+
+#define CORVANE_INTERFACE_ARCHIVES_TYPE_ARCHIVE_BASE (corvane_interface_archives_archive_base_get_type())
+G_DECLARE_DERIVABLE_TYPE(CorvaneInterfaceArchivesArchiveBase, corvane_interface_archives_archive_base,
+                         CORVANE_INTERFACE_ARCHIVES, ARCHIVE_BASE, GObject)
+
+// A file that is an archive of a folder. While it is open, its contents live unpacked in a hidden
+// work folder beside it, ".~lock.corvane." and the file's name; saving packs that folder into a
+// new ZIP that replaces the file in one step, and cleaning deletes the folder.
+//
+// Extraction writes only regular files and folders inside the work folder: names that are
+// absolute or hold "..", entries that would pass through a symbolic link, and link or device
+// entries are skipped; files get mode 0644, folders 0755, and no owner, ACL or flag is restored.
+// Every archive format and compression libarchive reads is accepted.
+struct _CorvaneInterfaceArchivesArchiveBaseClass {
+    GObjectClass parent_class;
+    gboolean (*prepare)(CorvaneInterfaceArchivesArchiveBase* self, GError** error);
+    gboolean (*is_opened)(CorvaneInterfaceArchivesArchiveBase* self);
+    gboolean (*copy_file)(CorvaneInterfaceArchivesArchiveBase* self, GFile* old_file, GFile* new_file, GError** error);
+    gpointer padding[4];
+};
+
+CorvaneInterfaceArchivesArchiveBase* corvane_interface_archives_archive_base_new(GFile* file);
+CorvaneInterfaceArchivesArchiveBase* corvane_interface_archives_archive_base_construct(GType object_type, GFile* file);
+
+// Creates the file's folder, the work folder and an empty file when they are missing. A work
+// folder that is a symbolic link is refused.
+gboolean corvane_interface_archives_archive_base_prepare(CorvaneInterfaceArchivesArchiveBase* self, GError** error);
+// Whether the work folder exists.
+gboolean corvane_interface_archives_archive_base_is_opened(CorvaneInterfaceArchivesArchiveBase* self);
+// Copies a file with GIO and counts a reference to the copy.
+gboolean corvane_interface_archives_archive_base_copy_file(CorvaneInterfaceArchivesArchiveBase* self, GFile* old_file,
+                                                          GFile* new_file, GError** error);
+// Extracts the file into the work folder (see above).
+gboolean corvane_interface_archives_archive_base_open_archive(CorvaneInterfaceArchivesArchiveBase* self,
+                                                             GError** error);
+// Deletes the files marked for deletion and packs the work folder into the file: a ZIP written
+// beside it as ".tmp", then renamed over it. On failure the file is left as it was.
+gboolean corvane_interface_archives_archive_base_save_archive(CorvaneInterfaceArchivesArchiveBase* self,
+                                                             GError** error);
+// Deletes the work folder and everything in it; symbolic links inside are removed, never followed.
+// Nothing happens when the folder is gone or its name is not a work folder's.
+gboolean corvane_interface_archives_archive_base_clean(CorvaneInterfaceArchivesArchiveBase* self, GError** error);
+// Deletes what `folder` holds (not the folder itself), without following symbolic links.
+gboolean corvane_interface_archives_archive_base_delete_recursive(CorvaneInterfaceArchivesArchiveBase* self,
+                                                                 GFile* folder, GError** error);
+// Adds the regular files below `folder` to the libarchive writer `writer`, named by their paths
+// relative to `initial_folder`; symbolic links are not followed.
+gboolean corvane_interface_archives_archive_base_add_to_archive_recursive(GFile* initial_folder, GFile* folder,
+                                                                         struct archive* writer, GError** error);
+
+GFile* corvane_interface_archives_archive_base_get_opened_file(CorvaneInterfaceArchivesArchiveBase* self);
+GFile* corvane_interface_archives_archive_base_get_unarchived_location(CorvaneInterfaceArchivesArchiveBase* self);
+CorvaneInterfaceArchivesFileCollector* corvane_interface_archives_archive_base_get_file_collector(
+    CorvaneInterfaceArchivesArchiveBase* self);
+
+G_END_DECLS

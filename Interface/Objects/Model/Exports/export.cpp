@@ -1,0 +1,149 @@
+#include "Interface/Objects/Model/Exports/export.hpp"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+
+#include <algorithm>
+
+#include "Common/ref.hpp"
+
+struct _CorvaneInterfaceModelExport {
+    GObject parent_instance;
+    CorvaneInterfaceModelCanvas* canvas;
+};
+
+G_DEFINE_FINAL_TYPE(CorvaneInterfaceModelExport, corvane_interface_model_export, G_TYPE_OBJECT)
+
+namespace {
+
+struct Rect {
+    double x = 0, y = 0, w = 0, h = 0;
+};
+
+Rect document(CorvaneInterfaceModelExport* self) {
+    Rect r;
+    corvane_interface_model_canvas_document_rectangle(self->canvas, &r.x, &r.y, &r.w, &r.h);
+    return r;
+}
+
+void render_background(CorvaneInterfaceModelExport* self, cairo_t* cr, double x, double y, double w, double h) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_render_background(gtk_widget_get_style_context(GTK_WIDGET(self->canvas)), cr, x, y, w, h);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+// Finishes the surface (which writes a vector file) and reports a failure of the context or the surface.
+bool finish(cairo_t* cr, cairo_surface_t* surface, const char* filename, GError** error) {
+    cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (status == CAIRO_STATUS_SUCCESS) return true;
+    g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "%s: %s", filename, cairo_status_to_string(status));
+    return false;
+}
+
+void draw_page(GtkPrintOperation*, GtkPrintContext* context, int, gpointer data) {
+    auto* self = CORVANE_INTERFACE_MODEL_EXPORT(data);
+    cairo_t* cr = gtk_print_context_get_cairo_context(context);
+    const double W = gtk_print_context_get_width(context), H = gtk_print_context_get_height(context);
+    const double mx = gtk_print_context_get_dpi_x(context) * 0.5, my = gtk_print_context_get_dpi_y(context) * 0.5;
+    const Rect r = document(self);
+    if (r.w <= 0 || r.h <= 0) return;
+    const double s = std::min((W - 2 * mx) / r.w, (H - 2 * my) / r.h);
+    cairo_scale(cr, s, s);
+    cairo_translate(cr, -r.x + mx, -r.y + my);
+    corvane_interface_model_canvas_draw_all(self->canvas, cr, 0, 0);
+}
+
+}  // namespace
+
+static void dispose(GObject* object) {
+    auto* self = CORVANE_INTERFACE_MODEL_EXPORT(object);
+    g_clear_object(&self->canvas);
+    G_OBJECT_CLASS(corvane_interface_model_export_parent_class)->dispose(object);
+}
+
+static void corvane_interface_model_export_class_init(CorvaneInterfaceModelExportClass* klass) {
+    G_OBJECT_CLASS(klass)->dispose = dispose;
+}
+
+static void corvane_interface_model_export_init(CorvaneInterfaceModelExport*) {}
+
+CorvaneInterfaceModelExport* corvane_interface_model_export_new(CorvaneInterfaceModelCanvas* canvas) {
+    g_return_val_if_fail(CORVANE_INTERFACE_MODEL_IS_CANVAS(canvas), nullptr);
+    auto* self = CORVANE_INTERFACE_MODEL_EXPORT(g_object_new(CORVANE_INTERFACE_MODEL_TYPE_EXPORT, nullptr));
+    self->canvas = CORVANE_INTERFACE_MODEL_CANVAS(g_object_ref(canvas));
+    return self;
+}
+
+gboolean corvane_interface_model_export_to_pdf(CorvaneInterfaceModelExport* self, const gchar* filename, GError** error) {
+    g_return_val_if_fail(CORVANE_INTERFACE_MODEL_IS_EXPORT(self), FALSE);
+    g_return_val_if_fail(filename != NULL, FALSE);
+    cairo_surface_t* surface = cairo_pdf_surface_create(filename, 612, 792);
+    cairo_t* cr = cairo_create(surface);
+    const Rect r = document(self);
+    // An empty diagram has no extent to scale to: its page stays empty.
+    if (r.w > 0 && r.h > 0) {
+        const double s = std::min(540 / r.w, 720 / r.h);
+        cairo_scale(cr, s, s);
+        cairo_translate(cr, -r.x + 36 / s, -r.y + 36 / s);
+        render_background(self, cr, r.x, r.y, r.w, r.h);
+        corvane_interface_model_canvas_draw_all(self->canvas, cr, 0, 0);
+    }
+    cairo_show_page(cr);
+    return finish(cr, surface, filename, error);
+}
+
+gboolean corvane_interface_model_export_to_png(CorvaneInterfaceModelExport* self, const gchar* filename,
+                                               gboolean transparent, GError** error) {
+    g_return_val_if_fail(CORVANE_INTERFACE_MODEL_IS_EXPORT(self), FALSE);
+    g_return_val_if_fail(filename != NULL, FALSE);
+    const Rect r = document(self);
+    const int W = int(r.w + 20), H = int(r.h + 20);
+    cairo_surface_t* surface =
+        cairo_image_surface_create(transparent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, W, H);
+    cairo_t* cr = cairo_create(surface);
+    if (!transparent) render_background(self, cr, 0, 0, W, H);
+    cairo_translate(cr, 10 - r.x, 10 - r.y);
+    corvane_interface_model_canvas_draw_all(self->canvas, cr, 0, 0);
+    cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png(surface, filename);
+    cairo_surface_destroy(surface);
+    if (status == CAIRO_STATUS_SUCCESS) return TRUE;
+    g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "%s: %s", filename, cairo_status_to_string(status));
+    return FALSE;
+}
+
+gboolean corvane_interface_model_export_to_svg(CorvaneInterfaceModelExport* self, const gchar* filename, GError** error) {
+    g_return_val_if_fail(CORVANE_INTERFACE_MODEL_IS_EXPORT(self), FALSE);
+    g_return_val_if_fail(filename != NULL, FALSE);
+    const Rect r = document(self);
+    cairo_surface_t* surface = cairo_svg_surface_create(filename, int(r.w + 20), int(r.h + 20));
+    cairo_svg_surface_restrict_to_version(surface, CAIRO_SVG_VERSION_1_1);
+    cairo_t* cr = cairo_create(surface);
+    cairo_translate(cr, 10 - r.x, 10 - r.y);
+    corvane_interface_model_canvas_draw_all(self->canvas, cr, 0, 0);
+    cairo_show_page(cr);
+    return finish(cr, surface, filename, error);
+}
+
+void corvane_interface_model_export_to_printer(CorvaneInterfaceModelExport* self, GtkWindow* window) {
+    g_return_if_fail(CORVANE_INTERFACE_MODEL_IS_EXPORT(self));
+    auto operation = corvane::adopt(gtk_print_operation_new());
+    auto settings = corvane::adopt(gtk_print_settings_new());
+    gtk_print_operation_set_print_settings(operation.get(), settings.get());
+    gtk_print_operation_set_n_pages(operation.get(), 1);
+    gtk_print_operation_set_unit(operation.get(), GTK_UNIT_MM);
+    g_signal_connect(operation.get(), "draw-page", G_CALLBACK(draw_page), self);
+    GError* error = nullptr;
+    const auto result =
+        gtk_print_operation_run(operation.get(), GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG, window, &error);
+    if (result == GTK_PRINT_OPERATION_RESULT_APPLY) {
+        // The settings of the run are read and then dropped: nothing is stored.
+        auto used = corvane::retain(gtk_print_operation_get_print_settings(operation.get()));
+    }
+    g_clear_error(&error);
+}

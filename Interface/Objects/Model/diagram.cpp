@@ -1,0 +1,484 @@
+#include "Interface/Objects/Model/diagram.hpp"
+
+#include <glib/gi18n-lib.h>
+
+#include <algorithm>
+#include <string>
+
+#include "Common/log.hpp"
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Common/signal.hpp"
+#include "Interface/Archives/model_archive.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Helpers/action_helper.hpp"
+#include "Interface/Helpers/main_log.hpp"
+#include "Interface/Helpers/style_helper.hpp"
+#include "Interface/Objects/Model/Exports/export.hpp"
+#include "Interface/Objects/Model/Nodes/line.hpp"
+#include "Interface/Objects/Model/Nodes/table.hpp"
+#include "Interface/Objects/Model/Nodes/view.hpp"
+#include "Interface/Objects/Model/serialization.hpp"
+
+using corvane::CString;
+using corvane::Error;
+using corvane::Ref;
+using Node = CorvaneInterfaceModelNode;
+namespace model = corvane::model;
+
+enum { PROP_0, PROP_DATASET, PROP_CANVAS, PROP_NODES, PROP_ARCHIVE, PROP_FILENAME, N_PROPS };
+static GParamSpec* props[N_PROPS];
+
+enum { SIGNAL_CHANGED, SIGNAL_NODE_CHANGED, SIGNAL_FILE_CHANGED, N_SIGNALS };
+static guint signals[N_SIGNALS];
+
+struct _CorvaneInterfaceModelDiagram {
+    GtkBox parent_instance;
+};
+
+struct CorvaneInterfaceModelDiagramPrivate {
+    Ref<GeeArrayList> nodes;
+    Ref<CorvaneBrennicMetaModelMetaDatabase> dataset;
+    Ref<CorvaneInterfaceModelCanvas> canvas;
+    Ref<CorvaneInterfaceArchivesModelArchive> archive;
+    std::string filename;
+    Ref<GMenuModel> node_menu;
+    Ref<GMenuModel> canvas_menu;
+    GtkPopoverMenu* popover = nullptr;  // a child of the box
+    Ref<Node> reported;
+};
+
+G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceModelDiagram, corvane_interface_model_diagram, GTK_TYPE_BOX)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceModelDiagram, corvane_interface_model_diagram)
+
+#define CHECK(self) g_return_if_fail(CORVANE_INTERFACE_MODEL_IS_DIAGRAM(self))
+#define CHECK_VAL(self, v) g_return_val_if_fail(CORVANE_INTERFACE_MODEL_IS_DIAGRAM(self), v)
+
+namespace {
+
+using Diagram = CorvaneInterfaceModelDiagram;
+
+void add(GeeArrayList* list, gpointer item) { gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list), item); }
+void remove_item(GeeArrayList* list, gpointer item) {
+    gee_abstract_collection_remove(GEE_ABSTRACT_COLLECTION(list), item);
+}
+
+void show_error(Diagram* self, const char* format, const char* message) {
+    CString text(g_strdup_printf(format, corvane::str_or(message)));
+    corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
+}
+
+int compare_zindex(gconstpointer a, gconstpointer b, gpointer) {
+    const int za = corvane_interface_model_node_get_zindex(CORVANE_INTERFACE_MODEL_NODE(const_cast<gpointer>(a)));
+    const int zb = corvane_interface_model_node_get_zindex(CORVANE_INTERFACE_MODEL_NODE(const_cast<gpointer>(b)));
+    return za < zb ? -1 : za > zb ? 1 : 0;
+}
+
+// The dataset's schema "default" (a new reference).
+Ref<CorvaneBrennicMetaModelMetaSchema> default_schema(Diagram* self) {
+    return corvane::adopt(corvane_brennic_meta_model_meta_database_append(priv(self)->dataset.get(), "default"));
+}
+
+void redraw(Diagram* self) { gtk_widget_queue_draw(GTK_WIDGET(priv(self)->canvas.get())); }
+
+void size_request(Diagram* self, int* w, int* h) {
+    gtk_widget_get_size_request(GTK_WIDGET(priv(self)->canvas.get()), w, h);
+}
+
+// Where the next imported entity goes: right of every node, in a new row when the row is full.
+void next_free_slot(Diagram* self, double* x, double* y) {
+    GeeArrayList* nodes = priv(self)->nodes.get();
+    double nx = 50, ny = 50;
+    for (int i = 0; i < model::node_count(nodes); i++) {
+        Node* n = model::node_at(nodes, i);
+        nx = std::max(nx, corvane_interface_model_node_get_left(n) + corvane_interface_model_node_get_width(n) + 50);
+        ny = std::max(ny, corvane_interface_model_node_get_top(n));
+    }
+    int w = 0, h = 0;
+    size_request(self, &w, &h);
+    if (nx + 200 > w) {
+        nx = 50;
+        ny += 280;
+    }
+    *x = nx;
+    *y = ny;
+}
+
+void on_create_request(CorvaneInterfaceModelCanvas* canvas, CorvaneInterfaceModelNodeKind kind, GtkGestureClick*, int,
+                       double x, double y, Diagram* self) {
+    auto* d = priv(self);
+    GeeArrayList* nodes = d->nodes.get();
+    int count = 0;
+    for (int i = 0; i < model::node_count(nodes); i++) {
+        Node* n = model::node_at(nodes, i);
+        if (corvane_interface_model_node_get_kind(n) == kind &&
+            g_str_has_prefix(corvane::str_or(corvane_interface_model_node_get_name(n)), "New "))
+            count++;
+    }
+    CString nick(corvane_interface_model_node_kind_to_string(kind));
+    CString lower(g_utf8_strdown(nick.get(), -1));
+    CString name(g_strdup_printf("New %s %d", lower.get(), count + 1));
+    auto node = corvane::adopt(corvane_interface_model_node_factory_model(kind));
+    corvane_interface_model_node_set_mode(node.get(), CORVANE_INTERFACE_MODEL_NODE_MODE_FOCUSED);
+    corvane_interface_model_node_set_name(node.get(), name.get());
+    corvane_interface_model_node_initialize(node.get(), canvas, x, y);
+    if (kind == CORVANE_INTERFACE_MODEL_NODE_KIND_IMAGE)
+        corvane_interface_helpers_action_helper_load_image_file(G_OBJECT(node.get()), "filename");
+    add(nodes, node.get());
+    auto schema = default_schema(self);
+    if (CORVANE_INTERFACE_MODEL_IS_TABLE(node.get())) {
+        if (auto* meta = corvane_interface_model_table_get_meta(CORVANE_INTERFACE_MODEL_TABLE(node.get())))
+            add(corvane_brennic_meta_model_meta_schema_get_tables(schema.get()), meta);
+    } else if (CORVANE_INTERFACE_MODEL_IS_VIEW(node.get())) {
+        if (auto* meta = corvane_interface_model_view_get_meta(CORVANE_INTERFACE_MODEL_VIEW(node.get())))
+            add(corvane_brennic_meta_model_meta_schema_get_views(schema.get()), meta);
+    }
+    for (int i = 0; i < model::node_count(nodes); i++) {
+        Node* n = model::node_at(nodes, i);
+        if (n != node.get()) corvane_interface_model_node_set_mode(n, CORVANE_INTERFACE_MODEL_NODE_MODE_NONE);
+    }
+    gee_list_sort(GEE_LIST(nodes), compare_zindex, nullptr, nullptr);
+    corvane_interface_helpers_style_helper_update_cursor_with_standard(GTK_WIDGET(canvas), "default");
+    g_signal_emit(self, signals[SIGNAL_CHANGED], 0);
+}
+
+void on_delete_request(CorvaneInterfaceModelCanvas*, CorvaneInterfaceModelNodeKind kind, Diagram* self) {
+    auto* d = priv(self);
+    GeeArrayList* nodes = d->nodes.get();
+    auto schema = default_schema(self);
+    for (int i = model::node_count(nodes) - 1; i >= 0; i--) {
+        Node* n = model::node_at(nodes, i);
+        const bool doomed = kind == 0 ? (corvane_interface_model_node_get_mode(n) & CORVANE_INTERFACE_MODEL_NODE_MODE_FOCUSED) != 0
+                                      : corvane_interface_model_node_get_kind(n) == kind;
+        if (!doomed) continue;
+        if (CORVANE_INTERFACE_MODEL_IS_TABLE(n)) {
+            if (auto* meta = corvane_interface_model_table_get_meta(CORVANE_INTERFACE_MODEL_TABLE(n)))
+                remove_item(corvane_brennic_meta_model_meta_schema_get_tables(schema.get()), meta);
+        } else if (CORVANE_INTERFACE_MODEL_IS_VIEW(n)) {
+            if (auto* meta = corvane_interface_model_view_get_meta(CORVANE_INTERFACE_MODEL_VIEW(n)))
+                remove_item(corvane_brennic_meta_model_meta_schema_get_views(schema.get()), meta);
+        }
+        auto removed = corvane::adopt(gee_abstract_list_remove_at(GEE_ABSTRACT_LIST(nodes), i));
+    }
+    redraw(self);
+}
+
+void on_pressed(GtkGestureClick* gesture, int, double x, double y, gpointer data) {
+    model::diagram_press(CORVANE_INTERFACE_MODEL_DIAGRAM(data),
+                         gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture)), x, y,
+                         gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(gesture)));
+}
+
+// Grows the canvas to hold every node with a 50-pixel margin; it never shrinks.
+void grow_canvas(Diagram* self) {
+    GeeArrayList* nodes = priv(self)->nodes.get();
+    int w = 0, h = 0;
+    size_request(self, &w, &h);
+    double right = w, bottom = h;
+    for (int i = 0; i < model::node_count(nodes); i++) {
+        Node* n = model::node_at(nodes, i);
+        right = std::max(right, corvane_interface_model_node_get_left(n) + corvane_interface_model_node_get_width(n) + 50);
+        bottom = std::max(bottom, corvane_interface_model_node_get_top(n) + corvane_interface_model_node_get_height(n) + 50);
+    }
+    gtk_widget_set_size_request(GTK_WIDGET(priv(self)->canvas.get()), int(right), int(bottom));
+}
+
+GFile* work_folder(CorvaneInterfaceArchivesModelArchive* archive) {
+    return archive ? corvane_interface_archives_archive_base_get_unarchived_location(
+                         CORVANE_INTERFACE_ARCHIVES_ARCHIVE_BASE(archive))
+                   : nullptr;
+}
+
+}  // namespace
+
+void corvane::model::diagram_press(CorvaneInterfaceModelDiagram* self, guint button, double x, double y,
+                                   GdkModifierType state) {
+    CHECK(self);
+    auto* d = priv(self);
+    auto* canvas = d->canvas.get();
+    auto node = corvane::adopt(corvane_interface_model_canvas_get_node_at_pointer(canvas, x, y));
+    if (!(state & GDK_CONTROL_MASK) && node.get() != d->reported.get()) {
+        d->reported = node;
+        g_signal_emit(self, signals[SIGNAL_NODE_CHANGED], 0, node.get());
+    }
+    if (button != GDK_BUTTON_SECONDARY) return;
+    auto under = corvane::adopt(corvane_interface_model_canvas_get_node_at_pointer(canvas, x, y));
+    if (under) {
+        gtk_popover_menu_set_menu_model(d->popover, d->node_menu.get());
+        corvane_interface_helpers_action_helper_update_action("canvas", "point", CORVANE_INTERFACE_MODEL_IS_LINE(under.get()));
+    } else {
+        gtk_popover_menu_set_menu_model(d->popover, d->canvas_menu.get());
+    }
+    // The model clipboard offers nothing pasteable to a diagram yet.
+    corvane_interface_helpers_action_helper_update_action("canvas", "paste", FALSE);
+    // The popover belongs to the box: the canvas point is taken to the box's coordinates, so the
+    // menu opens at the pointer wherever the canvas is scrolled.
+    double bx = x, by = y;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_widget_translate_coordinates(GTK_WIDGET(canvas), GTK_WIDGET(self), x, y, &bx, &by);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    const GdkRectangle at{int(bx), int(by), 0, 0};
+    gtk_popover_set_pointing_to(GTK_POPOVER(d->popover), &at);
+    gtk_popover_popup(GTK_POPOVER(d->popover));
+}
+
+GtkPopoverMenu* corvane::model::diagram_popover(CorvaneInterfaceModelDiagram* self) {
+    CHECK_VAL(self, nullptr);
+    return priv(self)->popover;
+}
+
+static void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
+    auto* d = priv(CORVANE_INTERFACE_MODEL_DIAGRAM(object));
+    switch (id) {
+    case PROP_DATASET: g_value_set_object(value, d->dataset.get()); break;
+    case PROP_CANVAS: g_value_set_object(value, d->canvas.get()); break;
+    case PROP_NODES: g_value_set_object(value, d->nodes.get()); break;
+    case PROP_ARCHIVE: g_value_set_object(value, d->archive.get()); break;
+    case PROP_FILENAME: g_value_set_string(value, d->filename.c_str()); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+    }
+}
+
+static void set_property(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
+    auto* self = CORVANE_INTERFACE_MODEL_DIAGRAM(object);
+    switch (id) {
+    case PROP_FILENAME: corvane_interface_model_diagram_set_filename(self, g_value_get_string(value)); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+    }
+}
+
+static void finalize(GObject* object) {
+    corvane::priv_destroy(priv(CORVANE_INTERFACE_MODEL_DIAGRAM(object)));
+    G_OBJECT_CLASS(corvane_interface_model_diagram_parent_class)->finalize(object);
+}
+
+static void corvane_interface_model_diagram_class_init(CorvaneInterfaceModelDiagramClass* klass) {
+    auto* object_class = G_OBJECT_CLASS(klass);
+    object_class->get_property = get_property;
+    object_class->set_property = set_property;
+    object_class->finalize = finalize;
+    const auto ro = GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS);
+    props[PROP_DATASET] = g_param_spec_object("dataset", nullptr, nullptr,
+                                              CORVANE_BRENNIC_META_MODEL_TYPE_META_DATABASE, ro);
+    props[PROP_CANVAS] = g_param_spec_object("canvas", nullptr, nullptr, CORVANE_INTERFACE_MODEL_TYPE_CANVAS, ro);
+    props[PROP_NODES] = g_param_spec_object("nodes", nullptr, nullptr, GEE_TYPE_ARRAY_LIST, ro);
+    props[PROP_ARCHIVE] = g_param_spec_object("archive", nullptr, nullptr, CORVANE_INTERFACE_ARCHIVES_TYPE_MODEL_ARCHIVE, ro);
+    props[PROP_FILENAME] = g_param_spec_string("filename", nullptr, nullptr, "",
+                                               GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+    g_object_class_install_properties(object_class, N_PROPS, props);
+    signals[SIGNAL_CHANGED] = g_signal_new("changed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr, nullptr,
+                                           nullptr, G_TYPE_NONE, 0);
+    signals[SIGNAL_NODE_CHANGED] = g_signal_new("node-changed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
+                                                nullptr, nullptr, G_TYPE_NONE, 1, CORVANE_INTERFACE_MODEL_TYPE_NODE);
+    signals[SIGNAL_FILE_CHANGED] = g_signal_new("file-changed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
+                                                nullptr, nullptr, G_TYPE_NONE, 1, G_TYPE_STRING);
+}
+
+static void corvane_interface_model_diagram_init(CorvaneInterfaceModelDiagram* self) {
+    auto* d = corvane::priv_construct(priv(self));
+    gtk_orientable_set_orientation(GTK_ORIENTABLE(self), GTK_ORIENTATION_VERTICAL);
+    d->nodes = corvane::adopt(model::new_node_list());
+    d->dataset = corvane::adopt(corvane_brennic_meta_model_meta_database_new_with_name(""));
+    default_schema(self);
+
+    d->canvas = corvane::retain(corvane_interface_model_canvas_new(d->nodes.get(), TRUE));
+    g_signal_connect_object(d->canvas.get(), "node-create-request", G_CALLBACK(on_create_request), self,
+                            GConnectFlags(0));
+    g_signal_connect_object(d->canvas.get(), "node-delete-request", G_CALLBACK(on_delete_request), self, GConnectFlags(0));
+    gtk_widget_grab_focus(GTK_WIDGET(d->canvas.get()));
+
+    GtkGesture* click = gtk_gesture_click_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(click), 0);
+    g_signal_connect(click, "pressed", G_CALLBACK(on_pressed), self);
+    gtk_widget_add_controller(GTK_WIDGET(d->canvas.get()), GTK_EVENT_CONTROLLER(click));
+
+    GtkWidget* scrolled = gtk_scrolled_window_new();
+    gtk_widget_set_hexpand(scrolled, TRUE);
+    gtk_widget_set_vexpand(scrolled, TRUE);
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), GTK_WIDGET(d->canvas.get()));
+    // The canvas is one focusable sheet larger than the view: when the focus comes back to it (a
+    // menu closed), the view stays where the user scrolled it instead of jumping to an edge.
+    if (auto* viewport = gtk_scrolled_window_get_child(GTK_SCROLLED_WINDOW(scrolled)); GTK_IS_VIEWPORT(viewport))
+        gtk_viewport_set_scroll_to_focus(GTK_VIEWPORT(viewport), FALSE);
+    gtk_box_append(GTK_BOX(self), scrolled);
+
+    auto builder = corvane::adopt(gtk_builder_new());
+    Error error;
+    if (!gtk_builder_add_from_resource(builder.get(), "/org/gnome/Corvane/gtk/Objects/Model/menu.ui", error.out()))
+        g_error("%s:%d: Unable to load file: %s", CORVANE_FILE_NAME, __LINE__, error->message);
+    d->node_menu = corvane::retain(G_MENU_MODEL(gtk_builder_get_object(builder.get(), "node_menu")));
+    d->canvas_menu = corvane::retain(G_MENU_MODEL(gtk_builder_get_object(builder.get(), "canvas_menu")));
+
+    d->popover = GTK_POPOVER_MENU(gtk_popover_menu_new_from_model(nullptr));
+    gtk_popover_set_has_arrow(GTK_POPOVER(d->popover), FALSE);
+    gtk_box_append(GTK_BOX(self), GTK_WIDGET(d->popover));
+}
+
+CorvaneInterfaceModelDiagram* corvane_interface_model_diagram_new(void) {
+    return CORVANE_INTERFACE_MODEL_DIAGRAM(g_object_new(CORVANE_INTERFACE_MODEL_TYPE_DIAGRAM, nullptr));
+}
+
+CorvaneBrennicMetaModelMetaDatabase* corvane_interface_model_diagram_get_dataset(CorvaneInterfaceModelDiagram* self) {
+    CHECK_VAL(self, nullptr);
+    return priv(self)->dataset.get();
+}
+
+CorvaneInterfaceModelCanvas* corvane_interface_model_diagram_get_canvas(CorvaneInterfaceModelDiagram* self) {
+    CHECK_VAL(self, nullptr);
+    return priv(self)->canvas.get();
+}
+
+GeeArrayList* corvane_interface_model_diagram_get_nodes(CorvaneInterfaceModelDiagram* self) {
+    CHECK_VAL(self, nullptr);
+    return priv(self)->nodes.get();
+}
+
+CorvaneInterfaceArchivesModelArchive* corvane_interface_model_diagram_get_archive(CorvaneInterfaceModelDiagram* self) {
+    CHECK_VAL(self, nullptr);
+    return priv(self)->archive.get();
+}
+
+const gchar* corvane_interface_model_diagram_get_filename(CorvaneInterfaceModelDiagram* self) {
+    CHECK_VAL(self, nullptr);
+    return priv(self)->filename.c_str();
+}
+
+void corvane_interface_model_diagram_set_filename(CorvaneInterfaceModelDiagram* self, const gchar* value) {
+    CHECK(self);
+    priv(self)->filename = corvane::str_or(value);
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_FILENAME]);
+}
+
+void corvane_interface_model_diagram_delete_node_focused(CorvaneInterfaceModelDiagram* self) {
+    CHECK(self);
+    on_delete_request(priv(self)->canvas.get(), CORVANE_INTERFACE_MODEL_NODE_KIND_UNKNOWN, self);
+}
+
+void corvane_interface_model_diagram_import_from_model(CorvaneInterfaceModelDiagram* self,
+                                                       CorvaneBrennicMetaModelMetaDatabase* database) {
+    CHECK(self);
+    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_DATABASE(database));
+    auto* d = priv(self);
+    auto* canvas = d->canvas.get();
+    double x, y;
+    next_free_slot(self, &x, &y);
+    int wr = 0, hr = 0;
+    size_request(self, &wr, &hr);
+    double w = wr, h = hr;
+    auto place = [&](Node* node, CorvaneBrennicMetaModelMetaObject* meta) {
+        corvane_interface_model_node_set_name(node, corvane_brennic_meta_model_meta_object_get_name(meta));
+        corvane_interface_model_entity_set_schema(CORVANE_INTERFACE_MODEL_ENTITY(node),
+                                                  corvane_brennic_meta_model_meta_object_get_schema(meta));
+        corvane_interface_model_node_initialize(node, canvas, x, y);
+        add(d->nodes.get(), node);
+        const double width = corvane_interface_model_node_get_width(node);
+        x += width + 50;
+        w = std::max(w, x + width + 50);
+    };
+    // The schemas list may be the dataset's own: walk a copy of its items.
+    GeeArrayList* schemas = corvane_brennic_meta_model_meta_database_get_schemas(database);
+    std::vector<Ref<CorvaneBrennicMetaModelMetaSchema>> walk;
+    for (int i = 0; i < gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(schemas)); i++)
+        walk.push_back(corvane::adopt(static_cast<CorvaneBrennicMetaModelMetaSchema*>(
+            gee_abstract_list_get(GEE_ABSTRACT_LIST(schemas), i))));
+    for (const auto& schema : walk) {
+        add(corvane_brennic_meta_model_meta_database_get_schemas(d->dataset.get()), schema.get());
+        GeeArrayList* tables = corvane_brennic_meta_model_meta_schema_get_tables(schema.get());
+        for (int i = 0; i < gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(tables)); i++) {
+            auto meta = corvane::adopt(static_cast<CorvaneBrennicMetaModelMetaTable*>(
+                gee_abstract_list_get(GEE_ABSTRACT_LIST(tables), i)));
+            auto table = corvane::adopt(corvane_interface_model_table_new());
+            corvane_interface_model_table_set_meta(table.get(), meta.get());
+            place(CORVANE_INTERFACE_MODEL_NODE(table.get()), CORVANE_BRENNIC_META_MODEL_META_OBJECT(meta.get()));
+        }
+        next_free_slot(self, &x, &y);
+        GeeArrayList* views = corvane_brennic_meta_model_meta_schema_get_views(schema.get());
+        for (int i = 0; i < gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(views)); i++) {
+            auto meta = corvane::adopt(static_cast<CorvaneBrennicMetaModelMetaView*>(
+                gee_abstract_list_get(GEE_ABSTRACT_LIST(views), i)));
+            auto view = corvane::adopt(corvane_interface_model_view_new());
+            corvane_interface_model_view_set_meta(view.get(), meta.get());
+            auto* node = CORVANE_INTERFACE_MODEL_NODE(view.get());
+            const double top = y;
+            place(node, CORVANE_BRENNIC_META_MODEL_META_OBJECT(meta.get()));
+            h = std::max(h, top + corvane_interface_model_node_get_height(node) + 50);
+        }
+    }
+    gtk_widget_set_size_request(GTK_WIDGET(canvas), int(w), int(h));
+    redraw(self);
+    g_signal_emit(self, signals[SIGNAL_CHANGED], 0);
+}
+
+void corvane_interface_model_diagram_save_to_file(CorvaneInterfaceModelDiagram* self, const gchar* path) {
+    CHECK(self);
+    g_return_if_fail(path != NULL);
+    auto* d = priv(self);
+    Error error;
+    if (d->archive && !corvane_interface_archives_model_archive_close(d->archive.get(), error.out())) {
+        show_error(self, _("Failed to save model: %s"), error->message);
+        return;
+    }
+    auto file = corvane::adopt(g_file_new_for_path(path));
+    d->archive = corvane::adopt(corvane_interface_archives_model_archive_new(self, file.get()));
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_ARCHIVE]);
+    auto* base = CORVANE_INTERFACE_ARCHIVES_ARCHIVE_BASE(d->archive.get());
+    if (!corvane_interface_archives_archive_base_prepare(base, error.out()) ||
+        !corvane_interface_archives_model_archive_save(d->archive.get(), error.out())) {
+        show_error(self, _("Failed to save model: %s"), error->message);
+        return;
+    }
+    g_signal_emit(self, signals[SIGNAL_FILE_CHANGED], 0, path);
+}
+
+void corvane_interface_model_diagram_load_from_file(CorvaneInterfaceModelDiagram* self, const gchar* path) {
+    CHECK(self);
+    g_return_if_fail(path != NULL);
+    auto* d = priv(self);
+    // The file is read into a list of its own: the diagram changes only when all of it was read.
+    auto file = corvane::adopt(g_file_new_for_path(path));
+    auto archive = corvane::adopt(corvane_interface_archives_model_archive_new(self, file.get()));
+    auto fresh = corvane::adopt(model::new_node_list());
+    GFile* old_work = work_folder(d->archive.get());
+    const bool shared_work = old_work && g_file_equal(old_work, work_folder(archive.get()));
+    Error error;
+    if (!corvane_interface_archives_archive_base_prepare(CORVANE_INTERFACE_ARCHIVES_ARCHIVE_BASE(archive.get()), error.out()) ||
+        !corvane::archives::load_into(archive.get(), fresh.get(), error.out())) {
+        show_error(self, _("Failed to load model: %s"), error->message);
+        // The failed file's work folder goes; the open model's stays.
+        if (!shared_work) corvane_interface_archives_model_archive_close(archive.get(), nullptr);
+        redraw(self);
+        return;
+    }
+    if (d->archive && !shared_work && !corvane_interface_archives_model_archive_close(d->archive.get(), error.out()))
+        show_error(self, _("Failed to close model: %s"), error->message);
+    gee_collection_clear(GEE_COLLECTION(d->nodes.get()));
+    for (int i = 0; i < model::node_count(fresh.get()); i++) add(d->nodes.get(), model::node_at(fresh.get(), i));
+    gee_collection_clear(GEE_COLLECTION(corvane_brennic_meta_model_meta_database_get_schemas(d->dataset.get())));
+    d->archive = std::move(archive);
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_ARCHIVE]);
+    grow_canvas(self);
+    redraw(self);
+    g_signal_emit(self, signals[SIGNAL_FILE_CHANGED], 0, path);
+}
+
+void corvane_interface_model_diagram_close(CorvaneInterfaceModelDiagram* self) {
+    CHECK(self);
+    auto* d = priv(self);
+    if (!d->archive) return;
+    Error error;
+    if (!corvane_interface_archives_model_archive_close(d->archive.get(), error.out()))
+        show_error(self, _("Failed to close model: %s"), error->message);
+}
+
+void corvane_interface_model_diagram_export(CorvaneInterfaceModelDiagram* self, const gchar* path) {
+    CHECK(self);
+    g_return_if_fail(path != NULL);
+    CString lower(g_utf8_strdown(path, -1));
+    auto exporter = corvane::adopt(corvane_interface_model_export_new(priv(self)->canvas.get()));
+    Error error;
+    gboolean ok = TRUE;
+    if (g_str_has_suffix(lower.get(), ".svg")) ok = corvane_interface_model_export_to_svg(exporter.get(), path, error.out());
+    else if (g_str_has_suffix(lower.get(), ".png")) ok = corvane_interface_model_export_to_png(exporter.get(), path, TRUE, error.out());
+    else if (g_str_has_suffix(lower.get(), ".pdf")) ok = corvane_interface_model_export_to_pdf(exporter.get(), path, error.out());
+    if (!ok) show_error(self, _("Failed to save the file: %s"), error->message);
+}

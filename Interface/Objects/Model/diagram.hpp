@@ -1,0 +1,61 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <gee.h>
+
+#include "Brennic/Meta/meta_database.hpp"
+#include "Interface/Objects/Model/canvas.hpp"
+
+G_BEGIN_DECLS
+
+typedef struct _CorvaneInterfaceArchivesModelArchive CorvaneInterfaceArchivesModelArchive;
+
+#define CORVANE_INTERFACE_MODEL_TYPE_DIAGRAM (corvane_interface_model_diagram_get_type())
+G_DECLARE_FINAL_TYPE(CorvaneInterfaceModelDiagram, corvane_interface_model_diagram, CORVANE_INTERFACE_MODEL, DIAGRAM,
+                     GtkBox)
+
+// One data-model diagram as a widget: the node list, the canvas that draws and edits it in a
+// scrolled window, a meta-data set of its tables and views (schema "default"), the model file it
+// was loaded from or saved to, and the node and canvas menus.
+//
+// Signals: "changed" (a node was created by the canvas, an import finished), "node-changed"
+// (Node or NULL: a press without Ctrl landed on another node than the last one reported),
+// "file-changed" (path: a save or a load succeeded).
+CorvaneInterfaceModelDiagram* corvane_interface_model_diagram_new(void);
+
+CorvaneBrennicMetaModelMetaDatabase* corvane_interface_model_diagram_get_dataset(CorvaneInterfaceModelDiagram* self);
+CorvaneInterfaceModelCanvas* corvane_interface_model_diagram_get_canvas(CorvaneInterfaceModelDiagram* self);
+GeeArrayList* corvane_interface_model_diagram_get_nodes(CorvaneInterfaceModelDiagram* self);
+// The model file of the last save or load that got past closing the previous one, or NULL.
+CorvaneInterfaceArchivesModelArchive* corvane_interface_model_diagram_get_archive(CorvaneInterfaceModelDiagram* self);
+const gchar* corvane_interface_model_diagram_get_filename(CorvaneInterfaceModelDiagram* self);
+void corvane_interface_model_diagram_set_filename(CorvaneInterfaceModelDiagram* self, const gchar* value);
+
+// Deletes the focused nodes.
+void corvane_interface_model_diagram_delete_node_focused(CorvaneInterfaceModelDiagram* self);
+// Adds the tables and views of every schema of `database` as entities, in rows from the next free slot.
+void corvane_interface_model_diagram_import_from_model(CorvaneInterfaceModelDiagram* self,
+                                                       CorvaneBrennicMetaModelMetaDatabase* database);
+// Saves the diagram as a model file; a failure is shown as "Failed to save model: %s".
+void corvane_interface_model_diagram_save_to_file(CorvaneInterfaceModelDiagram* self, const gchar* path);
+// Replaces the diagram by a model file. A failure is shown as "Failed to load model: %s" and
+// leaves the diagram, its dataset and its archive as they were.
+void corvane_interface_model_diagram_load_from_file(CorvaneInterfaceModelDiagram* self, const gchar* path);
+// Closes the model file (deletes its work folder); "Failed to close model: %s" on failure.
+void corvane_interface_model_diagram_close(CorvaneInterfaceModelDiagram* self);
+// Exports the picture as SVG, PNG (transparent) or PDF by the path's suffix (any case); any other
+// suffix writes nothing. A file that cannot be written is shown as "Failed to save the file: %s".
+void corvane_interface_model_diagram_export(CorvaneInterfaceModelDiagram* self, const gchar* path);
+
+G_END_DECLS
+
+#ifdef __cplusplus
+namespace corvane::model {
+// The diagram's own press step (any button, canvas coordinates, modifiers of the event): reports
+// the pressed node and opens the node or canvas menu on a secondary press. The diagram's click
+// controller calls it; widget tests drive it the same way.
+void diagram_press(CorvaneInterfaceModelDiagram* self, guint button, double x, double y, GdkModifierType state);
+// The menu popover of the diagram (borrowed).
+GtkPopoverMenu* diagram_popover(CorvaneInterfaceModelDiagram* self);
+}  // namespace corvane::model
+#endif

@@ -1,0 +1,175 @@
+#include "Interface/Objects/Model/serialization.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Common/ref.hpp"
+
+using corvane::Ref;
+using Node = CorvaneInterfaceModelNode;
+namespace model = corvane::model;
+
+struct _CorvaneInterfaceModelSerialization {
+    GObject parent_instance;
+};
+G_DEFINE_FINAL_TYPE(CorvaneInterfaceModelSerialization, corvane_interface_model_serialization, G_TYPE_OBJECT)
+static void corvane_interface_model_serialization_class_init(CorvaneInterfaceModelSerializationClass*) {}
+static void corvane_interface_model_serialization_init(CorvaneInterfaceModelSerialization*) {}
+
+namespace {
+
+// The program's version as four dot-separated numbers.
+std::string version_text() {
+    std::string v = CORVANE_VERSION;
+    int dots = 0;
+    for (char c : v) dots += c == '.';
+    for (; dots < 3; dots++) v += ".0";
+    return v;
+}
+
+void add(GeeArrayList* list, gpointer item) { gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list), item); }
+
+// Reads the nodes of every array member of `root` into `into`, then moves the group (see load_from_text).
+void read_nodes(CorvaneInterfaceModelCanvas* canvas, JsonObject* root, double x, double y, GeeArrayList* into) {
+    std::vector<Node*> read;
+    double min_left = std::numeric_limits<double>::infinity(), min_top = std::numeric_limits<double>::infinity();
+    GList* members = json_object_get_members(root);
+    for (GList* m = members; m; m = m->next) {
+        JsonNode* member = json_object_get_member(root, static_cast<const char*>(m->data));
+        if (!member || !JSON_NODE_HOLDS_ARRAY(member)) continue;
+        JsonArray* array = json_node_get_array(member);
+        for (guint i = 0; i < json_array_get_length(array); i++) {
+            JsonNode* element = json_array_get_element(array, i);
+            if (!JSON_NODE_HOLDS_OBJECT(element)) continue;
+            JsonObject* object = json_node_get_object(element);
+            gint64 kind = 0;
+            if (JsonNode* k = json_object_get_member(object, "kind");
+                k && JSON_NODE_HOLDS_VALUE(k) && json_node_get_value_type(k) == G_TYPE_INT64)
+                kind = json_node_get_int(k);
+            if (kind < G_MININT || kind > G_MAXINT) kind = 0;
+            auto node = corvane::adopt(corvane_interface_model_node_factory_model(CorvaneInterfaceModelNodeKind(kind)));
+            corvane_interface_model_node_initialize(node.get(), canvas, -1, -1);
+            corvane_interface_model_node_load(node.get(), object);
+            add(into, node.get());
+            read.push_back(node.get());
+            min_left = std::min(min_left, corvane_interface_model_node_get_left(node.get()));
+            min_top = std::min(min_top, corvane_interface_model_node_get_top(node.get()));
+        }
+    }
+    g_list_free(members);
+    if (read.empty()) return;
+    const double dx = x != 0 ? x - min_left : 0, dy = y != 0 ? y - min_top : 0;
+    if (dx == 0 && dy == 0) return;
+    // A move of the whole node: a line takes its points along with its start.
+    for (Node* node : read) corvane_interface_model_node_move(node, 0, 0, dx, dy, TRUE);
+}
+
+// The parsed document's root object (a new reference of the parser's root), or NULL with the error.
+JsonObject* root_object(JsonParser* parser, GError** error) {
+    JsonNode* root = json_parser_get_root(parser);
+    if (!root || !JSON_NODE_HOLDS_OBJECT(root)) {
+        g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "Load and get root object failed.");
+        return nullptr;
+    }
+    return json_node_get_object(root);
+}
+
+void append_all(GeeArrayList* from, GeeArrayList* to) {
+    for (int i = 0; i < model::node_count(from); i++) add(to, model::node_at(from, i));
+}
+
+bool write_document(GeeArrayList* nodes, const char* filename, GError** error) {
+    auto builder = corvane::adopt(corvane_interface_model_serialization_build_json_object(nodes));
+    JsonNode* root = json_builder_get_root(builder.get());
+    auto generator = corvane::adopt(json_generator_new());
+    json_generator_set_pretty(generator.get(), TRUE);
+    json_generator_set_indent(generator.get(), 4);
+    json_generator_set_indent_char(generator.get(), ' ');
+    json_generator_set_root(generator.get(), root);
+    json_node_unref(root);
+    // json-glib writes through g_file_set_contents: the file is replaced in one step.
+    return json_generator_to_file(generator.get(), filename, error);
+}
+
+}  // namespace
+
+GeeArrayList* corvane::model::new_node_list() {
+    return gee_array_list_new(CORVANE_INTERFACE_MODEL_TYPE_NODE, g_object_ref, g_object_unref, nullptr, nullptr,
+                              nullptr);
+}
+
+bool corvane::model::read_document(CorvaneInterfaceModelCanvas* canvas, const char* filename, GeeArrayList* into,
+                                   GError** error) {
+    auto parser = corvane::adopt(json_parser_new());
+    if (!json_parser_load_from_file(parser.get(), filename, error)) return false;
+    JsonObject* root = root_object(parser.get(), error);
+    if (!root) return false;
+    auto fresh = corvane::adopt(new_node_list());
+    read_nodes(canvas, root, 0, 0, fresh.get());
+    append_all(fresh.get(), into);
+    return true;
+}
+
+JsonBuilder* corvane_interface_model_serialization_build_json_object(GeeArrayList* nodes) {
+    g_return_val_if_fail(GEE_IS_ARRAY_LIST(nodes), nullptr);
+    JsonBuilder* builder = json_builder_new();
+    json_builder_begin_object(builder);
+    json_builder_set_member_name(builder, "version");
+    json_builder_add_string_value(builder, version_text().c_str());
+    json_builder_set_member_name(builder, "nodes");
+    json_builder_begin_array(builder);
+    for (int i = 0; i < model::node_count(nodes); i++) corvane_interface_model_node_save(model::node_at(nodes, i), builder);
+    json_builder_end_array(builder);
+    json_builder_end_object(builder);
+    return builder;
+}
+
+gboolean corvane_interface_model_serialization_save(CorvaneInterfaceModelDiagram* diagram, const gchar* filename,
+                                                    GError** error) {
+    g_return_val_if_fail(CORVANE_INTERFACE_MODEL_IS_DIAGRAM(diagram), FALSE);
+    g_return_val_if_fail(filename != NULL, FALSE);
+    return write_document(corvane_interface_model_diagram_get_nodes(diagram), filename, error);
+}
+
+gchar* corvane_interface_model_serialization_save_as_text(GeeArrayList* nodes) {
+    g_return_val_if_fail(GEE_IS_ARRAY_LIST(nodes), nullptr);
+    auto builder = corvane::adopt(corvane_interface_model_serialization_build_json_object(nodes));
+    JsonNode* root = json_builder_get_root(builder.get());
+    auto generator = corvane::adopt(json_generator_new());
+    json_generator_set_pretty(generator.get(), TRUE);
+    json_generator_set_indent(generator.get(), 2);
+    json_generator_set_indent_char(generator.get(), ' ');
+    json_generator_set_root(generator.get(), root);
+    json_node_unref(root);
+    return json_generator_to_data(generator.get(), nullptr);
+}
+
+gboolean corvane_interface_model_serialization_load(CorvaneInterfaceModelDiagram* diagram, const gchar* filename,
+                                                    GError** error) {
+    g_return_val_if_fail(CORVANE_INTERFACE_MODEL_IS_DIAGRAM(diagram), FALSE);
+    g_return_val_if_fail(filename != NULL, FALSE);
+    return model::read_document(corvane_interface_model_diagram_get_canvas(diagram), filename,
+                                corvane_interface_model_diagram_get_nodes(diagram), error);
+}
+
+gboolean corvane_interface_model_serialization_load_from_text(CorvaneInterfaceModelDiagram* diagram, const gchar* text,
+                                                              gdouble x, gdouble y, GError** error) {
+    g_return_val_if_fail(CORVANE_INTERFACE_MODEL_IS_DIAGRAM(diagram), FALSE);
+    g_return_val_if_fail(text != NULL, FALSE);
+    auto parser = corvane::adopt(json_parser_new());
+    if (!json_parser_load_from_data(parser.get(), text, -1, error)) return FALSE;
+    JsonObject* root = root_object(parser.get(), error);
+    if (!root) return FALSE;
+    corvane_interface_model_serialization_load_json_nodes(diagram, root, x, y);
+    return TRUE;
+}
+
+void corvane_interface_model_serialization_load_json_nodes(CorvaneInterfaceModelDiagram* diagram, JsonObject* root,
+                                                           gdouble x, gdouble y) {
+    g_return_if_fail(CORVANE_INTERFACE_MODEL_IS_DIAGRAM(diagram));
+    g_return_if_fail(root != NULL);
+    read_nodes(corvane_interface_model_diagram_get_canvas(diagram), root, x, y,
+               corvane_interface_model_diagram_get_nodes(diagram));
+}

@@ -1,0 +1,333 @@
+// Model files as archives of a work folder: packing and extracting, what a hostile archive may
+// not do, a failed pack, cleaning and the file collector.
+#include <gtest/gtest.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <glib/gstdio.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Common/ref.hpp"
+#include "Interface/Archives/archive_base.hpp"
+#include "tests/support/test_support.hpp"
+
+using namespace corvane;
+
+namespace {
+
+using Base = CorvaneInterfaceArchivesArchiveBase;
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+Ref<Base> archive_for(const std::string& path) {
+    auto file = adopt(g_file_new_for_path(path.c_str()));
+    return adopt(corvane_interface_archives_archive_base_new(file.get()));
+}
+
+std::string work_of(Base* archive) {
+    CString path(g_file_get_path(corvane_interface_archives_archive_base_get_unarchived_location(archive)));
+    return path.get();
+}
+
+// One entry of a hand-made archive.
+struct Entry {
+    std::string name;
+    mode_t type = AE_IFREG;
+    std::string data;     // regular files
+    std::string target;   // symbolic and hard links
+};
+
+// Writes `entries` as an archive of `format` (ARCHIVE_FORMAT_ZIP or a tar) with an optional gzip filter.
+void write_archive(const std::string& path, const std::vector<Entry>& entries, bool tar_gz = false) {
+    struct archive* a = archive_write_new();
+    if (tar_gz) {
+        archive_write_set_format_pax_restricted(a);
+        archive_write_add_filter_gzip(a);
+    } else {
+        archive_write_set_format_zip(a);
+    }
+    ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
+    for (const auto& e : entries) {
+        struct archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, e.name.c_str());
+        archive_entry_set_filetype(entry, e.type);
+        archive_entry_set_perm(entry, e.type == AE_IFDIR ? 0755 : 0644);
+        if (e.type == AE_IFLNK) archive_entry_set_symlink(entry, e.target.c_str());
+        if (e.type == AE_IFREG && !e.target.empty()) archive_entry_set_hardlink(entry, e.target.c_str());
+        if (e.type == AE_IFCHR) archive_entry_set_rdev(entry, makedev(1, 3));
+        archive_entry_set_size(entry, e.type == AE_IFREG && e.target.empty() ? la_int64_t(e.data.size()) : 0);
+        ASSERT_EQ(archive_write_header(a, entry), ARCHIVE_OK) << archive_error_string(a);
+        if (e.type == AE_IFREG && e.target.empty()) archive_write_data(a, e.data.data(), e.data.size());
+        archive_entry_free(entry);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+}
+
+// Name and content of every regular entry of an archive file.
+std::vector<std::pair<std::string, std::string>> entries_of(const std::string& path) {
+    std::vector<std::pair<std::string, std::string>> out;
+    struct archive* a = archive_read_new();
+    archive_read_support_format_all(a);
+    archive_read_support_filter_all(a);
+    EXPECT_EQ(archive_read_open_filename(a, path.c_str(), 10240), ARCHIVE_OK);
+    struct archive_entry* entry;
+    while (archive_read_next_header(a, &entry) == ARCHIVE_OK) {
+        std::string data(size_t(archive_entry_size(entry)), '\0');
+        if (!data.empty()) archive_read_data(a, data.data(), data.size());
+        out.emplace_back(archive_entry_pathname(entry), data);
+    }
+    archive_read_free(a);
+    return out;
+}
+
+// Every path below `root` (relative), links not followed.
+std::set<std::string> tree(const std::string& root, const std::string& below = "") {
+    std::set<std::string> out;
+    GDir* dir = g_dir_open((root + below).c_str(), 0, nullptr);
+    if (!dir) return out;
+    while (const char* name = g_dir_read_name(dir)) {
+        std::string rel = below + "/" + name;
+        out.insert(rel);
+        struct stat st;
+        if (lstat((root + rel).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            for (const auto& p : tree(root, rel)) out.insert(p);
+    }
+    g_dir_close(dir);
+    return out;
+}
+
+class ArchiveBaseTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    std::string model = dir.file("shop.cvn");
+    std::string outside = dir.file("outside");
+    void SetUp() override { ASSERT_EQ(g_mkdir(outside.c_str(), 0755), 0); }
+
+    // Opens `model` (written by the test) in a prepared archive: returns the extraction's outcome.
+    bool open(Ref<Base>& archive, GError** error = nullptr) {
+        archive = archive_for(model);
+        EXPECT_TRUE(corvane_interface_archives_archive_base_prepare(archive.get(), nullptr));
+        return corvane_interface_archives_archive_base_open_archive(archive.get(), error);
+    }
+};
+
+}  // namespace
+
+TEST_F(ArchiveBaseTest, PrepareMakesFolderAndFileAndSavePacksEveryFileUnderItsRelativeName) {
+    const std::string nested = dir.file("Models/deeper/shop.cvn");
+    auto archive = archive_for(nested);
+    EXPECT_FALSE(corvane_interface_archives_archive_base_is_opened(archive.get()));
+    ASSERT_TRUE(corvane_interface_archives_archive_base_prepare(archive.get(), nullptr));
+    const std::string work = work_of(archive.get());
+    EXPECT_EQ(work, dir.file("Models/deeper/.~lock.corvane.shop.cvn"));
+    EXPECT_TRUE(corvane_interface_archives_archive_base_is_opened(archive.get()));
+    EXPECT_EQ(test::read_file(nested), "");
+    ASSERT_EQ(g_mkdir((work + "/Images").c_str(), 0755), 0);
+    test::write_file(work + "/content.json", "{\"nodes\": []}");
+    test::write_file(work + "/Images/a.png", std::string(200000, 'x'));
+    ASSERT_EQ(symlink(outside.c_str(), (work + "/elsewhere").c_str()), 0);
+    GError* error = nullptr;
+    ASSERT_TRUE(corvane_interface_archives_archive_base_save_archive(archive.get(), &error)) << error->message;
+    EXPECT_FALSE(exists(nested + ".tmp"));
+    auto entries = entries_of(nested);
+    std::set<std::string> names;
+    for (const auto& [name, data] : entries) names.insert(name);
+    EXPECT_EQ(names, (std::set<std::string>{"content.json", "Images/a.png"}));  // no folder, no link
+
+    // Round trip: a fresh work folder gets the same files back.
+    ASSERT_TRUE(corvane_interface_archives_archive_base_clean(archive.get(), nullptr));
+    EXPECT_FALSE(exists(work));
+    auto again = archive_for(nested);
+    ASSERT_TRUE(corvane_interface_archives_archive_base_prepare(again.get(), nullptr));
+    ASSERT_TRUE(corvane_interface_archives_archive_base_open_archive(again.get(), &error)) << error->message;
+    EXPECT_EQ(test::read_file(work + "/content.json"), "{\"nodes\": []}");
+    EXPECT_EQ(test::read_file(work + "/Images/a.png"), std::string(200000, 'x'));
+    struct stat st;
+    ASSERT_EQ(stat((work + "/Images/a.png").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(ArchiveBaseTest, SavingKeepsThePermissionsOfTheFileItReplaces) {
+    auto archive = archive_for(model);
+    ASSERT_TRUE(corvane_interface_archives_archive_base_prepare(archive.get(), nullptr));
+    ASSERT_EQ(chmod(model.c_str(), 0600), 0);
+    test::write_file(work_of(archive.get()) + "/content.json", "{}");
+    ASSERT_TRUE(corvane_interface_archives_archive_base_save_archive(archive.get(), nullptr));
+    struct stat st;
+    ASSERT_EQ(stat(model.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(ArchiveBaseTest, AGzippedTarIsReadLikeAZip) {
+    write_archive(model, {{"content.json", AE_IFREG, "{\"a\": 1}"}, {"Images", AE_IFDIR}}, true);
+    Ref<Base> archive;
+    GError* error = nullptr;
+    ASSERT_TRUE(open(archive, &error)) << error->message;
+    EXPECT_EQ(test::read_file(work_of(archive.get()) + "/content.json"), "{\"a\": 1}");
+    struct stat st;
+    ASSERT_EQ(stat((work_of(archive.get()) + "/Images").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);  // a folder stays enterable
+}
+
+TEST_F(ArchiveBaseTest, AFileThatIsNoArchiveFailsAndLeavesTheWorkFolderUntilClose) {
+    test::write_file(model, "just text, no archive");
+    Ref<Base> archive;
+    GError* error = nullptr;
+    EXPECT_FALSE(open(archive, &error));
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_FAILED));
+    EXPECT_TRUE(g_str_has_prefix(error->message, ("Error opening " + model + ": ").c_str())) << error->message;
+    g_error_free(error);
+    EXPECT_TRUE(exists(work_of(archive.get())));
+    ASSERT_TRUE(corvane_interface_archives_archive_base_clean(archive.get(), nullptr));
+    EXPECT_FALSE(exists(work_of(archive.get())));
+    // Closing again, with the folder gone, is no error.
+    EXPECT_TRUE(corvane_interface_archives_archive_base_clean(archive.get(), nullptr));
+}
+
+// Each hostile archive writes nothing outside the work folder and leaves the model file as it was.
+TEST_F(ArchiveBaseTest, HostileEntriesWriteNothingOutsideTheWorkFolder) {
+    const std::string absolute = outside + "/absolute.txt";
+    struct Case {
+        const char* what;
+        std::vector<Entry> entries;
+        std::set<std::string> inside;  // what the work folder holds afterwards
+        bool tar = false;              // ZIP has no device entries
+    };
+    const std::vector<Case> cases = {
+        {"dot-dot", {{"../x", AE_IFREG, "evil"}, {"a/../../y", AE_IFREG, "evil"}, {"ok.txt", AE_IFREG, "fine"}},
+         {"/ok.txt"}},
+        {"absolute name", {{absolute, AE_IFREG, "evil"}, {"ok.txt", AE_IFREG, "fine"}}, {"/ok.txt"}},
+        {"symlink then a file through it",
+         {{"link", AE_IFLNK, "", outside}, {"link/x", AE_IFREG, "evil"}},
+         {"/link", "/link/x"}},
+        {"hard link and device", {{"ok.txt", AE_IFREG, "fine"}, {"hard", AE_IFREG, "", "/etc/passwd"}, {"dev", AE_IFCHR}},
+         {"/ok.txt"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_archive(model, c.entries, c.tar);
+        const std::string before = test::read_file(model);
+        Ref<Base> archive;
+        open(archive);
+        const std::string work = work_of(archive.get());
+        std::set<std::string> got = tree(work);
+        EXPECT_EQ(got, c.inside);
+        EXPECT_TRUE(tree(outside).empty());
+        EXPECT_FALSE(exists(dir.file("x")));
+        EXPECT_FALSE(exists(dir.file("y")));
+        EXPECT_EQ(test::read_file(model), before);
+        struct stat st;
+        if (c.inside.count("/link")) {
+            ASSERT_EQ(lstat((work + "/link").c_str(), &st), 0);
+            EXPECT_TRUE(S_ISDIR(st.st_mode));  // a folder of its own, not the link
+        }
+        ASSERT_TRUE(corvane_interface_archives_archive_base_clean(archive.get(), nullptr));
+    }
+}
+
+TEST_F(ArchiveBaseTest, ANameInsideALinkPlantedInTheWorkFolderIsSkipped) {
+    write_archive(model, {{"planted/x", AE_IFREG, "evil"}, {"ok.txt", AE_IFREG, "fine"}});
+    auto archive = archive_for(model);
+    ASSERT_TRUE(corvane_interface_archives_archive_base_prepare(archive.get(), nullptr));
+    const std::string work = work_of(archive.get());
+    ASSERT_EQ(symlink(outside.c_str(), (work + "/planted").c_str()), 0);
+    ASSERT_TRUE(corvane_interface_archives_archive_base_open_archive(archive.get(), nullptr));
+    EXPECT_TRUE(tree(outside).empty());
+    EXPECT_EQ(test::read_file(work + "/ok.txt"), "fine");
+}
+
+TEST_F(ArchiveBaseTest, CloseRemovesLinksWithoutFollowingThem) {
+    test::write_file(outside + "/keep.txt", "mine");
+    write_archive(model, {{"out", AE_IFLNK, "", outside}, {"content.json", AE_IFREG, "{}"}});
+    Ref<Base> archive;
+    ASSERT_TRUE(open(archive));
+    const std::string work = work_of(archive.get());
+    // A link someone put into the work folder by hand, to a folder and to a file.
+    ASSERT_EQ(symlink(outside.c_str(), (work + "/by-hand").c_str()), 0);
+    ASSERT_EQ(symlink((outside + "/keep.txt").c_str(), (work + "/file-link").c_str()), 0);
+    GError* error = nullptr;
+    ASSERT_TRUE(corvane_interface_archives_archive_base_clean(archive.get(), &error)) << error->message;
+    EXPECT_FALSE(exists(work));
+    EXPECT_EQ(test::read_file(outside + "/keep.txt"), "mine");
+}
+
+TEST_F(ArchiveBaseTest, AWorkFolderThatIsALinkIsRefusedAndCleanDropsOnlyTheLink) {
+    test::write_file(outside + "/keep.txt", "mine");
+    auto archive = archive_for(model);
+    const std::string work = work_of(archive.get());
+    ASSERT_EQ(symlink(outside.c_str(), work.c_str()), 0);
+    GError* error = nullptr;
+    EXPECT_FALSE(corvane_interface_archives_archive_base_prepare(archive.get(), &error));
+    g_clear_error(&error);
+    ASSERT_TRUE(corvane_interface_archives_archive_base_clean(archive.get(), nullptr));
+    EXPECT_FALSE(exists(work));
+    EXPECT_EQ(test::read_file(outside + "/keep.txt"), "mine");
+}
+
+TEST_F(ArchiveBaseTest, AFailedPackLeavesTheModelFileAsItWas) {
+    auto archive = archive_for(model);
+    ASSERT_TRUE(corvane_interface_archives_archive_base_prepare(archive.get(), nullptr));
+    const std::string work = work_of(archive.get());
+    test::write_file(work + "/content.json", "{\"saved\": true}");
+    ASSERT_TRUE(corvane_interface_archives_archive_base_save_archive(archive.get(), nullptr));
+    const std::string saved = test::read_file(model);
+
+    // Packing fails halfway: the work folder has gone.
+    ASSERT_TRUE(corvane_interface_archives_archive_base_clean(archive.get(), nullptr));
+    GError* error = nullptr;
+    EXPECT_FALSE(corvane_interface_archives_archive_base_save_archive(archive.get(), &error));
+    g_clear_error(&error);
+    EXPECT_EQ(test::read_file(model), saved);
+    EXPECT_FALSE(exists(model + ".tmp"));
+
+    // The temporary file cannot be made.
+    ASSERT_TRUE(corvane_interface_archives_archive_base_prepare(archive.get(), nullptr));
+    ASSERT_EQ(g_mkdir((model + ".tmp").c_str(), 0755), 0);
+    test::write_file(model + ".tmp/blocker", "x");
+    EXPECT_FALSE(corvane_interface_archives_archive_base_save_archive(archive.get(), &error));
+    g_clear_error(&error);
+    EXPECT_EQ(test::read_file(model), saved);
+    EXPECT_EQ(entries_of(model), (std::vector<std::pair<std::string, std::string>>{{"content.json", "{\"saved\": true}"}}));
+}
+
+TEST_F(ArchiveBaseTest, FilesWhoseLastReferenceWentAreDeletedBeforePacking) {
+    auto archive = archive_for(model);
+    ASSERT_TRUE(corvane_interface_archives_archive_base_prepare(archive.get(), nullptr));
+    const std::string work = work_of(archive.get());
+    test::write_file(outside + "/picture.png", "png");
+    auto source = adopt(g_file_new_for_path((outside + "/picture.png").c_str()));
+    auto copy = adopt(g_file_new_for_path((work + "/picture.png").c_str()));
+    ASSERT_TRUE(corvane_interface_archives_archive_base_copy_file(archive.get(), source.get(), copy.get(), nullptr));
+    auto* collector = corvane_interface_archives_archive_base_get_file_collector(archive.get());
+    EXPECT_EQ(corvane_interface_archives_file_collector_file_references(collector, copy.get()), 1);
+    corvane_interface_archives_file_collector_ref_file(collector, copy.get());
+    corvane_interface_archives_file_collector_unref_file(collector, copy.get());
+    corvane_interface_archives_file_collector_unref_file(collector, copy.get());
+    EXPECT_EQ(corvane_interface_archives_file_collector_file_references(collector, copy.get()), 0);
+    // Outside the work folder nothing is ever marked.
+    corvane_interface_archives_file_collector_mark_for_deletion(collector, source.get());
+    test::write_file(work + "/content.json", "{}");
+    ASSERT_TRUE(corvane_interface_archives_archive_base_save_archive(archive.get(), nullptr));
+    EXPECT_FALSE(exists(work + "/picture.png"));
+    EXPECT_EQ(test::read_file(outside + "/picture.png"), "png");
+    EXPECT_EQ(entries_of(model), (std::vector<std::pair<std::string, std::string>>{{"content.json", "{}"}}));
+
+    // A reference after the mark takes the file off the list.
+    ASSERT_TRUE(corvane_interface_archives_archive_base_copy_file(archive.get(), source.get(), copy.get(), nullptr));
+    corvane_interface_archives_file_collector_unref_file(collector, copy.get());
+    corvane_interface_archives_file_collector_ref_file(collector, copy.get());
+    ASSERT_TRUE(corvane_interface_archives_archive_base_save_archive(archive.get(), nullptr));
+    EXPECT_TRUE(exists(work + "/picture.png"));
+}

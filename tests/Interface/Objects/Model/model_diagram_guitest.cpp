@@ -1,0 +1,507 @@
+// The diagram widget: node names and deletion, import rows, the press handler and its menu,
+// saving and opening model files (and a failed open), export as PNG, PDF and SVG, and the model
+// file dialogs.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <adwaita.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <glib/gstdio.h>
+
+#include <string>
+#include <vector>
+
+#include "Brennic/Meta/meta_database.hpp"
+#include "Brennic/Meta/meta_schema.hpp"
+#include "Brennic/Meta/meta_table.hpp"
+#include "Brennic/Meta/meta_view.hpp"
+#include "Interface/Archives/model_archive.hpp"
+#include "Interface/Objects/Model/Nodes/line.hpp"
+#include "Interface/Objects/Model/Nodes/note.hpp"
+#include "Interface/Objects/Model/Nodes/table.hpp"
+#include "Interface/Objects/Model/Nodes/view.hpp"
+#include "Interface/Objects/Model/diagram.hpp"
+#include "Interface/Objects/Model/model_helper.hpp"
+#include "tests/Interface/Objects/Model/model_test_support.hpp"
+#include "tests/Interface/Widgets/widget_test_support.hpp"
+#include "tests/Interface/widget_probe.hpp"
+#include "tests/support/test_support.hpp"
+
+using namespace corvane;
+using Node = CorvaneInterfaceModelNode;
+using Diagram = CorvaneInterfaceModelDiagram;
+
+namespace {
+
+GeeArrayList* nodes_of(Diagram* d) { return corvane_interface_model_diagram_get_nodes(d); }
+int count(Diagram* d) { return model::node_count(nodes_of(d)); }
+Node* at(Diagram* d, int i) { return model::node_at(nodes_of(d), i); }
+const char* name_of(Node* n) { return corvane_interface_model_node_get_name(n); }
+CorvaneInterfaceModelCanvas* canvas_of(Diagram* d) { return corvane_interface_model_diagram_get_canvas(d); }
+
+bool exists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
+
+// The alerts shown now, by heading; closes them.
+std::vector<std::string> take_alerts() {
+    std::vector<std::string> out;
+    for (GtkWindow* w : test::visible_windows(ADW_TYPE_MESSAGE_DIALOG)) {
+        out.emplace_back(str_or(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w))));
+        gtk_window_destroy(w);
+    }
+    return out;
+}
+
+GeeArrayList* schema_tables(Diagram* d) {
+    auto schema = adopt(corvane_brennic_meta_model_meta_database_append(corvane_interface_model_diagram_get_dataset(d), "default"));
+    return corvane_brennic_meta_model_meta_schema_get_tables(schema.get());
+}
+int size_of(GeeArrayList* list) { return gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(list)); }
+
+std::vector<std::string> zip_entries(const std::string& path) {
+    std::vector<std::string> out;
+    struct archive* a = archive_read_new();
+    archive_read_support_format_zip(a);
+    EXPECT_EQ(archive_read_open_filename(a, path.c_str(), 10240), ARCHIVE_OK);
+    struct archive_entry* entry;
+    while (archive_read_next_header(a, &entry) == ARCHIVE_OK) out.emplace_back(archive_entry_pathname(entry));
+    archive_read_free(a);
+    return out;
+}
+
+int run(const std::string& command, std::string* out = nullptr) {
+    int status = 0;
+    CString text;
+    GError* error = nullptr;
+    if (!g_spawn_command_line_sync(command.c_str(), text.out(), nullptr, &status, &error)) {
+        ADD_FAILURE() << error->message;
+        g_error_free(error);
+        return -1;
+    }
+    if (out) *out = str_or(text.get());
+    return g_spawn_check_wait_status(status, nullptr) ? 0 : 1;
+}
+
+class DiagramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::use_bundled_icons();
+        window = GTK_WINDOW(gtk_window_new());
+        gtk_window_set_default_size(window, 900, 700);
+        diagram = corvane_interface_model_diagram_new();
+        gtk_window_set_child(window, GTK_WIDGET(diagram));
+        gtk_window_present(window);
+        ASSERT_TRUE(test::spin_until([&] { return gtk_widget_get_width(GTK_WIDGET(canvas_of(diagram))) > 0; }));
+    }
+    void TearDown() override {
+        corvane_interface_model_diagram_close(diagram);
+        take_alerts();
+        gtk_window_destroy(window);
+    }
+    // A node made through the canvas's creation request, as a click with a creation armed.
+    Node* create(CorvaneInterfaceModelNodeKind kind, double x, double y) {
+        corvane_interface_model_canvas_create_pending(canvas_of(diagram), kind);
+        model::canvas_press(canvas_of(diagram), GDK_BUTTON_PRIMARY, 1, x, y);
+        return at(diagram, count(diagram) - 1);
+    }
+    GtkWindow* window = nullptr;
+    Diagram* diagram = nullptr;
+    test::TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(DiagramTest, CreatedNodesAreNamedByKindAndCountAndTakeTheFocus) {
+    int changed = 0;
+    g_signal_connect(diagram, "changed", G_CALLBACK(+[](Diagram*, int* n) { ++*n; }), &changed);
+    Node* t1 = create(CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 50, 50);
+    Node* t2 = create(CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 300, 50);
+    Node* t3 = create(CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 550, 50);
+    EXPECT_STREQ(name_of(t1), "New table 1");
+    EXPECT_STREQ(name_of(t2), "New table 2");
+    EXPECT_STREQ(name_of(t3), "New table 3");
+    EXPECT_EQ(changed, 3);
+    EXPECT_EQ(corvane_interface_model_node_get_mode(t3), CORVANE_INTERFACE_MODEL_NODE_MODE_FOCUSED);
+    EXPECT_EQ(corvane_interface_model_node_get_mode(t1), CORVANE_INTERFACE_MODEL_NODE_MODE_NONE);
+    EXPECT_EQ(corvane_interface_model_node_get_left(t2), 300);
+    EXPECT_EQ(size_of(schema_tables(diagram)), 3);
+    // Another kind counts on its own; a renamed table no longer counts.
+    EXPECT_STREQ(name_of(create(CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE, 50, 400)), "New note 1");
+    EXPECT_STREQ(name_of(create(CORVANE_INTERFACE_MODEL_NODE_KIND_HORIZONTAL, 50, 500)), "New horizontal 1");
+    corvane_interface_model_node_set_name(t2, "Orders");
+    EXPECT_STREQ(name_of(create(CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 50, 600)), "New table 3");
+}
+
+TEST_F(DiagramTest, DeleteTakesTheFocusedNodesOrEveryNodeOfAKind) {
+    Node* t1 = create(CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 50, 50);
+    create(CORVANE_INTERFACE_MODEL_NODE_KIND_VIEW, 300, 50);
+    create(CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 550, 50);
+    Node* note = create(CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE, 50, 400);
+    corvane_interface_model_node_set_mode(t1, CORVANE_INTERFACE_MODEL_NODE_MODE_FOCUSED);
+    auto kept = retain(t1);
+    corvane_interface_model_diagram_delete_node_focused(diagram);  // t1 and the note
+    ASSERT_EQ(count(diagram), 2);
+    EXPECT_STREQ(name_of(at(diagram, 0)), "New view 1");
+    EXPECT_STREQ(name_of(at(diagram, 1)), "New table 2");
+    EXPECT_EQ(size_of(schema_tables(diagram)), 1);
+    (void)note;
+    // By kind: every table, focused or not.
+    g_signal_emit_by_name(canvas_of(diagram), "node-delete-request", CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE);
+    ASSERT_EQ(count(diagram), 1);
+    EXPECT_TRUE(CORVANE_INTERFACE_MODEL_IS_VIEW(at(diagram, 0)));
+    EXPECT_EQ(size_of(schema_tables(diagram)), 0);
+}
+
+TEST_F(DiagramTest, ImportFillsRowsFromTheNextFreeSlot) {
+    auto database = adopt(corvane_brennic_meta_model_meta_database_new_with_name("shop"));
+    auto schema = adopt(corvane_brennic_meta_model_meta_database_append(database.get(), "public"));
+    for (const char* name : {"customers", "orders"}) {
+        auto table = adopt(corvane_brennic_meta_model_meta_table_new_with_names("shop", "public", name));
+        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_schema_get_tables(schema.get())),
+                                    table.get());
+    }
+    auto view = adopt(corvane_brennic_meta_model_meta_view_new_with_names("shop", "public", "open_orders"));
+    gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_schema_get_views(schema.get())),
+                                view.get());
+    int changed = 0;
+    g_signal_connect(diagram, "changed", G_CALLBACK(+[](Diagram*, int* n) { ++*n; }), &changed);
+    corvane_interface_model_diagram_import_from_model(diagram, database.get());
+    EXPECT_EQ(changed, 1);
+    ASSERT_EQ(count(diagram), 3);
+    Node* first = at(diagram, 0);
+    Node* second = at(diagram, 1);
+    Node* third = at(diagram, 2);
+    const double w = corvane_interface_model_node_get_width(first);
+    EXPECT_STREQ(name_of(first), "customers");
+    EXPECT_STREQ(corvane_interface_model_entity_get_schema(CORVANE_INTERFACE_MODEL_ENTITY(first)), "public");
+    EXPECT_EQ(corvane_interface_model_node_get_left(first), 50);
+    EXPECT_EQ(corvane_interface_model_node_get_top(first), 50);
+    EXPECT_EQ(corvane_interface_model_node_get_left(second), 50 + w + 50);
+    EXPECT_EQ(corvane_interface_model_node_get_top(second), 50);
+    // The next slot plus 200 passes the canvas's width request (an A4 sheet): a new row 280 lower.
+    int wr = 0, hr = 0;
+    gtk_widget_get_size_request(GTK_WIDGET(canvas_of(diagram)), &wr, &hr);
+    EXPECT_TRUE(CORVANE_INTERFACE_MODEL_IS_VIEW(third));
+    EXPECT_EQ(corvane_interface_model_node_get_left(third), 50);
+    EXPECT_EQ(corvane_interface_model_node_get_top(third), 50 + 280);
+    EXPECT_GE(wr, int(50 + 2 * (w + 50) + w + 50));
+    EXPECT_GE(hr, int(330 + corvane_interface_model_node_get_height(third) + 50));
+    // The imported schema is shared into the dataset.
+    GeeArrayList* schemas = corvane_brennic_meta_model_meta_database_get_schemas(corvane_interface_model_diagram_get_dataset(diagram));
+    EXPECT_EQ(size_of(schemas), 2);
+}
+
+TEST_F(DiagramTest, APressReportsTheNodeAndASecondaryPressOpensItsMenu) {
+    Node* table = create(CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 50, 50);
+    std::vector<Node*> reported;
+    g_signal_connect(diagram, "node-changed", G_CALLBACK(+[](Diagram*, Node* n, std::vector<Node*>* v) { v->push_back(n); }),
+                     &reported);
+    model::diagram_press(diagram, GDK_BUTTON_PRIMARY, 60, 60, GdkModifierType(0));
+    model::diagram_press(diagram, GDK_BUTTON_PRIMARY, 70, 70, GdkModifierType(0));  // the same node: no report
+    model::diagram_press(diagram, GDK_BUTTON_PRIMARY, 500, 500, GDK_CONTROL_MASK);   // Ctrl: no report
+    ASSERT_EQ(reported, std::vector<Node*>{table});
+    model::diagram_press(diagram, GDK_BUTTON_SECONDARY, 500, 500, GdkModifierType(0));
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported[1], nullptr);
+    GtkPopoverMenu* popover = model::diagram_popover(diagram);
+    EXPECT_TRUE(test::spin_until([&] { return gtk_widget_get_visible(GTK_WIDGET(popover)); }));
+    GMenuModel* canvas_menu = gtk_popover_menu_get_menu_model(popover);
+    // Closing the menu gives the focus back to the canvas; the view stays where it was scrolled.
+    GtkAdjustment* vertical = gtk_scrolled_window_get_vadjustment(
+        GTK_SCROLLED_WINDOW(gtk_widget_get_ancestor(GTK_WIDGET(canvas_of(diagram)), GTK_TYPE_SCROLLED_WINDOW)));
+    ASSERT_GT(gtk_adjustment_get_upper(vertical) - gtk_adjustment_get_page_size(vertical), 40);
+    gtk_adjustment_set_value(vertical, 20);
+    gtk_popover_popdown(GTK_POPOVER(popover));
+    test::spin_for(200);
+    EXPECT_EQ(gtk_adjustment_get_value(vertical), 20);
+    model::diagram_press(diagram, GDK_BUTTON_SECONDARY, 60, 60, GdkModifierType(0));
+    GMenuModel* node_menu = gtk_popover_menu_get_menu_model(popover);
+    ASSERT_NE(canvas_menu, nullptr);
+    ASSERT_NE(node_menu, nullptr);
+    EXPECT_NE(canvas_menu, node_menu);
+    // The node menu starts with Cut; the canvas menu with the "_New" submenu.
+    Variant label(g_menu_model_get_item_attribute_value(g_menu_model_get_item_link(node_menu, 0, G_MENU_LINK_SECTION), 0,
+                                                        G_MENU_ATTRIBUTE_LABEL, G_VARIANT_TYPE_STRING));
+    EXPECT_STREQ(g_variant_get_string(label.get(), nullptr), "Cut");
+    gtk_popover_popdown(GTK_POPOVER(popover));
+}
+
+TEST_F(DiagramTest, SavedClosedAndOpenedAgainTheDiagramIsTheSame) {
+    Node* table = create(CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 50, 50);
+    corvane_interface_model_table_append_column(CORVANE_INTERFACE_MODEL_TABLE(table), "id", "integer", TRUE, FALSE);
+    Node* far = create(CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE, 2000, 100);
+    const std::string folder = dir.file("Models");
+    const std::string path = folder + "/shop.cvn";
+    std::vector<std::string> files;
+    g_signal_connect(diagram, "file-changed", G_CALLBACK(+[](Diagram*, const char* p, std::vector<std::string>* v) { v->push_back(p); }),
+                     &files);
+    corvane_interface_model_diagram_save_to_file(diagram, path.c_str());
+    EXPECT_TRUE(take_alerts().empty());
+    ASSERT_EQ(files, std::vector<std::string>{path});
+    EXPECT_EQ(zip_entries(path), std::vector<std::string>{"content.json"});
+    EXPECT_TRUE(exists(folder + "/.~lock.corvane.shop.cvn/Images"));
+    EXPECT_FALSE(exists(path + ".tmp"));
+    auto* archive = corvane_interface_model_diagram_get_archive(diagram);
+    ASSERT_NE(archive, nullptr);
+    const std::string json_before = test::to_json(table) + test::to_json(far);
+    corvane_interface_model_diagram_close(diagram);
+    EXPECT_FALSE(exists(folder + "/.~lock.corvane.shop.cvn"));
+
+    auto* other = corvane_interface_model_diagram_new();
+    g_object_ref_sink(other);
+    corvane_interface_model_diagram_load_from_file(other, path.c_str());
+    EXPECT_TRUE(take_alerts().empty());
+    ASSERT_EQ(count(other), 2);
+    EXPECT_EQ(test::to_json(at(other, 0)) + test::to_json(at(other, 1)), json_before);
+    int wr = 0, hr = 0;
+    gtk_widget_get_size_request(GTK_WIDGET(canvas_of(other)), &wr, &hr);
+    EXPECT_GE(wr, 2000 + int(corvane_interface_model_node_get_width(far)) + 50);
+    // A smaller model afterwards keeps the wider canvas.
+    auto* small = corvane_interface_model_diagram_new();
+    g_object_ref_sink(small);
+    const std::string small_path = dir.file("small.cvn");
+    corvane_interface_model_diagram_save_to_file(small, small_path.c_str());
+    corvane_interface_model_diagram_load_from_file(other, small_path.c_str());
+    EXPECT_EQ(count(other), 0);
+    int wr2 = 0;
+    gtk_widget_get_size_request(GTK_WIDGET(canvas_of(other)), &wr2, nullptr);
+    EXPECT_EQ(wr2, wr);
+    // Opening another file closed the first one's work folder.
+    EXPECT_FALSE(exists(folder + "/.~lock.corvane.shop.cvn"));
+    corvane_interface_model_diagram_close(other);
+    corvane_interface_model_diagram_close(small);
+    g_object_unref(small);
+    g_object_unref(other);
+}
+
+TEST_F(DiagramTest, AFailedLoadKeepsTheDiagramItsDatasetAndItsArchive) {
+    create(CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 50, 50);
+    create(CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE, 300, 50);
+    const std::string path = dir.file("shop.cvn");
+    corvane_interface_model_diagram_save_to_file(diagram, path.c_str());
+    auto* archive = corvane_interface_model_diagram_get_archive(diagram);
+    ASSERT_NE(archive, nullptr);
+    const std::string saved = test::read_file(path);
+
+    struct Case {
+        const char* what;
+        std::string name, content;
+    };
+    const std::vector<Case> cases = {
+        {"not an archive", "broken.cvn", "not a zip"},
+        {"a content document whose root is an array", "array.cvn", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bad = dir.file(c.name);
+        if (!c.content.empty()) {
+            test::write_file(bad, c.content);
+        } else {
+            struct archive* a = archive_write_new();
+            archive_write_set_format_zip(a);
+            archive_write_open_filename(a, bad.c_str());
+            struct archive_entry* e = archive_entry_new();
+            const std::string doc = "[{\"kind\": 1}]";
+            archive_entry_set_pathname(e, "content.json");
+            archive_entry_set_filetype(e, AE_IFREG);
+            archive_entry_set_perm(e, 0644);
+            archive_entry_set_size(e, la_int64_t(doc.size()));
+            archive_write_header(a, e);
+            archive_write_data(a, doc.data(), doc.size());
+            archive_entry_free(e);
+            archive_write_close(a);
+            archive_write_free(a);
+        }
+        corvane_interface_model_diagram_load_from_file(diagram, bad.c_str());
+        auto alerts = take_alerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_TRUE(g_str_has_prefix(alerts[0].c_str(), "Failed to load model: ")) << alerts[0];
+        ASSERT_EQ(count(diagram), 2);
+        EXPECT_STREQ(name_of(at(diagram, 0)), "New table 1");
+        EXPECT_EQ(size_of(schema_tables(diagram)), 1);
+        EXPECT_EQ(corvane_interface_model_diagram_get_archive(diagram), archive);
+        EXPECT_TRUE(exists(dir.file(".~lock.corvane.shop.cvn")));
+        EXPECT_FALSE(exists(dir.file(".~lock.corvane." + c.name)));
+    }
+    // Saving again still writes the whole diagram to its own file.
+    create(CORVANE_INTERFACE_MODEL_NODE_KIND_VIEW, 600, 50);
+    GError* error = nullptr;
+    ASSERT_TRUE(corvane_interface_archives_model_archive_save(archive, &error)) << error->message;
+    EXPECT_NE(test::read_file(path), saved);
+    auto* check = corvane_interface_model_diagram_new();
+    g_object_ref_sink(check);
+    corvane_interface_model_diagram_load_from_file(check, path.c_str());
+    EXPECT_TRUE(take_alerts().empty());
+    ASSERT_EQ(count(check), 3);
+    EXPECT_STREQ(name_of(at(check, 0)), "New table 1");
+    EXPECT_STREQ(name_of(at(check, 1)), "New note 1");
+    EXPECT_STREQ(name_of(at(check, 2)), "New view 1");
+    corvane_interface_model_diagram_close(check);
+    g_object_unref(check);
+}
+
+// A model saved and closed, then opened in a new diagram, is drawn as it was: the table's header
+// band and the note's text, in the light and the dark style alike (the sheet stays white).
+TEST_F(DiagramTest, AReopenedModelIsDrawnInTheLightAndTheDarkStyle) {
+    Node* table = create(CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 60, 60);
+    corvane_interface_model_node_set_name(table, "orders");
+    corvane_interface_model_table_append_column(CORVANE_INTERFACE_MODEL_TABLE(table), "id", "integer", TRUE, FALSE);
+    corvane_interface_model_table_append_column(CORVANE_INTERFACE_MODEL_TABLE(table), "placed", "date", FALSE, TRUE);
+    Node* note = create(CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE, 420, 80);
+    corvane_interface_model_note_set_text(CORVANE_INTERFACE_MODEL_NOTE(note), "Orders ship daily");
+    create(CORVANE_INTERFACE_MODEL_NODE_KIND_ELLIPSE, 420, 300);
+    const std::string path = dir.file("drawn.cvn");
+    corvane_interface_model_diagram_save_to_file(diagram, path.c_str());
+    corvane_interface_model_diagram_close(diagram);
+    ASSERT_TRUE(take_alerts().empty());
+
+    AdwStyleManager* style = adw_style_manager_get_default();
+    const AdwColorScheme was = adw_style_manager_get_color_scheme(style);
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        adw_style_manager_set_color_scheme(style, dark ? ADW_COLOR_SCHEME_FORCE_DARK : ADW_COLOR_SCHEME_FORCE_LIGHT);
+        auto* opened = corvane_interface_model_diagram_new();
+        GtkWindow* shown = test::show_in_window(GTK_WIDGET(opened), 800, 600);
+        corvane_interface_model_diagram_load_from_file(opened, path.c_str());
+        EXPECT_TRUE(take_alerts().empty());
+        ASSERT_EQ(count(opened), 3);
+        // Nothing is focused after opening: the picture is the model, not a selection.
+        for (int i = 0; i < count(opened); i++)
+            corvane_interface_model_node_set_mode(at(opened, i), CORVANE_INTERFACE_MODEL_NODE_MODE_NONE);
+        auto texture = test::render_widget(GTK_WIDGET(shown));
+        ASSERT_TRUE(texture);
+        if (const char* keep = g_getenv("CORVANE_KEEP_RENDERS"))
+            gdk_texture_save_to_png(texture.get(),
+                                    (std::string(keep) + (dark ? "/reopened-dark.png" : "/reopened-light.png")).c_str());
+        // The table's header band in its fill colour (55, 131, 192), and the white sheet.
+        EXPECT_GT(test::count_pixels(texture.get(), [](const test::Rgba8& p) { return p.r == 55 && p.g == 131 && p.b == 192; }),
+                  1000u);
+        EXPECT_GT(test::count_pixels(texture.get(), [](const test::Rgba8& p) { return p.r == 255 && p.g == 255 && p.b == 255; }),
+                  50000u);
+        corvane_interface_model_diagram_close(opened);
+        gtk_window_destroy(shown);
+    }
+    adw_style_manager_set_color_scheme(style, was);
+}
+
+TEST_F(DiagramTest, ExportWritesPngPdfAndSvgOfTheDocumentRectangle) {
+    Node* box = create(CORVANE_INTERFACE_MODEL_NODE_KIND_RECTANGLE, 50, 50);
+    corvane_interface_model_node_set_width(box, 1080);
+    corvane_interface_model_node_set_height(box, 720);
+    corvane_interface_model_node_set_mode(box, CORVANE_INTERFACE_MODEL_NODE_MODE_NONE);
+    double x, y, w, h;
+    corvane_interface_model_canvas_document_rectangle(canvas_of(diagram), &x, &y, &w, &h);
+    ASSERT_EQ(x, 50);
+    ASSERT_EQ(w, 1080);
+
+    const std::string png = dir.file("model.PNG");
+    corvane_interface_model_diagram_export(diagram, png.c_str());
+    GError* error = nullptr;
+    auto picture = adopt(gdk_pixbuf_new_from_file(png.c_str(), &error));
+    ASSERT_TRUE(picture) << error->message;
+    EXPECT_EQ(gdk_pixbuf_get_width(picture.get()), 1100);
+    EXPECT_EQ(gdk_pixbuf_get_height(picture.get()), 740);
+    ASSERT_TRUE(gdk_pixbuf_get_has_alpha(picture.get()));
+    auto alpha = [&](int px, int py) {
+        return gdk_pixbuf_get_pixels(picture.get())[py * gdk_pixbuf_get_rowstride(picture.get()) + px * 4 + 3];
+    };
+    EXPECT_EQ(alpha(3, 3), 0);       // the margin is transparent
+    int drawn = 0;  // the rectangle's left edge
+    for (int px = 8; px <= 13; px++) drawn += alpha(px, 370) > 0;
+    EXPECT_GT(drawn, 0);
+    if (const char* keep = g_getenv("CORVANE_KEEP_RENDERS")) g_file_set_contents((std::string(keep) + "/export.png").c_str(),
+        test::read_file(png).data(), gssize(test::read_file(png).size()), nullptr);
+
+    const std::string pdf = dir.file("model.pdf");
+    corvane_interface_model_diagram_export(diagram, pdf.c_str());
+    std::string info;
+    ASSERT_EQ(run("pdfinfo " + pdf, &info), 0);
+    EXPECT_NE(info.find("612 x 792 pts"), std::string::npos) << info;
+    ASSERT_EQ(run("pdftoppm -r 36 -png -singlefile " + pdf + " " + dir.file("page")), 0);
+    auto page = adopt(gdk_pixbuf_new_from_file(dir.file("page.png").c_str(), nullptr));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(gdk_pixbuf_get_width(page.get()), 306);
+
+    const std::string svg = dir.file("model.svg");
+    corvane_interface_model_diagram_export(diagram, svg.c_str());
+    std::string parsed;
+    ASSERT_EQ(run("xmllint --xpath 'name(/*)' " + svg, &parsed), 0);
+    EXPECT_EQ(std::string(g_strstrip(parsed.data())), "svg");
+    EXPECT_NE(test::read_file(svg).find("width=\"1100"), std::string::npos);
+
+    for (const char* name : {"model.jpg", "model.jpeg", "model"}) {
+        corvane_interface_model_diagram_export(diagram, dir.file(name).c_str());
+        EXPECT_FALSE(exists(dir.file(name))) << name;
+    }
+    EXPECT_TRUE(take_alerts().empty());
+    corvane_interface_model_diagram_export(diagram, dir.file("missing/folder/model.png").c_str());
+    auto alerts = take_alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_TRUE(g_str_has_prefix(alerts[0].c_str(), "Failed to save the file: ")) << alerts[0];
+}
+
+TEST_F(DiagramTest, AnEmptyDiagramExportsAnEmptyPage) {
+    const std::string pdf = dir.file("empty.pdf");
+    corvane_interface_model_diagram_export(diagram, pdf.c_str());
+    EXPECT_TRUE(take_alerts().empty());
+    EXPECT_EQ(run("pdftoppm -r 18 -png -singlefile " + pdf + " " + dir.file("page")), 0);
+    corvane_interface_model_diagram_export(diagram, dir.file("empty.png").c_str());
+    EXPECT_TRUE(exists(dir.file("empty.png")));
+}
+
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+TEST_F(DiagramTest, TheSaveDialogAddsTheModelSuffixAndCancellingOpenChangesNothing) {
+    // Whatever folder the chooser falls back to is the test's own.
+    CString was(g_get_current_dir());
+    ASSERT_EQ(g_chdir(dir.path().c_str()), 0);
+    struct Back {
+        const char* to;
+        ~Back() { (void)!g_chdir(to); }
+    } back{was.get()};
+    create(CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 50, 50);
+    struct Case {
+        const char* typed;
+        const char* saved;
+    };
+    for (const Case& c : {Case{"shop", "shop.cvn"}, Case{"two.cvn", "two.cvn"}, Case{"LOUD.CVN", "LOUD.CVN.cvn"}}) {
+        corvane_interface_model_model_helper_save_model_to_file(diagram);
+        GtkWidget* chooser = nullptr;
+        ASSERT_TRUE(test::spin_until([&] {
+            auto shown = test::visible_windows(GTK_TYPE_FILE_CHOOSER_DIALOG);
+            chooser = shown.empty() ? nullptr : GTK_WIDGET(shown[0]);
+            return chooser != nullptr;
+        }));
+        EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(chooser)), "Save file");
+        auto folder = adopt(g_file_new_for_path(dir.path().c_str()));
+        test::spin_for(300);
+        gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(chooser), folder.get(), nullptr);
+        test::spin_for(300);
+        gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(chooser), c.typed);
+        // The chooser checks the name before it answers (slowly on a loaded machine): Save is
+        // pressed again only while the chooser is still up and nothing came of the last press.
+        auto answered = [&] { return exists(dir.file(c.saved)) || test::visible_windows(GTK_TYPE_FILE_CHOOSER_DIALOG).empty(); };
+        for (int i = 0; i < 6 && !answered(); i++) {
+            gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
+            test::spin_until(answered, 3000);
+        }
+        EXPECT_TRUE(test::spin_until([&] { return exists(dir.file(c.saved)); }, 5000)) << c.typed;
+        EXPECT_EQ(zip_entries(dir.file(c.saved)), std::vector<std::string>{"content.json"});
+        test::spin_until([] { return test::visible_windows(GTK_TYPE_FILE_CHOOSER_DIALOG).empty(); });
+    }
+    EXPECT_FALSE(exists(dir.file("shop")));
+
+    corvane_interface_model_model_helper_load_model_from_file(diagram);
+    GtkWidget* chooser = nullptr;
+    ASSERT_TRUE(test::spin_until([&] {
+        auto shown = test::visible_windows(GTK_TYPE_FILE_CHOOSER_DIALOG);
+        chooser = shown.empty() ? nullptr : GTK_WIDGET(shown[0]);
+        return chooser != nullptr;
+    }));
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(chooser)), "Open file");
+    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    EXPECT_TRUE(test::spin_until([] { return test::visible_windows(GTK_TYPE_FILE_CHOOSER_DIALOG).empty(); }));
+    test::spin_for(100);
+    EXPECT_EQ(count(diagram), 1);
+    EXPECT_TRUE(take_alerts().empty());
+}
+G_GNUC_END_IGNORE_DEPRECATIONS

@@ -1,0 +1,250 @@
+// The model's content document: every node kind written and read back, and the reader's rules
+// (array members, group offsets, a root that is no object, partial style objects).
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <string>
+#include <vector>
+
+#include "Interface/Objects/Model/Nodes/image.hpp"
+#include "Interface/Objects/Model/Nodes/line.hpp"
+#include "Interface/Objects/Model/Nodes/note.hpp"
+#include "Interface/Objects/Model/Nodes/relation.hpp"
+#include "Interface/Objects/Model/Nodes/table.hpp"
+#include "Interface/Objects/Model/Nodes/text.hpp"
+#include "Interface/Objects/Model/Nodes/view.hpp"
+#include "Interface/Objects/Model/diagram.hpp"
+#include "Interface/Objects/Model/serialization.hpp"
+#include "tests/Interface/Objects/Model/model_test_support.hpp"
+#include "tests/support/test_support.hpp"
+
+using namespace corvane;
+using Node = CorvaneInterfaceModelNode;
+
+namespace {
+
+using Diagram = CorvaneInterfaceModelDiagram;
+
+Ref<Diagram> new_diagram() {
+    test::use_bundled_icons();
+    return adopt(CORVANE_INTERFACE_MODEL_DIAGRAM(g_object_ref_sink(corvane_interface_model_diagram_new())));
+}
+
+GeeArrayList* nodes_of(Diagram* d) { return corvane_interface_model_diagram_get_nodes(d); }
+int count(Diagram* d) { return model::node_count(nodes_of(d)); }
+Node* at(Diagram* d, int i) { return model::node_at(nodes_of(d), i); }
+
+Node* place(Diagram* d, CorvaneInterfaceModelNodeKind kind, double x, double y) {
+    auto node = adopt(corvane_interface_model_node_factory_model(kind));
+    corvane_interface_model_node_initialize(node.get(), corvane_interface_model_diagram_get_canvas(d), x, y);
+    gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(nodes_of(d)), node.get());
+    return node.get();
+}
+
+// A small picture with a known pixel at (1, 1).
+Ref<GdkPixbuf> picture() {
+    auto pixbuf = adopt(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 4, 3));
+    gdk_pixbuf_fill(pixbuf.get(), 0x336699ff);
+    guchar* pixel = gdk_pixbuf_get_pixels(pixbuf.get()) + gdk_pixbuf_get_rowstride(pixbuf.get()) + 4;
+    pixel[0] = 0xfe, pixel[1] = 0x01, pixel[2] = 0x80, pixel[3] = 0xff;
+    return pixbuf;
+}
+
+std::vector<int> pixel_at_1_1(GdkPixbuf* pixbuf) {
+    const guchar* p = gdk_pixbuf_get_pixels(pixbuf) + gdk_pixbuf_get_rowstride(pixbuf) + gdk_pixbuf_get_n_channels(pixbuf);
+    return {p[0], p[1], p[2]};
+}
+
+void load_text(Diagram* d, const std::string& text, double x, double y, GError** error = nullptr) {
+    corvane_interface_model_serialization_load_from_text(d, text.c_str(), x, y, error);
+}
+
+}  // namespace
+
+TEST(ModelDocument, EveryKindComesBackAsItWasSaved) {
+    test::TempDir dir;
+    auto diagram = new_diagram();
+    Diagram* d = diagram.get();
+
+    auto* table = CORVANE_INTERFACE_MODEL_TABLE(place(d, CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 40, 60));
+    corvane_interface_model_node_set_name(CORVANE_INTERFACE_MODEL_NODE(table), "orders");
+    corvane_interface_model_entity_set_schema(CORVANE_INTERFACE_MODEL_ENTITY(table), "shop");
+    corvane_interface_model_table_append_column(table, "id", "integer", TRUE, FALSE);
+    corvane_interface_model_table_append_column(table, "placed", "timestamp with time zone", FALSE, TRUE);
+    auto* view = place(d, CORVANE_INTERFACE_MODEL_NODE_KIND_VIEW, 400, 60);
+    corvane_interface_model_node_set_name(view, "open_orders");
+    auto* relation = CORVANE_INTERFACE_MODEL_LINE(place(d, CORVANE_INTERFACE_MODEL_NODE_KIND_RELATION, 240, 100));
+    corvane_interface_model_line_append_point(relation, 300, 100);
+    corvane_interface_model_line_append_point(relation, 300, 160);
+    corvane_interface_model_line_set_arrow_end(relation, CORVANE_INTERFACE_MODEL_ARROW_KIND_ONE_MANY);
+    corvane_interface_model_relation_set_field_source(CORVANE_INTERFACE_MODEL_RELATION(relation), "customer_id");
+    for (auto kind : {CORVANE_INTERFACE_MODEL_NODE_KIND_HORIZONTAL, CORVANE_INTERFACE_MODEL_NODE_KIND_VERTICAL,
+                      CORVANE_INTERFACE_MODEL_NODE_KIND_CURVE})
+        place(d, kind, 500 + 10 * kind, 400);
+    auto* note = place(d, CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE, 700, 50);
+    corvane_interface_model_note_set_text(CORVANE_INTERFACE_MODEL_NOTE(note), "Orders <b>ship</b> daily");
+    auto* text = place(d, CORVANE_INTERFACE_MODEL_NODE_KIND_TEXT, 700, 300);
+    corvane_interface_model_text_set_text(CORVANE_INTERFACE_MODEL_TEXT(text), "Shop model");
+    auto pixels = picture();
+    const std::string png = dir.file("logo.png");
+    ASSERT_TRUE(gdk_pixbuf_save(pixels.get(), png.c_str(), "png", nullptr, nullptr));
+    auto* from_file = place(d, CORVANE_INTERFACE_MODEL_NODE_KIND_IMAGE, 900, 50);
+    corvane_interface_model_image_set_filename(CORVANE_INTERFACE_MODEL_IMAGE(from_file), png.c_str());
+    auto* pasted = place(d, CORVANE_INTERFACE_MODEL_NODE_KIND_IMAGE, 900, 250);
+    corvane_interface_model_image_set_pixbuf(CORVANE_INTERFACE_MODEL_IMAGE(pasted), pixels.get());
+    place(d, CORVANE_INTERFACE_MODEL_NODE_KIND_LAYER, 20, 20);
+    for (int kind = CORVANE_INTERFACE_MODEL_NODE_KIND_RECTANGLE; kind <= CORVANE_INTERFACE_MODEL_NODE_KIND_BUBBLE; kind++) {
+        auto* shape = place(d, CorvaneInterfaceModelNodeKind(kind), 100 + 30 * kind, 600);
+        corvane_interface_model_node_set_zindex(shape, kind);
+    }
+    auto* style = corvane_interface_model_node_get_style(note);
+    corvane_interface_model_style_set_opacity(style, 40);
+    GdkRGBA fill{0.5, 0.25, 1, 0.3};
+    corvane_interface_model_style_set_fill_color(style, &fill);
+
+    const std::string content = dir.file("content.json");
+    GError* error = nullptr;
+    ASSERT_TRUE(corvane_interface_model_serialization_save(d, content.c_str(), &error)) << error->message;
+
+    auto copy = new_diagram();
+    ASSERT_TRUE(corvane_interface_model_serialization_load(copy.get(), content.c_str(), &error)) << error->message;
+    ASSERT_EQ(count(copy.get()), count(d));
+    for (int i = 0; i < count(d); i++) {
+        Node* was = at(d, i);
+        Node* now = at(copy.get(), i);
+        SCOPED_TRACE(corvane_interface_model_node_get_kind(was));
+        EXPECT_EQ(G_OBJECT_TYPE(now), G_OBJECT_TYPE(was));
+        EXPECT_EQ(test::to_json(now), test::to_json(was));
+        EXPECT_EQ(corvane_interface_model_node_get_canvas(now), corvane_interface_model_diagram_get_canvas(copy.get()));
+    }
+    auto* table_copy = CORVANE_INTERFACE_MODEL_TABLE(at(copy.get(), 0));
+    GeeList* columns = corvane_interface_model_entity_get_columns(CORVANE_INTERFACE_MODEL_ENTITY(table_copy));
+    ASSERT_NE(columns, nullptr);
+    EXPECT_EQ(gee_collection_get_size(GEE_COLLECTION(columns)), 2);
+    g_object_unref(columns);
+    int points = 0;
+    CorvaneInterfaceModelLinePoint* p =
+        corvane_interface_model_line_get_points(CORVANE_INTERFACE_MODEL_LINE(at(copy.get(), 2)), &points);
+    ASSERT_EQ(points, 2);
+    EXPECT_EQ(p[1].x, 300);
+    EXPECT_EQ(p[1].y, 160);
+    g_free(p);
+    for (int i : {8, 9}) {
+        auto* image = CORVANE_INTERFACE_MODEL_IMAGE(at(copy.get(), i));
+        GdkPixbuf* got = corvane_interface_model_image_get_pixbuf(image);
+        ASSERT_NE(got, nullptr) << i;
+        EXPECT_EQ(gdk_pixbuf_get_width(got), 4);
+        EXPECT_EQ(pixel_at_1_1(got), (std::vector<int>{0xfe, 0x01, 0x80}));
+    }
+    GdkRGBA got_fill;
+    corvane_interface_model_style_get_fill_color(corvane_interface_model_node_get_style(at(copy.get(), 6)), &got_fill);
+    EXPECT_NEAR(got_fill.alpha, 0.3, 0.011);
+    EXPECT_EQ(corvane_interface_model_style_get_opacity(corvane_interface_model_node_get_style(at(copy.get(), 6))), 40);
+}
+
+TEST(ModelDocument, AnEmptyDiagramWritesVersionAndAnEmptyNodeList) {
+    test::TempDir dir;
+    auto diagram = new_diagram();
+    const std::string content = dir.file("content.json");
+    ASSERT_TRUE(corvane_interface_model_serialization_save(diagram.get(), content.c_str(), nullptr));
+    JsonNode* root = test::parse(test::read_file(content));
+    JsonObject* object = json_node_get_object(root);
+    GList* members = json_object_get_members(object);
+    ASSERT_EQ(g_list_length(members), 2u);
+    EXPECT_STREQ(static_cast<const char*>(members->data), "version");
+    EXPECT_STREQ(static_cast<const char*>(members->next->data), "nodes");
+    g_list_free(members);
+    StrV parts(g_strsplit(json_object_get_string_member(object, "version"), ".", -1));
+    EXPECT_EQ(g_strv_length(parts.get()), 4u);
+    EXPECT_EQ(json_array_get_length(json_object_get_array_member(object, "nodes")), 0u);
+    json_node_unref(root);
+    // Written pretty with four spaces.
+    EXPECT_NE(test::read_file(content).find("\n    \"version\""), std::string::npos);
+}
+
+TEST(ModelDocument, TheReaderTakesEveryArrayMemberInOrder) {
+    auto diagram = new_diagram();
+    load_text(diagram.get(),
+              R"({"version": "1.0.0.0", "nodes": [{"kind": 1, "name": "t"}, {"kind": 8}, {"kind": 4}],
+                  "more": [{"kind": 12}], "other": {"kind": 1}})",
+              0, 0);
+    ASSERT_EQ(count(diagram.get()), 4);
+    EXPECT_TRUE(CORVANE_INTERFACE_MODEL_IS_TABLE(at(diagram.get(), 0)));
+    EXPECT_TRUE(CORVANE_INTERFACE_MODEL_IS_LINE(at(diagram.get(), 1)));
+    EXPECT_EQ(corvane_interface_model_node_get_kind(at(diagram.get(), 1)), CORVANE_INTERFACE_MODEL_NODE_KIND_HORIZONTAL);
+    EXPECT_TRUE(CORVANE_INTERFACE_MODEL_IS_NOTE(at(diagram.get(), 2)));
+    EXPECT_EQ(corvane_interface_model_node_get_kind(at(diagram.get(), 3)), CORVANE_INTERFACE_MODEL_NODE_KIND_ELLIPSE);
+    // A kind the factory does not know gives a plain node.
+    load_text(diagram.get(), R"({"nodes": [{"kind": 42}, {}]})", 0, 0);
+    ASSERT_EQ(count(diagram.get()), 6);
+    EXPECT_EQ(G_OBJECT_TYPE(at(diagram.get(), 4)), CORVANE_INTERFACE_MODEL_TYPE_NODE);
+    EXPECT_EQ(G_OBJECT_TYPE(at(diagram.get(), 5)), CORVANE_INTERFACE_MODEL_TYPE_NODE);
+}
+
+TEST(ModelDocument, APastePositionMovesTheGroupAndLinePointsGoAlong) {
+    const std::string text = R"({"nodes": [
+        {"kind": 11, "left": 40, "top": 70, "width": 20, "height": 20},
+        {"kind": 11, "left": 100, "top": 90, "width": 20, "height": 20},
+        {"kind": 8, "left": 60, "top": 80, "points": "160,80 160,120"}]})";
+    struct Case {
+        double x, y;
+        std::vector<double> lefts, tops;
+        double point_x, point_y;
+    };
+    for (const Case& c : {Case{300, 0, {300, 360, 320}, {70, 90, 80}, 420, 120},
+                          Case{0, 0, {40, 100, 60}, {70, 90, 80}, 160, 120},
+                          Case{0, 10, {40, 100, 60}, {10, 30, 20}, 160, 60}}) {
+        auto diagram = new_diagram();
+        load_text(diagram.get(), text, c.x, c.y);
+        ASSERT_EQ(count(diagram.get()), 3);
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(corvane_interface_model_node_get_left(at(diagram.get(), i)), c.lefts[size_t(i)]) << c.x << " " << i;
+            EXPECT_EQ(corvane_interface_model_node_get_top(at(diagram.get(), i)), c.tops[size_t(i)]) << c.y << " " << i;
+        }
+        int n = 0;
+        auto* points = corvane_interface_model_line_get_points(CORVANE_INTERFACE_MODEL_LINE(at(diagram.get(), 2)), &n);
+        ASSERT_EQ(n, 2);
+        EXPECT_EQ(points[1].x, c.point_x);
+        EXPECT_EQ(points[1].y, c.point_y);
+        g_free(points);
+    }
+}
+
+TEST(ModelDocument, ARootThatIsNoObjectIsRefusedAndAddsNothing) {
+    auto diagram = new_diagram();
+    for (const char* text : {R"([{"kind": 1}])", "", "   "}) {
+        GError* error = nullptr;
+        EXPECT_FALSE(corvane_interface_model_serialization_load_from_text(diagram.get(), text, 0, 0, &error)) << text;
+        ASSERT_NE(error, nullptr);
+        EXPECT_TRUE(g_error_matches(error, G_FILE_ERROR, G_FILE_ERROR_FAILED)) << text;
+        EXPECT_STREQ(error->message, "Load and get root object failed.");
+        g_error_free(error);
+    }
+    GError* error = nullptr;
+    EXPECT_FALSE(corvane_interface_model_serialization_load_from_text(diagram.get(), "{\"nodes\": [", 0, 0, &error));
+    EXPECT_EQ(error->domain, JSON_PARSER_ERROR);
+    g_error_free(error);
+    EXPECT_EQ(count(diagram.get()), 0);
+}
+
+TEST(ModelDocument, AStyleHoldingOnlyOpacityKeepsTheRest) {
+    auto diagram = new_diagram();
+    load_text(diagram.get(), R"({"nodes": [{"kind": 11}, {"kind": 11, "style": {"opacity": 50}}]})", 0, 0);
+    ASSERT_EQ(count(diagram.get()), 2);
+    auto* plain = corvane_interface_model_node_get_style(at(diagram.get(), 0));
+    auto* changed = corvane_interface_model_node_get_style(at(diagram.get(), 1));
+    EXPECT_EQ(corvane_interface_model_style_get_opacity(changed), 50);
+    EXPECT_NE(corvane_interface_model_style_get_opacity(plain), 50);
+    Ref<JsonBuilder> b1, b2;
+    JsonNode *r1, *r2;
+    JsonObject* s1 = json_object_get_object_member(test::saved(at(diagram.get(), 0), b1, r1), "style");
+    JsonObject* s2 = json_object_get_object_member(test::saved(at(diagram.get(), 1), b2, r2), "style");
+    for (const char* member : {"padding", "fill_color", "line_dash", "line_width", "line_color", "font_name",
+                               "font_size", "font_color"}) {
+        JsonNode* a = json_object_get_member(s1, member);
+        JsonNode* b = json_object_get_member(s2, member);
+        EXPECT_TRUE(json_node_equal(a, b)) << member;
+    }
+    json_node_unref(r1);
+    json_node_unref(r2);
+}
