@@ -11,6 +11,7 @@
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Helpers/http_helper.hpp"
 #include "Interface/Helpers/main_log.hpp"
+#include "Interface/kapplication.hpp"
 
 using corvane::CString;
 using corvane::Ref;
@@ -174,7 +175,16 @@ static void corvane_interface_business_subscribe_updater_init(CorvaneInterfaceBu
 
 namespace corvane::ui {
 
-std::string updater_profile() { return the_updater ? str_or(the_updater->user_profile) : ""; }
+std::string updater_profile() {
+    std::string profile = the_updater ? str_or(the_updater->user_profile) : "";
+    if (profile.empty()) {
+        // Before the start page initialises the updater (the start-up report): the running program's profile.
+        GApplication* app = g_application_get_default();
+        if (app && CORVANE_INTERFACE_IS_KAPPLICATION(app))
+            profile = str_or(corvane_interface_kapplication_get_profile(CORVANE_INTERFACE_KAPPLICATION(app)));
+    }
+    return profile;
+}
 
 std::string installation_id() {
     static std::string per_process;

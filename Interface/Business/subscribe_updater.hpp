@@ -49,7 +49,7 @@ G_END_DECLS
 #ifdef __cplusplus
 #include <string>
 namespace corvane::ui {
-// The profile folder the updater was initialised with ("" before).
+// The profile folder the updater was initialised with; before that, the running program's ("" without one).
 std::string updater_profile();
 // The identifier of this installation sent to the online services: a random UUID kept in the
 // profile's "installation-id" (one per process when there is no profile).

@@ -420,3 +420,39 @@ TEST(HttpSession, ASocksProxyWithoutPasswordCarriesNoUser) {
     g_free(proxy);
     g_object_unref(resolver);
 }
+
+TEST(SubscribeUpdater, AnUpdateIsNamedNeverDownloadedOrRun) {
+    LoopbackServer server;
+    std::string reply;
+    server.respond = [&](const LoopbackServer::Request&) { return LoopbackServer::Answer{200, "application/json", reply}; };
+    Endpoint endpoint("version-endpoint", server.base());
+    UpdaterFixture f;
+    auto update = [&] {
+        bool done = false;
+        corvane_interface_business_subscribe_updater_update_instance(f.updater.get(),
+            [](GObject* s, GAsyncResult* r, gpointer d) {
+                corvane_interface_business_subscribe_updater_update_instance_finish(CORVANE_INTERFACE_BUSINESS_SUBSCRIBE_UPDATER(s), r);
+                *static_cast<bool*>(d) = true;
+            }, &done);
+        EXPECT_TRUE(test::spin_until([&] { return done; }));
+    };
+    // No reply yet: nothing at all.
+    test::MainLogProbe nothing;
+    update();
+    EXPECT_FALSE(nothing.has("New version"));
+
+    reply = R"({"version":"9.1.0.0","policy":2,"packages":["https://packages.example.invalid/corvane-9.1.deb"]})";
+    f.check_version();
+    size_t asked = server.requests.size();
+    test::MainLogProbe log;
+    update();
+    EXPECT_TRUE(log.has("New version 9.1.0.0: https://packages.example.invalid/corvane-9.1.deb")) << log.lines();
+    EXPECT_EQ(server.requests.size(), asked);
+
+    reply = R"({"version":"9.2.0.0","policy":2,"packages":["http://packages.example.invalid/corvane.deb"]})";
+    f.check_version();
+    test::MainLogProbe refused;
+    update();
+    EXPECT_TRUE(refused.has("update package refused: http://packages.example.invalid/corvane.deb")) << refused.lines();
+    EXPECT_FALSE(refused.has("New version"));
+}
