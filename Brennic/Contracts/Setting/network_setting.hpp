@@ -43,4 +43,9 @@ const gchar* corvane_brennic_contracts_setting_network_setting_get_ai_endpoint(C
 // max_tokens: the longest answer asked of the AI service, in tokens (default 256).
 guint corvane_brennic_contracts_setting_network_setting_get_max_tokens(CorvaneBrennicContractsSettingNetworkSetting* self);
 
+// connect_timeout: seconds an open waits for a database server to answer (libpq's connect_timeout;
+// 0 waits as long as the network does). 15 by default, at most 3600.
+guint corvane_brennic_contracts_setting_network_setting_get_connect_timeout(CorvaneBrennicContractsSettingNetworkSetting* self);
+void corvane_brennic_contracts_setting_network_setting_set_connect_timeout(CorvaneBrennicContractsSettingNetworkSetting* self, guint value);
+
 G_END_DECLS
