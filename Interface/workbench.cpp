@@ -14,6 +14,7 @@
 #include "Interface/Business/subscribe_updater.hpp"
 #include "Interface/Extensions/extension_manager.hpp"
 #include "Interface/IntelliSense/data_host_manager.hpp"
+#include "Interface/Starter/advertise_view.hpp"
 #include "Interface/Starter/home_view.hpp"
 #include "Interface/Starter/starter_view.hpp"
 #include "Interface/kapplication.hpp"
@@ -359,6 +360,9 @@ void start_page_work(CorvaneInterfaceWorkbench* self) {
     GtkWidget* home = corvane_interface_starter_home_view_new();
     gtk_widget_set_hexpand(home, TRUE);
     adw_carousel_append(corvane_interface_starter_starter_view_get_carousel(self->view_starter), home);
+    // The adverts come after the home page, so the remembered page numbers 0-2 keep their meaning.
+    GtkWidget* adverts = corvane_interface_starter_advertise_view_new();
+    adw_carousel_append(corvane_interface_starter_starter_view_get_carousel(self->view_starter), adverts);
     corvane_interface_starter_starter_view_initialize(self->view_starter);
     corvane_interface_starter_starter_view_scroll_to_page(self->view_starter, guint(general_get<gint64>("starter-page", 0)));
 
@@ -367,7 +371,8 @@ void start_page_work(CorvaneInterfaceWorkbench* self) {
     const char* profile = app ? corvane_interface_kapplication_get_profile(app) : nullptr;
     if (profile) corvane_interface_business_subscribe_updater_initialize(updater, profile);
     GDateTime* last = general_get_datetime("broadcasting");
-    struct Data { Ref<CorvaneInterfaceWorkbench> self; Ref<GtkWidget> home; };
+    if (!last) last = g_date_time_new_from_unix_utc(0);  // never refreshed
+    struct Data { Ref<CorvaneInterfaceWorkbench> self; Ref<GtkWidget> home; Ref<GtkWidget> adverts; };
     corvane_interface_business_subscribe_updater_update_timeline(updater, last,
         [](GObject* source, GAsyncResult* result, gpointer d) {
             std::unique_ptr<Data> data(static_cast<Data*>(d));
@@ -378,6 +383,8 @@ void start_page_work(CorvaneInterfaceWorkbench* self) {
                 g_date_time_unref(now);
             }
             corvane_interface_starter_home_view_initialize(CORVANE_INTERFACE_STARTER_HOME_VIEW(data->home.get()));
+            corvane_interface_starter_advertise_view_initialize(CORVANE_INTERFACE_STARTER_ADVERTISE_VIEW(data->adverts.get()),
+                                                                nullptr, nullptr);
             auto* self = data->self.get();
             if (general_get<bool>("check-updates-on-startup", true) && !priv(self)->closing) {
                 priv(self)->update_timer = corvane::timeout_once(10000, [self] {
@@ -386,7 +393,7 @@ void start_page_work(CorvaneInterfaceWorkbench* self) {
                 });
             }
         },
-        new Data{corvane::retain(self), corvane::retain(home)});
+        new Data{corvane::retain(self), corvane::retain(home), corvane::retain(adverts)});
     if (last) g_date_time_unref(last);
 }
 

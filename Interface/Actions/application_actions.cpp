@@ -25,15 +25,8 @@ CorvaneInterfaceWorkbench* workbench_of(gpointer group) {
 
 // Announcement links are web pages: anything but http(s) is not opened.
 void open_showcase(CorvaneInterfaceBusinessShowcase* item) {
-    const char* target = corvane_interface_business_showcase_get_target(item);
-    corvane::CString scheme(target ? g_uri_parse_scheme(target) : nullptr);
-    if (!scheme || (g_ascii_strcasecmp(scheme.get(), "https") != 0 && g_ascii_strcasecmp(scheme.get(), "http") != 0)) {
-        corvane::shell::log_warning("open url refused: %s", corvane::str_or(target));
-        return;
-    }
-    corvane::shell::open_with_default_app(target);
-    corvane_interface_business_subscribe_analytics_report_analytics_data_v4("app_message", "/message", "message",
-                                                                            nullptr, nullptr);
+    corvane::ui::open_and_report(corvane_interface_business_showcase_get_target(item), "app_message", "/message",
+                                 "message");
 }
 
 void notification_activated(GSimpleAction*, GVariant* parameter, gpointer group) {

@@ -87,6 +87,11 @@ std::string issue_url(const char* const* languages) {
     return chinese ? kIssueTrackerZh : kIssueTracker;
 }
 
+std::string website_home(const char* const* languages) {
+    bool chinese = languages && corvane_brennic_helpers_string_helper_search_array_prefix(languages, -1, "zh_", FALSE) >= 0;
+    return chinese ? site("/zh/") : std::string(kWebsite);
+}
+
 }  // namespace corvane::guide
 
 static void corvane_interface_actions_home_view_actions_class_init(CorvaneInterfaceActionsHomeViewActionsClass*) {}

@@ -21,5 +21,7 @@ namespace corvane::guide {
 std::string website_url(const char* version, const char* os_id, const char* locale);
 // The new-issue page for the user's languages: the second tracker when one starts with "zh_".
 std::string issue_url(const char* const* languages);
+// The web site's home page for the user's languages: its "/zh/" page when one starts with "zh_".
+std::string website_home(const char* const* languages);
 }  // namespace corvane::guide
 #endif

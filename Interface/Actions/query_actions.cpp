@@ -101,9 +101,11 @@ void minify_activated(GSimpleAction*, GVariant*, gpointer group) {
     if (auto* view = current_query(group)) corvane_interface_objects_query_view_minify(view);
 }
 
-void transform_activated(GSimpleAction* action, GVariant* parameter, gpointer) {
-    // The AI client that would answer is not part of this program yet; the state still follows.
-    g_simple_action_set_state(action, g_variant_new_string(text_of(parameter).c_str()));
+void transform_activated(GSimpleAction* action, GVariant* parameter, gpointer group) {
+    std::string model = text_of(parameter);
+    if (auto* view = current_query(group))
+        corvane_interface_objects_query_view_parse_and_transform(view, model.c_str(), nullptr, nullptr);
+    g_simple_action_set_state(action, g_variant_new_string(model.c_str()));
 }
 
 void explain_activated(GSimpleAction* action, GVariant* parameter, gpointer group) {

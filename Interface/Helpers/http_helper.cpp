@@ -40,12 +40,58 @@ std::string http_proxy_uri(unsigned type, const std::string& host, unsigned port
     return uri;
 }
 
+const char* const http_user_agent =
+    "Mozilla/5.0 AppleWebKit/537.36 Chrome/106.0.0.0 Safari/537.36 Edg/106.0.1370.37";
+
+bool online_url_allowed(const std::string& url) {
+    SoupURI* uri = soup_uri_new(url.c_str());
+    if (!uri) return false;
+    bool ok = false;
+    if (uri->scheme == SOUP_URI_SCHEME_HTTPS) {
+        ok = uri->host && *uri->host;
+    } else if (uri->scheme == SOUP_URI_SCHEME_HTTP && uri->host) {
+        std::string host = uri->host;
+        if (g_ascii_strcasecmp(host.c_str(), "localhost") == 0 || host == "::1") {
+            ok = true;
+        } else {
+            auto addr = adopt(g_inet_address_new_from_string(host.c_str()));
+            ok = addr && g_inet_address_get_is_loopback(addr.get());
+        }
+    }
+    soup_uri_free(uri);
+    return ok;
+}
+
+std::string query_escape(const std::string& value) {
+    CString e(g_uri_escape_string(value.c_str(), nullptr, FALSE));
+    return e.get();
+}
+
+SoupSession* http_session_new() {
+    auto setting = adopt(corvane_brennic_helpers_service_helper_setting());
+    return http_session_new_for(setting ? corvane_brennic_contracts_setting_user_setting_get_network(setting.get()) : nullptr);
+}
+
+SoupSession* http_session_new_for(CorvaneBrennicContractsSettingNetworkSetting* net) {
+    if (net && corvane_brennic_contracts_setting_network_setting_get_proxy_using(net)) {
+        std::string uri = http_proxy_uri(corvane_brennic_contracts_setting_network_setting_get_proxy_type(net),
+                                         corvane_brennic_contracts_setting_network_setting_get_proxy_host(net),
+                                         corvane_brennic_contracts_setting_network_setting_get_proxy_port(net),
+                                         corvane_brennic_contracts_setting_network_setting_get_proxy_username(net),
+                                         corvane_brennic_contracts_setting_network_setting_get_proxy_password(net));
+        const gchar* no_bypass[] = {nullptr};
+        auto resolver = adopt(g_simple_proxy_resolver_new(uri.c_str(), const_cast<gchar**>(no_bypass)));
+        // The URI holds the credentials: it is never logged.
+        return soup_session_new_with_options("proxy-resolver", resolver.get(), nullptr);
+    }
+    return soup_session_new();
+}
+
 }  // namespace corvane::ui
 
 namespace {
 
-constexpr const char* kUserAgent =
-    "Mozilla/5.0 AppleWebKit/537.36 Chrome/106.0.0.0 Safari/537.36 Edg/106.0.1370.37";
+const char* const kUserAgent = corvane::ui::http_user_agent;
 constexpr gsize kChunk = 8192;
 
 GQuark http_quark() { return g_quark_from_static_string("HTTP"); }
@@ -55,25 +101,7 @@ bool is_web_url(const char* url) {
     return scheme && (g_ascii_strcasecmp(scheme.get(), "http") == 0 || g_ascii_strcasecmp(scheme.get(), "https") == 0);
 }
 
-SoupSession* new_session(bool use_proxy) {
-    if (use_proxy) {
-        auto setting = corvane::adopt(corvane_brennic_helpers_service_helper_setting());
-        auto* net = setting ? corvane_brennic_contracts_setting_user_setting_get_network(setting.get()) : nullptr;
-        if (net && corvane_brennic_contracts_setting_network_setting_get_proxy_using(net)) {
-            std::string uri = corvane::ui::http_proxy_uri(
-                corvane_brennic_contracts_setting_network_setting_get_proxy_type(net),
-                corvane_brennic_contracts_setting_network_setting_get_proxy_host(net),
-                corvane_brennic_contracts_setting_network_setting_get_proxy_port(net),
-                corvane_brennic_contracts_setting_network_setting_get_proxy_username(net),
-                corvane_brennic_contracts_setting_network_setting_get_proxy_password(net));
-            const gchar* no_bypass[] = {nullptr};
-            auto resolver = corvane::adopt(g_simple_proxy_resolver_new(uri.c_str(), const_cast<gchar**>(no_bypass)));
-            // The URI holds the credentials: it is never logged.
-            return soup_session_new_with_options("proxy-resolver", resolver.get(), nullptr);
-        }
-    }
-    return soup_session_new();
-}
+SoupSession* new_session(bool use_proxy) { return use_proxy ? corvane::ui::http_session_new() : soup_session_new(); }
 
 // The state of one call; the task's data.
 struct Call {

@@ -35,7 +35,22 @@ G_END_DECLS
 
 #ifdef __cplusplus
 #include <string>
+typedef struct _SoupSession SoupSession;
+typedef struct _CorvaneBrennicContractsSettingNetworkSetting CorvaneBrennicContractsSettingNetworkSetting;
 namespace corvane::ui {
+// A new libsoup session through the proxy of the user's network settings, or a plain one when no
+// proxy is switched on. Certificates are checked against the system's store.
+SoupSession* http_session_new();
+// The same for a given network settings group (a plain session for NULL).
+SoupSession* http_session_new_for(CorvaneBrennicContractsSettingNetworkSetting* network);
+// Whether an online service may be asked at `url`: https, or plain http to a loopback address
+// (127.0.0.0/8, ::1, localhost) only.
+bool online_url_allowed(const std::string& url);
+// `value` percent-encoded for a URL query (every reserved character escaped, UTF-8 escaped too).
+std::string query_escape(const std::string& value);
+// The fixed browser identification sent by the online services.
+extern const char* const http_user_agent;
+
 // The proxy URI of the network settings: "http://host:port/" for type 0, "socks://…" otherwise,
 // with "user:password@" when both are set; user name and password are percent-encoded.
 std::string http_proxy_uri(unsigned type, const std::string& host, unsigned port, const std::string& user,

@@ -14,7 +14,8 @@ struct CorvaneBrennicContractsSettingNetworkSettingPrivate {
 };
 
 enum { PROP_0, PROP_PROXY_USING, PROP_PROXY_TYPE, PROP_PROXY_HOST, PROP_PROXY_PORT, PROP_PROXY_USERNAME, PROP_PROXY_PASSWORD,
-       PROP_ANALYTICS_ENDPOINT, PROP_ANALYTICS_MEASUREMENT_ID, PROP_ANALYTICS_API_SECRET, PROP_VERSION_ENDPOINT, PROP_CONNECT_TIMEOUT, N_PROPS };
+       PROP_ANALYTICS_ENDPOINT, PROP_ANALYTICS_MEASUREMENT_ID, PROP_ANALYTICS_API_SECRET, PROP_VERSION_ENDPOINT, PROP_CONNECT_TIMEOUT,
+       PROP_AI_ENDPOINT, PROP_MAX_TOKENS, N_PROPS };
 static GParamSpec* props[N_PROPS];
 
 G_DEFINE_TYPE_WITH_PRIVATE(CorvaneBrennicContractsSettingNetworkSetting, corvane_brennic_contracts_setting_network_setting, G_TYPE_OBJECT)
@@ -36,7 +37,7 @@ static void set_property(GObject* obj, guint id, const GValue* value, GParamSpec
         return;
     }
     auto& values = priv(SELF(obj))->values;
-    if (id == PROP_PROXY_PASSWORD) {
+    if (id == PROP_PROXY_PASSWORD || id == PROP_ANALYTICS_API_SECRET) {
         std::string old = g_value_get_string(values.at(id));
         if (corvane::setting::store(obj, pspec, id, values.at(id), value)) {
             corvane_brennic_helpers_secret_helper_unprotect(old.c_str());
@@ -50,6 +51,7 @@ static void set_property(GObject* obj, guint id, const GValue* value, GParamSpec
 static void finalize(GObject* obj) {
     auto* p = priv(SELF(obj));
     corvane_brennic_helpers_secret_helper_unprotect(g_value_get_string(p->values.at(PROP_PROXY_PASSWORD)));
+    corvane_brennic_helpers_secret_helper_unprotect(g_value_get_string(p->values.at(PROP_ANALYTICS_API_SECRET)));
     corvane::priv_destroy(p);
     G_OBJECT_CLASS(corvane_brennic_contracts_setting_network_setting_parent_class)->finalize(obj);
 }
@@ -73,12 +75,16 @@ static void corvane_brennic_contracts_setting_network_setting_class_init(Corvane
     props[PROP_VERSION_ENDPOINT] = g_param_spec_string("version-endpoint", nullptr, nullptr, "", FLAGS);
     // Seconds an open waits for a database server to answer (0: as long as the network does).
     props[PROP_CONNECT_TIMEOUT] = g_param_spec_uint("connect-timeout", nullptr, nullptr, 0, 3600, 15, FLAGS);
+    props[PROP_AI_ENDPOINT] = g_param_spec_string("ai-endpoint", nullptr, nullptr, "", FLAGS);
+    props[PROP_MAX_TOKENS] = g_param_spec_uint("max-tokens", nullptr, nullptr, 1, 1000000, 256, FLAGS);
     g_object_class_install_properties(oc, N_PROPS, props);
 }
 
 static void corvane_brennic_contracts_setting_network_setting_init(CorvaneBrennicContractsSettingNetworkSetting* self) {
     auto* p = corvane::priv_construct(priv(self));
     p->values.init(G_OBJECT(self), props, N_PROPS);
+    // The analytics secret sits in the collection address: masked in every log while held.
+    corvane_brennic_helpers_secret_helper_protect(g_value_get_string(p->values.at(PROP_ANALYTICS_API_SECRET)));
 }
 
 CorvaneBrennicContractsSettingNetworkSetting* corvane_brennic_contracts_setting_network_setting_new(void) {
@@ -185,7 +191,13 @@ STRING_GETTER(analytics_endpoint, PROP_ANALYTICS_ENDPOINT)
 STRING_GETTER(analytics_measurement_id, PROP_ANALYTICS_MEASUREMENT_ID)
 STRING_GETTER(analytics_api_secret, PROP_ANALYTICS_API_SECRET)
 STRING_GETTER(version_endpoint, PROP_VERSION_ENDPOINT)
+STRING_GETTER(ai_endpoint, PROP_AI_ENDPOINT)
 #undef STRING_GETTER
+
+guint corvane_brennic_contracts_setting_network_setting_get_max_tokens(CorvaneBrennicContractsSettingNetworkSetting* self) {
+    g_return_val_if_fail(self != NULL, 0);
+    return g_value_get_uint(priv(self)->values.at(PROP_MAX_TOKENS));
+}
 
 guint corvane_brennic_contracts_setting_network_setting_get_connect_timeout(CorvaneBrennicContractsSettingNetworkSetting* self) {
     g_return_val_if_fail(self != NULL, 0);

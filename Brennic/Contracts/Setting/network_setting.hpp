@@ -34,9 +34,14 @@ void corvane_brennic_contracts_setting_network_setting_set_proxy_password(Corvan
 // analytics_endpoint: scheme and host of the analytics collection endpoint, e.g. "https://host".
 const gchar* corvane_brennic_contracts_setting_network_setting_get_analytics_endpoint(CorvaneBrennicContractsSettingNetworkSetting* self);
 const gchar* corvane_brennic_contracts_setting_network_setting_get_analytics_measurement_id(CorvaneBrennicContractsSettingNetworkSetting* self);
+// analytics_api_secret: masked in every log while set.
 const gchar* corvane_brennic_contracts_setting_network_setting_get_analytics_api_secret(CorvaneBrennicContractsSettingNetworkSetting* self);
 // version_endpoint: base address of the version and announcement service.
 const gchar* corvane_brennic_contracts_setting_network_setting_get_version_endpoint(CorvaneBrennicContractsSettingNetworkSetting* self);
+// ai_endpoint: scheme and host of the AI text-completion service.
+const gchar* corvane_brennic_contracts_setting_network_setting_get_ai_endpoint(CorvaneBrennicContractsSettingNetworkSetting* self);
+// max_tokens: the longest answer asked of the AI service, in tokens (default 256).
+guint corvane_brennic_contracts_setting_network_setting_get_max_tokens(CorvaneBrennicContractsSettingNetworkSetting* self);
 
 // connect_timeout: seconds an open waits for a database server to answer (libpq's connect_timeout;
 // 0 waits as long as the network does). 15 by default, at most 3600.

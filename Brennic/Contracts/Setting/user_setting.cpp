@@ -1,6 +1,7 @@
 #include "Brennic/Contracts/Setting/user_setting.hpp"
 
 #include <json-glib/json-glib.h>
+#include <map>
 #include <memory>
 #include <string>
 #include "Brennic/Contracts/Setting/setting_store.hpp"
@@ -18,6 +19,13 @@ using corvane::Ref;
 namespace {
 constexpr int FORMAT_VERSION = 1;
 constexpr const char* PROXY_PASSWORD = "proxy_password";
+constexpr const char* ANALYTICS_API_SECRET = "analytics_api_secret";
+// The secrets of the network group: file key and property.
+struct Secret {
+    const char* key;
+    const char* property;
+};
+constexpr Secret NETWORK_SECRETS[] = {{PROXY_PASSWORD, "proxy-password"}, {ANALYTICS_API_SECRET, "analytics-api-secret"}};
 }  // namespace
 
 struct _CorvaneBrennicContractsSettingUserSetting {
@@ -37,9 +45,9 @@ struct CorvaneBrennicContractsSettingUserSettingPrivate {
     bool keep_file = false;
     // The last load found a file it could not take in: the first save moves it aside.
     bool refused = false;
-    // A stored proxy password that could not be decrypted (for instance while the key file is
-    // missing): written back as it was until the user sets a new password.
-    std::string unreadable_proxy_password;
+    // Stored secrets of the network group (by file key) that could not be decrypted (for instance
+    // while the key file is missing): written back as they were until the user sets new ones.
+    std::map<std::string, std::string> unreadable_secrets;
 };
 
 enum { SIGNAL_CHANGED, N_SIGNALS };
@@ -64,45 +72,57 @@ std::vector<Group> groups_of(CorvaneBrennicContractsSettingUserSettingPrivate* p
             {"logging", G_OBJECT(p->logging.get())},   {"datatool", G_OBJECT(p->datatool.get())}};
 }
 
-// The proxy password is stored encrypted, never in plain text.
-const char* const NETWORK_SKIP[] = {PROXY_PASSWORD, nullptr};
+// The proxy password and the analytics secret are stored encrypted, never in plain text.
+const char* const NETWORK_SKIP[] = {PROXY_PASSWORD, ANALYTICS_API_SECRET, nullptr};
 
 const char* const* skip_for(const char* key) { return g_str_equal(key, "network") ? NETWORK_SKIP : nullptr; }
 
-// Reads the stored proxy password. One that cannot be decrypted leaves the password empty and is
-// kept in its stored form.
-void load_proxy_password(CorvaneBrennicContractsSettingUserSettingPrivate* p, JsonObject* network) {
-    JsonNode* node = json_object_get_member(network, PROXY_PASSWORD);
+// Reads a stored secret. One that cannot be decrypted leaves the setting as it is and is kept in
+// its stored form.
+void load_secret(CorvaneBrennicContractsSettingUserSettingPrivate* p, JsonObject* network, const Secret& secret) {
+    JsonNode* node = json_object_get_member(network, secret.key);
     if (!node || !JSON_NODE_HOLDS_VALUE(node) || json_node_get_value_type(node) != G_TYPE_STRING) return;
     const char* stored = json_node_get_string(node);
     if (!stored || !*stored) return;
     Error error;
     CString plain(corvane_brennic_helpers_password_helper_decrypt_text(stored, error.out()));
+    if (!plain && g_str_equal(secret.key, ANALYTICS_API_SECRET) &&
+        !g_str_has_prefix(stored, CORVANE_BRENNIC_HELPERS_PASSWORD_HELPER_PREFIX)) {
+        // Written in plain text by an earlier version: taken as it is, encrypted on the next save.
+        g_object_set(p->network.get(), secret.property, stored, nullptr);
+        return;
+    }
     if (!plain) {
-        p->unreadable_proxy_password = stored;
-        corvane_brennic_foundation_logging_service_warning(nullptr, "The proxy password could not be decrypted: %s",
+        p->unreadable_secrets[secret.key] = stored;
+        corvane_brennic_foundation_logging_service_warning(nullptr, "The %s could not be decrypted: %s",
+                                                           g_str_equal(secret.key, PROXY_PASSWORD) ? "proxy password"
+                                                                                                   : secret.key,
                                                            error->message);
         return;
     }
-    corvane_brennic_contracts_setting_network_setting_set_proxy_password(p->network.get(), plain.get());
+    g_object_set(p->network.get(), secret.property, plain.get(), nullptr);
 }
 
-// Adds the stored form of the proxy password; false with `error` when it cannot be made.
-bool save_proxy_password(CorvaneBrennicContractsSettingUserSettingPrivate* p, JsonObject* network, GError** error) {
-    const char* plain = corvane_brennic_contracts_setting_network_setting_get_proxy_password(p->network.get());
-    if (!*plain) {
-        json_object_set_string_member(network, PROXY_PASSWORD, p->unreadable_proxy_password.c_str());
+// Adds the stored form of a secret; false with `error` when it cannot be made.
+bool save_secret(CorvaneBrennicContractsSettingUserSettingPrivate* p, JsonObject* network, const Secret& secret,
+                 GError** error) {
+    CString plain;
+    g_object_get(p->network.get(), secret.property, plain.out(), nullptr);
+    if (!plain || !*plain.get()) {
+        auto held = p->unreadable_secrets.find(secret.key);
+        json_object_set_string_member(network, secret.key, held == p->unreadable_secrets.end() ? "" : held->second.c_str());
         return true;
     }
+    GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(p->network.get()), secret.property);
+    if (g_strcmp0(plain.get(), g_value_get_string(g_param_spec_get_default_value(spec))) == 0) return true;  // built in
     Error seal_error;
-    CString stored(corvane_brennic_helpers_password_helper_encrypt_text(plain, seal_error.out()));
+    CString stored(corvane_brennic_helpers_password_helper_encrypt_text(plain.get(), seal_error.out()));
     if (!stored) {
-        g_set_error(error, G_IO_ERROR, G_IO_ERROR_FAILED,
-                    "The proxy password could not be encrypted, so the settings were not saved: %s",
-                    seal_error->message);
+        g_set_error(error, G_IO_ERROR, G_IO_ERROR_FAILED, "The %s could not be encrypted, so the settings were not saved: %s",
+                    g_str_equal(secret.key, PROXY_PASSWORD) ? "proxy password" : secret.key, seal_error->message);
         return false;
     }
-    json_object_set_string_member(network, PROXY_PASSWORD, stored.get());
+    json_object_set_string_member(network, secret.key, stored.get());
     return true;
 }
 
@@ -132,7 +152,8 @@ static void corvane_brennic_contracts_setting_user_setting_init(CorvaneBrennicCo
         corvane::on(g.object, "notify", [p](GObject*, GParamSpec* pspec) {
             if (p->loading) return;
             p->keep_file = false;
-            if (g_str_equal(g_param_spec_get_name(pspec), "proxy-password")) p->unreadable_proxy_password.clear();
+            for (const Secret& secret : NETWORK_SECRETS)
+                if (g_str_equal(g_param_spec_get_name(pspec), secret.property)) p->unreadable_secrets.erase(secret.key);
         });
     }
 }
@@ -149,7 +170,7 @@ gboolean corvane_brennic_contracts_setting_user_setting_load(CorvaneBrennicContr
     p->loading = true;
     p->keep_file = false;
     p->refused = false;
-    p->unreadable_proxy_password.clear();
+    p->unreadable_secrets.clear();
     p->path = path;
     for (auto& g : groups_of(p)) corvane::setting::reset(g.object);
 
@@ -185,7 +206,7 @@ gboolean corvane_brennic_contracts_setting_user_setting_load(CorvaneBrennicContr
         corvane::setting::from_json(g.object, json_node_get_object(node), skip_for(g.key));
     }
     if (JsonNode* node = json_object_get_member(top, "network"); node && JSON_NODE_HOLDS_OBJECT(node))
-        load_proxy_password(p, json_node_get_object(node));
+        for (const Secret& secret : NETWORK_SECRETS) load_secret(p, json_node_get_object(node), secret);
     p->loading = false;
     return TRUE;
 }
@@ -209,9 +230,11 @@ gboolean corvane_brennic_contracts_setting_user_setting_save(CorvaneBrennicContr
     for (auto& g : groups_of(p)) {
         JsonObject* group = corvane::setting::to_json(g.object, skip_for(g.key));
         json_object_set_object_member(top, g.key, group);
-        if (g.object == G_OBJECT(p->network.get()) && !save_proxy_password(p, group, error)) {
-            json_object_unref(top);
-            return FALSE;
+        for (const Secret& secret : NETWORK_SECRETS) {
+            if (g.object == G_OBJECT(p->network.get()) && !save_secret(p, group, secret, error)) {
+                json_object_unref(top);
+                return FALSE;
+            }
         }
     }
     JsonNode* root = json_node_init_object(json_node_alloc(), top);

@@ -21,6 +21,7 @@
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/Helpers/main_log.hpp"
+#include "Interface/Integrate/open_ai.hpp"
 #include "Interface/kapplication.hpp"
 #include "Interface/Widgets/color_text_view.hpp"
 #include "Interface/Widgets/toolbar.hpp"
@@ -49,6 +50,7 @@ struct _CorvaneInterfaceObjectsQueryView {
 struct CorvaneInterfaceObjectsQueryViewPrivate {
     std::string filename;
     Ref<GFileMonitor> monitor;
+    Ref<CorvaneInterfaceIntegrateOpenAI> ai;  // made on the first transform
 };
 
 namespace {
@@ -839,4 +841,92 @@ void corvane_interface_objects_query_view_save_file(Self* self, GAsyncReadyCallb
 gboolean corvane_interface_objects_query_view_save_file_finish(Self* self, GAsyncResult* result, GError** error) {
     g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(self), FALSE);
     return g_task_propagate_boolean(G_TASK(result), error);
+}
+
+namespace {
+
+void transform_failed(Self* self, const GError* error) {
+    gtk_widget_set_visible(gtk_paned_get_end_child(self->paned), TRUE);
+    corvane_interface_widgets_color_text_view_append_colored_text(self->editor_message, 0, "%d : %s", error->code,
+                                                                  error->message);
+    corvane_interface_widgets_color_text_view_append_colored_text(
+        self->editor_message, 0, "%s", _("Notice: app make the connection via variables: OPENAI_API_ORG / OPENAI_API_KEY"));
+}
+
+}  // namespace
+
+void corvane_interface_objects_query_view_parse_and_transform(Self* self, const gchar* model, GAsyncReadyCallback callback,
+                                                              gpointer user_data) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(self));
+    g_return_if_fail(model != NULL);
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(corvane_interface_objects_query_view_parse_and_transform));
+    CString selection(corvane_interface_editor_code_view_get_selection(self->editor_query));
+    std::string question = selection ? selection.get() : "";
+    CString stripped(g_strstrip(g_strdup(question.c_str())));
+    if (!*stripped.get()) {
+        g_task_return_boolean(task, TRUE);
+        g_object_unref(task);
+        return;
+    }
+    auto* p = priv(self);
+    if (!p->ai) {
+        const char* org = g_getenv("OPENAI_API_ORG");
+        const char* key = g_getenv("OPENAI_API_KEY");
+        p->ai = corvane::adopt(corvane_interface_integrate_open_ai_new(org ? org : "", key ? key : ""));
+        auto setting = corvane::adopt(corvane_brennic_helpers_service_helper_setting());
+        corvane_interface_integrate_open_ai_initialize(
+            p->ai.get(), setting ? corvane_brennic_contracts_setting_user_setting_get_network(setting.get()) : nullptr);
+    }
+    corvane_interface_integrate_open_ai_ask(p->ai.get(), model, stripped.get(), "",
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            GTask* task = G_TASK(data);
+            auto* self = SELF(g_task_get_source_object(task));
+            Error error;
+            gint count = 0;
+            gchar** texts = corvane_interface_integrate_open_ai_ask_finish(CORVANE_INTERFACE_INTEGRATE_OPEN_AI(source),
+                                                                           result, &count, error.out());
+            if (!texts) {
+                transform_failed(self, error.get());
+                g_task_return_boolean(task, TRUE);
+                g_object_unref(task);
+                return;
+            }
+            CString answer(g_strjoinv("", texts));
+            g_strfreev(texts);
+            if (!*answer.get()) {
+                g_task_return_boolean(task, TRUE);
+                g_object_unref(task);
+                return;
+            }
+            // The answer is text from outside: the user reads it before it runs.
+            const gchar* buttons[] = {_("Cancel"), _("Run")};
+            auto* held = g_strdup(answer.get());
+            g_task_set_task_data(task, held, g_free);
+            corvane_interface_dialogs_message_box_ask_confirm(GTK_WIDGET(self), _("Run the SQL the AI service wrote?"),
+                                                              answer.get(), buttons, 2,
+                [](GObject*, GAsyncResult* asked, gpointer data) {
+                    GTask* task = G_TASK(data);
+                    auto* self = SELF(g_task_get_source_object(task));
+                    if (corvane_interface_dialogs_message_box_ask_confirm_finish(asked) <= 0) {
+                        g_task_return_boolean(task, TRUE);
+                        g_object_unref(task);
+                        return;
+                    }
+                    corvane_interface_contracts_iview_executable_execute_and_show(
+                        CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(self), static_cast<const gchar*>(g_task_get_task_data(task)),
+                        [](GObject* source, GAsyncResult* ran, gpointer data) {
+                            GTask* task = G_TASK(data);
+                            corvane_interface_contracts_iview_executable_execute_and_show_finish(
+                                CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(source), ran);
+                            g_task_return_boolean(task, TRUE);
+                            g_object_unref(task);
+                        }, task);
+                }, task);
+        }, task);
+}
+
+void corvane_interface_objects_query_view_parse_and_transform_finish(Self* self, GAsyncResult* result) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(self));
+    g_task_propagate_boolean(G_TASK(result), nullptr);
 }

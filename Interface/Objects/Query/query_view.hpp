@@ -29,6 +29,13 @@ GtkWidget* corvane_interface_objects_query_view_get_active(CorvaneInterfaceObjec
 // Rewrite the selected text with the connection's formatter; nothing without a selection.
 void corvane_interface_objects_query_view_beautify(CorvaneInterfaceObjectsQueryView* self);
 void corvane_interface_objects_query_view_minify(CorvaneInterfaceObjectsQueryView* self);
+// Asks the AI service (the network settings' "ai_endpoint") to turn the selected request into SQL
+// with `model`, shows the answer in a question and runs it only on "Run"; the editor's text is
+// not changed. Failures go to the message pane. Nothing happens without a selection.
+void corvane_interface_objects_query_view_parse_and_transform(CorvaneInterfaceObjectsQueryView* self, const gchar* model,
+                                                              GAsyncReadyCallback callback, gpointer user_data);
+void corvane_interface_objects_query_view_parse_and_transform_finish(CorvaneInterfaceObjectsQueryView* self,
+                                                                     GAsyncResult* result);
 // Writes the text to the bound file, or asks for one first. The finish passes on a failed write and
 // the user's dismissal of the question; a dialog that cannot be shown is reported to the user and
 // finishes without an error.

@@ -319,3 +319,41 @@ TEST(UserSetting, UnreadableProxyPasswordIsKeptInItsStoredForm) {
     ASSERT_TRUE(corvane_brennic_contracts_setting_user_setting_save(s.get(), nullptr));
     EXPECT_NE(member(test::read_file(path)), member(stored));
 }
+
+TEST(UserSetting, AnalyticsSecretIsStoredEncryptedAndMaskedInLogs) {
+    KeyFolder keys;
+    TempDir dir;
+    std::string path = dir.file("corvane.json");
+    const char* secret = "An4lytics-Secret";
+    {
+        auto s = fresh();
+        ASSERT_TRUE(corvane_brennic_contracts_setting_user_setting_load(s.get(), path.c_str(), nullptr));
+        auto* network = corvane_brennic_contracts_setting_user_setting_get_network(s.get());
+        // The built-in value is masked too.
+        CString builtin(corvane_brennic_helpers_secret_helper_redact(
+            corvane_brennic_contracts_setting_network_setting_get_analytics_api_secret(network)));
+        EXPECT_STREQ(builtin.get(), "********");
+        g_object_set(network, "analytics-api-secret", secret, nullptr);
+        CString line(corvane_brennic_helpers_secret_helper_redact("url?api_secret=An4lytics-Secret"));
+        EXPECT_STREQ(line.get(), "url?api_secret=********");
+        Error error;
+        ASSERT_TRUE(corvane_brennic_contracts_setting_user_setting_save(s.get(), error.out())) << error->message;
+    }
+    std::string file = test::read_file(path);
+    EXPECT_EQ(file.find(secret), std::string::npos) << file;
+    EXPECT_NE(file.find("\"analytics_api_secret\" : \"" CORVANE_BRENNIC_HELPERS_PASSWORD_HELPER_PREFIX), std::string::npos)
+        << file;
+    auto again = fresh();
+    ASSERT_TRUE(corvane_brennic_contracts_setting_user_setting_load(again.get(), path.c_str(), nullptr));
+    EXPECT_STREQ(corvane_brennic_contracts_setting_network_setting_get_analytics_api_secret(
+                     corvane_brennic_contracts_setting_user_setting_get_network(again.get())),
+                 secret);
+
+    // A file of an earlier version held it in plain text: read as it is.
+    test::write_file(path, R"({"version":1,"network":{"analytics_api_secret":"plain-old-secret"}})");
+    auto old = fresh();
+    ASSERT_TRUE(corvane_brennic_contracts_setting_user_setting_load(old.get(), path.c_str(), nullptr));
+    EXPECT_STREQ(corvane_brennic_contracts_setting_network_setting_get_analytics_api_secret(
+                     corvane_brennic_contracts_setting_user_setting_get_network(old.get())),
+                 "plain-old-secret");
+}

@@ -1,0 +1,221 @@
+#include "Interface/Integrate/open_ai.hpp"
+
+#include <glib/gi18n-lib.h>
+#include <json-glib/json-glib.h>
+#include <libsoup/soup.h>
+#include <string>
+#include "Brennic/Helpers/secret_helper.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Helpers/http_helper.hpp"
+#include "Interface/Helpers/main_log.hpp"
+
+using corvane::CString;
+using corvane::ui::LogLevel;
+using corvane::ui::main_log;
+
+struct _CorvaneInterfaceIntegrateOpenAI {
+    GObject parent_instance;
+    gchar* api_key;
+    gchar* api_organization;
+    gchar* authorization;  // "Bearer <key>", masked in logs like the key itself
+    gchar* endpoint;
+    guint max_tokens;
+    SoupSession* session;
+};
+
+G_DEFINE_FINAL_TYPE(CorvaneInterfaceIntegrateOpenAI, corvane_interface_integrate_open_ai, G_TYPE_OBJECT)
+
+G_DEFINE_QUARK(OpenAI, corvane_interface_integrate_open_ai_error)
+
+namespace {
+
+constexpr guint kDefaultMaxTokens = 256;
+
+struct Ask {
+    corvane::Ref<SoupMessage> msg;
+};
+
+GError* request_failed(guint status) {
+    return g_error_new_literal(CORVANE_INTERFACE_INTEGRATE_OPEN_AI_ERROR, gint(status), _("Failed to send OpenAI request."));
+}
+
+GError* unusable_reply() {
+    return g_error_new_literal(CORVANE_INTERFACE_INTEGRATE_OPEN_AI_ERROR, -1, _("Failed to load OpenAI response."));
+}
+
+void parsed(GObject* source, GAsyncResult* result, gpointer data) {
+    auto task = corvane::adopt(G_TASK(data));
+    corvane::Error error;
+    if (!json_parser_load_from_stream_finish(JSON_PARSER(source), result, error.out())) {
+        g_task_return_error(task.get(), error.release());
+        return;
+    }
+    JsonNode* root = json_parser_get_root(JSON_PARSER(source));
+    JsonObject* object = root && JSON_NODE_HOLDS_OBJECT(root) ? json_node_get_object(root) : nullptr;
+    JsonNode* choices = object ? json_object_get_member(object, "choices") : nullptr;
+    if (!choices || !JSON_NODE_HOLDS_ARRAY(choices)) {
+        g_task_return_error(task.get(), unusable_reply());
+        return;
+    }
+    JsonArray* array = json_node_get_array(choices);
+    GPtrArray* texts = g_ptr_array_new();
+    for (guint i = 0; i < json_array_get_length(array); i++) {
+        JsonNode* element = json_array_get_element(array, i);
+        if (!JSON_NODE_HOLDS_OBJECT(element)) continue;
+        const char* text = json_object_get_string_member_with_default(json_node_get_object(element), "text", nullptr);
+        if (text) g_ptr_array_add(texts, g_strdup(text));
+    }
+    g_ptr_array_add(texts, nullptr);
+    g_task_return_pointer(task.get(), g_ptr_array_free(texts, FALSE), reinterpret_cast<GDestroyNotify>(g_strfreev));
+}
+
+void sent(GObject* source, GAsyncResult* result, gpointer data) {
+    auto task = corvane::adopt(G_TASK(data));
+    auto* ask = static_cast<Ask*>(g_task_get_task_data(task.get()));
+    corvane::Error error;
+    auto stream = corvane::adopt(soup_session_send_finish(SOUP_SESSION(source), result, error.out()));
+    if (!stream) {
+        g_task_return_error(task.get(), error.release());
+        return;
+    }
+    SoupMessage* msg = ask->msg.get();
+    if (msg->status_code != SOUP_STATUS_OK) {
+        g_task_return_error(task.get(), request_failed(msg->status_code));
+        return;
+    }
+    const char* type = soup_message_headers_get_content_type(msg->response_headers, nullptr);
+    main_log(LogLevel::Warning, "OpenAI response: %s => %lli", type ? type : "",
+             static_cast<long long>(soup_message_headers_get_content_length(msg->response_headers)));
+    auto parser = corvane::adopt(json_parser_new());
+    GTask* held = task.release();
+    json_parser_load_from_stream_async(parser.get(), stream.get(), nullptr, parsed, held);
+}
+
+}  // namespace
+
+static void finalize(GObject* obj) {
+    auto* self = CORVANE_INTERFACE_INTEGRATE_OPEN_AI(obj);
+    corvane_brennic_helpers_secret_helper_unprotect(self->api_key);
+    corvane_brennic_helpers_secret_helper_unprotect(self->authorization);
+    g_free(self->api_key);
+    g_free(self->api_organization);
+    g_free(self->authorization);
+    g_free(self->endpoint);
+    g_clear_object(&self->session);
+    G_OBJECT_CLASS(corvane_interface_integrate_open_ai_parent_class)->finalize(obj);
+}
+
+static void corvane_interface_integrate_open_ai_class_init(CorvaneInterfaceIntegrateOpenAIClass* klass) {
+    G_OBJECT_CLASS(klass)->finalize = finalize;
+}
+
+static void corvane_interface_integrate_open_ai_init(CorvaneInterfaceIntegrateOpenAI* self) {
+    self->endpoint = g_strdup("");
+    self->max_tokens = kDefaultMaxTokens;
+}
+
+namespace corvane::ui {
+
+std::string open_ai_body(const std::string& model, const std::string& question, const std::string& stops,
+                         unsigned max_tokens) {
+    auto builder = corvane::adopt(json_builder_new());
+    JsonBuilder* b = builder.get();
+    json_builder_begin_object(b);
+    json_builder_set_member_name(b, "model");
+    json_builder_add_string_value(b, model.c_str());
+    json_builder_set_member_name(b, "prompt");
+    json_builder_add_string_value(b, question.c_str());
+    json_builder_set_member_name(b, "temperature");
+    json_builder_add_int_value(b, 0);
+    json_builder_set_member_name(b, "max_tokens");
+    json_builder_add_int_value(b, max_tokens);
+    for (const char* name : {"top_p", "frequency_penalty", "presence_penalty"}) {
+        json_builder_set_member_name(b, name);
+        json_builder_add_double_value(b, 0.0);
+    }
+    json_builder_set_member_name(b, "stop");
+    json_builder_begin_array(b);
+    if (!stops.empty()) {
+        gchar** pieces = g_strsplit(stops.c_str(), " ", -1);
+        for (gchar** p = pieces; *p; p++) json_builder_add_string_value(b, *p);
+        g_strfreev(pieces);
+    }
+    json_builder_end_array(b);
+    json_builder_end_object(b);
+    JsonNode* root = json_builder_get_root(b);
+    CString text(json_to_string(root, FALSE));
+    json_node_unref(root);
+    return text.get();
+}
+
+}  // namespace corvane::ui
+
+CorvaneInterfaceIntegrateOpenAI* corvane_interface_integrate_open_ai_new(const gchar* api_organization,
+                                                                        const gchar* api_key) {
+    g_return_val_if_fail(api_organization != NULL, nullptr);
+    g_return_val_if_fail(api_key != NULL, nullptr);
+    auto* self = CORVANE_INTERFACE_INTEGRATE_OPEN_AI(g_object_new(CORVANE_INTERFACE_INTEGRATE_TYPE_OPEN_AI, nullptr));
+    self->api_organization = g_strdup(api_organization);
+    self->api_key = g_strdup(api_key);
+    self->authorization = g_strdup_printf("Bearer %s", api_key);
+    corvane_brennic_helpers_secret_helper_protect(self->api_key);
+    return self;
+}
+
+void corvane_interface_integrate_open_ai_initialize(CorvaneInterfaceIntegrateOpenAI* self,
+                                                    CorvaneBrennicContractsSettingNetworkSetting* network) {
+    g_return_if_fail(self != NULL);
+    g_clear_object(&self->session);
+    self->session = corvane::ui::http_session_new_for(network);
+    g_free(self->endpoint);
+    std::string endpoint = network ? corvane::str_or(corvane_brennic_contracts_setting_network_setting_get_ai_endpoint(network)) : "";
+    while (!endpoint.empty() && endpoint.back() == '/') endpoint.pop_back();
+    self->endpoint = g_strdup(endpoint.c_str());
+    self->max_tokens = network ? corvane_brennic_contracts_setting_network_setting_get_max_tokens(network) : kDefaultMaxTokens;
+}
+
+void corvane_interface_integrate_open_ai_ask(CorvaneInterfaceIntegrateOpenAI* self, const gchar* model,
+                                             const gchar* question, const gchar* stops, GAsyncReadyCallback callback,
+                                             gpointer user_data) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(model != NULL);
+    g_return_if_fail(question != NULL);
+    g_return_if_fail(stops != NULL);
+    auto task = corvane::adopt(g_task_new(self, nullptr, callback, user_data));
+    g_task_set_source_tag(task.get(), reinterpret_cast<gpointer>(corvane_interface_integrate_open_ai_ask));
+    if (!*self->endpoint) {
+        g_task_return_new_error(task.get(), CORVANE_INTERFACE_INTEGRATE_OPEN_AI_ERROR, -1, "%s",
+                                _("No AI service is set: choose its address in the network settings."));
+        return;
+    }
+    std::string url = std::string(self->endpoint) + "/v1/completions";
+    if (!self->session || !corvane::ui::online_url_allowed(url)) {
+        g_task_return_new_error(task.get(), CORVANE_INTERFACE_INTEGRATE_OPEN_AI_ERROR, -1, "%s",
+                                _("The AI service must be reached over https."));
+        return;
+    }
+    std::string body = corvane::ui::open_ai_body(model, question, stops, self->max_tokens);
+    main_log(LogLevel::Warning, "OpenAI request: %s => %s", url.c_str(), body.c_str());
+    SoupMessage* msg = soup_message_new("POST", url.c_str());
+    if (!msg) {
+        g_task_return_error(task.get(), request_failed(0));
+        return;
+    }
+    soup_message_set_request(msg, "application/json", SOUP_MEMORY_COPY, body.data(), body.size());
+    soup_message_headers_replace(msg->request_headers, "Content-Type", "application/json");
+    soup_message_headers_append(msg->request_headers, "Authorization", self->authorization);
+    if (*self->api_organization) soup_message_headers_append(msg->request_headers, "OpenAI-Organization", self->api_organization);
+    soup_message_headers_append(msg->request_headers, "user-agent", corvane::ui::http_user_agent);
+    auto* ask = new Ask{corvane::adopt(msg)};
+    g_task_set_task_data(task.get(), ask, [](gpointer d) { delete static_cast<Ask*>(d); });
+    soup_session_send_async(self->session, msg, nullptr, sent, task.release());
+}
+
+gchar** corvane_interface_integrate_open_ai_ask_finish(CorvaneInterfaceIntegrateOpenAI* self, GAsyncResult* result,
+                                                       gint* result_length, GError** error) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    g_return_val_if_fail(g_task_is_valid(result, self), nullptr);
+    auto** texts = static_cast<gchar**>(g_task_propagate_pointer(G_TASK(result), error));
+    if (result_length) *result_length = texts ? gint(g_strv_length(texts)) : 0;
+    return texts;
+}
