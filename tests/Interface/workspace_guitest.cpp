@@ -986,7 +986,7 @@ TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
     const Case cases[] = {
         {"workspace", "query", true},     {"workspace", "table", false},  {"workspace", "view", false},
         {"workspace", "search", false},   {"query", "builder", false},    {"query", "execute", true},
-        {"tools", "import", false},       {"tools", "export", false},     {"tools", "history", false},
+        {"tools", "import", false},       {"tools", "export", true},      {"tools", "history", false},
         {"tools", "document", false},     {"tools", "diagram", false},    {"tools", "dumper", false},
         {"tools", "transfer", false},     {"tools", "sync-data", false},  {"tools", "sync-structure", false},
         {"repository", "executor", false}, {"repository", "query", true},
