@@ -103,6 +103,7 @@ TEST(Assistant, NextAndBackFollowThePagesAndTheirStates) {
     TestPage* last = add_page(a, "Last", false);
     corvane_interface_assistants_assistant_update_title(a, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(first));
     gtk_window_present(GTK_WINDOW(a));
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(first)) && gtk_widget_get_width(GTK_WIDGET(first)) > 0; }));
     GtkWidget* next = corvane_interface_assistants_assistant_get_button_next(a);
     GtkWidget* back = corvane_interface_assistants_assistant_get_button_back(a);
     EXPECT_EQ(title_of(a), "First - Data test");

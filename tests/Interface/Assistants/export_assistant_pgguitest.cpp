@@ -67,6 +67,7 @@ struct ExportFixture {
         assistant = corvane_interface_assistants_export_export_assistant_new(conn.get(), db.name().c_str(), "public", table);
         gtk_window_set_default_size(GTK_WINDOW(assistant), 900, 700);
         gtk_window_present(GTK_WINDOW(assistant));
+        ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(page(0))) && gtk_widget_get_width(GTK_WIDGET(page(0))) > 0; }));
     }
     // Next, and wait until page `to` is shown.
     void next(guint to) {
@@ -96,12 +97,12 @@ struct ExportFixture {
         }
     }
     // Format page to the tables page, waiting for its list.
-    void to_tables(const char* format) {
+    void to_tables(const char* format, size_t objects = 4) {
         auto* format_page = CORVANE_INTERFACE_ASSISTANTS_EXPORT_FORMAT_PAGE(page(0));
         corvane_interface_assistants_export_format_page_set_format(format_page, format);
         corvane_interface_assistants_export_format_page_set_folder(format_page, dir.path().c_str());
         next(1);
-        ASSERT_TRUE(spin_until([&] { return table_rows().size() == 4; }, 15000));
+        ASSERT_TRUE(spin_until([&] { return table_rows().size() == objects; }, 15000));
     }
     // Columns page shown, its first table listed.
     void to_columns() {
@@ -118,7 +119,9 @@ struct ExportFixture {
         corvane_interface_assistants_export_process_page_set_delay(process, 20);
         GtkWidget* bar = find_widget(GTK_WIDGET(process), [](GtkWidget* w) { return GTK_IS_PROGRESS_BAR(w); });
         g_signal_connect(bar, "notify::fraction", G_CALLBACK(+[](GtkProgressBar* b, GParamSpec*, gpointer d) {
-                             static_cast<std::vector<double>*>(d)->push_back(gtk_progress_bar_get_fraction(b));
+                             auto* seen = static_cast<std::vector<double>*>(d);
+                             double now = gtk_progress_bar_get_fraction(b);
+                             if (seen->empty() || seen->back() != now) seen->push_back(now);
                          }), &out.fractions);
         if (process_index == 4) {
             next(3);
@@ -141,6 +144,7 @@ struct ExportFixture {
 };
 
 void header_on(Page* page) {
+    if (!CORVANE_INTERFACE_ASSISTANTS_IS_DSV_OPTIONS_PAGE(page)) return;  // xml: its defaults
     GtkWidget* row = find_widget(GTK_WIDGET(page), [](GtkWidget* w) {
         return CORVANE_INTERFACE_COMPAT_IS_SWITCH_ROW(w) &&
                std::string(adw_preferences_row_get_title(ADW_PREFERENCES_ROW(w))) == "First row is header";
@@ -233,14 +237,13 @@ TEST(ExportAssistantRun, ATableDroppedBeforeTheRunFailsAloneAndItsLineIsShownAsT
     ExportFixture f;
     f.db.exec("CREATE TABLE \"<b>gone</b>\" (x int)");
     f.open("plain");
-    f.to_tables("json");
-    ASSERT_TRUE(spin_until([&] { return f.table_rows().size() == 5; }, 15000));
+    f.to_tables("json", 5);
     f.choose("<b>gone</b>");
     f.choose("third");
     f.to_columns();
     f.db.exec("DROP TABLE \"<b>gone</b>\"");
     Outcome out = f.run();
-    std::string gone = f.path("<b>gone</b>", "json");
+    std::string gone = f.dir.file("<b>gone<_b>.json");  // one file name: no folder separator
     EXPECT_NE(out.summary_key.find("exportint <b>gone</b> to file " + gone + " failed:\n\t===>"), std::string::npos) << out.summary_key;
     EXPECT_NE(out.summary_key.find("exportint plain to file " + f.path("plain", "json") + " successfully.\n"), std::string::npos);
     EXPECT_NE(out.summary_key.find("exportint third to file " + f.path("third", "json") + " successfully.\n"), std::string::npos);
