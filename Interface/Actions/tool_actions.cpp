@@ -5,6 +5,7 @@
 #include "Brennic/Meta/meta_object.hpp"
 #include "Common/log.hpp"
 #include "Interface/Assistants/Export/export_assistant.hpp"
+#include "Interface/Dialogs/documents_dialog.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Contracts/irepository.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
@@ -45,9 +46,14 @@ GtkWindow* dumper_window(GObject*, const char*, const char*, const char*) {
     corvane_debug("the dump window is not available");
     return nullptr;
 }
-GtkWindow* documents_window(GObject*) {
-    corvane_debug("the schema document dialog is not available");
-    return nullptr;
+GtkWindow* documents_window(GObject* connection) {
+    auto* dialog = corvane_interface_dialogs_documents_dialog_new();
+    g_object_ref_sink(dialog);
+    // Without a connection the dialog opens empty and refuses Generate with a message.
+    corvane_interface_dialogs_documents_dialog_initialize(
+        dialog, CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_ICONNECTION(connection) ? CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(connection)
+                                                                             : nullptr);
+    return GTK_WINDOW(dialog);
 }
 
 GtkWindow* main_window(gpointer group) {
@@ -180,7 +186,7 @@ const corvane::shell::Availability availability[] = {
     {"import", false},          // the import assistant
     {"export", true},           // the export assistant
     {"history", false},         // the history page
-    {"document", false},        // the schema document dialog
+    {"document", true},         // the schema document dialog
     {"diagram", false},         // the model page
     {"dumper", false},          // the SQL dump window
     {"transfer", false},        // the transfer assistant
