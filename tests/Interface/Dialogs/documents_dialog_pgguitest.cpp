@@ -118,13 +118,16 @@ TEST(DocumentsDialog, ListsTablesAndViewsOfEverySchemaWithTheFormDefaults) {
     EXPECT_EQ(f.text("Description"), f.db.name() + " schema document");
     EXPECT_EQ(f.text("Organization"), "");
     // "a" checks every row, "N" none; other keys change nothing.
+    auto checked = [&] {
+        auto rows = f.rows();
+        return std::count_if(rows.begin(), rows.end(), [](const std::string& r) { return r[0] == 'x'; });
+    };
     f.key(GDK_KEY_a);
-    EXPECT_EQ(f.rows().front().substr(0, 1), "x");
-    EXPECT_EQ(std::count_if(f.rows().begin(), f.rows().end(), [](const std::string& r) { return r[0] == 'x'; }), 4);
+    EXPECT_EQ(checked(), 4);
     f.key(GDK_KEY_q);
-    EXPECT_EQ(std::count_if(f.rows().begin(), f.rows().end(), [](const std::string& r) { return r[0] == 'x'; }), 4);
+    EXPECT_EQ(checked(), 4);
     f.key(GDK_KEY_N);
-    EXPECT_EQ(std::count_if(f.rows().begin(), f.rows().end(), [](const std::string& r) { return r[0] == 'x'; }), 0);
+    EXPECT_EQ(checked(), 0);
 }
 
 TEST(DocumentsDialog, SaveNamesFollowTheFileType) {
