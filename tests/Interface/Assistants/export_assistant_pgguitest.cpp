@@ -252,6 +252,19 @@ TEST(ExportAssistantRun, ATableDroppedBeforeTheRunFailsAloneAndItsLineIsShownAsT
     // Shown as the text it is, not as markup.
     EXPECT_NE(out.summary_label.find("<b>gone</b>"), std::string::npos);
     EXPECT_NE(out.log.find("<b>gone</b>"), std::string::npos) << out.log;
+
+    // Back to the process page and on again: no second run.
+    g_signal_emit_by_name(corvane_interface_assistants_assistant_get_button_back(f.base()), "clicked");
+    ASSERT_TRUE(spin_until([&] { return f.index() == 3; }, 10000));
+    auto* process = CORVANE_INTERFACE_ASSISTANTS_EXPORT_PROCESS_PAGE(f.page(3));
+    spin_for(200);
+    f.next(4);
+    CString log(corvane_interface_assistants_export_process_page_get_log(process));
+    std::string text = log.get();
+    size_t runs = 0;
+    for (size_t at = text.find("register GUI log handler."); at != std::string::npos; at = text.find("register GUI log handler.", at + 1)) runs++;
+    EXPECT_EQ(runs, 1u) << text;
+    EXPECT_EQ(pl::option(f.options(), "SUMMARY"), out.summary_key);
 }
 
 TEST(ExportAssistantRun, RetitledAndUncheckedColumns) {
