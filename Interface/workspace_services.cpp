@@ -18,6 +18,8 @@
 #include "Interface/Objects/Explorer/explorer_view.hpp"
 #include "Interface/Objects/Query/query_view.hpp"
 #include "Interface/Objects/Content/content_view.hpp"
+#include "Interface/Objects/Database/database_view.hpp"
+#include "Interface/Objects/Schema/schema_view.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 
 namespace corvane::workspace {
@@ -95,6 +97,8 @@ void ensure_page_types() {
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_EXPLORER_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_DATABASE_VIEW);
 }
 
 bool is_worksheet(gpointer object) {
