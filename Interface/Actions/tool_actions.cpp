@@ -4,6 +4,8 @@
 #include <string>
 #include "Brennic/Meta/meta_object.hpp"
 #include "Common/log.hpp"
+#include "Interface/Assistants/Export/export_assistant.hpp"
+#include "Interface/Dialogs/documents_dialog.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Contracts/irepository.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
@@ -29,9 +31,12 @@ GtkWindow* import_window(GObject*, const char*, const char*, const char*) {
     corvane_debug("the import assistant is not available");
     return nullptr;
 }
-GtkWindow* export_window(GObject*, const char*, const char*, const char*) {
-    corvane_debug("the export assistant is not available");
-    return nullptr;
+GtkWindow* export_window(GObject* connection, const char* database, const char* schema, const char* table) {
+    if (!CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_ICONNECTION(connection)) return nullptr;
+    auto* window = corvane_interface_assistants_export_export_assistant_new(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(connection),
+                                                                            database ? database : "", schema ? schema : "",
+                                                                            table ? table : "");
+    return window ? GTK_WINDOW(g_object_ref_sink(window)) : nullptr;
 }
 GtkWindow* transform_window(int mode) {
     corvane_debug("the transfer assistant (mode %d) is not available", mode);
@@ -41,9 +46,14 @@ GtkWindow* dumper_window(GObject*, const char*, const char*, const char*) {
     corvane_debug("the dump window is not available");
     return nullptr;
 }
-GtkWindow* documents_window(GObject*) {
-    corvane_debug("the schema document dialog is not available");
-    return nullptr;
+GtkWindow* documents_window(GObject* connection) {
+    auto* dialog = corvane_interface_dialogs_documents_dialog_new();
+    g_object_ref_sink(dialog);
+    // Without a connection the dialog opens empty and refuses Generate with a message.
+    corvane_interface_dialogs_documents_dialog_initialize(
+        dialog, CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_ICONNECTION(connection) ? CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(connection)
+                                                                             : nullptr);
+    return GTK_WINDOW(dialog);
 }
 
 GtkWindow* main_window(gpointer group) {
@@ -174,9 +184,9 @@ const GActionEntry entries[] = {
 // insensitive; the tool that arrives switches its line to true.
 const corvane::shell::Availability availability[] = {
     {"import", false},          // the import assistant
-    {"export", false},          // the export assistant
+    {"export", true},           // the export assistant
     {"history", false},         // the history page
-    {"document", false},        // the schema document dialog
+    {"document", true},         // the schema document dialog
     {"diagram", false},         // the model page
     {"dumper", false},          // the SQL dump window
     {"transfer", false},        // the transfer assistant

@@ -1,0 +1,185 @@
+#include "Interface/Assistants/assistant.hpp"
+
+#include <glib/gi18n-lib.h>
+#include "Common/ref.hpp"
+
+typedef struct {
+    GeeHashMap* options;
+    gchar* title;
+    gchar* last_toast;
+    AdwToastOverlay* toast_overlay;
+    AdwCarousel* carousel;
+    GtkWidget* button_back;
+    GtkWidget* button_next;
+} CorvaneInterfaceAssistantsAssistantPrivate;
+
+G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceAssistantsAssistant, corvane_interface_assistants_assistant, ADW_TYPE_WINDOW)
+
+using Self = CorvaneInterfaceAssistantsAssistant;
+using Page = CorvaneInterfaceAssistantsBasePage;
+
+namespace {
+
+enum { PROP_0, PROP_OPTIONS, N_PROPS };
+GParamSpec* props[N_PROPS];
+
+CorvaneInterfaceAssistantsAssistantPrivate* priv(Self* self) {
+    return static_cast<CorvaneInterfaceAssistantsAssistantPrivate*>(corvane_interface_assistants_assistant_get_instance_private(self));
+}
+
+void carousel_page_changed_handler(AdwCarousel*, guint index, Self* self) {
+    Page* page = corvane_interface_assistants_assistant_get_page(self, index);
+    if (!page) return;
+    corvane_interface_assistants_assistant_update_title(self, page);
+    if (!corvane_interface_assistants_base_page_get_is_initialized(page)) corvane_interface_assistants_base_page_initialize(page);
+}
+
+void button_next_clicked_handler(GtkButton*, Self* self) { corvane_interface_assistants_assistant_next(self); }
+void button_back_clicked_handler(GtkButton*, Self* self) { corvane_interface_assistants_assistant_back(self); }
+
+void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
+    if (id == PROP_OPTIONS) g_value_set_object(value, priv(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(object))->options);
+    else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+}
+
+void finalize(GObject* object) {
+    auto* p = priv(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(object));
+    g_clear_object(&p->options);
+    g_free(p->title);
+    g_free(p->last_toast);
+    G_OBJECT_CLASS(corvane_interface_assistants_assistant_parent_class)->finalize(object);
+}
+
+}  // namespace
+
+static void corvane_interface_assistants_assistant_class_init(CorvaneInterfaceAssistantsAssistantClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->get_property = get_property;
+    oc->finalize = finalize;
+    props[PROP_OPTIONS] = g_param_spec_object("options", nullptr, nullptr, GEE_TYPE_HASH_MAP, GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
+    g_object_class_install_properties(oc, N_PROPS, props);
+    auto* wc = GTK_WIDGET_CLASS(klass);
+    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Assistants/assistant.ui");
+    gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceAssistantsAssistant, toast_overlay);
+    gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceAssistantsAssistant, carousel);
+    gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceAssistantsAssistant, button_back);
+    gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceAssistantsAssistant, button_next);
+    gtk_widget_class_bind_template_callback(wc, carousel_page_changed_handler);
+    gtk_widget_class_bind_template_callback(wc, button_next_clicked_handler);
+    gtk_widget_class_bind_template_callback(wc, button_back_clicked_handler);
+}
+
+static void corvane_interface_assistants_assistant_init(Self* self) {
+    // The map exists before any subclass code runs, so subclasses may write into it at once.
+    priv(self)->options = gee_hash_map_new(G_TYPE_STRING, reinterpret_cast<GBoxedCopyFunc>(g_strdup), g_free, G_TYPE_STRING,
+                                           reinterpret_cast<GBoxedCopyFunc>(g_strdup), g_free, nullptr, nullptr, nullptr, nullptr,
+                                           nullptr, nullptr, nullptr, nullptr, nullptr);
+    priv(self)->title = g_strdup("");
+    priv(self)->last_toast = g_strdup("");
+    gtk_widget_init_template(GTK_WIDGET(self));
+}
+
+GeeHashMap* corvane_interface_assistants_assistant_get_options(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_ASSISTANT(self), nullptr);
+    return priv(self)->options;
+}
+
+void corvane_interface_assistants_assistant_set_assistant_title(Self* self, const gchar* title) {
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_ASSISTANT(self));
+    g_free(priv(self)->title);
+    priv(self)->title = g_strdup(title ? title : "");
+}
+
+const gchar* corvane_interface_assistants_assistant_get_assistant_title(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_ASSISTANT(self), nullptr);
+    return priv(self)->title;
+}
+
+void corvane_interface_assistants_assistant_append_page(Self* self, Page* page) {
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_ASSISTANT(self));
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_BASE_PAGE(page));
+    adw_carousel_append(priv(self)->carousel, GTK_WIDGET(page));
+}
+
+void corvane_interface_assistants_assistant_insert_page(Self* self, Page* page, gint position) {
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_ASSISTANT(self));
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_BASE_PAGE(page));
+    adw_carousel_insert(priv(self)->carousel, GTK_WIDGET(page), position);
+}
+
+void corvane_interface_assistants_assistant_remove_page(Self* self, Page* page) {
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_ASSISTANT(self));
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_BASE_PAGE(page));
+    if (gtk_widget_get_parent(GTK_WIDGET(page)) == GTK_WIDGET(priv(self)->carousel)) adw_carousel_remove(priv(self)->carousel, GTK_WIDGET(page));
+}
+
+guint corvane_interface_assistants_assistant_get_n_pages(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_ASSISTANT(self), 0);
+    return adw_carousel_get_n_pages(priv(self)->carousel);
+}
+
+Page* corvane_interface_assistants_assistant_get_page(Self* self, guint index) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_ASSISTANT(self), nullptr);
+    if (index >= adw_carousel_get_n_pages(priv(self)->carousel)) return nullptr;
+    GtkWidget* widget = adw_carousel_get_nth_page(priv(self)->carousel, index);
+    return CORVANE_INTERFACE_ASSISTANTS_IS_BASE_PAGE(widget) ? CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(widget) : nullptr;
+}
+
+guint corvane_interface_assistants_assistant_get_index(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_ASSISTANT(self), 0);
+    double position = adw_carousel_get_position(priv(self)->carousel);
+    return position > 0 ? guint(position) : 0;
+}
+
+void corvane_interface_assistants_assistant_update_title(Self* self, Page* page) {
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_ASSISTANT(self));
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_BASE_PAGE(page));
+    corvane::CString title(g_strdup_printf("%s - %s", corvane_interface_assistants_base_page_get_title(page), priv(self)->title));
+    gtk_window_set_title(GTK_WINDOW(self), title.get());
+}
+
+void corvane_interface_assistants_assistant_next(Self* self) {
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_ASSISTANT(self));
+    auto* p = priv(self);
+    gtk_widget_set_sensitive(p->button_back, TRUE);
+    guint index = corvane_interface_assistants_assistant_get_index(self);
+    guint n = corvane_interface_assistants_assistant_get_n_pages(self);
+    Page* page = corvane_interface_assistants_assistant_get_page(self, index);
+    if (!page) return;
+    if (index + 1 < n && corvane_interface_assistants_base_page_get_is_completed(page)) {
+        corvane_interface_assistants_base_page_completion(page);
+        adw_carousel_scroll_to(p->carousel, adw_carousel_get_nth_page(p->carousel, index + 1), TRUE);
+        if (n == index + 2) gtk_widget_set_sensitive(p->button_next, FALSE);
+        return;
+    }
+    g_free(p->last_toast);
+    p->last_toast = g_strdup_printf(_("%s yet completed."), corvane_interface_assistants_base_page_get_title(page));
+    AdwToast* toast = adw_toast_new(p->last_toast);
+    adw_toast_set_timeout(toast, 10);
+    adw_toast_overlay_add_toast(p->toast_overlay, toast);
+}
+
+void corvane_interface_assistants_assistant_back(Self* self) {
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_ASSISTANT(self));
+    auto* p = priv(self);
+    gtk_widget_set_sensitive(p->button_next, TRUE);
+    guint index = corvane_interface_assistants_assistant_get_index(self);
+    if (index == 0) return;
+    adw_carousel_scroll_to(p->carousel, adw_carousel_get_nth_page(p->carousel, index - 1), TRUE);
+    if (index == 1) gtk_widget_set_sensitive(p->button_back, FALSE);
+}
+
+GtkWidget* corvane_interface_assistants_assistant_get_button_next(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_ASSISTANT(self), nullptr);
+    return priv(self)->button_next;
+}
+
+GtkWidget* corvane_interface_assistants_assistant_get_button_back(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_ASSISTANT(self), nullptr);
+    return priv(self)->button_back;
+}
+
+const gchar* corvane_interface_assistants_assistant_get_last_toast(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_ASSISTANT(self), nullptr);
+    return priv(self)->last_toast;
+}
