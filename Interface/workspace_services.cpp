@@ -18,6 +18,9 @@
 #include "Interface/Objects/Explorer/explorer_view.hpp"
 #include "Interface/Objects/Query/query_view.hpp"
 #include "Interface/Objects/Content/content_view.hpp"
+#include "Interface/Objects/History/history_view.hpp"
+#include "Interface/Objects/Search/search_view.hpp"
+#include "Interface/Objects/tools_view.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 
 namespace corvane::workspace {
@@ -95,6 +98,9 @@ void ensure_page_types() {
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_EXPLORER_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_HISTORY_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_SEARCH_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_TOOLS_VIEW);
 }
 
 bool is_worksheet(gpointer object) {

@@ -175,7 +175,7 @@ const GActionEntry entries[] = {
 const corvane::shell::Availability availability[] = {
     {"import", false},          // the import assistant
     {"export", false},          // the export assistant
-    {"history", false},         // the history page
+    {"history", true},          // the history page
     {"document", false},        // the schema document dialog
     {"diagram", false},         // the model page
     {"dumper", false},          // the SQL dump window
