@@ -17,6 +17,7 @@
 #include "Interface/Extensions/extension_manager.hpp"
 #include "Interface/shell_services.hpp"
 #include "Interface/workbench.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 
 namespace {
 constexpr const char* kAppId = "org.gnome.Corvane";
@@ -134,7 +135,11 @@ void startup(GApplication* application) {
     p->profile = choose_profile(p->app_home);
     p->document = choose_document();
     g_warning("\napp home dir: %s\napp data dir: %s", p->app_home.c_str(), p->profile.c_str());
-    // The profile holds secrets and keys: it is private to the user.
+    // The profile holds secrets and keys: it is private to the user, also when it was made (or
+    // loosened) by someone else's hand.
+    corvane::Error folder_error;
+    if (!corvane::dravon::make_private_folder(p->profile.c_str(), folder_error.out()))
+        g_warning("creating data folder failed: %s\n", folder_error->message);
     create_folders({{p->profile, 0700}, {join(p->profile, "cache"), 0700}, {join(p->profile, "theme"), 0700},
                     {join(p->profile, "logs"), 0700}, {p->document, 0755}});
     // The key that seals stored passwords lives in the profile, next to what it protects.

@@ -4,6 +4,7 @@
 #include <memory>
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
+#include "Brennic/Helpers/password_helper.hpp"
 #include "Brennic/Contracts/Cipher/isymmetric_cipher.hpp"
 #include "Brennic/Contracts/Log/ilog_manager.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
@@ -95,6 +96,24 @@ bool servers_load(const char* path, GError** error) {
     auto* servers = corvane_brennic_helpers_service_helper_servers();
     if (!servers) return false;
     bool ok = corvane_providers_contracts_server_setting_load(servers, path, error);
+    if (ok) {
+        // Stored passwords the key cannot open (the key file was lost or replaced) are said once;
+        // they stay as they are, never sealed again under another key, until entered again.
+        gint n = 0;
+        auto** all = corvane_providers_contracts_server_setting_unite_servers(servers, &n);
+        gchar* reason = nullptr;
+        gchar** titles = corvane_brennic_helpers_password_helper_unreadable_profiles(all, n, &reason);
+        if (titles && *titles) {
+            corvane::CString names(g_strjoinv(", ", titles));
+            log_warning("The stored passwords of %u connection profiles cannot be read (%s): %s. They are kept as they are "
+                        "until they are entered again.",
+                        g_strv_length(titles), reason ? reason : "", names.get());
+        }
+        g_strfreev(titles);
+        g_free(reason);
+        for (gint i = 0; i < n; i++) g_object_unref(all[i]);
+        g_free(all);
+    }
     g_object_unref(servers);
     return ok;
 }

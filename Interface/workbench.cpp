@@ -19,6 +19,7 @@
 #include "Interface/kapplication.hpp"
 #include "Interface/shell_services.hpp"
 #include "Interface/workspace.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 
 using corvane::Ref;
 
@@ -209,6 +210,9 @@ void ask_and_leave(CorvaneInterfaceWorkbench* self, std::function<void()> procee
                                 _("Warning: app will cache SQL only, not others."),
                                 {_("Cancel"), _("Don't save"), _("Save")}, [keep, proceed](int answer) {
         if (answer == 1) {
+            // Nothing unsaved is kept anywhere, not even in the layouts' backups.
+            for (auto& w : priv(keep.get())->workspaces)
+                if (CORVANE_INTERFACE_IS_WORKSPACE(w.get())) corvane_interface_workspace_discard_unsaved(CORVANE_INTERFACE_WORKSPACE(w.get()));
             proceed();
         } else if (answer == 2) {
             // A save that did not happen (its file dialog cancelled, or a failed write) keeps the
@@ -298,6 +302,26 @@ gboolean page_close_handler(AdwTabView* view, AdwTabPage* page, gpointer) {
     return GDK_EVENT_STOP;
 }
 
+// The profile's stylesheet, read bounded: a special file, a link to a device or a huge file is
+// refused unread (and left as it is), and the bundled stylesheet applies instead.
+void load_user_stylesheet(GtkCssProvider* provider, const char* file, const char* resource) {
+    constexpr gsize kMaxStylesheet = 4 * 1024 * 1024;
+    std::string css;
+    corvane::Error error;
+    // GTK's stylesheet parser recurses into nested blocks: a file nested deeper than any stylesheet
+    // is refused before it sees it.
+    constexpr int kMaxNesting = 64;
+    if (corvane::dravon::read_bounded(file, kMaxStylesheet, css, error.out())) {
+        if (!corvane::dravon::css_nests_too_deep(css, kMaxNesting)) {
+            gtk_css_provider_load_from_data(provider, css.data(), gssize(css.size()));
+            return;
+        }
+        g_set_error(error.out(), G_FILE_ERROR, G_FILE_ERROR_FAILED, "%s nests too deeply", file);
+    }
+    corvane::shell::log_warning("The stylesheet is not used: %s", error->message);
+    gtk_css_provider_load_from_resource(provider, resource);
+}
+
 void load_stylesheet(CorvaneInterfaceWorkbench* self) {
     auto* p = priv(self);
     constexpr const char* kResource = "/org/gnome/Corvane/styles/stylesheet.css";
@@ -311,12 +335,12 @@ void load_stylesheet(CorvaneInterfaceWorkbench* self) {
     } else if (!g_file_test(theme.get(), G_FILE_TEST_IS_DIR) && g_mkdir(theme.get(), 0700) != 0) {
         gtk_css_provider_load_from_resource(p->stylesheet.get(), kResource);
         corvane::shell::log_error("%s: %s", theme.get(), g_strerror(errno));
-    } else if (g_file_test(file.get(), G_FILE_TEST_EXISTS)) {
-        gtk_css_provider_load_from_path(p->stylesheet.get(), file.get());
+    } else if (g_file_test(file.get(), G_FILE_TEST_EXISTS) || g_file_test(file.get(), G_FILE_TEST_IS_SYMLINK)) {
+        load_user_stylesheet(p->stylesheet.get(), file.get(), kResource);
     } else {
         corvane::Error error;
         if (corvane::shell::save_resource_to_file(kResource, file.get(), error.out())) {
-            gtk_css_provider_load_from_path(p->stylesheet.get(), file.get());
+            load_user_stylesheet(p->stylesheet.get(), file.get(), kResource);
         } else {
             gtk_css_provider_load_from_resource(p->stylesheet.get(), kResource);
             corvane::shell::log_error("%s", error ? error->message : file.get());

@@ -33,6 +33,7 @@
 #include "Interface/shell_services.hpp"
 #include "Interface/workspace_save_delegate.hpp"
 #include "Interface/workspace_services.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 
 using corvane::Ref;
 namespace services = corvane::workspace;
@@ -71,6 +72,8 @@ struct CorvaneInterfaceWorkspacePrivate {
     AdwTabPage* tab_page = nullptr;  // not owned
     std::vector<Ref<GtkWidget>> worksheets;  // built pages, oldest first
     bool closing = false;
+    // The user answered "Don't save": the layout keeps no copy of unsaved work.
+    bool discard = false;
 };
 
 namespace {
@@ -602,8 +605,9 @@ void write_layout(CorvaneInterfaceWorkspace* self, std::function<void()> then) {
     auto pages = std::make_shared<std::vector<Ref<GtkWidget>>>(p->worksheets);
     auto layout = corvane::adopt(corvane_interface_contracts_workspace_layout_new());
     std::string autosave = join(p->folder, "AutoSave");
-    g_mkdir_with_parents(autosave.c_str(), 0700);
-    run_steps(pages->size(), [pages, layout, autosave](size_t i, std::function<void()> next) {
+    corvane::dravon::make_private_folder(autosave.c_str(), nullptr);
+    const bool discard = p->discard;
+    run_steps(pages->size(), [pages, layout, autosave, discard](size_t i, std::function<void()> next) {
         GtkWidget* page = (*pages)[i].get();
         auto* sheet = sheet_of(page);
         Ref<CorvaneInterfaceContractsWorkView> record;
@@ -620,14 +624,26 @@ void write_layout(CorvaneInterfaceWorkspace* self, std::function<void()> then) {
             }
             next();
         };
-        auto backed_up = [finish](Ref<CorvaneInterfaceContractsWorkView> record, GtkWidget* page, const std::string& folder) {
+        bool dirty = corvane_interface_contracts_ide_iworksheet_get_dirty(sheet);
+        auto backed_up = [finish, dirty, discard](Ref<CorvaneInterfaceContractsWorkView> record, GtkWidget* page,
+                                                  const std::string& folder) {
             if (!services::is_recoverable(page)) { finish(record); return; }
+            if (discard && dirty) {
+                // "Don't save": the unsaved text is gone, in no backup; a page with a file of its own
+                // comes back with that file, one without disappears.
+                auto* file = CORVANE_INTERFACE_CONTRACTS_IS_FILE_VIEW(record.get()) ? CORVANE_INTERFACE_CONTRACTS_FILE_VIEW(record.get()) : nullptr;
+                const char* name = file ? corvane_interface_contracts_file_view_get_filename(file) : nullptr;
+                if (!name || !*name) { finish(nullptr); return; }
+                if (CORVANE_INTERFACE_CONTRACTS_IS_TEXT_VIEW(record.get()))
+                    corvane_interface_contracts_text_view_set_dirty(CORVANE_INTERFACE_CONTRACTS_TEXT_VIEW(record.get()), FALSE);
+                finish(record);
+                return;
+            }
             services::backup(G_OBJECT(page), folder.c_str(), [finish, record](std::string path) {
                 corvane_interface_contracts_work_view_set_content(record.get(), path.c_str());
                 finish(record);
             });
         };
-        bool dirty = corvane_interface_contracts_ide_iworksheet_get_dirty(sheet);
         std::string object = corvane::str_or(corvane_interface_contracts_ide_iworksheet_get_object(sheet));
         auto text_record = [&](int position, const std::string& filename) {
             auto* t = corvane_interface_contracts_text_view_new();
@@ -812,6 +828,7 @@ void real_try_close(Self* iface, AdwTabPage* page) {
                           {_("Cancel"), _("Don't save"), _("Save")}, [keep, tab, leave](int answer) {
         auto* self = keep.get();
         if (answer == 1) {
+            priv(self)->discard = true;
             leave();
         } else if (answer == 2) {
             // A page whose save did not happen (its file dialog cancelled, or a failed write)
@@ -908,7 +925,8 @@ void real_build_repository(Self* iface, GObject* connection) {
     if (server && document) {
         corvane::CString folder(corvane_interface_workspace_build_folder(document, server));
         p->folder = folder.get();
-        for (const char* sub : {"AutoSave", "Queries", "Models"}) g_mkdir_with_parents(join(p->folder, sub).c_str(), 0700);
+        for (const char* sub : {"Queries", "Models"}) g_mkdir_with_parents(join(p->folder, sub).c_str(), 0700);
+        corvane::dravon::make_private_folder(join(p->folder, "AutoSave").c_str(), nullptr);
     }
 
     // The snippet set of the workspace, by the snippet mode.
@@ -1359,4 +1377,9 @@ gchar* corvane_interface_workspace_position_text(GtkSourceView* view, const gcha
     int offset = 0;
     g_object_get(buffer, "cursor-position", &offset, nullptr);
     return g_strdup_printf("Ln %s, Col %s, Pos %d", line, column, offset);
+}
+
+void corvane_interface_workspace_discard_unsaved(CorvaneInterfaceWorkspace* self) {
+    g_return_if_fail(CORVANE_INTERFACE_IS_WORKSPACE(self));
+    priv(self)->discard = true;
 }

@@ -70,6 +70,10 @@ void corvane_interface_workspace_action_tab_close_all(CorvaneInterfaceWorkspace*
 // The page at `index` of the most recent frame (a new reference), or NULL.
 GtkWidget* corvane_interface_workspace_get_page(CorvaneInterfaceWorkspace* self, gint index);
 
+// The user answered "Don't save" for this workspace (closing the window): the layout written when it
+// closes keeps no copy of its unsaved work.
+void corvane_interface_workspace_discard_unsaved(CorvaneInterfaceWorkspace* self);
+
 // Releases the workspace's snippet set when it is its own (snippet mode 2).
 void corvane_interface_workspace_close_snippets(CorvaneInterfaceWorkspace* self);
 

@@ -132,3 +132,25 @@ gboolean corvane_brennic_helpers_password_helper_decrypt_password(CorvaneProvide
     g_return_val_if_fail(server != NULL, FALSE);
     return transform(server, corvane_brennic_helpers_password_helper_decrypt_text, error);
 }
+
+gchar** corvane_brennic_helpers_password_helper_unreadable_profiles(CorvaneProvidersContractsServer** servers, gint count,
+                                                                    gchar** reason) {
+    if (reason) *reason = nullptr;
+    GPtrArray* titles = g_ptr_array_new();
+    for (gint i = 0; servers && i < count; ++i) {
+        for (const auto& secret : kSecrets) {
+            const gchar* held = secret.get(servers[i]);
+            if (!held || !corvane_brennic_helpers_password_helper_is_encrypted(held)) continue;
+            GError* error = nullptr;
+            gchar* plain = corvane_brennic_helpers_password_helper_decrypt_text(held, &error);
+            wipe_free(plain);
+            if (!error) continue;
+            if (reason && !*reason) *reason = g_strdup(error->message);
+            g_error_free(error);
+            g_ptr_array_add(titles, g_strdup(corvane_providers_contracts_server_get_title(servers[i])));
+            break;
+        }
+    }
+    g_ptr_array_add(titles, nullptr);
+    return reinterpret_cast<gchar**>(g_ptr_array_free(titles, FALSE));
+}

@@ -27,4 +27,11 @@ gboolean corvane_brennic_helpers_password_helper_encrypt_password(CorvaneProvide
 gboolean corvane_brennic_helpers_password_helper_decrypt_password(CorvaneProvidersContractsServer* server,
                                                                   GError** error);
 
+// The titles of the profiles (NULL-terminated, a new array) holding a stored password that the current
+// key cannot decrypt: sealed with another key, or the key file is missing. Nothing is changed and no
+// key is made; such values stay as they are until the user enters the password again. `reason` (may
+// be NULL) receives the first failure's message.
+gchar** corvane_brennic_helpers_password_helper_unreadable_profiles(CorvaneProvidersContractsServer** servers, gint count,
+                                                                    gchar** reason);
+
 G_END_DECLS

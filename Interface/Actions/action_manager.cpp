@@ -2,12 +2,14 @@
 
 #include <gtk/gtk.h>
 #include <json-glib/json-glib.h>
+#include <memory>
 #include <string>
 #include <vector>
 #include "Common/ref.hpp"
 #include "Interface/Actions/builtin_groups.hpp"
 #include "Interface/kapplication.hpp"
 #include "Interface/shell_services.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 
 using corvane::adopt;
 
@@ -16,6 +18,9 @@ struct _CorvaneInterfaceActionsActionManager {
     CorvaneInterfaceKApplication* app;  // not owned: the application owns the registry
     GeeHashMap* groups;                 // name -> ActionsBase
     gchar* shortcut;                    // profile\shortcut.json
+    // The file could not be taken in: the seed's accelerators apply, and the file is moved aside
+    // before anything is written in its place.
+    bool damaged;
 };
 
 namespace {
@@ -154,22 +159,10 @@ GeeCollection* corvane_interface_actions_action_manager_groups(CorvaneInterfaceA
     return gee_abstract_map_get_values(GEE_ABSTRACT_MAP(self->groups));
 }
 
-void corvane_interface_actions_action_manager_load_shortcut(CorvaneInterfaceActionsActionManager* self) {
-    g_return_if_fail(self != NULL);
-    if (!g_file_test(self->shortcut, G_FILE_TEST_EXISTS)) seed_shortcut_file(self->shortcut);
+namespace {
 
-    auto parser = adopt(json_parser_new());
-    corvane::Error error;
-    if (!json_parser_load_from_file(parser.get(), self->shortcut, error.out())) {
-        corvane::shell::log_warning("Failed to load shortcut file: %s", error->message);
-        return;
-    }
-    JsonNode* root = json_parser_get_root(parser.get());
-    if (!root || !JSON_NODE_HOLDS_OBJECT(root)) {
-        corvane::shell::log_warning("Load and get root object failed.");
-        return;
-    }
-    JsonObject* groups = json_node_get_object(root);
+// Sets the application's accelerators from a shortcut document's root object.
+void apply_shortcuts(CorvaneInterfaceActionsActionManager* self, JsonObject* groups) {
     GList* group_names = json_object_get_members(groups);
     for (GList* g = group_names; g; g = g->next) {
         auto* group_name = static_cast<const char*>(g->data);
@@ -200,6 +193,45 @@ void corvane_interface_actions_action_manager_load_shortcut(CorvaneInterfaceActi
     g_list_free(group_names);
 }
 
+// The bundled seed's accelerators, for a profile whose own file cannot be used.
+void apply_seed(CorvaneInterfaceActionsActionManager* self) {
+    corvane::Bytes bytes(g_resources_lookup_data(kShortcutSeed, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
+    if (!bytes) return;
+    gsize size = 0;
+    auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+    auto parser = adopt(json_parser_new());
+    if (!json_parser_load_from_data(parser.get(), data, gssize(size), nullptr)) return;
+    JsonNode* root = json_parser_get_root(parser.get());
+    if (root && JSON_NODE_HOLDS_OBJECT(root)) apply_shortcuts(self, json_node_get_object(root));
+}
+
+}  // namespace
+
+void corvane_interface_actions_action_manager_load_shortcut(CorvaneInterfaceActionsActionManager* self) {
+    g_return_if_fail(self != NULL);
+    if (!g_file_test(self->shortcut, G_FILE_TEST_EXISTS)) seed_shortcut_file(self->shortcut);
+
+    self->damaged = false;
+    corvane::Error error;
+    // A special file, a huge one or one nested deeper than a shortcut file is refused unread.
+    JsonNode* root = corvane::dravon::read_json_file(self->shortcut, error.out());
+    if (!root) {
+        corvane::shell::log_warning("Failed to load shortcut file: %s", error->message);
+        // Still nothing to bind when the file is missing and could not be seeded.
+        self->damaged = !g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT);
+        apply_seed(self);
+        return;
+    }
+    std::unique_ptr<JsonNode, decltype(&json_node_unref)> holder(root, json_node_unref);
+    if (!JSON_NODE_HOLDS_OBJECT(root)) {
+        corvane::shell::log_warning("Load and get root object failed.");
+        self->damaged = true;
+        apply_seed(self);
+        return;
+    }
+    apply_shortcuts(self, json_node_get_object(root));
+}
+
 void corvane_interface_actions_action_manager_save_shortcut(CorvaneInterfaceActionsActionManager* self) {
     g_return_if_fail(self != NULL);
     JsonObject* root = json_object_new();
@@ -228,6 +260,16 @@ void corvane_interface_actions_action_manager_save_shortcut(CorvaneInterfaceActi
     json_generator_set_root(generator.get(), node);
     json_node_unref(node);
     corvane::Error error;
+    if (self->damaged) {
+        // The file that could not be read stays, under another name, for the user to look at.
+        std::string aside;
+        if (!corvane::dravon::move_aside(self->shortcut, &aside, error.out())) {
+            corvane::shell::log_warning("Failed to save shortcut file: %s", error->message);
+            return;
+        }
+        if (!aside.empty()) corvane::shell::log_warning("The unreadable shortcut file was kept as %s", aside.c_str());
+        self->damaged = false;
+    }
     if (!json_generator_to_file(generator.get(), self->shortcut, error.out()))
         corvane::shell::log_warning("Failed to save shortcut file: %s", error ? error->message : self->shortcut);
 }

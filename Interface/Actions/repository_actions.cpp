@@ -400,6 +400,11 @@ void corvane_interface_actions_repository_actions_action_object_source(GSimpleAc
         std::string sql = take(corvane_brennic_contracts_database_istatement_show_source(
             statement_of(connection).get(), t.kind(), t.database(), t.schema(), t.statement_name().c_str(), &column));
         if (sql.empty()) {
+            // A name and arguments that cannot be told apart name no routine: said, not skipped.
+            GError* error = g_error_new(g_quark_from_static_string("UI"), -1, _("The routine “%s” cannot be named exactly."),
+                                        t.statement_name().c_str());
+            call->fail(error);
+            g_error_free(error);
             delete call;
             break;
         }

@@ -24,6 +24,7 @@
 #include "Providers/Contracts/server_group.hpp"
 #include "Providers/Contracts/server_setting.hpp"
 #include "Providers/Contracts/server_vendors.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 
 using corvane::Ref;
 using Server = CorvaneProvidersContractsServer;
@@ -121,6 +122,15 @@ void build_connection_folders(gpointer self, Server* server) {
     } else {
         for (const char* sub : {"AutoSave", "Models", "Queries"}) {
             corvane::CString path(g_build_filename(base.get(), sub, nullptr));
+            // Backups of unsaved worksheets can hold secrets: their folder is the user's alone.
+            if (g_str_equal(sub, "AutoSave")) {
+                corvane::Error error;
+                if (!corvane::dravon::make_private_folder(path.get(), error.out())) {
+                    failure = error->message;
+                    break;
+                }
+                continue;
+            }
             if (!g_file_test(path.get(), G_FILE_TEST_IS_DIR) && g_mkdir(path.get(), 0755) != 0) {
                 failure = std::string(path.get()) + ": " + g_strerror(errno);
                 break;

@@ -9,6 +9,8 @@
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Brennic/Helpers/sql_splitter.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Business/connection_manager.hpp"
+#include "Interface/Business/connection_manager_probe.hpp"
 #include "Interface/Contracts/result_grid.hpp"
 #include "Interface/kapplication.hpp"
 #include "Interface/Widgets/book_title_bar.hpp"
@@ -18,6 +20,7 @@
 G_DEFINE_INTERFACE(CorvaneInterfaceContractsIViewExecutable, corvane_interface_contracts_iview_executable, G_TYPE_OBJECT)
 
 using Self = CorvaneInterfaceContractsIViewExecutable;
+using Connection = CorvaneBrennicContractsDatabaseIConnection;
 using corvane::CString;
 using corvane::Ref;
 
@@ -131,6 +134,40 @@ void run_done(GObject* source, GAsyncResult* result, gpointer data) {
 
 // --- Defaults ---------------------------------------------------------------------------------------
 
+void start_run(Run* run, Connection* connection) {
+    // The rows of every table show while they arrive (first rows at once, the rest in batches).
+    corvane_brennic_contracts_database_iconnection_execute_stream_async(connection, run->statements.c_str(), nullptr, run_outcome,
+                                                                       run, nullptr, run_done, run);
+}
+
+// Whether the connection was open and libpq found it lost, and the connection manager holds it: it
+// is opened again through the manager before the statements run (they run once, after it).
+bool lost_and_registered(Connection* connection) {
+    if (corvane_brennic_contracts_database_iconnection_get_status(connection) != CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_FAILED)
+        return false;
+    auto* server = corvane_brennic_contracts_database_iconnection_get_server(connection);
+    auto registered = corvane::adopt(corvane::business::find_connection(server ? corvane_providers_contracts_server_get_uuid(server) : nullptr));
+    return registered.get() == connection;
+}
+
+void reopened(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* run = static_cast<Run*>(data);
+    auto* self = CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(run->view.get());
+    corvane::Error error;
+    auto connection = corvane::adopt(corvane_interface_business_connection_manager_open_finish(
+        CORVANE_INTERFACE_BUSINESS_CONNECTION_MANAGER(source), result, error.out()));
+    if (!connection) {
+        std::unique_ptr<Run> done(run);
+        message(self, 0, printf_string(_("Failed %d : %s"), error ? error->code : -1, error ? error->message : ""));
+        corvane_interface_contracts_iview_executable_show_table_view_book(self, 1, "", nullptr);
+        set_cursor(self, "default");
+        g_task_return_boolean(run->task, TRUE);
+        g_object_unref(run->task);
+        return;
+    }
+    start_run(run, connection.get());
+}
+
 void real_execute_and_show(Self* self, const gchar* statements, GAsyncReadyCallback callback, gpointer user_data) {
     g_return_if_fail(statements != NULL);
     GTask* task = g_task_new(self, nullptr, callback, user_data);
@@ -145,9 +182,14 @@ void real_execute_and_show(Self* self, const gchar* statements, GAsyncReadyCallb
     set_cursor(self, "wait");
     auto* run = new Run{corvane::retain(G_OBJECT(self)), task, statements};
     message(self, 1, std::string("SQL: ") + statements);
-    // The rows of every table show while they arrive (first rows at once, the rest in batches).
-    corvane_brennic_contracts_database_iconnection_execute_stream_async(connection, statements, nullptr, run_outcome, run, nullptr,
-                                                                       run_done, run);
+    if (lost_and_registered(connection)) {
+        message(self, 1, _("The connection to the server was lost; opening it again."));
+        corvane_interface_business_connection_manager_open_async(corvane_interface_business_connection_manager_get_singleton(),
+                                                                 corvane_brennic_contracts_database_iconnection_get_server(connection),
+                                                                 FALSE, reopened, run);
+        return;
+    }
+    start_run(run, connection);
 }
 
 // Runs `text` with execute_and_show and completes `task` after it.

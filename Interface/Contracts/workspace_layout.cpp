@@ -2,12 +2,15 @@
 
 #include <json-glib/json-glib.h>
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 #include "Common/log.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Contracts/data_view.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Contracts/text_view.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 
 struct _CorvaneInterfaceContractsWorkspaceLayout {
     GObject parent_instance;
@@ -180,6 +183,17 @@ gboolean corvane_interface_contracts_workspace_layout_save(CorvaneInterfaceContr
     json_generator_set_root(generator.get(), root);
     json_node_unref(root);
     GError* local = nullptr;
+    // A layout file that cannot be read back (damaged, special, too large) is kept under another
+    // name rather than written over.
+    if (JsonNode* old = corvane::dravon::read_json_file(filename, &local)) {
+        json_node_unref(old);
+    } else if (!g_error_matches(local, G_FILE_ERROR, G_FILE_ERROR_NOENT)) {
+        g_clear_error(&local);
+        std::string aside;
+        if (!corvane::dravon::move_aside(filename, &aside, error)) return FALSE;
+        corvane_warning("the unreadable workspace layout was kept as %s", aside.c_str());
+    }
+    g_clear_error(&local);
     // json_generator_to_file writes a temporary file and renames it over the old one.
     gboolean ok = json_generator_to_file(generator.get(), filename, &local);
     if (!ok) {
@@ -192,10 +206,12 @@ gboolean corvane_interface_contracts_workspace_layout_save(CorvaneInterfaceContr
 CorvaneInterfaceContractsWorkspaceLayout* corvane_interface_contracts_workspace_layout_load(const gchar* filename,
                                                                                            GError** error) {
     g_return_val_if_fail(filename != nullptr, nullptr);
-    auto parser = corvane::adopt(json_parser_new());
-    if (!json_parser_load_from_file(parser.get(), filename, error)) return nullptr;
-    JsonNode* root = json_parser_get_root(parser.get());
-    if (!root || !JSON_NODE_HOLDS_OBJECT(root)) return nullptr;
+    // Read bounded: a special file, a huge one or one nested deeper than a layout is refused unread.
+    JsonNode* parsed = corvane::dravon::read_json_file(filename, error);
+    if (!parsed) return nullptr;
+    std::unique_ptr<JsonNode, decltype(&json_node_unref)> holder(parsed, json_node_unref);
+    JsonNode* root = parsed;
+    if (!JSON_NODE_HOLDS_OBJECT(root)) return nullptr;
     g_type_ensure(CORVANE_INTERFACE_CONTRACTS_TYPE_TEXT_VIEW);
     g_type_ensure(CORVANE_INTERFACE_CONTRACTS_TYPE_DATA_VIEW);
     GObject* result = json_gobject_deserialize(CORVANE_INTERFACE_CONTRACTS_TYPE_WORKSPACE_LAYOUT, root);

@@ -356,25 +356,16 @@ std::string as_json(CellReader& reader, const Rows& rows) {
     return str_or(data.get());
 }
 
-// A cell as an SQL literal of the statement maker ("NULL" for NULL).
+// A cell as an SQL literal that gives the server back exactly what it holds ("NULL" for NULL): a
+// value object through the statement layer's lossless literal, a cell still held as the server's
+// text as that text.
 std::string sql_literal(Statement* statement, const Cell& cell) {
     if (!cell.exists || cell.null) return "NULL";
+    if (cell.value) {
+        CString literal(corvane_brennic_supports_database_postgre_sql_statement_value_literal(cell.value));
+        return str_or(literal.get(), "NULL");
+    }
     std::string text(cell.text);
-    // Stored bytea is the server's "\x..." text already; a binary value is written the same way.
-    if (cell.value && CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BINARY(cell.value)) {
-        CString hex(corvane_providers_contracts_value_binary_to_hexadecimal(CORVANE_PROVIDERS_CONTRACTS_VALUE_BINARY(cell.value)));
-        text = std::string("\\x") + str_or(hex.get());
-    }
-    // Dates and times keep their fractions of a second and their zone (their own text drops both).
-    if (cell.value && CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_DATE_TIME(cell.value)) {
-        auto* moment = CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(cell.value);
-        if (!corvane_providers_contracts_value_date_time_get_itsvalue(moment)) return "NULL";
-        const char* format = CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_DATE(cell.value)   ? "%Y-%m-%d"
-                             : CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_TIME(cell.value) ? "%H:%M:%S.%f%:z"
-                                                                                    : "%Y-%m-%d %H:%M:%S.%f%:z";
-        CString exact(corvane_providers_contracts_value_date_time_format(moment, format));
-        if (exact) text = exact.get();
-    }
     CString literal(corvane_brennic_contracts_database_istatement_pack_value(statement, cell.kind, text.c_str()));
     return str_or(literal.get(), "NULL");
 }

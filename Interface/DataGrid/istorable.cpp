@@ -6,6 +6,7 @@
 #include "Interface/DataGrid/grid_cells.hpp"
 #include "Interface/DataGrid/icopyable.hpp"
 #include "Providers/Contracts/ivalue.hpp"
+#include "Providers/Contracts/value_date_time.hpp"
 
 using namespace corvane;
 
@@ -118,7 +119,7 @@ void corvane_interface_data_grid_istorable_edit(Self* self, Row* row) {
     g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ISTORABLE(self));
     g_return_if_fail(row != NULL);
     if (!g_object_get_data(G_OBJECT(row), kPreEdit) && corvane_providers_contracts_row_model_get_version(row) == kInitial) {
-        Row* copy = corvane_providers_contracts_row_model_clone(row);
+        Row* copy = corvane::quillet::grid::pre_edit_copy(row);
         GeeArrayList* cache = corvane_interface_data_grid_istorable_get_cache(self);
         if (cache) gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(cache), copy);
         g_object_set_data_full(G_OBJECT(row), kPreEdit, copy, g_object_unref);
@@ -220,4 +221,21 @@ void corvane_interface_data_grid_istorable_forget_edits(Row* row) {
     corvane_providers_contracts_row_model_set_version(row, kInitial);
     g_object_set_data(G_OBJECT(row), kPreEdit, nullptr);
     g_object_set_data(G_OBJECT(row), kEdited, nullptr);
+}
+
+CorvaneProvidersContractsRowModel* corvane::quillet::grid::pre_edit_copy(CorvaneProvidersContractsRowModel* row) {
+    g_return_val_if_fail(row != NULL, nullptr);
+    Row* copy = corvane_providers_contracts_row_model_clone(row);
+    const gint n = n_values(row);
+    for (gint i = 0; i < n && i < n_values(copy); i++) {
+        auto source = adopt(corvane_providers_contracts_row_model_get_value_at(row, i));
+        auto copied = adopt(corvane_providers_contracts_row_model_get_value_at(copy, i));
+        if (!CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_DATE_TIME(source.get()) || !CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_DATE_TIME(copied.get()))
+            continue;
+        // The same moment in the same zone (GDateTime never changes, so it is shared).
+        corvane_providers_contracts_value_date_time_set_itsvalue(
+            CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(copied.get()),
+            corvane_providers_contracts_value_date_time_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(source.get())));
+    }
+    return copy;
 }

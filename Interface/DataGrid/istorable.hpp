@@ -71,3 +71,13 @@ void corvane_interface_data_grid_istorable_set_cell_edited(CorvaneProvidersContr
 void corvane_interface_data_grid_istorable_forget_edits(CorvaneProvidersContractsRowModel* row);
 
 G_END_DECLS
+
+#ifdef __cplusplus
+namespace corvane::quillet::grid {
+// The row as it was loaded, kept beside an edited row so its WHERE finds it again (a new reference):
+// RowModel's clone, with every date and time still in the zone it was read in. A value's own clone
+// moves it to the local zone, which changes the time of day that a time, timetz or timestamp column
+// compares.
+CorvaneProvidersContractsRowModel* pre_edit_copy(CorvaneProvidersContractsRowModel* row);
+}  // namespace corvane::quillet::grid
+#endif

@@ -702,10 +702,20 @@ void corvane_interface_dialogs_connection_dialog_write_response(CorvaneInterface
     g_return_if_fail(self != NULL);
     // The title is markup; messages from outside are shown as they stand.
     corvane::CString escaped(g_markup_escape_text(corvane::str_or(text), -1));
-    // A newer response replaces the one shown instead of waiting behind it.
+    // A newer response replaces the one shown instead of waiting behind it: the shown toast takes the
+    // new text. (Dismissing it and adding another while its animation runs crashes libadwaita 1.2
+    // when responses come quickly, as repeated tests against a refusing server give them.)
     auto* p = priv(self);
-    if (p->toast) adw_toast_dismiss(p->toast.get());
+    if (p->toast) {
+        adw_toast_set_title(p->toast.get(), escaped.get());
+        return;
+    }
     p->toast = corvane::adopt(adw_toast_new(escaped.get()));
     adw_toast_set_timeout(p->toast.get(), 300);
+    // Once it is gone, the next response brings a toast of its own.
+    g_signal_connect_object(p->toast.get(), "dismissed", G_CALLBACK(+[](AdwToast* toast, gpointer data) {
+        auto* p = priv(CORVANE_INTERFACE_DIALOGS_CONNECTION_DIALOG(data));
+        if (p->toast.get() == toast) p->toast.reset();
+    }), self, GConnectFlags(0));
     adw_toast_overlay_add_toast(self->view_toast, p->toast.dup());
 }

@@ -12,6 +12,7 @@
 #include "Interface/Editor/code_utils.hpp"
 #include "Interface/Editor/intelli_sense_completion.hpp"
 #include "Interface/Editor/search_flow.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 
 using corvane::adopt;
 using corvane::CString;
@@ -255,13 +256,26 @@ struct SaveJob {
     GtkSourceNewlineType line_ending = GTK_SOURCE_NEWLINE_TYPE_DEFAULT;
 };
 
+// The largest script the editor opens.
+constexpr gsize kMaxDocument = 512 * 1024 * 1024;
+
 bool is_utf8(const std::string& charset) { return g_ascii_strcasecmp(charset.c_str(), "UTF-8") == 0; }
 
 // Worker thread: the file's bytes decoded from `charset` into UTF-8 text a buffer can take.
 bool read_file(LoadJob& job, GError** error) {
     gchar* contents = nullptr;
     gsize length = 0;
-    if (!g_file_load_contents(job.location.get(), nullptr, &contents, &length, nullptr, error)) return false;
+    if (CString path(g_file_get_path(job.location.get())); path) {
+        // A local file is read bounded: a FIFO would block, a link to a device would never end.
+        std::string data;
+        if (!corvane::dravon::read_bounded(path.get(), kMaxDocument, data, error)) return false;
+        length = data.size();
+        contents = static_cast<gchar*>(g_malloc(length + 1));
+        memcpy(contents, data.data(), length);
+        contents[length] = '\0';
+    } else if (!g_file_load_contents(job.location.get(), nullptr, &contents, &length, nullptr, error)) {
+        return false;
+    }
     CString bytes(contents);
     if (auto info = adopt(g_file_query_info(job.location.get(), G_FILE_ATTRIBUTE_ACCESS_CAN_WRITE, G_FILE_QUERY_INFO_NONE,
                                             nullptr, nullptr));

@@ -3,6 +3,7 @@
 #include <string>
 #include "Common/log.hpp"
 #include "Common/ref.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 
 struct _CorvaneInterfaceHelpersFolderHelper {
     GObject parent_instance;
@@ -44,11 +45,10 @@ std::string join(const std::string& a, const std::string& b) {
 }
 
 std::string read_owner(const std::string& folder) {
-    gchar* text = nullptr;
-    if (!g_file_get_contents(join(folder, kOwnerFile).c_str(), &text, nullptr, nullptr)) return {};
-    std::string owner = g_strstrip(text);
-    g_free(text);
-    return owner;
+    // A uuid; anything that is not a small regular file names no owner.
+    std::string text;
+    if (!corvane::dravon::read_bounded(join(folder, kOwnerFile).c_str(), 4096, text, nullptr)) return {};
+    return std::string(g_strstrip(text.data()));
 }
 
 void claim(const std::string& folder, const std::string& uuid) {

@@ -3,12 +3,14 @@
 #include <gee.h>
 #include <json-glib/json-glib.h>
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 #include "Brennic/Foundation/logging_service.hpp"
 #include "Common/log.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 #include "Interface/IntelliSense/resource_seed.hpp"
 
 using IntelliSetting = CorvaneInterfaceIntelliSenseIntelliSetting;
@@ -120,13 +122,16 @@ gboolean corvane_interface_intelli_sense_intelli_setting_load(IntelliSetting* se
     auto* p = priv(self);
     if (path && *path) p->path = path;
     if (!g_file_test(p->path.c_str(), G_FILE_TEST_EXISTS)) return FALSE;
-    Ref<JsonParser> parser = corvane::adopt(json_parser_new());
     corvane::Error error;
-    if (!json_parser_load_from_file(parser.get(), p->path.c_str(), error.out())) {
+    // Read bounded: a special file, a huge one or one nested deeper than this file ever is, is
+    // refused before the parser sees it, and kept as it is.
+    JsonNode* parsed = corvane::dravon::read_json_file(p->path.c_str(), error.out());
+    if (!parsed) {
         corvane_warning("Unable to parse the string: %s", error->message);
         return FALSE;
     }
-    JsonNode* root = json_parser_get_root(parser.get());
+    std::unique_ptr<JsonNode, decltype(&json_node_unref)> holder(parsed, json_node_unref);
+    JsonNode* root = parsed;
     if (!root || !JSON_NODE_HOLDS_OBJECT(root)) {
         corvane_warning("Load and get root object failed.");
         return FALSE;

@@ -2,11 +2,13 @@
 
 #include <gee.h>
 #include <json-glib/json-glib.h>
+#include <memory>
 #include <string>
 #include "Brennic/Foundation/logging_service.hpp"
 #include "Common/log.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 #include "Interface/IntelliSense/resource_seed.hpp"
 
 using SnippetSetting = CorvaneInterfaceIntelliSenseSnippetSetting;
@@ -133,13 +135,16 @@ gboolean corvane_interface_intelli_sense_snippet_setting_load(SnippetSetting* se
         p->autosave = true;  // nothing on disk to lose
         return FALSE;
     }
-    corvane::Ref<JsonParser> parser = corvane::adopt(json_parser_new());
     corvane::Error error;
-    if (!json_parser_load_from_file(parser.get(), p->path.c_str(), error.out())) {
+    // Read bounded: a special file, a huge one or one nested deeper than this file ever is, is
+    // refused before the parser sees it, and kept as it is.
+    JsonNode* parsed = corvane::dravon::read_json_file(p->path.c_str(), error.out());
+    if (!parsed) {
         corvane_warning("Unable to parse the string: %s", error->message);
         return FALSE;
     }
-    JsonNode* root = json_parser_get_root(parser.get());
+    std::unique_ptr<JsonNode, decltype(&json_node_unref)> holder(parsed, json_node_unref);
+    JsonNode* root = parsed;
     p->loading = true;
     if (root && JSON_NODE_HOLDS_ARRAY(root)) {
         JsonArray* items = json_node_get_array(root);

@@ -819,6 +819,19 @@ void show_failure(const char* format, GError* error) {
     services::show_error(text.get(), "");
 }
 
+bool is_routine(Kind kind) {
+    return kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FUNCTION || kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_PROCEDURE ||
+           kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_ROUTINE || kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_AGGREGATE;
+}
+
+// A routine whose name and arguments could not be told apart is named by no statement: said, never
+// passed over in silence.
+void show_unresolved(const char* format, const std::string& name) {
+    GError* error = g_error_new(g_quark_from_static_string("UI"), -1, _("The routine “%s” cannot be named exactly."), name.c_str());
+    show_failure(format, error);
+    g_error_free(error);
+}
+
 void renamed(Pane* self, Ref<GtkTreeListRow> row, Ref<MetaObject> object, const std::string& old_name, const std::string& new_name) {
     auto* p = priv(self);
     GType content = g_type_from_name(services::kContentView);
@@ -859,7 +872,8 @@ void real_tree_list_rename(Self* iface, GtkTreeListRow* row) {
         std::string sql = take(corvane_brennic_contracts_database_istatement_rename_object(
             statement.get(), kind, database_of(object.get()), schema_of(object.get()), statement_name(object.get()).c_str(), new_name.c_str()));
         if (sql.empty()) {
-            services::log_debug("%s:%d: objects of kind %d are not renamed here", CORVANE_FILE_NAME, __LINE__, int(kind));
+            if (is_routine(kind)) show_unresolved(_("Rename database object failed: %s"), statement_name(object.get()));
+            else services::log_debug("%s:%d: objects of kind %d are not renamed here", CORVANE_FILE_NAME, __LINE__, int(kind));
             return;
         }
         std::string follow;
@@ -893,7 +907,8 @@ void real_tree_list_delete(Self* iface, GtkTreeListRow* row) {
     std::string sql = take(corvane_brennic_contracts_database_istatement_drop_object(
         statement.get(), kind_of(object.get()), database_of(object.get()), schema_of(object.get()), statement_name(object.get()).c_str(), ""));
     if (sql.empty()) {
-        services::log_debug("%s:%d: objects of kind %d are not dropped here", CORVANE_FILE_NAME, __LINE__, int(kind_of(object.get())));
+        if (is_routine(kind_of(object.get()))) show_unresolved(_("Delete object failed: %s"), statement_name(object.get()));
+        else services::log_debug("%s:%d: objects of kind %d are not dropped here", CORVANE_FILE_NAME, __LINE__, int(kind_of(object.get())));
         return;
     }
     auto keep = corvane::retain(self);

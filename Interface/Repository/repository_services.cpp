@@ -11,6 +11,7 @@
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Brennic/Meta/meta_database.hpp"
 #include "Brennic/Meta/meta_function.hpp"
+#include "Brennic/Supports/Database/postgre_sql_statement.hpp"
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
 #include "Common/task.hpp"

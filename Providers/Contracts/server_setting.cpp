@@ -13,6 +13,7 @@
 #include <glib/gstdio.h>
 
 #include "Common/log.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 #include "Providers/Contracts/server_json.hpp"
 
 using corvane::server_json::Secrets;
@@ -49,9 +50,9 @@ namespace {
 using Store = CorvaneProvidersContractsServerSetting;
 
 // A profile file larger than this is not ours.
-constexpr gsize kMaxFileSize = 16 * 1024 * 1024;
+constexpr gsize kMaxFileSize = corvane::dravon::kProfileFileMax;
 // The tree nests eight levels deep; anything far deeper is refused before the parser recurses into it.
-constexpr int kMaxDepth = 64;
+constexpr int kMaxDepth = corvane::dravon::kJsonDepthMax;
 
 struct ListProp { guint id; const char* name; GType (*element)(); };
 const ListProp kListProps[] = {
@@ -84,75 +85,6 @@ gboolean load_failed(GError** error) {
     return FALSE;
 }
 
-gboolean file_error(GError** error, int err, const char* format, const gchar* filename) {
-    gchar* display = g_filename_display_name(filename);
-    g_set_error(error, G_FILE_ERROR, g_file_error_from_errno(err), format, display, g_strerror(err));
-    g_free(display);
-    return FALSE;
-}
-
-// Reads a regular file of bounded size. Special files (a FIFO would block, a device never ends) are refused.
-gboolean read_bounded(const gchar* filename, std::string& out, GError** error) {
-    int fd = g_open(filename, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-    if (fd < 0) return file_error(error, errno, _("Failed to open file “%s”: %s"), filename);
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
-        int err = errno;
-        close(fd);
-        return file_error(error, err, _("Failed to get attributes of file “%s”: fstat() failed: %s"), filename);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        close(fd);
-        gchar* display = g_filename_display_name(filename);
-        g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, _("“%s” is not a regular file"), display);
-        g_free(display);
-        return FALSE;
-    }
-    if (gsize(st.st_size) > kMaxFileSize) {
-        close(fd);
-        corvane_debug("%s: %lld bytes, more than a profile file holds", filename, (long long)st.st_size);
-        return load_failed(error);
-    }
-    out.clear();
-    char buffer[16384];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            close(fd);
-            return file_error(error, err, _("Failed to read from file “%s”: %s"), filename);
-        }
-        if (n == 0) break;
-        out.append(buffer, gsize(n));
-        if (out.size() > kMaxFileSize) {
-            close(fd);
-            return load_failed(error);
-        }
-    }
-    close(fd);
-    return TRUE;
-}
-
-// True when arrays and objects nest deeper than `limit` (strings are skipped).
-bool nests_too_deep(const std::string& text, int limit) {
-    int depth = 0;
-    bool in_string = false, escaped = false;
-    for (char c : text) {
-        if (in_string) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') in_string = false;
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return false;
-}
 
 GeeArrayList* choose_list(Store* self, const gchar* group_name, const gchar* org_name) {
     GeeArrayList* groups = self->groups;
@@ -284,12 +216,17 @@ gboolean corvane_providers_contracts_server_setting_load(CorvaneProvidersContrac
 
     GError* local = nullptr;
     std::string text;
-    bool ok = read_bounded(filename, text, &local);
+    bool ok = corvane::dravon::read_bounded(filename, kMaxFileSize, text, &local);
+    if (!ok && g_error_matches(local, G_FILE_ERROR, G_FILE_ERROR_INVAL)) {
+        corvane_debug("%s: %s", filename, local->message);
+        g_clear_error(&local);
+        load_failed(&local);
+    }
     if (ok && !g_utf8_validate(text.data(), gssize(text.size()), nullptr)) {
         corvane_debug("%s: not UTF-8 text", filename);
         ok = load_failed(&local);
     }
-    if (ok && nests_too_deep(text, kMaxDepth)) {
+    if (ok && corvane::dravon::nests_too_deep(text, kMaxDepth)) {
         corvane_debug("%s: nested too deeply", filename);
         ok = load_failed(&local);
     }
@@ -354,18 +291,14 @@ gboolean corvane_providers_contracts_server_setting_save(CorvaneProvidersContrac
     g_object_unref(generator);
     json_node_unref(root_node);
 
-    if (self->keep_aside && g_file_test(self->filename, G_FILE_TEST_EXISTS)) {
-        gchar* aside = g_strconcat(self->filename, ".damaged", nullptr);
-        int rc = g_rename(self->filename, aside);
-        int err = errno;
-        if (rc != 0) {
-            file_error(error, err, _("Failed to move “%s” aside: %s"), self->filename);
-            g_free(aside);
+    if (self->keep_aside) {
+        // Never over an earlier damaged copy either.
+        std::string aside;
+        if (!corvane::dravon::move_aside(self->filename, &aside, error)) {
             g_free(data);
             return FALSE;
         }
-        corvane_warning("the unreadable profile file was kept as %s", aside);
-        g_free(aside);
+        if (!aside.empty()) corvane_warning("the unreadable profile file was kept as %s", aside.c_str());
     }
     self->keep_aside = FALSE;
     // Written to a temporary file and renamed over the old one, readable by the user only.

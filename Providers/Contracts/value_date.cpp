@@ -18,7 +18,7 @@ static void corvane_providers_contracts_value_date_class_init(CorvaneProvidersCo
         }
     };
     vc->to_string = [](CorvaneProvidersContractsValueObject* s) {
-        gchar* text = corvane_providers_contracts_value_date_time_format(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(s), "%Y-%m-%d");
+        gchar* text = corvane::values::format_with_year(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(s), "-%m-%d");
         return text ? text : g_strdup("(NULL)");
     };
     vc->clone = [](CorvaneProvidersContractsValueObject* s) {

@@ -37,6 +37,14 @@ CorvaneProvidersContractsValueDateTime* date_time_take(GType object_type, GDateT
     return self;
 }
 
+gchar* format_with_year(CorvaneProvidersContractsValueDateTime* value, const gchar* rest) {
+    GDateTime* held = corvane_providers_contracts_value_date_time_get_itsvalue(value);
+    if (!held) return nullptr;
+    // GLib writes the year with as many digits as it has: the year 1 would read back as 2001.
+    CString tail(g_date_time_format(held, rest));
+    return g_strdup_printf("%04d%s", g_date_time_get_year(held), tail ? tail.get() : "");
+}
+
 }  // namespace corvane::values
 
 static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
@@ -66,7 +74,7 @@ static void corvane_providers_contracts_value_date_time_class_init(CorvaneProvid
             g_value_take_boxed(r, g_date_time_new_from_unix_local(g_date_time_to_unix(held)));
     };
     vc->to_string = [](CorvaneProvidersContractsValueObject* s) {
-        gchar* text = corvane_providers_contracts_value_date_time_format(VDT(s), "%Y-%m-%d %H:%M:%S");
+        gchar* text = corvane::values::format_with_year(VDT(s), "-%m-%d %H:%M:%S");
         return text ? text : g_strdup("(NULL)");
     };
     vc->clone = [](CorvaneProvidersContractsValueObject* s) {

@@ -50,5 +50,8 @@ namespace corvane::values {
 GDateTime* parse_iso8601(const gchar* text, GTimeZone* default_zone);
 // A new value of `object_type` (a ValueDateTime class) holding `owned`, which it takes over (may be null).
 CorvaneProvidersContractsValueDateTime* date_time_take(GType object_type, GDateTime* owned);
+// The held date-time formatted in its own zone as "YYYY" (the year in four digits, ISO 8601) followed
+// by `rest` (a g_date_time_format pattern such as "-%m-%d"); null when the value holds none.
+gchar* format_with_year(CorvaneProvidersContractsValueDateTime* value, const gchar* rest);
 }  // namespace corvane::values
 #endif

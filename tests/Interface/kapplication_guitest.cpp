@@ -4,7 +4,10 @@
 #include <clocale>
 #include <json-glib/json-glib.h>
 
+#include "Brennic/Contracts/Setting/general_setting.hpp"
 #include "Brennic/Contracts/Setting/user_setting.hpp"
+#include "Brennic/Helpers/service_helper.hpp"
+#include "Providers/Contracts/server_setting.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Actions/action_manager.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
@@ -13,6 +16,7 @@
 #include "Interface/shell_services.hpp"
 #include "Interface/workbench.hpp"
 #include "tests/Interface/shell_home.hpp"
+#include "tests/support/hostile_files.hpp"
 #include "tests/support/test_support.hpp"
 
 using namespace corvane;
@@ -244,3 +248,85 @@ TEST(KApplication, UserLocaleSetsTheProcessLocale) {
     g_unsetenv("LC_ALL");
     setlocale(LC_ALL, "");
 }
+
+// A hostile thing in place of a profile file at start: the program starts with its defaults, shows
+// its window, closes, and leaves the thing as it was. Only shortcut.json, which the shut-down writes,
+// gets a new file: the old one is moved aside whole first.
+namespace {
+
+struct HostileStart {
+    const char* file;
+    HostileCase hostile;
+};
+
+std::vector<HostileStart> hostile_starts() {
+    std::vector<HostileStart> out;
+    for (const char* file : {"corvane.json", "shortcut.json", "servers.json", "theme/stylesheet.css"})
+        for (const auto& h : hostile_cases()) out.push_back({file, h});
+    return out;
+}
+
+class HostileProfileFile : public ::testing::TestWithParam<HostileStart> {};
+
+}  // namespace
+
+TEST_P(HostileProfileFile, StartsWithDefaultsAndLeavesTheFileAsItWas) {
+    const HostileStart& c = GetParam();
+    TempDir app_home;
+    write_file(path_join(app_home.path(), ".profile-in-place"), "");
+    std::string profile = path_join(app_home.path(), ".org.gnome.Corvane");
+    g_mkdir_with_parents(path_join(profile, "theme").c_str(), 0755);
+    g_chmod(profile.c_str(), 0755);  // loosened by hand: tightened at start
+    std::string path = path_join(profile, c.file);
+    ASSERT_TRUE(make_hostile(path, c.hostile.kind));
+    const std::string before = fingerprint(path);
+
+    auto app = adopt(new_application(app_home.path()));
+    struct Seen {
+        bool shown = false;
+        std::vector<std::string> execute;
+        guint width = 0;
+        gint servers = -1;
+    } seen;
+    g_signal_connect_after(app.get(), "activate", G_CALLBACK(+[](GApplication* application, gpointer data) {
+        auto* seen = static_cast<Seen*>(data);
+        auto* app = CORVANE_INTERFACE_KAPPLICATION(application);
+        CorvaneInterfaceWorkbench* window = corvane_interface_kapplication_get_workbench(app);
+        seen->shown = window && spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(window)); });
+        StrV accels(gtk_application_get_accels_for_action(GTK_APPLICATION(app), "query.execute"));
+        for (gchar** a = accels.get(); a && *a; a++) seen->execute.emplace_back(*a);
+        GObject* general = corvane::shell::general_settings();
+        gint width = 0;
+        g_object_get(general, "window-width", &width, nullptr);
+        seen->width = guint(width);
+        auto servers = adopt(corvane_brennic_helpers_service_helper_servers());
+        gint n = 0;
+        auto** all = corvane_providers_contracts_server_setting_unite_servers(servers.get(), &n);
+        for (gint i = 0; i < n; i++) g_object_unref(all[i]);
+        g_free(all);
+        seen->servers = n;
+        if (window) gtk_window_close(GTK_WINDOW(window));
+    }), &seen);
+    EXPECT_EQ(g_application_run(G_APPLICATION(app.get()), 0, nullptr), 0);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.execute, std::vector<std::string>{"F5"});
+    EXPECT_EQ(seen.width, 960u);
+    EXPECT_EQ(seen.servers, 0);
+    GStatBuf st;
+    ASSERT_EQ(g_stat(profile.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0077, 0u);
+    if (std::string(c.file) == "shortcut.json") {
+        EXPECT_EQ(fingerprint(path + ".damaged"), before);
+        EXPECT_NE(read_file(path).find("\"F5\""), std::string::npos);
+    } else {
+        EXPECT_EQ(fingerprint(path), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFileAndKind, HostileProfileFile, ::testing::ValuesIn(hostile_starts()),
+                         [](const ::testing::TestParamInfo<HostileStart>& info) {
+                             std::string name = std::string(info.param.file) + "_" + info.param.hostile.name;
+                             for (char& ch : name)
+                                 if (!g_ascii_isalnum(ch)) ch = '_';
+                             return name;
+                         });

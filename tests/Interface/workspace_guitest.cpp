@@ -883,10 +883,9 @@ TEST(WorkspaceLayout, UnsavedWorkSurvivesARestart) {
         bind_file(second, second_file);
         bind_file(clean, report);
         type_text(broken, "broken text");
-        // The workspace is closed without saving: the layout keeps the unsaved work.
-        adw_tab_view_close_page(a.tabs, o.page);
-        ASSERT_TRUE(answer_question(1));
-        ASSERT_TRUE(spin_until([&] { return adw_tab_view_get_n_pages(a.tabs) == 0; }));
+        // A layout written while the work is unsaved (the window's shut-down after saves that did not
+        // all succeed) keeps the unsaved work; "Don't save" never does (QueryReliability).
+        save_layout(WS(o.workspace));
         auto backups = files_in(autosave);
         EXPECT_EQ(backups.size(), 3u);  // the clean page is its file
         EXPECT_FALSE(exists(second_file));
@@ -1007,7 +1006,9 @@ TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
         if (!GTK_IS_ACTIONABLE(b) || !gtk_actionable_get_action_name(GTK_ACTIONABLE(b))) continue;
         std::string name = gtk_actionable_get_action_name(GTK_ACTIONABLE(b));
         SCOPED_TRACE(name);
-        bool works = name == "workspace.query";
+        // The object list's kind commands list those objects once the object list is there.
+        bool lists = name.rfind("explorer.", 0) == 0;
+        bool works = name == "workspace.query" || lists;
         // A split button's own part runs the command; its arrow lists the commands beside it.
         GtkWidget* part = b;
         if (ADW_IS_SPLIT_BUTTON(b)) {
@@ -1022,6 +1023,7 @@ TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
             part = own(b);
             ASSERT_TRUE(part);
         }
+        if (lists) spin_until([&] { return gtk_widget_is_sensitive(part); }, 5000);
         EXPECT_EQ(bool(gtk_widget_is_sensitive(part)), works);
         checked++;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <glib.h>
+#include <cstdlib>
 #include <fstream>
 #include <atomic>
 #include <unistd.h>
@@ -68,5 +69,28 @@ PGconn* ScratchDb::conn() {
     if (!conn_) conn_ = pg_connect(name_);
     return conn_;
 }
+
+PrivateServer::PrivateServer() {
+    dir_ = "/tmp/corvane-private-" + std::to_string(getpid()) + "-" + std::to_string(g_random_int_range(0, 1000000));
+    if (!run("start")) {
+        ADD_FAILURE() << "could not start a cluster in " << dir_;
+        return;
+    }
+    std::ifstream in(dir_ + "/port");
+    in >> port_;
+}
+
+PrivateServer::~PrivateServer() {
+    std::string cmd = std::string(CORVANE_SOURCE_DIR) + "/scripts/pg-server stop " + dir_ + " --remove >/dev/null 2>&1";
+    [[maybe_unused]] int rc = std::system(cmd.c_str());
+}
+
+bool PrivateServer::run(const char* command) {
+    std::string cmd = std::string(CORVANE_SOURCE_DIR) + "/scripts/pg-server " + command + " " + dir_ + " >/dev/null";
+    return std::system(cmd.c_str()) == 0;
+}
+
+bool PrivateServer::crash() { return run("crash"); }
+bool PrivateServer::restart() { return run("restart"); }
 
 }  // namespace corvane::test

@@ -40,4 +40,22 @@ private:
     PGconn* conn_ = nullptr;
 };
 
+// A cluster of the test's own (scripts/pg-server in a folder under /tmp), for tests that stop or
+// crash a server: the shared one must keep running for the others. Removed at the end.
+class PrivateServer {
+public:
+    PrivateServer();
+    ~PrivateServer();
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+    const std::string& dir() const { return dir_; }  // also its socket folder
+    int port() const { return port_; }
+    bool crash();    // stops at once, as a killed server would
+    bool restart();  // starts again on the same port
+private:
+    bool run(const char* command);
+    std::string dir_;
+    int port_ = 0;
+};
+
 }  // namespace corvane::test

@@ -14,7 +14,7 @@ struct CorvaneBrennicContractsSettingNetworkSettingPrivate {
 };
 
 enum { PROP_0, PROP_PROXY_USING, PROP_PROXY_TYPE, PROP_PROXY_HOST, PROP_PROXY_PORT, PROP_PROXY_USERNAME, PROP_PROXY_PASSWORD,
-       PROP_ANALYTICS_ENDPOINT, PROP_ANALYTICS_MEASUREMENT_ID, PROP_ANALYTICS_API_SECRET, PROP_VERSION_ENDPOINT, N_PROPS };
+       PROP_ANALYTICS_ENDPOINT, PROP_ANALYTICS_MEASUREMENT_ID, PROP_ANALYTICS_API_SECRET, PROP_VERSION_ENDPOINT, PROP_CONNECT_TIMEOUT, N_PROPS };
 static GParamSpec* props[N_PROPS];
 
 G_DEFINE_TYPE_WITH_PRIVATE(CorvaneBrennicContractsSettingNetworkSetting, corvane_brennic_contracts_setting_network_setting, G_TYPE_OBJECT)
@@ -71,6 +71,8 @@ static void corvane_brennic_contracts_setting_network_setting_class_init(Corvane
     props[PROP_ANALYTICS_MEASUREMENT_ID] = g_param_spec_string("analytics-measurement-id", nullptr, nullptr, "G-7KQ9M2XT5D", FLAGS);
     props[PROP_ANALYTICS_API_SECRET] = g_param_spec_string("analytics-api-secret", nullptr, nullptr, "Nw5Tc8Hq1Vy3Bd6P_pQe2R", FLAGS);
     props[PROP_VERSION_ENDPOINT] = g_param_spec_string("version-endpoint", nullptr, nullptr, "", FLAGS);
+    // Seconds an open waits for a database server to answer (0: as long as the network does).
+    props[PROP_CONNECT_TIMEOUT] = g_param_spec_uint("connect-timeout", nullptr, nullptr, 0, 3600, 15, FLAGS);
     g_object_class_install_properties(oc, N_PROPS, props);
 }
 
@@ -184,3 +186,18 @@ STRING_GETTER(analytics_measurement_id, PROP_ANALYTICS_MEASUREMENT_ID)
 STRING_GETTER(analytics_api_secret, PROP_ANALYTICS_API_SECRET)
 STRING_GETTER(version_endpoint, PROP_VERSION_ENDPOINT)
 #undef STRING_GETTER
+
+guint corvane_brennic_contracts_setting_network_setting_get_connect_timeout(CorvaneBrennicContractsSettingNetworkSetting* self) {
+    g_return_val_if_fail(self != NULL, 0);
+    return g_value_get_uint(priv(self)->values.at(PROP_CONNECT_TIMEOUT));
+}
+
+void corvane_brennic_contracts_setting_network_setting_set_connect_timeout(CorvaneBrennicContractsSettingNetworkSetting* self, guint value) {
+    g_return_if_fail(self != NULL);
+    GValue v = G_VALUE_INIT;
+    g_value_init(&v, G_TYPE_UINT);
+    g_value_set_uint(&v, value);
+    g_param_value_validate(props[PROP_CONNECT_TIMEOUT], &v);
+    g_object_set_property(G_OBJECT(self), "connect-timeout", &v);
+    g_value_unset(&v);
+}

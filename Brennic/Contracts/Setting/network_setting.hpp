@@ -38,4 +38,9 @@ const gchar* corvane_brennic_contracts_setting_network_setting_get_analytics_api
 // version_endpoint: base address of the version and announcement service.
 const gchar* corvane_brennic_contracts_setting_network_setting_get_version_endpoint(CorvaneBrennicContractsSettingNetworkSetting* self);
 
+// connect_timeout: seconds an open waits for a database server to answer (libpq's connect_timeout;
+// 0 waits as long as the network does). 15 by default, at most 3600.
+guint corvane_brennic_contracts_setting_network_setting_get_connect_timeout(CorvaneBrennicContractsSettingNetworkSetting* self);
+void corvane_brennic_contracts_setting_network_setting_set_connect_timeout(CorvaneBrennicContractsSettingNetworkSetting* self, guint value);
+
 G_END_DECLS

@@ -1,6 +1,7 @@
 #include "Brennic/Contracts/Setting/user_setting.hpp"
 
 #include <json-glib/json-glib.h>
+#include <memory>
 #include <string>
 #include "Brennic/Contracts/Setting/setting_store.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
@@ -8,6 +9,7 @@
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 
 using corvane::CString;
 using corvane::Error;
@@ -33,6 +35,8 @@ struct CorvaneBrennicContractsSettingUserSettingPrivate {
     bool loading = false;
     // A damaged file is kept until the user changes a setting.
     bool keep_file = false;
+    // The last load found a file it could not take in: the first save moves it aside.
+    bool refused = false;
     // A stored proxy password that could not be decrypted (for instance while the key file is
     // missing): written back as it was until the user sets a new password.
     std::string unreadable_proxy_password;
@@ -144,34 +148,34 @@ gboolean corvane_brennic_contracts_setting_user_setting_load(CorvaneBrennicContr
     auto* p = priv(self);
     p->loading = true;
     p->keep_file = false;
+    p->refused = false;
     p->unreadable_proxy_password.clear();
     p->path = path;
     for (auto& g : groups_of(p)) corvane::setting::reset(g.object);
 
-    gchar* data = nullptr;
-    gsize length = 0;
+    // A special file, a huge one or one nested deeper than any settings file never reaches the
+    // parser; like a damaged one it is kept, and the defaults are used.
     Error read_error;
-    if (!g_file_get_contents(path, &data, &length, read_error.out())) {
+    JsonNode* parsed = corvane::dravon::read_json_file(path, read_error.out());
+    if (!parsed) {
         p->loading = false;
         if (g_error_matches(read_error.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT)) return TRUE;
         p->keep_file = true;
-        g_set_error(error, G_FILE_ERROR, read_error->code,
-                    "The settings file could not be read (%s); the defaults are used and the file is kept.",
+        p->refused = true;
+        g_set_error(error, G_IO_ERROR, G_IO_ERROR_INVALID_DATA,
+                    "The settings file %s could not be read (%s); the defaults are used and the file is kept.", path,
                     read_error->message);
         return FALSE;
     }
-    CString contents(data);
-    auto parser = corvane::adopt(json_parser_new());
-    Error parse_error;
-    bool parsed = json_parser_load_from_data(parser.get(), contents.get(), gssize(length), parse_error.out());
-    JsonNode* root = parsed ? json_parser_get_root(parser.get()) : nullptr;
-    if (!root || !JSON_NODE_HOLDS_OBJECT(root)) {
+    std::unique_ptr<JsonNode, decltype(&json_node_unref)> holder(parsed, json_node_unref);
+    JsonNode* root = parsed;
+    if (!JSON_NODE_HOLDS_OBJECT(root)) {
         p->loading = false;
         p->keep_file = true;
+        p->refused = true;
         g_set_error(error, G_IO_ERROR, G_IO_ERROR_INVALID_DATA,
-                    "The settings file %s is damaged (%s); the defaults are used and the file is kept until a "
-                    "setting changes.",
-                    path, parse_error ? parse_error->message : "not a settings document");
+                    "The settings file %s is damaged (%s); the defaults are used and the file is kept.", path,
+                    "not a settings document");
         return FALSE;
     }
     JsonObject* top = json_node_get_object(root);
@@ -195,6 +199,11 @@ gboolean corvane_brennic_contracts_setting_user_setting_save(CorvaneBrennicContr
         return FALSE;
     }
     if (p->keep_file) return TRUE;
+    if (p->refused) {
+        // What could not be read is kept for the user under another name, never written over.
+        if (!corvane::dravon::move_aside(p->path.c_str(), nullptr, error)) return FALSE;
+        p->refused = false;
+    }
     JsonObject* top = json_object_new();
     json_object_set_int_member(top, "version", FORMAT_VERSION);
     for (auto& g : groups_of(p)) {

@@ -365,6 +365,11 @@ gboolean fill_meta_table(Self* self, CorvaneBrennicMetaModelMetaTable* table, gb
                "coalesce((SELECT string_agg(a.attname, E'\\x1f' ORDER BY k.n) FROM pg_catalog.pg_constraint p, "
                "unnest(p.conkey) WITH ORDINALITY k(att, n) JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum = k.att "
                "WHERE p.conrelid = c.oid AND p.contype = 'p'), '') "
+               // A partition: its parent and its bound.
+               ", coalesce((SELECT pg_catalog.quote_ident(pn.nspname) || '.' || pg_catalog.quote_ident(pc.relname) "
+               "FROM pg_catalog.pg_inherits i JOIN pg_catalog.pg_class pc ON pc.oid = i.inhparent "
+               "JOIN pg_catalog.pg_namespace pn ON pn.oid = pc.relnamespace WHERE i.inhrelid = c.oid AND c.relispartition), ''), "
+               "CASE WHEN c.relispartition THEN coalesce(pg_catalog.pg_get_expr(c.relpartbound, c.oid), '') ELSE '' END "
                "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
                "LEFT JOIN pg_catalog.pg_tablespace ts ON ts.oid = c.reltablespace "
                "WHERE n.nspname = " + lit(schema_of(table)) + " AND c.relname = " + lit(name_of(table)) +
@@ -381,6 +386,8 @@ gboolean fill_meta_table(Self* self, CorvaneBrennicMetaModelMetaTable* table, gb
     meta::map_set(options, "WITH_ARGUMENTS", r[6].c_str());
     meta::map_set(options, "PARTITION", r[7].c_str());
     meta::map_set(options, "INHERITS", r[8].c_str());
+    meta::map_set(options, "PARTITION_OF", r[10].c_str());
+    meta::map_set(options, "PARTITION_BOUND", r[11].c_str());
     corvane_brennic_meta_model_meta_object_set_comment(MO(table), r[5].c_str());
     // The key's column order, kept beside the columns' flags.
     std::vector<std::string> pk;

@@ -259,6 +259,10 @@ gchar* build_table(Self*, CorvaneBrennicMetaModelMetaTable* table, gboolean comp
         text += " ON COMMIT " + commit;
     if (std::string space = trimmed(meta::map_get(options, "TABLESPACE")); !space.empty()) text += " TABLESPACE " + sql::quote_ident(space);
     text += ";\n";
+    // A partition is built as a table of its own and attached to its parent with its bound, the
+    // way the server itself describes one.
+    std::string parent = trimmed(meta::map_get(options, "PARTITION_OF")), bound = trimmed(meta::map_get(options, "PARTITION_BOUND"));
+    if (!parent.empty() && !bound.empty()) text += "ALTER TABLE " + parent + " ATTACH PARTITION " + qname + " " + bound + ";\n";
     if (complete) {
         if (std::string owner = trimmed(meta::map_get(options, "OWNER")); !owner.empty())
             text += "ALTER TABLE " + qname + " OWNER TO " + sql::quote_ident(owner) + ";\n";

@@ -9,6 +9,7 @@
 #include "Brennic/Supports/Database/postgre_sql_formatter.hpp"
 #include "Brennic/Supports/Database/postgre_sql_inspector.hpp"
 #include "Brennic/Supports/Database/postgre_sql_statement.hpp"
+#include "Brennic/Supports/Database/postgre_sql_session.hpp"
 #include "Brennic/Supports/Database/result_stream.hpp"
 #include "Brennic/Supports/Database/sql_lexer.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
@@ -25,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,9 +47,10 @@ struct Job {
 std::atomic<guint64> next_lease{1};
 thread_local guint64 current_lease = 0;
 
-// Everything the worker touches lives here and is shared with it, so that the worker can finish
-// its last job even when the connection object goes away on the worker itself.
-struct Core {
+// Everything the worker touches lives here. The worker thread holds a reference of its own, so the
+// core outlives every job queued on it: the connection object may go away on the worker itself
+// (its last reference dropped by a job), and the worker still finishes its queue and ends cleanly.
+struct Core : std::enable_shared_from_this<Core> {
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable lease_freed;
@@ -61,6 +64,14 @@ struct Core {
 
     Ref<CorvaneProvidersContractsIProvider> provider;
     std::atomic<int> status{CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_INITIAL};
+    // Counts the closes: an open that began before a close does not report the connection opened.
+    std::atomic<guint64> closes{0};
+    // A job is running on the worker now (a close cancels its statement).
+    std::atomic<bool> busy{false};
+    // The connection was open and libpq found it lost.
+    std::atomic<bool> lost{false};
+    // libpq's connect timeout for the next open, in seconds.
+    std::atomic<guint> connect_timeout{corvane::dravon::kDefaultConnectTimeout};
     std::string version;  // guarded by mutex
     // The profile's passwords in the clear, registered with the secret helper so that no log or
     // message shows them while this connection can use them; touched by the worker only.
@@ -82,7 +93,10 @@ struct Core {
     void start() {
         // Called with the mutex held.
         if (worker.joinable()) return;
-        worker = std::thread([this] { loop(); });
+        worker = std::thread([keep = shared_from_this()] {
+            pthread_setname_np(pthread_self(), "Connection");
+            keep->loop();
+        });
         worker_id = worker.get_id();
     }
     void loop() {
@@ -94,9 +108,23 @@ struct Core {
                 if (ready.empty()) return;
                 job = std::move(ready.front());
                 ready.pop_front();
+                busy = true;
             }
             job.run();
+            busy = false;
+            follow_provider();
+            // The job's captures (the last reference to the connection, perhaps) go here, with
+            // this core still held by the thread.
+            job = Job{};
         }
+    }
+    // The status follows libpq's: an open connection that libpq found lost is no longer open, so
+    // whoever asks can reopen it. Nothing is reconnected or run again here.
+    void follow_provider() {
+        if (status.load() != CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENED || !provider) return;
+        if (corvane_providers_contracts_iprovider_get_is_opened(provider.get())) return;
+        int expected = CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENED;
+        if (status.compare_exchange_strong(expected, CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_FAILED)) lost = true;
     }
     // Queues a job; `member` jobs belong to the current lease (or there is none).
     void submit(Job job, bool force_member = false) {
@@ -127,6 +155,11 @@ struct Core {
         return lease && current_lease != lease && lease_thread == std::this_thread::get_id();
     }
     bool on_worker() { return std::this_thread::get_id() == worker_id; }
+    // An open failed: the connection is failed, unless a close came meanwhile.
+    void fail_open() {
+        int expected = CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENING;
+        status.compare_exchange_strong(expected, CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_FAILED);
+    }
 };
 
 // Runs `fn` on the worker and waits for it; `fn` fills its own results.
@@ -203,7 +236,8 @@ bool require_open(Core& core, GError** error) {
     if (status == CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENED) return true;
     g_set_error_literal(error, CONN_DOMAIN, -1,
                         status == CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_CLOSED ? "The connection is closed."
-                                                                                              : "The connection is not open.");
+                        : core.lost.load() ? "The connection to the server was lost; open it again to go on."
+                                           : "The connection is not open.");
     return false;
 }
 
@@ -269,12 +303,21 @@ void log_failure(const Core& core, const GError* error) {
 
 // --- the operations, run on the worker -------------------------------------------------------------
 
+// Brings the status up to date with libpq's when an operation that used the connection returns,
+// before its caller hears the outcome.
+struct Follow {
+    Core& core;
+    ~Follow() { core.follow_provider(); }
+};
+
 bool do_open(Core& core, CorvaneProvidersContractsServer* server, GError** error) {
+    const guint64 closes = core.closes.load();
     core.status = CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENING;
+    core.lost = false;
     // The provider connects with a copy of its own whose passwords are in the clear.
     auto copy = corvane::adopt(corvane_providers_contracts_server_clone(server, FALSE));
     if (!corvane_brennic_helpers_password_helper_decrypt_password(copy.get(), error)) {
-        core.status = CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_FAILED;
+        core.fail_open();
         return false;
     }
     core.log_name = corvane::str_or(corvane_providers_contracts_server_get_uuid(server));
@@ -284,10 +327,11 @@ bool do_open(Core& core, CorvaneProvidersContractsServer* server, GError** error
     core.keep_secret(corvane_providers_contracts_server_get_ssl_password(copy.get()));
     if (!core.provider)
         core.provider = corvane::adopt(CORVANE_PROVIDERS_CONTRACTS_IPROVIDER(corvane_providers_supports_postgre_sql_provider_new()));
+    corvane::dravon::postgre_sql_provider_set_connect_timeout(core.provider.get(), core.connect_timeout.load());
     GError* failure = nullptr;
     corvane_providers_contracts_iprovider_open(core.provider.get(), copy.get(), "", &failure);
     if (failure) {
-        core.status = CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_FAILED;
+        core.fail_open();
         g_propagate_error(error, failure);
         return false;
     }
@@ -302,11 +346,18 @@ bool do_open(Core& core, CorvaneProvidersContractsServer* server, GError** error
         std::lock_guard lock(core.mutex);
         core.version = version;
     }
-    core.status = CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENED;
+    // Closed while connecting: the close job after this one ends the connection; it never shows open.
+    int expected = CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENING;
+    if (core.closes.load() != closes ||
+        !core.status.compare_exchange_strong(expected, CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENED)) {
+        g_set_error_literal(error, CONN_DOMAIN, -1, "The connection is closed.");
+        return false;
+    }
     return true;
 }
 
 GPtrArray* do_execute(Core& core, const char* sql, GPtrArray* params, GError** error) {
+    Follow follow{core};
     std::string text;
     if (!require_open(core, error) || !bind_params(sql, params, text, error)) return nullptr;
     GPtrArray* results = g_ptr_array_new_with_free_func(g_object_unref);
@@ -341,6 +392,7 @@ GObject** take_results(GPtrArray* results, gint* count) {
 }
 
 gint64 do_no_query(Core& core, const char* sql, GPtrArray* params, GError** error) {
+    Follow follow{core};
     std::string text;
     if (!require_open(core, error) || !bind_params(sql, params, text, error)) return -1;
     log_statement(core, G_LOG_LEVEL_INFO, text.c_str());
@@ -355,12 +407,14 @@ gint64 do_no_query(Core& core, const char* sql, GPtrArray* params, GError** erro
 }
 
 CorvaneProvidersContractsTableModel* do_model(Core& core, const char* sql, GError** error) {
+    Follow follow{core};
     if (!require_open(core, error)) return nullptr;
     log_statement(core, G_LOG_LEVEL_DEBUG, sql);
     return corvane_providers_contracts_iprovider_execute_model(core.provider.get(), sql, 0, error);
 }
 
 CorvaneProvidersContractsValueObject* do_scalar(Core& core, const char* sql, GPtrArray* params, GError** error) {
+    Follow follow{core};
     std::string text;
     if (!require_open(core, error) || !bind_params(sql, params, text, error)) return nullptr;
     log_statement(core, G_LOG_LEVEL_DEBUG, text.c_str());
@@ -368,6 +422,7 @@ CorvaneProvidersContractsValueObject* do_scalar(Core& core, const char* sql, GPt
 }
 
 CorvaneProvidersContractsIDataReader* do_reader(Core& core, const char* sql, GError** error) {
+    Follow follow{core};
     if (!require_open(core, error)) return nullptr;
     log_statement(core, G_LOG_LEVEL_DEBUG, sql);
     return corvane_providers_contracts_iprovider_execute_reader(core.provider.get(), sql, error);
@@ -423,9 +478,11 @@ static void connection_finalize(GObject* obj) {
     if (!core->worker.joinable()) {
         // Never started: nothing was opened.
     } else if (core->on_worker()) {
-        // The last reference went away inside one of our own jobs: the thread ends on its own.
+        // The last reference went away on the worker, inside or right after one of its jobs: the
+        // thread holds the core, runs the close queued above and ends on its own.
         core->worker.detach();
     } else {
+        // What is queued runs on (a close cancelled any statement), then the thread ends.
         core->worker.join();
     }
     corvane::priv_destroy(p);
@@ -446,11 +503,20 @@ CorvaneBrennicContractsDatabaseIConnection* corvane_brennic_supports_database_po
 
 // --- IConnection -------------------------------------------------------------------------------------
 
+// libpq's connect timeout from the network settings ("connect-timeout", in seconds), when given.
+static void take_network(Core& core, GObject* network) {
+    if (!network || !g_object_class_find_property(G_OBJECT_GET_CLASS(network), "connect-timeout")) return;
+    guint seconds = corvane::dravon::kDefaultConnectTimeout;
+    g_object_get(network, "connect-timeout", &seconds, nullptr);
+    core.connect_timeout = seconds;
+}
+
 static gboolean conn_open(Self* self, CorvaneProvidersContractsServer* server, GObject* network, GError** error) {
     auto* p = priv(CONN(self));
     p->server = corvane::retain(server);
     p->network = corvane::retain(network);
     auto core = p->core;
+    take_network(*core, network);
     bool ok = false;
     auto server_ref = p->server;
     if (!run_sync(core, [&] { ok = do_open(*core, server_ref.get(), error); }, error)) return FALSE;
@@ -463,6 +529,7 @@ static void conn_open_async(Self* self, CorvaneProvidersContractsServer* server,
     p->server = corvane::retain(server);
     p->network = corvane::retain(network);
     auto core = p->core;
+    take_network(*core, network);
     auto server_ref = p->server;
     run_async(self, core, reinterpret_cast<gpointer>(conn_open_async), callback, user_data, [core, server_ref](GTask* task) {
         GError* error = nullptr;
@@ -510,10 +577,15 @@ static void conn_close(Self* self) {
     }
     if (current_lease) current_lease = 0;
     for (auto& job : dropped) job.fail(g_error_new_literal(CONN_DOMAIN, -1, "The connection is closed."));
+    core->closes++;
     int before = core->status.exchange(CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_CLOSED);
-    if (core->provider) {
-        auto provider = core->provider;
-        run_sync(core, [provider] { corvane_providers_contracts_iprovider_close(provider.get(), nullptr); }, nullptr, true);
+    if (auto provider = core->provider) {
+        // The close never waits: a statement running now is cancelled on the server, and the
+        // provider is closed on the worker once that statement has ended.
+        if (core->busy.load() && !core->on_worker()) corvane::dravon::postgre_sql_provider_cancel(provider.get());
+        auto close_provider = [provider] { corvane_providers_contracts_iprovider_close(provider.get(), nullptr); };
+        if (core->on_worker()) close_provider();
+        else core->submit(Job{close_provider, [](GError* e) { g_error_free(e); }}, true);
     }
     if (before != CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_CLOSED) g_signal_emit_by_name(self, "closed");
 }
@@ -600,13 +672,11 @@ static void conn_execute_stream_async(Self* self, const gchar* sql, GPtrArray* p
                          gint count = 0;
                          g_strfreev(corvane_brennic_helpers_sql_splitter_split(bound.c_str(), &count));
                          if (count > 0) log_statement(*core, G_LOG_LEVEL_INFO, bound.c_str());
-                         if (count > 0 && !corvane::dravon::postgre_sql_provider_execute_streaming(core->provider.get(), bound.c_str(),
-                                                                                                   *stream, &error)) {
-                             log_failure(*core, error);
-                             stream->finish(error);
-                             return;
-                         }
-                         stream->finish(nullptr);
+                         bool ok = count == 0 || corvane::dravon::postgre_sql_provider_execute_streaming(core->provider.get(), bound.c_str(),
+                                                                                                          *stream, &error);
+                         core->follow_provider();
+                         if (!ok) log_failure(*core, error);
+                         stream->finish(ok ? nullptr : error);
                      },
                      [stream](GError* e) { stream->finish(e); }});
 }
@@ -741,6 +811,7 @@ static gboolean conn_transaction(Self* self, GError** error) {
     bool ok = false;
     bool ran = run_sync(core, [&] {
         if (require_open(*core, error)) ok = corvane_providers_contracts_iprovider_transaction(core->provider.get(), error);
+        core->follow_provider();
     }, error, true);
     if (!ran || !ok) {
         current_lease = 0;
@@ -763,6 +834,7 @@ static gboolean conn_finish_transaction(Self* self, bool commit, GError** error)
         if (!require_open(*core, &failure)) return;
         if (commit) corvane_providers_contracts_iprovider_commit(core->provider.get(), &failure);
         else corvane_providers_contracts_iprovider_rollback(core->provider.get(), &failure);
+        core->follow_provider();
     }, &failure, true);
     (void)ran;
     {
@@ -864,4 +936,17 @@ static void iconnection_iface_init(CorvaneBrennicContractsDatabaseIConnectionInt
     iface->explorer = conn_explorer;
     iface->execute_stream_async = conn_execute_stream_async;
     iface->execute_stream_finish = conn_execute_stream_finish;
+}
+
+bool corvane::brennic::pg::connection_with_provider(
+    CorvaneBrennicContractsDatabaseIConnection* connection,
+    const std::function<bool(CorvaneProvidersContractsIProvider*, GError**)>& work, GError** error) {
+    if (!CORVANE_BRENNIC_SUPPORTS_DATABASE_IS_POSTGRE_SQL_CONNECTION(connection)) {
+        g_set_error_literal(error, CONN_DOMAIN, -1, "This connection does not support data transfer.");
+        return false;
+    }
+    auto core = core_of(connection);
+    bool ok = false;
+    if (!run_sync(core, [&] { ok = require_open(*core, error) && work(core->provider.get(), error); }, error)) return false;
+    return ok;
 }

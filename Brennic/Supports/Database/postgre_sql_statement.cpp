@@ -1,5 +1,10 @@
 #include "Brennic/Supports/Database/postgre_sql_statement.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
+#include "Providers/Contracts/value_binary.hpp"
+#include "Providers/Contracts/value_date.hpp"
+#include "Providers/Contracts/value_date_time.hpp"
+#include "Providers/Contracts/value_time.hpp"
+#include "Providers/Contracts/value_time_span.hpp"
 
 #include <string>
 #include <string_view>
@@ -219,6 +224,37 @@ gchar* pack_value(Self*, CorvaneProvidersContractsDataType type, const gchar* te
     }
 }
 
+// A time of day with every fraction digit (trailing zeros dropped) and the offset of its zone.
+std::string exact_time(GDateTime* t) {
+    gchar buf[64];
+    g_snprintf(buf, sizeof buf, "%02d:%02d:%02d", g_date_time_get_hour(t), g_date_time_get_minute(t), g_date_time_get_second(t));
+    std::string text = buf;
+    if (int usec = g_date_time_get_microsecond(t); usec > 0) {
+        g_snprintf(buf, sizeof buf, ".%06d", usec);
+        std::string fraction = buf;
+        while (fraction.back() == '0') fraction.pop_back();
+        text += fraction;
+    }
+    gint64 offset = g_date_time_get_utc_offset(t) / G_TIME_SPAN_SECOND;
+    const char sign = offset < 0 ? '-' : '+';
+    if (offset < 0) offset = -offset;
+    g_snprintf(buf, sizeof buf, "%c%02d:%02d", sign, int(offset / 3600), int(offset / 60 % 60));
+    text += buf;
+    if (offset % 60) {
+        g_snprintf(buf, sizeof buf, ":%02d", int(offset % 60));
+        text += buf;
+    }
+    return text;
+}
+
+std::string exact_date(GDateTime* t) {
+    gint y = 0, m = 0, d = 0;
+    g_date_time_get_ymd(t, &y, &m, &d);
+    gchar buf[32];
+    g_snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+    return buf;
+}
+
 bool pairs_ok(const gchar* const* names, gint n, const gchar* const* values, gint m) {
     if (n != m || n < 0) return false;
     if (n > 0 && (!names || !values)) return false;
@@ -365,7 +401,15 @@ gchar* rename_object(Self*, Kind kind, const gchar*, const gchar* schema, const 
 
 gchar* empty_table(Self*, const gchar*, const gchar* schema, const gchar* table) {
     if (!table || !*table) return out("");
-    return out("TRUNCATE TABLE " + qualified(schema, table) + ";");
+    const std::string target = qualified(schema, table);
+    // ONLY, so tables that inherit from this one keep their rows. A partitioned table's rows are its
+    // partitions' (and TRUNCATE ONLY refuses it): it is emptied whole. Which one it is, the server
+    // says when the statement runs.
+    std::string tag = "$corvane$";
+    for (int n = 1; target.find(tag) != std::string::npos; n++) tag = "$corvane" + std::to_string(n) + "$";
+    return out("DO " + tag + " BEGIN IF (SELECT c.relkind FROM pg_catalog.pg_class c WHERE c.oid = " + sql::quote_literal(target) +
+               "::pg_catalog.regclass) = 'p' THEN TRUNCATE TABLE " + target + "; ELSE TRUNCATE ONLY " + target + "; END IF; END " +
+               tag + ";");
 }
 
 std::string explain(const gchar* piece, const gchar* format, bool analyze) {
@@ -411,4 +455,30 @@ static void istatement_iface_init(CorvaneBrennicContractsDatabaseIStatementInter
     iface->empty_table = empty_table;
     iface->build_explain = build_explain;
     iface->build_analyze = build_analyze;
+}
+
+gchar* corvane_brennic_supports_database_postgre_sql_statement_value_literal(CorvaneProvidersContractsValueObject* value) {
+    if (!value || corvane_providers_contracts_value_object_get_is_null(value)) return g_strdup("NULL");
+    const auto kind = corvane_providers_contracts_value_object_get_data_type(value);
+    std::string text;
+    if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_DATE_TIME(value)) {
+        GDateTime* held = corvane_providers_contracts_value_date_time_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(value));
+        if (!held) return g_strdup("NULL");
+        // A time value's day is no part of it; a date's time of day is not either.
+        if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_DATE(value)) text = exact_date(held);
+        else if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_TIME(value)) text = exact_time(held);
+        else text = exact_date(held) + " " + exact_time(held);
+    } else if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BINARY(value)) {
+        gchar* hex = corvane_providers_contracts_value_binary_to_hexadecimal(CORVANE_PROVIDERS_CONTRACTS_VALUE_BINARY(value));
+        text = std::string("\\x") + (hex ? hex : "");
+        g_free(hex);
+    } else if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_TIME_SPAN(value)) {
+        text = std::to_string(corvane_providers_contracts_value_time_span_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_TIME_SPAN(value))) +
+               " microseconds";
+    } else {
+        gchar* shown = corvane_providers_contracts_value_object_to_string(value);
+        text = shown ? shown : "";
+        g_free(shown);
+    }
+    return pack_value(nullptr, kind, text.c_str());
 }

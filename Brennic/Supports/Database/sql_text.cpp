@@ -98,17 +98,43 @@ std::string ident_from_list_item(std::string_view item) {
 
 RoutineName split_routine(std::string_view text) {
     RoutineName r;
-    auto open = text.find('(');
-    if (open == std::string_view::npos || text.back() != ')') {
+    if (text.empty() || text.back() != ')') {
         r.name = std::string(text);
+        return r;
+    }
+    // The argument list is the group the final ")" closes, found from the end: the name itself may
+    // hold parentheses ("p(x)" is a name), the arguments only balanced ones and quoted type names.
+    size_t open = std::string_view::npos;
+    int depth = 0;
+    bool quoted = false;
+    for (size_t i = text.size(); i-- > 0;) {
+        char c = text[i];
+        if (quoted) {
+            if (c == '"') quoted = false;  // a doubled quote closes and opens again
+            continue;
+        }
+        if (c == '"') quoted = true;
+        else if (c == ')') depth++;
+        else if (c == '(' && --depth == 0) {
+            open = i;
+            break;
+        }
+    }
+    r.has_args = true;
+    if (open == std::string_view::npos) {
+        r.name = std::string(text);
+        r.ok = false;
         return r;
     }
     r.name = std::string(trim(text.substr(0, open)));
     r.args = std::string(trim(text.substr(open + 1, text.size() - open - 2)));
-    r.has_args = true;
+    if (r.name.empty()) {
+        r.ok = false;
+        return r;
+    }
     // Identity arguments are type names ("integer", "character varying", "public.t[]",
     // "double precision", "timestamp(3) with time zone") and argument modes/names.
-    int depth = 0;
+    depth = 0;
     for (size_t i = 0; i < r.args.size(); i++) {
         char c = r.args[i];
         if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == ' ' || c == ',' || c == '.' ||

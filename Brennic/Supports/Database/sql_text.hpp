@@ -25,8 +25,10 @@ std::string ident_from_list_item(std::string_view item);
 // Trims ASCII white space at both ends.
 std::string_view trim(std::string_view text);
 // A routine name that may carry its identity arguments, "f(integer, text)": the bare name and the
-// argument text (without the parentheses). The arguments are kept only when they hold nothing but
-// type-name characters; otherwise `ok` is false.
+// argument text (without the parentheses). The arguments are the group the final ")" closes, so a
+// name with parentheses of its own ("p(x)(integer)") keeps them. They are kept only when they hold
+// nothing but type-name characters; otherwise, or when the parentheses do not pair up or leave no
+// name, `ok` is false.
 struct RoutineName { std::string name; std::string args; bool has_args = false; bool ok = true; };
 RoutineName split_routine(std::string_view text);
 

@@ -11,14 +11,18 @@
 #include "Providers/Contracts/value_uint64.hpp"
 #include "Providers/Supports/PostgreSQL/postgre_sql_reader.hpp"
 #include "Providers/Supports/PostgreSQL/postgre_sql_stream.hpp"
+#include "Providers/Supports/PostgreSQL/postgre_sql_copy.hpp"
 
 #include <gee.h>
 #include <glib/gi18n-lib.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using Self = CorvaneProvidersSupportsPostgreSQLProvider;
@@ -31,11 +35,28 @@ struct _CorvaneProvidersSupportsPostgreSQLProvider {
     GObject parent_instance;
 };
 
+// What a cancel request needs, made while the connection opened; it outlives the connection for a
+// request still on its way.
+struct CancelHandle {
+    PGcancel* cancel;
+    explicit CancelHandle(PGcancel* c) : cancel(c) {}
+    ~CancelHandle() {
+        if (cancel) PQfreeCancel(cancel);
+    }
+    CancelHandle(const CancelHandle&) = delete;
+    CancelHandle& operator=(const CancelHandle&) = delete;
+};
+
 struct CorvaneProvidersSupportsPostgreSQLProviderPrivate {
     PGconn* connection = nullptr;
     GRecMutex lock;
     // The connection state as last seen under the lock, for readers that must not wait for it.
     std::atomic<bool> opened{false};
+    // Seconds libpq waits for a server to answer while connecting (0: no limit).
+    std::atomic<guint> connect_timeout{corvane::dravon::kDefaultConnectTimeout};
+    // Guards `cancel` only, so a cancel request never waits for the statement it cancels.
+    std::mutex cancel_lock;
+    std::shared_ptr<CancelHandle> cancel;
 };
 
 enum { PROP_0, PROP_IS_OPENED };
@@ -59,7 +80,14 @@ namespace {
 
 GQuark domain() { return CORVANE_PROVIDERS_SUPPORTS_POSTGRE_SQL_ERROR; }
 
-bool status_ok(PGconn* conn) { return conn && PQstatus(conn) == CONNECTION_OK; }
+bool status_ok(PGconn* conn) { return conn && PQstatus(conn) == CONNECTION_OK && PQsocket(conn) >= 0; }
+
+// After a failure libpq raised itself (no SQLSTATE: the server never answered), reads what is
+// pending, so that a connection the server dropped is seen as lost: after a failed write libpq still
+// reports it open until it next reads.
+void notice_loss(PGconn* conn, PGresult* result) {
+    if (conn && PQstatus(conn) == CONNECTION_OK && (!result || !PQresultErrorField(result, PG_DIAG_SQLSTATE))) PQconsumeInput(conn);
+}
 
 // Holds the provider's lock for a scope; on leaving, records the connection state it leaves behind.
 class Locked {
@@ -90,7 +118,7 @@ struct Params {
     }
 };
 
-Params connection_params(CorvaneProvidersContractsServer* server) {
+Params connection_params(CorvaneProvidersContractsServer* server, guint connect_timeout) {
     Params p;
     p.add_if("host", corvane_providers_contracts_server_get_host(server));
     const guint port = corvane_providers_contracts_server_get_port(server);
@@ -108,6 +136,8 @@ Params connection_params(CorvaneProvidersContractsServer* server) {
     } else {
         p.add("sslmode", "disable");
     }
+    // A host that takes the connection and never answers ends the open after this many seconds.
+    if (connect_timeout > 0) p.add("connect_timeout", std::to_string(connect_timeout).c_str());
     // Cells are read as UTF-8 text, and dates in the ISO order the reader parses.
     p.add("client_encoding", "UTF8");
     p.add("options", "-c DateStyle=ISO");
@@ -128,9 +158,12 @@ bool check_result(Self* self, PGconn* conn, PGresult* result, GError** error) {
     if (!result) {
         g_set_error(error, domain(), -2, "%s : %s", PQresStatus(PGRES_FATAL_ERROR),
                     conn ? PQerrorMessage(conn) : _("Not connected."));
+        notice_loss(conn, nullptr);
         return false;
     }
-    return corvane_providers_supports_ipostgre_sql_error_raise_error_result(ERROR_IFACE(self), result, error);
+    if (corvane_providers_supports_ipostgre_sql_error_raise_error_result(ERROR_IFACE(self), result, error)) return true;
+    notice_loss(conn, result);
+    return false;
 }
 
 // Ends a COPY that a statement started, so the connection stays usable; the copy fails.
@@ -285,6 +318,12 @@ bool run_streaming(Self* self, const char* sql, bool keep_all, std::vector<Ref<G
 
 // ---- IProvider -----------------------------------------------------------------------------------
 
+// The connection the cancel handle belongs to goes away (called under the provider's lock).
+void forget_cancel(CorvaneProvidersSupportsPostgreSQLProviderPrivate* p) {
+    std::lock_guard guard(p->cancel_lock);
+    p->cancel.reset();
+}
+
 void provider_open(Provider* provider, CorvaneProvidersContractsServer* server, const gchar* connection_string,
                    GError** error) {
     g_return_if_fail(server != NULL);
@@ -295,7 +334,7 @@ void provider_open(Provider* provider, CorvaneProvidersContractsServer* server, 
         g_set_error_literal(error, domain(), -1, _("SSH tunnels are not supported"));
         return;
     }
-    Params params = connection_params(server);
+    Params params = connection_params(server, priv(self)->connect_timeout.load());
     std::vector<const char*> keys, values;
     for (size_t i = 0; i < params.keys.size(); ++i) {
         keys.push_back(params.keys[i].c_str());
@@ -305,6 +344,7 @@ void provider_open(Provider* provider, CorvaneProvidersContractsServer* server, 
     values.push_back(nullptr);
     PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
     auto* p = priv(self);
+    forget_cancel(p);
     if (p->connection) PQfinish(p->connection);
     p->connection = conn;
     if (!conn) {
@@ -312,6 +352,10 @@ void provider_open(Provider* provider, CorvaneProvidersContractsServer* server, 
         return;
     }
     if (!corvane_providers_supports_ipostgre_sql_error_raise_error_connection(ERROR_IFACE(self), conn, error)) return;
+    if (PGcancel* cancel = PQgetCancel(conn)) {
+        std::lock_guard guard(p->cancel_lock);
+        p->cancel = std::make_shared<CancelHandle>(cancel);
+    }
     corvane_debug("Connected to server: %s:%d", corvane::str_or(corvane_providers_contracts_server_get_host(server)),
                   int(corvane_providers_contracts_server_get_port(server)));
 }
@@ -321,6 +365,7 @@ void provider_close(Provider* provider, GError**) {
     {
         Locked locked(self);
         auto* p = priv(self);
+        forget_cancel(p);
         if (p->connection) PQfinish(p->connection);
         p->connection = nullptr;
     }
@@ -468,4 +513,203 @@ bool corvane::dravon::postgre_sql_provider_execute_streaming(CorvaneProvidersCon
     Self* self = SELF(provider);
     Locked locked(self);
     return stream(self, statements, sink, error);
+}
+
+void corvane::dravon::postgre_sql_provider_cancel(CorvaneProvidersContractsIProvider* provider) {
+    g_return_if_fail(CORVANE_PROVIDERS_SUPPORTS_IS_POSTGRE_SQL_PROVIDER(provider));
+    auto* p = priv(SELF(provider));
+    std::shared_ptr<CancelHandle> handle;
+    {
+        std::lock_guard guard(p->cancel_lock);
+        handle = p->cancel;
+    }
+    if (!handle) return;
+    // PQcancel connects to the server and waits for it: a server that does not answer must not
+    // hold up the caller, so the request is sent from a thread of its own.
+    std::thread([handle] {
+        char message[256] = "";
+        if (!PQcancel(handle->cancel, message, sizeof message)) corvane_debug("Cancel request failed: %s", message);
+    }).detach();
+}
+
+void corvane::dravon::postgre_sql_provider_set_connect_timeout(CorvaneProvidersContractsIProvider* provider, guint seconds) {
+    g_return_if_fail(CORVANE_PROVIDERS_SUPPORTS_IS_POSTGRE_SQL_PROVIDER(provider));
+    priv(SELF(provider))->connect_timeout = seconds;
+}
+
+// ---- COPY and parameterised commands (postgre_sql_copy.hpp) ----------------------------------------
+
+namespace {
+
+// Reads what is left of a statement's results after a COPY, keeping the first failure.
+bool finish_results(Self* self, PGconn* conn, GError** error, guint64* rows = nullptr) {
+    bool ok = true;
+    while (PGresult* raw = PQgetResult(conn)) {
+        Result r(raw);
+        if (!ok) continue;
+        const ExecStatusType status = PQresultStatus(raw);
+        if (status == PGRES_COMMAND_OK) {
+            if (rows) *rows = guint64(command_count(raw));
+        } else if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {
+            end_copy(conn, status);  // a second COPY in the same text is not ours to run
+            g_set_error_literal(error, domain(), -2, _("Only one COPY can run at a time."));
+            ok = false;
+        } else if (!check_result(self, conn, raw, error)) {
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+// Reads the first result of a statement sent for a COPY; anything but the expected COPY state fails
+// with the server's error or `message`, and the connection is drained.
+bool expect_copy(Self* self, PGconn* conn, ExecStatusType want, const char* message, GError** error) {
+    Result first(PQgetResult(conn));
+    const ExecStatusType status = first ? PQresultStatus(first.get()) : PGRES_FATAL_ERROR;
+    if (first && status == want) return true;
+    GError* failure = nullptr;
+    if (!first) {
+        check_result(self, conn, nullptr, &failure);
+    } else if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {
+        end_copy(conn, status);
+    } else {
+        check_result(self, conn, first.get(), &failure);
+    }
+    if (!failure) g_set_error_literal(&failure, domain(), -2, message);
+    first.reset();
+    while (PGresult* rest = PQgetResult(conn)) PQclear(rest);
+    g_propagate_error(error, failure);
+    return false;
+}
+
+class LibpqCopyWriter final : public corvane::dravon::CopyWriter {
+public:
+    LibpqCopyWriter(Self* self, PGconn* conn) : self_(self), conn_(conn) {}
+    bool put(std::string_view data, GError** error) override {
+        while (!data.empty()) {
+            // libpq takes an int length: large pieces go in slices.
+            const size_t n = std::min<size_t>(data.size(), 1 << 30);
+            if (PQputCopyData(conn_, data.data(), int(n)) != 1) {
+                check_result(self_, conn_, nullptr, error);
+                return false;
+            }
+            data.remove_prefix(n);
+        }
+        return true;
+    }
+private:
+    Self* self_;
+    PGconn* conn_;
+};
+
+}  // namespace
+
+bool corvane::dravon::postgre_sql_provider_copy_out(CorvaneProvidersContractsIProvider* provider, const char* sql,
+                                                    const std::function<bool(std::string_view, GError**)>& row,
+                                                    GError** error) {
+    g_return_val_if_fail(CORVANE_PROVIDERS_SUPPORTS_IS_POSTGRE_SQL_PROVIDER(provider), false);
+    g_return_val_if_fail(sql != NULL, false);
+    Self* self = SELF(provider);
+    Locked locked(self);
+    PGconn* conn = priv(self)->connection;
+    if (!conn || !PQsendQuery(conn, sql)) return check_result(self, conn, nullptr, error);
+    if (!expect_copy(self, conn, PGRES_COPY_OUT, _("The statement is not a COPY to the client."), error)) return false;
+    GError* failure = nullptr;
+    for (;;) {
+        char* buffer = nullptr;
+        const int n = PQgetCopyData(conn, &buffer, 0);
+        if (n < 0) {
+            if (n == -2 && !failure) check_result(self, conn, nullptr, &failure);
+            break;
+        }
+        if (!failure && !row(std::string_view(buffer, size_t(n)), &failure)) {
+            if (!failure) g_set_error_literal(&failure, domain(), -2, _("The copy was stopped."));
+            // Ask the server to stop sending; what is on its way is drained, so the connection stays usable.
+            if (PGcancel* cancel = PQgetCancel(conn)) {
+                char message[256];
+                PQcancel(cancel, message, sizeof message);
+                PQfreeCancel(cancel);
+            }
+        }
+        PQfreemem(buffer);
+    }
+    GError* end_failure = nullptr;
+    const bool ended = finish_results(self, conn, &end_failure);
+    if (failure) {
+        if (end_failure) g_error_free(end_failure);
+        g_propagate_error(error, failure);
+        return false;
+    }
+    if (!ended) {
+        g_propagate_error(error, end_failure);
+        return false;
+    }
+    return true;
+}
+
+bool corvane::dravon::postgre_sql_provider_copy_in(CorvaneProvidersContractsIProvider* provider, const char* sql,
+                                                   const std::function<bool(CopyWriter&, GError**)>& produce,
+                                                   guint64* rows, GError** error) {
+    g_return_val_if_fail(CORVANE_PROVIDERS_SUPPORTS_IS_POSTGRE_SQL_PROVIDER(provider), false);
+    g_return_val_if_fail(sql != NULL, false);
+    if (rows) *rows = 0;
+    Self* self = SELF(provider);
+    Locked locked(self);
+    PGconn* conn = priv(self)->connection;
+    if (!conn || !PQsendQuery(conn, sql)) return check_result(self, conn, nullptr, error);
+    if (!expect_copy(self, conn, PGRES_COPY_IN, _("The statement is not a COPY from the client."), error)) return false;
+    LibpqCopyWriter writer(self, conn);
+    GError* failure = nullptr;
+    const bool produced = produce(writer, &failure);
+    if (!produced && !failure) g_set_error_literal(&failure, domain(), -2, _("The copy was stopped."));
+    if (PQputCopyEnd(conn, produced ? nullptr : failure->message) != 1 && !failure)
+        check_result(self, conn, nullptr, &failure);
+    GError* end_failure = nullptr;
+    const bool ended = finish_results(self, conn, &end_failure, rows);
+    if (failure) {
+        if (end_failure) g_error_free(end_failure);
+        g_propagate_error(error, failure);
+        return false;
+    }
+    if (!ended) {
+        g_propagate_error(error, end_failure);
+        return false;
+    }
+    return true;
+}
+
+bool corvane::dravon::postgre_sql_provider_exec_params(CorvaneProvidersContractsIProvider* provider, const char* sql,
+                                                       const std::vector<const char*>& params,
+                                                       std::vector<std::vector<std::optional<std::string>>>* out,
+                                                       gint64* affected, GError** error) {
+    g_return_val_if_fail(CORVANE_PROVIDERS_SUPPORTS_IS_POSTGRE_SQL_PROVIDER(provider), false);
+    g_return_val_if_fail(sql != NULL, false);
+    Self* self = SELF(provider);
+    Locked locked(self);
+    PGconn* conn = priv(self)->connection;
+    Result r(conn ? PQexecParams(conn, sql, int(params.size()), nullptr, params.data(), nullptr, nullptr, 0) : nullptr);
+    if (!check_result(self, conn, r.get(), error)) {
+        if (r) {
+            const ExecStatusType status = PQresultStatus(r.get());
+            if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) {
+                end_copy(conn, status);
+                while (PGresult* rest = PQgetResult(conn)) PQclear(rest);
+            }
+        }
+        return false;
+    }
+    if (affected) *affected = command_count(r.get());
+    if (out) {
+        out->clear();
+        const int rows = PQntuples(r.get()), cols = PQnfields(r.get());
+        for (int i = 0; i < rows; ++i) {
+            std::vector<std::optional<std::string>> row;
+            for (int c = 0; c < cols; ++c) {
+                if (PQgetisnull(r.get(), i, c)) row.emplace_back(std::nullopt);
+                else row.emplace_back(std::string(PQgetvalue(r.get(), i, c), size_t(PQgetlength(r.get(), i, c))));
+            }
+            out->push_back(std::move(row));
+        }
+    }
+    return true;
 }

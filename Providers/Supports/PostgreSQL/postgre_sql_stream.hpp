@@ -1,4 +1,5 @@
-// Streaming the outcomes of a batch of statements (C++ only).
+// The PostgreSQL provider's calls beyond IProvider (C++ only): streaming the outcomes of a batch of
+// statements, cancelling the running one, and the connect timeout.
 //
 // The provider runs the batch in libpq's single-row mode and hands every outcome to a sink while it
 // arrives, on the thread that called: a statement with columns as a table (its columns first, then
@@ -33,5 +34,15 @@ public:
 // either way, so it stays usable.
 bool postgre_sql_provider_execute_streaming(CorvaneProvidersContractsIProvider* provider, const char* statements,
                                             StatementSink& sink, GError** error);
+
+// Asks the server to stop the statement running on the provider's connection (PQcancel). Returns at
+// once: the request travels on a thread of its own. Nothing happens without an open connection; a
+// server with no statement running ignores it.
+void postgre_sql_provider_cancel(CorvaneProvidersContractsIProvider* provider);
+
+// How long an open waits for the server to answer, in seconds (libpq's connect_timeout; 0 waits as
+// long as the network does). The provider starts with kDefaultConnectTimeout.
+constexpr guint kDefaultConnectTimeout = 15;
+void postgre_sql_provider_set_connect_timeout(CorvaneProvidersContractsIProvider* provider, guint seconds);
 
 }  // namespace corvane::dravon

@@ -196,3 +196,43 @@ TEST_F(PasswordHelperTest, WithoutAKeyFolderNothingIsSaved) {
     g_clear_error(&error);
     EXPECT_FALSE(g_file_test(path.c_str(), G_FILE_TEST_EXISTS));
 }
+
+// The key file went missing while servers.json holds passwords sealed with it: they are found and
+// named, no key is made for looking, and a save keeps them byte for byte (never sealed again).
+TEST_F(PasswordHelperTest, PasswordsOfALostKeyAreReportedAndKeptAsTheyAre) {
+    TempDir profile_dir;
+    std::string path = profile_dir.file("servers.json");
+    auto store = adopt(corvane_providers_contracts_server_setting_new());
+    corvane_providers_contracts_server_setting_load(store.get(), path.c_str(), nullptr);
+    auto sealed = profile("old", "pw-old", "", "");
+    auto plain = profile("none", "", "", "");
+    corvane_providers_contracts_server_setting_append(store.get(), sealed.get(), "", "");
+    corvane_providers_contracts_server_setting_append(store.get(), plain.get(), "", "");
+    ASSERT_TRUE(corvane_providers_contracts_server_setting_save(store.get(), nullptr));
+    ASSERT_EQ(g_unlink(key_file().c_str()), 0);
+
+    auto loaded = adopt(corvane_providers_contracts_server_setting_new());
+    ASSERT_TRUE(corvane_providers_contracts_server_setting_load(loaded.get(), path.c_str(), nullptr));
+    gint n = 0;
+    auto** all = corvane_providers_contracts_server_setting_unite_servers(loaded.get(), &n);
+    ASSERT_EQ(n, 2);
+    std::string stored = corvane_providers_contracts_server_get_password(all[0]);
+    gchar* reason = nullptr;
+    StrV titles(corvane_brennic_helpers_password_helper_unreadable_profiles(all, n, &reason));
+    ASSERT_TRUE(titles.get()[0]);
+    EXPECT_STREQ(titles.get()[0], "old");
+    EXPECT_EQ(titles.get()[1], nullptr);
+    ASSERT_TRUE(reason);
+    EXPECT_NE(std::string(reason).find("missing"), std::string::npos) << reason;
+    g_free(reason);
+    EXPECT_FALSE(g_file_test(key_file().c_str(), G_FILE_TEST_EXISTS));
+    // Saved again (a new key is made for the new password), the old value is written as it was.
+    corvane_providers_contracts_server_set_password(all[1], "pw-new");
+    ASSERT_TRUE(corvane_providers_contracts_server_setting_save(loaded.get(), nullptr));
+    EXPECT_NE(read_file(path).find(stored), std::string::npos);
+    titles.reset(corvane_brennic_helpers_password_helper_unreadable_profiles(all, n, nullptr));
+    ASSERT_TRUE(titles.get()[0]);
+    EXPECT_STREQ(titles.get()[0], "old");
+    for (gint i = 0; i < n; i++) g_object_unref(all[i]);
+    g_free(all);
+}

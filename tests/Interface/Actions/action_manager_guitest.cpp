@@ -9,6 +9,7 @@
 #include "Interface/Actions/workbench_actions.hpp"
 #include "Interface/kapplication.hpp"
 #include "tests/Interface/shell_home.hpp"
+#include "tests/support/hostile_files.hpp"
 #include "tests/support/test_support.hpp"
 
 using namespace corvane;
@@ -83,8 +84,6 @@ TEST(ActionManager, ShortcutReadingRules) {
         {"unknown group and action bind nothing", R"({"nosuch":{"thing":["F3"]}, "app":{"nothing":["F4"]}})",
          {"<Alt>F4"}, {"F2"}},
         {"names the toolkit cannot take", R"({"a b":{"x":["F3"]}, "app":{"exit(":["F5"], "exit":"F6"}})", {"F6"}, {"F2"}},
-        {"not JSON", "{ \"app\": ", {"<Alt>F4"}, {"F2"}},
-        {"root is no object", "[]", {"<Alt>F4"}, {"F2"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,6 +96,50 @@ TEST(ActionManager, ShortcutReadingRules) {
         EXPECT_EQ(s.accels("workbench.tab_new"), c.tab_new);
         // An existing file is applied alone: nothing comes from the seed.
         EXPECT_EQ(s.accels("query.execute"), Accels{});
+    }
+}
+
+// A shortcut file that cannot be used (damaged, not an object, or a hostile special file): the
+// seed's shortcuts apply, and the file is moved aside before the shut-down writes a new one, never
+// over an earlier damaged copy.
+TEST(ActionManager, AnUnusableShortcutFileGivesTheSeedsShortcutsAndIsKeptAside) {
+    struct Case {
+        const char* name;
+        std::string content;
+        Hostile kind;
+    };
+    std::vector<Case> cases = {
+        {"trailing comma", R"({"app": {"exit": ["<Control>q"]},})", Hostile::DeepNesting},
+        {"root is no object", "[]", Hostile::DeepNesting},
+    };
+    for (const auto& h : hostile_cases()) cases.push_back({h.name, "", h.kind});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Started s;
+        s.bind("app.exit", {"<Alt>F4"});
+        if (!c.content.empty()) write_file(s.shortcut, c.content);
+        else ASSERT_TRUE(make_hostile(s.shortcut, c.kind));
+        const std::string before = fingerprint(s.shortcut);
+        corvane_interface_actions_action_manager_load_shortcut(s.manager.get());
+        EXPECT_EQ(s.accels("app.exit"), Accels{"<Control>q"});
+        EXPECT_EQ(s.accels("query.execute"), Accels{"F5"});
+        EXPECT_EQ(s.accels("workbench.tab_new"), Accels{"<Control>t"});
+        EXPECT_EQ(fingerprint(s.shortcut), before);  // nothing written at start
+        corvane_interface_actions_action_manager_save_shortcut(s.manager.get());
+        EXPECT_EQ(fingerprint(s.shortcut + ".damaged"), before);
+        // The new file holds the shortcuts in effect, and gives them back next time.
+        Started next;
+        write_file(next.shortcut, read_file(s.shortcut));
+        corvane_interface_actions_action_manager_load_shortcut(next.manager.get());
+        EXPECT_EQ(next.accels("query.execute"), Accels{"F5"});
+        EXPECT_EQ(next.accels("app.exit"), Accels{"<Control>q"});
+        // A second damaged file goes beside the first, which stays.
+        remove_hostile(s.shortcut);
+        write_file(s.shortcut, "{ damaged again");
+        corvane_interface_actions_action_manager_load_shortcut(s.manager.get());
+        corvane_interface_actions_action_manager_save_shortcut(s.manager.get());
+        EXPECT_EQ(fingerprint(s.shortcut + ".damaged"), before);
+        EXPECT_EQ(read_file(s.shortcut + ".damaged-2"), "{ damaged again");
     }
 }
 

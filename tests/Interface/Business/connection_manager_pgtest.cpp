@@ -268,3 +268,35 @@ TEST(ConnectionManager, CloseClosesEveryConnectionOnceAndStopsTheirCollections) 
     corvane_interface_business_connection_manager_close(manager());
     EXPECT_EQ(closed, 2);
 }
+
+// A server killed and started again: the registered connection is no longer open once a statement
+// found it lost, and passing its own copy to the manager opens it again (the same connection). The
+// provider never reconnects by itself, and nothing is run again.
+TEST(ConnectionManager, AConnectionLostWithItsServerIsReopenedThroughItsCopy) {
+    PrivateServer server;
+    ASSERT_GT(server.port(), 0);
+    auto saved = profile();
+    corvane_providers_contracts_server_set_host(saved.get(), server.dir().c_str());
+    corvane_providers_contracts_server_set_port(saved.get(), guint16(server.port()));
+    auto conn = open_async(saved.get(), false);
+    ASSERT_TRUE(conn);
+    EXPECT_EQ(scalar(conn.get(), "SELECT 1"), "1");
+
+    ASSERT_TRUE(server.crash());
+    ASSERT_TRUE(server.restart());
+    Error error;
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_execute_as_scalar(conn.get(), "SELECT 2", nullptr, error.out()), nullptr);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_get_status(conn.get()),
+              CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_FAILED);
+    EXPECT_TRUE(registered(uuid_of(conn.get())));
+
+    Server* copy = corvane_brennic_contracts_database_iconnection_get_server(conn.get());
+    auto again = open_async(copy, false);
+    ASSERT_EQ(again.get(), conn.get());
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_get_status(conn.get()),
+              CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENED);
+    EXPECT_EQ(scalar(conn.get(), "SELECT 3"), "3");
+    EXPECT_EQ(business::registered_connections().size(), 1u);
+    corvane_brennic_contracts_database_iconnection_close(conn.get());
+}

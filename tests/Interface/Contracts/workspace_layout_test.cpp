@@ -6,6 +6,7 @@
 #include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Contracts/text_view.hpp"
 #include "Interface/Contracts/workspace_layout.hpp"
+#include "tests/support/hostile_files.hpp"
 #include "tests/support/test_support.hpp"
 
 using namespace corvane;
@@ -182,6 +183,31 @@ GType fake_page_type(const char* name) {
     return t;
 }
 }  // namespace
+
+// A hostile thing in place of layout.json is refused without blocking and left as it is; the next
+// layout written moves it aside whole (beside an earlier damaged copy, never over it).
+TEST(WorkspaceLayout, HostileFilesAreRefusedAndKeptAsideWhenTheNextLayoutIsWritten) {
+    for (const auto& c : test::hostile_cases()) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        std::string path = dir.file("layout.json");
+        test::write_file(path + ".damaged", "an earlier one");
+        ASSERT_TRUE(test::make_hostile(path, c.kind));
+        const std::string before = test::fingerprint(path);
+        Error error;
+        EXPECT_FALSE(corvane_interface_contracts_workspace_layout_load(path.c_str(), error.out()));
+        EXPECT_TRUE(error);
+        EXPECT_EQ(test::fingerprint(path), before);
+        auto layout = adopt(corvane_interface_contracts_workspace_layout_new());
+        add(layout.get(), corvane_interface_contracts_work_view_new());
+        ASSERT_TRUE(corvane_interface_contracts_workspace_layout_save(layout.get(), path.c_str(), error.out())) << error->message;
+        EXPECT_EQ(test::fingerprint(path + ".damaged-2"), before);
+        EXPECT_EQ(test::read_file(path + ".damaged"), "an earlier one");
+        auto back = adopt(corvane_interface_contracts_workspace_layout_load(path.c_str(), error.out()));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(view_count(back.get()), 1);
+    }
+}
 
 TEST(WorkspaceLayout, PageTypesComeOnlyFromTheKnownList) {
     GType query = fake_page_type("CorvaneInterfaceObjectsQueryView");

@@ -167,9 +167,8 @@ TEST(CellViewer, ExportAndImportRoundTrip) {
 
     chooser.path = dir.file("out.txt");
     click(p.get(), "Export to the file");
-    ASSERT_TRUE(spin_until([&] { return g_file_test(chooser.path.c_str(), G_FILE_TEST_EXISTS); }));
-    // A new file appears before its bytes are written: wait for the write, not for a fixed time.
-    spin_until([&] { return read_file(chooser.path) == text; });
+    // The file appears before its bytes are written: wait for the whole text (a busy machine may take long).
+    spin_until([&] { return g_file_test(chooser.path.c_str(), G_FILE_TEST_EXISTS) && read_file(chooser.path) == text; }, 20000);
     EXPECT_EQ(read_file(chooser.path), text);
     ASSERT_EQ(chooser.asked.size(), 1u);
     const auto& saving = chooser.asked[0];

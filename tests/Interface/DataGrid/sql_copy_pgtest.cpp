@@ -2,6 +2,7 @@
 // found by the key the catalogue gives, and new rows take the table's defaults.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,8 +48,8 @@ struct ColumnType {
 
 // The table read into a model the way the provider fills one: the server's texts, stored, made into
 // values by the provider's own reading of each type.
-Ref<Table> read_table(ScratchDb& db) {
-    PGresult* r = PQexec(db.conn(), "SELECT id, name, data, flag, amount, note, created FROM \"Odd Table\" ORDER BY id");
+Ref<Table> read_rows(ScratchDb& db, const char* select) {
+    PGresult* r = PQexec(db.conn(), select);
     EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
     auto model = adopt(corvane_providers_contracts_table_model_new());
     auto* columns = GEE_ABSTRACT_COLLECTION(corvane_providers_contracts_table_model_get_columns(model.get()));
@@ -74,6 +75,10 @@ Ref<Table> read_table(ScratchDb& db) {
     corvane::dravon::table_model_bulk_commit(model.get());
     PQclear(r);
     return model;
+}
+
+Ref<Table> read_table(ScratchDb& db) {
+    return read_rows(db, "SELECT id, name, data, flag, amount, note, created FROM \"Odd Table\" ORDER BY id");
 }
 
 std::vector<std::string> key_of(ScratchDb& db) {
@@ -119,9 +124,10 @@ std::vector<int> run(ScratchDb& db, const std::string& script) {
     return changed;
 }
 
-std::string sql_of(Table* model, const copy::Rows& rows, copy::Sql kind, const std::vector<std::string>& keys) {
+std::string sql_of(Table* model, const copy::Rows& rows, copy::Sql kind, const std::vector<std::string>& keys,
+                   const char* table = "Odd Table") {
     grid::CellReader reader(model);
-    auto result = copy::as_sql(reader, rows, kind, "public", "Odd Table", keys);
+    auto result = copy::as_sql(reader, rows, kind, "public", table, keys);
     EXPECT_TRUE(result.refusal.empty()) << result.refusal;
     return result.text;
 }
@@ -189,4 +195,45 @@ TEST(SqlCopyOnServer, NewRowsTakeTheTablesDefaults) {
     EXPECT_EQ(db.exec("SELECT note FROM \"Odd Table\" WHERE id = 7"), "default note");
     EXPECT_EQ(db.exec("SELECT created > now() - interval '1 hour' FROM \"Odd Table\" WHERE id = 7"), "t");
     EXPECT_EQ(db.exec("SELECT flag IS NULL AND data IS NULL FROM \"Odd Table\" WHERE id = 7"), "t");
+}
+
+// Dates and times that their display text would change (year 1, before the common era, fractions of
+// a second, the offset of a timestamptz, infinity) are copied as INSERT and UPDATE, with their cells
+// read as the server wrote them and as value objects, run on the server, and read back equal.
+TEST(SqlCopyOnServer, DatesAndTimesGoBackExactly) {
+    // A local zone away from the server's and from UTC, so no zone can stand in for another.
+    g_setenv("TZ", "Asia/Kathmandu", TRUE);
+    tzset();
+    ScratchDb db("grid");
+    db.exec("CREATE TABLE times (d date, bc date, ts timestamptz, tm time, inf timestamp, tz timetz, note text, "
+            "PRIMARY KEY (d, bc, ts, tm, inf, tz))");
+    db.exec("INSERT INTO times VALUES ('0001-01-01', '0044-03-15 BC', '2024-03-05 12:00:00.123456+05', '12:30:00.25', "
+            "'infinity', '12:30:00.5+05:30', 'before')");
+    // The session's own zone must not matter: the copy names the offset.
+    db.exec("SET TimeZone = 'America/New_York'");
+    const char* snapshot = "SELECT string_agg(t::text, '|') FROM times t";
+    const std::string before = db.exec(snapshot);
+    const char* select = "SELECT d, bc, ts, tm, inf, tz, note FROM times";
+    const std::vector<std::string> keys = {"d", "bc", "ts", "tm", "inf", "tz"};
+    for (bool as_values : {false, true}) {
+        SCOPED_TRACE(as_values ? "value objects" : "server text");
+        auto model = read_rows(db, select);
+        if (as_values) g_object_unref(g_list_model_get_item(G_LIST_MODEL(model.get()), 0));  // the row becomes objects
+        std::string insert = sql_of(model.get(), {0}, copy::Sql::Insert, {}, "times");
+        db.exec("DELETE FROM times");
+        EXPECT_EQ(run(db, insert), std::vector<int>{1}) << insert;
+        EXPECT_EQ(db.exec(snapshot), before) << insert;
+    }
+    // An edited row: its key values, as loaded, find it again.
+    auto model = read_rows(db, select);
+    auto row = adopt(static_cast<Row*>(g_list_model_get_item(G_LIST_MODEL(model.get()), 0)));
+    auto loaded = adopt(grid::pre_edit_copy(row.get()));
+    g_object_set_data_full(G_OBJECT(row.get()), "COLUMN.ROW", g_object_ref(loaded.get()), g_object_unref);
+    auto note = adopt(corvane_providers_contracts_ivalue_factory(CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING, "after"));
+    corvane_providers_contracts_row_model_set_value_at(row.get(), 6, CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(note.get()));
+    std::string update = sql_of(model.get(), {0}, copy::Sql::Update, keys, "times");
+    EXPECT_EQ(run(db, update), std::vector<int>{1}) << update;
+    EXPECT_EQ(db.exec("SELECT note FROM times"), "after");
+    db.exec("UPDATE times SET note = 'before'");
+    EXPECT_EQ(db.exec(snapshot), before);
 }

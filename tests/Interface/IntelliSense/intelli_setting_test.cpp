@@ -6,6 +6,7 @@
 #include <set>
 #include "Common/ref.hpp"
 #include "Interface/IntelliSense/intelli_setting.hpp"
+#include "tests/support/hostile_files.hpp"
 #include "tests/support/test_support.hpp"
 
 using namespace corvane;
@@ -150,5 +151,18 @@ TEST(IntelliSetting, TheSeedSurvivesASaveAndLoad) {
                   texts(corvane_interface_intelli_sense_vendor_setting_get_keywords(y.get()))) << k;
         EXPECT_EQ(texts(corvane_interface_intelli_sense_vendor_setting_get_functions(x.get())),
                   texts(corvane_interface_intelli_sense_vendor_setting_get_functions(y.get()))) << k;
+    }
+}
+
+TEST(IntelliSetting, HostileFilesAreRefusedAndLeftAsTheyAre) {
+    for (const auto& c : hostile_cases()) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("intellisense.json");
+        ASSERT_TRUE(make_hostile(path, c.kind));
+        const std::string before = fingerprint(path);
+        auto s = adopt(corvane_interface_intelli_sense_intelli_setting_new_with_folder(dir.path().c_str()));
+        EXPECT_FALSE(corvane_interface_intelli_sense_intelli_setting_load(s.get(), nullptr));
+        EXPECT_EQ(fingerprint(path), before);
     }
 }

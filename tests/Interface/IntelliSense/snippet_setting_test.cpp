@@ -3,6 +3,7 @@
 #include <gee.h>
 #include "Common/ref.hpp"
 #include "Interface/IntelliSense/snippet_setting.hpp"
+#include "tests/support/hostile_files.hpp"
 #include "tests/support/test_support.hpp"
 
 using namespace corvane;
@@ -182,4 +183,21 @@ TEST(SnippetSetting, AFileThatCouldNotBeReadIsNotOverwrittenByChanges) {
     g_list_store_append(corvane_interface_intelli_sense_snippet_setting_get_model(s.get()), u.get());
     spin_for(50);
     EXPECT_EQ(read_file(path), "[{ broken");
+}
+
+TEST(SnippetSetting, HostileFilesAreRefusedAndNeverWrittenOver) {
+    for (const auto& c : hostile_cases()) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("snippets.json");
+        ASSERT_TRUE(make_hostile(path, c.kind));
+        const std::string before = fingerprint(path);
+        auto s = open_folder(dir);
+        EXPECT_FALSE(corvane_interface_intelli_sense_snippet_setting_load(s.get(), nullptr));
+        EXPECT_EQ(count(s.get()), 0u);
+        auto u = adopt(corvane_interface_intelli_sense_code_unit_new());
+        g_list_store_append(corvane_interface_intelli_sense_snippet_setting_get_model(s.get()), u.get());
+        spin_for(50);
+        EXPECT_EQ(fingerprint(path), before);
+    }
 }

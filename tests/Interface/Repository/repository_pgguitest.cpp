@@ -20,6 +20,7 @@
 #include "Interface/Contracts/iview_executable.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
+#include "Interface/Objects/Content/content_view.hpp"
 #include "Interface/Objects/Query/query_view.hpp"
 #include "Interface/IntelliSense/data_host_manager.hpp"
 #include "Interface/Repository/repository_pane.hpp"
@@ -682,14 +683,12 @@ TEST_F(Tree, KeysWorkOnRowsButRenameAndOpenSkipFolders) {
     EXPECT_TRUE(press(GDK_KEY_F5));
     EXPECT_EQ(g_object_get_data(G_OBJECT(schema), "FILLED"), nullptr);
     ASSERT_TRUE(spin_until([&] { return children_of("public").size() == 5; }, 10000));
-    // On a table, Return is the tree's (it opens the table once its content browser is part of the
-    // program; until then nothing opens) and F2 asks for its new name.
+    // On a table, Return is the tree's (it opens the table's content) and F2 asks for its new name.
     expand("Tables");
     select("alpha");
-    calls.clear();
     EXPECT_TRUE(press(GDK_KEY_Return));
-    EXPECT_TRUE(calls.empty());
-    EXPECT_TRUE(workspace->pages->empty());
+    ASSERT_TRUE(spin_until([&] { return !workspace->pages->empty(); }));
+    EXPECT_TRUE(G_TYPE_CHECK_INSTANCE_TYPE(workspace->pages->back().get(), CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW));
     EXPECT_TRUE(press(GDK_KEY_F2));
     GtkWindow* input = nullptr;
     ASSERT_TRUE(spin_until([&] { return (input = app->titled("Corvane")) != nullptr; }));

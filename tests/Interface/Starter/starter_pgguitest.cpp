@@ -149,6 +149,36 @@ TEST(ConnectionDialogOnServer, AnSshTunnelIsRefusedInTheToast) {
     EXPECT_TRUE(toast_shows(dialog, "Open connection failed: SSH tunnels are not supported"));
 }
 
+// "Test" against servers that refuse, again and again: every test connection is dropped as soon as
+// its open failed, often on the connection's own worker; the program keeps running.
+TEST(ConnectionDialogOnServer, TestingARefusingServerTwentyTimesKeepsTheProgramRunning) {
+    Activated a;
+    ASSERT_TRUE(a.activate("starter.new", "PostgreSQL"));
+    auto* dialog = a.connection_dialog();
+    ASSERT_TRUE(dialog);
+    set_row(dialog, "entry_server_host", "127.0.0.1");
+    set_row(dialog, "entry_server_database", "postgres");
+    set_row(dialog, "entry_server_username", "postgres");
+    auto mentions = [&](const std::string& part) {
+        std::vector<std::string> texts;
+        collect_texts(toast_area(dialog), texts);
+        for (const auto& t : texts)
+            if (t.find(part) != std::string::npos) return true;
+        return false;
+    };
+    for (int i = 1; i <= 20; i++) {
+        SCOPED_TRACE(i);
+        // A port of its own per try, so each try's own failure is the one waited for.
+        std::string port = std::to_string(i);
+        set_row(dialog, "entry_server_port", port);
+        click(dialog, "button_test");
+        ASSERT_TRUE(spin_until([&] { return mentions("port " + port + " failed"); }, 20000));
+    }
+    EXPECT_TRUE(business::registered_connections().empty());
+    click(dialog, "button_cancel");
+    EXPECT_TRUE(spin_until([&] { return a.connection_dialog() == nullptr; }));
+}
+
 TEST(StarterOpenOnServer, OpeningMakesTheFoldersAndATabWhoseConnectionAnswers) {
     business::set_collect_delay(50);
     Activated a([](Setting* tree) { add(corvane_providers_contracts_server_setting_get_servers(tree), local_profile("Local pg").get()); });

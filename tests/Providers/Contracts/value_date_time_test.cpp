@@ -62,14 +62,19 @@ std::string gvalue_text(gpointer v) {
         auto* d = static_cast<GDate*>(g_value_get_boxed(&gv.v));
         if (!d) return "(NULL)";
         gchar buf[32];
-        g_date_strftime(buf, sizeof buf, "%Y-%m-%d", d);
+        g_snprintf(buf, sizeof buf, "%04d-%02d-%02d", g_date_get_year(d), g_date_get_month(d), g_date_get_day(d));
         return buf;
     }
     auto* dt = static_cast<GDateTime*>(g_value_get_boxed(&gv.v));
     if (!dt) return "(NULL)";
-    const char* pattern = CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_TIME(v) ? "%H:%M:%S" : "%Y-%m-%d %H:%M:%S";
-    CString s(g_date_time_format(dt, pattern));
-    return s.get();
+    if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_TIME(v)) {
+        CString s(g_date_time_format(dt, "%H:%M:%S"));
+        return s.get();
+    }
+    CString rest(g_date_time_format(dt, "-%m-%d %H:%M:%S"));
+    gchar year[16];
+    g_snprintf(year, sizeof year, "%04d", g_date_time_get_year(dt));
+    return year + std::string(rest.get());
 }
 
 GType gvalue_type(gpointer v) {
@@ -126,6 +131,11 @@ TEST(ValueDateTime, FamilyTable) {
          DT, "datetime", 20, "(NULL)", G_TYPE_DATE_TIME},
         {"utc leap day", [] { return gpointer(corvane_providers_contracts_value_date_time_new_utc(2024, 2, 29, 23, 59, 59)); },
          DT, "datetime", 20, "2024-02-29 23:59:59", G_TYPE_DATE_TIME},
+        // The year in four digits, as ISO 8601 writes it: "1-01-01" would read back as 2001.
+        {"utc year 1", [] { return gpointer(corvane_providers_contracts_value_date_time_new_utc(1, 1, 1, 0, 0, 0)); },
+         DT, "datetime", 20, "0001-01-01 00:00:00", G_TYPE_DATE_TIME},
+        {"date of year 44", [] { return gpointer(corvane_providers_contracts_value_date_new_dmy(44, 3, 15)); },
+         D, "date", 18, "0044-03-15", G_TYPE_DATE},
         {"utc 30 February", [] { return gpointer(corvane_providers_contracts_value_date_time_new_utc(2024, 2, 30, 0, 0, 0)); },
          DT, "datetime", 20, "(NULL)", G_TYPE_DATE_TIME},
         {"utc 60 seconds", [] { return gpointer(corvane_providers_contracts_value_date_time_new_utc(2024, 1, 1, 0, 0, 60)); },

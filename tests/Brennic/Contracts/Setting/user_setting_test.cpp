@@ -229,9 +229,10 @@ TEST(UserSetting, DamagedFileFallsBackToDefaultsAndIsKeptUntilAChange) {
     Error save_error;
     EXPECT_TRUE(corvane_brennic_contracts_setting_user_setting_save(s.get(), save_error.out()));
     EXPECT_EQ(test::read_file(path), damaged);
-    // ... until the user changes a setting.
+    // ... until the user changes a setting: then it is kept aside, never written over.
     corvane_brennic_contracts_setting_general_setting_set_user_locale(general, 1);
     ASSERT_TRUE(corvane_brennic_contracts_setting_user_setting_save(s.get(), save_error.out()));
+    EXPECT_EQ(test::read_file(path + ".damaged"), damaged);
     auto again = fresh();
     ASSERT_TRUE(corvane_brennic_contracts_setting_user_setting_load(again.get(), path.c_str(), nullptr));
     EXPECT_EQ(corvane_brennic_contracts_setting_general_setting_get_user_locale(

@@ -127,6 +127,36 @@ TEST(PostgreSQLCatalog, BuiltTableRecreatesAnEqualTable) {
     EXPECT_EQ(target.exec(ixdefs), source.exec(ixdefs));
 }
 
+// A partition is built as itself: recreated beside its parent, it is again a partition with the
+// same bound, not a table of its own.
+TEST(PostgreSQLCatalog, BuiltPartitionKeepsItsParentAndBound) {
+    ScratchDb source, target;
+    for (ScratchDb* db : {&source, &target}) {
+        db->exec("CREATE SCHEMA \"P s\"");
+        db->exec("CREATE TABLE \"P s\".\"Parent\" (id int NOT NULL, at date NOT NULL, note text, "
+                 "CONSTRAINT pk PRIMARY KEY (id, at)) PARTITION BY RANGE (at)");
+    }
+    source.exec("CREATE TABLE \"P s\".\"Part 2024\" PARTITION OF \"P s\".\"Parent\" FOR VALUES FROM ('2024-01-01') TO ('2025-01-01')");
+    source.exec("CREATE TABLE \"P s\".\"Rest\" PARTITION OF \"P s\".\"Parent\" DEFAULT");
+    const char* bounds = "SELECT string_agg(c.relname || ':' || pg_get_expr(c.relpartbound, c.oid), ',' ORDER BY c.relname) "
+                         "FROM pg_class c WHERE c.relispartition AND c.relkind = 'r'";
+    for (const char* name : {"Part 2024", "Rest"}) {
+        SCOPED_TRACE(name);
+        auto table = adopt(corvane_brennic_meta_model_meta_table_new_with_names("db", "P s", name));
+        Error error;
+        ASSERT_TRUE(corvane_brennic_contracts_database_iadaptable_fill_meta_table(adapter_on(source.conn()).get(), table.get(), TRUE,
+                                                                                 error.out()))
+            << error->message;
+        std::string script = take(corvane_brennic_contracts_database_ibuildable_build_table(builder().get(), table.get(), TRUE));
+        EXPECT_NE(script.find("ATTACH PARTITION"), std::string::npos) << script;
+        run_script(target, script);
+    }
+    EXPECT_EQ(target.exec(bounds), source.exec(bounds));
+    target.exec("INSERT INTO \"P s\".\"Parent\" VALUES (1, '2024-06-01', 'in'), (2, '2030-01-01', 'rest')");
+    EXPECT_EQ(target.exec("SELECT string_agg(tableoid::regclass::text, ',' ORDER BY id) FROM \"P s\".\"Parent\""),
+              "\"P s\".\"Part 2024\",\"P s\".\"Rest\"");
+}
+
 // A column's collation is kept only as one name, quoted, or a quoted schema and name; any other
 // text becomes one quoted name and never SQL of its own.
 TEST(PostgreSQLCatalog, CollationIsAlwaysOneName) {

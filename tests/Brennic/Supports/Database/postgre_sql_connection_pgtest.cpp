@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "tests/support/pg_support.hpp"
 #include "tests/support/test_support.hpp"
+#include "Brennic/Contracts/Setting/network_setting.hpp"
 #include "Brennic/Helpers/secret_helper.hpp"
 #include "Brennic/Supports/Database/postgre_sql_connection.hpp"
 #include "Common/ref.hpp"
@@ -10,6 +11,12 @@
 #include "Providers/Contracts/iinteger.hpp"
 #include "Providers/Contracts/value_null.hpp"
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -342,6 +349,183 @@ TEST(PostgreSQLConnection, DroppingTheLastReferenceWithWorkQueuedIsSafe) {
     // Each task holds the connection until its completion has run.
     ASSERT_TRUE(spin_until([&] { return log.events.size() == 5; }, 5000));
     EXPECT_EQ(log.events.back(), "4:1");
+}
+
+namespace {
+
+// The connections' worker threads of this process.
+int thread_count() {
+    int n = 0;
+    if (GDir* dir = g_dir_open("/proc/self/task", 0, nullptr)) {
+        while (const char* task = g_dir_read_name(dir)) {
+            gchar* comm = nullptr;
+            g_file_get_contents((std::string("/proc/self/task/") + task + "/comm").c_str(), &comm, nullptr, nullptr);
+            if (comm && g_str_has_prefix(comm, "Connection")) n++;
+            g_free(comm);
+        }
+        g_dir_close(dir);
+    }
+    return n;
+}
+
+std::string thread_names() {
+    std::string out;
+    if (GDir* dir = g_dir_open("/proc/self/task", 0, nullptr)) {
+        while (const char* task = g_dir_read_name(dir)) {
+            gchar* comm = nullptr;
+            g_file_get_contents((std::string("/proc/self/task/") + task + "/comm").c_str(), &comm, nullptr, nullptr);
+            out += std::string(task) + ":" + (comm ? g_strstrip(comm) : "?") + " ";
+            g_free(comm);
+        }
+        g_dir_close(dir);
+    }
+    return out;
+}
+
+struct Dropped {
+    std::thread::id main = std::this_thread::get_id();
+    std::atomic<int> on_worker{0};
+    std::atomic<int> total{0};
+};
+
+}  // namespace
+
+// The connection dialog's Test against a server that refuses: the completion drops the connection,
+// and the worker often lets go of its task after that, so the last reference goes on the worker.
+// Every connection must end cleanly however its last reference went, and its thread with it.
+TEST(PostgreSQLConnection, LastReferenceDroppedOnTheWorkerIsSafe) {
+    // On one processor the main thread, woken by a completion, runs before the worker gets back to
+    // its task: the worker then holds the last reference. Threads started from here inherit it.
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; cpu++)
+        if (CPU_ISSET(cpu, &saved)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    auto refused = profile("postgres", 1);
+    const int before = thread_count();
+    Dropped dropped;
+    for (int i = 0; i < 400 && dropped.on_worker.load() < 25; i++) {
+        auto* conn = corvane_brennic_supports_database_postgre_sql_connection_new();
+        g_object_weak_ref(G_OBJECT(conn), [](gpointer data, GObject*) {
+            auto* d = static_cast<Dropped*>(data);
+            if (std::this_thread::get_id() != d->main) d->on_worker++;
+            d->total++;
+        }, &dropped);
+        bool done = false;
+        corvane_brennic_contracts_database_iconnection_open_async(
+            conn, refused.get(), nullptr,
+            [](GObject* s, GAsyncResult* r, gpointer d) {
+                Error e;
+                EXPECT_FALSE(corvane_brennic_contracts_database_iconnection_open_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(s), r, e.out()));
+                *static_cast<bool*>(d) = true;
+            },
+            &done);
+        g_object_unref(conn);  // the open's task holds it now
+        // Wait in the main loop's poll, as a window does, so the completion wakes it at once.
+        guint guard = g_timeout_add(20000, [](gpointer d) { *static_cast<bool*>(d) = true; return G_SOURCE_REMOVE; }, &done);
+        while (!done) g_main_context_iteration(nullptr, TRUE);
+        g_source_remove(guard);
+    }
+    sched_setaffinity(0, sizeof saved, &saved);
+    EXPECT_TRUE(spin_until([&] { return dropped.total.load() > 0 && thread_count() <= before; }, 20000))
+        << thread_count() - before << " worker threads still running: " << thread_names();
+    std::printf("last reference dropped on the worker %d times of %d\n", dropped.on_worker.load(), dropped.total.load());
+    // Still alive and usable afterwards.
+    ScratchDb db;
+    auto conn = open_on(db.name());
+    Error error;
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_execute_no_query(conn.get(), "SELECT 1", nullptr, error.out()), 1);
+}
+
+// Closing a connection whose statement still runs asks the server to cancel it and returns at once:
+// if the close waited for the statement (an hour), the test would time out.
+TEST(PostgreSQLConnection, ClosingDuringAStatementCancelsItAndDoesNotWait) {
+    ScratchDb db;
+    auto conn = open_on(db.name());
+    Error error;
+    auto pid = adopt(corvane_brennic_contracts_database_iconnection_execute_as_scalar(conn.get(), "SELECT pg_backend_pid()", nullptr,
+                                                                                     error.out()));
+    ASSERT_TRUE(pid);
+    const std::string backend = text_of(pid.get());
+    Log log;
+    no_query_async(conn.get(), "SELECT pg_sleep(3600)", &log, "sleep");
+    const std::string running = "SELECT count(*) FROM pg_stat_activity WHERE pid = " + backend + " AND query LIKE '%pg_sleep(3600)%'";
+    ASSERT_TRUE(spin_until([&] { return db.exec(running) == "1"; }, 10000));
+    int closed = 0;
+    on(conn.get(), "closed", [&](GObject*) { closed++; });
+    corvane_brennic_contracts_database_iconnection_close(conn.get());
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_get_status(conn.get()), 4);
+    // The statement ends with the server's cancellation, and the server's backend goes away.
+    ASSERT_TRUE(spin_until([&] { return log.events.size() == 1; }, 20000));
+    EXPECT_NE(log.events[0].find("canceling statement due to user request"), std::string::npos) << log.events[0];
+    EXPECT_TRUE(spin_until([&] { return db.exec("SELECT count(*) FROM pg_stat_activity WHERE pid = " + backend) == "0"; }, 20000));
+    // Opened again, it works as before.
+    ASSERT_TRUE(corvane_brennic_contracts_database_iconnection_reopen(conn.get(), error.out())) << error->message;
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_execute_no_query(conn.get(), "SELECT 1", nullptr, error.out()), 1);
+}
+
+// A connection the server dropped is no longer open once libpq has found it lost: it fails with the
+// server's words once, then says it is lost, and it can be opened again. It never reconnects by itself.
+TEST(PostgreSQLConnection, ALostConnectionIsNoLongerOpenAndCanBeReopened) {
+    ScratchDb db;
+    auto conn = open_on(db.name());
+    Error error;
+    auto pid = adopt(corvane_brennic_contracts_database_iconnection_execute_as_scalar(conn.get(), "SELECT pg_backend_pid()", nullptr,
+                                                                                     error.out()));
+    ASSERT_TRUE(pid);
+    db.exec("SELECT pg_terminate_backend(" + text_of(pid.get()) + ")");
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_execute_no_query(conn.get(), "SELECT 1", nullptr, error.out()), -1);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_get_status(conn.get()), 3);
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_execute_no_query(conn.get(), "SELECT 1", nullptr, error.out()), -1);
+    EXPECT_STREQ(error->message, "The connection to the server was lost; open it again to go on.");
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_get_status(conn.get()), 3);
+    ASSERT_TRUE(corvane_brennic_contracts_database_iconnection_reopen(conn.get(), error.out())) << error->message;
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_get_status(conn.get()), 2);
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_execute_no_query(conn.get(), "SELECT 1", nullptr, error.out()), 1);
+}
+
+// A host that takes the connection and never answers: the open ends with libpq's timeout, after the
+// network settings' connect timeout.
+TEST(PostgreSQLConnection, AnOpenToAHostThatNeverAnswersTimesOut) {
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 16), 0);  // the kernel takes connections; nobody ever answers them
+    socklen_t length = sizeof address;
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    auto network = adopt(corvane_brennic_contracts_setting_network_setting_new());
+    EXPECT_EQ(corvane_brennic_contracts_setting_network_setting_get_connect_timeout(network.get()), 15u);
+    corvane_brennic_contracts_setting_network_setting_set_connect_timeout(network.get(), 2);
+    auto conn = adopt(corvane_brennic_supports_database_postgre_sql_connection_new());
+    auto server = profile("postgres", ntohs(address.sin_port));
+    bool done = false;
+    Error error;
+    struct Out { bool* done; Error* error; } out{&done, &error};
+    corvane_brennic_contracts_database_iconnection_open_async(
+        conn.get(), server.get(), G_OBJECT(network.get()),
+        [](GObject* s, GAsyncResult* r, gpointer d) {
+            auto* o = static_cast<Out*>(d);
+            EXPECT_FALSE(corvane_brennic_contracts_database_iconnection_open_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(s), r,
+                                                                                   o->error->out()));
+            *o->done = true;
+        },
+        &out);
+    // Well before the minute or more an open waits without a timeout.
+    ASSERT_TRUE(spin_until([&] { return done; }, 40000));
+    ASSERT_TRUE(error);
+    EXPECT_NE(std::string(error->message).find("timeout expired"), std::string::npos) << error->message;
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_get_status(conn.get()), 3);
+    close(listener);
 }
 
 TEST(PostgreSQLConnection, CatalogueAndObjectListsThroughTheConnection) {

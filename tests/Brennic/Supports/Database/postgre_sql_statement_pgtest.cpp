@@ -330,6 +330,53 @@ TEST_F(StatementFixture, RoutinesByIdentityArgumentsAndSources) {
                                                                             "x", S.c_str(), "Fn(int); DROP TABLE t; --)", "")), "");
 }
 
+// "Empty table" of a table that others inherit from empties that table only; a partitioned table is
+// emptied with its partitions, which are its rows.
+TEST_F(StatementFixture, EmptyTableLeavesInheritingTablesAndEmptiesPartitions) {
+    db.exec("CREATE TABLE " + S_QUOTED + ".\"Pa$corvane$rent\" (v int)");
+    db.exec("CREATE TABLE " + S_QUOTED + ".kid () INHERITS (" + S_QUOTED + ".\"Pa$corvane$rent\")");
+    db.exec("INSERT INTO " + S_QUOTED + ".\"Pa$corvane$rent\" VALUES (1), (2)");
+    db.exec("INSERT INTO " + S_QUOTED + ".kid VALUES (3)");
+    db.exec("CREATE TABLE " + S_QUOTED + ".\"Parted\" (v int) PARTITION BY LIST (v)");
+    db.exec("CREATE TABLE " + S_QUOTED + ".p1 PARTITION OF " + S_QUOTED + ".\"Parted\" FOR VALUES IN (1)");
+    db.exec("INSERT INTO " + S_QUOTED + ".\"Parted\" VALUES (1)");
+    run(db.conn(), take(corvane_brennic_contracts_database_istatement_empty_table(st.get(), "x", S.c_str(), "Pa$corvane$rent")));
+    EXPECT_EQ(db.exec("SELECT count(*) FROM ONLY " + S_QUOTED + ".\"Pa$corvane$rent\""), "0");
+    EXPECT_EQ(db.exec("SELECT count(*) FROM " + S_QUOTED + ".kid"), "1");
+    run(db.conn(), take(corvane_brennic_contracts_database_istatement_empty_table(st.get(), "x", S.c_str(), "Parted")));
+    EXPECT_EQ(db.exec("SELECT count(*) FROM " + S_QUOTED + ".\"Parted\""), "0");
+}
+
+// A routine whose name holds parentheses, beside a type named like its "argument": each statement
+// names the routine it means, never the other one.
+TEST_F(StatementFixture, RoutineNamesWithParenthesesNameThatRoutine) {
+    db.exec("CREATE TYPE " + S_QUOTED + ".x AS (a int)");
+    db.exec("CREATE FUNCTION " + S_QUOTED + ".p(" + S_QUOTED + ".x) RETURNS int LANGUAGE sql AS 'SELECT 1'");
+    db.exec("CREATE FUNCTION " + S_QUOTED + ".\"p(x)\"() RETURNS int LANGUAGE sql AS 'SELECT 2'");
+    db.exec("CREATE FUNCTION " + S_QUOTED + ".\"p(x)\"(integer) RETURNS int LANGUAGE sql AS 'SELECT 3'");
+    const std::string S_QUOTED_LITERAL = "'\"Sch\"\"ema ü\"'";
+    ASSERT_EQ(db.exec("SELECT count(*) FROM pg_proc WHERE proname LIKE 'p%' AND pronamespace = " + S_QUOTED_LITERAL + "::regnamespace"), "3");
+    const std::string routines = "SELECT string_agg(proname || '/' || pronargs, ',' ORDER BY proname, pronargs) FROM pg_proc "
+                                 "WHERE proname LIKE 'p%' AND pronamespace = " + S_QUOTED_LITERAL + "::regnamespace";
+    gint column = 0;
+    std::string source;
+    run(db.conn(), take(corvane_brennic_contracts_database_istatement_show_source(st.get(), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FUNCTION,
+                                                                                 "x", S.c_str(), "p(x)(integer)", &column)), &source);
+    EXPECT_NE(source.find("SELECT 3"), std::string::npos) << source;
+    run(db.conn(), take(corvane_brennic_contracts_database_istatement_drop_object(st.get(), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FUNCTION,
+                                                                                 "x", S.c_str(), "p(x)()", "")));
+    EXPECT_EQ(db.exec(routines), "p/1,p(x)/1");
+    run(db.conn(), take(corvane_brennic_contracts_database_istatement_rename_object(st.get(), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FUNCTION,
+                                                                                   "x", S.c_str(), "p(x)(integer)", "q")));
+    EXPECT_EQ(db.exec(routines), "p/1");
+    // Parentheses that do not pair up name nothing: nothing is made, so the caller can say so.
+    for (const char* broken : {"p(x))", "(integer)", "p(\"x)"}) {
+        SCOPED_TRACE(broken);
+        EXPECT_EQ(take(corvane_brennic_contracts_database_istatement_drop_object(st.get(), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FUNCTION,
+                                                                                "x", S.c_str(), broken, "")), "");
+    }
+}
+
 TEST_F(StatementFixture, ExplainAndAnalyzeRunAndStartWithExplain) {
     struct Case { const char* format; const char* expect_prefix; };
     const Case cases[] = {{"", "EXPLAIN SELECT"}, {"json", "EXPLAIN (FORMAT JSON)"}, {"YAML", "EXPLAIN (FORMAT YAML)"},

@@ -1,0 +1,373 @@
+#include "Brennic/Supports/Data/Extractors/base_extractor.hpp"
+
+#include "Brennic/Foundation/logging_service.hpp"
+#include "Brennic/Supports/Data/data_format.hpp"
+#include "Brennic/Supports/Data/data_import.hpp"
+#include "Brennic/Supports/Database/postgre_sql_connection.hpp"
+#include "Brennic/Supports/Database/postgre_sql_session.hpp"
+#include "Brennic/Supports/Database/sql_text.hpp"
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Common/task.hpp"
+#include "Providers/Contracts/column_model.hpp"
+#include "Providers/Contracts/table_model_bulk.hpp"
+#include "Providers/Supports/PostgreSQL/postgre_sql_copy.hpp"
+
+#include <string>
+#include <vector>
+
+using namespace corvane::brennic::data;
+using corvane::Ref;
+
+#define DATA_ERROR g_quark_from_static_string("Data")
+
+struct CorvaneBrennicSupportsDataExtractorsBaseExtractorPrivate {
+    std::string format = "csv";
+    Ref<GeeHashMap> options;
+};
+
+enum { PROP_0, PROP_FORMAT };
+
+static void iexporter_iface_init(CorvaneBrennicContractsDataIExporterInterface* iface);
+
+G_DEFINE_TYPE_WITH_CODE(CorvaneBrennicSupportsDataExtractorsBaseExtractor, corvane_brennic_supports_data_extractors_base_extractor,
+                        G_TYPE_OBJECT,
+                        G_ADD_PRIVATE(CorvaneBrennicSupportsDataExtractorsBaseExtractor)
+                        G_IMPLEMENT_INTERFACE(CORVANE_BRENNIC_CONTRACTS_DATA_TYPE_IEXPORTER, iexporter_iface_init))
+CORVANE_DEFINE_PRIVATE(CorvaneBrennicSupportsDataExtractorsBaseExtractor, corvane_brennic_supports_data_extractors_base_extractor)
+
+using Self = CorvaneBrennicSupportsDataExtractorsBaseExtractor;
+#define BASE(p) CORVANE_BRENNIC_SUPPORTS_DATA_EXTRACTORS_BASE_EXTRACTOR(p)
+
+namespace {
+
+Options options_of(Self* self) {
+    auto* p = priv(self);
+    Options o(GEE_MAP(p->options.get()));
+    if (!o.has("FORMAT")) o.set("FORMAT", p->format);
+    return o;
+}
+
+Format format_of(Self* self) {
+    const std::string name = priv(self)->format;
+    if (name == "csv" || name == "tsv" || name == "txt") return Format::Dsv;
+    return format_from_name(name).value_or(Format::Dsv);
+}
+
+std::vector<Column> columns_of(CorvaneProvidersContractsTableModel* model) {
+    std::vector<Column> out;
+    GeeArrayList* list = corvane_providers_contracts_table_model_get_columns(model);
+    const gint n = gee_collection_get_size(GEE_COLLECTION(list));
+    for (gint i = 0; i < n; ++i) {
+        auto* c = static_cast<CorvaneProvidersContractsColumnModel*>(gee_list_get(GEE_LIST(list), i));
+        out.push_back({corvane::str_or(corvane_providers_contracts_column_model_get_name(c)),
+                       corvane_providers_contracts_column_model_get_data_type(c)});
+        g_object_unref(c);
+    }
+    return out;
+}
+
+void progress_update(CorvaneBrennicContractsThreadProgress* progress, guint64 rows, gint64 started) {
+    if (!progress) return;
+    g_rec_mutex_lock(&progress->lock);
+    progress->processed_count = rows;
+    progress->elapsed = g_get_monotonic_time() - started;
+    g_rec_mutex_unlock(&progress->lock);
+}
+
+bool write_model(Self* self, CorvaneProvidersContractsTableModel* model, TextOutput& out, GCancellable* cancellable,
+                 CorvaneBrennicContractsThreadProgress* progress, GError** error) {
+    const gint64 started = g_get_monotonic_time();
+    auto writer = make_writer(format_of(self), options_of(self), out, error);
+    if (!writer) return false;
+    const std::vector<Column> columns = columns_of(model);
+    if (!writer->begin(columns, error)) return false;
+    const guint rows = g_list_model_get_n_items(G_LIST_MODEL(model));
+    std::vector<std::string> scratch(columns.size());
+    std::vector<Cell> cells(columns.size());
+    for (guint r = 0; r < rows; ++r) {
+        for (guint c = 0; c < columns.size(); ++c) cells[c] = corvane::dravon::table_model_cell_text(model, r, c, scratch[c]);
+        if (!writer->row(cells, error)) return false;
+        if ((r & 1023) == 1023) {
+            if (g_cancellable_set_error_if_cancelled(cancellable, error)) return false;
+            progress_update(progress, r + 1, started);
+        }
+    }
+    progress_update(progress, rows, started);
+    return writer->end(error);
+}
+
+gboolean base_export_to_file(CorvaneBrennicContractsDataIExporter* exporter, CorvaneProvidersContractsTableModel* model, const gchar* path,
+                             GCancellable* cancellable, CorvaneBrennicContractsThreadProgress* progress, GError** error) {
+    FileReplacement file;
+    if (!file.open(path, cancellable, error)) return FALSE;
+    bool ok;
+    {
+        TextOutput out(file.stream(), cancellable);
+        ok = write_model(BASE(exporter), model, out, cancellable, progress, error) && out.flush(error);
+    }
+    return ok && file.commit(cancellable, error);
+}
+
+gchar* base_export_to_text(CorvaneBrennicContractsDataIExporter* exporter, CorvaneProvidersContractsTableModel* model, GCancellable* cancellable,
+                           CorvaneBrennicContractsThreadProgress* progress, GError** error) {
+    TextOutput out;
+    if (!write_model(BASE(exporter), model, out, cancellable, progress, error)) return nullptr;
+    return g_strndup(out.text().data(), out.text().size());
+}
+
+GeeHashMap* base_get_options(CorvaneBrennicContractsDataIExporter* exporter) { return priv(BASE(exporter))->options.get(); }
+
+// An engine's own connection to the database of `connection`, opened from its profile.
+Ref<CorvaneBrennicContractsDatabaseIConnection> own_connection(CorvaneProvidersContractsServer* server, GError** error) {
+    if (!server) {
+        g_set_error_literal(error, DATA_ERROR, 11, "The connection has no profile to open a connection of its own from.");
+        return nullptr;
+    }
+    auto conn = corvane::adopt(corvane_brennic_supports_database_postgre_sql_connection_new());
+    if (!corvane_brennic_contracts_database_iconnection_open(conn.get(), server, nullptr, error)) return nullptr;
+    return conn;
+}
+
+// The SELECT of a caller without its closing semicolons, to be nested in COPY ( ... ).
+std::string bare_query(const char* sql) {
+    std::string text(corvane::brennic::sql::trim(sql));
+    while (!text.empty() && (text.back() == ';' || g_ascii_isspace(text.back()))) text.pop_back();
+    return text;
+}
+
+gint64 export_query(Format format, const Options& options, CorvaneProvidersContractsServer* server, const std::string& query,
+                    const std::string& path, GCancellable* cancellable, CorvaneBrennicContractsThreadProgress* progress, GError** error) {
+    const gint64 started = g_get_monotonic_time();
+    auto conn = own_connection(server, error);
+    if (!conn) return -1;
+    FileReplacement file;
+    if (!file.open(path.c_str(), cancellable, error)) return -1;
+    guint64 rows = 0;
+    bool ok;
+    {
+        TextOutput out(file.stream(), cancellable);
+        ok = corvane::brennic::pg::connection_with_provider(
+            conn.get(),
+            [&](CorvaneProvidersContractsIProvider* provider, GError** e) {
+                // The columns' names and kinds, without reading a row.
+                const std::string describe = "SELECT * FROM (" + query + ") AS corvane_export LIMIT 0";
+                auto* model = corvane_providers_contracts_iprovider_execute_model(provider, describe.c_str(), 0, e);
+                if (!model) return false;
+                const std::vector<Column> columns = columns_of(model);
+                g_object_unref(model);
+                auto writer = make_writer(format, options, out, e);
+                if (!writer || !writer->begin(columns, e)) return false;
+                std::vector<std::optional<std::string>> values;
+                std::vector<Cell> cells(columns.size());
+                const std::string copy = "COPY (" + query + ") TO STDOUT";
+                if (!corvane::dravon::postgre_sql_provider_copy_out(provider, copy.c_str(), [&](std::string_view line, GError** re) {
+                        copy_text_split(line, values);
+                        for (size_t i = 0; i < cells.size(); ++i)
+                            cells[i] = i < values.size() && values[i] ? Cell(*values[i]) : Cell();
+                        if (!writer->row(cells, re)) return false;
+                        if ((++rows & 1023) == 0) {
+                            if (g_cancellable_set_error_if_cancelled(cancellable, re)) return false;
+                            progress_update(progress, rows, started);
+                        }
+                        return true;
+                    }, e))
+                    return false;
+                return writer->end(e);
+            },
+            error) && out.flush(error);
+    }
+    corvane_brennic_contracts_database_iconnection_close(conn.get());
+    if (!ok || !file.commit(cancellable, error)) return -1;
+    progress_update(progress, rows, started);
+    return gint64(rows);
+}
+
+void base_export_query_async(CorvaneBrennicContractsDataIExporter* exporter, CorvaneBrennicContractsDatabaseIConnection* connection,
+                             const gchar* sql, const gchar* path, GCancellable* cancellable, CorvaneBrennicContractsThreadProgress* progress,
+                             GAsyncReadyCallback callback, gpointer user_data) {
+    Self* self = BASE(exporter);
+    GTask* task = g_task_new(self, cancellable, callback, user_data);
+    g_task_set_source_tag(task, (gpointer)base_export_query_async);
+    // Everything the worker reads is copied here, on the caller's thread.
+    const Format format = format_of(self);
+    Options options = options_of(self);
+    auto server = corvane::retain(corvane_brennic_contracts_database_iconnection_get_server(connection));
+    auto hold = progress ? corvane_brennic_contracts_thread_progress_ref(progress) : nullptr;
+    std::shared_ptr<CorvaneBrennicContractsThreadProgress> progress_ref(
+        hold, [](CorvaneBrennicContractsThreadProgress* p) { if (p) corvane_brennic_contracts_thread_progress_unref(p); });
+    corvane::run_in_thread(task, [format, options, server, query = bare_query(sql), file = std::string(path), progress_ref](
+                                     GTask* t, GCancellable* c) {
+        GError* error = nullptr;
+        const gint64 rows = export_query(format, options, server.get(), query, file, c, progress_ref.get(), &error);
+        if (rows < 0) g_task_return_error(t, error);
+        else g_task_return_int(t, rows);
+    });
+    g_object_unref(task);
+}
+
+gint64 base_export_query_finish(CorvaneBrennicContractsDataIExporter*, GAsyncResult* result, GError** error) {
+    const gssize n = g_task_propagate_int(G_TASK(result), error);
+    return n;
+}
+
+// ---- IImporter -------------------------------------------------------------------------------------
+
+// Keeps the first rows of a file for a preview model.
+class Collect final : public RowSink {
+public:
+    explicit Collect(guint64 limit) : limit_(limit) {}
+    bool row(guint64, const std::vector<std::string>& names, std::vector<std::optional<std::string>>& cells, GError**) override {
+        if (names_.size() != names.size()) names_ = names;  // names only ever grow
+        rows_.push_back(cells);
+        return true;
+    }
+    bool bad_row(guint64, const std::string& message, GError**) override {
+        corvane_brennic_foundation_logging_service_warning(nullptr, "%s", message.c_str());
+        return true;
+    }
+    bool full() const override { return limit_ && rows_.size() >= limit_; }
+    std::vector<std::string> names_;
+    std::vector<std::vector<std::optional<std::string>>> rows_;
+private:
+    guint64 limit_;
+};
+
+CorvaneProvidersContractsTableModel* base_load_from_file(CorvaneBrennicContractsDataIImporter* importer, guint64 limit,
+                                                        GCancellable* cancellable, CorvaneBrennicContractsThreadProgress* progress,
+                                                        GError** error) {
+    Self* self = BASE(importer);
+    const gint64 started = g_get_monotonic_time();
+    Collect sink(limit);
+    if (!read_file(format_of(self), options_of(self), cancellable, sink, error)) return nullptr;
+    auto* model = corvane_providers_contracts_table_model_new();
+    GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(model);
+    for (const auto& name : sink.names_) {
+        auto column = corvane::adopt(corvane_providers_contracts_column_model_new_full(name.c_str(), CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING));
+        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(columns), column.get());
+    }
+    std::vector<corvane::dravon::CellSpan> cells(sink.names_.size());
+    for (const auto& row : sink.rows_) {
+        for (size_t i = 0; i < cells.size(); ++i) {
+            if (i < row.size() && row[i]) cells[i] = {row[i]->data(), int(row[i]->size())};
+            else cells[i] = {nullptr, 0};
+        }
+        corvane::dravon::table_model_append_raw(model, cells.data(), guint(cells.size()));
+    }
+    corvane::dravon::table_model_bulk_commit(model);
+    progress_update(progress, sink.rows_.size(), started);
+    return model;
+}
+
+void base_import_from_file_async(CorvaneBrennicContractsDataIImporter* importer, CorvaneBrennicContractsDatabaseIConnection* connection,
+                                 CorvaneBrennicMetaModelMetaTable* table, GCancellable* cancellable,
+                                 CorvaneBrennicContractsThreadProgress* progress, GAsyncReadyCallback callback, gpointer user_data) {
+    Self* self = BASE(importer);
+    GTask* task = g_task_new(self, cancellable, callback, user_data);
+    g_task_set_source_tag(task, (gpointer)base_import_from_file_async);
+    // The plan is read here, on the caller's thread: the meta objects belong to it.
+    auto plan = std::make_shared<ImportPlan>();
+    plan->format = format_of(self);
+    plan->options = options_of(self);
+    auto* object = CORVANE_BRENNIC_META_MODEL_META_OBJECT(table);
+    plan->schema = corvane::str_or(corvane_brennic_meta_model_meta_object_get_schema(object));
+    plan->table = corvane::str_or(corvane_brennic_meta_model_meta_object_get_name(object));
+    GeeArrayList* columns = corvane_brennic_meta_model_meta_table_get_columns(table);
+    const gint n = gee_collection_get_size(GEE_COLLECTION(columns));
+    for (gint i = 0; i < n; ++i) {
+        auto* column = static_cast<GObject*>(gee_list_get(GEE_LIST(columns), i));
+        auto* source = static_cast<const gchar*>(g_object_get_data(column, "SOURCE"));
+        if (source && *source)
+            plan->mapping.emplace_back(corvane::str_or(corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(column))),
+                                       source);
+        g_object_unref(column);
+    }
+    auto server = corvane::retain(corvane_brennic_contracts_database_iconnection_get_server(connection));
+    auto hold = progress ? corvane_brennic_contracts_thread_progress_ref(progress) : nullptr;
+    std::shared_ptr<CorvaneBrennicContractsThreadProgress> progress_ref(
+        hold, [](CorvaneBrennicContractsThreadProgress* p) { if (p) corvane_brennic_contracts_thread_progress_unref(p); });
+    corvane::run_in_thread(task, [plan, server, progress_ref](GTask* t, GCancellable* c) {
+        GError* error = nullptr;
+        gint64 rows = -1;
+        auto conn = own_connection(server.get(), &error);
+        if (conn) {
+            corvane::brennic::pg::connection_with_provider(
+                conn.get(),
+                [&](CorvaneProvidersContractsIProvider* provider, GError** e) {
+                    rows = import_file(provider, *plan, c, progress_ref.get(), e);
+                    return rows >= 0;
+                },
+                &error);
+            corvane_brennic_contracts_database_iconnection_close(conn.get());
+        }
+        if (rows < 0) {
+            if (!error) g_set_error_literal(&error, DATA_ERROR, 12, "The import failed.");
+            g_task_return_error(t, error);
+        } else {
+            if (error) g_error_free(error);
+            g_task_return_int(t, rows);
+        }
+    });
+    g_object_unref(task);
+}
+
+gint64 base_import_from_file_finish(CorvaneBrennicContractsDataIImporter*, GAsyncResult* result, GError** error) {
+    return g_task_propagate_int(G_TASK(result), error);
+}
+
+}  // namespace
+
+void corvane_brennic_supports_data_extractors_base_extractor_importer_init(CorvaneBrennicContractsDataIImporterInterface* iface) {
+    iface->load_from_file = base_load_from_file;
+    iface->import_from_file_async = base_import_from_file_async;
+    iface->import_from_file_finish = base_import_from_file_finish;
+}
+
+static void iexporter_iface_init(CorvaneBrennicContractsDataIExporterInterface* iface) {
+    iface->get_options = base_get_options;
+    iface->export_to_file = base_export_to_file;
+    iface->export_to_text = base_export_to_text;
+    iface->export_query_async = base_export_query_async;
+    iface->export_query_finish = base_export_query_finish;
+}
+
+const gchar* corvane_brennic_supports_data_extractors_base_extractor_get_format(CorvaneBrennicSupportsDataExtractorsBaseExtractor* self) {
+    g_return_val_if_fail(CORVANE_BRENNIC_SUPPORTS_DATA_EXTRACTORS_IS_BASE_EXTRACTOR(self), "");
+    return priv(self)->format.c_str();
+}
+
+static void set_property(GObject* obj, guint id, const GValue* value, GParamSpec* pspec) {
+    if (id == PROP_FORMAT) {
+        const gchar* text = g_value_get_string(value);
+        if (text && *text) priv(BASE(obj))->format = text;
+    } else {
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+
+static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
+    if (id == PROP_FORMAT) g_value_set_string(value, priv(BASE(obj))->format.c_str());
+    else G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+}
+
+static void finalize(GObject* obj) {
+    corvane::priv_destroy(priv(BASE(obj)));
+    G_OBJECT_CLASS(corvane_brennic_supports_data_extractors_base_extractor_parent_class)->finalize(obj);
+}
+
+static void corvane_brennic_supports_data_extractors_base_extractor_class_init(CorvaneBrennicSupportsDataExtractorsBaseExtractorClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->set_property = set_property;
+    oc->get_property = get_property;
+    oc->finalize = finalize;
+    g_object_class_install_property(oc, PROP_FORMAT,
+                                    g_param_spec_string("format", nullptr, nullptr, "csv",
+                                                        GParamFlags(G_PARAM_READWRITE | G_PARAM_CONSTRUCT_ONLY | G_PARAM_STATIC_STRINGS)));
+}
+
+static void corvane_brennic_supports_data_extractors_base_extractor_init(CorvaneBrennicSupportsDataExtractorsBaseExtractor* self) {
+    auto* p = corvane::priv_construct(priv(self));
+    p->options = corvane::adopt(gee_hash_map_new(G_TYPE_STRING, reinterpret_cast<GBoxedCopyFunc>(g_strdup), g_free, G_TYPE_STRING,
+                                                 reinterpret_cast<GBoxedCopyFunc>(g_strdup), g_free, nullptr, nullptr, nullptr, nullptr,
+                                                 nullptr, nullptr, nullptr, nullptr, nullptr));
+}

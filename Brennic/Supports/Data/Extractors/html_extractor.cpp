@@ -1,0 +1,15 @@
+#include "Brennic/Supports/Data/Extractors/html_extractor.hpp"
+
+struct _CorvaneBrennicSupportsDataExtractorsHtmlExtractor {
+    CorvaneBrennicSupportsDataExtractorsBaseExtractor parent_instance;
+};
+
+G_DEFINE_TYPE(CorvaneBrennicSupportsDataExtractorsHtmlExtractor, corvane_brennic_supports_data_extractors_html_extractor, CORVANE_BRENNIC_SUPPORTS_DATA_EXTRACTORS_TYPE_BASE_EXTRACTOR)
+
+static void corvane_brennic_supports_data_extractors_html_extractor_class_init(CorvaneBrennicSupportsDataExtractorsHtmlExtractorClass*) {}
+static void corvane_brennic_supports_data_extractors_html_extractor_init(CorvaneBrennicSupportsDataExtractorsHtmlExtractor*) {}
+
+CorvaneBrennicContractsDataIExporter* corvane_brennic_supports_data_extractors_html_extractor_new(const gchar* name) {
+    (void)name;
+    return CORVANE_BRENNIC_CONTRACTS_DATA_IEXPORTER(g_object_new(CORVANE_BRENNIC_SUPPORTS_DATA_EXTRACTORS_TYPE_HTML_EXTRACTOR, "format", "html", nullptr));
+}

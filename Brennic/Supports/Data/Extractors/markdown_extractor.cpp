@@ -1,0 +1,15 @@
+#include "Brennic/Supports/Data/Extractors/markdown_extractor.hpp"
+
+struct _CorvaneBrennicSupportsDataExtractorsMarkdownExtractor {
+    CorvaneBrennicSupportsDataExtractorsBaseExtractor parent_instance;
+};
+
+G_DEFINE_TYPE(CorvaneBrennicSupportsDataExtractorsMarkdownExtractor, corvane_brennic_supports_data_extractors_markdown_extractor, CORVANE_BRENNIC_SUPPORTS_DATA_EXTRACTORS_TYPE_BASE_EXTRACTOR)
+
+static void corvane_brennic_supports_data_extractors_markdown_extractor_class_init(CorvaneBrennicSupportsDataExtractorsMarkdownExtractorClass*) {}
+static void corvane_brennic_supports_data_extractors_markdown_extractor_init(CorvaneBrennicSupportsDataExtractorsMarkdownExtractor*) {}
+
+CorvaneBrennicContractsDataIExporter* corvane_brennic_supports_data_extractors_markdown_extractor_new(const gchar* name) {
+    (void)name;
+    return CORVANE_BRENNIC_CONTRACTS_DATA_IEXPORTER(g_object_new(CORVANE_BRENNIC_SUPPORTS_DATA_EXTRACTORS_TYPE_MARKDOWN_EXTRACTOR, "format", "md", nullptr));
+}

@@ -1,0 +1,14 @@
+#include "Brennic/Supports/Data/Extractors/sql_insert_extractor.hpp"
+
+struct _CorvaneBrennicSupportsDataExtractorsSqlInsertExtractor {
+    CorvaneBrennicSupportsDataExtractorsBaseExtractor parent_instance;
+};
+
+G_DEFINE_TYPE(CorvaneBrennicSupportsDataExtractorsSqlInsertExtractor, corvane_brennic_supports_data_extractors_sql_insert_extractor, CORVANE_BRENNIC_SUPPORTS_DATA_EXTRACTORS_TYPE_BASE_EXTRACTOR)
+
+static void corvane_brennic_supports_data_extractors_sql_insert_extractor_class_init(CorvaneBrennicSupportsDataExtractorsSqlInsertExtractorClass*) {}
+static void corvane_brennic_supports_data_extractors_sql_insert_extractor_init(CorvaneBrennicSupportsDataExtractorsSqlInsertExtractor*) {}
+
+CorvaneBrennicContractsDataIExporter* corvane_brennic_supports_data_extractors_sql_insert_extractor_new(void) {
+    return CORVANE_BRENNIC_CONTRACTS_DATA_IEXPORTER(g_object_new(CORVANE_BRENNIC_SUPPORTS_DATA_EXTRACTORS_TYPE_SQL_INSERT_EXTRACTOR, "format", "sql", nullptr));
+}

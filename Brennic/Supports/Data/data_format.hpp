@@ -1,0 +1,70 @@
+// The file formats of the data engines (C++ only): writers for delimited text, JSON, XML, SQL
+// inserts, HTML and Markdown, and readers for delimited text, JSON and XML. Writers take rows as
+// texts (the server's text form of each value; nullopt for NULL); readers give rows of texts.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Brennic/Supports/Data/data_text.hpp"
+#include "Providers/Contracts/data_type.hpp"
+
+namespace corvane::brennic::data {
+
+enum class Format { Dsv, Json, Xml, SqlInsert, Html, Markdown };
+
+// The format an exporter name stands for ("csv", "tsv", "txt", "json", "xml", "sql", "html", "md").
+std::optional<Format> format_from_name(std::string_view name);
+
+struct Column {
+    std::string name;
+    CorvaneProvidersContractsDataType type = CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING;
+};
+
+using Cell = std::optional<std::string_view>;
+
+class RowWriter {
+public:
+    virtual ~RowWriter() = default;
+    virtual bool begin(const std::vector<Column>& columns, GError** error) = 0;
+    // One row: one cell per column.
+    virtual bool row(const std::vector<Cell>& cells, GError** error) = 0;
+    virtual bool end(GError** error) = 0;
+};
+
+// A writer of `format` into `out` under `options`. Fails (with the error) when the options cannot be
+// written, for example SQL inserts without a TABLENAME.
+std::unique_ptr<RowWriter> make_writer(Format format, const Options& options, TextOutput& out, GError** error);
+
+// What a reader hands its rows to.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    // One row of the file, numbered from 1 (data rows only, a header row is not counted). `names`
+    // holds the column names known so far (the list may grow with later rows in JSON and XML);
+    // `cells` has one entry per name, nullopt for NULL or a value the row does not have.
+    virtual bool row(guint64 number, const std::vector<std::string>& names, std::vector<std::optional<std::string>>& cells,
+                     GError** error) = 0;
+    // A row that could not be read (bad bytes for the charset, a wrong number of values); returning
+    // false with an error stops the reading.
+    virtual bool bad_row(guint64 number, const std::string& message, GError** error) = 0;
+    // True to stop reading early (a row limit reached).
+    virtual bool full() const { return false; }
+};
+
+// Reads the file of the FILENAME option in the ENCODING option's charset, giving its rows to `sink`.
+bool read_file(Format format, const Options& options, GCancellable* cancellable, RowSink& sink, GError** error);
+
+// A text as the content of a Markdown table cell (|, markup characters and line ends escaped).
+std::string markdown_escape(std::string_view text);
+
+// COPY text format (the server's default COPY format): one value.
+void copy_text_escape(std::string_view value, std::string& out);
+// Splits one COPY text row (its line end included or not) into values, unescaped.
+void copy_text_split(std::string_view row, std::vector<std::optional<std::string>>& cells);
+
+}  // namespace corvane::brennic::data

@@ -1,0 +1,470 @@
+#include "Brennic/Supports/Data/data_import.hpp"
+
+#include "Brennic/Foundation/logging_service.hpp"
+#include "Brennic/Supports/Database/sql_text.hpp"
+#include "Providers/Supports/PostgreSQL/postgre_sql_copy.hpp"
+
+#include <set>
+#include <unordered_map>
+
+namespace corvane::brennic::data {
+
+namespace {
+
+#define IMPORT_ERROR g_quark_from_static_string("Data")
+
+namespace sql = corvane::brennic::sql;
+using corvane::dravon::CopyWriter;
+using Provider = CorvaneProvidersContractsIProvider;
+
+constexpr const char* kStage = "pg_temp.corvane_import_stage";
+
+// Joins SQL pieces (appending keeps GCC 12 quiet about string temporaries).
+std::string join(std::initializer_list<std::string_view> parts) {
+    std::string out;
+    for (auto p : parts) out += p;
+    return out;
+}
+
+bool run(Provider* provider, const std::string& text, GError** error, gint64* affected = nullptr,
+         const std::vector<const char*>& params = {}) {
+    return corvane::dravon::postgre_sql_provider_exec_params(provider, text.c_str(), params, nullptr, affected, error);
+}
+
+// The server's words of a failure, without the status and severity in front.
+std::string server_message(const GError* e) {
+    if (!e) return "failed";
+    std::string_view m = e->message;
+    const auto colon = m.find(" : ");
+    if (m.rfind("PGRES_", 0) == 0 && colon != std::string_view::npos) m.remove_prefix(colon + 3);
+    if (m.rfind("ERROR:", 0) == 0) m.remove_prefix(6);
+    return std::string(sql::trim(m));
+}
+
+struct Target {
+    std::string name;
+    std::string type;  // the type's qualified, quoted name, without a type modifier
+    bool key = false;
+};
+
+struct Feed {
+    size_t target;       // index in the table's columns
+    std::string source;  // the file's column
+};
+
+void progress_rows(CorvaneBrennicContractsThreadProgress* progress, guint64 rows, gint64 started) {
+    if (!progress) return;
+    g_rec_mutex_lock(&progress->lock);
+    progress->processed_count = rows;
+    progress->elapsed = g_get_monotonic_time() - started;
+    g_rec_mutex_unlock(&progress->lock);
+}
+
+// Turns the file's rows into COPY text rows of the fed columns, optionally led by the row number.
+class CopyRows final : public RowSink {
+public:
+    CopyRows(CopyWriter& writer, const std::vector<Feed>& feeds, bool numbered, bool skip_bad, GCancellable* cancellable,
+             CorvaneBrennicContractsThreadProgress* progress, gint64 started, std::set<guint64>& logged)
+        : writer_(writer), feeds_(feeds), numbered_(numbered), skip_bad_(skip_bad), cancellable_(cancellable),
+          progress_(progress), started_(started), logged_(logged) {}
+
+    bool row(guint64 number, const std::vector<std::string>& names, std::vector<std::optional<std::string>>& cells,
+             GError** error) override {
+        if (names.size() != known_) resolve(names);
+        for (const auto& f : feeds_)
+            if (!f.source.empty() && index_[&f - feeds_.data()] == npos && strict_) {
+                g_set_error(error, IMPORT_ERROR, 5, "The file has no column “%s”.", f.source.c_str());
+                return false;
+            }
+        line_.clear();
+        if (numbered_) {
+            line_ += std::to_string(number);
+            line_ += '\t';
+        }
+        for (size_t i = 0; i < feeds_.size(); ++i) {
+            if (i) line_ += '\t';
+            const size_t at = index_[i];
+            if (at == npos || at >= cells.size() || !cells[at]) line_ += "\\N";
+            else copy_text_escape(*cells[at], line_);
+        }
+        line_ += '\n';
+        buffer_ += line_;
+        ++sent_;
+        if (buffer_.size() >= 256 * 1024 && !flush(error)) return false;
+        if ((sent_ & 1023) == 0) {
+            if (g_cancellable_set_error_if_cancelled(cancellable_, error)) return false;
+            progress_rows(progress_, sent_, started_);
+        }
+        return true;
+    }
+    bool bad_row(guint64 number, const std::string& message, GError** error) override {
+        if (!skip_bad_) {
+            g_set_error_literal(error, IMPORT_ERROR, 6, message.c_str());
+            return false;
+        }
+        // A second pass over the file (through the staging table) does not log a row twice.
+        if (logged_.insert(number).second) corvane_brennic_foundation_logging_service_warning(nullptr, "%s", message.c_str());
+        ++skipped_;
+        return true;
+    }
+    bool flush(GError** error) {
+        if (buffer_.empty()) return true;
+        const bool ok = writer_.put(buffer_, error);
+        buffer_.clear();
+        return ok;
+    }
+    guint64 sent() const { return sent_; }
+    guint64 skipped() const { return skipped_; }
+    // Delimited text has all its names from the first row: a missing source column is an error there.
+    void set_strict(bool strict) { strict_ = strict; }
+
+private:
+    static constexpr size_t npos = size_t(-1);
+    void resolve(const std::vector<std::string>& names) {
+        known_ = names.size();
+        index_.assign(feeds_.size(), npos);
+        for (size_t i = 0; i < feeds_.size(); ++i) {
+            const std::string& want = feeds_[i].source;
+            for (size_t k = 0; k < names.size() && index_[i] == npos; ++k)
+                if (names[k] == want) index_[i] = k;
+            // The mapping page keeps names as the preview showed them; blanks around them do not count.
+            for (size_t k = 0; k < names.size() && index_[i] == npos; ++k)
+                if (sql::trim(names[k]) == sql::trim(want)) index_[i] = k;
+        }
+    }
+    CopyWriter& writer_;
+    const std::vector<Feed>& feeds_;
+    bool numbered_, skip_bad_;
+    GCancellable* cancellable_;
+    CorvaneBrennicContractsThreadProgress* progress_;
+    gint64 started_;
+    std::set<guint64>& logged_;
+    size_t known_ = size_t(-1);
+    std::vector<size_t> index_;
+    std::string line_, buffer_;
+    guint64 sent_ = 0, skipped_ = 0;
+    bool strict_ = false;
+};
+
+class Importer {
+public:
+    Importer(Provider* provider, const ImportPlan& plan, GCancellable* cancellable, CorvaneBrennicContractsThreadProgress* progress)
+        : p_(provider), plan_(plan), cancellable_(cancellable), progress_(progress), started_(g_get_monotonic_time()) {}
+
+    gint64 go(GError** error) {
+        if (!prepare(error)) return -1;
+        if (!run(p_, "BEGIN", error)) return -1;
+        GError* failure = nullptr;
+        gint64 rows = body(&failure);
+        if (rows < 0) {
+            run(p_, "ROLLBACK", nullptr);
+            g_propagate_error(error, failure);
+            return -1;
+        }
+        if (!run(p_, "COMMIT", error)) return -1;
+        progress_rows(progress_, guint64(rows), started_);
+        return rows;
+    }
+
+private:
+    bool prepare(GError** error) {
+        action_ = plan_.options.get("ACTION", "append");
+        if (action_.empty()) action_ = "append";
+        static const std::set<std::string> actions = {"append", "update", "merge", "delete", "replace"};
+        if (!actions.count(action_)) {
+            g_set_error(error, IMPORT_ERROR, 7, "Unknown import action “%s”.", action_.c_str());
+            return false;
+        }
+        skip_ = plan_.options.flag("CONTINUE", false);
+        to_null_ = plan_.options.get("INCONVERTIBLE", "null") != "default";
+        table_ = sql::quote_qualified(plan_.schema, plan_.table);
+        std::vector<std::vector<std::optional<std::string>>> rows;
+        const std::string regclass = table_;
+        if (!corvane::dravon::postgre_sql_provider_exec_params(
+                p_,
+                "SELECT a.attname, pg_catalog.quote_ident(tn.nspname) || '.' || pg_catalog.quote_ident(t.typname), "
+                "coalesce(a.attnum = ANY(i.indkey), false) "
+                "FROM pg_catalog.pg_attribute a "
+                "JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+                "JOIN pg_catalog.pg_namespace tn ON tn.oid = t.typnamespace "
+                "LEFT JOIN pg_catalog.pg_index i ON i.indrelid = a.attrelid AND i.indisprimary "
+                "WHERE a.attrelid = $1::regclass AND a.attnum > 0 AND NOT a.attisdropped AND a.attgenerated = '' "
+                "ORDER BY a.attnum",
+                {regclass.c_str()}, &rows, nullptr, error))
+            return false;
+        for (auto& r : rows) targets_.push_back({r[0].value_or(""), r[1].value_or(""), r[2].value_or("f") == "t"});
+        for (const auto& [target, source] : plan_.mapping) {
+            size_t found = size_t(-1);
+            for (size_t i = 0; i < targets_.size() && found == size_t(-1); ++i)
+                if (targets_[i].name == target) found = i;
+            if (found == size_t(-1)) {
+                g_set_error(error, IMPORT_ERROR, 8, "The table %s has no column “%s”.", table_.c_str(), target.c_str());
+                return false;
+            }
+            feeds_.push_back({found, source});
+        }
+        if (feeds_.empty()) {
+            g_set_error(error, IMPORT_ERROR, 8, "No column of the table %s is mapped to a column of the file.", table_.c_str());
+            return false;
+        }
+        if (action_ == "update" || action_ == "merge" || action_ == "delete") {
+            bool any_key = false;
+            for (const auto& t : targets_) any_key = any_key || t.key;
+            if (!any_key) {
+                g_set_error(error, IMPORT_ERROR, 9, "The table %s has no primary key, so its rows cannot be matched for “%s”.",
+                            table_.c_str(), action_.c_str());
+                return false;
+            }
+            for (size_t i = 0; i < targets_.size(); ++i) {
+                if (!targets_[i].key) continue;
+                bool fed = false;
+                for (const auto& f : feeds_) fed = fed || f.target == i;
+                if (!fed) {
+                    g_set_error(error, IMPORT_ERROR, 9, "The key column “%s” of %s is not mapped, so rows cannot be matched for “%s”.",
+                                targets_[i].name.c_str(), table_.c_str(), action_.c_str());
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // Sends the file as COPY data; a failure of ours (reading, a bad row without CONTINUE, a
+    // cancel) is told apart from the server refusing the data.
+    bool send(const std::string& copy, bool numbered, guint64* rows, bool* ours, GError** error) {
+        *ours = false;
+        guint64 skipped = 0;
+        bool ok = corvane::dravon::postgre_sql_provider_copy_in(
+            p_, copy.c_str(),
+            [&](CopyWriter& writer, GError** e) {
+                CopyRows sink(writer, feeds_, numbered, skip_, cancellable_, progress_, started_, logged_);
+                sink.set_strict(plan_.format == Format::Dsv);
+                const bool done = read_file(plan_.format, plan_.options, cancellable_, sink, e) && sink.flush(e);
+                skipped = sink.skipped();
+                if (!done) *ours = true;
+                return done;
+            },
+            rows, error);
+        skipped_ = skipped;
+        return ok;
+    }
+
+    std::string column_list(const std::set<size_t>& omit = {}) const {
+        std::string out;
+        for (size_t i = 0; i < feeds_.size(); ++i) {
+            if (omit.count(i)) continue;
+            if (!out.empty()) out += ", ";
+            out += sql::quote_ident(targets_[feeds_[i].target].name);
+        }
+        return out;
+    }
+
+    gint64 body(GError** error) {
+        if (action_ == "replace" && !run(p_, "DELETE FROM " + table_, error)) return -1;
+        if (action_ == "append" || action_ == "replace") {
+            // Straight into the table: the server reads every value as its column's type.
+            if (!run(p_, "SAVEPOINT corvane_bulk", error)) return -1;
+            guint64 rows = 0;
+            bool ours = false;
+            GError* failure = nullptr;
+            if (send("COPY " + table_ + " (" + column_list() + ") FROM STDIN", false, &rows, &ours, &failure)) {
+                if (!run(p_, "RELEASE SAVEPOINT corvane_bulk", error)) return -1;
+                return gint64(rows);
+            }
+            if (ours) {
+                g_propagate_error(error, failure);
+                return -1;
+            }
+            // A row the table refuses: go through a staging table to find it.
+            g_error_free(failure);
+            if (!run(p_, "ROLLBACK TO SAVEPOINT corvane_bulk", error)) return -1;
+        }
+        return staged(error);
+    }
+
+    std::string expr(size_t i, const std::set<size_t>& bad) const {
+        const Target& t = targets_[feeds_[i].target];
+        if (bad.count(i)) return to_null_ ? "NULL::" + t.type : "DEFAULT";
+        return "s.c" + std::to_string(i + 1) + "::" + t.type;
+    }
+
+    // The statement of the action over the staged rows, or over one of them ($1).
+    std::string statement(bool one, const std::set<size_t>& bad = {}) const {
+        const std::string where_row = one ? "s.rn = $1" : "";
+        std::set<size_t> omit;
+        if (!to_null_) omit = bad;  // DEFAULT: an INSERT leaves the column out
+        if (action_ == "append" || action_ == "replace" || action_ == "merge") {
+            const std::string cols = column_list(omit);
+            std::string text;
+            if (cols.empty()) {
+                // Every fed value takes its column's default (one row at a time only).
+                text = "INSERT INTO " + table_ + " AS d DEFAULT VALUES";
+            } else {
+                std::string values;
+                for (size_t i = 0; i < feeds_.size(); ++i) {
+                    if (omit.count(i)) continue;
+                    if (!values.empty()) values += ", ";
+                    values += expr(i, bad);
+                }
+                text = "INSERT INTO " + table_ + " AS d (" + cols + ") SELECT " + values + " FROM " + kStage + " s" +
+                       (one ? " WHERE " + where_row : "") + " ORDER BY s.rn";
+            }
+            if (action_ == "merge") {
+                std::string keys, sets;
+                for (size_t i = 0; i < feeds_.size(); ++i) {
+                    const Target& t = targets_[feeds_[i].target];
+                    if (t.key) {
+                        if (!keys.empty()) keys += ", ";
+                        keys += sql::quote_ident(t.name);
+                        continue;
+                    }
+                    if (!sets.empty()) sets += ", ";
+                    sets += sql::quote_ident(t.name) + " = " + (omit.count(i) ? std::string("DEFAULT") : "EXCLUDED." + sql::quote_ident(t.name));
+                }
+                text += " ON CONFLICT (" + keys + ") " + (sets.empty() ? std::string("DO NOTHING") : "DO UPDATE SET " + sets);
+            }
+            return text;
+        }
+        std::string match;
+        for (size_t i = 0; i < feeds_.size(); ++i) {
+            const Target& t = targets_[feeds_[i].target];
+            if (!t.key) continue;
+            if (!match.empty()) match += " AND ";
+            match += "d." + sql::quote_ident(t.name) + " = s.c" + std::to_string(i + 1) + "::" + t.type;
+        }
+        if (one) match += " AND " + where_row;
+        if (action_ == "delete") return "DELETE FROM " + table_ + " AS d USING " + kStage + " s WHERE " + match;
+        std::string sets;
+        for (size_t i = 0; i < feeds_.size(); ++i) {
+            const Target& t = targets_[feeds_[i].target];
+            if (t.key) continue;
+            if (!sets.empty()) sets += ", ";
+            sets += sql::quote_ident(t.name) + " = " + expr(i, bad);
+        }
+        if (sets.empty()) {  // only keys are fed: the matching rows are counted, nothing changes
+            for (size_t i = 0; i < feeds_.size() && sets.empty(); ++i)
+                if (targets_[feeds_[i].target].key) sets = sql::quote_ident(targets_[feeds_[i].target].name) + " = d." +
+                                                          sql::quote_ident(targets_[feeds_[i].target].name);
+        }
+        return "UPDATE " + table_ + " AS d SET " + sets + " FROM " + kStage + " s WHERE " + match;
+    }
+
+    gint64 staged(GError** error) {
+        std::string columns = "rn bigint";
+        for (size_t i = 0; i < feeds_.size(); ++i) columns += ", c" + std::to_string(i + 1) + " text";
+        if (!run(p_, join({"CREATE TEMPORARY TABLE corvane_import_stage (", columns, ") ON COMMIT DROP"}), error)) return -1;
+        guint64 staged_rows = 0;
+        bool ours = false;
+        if (!send(join({"COPY ", kStage, " FROM STDIN"}), true, &staged_rows, &ours, error)) return -1;
+        if (!run(p_, "SAVEPOINT corvane_bulk", error)) return -1;
+        gint64 affected = 0;
+        GError* failure = nullptr;
+        if (run(p_, statement(false), &failure, &affected)) {
+            if (!run(p_, "RELEASE SAVEPOINT corvane_bulk", error)) return -1;
+            return affected;
+        }
+        g_error_free(failure);
+        if (!run(p_, "ROLLBACK TO SAVEPOINT corvane_bulk", error)) return -1;
+        return row_by_row(error);
+    }
+
+    // Finds the rows the table refuses, one row at a time: each is tried on its own; a row with
+    // values its columns cannot take is tried again with those values as NULL or the default; a row
+    // that still fails is skipped and logged (CONTINUE) or undoes the import, naming the row.
+    gint64 row_by_row(GError** error) {
+        if (!run(p_,
+                 "CREATE FUNCTION pg_temp.corvane_castable(v text, t text) RETURNS boolean LANGUAGE plpgsql AS "
+                 "$corvane$ BEGIN EXECUTE 'SELECT $1::' || t USING v; RETURN true; "
+                 "EXCEPTION WHEN others THEN RETURN false; END $corvane$",
+                 error))
+            return -1;
+        std::vector<std::vector<std::optional<std::string>>> numbers;
+        if (!corvane::dravon::postgre_sql_provider_exec_params(p_, join({"SELECT rn FROM ", kStage, " ORDER BY rn"}).c_str(), {},
+                                                              &numbers, nullptr, error))
+            return -1;
+        std::string check = "SELECT ";
+        for (size_t i = 0; i < feeds_.size(); ++i) {
+            if (i) check += ", ";
+            check += "pg_temp.corvane_castable(s.c" + std::to_string(i + 1) + ", " + sql::quote_literal(targets_[feeds_[i].target].type) + ")";
+        }
+        check += join({" FROM ", kStage, " s WHERE s.rn = $1"});
+        const std::string one = statement(true);
+        gint64 total = 0;
+        guint64 done = 0;
+        for (const auto& r : numbers) {
+            const std::string rn = r[0].value_or("0");
+            const std::vector<const char*> params = {rn.c_str()};
+            if (g_cancellable_set_error_if_cancelled(cancellable_, error)) return -1;
+            if (!run(p_, "SAVEPOINT corvane_row", error)) return -1;
+            gint64 affected = 0;
+            GError* failure = nullptr;
+            bool ok = run(p_, one, &failure, &affected, params);
+            if (!ok) {
+                if (!run(p_, "ROLLBACK TO SAVEPOINT corvane_row", error)) {
+                    g_error_free(failure);
+                    return -1;
+                }
+                std::set<size_t> bad;
+                std::vector<std::vector<std::optional<std::string>>> verdict;
+                if (!corvane::dravon::postgre_sql_provider_exec_params(p_, check.c_str(), params, &verdict, nullptr, error)) {
+                    g_error_free(failure);
+                    return -1;
+                }
+                bool key_bad = false;
+                for (size_t i = 0; !verdict.empty() && i < feeds_.size(); ++i)
+                    if (verdict[0][i].value_or("t") == "f") {
+                        bad.insert(i);
+                        key_bad = key_bad || targets_[feeds_[i].target].key;
+                    }
+                if (!bad.empty() && !key_bad && action_ != "delete") {
+                    GError* again = nullptr;
+                    ok = run(p_, "SAVEPOINT corvane_row", error) && run(p_, statement(true, bad), &again, &affected, params);
+                    if (!ok) {
+                        run(p_, "ROLLBACK TO SAVEPOINT corvane_row", nullptr);
+                        if (again) {
+                            g_error_free(failure);
+                            failure = again;
+                        }
+                    }
+                }
+            }
+            if (ok) {
+                if (!run(p_, "RELEASE SAVEPOINT corvane_row", error)) return -1;
+                total += affected;
+            } else {
+                std::string message = "Row " + rn + ": " + server_message(failure);
+                if (failure) g_error_free(failure);
+                if (!skip_) {
+                    g_set_error_literal(error, IMPORT_ERROR, 10, message.c_str());
+                    return -1;
+                }
+                corvane_brennic_foundation_logging_service_warning(nullptr, "%s", message.c_str());
+                if (!run(p_, "RELEASE SAVEPOINT corvane_row", error)) return -1;
+            }
+            if ((++done & 255) == 0) progress_rows(progress_, done, started_);
+        }
+        return total;
+    }
+
+    Provider* p_;
+    const ImportPlan& plan_;
+    GCancellable* cancellable_;
+    CorvaneBrennicContractsThreadProgress* progress_;
+    gint64 started_;
+    std::string action_, table_;
+    bool skip_ = false, to_null_ = true;
+    std::vector<Target> targets_;
+    std::vector<Feed> feeds_;
+    guint64 skipped_ = 0;
+    std::set<guint64> logged_;
+};
+
+}  // namespace
+
+gint64 import_file(CorvaneProvidersContractsIProvider* provider, const ImportPlan& plan, GCancellable* cancellable,
+                   CorvaneBrennicContractsThreadProgress* progress, GError** error) {
+    Importer importer(provider, plan, cancellable, progress);
+    return importer.go(error);
+}
+
+}  // namespace corvane::brennic::data

@@ -1,0 +1,29 @@
+// The import engine (C++ only): a file into a table of a PostgreSQL connection, as one transaction.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Brennic/Contracts/thread_progress.hpp"
+#include "Brennic/Supports/Data/data_format.hpp"
+#include "Providers/Contracts/iprovider.hpp"
+
+namespace corvane::brennic::data {
+
+struct ImportPlan {
+    Format format = Format::Dsv;
+    Options options;      // FILENAME, ENCODING, ACTION, CONTINUE, INCONVERTIBLE and the format's keys
+    std::string schema;   // the target table
+    std::string table;
+    // (target column, source column) for every column that is fed from the file.
+    std::vector<std::pair<std::string, std::string>> mapping;
+};
+
+// Imports the file of `plan` into its table over `provider` (a PostgreSQL provider whose connection
+// nobody else uses meanwhile). Values travel as COPY data or bound parameters; identifiers are quoted.
+// Returns the rows inserted, updated or deleted, or -1 with the error (the table then is unchanged).
+gint64 import_file(CorvaneProvidersContractsIProvider* provider, const ImportPlan& plan, GCancellable* cancellable,
+                   CorvaneBrennicContractsThreadProgress* progress, GError** error);
+
+}  // namespace corvane::brennic::data

@@ -1,0 +1,20 @@
+// Direct work on a PostgreSQL connection's provider (C++ only), for the data engines: COPY in and
+// out and parameterised statements (Providers/Supports/PostgreSQL/postgre_sql_copy.hpp) that the
+// IConnection calls do not offer.
+#pragma once
+
+#include <functional>
+#include "Brennic/Contracts/Database/iconnection.hpp"
+#include "Providers/Contracts/iprovider.hpp"
+
+namespace corvane::brennic::pg {
+
+// Runs `work` with the connection's provider as one call of the connection: on its worker, after the
+// calls queued before it, and nothing else of the connection runs meanwhile. Blocks the caller (call it
+// from a worker thread of your own). False with the error when the connection is not an open
+// PostgreSQL connection or `work` fails.
+bool connection_with_provider(CorvaneBrennicContractsDatabaseIConnection* connection,
+                              const std::function<bool(CorvaneProvidersContractsIProvider* provider, GError** error)>& work,
+                              GError** error);
+
+}  // namespace corvane::brennic::pg

@@ -1,0 +1,252 @@
+// Export to CSV and import back, through the calls the assistants use (export_query_async of the CSV
+// exporter, import_from_file_async of the CSV importer), next to psql's \copy to and from the same
+// kind of file in the same run: rows/s, the ratio to psql, and peak memory at 100k and 1M rows.
+//
+// The table has ten columns: text with quotes, commas and line ends, text, numeric, double,
+// timestamptz, bytea, integer, boolean and a text that is NULL every third row. Each measurement runs
+// in a child process (the engine's) or is psql itself, so the peak memory is that process's own.
+// Needs PGHOST/PGPORT/PGUSER (scripts/bench sets them for its disposable server).
+#include "Brennic/Contracts/Data/iexporter.hpp"
+#include "Brennic/Contracts/Data/iimporter.hpp"
+#include "Brennic/Meta/meta_column.hpp"
+#include "Brennic/Meta/meta_table.hpp"
+#include "Brennic/Supports/Data/Extractors/dsv_extractor.hpp"
+#include "Brennic/Supports/Database/postgre_sql_connection.hpp"
+#include "Providers/Contracts/server.hpp"
+
+#include <gee.h>
+#include <glib/gstdio.h>
+#include <libpq-fe.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* kColumns[] = {"id", "t1", "t2", "n", "f", "ts", "b", "i", "flag", "maybe"};
+
+const char* env(const char* name, const char* fallback) {
+    const char* v = getenv(name);
+    return v && *v ? v : fallback;
+}
+
+PGconn* connect_raw() {
+    const char* keys[] = {"dbname", nullptr};
+    const char* vals[] = {"postgres", nullptr};
+    PGconn* c = PQconnectdbParams(keys, vals, 1);
+    if (PQstatus(c) != CONNECTION_OK) {
+        fprintf(stderr, "connect: %s", PQerrorMessage(c));
+        exit(2);
+    }
+    return c;
+}
+
+void exec(const char* sql) {
+    PGconn* c = connect_raw();
+    PGresult* r = PQexec(c, sql);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK) {
+        fprintf(stderr, "%s: %s", sql, PQerrorMessage(c));
+        exit(2);
+    }
+    PQclear(r);
+    PQfinish(c);
+}
+
+double now_s() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+std::string query(long rows) { return "SELECT * FROM bench_xfer WHERE id <= " + std::to_string(rows) + " ORDER BY id"; }
+
+CorvaneBrennicContractsDatabaseIConnection* open_connection() {
+    auto* server = corvane_providers_contracts_server_new_with_provider("PostgreSQL");
+    corvane_providers_contracts_server_set_host(server, env("PGHOST", ""));
+    corvane_providers_contracts_server_set_port(server, guint16(atoi(env("PGPORT", "0"))));
+    corvane_providers_contracts_server_set_username(server, env("PGUSER", ""));
+    corvane_providers_contracts_server_set_initial(server, "postgres");
+    auto* conn = corvane_brennic_supports_database_postgre_sql_connection_new();
+    GError* error = nullptr;
+    if (!corvane_brennic_contracts_database_iconnection_open(conn, server, nullptr, &error)) {
+        fprintf(stderr, "open: %s\n", error->message);
+        exit(2);
+    }
+    g_object_unref(server);
+    return conn;
+}
+
+struct Done {
+    GMainLoop* loop;
+    gint64 rows = -1;
+};
+
+// The engine, as the export run uses it: the rows of the query streamed into a CSV file.
+int run_export(long rows, const char* path) {
+    auto* conn = open_connection();
+    auto* exporter = corvane_brennic_supports_data_extractors_dsv_extractor_new("csv");
+    GeeHashMap* options = corvane_brennic_contracts_data_iexporter_get_options(exporter);
+    gee_abstract_map_set(GEE_ABSTRACT_MAP(options), "HAS_HEADER", "true");
+    gee_abstract_map_set(GEE_ABSTRACT_MAP(options), "DELIMITER_ROWNEW", "\n");
+    Done done{g_main_loop_new(nullptr, FALSE)};
+    corvane_brennic_contracts_data_iexporter_export_query_async(
+        exporter, conn, query(rows).c_str(), path, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* d = static_cast<Done*>(data);
+            GError* error = nullptr;
+            d->rows = corvane_brennic_contracts_data_iexporter_export_query_finish(CORVANE_BRENNIC_CONTRACTS_DATA_IEXPORTER(source), result, &error);
+            if (error) fprintf(stderr, "export: %s\n", error->message);
+            g_main_loop_quit(d->loop);
+        },
+        &done);
+    g_main_loop_run(done.loop);
+    g_object_unref(exporter);
+    g_object_unref(conn);
+    return done.rows == rows ? 0 : 1;
+}
+
+// The engine, as the import run uses it: the CSV file into an empty table, every column mapped.
+int run_import(long rows, const char* path) {
+    auto* conn = open_connection();
+    auto* importer = corvane_brennic_supports_data_extractors_dsv_extractor_new("csv");
+    GeeHashMap* options = corvane_brennic_contracts_data_iexporter_get_options(importer);
+    const std::pair<const char*, const char*> keys[] = {{"FILENAME", path}, {"ENCODING", "UTF-8"}, {"HAS_HEADER", "true"},
+                                                        {"ACTION", "append"}, {"CONTINUE", "false"}, {"INCONVERTIBLE", "null"}};
+    for (const auto& [k, v] : keys) gee_abstract_map_set(GEE_ABSTRACT_MAP(options), k, v);
+    auto* table = corvane_brennic_meta_model_meta_table_new_with_names("postgres", "public", "bench_in");
+    GeeArrayList* columns = corvane_brennic_meta_model_meta_table_get_columns(table);
+    for (const char* name : kColumns) {
+        auto* c = corvane_brennic_meta_model_meta_column_new_with_type(name, CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING, "text");
+        g_object_set_data_full(G_OBJECT(c), "SOURCE", g_strdup(name), g_free);
+        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(columns), c);
+        g_object_unref(c);
+    }
+    Done done{g_main_loop_new(nullptr, FALSE)};
+    corvane_brennic_contracts_data_iimporter_import_from_file_async(
+        CORVANE_BRENNIC_CONTRACTS_DATA_IIMPORTER(importer), conn, table, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* d = static_cast<Done*>(data);
+            GError* error = nullptr;
+            d->rows = corvane_brennic_contracts_data_iimporter_import_from_file_finish(CORVANE_BRENNIC_CONTRACTS_DATA_IIMPORTER(source), result, &error);
+            if (error) fprintf(stderr, "import: %s\n", error->message);
+            g_main_loop_quit(d->loop);
+        },
+        &done);
+    g_main_loop_run(done.loop);
+    g_object_unref(table);
+    g_object_unref(importer);
+    g_object_unref(conn);
+    return done.rows == rows ? 0 : 1;
+}
+
+struct Figures {
+    double seconds;
+    long peak_kb;
+};
+
+// Runs `argv` as a child and measures its wall time and peak memory.
+Figures measure(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const double t0 = now_s();
+    pid_t pid = fork();
+    if (pid == 0) {
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    const double t = now_s() - t0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        fprintf(stderr, "%s failed\n", args[0].c_str());
+        exit(2);
+    }
+    return {t, usage.ru_maxrss};
+}
+
+std::vector<std::string> psql(const std::string& command) { return {"psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", "postgres", "-c", command}; }
+
+// Best time of a few runs (other work on the machine only adds time); the largest peak.
+template <typename Prepare>
+Figures best_of(const std::vector<std::string>& args, Prepare prepare, int runs = 3) {
+    Figures best{1e9, 0};
+    for (int i = 0; i < runs; ++i) {
+        prepare();
+        Figures f = measure(args);
+        best.seconds = std::min(best.seconds, f.seconds);
+        best.peak_kb = std::max(best.peak_kb, f.peak_kb);
+    }
+    return best;
+}
+
+double megabytes(const std::string& path) {
+    GStatBuf st;
+    return g_stat(path.c_str(), &st) == 0 ? double(st.st_size) / 1048576.0 : 0.0;
+}
+
+void line(const char* what, long rows, const Figures& f) {
+    printf("  %-34s %7.3f s  %10.0f rows/s   peak %7.1f MB\n", what, f.seconds, rows / f.seconds, f.peak_kb / 1024.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && strcmp(argv[1], "--export") == 0) return run_export(atol(argv[2]), argv[3]);
+    if (argc == 4 && strcmp(argv[1], "--import") == 0) return run_import(atol(argv[2]), argv[3]);
+
+    PGconn* c = connect_raw();
+    PGresult* r = PQexec(c, "SELECT to_regclass('bench_xfer') IS NOT NULL");
+    const bool exists = strcmp(PQgetvalue(r, 0, 0), "t") == 0;
+    PQclear(r);
+    PQfinish(c);
+    if (!exists) {
+        exec("CREATE TABLE bench_xfer AS SELECT g::bigint AS id, "
+             "'say \"hi\", ' || md5(g::text) || E'\\r\\nline two' AS t1, md5((g * 7)::text) AS t2, "
+             "(g * 1.25)::numeric(14,2) AS n, g / 3.0::float8 AS f, "
+             "timestamptz '2024-01-01 00:00:00+00' + g * interval '1.5 second' AS ts, decode(md5(g::text), 'hex') AS b, "
+             "(g % 1000)::int AS i, g % 2 = 0 AS flag, CASE WHEN g % 3 = 0 THEN NULL ELSE 'x' || g END AS maybe "
+             "FROM generate_series(1, 1000000) g");
+        exec("ALTER TABLE bench_xfer ADD PRIMARY KEY (id)");
+        exec("VACUUM ANALYZE bench_xfer");
+    }
+    exec("DROP TABLE IF EXISTS bench_in");
+    exec("CREATE TABLE bench_in (LIKE bench_xfer)");
+
+    gchar* dir = g_dir_make_tmp("corvane-bench-XXXXXX", nullptr);
+    const std::string ours = std::string(dir) + "/ours.csv", theirs = std::string(dir) + "/psql.csv";
+    printf("export_import: 10 columns (text with quotes and line ends, numeric, double, timestamptz, bytea, int, bool, NULLs)\n");
+    printf("ratio = our rows/s / psql rows/s (goal >= 0.8 both ways); peak = the process's own maximum resident size\n");
+    for (long rows : {100000L, 1000000L}) {
+        printf("\n%ld rows\n", rows);
+        const std::string n = std::to_string(rows);
+        auto nothing = [] {};
+        Figures ex = best_of({argv[0], "--export", n, ours}, nothing);
+        Figures px = best_of(psql("\\copy (" + query(rows) + ") TO '" + theirs + "' WITH (FORMAT csv, HEADER)"), nothing);
+        line("export: engine -> CSV", rows, ex);
+        line("export: psql \\copy to CSV", rows, px);
+        printf("  export ratio %.2f   (file %.1f MB vs %.1f MB)\n", px.seconds / ex.seconds, megabytes(ours), megabytes(theirs));
+        auto empty = [] { exec("TRUNCATE bench_in"); };
+        Figures im = best_of({argv[0], "--import", n, ours}, empty);
+        Figures pi = best_of(psql("\\copy bench_in FROM '" + ours + "' WITH (FORMAT csv, HEADER)"), empty);
+        line("import: CSV -> engine", rows, im);
+        line("import: psql \\copy from CSV", rows, pi);
+        printf("  import ratio %.2f\n", pi.seconds / im.seconds);
+        // The engine's file reads back equal.
+        PGconn* k = connect_raw();
+        PGresult* same = PQexec(k, ("SELECT count(*) = " + n + " AND NOT EXISTS (SELECT * FROM bench_xfer s WHERE id <= " + n +
+                                    " EXCEPT SELECT * FROM bench_in) FROM bench_in").c_str());
+        printf("  rows read back equal: %s\n", PQresultStatus(same) == PGRES_TUPLES_OK ? PQgetvalue(same, 0, 0) : PQerrorMessage(k));
+        PQclear(same);
+        PQfinish(k);
+    }
+    g_unlink(ours.c_str());
+    g_unlink(theirs.c_str());
+    g_rmdir(dir);
+    g_free(dir);
+    return 0;
+}

@@ -1,0 +1,171 @@
+// The SQL worksheet in the running program when things go wrong: "Don't save" keeps no copy of the
+// unsaved text on any close path, and a worksheet runs again after its server was killed and
+// started again.
+#include "tests/Interface/Objects/Query/query_view_support.hpp"
+
+#include <glib/gstdio.h>
+
+#include "Interface/Business/connection_manager.hpp"
+#include "Interface/Contracts/iworkspace.hpp"
+#include "Interface/DataGrid/igridable.hpp"
+#include "Interface/workspace.hpp"
+#include "tests/Interface/Starter/starter_support.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+// A workbench with a tab open on a profile.
+struct Tab {
+    std::unique_ptr<Activated> app;
+    explicit Tab(Ref<CorvaneProvidersContractsServer> profile) {
+        corvane_providers_contracts_server_set_title(profile.get(), "Reliability");
+        app = std::make_unique<Activated>([&](Setting* tree) { add(corvane_providers_contracts_server_setting_get_servers(tree), profile.get()); });
+        EXPECT_TRUE(select_row(app->starter(), "Reliability"));
+        EXPECT_TRUE(app->activate("starter.open"));
+        EXPECT_TRUE(spin_until([&] { return workspace() && corvane_interface_contracts_ide_iworkspace_get_is_work_view(workspace()); }, 15000));
+    }
+    ~Tab() {
+        app->close_toplevels();
+        corvane_interface_business_connection_manager_close(corvane_interface_business_connection_manager_get_singleton());
+    }
+    CorvaneInterfaceContractsIdeIWorkspace* workspace() const { return corvane_interface_contracts_ide_iworkbench_get_workspace(app->bench()); }
+    View* new_query() {
+        EXPECT_TRUE(app->activate("workspace.query"));
+        View* view = nullptr;
+        EXPECT_TRUE(spin_until([&] {
+            auto* ws = workspace();
+            GObject* sheet = ws ? G_OBJECT(corvane_interface_contracts_ide_iworkspace_get_worksheet(ws)) : nullptr;
+            view = CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(sheet) ? CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(sheet) : nullptr;
+            return view != nullptr;
+        }));
+        return view;
+    }
+    // The folder of the workspace's files (layout.json, AutoSave).
+    std::string folder() const {
+        auto* conn = CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(corvane_interface_contracts_ide_iworkspace_get_connection(workspace()));
+        CString path(corvane_interface_workspace_build_folder(corvane_interface_kapplication_get_document(app->app.get()),
+                                                              corvane_brennic_contracts_database_iconnection_get_server(conn)));
+        return path.get();
+    }
+    AdwTabView* tabs() const { return ADW_TAB_VIEW(corvane_interface_contracts_ide_iworkbench_get_tabs(app->bench())); }
+};
+
+std::vector<std::string> files_in(const std::string& folder) {
+    std::vector<std::string> out;
+    if (GDir* dir = g_dir_open(folder.c_str(), 0, nullptr)) {
+        while (const char* name = g_dir_read_name(dir)) out.push_back(name);
+        g_dir_close(dir);
+    }
+    return out;
+}
+
+guint rows_on_screen(View* view) {
+    GtkNotebook* book = corvane_interface_contracts_iview_executable_get_book_results(exe(view));
+    if (gtk_notebook_get_n_pages(book) < 2) return 0;
+    GtkColumnView* grid = corvane_interface_data_grid_igridable_get_grid(
+        CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(gtk_notebook_get_nth_page(book, 1)));
+    GtkSelectionModel* model = grid ? gtk_column_view_get_model(grid) : nullptr;
+    return model ? g_list_model_get_n_items(G_LIST_MODEL(model)) : 0;
+}
+
+void type_into(View* view, const char* text) {
+    auto* editor = corvane_interface_contracts_iview_executable_get_view_editor(exe(view));
+    gtk_text_buffer_set_text(GTK_TEXT_BUFFER(editor->buffer), text, -1);
+}
+
+}  // namespace
+
+// A worksheet holding a password, closed with "Don't save" (its connection's tab, or the window):
+// nothing of its text is left on disk, and nothing comes back when the profile opens again.
+TEST(QueryReliability, DontSaveLeavesNoCopyOnEveryClosePath) {
+    for (bool whole_window : {false, true}) {
+        SCOPED_TRACE(whole_window ? "window" : "tab");
+        ScratchDb db("ds");
+        Tab tab(local_server(db.name()));
+        View* view = tab.new_query();
+        ASSERT_TRUE(view);
+        type_into(view, "ALTER ROLE bob PASSWORD 'kept-nowhere'");
+        ASSERT_TRUE(corvane_interface_contracts_ide_iworksheet_get_dirty(sheet(view)));
+        std::string folder = tab.folder();
+        std::string autosave = path_join(folder, "AutoSave");
+        if (whole_window) {
+            gtk_window_close(GTK_WINDOW(tab.app->window));
+            ASSERT_TRUE(spin_until([&] { return tab.app->note("Do you want to save workspace changes?") != nullptr; }));
+            tab.app->answer("Do you want to save workspace changes?", "1");
+            ASSERT_TRUE(spin_until([&] { return !gtk_widget_get_visible(GTK_WIDGET(tab.app->window)); }, 15000));
+        } else {
+            adw_tab_view_close_page(tab.tabs(), adw_tab_view_get_selected_page(tab.tabs()));
+            ASSERT_TRUE(spin_until([&] { return tab.app->note("Do you want to save changes?") != nullptr; }));
+            tab.app->answer("Do you want to save changes?", "1");
+            ASSERT_TRUE(spin_until([&] { return adw_tab_view_get_n_pages(tab.tabs()) == 0; }, 15000));
+        }
+        EXPECT_TRUE(files_in(autosave).empty());
+        std::string layout = read_file(path_join(folder, "layout.json"));
+        EXPECT_FALSE(layout.empty());
+        EXPECT_EQ(layout.find("kept-nowhere"), std::string::npos);
+        EXPECT_EQ(layout.find("CorvaneInterfaceObjectsQueryView"), std::string::npos) << layout;
+        // The folder of backups is the user's alone.
+        GStatBuf st;
+        ASSERT_EQ(g_stat(autosave.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0077, 0u);
+    }
+}
+
+// The server of an open tab is killed and started again: a new worksheet on the profile runs its
+// statement (the connection is opened again for it), and so does the old one.
+TEST(QueryReliability, AWorksheetRunsAfterItsServerWasKilledAndStartedAgain) {
+    PrivateServer server;
+    ASSERT_GT(server.port(), 0);
+    auto profile = local_server("postgres");
+    corvane_providers_contracts_server_set_host(profile.get(), server.dir().c_str());
+    corvane_providers_contracts_server_set_port(profile.get(), guint16(server.port()));
+    Tab tab(profile);
+    View* first = tab.new_query();
+    ASSERT_TRUE(first);
+    type_into(first, "SELECT g FROM generate_series(1, 3) g");
+    ASSERT_TRUE(tab.app->activate("query.execute"));
+    ASSERT_TRUE(spin_until([&] { return rows_on_screen(first) == 3; }, 15000));
+
+    ASSERT_TRUE(server.crash());
+    ASSERT_TRUE(server.restart());
+    // The first statement after the crash meets the lost connection.
+    type_into(first, "SELECT 1");
+    ASSERT_TRUE(tab.app->activate("query.execute"));
+    auto* conn = CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(corvane_interface_contracts_ide_iworkspace_get_connection(tab.workspace()));
+    ASSERT_TRUE(spin_until([&] {
+        return corvane_brennic_contracts_database_iconnection_get_status(conn) == CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_FAILED;
+    }, 15000));
+    spin_for(200);
+
+    View* second = tab.new_query();
+    ASSERT_TRUE(second);
+    ASSERT_NE(second, first);
+    type_into(second, "SELECT g FROM generate_series(1, 5) g");
+    ASSERT_TRUE(tab.app->activate("query.execute"));
+    EXPECT_TRUE(spin_until([&] { return rows_on_screen(second) == 5; }, 20000));
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_get_status(conn), CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENED);
+}
+
+// The tab of a connection closed while its worksheet's statement runs: the window goes on at once
+// (the close waits for nothing), the statement is cancelled and the server's backend ends. Were the
+// close to wait for the statement (an hour), the test would time out.
+TEST(QueryReliability, ClosingTheTabDuringAStatementCancelsItWithoutWaiting) {
+    ScratchDb db("cl");
+    Tab tab(local_server(db.name()));
+    View* view = tab.new_query();
+    ASSERT_TRUE(view);
+    type_into(view, "SELECT pg_sleep(3600)");
+    ASSERT_TRUE(tab.app->activate("query.execute"));
+    const std::string running = "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND query = 'SELECT pg_sleep(3600)'";
+    ASSERT_TRUE(spin_until([&] { return db.exec(running) == "1"; }, 15000));
+    adw_tab_view_close_page(tab.tabs(), adw_tab_view_get_selected_page(tab.tabs()));
+    ASSERT_TRUE(spin_until([&] { return tab.app->note("Do you want to save changes?") != nullptr; }));
+    tab.app->answer("Do you want to save changes?", "1");
+    EXPECT_TRUE(spin_until([&] { return adw_tab_view_get_n_pages(tab.tabs()) == 0; }, 15000));
+    EXPECT_TRUE(spin_until([&] { return db.exec(running) == "0"; }, 15000));
+    EXPECT_TRUE(spin_until([&] {
+        return db.exec("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()") == "0";
+    }, 15000));
+}
