@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Brennic/Helpers/password_helper.hpp"
 #include "Interface/Business/connection_manager.hpp"
 #include "Interface/Business/connection_manager_probe.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
@@ -29,8 +30,14 @@ struct OpenedWorkspace {
         business::set_collect_delay(50);
         auto profile = local_server(db.name());
         corvane_providers_contracts_server_set_title(profile.get(), "Demo");
-        if (!password.empty()) corvane_providers_contracts_server_set_password(profile.get(), password.c_str());
-        app = std::make_unique<Activated>([&](Setting* tree) { add(corvane_providers_contracts_server_setting_get_servers(tree), profile.get()); });
+        app = std::make_unique<Activated>([&](Setting* tree) {
+            // Stored sealed, as the connection dialog stores it.
+            if (!password.empty()) {
+                corvane_providers_contracts_server_set_password(profile.get(), password.c_str());
+                EXPECT_TRUE(corvane_brennic_helpers_password_helper_encrypt_password(profile.get(), nullptr));
+            }
+            add(corvane_providers_contracts_server_setting_get_servers(tree), profile.get());
+        });
         EXPECT_TRUE(select_row(app->starter(), "Demo"));
         EXPECT_TRUE(app->activate("starter.open"));
         EXPECT_TRUE(spin_until([&] { return workspace() && corvane_interface_contracts_ide_iworkspace_get_is_work_view(workspace()); }, 15000));

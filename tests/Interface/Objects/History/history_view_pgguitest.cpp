@@ -36,7 +36,7 @@ struct HistoryTab : OpenedWorkspace {
         CString t(gtk_text_buffer_get_text(buffer, &a, &b, FALSE));
         return t.get();
     }
-    // A line written to the connection's log from the main thread (handlers get it at once).
+    // A line written to the connection's log (the page gets it through the main loop).
     void log(GLogLevelFlags severity, const char* text) {
         auto* logger = corvane_brennic_contracts_log_ilog_manager_open(corvane_brennic_foundation_logging_service_get_manager(), uuid().c_str());
         corvane_brennic_contracts_log_ilogger_log(logger, severity, text);
@@ -61,6 +61,11 @@ struct HistoryTab : OpenedWorkspace {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// Whether the page comes to show `part`.
+bool shows(History* view, const std::string& part) {
+    return spin_until([&] { return contains(HistoryTab::text(view), part); });
+}
+
 }  // namespace
 
 TEST(HistoryView, OpensAtTheConfiguredLevelAndTheMenuChangesIt) {
@@ -76,9 +81,9 @@ TEST(HistoryView, OpensAtTheConfiguredLevelAndTheMenuChangesIt) {
     EXPECT_TRUE(spin_until([&] { return contains(HistoryTab::text(view), "register GUI log handler."); }));
 
     // At level 1 the page takes information, not debug lines.
-    t.log(G_LOG_LEVEL_INFO, "plain line one");
     t.log(G_LOG_LEVEL_DEBUG, "debug line one");
-    EXPECT_TRUE(contains(HistoryTab::text(view), "plain line one"));
+    t.log(G_LOG_LEVEL_INFO, "plain line one");
+    EXPECT_TRUE(shows(view, "plain line one"));
     EXPECT_FALSE(contains(HistoryTab::text(view), "debug line one"));
 
     // "Level debug" in the menu: label, icon and threshold change, the lines shown stay.
@@ -89,7 +94,7 @@ TEST(HistoryView, OpensAtTheConfiguredLevelAndTheMenuChangesIt) {
     EXPECT_EQ(t.level_state(), 2);
     EXPECT_TRUE(contains(HistoryTab::text(view), "plain line one"));
     t.log(G_LOG_LEVEL_DEBUG, "debug line two");
-    EXPECT_TRUE(contains(HistoryTab::text(view), "debug line two"));
+    EXPECT_TRUE(shows(view, "debug line two"));
 
     // "Level risky": only warnings and errors from now on.
     EXPECT_TRUE(t.activate("history.level-filter", g_variant_new_int32(0)));
@@ -97,8 +102,8 @@ TEST(HistoryView, OpensAtTheConfiguredLevelAndTheMenuChangesIt) {
     EXPECT_STREQ(gtk_image_get_icon_name(view->logger_icon), "dialog-error-symbolic");
     t.log(G_LOG_LEVEL_INFO, "plain line two");
     t.log(G_LOG_LEVEL_WARNING, "risky line one");
+    EXPECT_TRUE(shows(view, "risky line one"));
     EXPECT_FALSE(contains(HistoryTab::text(view), "plain line two"));
-    EXPECT_TRUE(contains(HistoryTab::text(view), "risky line one"));
 }
 
 TEST(HistoryView, ALevelOutsideTheMenuIsTakenAsTheNearest) {
@@ -124,7 +129,7 @@ TEST(HistoryView, TheLevelMenuActsOnlyOnAHistoryPageInFront) {
     ASSERT_TRUE(t.activate("workspace.query"));
     ASSERT_TRUE(spin_until([&] { return CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(t.current()); }));
     // The refusal is a critical warning; it must not end the test program here.
-    GLogLevelFlags fatal = g_log_set_always_fatal(G_LOG_FATAL_MASK);
+    GLogLevelFlags fatal = g_log_set_always_fatal(GLogLevelFlags(G_LOG_FATAL_MASK));
     int refused = 0;
     GLogFunc old = g_log_set_default_handler([](const gchar*, GLogLevelFlags level, const gchar*, gpointer d) {
         if (level & G_LOG_LEVEL_CRITICAL) ++*static_cast<int*>(d);
@@ -143,16 +148,21 @@ TEST(HistoryView, LinesShowAsWrittenAndClearAllStartsAfresh) {
     History* view = t.open();
     ASSERT_TRUE(view);
     t.log(G_LOG_LEVEL_INFO, "a < b & c");
-    EXPECT_TRUE(contains(HistoryTab::text(view), "a < b & c")) << HistoryTab::text(view);
+    EXPECT_TRUE(shows(view, "a < b & c")) << HistoryTab::text(view);
     // A line from a worker thread arrives through the main loop, in order.
     std::thread([&] { t.log(G_LOG_LEVEL_WARNING, "from a worker <x>"); }).join();
     EXPECT_TRUE(spin_until([&] { return contains(HistoryTab::text(view), "from a worker <x>"); }));
 
-    GtkWidget* clear = find_button(GTK_WIDGET(view->toolbar), "Clear all");
+    auto by_tooltip = [&](const char* tip) {
+        return find_widget(GTK_WIDGET(view->toolbar),
+                           [&](GtkWidget* w) { return GTK_IS_BUTTON(w) && g_strcmp0(gtk_widget_get_tooltip_text(w), tip) == 0; });
+    };
+    GtkWidget* clear = by_tooltip("Clear all log history");
     ASSERT_TRUE(clear);
     g_signal_emit_by_name(clear, "clicked");
     EXPECT_EQ(HistoryTab::text(view), "");
     t.log(G_LOG_LEVEL_INFO, "the next line");
+    EXPECT_TRUE(shows(view, "the next line"));
     std::string shown = HistoryTab::text(view);
     // "HH:MM:SS.mmm   the next line\n": the first and only line.
     ASSERT_GE(shown.size(), 15u);
@@ -161,7 +171,7 @@ TEST(HistoryView, LinesShowAsWrittenAndClearAllStartsAfresh) {
     EXPECT_EQ(shown[8], '.');
 
     // Word Wrap off: long lines are not wrapped.
-    GtkWidget* wrap = find_widget(GTK_WIDGET(view->toolbar), [](GtkWidget* w) { return GTK_IS_TOGGLE_BUTTON(w); });
+    GtkWidget* wrap = by_tooltip("Toggle Word Wrap");
     ASSERT_TRUE(wrap);
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(wrap), FALSE);
     EXPECT_EQ(gtk_text_view_get_wrap_mode(view->editor_message), GTK_WRAP_NONE);
