@@ -210,6 +210,8 @@ static void corvane_interface_objects_search_view_init(Self* self) {
     g_signal_connect_object(self->selection, "notify::selected-item", G_CALLBACK(selection_changed_handler), self, GConnectFlags(0));
     // "All" at first: this runs a search with the empty keyword, which does nothing.
     gtk_combo_box_set_active_id(GTK_COMBO_BOX(self->combo_category), "255");
+    // No hit yet: the commands have nothing to act on.
+    selection_changed_handler(self->selection, nullptr, self);
 }
 
 Self* corvane_interface_objects_search_view_new(void) {
