@@ -394,7 +394,9 @@ TEST(DataGridView, ASubmenuLongerThanTheMenuShowsEveryEntry) {
     ASSERT_TRUE(menu);
     gtk_popover_set_pointing_to(GTK_POPOVER(menu), nullptr);
     gtk_popover_popup(GTK_POPOVER(menu));
-    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(menu); }));
+    // The submenu is placed beside the menu: the menu must have been placed on the screen first.
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(menu) && Harness::on_a_monitor(menu); }));
+    spin_for(300);
     GtkWidget* item = find(menu, [](GtkWidget* w) {
         if (g_strcmp0(G_OBJECT_TYPE_NAME(w), "GtkModelButton") != 0) return false;
         gchar* text = nullptr;

@@ -171,6 +171,13 @@ struct Harness {
         corvane_interface_data_grid_data_grid_view_initialize(view, setting.get(), editable);
         gtk_window_present(window);
         spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(window)); });
+        // Popovers are placed on the window's monitor: wait until the X server has placed the window.
+        spin_until([&] { return on_a_monitor(GTK_WIDGET(window)); });
+    }
+    static bool on_a_monitor(GtkWidget* widget) {
+        GtkNative* native = gtk_widget_get_native(widget);
+        GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;
+        return surface && gdk_display_get_monitor_at_surface(gtk_widget_get_display(widget), surface) != nullptr;
     }
     ~Harness() { gtk_window_destroy(window); }
     void load(Table* model) {

@@ -118,14 +118,15 @@ Ref<CorvaneBrennicMetaModelMetaTable> table(bool keyed) {
 
 Ref<Row> row_at(Table* model, guint i) { return adopt(static_cast<Row*>(g_list_model_get_item(G_LIST_MODEL(model), i))); }
 
-// An edit as the grid makes it: a pre-edit copy at the first edit, then the cell's new value.
-void edit(Row* row, gint column, const char* text) {
+// An edit as the grid makes it: a pre-edit copy at the first edit, then the cell's new value of the
+// column's kind.
+void edit(Row* row, gint column, const char* text, Kind kind = kString) {
     if (!g_object_get_data(G_OBJECT(row), "COLUMN.ROW"))
         g_object_set_data_full(G_OBJECT(row), "COLUMN.ROW", corvane_providers_contracts_row_model_clone(row), g_object_unref);
     if (corvane_providers_contracts_row_model_get_version(row) == CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INITIAL)
         corvane_providers_contracts_row_model_set_version(row, CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_UPDATE);
     Ref<CorvaneProvidersContractsValueObject> value;
-    if (text) value = adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_ivalue_factory(kString, text)));
+    if (text) value = adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_ivalue_factory(kind, text)));
     else value = adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_value_null_new()));
     corvane_providers_contracts_row_model_set_value_at(row, column, value.get());
     corvane_interface_data_grid_istorable_set_cell_edited(row, column);
@@ -145,7 +146,7 @@ TEST(ContentSql, UpdateSetsTheEditedCellsWhereTheKeyWas) {
     edit(row.get(), 2, "y");
     EXPECT_EQ(statement_of(model.get(), keyed.get(), row.get()), "UPDATE \"public\".\"people\" SET \"note\" = 'y' WHERE \"id\" = 2;");
     // The key itself edited: set to the new value, the row found by the old one.
-    edit(row.get(), 0, "7");
+    edit(row.get(), 0, "7", kInt32);
     EXPECT_EQ(statement_of(model.get(), keyed.get(), row.get()),
               "UPDATE \"public\".\"people\" SET \"id\" = 7, \"note\" = 'y' WHERE \"id\" = 2;");
     // Without a key, every column as it was loaded, NULL with IS NULL.
@@ -176,7 +177,7 @@ TEST(ContentSql, DeleteNamesTheRowAsLoaded) {
     auto model = page();
     auto row = row_at(model.get(), 1);
     // Edited before it was deleted: named by what the database holds.
-    edit(row.get(), 0, "9");
+    edit(row.get(), 0, "9", kInt32);
     corvane_providers_contracts_row_model_set_version(row.get(), CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_DELETE);
     EXPECT_EQ(statement_of(model.get(), table(true).get(), row.get()), "DELETE FROM \"public\".\"people\" WHERE \"id\" = 2;");
     EXPECT_EQ(statement_of(model.get(), table(false).get(), row.get()),
