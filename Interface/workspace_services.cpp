@@ -21,6 +21,8 @@
 #include "Interface/Objects/History/history_view.hpp"
 #include "Interface/Objects/Search/search_view.hpp"
 #include "Interface/Objects/tools_view.hpp"
+#include "Interface/Objects/Database/database_view.hpp"
+#include "Interface/Objects/Schema/schema_view.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 
 namespace corvane::workspace {
@@ -101,6 +103,8 @@ void ensure_page_types() {
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_HISTORY_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_SEARCH_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_TOOLS_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_DATABASE_VIEW);
 }
 
 bool is_worksheet(gpointer object) {

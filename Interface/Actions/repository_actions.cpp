@@ -72,8 +72,8 @@ const corvane::shell::Availability pages[] = {
     {services::kTableView, false},         // the table designer: Edit and New on tables
     {services::kStandardView, false},      // the view editor
     {services::kMaterializedView, false},  // the materialized-view editor
-    {services::kDatabaseView, false},      // the database editor
-    {services::kSchemaView, false},        // the schema editor
+    {services::kDatabaseView, true},       // the database editor
+    {services::kSchemaView, true},         // the schema editor
     {services::kFunctionView, false},      // the function editor
     {services::kProcedureView, false},     // the procedure editor
     {services::kIndexView, false},         // the index editor

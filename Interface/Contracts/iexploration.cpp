@@ -1,6 +1,7 @@
 #include "Interface/Contracts/iexploration.hpp"
 
 #include <glib/gi18n-lib.h>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -98,13 +99,23 @@ struct Ddl {
     Ref<CorvaneBrennicMetaModelMetaDatabase> database(const std::string& name, std::string& out, GError** error) {
         auto meta = adopt(corvane_brennic_meta_model_meta_database_new_with_name(name.c_str()));
         if (!corvane_brennic_contracts_database_iadaptable_fill_meta_database(adapter.get(), meta.get(), FALSE, error)) return {};
-        out = take(corvane_brennic_contracts_database_ibuildable_create_database(builder.get(), meta.get(), TRUE));
+        corvane::StrV list(corvane_brennic_contracts_database_ibuildable_create_database(builder.get(), meta.get(), TRUE, error));
+        if (!list) return {};
+        out = take(corvane_brennic_contracts_database_ibuildable_join_statements(list.get()));
         return meta;
     }
     Ref<CorvaneBrennicMetaModelMetaSchema> schema(const std::string& database, const std::string& name, std::string& out, GError** error) {
         auto meta = adopt(corvane_brennic_meta_model_meta_schema_new_with_names(database.c_str(), name.c_str()));
         if (!corvane_brennic_contracts_database_iadaptable_fill_meta_schema(adapter.get(), meta.get(), FALSE, error)) return {};
-        out = take(corvane_brennic_contracts_database_ibuildable_build_schema(builder.get(), meta.get(), TRUE));
+        corvane::StrV list(corvane_brennic_contracts_database_ibuildable_build_schema(builder.get(), meta.get(), TRUE, error));
+        if (!list) return {};
+        // A restore meets some schemas already there ("public"), which it keeps.
+        if (list.get()[0] && g_str_has_prefix(list.get()[0], "CREATE SCHEMA ")) {
+            gchar* guarded = g_strconcat("CREATE SCHEMA IF NOT EXISTS ", list.get()[0] + strlen("CREATE SCHEMA "), nullptr);
+            g_free(list.get()[0]);
+            list.get()[0] = guarded;
+        }
+        out = take(corvane_brennic_contracts_database_ibuildable_join_statements(list.get()));
         return meta;
     }
     bool table(const std::string& database, const std::string& schema, const std::string& name, std::string& out, GError** error) {

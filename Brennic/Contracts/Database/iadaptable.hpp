@@ -30,8 +30,10 @@ struct _CorvaneBrennicContractsDatabaseIAdaptableInterface {
                                    GError** error);
 };
 
-// The database's attributes and, when it is the connection's database, its user schemas (deep:
-// each schema filled deep too).
+// The database's attributes (ENCODING, LC_COLLATE, LC_CTYPE, OWNER, TABLESPACE, "CONNECTION LIMIT",
+// ALLOW_CONNECTIONS, IS_TEMPLATE and its comment) and, when it is the connection's database, its
+// user schemas (deep: each schema filled deep too) and EXTENSION, the names of its extensions
+// joined by "," ("" for none); another database has no EXTENSION key.
 gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_database(CorvaneBrennicContractsDatabaseIAdaptable* self,
                                                                          CorvaneBrennicMetaModelMetaDatabase* database, gboolean deep,
                                                                          GError** error);

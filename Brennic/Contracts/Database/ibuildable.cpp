@@ -20,16 +20,49 @@ gchar* corvane_brennic_contracts_database_ibuildable_build_view(CorvaneBrennicCo
     return IFACE(self)->build_view ? IFACE(self)->build_view(self, view) : g_strdup("");
 }
 
-gchar* corvane_brennic_contracts_database_ibuildable_build_schema(CorvaneBrennicContractsDatabaseIBuildable* self,
-                                                                 CorvaneBrennicMetaModelMetaSchema* schema, gboolean complete) {
+namespace {
+gchar** empty_list() { return g_new0(gchar*, 1); }
+}  // namespace
+
+gchar** corvane_brennic_contracts_database_ibuildable_build_schema(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                  CorvaneBrennicMetaModelMetaSchema* schema, gboolean complete,
+                                                                  GError** error) {
     g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IBUILDABLE(self), nullptr);
     g_return_val_if_fail(schema != NULL, nullptr);
-    return IFACE(self)->build_schema ? IFACE(self)->build_schema(self, schema, complete) : g_strdup("");
+    return IFACE(self)->build_schema ? IFACE(self)->build_schema(self, schema, complete, error) : empty_list();
 }
 
-gchar* corvane_brennic_contracts_database_ibuildable_create_database(CorvaneBrennicContractsDatabaseIBuildable* self,
-                                                                    CorvaneBrennicMetaModelMetaDatabase* database, gboolean complete) {
+gchar** corvane_brennic_contracts_database_ibuildable_create_database(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                     CorvaneBrennicMetaModelMetaDatabase* database, gboolean complete,
+                                                                     GError** error) {
     g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IBUILDABLE(self), nullptr);
     g_return_val_if_fail(database != NULL, nullptr);
-    return IFACE(self)->create_database ? IFACE(self)->create_database(self, database, complete) : g_strdup("");
+    return IFACE(self)->create_database ? IFACE(self)->create_database(self, database, complete, error) : empty_list();
+}
+
+gchar** corvane_brennic_contracts_database_ibuildable_alter_schema(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                  CorvaneBrennicMetaModelMetaSchema* loaded,
+                                                                  CorvaneBrennicMetaModelMetaSchema* edited, GError** error) {
+    g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IBUILDABLE(self), nullptr);
+    g_return_val_if_fail(loaded != NULL, nullptr);
+    g_return_val_if_fail(edited != NULL, nullptr);
+    return IFACE(self)->alter_schema ? IFACE(self)->alter_schema(self, loaded, edited, error) : empty_list();
+}
+
+gchar** corvane_brennic_contracts_database_ibuildable_alter_database(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                    CorvaneBrennicMetaModelMetaDatabase* loaded,
+                                                                    CorvaneBrennicMetaModelMetaDatabase* edited, GError** error) {
+    g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IBUILDABLE(self), nullptr);
+    g_return_val_if_fail(loaded != NULL, nullptr);
+    g_return_val_if_fail(edited != NULL, nullptr);
+    return IFACE(self)->alter_database ? IFACE(self)->alter_database(self, loaded, edited, error) : empty_list();
+}
+
+gchar* corvane_brennic_contracts_database_ibuildable_join_statements(const gchar* const* statements) {
+    GString* text = g_string_new(nullptr);
+    for (gint i = 0; statements && statements[i]; i++) {
+        g_string_append(text, statements[i]);
+        g_string_append(text, ";\n");
+    }
+    return g_string_free(text, FALSE);
 }

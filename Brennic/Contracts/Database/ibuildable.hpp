@@ -12,16 +12,24 @@ G_BEGIN_DECLS
 G_DECLARE_INTERFACE(CorvaneBrennicContractsDatabaseIBuildable, corvane_brennic_contracts_database_ibuildable,
                     CORVANE_BRENNIC_CONTRACTS_DATABASE, IBUILDABLE, GObject)
 
-// DDL scripts from meta objects: statements that each end in ";" followed by a line end; every
-// name is quoted. Expressions (defaults, checks, view definitions, index elements) are SQL the
-// catalogue or the designer wrote and are carried as they stand.
+// DDL from meta objects; every name is quoted and every text is a literal. Expressions (defaults,
+// checks, view definitions, index elements) are SQL the catalogue or the designer wrote and are
+// carried as they stand. Schema and database DDL comes as a statement list (a NULL-terminated array
+// of statements without their ";"), which a caller runs statement by statement as it is, never cut
+// again; a script is the statements joined (join_statements). Table and view DDL is still one
+// script: statements each ending in ";" and a line end.
 struct _CorvaneBrennicContractsDatabaseIBuildableInterface {
     GTypeInterface parent_iface;
     gchar* (*build_table)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaTable* table, gboolean complete);
     gchar* (*build_view)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaView* view);
-    gchar* (*build_schema)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaSchema* schema, gboolean complete);
-    gchar* (*create_database)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaDatabase* database,
-                              gboolean complete);
+    gchar** (*build_schema)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaSchema* schema, gboolean complete,
+                            GError** error);
+    gchar** (*create_database)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaDatabase* database,
+                               gboolean complete, GError** error);
+    gchar** (*alter_schema)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaSchema* loaded,
+                            CorvaneBrennicMetaModelMetaSchema* edited, GError** error);
+    gchar** (*alter_database)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaDatabase* loaded,
+                              CorvaneBrennicMetaModelMetaDatabase* edited, GError** error);
 };
 
 // CREATE TABLE with its columns and constraints; with `complete`, also its owner, comments and
@@ -32,15 +40,36 @@ gchar* corvane_brennic_contracts_database_ibuildable_build_table(CorvaneBrennicC
 gchar* corvane_brennic_contracts_database_ibuildable_build_view(CorvaneBrennicContractsDatabaseIBuildable* self,
                                                                CorvaneBrennicMetaModelMetaView* view);
 
-// CREATE SCHEMA IF NOT EXISTS (a restore may meet the schema already there, as "public"); with
-// `complete`, also its owner and comment.
-gchar* corvane_brennic_contracts_database_ibuildable_build_schema(CorvaneBrennicContractsDatabaseIBuildable* self,
-                                                                 CorvaneBrennicMetaModelMetaSchema* schema, gboolean complete);
+// CREATE SCHEMA; with `complete`, also its owner and comment. A schema without a name is refused
+// with an error. A new statement list, or NULL with the error.
+gchar** corvane_brennic_contracts_database_ibuildable_build_schema(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                  CorvaneBrennicMetaModelMetaSchema* schema, gboolean complete,
+                                                                  GError** error);
 // CREATE DATABASE with the attributes the database holds (owner, encoding, collation and ctype,
-// template, tablespace, connection limit, ALLOW_CONNECTIONS, IS_TEMPLATE); with `complete`, also its
-// comment, and template0 when no template is named, so that a copy may take the original's encoding
-// and locale.
-gchar* corvane_brennic_contracts_database_ibuildable_create_database(CorvaneBrennicContractsDatabaseIBuildable* self,
-                                                                    CorvaneBrennicMetaModelMetaDatabase* database, gboolean complete);
+// template, tablespace, and connection limit, ALLOW_CONNECTIONS and IS_TEMPLATE where they differ
+// from the server's defaults); with `complete`, also its comment, and template0 when no template is
+// named, so that a copy may take the original's encoding and locale. EXTENSION is not written: an
+// extension is created inside its database, which a connection to another one cannot reach.
+gchar** corvane_brennic_contracts_database_ibuildable_create_database(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                     CorvaneBrennicMetaModelMetaDatabase* database, gboolean complete,
+                                                                     GError** error);
+// The statements that turn the schema as `loaded` into the `edited` one, only for what differs, the
+// RENAME first (an empty list when nothing differs). An empty OWNER means the owner stays.
+gchar** corvane_brennic_contracts_database_ibuildable_alter_schema(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                  CorvaneBrennicMetaModelMetaSchema* loaded,
+                                                                  CorvaneBrennicMetaModelMetaSchema* edited, GError** error);
+// The same for a database: RENAME, OWNER, the connection options (CONNECTION LIMIT,
+// ALLOW_CONNECTIONS, IS_TEMPLATE), SET TABLESPACE, the comment, then the extensions (CREATE
+// EXTENSION for a name `edited` adds, with its version; DROP EXTENSION for one it removes; names
+// are compared, versions never change an installed extension). An empty OWNER, TABLESPACE or
+// TEMPLATE, or a key `edited` lacks, means unchanged. Refused with an error: a change of ENCODING,
+// LC_COLLATE, LC_CTYPE or TEMPLATE (fixed when a database is created), a connection limit that is not
+// a whole number, and extensions for a database `loaded` has no EXTENSION for (the filler reads
+// them only for the database its connection is open on, where CREATE EXTENSION acts).
+gchar** corvane_brennic_contracts_database_ibuildable_alter_database(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                    CorvaneBrennicMetaModelMetaDatabase* loaded,
+                                                                    CorvaneBrennicMetaModelMetaDatabase* edited, GError** error);
+// A statement list as one script: each statement followed by ";" and a line end (a new string).
+gchar* corvane_brennic_contracts_database_ibuildable_join_statements(const gchar* const* statements);
 
 G_END_DECLS

@@ -583,7 +583,9 @@ gboolean fill_meta_database(Self* self, CorvaneBrennicMetaModelMetaDatabase* dat
     const auto& r = rows.front();
     static const char* keys[] = {"ENCODING", "LC_COLLATE", "LC_CTYPE", "OWNER", "TABLESPACE", "CONNECTION LIMIT", "ALLOW_CONNECTIONS", "IS_TEMPLATE"};
     for (size_t i = 0; i < G_N_ELEMENTS(keys); i++) set_attr(database, keys[i], r[i]);
-    set_attr(database, "EXTENSION", r[10]);
+    // Extensions live inside their database: only the connected one's are in sight (and only there
+    // can CREATE EXTENSION change them), so another database gets no EXTENSION at all.
+    if (r[9] == "true") set_attr(database, "EXTENSION", r[10]);
     corvane_brennic_meta_model_meta_object_set_comment(MO(database), r[8].c_str());
     // Another database's schemas are out of this session's sight; only its attributes are read.
     if (r[9] == "true") {

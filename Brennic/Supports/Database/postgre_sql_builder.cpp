@@ -7,6 +7,7 @@
 #include "Brennic/Meta/meta_unique.hpp"
 
 #include <algorithm>
+#include <cstdarg>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -324,22 +325,77 @@ gchar* build_view(Self*, CorvaneBrennicMetaModelMetaView* view) {
     return g_strdup(text.c_str());
 }
 
-gchar* build_schema(Self*, CorvaneBrennicMetaModelMetaSchema* schema, gboolean complete) {
-    const std::string name = name_of(schema);
-    if (trimmed(name).empty()) return g_strdup("");
-    const std::string qname = sql::quote_ident(name);
-    std::string text = "CREATE SCHEMA IF NOT EXISTS " + qname + ";\n";
-    if (complete) {
-        if (std::string owner = trimmed(attr(schema, "OWNER")); !owner.empty())
-            text += "ALTER SCHEMA " + qname + " OWNER TO " + sql::quote_ident(owner) + ";\n";
-        if (std::string c = comment_of(schema); !c.empty()) text += "COMMENT ON SCHEMA " + qname + " IS " + sql::quote_literal(c) + ";\n";
-    }
-    return g_strdup(text.c_str());
+// ---- Schemas and databases: statement lists ------------------------------------------------------
+
+using Statements = std::vector<std::string>;
+
+gchar** to_list(const Statements& list) {
+    gchar** out = g_new0(gchar*, list.size() + 1);
+    for (size_t i = 0; i < list.size(); i++) out[i] = g_strdup(list[i].c_str());
+    return out;
 }
 
-gchar* create_database(Self*, CorvaneBrennicMetaModelMetaDatabase* database, gboolean complete) {
+gchar** refuse(GError** error, const char* format, ...) G_GNUC_PRINTF(2, 3);
+gchar** refuse(GError** error, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    gchar* message = g_strdup_vprintf(format, args);
+    va_end(args);
+    g_set_error_literal(error, g_quark_from_static_string("PostgreSQL"), -2, message);
+    g_free(message);
+    return nullptr;
+}
+
+bool has_attr(gpointer o, const char* key) { return meta::map_has(corvane_brennic_meta_model_meta_object_get_attributes(MO(o)), key); }
+
+// A comment as the server keeps it: trailing and leading white space is not a change of its own.
+std::string comment_text(gpointer o) { return trimmed(comment_of(o)); }
+std::string comment_statement(const char* kind, const std::string& qname, const std::string& comment) {
+    return std::string("COMMENT ON ") + kind + " " + qname + " IS " + (comment.empty() ? "NULL" : sql::quote_literal(comment));
+}
+
+// A whole number as the server reads an integer option ("" when the text is none).
+std::string whole_number(const std::string& text) {
+    std::string t = trimmed(text);
+    if (!sql::is_number(t) || t.find_first_of(".eE") != std::string::npos) return "";
+    return t;
+}
+// "TRUE", "FALSE" or "" for anything else.
+std::string boolean_word(const std::string& text) {
+    std::string v = upper(trimmed(text));
+    return v == "TRUE" || v == "FALSE" ? v : "";
+}
+
+gchar** build_schema(Self*, CorvaneBrennicMetaModelMetaSchema* schema, gboolean complete, GError** error) {
+    const std::string name = name_of(schema);
+    if (trimmed(name).empty()) return refuse(error, "The schema has no name.");
+    const std::string qname = sql::quote_ident(name);
+    Statements list{"CREATE SCHEMA " + qname};
+    if (complete) {
+        if (std::string owner = trimmed(attr(schema, "OWNER")); !owner.empty())
+            list.push_back("ALTER SCHEMA " + qname + " OWNER TO " + sql::quote_ident(owner));
+        if (!comment_text(schema).empty()) list.push_back(comment_statement("SCHEMA", qname, comment_of(schema)));
+    }
+    return to_list(list);
+}
+
+gchar** alter_schema(Self*, CorvaneBrennicMetaModelMetaSchema* loaded, CorvaneBrennicMetaModelMetaSchema* edited, GError** error) {
+    const std::string old_name = name_of(loaded);
+    const std::string name = name_of(edited);
+    if (trimmed(name).empty()) return refuse(error, "The schema has no name.");
+    const std::string qname = sql::quote_ident(name);
+    Statements list;
+    if (name != old_name) list.push_back("ALTER SCHEMA " + sql::quote_ident(old_name) + " RENAME TO " + qname);
+    if (std::string owner = trimmed(attr(edited, "OWNER")); !owner.empty() && owner != trimmed(attr(loaded, "OWNER")))
+        list.push_back("ALTER SCHEMA " + qname + " OWNER TO " + sql::quote_ident(owner));
+    if (std::string c = comment_text(edited); c != comment_text(loaded))
+        list.push_back(comment_statement("SCHEMA", qname, c.empty() ? c : comment_of(edited)));
+    return to_list(list);
+}
+
+gchar** create_database(Self*, CorvaneBrennicMetaModelMetaDatabase* database, gboolean complete, GError** error) {
     const std::string name = name_of(database);
-    if (trimmed(name).empty()) return g_strdup("");
+    if (trimmed(name).empty()) return refuse(error, "The database has no name.");
     const std::string qname = sql::quote_ident(name);
     std::string options;
     auto option = [&](const char* key, const std::string& value) { options += std::string(" ") + key + " " + value; };
@@ -351,16 +407,86 @@ gchar* create_database(Self*, CorvaneBrennicMetaModelMetaDatabase* database, gbo
     if (std::string collate = trimmed(attr(database, "LC_COLLATE")); !collate.empty()) option("LC_COLLATE", sql::quote_literal(collate));
     if (std::string ctype = trimmed(attr(database, "LC_CTYPE")); !ctype.empty()) option("LC_CTYPE", sql::quote_literal(ctype));
     if (std::string space = trimmed(attr(database, "TABLESPACE")); !space.empty()) option("TABLESPACE", sql::quote_ident(space));
-    if (std::string allow = upper(trimmed(attr(database, "ALLOW_CONNECTIONS"))); allow == "TRUE" || allow == "FALSE")
-        option("ALLOW_CONNECTIONS", allow);
-    if (std::string limit = trimmed(attr(database, "CONNECTION LIMIT")); sql::is_number(limit) && limit.find_first_of(".eE") == std::string::npos)
+    // The server's defaults are left out: connections allowed, no limit, no template.
+    if (boolean_word(attr(database, "ALLOW_CONNECTIONS")) == "FALSE") option("ALLOW_CONNECTIONS", "FALSE");
+    if (std::string limit = trimmed(attr(database, "CONNECTION LIMIT")); !limit.empty() && limit != "-1") {
+        if (whole_number(limit).empty()) return refuse(error, "The connection limit \"%s\" is not a whole number.", limit.c_str());
         option("CONNECTION LIMIT", limit);
-    if (std::string is_template = upper(trimmed(attr(database, "IS_TEMPLATE"))); is_template == "TRUE" || is_template == "FALSE")
-        option("IS_TEMPLATE", is_template);
-    std::string text = "CREATE DATABASE " + qname + (options.empty() ? "" : " WITH" + options) + ";\n";
+    }
+    if (boolean_word(attr(database, "IS_TEMPLATE")) == "TRUE") option("IS_TEMPLATE", "TRUE");
+    Statements list{"CREATE DATABASE " + qname + (options.empty() ? "" : " WITH" + options)};
     if (complete)
-        if (std::string c = comment_of(database); !c.empty()) text += "COMMENT ON DATABASE " + qname + " IS " + sql::quote_literal(c) + ";\n";
-    return g_strdup(text.c_str());
+        if (!comment_text(database).empty()) list.push_back(comment_statement("DATABASE", qname, comment_of(database)));
+    return to_list(list);
+}
+
+// The items of an EXTENSION text ("name=version,name"): name and version, in order, each name once.
+std::vector<std::pair<std::string, std::string>> extensions_of(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> out;
+    gchar** items = g_strsplit(text.c_str(), ",", -1);
+    for (gchar** item = items; *item; item++) {
+        std::string piece = *item;
+        size_t eq = piece.find('=');
+        std::string name = trimmed(piece.substr(0, eq));
+        std::string version = eq == std::string::npos ? "" : trimmed(piece.substr(eq + 1));
+        if (name.empty()) continue;
+        if (std::none_of(out.begin(), out.end(), [&](const auto& e) { return e.first == name; })) out.emplace_back(name, version);
+    }
+    g_strfreev(items);
+    return out;
+}
+
+gchar** alter_database(Self*, CorvaneBrennicMetaModelMetaDatabase* loaded, CorvaneBrennicMetaModelMetaDatabase* edited, GError** error) {
+    const std::string old_name = name_of(loaded);
+    const std::string name = name_of(edited);
+    if (trimmed(name).empty()) return refuse(error, "The database has no name.");
+    // Fixed when the database was created: a different value is refused, never left out silently.
+    static const struct { const char* key; const char* what; } fixed[] = {
+        {"ENCODING", "character set"}, {"LC_COLLATE", "collation"}, {"LC_CTYPE", "character classification"}, {"TEMPLATE", "template"}};
+    for (const auto& f : fixed) {
+        std::string value = trimmed(attr(edited, f.key));
+        if (!value.empty() && value != trimmed(attr(loaded, f.key)))
+            return refuse(error, "The %s of an existing database cannot be changed (database %s).", f.what, sql::quote_ident(old_name).c_str());
+    }
+    const std::string qname = sql::quote_ident(name);
+    Statements list;
+    if (name != old_name) list.push_back("ALTER DATABASE " + sql::quote_ident(old_name) + " RENAME TO " + qname);
+    if (std::string owner = trimmed(attr(edited, "OWNER")); !owner.empty() && owner != trimmed(attr(loaded, "OWNER")))
+        list.push_back("ALTER DATABASE " + qname + " OWNER TO " + sql::quote_ident(owner));
+    std::string options;
+    if (std::string allow = boolean_word(attr(edited, "ALLOW_CONNECTIONS")); !allow.empty() && allow != boolean_word(attr(loaded, "ALLOW_CONNECTIONS")))
+        options += " ALLOW_CONNECTIONS " + allow;
+    if (std::string text = trimmed(attr(edited, "CONNECTION LIMIT")); !text.empty()) {
+        std::string limit = whole_number(text);
+        if (limit.empty()) return refuse(error, "The connection limit \"%s\" is not a whole number.", text.c_str());
+        if (limit != whole_number(attr(loaded, "CONNECTION LIMIT"))) options += " CONNECTION LIMIT " + limit;
+    }
+    if (std::string is_template = boolean_word(attr(edited, "IS_TEMPLATE")); !is_template.empty() && is_template != boolean_word(attr(loaded, "IS_TEMPLATE")))
+        options += " IS_TEMPLATE " + is_template;
+    if (!options.empty()) list.push_back("ALTER DATABASE " + qname + " WITH" + options);
+    if (std::string space = trimmed(attr(edited, "TABLESPACE")); !space.empty() && space != trimmed(attr(loaded, "TABLESPACE")))
+        list.push_back("ALTER DATABASE " + qname + " SET TABLESPACE " + sql::quote_ident(space));
+    if (std::string c = comment_text(edited); c != comment_text(loaded))
+        list.push_back(comment_statement("DATABASE", qname, c.empty() ? c : comment_of(edited)));
+    if (has_attr(edited, "EXTENSION")) {
+        auto wanted = extensions_of(attr(edited, "EXTENSION"));
+        if (!has_attr(loaded, "EXTENSION")) {
+            if (!wanted.empty())
+                return refuse(error, "The extensions of database %s can only be changed through a connection to it.",
+                              sql::quote_ident(old_name).c_str());
+        } else {
+            auto present = extensions_of(attr(loaded, "EXTENSION"));
+            auto in = [](const auto& items, const std::string& n) {
+                return std::any_of(items.begin(), items.end(), [&](const auto& e) { return e.first == n; });
+            };
+            for (const auto& [ext, version] : wanted)
+                if (!in(present, ext))
+                    list.push_back("CREATE EXTENSION " + sql::quote_ident(ext) + (version.empty() ? "" : " VERSION " + sql::quote_literal(version)));
+            for (const auto& [ext, version] : present)
+                if (!in(wanted, ext)) list.push_back("DROP EXTENSION " + sql::quote_ident(ext));
+        }
+    }
+    return to_list(list);
 }
 
 }  // namespace
@@ -370,4 +496,6 @@ static void ibuildable_iface_init(CorvaneBrennicContractsDatabaseIBuildableInter
     iface->build_view = build_view;
     iface->build_schema = build_schema;
     iface->create_database = create_database;
+    iface->alter_schema = alter_schema;
+    iface->alter_database = alter_database;
 }

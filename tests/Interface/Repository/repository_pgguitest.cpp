@@ -514,7 +514,7 @@ TEST_F(Tree, ActionsAreSensitiveWhereTheyOpenSomething) {
     ASSERT_TRUE(spin_until([&] { return children_of("MixedCase").size() == 3 && children_of("Views").size() == 1; }));
     // A command whose page (or tool) is not part of the program yet is insensitive on the rows it
     // would open it for, and opens nothing; so is one that has nothing to open for the row. The
-    // editors and the script executor are not built yet.
+    // schema and database editors are built; the other editors and the script executor are not yet.
     struct Case {
         const char* row;
         const char* action;
@@ -524,8 +524,8 @@ TEST_F(Tree, ActionsAreSensitiveWhereTheyOpenSomething) {
         {"MixedCase", "query", true},   {"MixedCase", "source", true},  {"v", "source", true},
         {"public", "query", true},      {"MixedCase", "open", true},    {"v", "open", true},
         {"MixedCase", "edit", false},   {"MixedCase", "append", false}, {"Tables", "append", false},
-        {"Views", "append", false},     {"public", "edit", false},      {"public", "append", false},
-        {d.c_str(), "edit", false},     {"Procedures", "append", false}, {"Tables", "open", false},
+        {"Views", "append", false},     {"public", "edit", true},       {"public", "append", true},
+        {d.c_str(), "edit", true},      {"Procedures", "append", false}, {"Tables", "open", false},
         {"public", "open", true},       {d.c_str(), "open", true},      {"id", "append", false},
         {"id", "open", false},          {"Tables", "source", false},    {"public", "source", false},
         {"MixedCase", "executor", false},
@@ -579,6 +579,22 @@ TEST_F(Tree, ActionsAreSensitiveWhereTheyOpenSomething) {
     ASSERT_TRUE(activate("open"));
     EXPECT_TRUE(listed(CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE, "public"));
     EXPECT_GT(g_list_model_get_n_items(G_LIST_MODEL(CORVANE_INTERFACE_OBJECTS_EXPLORER_VIEW(workspace->explorer)->selection)), 0u);
+
+    // Edit on a schema opens the schema editor on it; New on a database, an empty database editor.
+    auto newest = [&](GType type) -> std::vector<std::string> {
+        GtkWidget* page = workspace->pages->empty() ? nullptr : workspace->pages->back().get();
+        if (!page || !G_TYPE_CHECK_INSTANCE_TYPE(page, type)) return {};
+        auto* sheet = CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(page);
+        return {panel_widget_get_title(PANEL_WIDGET(page)), corvane_interface_contracts_ide_iworksheet_get_database(sheet),
+                corvane_interface_contracts_ide_iworksheet_get_schema(sheet), corvane_interface_contracts_ide_iworksheet_get_object(sheet)};
+    };
+    select("public");
+    ASSERT_TRUE(activate("edit"));
+    EXPECT_EQ(newest(g_type_from_name(repository::kSchemaView)), (std::vector<std::string>{"public", d, "public", "public"}));
+    select(d);
+    ASSERT_TRUE(activate("append"));
+    EXPECT_EQ(newest(g_type_from_name(repository::kDatabaseView)), (std::vector<std::string>{"New database", d, "", ""}));
+    spin_for(300);  // the editors set themselves up on the main loop
 
     // Copy names: the table's name, and the schema-qualified one.
     GdkClipboard* clipboard = gtk_widget_get_clipboard(GTK_WIDGET(app->window));

@@ -1,0 +1,235 @@
+#include "Interface/Objects/Schema/schema_view.hpp"
+
+#include <glib/gi18n-lib.h>
+#include <libpanel.h>
+#include <string>
+#include "Brennic/Contracts/Database/iadaptable.hpp"
+#include "Brennic/Contracts/Database/ibuildable.hpp"
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Objects/Schema/schema_page_general.hpp"
+#include "Interface/Objects/comment_page.hpp"
+#include "Interface/Objects/editor_cycle.hpp"
+#include "Interface/Widgets/toolbar.hpp"
+
+struct CorvaneInterfaceObjectsSchemaViewPrivate {
+    CorvaneInterfaceWidgetsToolbar* toolbar = nullptr;  // template child
+    corvane::Ref<CorvaneBrennicMetaModelMetaSchema> loaded;  // the old side of alter_schema
+    bool saving = false;
+};
+
+G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceObjectsSchemaView, corvane_interface_objects_schema_view,
+                                 CORVANE_INTERFACE_OBJECTS_TYPE_WORKSHEET)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceObjectsSchemaView, corvane_interface_objects_schema_view)
+
+namespace {
+using Self = CorvaneInterfaceObjectsSchemaView;
+using Sheet = CorvaneInterfaceObjectsWorksheet;
+using MetaSchema = CorvaneBrennicMetaModelMetaSchema;
+using corvane::adopt;
+using corvane::Ref;
+using corvane::retain;
+namespace editor = corvane::ui::editor;
+#define SHEET(o) CORVANE_INTERFACE_OBJECTS_WORKSHEET(o)
+#define MO(o) CORVANE_BRENNIC_META_MODEL_META_OBJECT(o)
+#define PARENT CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(corvane_interface_objects_schema_view_parent_class)
+
+std::string object_of(Self* self) { return corvane_interface_objects_worksheet_get_object(SHEET(self)); }
+std::string database_of(Self* self) { return corvane_interface_objects_worksheet_get_database(SHEET(self)); }
+std::string schema_of(Self* self) { return corvane_interface_objects_worksheet_get_schema(SHEET(self)); }
+CorvaneBrennicContractsDatabaseIConnection* connection_of(Self* self) { return corvane_interface_objects_worksheet_get_connection(SHEET(self)); }
+
+void complete(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_return_boolean(task, TRUE);
+    g_object_unref(task);
+}
+
+void user_changed_handler(CorvaneInterfaceObjectsWorkPage*, Self* self) {
+    panel_widget_set_modified(PANEL_WIDGET(self), TRUE);
+    g_signal_emit_by_name(self, "changed");
+}
+
+// The edited schema as a statement list, or NULL with the reason.
+gchar** make_statements(Self* self, Ref<MetaSchema>& edited, GError** error) {
+    auto* p = priv(self);
+    std::string object = object_of(self);
+    if (!object.empty() && !g_object_get_data(G_OBJECT(p->loaded.get()), "FILLED")) {
+        g_set_error(error, g_quark_from_static_string("UI"), -1, _("Schema %s was not read from the database; reopen the editor to change it."),
+                    object.c_str());
+        return nullptr;
+    }
+    edited = adopt(corvane_brennic_meta_model_meta_schema_new());
+    corvane_brennic_meta_model_meta_object_set_schema(MO(edited.get()), schema_of(self).c_str());
+    corvane_brennic_meta_model_meta_object_set_name(MO(edited.get()), object.empty() ? "Untitled" : object.c_str());
+    editor::save_pages(editor::work_pages(self->book_main), MO(edited.get()));
+    auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(connection_of(self)));
+    if (object.empty()) return corvane_brennic_contracts_database_ibuildable_build_schema(builder.get(), edited.get(), TRUE, error);
+    return corvane_brennic_contracts_database_ibuildable_alter_schema(builder.get(), p->loaded.get(), edited.get(), error);
+}
+
+void book_main_switch_page_handler(GtkNotebook* book, GtkWidget*, guint page_num, Self* self) {
+    if (!editor::is_last_tab(book, page_num) || !corvane_interface_objects_worksheet_get_connection(SHEET(self))) return;
+    corvane::CString text(corvane_interface_objects_schema_view_make(self, nullptr));
+    corvane_interface_editor_code_view_set_text(self->editor_preview, text.get());
+}
+
+// ---- Worksheet slots ------------------------------------------------------------------------------
+
+void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
+    auto* self = CORVANE_INTERFACE_OBJECTS_SCHEMA_VIEW(sheet);
+    std::string object = object_of(self);
+    if (object.empty()) {
+        complete(self, callback, user_data);
+        return;
+    }
+    // A fresh object is filled on the worker and only then becomes the loaded one, so a preview made
+    // meanwhile never reads it half filled.
+    auto fresh = adopt(corvane_brennic_meta_model_meta_schema_new_with_names(database_of(self).c_str(), object.c_str()));
+    auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection_of(self)));
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_set_task_data(task, fresh.dup(), g_object_unref);
+    corvane_brennic_contracts_database_iadaptable_fill_meta_schema_async(adapter.get(), fresh.get(), FALSE,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto task = adopt(static_cast<GTask*>(data));
+            auto* self = CORVANE_INTERFACE_OBJECTS_SCHEMA_VIEW(g_task_get_source_object(task.get()));
+            auto* fresh = static_cast<MetaSchema*>(g_task_get_task_data(task.get()));
+            corvane::Error error;
+            if (!corvane_brennic_contracts_database_iadaptable_fill_meta_schema_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_IADAPTABLE(source),
+                                                                                      result, error.out())) {
+                corvane::CString text(g_strdup_printf(_("Failed to dump schema: %s"), error ? error->message : ""));
+                corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
+            } else {
+                priv(self)->loaded = retain(fresh);
+                editor::load_pages(editor::work_pages(self->book_main), MO(fresh));
+                panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
+            }
+            g_task_return_boolean(task.get(), TRUE);
+        }, task);
+}
+
+void real_finish(Sheet*, GAsyncResult* result) {
+    if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
+}
+
+void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
+    auto* self = CORVANE_INTERFACE_OBJECTS_SCHEMA_VIEW(sheet);
+    auto* p = priv(self);
+    if (p->saving || !connection_of(self)) {
+        complete(self, callback, user_data);
+        return;
+    }
+    Ref<MetaSchema> edited;
+    corvane::Error error;
+    corvane::StrV list(make_statements(self, edited, error.out()));
+    if (!list) {
+        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), error ? error->message : "", "");
+        complete(self, callback, user_data);
+        return;
+    }
+    p->saving = true;
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    std::string name = corvane_brennic_meta_model_meta_object_get_name(MO(edited.get()));
+    editor::run_statements(GTK_WIDGET(self), connection_of(self), list.get(), true, [self, task, name](const GError* error, int) {
+        auto done = adopt(task);
+        priv(self)->saving = false;
+        if (error) {
+            // Nothing was applied: the pages keep the edits and the worksheet stays modified.
+            corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), error->message, "");
+            g_task_return_boolean(done.get(), TRUE);
+            return;
+        }
+        // From now on the editor edits the schema it saved.
+        editor::retarget(SHEET(self), database_of(self), name, name);
+        panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
+        g_signal_emit_by_name(self, "changed");
+        corvane_interface_objects_worksheet_load(SHEET(self), [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto task = adopt(static_cast<GTask*>(data));
+            corvane_interface_objects_worksheet_load_finish(SHEET(source), result);
+            g_task_return_boolean(task.get(), TRUE);
+        }, done.release());
+    });
+}
+
+void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
+                     const gchar* object, const gchar* extend) {
+    g_return_if_fail(connection != NULL);
+    g_return_if_fail(database != NULL);
+    g_return_if_fail(schema != NULL);
+    g_return_if_fail(object != NULL);
+    g_return_if_fail(extend != NULL);
+    PARENT->initialize(sheet, connection, database, schema, object, extend);
+    auto* self = CORVANE_INTERFACE_OBJECTS_SCHEMA_VIEW(sheet);
+    // The pages are set up on the main loop, one after another.
+    priv(self)->loaded = adopt(corvane_brennic_meta_model_meta_schema_new_with_names(database, object));
+    std::string provider = editor::provider_of(connection);
+    if (provider == "PostgreSQL" || provider == "SQLServer") {
+        editor::insert_page(self->book_main, GTK_WIDGET(corvane_interface_objects_schema_page_general_new()), 0, _("General"),
+                            "emblem-system-symbolic");
+        editor::insert_page(self->book_main, GTK_WIDGET(corvane_interface_objects_comment_page_new()), 1, _("Comment"),
+                            "corvane-object-comment");
+    }
+    editor::initialize_in_turn(G_OBJECT(self), editor::work_pages(self->book_main), connection, database, schema,
+        [self](CorvaneInterfaceObjectsWorkPage* page) { g_signal_connect(page, "changed", G_CALLBACK(user_changed_handler), self); },
+        [self] {
+            editor::show_first_tab(self->book_main);
+            if (!object_of(self).empty()) corvane_interface_objects_worksheet_load(SHEET(self), nullptr, nullptr);
+        });
+}
+}  // namespace
+
+static void dispose(GObject* obj) {
+    // Tearing the notebook down switches its pages: no preview is made from a half-gone editor.
+    auto* self = CORVANE_INTERFACE_OBJECTS_SCHEMA_VIEW(obj);
+    if (self->book_main) g_signal_handlers_disconnect_by_func(self->book_main, reinterpret_cast<gpointer>(book_main_switch_page_handler), self);
+    gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_VIEW);
+    G_OBJECT_CLASS(corvane_interface_objects_schema_view_parent_class)->dispose(obj);
+}
+
+static void finalize(GObject* obj) {
+    corvane::priv_destroy(priv(CORVANE_INTERFACE_OBJECTS_SCHEMA_VIEW(obj)));
+    G_OBJECT_CLASS(corvane_interface_objects_schema_view_parent_class)->finalize(obj);
+}
+
+static void corvane_interface_objects_schema_view_class_init(CorvaneInterfaceObjectsSchemaViewClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->dispose = dispose;
+    oc->finalize = finalize;
+    auto* sc = CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(klass);
+    sc->initialize = real_initialize;
+    sc->load = real_load;
+    sc->load_finish = real_finish;
+    sc->save = real_save;
+    sc->save_finish = real_finish;
+    auto* wc = GTK_WIDGET_CLASS(klass);
+    g_type_ensure(CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
+    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Schema/schema.ui");
+    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsSchemaView, book_main);
+    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsSchemaView, editor_preview);
+    gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceObjectsSchemaView, toolbar);
+    gtk_widget_class_bind_template_callback(wc, book_main_switch_page_handler);
+}
+
+static void corvane_interface_objects_schema_view_init(Self* self) {
+    corvane::priv_construct(priv(self));
+    gtk_widget_init_template(GTK_WIDGET(self));
+    corvane_interface_widgets_toolbar_apply_user_setting(priv(self)->toolbar, FALSE);
+    editor::prepare_preview(self->editor_preview);
+}
+
+CorvaneInterfaceObjectsSchemaView* corvane_interface_objects_schema_view_new(void) {
+    return CORVANE_INTERFACE_OBJECTS_SCHEMA_VIEW(corvane_interface_objects_worksheet_construct(CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_VIEW));
+}
+
+gchar* corvane_interface_objects_schema_view_make(Self* self, CorvaneBrennicMetaModelMetaSchema** schema) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_SCHEMA_VIEW(self), nullptr);
+    if (schema) *schema = nullptr;
+    Ref<MetaSchema> edited;
+    corvane::Error error;
+    corvane::StrV list(make_statements(self, edited, error.out()));
+    std::string text = editor::script_text(list.get(), error.get()) + "\n";
+    if (schema) *schema = edited.release();
+    return g_strdup(text.c_str());
+}

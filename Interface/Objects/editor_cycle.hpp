@@ -1,0 +1,92 @@
+// The cycle the object editors share (schema, database, and the function, index, trigger, view,
+// role and user editors after them): pages chosen by the connection's provider and initialized one
+// after another, load into the pages, make through the core library's builder, the SQL Preview on
+// the last tab, and save as a statement list run on a worker under the wait cursor. Each editor keeps
+// its own variant (which pages, which of them it follows, what make asks the builder); these are the
+// pieces they have in common. Internal to libquillet; main thread only.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <functional>
+#include <string>
+#include <vector>
+#include "Brennic/Contracts/Database/iconnection.hpp"
+#include "Brennic/Meta/meta_object.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Editor/code_view.hpp"
+#include "Interface/Objects/work_page.hpp"
+#include "Interface/Objects/worksheet.hpp"
+
+typedef struct _CorvaneInterfaceActionsActionsBase CorvaneInterfaceActionsActionsBase;
+
+namespace corvane::ui::editor {
+
+using Connection = CorvaneBrennicContractsDatabaseIConnection;
+using Page = CorvaneInterfaceObjectsWorkPage;
+using MetaObject = CorvaneBrennicMetaModelMetaObject;
+
+// The provider name of the connection's profile ("" without one).
+std::string provider_of(Connection* connection);
+
+// Inserts `page` into `book` at `position` with a tab of the icon and the (already translated) title.
+void insert_page(GtkNotebook* book, GtkWidget* page, int position, const char* title, const char* icon);
+
+// The notebook's pages that are WorkPages, in tab order (borrowed).
+std::vector<Page*> work_pages(GtkNotebook* book);
+
+// Initializes `pages` one after another, never two at a time, with the connection, database and
+// schema: each page's initialize completes before the next one starts. `ready` (may be empty) runs
+// for each page once it is initialized, `done` once all are. `owner` (the editor) is kept alive
+// until then.
+void initialize_in_turn(GObject* owner, std::vector<Page*> pages, Connection* connection, const std::string& database,
+                        const std::string& schema, std::function<void(Page*)> ready, std::function<void()> done);
+
+// The `index`-th SQL text of the connection inspector's list for `code` ("" when there is none).
+std::string inspector_sql(Connection* connection, guint code, guint index = 0);
+
+// Fills the combos one after another from their SQL texts (result column 0, a leading empty entry)
+// through the page's meta loader, then runs `done`. A failing list is reported by the meta loader
+// and leaves that combo with its empty entry; the next one is filled all the same. `page` is kept
+// alive until `done`.
+void fill_combos_in_turn(Page* page, std::vector<std::pair<GtkComboBoxText*, std::string>> combos, std::function<void()> done);
+
+// Makes the combo show the entry of `id`, or no entry when it has none of that id (so that a save
+// writes the empty text, which the builders read as "unchanged").
+void set_combo_id(GtkComboBoxText* combo, const std::string& id);
+// The combo's active id, or "" when no entry is active.
+std::string combo_id(GtkComboBoxText* combo);
+
+// Loads `object` into each page / saves each page into it, in the order given.
+void load_pages(const std::vector<Page*>& pages, MetaObject* object);
+void save_pages(const std::vector<Page*>& pages, MetaObject* object);
+
+// Points the worksheet at another object (a saved editor edits what it saved): sets its database,
+// schema and object (which retitles the panel) and composes its message as initialize does.
+void retarget(CorvaneInterfaceObjectsWorksheet* sheet, const std::string& database, const std::string& schema,
+              const std::string& object);
+
+// Gives the SQL Preview's editor the user's editor settings and makes it read-only.
+void prepare_preview(CorvaneInterfaceEditorCodeView* preview);
+
+// Shows the notebook's first tab; a notebook not yet in a window does so once it is in one (a switch
+// before that would ask a window that isn't there for its focus).
+void show_first_tab(GtkNotebook* book);
+
+// Whether tab `page_num` is the notebook's last, the SQL Preview.
+bool is_last_tab(GtkNotebook* book, guint page_num);
+
+// What the SQL Preview shows for a statement list: the statements joined as a script, or, when the
+// builder refused (`statements` NULL), the reason as an SQL comment.
+std::string script_text(const gchar* const* statements, const GError* error);
+
+// The worksheet in front of the current workspace, found anew at each call; NULL without one.
+GObject* current_worksheet(CorvaneInterfaceActionsActionsBase* group);
+
+// Runs the statement list of a save on a worker thread (in one transaction, or each statement on its
+// own), showing the wait cursor on `sheet` meanwhile. `done` runs on the main loop with NULL or the
+// error and the index of the failing statement (-1 when none, or when BEGIN/COMMIT failed); the
+// cursor is back to default by then. `sheet` is kept alive until then.
+void run_statements(GtkWidget* sheet, Connection* connection, const gchar* const* statements, bool transaction,
+                    std::function<void(const GError* error, int failed)> done);
+
+}  // namespace corvane::ui::editor

@@ -1,0 +1,108 @@
+// An object editor (a worksheet with pages and an SQL Preview) in a window of its own, bound to a
+// connection to a scratch database of the test server, with drivers for its pages and readers for
+// its preview and its error notes.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <adwaita.h>
+#include <libpanel.h>
+#include <string>
+#include <vector>
+
+#include "Interface/Objects/comment_page.hpp"
+#include "Interface/Objects/worksheet.hpp"
+#include "tests/Interface/Objects/Query/query_view_support.hpp"
+
+namespace corvane::test {
+
+using Sheet = CorvaneInterfaceObjectsWorksheet;
+
+struct EditorFixture {
+    ScratchDb db{"ed"};
+    Ref<Conn> conn = open_connection(db.name());
+    GtkWindow* window = GTK_WINDOW(gtk_window_new());
+    Sheet* sheet = nullptr;
+    GtkNotebook* book = nullptr;
+
+    // Shows `editor` (a new worksheet) and initializes it for the names; waits until its pages are
+    // initialized (and, for an existing object, loaded: `ready` tells when).
+    void open(Sheet* editor, GtkNotebook* notebook, const std::string& database, const std::string& schema, const std::string& object,
+              const std::function<bool()>& ready) {
+        sheet = editor;
+        book = notebook;
+        gtk_window_set_default_size(window, 1000, 1400);
+        gtk_window_set_child(window, GTK_WIDGET(sheet));
+        gtk_window_present(window);
+        corvane_interface_objects_worksheet_initialize(sheet, conn.get(), database.c_str(), schema.c_str(), object.c_str(), "");
+        ASSERT_TRUE(spin_until(ready, 30000));
+        spin_for(50);
+    }
+    ~EditorFixture() {
+        close_notes();
+        gtk_window_destroy(window);
+        spin_for(10);
+    }
+
+    template <typename T>
+    T* child(GtkWidget* page, GType type, const char* name) const {
+        return reinterpret_cast<T*>(gtk_widget_get_template_child(page, type, name));
+    }
+    GtkWidget* page_at(int i) const { return gtk_notebook_get_nth_page(book, i); }
+    int pages() const { return gtk_notebook_get_n_pages(book); }
+    bool modified() const { return panel_widget_get_modified(PANEL_WIDGET(sheet)); }
+    std::string title() const { return str_or(panel_widget_get_title(PANEL_WIDGET(sheet))); }
+
+    static std::string text_of(CorvaneInterfaceEditorCodeView* view) {
+        GtkTextIter a, b;
+        gtk_text_buffer_get_bounds(GTK_TEXT_BUFFER(view->buffer), &a, &b);
+        CString t(gtk_text_buffer_get_text(GTK_TEXT_BUFFER(view->buffer), &a, &b, FALSE));
+        return t.get();
+    }
+    // Types `text` into the Comment page.
+    void comment(const std::string& text) {
+        for (int i = 0; i < pages(); i++)
+            if (CORVANE_INTERFACE_OBJECTS_IS_COMMENT_PAGE(page_at(i)))
+                gtk_text_buffer_set_text(GTK_TEXT_BUFFER(CORVANE_INTERFACE_OBJECTS_COMMENT_PAGE(page_at(i))->editor_comment->buffer),
+                                         text.c_str(), -1);
+    }
+    // Switches to the SQL Preview tab and returns what it shows.
+    std::string preview(CorvaneInterfaceEditorCodeView* editor_preview) {
+        gtk_notebook_set_current_page(book, 0);
+        gtk_notebook_set_current_page(book, pages() - 1);
+        spin_for(10);
+        std::string out = text_of(editor_preview);
+        gtk_notebook_set_current_page(book, 0);
+        return out;
+    }
+    // Saves and waits for the save to end.
+    void save() {
+        bool done = false;
+        corvane_interface_objects_worksheet_save(sheet, [](GObject* source, GAsyncResult* result, gpointer d) {
+            corvane_interface_objects_worksheet_save_finish(CORVANE_INTERFACE_OBJECTS_WORKSHEET(source), result);
+            *static_cast<bool*>(d) = true;
+        }, &done);
+        ASSERT_TRUE(spin_until([&] { return done; }, 30000));
+        spin_for(50);
+    }
+    // The headings of the error notes shown now.
+    std::vector<std::string> notes() const {
+        std::vector<std::string> out;
+        for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG)) out.push_back(str_or(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w))));
+        return out;
+    }
+    void close_notes() {
+        for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG)) gtk_window_destroy(w);
+        spin_for(10);
+    }
+};
+
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+inline bool select_id(GtkComboBoxText* combo, const std::string& id) { return gtk_combo_box_set_active_id(GTK_COMBO_BOX(combo), id.c_str()); }
+inline std::string active_id(GtkComboBoxText* combo) { return str_or(gtk_combo_box_get_active_id(GTK_COMBO_BOX(combo))); }
+inline int entries(GtkComboBoxText* combo) {
+    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
+    return model ? gtk_tree_model_iter_n_children(model, nullptr) : 0;
+}
+G_GNUC_END_IGNORE_DEPRECATIONS
+
+}  // namespace corvane::test
