@@ -17,6 +17,7 @@
 #include "Interface/IntelliSense/snippet_setting.hpp"
 #include "Interface/Objects/Explorer/explorer_view.hpp"
 #include "Interface/Objects/Query/query_view.hpp"
+#include "Interface/Objects/Table/table_view.hpp"
 #include "Interface/Objects/Content/content_view.hpp"
 #include "Interface/Objects/History/history_view.hpp"
 #include "Interface/Objects/Search/search_view.hpp"
@@ -99,6 +100,7 @@ GtkWidget* button_content(const char* icon, const char* label) {
 void ensure_page_types() {
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_EXPLORER_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_TABLE_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_HISTORY_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_SEARCH_VIEW);

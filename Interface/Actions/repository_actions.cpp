@@ -69,7 +69,7 @@ const corvane::shell::Availability pages[] = {
     {services::kQueryView, true},          // the SQL worksheet: Query, View source, Open on a query
     {services::kContentView, true},        // the table-content browser: Open on tables and views
     {services::kExplorerView, true},       // the object list: Open on databases and schemas
-    {services::kTableView, false},         // the table designer: Edit and New on tables
+    {services::kTableView, true},          // the table designer: Edit and New on tables
     {services::kStandardView, false},      // the view editor
     {services::kMaterializedView, false},  // the materialized-view editor
     {services::kDatabaseView, true},       // the database editor
@@ -369,8 +369,9 @@ void corvane_interface_actions_repository_actions_action_object_source(GSimpleAc
                     return;
                 }
                 auto builder = corvane::adopt(corvane_brennic_contracts_database_iconnection_builder(c->connection.get()));
-                c->show(take(corvane_brennic_contracts_database_ibuildable_build_table(
-                    builder.get(), CORVANE_BRENNIC_META_MODEL_META_TABLE(c->object.get()), TRUE)));
+                corvane::StrV statements(corvane_brennic_contracts_database_ibuildable_build_table(
+                    builder.get(), CORVANE_BRENNIC_META_MODEL_META_TABLE(c->object.get()), TRUE));
+                c->show(take(corvane_brennic_contracts_database_ibuildable_join_statements(statements.get())));
             }, call);
         break;
     }

@@ -195,7 +195,7 @@ const GActionEntry entries[] = {
 // command insensitive; the page that arrives switches its line to true.
 const corvane::shell::Availability availability[] = {
     {"query", true},    // the SQL worksheet
-    {"table", false},   // the table designer
+    {"table", true},    // the table designer
     {"view", false},    // the view editor
     {"search", true},   // the object search page
 };

@@ -121,7 +121,8 @@ struct Ddl {
     bool table(const std::string& database, const std::string& schema, const std::string& name, std::string& out, GError** error) {
         auto meta = adopt(corvane_brennic_meta_model_meta_table_new_with_names(database.c_str(), schema.c_str(), name.c_str()));
         if (!corvane_brennic_contracts_database_iadaptable_fill_meta_table(adapter.get(), meta.get(), FALSE, error)) return false;
-        out = take(corvane_brennic_contracts_database_ibuildable_build_table(builder.get(), meta.get(), TRUE));
+        corvane::StrV statements(corvane_brennic_contracts_database_ibuildable_build_table(builder.get(), meta.get(), TRUE));
+        out = take(corvane_brennic_contracts_database_ibuildable_join_statements(statements.get()));
         return true;
     }
     bool view(const std::string& database, const std::string& schema, const std::string& name, std::string& out, GError** error) {

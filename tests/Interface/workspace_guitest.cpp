@@ -984,7 +984,7 @@ TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
     Opened o(a, unique_title("Honest"));
     struct Case { const char* group; const char* action; bool enabled; };
     const Case cases[] = {
-        {"workspace", "query", true},     {"workspace", "table", false},  {"workspace", "view", false},
+        {"workspace", "query", true},     {"workspace", "table", true},   {"workspace", "view", false},
         {"workspace", "search", true},    {"query", "builder", false},    {"query", "execute", true},
         {"tools", "import", false},       {"tools", "export", false},     {"tools", "history", true},
         {"tools", "document", false},     {"tools", "diagram", false},    {"tools", "dumper", false},

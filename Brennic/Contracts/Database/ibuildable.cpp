@@ -6,11 +6,30 @@ static void corvane_brennic_contracts_database_ibuildable_default_init(CorvaneBr
 
 #define IFACE(self) CORVANE_BRENNIC_CONTRACTS_DATABASE_IBUILDABLE_GET_IFACE(self)
 
-gchar* corvane_brennic_contracts_database_ibuildable_build_table(CorvaneBrennicContractsDatabaseIBuildable* self,
-                                                                CorvaneBrennicMetaModelMetaTable* table, gboolean complete) {
+static gchar** empty_list() { return g_new0(gchar*, 1); }
+
+gchar** corvane_brennic_contracts_database_ibuildable_build_table(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                 CorvaneBrennicMetaModelMetaTable* table, gboolean complete) {
     g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IBUILDABLE(self), nullptr);
     g_return_val_if_fail(table != NULL, nullptr);
-    return IFACE(self)->build_table ? IFACE(self)->build_table(self, table, complete) : g_strdup("");
+    return IFACE(self)->build_table ? IFACE(self)->build_table(self, table, complete) : empty_list();
+}
+
+gchar** corvane_brennic_contracts_database_ibuildable_patch_table(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                 CorvaneBrennicTransformTablePatch* patch, GError** error) {
+    g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IBUILDABLE(self), nullptr);
+    g_return_val_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_TABLE_PATCH(patch), nullptr);
+    g_return_val_if_fail(error == NULL || *error == NULL, nullptr);
+    return IFACE(self)->patch_table ? IFACE(self)->patch_table(self, patch, error) : empty_list();
+}
+
+gchar* corvane_brennic_contracts_database_ibuildable_join_statements(const gchar* const* statements) {
+    GString* text = g_string_new("");
+    for (const gchar* const* s = statements; s && *s; s++) {
+        g_string_append(text, *s);
+        g_string_append(text, ";\n");
+    }
+    return g_string_free(text, FALSE);
 }
 
 gchar* corvane_brennic_contracts_database_ibuildable_build_view(CorvaneBrennicContractsDatabaseIBuildable* self,

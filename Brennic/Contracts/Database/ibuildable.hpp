@@ -5,6 +5,7 @@
 #include "Brennic/Meta/meta_schema.hpp"
 #include "Brennic/Meta/meta_table.hpp"
 #include "Brennic/Meta/meta_view.hpp"
+#include "Brennic/Transform/table_patch.hpp"
 
 G_BEGIN_DECLS
 
@@ -14,14 +15,15 @@ G_DECLARE_INTERFACE(CorvaneBrennicContractsDatabaseIBuildable, corvane_brennic_c
 
 // DDL from meta objects; every name is quoted and every text is a literal. Expressions (defaults,
 // checks, view definitions, index elements) are SQL the catalogue or the designer wrote and are
-// carried as they stand. Schema and database DDL comes as a statement list (a NULL-terminated array
-// of statements without their ";"), which a caller runs statement by statement as it is, never cut
-// again; a script is the statements joined (join_statements). Table and view DDL is still one
-// script: statements each ending in ";" and a line end.
+// carried as they stand. Table, schema and database DDL comes as a statement list (a NULL-terminated
+// array of statements without their ";"), which a caller runs statement by statement as it is, never
+// cut again; a script is the statements joined (join_statements). View DDL is still one script:
+// statements each ending in ";" and a line end.
 struct _CorvaneBrennicContractsDatabaseIBuildableInterface {
     GTypeInterface parent_iface;
-    gchar* (*build_table)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaTable* table, gboolean complete);
+    gchar** (*build_table)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaTable* table, gboolean complete);
     gchar* (*build_view)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaView* view);
+    gchar** (*patch_table)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicTransformTablePatch* patch, GError** error);
     gchar** (*build_schema)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaSchema* schema, gboolean complete,
                             GError** error);
     gchar** (*create_database)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaDatabase* database,
@@ -33,9 +35,17 @@ struct _CorvaneBrennicContractsDatabaseIBuildableInterface {
 };
 
 // CREATE TABLE with its columns and constraints; with `complete`, also its owner, comments and
-// indexes, so that the script recreates an equal table.
-gchar* corvane_brennic_contracts_database_ibuildable_build_table(CorvaneBrennicContractsDatabaseIBuildable* self,
-                                                                CorvaneBrennicMetaModelMetaTable* table, gboolean complete);
+// indexes, so that the statements recreate an equal table. A new statement list.
+gchar** corvane_brennic_contracts_database_ibuildable_build_table(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                 CorvaneBrennicMetaModelMetaTable* table, gboolean complete);
+// The statements that make the patch's catalogue table equal to its edited table, in an order the
+// server accepts (an empty list when nothing differs). A change PostgreSQL cannot make (the
+// expression of a generated column) or a part too incomplete to write (a constraint that defines
+// nothing, a column without a name) is refused with an error naming it; nothing is left out.
+gchar** corvane_brennic_contracts_database_ibuildable_patch_table(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                 CorvaneBrennicTransformTablePatch* patch, GError** error);
+// A statement list as one script: each statement followed by ";" and a line end (a new string).
+gchar* corvane_brennic_contracts_database_ibuildable_join_statements(const gchar* const* statements);
 // CREATE [MATERIALIZED] VIEW with its options and comment.
 gchar* corvane_brennic_contracts_database_ibuildable_build_view(CorvaneBrennicContractsDatabaseIBuildable* self,
                                                                CorvaneBrennicMetaModelMetaView* view);

@@ -1,5 +1,7 @@
 #include "Brennic/Supports/Database/postgre_sql_builder.hpp"
+#include "Brennic/Supports/Database/postgre_sql_ddl.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
+#include "Brennic/Transform/table_diff.hpp"
 #include "Brennic/Meta/meta_check.hpp"
 #include "Brennic/Meta/meta_exclude.hpp"
 #include "Brennic/Meta/meta_foreign_key.hpp"
@@ -34,216 +36,56 @@ namespace {
 
 namespace sql = corvane::brennic::sql;
 namespace meta = corvane::brennic::meta;
+namespace ddl = corvane::brennic::ddl;
+namespace transform = corvane::brennic::transform;
 using Self = CorvaneBrennicContractsDatabaseIBuildable;
+using ddl::attr;
+using ddl::comment_of;
+using ddl::items;
+using ddl::name_of;
+using ddl::one_of;
+using ddl::trimmed;
+using ddl::upper;
+using Statements = std::vector<std::string>;
 
 #define MO(x) CORVANE_BRENNIC_META_MODEL_META_OBJECT(x)
 
-std::string name_of(gpointer o) { return corvane_brennic_meta_model_meta_object_get_name(MO(o)); }
-std::string comment_of(gpointer o) { return corvane_brennic_meta_model_meta_object_get_comment(MO(o)); }
-std::string attr(gpointer o, const char* key) { return meta::map_get(corvane_brennic_meta_model_meta_object_get_attributes(MO(o)), key); }
-std::string upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(g_ascii_toupper(c));
-    return s;
-}
-std::string trimmed(const std::string& s) { return std::string(sql::trim(s)); }
-
-// A column list "a, b" or "a,b" as quoted identifiers.
-std::string ident_list(const std::string& list) {
-    std::string out;
-    for (const auto& item : sql::split_list(list)) {
-        if (!out.empty()) out += ", ";
-        out += sql::ident_from_list_item(item);
-    }
+gchar** to_strv(const Statements& list) {
+    gchar** out = g_new0(gchar*, list.size() + 1);
+    for (size_t i = 0; i < list.size(); i++) out[i] = g_strdup(list[i].c_str());
     return out;
 }
 
-// Only the spellings PostgreSQL knows pass; anything else is left out.
-std::string one_of(const std::string& value, std::initializer_list<const char*> allowed) {
-    std::string v = upper(trimmed(value));
-    for (const char* a : allowed)
-        if (v == a) return v;
-    return "";
-}
-std::string deferrable_clause(const std::string& value) {
-    std::string v = one_of(value, {"NOT DEFERRABLE", "DEFERRABLE", "DEFERRABLE INITIALLY IMMEDIATE", "DEFERRABLE INITIALLY DEFERRED",
-                                   "INITIALLY IMMEDIATE", "INITIALLY DEFERRED"});
-    return v.empty() || v == "NOT DEFERRABLE" ? "" : " " + v;
-}
+std::string comment_value(const std::string& comment) { return comment.empty() ? "NULL" : sql::quote_literal(comment); }
 
-// Whether `t` is exactly one quoted identifier, or two joined by a dot ("schema"."name").
-bool is_quoted_reference(std::string_view t) {
-    size_t i = 0;
-    for (int parts = 1; parts <= 2; parts++) {
-        if (i >= t.size() || t[i] != '"') return false;
-        size_t j = i + 1;
-        for (;; j++) {
-            if (j >= t.size()) return false;
-            if (t[j] != '"') continue;
-            if (j + 1 < t.size() && t[j + 1] == '"') { j++; continue; }
-            break;
-        }
-        if (j == i + 1) return false;  // "" names nothing
-        i = j + 1;
-        if (i == t.size()) return true;
-        if (t[i] != '.') return false;
-        i++;
-    }
-    return false;
-}
-
-// A collation as the catalogue or the designer gives it: a bare name, or an already quoted,
-// possibly qualified one. Anything else is quoted as one name, so it can never add SQL of its own.
-std::string collation_ref(const std::string& c) {
-    std::string t = trimmed(c);
-    return is_quoted_reference(t) ? t : sql::quote_ident(t);
-}
-
-// The type text of a column: its raw type, completed with length, scale and dimensions when the
-// raw type is bare.
-std::string column_type(CorvaneBrennicMetaModelMetaColumn* col) {
-    std::string type = trimmed(corvane_brennic_meta_model_meta_column_get_raw_type(col));
-    if (type.empty()) type = "text";
-    guint64 length = corvane_brennic_meta_model_meta_column_get_length(col);
-    guint scale = corvane_brennic_meta_model_meta_column_get_scale(col);
-    std::string lower = type;
-    for (auto& c : lower) c = static_cast<char>(g_ascii_tolower(c));
-    if (type.find('(') == std::string::npos && length > 0) {
-        static const char* sized[] = {"varchar", "character varying", "char", "character", "bpchar", "bit", "varbit", "bit varying"};
-        static const char* numeric[] = {"numeric", "decimal"};
-        if (std::find_if(std::begin(sized), std::end(sized), [&](const char* s) { return lower == s; }) != std::end(sized))
-            type += "(" + std::to_string(length) + ")";
-        else if (std::find_if(std::begin(numeric), std::end(numeric), [&](const char* s) { return lower == s; }) != std::end(numeric))
-            type += "(" + std::to_string(length) + (scale ? ", " + std::to_string(scale) : "") + ")";
-    }
-    guint dims = corvane_brennic_meta_model_meta_column_get_dimension(col);
-    if (type.find('[') == std::string::npos)
-        for (guint i = 0; i < dims; i++) type += "[]";
-    return type;
-}
-
-std::string column_line(CorvaneBrennicMetaModelMetaColumn* col) {
-    std::string line = sql::quote_ident(name_of(col)) + " " + column_type(col);
-    std::string collation = corvane_brennic_meta_model_meta_column_get_collation(col);
-    if (!trimmed(collation).empty()) line += " COLLATE " + collation_ref(collation);
-    std::string def = trimmed(corvane_brennic_meta_model_meta_column_get_default_value(col));
-    std::string identity = one_of(corvane_brennic_meta_model_meta_column_get_identity(col), {"GENERATED ALWAYS", "GENERATED BY DEFAULT"});
-    if (corvane_brennic_meta_model_meta_column_get_not_null(col)) line += " NOT NULL";
-    if (!identity.empty()) line += " " + identity + " AS IDENTITY";
-    else if (!def.empty() && attr(col, "GENERATED") == "STORED") line += " GENERATED ALWAYS AS (" + def + ") STORED";
-    else if (!def.empty()) line += " DEFAULT " + def;
-    return line;
-}
-
-template <typename T> std::vector<T*> items(GeeArrayList* list) {
-    std::vector<T*> out;
-    for (gint i = 0; i < meta::size_of(list); i++) out.push_back(static_cast<T*>(meta::item_at(list, i)));
-    return out;
-}
-
-std::string constraint_head(gpointer obj) {
-    std::string name = trimmed(name_of(obj));
-    return name.empty() ? "" : "CONSTRAINT " + sql::quote_ident(name) + " ";
-}
-
-std::string index_tail(const std::string& include, const std::string& with, const std::string& space, bool constraint) {
+std::string index_tail(const std::string& include, const std::string& with, const std::string& space) {
     std::string out;
-    if (!trimmed(include).empty()) out += " INCLUDE (" + ident_list(include) + ")";
+    if (!trimmed(include).empty()) out += " INCLUDE (" + ddl::ident_list(include) + ")";
     if (!trimmed(with).empty()) out += " WITH (" + trimmed(with) + ")";
-    if (!trimmed(space).empty()) out += (constraint ? " USING INDEX TABLESPACE " : " TABLESPACE ") + sql::quote_ident(trimmed(space));
+    if (!trimmed(space).empty()) out += " TABLESPACE " + sql::quote_ident(trimmed(space));
     return out;
 }
 
-std::string constraint_line(gpointer obj, const std::string& schema) {
-    if (CORVANE_BRENNIC_META_MODEL_IS_META_CHECK(obj)) {
-        auto* c = CORVANE_BRENNIC_META_MODEL_META_CHECK(obj);
-        std::string expr = trimmed(corvane_brennic_meta_model_meta_check_get_check(c));
-        if (expr.empty()) return "";
-        // PostgreSQL refuses DEFERRABLE on a check; it is left out.
-        return constraint_head(obj) + "CHECK (" + expr + ")" + (corvane_brennic_meta_model_meta_check_get_no_inherit(c) ? " NO INHERIT" : "");
-    }
-    if (CORVANE_BRENNIC_META_MODEL_IS_META_UNIQUE(obj)) {
-        auto* u = CORVANE_BRENNIC_META_MODEL_META_UNIQUE(obj);
-        std::string cols = ident_list(corvane_brennic_meta_model_meta_unique_get_columns(u));
-        if (cols.empty()) return "";
-        return constraint_head(obj) + "UNIQUE (" + cols + ")" +
-               index_tail(corvane_brennic_meta_model_meta_unique_get_include(u), corvane_brennic_meta_model_meta_unique_get_with(u),
-                          corvane_brennic_meta_model_meta_unique_get_table_space(u), true) +
-               deferrable_clause(corvane_brennic_meta_model_meta_unique_get_deferrable(u));
-    }
-    if (CORVANE_BRENNIC_META_MODEL_IS_META_FOREIGN_KEY(obj)) {
-        auto* f = CORVANE_BRENNIC_META_MODEL_META_FOREIGN_KEY(obj);
-        std::string local = ident_list(corvane_brennic_meta_model_meta_foreign_key_get_local_columns(f));
-        std::string refer = ident_list(corvane_brennic_meta_model_meta_foreign_key_get_refer_columns(f));
-        std::string table = trimmed(corvane_brennic_meta_model_meta_foreign_key_get_refer_table(f));
-        if (local.empty() || table.empty()) return "";
-        std::string rschema = corvane_brennic_meta_model_meta_foreign_key_get_refer_schema(f);
-        if (rschema.empty()) rschema = schema;
-        std::string line = constraint_head(obj) + "FOREIGN KEY (" + local + ") REFERENCES " + sql::quote_qualified(rschema, table);
-        if (!refer.empty()) line += " (" + refer + ")";
-        if (one_of(corvane_brennic_meta_model_meta_foreign_key_get_match_method(f), {"FULL"}) == "FULL") line += " MATCH FULL";
-        static const std::initializer_list<const char*> actions = {"NO ACTION", "RESTRICT", "CASCADE", "SET NULL", "SET DEFAULT"};
-        std::string on_update = one_of(corvane_brennic_meta_model_meta_foreign_key_get_update_action(f), actions);
-        std::string on_delete = one_of(corvane_brennic_meta_model_meta_foreign_key_get_delete_action(f), actions);
-        if (!on_update.empty() && on_update != "NO ACTION") line += " ON UPDATE " + on_update;
-        if (!on_delete.empty() && on_delete != "NO ACTION") line += " ON DELETE " + on_delete;
-        return line + deferrable_clause(corvane_brennic_meta_model_meta_foreign_key_get_deferrable(f));
-    }
-    if (CORVANE_BRENNIC_META_MODEL_IS_META_EXCLUDE(obj)) {
-        auto* x = CORVANE_BRENNIC_META_MODEL_META_EXCLUDE(obj);
-        std::string elements = trimmed(corvane_brennic_meta_model_meta_exclude_get_elements(x));
-        if (elements.empty()) return "";
-        std::string method = trimmed(corvane_brennic_meta_model_meta_exclude_get_index_method(x));
-        std::string line = constraint_head(obj) + "EXCLUDE" + (method.empty() ? "" : " USING " + sql::quote_ident(method)) + " (" +
-                           elements + ")" +
-                           index_tail(corvane_brennic_meta_model_meta_exclude_get_include(x), corvane_brennic_meta_model_meta_exclude_get_with(x),
-                                      corvane_brennic_meta_model_meta_exclude_get_table_space(x), true);
-        std::string where = trimmed(corvane_brennic_meta_model_meta_exclude_get_where(x));
-        if (!where.empty()) line += " WHERE (" + where + ")";
-        return line + deferrable_clause(corvane_brennic_meta_model_meta_exclude_get_deferrable(x));
-    }
-    return "";
+std::string primary_key_line(CorvaneBrennicMetaModelMetaTable* table) {
+    auto pk = ddl::primary_key(table);
+    if (pk.empty()) return "";
+    std::string cols;
+    for (const auto& c : pk) cols += (cols.empty() ? "" : ", ") + sql::quote_ident(c);
+    std::string pk_name = trimmed(attr(table, "PRIMARY_NAME"));
+    return (pk_name.empty() ? "" : "CONSTRAINT " + sql::quote_ident(pk_name) + " ") + "PRIMARY KEY (" + cols + ")";
 }
 
-// Primary-key columns in key order: the recorded order where it names the flagged columns,
-// the column order otherwise.
-std::vector<std::string> primary_key(CorvaneBrennicMetaModelMetaTable* table) {
-    std::vector<std::string> flagged;
-    for (auto* col : items<CorvaneBrennicMetaModelMetaColumn>(corvane_brennic_meta_model_meta_table_get_columns(table)))
-        if (corvane_brennic_meta_model_meta_column_get_is_primary_key(col)) flagged.push_back(name_of(col));
-    std::vector<std::string> recorded;
-    for (const auto& item : sql::split_list(attr(table, "PRIMARY"))) {
-        std::string q = sql::ident_from_list_item(item);
-        // Back from the quoted form to the name.
-        std::string name;
-        for (size_t i = 1; i + 1 < q.size(); i++) {
-            name.push_back(q[i]);
-            if (q[i] == '"') i++;
-        }
-        recorded.push_back(name);
-    }
-    auto sorted_a = flagged, sorted_b = recorded;
-    std::sort(sorted_a.begin(), sorted_a.end());
-    std::sort(sorted_b.begin(), sorted_b.end());
-    return sorted_a == sorted_b ? recorded : flagged;
-}
-
-gchar* build_table(Self*, CorvaneBrennicMetaModelMetaTable* table, gboolean complete) {
+gchar** build_table(Self*, CorvaneBrennicMetaModelMetaTable* table, gboolean complete) {
     const std::string schema = corvane_brennic_meta_model_meta_object_get_schema(MO(table));
     const std::string qname = sql::quote_qualified(schema, name_of(table));
     GeeHashMap* options = corvane_brennic_meta_model_meta_table_get_options(table);
     std::vector<std::string> lines;
     for (auto* col : items<CorvaneBrennicMetaModelMetaColumn>(corvane_brennic_meta_model_meta_table_get_columns(table)))
-        lines.push_back(column_line(col));
-    auto pk = primary_key(table);
-    if (!pk.empty()) {
-        std::string cols;
-        for (const auto& c : pk) cols += (cols.empty() ? "" : ", ") + sql::quote_ident(c);
-        std::string pk_name = trimmed(attr(table, "PRIMARY_NAME"));
-        lines.push_back((pk_name.empty() ? "" : "CONSTRAINT " + sql::quote_ident(pk_name) + " ") + "PRIMARY KEY (" + cols + ")");
-    }
+        lines.push_back(ddl::column_line(col));
+    if (std::string pk = primary_key_line(table); !pk.empty()) lines.push_back(pk);
     for (auto* obj : items<CorvaneBrennicMetaModelMetaObject>(corvane_brennic_meta_model_meta_table_get_constraints(table))) {
-        std::string line = constraint_line(obj, schema);
-        if (!line.empty()) lines.push_back(line);
+        std::string body = ddl::constraint_body(obj, schema);
+        if (!body.empty()) lines.push_back(ddl::constraint_head(obj) + body);
     }
     std::string flag = one_of(meta::map_get(options, "FLAG"), {"TEMPORARY", "UNLOGGED"});
     std::string text = "CREATE " + (flag.empty() ? "" : flag + " ") + "TABLE " + qname + " (";
@@ -259,21 +101,21 @@ gchar* build_table(Self*, CorvaneBrennicMetaModelMetaTable* table, gboolean comp
         !commit.empty() && flag == "TEMPORARY")
         text += " ON COMMIT " + commit;
     if (std::string space = trimmed(meta::map_get(options, "TABLESPACE")); !space.empty()) text += " TABLESPACE " + sql::quote_ident(space);
-    text += ";\n";
+    Statements out{text};
     // A partition is built as a table of its own and attached to its parent with its bound, the
     // way the server itself describes one.
     std::string parent = trimmed(meta::map_get(options, "PARTITION_OF")), bound = trimmed(meta::map_get(options, "PARTITION_BOUND"));
-    if (!parent.empty() && !bound.empty()) text += "ALTER TABLE " + parent + " ATTACH PARTITION " + qname + " " + bound + ";\n";
+    if (!parent.empty() && !bound.empty()) out.push_back("ALTER TABLE " + parent + " ATTACH PARTITION " + qname + " " + bound);
     if (complete) {
         if (std::string owner = trimmed(meta::map_get(options, "OWNER")); !owner.empty())
-            text += "ALTER TABLE " + qname + " OWNER TO " + sql::quote_ident(owner) + ";\n";
-        if (std::string c = comment_of(table); !c.empty()) text += "COMMENT ON TABLE " + qname + " IS " + sql::quote_literal(c) + ";\n";
+            out.push_back("ALTER TABLE " + qname + " OWNER TO " + sql::quote_ident(owner));
+        if (std::string c = comment_of(table); !c.empty()) out.push_back("COMMENT ON TABLE " + qname + " IS " + sql::quote_literal(c));
         for (auto* col : items<CorvaneBrennicMetaModelMetaColumn>(corvane_brennic_meta_model_meta_table_get_columns(table)))
             if (std::string c = comment_of(col); !c.empty())
-                text += "COMMENT ON COLUMN " + qname + "." + sql::quote_ident(name_of(col)) + " IS " + sql::quote_literal(c) + ";\n";
+                out.push_back("COMMENT ON COLUMN " + qname + "." + sql::quote_ident(name_of(col)) + " IS " + sql::quote_literal(c));
         for (auto* obj : items<CorvaneBrennicMetaModelMetaObject>(corvane_brennic_meta_model_meta_table_get_constraints(table)))
             if (std::string c = comment_of(obj); !c.empty() && !trimmed(name_of(obj)).empty())
-                text += "COMMENT ON CONSTRAINT " + sql::quote_ident(name_of(obj)) + " ON " + qname + " IS " + sql::quote_literal(c) + ";\n";
+                out.push_back("COMMENT ON CONSTRAINT " + sql::quote_ident(name_of(obj)) + " ON " + qname + " IS " + sql::quote_literal(c));
         for (auto* ix : items<CorvaneBrennicMetaModelMetaIndex>(corvane_brennic_meta_model_meta_table_get_indexes(table))) {
             std::string elements;
             for (const auto& e : meta::strings_of(corvane_brennic_meta_model_meta_index_get_columns(ix)))
@@ -281,20 +123,175 @@ gchar* build_table(Self*, CorvaneBrennicMetaModelMetaTable* table, gboolean comp
             if (elements.empty()) continue;
             std::string method = trimmed(corvane_brennic_meta_model_meta_index_get_method(ix));
             std::string name = trimmed(name_of(ix));
-            text += std::string("CREATE ") + (one_of(corvane_brennic_meta_model_meta_index_get_kind(ix), {"UNIQUE"}) == "UNIQUE" ? "UNIQUE " : "") +
-                    "INDEX " + (corvane_brennic_meta_model_meta_index_get_is_concurrent(ix) ? "CONCURRENTLY " : "") +
-                    (name.empty() ? "" : sql::quote_ident(name) + " ") + "ON " +
-                    (corvane_brennic_meta_model_meta_index_get_is_only(ix) ? "ONLY " : "") + qname +
-                    (method.empty() ? "" : " USING " + sql::quote_ident(method)) + " (" + elements + ")" +
-                    index_tail(corvane_brennic_meta_model_meta_index_get_include(ix), corvane_brennic_meta_model_meta_index_get_with(ix),
-                               corvane_brennic_meta_model_meta_index_get_table_space(ix), false);
-            if (std::string where = trimmed(corvane_brennic_meta_model_meta_index_get_where(ix)); !where.empty()) text += " WHERE " + where;
-            text += ";\n";
+            std::string line = std::string("CREATE ") +
+                               (one_of(corvane_brennic_meta_model_meta_index_get_kind(ix), {"UNIQUE"}) == "UNIQUE" ? "UNIQUE " : "") +
+                               "INDEX " + (corvane_brennic_meta_model_meta_index_get_is_concurrent(ix) ? "CONCURRENTLY " : "") +
+                               (name.empty() ? "" : sql::quote_ident(name) + " ") + "ON " +
+                               (corvane_brennic_meta_model_meta_index_get_is_only(ix) ? "ONLY " : "") + qname +
+                               (method.empty() ? "" : " USING " + sql::quote_ident(method)) + " (" + elements + ")" +
+                               index_tail(corvane_brennic_meta_model_meta_index_get_include(ix), corvane_brennic_meta_model_meta_index_get_with(ix),
+                                          corvane_brennic_meta_model_meta_index_get_table_space(ix));
+            if (std::string where = trimmed(corvane_brennic_meta_model_meta_index_get_where(ix)); !where.empty()) line += " WHERE " + where;
+            out.push_back(line);
             if (std::string c = comment_of(ix); !c.empty() && !name.empty())
-                text += "COMMENT ON INDEX " + sql::quote_qualified(schema, name) + " IS " + sql::quote_literal(c) + ";\n";
+                out.push_back("COMMENT ON INDEX " + sql::quote_qualified(schema, name) + " IS " + sql::quote_literal(c));
         }
     }
-    return g_strdup(text.c_str());
+    return to_strv(out);
+}
+
+// ---- patch_table -----------------------------------------------------------------------------------
+
+GQuark refusal_quark() { return g_quark_from_static_string("PostgreSQL"); }
+
+bool refuse(GError** error, const std::string& message) {
+    g_set_error_literal(error, refusal_quark(), -2, message.c_str());
+    return false;
+}
+gchar** refused(GError** error, const std::string& message) {
+    refuse(error, message);
+    return nullptr;
+}
+
+std::string shown(const std::string& name) { return sql::quote_ident(name); }
+
+// Column renames, going through temporary names where one rename's new name is another renamed
+// column's old one (two columns trading names).
+void rename_columns(const std::string& alter, const std::vector<const transform::ColumnPair*>& renames, Statements& out) {
+    std::vector<std::string> olds;
+    for (auto* r : renames) olds.push_back(name_of(r->before.get()));
+    bool crossing = false;
+    for (auto* r : renames)
+        if (std::find(olds.begin(), olds.end(), name_of(r->after.get())) != olds.end()) crossing = true;
+    if (!crossing) {
+        for (auto* r : renames)
+            out.push_back(alter + "RENAME COLUMN " + shown(name_of(r->before.get())) + " TO " + shown(name_of(r->after.get())));
+        return;
+    }
+    for (size_t i = 0; i < renames.size(); i++)
+        out.push_back(alter + "RENAME COLUMN " + shown(olds[i]) + " TO " + shown("corvane renaming " + std::to_string(i + 1)));
+    for (size_t i = 0; i < renames.size(); i++)
+        out.push_back(alter + "RENAME COLUMN " + shown("corvane renaming " + std::to_string(i + 1)) + " TO " +
+                      shown(name_of(renames[i]->after.get())));
+}
+
+bool alter_column(const std::string& alter, const std::string& qname, const transform::ColumnPair& pair, Statements& out,
+                  GError** error) {
+    auto* before = pair.before.get();
+    auto* after = pair.after.get();
+    const std::string name = name_of(after);
+    const std::string column = alter + "ALTER COLUMN " + shown(name) + " ";
+    if (pair.changes & transform::kColumnGenerated)
+        return refuse(error, "The expression of the generated column " + shown(name) +
+                                 " cannot be changed: PostgreSQL can only drop the column and add it again.");
+    const std::string old_identity = ddl::identity_of(before);
+    const std::string new_identity = ddl::identity_of(after);
+    const std::string old_default = trimmed(corvane_brennic_meta_model_meta_column_get_default_value(before));
+    const std::string new_default = trimmed(corvane_brennic_meta_model_meta_column_get_default_value(after));
+    const bool identity_added = old_identity.empty() && !new_identity.empty();
+    if ((pair.changes & transform::kColumnIdentity) && new_identity.empty()) out.push_back(column + "DROP IDENTITY");
+    if (!old_default.empty() && ((pair.changes & transform::kColumnDefault) || identity_added)) out.push_back(column + "DROP DEFAULT");
+    if (pair.changes & (transform::kColumnType | transform::kColumnCollation)) {
+        std::string type = ddl::column_type(after);
+        std::string line = column + "TYPE " + type;
+        std::string collation = corvane_brennic_meta_model_meta_column_get_collation(after);
+        if (!trimmed(collation).empty()) line += " COLLATE " + ddl::collation_ref(collation);
+        if (pair.changes & transform::kColumnType) line += " USING " + shown(name) + "::" + type;
+        out.push_back(line);
+    }
+    if (pair.changes & transform::kColumnNotNull) out.push_back(column + (ddl::effective_not_null(after) ? "SET NOT NULL" : "DROP NOT NULL"));
+    if ((pair.changes & transform::kColumnDefault) && !new_default.empty()) out.push_back(column + "SET DEFAULT " + new_default);
+    if (identity_added) out.push_back(column + "ADD " + new_identity + " AS IDENTITY");
+    else if ((pair.changes & transform::kColumnIdentity) && !new_identity.empty()) out.push_back(column + "SET " + new_identity);
+    if (pair.changes & transform::kColumnComment)
+        out.push_back("COMMENT ON COLUMN " + qname + "." + shown(name) + " IS " + comment_value(comment_of(after)));
+    return true;
+}
+
+gchar** patch_table(Self*, CorvaneBrennicTransformTablePatch* patch, GError** error) {
+    const transform::TableDiff& diff = transform::diff_of(patch);
+    auto* catalog = diff.catalog.get();
+    auto* edited = diff.edited.get();
+    const std::string schema = corvane_brennic_meta_model_meta_object_get_schema(MO(edited));
+    const std::string qname = sql::quote_qualified(corvane_brennic_meta_model_meta_object_get_schema(MO(catalog)), name_of(catalog));
+    const std::string alter = "ALTER TABLE " + qname + " ";
+    Statements out;
+
+    // What cannot be written is refused before anything is.
+    for (const auto& c : diff.columns) {
+        if (c.after && trimmed(name_of(c.after.get())).empty())
+            return refused(error, c.before ? "The column " + shown(name_of(c.before.get())) + " has no name." : "A new column has no name.");
+    }
+    for (const auto& c : diff.constraints) {
+        if (!c.after || (c.before && !(c.changes & transform::kPartDefinition))) continue;
+        const std::string name = trimmed(name_of(c.after.get()));
+        if (!ddl::constraint_body(c.after.get(), schema, &diff.stale_renames).empty()) continue;
+        // A row left wholly empty adds nothing; anything else must define the constraint.
+        if (!c.before && name.empty() && comment_of(c.after.get()).empty()) continue;
+        std::string kind = ddl::constraint_kind(c.after.get());
+        kind[0] = g_ascii_toupper(kind[0]);
+        return refused(error, (name.empty() ? "A new " + std::string(ddl::constraint_kind(c.after.get())) : kind + " " + shown(name)) +
+                                  " has nothing to define it.");
+    }
+    for (const auto& c : diff.constraints)
+        if (c.before && c.after && (c.changes & transform::kPartRenamed) && trimmed(name_of(c.after.get())).empty()) {
+            std::string kind = ddl::constraint_kind(c.after.get());
+            kind[0] = g_ascii_toupper(kind[0]);
+            return refused(error, kind + " " + shown(name_of(c.before.get())) + " has no name.");
+        }
+
+    // 1. Constraints that go or change, then the key.
+    for (const auto& c : diff.constraints)
+        if (c.before && (!c.after || (c.changes & transform::kPartDefinition)))
+            out.push_back(alter + "DROP CONSTRAINT " + shown(name_of(c.before.get())));
+    const std::string old_key = trimmed(attr(catalog, "PRIMARY_NAME"));
+    if (diff.primary_changed && !ddl::primary_key(catalog).empty() && !old_key.empty())
+        out.push_back(alter + "DROP CONSTRAINT " + shown(old_key));
+    // 2. Columns that go.
+    for (const auto& c : diff.columns)
+        if (c.before && !c.after) out.push_back(alter + "DROP COLUMN " + shown(name_of(c.before.get())));
+    // 3. Columns under new names.
+    std::vector<const transform::ColumnPair*> renames;
+    for (const auto& c : diff.columns)
+        if (c.before && c.after && (c.changes & transform::kColumnRenamed)) renames.push_back(&c);
+    rename_columns(alter, renames, out);
+    // 4. New columns.
+    for (const auto& c : diff.columns) {
+        if (c.before || !c.after) continue;
+        out.push_back(alter + "ADD COLUMN " + ddl::column_line(c.after.get()));
+        if (std::string comment = comment_of(c.after.get()); !comment.empty())
+            out.push_back("COMMENT ON COLUMN " + qname + "." + shown(name_of(c.after.get())) + " IS " + sql::quote_literal(comment));
+    }
+    // 5. Changed columns.
+    for (const auto& c : diff.columns)
+        if (c.before && c.after && (c.changes & ~transform::kColumnRenamed))
+            if (!alter_column(alter, qname, c, out, error)) return nullptr;
+    // 6. The key.
+    if (diff.primary_changed) {
+        if (std::string line = primary_key_line(edited); !line.empty()) out.push_back(alter + "ADD " + line);
+    } else if (diff.primary_renamed) {
+        out.push_back(alter + "RENAME CONSTRAINT " + shown(old_key) + " TO " + shown(trimmed(attr(edited, "PRIMARY_NAME"))));
+    }
+    // 7. Constraints under new names, new and changed constraints, comments.
+    for (const auto& c : diff.constraints)
+        if (c.before && c.after && (c.changes & transform::kPartRenamed) && !(c.changes & transform::kPartDefinition))
+            out.push_back(alter + "RENAME CONSTRAINT " + shown(name_of(c.before.get())) + " TO " + shown(name_of(c.after.get())));
+    for (const auto& c : diff.constraints) {
+        if (!c.after) continue;
+        const std::string name = trimmed(name_of(c.after.get()));
+        const bool added = !c.before || (c.changes & transform::kPartDefinition);
+        if (added) {
+            std::string body = ddl::constraint_body(c.after.get(), schema, &diff.stale_renames);
+            if (body.empty()) continue;  // an empty new row
+            out.push_back(alter + "ADD " + ddl::constraint_head(c.after.get()) + body);
+        }
+        const std::string comment = comment_of(c.after.get());
+        if (!name.empty() && ((added && !comment.empty()) || (!added && (c.changes & transform::kPartComment))))
+            out.push_back("COMMENT ON CONSTRAINT " + shown(name) + " ON " + qname + " IS " + comment_value(comment));
+    }
+    // 8. The table's comment.
+    if (diff.comment_changed) out.push_back("COMMENT ON TABLE " + qname + " IS " + comment_value(comment_of(edited)));
+    return to_strv(out);
 }
 
 gchar* build_view(Self*, CorvaneBrennicMetaModelMetaView* view) {
@@ -494,6 +491,7 @@ gchar** alter_database(Self*, CorvaneBrennicMetaModelMetaDatabase* loaded, Corva
 static void ibuildable_iface_init(CorvaneBrennicContractsDatabaseIBuildableInterface* iface) {
     iface->build_table = build_table;
     iface->build_view = build_view;
+    iface->patch_table = patch_table;
     iface->build_schema = build_schema;
     iface->create_database = create_database;
     iface->alter_schema = alter_schema;

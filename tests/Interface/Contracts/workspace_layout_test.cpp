@@ -217,6 +217,6 @@ TEST(WorkspaceLayout, PageTypesComeOnlyFromTheKnownList) {
     EXPECT_NE(stranger, G_TYPE_INVALID);
     // Known names that are no worksheet, or not registered, give nothing either.
     EXPECT_EQ(corvane_interface_contracts_workspace_layout_page_type("GtkWindow"), G_TYPE_INVALID);
-    EXPECT_EQ(corvane_interface_contracts_workspace_layout_page_type("CorvaneInterfaceObjectsTableView"), G_TYPE_INVALID);
+    EXPECT_EQ(corvane_interface_contracts_workspace_layout_page_type("CorvaneInterfaceObjectsTriggerView"), G_TYPE_INVALID);
     EXPECT_EQ(corvane_interface_contracts_workspace_layout_page_type(nullptr), G_TYPE_INVALID);
 }

@@ -514,7 +514,8 @@ TEST_F(Tree, ActionsAreSensitiveWhereTheyOpenSomething) {
     ASSERT_TRUE(spin_until([&] { return children_of("MixedCase").size() == 3 && children_of("Views").size() == 1; }));
     // A command whose page (or tool) is not part of the program yet is insensitive on the rows it
     // would open it for, and opens nothing; so is one that has nothing to open for the row. The
-    // schema and database editors are built; the other editors and the script executor are not yet.
+    // schema and database editors and the table designer are built; the other editors and the script
+    // executor are not yet.
     struct Case {
         const char* row;
         const char* action;
@@ -523,7 +524,7 @@ TEST_F(Tree, ActionsAreSensitiveWhereTheyOpenSomething) {
     const Case cases[] = {
         {"MixedCase", "query", true},   {"MixedCase", "source", true},  {"v", "source", true},
         {"public", "query", true},      {"MixedCase", "open", true},    {"v", "open", true},
-        {"MixedCase", "edit", false},   {"MixedCase", "append", false}, {"Tables", "append", false},
+        {"MixedCase", "edit", true},    {"MixedCase", "append", true},  {"Tables", "append", true},
         {"Views", "append", false},     {"public", "edit", true},       {"public", "append", true},
         {d.c_str(), "edit", true},      {"Procedures", "append", false}, {"Tables", "open", false},
         {"public", "open", true},       {d.c_str(), "open", true},      {"id", "append", false},

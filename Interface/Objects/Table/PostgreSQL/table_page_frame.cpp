@@ -29,6 +29,10 @@ void set_property_name(GtkWidget* widget, const char* property) {
     g_object_set_data_full(G_OBJECT(widget), kProperty, g_strdup(property), g_free);
 }
 
+// Forward declarations of the change handlers, which the row notifications pause.
+void disconnect(GtkWidget* widget, CorvaneInterfaceObjectsWorkPage* page);
+void connect(GtkWidget* widget, CorvaneInterfaceObjectsWorkPage* page);
+
 // The row's property that `widget` edits, when the row has it.
 GParamSpec* target(gpointer widget, GObject** row_out) {
     GObject* row = attached(GTK_WIDGET(widget));
@@ -59,11 +63,11 @@ std::string text_of(GObject* row, GParamSpec* pspec) {
 }
 
 // Writes an entry's text into the property: strings as typed; numbers only when the text is a
-// whole decimal number within the property's range (anything else is not stored).
-void write_text(GObject* row, GParamSpec* pspec, const char* text) {
+// whole decimal number within the property's range (anything else is not stored). Whether it was.
+bool write_text(GObject* row, GParamSpec* pspec, const char* text) {
     if (pspec->value_type == G_TYPE_STRING) {
         g_object_set(row, pspec->name, text, nullptr);
-        return;
+        return true;
     }
     std::string t = text ? text : "";
     GValue value = G_VALUE_INIT;
@@ -102,22 +106,40 @@ void write_text(GObject* row, GParamSpec* pspec, const char* text) {
         break;
     default: break;
     }
-    if (ok && !g_param_value_validate(pspec, &value)) g_object_set_property(row, pspec->name, &value);
+    ok = ok && !g_param_value_validate(pspec, &value);
+    if (ok) g_object_set_property(row, pspec->name, &value);
     g_value_unset(&value);
+    return ok;
 }
 
 // ---- change handlers -------------------------------------------------------------------------------
 
+// While a widget writes into its row, the row's notification must not show the value back in it.
+constexpr const char* kWriting = "TablePage.writing";
+constexpr const char* kPage = "TablePage.page";
+constexpr const char* kNotify = "TablePage.notify";
+
 void entry_changed(GtkEditable* entry, Page* page) {
     GObject* row = nullptr;
-    if (GParamSpec* pspec = target(entry, &row)) write_text(row, pspec, gtk_editable_get_text(entry));
+    if (GParamSpec* pspec = target(entry, &row)) {
+        g_object_set_data(G_OBJECT(entry), kWriting, GINT_TO_POINTER(1));
+        bool stored = write_text(row, pspec, gtk_editable_get_text(entry));
+        g_object_set_data(G_OBJECT(entry), kWriting, nullptr);
+        // Text a number field cannot hold is marked and not stored.
+        if (stored) gtk_widget_remove_css_class(GTK_WIDGET(entry), "error");
+        else gtk_widget_add_css_class(GTK_WIDGET(entry), "error");
+    }
     corvane_interface_objects_work_page_make_dirty_and_event(page);
 }
 
 void switch_changed(GObject* widget, GParamSpec*, Page* page) {
     GObject* row = nullptr;
     GParamSpec* pspec = target(widget, &row);
-    if (pspec && pspec->value_type == G_TYPE_BOOLEAN) g_object_set(row, pspec->name, gtk_switch_get_active(GTK_SWITCH(widget)), nullptr);
+    if (pspec && pspec->value_type == G_TYPE_BOOLEAN) {
+        g_object_set_data(widget, kWriting, GINT_TO_POINTER(1));
+        g_object_set(row, pspec->name, gtk_switch_get_active(GTK_SWITCH(widget)), nullptr);
+        g_object_set_data(widget, kWriting, nullptr);
+    }
     corvane_interface_objects_work_page_make_dirty_and_event(page);
 }
 
@@ -131,7 +153,11 @@ std::string combo_text(GtkComboBox* combo) {
 
 void combo_changed(GtkComboBox* combo, Page* page) {
     GObject* row = nullptr;
-    if (GParamSpec* pspec = target(combo, &row)) write_text(row, pspec, combo_text(combo).c_str());
+    if (GParamSpec* pspec = target(combo, &row)) {
+        g_object_set_data(G_OBJECT(combo), kWriting, GINT_TO_POINTER(1));
+        write_text(row, pspec, combo_text(combo).c_str());
+        g_object_set_data(G_OBJECT(combo), kWriting, nullptr);
+    }
     corvane_interface_objects_work_page_make_dirty_and_event(page);
 }
 
@@ -168,7 +194,33 @@ void show_value(GtkWidget* widget, GObject* row) {
         show_combo(GTK_COMBO_BOX(widget), pspec ? text_of(row, pspec) : "");
     } else if (GTK_IS_EDITABLE(widget)) {
         gtk_editable_set_text(GTK_EDITABLE(widget), pspec ? text_of(row, pspec).c_str() : "");
+        gtk_widget_remove_css_class(widget, "error");
     }
+}
+
+// The row changed one of its fields from elsewhere (a type guess, a dialog): the cell that shows the
+// field shows it anew, without writing it back.
+void row_notified(GObject* row, GParamSpec*, GtkWidget* widget) {
+    if (g_object_get_data(G_OBJECT(widget), kWriting) || attached(widget) != row) return;
+    auto* page = static_cast<Page*>(g_object_get_data(G_OBJECT(widget), kPage));
+    if (page) disconnect(widget, page);
+    show_value(widget, row);
+    if (page) connect(widget, page);
+}
+
+void stop_following(GtkWidget* widget) {
+    GObject* row = attached(widget);
+    gulong id = gulong(GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(widget), kNotify)));
+    if (row && id && g_signal_handler_is_connected(row, id)) g_signal_handler_disconnect(row, id);
+    g_object_set_data(G_OBJECT(widget), kNotify, nullptr);
+}
+
+void follow(GtkWidget* widget, GObject* row) {
+    const char* property = property_of(widget);
+    if (!row || !property || !g_object_class_find_property(G_OBJECT_GET_CLASS(row), property)) return;
+    std::string signal = std::string("notify::") + property;
+    gulong id = g_signal_connect_object(row, signal.c_str(), G_CALLBACK(row_notified), widget, GConnectFlags(0));
+    g_object_set_data(G_OBJECT(widget), kNotify, GSIZE_TO_POINTER(id));
 }
 
 void icon_pressed(GtkEntry* entry, GtkEntryIconPosition, Page* page) {
@@ -252,13 +304,19 @@ void bind(Page* page, GtkListItem* item) {
     if (!widget) return;
     auto* row = G_OBJECT(gtk_list_item_get_item(item));
     disconnect(widget, page);
+    stop_following(widget);
     attach(widget, row);
+    g_object_set_data(G_OBJECT(widget), kPage, page);
     show_value(widget, row);
     connect(widget, page);
+    follow(widget, row);
 }
 
 void unbind(Page* page, GtkListItem* item) {
-    if (GtkWidget* widget = gtk_list_item_get_child(item)) disconnect(widget, page);
+    if (GtkWidget* widget = gtk_list_item_get_child(item)) {
+        disconnect(widget, page);
+        stop_following(widget);
+    }
 }
 
 void open_editor(Page* page, GtkWidget* widget, Editor editor, const char* title) {
@@ -415,10 +473,16 @@ Table* kept_table(Page* page) {
 void load_rows(Page* page, GtkMultiSelection* selection, GeeArrayList* list, GType row_type) {
     GListStore* rows = store(selection);
     gint n = list ? gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(list)) : 0;
+    // One splice: a table of a thousand columns is one change of the view, not a thousand.
+    std::vector<gpointer> items;
     for (gint i = 0; rows && i < n; i++) {
-        auto item = adopt(static_cast<GObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(list), i)));
-        if (item && G_TYPE_CHECK_INSTANCE_TYPE(item.get(), row_type)) g_list_store_append(rows, item.get());
+        auto* item = static_cast<GObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(list), i));
+        if (item && G_TYPE_CHECK_INSTANCE_TYPE(item, row_type)) items.push_back(item);
+        else if (item) g_object_unref(item);
     }
+    // The rows are those of the table now: a page loaded again (after a save) shows them once.
+    if (rows) g_list_store_splice(rows, 0, g_list_model_get_n_items(G_LIST_MODEL(rows)), items.data(), guint(items.size()));
+    for (gpointer item : items) g_object_unref(item);
     if (g_list_model_get_n_items(G_LIST_MODEL(selection)) > 0) gtk_selection_model_select_item(GTK_SELECTION_MODEL(selection), 0, TRUE);
     work_page_set_dirty(page, false);
 }

@@ -105,8 +105,8 @@ std::string support_sql(Page* page, guint code);
 // Remembers the table for the dialogs of a page (weakly: the editor owns it).
 void keep_table(Page* page, Table* table);
 Table* kept_table(Page* page);
-// Appends the elements of `list` that are `row_type` instances to the row store, selects row 0
-// alone and clears dirty.
+// Makes the row store the elements of `list` that are `row_type` instances, selects row 0 alone and
+// clears dirty.
 void load_rows(Page* page, GtkMultiSelection* selection, GeeArrayList* list, GType row_type);
 // Replaces the constraints of `kind` in the table by the rows, in their order, after the others.
 void save_constraints(Page* page, GtkMultiSelection* selection, Table* table, CorvaneProvidersContractsDBObject kind);

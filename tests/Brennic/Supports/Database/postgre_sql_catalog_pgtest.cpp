@@ -53,6 +53,12 @@ std::string json_of(gpointer obj) {
 }
 
 std::string take(gchar* s) { std::string out = s ? s : ""; g_free(s); return out; }
+// A statement list as one script.
+std::string take(gchar** list) {
+    std::string out = take(corvane_brennic_contracts_database_ibuildable_join_statements(list));
+    g_strfreev(list);
+    return out;
+}
 
 // Runs a script statement by statement, as a careful caller splits scripts.
 void run_script(ScratchDb& db, const std::string& script) {

@@ -283,6 +283,11 @@ TEST(SearchView, CommandsFollowTheSelectedHit) {
     EXPECT_TRUE(t.enabled("search", "open"));
     EXPECT_TRUE(t.enabled("search", "query"));
     EXPECT_TRUE(t.enabled("search", "source"));
-    // The table designer is not part of the program: Edit is off rather than doing nothing.
+    EXPECT_TRUE(t.enabled("search", "edit"));
+    // The view editor is not part of the program: Edit on a view is off rather than doing nothing.
+    t.add(8, "shop", "", "order_summary");
+    t.search("order_summary");
+    ASSERT_TRUE(t.select("order_summary", 8));
+    EXPECT_TRUE(t.enabled("search", "open"));
     EXPECT_FALSE(t.enabled("search", "edit"));
 }

@@ -1,0 +1,292 @@
+#include "Brennic/Supports/Database/postgre_sql_ddl.hpp"
+
+#include <algorithm>
+
+#include "Brennic/Meta/meta_check.hpp"
+#include "Brennic/Meta/meta_exclude.hpp"
+#include "Brennic/Meta/meta_foreign_key.hpp"
+#include "Brennic/Meta/meta_unique.hpp"
+#include "Brennic/Supports/Database/sql_text.hpp"
+
+namespace corvane::brennic::ddl {
+
+#define MO(x) CORVANE_BRENNIC_META_MODEL_META_OBJECT(x)
+
+std::string name_of(gpointer o) { return corvane_brennic_meta_model_meta_object_get_name(MO(o)); }
+std::string comment_of(gpointer o) { return corvane_brennic_meta_model_meta_object_get_comment(MO(o)); }
+std::string attr(gpointer o, const char* key) { return meta::map_get(corvane_brennic_meta_model_meta_object_get_attributes(MO(o)), key); }
+std::string upper(std::string s) {
+    for (auto& c : s) c = static_cast<char>(g_ascii_toupper(c));
+    return s;
+}
+std::string lower(std::string s) {
+    for (auto& c : s) c = static_cast<char>(g_ascii_tolower(c));
+    return s;
+}
+std::string trimmed(std::string_view s) { return std::string(sql::trim(s)); }
+
+std::string one_of(const std::string& value, std::initializer_list<const char*> allowed) {
+    std::string v = upper(trimmed(value));
+    for (const char* a : allowed)
+        if (v == a) return v;
+    return "";
+}
+
+std::string deferrable_clause(const std::string& value) {
+    std::string v = one_of(value, {"NOT DEFERRABLE", "DEFERRABLE", "DEFERRABLE INITIALLY IMMEDIATE", "DEFERRABLE INITIALLY DEFERRED",
+                                   "INITIALLY IMMEDIATE", "INITIALLY DEFERRED"});
+    // Spelled one way: INITIALLY DEFERRED implies DEFERRABLE, and INITIALLY IMMEDIATE is the default.
+    if (v == "DEFERRABLE INITIALLY IMMEDIATE") v = "DEFERRABLE";
+    if (v == "INITIALLY DEFERRED") v = "DEFERRABLE INITIALLY DEFERRED";
+    if (v == "INITIALLY IMMEDIATE") v = "";
+    return v.empty() || v == "NOT DEFERRABLE" ? "" : " " + v;
+}
+
+std::string ident_list(const std::string& list, const Renames* renames) {
+    std::string out;
+    for (const auto& item : sql::split_list(list)) {
+        if (!out.empty()) out += ", ";
+        std::string ident = sql::ident_from_list_item(item);
+        if (renames && !renames->empty()) {
+            auto it = renames->find(list_names(item).front());
+            if (it != renames->end()) ident = sql::quote_ident(it->second);
+        }
+        out += ident;
+    }
+    return out;
+}
+
+namespace {
+// The name a quoted identifier stands for ("a""b" gives a"b).
+std::string unquote(std::string_view q) {
+    std::string name;
+    for (size_t i = 1; i + 1 < q.size(); i++) {
+        name.push_back(q[i]);
+        if (q[i] == '"') i++;
+    }
+    return name;
+}
+
+// The parts of `t` when it is one quoted identifier, or two joined by a dot ("schema"."name").
+bool quoted_reference(std::string_view t, std::vector<std::string>* parts) {
+    size_t i = 0;
+    for (int n = 1; n <= 2; n++) {
+        if (i >= t.size() || t[i] != '"') return false;
+        size_t j = i + 1;
+        for (;; j++) {
+            if (j >= t.size()) return false;
+            if (t[j] != '"') continue;
+            if (j + 1 < t.size() && t[j + 1] == '"') { j++; continue; }
+            break;
+        }
+        if (j == i + 1) return false;  // "" names nothing
+        if (parts) parts->push_back(unquote(t.substr(i, j + 1 - i)));
+        i = j + 1;
+        if (i == t.size()) return true;
+        if (t[i] != '.') return false;
+        i++;
+    }
+    return false;
+}
+}  // namespace
+
+std::vector<std::string> list_names(const std::string& list) {
+    std::vector<std::string> out;
+    for (const auto& item : sql::split_list(list)) out.push_back(unquote(sql::ident_from_list_item(item)));
+    return out;
+}
+
+std::string collation_ref(const std::string& c) {
+    std::string t = trimmed(c);
+    return quoted_reference(t, nullptr) ? t : sql::quote_ident(t);
+}
+
+std::string collation_key(const std::string& c) {
+    std::string t = trimmed(c);
+    if (t.empty()) return "";
+    std::vector<std::string> parts;
+    if (!quoted_reference(t, &parts)) return t;
+    if (parts.size() == 2 && parts[0] != "pg_catalog") return parts[0] + "." + parts[1];
+    return parts.back();
+}
+
+namespace {
+bool is_in(const std::string& value, std::initializer_list<const char*> list) {
+    return std::any_of(list.begin(), list.end(), [&](const char* s) { return value == s; });
+}
+
+// Splits "numeric(10,2)[][]" into the base type and its array brackets.
+void split_array(const std::string& type, std::string& base, std::string& brackets) {
+    size_t cut = type.size();
+    while (cut >= 2 && type.compare(cut - 2, 2, "[]") == 0) cut -= 2;
+    base = trimmed(type.substr(0, cut));
+    brackets = type.substr(cut);
+}
+}  // namespace
+
+std::string column_type(CorvaneBrennicMetaModelMetaColumn* col) {
+    std::string type = trimmed(corvane_brennic_meta_model_meta_column_get_raw_type(col));
+    if (type.empty()) type = "text";
+    guint64 length = corvane_brennic_meta_model_meta_column_get_length(col);
+    guint scale = corvane_brennic_meta_model_meta_column_get_scale(col);
+    std::string base, brackets;
+    split_array(type, base, brackets);
+    std::string low = lower(base);
+    if (base.find('(') == std::string::npos && length > 0) {
+        if (is_in(low, {"varchar", "character varying", "char", "character", "bpchar", "bit", "varbit", "bit varying"}))
+            base += "(" + std::to_string(length) + ")";
+        else if (is_in(low, {"numeric", "decimal"}))
+            base += "(" + std::to_string(length) + (scale ? ", " + std::to_string(scale) : "") + ")";
+    }
+    guint dims = corvane_brennic_meta_model_meta_column_get_dimension(col);
+    if (brackets.empty() && base.find('[') == std::string::npos)
+        for (guint i = 0; i < dims; i++) brackets += "[]";
+    return base + brackets;
+}
+
+std::string type_key(CorvaneBrennicMetaModelMetaColumn* col) {
+    std::string base, brackets;
+    split_array(column_type(col), base, brackets);
+    // Lower case, one blank between words, none next to parentheses and commas.
+    std::string spaced;
+    for (char c : lower(base)) {
+        if (g_ascii_isspace(c)) {
+            if (!spaced.empty() && spaced.back() != ' ') spaced.push_back(' ');
+        } else {
+            spaced.push_back(c);
+        }
+    }
+    std::string t;
+    for (size_t i = 0; i < spaced.size(); i++) {
+        char c = spaced[i];
+        auto tight = [](char x) { return x == '(' || x == ')' || x == ','; };
+        if (c == ' ' && ((!t.empty() && tight(t.back())) || (i + 1 < spaced.size() && tight(spaced[i + 1])) || i + 1 == spaced.size()))
+            continue;
+        t.push_back(c);
+    }
+    std::string word = t.substr(0, t.find('('));
+    std::string modifier = t.find('(') == std::string::npos ? "" : t.substr(t.find('('));
+    static const struct { const char* alias; const char* name; } aliases[] = {
+        {"varchar", "character varying"}, {"char", "character"}, {"bpchar", "character"}, {"int", "integer"}, {"int4", "integer"},
+        {"int2", "smallint"}, {"int8", "bigint"}, {"bool", "boolean"}, {"float8", "double precision"}, {"float4", "real"},
+        {"decimal", "numeric"}, {"varbit", "bit varying"}, {"timestamptz", "timestamp with time zone"},
+        {"timetz", "time with time zone"},
+    };
+    for (const auto& a : aliases)
+        if (word == a.alias) word = a.name;
+    if (word == "timestamp" || word == "time") return word + modifier + " without time zone" + brackets;
+    if (word == "timestamp with time zone" || word == "time with time zone") {
+        std::string head = word.substr(0, word.find(' '));
+        return head + modifier + word.substr(word.find(' ')) + brackets;
+    }
+    return word + modifier + brackets;
+}
+
+bool is_generated(CorvaneBrennicMetaModelMetaColumn* col) { return attr(col, "GENERATED") == "STORED"; }
+
+std::string identity_of(CorvaneBrennicMetaModelMetaColumn* col) {
+    return one_of(corvane_brennic_meta_model_meta_column_get_identity(col), {"GENERATED ALWAYS", "GENERATED BY DEFAULT"});
+}
+
+bool effective_not_null(CorvaneBrennicMetaModelMetaColumn* col) {
+    return corvane_brennic_meta_model_meta_column_get_not_null(col) || !identity_of(col).empty();
+}
+
+std::string column_line(CorvaneBrennicMetaModelMetaColumn* col) {
+    std::string line = sql::quote_ident(name_of(col)) + " " + column_type(col);
+    std::string collation = corvane_brennic_meta_model_meta_column_get_collation(col);
+    if (!trimmed(collation).empty()) line += " COLLATE " + collation_ref(collation);
+    std::string def = trimmed(corvane_brennic_meta_model_meta_column_get_default_value(col));
+    std::string identity = identity_of(col);
+    if (corvane_brennic_meta_model_meta_column_get_not_null(col)) line += " NOT NULL";
+    if (!identity.empty()) line += " " + identity + " AS IDENTITY";
+    else if (!def.empty() && is_generated(col)) line += " GENERATED ALWAYS AS (" + def + ") STORED";
+    else if (!def.empty()) line += " DEFAULT " + def;
+    return line;
+}
+
+namespace {
+std::string index_tail(const std::string& include, const std::string& with, const std::string& space, const Renames* renames) {
+    std::string out;
+    if (!trimmed(include).empty()) out += " INCLUDE (" + ident_list(include, renames) + ")";
+    if (!trimmed(with).empty()) out += " WITH (" + trimmed(with) + ")";
+    if (!trimmed(space).empty()) out += " USING INDEX TABLESPACE " + sql::quote_ident(trimmed(space));
+    return out;
+}
+}  // namespace
+
+std::string constraint_head(gpointer obj) {
+    std::string name = trimmed(name_of(obj));
+    return name.empty() ? "" : "CONSTRAINT " + sql::quote_ident(name) + " ";
+}
+
+std::string constraint_body(gpointer obj, const std::string& schema, const Renames* renames) {
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_CHECK(obj)) {
+        auto* c = CORVANE_BRENNIC_META_MODEL_META_CHECK(obj);
+        std::string expr = trimmed(corvane_brennic_meta_model_meta_check_get_check(c));
+        if (expr.empty()) return "";
+        // PostgreSQL refuses DEFERRABLE on a check; it is left out.
+        return "CHECK (" + expr + ")" + (corvane_brennic_meta_model_meta_check_get_no_inherit(c) ? " NO INHERIT" : "");
+    }
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_UNIQUE(obj)) {
+        auto* u = CORVANE_BRENNIC_META_MODEL_META_UNIQUE(obj);
+        std::string cols = ident_list(corvane_brennic_meta_model_meta_unique_get_columns(u), renames);
+        if (cols.empty()) return "";
+        return "UNIQUE (" + cols + ")" +
+               index_tail(corvane_brennic_meta_model_meta_unique_get_include(u), corvane_brennic_meta_model_meta_unique_get_with(u),
+                          corvane_brennic_meta_model_meta_unique_get_table_space(u), renames) +
+               deferrable_clause(corvane_brennic_meta_model_meta_unique_get_deferrable(u));
+    }
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_FOREIGN_KEY(obj)) {
+        auto* f = CORVANE_BRENNIC_META_MODEL_META_FOREIGN_KEY(obj);
+        std::string local = ident_list(corvane_brennic_meta_model_meta_foreign_key_get_local_columns(f), renames);
+        std::string refer = ident_list(corvane_brennic_meta_model_meta_foreign_key_get_refer_columns(f));
+        std::string table = trimmed(corvane_brennic_meta_model_meta_foreign_key_get_refer_table(f));
+        if (local.empty() || table.empty()) return "";
+        std::string rschema = trimmed(corvane_brennic_meta_model_meta_foreign_key_get_refer_schema(f));
+        if (rschema.empty()) rschema = schema;
+        std::string line = "FOREIGN KEY (" + local + ") REFERENCES " + sql::quote_qualified(rschema, table);
+        if (!refer.empty()) line += " (" + refer + ")";
+        if (one_of(corvane_brennic_meta_model_meta_foreign_key_get_match_method(f), {"FULL"}) == "FULL") line += " MATCH FULL";
+        static const std::initializer_list<const char*> actions = {"NO ACTION", "RESTRICT", "CASCADE", "SET NULL", "SET DEFAULT"};
+        std::string on_update = one_of(corvane_brennic_meta_model_meta_foreign_key_get_update_action(f), actions);
+        std::string on_delete = one_of(corvane_brennic_meta_model_meta_foreign_key_get_delete_action(f), actions);
+        if (!on_update.empty() && on_update != "NO ACTION") line += " ON UPDATE " + on_update;
+        if (!on_delete.empty() && on_delete != "NO ACTION") line += " ON DELETE " + on_delete;
+        return line + deferrable_clause(corvane_brennic_meta_model_meta_foreign_key_get_deferrable(f));
+    }
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_EXCLUDE(obj)) {
+        auto* x = CORVANE_BRENNIC_META_MODEL_META_EXCLUDE(obj);
+        std::string elements = trimmed(corvane_brennic_meta_model_meta_exclude_get_elements(x));
+        if (elements.empty()) return "";
+        std::string method = trimmed(corvane_brennic_meta_model_meta_exclude_get_index_method(x));
+        std::string line = std::string("EXCLUDE") + (method.empty() ? "" : " USING " + sql::quote_ident(method)) + " (" + elements + ")" +
+                           index_tail(corvane_brennic_meta_model_meta_exclude_get_include(x), corvane_brennic_meta_model_meta_exclude_get_with(x),
+                                      corvane_brennic_meta_model_meta_exclude_get_table_space(x), renames);
+        std::string where = trimmed(corvane_brennic_meta_model_meta_exclude_get_where(x));
+        if (!where.empty()) line += " WHERE (" + where + ")";
+        return line + deferrable_clause(corvane_brennic_meta_model_meta_exclude_get_deferrable(x));
+    }
+    return "";
+}
+
+const char* constraint_kind(gpointer obj) {
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_CHECK(obj)) return "check constraint";
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_UNIQUE(obj)) return "unique constraint";
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_FOREIGN_KEY(obj)) return "foreign key";
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_EXCLUDE(obj)) return "exclusion constraint";
+    return "constraint";
+}
+
+std::vector<std::string> primary_key(CorvaneBrennicMetaModelMetaTable* table) {
+    std::vector<std::string> flagged;
+    for (auto* col : items<CorvaneBrennicMetaModelMetaColumn>(corvane_brennic_meta_model_meta_table_get_columns(table)))
+        if (corvane_brennic_meta_model_meta_column_get_is_primary_key(col)) flagged.push_back(name_of(col));
+    std::vector<std::string> recorded = list_names(attr(table, "PRIMARY"));
+    auto sorted_a = flagged, sorted_b = recorded;
+    std::sort(sorted_a.begin(), sorted_a.end());
+    std::sort(sorted_b.begin(), sorted_b.end());
+    return sorted_a == sorted_b ? recorded : flagged;
+}
+
+}  // namespace corvane::brennic::ddl

@@ -1,0 +1,187 @@
+#include "Brennic/Transform/patcher.hpp"
+
+#include <unordered_map>
+#include <unordered_set>
+
+#include "Brennic/Meta/meta_check.hpp"
+#include "Brennic/Meta/meta_exclude.hpp"
+#include "Brennic/Meta/meta_foreign_key.hpp"
+#include "Brennic/Meta/meta_unique.hpp"
+#include "Brennic/Supports/Database/postgre_sql_ddl.hpp"
+#include "Brennic/Transform/table_diff.hpp"
+
+struct _CorvaneBrennicTransformPatcher {
+    GObject parent_instance;
+};
+
+G_DEFINE_FINAL_TYPE(CorvaneBrennicTransformPatcher, corvane_brennic_transform_patcher, G_TYPE_OBJECT)
+
+static void corvane_brennic_transform_patcher_class_init(CorvaneBrennicTransformPatcherClass*) {}
+static void corvane_brennic_transform_patcher_init(CorvaneBrennicTransformPatcher*) {}
+
+CorvaneBrennicTransformPatcher* corvane_brennic_transform_patcher_new(void) {
+    return static_cast<CorvaneBrennicTransformPatcher*>(g_object_new(CORVANE_BRENNIC_TRANSFORM_TYPE_PATCHER, nullptr));
+}
+
+namespace {
+
+namespace ddl = corvane::brennic::ddl;
+using namespace corvane::brennic::transform;
+using Column = CorvaneBrennicMetaModelMetaColumn;
+using MetaObject = CorvaneBrennicMetaModelMetaObject;
+
+#define MO(x) CORVANE_BRENNIC_META_MODEL_META_OBJECT(x)
+
+bool is_new(gpointer obj) {
+    return (corvane_brennic_meta_model_meta_object_get_version(MO(obj)) & CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INSERT) != 0;
+}
+
+// Finds the partners of `edited` among `catalog`: by `record` (an attribute the filler writes)
+// when matching by identity, else by name. Each catalogue object is taken once; `same_kind` keeps
+// apart objects that may share a name.
+template <typename T, typename SameKind>
+std::vector<std::pair<T*, T*>> match(const std::vector<T*>& catalog, const std::vector<T*>& edited, bool by_identity,
+                                     const char* record, SameKind same_kind) {
+    std::unordered_map<std::string, std::vector<size_t>> by_record, by_name;
+    for (size_t i = 0; i < catalog.size(); i++) {
+        std::string r = ddl::attr(catalog[i], record);
+        by_record[r.empty() ? ddl::name_of(catalog[i]) : r].push_back(i);
+        by_name[ddl::name_of(catalog[i])].push_back(i);
+    }
+    std::vector<bool> taken(catalog.size(), false);
+    auto take = [&](const std::unordered_map<std::string, std::vector<size_t>>& index, const std::string& key, T* e) -> T* {
+        auto it = index.find(key);
+        if (it == index.end()) return nullptr;
+        for (size_t i : it->second)
+            if (!taken[i] && same_kind(catalog[i], e)) {
+                taken[i] = true;
+                return catalog[i];
+            }
+        return nullptr;
+    };
+    std::vector<std::pair<T*, T*>> pairs;
+    for (T* e : edited) {
+        T* partner = nullptr;
+        if (!by_identity) {
+            partner = take(by_name, ddl::name_of(e), e);
+        } else if (!is_new(e)) {
+            std::string r = ddl::attr(e, record);
+            partner = r.empty() ? take(by_name, ddl::name_of(e), e) : take(by_record, r, e);
+        }
+        pairs.emplace_back(partner, e);
+    }
+    for (size_t i = 0; i < catalog.size(); i++)
+        if (!taken[i]) pairs.emplace_back(catalog[i], nullptr);
+    return pairs;
+}
+
+std::string default_of(Column* c) { return ddl::trimmed(corvane_brennic_meta_model_meta_column_get_default_value(c)); }
+
+unsigned column_changes(Column* a, Column* b) {
+    unsigned changes = 0;
+    if (ddl::name_of(a) != ddl::name_of(b)) changes |= kColumnRenamed;
+    if (ddl::type_key(a) != ddl::type_key(b)) changes |= kColumnType;
+    if (ddl::collation_key(corvane_brennic_meta_model_meta_column_get_collation(a)) !=
+        ddl::collation_key(corvane_brennic_meta_model_meta_column_get_collation(b)))
+        changes |= kColumnCollation;
+    if (ddl::effective_not_null(a) != ddl::effective_not_null(b)) changes |= kColumnNotNull;
+    if (ddl::identity_of(a) != ddl::identity_of(b)) changes |= kColumnIdentity;
+    if (ddl::is_generated(a) || ddl::is_generated(b)) {
+        if (ddl::is_generated(a) != ddl::is_generated(b) || default_of(a) != default_of(b)) changes |= kColumnGenerated;
+    } else if (ddl::identity_of(b).empty() && default_of(a) != default_of(b)) {
+        // An identity column has no default of its own.
+        changes |= kColumnDefault;
+    }
+    if (ddl::comment_of(a) != ddl::comment_of(b)) changes |= kColumnComment;
+    return changes;
+}
+
+bool is_constraint(gpointer obj) {
+    return CORVANE_BRENNIC_META_MODEL_IS_META_CHECK(obj) || CORVANE_BRENNIC_META_MODEL_IS_META_UNIQUE(obj) ||
+           CORVANE_BRENNIC_META_MODEL_IS_META_FOREIGN_KEY(obj) || CORVANE_BRENNIC_META_MODEL_IS_META_EXCLUDE(obj);
+}
+
+std::vector<MetaObject*> constraints_of(CorvaneBrennicMetaModelMetaTable* table) {
+    std::vector<MetaObject*> out;
+    for (auto* obj : ddl::items<MetaObject>(corvane_brennic_meta_model_meta_table_get_constraints(table)))
+        if (is_constraint(obj)) out.push_back(obj);
+    return out;
+}
+
+}  // namespace
+
+gint corvane_brennic_transform_patcher_diff_meta_table(CorvaneBrennicTransformPatcher* self, CorvaneBrennicMetaModelMetaTable* catalog,
+                                                       CorvaneBrennicMetaModelMetaTable* edited, gboolean by_identity,
+                                                       CorvaneBrennicTransformTablePatch** patch) {
+    g_return_val_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_PATCHER(self), 0);
+    g_return_val_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(catalog), 0);
+    g_return_val_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(edited), 0);
+    TableDiff diff;
+    diff.catalog = corvane::retain(catalog);
+    diff.edited = corvane::retain(edited);
+
+    // Columns.
+    auto columns = match(ddl::items<Column>(corvane_brennic_meta_model_meta_table_get_columns(catalog)),
+                         ddl::items<Column>(corvane_brennic_meta_model_meta_table_get_columns(edited)), by_identity, "ATTNUM",
+                         [](Column*, Column*) { return true; });
+    std::unordered_map<Column*, Column*> partner_of;  // edited column -> catalogue column
+    for (auto& [before, after] : columns) {
+        ColumnPair pair{corvane::retain(before), corvane::retain(after), 0};
+        if (before && after) {
+            pair.changes = column_changes(before, after);
+            partner_of[after] = before;
+        }
+        diff.columns.push_back(std::move(pair));
+    }
+
+    std::unordered_set<std::string> edited_names;
+    for (const auto& pair : diff.columns)
+        if (pair.after) edited_names.insert(ddl::name_of(pair.after.get()));
+    for (const auto& pair : diff.columns) {
+        if (!(pair.changes & kColumnRenamed)) continue;
+        std::string old_name = ddl::name_of(pair.before.get());
+        diff.catalog_renames[old_name] = ddl::name_of(pair.after.get());
+        if (!edited_names.count(old_name)) diff.stale_renames[old_name] = ddl::name_of(pair.after.get());
+    }
+
+    // The primary key: the same key columns, or another set of them.
+    std::unordered_set<Column*> old_key;
+    for (auto* c : ddl::items<Column>(corvane_brennic_meta_model_meta_table_get_columns(catalog)))
+        if (corvane_brennic_meta_model_meta_column_get_is_primary_key(c)) old_key.insert(c);
+    std::unordered_set<Column*> new_key;
+    bool key_added_column = false;
+    for (auto* c : ddl::items<Column>(corvane_brennic_meta_model_meta_table_get_columns(edited))) {
+        if (!corvane_brennic_meta_model_meta_column_get_is_primary_key(c)) continue;
+        auto it = partner_of.find(c);
+        if (it == partner_of.end()) key_added_column = true;
+        else new_key.insert(it->second);
+    }
+    diff.primary_changed = key_added_column || old_key != new_key;
+    if (!diff.primary_changed && !new_key.empty()) {
+        std::string name = ddl::trimmed(ddl::attr(edited, "PRIMARY_NAME"));
+        diff.primary_renamed = !name.empty() && name != ddl::trimmed(ddl::attr(catalog, "PRIMARY_NAME"));
+    }
+
+    // Checks, uniques, foreign keys and exclusions.
+    const std::string schema = corvane_brennic_meta_model_meta_object_get_schema(MO(edited));
+    const std::string old_schema = corvane_brennic_meta_model_meta_object_get_schema(MO(catalog));
+    auto constraints = match(constraints_of(catalog), constraints_of(edited), by_identity, "CONNAME",
+                             [](MetaObject* a, MetaObject* b) { return G_OBJECT_TYPE(a) == G_OBJECT_TYPE(b); });
+    for (auto& [before, after] : constraints) {
+        PartPair pair{corvane::retain(before), corvane::retain(after), 0};
+        if (before && after) {
+            if (ddl::name_of(before) != ddl::name_of(after)) pair.changes |= kPartRenamed;
+            // Compared as they read once the columns carry their new names.
+            if (ddl::constraint_body(before, old_schema, &diff.catalog_renames) != ddl::constraint_body(after, schema, &diff.stale_renames))
+                pair.changes |= kPartDefinition;
+            if (ddl::comment_of(before) != ddl::comment_of(after)) pair.changes |= kPartComment;
+        }
+        diff.constraints.push_back(std::move(pair));
+    }
+
+    diff.comment_changed = ddl::comment_of(catalog) != ddl::comment_of(edited);
+
+    const bool same = diff.empty();
+    if (patch) *patch = new_table_patch(std::move(diff));
+    return same ? 1 : 0;
+}

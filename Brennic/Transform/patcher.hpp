@@ -1,0 +1,28 @@
+#pragma once
+
+#include <glib-object.h>
+#include "Brennic/Meta/meta_table.hpp"
+#include "Brennic/Transform/table_patch.hpp"
+
+G_BEGIN_DECLS
+
+#define CORVANE_BRENNIC_TRANSFORM_TYPE_PATCHER (corvane_brennic_transform_patcher_get_type())
+G_DECLARE_FINAL_TYPE(CorvaneBrennicTransformPatcher, corvane_brennic_transform_patcher, CORVANE_BRENNIC_TRANSFORM, PATCHER, GObject)
+
+// Compares meta objects: what must change so that the first becomes the second. Stateless.
+CorvaneBrennicTransformPatcher* corvane_brennic_transform_patcher_new(void);
+
+// Compares the table `catalog` as the catalogue has it with `edited`; 1 when nothing differs, else 0.
+// `patch` (may be NULL) receives a new TablePatch in either case.
+//
+// With `by_identity` the parts are matched by what the catalogue filler records of them (a column
+// by its server number "ATTNUM", a constraint by its name at filling, "CONNAME"), so a rename is a
+// rename; a part with the version insert is new, and one without a record is matched by name. A
+// part left over in `catalog` was dropped. Without `by_identity` (tables of two databases) parts
+// are matched by name.
+gint corvane_brennic_transform_patcher_diff_meta_table(CorvaneBrennicTransformPatcher* self,
+                                                       CorvaneBrennicMetaModelMetaTable* catalog,
+                                                       CorvaneBrennicMetaModelMetaTable* edited, gboolean by_identity,
+                                                       CorvaneBrennicTransformTablePatch** patch);
+
+G_END_DECLS

@@ -1,0 +1,451 @@
+#include "Interface/Objects/Table/PostgreSQL/postgre_sql_page_column.hpp"
+
+#include <glib/gi18n-lib.h>
+#include <string>
+
+#include "Brennic/Supports/Database/sql_text.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Compat/gtk_shims.hpp"
+#include "Interface/Compat/spin_row.hpp"
+#include "Interface/Contracts/ilist_actions.hpp"
+#include "Interface/Contracts/imeta_loader.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Helpers/data_helper.hpp"
+#include "Interface/Objects/Table/PostgreSQL/table_page_frame.hpp"
+#include "Interface/Objects/Table/itable_page.hpp"
+
+namespace frame = corvane::ui::table_page;
+using Self = CorvaneInterfaceObjectsPostgreSQLPageColumn;
+using Page = CorvaneInterfaceObjectsWorkPage;
+using Column = CorvaneBrennicMetaModelMetaColumn;
+
+static void ilist_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface);
+static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface);
+
+G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceObjectsPostgreSQLPageColumn, corvane_interface_objects_postgre_sql_page_column,
+                              CORVANE_INTERFACE_OBJECTS_TYPE_WORK_PAGE,
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_ILIST_ACTIONS, ilist_actions_init)
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_OBJECTS_TYPE_ITABLE_PAGE, itable_page_init))
+
+#define SELF(o) CORVANE_INTERFACE_OBJECTS_POSTGRE_SQL_PAGE_COLUMN(o)
+#define PAGE(o) CORVANE_INTERFACE_OBJECTS_WORK_PAGE(o)
+#define MO(x) CORVANE_BRENNIC_META_MODEL_META_OBJECT(x)
+
+namespace sql = corvane::brennic::sql;
+
+namespace {
+
+using corvane::adopt;
+using corvane::str_or;
+
+enum { PROP_0, PROP_MODEL, PROP_META_TYPE, N_PROPS };
+
+Column* column_of(GObject* row) { return CORVANE_BRENNIC_META_MODEL_IS_META_COLUMN(row) ? CORVANE_BRENNIC_META_MODEL_META_COLUMN(row) : nullptr; }
+
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+std::string active_id(GtkComboBox* combo) { return str_or(gtk_combo_box_get_active_id(combo)); }
+// Shows `text` in a combo: its list entry when there is one, else the text in its entry.
+void show_combo(GtkComboBox* combo, const std::string& text) {
+    if (!text.empty() && gtk_combo_box_set_active_id(combo, text.c_str())) return;
+    gtk_combo_box_set_active(combo, -1);
+    if (GtkWidget* child = gtk_combo_box_get_child(combo); GTK_IS_EDITABLE(child)) gtk_editable_set_text(GTK_EDITABLE(child), text.c_str());
+}
+G_GNUC_END_IGNORE_DEPRECATIONS
+
+// The name part of a collation as the column stores it (a bare name, or "schema"."name").
+std::string collation_name(const std::string& collation) {
+    if (collation.empty() || collation.back() != '"') return collation;
+    // The last quoted part.
+    size_t end = collation.size() - 1;
+    size_t i = end;
+    while (i > 0) {
+        i--;
+        if (collation[i] != '"') continue;
+        if (i > 0 && collation[i - 1] == '"') { i--; continue; }
+        break;
+    }
+    std::string name;
+    for (size_t k = i + 1; k < end; k++) {
+        name.push_back(collation[k]);
+        if (collation[k] == '"') k++;
+    }
+    return name;
+}
+
+void set_updating(Self* self, bool updating) { self->updating = updating; }
+
+// Refills the collation list with the collations of `space` (all of them for none).
+void load_collations(Self* self, const std::string& space) {
+    if (self->collation_namespace && space == self->collation_namespace) return;
+    auto* connection = corvane_interface_objects_work_page_get_connection(PAGE(self));
+    if (!connection) return;
+    auto inspector = adopt(corvane_brennic_contracts_database_iconnection_inspector(connection));
+    gint count = 0;
+    corvane::StrV list(inspector ? corvane_brennic_contracts_database_iinspectable_support(inspector.get(), 4, &count) : nullptr);
+    if (!list || count < (space.empty() ? 1 : 2)) return;
+    std::string query = list.get()[0];
+    if (!space.empty()) {
+        query = list.get()[1];
+        // The namespace goes in as a literal, never as SQL of its own.
+        if (size_t at = query.find("%s"); at != std::string::npos) query.replace(at, 2, sql::quote_literal(space));
+    }
+    bool was = self->updating;
+    set_updating(self, true);
+    corvane::Error error;
+    corvane_interface_contracts_imeta_loader_fill_list_store_with_sql(CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(self), self->model_collation,
+                                                                      query.c_str(), 0, TRUE, error.out());
+    set_updating(self, was);
+    if (error) {
+        corvane::CString text(g_strdup_printf(_("Failed to load collation: %s."), error->message));
+        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
+        return;
+    }
+    g_free(self->collation_namespace);
+    self->collation_namespace = g_strdup(space.c_str());
+}
+
+// ---- cells ---------------------------------------------------------------------------------------
+
+void update_visible_for(Self* self, GtkWidget* cell) {
+    corvane_interface_objects_postgre_sql_page_column_update_extension_visible(self, column_of(frame::attached(cell)));
+}
+
+// A new column takes the type its name suggests; a column read from the server keeps its own.
+void name_guess(GtkEditable* entry, Self* self) {
+    Column* column = column_of(frame::attached(GTK_WIDGET(entry)));
+    auto* connection = corvane_interface_objects_work_page_get_connection(PAGE(self));
+    if (!column || !connection) return;
+    if (!(corvane_brennic_meta_model_meta_object_get_version(MO(column)) & CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INSERT)) return;
+    corvane_interface_helpers_data_helper_take_type_with_name(connection, column);
+    corvane_interface_objects_postgre_sql_page_column_update_extension_visible(self, column);
+}
+
+void name_activate(GtkEntry*, Self* self) {
+    gint next = corvane_interface_objects_itable_page_row_focus_next(CORVANE_INTERFACE_OBJECTS_ITABLE_PAGE(self));
+    if (next < 0) return;
+    GListModel* columns = gtk_column_view_get_columns(self->view_detail);
+    auto first = adopt(static_cast<GtkColumnViewColumn*>(g_list_model_get_item(columns, 0)));
+    corvane_interface_compat_column_view_scroll_to_column(self->view_detail, guint(next), first.get(), FALSE, TRUE);
+}
+
+void type_written(GtkComboBox* combo, Self* self) { update_visible_for(self, GTK_WIDGET(combo)); }
+void null_written(GObject* widget, GParamSpec*, Self* self) { update_visible_for(self, GTK_WIDGET(widget)); }
+
+void name_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::setup_entry(PAGE(self), item, "name");
+    g_signal_connect(gtk_list_item_get_child(item), "activate", G_CALLBACK(name_activate), self);
+}
+void name_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::bind(PAGE(self), item);
+    // After the frame's own handler, so that the guess reads the new name.
+    g_signal_connect(gtk_list_item_get_child(item), "changed", G_CALLBACK(name_guess), self);
+}
+void name_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::unbind(PAGE(self), item);
+    g_signal_handlers_disconnect_by_func(gtk_list_item_get_child(item), reinterpret_cast<gpointer>(name_guess), self);
+}
+
+void type_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::setup_combo(PAGE(self), item, "raw-type", GTK_TREE_MODEL(self->model_type));
+}
+void type_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::bind(PAGE(self), item);
+    g_signal_connect(gtk_list_item_get_child(item), "changed", G_CALLBACK(type_written), self);
+}
+void type_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::unbind(PAGE(self), item);
+    g_signal_handlers_disconnect_by_func(gtk_list_item_get_child(item), reinterpret_cast<gpointer>(type_written), self);
+}
+
+void length_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::setup_entry(PAGE(self), item, "length"); }
+void length_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
+void length_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
+
+void scale_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::setup_entry(PAGE(self), item, "scale"); }
+void scale_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
+void scale_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
+
+void null_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::setup_switch(PAGE(self), item, "not-null"); }
+void null_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::bind(PAGE(self), item);
+    g_signal_connect(gtk_list_item_get_child(item), "notify::active", G_CALLBACK(null_written), self);
+}
+void null_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::unbind(PAGE(self), item);
+    g_signal_handlers_disconnect_by_func(gtk_list_item_get_child(item), reinterpret_cast<gpointer>(null_written), self);
+}
+
+void key_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::setup_switch(PAGE(self), item, "is-primary-key"); }
+void key_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
+void key_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
+
+void default_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::setup_combo(PAGE(self), item, "default-value", GTK_TREE_MODEL(self->model_default));
+}
+void default_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
+void default_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
+
+void comment_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::setup_entry_with_editor(PAGE(self), item, "comment", frame::Editor::Comment, _("Comment"));
+}
+void comment_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
+void comment_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
+
+void view_detail_pressed_handler(GtkGestureClick* gesture, gint, gdouble x, gdouble y, Self* self) {
+    frame::popup(gesture, x, y, self->pop_menu_detail);
+}
+
+// ---- detail pane ---------------------------------------------------------------------------------
+
+std::vector<GtkWidget*> detail_widgets(Self* self) {
+    return {GTK_WIDGET(self->combo_collation), GTK_WIDGET(self->combo_namespace), GTK_WIDGET(self->combo_identity),
+            self->action_spin_dimension};
+}
+
+// Shows the column in the detail pane; nothing is written back while it does.
+void show_column(Self* self, Column* column) {
+    for (GtkWidget* w : detail_widgets(self)) frame::attach(w, G_OBJECT(column));
+    corvane_interface_objects_postgre_sql_page_column_update_extension_visible(self, column);
+    if (!column) return;
+    set_updating(self, true);
+    std::string space = corvane_brennic_meta_model_meta_column_get_conflict(column);
+    show_combo(self->combo_namespace, space);
+    load_collations(self, active_id(self->combo_namespace));
+    show_combo(self->combo_collation, collation_name(corvane_brennic_meta_model_meta_column_get_collation(column)));
+    show_combo(self->combo_identity, corvane_brennic_meta_model_meta_column_get_identity(column));
+    corvane_interface_compat_spin_row_set_value(CORVANE_INTERFACE_COMPAT_SPIN_ROW(self->action_spin_dimension),
+                                                corvane_brennic_meta_model_meta_column_get_dimension(column));
+    set_updating(self, false);
+}
+
+void selection_changed_handler(GtkSelectionModel*, guint, guint, Self* self) {
+    auto row = adopt(frame::first_selected(self->selection));
+    if (!row) {
+        corvane_interface_objects_postgre_sql_page_column_update_extension_visible(self, nullptr);
+        return;
+    }
+    show_column(self, column_of(row.get()));
+}
+
+Column* detail_column(Self* self, GtkWidget* widget) {
+    return self->updating ? nullptr : column_of(frame::attached(widget));
+}
+
+void combo_namespace_changed_handler(GtkComboBox* combo, Self* self) {
+    if (self->updating) return;
+    // The list narrows; the column keeps its collation until one is chosen.
+    load_collations(self, active_id(combo));
+    if (Column* column = column_of(frame::attached(GTK_WIDGET(combo)))) {
+        set_updating(self, true);
+        show_combo(self->combo_collation, collation_name(corvane_brennic_meta_model_meta_column_get_collation(column)));
+        set_updating(self, false);
+    }
+}
+
+void combo_collation_changed_handler(GtkComboBox* combo, Self* self) {
+    if (self->updating) return;
+    if (Column* column = detail_column(self, GTK_WIDGET(combo))) {
+        std::string space = active_id(self->combo_namespace);
+        std::string name = active_id(combo);
+        // Written as the server reads it: a qualified collation quoted, one of pg_catalog or of no
+        // namespace by its name.
+        std::string collation;
+        if (!name.empty()) collation = space.empty() || space == "pg_catalog" ? name : sql::quote_qualified(space, name);
+        corvane_brennic_meta_model_meta_column_set_collation(column, collation.c_str());
+        corvane_brennic_meta_model_meta_column_set_conflict(column, name.empty() ? "" : space.c_str());
+    }
+    corvane_interface_objects_work_page_make_dirty_and_event(PAGE(self));
+}
+
+void combo_identity_changed_handler(GtkComboBox* combo, Self* self) {
+    if (self->updating) return;
+    if (Column* column = detail_column(self, GTK_WIDGET(combo))) {
+        corvane_brennic_meta_model_meta_column_set_identity(column, active_id(combo).c_str());
+        corvane_interface_objects_postgre_sql_page_column_update_extension_visible(self, column);
+    }
+    corvane_interface_objects_work_page_make_dirty_and_event(PAGE(self));
+}
+
+void dimension_changed(GObject* row, GParamSpec*, Self* self) {
+    if (self->updating) return;
+    if (Column* column = detail_column(self, GTK_WIDGET(row))) {
+        double value = corvane_interface_compat_spin_row_get_value(CORVANE_INTERFACE_COMPAT_SPIN_ROW(row));
+        corvane_brennic_meta_model_meta_column_set_dimension(column, guint8(CLAMP(value, 0, 255)));
+    }
+    corvane_interface_objects_work_page_make_dirty_and_event(PAGE(self));
+}
+
+// ---- WorkPage ------------------------------------------------------------------------------------
+
+void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
+                     GAsyncReadyCallback callback, gpointer user_data) {
+    g_return_if_fail(connection != NULL);
+    g_return_if_fail(database != NULL);
+    g_return_if_fail(schema != NULL);
+    auto* self = SELF(page);
+    GTask* task = g_task_new(page, nullptr, callback, user_data);
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(real_initialize));
+    frame::begin_initialize(page, connection, database, schema);
+    auto* loader = CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(self);
+    corvane_interface_objects_itable_page_fill_type_model(CORVANE_INTERFACE_OBJECTS_ITABLE_PAGE(self), connection, self->model_type);
+    corvane_interface_contracts_imeta_loader_fill_list_store_with_type(loader, self->model_identity, 19, TRUE);
+    corvane_interface_contracts_imeta_loader_fill_list_store_with_type(loader, self->model_default, 5, TRUE);
+    // The namespaces, then every collation: the list a column without a namespace chooses from.
+    g_clear_pointer(&self->collation_namespace, g_free);
+    std::vector<frame::SqlFill> fills;
+    if (std::string schemas = frame::support_sql(page, 65); !schemas.empty()) fills.push_back({self->model_namespace, schemas});
+    if (std::string collations = frame::support_sql(page, 4); !collations.empty()) fills.push_back({self->model_collation, collations});
+    self->collation_namespace = g_strdup("");
+    frame::fill_with_sql(page, std::move(fills), task);
+}
+
+void real_initialize_finish(Page* page, GAsyncResult* result) {
+    g_return_if_fail(g_task_is_valid(result, page));
+    g_task_propagate_boolean(G_TASK(result), nullptr);
+}
+
+void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
+    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
+    frame::load_rows(page, SELF(page)->selection, corvane_brennic_meta_model_meta_table_get_columns(CORVANE_BRENNIC_META_MODEL_META_TABLE(object)),
+                     CORVANE_BRENNIC_META_MODEL_TYPE_META_COLUMN);
+}
+
+void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
+    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
+    frame::save_list(page, SELF(page)->selection, corvane_brennic_meta_model_meta_table_get_columns(CORVANE_BRENNIC_META_MODEL_META_TABLE(object)));
+}
+
+}  // namespace
+
+static void ilist_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface) {
+    iface->get_model = [](CorvaneInterfaceContractsIListActions* a) { return SELF(a)->selection; };
+}
+
+static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface) {
+    iface->get_meta_type = [](CorvaneInterfaceObjectsITablePage*) { return CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_COLUMN; };
+}
+
+static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
+    switch (id) {
+    case PROP_MODEL: g_value_set_object(value, SELF(obj)->selection); break;
+    case PROP_META_TYPE: g_value_set_enum(value, CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_COLUMN); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+
+static void dispose(GObject* obj) {
+    auto* self = SELF(obj);
+    if (self->view_detail) {  // dispose runs again at the last unref; the template is gone by then
+        frame::dispose(self->pop_menu_detail);
+        gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_COLUMN);
+    }
+    G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_column_parent_class)->dispose(obj);
+}
+
+static void finalize(GObject* obj) {
+    auto* self = SELF(obj);
+    g_clear_object(&self->model_type);
+    g_clear_object(&self->model_default);
+    g_clear_pointer(&self->collation_namespace, g_free);
+    G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_column_parent_class)->finalize(obj);
+}
+
+static void corvane_interface_objects_postgre_sql_page_column_class_init(CorvaneInterfaceObjectsPostgreSQLPageColumnClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->get_property = get_property;
+    oc->dispose = dispose;
+    oc->finalize = finalize;
+    g_object_class_override_property(oc, PROP_MODEL, "model");
+    g_object_class_override_property(oc, PROP_META_TYPE, "meta-type");
+    auto* pc = CORVANE_INTERFACE_OBJECTS_WORK_PAGE_CLASS(klass);
+    pc->initialize = real_initialize;
+    pc->initialize_finish = real_initialize_finish;
+    pc->load = real_load;
+    pc->save = real_save;
+
+    g_type_ensure(CORVANE_INTERFACE_COMPAT_TYPE_SPIN_ROW);
+    auto* wc = GTK_WIDGET_CLASS(klass);
+    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/column.ui");
+#define CHILD(name) gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageColumn, name)
+    CHILD(paned);
+    CHILD(view_detail);
+    CHILD(selection);
+    CHILD(pop_menu_detail);
+    CHILD(view_extra);
+    CHILD(action_row_namespace);
+    CHILD(action_row_collation);
+    CHILD(action_row_identity);
+    CHILD(action_spin_dimension);
+    CHILD(combo_namespace);
+    CHILD(combo_collation);
+    CHILD(combo_identity);
+    CHILD(model_namespace);
+    CHILD(model_collation);
+    CHILD(model_identity);
+    CHILD(adjustment_dimension);
+#undef CHILD
+#define CALLBACK(name) gtk_widget_class_bind_template_callback(wc, name)
+    CALLBACK(view_detail_pressed_handler);
+    CALLBACK(combo_namespace_changed_handler);
+    CALLBACK(combo_collation_changed_handler);
+    CALLBACK(combo_identity_changed_handler);
+    CALLBACK(name_setup_handler);
+    CALLBACK(name_bind_handler);
+    CALLBACK(name_unbind_handler);
+    CALLBACK(type_setup_handler);
+    CALLBACK(type_bind_handler);
+    CALLBACK(type_unbind_handler);
+    CALLBACK(length_setup_handler);
+    CALLBACK(length_bind_handler);
+    CALLBACK(length_unbind_handler);
+    CALLBACK(scale_setup_handler);
+    CALLBACK(scale_bind_handler);
+    CALLBACK(scale_unbind_handler);
+    CALLBACK(null_setup_handler);
+    CALLBACK(null_bind_handler);
+    CALLBACK(null_unbind_handler);
+    CALLBACK(key_setup_handler);
+    CALLBACK(key_bind_handler);
+    CALLBACK(key_unbind_handler);
+    CALLBACK(default_setup_handler);
+    CALLBACK(default_bind_handler);
+    CALLBACK(default_unbind_handler);
+    CALLBACK(comment_setup_handler);
+    CALLBACK(comment_bind_handler);
+    CALLBACK(comment_unbind_handler);
+#undef CALLBACK
+}
+
+static void corvane_interface_objects_postgre_sql_page_column_init(Self* self) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    self->model_type = gtk_tree_store_new(1, G_TYPE_STRING);
+    self->model_default = gtk_list_store_new(1, G_TYPE_STRING);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    gtk_widget_init_template(GTK_WIDGET(self));
+    frame::construct(PAGE(self), self->view_detail, self->selection, self->pop_menu_detail, CORVANE_BRENNIC_META_MODEL_TYPE_META_COLUMN);
+    g_signal_connect(self->selection, "selection-changed", G_CALLBACK(selection_changed_handler), self);
+    g_signal_connect(self->action_spin_dimension, "notify::value", G_CALLBACK(dimension_changed), self);
+    corvane_interface_objects_postgre_sql_page_column_update_extension_visible(self, nullptr);
+}
+
+CorvaneInterfaceObjectsPostgreSQLPageColumn* corvane_interface_objects_postgre_sql_page_column_new(void) {
+    return SELF(corvane_interface_objects_work_page_construct(CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_COLUMN));
+}
+
+void corvane_interface_objects_postgre_sql_page_column_update_extension_visible(Self* self, Column* column) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_POSTGRE_SQL_PAGE_COLUMN(self));
+    bool shown = column != nullptr;
+    std::string type;
+    std::string identity;
+    if (column) {
+        type = std::string(sql::trim(str_or(corvane_brennic_meta_model_meta_column_get_raw_type(column))));
+        for (auto& c : type) c = char(g_ascii_toupper(c));
+        identity = str_or(corvane_brennic_meta_model_meta_column_get_identity(column));
+    }
+    bool integer = type == "INTEGER" || type == "INT" || type == "INT4" || type == "SMALLINT" || type == "INT2" || type == "BIGINT" ||
+                   type == "INT8";
+    gtk_widget_set_visible(GTK_WIDGET(self->action_row_namespace), shown);
+    gtk_widget_set_visible(GTK_WIDGET(self->action_row_collation), shown);
+    gtk_widget_set_visible(GTK_WIDGET(self->action_row_identity), shown && (integer || !identity.empty()));
+    gtk_widget_set_visible(self->action_spin_dimension, shown && identity.empty());
+}

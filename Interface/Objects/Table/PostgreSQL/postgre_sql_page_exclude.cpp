@@ -1,0 +1,228 @@
+#include "Interface/Objects/Table/PostgreSQL/postgre_sql_page_exclude.hpp"
+
+#include <glib/gi18n-lib.h>
+
+#include "Brennic/Meta/meta_exclude.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Contracts/ilist_actions.hpp"
+#include "Interface/Contracts/imeta_loader.hpp"
+#include "Interface/Objects/Table/PostgreSQL/table_page_frame.hpp"
+#include "Interface/Objects/Table/itable_page.hpp"
+
+namespace frame = corvane::ui::table_page;
+using Self = CorvaneInterfaceObjectsPostgreSQLPageExclude;
+using Page = CorvaneInterfaceObjectsWorkPage;
+
+static void ilist_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface);
+static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface);
+
+G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceObjectsPostgreSQLPageExclude, corvane_interface_objects_postgre_sql_page_exclude,
+                              CORVANE_INTERFACE_OBJECTS_TYPE_WORK_PAGE,
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_ILIST_ACTIONS, ilist_actions_init)
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_OBJECTS_TYPE_ITABLE_PAGE, itable_page_init))
+
+#define SELF(o) CORVANE_INTERFACE_OBJECTS_POSTGRE_SQL_PAGE_EXCLUDE(o)
+#define PAGE(o) CORVANE_INTERFACE_OBJECTS_WORK_PAGE(o)
+
+namespace {
+
+enum { PROP_0, PROP_MODEL, PROP_META_TYPE, N_PROPS };
+
+// ---- cells ---------------------------------------------------------------------------------------
+
+void name_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::setup_entry(PAGE(self), item, "name"); }
+void name_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
+void name_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
+
+void method_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::setup_combo(PAGE(self), item, "index-method", GTK_TREE_MODEL(self->model_method));
+}
+void method_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
+void method_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
+
+void elements_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::setup_entry_with_editor(PAGE(self), item, "elements", frame::Editor::Elements, _("Columns"));
+}
+void elements_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
+void elements_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
+
+void comment_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::setup_entry_with_editor(PAGE(self), item, "comment", frame::Editor::Comment, _("Comment"));
+}
+void comment_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
+void comment_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
+
+void view_detail_pressed_handler(GtkGestureClick* gesture, gint, gdouble x, gdouble y, Self* self) {
+    frame::popup(gesture, x, y, self->pop_menu_detail);
+}
+
+// ---- detail pane ---------------------------------------------------------------------------------
+
+// The detail widgets write through the frame (connected at construction); the template's own
+// handlers have nothing left to do.
+void combo_tablespace_changed_handler(GtkComboBox*, Self*) {}
+void combo_deferrable_changed_handler(GtkComboBox*, Self*) {}
+void entry_include_changed_handler(GtkEditable*, Self*) {}
+void entry_with_changed_handler(GtkEditable*, Self*) {}
+void entry_where_changed_handler(GtkEditable*, Self*) {}
+
+void button_include_clicked_handler(GtkButton*, Self* self) {
+    frame::open_editor(PAGE(self), self->entry_row_include, frame::Editor::Code, _("Include"));
+}
+void button_with_clicked_handler(GtkButton*, Self* self) {
+    frame::open_editor(PAGE(self), self->entry_row_with, frame::Editor::Code, _("Parameters"));
+}
+void button_where_clicked_handler(GtkButton*, Self* self) {
+    frame::open_editor(PAGE(self), self->entry_row_where, frame::Editor::Code, _("Where"));
+}
+
+void selection_changed_handler(GtkSelectionModel*, guint, guint, Self* self) {
+    auto row = corvane::adopt(frame::first_selected(self->selection));
+    if (!row) return;
+    frame::show_detail(PAGE(self), row.get(), CORVANE_BRENNIC_META_MODEL_TYPE_META_EXCLUDE,
+                       {GTK_WIDGET(self->combo_tablespace), GTK_WIDGET(self->combo_deferrable), self->entry_row_include,
+                        self->entry_row_with, self->entry_row_where});
+}
+
+// ---- WorkPage ------------------------------------------------------------------------------------
+
+void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
+                     GAsyncReadyCallback callback, gpointer user_data) {
+    g_return_if_fail(connection != NULL);
+    g_return_if_fail(database != NULL);
+    g_return_if_fail(schema != NULL);
+    auto* self = SELF(page);
+    GTask* task = g_task_new(page, nullptr, callback, user_data);
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(real_initialize));
+    frame::begin_initialize(page, connection, database, schema);
+    auto* loader = CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(self);
+    corvane_interface_contracts_imeta_loader_fill_list_store_with_type(loader, self->model_method, 25, TRUE);
+    corvane_interface_contracts_imeta_loader_fill_list_store_with_type(loader, self->model_deferrable, 14, TRUE);
+    std::vector<frame::SqlFill> fills;
+    if (std::string spaces = frame::support_sql(page, 70); !spaces.empty()) fills.push_back({self->model_tablespace, spaces});
+    frame::fill_with_sql(page, std::move(fills), task);
+}
+
+void real_initialize_finish(Page* page, GAsyncResult* result) {
+    g_return_if_fail(g_task_is_valid(result, page));
+    g_task_propagate_boolean(G_TASK(result), nullptr);
+}
+
+void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
+    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
+    auto* table = CORVANE_BRENNIC_META_MODEL_META_TABLE(object);
+    frame::keep_table(page, table);
+    frame::load_rows(page, SELF(page)->selection, corvane_brennic_meta_model_meta_table_get_constraints(table),
+                     CORVANE_BRENNIC_META_MODEL_TYPE_META_EXCLUDE);
+}
+
+void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
+    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
+    frame::save_constraints(page, SELF(page)->selection, CORVANE_BRENNIC_META_MODEL_META_TABLE(object),
+                            CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_EXCLUDE);
+}
+
+}  // namespace
+
+static void ilist_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface) {
+    iface->get_model = [](CorvaneInterfaceContractsIListActions* a) { return SELF(a)->selection; };
+}
+
+static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface) {
+    iface->get_meta_type = [](CorvaneInterfaceObjectsITablePage*) { return CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_EXCLUDE; };
+}
+
+static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
+    switch (id) {
+    case PROP_MODEL: g_value_set_object(value, SELF(obj)->selection); break;
+    case PROP_META_TYPE: g_value_set_enum(value, CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_EXCLUDE); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+
+static void dispose(GObject* obj) {
+    auto* self = SELF(obj);
+    if (self->view_detail) {  // dispose runs again at the last unref; the template is gone by then
+        frame::dispose(self->pop_menu_detail);
+        gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_EXCLUDE);
+    }
+    G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_exclude_parent_class)->dispose(obj);
+}
+
+static void finalize(GObject* obj) {
+    g_clear_object(&SELF(obj)->model_method);
+    G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_exclude_parent_class)->finalize(obj);
+}
+
+static void corvane_interface_objects_postgre_sql_page_exclude_class_init(CorvaneInterfaceObjectsPostgreSQLPageExcludeClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->get_property = get_property;
+    oc->dispose = dispose;
+    oc->finalize = finalize;
+    g_object_class_override_property(oc, PROP_MODEL, "model");
+    g_object_class_override_property(oc, PROP_META_TYPE, "meta-type");
+    auto* pc = CORVANE_INTERFACE_OBJECTS_WORK_PAGE_CLASS(klass);
+    pc->initialize = real_initialize;
+    pc->initialize_finish = real_initialize_finish;
+    pc->load = real_load;
+    pc->save = real_save;
+
+    auto* wc = GTK_WIDGET_CLASS(klass);
+    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/exclude.ui");
+#define CHILD(name) gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageExclude, name)
+    CHILD(paned);
+    CHILD(view_detail);
+    CHILD(selection);
+    CHILD(pop_menu_detail);
+    CHILD(view_extra);
+    CHILD(combo_tablespace);
+    CHILD(combo_deferrable);
+    CHILD(entry_row_include);
+    CHILD(entry_row_with);
+    CHILD(entry_row_where);
+    CHILD(model_tablespace);
+    CHILD(model_deferrable);
+#undef CHILD
+#define CALLBACK(name) gtk_widget_class_bind_template_callback(wc, name)
+    CALLBACK(view_detail_pressed_handler);
+    CALLBACK(combo_tablespace_changed_handler);
+    CALLBACK(combo_deferrable_changed_handler);
+    CALLBACK(entry_include_changed_handler);
+    CALLBACK(entry_with_changed_handler);
+    CALLBACK(entry_where_changed_handler);
+    CALLBACK(button_include_clicked_handler);
+    CALLBACK(button_with_clicked_handler);
+    CALLBACK(button_where_clicked_handler);
+    CALLBACK(name_setup_handler);
+    CALLBACK(name_bind_handler);
+    CALLBACK(name_unbind_handler);
+    CALLBACK(method_setup_handler);
+    CALLBACK(method_bind_handler);
+    CALLBACK(method_unbind_handler);
+    CALLBACK(elements_setup_handler);
+    CALLBACK(elements_bind_handler);
+    CALLBACK(elements_unbind_handler);
+    CALLBACK(comment_setup_handler);
+    CALLBACK(comment_bind_handler);
+    CALLBACK(comment_unbind_handler);
+#undef CALLBACK
+}
+
+static void corvane_interface_objects_postgre_sql_page_exclude_init(Self* self) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    self->model_method = gtk_list_store_new(1, G_TYPE_STRING);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    gtk_widget_init_template(GTK_WIDGET(self));
+    auto* page = PAGE(self);
+    frame::construct(page, self->view_detail, self->selection, self->pop_menu_detail, CORVANE_BRENNIC_META_MODEL_TYPE_META_EXCLUDE);
+    g_signal_connect(self->selection, "selection-changed", G_CALLBACK(selection_changed_handler), self);
+    frame::connect_detail(page, GTK_WIDGET(self->combo_tablespace), "table-space");
+    frame::connect_detail(page, GTK_WIDGET(self->combo_deferrable), "deferrable");
+    frame::connect_detail(page, self->entry_row_include, "include");
+    frame::connect_detail(page, self->entry_row_with, "with");
+    frame::connect_detail(page, self->entry_row_where, "where");
+}
+
+CorvaneInterfaceObjectsPostgreSQLPageExclude* corvane_interface_objects_postgre_sql_page_exclude_new(void) {
+    return SELF(corvane_interface_objects_work_page_construct(CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_EXCLUDE));
+}

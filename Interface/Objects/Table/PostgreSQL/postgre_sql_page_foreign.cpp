@@ -1,0 +1,285 @@
+#include "Interface/Objects/Table/PostgreSQL/postgre_sql_page_foreign.hpp"
+
+#include <glib/gi18n-lib.h>
+
+#include "Brennic/Meta/meta_foreign_key.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Contracts/ilist_actions.hpp"
+#include "Interface/Contracts/imeta_loader.hpp"
+#include "Interface/Dialogs/selectable_columns_dialog.hpp"
+#include "Interface/Objects/Table/PostgreSQL/table_page_frame.hpp"
+#include "Interface/Objects/Table/itable_page.hpp"
+
+namespace frame = corvane::ui::table_page;
+using Self = CorvaneInterfaceObjectsPostgreSQLPageForeign;
+using Page = CorvaneInterfaceObjectsWorkPage;
+
+static void ilist_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface);
+static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface);
+
+G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceObjectsPostgreSQLPageForeign, corvane_interface_objects_postgre_sql_page_foreign,
+                              CORVANE_INTERFACE_OBJECTS_TYPE_WORK_PAGE,
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_ILIST_ACTIONS, ilist_actions_init)
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_OBJECTS_TYPE_ITABLE_PAGE, itable_page_init))
+
+#define SELF(o) CORVANE_INTERFACE_OBJECTS_POSTGRE_SQL_PAGE_FOREIGN(o)
+#define PAGE(o) CORVANE_INTERFACE_OBJECTS_WORK_PAGE(o)
+
+namespace {
+
+using corvane::adopt;
+using corvane::str_or;
+
+enum { PROP_0, PROP_MODEL, PROP_META_TYPE, N_PROPS };
+
+// ---- the referenced-column picker ------------------------------------------------------------------
+
+// The columns of the row's referenced table, looked up in the schema it names (the page's own when
+// it names none).
+void refer_columns_pressed(GtkEntry* entry, GtkEntryIconPosition, Self* self) {
+    auto* connection = corvane_interface_objects_work_page_get_connection(PAGE(self));
+    GObject* row = frame::attached(GTK_WIDGET(entry));
+    if (!connection || !CORVANE_BRENNIC_META_MODEL_IS_META_FOREIGN_KEY(row)) return;
+    auto* key = CORVANE_BRENNIC_META_MODEL_META_FOREIGN_KEY(row);
+    std::string schema = str_or(corvane_brennic_meta_model_meta_foreign_key_get_refer_schema(key));
+    if (schema.empty()) schema = corvane_interface_objects_work_page_get_schema(PAGE(self));
+    auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(connection));
+    if (!statement) return;
+    gint column = 0;
+    corvane::CString sql(corvane_brennic_contracts_database_istatement_show_structure(
+        statement.get(), corvane_interface_objects_work_page_get_database(PAGE(self)), schema.c_str(),
+        corvane_brennic_meta_model_meta_foreign_key_get_refer_table(key), &column));
+    auto* dialog = corvane_interface_dialogs_selectable_columns_dialog_new(GTK_WIDGET(entry), _("Columns"));
+    corvane_interface_dialogs_selectable_columns_dialog_load_with_sql(
+        dialog, connection, str_or(sql.get()), column,
+        [](GObject* source, GAsyncResult* result, gpointer) {
+            corvane_interface_dialogs_selectable_columns_dialog_load_with_sql_finish(
+                CORVANE_INTERFACE_DIALOGS_SELECTABLE_COLUMNS_DIALOG(source), result);
+        },
+        nullptr);
+    gtk_window_present(GTK_WINDOW(dialog));
+}
+
+// ---- cells ---------------------------------------------------------------------------------------
+
+void name_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::setup_entry(PAGE(self), item, "name"); }
+void name_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
+void name_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
+
+void columns_local_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::setup_entry_with_editor(PAGE(self), item, "local-columns", frame::Editor::Columns, _("Columns"));
+}
+void columns_local_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
+void columns_local_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
+
+void schema_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::setup_combo(PAGE(self), item, "refer-schema", GTK_TREE_MODEL(self->model_schema));
+}
+void schema_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
+void schema_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
+
+void table_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::setup_combo(PAGE(self), item, "refer-table", GTK_TREE_MODEL(self->model_table));
+}
+void table_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
+void table_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
+
+void columns_refer_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::setup_entry(PAGE(self), item, "refer-columns");
+    GtkEntry* entry = GTK_ENTRY(gtk_list_item_get_child(item));
+    gtk_entry_set_icon_from_icon_name(entry, GTK_ENTRY_ICON_SECONDARY, "mail-attachment");
+    gtk_entry_set_icon_tooltip_text(entry, GTK_ENTRY_ICON_SECONDARY, _("Click icon to edit it in the large window."));
+    g_signal_connect(entry, "icon-press", G_CALLBACK(refer_columns_pressed), self);
+}
+void columns_refer_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
+void columns_refer_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
+
+void ondelete_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::setup_combo(PAGE(self), item, "delete-action", GTK_TREE_MODEL(self->model_action));
+}
+void ondelete_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
+void ondelete_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
+
+void onupdate_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::setup_combo(PAGE(self), item, "update-action", GTK_TREE_MODEL(self->model_action));
+}
+void onupdate_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
+void onupdate_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
+
+void comment_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::setup_entry_with_editor(PAGE(self), item, "comment", frame::Editor::Comment, _("Comment"));
+}
+void comment_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
+void comment_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
+
+void view_detail_pressed_handler(GtkGestureClick* gesture, gint, gdouble x, gdouble y, Self* self) {
+    frame::popup(gesture, x, y, self->pop_menu_detail);
+}
+
+// ---- detail pane ---------------------------------------------------------------------------------
+
+// The two combos write through the frame (connected at construction: the match type as typed, the
+// deferrable setting only as one of its list's entries).
+void combo_match_changed_handler(GtkComboBox*, Self*) {}
+void combo_deferrable_changed_handler(GtkComboBox*, Self*) {}
+
+void selection_changed_handler(GtkSelectionModel*, guint, guint, Self* self) {
+    auto row = adopt(frame::first_selected(self->selection));
+    if (!row) return;
+    frame::show_detail(PAGE(self), row.get(), CORVANE_BRENNIC_META_MODEL_TYPE_META_FOREIGN_KEY,
+                       {GTK_WIDGET(self->combo_match), GTK_WIDGET(self->combo_deferrable)});
+}
+
+// ---- WorkPage ------------------------------------------------------------------------------------
+
+void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
+                     GAsyncReadyCallback callback, gpointer user_data) {
+    g_return_if_fail(connection != NULL);
+    g_return_if_fail(database != NULL);
+    g_return_if_fail(schema != NULL);
+    auto* self = SELF(page);
+    GTask* task = g_task_new(page, nullptr, callback, user_data);
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(real_initialize));
+    frame::begin_initialize(page, connection, database, schema);
+    auto* loader = CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(self);
+    corvane_interface_contracts_imeta_loader_fill_list_store_with_type(loader, self->model_action, 17, TRUE);
+    corvane_interface_contracts_imeta_loader_fill_list_store_with_type(loader, self->model_match, 18, TRUE);
+    corvane_interface_contracts_imeta_loader_fill_list_store_with_type(loader, self->model_deferrable, 14, TRUE);
+    std::vector<frame::SqlFill> fills;
+    if (auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(connection))) {
+        corvane::CString schemas(corvane_brennic_contracts_database_istatement_show_table_schemas(statement.get(), database, nullptr));
+        corvane::CString tables(corvane_brennic_contracts_database_istatement_show_tables(statement.get(), database, schema, nullptr));
+        if (schemas && *schemas.get()) fills.push_back({self->model_schema, schemas.get()});
+        if (tables && *tables.get()) fills.push_back({self->model_table, tables.get()});
+    }
+    frame::fill_with_sql(page, std::move(fills), task);
+}
+
+void real_initialize_finish(Page* page, GAsyncResult* result) {
+    g_return_if_fail(g_task_is_valid(result, page));
+    g_task_propagate_boolean(G_TASK(result), nullptr);
+}
+
+void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
+    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
+    auto* table = CORVANE_BRENNIC_META_MODEL_META_TABLE(object);
+    frame::keep_table(page, table);
+    frame::load_rows(page, SELF(page)->selection, corvane_brennic_meta_model_meta_table_get_constraints(table),
+                     CORVANE_BRENNIC_META_MODEL_TYPE_META_FOREIGN_KEY);
+}
+
+void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
+    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
+    frame::save_constraints(page, SELF(page)->selection, CORVANE_BRENNIC_META_MODEL_META_TABLE(object),
+                            CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FOREIGN);
+}
+
+}  // namespace
+
+static void ilist_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface) {
+    iface->get_model = [](CorvaneInterfaceContractsIListActions* a) { return SELF(a)->selection; };
+}
+
+static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface) {
+    iface->get_meta_type = [](CorvaneInterfaceObjectsITablePage*) { return CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FOREIGN; };
+}
+
+static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
+    switch (id) {
+    case PROP_MODEL: g_value_set_object(value, SELF(obj)->selection); break;
+    case PROP_META_TYPE: g_value_set_enum(value, CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FOREIGN); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+
+static void dispose(GObject* obj) {
+    auto* self = SELF(obj);
+    if (self->view_detail) {  // dispose runs again at the last unref; the template is gone by then
+        frame::dispose(self->pop_menu_detail);
+        gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_FOREIGN);
+    }
+    G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_foreign_parent_class)->dispose(obj);
+}
+
+static void finalize(GObject* obj) {
+    auto* self = SELF(obj);
+    g_clear_object(&self->model_action);
+    g_clear_object(&self->model_table);
+    g_clear_object(&self->model_schema);
+    G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_foreign_parent_class)->finalize(obj);
+}
+
+static void corvane_interface_objects_postgre_sql_page_foreign_class_init(CorvaneInterfaceObjectsPostgreSQLPageForeignClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->get_property = get_property;
+    oc->dispose = dispose;
+    oc->finalize = finalize;
+    g_object_class_override_property(oc, PROP_MODEL, "model");
+    g_object_class_override_property(oc, PROP_META_TYPE, "meta-type");
+    auto* pc = CORVANE_INTERFACE_OBJECTS_WORK_PAGE_CLASS(klass);
+    pc->initialize = real_initialize;
+    pc->initialize_finish = real_initialize_finish;
+    pc->load = real_load;
+    pc->save = real_save;
+
+    auto* wc = GTK_WIDGET_CLASS(klass);
+    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/foreign.ui");
+#define CHILD(name) gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageForeign, name)
+    CHILD(paned);
+    CHILD(view_detail);
+    CHILD(selection);
+    CHILD(pop_menu_detail);
+    CHILD(view_extra);
+    CHILD(combo_match);
+    CHILD(combo_deferrable);
+    CHILD(model_match);
+    CHILD(model_deferrable);
+#undef CHILD
+#define CALLBACK(name) gtk_widget_class_bind_template_callback(wc, name)
+    CALLBACK(view_detail_pressed_handler);
+    CALLBACK(combo_match_changed_handler);
+    CALLBACK(combo_deferrable_changed_handler);
+    CALLBACK(name_setup_handler);
+    CALLBACK(name_bind_handler);
+    CALLBACK(name_unbind_handler);
+    CALLBACK(columns_local_setup_handler);
+    CALLBACK(columns_local_bind_handler);
+    CALLBACK(columns_local_unbind_handler);
+    CALLBACK(schema_setup_handler);
+    CALLBACK(schema_bind_handler);
+    CALLBACK(schema_unbind_handler);
+    CALLBACK(table_setup_handler);
+    CALLBACK(table_bind_handler);
+    CALLBACK(table_unbind_handler);
+    CALLBACK(columns_refer_setup_handler);
+    CALLBACK(columns_refer_bind_handler);
+    CALLBACK(columns_refer_unbind_handler);
+    CALLBACK(ondelete_setup_handler);
+    CALLBACK(ondelete_bind_handler);
+    CALLBACK(ondelete_unbind_handler);
+    CALLBACK(onupdate_setup_handler);
+    CALLBACK(onupdate_bind_handler);
+    CALLBACK(onupdate_unbind_handler);
+    CALLBACK(comment_setup_handler);
+    CALLBACK(comment_bind_handler);
+    CALLBACK(comment_unbind_handler);
+#undef CALLBACK
+}
+
+static void corvane_interface_objects_postgre_sql_page_foreign_init(Self* self) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    self->model_action = gtk_list_store_new(1, G_TYPE_STRING);
+    self->model_table = gtk_list_store_new(1, G_TYPE_STRING);
+    self->model_schema = gtk_list_store_new(1, G_TYPE_STRING);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    gtk_widget_init_template(GTK_WIDGET(self));
+    auto* page = PAGE(self);
+    frame::construct(page, self->view_detail, self->selection, self->pop_menu_detail, CORVANE_BRENNIC_META_MODEL_TYPE_META_FOREIGN_KEY);
+    g_signal_connect(self->selection, "selection-changed", G_CALLBACK(selection_changed_handler), self);
+    frame::connect_detail(page, GTK_WIDGET(self->combo_match), "match-method");
+    frame::connect_detail(page, GTK_WIDGET(self->combo_deferrable), "deferrable", frame::ComboValue::ActiveId);
+}
+
+CorvaneInterfaceObjectsPostgreSQLPageForeign* corvane_interface_objects_postgre_sql_page_foreign_new(void) {
+    return SELF(corvane_interface_objects_work_page_construct(CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_FOREIGN));
+}

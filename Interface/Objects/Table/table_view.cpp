@@ -1,0 +1,440 @@
+#include "Interface/Objects/Table/table_view.hpp"
+
+#include <glib/gi18n-lib.h>
+#include <string>
+
+#include "Brennic/Contracts/Setting/user_setting.hpp"
+#include "Brennic/Helpers/statement_runner.hpp"
+#include "Brennic/Transform/patcher.hpp"
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Providers/Contracts/value_null.hpp"
+#include "Providers/Contracts/value_object.hpp"
+#include "Interface/Contracts/irepository.hpp"
+#include "Interface/Contracts/iworkbench.hpp"
+#include "Interface/Contracts/iworkspace.hpp"
+#include "Interface/Dialogs/input_dialog.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Helpers/main_window.hpp"
+#include "Interface/Objects/Table/itable_page.hpp"
+#include "Interface/Objects/Table/table_factory.hpp"
+#include "Interface/Objects/preview_page.hpp"
+#include "Interface/Objects/work_page.hpp"
+#include "Interface/Widgets/toolbar.hpp"
+#include "Interface/kapplication.hpp"
+
+using corvane::adopt;
+using corvane::CString;
+using corvane::Error;
+using corvane::Ref;
+using corvane::StrV;
+using corvane::str_or;
+
+struct _CorvaneInterfaceObjectsTableView {
+    CorvaneInterfaceObjectsWorksheet parent_instance;
+    // Template children.
+    CorvaneInterfaceWidgetsToolbar* toolbar;
+    GtkWidget* button_save;
+    GtkWidget* button_append;
+    GtkWidget* button_insert;
+    GtkWidget* button_delete;
+    GtkWidget* button_move_up;
+    GtkWidget* button_move_down;
+    GtkNotebook* book_main;
+    CorvaneInterfaceObjectsPreviewPage* preview;
+};
+
+struct CorvaneInterfaceObjectsTableViewPrivate {
+    Ref<CorvaneBrennicMetaModelMetaTable> table;      // the edited table
+    Ref<CorvaneInterfaceObjectsWorkPage> current;     // the page of the tab showing
+    bool readable = true;                             // the last load of an existing table succeeded
+};
+
+G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceObjectsTableView, corvane_interface_objects_table_view,
+                                 CORVANE_INTERFACE_OBJECTS_TYPE_WORKSHEET)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceObjectsTableView, corvane_interface_objects_table_view)
+
+#define SELF(o) CORVANE_INTERFACE_OBJECTS_TABLE_VIEW(o)
+#define SHEET(o) CORVANE_INTERFACE_OBJECTS_WORKSHEET(o)
+#define MO(x) CORVANE_BRENNIC_META_MODEL_META_OBJECT(x)
+#define PARENT_CLASS CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(corvane_interface_objects_table_view_parent_class)
+
+namespace {
+
+using Self = CorvaneInterfaceObjectsTableView;
+using Page = CorvaneInterfaceObjectsWorkPage;
+
+enum { PROP_0, PROP_ACTIVE_PAGE, N_PROPS };
+GParamSpec* props[N_PROPS];
+
+CorvaneBrennicContractsDatabaseIConnection* connection_of(Self* self) {
+    return corvane_interface_objects_worksheet_get_connection(SHEET(self));
+}
+
+bool is_new_table(Self* self) { return str_or(corvane_interface_objects_worksheet_get_object(SHEET(self)))[0] == '\0'; }
+
+void set_modified(Self* self, bool modified) { panel_widget_set_modified(PANEL_WIDGET(self), modified); }
+
+void mark_changed(Self* self) {
+    set_modified(self, true);
+    g_signal_emit_by_name(self, "changed");
+}
+
+void set_cursor(Self* self, const char* name) {
+    GApplication* app = g_application_get_default();
+    if (CORVANE_INTERFACE_IS_KAPPLICATION(app))
+        corvane_interface_kapplication_update_cursor(CORVANE_INTERFACE_KAPPLICATION(app), GTK_WIDGET(self), name);
+}
+
+void show_main_error(const char* text) {
+    GtkWindow* main = corvane::ui::main_window();
+    corvane_interface_dialogs_message_box_error(main ? GTK_WIDGET(main) : nullptr, text, "");
+}
+
+// The WorkPages of the notebook, in tab order.
+std::vector<Page*> work_pages(Self* self) {
+    std::vector<Page*> out;
+    for (int i = 0; i < gtk_notebook_get_n_pages(self->book_main); i++) {
+        GtkWidget* child = gtk_notebook_get_nth_page(self->book_main, i);
+        if (CORVANE_INTERFACE_OBJECTS_IS_WORK_PAGE(child)) out.push_back(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(child));
+    }
+    return out;
+}
+
+void page_changed(Page*, Self* self) { mark_changed(self); }
+
+void page_initialized(GObject* source, GAsyncResult* result, gpointer) {
+    corvane_interface_objects_work_page_initialize_finish(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(source), result);
+}
+
+// Fills the edited table from the server (an existing table) and loads every page from it.
+void load_table(Self* self) {
+    auto* p = priv(self);
+    if (!p->table) return;
+    const char* name = corvane_brennic_meta_model_meta_object_get_name(MO(p->table.get()));
+    if (name && *name) {
+        auto* connection = connection_of(self);
+        auto adapter = adopt(connection ? corvane_brennic_contracts_database_iconnection_adapter(connection) : nullptr);
+        Error error;
+        if (!adapter) {
+            g_set_error_literal(error.out(), g_quark_from_static_string("UI"), -1, _("This database is not supported"));
+        } else {
+            corvane_brennic_contracts_database_iadaptable_fill_meta_table(adapter.get(), p->table.get(), TRUE, error.out());
+        }
+        if (error) {
+            p->readable = false;
+            CString text(g_strdup_printf(_("Failed to load table: %s"), error->message));
+            corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
+            return;
+        }
+    }
+    p->readable = true;
+    for (Page* page : work_pages(self)) corvane_interface_objects_work_page_load(page, MO(p->table.get()));
+    set_modified(self, false);
+}
+
+// The statements a save would run (a new list), or NULL with the error.
+gchar** make_statements(Self* self, bool new_table, GError** error) {
+    auto* p = priv(self);
+    auto* connection = connection_of(self);
+    auto builder = adopt(connection ? corvane_brennic_contracts_database_iconnection_builder(connection) : nullptr);
+    if (!p->table || !builder) {
+        g_set_error_literal(error, g_quark_from_static_string("UI"), -1, _("This database is not supported"));
+        return nullptr;
+    }
+    if (new_table) return corvane_brennic_contracts_database_ibuildable_build_table(builder.get(), p->table.get(), TRUE);
+    // Pages of a table that could not be read are empty: measured against the server they would
+    // drop everything, so such a table is not altered from here.
+    if (!p->readable) {
+        g_set_error(error, g_quark_from_static_string("UI"), -1, _("The table %s could not be read, so it is not changed from here."),
+                    corvane_brennic_meta_model_meta_object_get_name(MO(p->table.get())));
+        return nullptr;
+    }
+    auto* table = MO(p->table.get());
+    auto catalog = adopt(corvane_brennic_meta_model_meta_table_new_with_names(corvane_brennic_meta_model_meta_object_get_database(table),
+                                                                              corvane_brennic_meta_model_meta_object_get_schema(table),
+                                                                              corvane_brennic_meta_model_meta_object_get_name(table)));
+    auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection));
+    if (!adapter || !corvane_brennic_contracts_database_iadaptable_fill_meta_table(adapter.get(), catalog.get(), FALSE, error)) {
+        if (error && !*error) g_set_error_literal(error, g_quark_from_static_string("UI"), -1, _("This database is not supported"));
+        return nullptr;
+    }
+    auto patcher = adopt(corvane_brennic_transform_patcher_new());
+    CorvaneBrennicTransformTablePatch* raw = nullptr;
+    gint same = corvane_brennic_transform_patcher_diff_meta_table(patcher.get(), catalog.get(), p->table.get(), TRUE, &raw);
+    auto patch = adopt(raw);
+    if (same == 1) return g_new0(gchar*, 1);
+    return corvane_brennic_contracts_database_ibuildable_patch_table(builder.get(), patch.get(), error);
+}
+
+// The object tree of the workspace the view belongs to: its selected row is read again.
+void refresh_tree(Self* self) {
+    GtkWidget* ancestor = gtk_widget_get_ancestor(GTK_WIDGET(self), CORVANE_INTERFACE_CONTRACTS_TYPE_IDE_IWORKSPACE);
+    CorvaneInterfaceContractsIdeIWorkspace* workspace =
+        ancestor ? CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(ancestor) : nullptr;
+    if (!workspace) {
+        GtkWindow* main = corvane::ui::main_window();
+        if (main && CORVANE_INTERFACE_CONTRACTS_IS_IDE_IWORKBENCH(main))
+            workspace = corvane_interface_contracts_ide_iworkbench_get_workspace(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKBENCH(main));
+    }
+    auto* repository = workspace ? corvane_interface_contracts_ide_iworkspace_get_repository(workspace) : nullptr;
+    if (!repository) return;
+    GtkTreeListRow* row = nullptr;
+    if (!corvane_interface_contracts_ide_irepository_tree_list_selected(repository, &row)) row = nullptr;
+    auto held = adopt(row);
+    corvane_interface_contracts_ide_irepository_tree_list_refresh(repository, held.get());
+}
+
+void update_row_buttons(Self* self, GtkWidget* child) {
+    bool rows = child && CORVANE_INTERFACE_OBJECTS_IS_ITABLE_PAGE(child);
+    for (GtkWidget* b : {self->button_append, self->button_insert, self->button_delete, self->button_move_up, self->button_move_down})
+        gtk_widget_set_sensitive(b, rows);
+}
+
+void book_main_switch_page_handler(GtkNotebook*, GtkWidget* child, guint, Self* self) {
+    auto* p = priv(self);
+    // The table always holds the edits of the tab just left.
+    if (p->current && p->table) corvane_interface_objects_work_page_save(p->current.get(), MO(p->table.get()));
+    p->current = CORVANE_INTERFACE_OBJECTS_IS_WORK_PAGE(child) ? corvane::retain(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(child))
+                                                                : Ref<Page>();
+    if (p->current) corvane_interface_objects_work_page_activate(p->current.get());
+    if (CORVANE_INTERFACE_OBJECTS_IS_PREVIEW_PAGE(child) && p->table) {
+        CString script(corvane_interface_objects_table_view_make(self, is_new_table(self)));
+        corvane_interface_objects_preview_page_update(CORVANE_INTERFACE_OBJECTS_PREVIEW_PAGE(child), str_or(script.get()));
+    }
+    update_row_buttons(self, child);
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_ACTIVE_PAGE]);
+}
+
+// ---- Worksheet ---------------------------------------------------------------------------------------
+
+void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, CorvaneBrennicContractsDatabaseIConnection* connection,
+                     const gchar* database, const gchar* schema, const gchar* object, const gchar* extend) {
+    g_return_if_fail(connection != NULL);
+    g_return_if_fail(database != NULL && schema != NULL && object != NULL && extend != NULL);
+    // Opened where no schema is chosen (New Table before the object list shows a schema), the table
+    // is designed in the schema the server creates it in, so that it can be read back after Save.
+    std::string where = schema;
+    if (where.empty()) {
+        auto value = adopt(corvane_brennic_contracts_database_iconnection_execute_as_scalar(connection, "SELECT current_schema()", nullptr,
+                                                                                              nullptr));
+        if (value && !G_TYPE_CHECK_INSTANCE_TYPE(value.get(), CORVANE_PROVIDERS_CONTRACTS_TYPE_VALUE_NULL))
+            where = str_or(CString(corvane_providers_contracts_value_object_to_string(value.get())).get());
+        schema = where.c_str();
+    }
+    PARENT_CLASS->initialize(sheet, connection, database, schema, object, extend);
+    auto* self = SELF(sheet);
+    auto* p = priv(self);
+    p->current.reset();
+    p->table = adopt(corvane_brennic_meta_model_meta_table_new_with_names(corvane_interface_objects_worksheet_get_database(sheet),
+                                                                          corvane_interface_objects_worksheet_get_schema(sheet),
+                                                                          corvane_interface_objects_worksheet_get_object(sheet)));
+    // A second initialize starts over with new pages.
+    while (gtk_notebook_get_n_pages(self->book_main) > 1) {
+        GtkWidget* child = gtk_notebook_get_nth_page(self->book_main, 0);
+        if (child == GTK_WIDGET(self->preview)) break;
+        gtk_notebook_remove_page(self->book_main, 0);
+    }
+    auto* server = corvane_brennic_contracts_database_iconnection_get_server(connection);
+    corvane_interface_objects_table_factory_build_pages(self->book_main, server ? str_or(corvane_providers_contracts_server_get_provider(server)) : "");
+    for (Page* page : work_pages(self)) {
+        corvane_interface_objects_work_page_initialize(page, connection, database, schema, page_initialized, nullptr);
+        g_signal_handlers_disconnect_by_func(page, reinterpret_cast<gpointer>(page_changed), self);
+        g_signal_connect(page, "changed", G_CALLBACK(page_changed), self);
+    }
+    load_table(self);
+    GtkWidget* first = gtk_notebook_get_nth_page(self->book_main, 0);
+    p->current = CORVANE_INTERFACE_OBJECTS_IS_WORK_PAGE(first) ? corvane::retain(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(first)) : Ref<Page>();
+    update_row_buttons(self, gtk_notebook_get_nth_page(self->book_main, gtk_notebook_get_current_page(self->book_main)));
+    set_modified(self, false);
+}
+
+void complete(Self* self, GAsyncReadyCallback callback, gpointer user_data, gpointer tag) {
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_set_source_tag(task, tag);
+    g_task_return_boolean(task, TRUE);
+    g_object_unref(task);
+}
+
+void real_load(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
+    auto* self = SELF(sheet);
+    load_table(self);
+    complete(self, callback, user_data, reinterpret_cast<gpointer>(real_load));
+}
+
+void name_prompt_response(CorvaneInterfaceDialogsInputDialog*, const gchar* text, Self* self) {
+    std::string name = str_or(text);
+    if (name.empty()) return;  // nothing is saved; the view stays modified
+    auto* p = priv(self);
+    corvane_brennic_meta_model_meta_object_set_name(MO(p->table.get()), name.c_str());
+    if (!corvane_interface_objects_table_view_save_schema(self, TRUE))
+        corvane_brennic_meta_model_meta_object_set_name(MO(p->table.get()), "");
+}
+
+void real_save(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
+    auto* self = SELF(sheet);
+    auto* p = priv(self);
+    set_cursor(self, "wait");
+    GtkWidget* child = corvane_interface_objects_table_view_get_active_page(self);
+    if (CORVANE_INTERFACE_OBJECTS_IS_WORK_PAGE(child) && p->table)
+        corvane_interface_objects_work_page_save(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(child), MO(p->table.get()));
+    if (!is_new_table(self)) {
+        corvane_interface_objects_table_view_save_schema(self, FALSE);
+        set_cursor(self, "default");
+    } else {
+        auto* dialog = corvane_interface_dialogs_input_dialog_new();
+        corvane_interface_dialogs_input_dialog_initialize(dialog, _("Data table name"), _("Input new table name here"), "Untitled");
+        gtk_window_set_title(GTK_WINDOW(dialog), _("Corvane"));
+        GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(self));
+        if (GTK_IS_WINDOW(root)) gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(root));
+        gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+        g_signal_connect_object(dialog, "response", G_CALLBACK(name_prompt_response), self, GConnectFlags(0));
+        // The prompt ends by OK, by Cancel or by closing its window: the cursor comes back in each case.
+        g_signal_connect_object(dialog, "destroy", G_CALLBACK(+[](GtkWidget*, Self* view) { set_cursor(view, "default"); }), self,
+                                GConnectFlags(0));
+        g_signal_connect_object(dialog, "close-request",
+                                G_CALLBACK(+[](GtkWindow*, Self* view) -> gboolean {
+                                    set_cursor(view, "default");
+                                    return FALSE;
+                                }),
+                                self, GConnectFlags(0));
+        gtk_window_present(GTK_WINDOW(dialog));
+    }
+    complete(self, callback, user_data, reinterpret_cast<gpointer>(real_save));
+}
+
+void real_finish(CorvaneInterfaceObjectsWorksheet*, GAsyncResult* result) {
+    if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
+}
+
+}  // namespace
+
+static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
+    switch (id) {
+    case PROP_ACTIVE_PAGE: g_value_set_object(value, corvane_interface_objects_table_view_get_active_page(SELF(obj))); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+
+static void dispose(GObject* obj) {
+    auto* self = SELF(obj);
+    if (self->book_main) {
+        for (Page* page : work_pages(self)) g_signal_handlers_disconnect_by_func(page, reinterpret_cast<gpointer>(page_changed), self);
+        g_signal_handlers_disconnect_by_func(self->book_main, reinterpret_cast<gpointer>(book_main_switch_page_handler), self);
+    }
+    priv(self)->current.reset();
+    gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_TABLE_VIEW);
+    G_OBJECT_CLASS(corvane_interface_objects_table_view_parent_class)->dispose(obj);
+}
+
+static void finalize(GObject* obj) {
+    corvane::priv_destroy(priv(SELF(obj)));
+    G_OBJECT_CLASS(corvane_interface_objects_table_view_parent_class)->finalize(obj);
+}
+
+static void corvane_interface_objects_table_view_class_init(CorvaneInterfaceObjectsTableViewClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->get_property = get_property;
+    oc->dispose = dispose;
+    oc->finalize = finalize;
+    auto* sc = CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(klass);
+    sc->initialize = real_initialize;
+    sc->load = real_load;
+    sc->load_finish = real_finish;
+    sc->save = real_save;
+    sc->save_finish = real_finish;
+    props[PROP_ACTIVE_PAGE] = g_param_spec_object("active-page", nullptr, nullptr, GTK_TYPE_WIDGET,
+                                                  GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
+    g_object_class_install_property(oc, PROP_ACTIVE_PAGE, props[PROP_ACTIVE_PAGE]);
+
+    auto* wc = GTK_WIDGET_CLASS(klass);
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_PREVIEW_PAGE);
+    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Table/table.ui");
+#define CHILD(name) gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsTableView, name)
+    CHILD(toolbar);
+    CHILD(button_save);
+    CHILD(button_append);
+    CHILD(button_insert);
+    CHILD(button_delete);
+    CHILD(button_move_up);
+    CHILD(button_move_down);
+    CHILD(book_main);
+    CHILD(preview);
+#undef CHILD
+    gtk_widget_class_bind_template_callback(wc, book_main_switch_page_handler);
+}
+
+static void corvane_interface_objects_table_view_init(Self* self) {
+    corvane::priv_construct(priv(self));
+    // The save button follows "dirty", which is the panel's "modified".
+    g_signal_connect(self, "notify::modified", G_CALLBACK(+[](GObject* view, GParamSpec*) { g_object_notify(view, "dirty"); }), nullptr);
+    gtk_widget_init_template(GTK_WIDGET(self));
+    corvane_interface_widgets_toolbar_apply_user_setting(self->toolbar, FALSE);
+    // The button also names "table.save", and a button with an action takes the action's enabled
+    // state as its sensitivity once it finds the action in its window: that would leave Save
+    // sensitive on an editor with nothing to save. The button keeps following "dirty" instead.
+    g_signal_connect_object(self->button_save, "notify::sensitive", G_CALLBACK(+[](GtkWidget* button, GParamSpec*, Self* view) {
+                                bool dirty = corvane_interface_objects_worksheet_get_dirty(SHEET(view));
+                                if (bool(gtk_widget_get_sensitive(button)) != dirty) gtk_widget_set_sensitive(button, dirty);
+                            }),
+                            self, GConnectFlags(0));
+}
+
+CorvaneInterfaceObjectsTableView* corvane_interface_objects_table_view_new(void) {
+    return SELF(corvane_interface_objects_worksheet_construct(CORVANE_INTERFACE_OBJECTS_TYPE_TABLE_VIEW));
+}
+
+GtkWidget* corvane_interface_objects_table_view_get_active_page(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_TABLE_VIEW(self), nullptr);
+    if (!self->book_main) return nullptr;
+    gint current = gtk_notebook_get_current_page(self->book_main);
+    return current < 0 ? nullptr : gtk_notebook_get_nth_page(self->book_main, current);
+}
+
+CorvaneBrennicMetaModelMetaTable* corvane_interface_objects_table_view_get_table(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_TABLE_VIEW(self), nullptr);
+    return priv(self)->table.get();
+}
+
+gchar* corvane_interface_objects_table_view_make(Self* self, gboolean new_table) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_TABLE_VIEW(self), nullptr);
+    Error error;
+    StrV statements(make_statements(self, new_table, error.out()));
+    if (!statements) {
+        show_main_error(error ? error->message : "");
+        return g_strdup("");
+    }
+    return corvane_brennic_contracts_database_ibuildable_join_statements(statements.get());
+}
+
+gboolean corvane_interface_objects_table_view_save_schema(Self* self, gboolean new_table) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_TABLE_VIEW(self), FALSE);
+    auto* p = priv(self);
+    auto* connection = connection_of(self);
+    Error error;
+    StrV statements(make_statements(self, new_table, error.out()));
+    // Nothing runs when the statements cannot be made: the view keeps its edits and stays modified.
+    if (!statements) {
+        show_main_error(error ? error->message : "");
+        return FALSE;
+    }
+    if (!corvane_brennic_helpers_statement_runner_run_in_transaction(connection, statements.get(), nullptr, error.out())) {
+        // Rolled back: the edits stay and the view stays modified.
+        if (error) show_main_error(error->message);
+        return FALSE;
+    }
+    refresh_tree(self);
+    corvane_interface_objects_worksheet_set_object(SHEET(self), corvane_brennic_meta_model_meta_object_get_name(MO(p->table.get())));
+    // What the server has now is where the next change starts from.
+    load_table(self);
+    set_modified(self, false);
+    // A preview on show follows: it now has nothing left to do.
+    GtkWidget* showing = corvane_interface_objects_table_view_get_active_page(self);
+    if (CORVANE_INTERFACE_OBJECTS_IS_PREVIEW_PAGE(showing)) {
+        CString script(corvane_interface_objects_table_view_make(self, FALSE));
+        corvane_interface_objects_preview_page_update(CORVANE_INTERFACE_OBJECTS_PREVIEW_PAGE(showing), str_or(script.get()));
+    }
+    g_signal_emit_by_name(self, "changed");
+    return TRUE;
+}

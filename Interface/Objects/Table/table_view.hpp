@@ -1,0 +1,34 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include "Brennic/Meta/meta_table.hpp"
+#include "Interface/Objects/worksheet.hpp"
+
+G_BEGIN_DECLS
+
+#define CORVANE_INTERFACE_OBJECTS_TYPE_TABLE_VIEW (corvane_interface_objects_table_view_get_type())
+G_DECLARE_FINAL_TYPE(CorvaneInterfaceObjectsTableView, corvane_interface_objects_table_view, CORVANE_INTERFACE_OBJECTS, TABLE_VIEW,
+                     CorvaneInterfaceObjectsWorksheet)
+
+// The table designer: a worksheet that creates a new table (object "") or alters the existing table
+// named by its object, through a notebook of pages that all edit one MetaTable, with an "SQL
+// Preview" tab and a Save that runs the generated statements in one transaction.
+//
+// A save that fails is rolled back, shown, and leaves the edits and the modified state in place; a
+// save that succeeds reads the table back from the server, so the next change is measured from
+// what the server now has. A table that could not be read is never altered.
+//
+// Read-only property "active-page": the child of the notebook's current tab.
+CorvaneInterfaceObjectsTableView* corvane_interface_objects_table_view_new(void);
+// The child of the current tab (borrowed), or NULL.
+GtkWidget* corvane_interface_objects_table_view_get_active_page(CorvaneInterfaceObjectsTableView* self);
+// The edited table (borrowed), or NULL before initialize.
+CorvaneBrennicMetaModelMetaTable* corvane_interface_objects_table_view_get_table(CorvaneInterfaceObjectsTableView* self);
+// The script a save would run (a new string): CREATE for a new table, else the ALTER statements of
+// the differences from the catalogue, "" when there are none. A failure is shown on the main
+// window and gives "".
+gchar* corvane_interface_objects_table_view_make(CorvaneInterfaceObjectsTableView* self, gboolean new_table);
+// Runs that script in one transaction; TRUE when it was committed.
+gboolean corvane_interface_objects_table_view_save_schema(CorvaneInterfaceObjectsTableView* self, gboolean new_table);
+
+G_END_DECLS

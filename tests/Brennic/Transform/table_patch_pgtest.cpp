@@ -1,0 +1,452 @@
+// The table diff and its statements against the test server: a table is read, a copy of it is
+// edited, the patch is run on the server in one transaction, and what the server then has is the
+// edited table. Also the statement-list runner: one transaction, the first failure undoes it all.
+#include <gtest/gtest.h>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Brennic/Helpers/statement_runner.hpp"
+#include "Brennic/Meta/meta_check.hpp"
+#include "Brennic/Meta/meta_exclude.hpp"
+#include "Brennic/Meta/meta_foreign_key.hpp"
+#include "Brennic/Meta/meta_store.hpp"
+#include "Brennic/Meta/meta_unique.hpp"
+#include "Brennic/Supports/Database/postgre_sql_connection.hpp"
+#include "Brennic/Transform/patcher.hpp"
+#include "Common/ref.hpp"
+#include "tests/support/pg_support.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+#define MO(x) CORVANE_BRENNIC_META_MODEL_META_OBJECT(x)
+using Conn = CorvaneBrennicContractsDatabaseIConnection;
+using Table = CorvaneBrennicMetaModelMetaTable;
+using Column = CorvaneBrennicMetaModelMetaColumn;
+using MetaObject = CorvaneBrennicMetaModelMetaObject;
+
+Ref<Conn> open_on(const std::string& database) {
+    auto server = adopt(corvane_providers_contracts_server_new_with_provider("PostgreSQL"));
+    corvane_providers_contracts_server_set_host(server.get(), "127.0.0.1");
+    corvane_providers_contracts_server_set_port(server.get(), static_cast<guint16>(pg_server().port));
+    corvane_providers_contracts_server_set_username(server.get(), "postgres");
+    corvane_providers_contracts_server_set_initial(server.get(), database.c_str());
+    auto conn = adopt(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(corvane_brennic_supports_database_postgre_sql_connection_new()));
+    Error error;
+    EXPECT_TRUE(corvane_brennic_contracts_database_iconnection_open(conn.get(), server.get(), nullptr, error.out()))
+        << (error ? error->message : "");
+    return conn;
+}
+
+Ref<Table> fill(Conn* conn, const char* name) {
+    auto table = adopt(corvane_brennic_meta_model_meta_table_new_with_names("db", "public", name));
+    auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(conn));
+    Error error;
+    EXPECT_TRUE(corvane_brennic_contracts_database_iadaptable_fill_meta_table(adapter.get(), table.get(), TRUE, error.out()))
+        << (error ? error->message : "");
+    return table;
+}
+
+template <typename T> std::vector<T*> items(GeeArrayList* list) {
+    std::vector<T*> out;
+    for (gint i = 0; i < corvane::brennic::meta::size_of(list); i++) out.push_back(static_cast<T*>(corvane::brennic::meta::item_at(list, i)));
+    return out;
+}
+
+Column* column(Table* t, const std::string& name) {
+    for (auto* c : items<Column>(corvane_brennic_meta_model_meta_table_get_columns(t)))
+        if (name == corvane_brennic_meta_model_meta_object_get_name(MO(c))) return c;
+    ADD_FAILURE() << "no column " << name;
+    return nullptr;
+}
+
+MetaObject* constraint(Table* t, const std::string& name) {
+    for (auto* c : items<MetaObject>(corvane_brennic_meta_model_meta_table_get_constraints(t)))
+        if (name == corvane_brennic_meta_model_meta_object_get_name(c)) return c;
+    ADD_FAILURE() << "no constraint " << name;
+    return nullptr;
+}
+
+void add_to(GeeArrayList* list, gpointer obj) {
+    gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list), obj);
+    g_object_unref(obj);
+}
+
+void remove_from(GeeArrayList* list, gpointer obj) { gee_abstract_collection_remove(GEE_ABSTRACT_COLLECTION(list), obj); }
+
+// A part made in the designer: it carries the version insert.
+template <typename T> T* made(T* obj) {
+    corvane_brennic_meta_model_meta_object_set_version(MO(obj), CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INSERT);
+    return obj;
+}
+
+Column* new_column(const char* name, const char* type) {
+    return made(corvane_brennic_meta_model_meta_column_new_with_type(name, CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING, type));
+}
+
+struct Diff {
+    gint same = 0;
+    Ref<CorvaneBrennicTransformTablePatch> patch;
+};
+
+Diff diff(Table* catalog, Table* edited, bool by_identity) {
+    auto patcher = adopt(corvane_brennic_transform_patcher_new());
+    CorvaneBrennicTransformTablePatch* patch = nullptr;
+    Diff d;
+    d.same = corvane_brennic_transform_patcher_diff_meta_table(patcher.get(), catalog, edited, by_identity, &patch);
+    d.patch = adopt(patch);
+    return d;
+}
+
+std::vector<std::string> statements(Conn* conn, CorvaneBrennicTransformTablePatch* patch, GError** error = nullptr) {
+    auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(conn));
+    StrV list(corvane_brennic_contracts_database_ibuildable_patch_table(builder.get(), patch, error));
+    std::vector<std::string> out;
+    for (gchar** s = list.get(); s && *s; s++) out.push_back(*s);
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& list) {
+    std::string out;
+    for (const auto& s : list) out += s + ";\n";
+    return out;
+}
+
+bool run(Conn* conn, const std::vector<std::string>& list, GError** error, gint* failed = nullptr) {
+    std::vector<const gchar*> texts;
+    for (const auto& s : list) texts.push_back(s.c_str());
+    texts.push_back(nullptr);
+    return corvane_brennic_helpers_statement_runner_run_in_transaction(conn, texts.data(), failed, error);
+}
+
+const char* kSetup =
+    "CREATE TABLE ref (id int PRIMARY KEY, code text UNIQUE);"
+    "CREATE TABLE \"t x\" ("
+    "  id int CONSTRAINT \"t x_pkey\" PRIMARY KEY,"
+    "  \"a\"\"b\" varchar(20) NOT NULL DEFAULT 'x'::character varying,"
+    "  amount numeric(12,2),"
+    "  note text,"
+    "  gone int,"
+    "  ident int NOT NULL,"
+    "  auto_id int GENERATED ALWAYS AS IDENTITY,"
+    "  twice int GENERATED ALWAYS AS (ident * 2) STORED,"
+    "  ref_code text,"
+    "  CONSTRAINT chk CHECK ((amount > (0)::numeric)),"
+    "  CONSTRAINT uq UNIQUE (note),"
+    "  CONSTRAINT fk FOREIGN KEY (ref_code) REFERENCES ref(code),"
+    "  CONSTRAINT ex EXCLUDE USING btree (ident WITH =));"
+    "COMMENT ON TABLE \"t x\" IS 'old';"
+    "COMMENT ON COLUMN \"t x\".note IS 'n';"
+    "COMMENT ON CONSTRAINT chk ON \"t x\" IS 'positive';";
+
+struct Case {
+    const char* name;
+    std::function<void(Table*)> edit;
+    std::vector<const char*> expected;  // texts the statements hold, in this order
+    bool ordered = true;                // false: in any order (parts of one kind follow the catalogue's order)
+    // Where the edited table cannot be compared with what the server reads back by name, what the
+    // server has is checked by this instead.
+    std::function<void(ScratchDb&)> verify = nullptr;
+};
+
+// The statements hold the expected texts, in order when `ordered`.
+void expect_in_order(const std::vector<std::string>& list, const std::vector<const char*>& expected, bool ordered = true) {
+    std::string all = joined(list);
+    size_t at = 0;
+    for (const char* e : expected) {
+        size_t found = all.find(e, ordered ? at : 0);
+        EXPECT_NE(found, std::string::npos) << "\"" << e << "\" not found " << (ordered ? "in order " : "") << "in:\n" << all;
+        if (found != std::string::npos) at = found + 1;
+    }
+}
+
+}  // namespace
+
+TEST(TablePatch, EachEditIsAppliedAndTheServerThenHasTheEditedTable) {
+    using namespace std::placeholders;
+    const Case cases[] = {
+        {"rename with awkward names",
+         [](Table* t) {
+             corvane_brennic_meta_model_meta_object_set_name(MO(column(t, "a\"b")), "x y");
+             corvane_brennic_meta_model_meta_object_set_name(MO(column(t, "note")), "no\"te");
+             // The unique constraint named by the column's new name, as the designer shows it once
+             // the table is read back: no change of its own.
+             corvane_brennic_meta_model_meta_unique_set_columns(CORVANE_BRENNIC_META_MODEL_META_UNIQUE(constraint(t, "uq")), "\"no\"\"te\"");
+         },
+         {"RENAME COLUMN \"a\"\"b\" TO \"x y\"", "RENAME COLUMN \"note\" TO \"no\"\"te\""}},
+        {"a changed constraint naming a renamed column by its old name",
+         [](Table* t) {
+             corvane_brennic_meta_model_meta_object_set_name(MO(column(t, "ref_code")), "ref code");
+             auto* fk = CORVANE_BRENNIC_META_MODEL_META_FOREIGN_KEY(constraint(t, "fk"));
+             corvane_brennic_meta_model_meta_foreign_key_set_delete_action(fk, "CASCADE");
+         },
+         {"DROP CONSTRAINT \"fk\"", "RENAME COLUMN \"ref_code\" TO \"ref code\"", "ADD CONSTRAINT \"fk\" FOREIGN KEY (\"ref code\")"},
+         true,
+         [](ScratchDb& db) {
+             EXPECT_EQ(db.exec("SELECT pg_get_constraintdef(oid) FROM pg_constraint WHERE conname = 'fk'"),
+                       "FOREIGN KEY (\"ref code\") REFERENCES ref(code) ON DELETE CASCADE");
+         }},
+        {"names traded between two columns",
+         [](Table* t) {
+             Column* a = column(t, "gone");
+             Column* n = column(t, "a\"b");
+             corvane_brennic_meta_model_meta_object_set_name(MO(a), "a\"b");
+             corvane_brennic_meta_model_meta_object_set_name(MO(n), "gone");
+         },
+         {"RENAME COLUMN \"a\"\"b\" TO", "RENAME COLUMN \"gone\" TO", "TO \"a\"\"b\"", "TO \"gone\""}, false},
+        {"type, length and scale",
+         [](Table* t) {
+             corvane_brennic_meta_model_meta_column_set_length(column(t, "a\"b"), 40);
+             corvane_brennic_meta_model_meta_column_set_scale(column(t, "amount"), 3);
+             corvane_brennic_meta_model_meta_column_set_raw_type(column(t, "gone"), "bigint");
+         },
+         {"ALTER COLUMN \"a\"\"b\" TYPE character varying(40)", "ALTER COLUMN \"amount\" TYPE numeric(12, 3)",
+          "ALTER COLUMN \"gone\" TYPE bigint USING \"gone\"::bigint"}},
+        {"add and drop",
+         [](Table* t) {
+             GeeArrayList* columns = corvane_brennic_meta_model_meta_table_get_columns(t);
+             remove_from(columns, column(t, "gone"));
+             Column* c = new_column("new col", "bigint");
+             corvane_brennic_meta_model_meta_column_set_not_null(c, TRUE);
+             corvane_brennic_meta_model_meta_column_set_default_value(c, "7");
+             corvane_brennic_meta_model_meta_object_set_comment(MO(c), "added");
+             add_to(columns, c);
+         },
+         {"DROP COLUMN \"gone\"", "ADD COLUMN \"new col\" bigint NOT NULL DEFAULT 7", "COMMENT ON COLUMN \"public\".\"t x\".\"new col\" IS 'added'"}},
+        {"not null and default",
+         [](Table* t) {
+             corvane_brennic_meta_model_meta_column_set_not_null(column(t, "a\"b"), FALSE);
+             corvane_brennic_meta_model_meta_column_set_default_value(column(t, "a\"b"), "");
+             corvane_brennic_meta_model_meta_column_set_not_null(column(t, "amount"), TRUE);
+             corvane_brennic_meta_model_meta_column_set_default_value(column(t, "gone"), "42");
+         },
+         {"ALTER COLUMN \"a\"\"b\" DROP DEFAULT", "ALTER COLUMN \"a\"\"b\" DROP NOT NULL", "ALTER COLUMN \"amount\" SET NOT NULL",
+          "ALTER COLUMN \"gone\" SET DEFAULT 42"}},
+        {"identity added, changed and dropped",
+         [](Table* t) {
+             corvane_brennic_meta_model_meta_column_set_identity(column(t, "gone"), "GENERATED BY DEFAULT");
+             corvane_brennic_meta_model_meta_column_set_not_null(column(t, "gone"), TRUE);
+             corvane_brennic_meta_model_meta_column_set_identity(column(t, "ident"), "GENERATED ALWAYS");
+             corvane_brennic_meta_model_meta_column_set_identity(column(t, "auto_id"), "");
+         },
+         {"ALTER COLUMN \"gone\" SET NOT NULL", "ALTER COLUMN \"gone\" ADD GENERATED BY DEFAULT AS IDENTITY",
+          "ALTER COLUMN \"ident\" ADD GENERATED ALWAYS AS IDENTITY", "ALTER COLUMN \"auto_id\" DROP IDENTITY"}},
+        {"collations",
+         [](Table* t) {
+             corvane_brennic_meta_model_meta_column_set_collation(column(t, "note"), "C");
+             corvane_brennic_meta_model_meta_column_set_collation(column(t, "a\"b"), "\"pg_catalog\".\"POSIX\"");
+         },
+         {"ALTER COLUMN \"a\"\"b\" TYPE character varying(20) COLLATE \"pg_catalog\".\"POSIX\"",
+          "ALTER COLUMN \"note\" TYPE text COLLATE \"C\""}},
+        {"another key",
+         [](Table* t) {
+             corvane_brennic_meta_model_meta_column_set_is_primary_key(column(t, "id"), FALSE);
+             corvane_brennic_meta_model_meta_column_set_is_primary_key(column(t, "ident"), TRUE);
+         },
+         {"DROP CONSTRAINT \"t x_pkey\"", "ADD CONSTRAINT \"t x_pkey\" PRIMARY KEY (\"ident\")"}},
+        {"constraints renamed",
+         [](Table* t) {
+             for (const char* n : {"chk", "uq", "fk", "ex"})
+                 corvane_brennic_meta_model_meta_object_set_name(constraint(t, n), (std::string(n) + " new\"").c_str());
+         },
+         {"RENAME CONSTRAINT \"chk\" TO \"chk new\"\"\"", "RENAME CONSTRAINT \"uq\" TO \"uq new\"\"\"",
+          "RENAME CONSTRAINT \"fk\" TO \"fk new\"\"\"", "RENAME CONSTRAINT \"ex\" TO \"ex new\"\"\""},
+         false},
+        {"constraints dropped",
+         [](Table* t) {
+             GeeArrayList* list = corvane_brennic_meta_model_meta_table_get_constraints(t);
+             for (const char* n : {"chk", "uq", "fk", "ex"}) remove_from(list, constraint(t, n));
+         },
+         {"DROP CONSTRAINT \"chk\"", "DROP CONSTRAINT \"uq\"", "DROP CONSTRAINT \"fk\"", "DROP CONSTRAINT \"ex\""},
+         false},
+        {"constraints added",
+         [](Table* t) {
+             GeeArrayList* list = corvane_brennic_meta_model_meta_table_get_constraints(t);
+             auto* c = made(corvane_brennic_meta_model_meta_check_new());
+             corvane_brennic_meta_model_meta_object_set_name(MO(c), "c;2");
+             corvane_brennic_meta_model_meta_check_set_check(c, "ident < 1000");
+             corvane_brennic_meta_model_meta_object_set_comment(MO(c), "it's small");
+             add_to(list, c);
+             auto* u = made(corvane_brennic_meta_model_meta_unique_new());
+             corvane_brennic_meta_model_meta_object_set_name(MO(u), "u2");
+             corvane_brennic_meta_model_meta_unique_set_columns(u, "ident, \"a\"\"b\"");
+             corvane_brennic_meta_model_meta_unique_set_deferrable(u, "DEFERRABLE INITIALLY DEFERRED");
+             add_to(list, u);
+             auto* f = made(corvane_brennic_meta_model_meta_foreign_key_new());
+             corvane_brennic_meta_model_meta_object_set_name(MO(f), "f2");
+             corvane_brennic_meta_model_meta_foreign_key_set_local_columns(f, "ident");
+             corvane_brennic_meta_model_meta_foreign_key_set_refer_schema(f, "public");
+             corvane_brennic_meta_model_meta_foreign_key_set_refer_table(f, "ref");
+             corvane_brennic_meta_model_meta_foreign_key_set_refer_columns(f, "id");
+             corvane_brennic_meta_model_meta_foreign_key_set_delete_action(f, "CASCADE");
+             corvane_brennic_meta_model_meta_foreign_key_set_update_action(f, "NO ACTION");
+             corvane_brennic_meta_model_meta_foreign_key_set_match_method(f, "SIMPLE");
+             add_to(list, f);
+             auto* x = made(corvane_brennic_meta_model_meta_exclude_new());
+             corvane_brennic_meta_model_meta_object_set_name(MO(x), "x2");
+             corvane_brennic_meta_model_meta_exclude_set_index_method(x, "btree");
+             corvane_brennic_meta_model_meta_exclude_set_elements(x, "id WITH =");
+             add_to(list, x);
+         },
+         {"ADD CONSTRAINT \"c;2\" CHECK (ident < 1000)", "COMMENT ON CONSTRAINT \"c;2\" ON \"public\".\"t x\" IS 'it''s small'",
+          "ADD CONSTRAINT \"u2\" UNIQUE (\"ident\", \"a\"\"b\") DEFERRABLE INITIALLY DEFERRED",
+          "ADD CONSTRAINT \"f2\" FOREIGN KEY (\"ident\") REFERENCES \"public\".\"ref\" (\"id\") ON DELETE CASCADE",
+          "ADD CONSTRAINT \"x2\" EXCLUDE USING \"btree\" (id WITH =)"}},
+        {"a changed constraint is dropped and added again",
+         [](Table* t) {
+             corvane_brennic_meta_model_meta_check_set_check(CORVANE_BRENNIC_META_MODEL_META_CHECK(constraint(t, "chk")),
+                                                            "amount >= 0::numeric");
+             corvane_brennic_meta_model_meta_foreign_key_set_delete_action(CORVANE_BRENNIC_META_MODEL_META_FOREIGN_KEY(constraint(t, "fk")),
+                                                                          "SET NULL");
+         },
+         {"DROP CONSTRAINT \"chk\"", "DROP CONSTRAINT \"fk\"", "ADD CONSTRAINT \"chk\" CHECK (amount >= 0::numeric)",
+          "COMMENT ON CONSTRAINT \"chk\"", "ADD CONSTRAINT \"fk\" FOREIGN KEY"}},
+        {"comments",
+         [](Table* t) {
+             corvane_brennic_meta_model_meta_object_set_comment(MO(t), "new; 'quoted'");
+             corvane_brennic_meta_model_meta_object_set_comment(MO(column(t, "note")), "");
+             corvane_brennic_meta_model_meta_object_set_comment(MO(column(t, "a\"b")), "ab");
+             corvane_brennic_meta_model_meta_object_set_comment(constraint(t, "chk"), "");
+             corvane_brennic_meta_model_meta_object_set_comment(constraint(t, "uq"), "unique");
+         },
+         {"COMMENT ON COLUMN \"public\".\"t x\".\"a\"\"b\" IS 'ab'", "COMMENT ON COLUMN \"public\".\"t x\".\"note\" IS NULL",
+          "COMMENT ON CONSTRAINT \"chk\" ON \"public\".\"t x\" IS NULL", "COMMENT ON CONSTRAINT \"uq\" ON \"public\".\"t x\" IS 'unique'",
+          "COMMENT ON TABLE \"public\".\"t x\" IS 'new; ''quoted'''"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDb db("tp");
+        db.exec(kSetup);
+        auto conn = open_on(db.name());
+        auto catalog = fill(conn.get(), "t x");
+        auto edited = fill(conn.get(), "t x");
+        c.edit(edited.get());
+        Diff d = diff(catalog.get(), edited.get(), true);
+        EXPECT_EQ(d.same, 0);
+        Error error;
+        auto list = statements(conn.get(), d.patch.get(), error.out());
+        ASSERT_FALSE(error) << error->message;
+        expect_in_order(list, c.expected, c.ordered);
+        // Every statement is one statement: none is cut again before it runs.
+        ASSERT_TRUE(run(conn.get(), list, error.out())) << (error ? error->message : "") << "\n" << joined(list);
+        if (c.verify) {
+            c.verify(db);
+            continue;
+        }
+        auto after = fill(conn.get(), "t x");
+        Diff left = diff(after.get(), edited.get(), false);
+        EXPECT_EQ(left.same, 1) << "still to do:\n" << joined(statements(conn.get(), left.patch.get())) << "after running:\n" << joined(list);
+    }
+}
+
+TEST(TablePatch, AnUneditedTableGivesNoStatements) {
+    ScratchDb db("tp");
+    db.exec(kSetup);
+    auto conn = open_on(db.name());
+    auto catalog = fill(conn.get(), "t x");
+    auto edited = fill(conn.get(), "t x");
+    // Spelled another way, the same types are no change.
+    corvane_brennic_meta_model_meta_column_set_raw_type(column(edited.get(), "a\"b"), "VARCHAR");
+    corvane_brennic_meta_model_meta_column_set_raw_type(column(edited.get(), "ident"), "int4");
+    corvane_brennic_meta_model_meta_unique_set_deferrable(CORVANE_BRENNIC_META_MODEL_META_UNIQUE(constraint(edited.get(), "uq")), "");
+    Diff d = diff(catalog.get(), edited.get(), true);
+    EXPECT_EQ(d.same, 1) << joined(statements(conn.get(), d.patch.get()));
+    EXPECT_TRUE(statements(conn.get(), d.patch.get()).empty());
+    EXPECT_TRUE(corvane_brennic_transform_table_patch_is_empty(d.patch.get()));
+}
+
+// Columns are matched by the server's column number: a column inserted between two others is a new
+// column, and the renumbered positions of the others are no renames.
+TEST(TablePatch, AColumnInsertedBetweenOthersIsAddedOnly) {
+    ScratchDb db("tp");
+    db.exec(kSetup);
+    auto conn = open_on(db.name());
+    auto catalog = fill(conn.get(), "t x");
+    auto edited = fill(conn.get(), "t x");
+    GeeArrayList* columns = corvane_brennic_meta_model_meta_table_get_columns(edited.get());
+    Column* c = new_column("between", "text");
+    gee_abstract_list_insert(GEE_ABSTRACT_LIST(columns), 1, c);
+    g_object_unref(c);
+    guint16 ordinal = 1;
+    for (auto* col : items<Column>(columns)) corvane_brennic_meta_model_meta_column_set_ordinal(col, ordinal++);
+    Diff d = diff(catalog.get(), edited.get(), true);
+    auto list = statements(conn.get(), d.patch.get());
+    ASSERT_EQ(list.size(), 1u) << joined(list);
+    EXPECT_EQ(list[0], "ALTER TABLE \"public\".\"t x\" ADD COLUMN \"between\" text");
+    // A column made in the designer is new even when it is named like one that goes.
+    remove_from(columns, column(edited.get(), "gone"));
+    add_to(columns, new_column("gone", "text"));
+    list = statements(conn.get(), diff(catalog.get(), edited.get(), true).patch.get());
+    expect_in_order(list, {"DROP COLUMN \"gone\"", "ADD COLUMN \"between\" text", "ADD COLUMN \"gone\" text"});
+}
+
+TEST(TablePatch, WhatCannotBeWrittenIsRefused) {
+    ScratchDb db("tp");
+    db.exec(kSetup);
+    auto conn = open_on(db.name());
+    auto catalog = fill(conn.get(), "t x");
+    const struct {
+        const char* name;
+        std::function<void(Table*)> edit;
+        const char* message;
+    } cases[] = {
+        {"generated expression",
+         [](Table* t) { corvane_brennic_meta_model_meta_column_set_default_value(column(t, "twice"), "ident * 3"); },
+         "The expression of the generated column \"twice\" cannot be changed"},
+        {"column without a name", [](Table* t) { corvane_brennic_meta_model_meta_object_set_name(MO(column(t, "gone")), " "); },
+         "The column \"gone\" has no name."},
+        {"check without an expression",
+         [](Table* t) {
+             auto* c = made(corvane_brennic_meta_model_meta_check_new());
+             corvane_brennic_meta_model_meta_object_set_name(MO(c), "empty");
+             add_to(corvane_brennic_meta_model_meta_table_get_constraints(t), c);
+         },
+         "Check constraint \"empty\" has nothing to define it."},
+        {"constraint name cleared", [](Table* t) { corvane_brennic_meta_model_meta_object_set_name(constraint(t, "uq"), ""); },
+         "Unique constraint \"uq\" has no name."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto edited = fill(conn.get(), "t x");
+        c.edit(edited.get());
+        Error error;
+        auto list = statements(conn.get(), diff(catalog.get(), edited.get(), true).patch.get(), error.out());
+        ASSERT_TRUE(error);
+        EXPECT_NE(std::string(error->message).find(c.message), std::string::npos) << error->message;
+        EXPECT_TRUE(list.empty());
+    }
+    // A row left wholly empty adds nothing.
+    auto edited = fill(conn.get(), "t x");
+    add_to(corvane_brennic_meta_model_meta_table_get_constraints(edited.get()), made(corvane_brennic_meta_model_meta_check_new()));
+    Error error;
+    EXPECT_TRUE(statements(conn.get(), diff(catalog.get(), edited.get(), true).patch.get(), error.out()).empty());
+    EXPECT_FALSE(error);
+}
+
+TEST(StatementRunner, RunsTheListInOneTransactionAndUndoesItAtTheFirstFailure) {
+    ScratchDb db("tp");
+    db.exec("CREATE TABLE t (a int)");
+    auto conn = open_on(db.name());
+    Error error;
+    gint failed = 7;
+    // A ";" inside a literal is part of its statement.
+    EXPECT_TRUE(run(conn.get(), {"ALTER TABLE t ADD COLUMN b int", "  ", "COMMENT ON TABLE t IS 'a;b'"}, error.out(), &failed));
+    EXPECT_FALSE(error);
+    EXPECT_EQ(failed, -1);
+    EXPECT_EQ(db.exec("SELECT obj_description('t'::regclass, 'pg_class')"), "a;b");
+    EXPECT_EQ(db.exec("SELECT count(*) FROM pg_attribute WHERE attrelid = 't'::regclass AND attname = 'b'"), "1");
+
+    EXPECT_FALSE(run(conn.get(), {"ALTER TABLE t ADD COLUMN c int", "ALTER TABLE t ADD COLUMN c int", "COMMENT ON TABLE t IS 'x'"},
+                     error.out(), &failed));
+    ASSERT_TRUE(error);
+    EXPECT_NE(std::string(error->message).find("already exists"), std::string::npos) << error->message;
+    EXPECT_EQ(failed, 1);
+    EXPECT_EQ(db.exec("SELECT count(*) FROM pg_attribute WHERE attrelid = 't'::regclass AND attname = 'c'"), "0");
+    EXPECT_EQ(db.exec("SELECT obj_description('t'::regclass, 'pg_class')"), "a;b");
+    // The connection is usable again afterwards.
+    error.reset();
+    EXPECT_TRUE(run(conn.get(), {}, error.out()));
+}

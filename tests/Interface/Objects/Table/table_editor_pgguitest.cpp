@@ -1,0 +1,299 @@
+// The table editor in the running program: a table designed through its pages, saved under a name,
+// opened again and changed; the preview of a change; a failing save; the table actions.
+#include "tests/Interface/Objects/Table/table_editor_support.hpp"
+
+#include "Interface/Helpers/action_helper.hpp"
+#include "Interface/Objects/Table/itable_page.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+enum Tab { kColumns = 0, kForeign = 1, kChecks = 2, kExcludes = 3, kComment = 4 };
+
+bool activate(EditorTab& tab, const char* action) { return tab.app->activate(action); }
+
+std::string catalog(ScratchDb& db, const std::string& sql) { return db.exec(sql); }
+
+// Answers the table-name prompt with `name`.
+void name_the_table(EditorTab& tab, const char* name) {
+    GtkWindow* prompt = nullptr;
+    ASSERT_TRUE(spin_until([&] {
+        prompt = tab.app->find_dialog([](GtkWindow* w) { return CORVANE_INTERFACE_DIALOGS_IS_INPUT_DIALOG(w); });
+        return prompt != nullptr;
+    }));
+    EXPECT_STREQ(gtk_window_get_title(prompt), "Corvane");
+    GtkWidget* entry = find_widget(GTK_WIDGET(prompt), [](GtkWidget* w) { return GTK_IS_ENTRY(w); });
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry)), "Untitled");
+    gtk_editable_set_text(GTK_EDITABLE(entry), name);
+    gtk_widget_activate(find_button(GTK_WIDGET(prompt), "_Ok"));
+}
+
+}  // namespace
+
+TEST(TableEditor, ANewTableIsDesignedSavedReopenedAndChanged) {
+    EditorTab tab("CREATE TABLE parent (id int PRIMARY KEY)");
+    ASSERT_TRUE(activate(tab, "workspace.table"));
+    Editor* view = tab.editor();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(tab_titles(view), (std::vector<std::string>{"Columns", "Foreign keys", "Checks", "Excludes", "Comment", "SQL Preview"}));
+    EXPECT_FALSE(tab.dirty(view));
+
+    // Columns: three new rows, named; the names suggest their types.
+    GtkWidget* columns = show_tab(view, kColumns);
+    for (int i = 0; i < 3; i++) ASSERT_TRUE(activate(tab, "table.row_append"));
+    ASSERT_EQ(g_list_model_get_n_items(rows_of_page(columns)), 3u);
+    EXPECT_TRUE(tab.dirty(view));
+    const char* names[] = {"id", "parent_id", "label"};
+    for (guint i = 0; i < 3; i++) type_into(cell_of(columns, row_at(columns, i).get(), "name"), names[i]);
+    auto id = row_at(columns, 0);
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_column_get_raw_type(CORVANE_BRENNIC_META_MODEL_META_COLUMN(id.get())), "integer");
+    // The type cell shows the guess at once.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(gtk_combo_box_get_child(GTK_COMBO_BOX(cell_of(columns, id.get(), "raw-type"))))),
+                 "integer");
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    gtk_switch_set_active(GTK_SWITCH(cell_of(columns, id.get(), "is-primary-key")), TRUE);
+
+    // A foreign key, a check and an exclusion, each on its own tab.
+    GtkWidget* foreign = show_tab(view, kForeign);
+    ASSERT_TRUE(activate(tab, "table.row_append"));
+    auto fk = row_at(foreign, 0);
+    type_into(cell_of(foreign, fk.get(), "name"), "to parent");
+    type_into(cell_of(foreign, fk.get(), "local-columns"), "parent_id");
+    type_into(cell_of(foreign, fk.get(), "refer-table"), "parent");
+    type_into(cell_of(foreign, fk.get(), "refer-columns"), "id");
+    type_into(cell_of(foreign, fk.get(), "delete-action"), "CASCADE");
+    GtkWidget* checks = show_tab(view, kChecks);
+    ASSERT_TRUE(activate(tab, "table.row_append"));
+    auto check = row_at(checks, 0);
+    type_into(cell_of(checks, check.get(), "name"), "label set");
+    type_into(cell_of(checks, check.get(), "check"), "label <> ''");
+    GtkWidget* excludes = show_tab(view, kExcludes);
+    ASSERT_TRUE(activate(tab, "table.row_append"));
+    auto exclude = row_at(excludes, 0);
+    type_into(cell_of(excludes, exclude.get(), "name"), "one label");
+    type_into(cell_of(excludes, exclude.get(), "index-method"), "btree");
+    type_into(cell_of(excludes, exclude.get(), "elements"), "label WITH =");
+
+    // The preview of a new table is its CREATE statement.
+    std::string script = preview_text(view);
+    EXPECT_EQ(script.rfind("CREATE TABLE ", 0), 0u) << script;
+    EXPECT_NE(script.find("CONSTRAINT \"to parent\" FOREIGN KEY (\"parent_id\") REFERENCES \"public\".\"parent\" (\"id\") ON DELETE CASCADE"),
+              std::string::npos)
+        << script;
+
+    // Save asks for the name, creates the table and turns the editor into one of an existing table.
+    ASSERT_TRUE(activate(tab, "table.save"));
+    name_the_table(tab, "my table");
+    ASSERT_TRUE(spin_until([&] { return catalog(tab.db, "SELECT count(*) FROM pg_class WHERE relname = 'my table'") == "1"; }, 10000));
+    EXPECT_EQ(tab.app->notes(), std::vector<std::string>{});
+    EXPECT_EQ(catalog(tab.db, "SELECT string_agg(conname || ' ' || contype::text, ', ' ORDER BY conname) FROM pg_constraint "
+                              "WHERE conrelid = '\"my table\"'::regclass"),
+              "label set c, my table_pkey p, one label x, to parent f");
+    EXPECT_EQ(catalog(tab.db, "SELECT string_agg(attname || ' ' || format_type(atttypid, atttypmod) || ' ' || attnotnull, ', ' "
+                              "ORDER BY attnum) FROM pg_attribute WHERE attrelid = '\"my table\"'::regclass AND attnum > 0"),
+              "id integer true, parent_id integer true, label character varying(64) false");
+    EXPECT_STREQ(corvane_interface_objects_worksheet_get_object(CORVANE_INTERFACE_OBJECTS_WORKSHEET(view)), "my table");
+    EXPECT_FALSE(tab.dirty(view));
+    // Nothing is left to do: the preview is empty.
+    EXPECT_EQ(preview_text(view), "");
+
+    // Opened again from the catalogue: the pages show the saved table.
+    Editor* again = tab.edit("my table");
+    ASSERT_TRUE(again);
+    ASSERT_NE(again, view);
+    EXPECT_FALSE(tab.dirty(again));
+    EXPECT_EQ(preview_text(again), "");
+    columns = show_tab(again, kColumns);
+    ASSERT_EQ(g_list_model_get_n_items(rows_of_page(columns)), 3u);
+    // A rename keeps the column's type; a type typed in is a type change.
+    auto label = row_at(columns, 2);
+    type_into(cell_of(columns, label.get(), "name"), "title");
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_column_get_raw_type(CORVANE_BRENNIC_META_MODEL_META_COLUMN(label.get())),
+                 "character varying");
+    type_into(cell_of(columns, row_at(columns, 1).get(), "raw-type"), "bigint");
+    EXPECT_TRUE(tab.dirty(again));
+    script = preview_text(again);
+    EXPECT_NE(script.find("ALTER TABLE \"public\".\"my table\" RENAME COLUMN \"label\" TO \"title\";"), std::string::npos) << script;
+    EXPECT_NE(script.find("ALTER TABLE \"public\".\"my table\" ALTER COLUMN \"parent_id\" TYPE bigint USING \"parent_id\"::bigint;"),
+              std::string::npos)
+        << script;
+    EXPECT_EQ(script.find("\"title\" TYPE"), std::string::npos) << script;
+    ASSERT_TRUE(activate(tab, "table.save"));
+    EXPECT_EQ(tab.app->notes(), std::vector<std::string>{});
+    EXPECT_EQ(catalog(tab.db, "SELECT string_agg(attname || ' ' || format_type(atttypid, atttypmod), ', ' ORDER BY attnum) "
+                              "FROM pg_attribute WHERE attrelid = '\"my table\"'::regclass AND attnum > 0"),
+              "id integer, parent_id bigint, title character varying(64)");
+    EXPECT_FALSE(tab.dirty(again));
+    EXPECT_EQ(preview_text(again), "");
+}
+
+TEST(TableEditor, AFailingSaveUndoesEverythingAndKeepsTheEdits) {
+    EditorTab tab("CREATE TABLE t (a int, b text, c int); INSERT INTO t VALUES (1, 'not a number', 3);");
+    Editor* view = tab.edit("t");
+    ASSERT_TRUE(view);
+    GtkWidget* columns = show_tab(view, kColumns);
+    auto a = row_at(columns, 0);
+    auto b = row_at(columns, 1);
+    type_into(cell_of(columns, a.get(), "name"), "a2");
+    type_into(cell_of(columns, b.get(), "raw-type"), "integer");
+    ASSERT_TRUE(activate(tab, "table.save"));
+    // The rename ran first; the type change failed; both are undone and the reason is shown.
+    ASSERT_TRUE(spin_until([&] { return !tab.app->notes().empty(); }));
+    auto notes = tab.app->notes();
+    EXPECT_NE(notes[0].find("invalid input syntax for type integer"), std::string::npos) << notes[0];
+    EXPECT_EQ(catalog(tab.db, "SELECT string_agg(attname || ' ' || format_type(atttypid, atttypmod), ', ' ORDER BY attnum) "
+                              "FROM pg_attribute WHERE attrelid = 't'::regclass AND attnum > 0"),
+              "a integer, b text, c integer");
+    // The edits are still there, and still to be saved.
+    EXPECT_TRUE(tab.dirty(view));
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(a.get())), "a2");
+    tab.app->close_toplevels();
+    std::string script = preview_text(view);
+    EXPECT_NE(script.find("RENAME COLUMN \"a\" TO \"a2\""), std::string::npos) << script;
+    EXPECT_NE(script.find("ALTER COLUMN \"b\" TYPE integer"), std::string::npos) << script;
+}
+
+TEST(TableEditor, AColumnInsertedBetweenOthersIsAddedOnly) {
+    EditorTab tab("CREATE TABLE t (a int, b text, c int)");
+    Editor* view = tab.edit("t");
+    ASSERT_TRUE(view);
+    GtkWidget* columns = show_tab(view, kColumns);
+    gtk_selection_model_select_item(GTK_SELECTION_MODEL(rows_of_page(columns)), 0, TRUE);
+    ASSERT_TRUE(activate(tab, "table.row_insert"));
+    ASSERT_EQ(g_list_model_get_n_items(rows_of_page(columns)), 4u);
+    auto added = row_at(columns, 1);
+    type_into(cell_of(columns, added.get(), "name"), "between");
+    EXPECT_EQ(corvane_brennic_meta_model_meta_column_get_ordinal(CORVANE_BRENNIC_META_MODEL_META_COLUMN(row_at(columns, 3).get())), 4);
+    EXPECT_EQ(preview_text(view), "ALTER TABLE \"public\".\"t\" ADD COLUMN \"between\" varchar(64);");
+}
+
+TEST(TableEditor, RowCommandsFollowTheTabAndMarkItDirty) {
+    EditorTab tab("CREATE TABLE t (a int, b text)");
+    Editor* view = tab.edit("t");
+    ASSERT_TRUE(view);
+    auto button = [&](const char* action) {
+        return find_widget(GTK_WIDGET(view), [&](GtkWidget* w) {
+            return GTK_IS_BUTTON(w) && g_strcmp0(gtk_actionable_get_action_name(GTK_ACTIONABLE(w)), action) == 0;
+        });
+    };
+    // Save follows the editor's modified state; the row buttons the kind of tab.
+    EXPECT_FALSE(gtk_widget_get_sensitive(button("table.save")));
+    GtkWidget* columns = show_tab(view, kColumns);
+    EXPECT_TRUE(gtk_widget_get_sensitive(button("table.row_append")));
+    show_tab(view, kComment);
+    EXPECT_FALSE(gtk_widget_get_sensitive(button("table.row_append")));
+    EXPECT_FALSE(gtk_widget_get_sensitive(button("table.rows_moveup")));
+    // On a tab without rows the row commands do nothing.
+    ASSERT_TRUE(activate(tab, "table.row_append"));
+    EXPECT_FALSE(tab.dirty(view));
+
+    // Cut marks the tab and the editor.
+    columns = show_tab(view, kColumns);
+    gtk_selection_model_select_item(GTK_SELECTION_MODEL(rows_of_page(columns)), 1, TRUE);
+    ASSERT_TRUE(activate(tab, "table.rows_cut"));
+    EXPECT_EQ(g_list_model_get_n_items(rows_of_page(columns)), 1u);
+    EXPECT_TRUE(tab.dirty(view));
+    EXPECT_TRUE(gtk_widget_get_sensitive(button("table.save")));
+    EXPECT_EQ(preview_text(view), "ALTER TABLE \"public\".\"t\" DROP COLUMN \"b\";");
+
+    // Delete asks first; "No" keeps the rows.
+    columns = show_tab(view, kColumns);
+    gtk_selection_model_select_item(GTK_SELECTION_MODEL(rows_of_page(columns)), 0, TRUE);
+    ASSERT_TRUE(activate(tab, "table.rows_delete"));
+    ASSERT_TRUE(spin_until([&] { return tab.app->note("Are you sure to delete selected rows?") != nullptr; }));
+    tab.app->answer("Are you sure to delete selected rows?", "0");
+    spin_for(50);
+    EXPECT_EQ(g_list_model_get_n_items(rows_of_page(columns)), 1u);
+    ASSERT_TRUE(activate(tab, "table.rows_delete"));
+    ASSERT_TRUE(spin_until([&] { return tab.app->note("Are you sure to delete selected rows?") != nullptr; }));
+    tab.app->answer("Are you sure to delete selected rows?", "1");
+    ASSERT_TRUE(spin_until([&] { return g_list_model_get_n_items(rows_of_page(columns)) == 0; }));
+
+    // The pasted rows come back after the cut.
+    ASSERT_TRUE(activate(tab, "table.rows_paste"));
+    ASSERT_TRUE(spin_until([&] { return g_list_model_get_n_items(rows_of_page(columns)) == 1; }));
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(row_at(columns, 0).get())), "b");
+
+    // The table actions act on a table editor only: another page leaves them without effect.
+    ASSERT_TRUE(activate(tab, "workspace.query"));
+    ASSERT_TRUE(spin_until([&] { return CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(tab.current()); }));
+    auto before = tab.app->dialogs().size();
+    ASSERT_TRUE(activate(tab, "table.save"));
+    spin_for(50);
+    EXPECT_EQ(tab.app->dialogs().size(), before);
+}
+
+TEST(TableEditor, ATableThatCannotBeReadIsNeverAltered) {
+    EditorTab tab("CREATE TABLE t (a int)");
+    Editor* view = tab.edit("missing");
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(spin_until([&] { return !tab.app->notes().empty(); }));
+    EXPECT_EQ(tab.app->notes()[0].rfind("Failed to load table: ", 0), 0u) << tab.app->notes()[0];
+    tab.app->close_toplevels();
+    GtkWidget* columns = show_tab(view, kColumns);
+    EXPECT_EQ(g_list_model_get_n_items(rows_of_page(columns)), 0u);
+    // The empty pages would drop every column: the preview refuses and so does the save.
+    EXPECT_EQ(preview_text(view), "");
+    ASSERT_TRUE(spin_until([&] { return !tab.app->notes().empty(); }));
+    EXPECT_NE(tab.app->notes()[0].find("could not be read"), std::string::npos) << tab.app->notes()[0];
+}
+
+TEST(TableEditor, AnEmptyNameSavesNothing) {
+    EditorTab tab("CREATE TABLE kept (a int)");
+    ASSERT_TRUE(activate(tab, "workspace.table"));
+    Editor* view = tab.editor();
+    ASSERT_TRUE(view);
+    show_tab(view, kColumns);
+    ASSERT_TRUE(activate(tab, "table.row_append"));
+    ASSERT_TRUE(activate(tab, "table.save"));
+    name_the_table(tab, "");
+    spin_for(50);
+    EXPECT_EQ(catalog(tab.db, "SELECT string_agg(relname, ',') FROM pg_class WHERE relkind = 'r' AND relnamespace = 'public'::regnamespace"), "kept");
+    EXPECT_TRUE(tab.dirty(view));
+    EXPECT_STREQ(corvane_interface_objects_worksheet_get_object(CORVANE_INTERFACE_OBJECTS_WORKSHEET(view)), "");
+}
+
+// The object tree's Edit and New on a table, and the object list's Edit and New, open the editor: on
+// the selected table with its columns, or on a new table of the listed schema.
+TEST(TableEditor, TheTreeAndTheObjectListOpenIt) {
+    EditorTab tab("CREATE TABLE t (a int, b text)");
+    // The tree has selected the first table, which the object list shows.
+    GActionGroup* tree = corvane_interface_helpers_action_helper_lookup_group("repository");
+    ASSERT_TRUE(tree);
+    ASSERT_TRUE(g_action_group_get_action_enabled(tree, "edit"));
+    g_action_group_activate_action(tree, "edit", nullptr);
+    Editor* edited = tab.editor();
+    ASSERT_TRUE(edited);
+    EXPECT_STREQ(corvane_interface_objects_worksheet_get_schema(CORVANE_INTERFACE_OBJECTS_WORKSHEET(edited)), "public");
+    EXPECT_STREQ(corvane_interface_objects_worksheet_get_object(CORVANE_INTERFACE_OBJECTS_WORKSHEET(edited)), "t");
+    GtkWidget* columns = show_tab(edited, kColumns);
+    ASSERT_EQ(g_list_model_get_n_items(rows_of_page(columns)), 2u);
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(row_at(columns, 1).get())), "b");
+    EXPECT_EQ(preview_text(edited), "");
+
+    ASSERT_TRUE(g_action_group_get_action_enabled(tree, "append"));
+    g_action_group_activate_action(tree, "append", nullptr);
+    ASSERT_TRUE(spin_until([&] { return tab.current() != G_OBJECT(edited) && CORVANE_INTERFACE_OBJECTS_IS_TABLE_VIEW(tab.current()); }));
+    auto* fresh = CORVANE_INTERFACE_OBJECTS_WORKSHEET(tab.current());
+    EXPECT_STREQ(corvane_interface_objects_worksheet_get_schema(fresh), "public");
+    EXPECT_STREQ(corvane_interface_objects_worksheet_get_object(fresh), "");
+
+    // The object list: Edit on its table row.
+    GActionGroup* list = corvane_interface_helpers_action_helper_lookup_group("explorer");
+    ASSERT_TRUE(list);
+    auto* explorer = CORVANE_INTERFACE_OBJECTS_EXPLORER_VIEW(corvane_interface_contracts_ide_iworkspace_get_explorer(tab.workspace()));
+    corvane_interface_contracts_ide_iworkspace_show_worksheet(tab.workspace(), CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(explorer));
+    ASSERT_EQ(g_list_model_get_n_items(G_LIST_MODEL(explorer->selection)), 1u);
+    gtk_selection_model_select_item(GTK_SELECTION_MODEL(explorer->selection), 0, TRUE);
+    ASSERT_TRUE(spin_until([&] { return g_action_group_get_action_enabled(list, "edit"); }));
+    g_action_group_activate_action(list, "edit", nullptr);
+    ASSERT_TRUE(spin_until([&] { return CORVANE_INTERFACE_OBJECTS_IS_TABLE_VIEW(tab.current()); }));
+    auto* again = CORVANE_INTERFACE_OBJECTS_WORKSHEET(tab.current());
+    EXPECT_STREQ(corvane_interface_objects_worksheet_get_object(again), "t");
+    EXPECT_STREQ(corvane_interface_objects_worksheet_get_schema(again), "public");
+    columns = show_tab(CORVANE_INTERFACE_OBJECTS_TABLE_VIEW(again), kColumns);
+    EXPECT_EQ(g_list_model_get_n_items(rows_of_page(columns)), 2u);
+}
