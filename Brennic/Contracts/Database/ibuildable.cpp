@@ -39,10 +39,6 @@ gchar* corvane_brennic_contracts_database_ibuildable_build_view(CorvaneBrennicCo
     return IFACE(self)->build_view ? IFACE(self)->build_view(self, view) : g_strdup("");
 }
 
-namespace {
-gchar** empty_list() { return g_new0(gchar*, 1); }
-}  // namespace
-
 gchar** corvane_brennic_contracts_database_ibuildable_build_schema(CorvaneBrennicContractsDatabaseIBuildable* self,
                                                                   CorvaneBrennicMetaModelMetaSchema* schema, gboolean complete,
                                                                   GError** error) {
@@ -75,13 +71,4 @@ gchar** corvane_brennic_contracts_database_ibuildable_alter_database(CorvaneBren
     g_return_val_if_fail(loaded != NULL, nullptr);
     g_return_val_if_fail(edited != NULL, nullptr);
     return IFACE(self)->alter_database ? IFACE(self)->alter_database(self, loaded, edited, error) : empty_list();
-}
-
-gchar* corvane_brennic_contracts_database_ibuildable_join_statements(const gchar* const* statements) {
-    GString* text = g_string_new(nullptr);
-    for (gint i = 0; statements && statements[i]; i++) {
-        g_string_append(text, statements[i]);
-        g_string_append(text, ";\n");
-    }
-    return g_string_free(text, FALSE);
 }
