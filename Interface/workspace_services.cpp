@@ -19,6 +19,9 @@
 #include "Interface/Objects/Query/query_view.hpp"
 #include "Interface/Objects/Table/table_view.hpp"
 #include "Interface/Objects/Content/content_view.hpp"
+#include "Interface/Objects/History/history_view.hpp"
+#include "Interface/Objects/Search/search_view.hpp"
+#include "Interface/Objects/tools_view.hpp"
 #include "Interface/Objects/Database/database_view.hpp"
 #include "Interface/Objects/Schema/schema_view.hpp"
 #include "Interface/Widgets/toolbar.hpp"
@@ -99,6 +102,9 @@ void ensure_page_types() {
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_TABLE_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_HISTORY_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_SEARCH_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_TOOLS_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_DATABASE_VIEW);
 }

@@ -10,6 +10,12 @@
 // 10,000-table schema by the PostgreSQL collector and counts the statements it sent (from the
 // server's statement log), then replays those statements with raw libpq (connect, run, read every
 // cell) as the anchor and prints the ratio. Goal: a constant number of catalogue statements.
+//
+// On that collected host it then times the object search page: the keyword "ord" to the hits in
+// its list (at most 21 prefix matches), next to raw libpq running the same prefix query on the
+// schema (relname LIKE 'ord%' ... LIMIT 21) over an open connection. Goal: p99 under 10 ms and
+// faster than the libpq query.
+#include <adwaita.h>
 #include <gee.h>
 #include <libpq-fe.h>
 #include <fstream>
@@ -27,6 +33,8 @@
 #include "Interface/IntelliSense/data_target.hpp"
 #include "Interface/IntelliSense/member_type.hpp"
 #include "Interface/IntelliSense/postgres_collector.hpp"
+#include "Interface/IntelliSense/data_host_manager.hpp"
+#include "Interface/Objects/Search/search_view.hpp"
 #include "Brennic/Supports/Database/postgre_sql_connection.hpp"
 
 namespace {
@@ -190,6 +198,72 @@ std::vector<std::string> logged_statements(const std::string& log, std::streamof
     return out;
 }
 
+// The object search page on the collected host: keyword to hits in its list, next to raw libpq
+// running the same prefix query on the schema.
+void bench_search_page(DataHost* host, CorvaneBrennicContractsDatabaseIConnection* conn, const char* dbname) {
+    if (!gtk_init_check()) {
+        std::printf("  search page: skipped (no display)\n");
+        return;
+    }
+    adw_init();
+    auto* server = corvane_brennic_contracts_database_iconnection_get_server(conn);
+    corvane_interface_intelli_sense_data_host_manager_register_datahost(corvane_interface_intelli_sense_data_host_manager_get_singleton(),
+                                                                        corvane_providers_contracts_server_get_uuid(server), host);
+    auto* view = corvane_interface_objects_search_view_new();
+    GtkWidget* window = gtk_window_new();
+    gtk_window_set_child(GTK_WINDOW(window), GTK_WIDGET(view));
+    corvane_interface_objects_worksheet_initialize(CORVANE_INTERFACE_OBJECTS_WORKSHEET(view), conn, dbname, "", "", "");
+    const char* keywords[] = {"ord", "cus", "inv"};  // the page keeps its hits when a search repeats
+    guint rows = 0;
+    // Hidden, the list's rows are only model rows; shown, the column view also builds the widgets of
+    // the rows in view (five cells from their templates per row) as the rows change.
+    auto run_searches = [&](Stats& stats) {
+        for (int i = 0; i < 300; ++i) {
+            const char* keyword = keywords[i % 3];
+            auto t0 = Clock::now();
+            corvane_interface_objects_search_view_set_keyword(view, keyword);
+            corvane_interface_objects_search_view_search(view);
+            stats.add(Clock::now() - t0);
+            if (i % 3 == 0) rows = g_list_model_get_n_items(G_LIST_MODEL(view->model_search));
+            while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+        }
+    };
+    Stats hidden, shown;
+    run_searches(hidden);
+    gtk_window_present(GTK_WINDOW(window));
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+    run_searches(shown);
+    PGconn* raw = connect_to(dbname);
+    if (!raw) return;
+    Stats libpq;
+    int raw_rows = 0;
+    const char* patterns[] = {"ord%", "cus%", "inv%"};
+    for (int i = 0; i < 300; ++i) {
+        const char* values[] = {patterns[i % 3]};
+        auto t0 = Clock::now();
+        PGresult* r = PQexecParams(raw,
+                                   "SELECT c.relname, n.nspname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                   "WHERE c.relkind IN ('r', 'v', 'p') AND c.relname LIKE $1 ORDER BY c.relname DESC LIMIT 21",
+                                   1, nullptr, values, nullptr, nullptr, 0);
+        for (int row = 0; row < PQntuples(r); ++row) (void)PQgetvalue(r, row, 0);
+        if (i % 3 == 0) raw_rows = PQntuples(r);
+        PQclear(r);
+        libpq.add(Clock::now() - t0);
+    }
+    PQfinish(raw);
+    std::printf("  search page, keyword to hits in its list (%u hits for \"ord\"): page hidden p50 %.3f p99 %.3f ms;"
+                " page shown (row widgets built) p50 %.3f p99 %.3f ms\n",
+                rows, hidden.pct(0.5), hidden.pct(0.99), shown.pct(0.5), shown.pct(0.99));
+    std::printf("  raw libpq, relname LIKE 'ord%%' ... LIMIT 21 on an open connection (%d rows): p50 %.3f p99 %.3f ms\n", raw_rows,
+                libpq.pct(0.5), libpq.pct(0.99));
+    if (libpq.pct(0.5) > 0)
+        std::printf("  ratio search page / raw libpq (p50): hidden %.2f, shown %.2f\n", hidden.pct(0.5) / libpq.pct(0.5),
+                    shown.pct(0.5) / libpq.pct(0.5));
+    gtk_window_destroy(GTK_WINDOW(window));
+    corvane_interface_intelli_sense_data_host_manager_shutdown_datahost(corvane_interface_intelli_sense_data_host_manager_get_singleton(),
+                                                                        corvane_providers_contracts_server_get_uuid(server));
+}
+
 void bench_collection() {
     const char* pghost = g_getenv("PGHOST");
     if (!pghost) {
@@ -211,7 +285,9 @@ void bench_collection() {
         exec_ok(setup, "DO $$ BEGIN FOR i IN " + std::to_string(from) + ".." + std::to_string(std::min(tables, from + 999)) +
                            " LOOP EXECUTE format('CREATE TABLE app.%I (id bigint, customer_id int, name varchar(40), "
                            "created_at timestamptz, amount numeric(12,2), note text, tags text[], flag boolean)', "
-                           "'table_' || i); END LOOP; END $$");
+                           "(ARRAY['orders','customers','invoices','products','accounts','payments','shipments','stock',"
+                           "'prices','regions','employees','suppliers','categories','addresses','contacts','events',"
+                           "'sessions','audits','ledgers','budgets'])[1 + i % 20] || '_' || i); END LOOP; END $$");
     PQfinish(setup);
     std::printf("collection: %d tables of %d columns in schema app (made in %.0f ms)\n", tables, columns, ms_since(t0));
     exec_ok(admin, std::string("ALTER DATABASE ") + dbname + " SET log_statement = 'all'");
@@ -261,6 +337,8 @@ void bench_collection() {
     for (const auto& sql : statements) std::printf("    %.90s...\n", sql.c_str());
     std::printf("  raw libpq, same statements (connect, run, read %zu cells): %.0f ms\n", cells, raw_ms);
     std::printf("  ratio collector / raw libpq: %.2f\n", raw_ms > 0 ? collect_ms / raw_ms : 0.0);
+
+    bench_search_page(host, conn, dbname);
 
     g_object_unref(collector);
     g_object_unref(host);

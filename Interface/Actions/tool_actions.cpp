@@ -185,7 +185,7 @@ const GActionEntry entries[] = {
 const corvane::shell::Availability availability[] = {
     {"import", false},          // the import assistant
     {"export", true},           // the export assistant
-    {"history", false},         // the history page
+    {"history", true},          // the history page
     {"document", true},         // the schema document dialog
     {"diagram", false},         // the model page
     {"dumper", false},          // the SQL dump window

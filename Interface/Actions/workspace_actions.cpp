@@ -197,7 +197,7 @@ const corvane::shell::Availability availability[] = {
     {"query", true},    // the SQL worksheet
     {"table", true},    // the table designer
     {"view", false},    // the view editor
-    {"search", false},  // the object search page
+    {"search", true},   // the object search page
 };
 
 }  // namespace

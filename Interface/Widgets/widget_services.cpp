@@ -1,5 +1,6 @@
 #include "Interface/Widgets/widget_services.hpp"
 
+#include <gtk/gtk.h>
 #include <cstring>
 #include "Brennic/Contracts/Log/log_level.hpp"
 #include "Brennic/Contracts/Setting/general_setting.hpp"
@@ -31,6 +32,70 @@ std::string clock_with_ms() {
     // The helper puts the milliseconds right after the pattern: the dot belongs to the pattern.
     CString now(corvane_brennic_helpers_date_time_helper_datetime_as_string_ms("%H:%M:%S.", "%03lli"));
     return str_or(now.get());
+}
+
+namespace {
+
+constexpr const char* kFollow = "corvane-follow-end";
+
+// The state of a view that keeps its end in view while appended lines are laid out.
+struct Follow {
+    guint tick = 0;
+    double last_upper = -1;
+    int still_frames = 0;
+};
+
+// Lines just added have only estimated heights until the view lays them out, in pieces, over the
+// next frames; a scroll computed before that falls short of the end. Each frame puts the end in
+// view again until the height of the text has stopped changing.
+gboolean follow_end_tick(GtkWidget* widget, GdkFrameClock*, gpointer) {
+    auto* f = static_cast<Follow*>(g_object_get_data(G_OBJECT(widget), kFollow));
+    if (!f) return G_SOURCE_REMOVE;
+    GtkAdjustment* adjustment = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(widget));
+    double upper = gtk_adjustment_get_upper(adjustment);
+    double bottom = upper - gtk_adjustment_get_page_size(adjustment);
+    if (gtk_adjustment_get_value(adjustment) != bottom) gtk_adjustment_set_value(adjustment, bottom);
+    f->still_frames = upper == f->last_upper ? f->still_frames + 1 : 0;
+    f->last_upper = upper;
+    if (f->still_frames < 3) return G_SOURCE_CONTINUE;
+    f->tick = 0;
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void append_colored_line(GtkTextView* view, int level, const char* message) {
+    std::string time = clock_with_ms();
+    std::string color = log_level_color(level);
+    // Every part is escaped on its way into the markup, so a message holding "<", ">" or "&"
+    // shows as written instead of being refused as broken markup.
+    CString line(g_markup_printf_escaped("<span foreground=\"%s\">%s   %s\n</span>", color.c_str(), time.c_str(),
+                                         str_or(message)));
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
+    GtkTextIter end;
+    gtk_text_buffer_get_end_iter(buffer, &end);
+    gtk_text_buffer_insert_markup(buffer, &end, line.get(), -1);
+    // Through a mark, whose scroll waits for the layout; and the end is followed for a few frames
+    // (follow_end_tick), as a burst of lines is laid out later still.
+    GtkTextMark* mark = gtk_text_buffer_get_mark(buffer, "corvane-end");
+    gtk_text_buffer_get_end_iter(buffer, &end);
+    if (mark) gtk_text_buffer_move_mark(buffer, mark, &end);
+    else mark = gtk_text_buffer_create_mark(buffer, "corvane-end", &end, FALSE);
+    gtk_text_view_scroll_to_mark(view, mark, 0, TRUE, 0, 0);
+    auto* f = static_cast<Follow*>(g_object_get_data(G_OBJECT(view), kFollow));
+    if (!f) {
+        f = new Follow;
+        g_object_set_data_full(G_OBJECT(view), kFollow, f, [](gpointer d) { delete static_cast<Follow*>(d); });
+    }
+    f->still_frames = 0;
+    if (!f->tick) f->tick = gtk_widget_add_tick_callback(GTK_WIDGET(view), follow_end_tick, nullptr, nullptr);
+}
+
+void stop_following_end(GtkTextView* view) {
+    auto* f = view ? static_cast<Follow*>(g_object_get_data(G_OBJECT(view), kFollow)) : nullptr;
+    if (!f || !f->tick) return;
+    gtk_widget_remove_tick_callback(GTK_WIDGET(view), f->tick);
+    f->tick = 0;
 }
 
 }  // namespace corvane::widgets

@@ -4,6 +4,8 @@
 
 #include <string>
 
+typedef struct _GtkTextView GtkTextView;
+
 namespace corvane::widgets {
 
 // A toolbar option of the shared user settings' general group: "toolbar_main_icon",
@@ -15,5 +17,12 @@ std::string log_level_color(int level);
 
 // The current local time as "HH:MM:SS.mmm".
 std::string clock_with_ms();
+
+// Appends to the end of `view`'s buffer one line "<time with milliseconds>   <message>" in the
+// colour of log level `level`, the message escaped so that it shows as written, and brings the end
+// into view: at once, and again on the next frames while the new lines are laid out.
+void append_colored_line(GtkTextView* view, int level, const char* message);
+// Stops bringing the end of `view` into view (for the owner's dispose).
+void stop_following_end(GtkTextView* view);
 
 }  // namespace corvane::widgets

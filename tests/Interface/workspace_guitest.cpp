@@ -985,8 +985,8 @@ TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
     struct Case { const char* group; const char* action; bool enabled; };
     const Case cases[] = {
         {"workspace", "query", true},     {"workspace", "table", true},   {"workspace", "view", false},
-        {"workspace", "search", false},   {"query", "builder", true},     {"query", "execute", true},
-        {"tools", "import", false},       {"tools", "export", true},      {"tools", "history", false},
+        {"workspace", "search", true},    {"query", "builder", true},     {"query", "execute", true},
+        {"tools", "import", false},       {"tools", "export", true},      {"tools", "history", true},
         {"tools", "document", true},      {"tools", "diagram", false},    {"tools", "dumper", false},
         {"tools", "transfer", false},     {"tools", "sync-data", false},  {"tools", "sync-structure", false},
         {"repository", "executor", false}, {"repository", "query", true},
@@ -1008,7 +1008,8 @@ TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
         SCOPED_TRACE(name);
         // The object list's kind commands list those objects once the object list is there.
         bool lists = name.rfind("explorer.", 0) == 0;
-        bool works = name == "workspace.query" || name == "tools.export" || name == "tools.document" || lists;
+        bool works = name == "workspace.query" || name == "workspace.search" || name == "tools.history" ||
+                     name == "tools.export" || name == "tools.document" || lists;
         // A split button's own part runs the command; its arrow lists the commands beside it.
         GtkWidget* part = b;
         if (ADW_IS_SPLIT_BUTTON(b)) {

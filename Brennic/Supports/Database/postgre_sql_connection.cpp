@@ -1,4 +1,5 @@
 #include "Brennic/Supports/Database/postgre_sql_connection.hpp"
+#include "Brennic/Foundation/logging_service.hpp"
 #include "Brennic/Helpers/password_helper.hpp"
 #include "Brennic/Helpers/secret_helper.hpp"
 #include "Brennic/Helpers/sql_splitter.hpp"
@@ -75,6 +76,8 @@ struct Core : std::enable_shared_from_this<Core> {
     // The profile's passwords in the clear, registered with the secret helper so that no log or
     // message shows them while this connection can use them; touched by the worker only.
     std::vector<std::string> secrets;
+    // The name of the connection's own log (its profile's uuid); touched by the worker only.
+    std::string log_name;
 
     ~Core() { forget_secrets(); }
     void forget_secrets() {
@@ -271,6 +274,33 @@ std::shared_ptr<GPtrArray> copy_params(GPtrArray* params) {
     return std::shared_ptr<GPtrArray>(copy, g_ptr_array_unref);
 }
 
+// --- the connection's log --------------------------------------------------------------------------
+
+// A statement longer than this is logged cut short.
+constexpr size_t kLoggedStatementMax = 4096;
+
+// Writes a statement to the connection's own log, which the history page shows: what the user runs
+// and changes at information level, the reads made for the interface (catalogue, listings, pages)
+// at debug level. Secrets are masked before the text is cut, so no part of one is left at the cut.
+void log_statement(const Core& core, GLogLevelFlags severity, const char* sql) {
+    if (core.log_name.empty() || !sql) return;
+    corvane::CString clean(corvane_brennic_helpers_secret_helper_redact(sql));
+    std::string text = corvane::str_or(clean.get());
+    if (text.size() > kLoggedStatementMax) {
+        const char* start = text.c_str();
+        const char* cut = g_utf8_find_prev_char(start, start + kLoggedStatementMax + 1);
+        text.resize(cut ? size_t(cut - start) : kLoggedStatementMax);
+        text += "\u2026";
+    }
+    if (severity == G_LOG_LEVEL_INFO) corvane_brennic_foundation_logging_service_info(core.log_name.c_str(), "SQL: %s", text.c_str());
+    else corvane_brennic_foundation_logging_service_debug(core.log_name.c_str(), "SQL: %s", text.c_str());
+}
+
+void log_failure(const Core& core, const GError* error) {
+    if (core.log_name.empty() || !error) return;
+    corvane_brennic_foundation_logging_service_warning(core.log_name.c_str(), "SQL failed: %s", error->message);
+}
+
 // --- the operations, run on the worker -------------------------------------------------------------
 
 // Brings the status up to date with libpq's when an operation that used the connection returns,
@@ -290,6 +320,7 @@ bool do_open(Core& core, CorvaneProvidersContractsServer* server, GError** error
         core.fail_open();
         return false;
     }
+    core.log_name = corvane::str_or(corvane_providers_contracts_server_get_uuid(server));
     core.forget_secrets();
     core.keep_secret(corvane_providers_contracts_server_get_password(copy.get()));
     core.keep_secret(corvane_providers_contracts_server_get_ssh_password(copy.get()));
@@ -336,9 +367,13 @@ GPtrArray* do_execute(Core& core, const char* sql, GPtrArray* params, GError** e
     if (count == 0) return results;
     // The whole text goes to the server at once, as one batch: one result per statement, and a
     // failing statement undoes the batch's earlier ones unless it controls its own transactions.
+    log_statement(core, G_LOG_LEVEL_INFO, text.c_str());
     gint32 n = 0;
-    GObject** items = corvane_providers_contracts_iprovider_execute_statements(core.provider.get(), text.c_str(), 0, &n, error);
+    GError* failure = nullptr;
+    GObject** items = corvane_providers_contracts_iprovider_execute_statements(core.provider.get(), text.c_str(), 0, &n, &failure);
     if (!items) {
+        log_failure(core, failure);
+        if (failure) g_propagate_error(error, failure);
         g_ptr_array_unref(results);
         return nullptr;
     }
@@ -360,9 +395,11 @@ gint64 do_no_query(Core& core, const char* sql, GPtrArray* params, GError** erro
     Follow follow{core};
     std::string text;
     if (!require_open(core, error) || !bind_params(sql, params, text, error)) return -1;
+    log_statement(core, G_LOG_LEVEL_INFO, text.c_str());
     GError* failure = nullptr;
     gint64 n = corvane_providers_contracts_iprovider_execute_affect(core.provider.get(), text.c_str(), 0, &failure);
     if (failure) {
+        log_failure(core, failure);
         g_propagate_error(error, failure);
         return -1;
     }
@@ -372,6 +409,7 @@ gint64 do_no_query(Core& core, const char* sql, GPtrArray* params, GError** erro
 CorvaneProvidersContractsTableModel* do_model(Core& core, const char* sql, GError** error) {
     Follow follow{core};
     if (!require_open(core, error)) return nullptr;
+    log_statement(core, G_LOG_LEVEL_DEBUG, sql);
     return corvane_providers_contracts_iprovider_execute_model(core.provider.get(), sql, 0, error);
 }
 
@@ -379,12 +417,14 @@ CorvaneProvidersContractsValueObject* do_scalar(Core& core, const char* sql, GPt
     Follow follow{core};
     std::string text;
     if (!require_open(core, error) || !bind_params(sql, params, text, error)) return nullptr;
+    log_statement(core, G_LOG_LEVEL_DEBUG, text.c_str());
     return corvane_providers_contracts_iprovider_execute_scalar(core.provider.get(), text.c_str(), 0, error);
 }
 
 CorvaneProvidersContractsIDataReader* do_reader(Core& core, const char* sql, GError** error) {
     Follow follow{core};
     if (!require_open(core, error)) return nullptr;
+    log_statement(core, G_LOG_LEVEL_DEBUG, sql);
     return corvane_providers_contracts_iprovider_execute_reader(core.provider.get(), sql, error);
 }
 
@@ -631,9 +671,11 @@ static void conn_execute_stream_async(Self* self, const gchar* sql, GPtrArray* p
                          // A text of nothing but blanks, semicolons and comments runs nothing.
                          gint count = 0;
                          g_strfreev(corvane_brennic_helpers_sql_splitter_split(bound.c_str(), &count));
+                         if (count > 0) log_statement(*core, G_LOG_LEVEL_INFO, bound.c_str());
                          bool ok = count == 0 || corvane::dravon::postgre_sql_provider_execute_streaming(core->provider.get(), bound.c_str(),
                                                                                                           *stream, &error);
                          core->follow_provider();
+                         if (!ok) log_failure(*core, error);
                          stream->finish(ok ? nullptr : error);
                      },
                      [stream](GError* e) { stream->finish(e); }});

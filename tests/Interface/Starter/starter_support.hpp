@@ -15,6 +15,7 @@
 #include "Interface/Dialogs/connection_dialog.hpp"
 #include "Interface/Starter/starter_view.hpp"
 #include "Interface/kapplication.hpp"
+#include "Interface/shell_services.hpp"
 #include "Interface/workbench.hpp"
 #include "Providers/Contracts/server_setting.hpp"
 #include "tests/Interface/shell_home.hpp"
@@ -71,6 +72,8 @@ struct Activated {
         servers_file = path_join(profile, "servers.json");
         auto tree = adopt(corvane_providers_contracts_server_setting_new());
         corvane_providers_contracts_server_setting_load(tree.get(), servers_file.c_str(), nullptr);
+        // The key the program will use, so that a seed can store sealed passwords.
+        corvane::shell::set_key_folder(profile.c_str());
         if (seed) seed(tree.get());
         Error error;
         EXPECT_TRUE(corvane_providers_contracts_server_setting_save(tree.get(), error.out())) << (error ? error->message : "");

@@ -1,0 +1,274 @@
+#include "Interface/Objects/Search/search_view.hpp"
+
+#include <adwaita.h>
+#include <gee.h>
+#include <glib/gi18n-lib.h>
+#include <vector>
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Actions/search_actions.hpp"
+#include "Interface/Helpers/action_helper.hpp"
+#include "Interface/IntelliSense/data_host_manager.hpp"
+#include "Interface/IntelliSense/member_detail.hpp"
+#include "Providers/Contracts/server.hpp"
+
+namespace {
+
+using Self = CorvaneInterfaceObjectsSearchView;
+using Host = CorvaneInterfaceIntelliSenseDataHost;
+using Member = CorvaneInterfaceIntelliSenseMemberDetail;
+using corvane::adopt;
+using corvane::Ref;
+
+enum { PROP_0, PROP_KEYWORD, N_PROPS };
+GParamSpec* props[N_PROPS];
+
+// A search asks the host for at most this many prefix matches; the category is applied to them.
+constexpr gint kTotal = 21;
+// "All": the eight categories from database to procedure, not variables.
+constexpr guint kAll = 255;
+constexpr const char* kListItem = "ListItem";
+
+struct Category {
+    guint value;
+    const char* name;
+    const char* icon;
+};
+
+const Category kCategories[] = {
+    {1, N_("Database"), "corvane-object-database"}, {2, N_("Schema"), "corvane-object-schema"},
+    {4, N_("Table"), "corvane-object-table"},       {8, N_("View"), "corvane-object-view"},
+    {16, N_("Column"), "corvane-object-column"},    {32, N_("Keyword"), "corvane-object-keyword"},
+    {64, N_("Function"), "corvane-object-function"}, {128, N_("Procedure"), "corvane-object-procedure"},
+    {256, N_("Variable"), "corvane-object-variable"},
+};
+
+const Category* category_of(GObject* item) {
+    if (!CORVANE_INTERFACE_INTELLI_SENSE_IS_MEMBER_DETAIL(item)) return nullptr;
+    guint value = corvane_interface_intelli_sense_member_detail_get_category(CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_DETAIL(item));
+    for (const auto& c : kCategories)
+        if (c.value == value) return &c;
+    return nullptr;
+}
+
+// The cells of a row find their list item through the first cell's child, which the icon closure
+// tags (the list's pointer handler needs the row under the pointer).
+void tag_row(GObject* this_item) {
+    if (!GTK_IS_LIST_ITEM(this_item)) return;
+    if (GtkWidget* child = gtk_list_item_get_child(GTK_LIST_ITEM(this_item))) g_object_set_data(G_OBJECT(child), kListItem, this_item);
+}
+
+// The closures of the list's cells: `this_item` is the list item, `item` its MemberDetail.
+gchar* get_member_icon_factory(GObject* this_item, GObject* item, gpointer) {
+    tag_row(this_item);
+    const Category* c = category_of(item);
+    return g_strdup(c ? c->icon : "corvane-object-others");
+}
+
+gchar* get_category_name_factory(GObject*, GObject* item, gpointer) {
+    const Category* c = category_of(item);
+    return g_strdup(g_dgettext(GETTEXT_PACKAGE, c ? c->name : N_("Unknown")));
+}
+
+}  // namespace
+
+struct CorvaneInterfaceObjectsSearchViewPrivate {
+    Ref<Host> host;
+    Ref<GeeArrayList> candidates;
+};
+
+G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceObjectsSearchView, corvane_interface_objects_search_view,
+                                 CORVANE_INTERFACE_OBJECTS_TYPE_WORKSHEET)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceObjectsSearchView, corvane_interface_objects_search_view)
+
+#define SELF(o) CORVANE_INTERFACE_OBJECTS_SEARCH_VIEW(o)
+
+namespace {
+
+guint category_mask(Self* self) {
+    const char* id = gtk_combo_box_get_active_id(GTK_COMBO_BOX(self->combo_category));
+    return id ? guint(g_ascii_strtoull(id, nullptr, 10)) : kAll;
+}
+
+void button_search_clicked_handler(GObject*, gpointer data) { corvane_interface_objects_search_view_search(SELF(data)); }
+
+// The commands follow the selected hit.
+void selection_changed_handler(GtkSingleSelection*, GParamSpec*, gpointer data) {
+    GObject* hit = corvane_interface_objects_search_view_get_selected(SELF(data));
+    corvane_interface_actions_search_actions_update_commands(
+        hit ? gint(corvane_interface_intelli_sense_member_detail_get_category(CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_DETAIL(hit))) : -1);
+}
+
+GtkListItem* item_in(GtkWidget* root) {
+    if (auto* item = static_cast<GtkListItem*>(g_object_get_data(G_OBJECT(root), kListItem))) return item;
+    for (GtkWidget* c = gtk_widget_get_first_child(root); c; c = gtk_widget_get_next_sibling(c))
+        if (GtkListItem* item = item_in(c)) return item;
+    return nullptr;
+}
+
+// The position of the hit under (x, y) of the list, or GTK_INVALID_LIST_POSITION: the nearest
+// enclosing widget that holds a tagged cell is the row.
+guint position_at(Self* self, double x, double y) {
+    GtkWidget* view = GTK_WIDGET(self->view_detail);
+    for (GtkWidget* w = gtk_widget_pick(view, x, y, GTK_PICK_DEFAULT); w && w != view; w = gtk_widget_get_parent(w))
+        if (GtkListItem* item = item_in(w)) return gtk_list_item_get_position(item);
+    return GTK_INVALID_LIST_POSITION;
+}
+
+void view_detail_pressed_handler(GtkGestureClick* gesture, gint n_press, double x, double y, gpointer data) {
+    auto* self = SELF(data);
+    guint button = gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture));
+    if (button == GDK_BUTTON_SECONDARY) {
+        corvane_interface_objects_search_view_context_menu(self, x, y);
+    } else if (button == GDK_BUTTON_PRIMARY && n_press == 2) {
+        GActionGroup* group = corvane_interface_helpers_action_helper_lookup_group("search");
+        if (group && g_action_group_get_action_enabled(group, "open"))
+            corvane_interface_helpers_action_helper_activate_action("search", "open", nullptr);
+    }
+}
+
+void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, CorvaneBrennicContractsDatabaseIConnection* connection,
+                     const gchar* database, const gchar* schema, const gchar* object, const gchar* extend) {
+    CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(corvane_interface_objects_search_view_parent_class)
+        ->initialize(sheet, connection, database, schema, object, extend);
+    auto* server = connection ? corvane_brennic_contracts_database_iconnection_get_server(connection) : nullptr;
+    const char* uuid = server ? corvane_providers_contracts_server_get_uuid(server) : nullptr;
+    priv(SELF(sheet))->host = adopt(uuid ? corvane_interface_intelli_sense_data_host_manager_get_datahost(
+                                               corvane_interface_intelli_sense_data_host_manager_get_singleton(), uuid)
+                                         : nullptr);
+}
+
+void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
+    switch (id) {
+    case PROP_KEYWORD: g_value_set_string(value, corvane_interface_objects_search_view_get_keyword(SELF(obj))); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+
+void set_property(GObject* obj, guint id, const GValue* value, GParamSpec* pspec) {
+    switch (id) {
+    case PROP_KEYWORD: corvane_interface_objects_search_view_set_keyword(SELF(obj), g_value_get_string(value)); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+
+void dispose(GObject* obj) {
+    auto* self = SELF(obj);
+    if (self->pop_menu_detail) {
+        gtk_widget_unparent(GTK_WIDGET(self->pop_menu_detail));
+        self->pop_menu_detail = nullptr;
+    }
+    priv(self)->host.reset();
+    gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_SEARCH_VIEW);
+    G_OBJECT_CLASS(corvane_interface_objects_search_view_parent_class)->dispose(obj);
+}
+
+void finalize(GObject* obj) {
+    corvane::priv_destroy(priv(SELF(obj)));
+    G_OBJECT_CLASS(corvane_interface_objects_search_view_parent_class)->finalize(obj);
+}
+
+}  // namespace
+
+static void corvane_interface_objects_search_view_class_init(CorvaneInterfaceObjectsSearchViewClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->get_property = get_property;
+    oc->set_property = set_property;
+    oc->dispose = dispose;
+    oc->finalize = finalize;
+    CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(klass)->initialize = real_initialize;
+    props[PROP_KEYWORD] = g_param_spec_string("keyword", nullptr, nullptr, "",
+                                              GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+    g_object_class_install_properties(oc, N_PROPS, props);
+
+    auto* wc = GTK_WIDGET_CLASS(klass);
+    g_type_ensure(CORVANE_INTERFACE_INTELLI_SENSE_TYPE_MEMBER_DETAIL);
+    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Search/search.ui");
+    gtk_widget_class_bind_template_child(wc, Self, entry_row_keyword);
+    gtk_widget_class_bind_template_child(wc, Self, combo_category);
+    gtk_widget_class_bind_template_child(wc, Self, view_detail);
+    gtk_widget_class_bind_template_child(wc, Self, selection);
+    gtk_widget_class_bind_template_child(wc, Self, model_sortable);
+    gtk_widget_class_bind_template_child(wc, Self, model_search);
+    gtk_widget_class_bind_template_child_full(wc, "menu_object", FALSE, 0);
+    gtk_widget_class_bind_template_callback(wc, button_search_clicked_handler);
+    gtk_widget_class_bind_template_callback(wc, view_detail_pressed_handler);
+    gtk_widget_class_bind_template_callback(wc, get_member_icon_factory);
+    gtk_widget_class_bind_template_callback(wc, get_category_name_factory);
+}
+
+static void corvane_interface_objects_search_view_init(Self* self) {
+    auto* p = corvane::priv_construct(priv(self));
+    p->candidates = adopt(gee_array_list_new(CORVANE_INTERFACE_INTELLI_SENSE_TYPE_MEMBER_DETAIL, GBoxedCopyFunc(g_object_ref),
+                                             g_object_unref, nullptr, nullptr, nullptr));
+    gtk_widget_init_template(GTK_WIDGET(self));
+    GObject* menu = gtk_widget_get_template_child(GTK_WIDGET(self), CORVANE_INTERFACE_OBJECTS_TYPE_SEARCH_VIEW, "menu_object");
+    self->pop_menu_detail = GTK_POPOVER_MENU(gtk_popover_menu_new_from_model(G_MENU_MODEL(menu)));
+    gtk_popover_set_has_arrow(GTK_POPOVER(self->pop_menu_detail), FALSE);
+    gtk_widget_set_halign(GTK_WIDGET(self->pop_menu_detail), GTK_ALIGN_START);
+    gtk_widget_set_parent(GTK_WIDGET(self->pop_menu_detail), GTK_WIDGET(self->view_detail));
+    g_signal_connect_object(self->selection, "notify::selected-item", G_CALLBACK(selection_changed_handler), self, GConnectFlags(0));
+    // "All" at first: this runs a search with the empty keyword, which does nothing.
+    gtk_combo_box_set_active_id(GTK_COMBO_BOX(self->combo_category), "255");
+    // No hit yet: the commands have nothing to act on.
+    selection_changed_handler(self->selection, nullptr, self);
+}
+
+Self* corvane_interface_objects_search_view_new(void) {
+    return SELF(corvane_interface_objects_worksheet_construct(CORVANE_INTERFACE_OBJECTS_TYPE_SEARCH_VIEW));
+}
+
+const gchar* corvane_interface_objects_search_view_get_keyword(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_SEARCH_VIEW(self), "");
+    return self->entry_row_keyword ? gtk_editable_get_text(self->entry_row_keyword) : "";
+}
+
+void corvane_interface_objects_search_view_set_keyword(Self* self, const gchar* value) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_SEARCH_VIEW(self));
+    if (!self->entry_row_keyword) return;
+    gtk_editable_set_text(self->entry_row_keyword, corvane::str_or(value));
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_KEYWORD]);
+}
+
+void corvane_interface_objects_search_view_search(Self* self) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_SEARCH_VIEW(self));
+    auto* p = priv(self);
+    if (!self->entry_row_keyword) return;
+    std::string keyword = corvane::str_or(gtk_editable_get_text(self->entry_row_keyword));
+    if (keyword.empty() || !p->host) return;
+    GeeArrayList* candidates = p->candidates.get();
+    gee_abstract_collection_clear(GEE_ABSTRACT_COLLECTION(candidates));
+    gint found = corvane_interface_intelli_sense_data_host_get_members(p->host.get(), candidates, keyword.c_str(), kTotal);
+    // Nothing found: the list keeps the hits of the search before.
+    if (found <= 0) return;
+    guint mask = category_mask(self);
+    std::vector<Ref<GObject>> hits;
+    for (gint i = 0, n = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(candidates)); i < n; i++) {
+        auto member = adopt(static_cast<GObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(candidates), i)));
+        if (corvane_interface_intelli_sense_member_detail_get_category(CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_DETAIL(member.get())) & mask)
+            hits.push_back(std::move(member));
+    }
+    std::vector<gpointer> items;
+    for (auto& h : hits) items.push_back(h.get());
+    // One change for the whole list.
+    g_list_store_splice(self->model_search, 0, g_list_model_get_n_items(G_LIST_MODEL(self->model_search)), items.data(), guint(items.size()));
+}
+
+GObject* corvane_interface_objects_search_view_get_selected(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_SEARCH_VIEW(self), nullptr);
+    if (!self->selection) return nullptr;
+    return G_OBJECT(gtk_single_selection_get_selected_item(self->selection));
+}
+
+void corvane_interface_objects_search_view_context_menu(Self* self, double x, double y) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_SEARCH_VIEW(self));
+    if (!self->pop_menu_detail) return;
+    // The menu acts on the selected hit: a click on another hit selects that one first, so that a
+    // command never reaches a hit other than the one clicked.
+    guint under = position_at(self, x, y);
+    if (under != GTK_INVALID_LIST_POSITION) gtk_single_selection_set_selected(self->selection, under);
+    selection_changed_handler(self->selection, nullptr, self);
+    GdkRectangle rect = {gint(x), gint(y), 0, 0};
+    gtk_popover_set_pointing_to(GTK_POPOVER(self->pop_menu_detail), &rect);
+    gtk_popover_popup(GTK_POPOVER(self->pop_menu_detail));
+}

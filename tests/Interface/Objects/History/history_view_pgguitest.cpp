@@ -1,0 +1,220 @@
+// The history page in the running program: opened by "tools.history" on the log of the workspace's
+// connection, its level menu, clearing, escaping, the statements that ran (never a password), and
+// nothing reaching a closed page.
+#include "tests/Interface/Objects/opened_workspace.hpp"
+
+#include <thread>
+#include "Brennic/Contracts/Setting/logging_setting.hpp"
+#include "Brennic/Foundation/logging_service.hpp"
+#include "Interface/Objects/History/history_view.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+using History = CorvaneInterfaceObjectsHistoryView;
+
+void set_logger_level(guint level) {
+    auto setting = adopt(corvane_brennic_helpers_service_helper_setting());
+    corvane_brennic_contracts_setting_logging_setting_set_logger_level(corvane_brennic_contracts_setting_user_setting_get_logging(setting.get()),
+                                                                       level);
+}
+
+struct HistoryTab : OpenedWorkspace {
+    using OpenedWorkspace::OpenedWorkspace;
+
+    History* open() {
+        EXPECT_TRUE(activate("tools.history"));
+        EXPECT_TRUE(spin_until([&] { return CORVANE_INTERFACE_OBJECTS_IS_HISTORY_VIEW(current()); }));
+        return CORVANE_INTERFACE_OBJECTS_IS_HISTORY_VIEW(current()) ? CORVANE_INTERFACE_OBJECTS_HISTORY_VIEW(current()) : nullptr;
+    }
+    static std::string text(History* view) {
+        GtkTextBuffer* buffer = gtk_text_view_get_buffer(view->editor_message);
+        GtkTextIter a, b;
+        gtk_text_buffer_get_bounds(buffer, &a, &b);
+        CString t(gtk_text_buffer_get_text(buffer, &a, &b, FALSE));
+        return t.get();
+    }
+    // A line written to the connection's log (the page gets it through the main loop).
+    void log(GLogLevelFlags severity, const char* text) {
+        auto* logger = corvane_brennic_contracts_log_ilog_manager_open(corvane_brennic_foundation_logging_service_get_manager(), uuid().c_str());
+        corvane_brennic_contracts_log_ilogger_log(logger, severity, text);
+    }
+    gint32 level_state() {
+        GActionGroup* group = corvane_interface_helpers_action_helper_lookup_group("history");
+        Variant state(g_action_group_get_action_state(group, "level-filter"));
+        return state ? g_variant_get_int32(state.get()) : -1;
+    }
+    // Runs `sql` in a new SQL worksheet, as the user does.
+    void run_query(const std::string& sql) {
+        ASSERT_TRUE(activate("workspace.query"));
+        ASSERT_TRUE(spin_until([&] { return CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(current()); }));
+        auto* query = CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(current());
+        corvane_interface_objects_query_view_set_sql(query, sql.c_str());
+        bool done = false;
+        corvane_interface_contracts_iview_executable_parse_and_execute_sql(
+            exe(query), [](GObject*, GAsyncResult*, gpointer d) { *static_cast<bool*>(d) = true; }, &done);
+        ASSERT_TRUE(spin_until([&] { return done; }, 30000));
+    }
+};
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Whether the page comes to show `part`.
+bool shows(History* view, const std::string& part) {
+    return spin_until([&] { return contains(HistoryTab::text(view), part); });
+}
+
+}  // namespace
+
+TEST(HistoryView, OpensAtTheConfiguredLevelAndTheMenuChangesIt) {
+    set_logger_level(1);
+    HistoryTab t;
+    History* view = t.open();
+    ASSERT_TRUE(view);
+    EXPECT_STREQ(panel_widget_get_title(PANEL_WIDGET(view)), "History logs");
+    EXPECT_STREQ(gtk_label_get_text(view->logger_text), "Level plain");
+    EXPECT_STREQ(gtk_image_get_icon_name(view->logger_icon), "dialog-information-symbolic");
+    EXPECT_EQ(corvane_interface_objects_history_view_get_level(view), 1);
+    EXPECT_EQ(t.level_state(), 1);
+    EXPECT_TRUE(spin_until([&] { return contains(HistoryTab::text(view), "register GUI log handler."); }));
+
+    // At level 1 the page takes information, not debug lines.
+    t.log(G_LOG_LEVEL_DEBUG, "debug line one");
+    t.log(G_LOG_LEVEL_INFO, "plain line one");
+    EXPECT_TRUE(shows(view, "plain line one"));
+    EXPECT_FALSE(contains(HistoryTab::text(view), "debug line one"));
+
+    // "Level debug" in the menu: label, icon and threshold change, the lines shown stay.
+    EXPECT_TRUE(t.activate("history.level-filter", g_variant_new_int32(2)));
+    EXPECT_STREQ(gtk_label_get_text(view->logger_text), "Level debug");
+    EXPECT_STREQ(gtk_image_get_icon_name(view->logger_icon), "dialog-password-symbolic");
+    EXPECT_EQ(corvane_interface_objects_history_view_get_level(view), 2);
+    EXPECT_EQ(t.level_state(), 2);
+    EXPECT_TRUE(contains(HistoryTab::text(view), "plain line one"));
+    t.log(G_LOG_LEVEL_DEBUG, "debug line two");
+    EXPECT_TRUE(shows(view, "debug line two"));
+
+    // "Level risky": only warnings and errors from now on.
+    EXPECT_TRUE(t.activate("history.level-filter", g_variant_new_int32(0)));
+    EXPECT_STREQ(gtk_label_get_text(view->logger_text), "Level risky");
+    EXPECT_STREQ(gtk_image_get_icon_name(view->logger_icon), "dialog-error-symbolic");
+    t.log(G_LOG_LEVEL_INFO, "plain line two");
+    t.log(G_LOG_LEVEL_WARNING, "risky line one");
+    EXPECT_TRUE(shows(view, "risky line one"));
+    EXPECT_FALSE(contains(HistoryTab::text(view), "plain line two"));
+}
+
+TEST(HistoryView, ALevelOutsideTheMenuIsTakenAsTheNearest) {
+    HistoryTab t;
+    History* view = t.open();
+    ASSERT_TRUE(view);
+    struct Case {
+        gint index, level;
+        const char* label;
+    };
+    for (const Case& c : {Case{7, 2, "Level debug"}, Case{-3, 0, "Level risky"}, Case{1, 1, "Level plain"}}) {
+        corvane_interface_objects_history_view_update_level_filter(view, c.index);
+        EXPECT_EQ(corvane_interface_objects_history_view_get_level(view), c.level) << c.index;
+        EXPECT_STREQ(gtk_label_get_text(view->logger_text), c.label) << c.index;
+    }
+}
+
+TEST(HistoryView, TheLevelMenuActsOnlyOnAHistoryPageInFront) {
+    set_logger_level(1);
+    HistoryTab t;
+    History* view = t.open();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(t.activate("workspace.query"));
+    ASSERT_TRUE(spin_until([&] { return CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(t.current()); }));
+    // The refusal is a critical warning; it must not end the test program here.
+    GLogLevelFlags fatal = g_log_set_always_fatal(GLogLevelFlags(G_LOG_FATAL_MASK));
+    int refused = 0;
+    GLogFunc old = g_log_set_default_handler([](const gchar*, GLogLevelFlags level, const gchar*, gpointer d) {
+        if (level & G_LOG_LEVEL_CRITICAL) ++*static_cast<int*>(d);
+    }, &refused);
+    t.activate("history.level-filter", g_variant_new_int32(2));
+    g_log_set_default_handler(old, nullptr);
+    g_log_set_always_fatal(fatal);
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(corvane_interface_objects_history_view_get_level(view), 1);
+    EXPECT_EQ(t.level_state(), 1);
+    EXPECT_STREQ(gtk_label_get_text(view->logger_text), "Level plain");
+}
+
+TEST(HistoryView, LinesShowAsWrittenAndClearAllStartsAfresh) {
+    HistoryTab t;
+    History* view = t.open();
+    ASSERT_TRUE(view);
+    t.log(G_LOG_LEVEL_INFO, "a < b & c");
+    EXPECT_TRUE(shows(view, "a < b & c")) << HistoryTab::text(view);
+    // A line from a worker thread arrives through the main loop, in order.
+    std::thread([&] { t.log(G_LOG_LEVEL_WARNING, "from a worker <x>"); }).join();
+    EXPECT_TRUE(spin_until([&] { return contains(HistoryTab::text(view), "from a worker <x>"); }));
+
+    auto by_tooltip = [&](const char* tip) {
+        return find_widget(GTK_WIDGET(view->toolbar),
+                           [&](GtkWidget* w) { return GTK_IS_BUTTON(w) && g_strcmp0(gtk_widget_get_tooltip_text(w), tip) == 0; });
+    };
+    GtkWidget* clear = by_tooltip("Clear all log history");
+    ASSERT_TRUE(clear);
+    g_signal_emit_by_name(clear, "clicked");
+    EXPECT_EQ(HistoryTab::text(view), "");
+    t.log(G_LOG_LEVEL_INFO, "the next line");
+    EXPECT_TRUE(shows(view, "the next line"));
+    std::string shown = HistoryTab::text(view);
+    // "HH:MM:SS.mmm   the next line\n": the first and only line.
+    ASSERT_GE(shown.size(), 15u);
+    EXPECT_EQ(shown.substr(12), "   the next line\n");
+    EXPECT_EQ(shown[2], ':');
+    EXPECT_EQ(shown[8], '.');
+
+    // Word Wrap off: long lines are not wrapped.
+    GtkWidget* wrap = by_tooltip("Toggle Word Wrap");
+    ASSERT_TRUE(wrap);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(wrap), FALSE);
+    EXPECT_EQ(gtk_text_view_get_wrap_mode(view->editor_message), GTK_WRAP_NONE);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(wrap), TRUE);
+    EXPECT_EQ(gtk_text_view_get_wrap_mode(view->editor_message), GTK_WRAP_WORD);
+}
+
+TEST(HistoryView, ShowsTheStatementsThatRanNeverThePassword) {
+    const std::string password = "Pw-9f3c-history-secret";
+    HistoryTab t({"CREATE TABLE orders (id int)"}, password);
+    // Before the page opens: the page starts with the log's recent lines.
+    t.run_query("SELECT '" + password + "' AS before_open");
+    History* view = t.open();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(contains(HistoryTab::text(view), "SQL: SELECT '********' AS before_open")) << HistoryTab::text(view);
+    // After: lines arrive as they are written.
+    t.run_query("INSERT INTO orders VALUES (1); SELECT '" + password + "' AS after_open");
+    ASSERT_TRUE(t.activate("tools.history"));
+    ASSERT_TRUE(spin_until([&] { return contains(HistoryTab::text(view), "AS after_open"); }));
+    std::string shown = HistoryTab::text(view);
+    EXPECT_TRUE(contains(shown, "SQL: INSERT INTO orders VALUES (1); SELECT '********' AS after_open")) << shown;
+    EXPECT_FALSE(contains(shown, password));
+    // A failing statement is shown with the server's reason.
+    t.run_query("SELECT * FROM missing_table");
+    EXPECT_TRUE(spin_until([&] { return contains(HistoryTab::text(view), "SQL failed: "); })) << HistoryTab::text(view);
+    EXPECT_TRUE(contains(HistoryTab::text(view), "missing_table"));
+}
+
+TEST(HistoryView, AClosedPageIsReachedByNoLogLine) {
+    HistoryTab t;
+    History* view = t.open();
+    ASSERT_TRUE(view);
+    GObject* weak = G_OBJECT(view);
+    g_object_add_weak_pointer(weak, reinterpret_cast<gpointer*>(&weak));
+    corvane_interface_contracts_ide_iworkspace_close_worksheet(t.workspace(), "Unknown");
+    ASSERT_TRUE(spin_until([&] { return weak == nullptr; }));
+    t.log(G_LOG_LEVEL_INFO, "after closing, main thread");
+    std::thread([&] { t.log(G_LOG_LEVEL_INFO, "after closing, worker"); }).join();
+    spin_for(100);
+    // A page opened now shows those lines once, from the log.
+    History* again = t.open();
+    ASSERT_TRUE(again);
+    std::string shown = HistoryTab::text(again);
+    EXPECT_EQ(shown.find("after closing, worker"), shown.rfind("after closing, worker"));
+    EXPECT_TRUE(contains(shown, "after closing, main thread"));
+}
