@@ -986,7 +986,7 @@ TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
     const Case cases[] = {
         {"workspace", "query", true},     {"workspace", "table", true},   {"workspace", "view", false},
         {"workspace", "search", true},    {"query", "builder", true},     {"query", "execute", true},
-        {"tools", "import", false},       {"tools", "export", true},      {"tools", "history", true},
+        {"tools", "import", true},        {"tools", "export", true},      {"tools", "history", true},
         {"tools", "document", true},      {"tools", "diagram", false},    {"tools", "dumper", false},
         {"tools", "transfer", false},     {"tools", "sync-data", false},  {"tools", "sync-structure", false},
         {"repository", "executor", false}, {"repository", "query", true},
