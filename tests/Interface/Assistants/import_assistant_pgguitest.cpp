@@ -324,11 +324,13 @@ TEST(ImportAssistant, ABadRowFailsTheWholeRunOrIsSkippedWithContinue) {
         EXPECT_NE(out.log.find("Row 2"), std::string::npos) << out.log;
     }
     {
+        // An update whose key matches no row.
         ImportFixture f;
-        const std::string path = f.dir.file("empty.csv");
-        write_bytes(path, "id,name,qty\n");
+        const std::string path = f.dir.file("none.csv");
+        write_bytes(path, "id,name,qty\n99,z,9\n");
         f.open();
         f.to_columns("csv", path);
+        corvane_interface_assistants_import_columns_page_set_action(f.columns(), "update");
         auto out = f.run();
         EXPECT_EQ(out.summary, "Import 0 data rows successfully.");
         EXPECT_EQ(f.rows(), "1:a:1 2:b:2");
@@ -341,12 +343,11 @@ TEST(ImportAssistant, ARunNamingAnotherDatabaseIsRefused) {
     write_bytes(path, "id,name,qty\n3,c,3\n");
     f.open();
     f.to_columns("csv", path);
-    corvane_interface_assistants_base_page_completion(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(f.columns()));
-    // As if the database combo had named another database of the server.
-    pl::set_option(f.options(), "DATABASE", "postgres");
     auto* process_page = corvane_interface_assistants_import_import_assistant_get_process_page(f.assistant);
     corvane_interface_assistants_import_process_page_set_delay(CORVANE_INTERFACE_ASSISTANTS_IMPORT_PROCESS_PAGE(process_page), G_MAXINT);
     f.next(f.position(process_page));
+    // As if the database combo had named another database of the server.
+    pl::set_option(f.options(), "DATABASE", "postgres");
     corvane_interface_assistants_import_process_page_import_data_to_table(CORVANE_INTERFACE_ASSISTANTS_IMPORT_PROCESS_PAGE(process_page), nullptr,
                                                                           nullptr);
     ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_base_page_get_is_completed(process_page); }, 10000));
