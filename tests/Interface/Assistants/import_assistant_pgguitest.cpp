@@ -371,3 +371,35 @@ TEST(ImportAssistant, ClosingDuringTheWaitStartsNoRun) {
     spin_for(400);
     EXPECT_EQ(f.rows(), "1:a:1 2:b:2");
 }
+
+TEST(ImportAssistant, PreviewLimitsBoundTheRowsAndAllReadsEveryRow) {
+    ImportFixture f;
+    const std::string path = f.dir.file("many.csv");
+    std::string text = "id,name\n";
+    for (int i = 1; i <= 700; i++) text += std::to_string(i) + ",n" + std::to_string(i) + "\n";
+    write_bytes(path, text);
+    f.open();
+    f.to_columns("csv", path);
+    auto count = [&] {
+        auto* model = corvane_interface_assistants_import_import_assistant_get_model(f.assistant);
+        return model ? g_list_model_get_n_items(G_LIST_MODEL(model)) : 0u;
+    };
+    EXPECT_EQ(count(), 500u);
+    auto* preview = CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(corvane_interface_assistants_import_import_assistant_get_preview_page(f.assistant));
+    corvane_interface_assistants_import_preview_page_set_limit(preview, "200");
+    EXPECT_EQ(count(), 200u);
+    corvane_interface_assistants_import_preview_page_set_limit(preview, "0");
+    EXPECT_EQ(count(), 700u);
+    GtkColumnView* grid = corvane_interface_data_grid_igridable_get_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(preview));
+    EXPECT_EQ(g_list_model_get_n_items(gtk_column_view_get_columns(grid)), 2u);
+}
+
+TEST(ImportAssistant, TheSummaryShowsAServerMessageAsText) {
+    ImportFixture f;
+    f.open();
+    pl::set_option(f.options(), "SUMMARY", "Import data failed: column \"<b>\" & more.");
+    Page* summary = f.page(f.pages() - 1);
+    corvane_interface_assistants_base_page_initialize(summary);
+    EXPECT_EQ(std::string(corvane_interface_assistants_import_summary_page_get_text(CORVANE_INTERFACE_ASSISTANTS_IMPORT_SUMMARY_PAGE(summary))),
+              "Import data failed: column \"<b>\" & more.");
+}
