@@ -335,6 +335,18 @@ TEST(ImportAssistant, ABadRowFailsTheWholeRunOrIsSkippedWithContinue) {
         EXPECT_EQ(out.summary, "Import 0 data rows successfully.");
         EXPECT_EQ(f.rows(), "1:a:1 2:b:2");
     }
+    {
+        // A file of a header and no rows: its columns are mapped, nothing arrives.
+        ImportFixture f;
+        const std::string path = f.dir.file("empty.csv");
+        write_bytes(path, "id,name,qty\n");
+        f.open();
+        f.to_columns("csv", path);
+        EXPECT_EQ(f.targets(), (std::vector<std::string>{"id", "name", "qty"}));
+        auto out = f.run();
+        EXPECT_EQ(out.summary, "Import 0 data rows successfully.");
+        EXPECT_EQ(f.rows(), "1:a:1 2:b:2");
+    }
 }
 
 TEST(ImportAssistant, ARunNamingAnotherDatabaseIsRefused) {
