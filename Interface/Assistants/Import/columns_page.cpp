@@ -174,8 +174,6 @@ std::string strip(const char* text) {
 
 }  // namespace
 
-// Fills `combo` with the names the listing returns (column `column` of each row) and picks `selected`
-// (the last row of that text), or the first row; the pick runs the combo's cascade.
 void corvane_interface_assistants_import_columns_page_load_database_meta(Self* self, GtkComboBoxText* combo, const gchar* sql, gint column,
                                                                           const gchar* selected) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_COLUMNS_PAGE(self));

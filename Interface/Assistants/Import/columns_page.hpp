@@ -25,6 +25,11 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceAssistantsImportColumnsPage, corvane_interf
 CorvaneInterfaceAssistantsImportColumnsPage* corvane_interface_assistants_import_columns_page_new(
     CorvaneInterfaceAssistantsImportImportAssistant* assistant);
 
+// Fills `combo` from a listing (`sql`, names in result column `column`) and picks `selected` (the
+// last row of that text) or the first row; the pick runs the combo's cascade. An empty result leaves
+// the combo as it was; a failing one is shown.
+void corvane_interface_assistants_import_columns_page_load_database_meta(CorvaneInterfaceAssistantsImportColumnsPage* self, GtkComboBoxText* combo,
+                                                                          const gchar* sql, gint column, const gchar* selected);
 // The mapping rows (a GListStore of ColumnMapping; borrowed).
 GListModel* corvane_interface_assistants_import_columns_page_get_mappings(CorvaneInterfaceAssistantsImportColumnsPage* self);
 // Maps every row: the column named exactly as the stripped source, else the column at the row's position, else "".
