@@ -3,7 +3,6 @@
 #include <gtk/gtk.h>
 #include <adwaita.h>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -27,28 +26,11 @@ int main(int argc, char** argv) {
     g_setenv("GDK_BACKEND", "x11", TRUE);
     g_setenv("G_DEBUG", "fatal-criticals", TRUE);
     g_setenv("GSETTINGS_BACKEND", "memory", TRUE);
-    // Each process keeps its own user data (recently used files above all): widget tests run in
-    // parallel, and a file chooser that sees another process rewrite the shared list reloads it
-    // while it is being closed.
-    std::string data_home;
-    if (!listing) {
-        gchar* made = g_dir_make_tmp("corvane-gui-data-XXXXXX", nullptr);
-        if (made) {
-            data_home = made;
-            g_free(made);
-            g_setenv("XDG_DATA_HOME", data_home.c_str(), TRUE);
-        }
-    }
     ::testing::InitGoogleTest(&argc, argv);
     if (!listing) {
         gtk_init();
         adw_init();
         g_log_set_always_fatal(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR));
     }
-    int status = RUN_ALL_TESTS();
-    if (!data_home.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(data_home, ignored);
-    }
-    return status;
+    return RUN_ALL_TESTS();
 }
