@@ -78,8 +78,8 @@ const corvane::shell::Availability pages[] = {
     {services::kProcedureView, false},     // the procedure editor
     {services::kIndexView, false},         // the index editor
     {services::kTriggerView, false},       // the trigger editor
-    {services::kRoleView, false},          // the role editor
-    {services::kUserView, false},          // the user editor
+    {services::kRoleView, true},           // the role editor
+    {services::kUserView, true},           // the user editor
 };
 
 // Commands that need a tool that is not part of the program yet; its line turns true with it.
