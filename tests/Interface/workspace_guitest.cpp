@@ -990,6 +990,7 @@ TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
         {"tools", "document", true},      {"tools", "diagram", false},    {"tools", "dumper", false},
         {"tools", "transfer", false},     {"tools", "sync-data", false},  {"tools", "sync-structure", false},
         {"repository", "executor", false}, {"repository", "query", true},
+        {"role", "save", true},           {"user", "save", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.group) + "." + c.action);
