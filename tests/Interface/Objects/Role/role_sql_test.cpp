@@ -256,5 +256,5 @@ TEST(RoleSql, TheMakersPublicFormsGiveScripts) {
     EXPECT_EQ(error, nullptr);
     // The supported-privilege map is empty.
     auto supported = adopt(corvane_interface_objects_role_actions_postgre_sql_load_supported_privileges(role.get(), &error));
-    EXPECT_EQ(meta::size_of(supported.get()), 0);
+    EXPECT_EQ(gee_abstract_map_get_size(GEE_ABSTRACT_MAP(supported.get())), 0);
 }

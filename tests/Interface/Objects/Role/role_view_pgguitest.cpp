@@ -41,7 +41,8 @@ struct RoleEditor : EditorFixture {
     void open_on(const std::string& object) {
         open(CORVANE_INTERFACE_OBJECTS_WORKSHEET(view), view->book_main, db.name(), "public", object, [this, object] {
             return pages() == 2 && CORVANE_INTERFACE_OBJECTS_IS_ROLE_INFORMATION_POSTGRE_SQL(info()) &&
-                   (object.empty() || text("entry_role_name") == object);
+                   // A new role's empty object is loaded too (its limit shows -1).
+                   (object.empty() ? text("entry_role_limit") == "-1" : text("entry_role_name") == object);
         });
     }
     std::string preview() { return EditorFixture::preview(view->editor_preview); }
