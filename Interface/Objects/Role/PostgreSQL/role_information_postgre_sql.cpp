@@ -84,8 +84,9 @@ void entry_password_icon_pressed_handler(GtkEntry* entry, GtkEntryIconPosition p
 }
 
 void calendar_selected_handler(GtkCalendar* calendar, gpointer page) {
-    corvane::Ref<GDateTime> date = corvane::adopt(gtk_calendar_get_date(calendar));
-    corvane::CString text(g_date_time_format(date.get(), "%Y-%m-%d"));
+    GDateTime* date = gtk_calendar_get_date(calendar);
+    corvane::CString text(g_date_time_format(date, "%Y-%m-%d"));
+    g_date_time_unref(date);
     gtk_menu_button_set_label(fields(page).button_role_expire, text.get());
     changed(page);
 }
@@ -131,9 +132,14 @@ void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
     gtk_editable_set_text(GTK_EDITABLE(f.entry_role_password2), password);
     std::string until = get("VALID_UNTIL");
     if (!until.empty()) {
-        corvane::Ref<GTimeZone> utc = corvane::adopt(g_time_zone_new_utc());
-        corvane::Ref<GDateTime> date = corvane::adopt(g_date_time_new_from_iso8601(until.c_str(), utc.get()));
-        if (date) gtk_calendar_select_day(f.calendar_role_expire, date.get());
+        // A text without a zone is UTC; one that does not parse leaves the calendar as it is.
+        GTimeZone* utc = g_time_zone_new_utc();
+        GDateTime* date = g_date_time_new_from_iso8601(until.c_str(), utc);
+        g_time_zone_unref(utc);
+        if (date) {
+            gtk_calendar_select_day(f.calendar_role_expire, date);
+            g_date_time_unref(date);
+        }
     }
     gtk_menu_button_set_label(f.button_role_expire, until.c_str());
     gtk_text_buffer_set_text(gtk_text_view_get_buffer(f.textview_comment), get("COMMENT").c_str(), -1);

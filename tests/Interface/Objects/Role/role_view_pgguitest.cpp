@@ -60,10 +60,15 @@ struct RoleEditor : EditorFixture {
 
 TEST(RoleEditor, ChangesFlagsCommentAndPasswordThenReopens) {
     RoleEditor e;
-    std::string role = e.make("editor role", "LOGIN CONNECTION LIMIT 4");
+    std::string role = e.make("editor role", "LOGIN CONNECTION LIMIT 4 VALID UNTIL '2031-06-30 12:00:00+00'");
     e.open_on(role);
     EXPECT_FALSE(e.modified());
     EXPECT_EQ(e.text("entry_role_limit"), "4");
+    // The expiry as stored, its day picked in the calendar.
+    EXPECT_STREQ(gtk_menu_button_get_label(e.w<GtkMenuButton>("button_role_expire")), "2031-06-30T12:00:00Z");
+    GDateTime* day = gtk_calendar_get_date(e.w<GtkCalendar>("calendar_role_expire"));
+    EXPECT_EQ(g_date_time_get_year(day) * 10000 + g_date_time_get_month(day) * 100 + g_date_time_get_day_of_month(day), 20310630);
+    g_date_time_unref(day);
     EXPECT_NE(e.text("entry_role_id"), "0");
     EXPECT_TRUE(adw_expander_row_get_enable_expansion(e.w<AdwExpanderRow>("expander_login_detail")));
     EXPECT_EQ(e.preview(), "\n");  // nothing changed, nothing to run
@@ -122,6 +127,12 @@ TEST(RoleEditor, ADifferingConfirmationBlocksTheSaveAndLoginTogglesMarkTheEditor
     e.save();
     EXPECT_TRUE(e.notes().empty());
     EXPECT_EQ(e.db.exec("SELECT rolcreaterole::text || ' ' || left(rolpassword, 5) FROM pg_authid WHERE rolname = '" + role + "'"), "true SCRAM");
+    // A day picked in the calendar becomes the expiry.
+    GDateTime* day = g_date_time_new_local(2032, 1, 15, 0, 0, 0);
+    gtk_calendar_select_day(e.w<GtkCalendar>("calendar_role_expire"), day);
+    g_date_time_unref(day);
+    EXPECT_STREQ(gtk_menu_button_get_label(e.w<GtkMenuButton>("button_role_expire")), "2032-01-15");
+    EXPECT_EQ(e.preview(), "ALTER ROLE " + q(role) + " WITH VALID UNTIL '2032-01-15';\n\n");
 }
 
 TEST(RoleEditor, ANewRoleIsCreatedAndAFailedSaveKeepsTheEdits) {
