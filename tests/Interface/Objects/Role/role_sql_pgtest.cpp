@@ -267,4 +267,12 @@ TEST(RoleMaker, ANewUserIsCreatedWithLoginAndItsPassword) {
     EXPECT_EQ(r.db.exec("SELECT rolcanlogin::text FROM pg_roles WHERE rolname = '" + name + "'"), "false");
     ASSERT_TRUE(corvane_interface_objects_iuser_actions_unlock_meta_user(actions, name.c_str(), error.out()));
     EXPECT_EQ(r.db.exec("SELECT rolcanlogin::text FROM pg_roles WHERE rolname = '" + name + "'"), "true");
+    // The contract's rename and delete, names quoted.
+    const std::string renamed = name + " \"x\"";
+    r.names.push_back(renamed);
+    ASSERT_TRUE(corvane_interface_objects_iuser_actions_rename_meta_user(actions, name.c_str(), renamed.c_str(), error.out()))
+        << (error ? error->message : "");
+    EXPECT_EQ(r.db.exec("SELECT count(*) FROM pg_roles WHERE rolname = '" + renamed + "'"), "1");
+    ASSERT_TRUE(corvane_interface_objects_iuser_actions_delete_meta_user(actions, renamed.c_str(), error.out())) << (error ? error->message : "");
+    EXPECT_EQ(r.db.exec("SELECT count(*) FROM pg_roles WHERE rolname = '" + renamed + "'"), "0");
 }
