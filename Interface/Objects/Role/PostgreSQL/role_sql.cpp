@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include "Brennic/Contracts/Database/ibuildable.hpp"
+#include "Brennic/Foundation/logging_service.hpp"
 #include "Brennic/Helpers/password_verifier.hpp"
 #include "Brennic/Helpers/string_helper.hpp"
 #include "Brennic/Meta/meta_store.hpp"
@@ -337,6 +338,11 @@ bool relation_statements(Role* old_role, Role* new_role, Statements& out, GError
     std::vector<std::string> old_keys;
     for (auto& [k, v] : olds) old_keys.push_back(k);
     Diff d = diff(old_keys, keys_of(new_map));
+    if (!d.removed.empty()) {
+        std::string removed;
+        for (auto& k : d.removed) removed += (removed.empty() ? "" : ", ") + k;
+        corvane_brennic_foundation_logging_service_warning(nullptr, "%s:%d: Revoke roles:  %s", __FILE__, __LINE__, removed.c_str());
+    }
     const std::string qname = sql::quote_ident(name);
     std::vector<std::string> revoke_members, revoke_groups, grant_members_admin, grant_members, grant_groups_admin, grant_groups;
     std::vector<std::pair<std::string, std::string>> admin_on, admin_off;  // (group, member)
