@@ -989,7 +989,7 @@ TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
         {"tools", "import", true},        {"tools", "export", true},      {"tools", "history", true},
         {"tools", "document", true},      {"tools", "diagram", false},    {"tools", "dumper", false},
         {"tools", "transfer", false},     {"tools", "sync-data", false},  {"tools", "sync-structure", false},
-        {"repository", "executor", false}, {"repository", "query", true},
+        {"repository", "executor", true}, {"repository", "query", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.group) + "." + c.action);

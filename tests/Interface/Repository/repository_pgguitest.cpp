@@ -529,7 +529,7 @@ TEST_F(Tree, ActionsAreSensitiveWhereTheyOpenSomething) {
         {d.c_str(), "edit", true},      {"Procedures", "append", false}, {"Tables", "open", false},
         {"public", "open", true},       {d.c_str(), "open", true},      {"id", "append", false},
         {"id", "open", false},          {"Tables", "source", false},    {"public", "source", false},
-        {"MixedCase", "executor", false},
+        {"MixedCase", "executor", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.row) + " " + c.action);
