@@ -80,7 +80,11 @@ Ref<Connection> open_own_connection(CorvaneProvidersContractsServer* server, con
 
 std::unique_ptr<Snapshot> Snapshot::open(Connection* like, const char* database, GError** error) {
     g_return_val_if_fail(like != NULL, nullptr);
-    auto connection = open_own_connection(corvane_brennic_contracts_database_iconnection_get_server(like), database, error);
+    return open(corvane_brennic_contracts_database_iconnection_get_server(like), database, error);
+}
+
+std::unique_ptr<Snapshot> Snapshot::open(CorvaneProvidersContractsServer* profile, const char* database, GError** error) {
+    auto connection = open_own_connection(profile, database, error);
     if (!connection) return nullptr;
     if (!run(connection.get(), "BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY", error)) {
         corvane_brennic_contracts_database_iconnection_close(connection.get());

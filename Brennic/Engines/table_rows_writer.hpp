@@ -29,6 +29,8 @@ public:
     // database when it is given and differs) and the user's network settings, and begins the
     // read-only REPEATABLE READ transaction. NULL with the error when either fails.
     static std::unique_ptr<Snapshot> open(CorvaneBrennicContractsDatabaseIConnection* like, const char* database, GError** error);
+    // The same with the profile itself (a worker keeps a copy of the profile, not the connection).
+    static std::unique_ptr<Snapshot> open(CorvaneProvidersContractsServer* profile, const char* database, GError** error);
     // Ends the transaction (nothing was written) and closes the connection.
     ~Snapshot();
     Snapshot(const Snapshot&) = delete;

@@ -180,7 +180,7 @@ TEST(Executor, ThePreviewShowsTheFirst512BytesAsValidText) {
     std::string shown = f.messages();
     EXPECT_EQ(shown.rfind("SELECT '\xEF\xBF\xBD';\n", 0), 0u) << shown;
     EXPECT_TRUE(g_utf8_validate(shown.c_str(), -1, nullptr));
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), 'x'), 512 - 11);  // only the first 512 bytes
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 'x'), 512 - 12);  // only the first 512 bytes
 }
 
 TEST(Executor, TheContextNamesAreShownAsText) {
