@@ -895,3 +895,23 @@ Progress* corvane_interface_dumper_get_progress(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_IS_DUMPER(self), nullptr);
     return self->p->view.progress;
 }
+
+namespace corvane::ui::dump {
+
+void write_table(CorvaneProvidersContractsServer* profile, const char* database, const char* schema, const char* table, GFile* file,
+                 Progress* progress) {
+    g_return_if_fail(profile && database && schema && table && file && progress);
+    auto* host = new Host;
+    host->objects.push_back({Kind::Table, database, schema, table});
+    host->ddl_flags = "DATABASE, SCHEMA, TABLE, VIEW, FUNCTION";
+    host->vendor = "PostgreSQL";
+    host->file = retain(file);
+    host->profile = retain(profile);
+    corvane_brennic_contracts_thread_progress_lock(progress);
+    progress->total_count = 1;
+    corvane_brennic_contracts_thread_progress_unlock(progress);
+    host->progress = corvane_brennic_contracts_thread_progress_ref(progress);
+    thread_func(host);  // drops the host's only reference
+}
+
+}  // namespace corvane::ui::dump

@@ -31,3 +31,15 @@ void corvane_interface_dumper_button_start_handler(CorvaneInterfaceDumper* self)
 CorvaneBrennicContractsThreadProgress* corvane_interface_dumper_get_progress(CorvaneInterfaceDumper* self);
 
 G_END_DECLS
+
+#ifdef __cplusplus
+namespace corvane::ui::dump {
+
+// Writes the script of one table (its DDL, its rows, then its keys and sequence positions) to `file`
+// on the calling thread, exactly as a run of the window with that table ticked does, reporting
+// through `progress`. For measurements and tools without a window.
+void write_table(CorvaneProvidersContractsServer* profile, const char* database, const char* schema, const char* table, GFile* file,
+                 CorvaneBrennicContractsThreadProgress* progress);
+
+}  // namespace corvane::ui::dump
+#endif
