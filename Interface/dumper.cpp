@@ -120,6 +120,7 @@ struct Host {
     Ref<CorvaneProvidersContractsServer> profile;
     GThread* thread = nullptr;
     GDateTime* start = nullptr;
+    gint64 started = 0;  // monotonic
     std::vector<Item> objects;
     Kinds kinds;
     Progress* progress = nullptr;
@@ -141,19 +142,14 @@ void host_unref(Host* host) {
     if (host && host->refs.fetch_sub(1) == 1) delete host;
 }
 
-GTimeSpan since(GDateTime* start) {
-    GDateTime* now = g_date_time_new_now_local();
-    GTimeSpan span = g_date_time_difference(now, start);
-    g_date_time_unref(now);
-    return span;
-}
+GTimeSpan since(gint64 start) { return g_get_monotonic_time() - start; }
 
 // One step done: counted, and with a failure its message.
 void step(Host* host, const GError* error) {
     Progress* p = host->progress;
     corvane_brennic_contracts_thread_progress_lock(p);
     p->processed_count++;
-    p->elapsed = since(host->start);
+    p->elapsed = since(host->started);
     if (error) {
         p->error_count++;
         CString line(g_strdup_printf("%s %s", now_text().c_str(), error->message));
@@ -391,6 +387,7 @@ struct Dump {
 gpointer thread_func(gpointer data) {
     auto* host = static_cast<Host*>(data);
     host->start = g_date_time_new_now_local();
+    host->started = g_get_monotonic_time();
     Progress* p = host->progress;
     Error error;
     auto file = adopt(g_file_replace(host->file.get(), nullptr, FALSE, G_FILE_CREATE_NONE, nullptr, error.out()));
@@ -426,7 +423,7 @@ gpointer thread_func(gpointer data) {
     }
     corvane_brennic_contracts_thread_progress_lock(p);
     p->finished = TRUE;
-    p->elapsed = since(host->start);
+    p->elapsed = since(host->started);
     CString line(ok ? g_strdup_printf(_("%s Dump work finished"), now_text().c_str())
                     : g_strdup_printf("%s %s", now_text().c_str(), error ? error->message : ""));
     corvane_brennic_contracts_thread_progress_offer(p, line.get());

@@ -4,9 +4,9 @@
 #include <atomic>
 #include <string>
 
-#include "Brennic/Engines/table_rows_writer.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
 #include "Brennic/Helpers/date_time_helper.hpp"
+#include "Brennic/Helpers/password_helper.hpp"
 #include "Brennic/Helpers/sql_splitter.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Compat/alert_dialog.hpp"
@@ -15,6 +15,8 @@
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/kapplication.hpp"
+#include "Providers/Contracts/iprovider.hpp"
+#include "Providers/Supports/PostgreSQL/postgre_sql_provider.hpp"
 
 using namespace corvane;
 namespace sr = corvane::ui::script_run;
@@ -47,6 +49,7 @@ struct _CorvaneInterfaceExecutorThreadRunHost {
     CorvaneProvidersContractsServer* profile = nullptr;
     bool continue_on_error = true;
     GDateTime* start = nullptr;
+    gint64 started = 0;  // monotonic
     Progress* progress = nullptr;
 };
 
@@ -176,18 +179,15 @@ std::string now_text() {
     return now ? now.get() : "";
 }
 
-GTimeSpan since(GDateTime* start) {
-    auto now = g_date_time_new_now_local();
-    GTimeSpan span = g_date_time_difference(now, start);
-    g_date_time_unref(now);
-    return span;
-}
+// The local time zone is looked up afresh for every local time GLib makes: the elapsed time comes
+// from the monotonic clock instead, read once per statement.
+GTimeSpan since(gint64 start) { return g_get_monotonic_time() - start; }
 
 // Ends the run: the finished flag, the elapsed time and, for a failure, the closing line.
 void finish(Host* host, const GError* error) {
     Progress* p = host->progress;
     corvane_brennic_contracts_thread_progress_lock(p);
-    p->elapsed = since(host->start);
+    p->elapsed = since(host->started);
     if (error) {
         CString line(g_strdup_printf("%s %s", now_text().c_str(), error->message));
         corvane_brennic_contracts_thread_progress_offer(p, line.get());
@@ -196,16 +196,47 @@ void finish(Host* host, const GError* error) {
     corvane_brennic_contracts_thread_progress_unlock(p);
 }
 
+// The worker's own session, straight on the server: its statements run on the worker's thread, one
+// round trip each, instead of being handed to a connection's job thread and back (two thread wake-ups
+// per statement, which a script of many small statements pays for in full).
+struct Session {
+    Ref<CorvaneProvidersContractsIProvider> provider;
+
+    bool open(CorvaneProvidersContractsServer* profile, const std::string& database, GError** error) {
+        // The provider connects with a copy whose passwords are in the clear; the copy goes with this call.
+        auto copy = adopt(corvane_providers_contracts_server_clone(profile, FALSE));
+        if (!database.empty()) corvane_providers_contracts_server_set_initial(copy.get(), database.c_str());
+        if (!corvane_brennic_helpers_password_helper_decrypt_password(copy.get(), error)) return false;
+        provider = adopt(CORVANE_PROVIDERS_CONTRACTS_IPROVIDER(corvane_providers_supports_postgre_sql_provider_new()));
+        GError* failure = nullptr;
+        corvane_providers_contracts_iprovider_open(provider.get(), copy.get(), "", &failure);
+        if (!failure) return true;
+        g_propagate_error(error, failure);
+        provider = {};
+        return false;
+    }
+    bool run(const char* statement, GError** error) {
+        GError* failure = nullptr;
+        corvane_providers_contracts_iprovider_execute_affect(provider.get(), statement, 0, &failure);
+        if (!failure) return true;
+        g_propagate_error(error, failure);
+        return false;
+    }
+    ~Session() {
+        if (provider) corvane_providers_contracts_iprovider_close(provider.get(), nullptr);
+    }
+};
+
 // Runs one statement and counts it; false when the run must end (`stop` then says whether with a
 // closing line).
-bool run_statement(Host* host, CorvaneBrennicContractsDatabaseIConnection* connection, const char* statement, GError** stop) {
+bool run_statement(Host* host, Session& session, const char* statement, GError** stop) {
     Error error;
-    corvane_brennic_contracts_database_iconnection_execute_no_query(connection, statement, nullptr, error.out());
+    session.run(statement, error.out());
     Progress* p = host->progress;
     corvane_brennic_contracts_thread_progress_lock(p);
     p->total_count++;
     p->processed_count++;
-    p->elapsed = since(host->start);
+    p->elapsed = since(host->started);
     if (error) {
         p->error_count++;
         CString line(g_strdup_printf("%s %s\n===>%s", now_text().c_str(), statement, error->message));
@@ -265,6 +296,7 @@ void corvane_interface_executor_thread_run_host_run(Host* self) {
 gpointer corvane_interface_executor_thread_run_host_thread_func(Host* self) {
     g_return_val_if_fail(self != NULL, nullptr);
     self->start = g_date_time_new_now_local();
+    self->started = g_get_monotonic_time();
     Error error;
     auto file = adopt(G_INPUT_STREAM(g_file_read(self->file, nullptr, error.out())));
     Ref<GInputStream> in = file;
@@ -272,9 +304,8 @@ gpointer corvane_interface_executor_thread_run_host_thread_func(Host* self) {
         auto converter = adopt(g_charset_converter_new("UTF-8", self->encoding.c_str(), error.out()));
         in = converter ? adopt(g_converter_input_stream_new(file.get(), G_CONVERTER(converter.get()))) : Ref<GInputStream>();
     }
-    Ref<CorvaneBrennicContractsDatabaseIConnection> connection;
-    if (in) connection = corvane::brennic::open_own_connection(self->profile, self->database.c_str(), error.out());
-    if (!connection) {
+    Session session;
+    if (!in || !session.open(self->profile, self->database, error.out())) {
         finish(self, error.get());
         corvane_interface_executor_thread_run_host_unref(self);
         return nullptr;
@@ -291,11 +322,10 @@ gpointer corvane_interface_executor_thread_run_host_thread_func(Host* self) {
         while (going) {
             CString statement(corvane_brennic_helpers_sql_splitter_next(splitter.get(), at_end));
             if (!statement) break;
-            going = run_statement(self, connection.get(), statement.get(), error.out());
+            going = run_statement(self, session, statement.get(), error.out());
         }
     }
     g_input_stream_close(in.get(), nullptr, nullptr);
-    corvane_brennic_contracts_database_iconnection_close(connection.get());
     finish(self, error.get());
     corvane_interface_executor_thread_run_host_unref(self);
     return nullptr;
