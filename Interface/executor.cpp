@@ -123,6 +123,10 @@ GtkWidget* summary_group(RunView* view, bool inverted) {
     view->summary = GTK_LABEL(gtk_label_new(""));
     gtk_label_set_xalign(view->summary, 1.0);
     gtk_label_set_use_markup(view->summary, TRUE);
+    // Four padded counts are wider than the window: the line wraps rather than squeezing the title.
+    gtk_label_set_wrap(view->summary, TRUE);
+    gtk_label_set_justify(view->summary, GTK_JUSTIFY_RIGHT);
+    gtk_widget_set_hexpand(GTK_WIDGET(view->summary), TRUE);
     adw_action_row_add_suffix(ADW_ACTION_ROW(row), GTK_WIDGET(view->summary));
     adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), row);
     GtkWidget* bar_row = adw_action_row_new();
@@ -476,11 +480,7 @@ static void corvane_interface_executor_init(Self* self) {
     adw_expander_row_add_row(self->expander_parameters, GTK_WIDGET(self->switch_continue_on_error));
     adw_expander_row_set_expanded(self->expander_parameters, TRUE);
     adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), GTK_WIDGET(self->expander_parameters));
-    GtkWidget* scrolled = gtk_scrolled_window_new();
-    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
-    gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scrolled), TRUE);
-    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), group);
-    gtk_box_append(GTK_BOX(box), scrolled);
+    gtk_box_append(GTK_BOX(box), group);
 
     gtk_box_append(GTK_BOX(box), sr::summary_group(self->view, true));
     gtk_box_append(GTK_BOX(box), sr::message_group(self->view));
