@@ -514,8 +514,8 @@ TEST_F(Tree, ActionsAreSensitiveWhereTheyOpenSomething) {
     ASSERT_TRUE(spin_until([&] { return children_of("MixedCase").size() == 3 && children_of("Views").size() == 1; }));
     // A command whose page (or tool) is not part of the program yet is insensitive on the rows it
     // would open it for, and opens nothing; so is one that has nothing to open for the row. The
-    // schema and database editors and the table designer are built; the other editors and the script
-    // executor are not yet.
+    // schema and database editors, the table designer and the script executor are built; the other
+    // editors are not yet.
     struct Case {
         const char* row;
         const char* action;
