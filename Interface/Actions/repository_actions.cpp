@@ -84,7 +84,7 @@ const corvane::shell::Availability pages[] = {
 
 // Commands that need a tool that is not part of the program yet; its line turns true with it.
 const corvane::shell::Availability tools[] = {
-    {"executor", false},                                // the SQL-script executor
+    {"executor", true},                                 // the SQL-script executor
     {"cut", false}, {"copy", false}, {"paste", false},  // a clipboard of tree objects
 };
 
