@@ -47,6 +47,10 @@ bool TableDiff::empty() const {
         if (!c.before || !c.after || c.changes) return false;
     for (const auto& c : constraints)
         if (!c.before || !c.after || c.changes) return false;
+    for (const auto& c : indexes)
+        if (!c.before || !c.after || c.changes) return false;
+    for (const auto& c : rules)
+        if (!c.before || !c.after || c.changes) return false;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "Brennic/Meta/meta_check.hpp"
 #include "Brennic/Meta/meta_exclude.hpp"
 #include "Brennic/Meta/meta_foreign_key.hpp"
+#include "Brennic/Meta/meta_rule.hpp"
 #include "Brennic/Meta/meta_store.hpp"
 #include "Brennic/Meta/meta_unique.hpp"
 #include "Common/private.hpp"
@@ -334,6 +335,7 @@ bool fill_indexes(Self* self, const std::string& oid, CorvaneBrennicMetaModelMet
     for (const auto& r : rows) {
         auto* ix = corvane_brennic_meta_model_meta_index_new_with_names(corvane_brennic_meta_model_meta_object_get_database(MO(table)),
                                                                        schema_of(table), r[0].c_str(), name_of(table));
+        set_attr(ix, "INDEXNAME", r[0]);
         corvane_brennic_meta_model_meta_index_set_method(ix, r[1].c_str());
         corvane_brennic_meta_model_meta_index_set_kind(ix, r[2] == "true" ? "UNIQUE" : "");
         // The element list as the server writes it: "a DESC, lower(b) text_pattern_ops".
@@ -359,6 +361,66 @@ bool fill_indexes(Self* self, const std::string& oid, CorvaneBrennicMetaModelMet
         corvane_brennic_meta_model_meta_index_set_with(ix, r[6].c_str());
         corvane_brennic_meta_model_meta_object_set_comment(MO(ix), r[7].c_str());
         add(list, ix);
+    }
+    return true;
+}
+
+// A rule's condition and commands out of the server's definition
+// ("CREATE RULE r AS ON INSERT TO t WHERE (…) DO ALSO …;"): the text between WHERE and DO, and the
+// text after DO and its ALSO or INSTEAD, both at nesting depth 0.
+void split_rule(const std::string& def, std::string& where, std::string& commands) {
+    int depth = 0;
+    size_t pos = 0, where_at = std::string::npos, do_at = std::string::npos, body_at = std::string::npos;
+    for (const auto& t : sql::tokenize(def)) {
+        const bool blank = t.kind == sql::TokenKind::Space || t.kind == sql::TokenKind::LineComment || t.kind == sql::TokenKind::BlockComment;
+        std::string w(t.text);
+        for (auto& ch : w) ch = g_ascii_toupper(ch);
+        if (do_at != std::string::npos) {
+            // The first thing after DO: ALSO or INSTEAD, or already the commands.
+            if (!blank) {
+                body_at = t.kind == sql::TokenKind::Word && (w == "ALSO" || w == "INSTEAD") ? pos + t.text.size() : pos;
+                break;
+            }
+        } else if (t.kind == sql::TokenKind::Punct && t.text == "(") {
+            depth++;
+        } else if (t.kind == sql::TokenKind::Punct && t.text == ")") {
+            depth--;
+        } else if (depth == 0 && t.kind == sql::TokenKind::Word) {
+            if (w == "WHERE" && where_at == std::string::npos) where_at = pos + t.text.size();
+            else if (w == "DO") do_at = pos;
+        }
+        pos += t.text.size();
+    }
+    where = where_at != std::string::npos && do_at != std::string::npos ? std::string(sql::trim(def.substr(where_at, do_at - where_at))) : "";
+    std::string body = body_at != std::string::npos ? std::string(sql::trim(def.substr(body_at))) : "";
+    while (!body.empty() && body.back() == ';') body = std::string(sql::trim(body.substr(0, body.size() - 1)));
+    commands = body;
+}
+
+bool fill_rules(Self* self, const std::string& oid, CorvaneBrennicMetaModelMetaTable* table, GError** error) {
+    Rows rows;
+    if (!query(self,
+               "SELECT r.rulename, r.ev_type::text, r.is_instead::text, r.ev_enabled::text, pg_catalog.pg_get_ruledef(r.oid, true), "
+               "coalesce(pg_catalog.obj_description(r.oid, 'pg_rewrite'), '') FROM pg_catalog.pg_rewrite r "
+               "WHERE r.ev_class = " + oid + "::pg_catalog.oid AND r.rulename <> '_RETURN' ORDER BY r.rulename",
+               rows, error))
+        return false;
+    GeeArrayList* list = corvane_brennic_meta_model_meta_table_get_rules(table);
+    for (const auto& r : rows) {
+        auto* rule = corvane_brennic_meta_model_meta_rule_new_with_names(corvane_brennic_meta_model_meta_object_get_database(MO(table)),
+                                                                        schema_of(table), r[0].c_str());
+        set_attr(rule, "RULENAME", r[0]);
+        const char* event = r[1] == "1" ? "SELECT" : r[1] == "2" ? "UPDATE" : r[1] == "3" ? "INSERT" : "DELETE";
+        corvane_brennic_meta_model_meta_rule_set_event(rule, event);
+        corvane_brennic_meta_model_meta_rule_set_action(rule, r[2] == "true" ? "INSTEAD" : "ALSO");
+        corvane_brennic_meta_model_meta_rule_set_enable(rule, r[3] != "D");
+        corvane_brennic_meta_model_meta_rule_set_apply(rule, r[3] == "R" ? "REPLICA" : r[3] == "A" ? "ALWAYS" : "ORIGIN");
+        std::string where, commands;
+        split_rule(r[4], where, commands);
+        corvane_brennic_meta_model_meta_rule_set_where(rule, where.c_str());
+        corvane_brennic_meta_model_meta_rule_set_commands(rule, commands.c_str());
+        corvane_brennic_meta_model_meta_object_set_comment(MO(rule), r[5].c_str());
+        add(list, rule);
     }
     return true;
 }
@@ -412,6 +474,7 @@ gboolean fill_meta_table(Self* self, CorvaneBrennicMetaModelMetaTable* table, gb
     if (!fill_columns(self, r[0], table, corvane_brennic_meta_model_meta_table_get_columns(table), pk, error)) return FALSE;
     if (!fill_constraints(self, r[0], table, error)) return FALSE;
     if (!fill_indexes(self, r[0], table, error)) return FALSE;
+    if (!fill_rules(self, r[0], table, error)) return FALSE;
     mark_filled(table);
     return TRUE;
 }

@@ -290,3 +290,98 @@ std::vector<std::string> primary_key(CorvaneBrennicMetaModelMetaTable* table) {
 }
 
 }  // namespace corvane::brennic::ddl
+
+namespace corvane::brennic::ddl {
+
+namespace {
+std::string index_elements(CorvaneBrennicMetaModelMetaIndex* ix) {
+    std::string elements;
+    for (const auto& e : meta::strings_of(corvane_brennic_meta_model_meta_index_get_columns(ix)))
+        if (!trimmed(e).empty()) elements += (elements.empty() ? "" : ", ") + trimmed(e);
+    return elements;
+}
+bool index_unique(CorvaneBrennicMetaModelMetaIndex* ix) { return one_of(corvane_brennic_meta_model_meta_index_get_kind(ix), {"UNIQUE"}) == "UNIQUE"; }
+}  // namespace
+
+std::string index_statement(CorvaneBrennicMetaModelMetaIndex* ix, const std::string& qname) {
+    std::string elements = index_elements(ix);
+    if (elements.empty()) return "";
+    std::string method = trimmed(corvane_brennic_meta_model_meta_index_get_method(ix));
+    std::string name = trimmed(name_of(ix));
+    std::string line = std::string("CREATE ") + (index_unique(ix) ? "UNIQUE " : "") + "INDEX " +
+                       (corvane_brennic_meta_model_meta_index_get_is_concurrent(ix) ? "CONCURRENTLY " : "") +
+                       (name.empty() ? "" : sql::quote_ident(name) + " ") + "ON " +
+                       (corvane_brennic_meta_model_meta_index_get_is_only(ix) ? "ONLY " : "") + qname +
+                       (method.empty() ? "" : " USING " + sql::quote_ident(method)) + " (" + elements + ")";
+    if (std::string include = trimmed(corvane_brennic_meta_model_meta_index_get_include(ix)); !include.empty())
+        line += " INCLUDE (" + ident_list(include) + ")";
+    if (std::string with = trimmed(corvane_brennic_meta_model_meta_index_get_with(ix)); !with.empty()) line += " WITH (" + with + ")";
+    if (std::string space = trimmed(corvane_brennic_meta_model_meta_index_get_table_space(ix)); !space.empty())
+        line += " TABLESPACE " + sql::quote_ident(space);
+    if (std::string where = trimmed(corvane_brennic_meta_model_meta_index_get_where(ix)); !where.empty()) line += " WHERE " + where;
+    return line;
+}
+
+std::string index_key(CorvaneBrennicMetaModelMetaIndex* ix) {
+    std::string method = lower(trimmed(corvane_brennic_meta_model_meta_index_get_method(ix)));
+    if (method.empty()) method = "btree";
+    return std::string(index_unique(ix) ? "UNIQUE " : "") + method + " (" + index_elements(ix) + ") INCLUDE (" +
+           ident_list(trimmed(corvane_brennic_meta_model_meta_index_get_include(ix))) + ") WHERE " +
+           trimmed(corvane_brennic_meta_model_meta_index_get_where(ix));
+}
+
+std::vector<std::pair<std::string, std::string>> storage_options(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> out;
+    gchar** parts = g_strsplit(text.c_str(), ",", -1);
+    for (gchar** p = parts; *p; p++) {
+        std::string piece = *p;
+        size_t eq = piece.find('=');
+        std::string key = lower(trimmed(piece.substr(0, eq)));
+        if (key.empty()) continue;
+        out.emplace_back(key, eq == std::string::npos ? "" : trimmed(piece.substr(eq + 1)));
+    }
+    g_strfreev(parts);
+    return out;
+}
+
+}  // namespace corvane::brennic::ddl
+
+namespace corvane::brennic::ddl {
+
+namespace {
+std::string rule_event(CorvaneBrennicMetaModelMetaRule* rule) {
+    return one_of(trimmed(corvane_brennic_meta_model_meta_rule_get_event(rule)), {"SELECT", "INSERT", "UPDATE", "DELETE"});
+}
+std::string rule_action(CorvaneBrennicMetaModelMetaRule* rule) {
+    std::string action = one_of(trimmed(corvane_brennic_meta_model_meta_rule_get_action(rule)), {"ALSO", "INSTEAD"});
+    return action.empty() ? "ALSO" : action;
+}
+std::string rule_commands(CorvaneBrennicMetaModelMetaRule* rule) {
+    std::string commands = trimmed(corvane_brennic_meta_model_meta_rule_get_commands(rule));
+    while (!commands.empty() && commands.back() == ';') commands = trimmed(commands.substr(0, commands.size() - 1));
+    return commands;
+}
+}  // namespace
+
+std::string rule_statement(CorvaneBrennicMetaModelMetaRule* rule, const std::string& qname) {
+    std::string commands = rule_commands(rule);
+    std::string event = rule_event(rule);
+    if (commands.empty() || event.empty()) return "";
+    std::string line = "CREATE OR REPLACE RULE " + sql::quote_ident(trimmed(name_of(rule))) + " AS ON " + event + " TO " + qname;
+    if (std::string where = trimmed(corvane_brennic_meta_model_meta_rule_get_where(rule)); !where.empty()) line += " WHERE " + where;
+    return line + " DO " + rule_action(rule) + " " + commands;
+}
+
+std::string rule_key(CorvaneBrennicMetaModelMetaRule* rule) {
+    return rule_event(rule) + " " + rule_action(rule) + " WHERE " + trimmed(corvane_brennic_meta_model_meta_rule_get_where(rule)) +
+           " DO " + rule_commands(rule);
+}
+
+std::string rule_state(CorvaneBrennicMetaModelMetaRule* rule) {
+    const std::string name = sql::quote_ident(trimmed(name_of(rule)));
+    if (!corvane_brennic_meta_model_meta_rule_get_enable(rule)) return "DISABLE RULE " + name;
+    std::string apply = one_of(trimmed(corvane_brennic_meta_model_meta_rule_get_apply(rule)), {"REPLICA", "ALWAYS"});
+    return "ENABLE " + (apply.empty() ? "" : apply + " ") + "RULE " + name;
+}
+
+}  // namespace corvane::brennic::ddl

@@ -9,9 +9,12 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Brennic/Meta/meta_column.hpp"
+#include "Brennic/Meta/meta_index.hpp"
+#include "Brennic/Meta/meta_rule.hpp"
 #include "Brennic/Meta/meta_store.hpp"
 #include "Brennic/Meta/meta_table.hpp"
 
@@ -73,6 +76,22 @@ std::string constraint_body(gpointer obj, const std::string& schema, const Renam
 std::string constraint_head(gpointer obj);
 // What the constraint is, for messages ("check constraint", "foreign key", …).
 const char* constraint_kind(gpointer obj);
+
+// An index's CREATE INDEX statement on `qname` (the quoted table); "" when it has no elements.
+std::string index_statement(CorvaneBrennicMetaModelMetaIndex* ix, const std::string& qname);
+// What an index is built from, for comparisons: unique or not, method, elements, included columns
+// and predicate. Name, tablespace, storage options and comment are altered in place.
+std::string index_key(CorvaneBrennicMetaModelMetaIndex* ix);
+// Storage options "k=v,k2=v2" as key and value, keys lower-cased, in order.
+std::vector<std::pair<std::string, std::string>> storage_options(const std::string& text);
+
+// A rule's CREATE OR REPLACE RULE statement on `qname` (the quoted table); "" when it has no
+// commands. Event, action and apply mode pass only in the spellings PostgreSQL knows.
+std::string rule_statement(CorvaneBrennicMetaModelMetaRule* rule, const std::string& qname);
+// What a rule does, for comparisons: event, action, condition and commands.
+std::string rule_key(CorvaneBrennicMetaModelMetaRule* rule);
+// The ALTER TABLE tail that sets a rule's state: "DISABLE RULE …", "ENABLE REPLICA RULE …", …
+std::string rule_state(CorvaneBrennicMetaModelMetaRule* rule);
 
 // The primary key's column names in key order: the recorded order where it names exactly the
 // flagged columns, the column order otherwise.

@@ -3,6 +3,8 @@
 // edited table. Also the statement-list runner: one transaction, the first failure undoes it all.
 #include <gtest/gtest.h>
 #include <functional>
+#include <glib/gstdio.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 #include "Brennic/Meta/meta_check.hpp"
 #include "Brennic/Meta/meta_exclude.hpp"
 #include "Brennic/Meta/meta_foreign_key.hpp"
+#include "Brennic/Meta/meta_index.hpp"
+#include "Brennic/Meta/meta_rule.hpp"
 #include "Brennic/Meta/meta_store.hpp"
 #include "Brennic/Meta/meta_unique.hpp"
 #include "Brennic/Supports/Database/postgre_sql_connection.hpp"
@@ -449,4 +453,372 @@ TEST(StatementRunner, RunsTheListInOneTransactionAndUndoesItAtTheFirstFailure) {
     // The connection is usable again afterwards.
     error.reset();
     EXPECT_TRUE(run(conn.get(), {}, error.out()));
+}
+
+namespace {
+
+using Index = CorvaneBrennicMetaModelMetaIndex;
+
+const char* kIndexSetup =
+    "CREATE TABLE ix (id int PRIMARY KEY, a text, b int, c int, d text);"
+    "CREATE INDEX ix_expr ON ix (lower(a) text_pattern_ops, b DESC NULLS LAST);"
+    "CREATE INDEX ix_coll ON ix (a COLLATE \"C\");"
+    "CREATE UNIQUE INDEX ix_incl ON ix (b) INCLUDE (c, d) WHERE c > 0;"
+    "CREATE INDEX ix_hash ON ix USING hash (d) WITH (fillfactor = 70);"
+    "CREATE INDEX ix_gone ON ix (c);"
+    "COMMENT ON INDEX ix_expr IS 'expr';";
+
+Index* index(Table* t, const std::string& name) {
+    for (auto* i : items<Index>(corvane_brennic_meta_model_meta_table_get_indexes(t)))
+        if (name == corvane_brennic_meta_model_meta_object_get_name(MO(i))) return i;
+    ADD_FAILURE() << "no index " << name;
+    return nullptr;
+}
+
+Index* new_index(const char* name, std::initializer_list<const char*> elements) {
+    auto* i = made(corvane_brennic_meta_model_meta_index_new());
+    corvane_brennic_meta_model_meta_object_set_name(MO(i), name);
+    for (const char* e : elements) corvane_brennic_meta_model_meta_index_append(i, e);
+    return i;
+}
+
+// A tablespace of the test's own in a folder of its own, dropped after the databases that use it.
+class ScratchTablespace {
+public:
+    ScratchTablespace() {
+        gchar* dir = g_dir_make_tmp("corvane-ts-XXXXXX", nullptr);
+        dir_ = dir ? dir : "";
+        g_free(dir);
+        name_ = "ts " + std::to_string(g_random_int());
+        // The folder belongs to the server's user, as its socket folder does.
+        GStatBuf st;
+        if (g_stat(pg_server().host.c_str(), &st) == 0 && chown(dir_.c_str(), st.st_uid, st.st_gid) != 0)
+            ADD_FAILURE() << "cannot hand " << dir_ << " to the server's user";
+        PGconn* c = pg_connect("postgres");
+        pg_exec(c, "CREATE TABLESPACE \"" + name_ + "\" LOCATION '" + dir_ + "'");
+        PQfinish(c);
+    }
+    ~ScratchTablespace() {
+        PGconn* c = pg_connect("postgres");
+        pg_exec(c, "DROP TABLESPACE IF EXISTS \"" + name_ + "\"");
+        PQfinish(c);
+        g_rmdir(dir_.c_str());  // empty once the tablespace is dropped
+    }
+    const std::string& name() const { return name_; }
+
+private:
+    std::string dir_, name_;
+};
+
+}  // namespace
+
+TEST(TablePatch, IndexesAreCreatedDroppedRenamedAndAltered) {
+    ScratchTablespace space;
+    const std::string space_name = space.name();
+    const Case cases[] = {
+        {"renamed and commented",
+         [](Table* t) {
+             Index* expr = index(t, "ix_expr");
+             corvane_brennic_meta_model_meta_object_set_name(MO(expr), "ix \"expr\"");
+             corvane_brennic_meta_model_meta_object_set_comment(MO(index(t, "ix_coll")), "it's C");
+             corvane_brennic_meta_model_meta_object_set_comment(MO(expr), "");
+         },
+         {"ALTER INDEX \"public\".\"ix_expr\" RENAME TO \"ix \"\"expr\"\"\"",
+          "COMMENT ON INDEX \"public\".\"ix_coll\" IS 'it''s C'", "COMMENT ON INDEX \"public\".\"ix \"\"expr\"\"\" IS NULL"},
+         false},
+        {"added and dropped",
+         [](Table* t) {
+             GeeArrayList* list = corvane_brennic_meta_model_meta_table_get_indexes(t);
+             remove_from(list, index(t, "ix_gone"));
+             Index* i = new_index("new;ix", {"c", "b DESC", "lower(d) COLLATE \"C\""});
+             corvane_brennic_meta_model_meta_index_set_include(i, "a, \"id\"");
+             corvane_brennic_meta_model_meta_index_set_where(i, "b > 1");
+             corvane_brennic_meta_model_meta_index_set_with(i, "fillfactor=50");
+             corvane_brennic_meta_model_meta_object_set_comment(MO(i), "new one");
+             add_to(list, i);
+             Index* u = new_index("u b c", {"b", "c"});
+             corvane_brennic_meta_model_meta_index_set_kind(u, "UNIQUE");
+             add_to(list, u);
+         },
+         {"DROP INDEX \"public\".\"ix_gone\"",
+          "CREATE INDEX \"new;ix\" ON \"public\".\"ix\" (c, b DESC, lower(d) COLLATE \"C\") INCLUDE (\"a\", \"id\") WITH (fillfactor=50) "
+          "WHERE b > 1",
+          "COMMENT ON INDEX \"public\".\"new;ix\" IS 'new one'", "CREATE UNIQUE INDEX \"u b c\" ON \"public\".\"ix\" (b, c)"}},
+        {"a changed definition rebuilds the index",
+         [](Table* t) {
+             corvane_brennic_meta_model_meta_index_set_where(index(t, "ix_incl"), "c > 1");
+             corvane_brennic_meta_model_meta_index_set_method(index(t, "ix_hash"), "btree");
+             corvane_brennic_meta_model_meta_object_set_name(MO(index(t, "ix_hash")), "ix_tree");
+         },
+         {"DROP INDEX \"public\".\"ix_incl\"", "DROP INDEX \"public\".\"ix_hash\"",
+          "CREATE UNIQUE INDEX \"ix_incl\" ON \"public\".\"ix\" USING \"btree\" (b) INCLUDE (\"c\", \"d\") WHERE c > 1",
+          "CREATE INDEX \"ix_tree\" ON \"public\".\"ix\" USING \"btree\" (d) WITH (fillfactor=70)"},
+         false},
+        {"storage options set and reset",
+         [](Table* t) {
+             corvane_brennic_meta_model_meta_index_set_with(index(t, "ix_hash"), "");
+             corvane_brennic_meta_model_meta_index_set_with(index(t, "ix_expr"), "fillfactor=60");
+         },
+         {"ALTER INDEX \"public\".\"ix_expr\" SET (fillfactor = 60)", "ALTER INDEX \"public\".\"ix_hash\" RESET (fillfactor)"},
+         false},
+        {"moved to another tablespace",
+         [space_name](Table* t) { corvane_brennic_meta_model_meta_index_set_table_space(index(t, "ix_coll"), space_name.c_str()); },
+         {"ALTER INDEX \"public\".\"ix_coll\" SET TABLESPACE"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDb db("tp");
+        db.exec(kIndexSetup);
+        auto conn = open_on(db.name());
+        auto catalog = fill(conn.get(), "ix");
+        auto edited = fill(conn.get(), "ix");
+        c.edit(edited.get());
+        Diff d = diff(catalog.get(), edited.get(), true);
+        EXPECT_EQ(d.same, 0);
+        Error error;
+        auto list = statements(conn.get(), d.patch.get(), error.out());
+        ASSERT_FALSE(error) << error->message;
+        expect_in_order(list, c.expected, c.ordered);
+        ASSERT_TRUE(run(conn.get(), list, error.out())) << (error ? error->message : "") << "\n" << joined(list);
+        auto after = fill(conn.get(), "ix");
+        Diff left = diff(after.get(), edited.get(), false);
+        EXPECT_EQ(left.same, 1) << "still to do:\n" << joined(statements(conn.get(), left.patch.get())) << "after running:\n" << joined(list);
+    }
+    // And back to the default tablespace.
+    ScratchDb db("tp");
+    db.exec(kIndexSetup);
+    db.exec("ALTER INDEX ix_coll SET TABLESPACE \"" + space_name + "\"");
+    auto conn = open_on(db.name());
+    auto catalog = fill(conn.get(), "ix");
+    EXPECT_EQ(corvane_brennic_meta_model_meta_index_get_table_space(index(catalog.get(), "ix_coll")), space_name);
+    auto edited = fill(conn.get(), "ix");
+    corvane_brennic_meta_model_meta_index_set_table_space(index(edited.get(), "ix_coll"), "");
+    auto list = statements(conn.get(), diff(catalog.get(), edited.get(), true).patch.get());
+    ASSERT_EQ(list.size(), 1u) << joined(list);
+    EXPECT_EQ(list[0], "ALTER INDEX \"public\".\"ix_coll\" SET TABLESPACE \"pg_default\"");
+    Error error;
+    ASSERT_TRUE(run(conn.get(), list, error.out())) << (error ? error->message : "");
+    EXPECT_EQ(db.exec("SELECT reltablespace FROM pg_class WHERE relname = 'ix_coll'"), "0");
+}
+
+TEST(TablePatch, AnUneditedIndexedTableGivesNoStatementsAndAnIndexWithoutColumnsIsRefused) {
+    ScratchDb db("tp");
+    db.exec(kIndexSetup);
+    auto conn = open_on(db.name());
+    auto catalog = fill(conn.get(), "ix");
+    auto edited = fill(conn.get(), "ix");
+    // Spelled another way, the same index is no change.
+    corvane_brennic_meta_model_meta_index_set_method(index(edited.get(), "ix_coll"), "");
+    corvane_brennic_meta_model_meta_index_set_with(index(edited.get(), "ix_hash"), "FILLFACTOR = 70");
+    Diff d = diff(catalog.get(), edited.get(), true);
+    EXPECT_EQ(d.same, 1) << joined(statements(conn.get(), d.patch.get()));
+    EXPECT_TRUE(statements(conn.get(), d.patch.get()).empty());
+
+    // An empty new row adds nothing.
+    add_to(corvane_brennic_meta_model_meta_table_get_indexes(edited.get()), made(corvane_brennic_meta_model_meta_index_new()));
+    Error error;
+    EXPECT_TRUE(statements(conn.get(), diff(catalog.get(), edited.get(), true).patch.get(), error.out()).empty());
+    EXPECT_FALSE(error);
+    add_to(corvane_brennic_meta_model_meta_table_get_indexes(edited.get()), new_index("empty", {" "}));
+    EXPECT_TRUE(statements(conn.get(), diff(catalog.get(), edited.get(), true).patch.get(), error.out()).empty());
+    ASSERT_TRUE(error);
+    EXPECT_STREQ(error->message, "Index \"empty\" has no columns.");
+}
+
+namespace {
+
+using Rule = CorvaneBrennicMetaModelMetaRule;
+
+const char* kRuleSetup =
+    "CREATE TABLE rl (id int PRIMARY KEY, a text);"
+    "CREATE TABLE log (id int, what text);"
+    "CREATE RULE r_ins AS ON INSERT TO rl DO ALSO INSERT INTO log VALUES (new.id, 'ins');"
+    "CREATE RULE r_multi AS ON UPDATE TO rl WHERE new.a IS NOT NULL "
+    "  DO ALSO (INSERT INTO log VALUES (new.id, 'u1'); INSERT INTO log VALUES (new.id, 'u;2'));"
+    "CREATE RULE r_del AS ON DELETE TO rl DO INSTEAD NOTHING;"
+    "ALTER TABLE rl DISABLE RULE r_del;"
+    "COMMENT ON RULE r_ins ON rl IS 'logs';";
+
+Rule* rule(Table* t, const std::string& name) {
+    for (auto* r : items<Rule>(corvane_brennic_meta_model_meta_table_get_rules(t)))
+        if (name == corvane_brennic_meta_model_meta_object_get_name(MO(r))) return r;
+    ADD_FAILURE() << "no rule " << name;
+    return nullptr;
+}
+
+Rule* new_rule(const char* name, const char* event, const char* action, const char* commands) {
+    auto* r = made(corvane_brennic_meta_model_meta_rule_new());
+    corvane_brennic_meta_model_meta_object_set_name(MO(r), name);
+    corvane_brennic_meta_model_meta_rule_set_event(r, event);
+    corvane_brennic_meta_model_meta_rule_set_action(r, action);
+    corvane_brennic_meta_model_meta_rule_set_enable(r, TRUE);
+    corvane_brennic_meta_model_meta_rule_set_commands(r, commands);
+    return r;
+}
+
+// The rules of rl as the server has them: name, state, action and comment.
+std::string server_rules(ScratchDb& db, const char* table = "rl") {
+    return db.exec(std::string("SELECT string_agg(rulename || ':' || ev_enabled::text || ':' || left(is_instead::text, 1) || ':' || "
+                               "coalesce(obj_description(oid, 'pg_rewrite'), ''), ' ' ORDER BY rulename COLLATE \"C\") FROM pg_rewrite "
+                               "WHERE ev_class = '") + table + "'::regclass");
+}
+
+}  // namespace
+
+TEST(TablePatch, RulesAreReadAsTheServerHasThem) {
+    ScratchDb db("tp");
+    db.exec(kRuleSetup);
+    auto conn = open_on(db.name());
+    auto t = fill(conn.get(), "rl");
+    ASSERT_EQ(corvane::brennic::meta::size_of(corvane_brennic_meta_model_meta_table_get_rules(t.get())), 3);
+    Rule* multi = rule(t.get(), "r_multi");
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_rule_get_event(multi), "UPDATE");
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_rule_get_action(multi), "ALSO");
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_rule_get_where(multi), "new.a IS NOT NULL");
+    std::string commands = corvane_brennic_meta_model_meta_rule_get_commands(multi);
+    EXPECT_EQ(commands.front(), '(') << commands;
+    EXPECT_NE(commands.find("'u;2'"), std::string::npos) << commands;
+    Rule* del = rule(t.get(), "r_del");
+    EXPECT_FALSE(corvane_brennic_meta_model_meta_rule_get_enable(del));
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_rule_get_action(del), "INSTEAD");
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_rule_get_commands(del), "NOTHING");
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_rule_get_where(del), "");
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_comment(MO(rule(t.get(), "r_ins"))), "logs");
+    EXPECT_TRUE(rule(t.get(), "r_ins") && corvane_brennic_meta_model_meta_rule_get_enable(rule(t.get(), "r_ins")));
+
+    // Made again from what was read, on a copy of the table, the rules are the same.
+    corvane_brennic_meta_model_meta_object_set_name(MO(t.get()), "rl copy");
+    corvane::brennic::meta::map_set(corvane_brennic_meta_model_meta_object_get_attributes(MO(t.get())), "PRIMARY_NAME", "");
+    auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(conn.get()));
+    StrV made_list(corvane_brennic_contracts_database_ibuildable_build_table(builder.get(), t.get(), TRUE));
+    std::vector<std::string> list;
+    for (gchar** s = made_list.get(); s && *s; s++) list.push_back(*s);
+    Error error;
+    ASSERT_TRUE(run(conn.get(), list, error.out())) << (error ? error->message : "") << "\n" << joined(list);
+    EXPECT_EQ(server_rules(db, "\"rl copy\""), server_rules(db));
+    auto copy = fill(conn.get(), "rl copy");
+    for (const char* name : {"r_ins", "r_multi", "r_del"}) {
+        SCOPED_TRACE(name);
+        EXPECT_STREQ(corvane_brennic_meta_model_meta_rule_get_commands(rule(copy.get(), name)),
+                     corvane_brennic_meta_model_meta_rule_get_commands(rule(t.get(), name)));
+        EXPECT_STREQ(corvane_brennic_meta_model_meta_rule_get_where(rule(copy.get(), name)),
+                     corvane_brennic_meta_model_meta_rule_get_where(rule(t.get(), name)));
+    }
+    // And the table read once more is no change.
+    auto again = fill(conn.get(), "rl");
+    auto reread = fill(conn.get(), "rl");
+    EXPECT_EQ(diff(again.get(), reread.get(), true).same, 1);
+}
+
+TEST(TablePatch, RulesAreCreatedDroppedRenamedEnabledAndRewritten) {
+    const Case cases[] = {
+        {"renamed, commented and enabled for replicas",
+         [](Table* t) {
+             Rule* ins = rule(t, "r_ins");
+             corvane_brennic_meta_model_meta_object_set_name(MO(ins), "r \"ins\"");
+             corvane_brennic_meta_model_meta_object_set_comment(MO(ins), "it's logged");
+             corvane_brennic_meta_model_meta_rule_set_enable(rule(t, "r_del"), TRUE);
+             corvane_brennic_meta_model_meta_rule_set_apply(rule(t, "r_del"), "REPLICA");
+             corvane_brennic_meta_model_meta_rule_set_enable(rule(t, "r_multi"), FALSE);
+         },
+         {"ALTER RULE \"r_ins\" ON \"public\".\"rl\" RENAME TO \"r \"\"ins\"\"\"",
+          "COMMENT ON RULE \"r \"\"ins\"\"\" ON \"public\".\"rl\" IS 'it''s logged'",
+          "ALTER TABLE \"public\".\"rl\" ENABLE REPLICA RULE \"r_del\"", "ALTER TABLE \"public\".\"rl\" DISABLE RULE \"r_multi\""},
+         false,
+         [](ScratchDb& db) { EXPECT_EQ(server_rules(db), "r \"ins\":O:f:it's logged r_del:R:t: r_multi:D:f:"); }},
+        {"added and dropped",
+         [](Table* t) {
+             GeeArrayList* list = corvane_brennic_meta_model_meta_table_get_rules(t);
+             remove_from(list, rule(t, "r_ins"));
+             Rule* r = new_rule("r;new", "INSERT", "ALSO",
+                                "(INSERT INTO log VALUES (new.id, 'a;1'); INSERT INTO log VALUES (new.id + 1, 'a2'));");
+             corvane_brennic_meta_model_meta_rule_set_where(r, "new.id > 0");
+             corvane_brennic_meta_model_meta_object_set_comment(MO(r), "two");
+             add_to(list, r);
+             Rule* off = new_rule("r off", "INSERT", "ALSO", "NOTIFY rl");
+             corvane_brennic_meta_model_meta_rule_set_enable(off, FALSE);
+             add_to(list, off);
+             add_to(list, made(corvane_brennic_meta_model_meta_rule_new()));  // an empty row adds nothing
+         },
+         {"DROP RULE \"r_ins\" ON \"public\".\"rl\"",
+          "CREATE OR REPLACE RULE \"r;new\" AS ON INSERT TO \"public\".\"rl\" WHERE new.id > 0 DO ALSO (INSERT INTO log VALUES "
+          "(new.id, 'a;1'); INSERT INTO log VALUES (new.id + 1, 'a2'))",
+          "COMMENT ON RULE \"r;new\" ON \"public\".\"rl\" IS 'two'", "CREATE OR REPLACE RULE \"r off\"",
+          "ALTER TABLE \"public\".\"rl\" DISABLE RULE \"r off\""},
+         true,
+         [](ScratchDb& db) {
+             EXPECT_EQ(server_rules(db), "r off:D:f: r;new:O:f:two r_del:D:t: r_multi:O:f:");
+             db.exec("INSERT INTO rl VALUES (5, 'x')");
+             EXPECT_EQ(db.exec("SELECT string_agg(id || what, ',' ORDER BY id) FROM log"), "5a;1,6a2");
+         }},
+        {"rewritten in place",
+         [](Table* t) {
+             corvane_brennic_meta_model_meta_rule_set_action(rule(t, "r_ins"), "INSTEAD");
+             corvane_brennic_meta_model_meta_rule_set_where(rule(t, "r_ins"), "new.id < 100");
+             corvane_brennic_meta_model_meta_rule_set_commands(rule(t, "r_del"), "NOTIFY rl");
+             corvane_brennic_meta_model_meta_rule_set_action(rule(t, "r_del"), "ALSO");
+         },
+         {"CREATE OR REPLACE RULE \"r_ins\" AS ON INSERT TO \"public\".\"rl\" WHERE new.id < 100 DO INSTEAD INSERT INTO log",
+          "CREATE OR REPLACE RULE \"r_del\" AS ON DELETE TO \"public\".\"rl\" DO ALSO NOTIFY rl",
+          "ALTER TABLE \"public\".\"rl\" DISABLE RULE \"r_del\""},
+         false,
+         [](ScratchDb& db) {
+             // Rewritten, the disabled rule stays disabled and the comment stays.
+             EXPECT_EQ(server_rules(db), "r_del:D:f: r_ins:O:t:logs r_multi:O:f:");
+             db.exec("INSERT INTO rl VALUES (7, 'x'), (200, 'y')");
+             EXPECT_EQ(db.exec("SELECT string_agg(id::text, ',' ORDER BY id) FROM rl"), "200");
+             EXPECT_EQ(db.exec("SELECT string_agg(id || what, ',' ORDER BY id) FROM log"), "7ins");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDb db("tp");
+        db.exec(kRuleSetup);
+        auto conn = open_on(db.name());
+        auto catalog = fill(conn.get(), "rl");
+        auto edited = fill(conn.get(), "rl");
+        c.edit(edited.get());
+        Diff d = diff(catalog.get(), edited.get(), true);
+        EXPECT_EQ(d.same, 0);
+        Error error;
+        auto list = statements(conn.get(), d.patch.get(), error.out());
+        ASSERT_FALSE(error) << error->message;
+        expect_in_order(list, c.expected, c.ordered);
+        ASSERT_TRUE(run(conn.get(), list, error.out())) << (error ? error->message : "") << "\n" << joined(list);
+        c.verify(db);
+    }
+}
+
+TEST(TablePatch, ARuleWithoutNameOrCommandsIsRefused) {
+    ScratchDb db("tp");
+    db.exec(kRuleSetup);
+    auto conn = open_on(db.name());
+    auto catalog = fill(conn.get(), "rl");
+    const struct {
+        const char* name;
+        std::function<void(Table*)> edit;
+        const char* message;
+    } cases[] = {
+        {"new without a name",
+         [](Table* t) { add_to(corvane_brennic_meta_model_meta_table_get_rules(t), new_rule("", "INSERT", "ALSO", "NOTHING")); },
+         "A new rule has no name."},
+        {"new without commands",
+         [](Table* t) { add_to(corvane_brennic_meta_model_meta_table_get_rules(t), new_rule("r", "INSERT", "ALSO", " ; ")); },
+         "Rule \"r\" needs an event (SELECT, INSERT, UPDATE or DELETE) and its commands."},
+        {"an event PostgreSQL does not know",
+         [](Table* t) { corvane_brennic_meta_model_meta_rule_set_event(rule(t, "r_ins"), "TRUNCATE"); },
+         "Rule \"r_ins\" needs an event"},
+        {"name cleared", [](Table* t) { corvane_brennic_meta_model_meta_object_set_name(MO(rule(t, "r_del")), " "); },
+         "Rule \"r_del\" has no name."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto edited = fill(conn.get(), "rl");
+        c.edit(edited.get());
+        Error error;
+        auto list = statements(conn.get(), diff(catalog.get(), edited.get(), true).patch.get(), error.out());
+        ASSERT_TRUE(error);
+        EXPECT_NE(std::string(error->message).find(c.message), std::string::npos) << error->message;
+        EXPECT_TRUE(list.empty());
+    }
 }
