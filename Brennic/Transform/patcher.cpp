@@ -223,6 +223,24 @@ gint corvane_brennic_transform_patcher_diff_meta_table(CorvaneBrennicTransformPa
         diff.rules.push_back(std::move(pair));
     }
 
+    // Triggers, matched by the name the catalogue gave them.
+    auto triggers = match(ddl::items<MetaObject>(corvane_brennic_meta_model_meta_table_get_triggers(catalog)),
+                          ddl::items<MetaObject>(corvane_brennic_meta_model_meta_table_get_triggers(edited)), by_identity, "TRIGGERNAME",
+                          [](MetaObject*, MetaObject*) { return true; });
+    for (auto& [before, after] : triggers) {
+        PartPair pair{corvane::retain(before), corvane::retain(after), 0};
+        if (before && after) {
+            auto* a = CORVANE_BRENNIC_META_MODEL_META_TRIGGER(before);
+            auto* b = CORVANE_BRENNIC_META_MODEL_META_TRIGGER(after);
+            if (ddl::trimmed(ddl::name_of(a)) != ddl::trimmed(ddl::name_of(b))) pair.changes |= kPartRenamed;
+            if (ddl::trigger_key(a) != ddl::trigger_key(b)) pair.changes |= kPartDefinition;
+            if (!corvane_brennic_meta_model_meta_trigger_get_enable(a) != !corvane_brennic_meta_model_meta_trigger_get_enable(b))
+                pair.changes |= kPartEnabled;
+            if (ddl::comment_of(a) != ddl::comment_of(b)) pair.changes |= kPartComment;
+        }
+        diff.triggers.push_back(std::move(pair));
+    }
+
     diff.comment_changed = ddl::comment_of(catalog) != ddl::comment_of(edited);
 
     const bool same = diff.empty();

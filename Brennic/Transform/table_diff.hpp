@@ -53,8 +53,8 @@ struct TableDiff {
     std::vector<PartPair> constraints;
     // Indexes that back no constraint: the edited ones in their order, then the dropped.
     std::vector<PartPair> indexes;
-    // Rules, the same way.
-    std::vector<PartPair> rules;
+    // Rules and triggers, the same way.
+    std::vector<PartPair> rules, triggers;
     bool primary_changed = false;  // another set of key columns: the key is dropped and added again
     bool primary_renamed = false;  // the same columns under another constraint name
     bool comment_changed = false;

@@ -51,6 +51,8 @@ bool TableDiff::empty() const {
         if (!c.before || !c.after || c.changes) return false;
     for (const auto& c : rules)
         if (!c.before || !c.after || c.changes) return false;
+    for (const auto& c : triggers)
+        if (!c.before || !c.after || c.changes) return false;
     return true;
 }
 

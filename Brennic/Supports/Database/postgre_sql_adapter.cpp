@@ -5,6 +5,7 @@
 #include "Brennic/Meta/meta_exclude.hpp"
 #include "Brennic/Meta/meta_foreign_key.hpp"
 #include "Brennic/Meta/meta_rule.hpp"
+#include "Brennic/Meta/meta_trigger.hpp"
 #include "Brennic/Meta/meta_store.hpp"
 #include "Brennic/Meta/meta_unique.hpp"
 #include "Common/private.hpp"
@@ -425,6 +426,67 @@ bool fill_rules(Self* self, const std::string& oid, CorvaneBrennicMetaModelMetaT
     return true;
 }
 
+// The argument list of a trigger's function out of the server's definition: the group after the
+// last EXECUTE FUNCTION (or PROCEDURE) at nesting depth 0, without its parentheses.
+std::string trigger_arguments(const std::string& def) {
+    int depth = 0;
+    size_t pos = 0, execute_at = std::string::npos;
+    for (const auto& t : sql::tokenize(def)) {
+        if (t.kind == sql::TokenKind::Punct && t.text == "(") depth++;
+        else if (t.kind == sql::TokenKind::Punct && t.text == ")") depth--;
+        else if (depth == 0 && t.kind == sql::TokenKind::Word && g_ascii_strcasecmp(std::string(t.text).c_str(), "EXECUTE") == 0) execute_at = pos;
+        pos += t.text.size();
+    }
+    if (execute_at == std::string::npos) return "";
+    std::string rest = def.substr(execute_at);
+    std::string args = group_after(rest, "FUNCTION");
+    return args.empty() ? group_after(rest, "PROCEDURE") : args;
+}
+
+bool fill_triggers(Self* self, const std::string& oid, CorvaneBrennicMetaModelMetaTable* table, GError** error) {
+    Rows rows;
+    if (!query(self,
+               "SELECT t.tgname, t.tgtype::int::text, t.tgenabled::text, "
+               "coalesce((SELECT string_agg(pg_catalog.quote_ident(a.attname), ',' ORDER BY k.n) FROM unnest(t.tgattr) WITH ORDINALITY k(att, n) "
+               "JOIN pg_catalog.pg_attribute a ON a.attrelid = t.tgrelid AND a.attnum = k.att), ''), "
+               "pg_catalog.pg_get_triggerdef(t.oid, true), pg_catalog.quote_ident(pn.nspname) || '.' || pg_catalog.quote_ident(p.proname), "
+               "(t.tgconstraint <> 0)::text, t.tgdeferrable::text, t.tginitdeferred::text, "
+               "coalesce((SELECT pg_catalog.quote_ident(rn.nspname) || '.' || pg_catalog.quote_ident(rc.relname) FROM pg_catalog.pg_class rc "
+               "JOIN pg_catalog.pg_namespace rn ON rn.oid = rc.relnamespace WHERE rc.oid = t.tgconstrrelid), ''), "
+               "coalesce(pg_catalog.obj_description(t.oid, 'pg_trigger'), '') "
+               "FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_proc p ON p.oid = t.tgfoid "
+               "JOIN pg_catalog.pg_namespace pn ON pn.oid = p.pronamespace "
+               "WHERE t.tgrelid = " + oid + "::pg_catalog.oid AND NOT t.tgisinternal ORDER BY t.tgname",
+               rows, error))
+        return false;
+    GeeArrayList* list = corvane_brennic_meta_model_meta_table_get_triggers(table);
+    for (const auto& r : rows) {
+        auto* trigger = corvane_brennic_meta_model_meta_trigger_new_with_names(
+            corvane_brennic_meta_model_meta_object_get_database(MO(table)), schema_of(table), r[0].c_str());
+        set_attr(trigger, "TRIGGERNAME", r[0]);
+        const int type = std::atoi(r[1].c_str());
+        corvane_brennic_meta_model_meta_trigger_set_for_each(trigger, type & 1 ? "ROW" : "STATEMENT");
+        corvane_brennic_meta_model_meta_trigger_set_timing(trigger, type & 64 ? "INSTEAD OF" : type & 2 ? "BEFORE" : "AFTER");
+        std::string events;
+        for (auto [bit, word] : {std::pair{4, "INSERT"}, std::pair{16, "UPDATE"}, std::pair{8, "DELETE"}, std::pair{32, "TRUNCATE"}})
+            if (type & bit) events += (events.empty() ? "" : ",") + std::string(word);
+        corvane_brennic_meta_model_meta_trigger_set_event(trigger, events.c_str());
+        corvane_brennic_meta_model_meta_trigger_set_columns(trigger, r[3].c_str());
+        corvane_brennic_meta_model_meta_trigger_set_enable(trigger, r[2] != "D");
+        set_attr(trigger, "ENABLED", r[2]);
+        corvane_brennic_meta_model_meta_trigger_set_when(trigger, group_after(r[4].substr(0, r[4].rfind(" EXECUTE ")), "WHEN").c_str());
+        corvane_brennic_meta_model_meta_trigger_set_function(trigger, r[5].c_str());
+        corvane_brennic_meta_model_meta_trigger_set_arguments(trigger, trigger_arguments(r[4]).c_str());
+        corvane_brennic_meta_model_meta_trigger_set_constraint(trigger, r[6] == "true");
+        corvane_brennic_meta_model_meta_trigger_set_deferrable(
+            trigger, r[7] == "true" ? (r[8] == "true" ? "DEFERRABLE INITIALLY DEFERRED" : "DEFERRABLE") : r[6] == "true" ? "NOT DEFERRABLE" : "");
+        corvane_brennic_meta_model_meta_trigger_set_refer_table(trigger, r[9].c_str());
+        corvane_brennic_meta_model_meta_object_set_comment(MO(trigger), r[10].c_str());
+        add(list, trigger);
+    }
+    return true;
+}
+
 gboolean fill_meta_table(Self* self, CorvaneBrennicMetaModelMetaTable* table, gboolean, GError** error) {
     Rows rows;
     if (!query(self,
@@ -475,6 +537,7 @@ gboolean fill_meta_table(Self* self, CorvaneBrennicMetaModelMetaTable* table, gb
     if (!fill_constraints(self, r[0], table, error)) return FALSE;
     if (!fill_indexes(self, r[0], table, error)) return FALSE;
     if (!fill_rules(self, r[0], table, error)) return FALSE;
+    if (!fill_triggers(self, r[0], table, error)) return FALSE;
     mark_filled(table);
     return TRUE;
 }

@@ -6,6 +6,7 @@
 #include "Brennic/Meta/meta_exclude.hpp"
 #include "Brennic/Meta/meta_foreign_key.hpp"
 #include "Brennic/Meta/meta_rule.hpp"
+#include "Brennic/Meta/meta_trigger.hpp"
 #include "Brennic/Meta/meta_store.hpp"
 #include "Brennic/Meta/meta_unique.hpp"
 
@@ -116,6 +117,15 @@ gchar** build_table(Self*, CorvaneBrennicMetaModelMetaTable* table, gboolean com
             out.push_back(line);
             if (std::string c = comment_of(ix); !c.empty() && !name.empty())
                 out.push_back("COMMENT ON INDEX " + sql::quote_qualified(schema, name) + " IS " + sql::quote_literal(c));
+        }
+        for (auto* trigger : items<CorvaneBrennicMetaModelMetaTrigger>(corvane_brennic_meta_model_meta_table_get_triggers(table))) {
+            std::string line = ddl::trigger_statement(trigger, qname);
+            if (line.empty() || trimmed(name_of(trigger)).empty()) continue;
+            out.push_back(line);
+            const std::string name = sql::quote_ident(trimmed(name_of(trigger)));
+            if (!corvane_brennic_meta_model_meta_trigger_get_enable(trigger)) out.push_back("ALTER TABLE " + qname + " DISABLE TRIGGER " + name);
+            if (std::string c = comment_of(trigger); !c.empty())
+                out.push_back("COMMENT ON TRIGGER " + name + " ON " + qname + " IS " + sql::quote_literal(c));
         }
         for (auto* rule : items<CorvaneBrennicMetaModelMetaRule>(corvane_brennic_meta_model_meta_table_get_rules(table))) {
             std::string line = ddl::rule_statement(rule, qname);
@@ -259,7 +269,25 @@ gchar** patch_table(Self*, CorvaneBrennicTransformTablePatch* patch, GError** er
         if (written && !defined)
             return refused(error, "Rule " + shown(name) + " needs an event (SELECT, INSERT, UPDATE or DELETE) and its commands.");
     }
-    // 0. Rules that go; indexes that go or change.
+    auto trigger_of = [](const auto& o) { return CORVANE_BRENNIC_META_MODEL_META_TRIGGER(o.get()); };
+    for (const auto& c : diff.triggers) {
+        if (!c.after) continue;
+        auto* trigger = trigger_of(c.after);
+        const std::string name = trimmed(name_of(trigger));
+        std::string missing;
+        const bool defined = !ddl::trigger_statement(trigger, qname, &missing).empty();
+        const bool written = !c.before || (c.changes & transform::kPartDefinition);
+        if (!c.before && name.empty() && trimmed(corvane_brennic_meta_model_meta_trigger_get_function(trigger)).empty() &&
+            ddl::trigger_events(corvane_brennic_meta_model_meta_trigger_get_event(trigger)).empty() && comment_of(trigger).empty())
+            continue;  // an empty new row
+        if (name.empty())
+            return refused(error, c.before ? "Trigger " + shown(name_of(c.before.get())) + " has no name." : std::string("A new trigger has no name."));
+        if (written && !defined) return refused(error, "Trigger " + shown(name) + " needs " + missing + ".");
+    }
+    // 0. Rules and triggers that go or change; indexes that go or change.
+    for (const auto& c : diff.triggers)
+        if (c.before && (!c.after || (c.changes & transform::kPartDefinition)))
+            out.push_back("DROP TRIGGER " + shown(name_of(c.before.get())) + " ON " + qname);
     for (const auto& c : diff.rules)
         if (c.before && !c.after) out.push_back("DROP RULE " + shown(name_of(c.before.get())) + " ON " + qname);
     for (const auto& c : diff.indexes)
@@ -369,7 +397,27 @@ gchar** patch_table(Self*, CorvaneBrennicTransformTablePatch* patch, GError** er
         if ((!c.before && !comment.empty()) || (c.before && (c.changes & transform::kPartComment)))
             out.push_back("COMMENT ON RULE " + shown(trimmed(name_of(rule))) + " ON " + qname + " IS " + comment_value(comment));
     }
-    // 10. The table's comment.
+    // 10. Triggers: renamed, new and rebuilt ones, their state and comments.
+    for (const auto& c : diff.triggers)
+        if (c.before && c.after && (c.changes & transform::kPartRenamed) && !(c.changes & transform::kPartDefinition))
+            out.push_back("ALTER TRIGGER " + shown(name_of(c.before.get())) + " ON " + qname + " RENAME TO " +
+                          shown(trimmed(name_of(c.after.get()))));
+    for (const auto& c : diff.triggers) {
+        if (!c.after) continue;
+        auto* trigger = trigger_of(c.after);
+        const bool written = !c.before || (c.changes & transform::kPartDefinition);
+        const std::string name = shown(trimmed(name_of(trigger)));
+        std::string line = ddl::trigger_statement(trigger, qname);
+        if (written && line.empty()) continue;  // an empty new row
+        if (written) out.push_back(line);
+        const bool enabled = corvane_brennic_meta_model_meta_trigger_get_enable(trigger);
+        if ((written && !enabled) || (!written && (c.changes & transform::kPartEnabled)))
+            out.push_back(alter + (enabled ? "ENABLE TRIGGER " : "DISABLE TRIGGER ") + name);
+        const std::string comment = comment_of(trigger);
+        if ((written && !comment.empty()) || (!written && (c.changes & transform::kPartComment)))
+            out.push_back("COMMENT ON TRIGGER " + name + " ON " + qname + " IS " + comment_value(comment));
+    }
+    // 11. The table's comment.
     if (diff.comment_changed) out.push_back("COMMENT ON TABLE " + qname + " IS " + comment_value(comment_of(edited)));
     return to_strv(out);
 }

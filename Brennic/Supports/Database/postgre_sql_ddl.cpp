@@ -385,3 +385,109 @@ std::string rule_state(CorvaneBrennicMetaModelMetaRule* rule) {
 }
 
 }  // namespace corvane::brennic::ddl
+
+namespace corvane::brennic::ddl {
+
+std::string function_ref(const std::string& text) {
+    const std::string t = trimmed(text);
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i < t.size() && parts.size() < 2) {
+        if (t[i] == '"') {
+            size_t j = i + 1;
+            std::string name;
+            for (; j < t.size(); j++) {
+                if (t[j] != '"') { name.push_back(t[j]); continue; }
+                if (j + 1 < t.size() && t[j + 1] == '"') { name.push_back('"'); j++; continue; }
+                break;
+            }
+            if (j >= t.size() || name.empty()) return sql::quote_ident(t);
+            parts.push_back(name);
+            i = j + 1;
+        } else {
+            size_t j = i;
+            while (j < t.size() && (g_ascii_isalnum(t[j]) || t[j] == '_' || t[j] == '$' || static_cast<unsigned char>(t[j]) >= 0x80)) j++;
+            if (j == i || g_ascii_isdigit(t[i]) || t[i] == '$') return sql::quote_ident(t);
+            parts.push_back(lower(t.substr(i, j - i)));
+            i = j;
+        }
+        if (i == t.size()) break;
+        if (t[i] != '.' || parts.size() == 2) return sql::quote_ident(t);
+        i++;
+    }
+    if (parts.empty() || i != t.size()) return sql::quote_ident(t);
+    return parts.size() == 2 ? sql::quote_qualified(parts[0], parts[1]) : sql::quote_ident(parts[0]);
+}
+
+std::vector<std::string> trigger_events(const std::string& text) {
+    std::vector<std::string> words;
+    gchar** pieces = g_strsplit(text.c_str(), ",", -1);
+    for (gchar** p = pieces; *p; p++) words.push_back(upper(trimmed(*p)));
+    g_strfreev(pieces);
+    std::vector<std::string> out;
+    for (const char* known : {"INSERT", "UPDATE", "DELETE", "TRUNCATE"})
+        if (std::find(words.begin(), words.end(), known) != words.end()) out.push_back(known);
+    return out;
+}
+
+bool is_constraint_trigger(CorvaneBrennicMetaModelMetaTrigger* trigger) {
+    return corvane_brennic_meta_model_meta_trigger_get_constraint(trigger) ||
+           !deferrable_clause(trimmed(corvane_brennic_meta_model_meta_trigger_get_deferrable(trigger))).empty() ||
+           !trimmed(corvane_brennic_meta_model_meta_trigger_get_refer_table(trigger)).empty();
+}
+
+namespace {
+std::string trigger_timing(CorvaneBrennicMetaModelMetaTrigger* trigger) {
+    return one_of(trimmed(corvane_brennic_meta_model_meta_trigger_get_timing(trigger)), {"BEFORE", "AFTER", "INSTEAD OF"});
+}
+std::string trigger_level(CorvaneBrennicMetaModelMetaTrigger* trigger) {
+    std::string level = one_of(trimmed(corvane_brennic_meta_model_meta_trigger_get_for_each(trigger)), {"ROW", "STATEMENT"});
+    return level.empty() ? "STATEMENT" : level;
+}
+// The events with the UPDATE OF list: "INSERT OR UPDATE OF \"a\", \"b\"".
+std::string trigger_event_clause(CorvaneBrennicMetaModelMetaTrigger* trigger) {
+    std::string out;
+    for (const auto& e : trigger_events(corvane_brennic_meta_model_meta_trigger_get_event(trigger))) {
+        out += (out.empty() ? "" : " OR ") + e;
+        std::string columns = ident_list(trimmed(corvane_brennic_meta_model_meta_trigger_get_columns(trigger)));
+        if (e == "UPDATE" && !columns.empty()) out += " OF " + columns;
+    }
+    return out;
+}
+std::string refer_table_ref(CorvaneBrennicMetaModelMetaTrigger* trigger) {
+    std::string t = trimmed(corvane_brennic_meta_model_meta_trigger_get_refer_table(trigger));
+    return t.empty() ? "" : function_ref(t);  // a table named the same way: schema and name
+}
+}  // namespace
+
+std::string trigger_statement(CorvaneBrennicMetaModelMetaTrigger* trigger, const std::string& qname, std::string* missing) {
+    std::string timing = trigger_timing(trigger), events = trigger_event_clause(trigger);
+    std::string function = trimmed(corvane_brennic_meta_model_meta_trigger_get_function(trigger));
+    std::string why = timing.empty() ? "a fire time (BEFORE, AFTER or INSTEAD OF)"
+                      : events.empty() ? "an event (INSERT, UPDATE, DELETE or TRUNCATE)"
+                      : function.empty() ? "a function" : "";
+    if (missing) *missing = why;
+    if (!why.empty()) return "";
+    const bool constraint = is_constraint_trigger(trigger);
+    std::string line = std::string("CREATE ") + (constraint ? "CONSTRAINT " : "") + "TRIGGER " +
+                       sql::quote_ident(trimmed(name_of(trigger))) + " " + timing + " " + events + " ON " + qname;
+    if (constraint) {
+        if (std::string refer = refer_table_ref(trigger); !refer.empty()) line += " FROM " + refer;
+        line += deferrable_clause(trimmed(corvane_brennic_meta_model_meta_trigger_get_deferrable(trigger)));
+    }
+    line += " FOR EACH " + trigger_level(trigger);
+    if (std::string when = trimmed(corvane_brennic_meta_model_meta_trigger_get_when(trigger)); !when.empty()) line += " WHEN (" + when + ")";
+    return line + " EXECUTE FUNCTION " + function_ref(function) + "(" + trimmed(corvane_brennic_meta_model_meta_trigger_get_arguments(trigger)) + ")";
+}
+
+std::string trigger_key(CorvaneBrennicMetaModelMetaTrigger* trigger) {
+    const bool constraint = is_constraint_trigger(trigger);
+    return std::string(constraint ? "CONSTRAINT " : "") + trigger_timing(trigger) + " " + trigger_event_clause(trigger) + " FROM " +
+           (constraint ? refer_table_ref(trigger) : "") +
+           (constraint ? deferrable_clause(trimmed(corvane_brennic_meta_model_meta_trigger_get_deferrable(trigger))) : "") + " FOR EACH " +
+           trigger_level(trigger) + " WHEN " + trimmed(corvane_brennic_meta_model_meta_trigger_get_when(trigger)) + " EXECUTE " +
+           function_ref(trimmed(corvane_brennic_meta_model_meta_trigger_get_function(trigger))) + "(" +
+           trimmed(corvane_brennic_meta_model_meta_trigger_get_arguments(trigger)) + ")";
+}
+
+}  // namespace corvane::brennic::ddl

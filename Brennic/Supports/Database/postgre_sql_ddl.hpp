@@ -15,6 +15,7 @@
 #include "Brennic/Meta/meta_column.hpp"
 #include "Brennic/Meta/meta_index.hpp"
 #include "Brennic/Meta/meta_rule.hpp"
+#include "Brennic/Meta/meta_trigger.hpp"
 #include "Brennic/Meta/meta_store.hpp"
 #include "Brennic/Meta/meta_table.hpp"
 
@@ -92,6 +93,21 @@ std::string rule_statement(CorvaneBrennicMetaModelMetaRule* rule, const std::str
 std::string rule_key(CorvaneBrennicMetaModelMetaRule* rule);
 // The ALTER TABLE tail that sets a rule's state: "DISABLE RULE …", "ENABLE REPLICA RULE …", …
 std::string rule_state(CorvaneBrennicMetaModelMetaRule* rule);
+
+// A function named in SQL: a name or a schema and a name, each plain (folded to lower case, as the
+// server reads it) or double-quoted, written quoted; anything else is quoted as one name, so the text
+// can never add SQL of its own.
+std::string function_ref(const std::string& text);
+// A trigger's events as a set: the words of "INSERT,UPDATE" upper-cased and trimmed, in a fixed
+// order (INSERT, UPDATE, DELETE, TRUNCATE); words PostgreSQL does not know are left out.
+std::vector<std::string> trigger_events(const std::string& text);
+// Whether the trigger is written as a constraint trigger: flagged, deferrable or naming a table.
+bool is_constraint_trigger(CorvaneBrennicMetaModelMetaTrigger* trigger);
+// A trigger's CREATE [CONSTRAINT] TRIGGER statement on `qname`; "" when it lacks its fire time,
+// events or function, with `missing` saying what is missing.
+std::string trigger_statement(CorvaneBrennicMetaModelMetaTrigger* trigger, const std::string& qname, std::string* missing = nullptr);
+// What a trigger does, for comparisons.
+std::string trigger_key(CorvaneBrennicMetaModelMetaTrigger* trigger);
 
 // The primary key's column names in key order: the recorded order where it names exactly the
 // flagged columns, the column order otherwise.

@@ -14,9 +14,11 @@
 #include "Brennic/Meta/meta_foreign_key.hpp"
 #include "Brennic/Meta/meta_index.hpp"
 #include "Brennic/Meta/meta_rule.hpp"
+#include "Brennic/Meta/meta_trigger.hpp"
 #include "Brennic/Meta/meta_store.hpp"
 #include "Brennic/Meta/meta_unique.hpp"
 #include "Brennic/Supports/Database/postgre_sql_connection.hpp"
+#include "Brennic/Supports/Database/postgre_sql_ddl.hpp"
 #include "Brennic/Transform/patcher.hpp"
 #include "Common/ref.hpp"
 #include "tests/support/pg_support.hpp"
@@ -821,4 +823,246 @@ TEST(TablePatch, ARuleWithoutNameOrCommandsIsRefused) {
         EXPECT_NE(std::string(error->message).find(c.message), std::string::npos) << error->message;
         EXPECT_TRUE(list.empty());
     }
+}
+
+namespace {
+
+using Trigger = CorvaneBrennicMetaModelMetaTrigger;
+
+const char* kTriggerSetup =
+    "CREATE TABLE tg (id int PRIMARY KEY, a text, b int, \"c d\" int);"
+    "CREATE TABLE audit (n serial, what text);"
+    "CREATE FUNCTION log_it() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+    "  INSERT INTO audit (what) VALUES (TG_NAME || ':' || TG_OP || ':' || coalesce(TG_ARGV[0], '')); RETURN NULL; END$$;"
+    "CREATE SCHEMA \"fn s\";"
+    "CREATE FUNCTION \"fn s\".\"Other\"() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+    "  INSERT INTO audit (what) VALUES ('other:' || TG_OP || ':' || coalesce(TG_ARGV[0], '')); RETURN NULL; END$$;"
+    "CREATE TRIGGER t_row AFTER INSERT OR UPDATE OF a, \"c d\" ON tg FOR EACH ROW WHEN (new.b > 0) "
+    "  EXECUTE FUNCTION log_it('x', 'it''s');"
+    "CREATE TRIGGER t_stmt AFTER DELETE OR TRUNCATE ON tg FOR EACH STATEMENT EXECUTE FUNCTION log_it();"
+    "CREATE CONSTRAINT TRIGGER t_con AFTER UPDATE ON tg DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION log_it('con');"
+    "CREATE TRIGGER t_off AFTER INSERT ON tg FOR EACH ROW EXECUTE FUNCTION log_it('off');"
+    "ALTER TABLE tg DISABLE TRIGGER t_off;"
+    "COMMENT ON TRIGGER t_row ON tg IS 'row';";
+
+Trigger* trigger(Table* t, const std::string& name) {
+    for (auto* r : items<Trigger>(corvane_brennic_meta_model_meta_table_get_triggers(t)))
+        if (name == corvane_brennic_meta_model_meta_object_get_name(MO(r))) return r;
+    ADD_FAILURE() << "no trigger " << name;
+    return nullptr;
+}
+
+Trigger* new_trigger(const char* name, const char* timing, const char* event, const char* level, const char* function) {
+    auto* r = made(corvane_brennic_meta_model_meta_trigger_new());
+    corvane_brennic_meta_model_meta_object_set_name(MO(r), name);
+    corvane_brennic_meta_model_meta_trigger_set_timing(r, timing);
+    corvane_brennic_meta_model_meta_trigger_set_event(r, event);
+    corvane_brennic_meta_model_meta_trigger_set_for_each(r, level);
+    corvane_brennic_meta_model_meta_trigger_set_function(r, function);
+    corvane_brennic_meta_model_meta_trigger_set_enable(r, TRUE);
+    return r;
+}
+
+// The triggers of tg as the server has them: name, state and comment.
+std::string server_triggers(ScratchDb& db) {
+    return db.exec("SELECT string_agg(tgname || ':' || tgenabled::text || ':' || coalesce(obj_description(oid, 'pg_trigger'), ''), ' ' "
+                   "ORDER BY tgname COLLATE \"C\") FROM pg_trigger WHERE tgrelid = 'tg'::regclass AND NOT tgisinternal");
+}
+
+std::string audit(ScratchDb& db) { return db.exec("SELECT coalesce(string_agg(what, ' ' ORDER BY n), '') FROM audit"); }
+
+}  // namespace
+
+TEST(TablePatch, TriggersAreReadAsTheServerHasThem) {
+    ScratchDb db("tp");
+    db.exec(kTriggerSetup);
+    auto conn = open_on(db.name());
+    auto t = fill(conn.get(), "tg");
+    ASSERT_EQ(corvane::brennic::meta::size_of(corvane_brennic_meta_model_meta_table_get_triggers(t.get())), 4);
+    Trigger* row = trigger(t.get(), "t_row");
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_event(row), "INSERT,UPDATE");
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_columns(row), "a,\"c d\"");
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_timing(row), "AFTER");
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_for_each(row), "ROW");
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_when(row), "new.b > 0");
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_function(row), "public.log_it");
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_arguments(row), "'x', 'it''s'");
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_comment(MO(row)), "row");
+    EXPECT_TRUE(corvane_brennic_meta_model_meta_trigger_get_enable(row));
+    EXPECT_FALSE(corvane_brennic_meta_model_meta_trigger_get_constraint(row));
+    Trigger* stmt = trigger(t.get(), "t_stmt");
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_event(stmt), "DELETE,TRUNCATE");
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_for_each(stmt), "STATEMENT");
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_arguments(stmt), "");
+    Trigger* con = trigger(t.get(), "t_con");
+    EXPECT_TRUE(corvane_brennic_meta_model_meta_trigger_get_constraint(con));
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_deferrable(con), "DEFERRABLE INITIALLY DEFERRED");
+    EXPECT_FALSE(corvane_brennic_meta_model_meta_trigger_get_enable(trigger(t.get(), "t_off")));
+
+    // Made again from what was read, on a copy of the table, the triggers are the same.
+    corvane_brennic_meta_model_meta_object_set_name(MO(t.get()), "tg copy");
+    corvane::brennic::meta::map_set(corvane_brennic_meta_model_meta_object_get_attributes(MO(t.get())), "PRIMARY_NAME", "");
+    auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(conn.get()));
+    StrV made_list(corvane_brennic_contracts_database_ibuildable_build_table(builder.get(), t.get(), TRUE));
+    std::vector<std::string> list;
+    for (gchar** s = made_list.get(); s && *s; s++) list.push_back(*s);
+    Error error;
+    ASSERT_TRUE(run(conn.get(), list, error.out())) << (error ? error->message : "") << "\n" << joined(list);
+    auto copy = fill(conn.get(), "tg copy");
+    auto again = fill(conn.get(), "tg");
+    for (const char* name : {"t_row", "t_stmt", "t_con", "t_off"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(corvane::brennic::ddl::trigger_key(trigger(copy.get(), name)), corvane::brennic::ddl::trigger_key(trigger(again.get(), name)));
+        EXPECT_EQ(corvane_brennic_meta_model_meta_trigger_get_enable(trigger(copy.get(), name)),
+                  corvane_brennic_meta_model_meta_trigger_get_enable(trigger(again.get(), name)));
+        EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_comment(MO(trigger(copy.get(), name))),
+                     corvane_brennic_meta_model_meta_object_get_comment(MO(trigger(again.get(), name))));
+    }
+    // Unedited, or with the events spelled another way, the table is no change.
+    auto edited = fill(conn.get(), "tg");
+    corvane_brennic_meta_model_meta_trigger_set_event(trigger(edited.get(), "t_row"), "update , insert");
+    corvane_brennic_meta_model_meta_trigger_set_columns(trigger(edited.get(), "t_row"), "a, \"c d\"");
+    Diff d = diff(again.get(), edited.get(), true);
+    EXPECT_EQ(d.same, 1) << joined(statements(conn.get(), d.patch.get()));
+}
+
+TEST(TablePatch, TriggersAreCreatedDroppedRenamedEnabledAndRebuilt) {
+    const Case cases[] = {
+        {"renamed, commented, enabled and disabled",
+         [](Table* t) {
+             Trigger* row = trigger(t, "t_row");
+             corvane_brennic_meta_model_meta_object_set_name(MO(row), "t \"row\"");
+             corvane_brennic_meta_model_meta_object_set_comment(MO(row), "it's a row");
+             corvane_brennic_meta_model_meta_trigger_set_enable(trigger(t, "t_off"), TRUE);
+             corvane_brennic_meta_model_meta_trigger_set_enable(trigger(t, "t_stmt"), FALSE);
+         },
+         {"ALTER TRIGGER \"t_row\" ON \"public\".\"tg\" RENAME TO \"t \"\"row\"\"\"",
+          "ALTER TABLE \"public\".\"tg\" ENABLE TRIGGER \"t_off\"",
+          "COMMENT ON TRIGGER \"t \"\"row\"\"\" ON \"public\".\"tg\" IS 'it''s a row'",
+          "ALTER TABLE \"public\".\"tg\" DISABLE TRIGGER \"t_stmt\""},
+         false,
+         [](ScratchDb& db) {
+             EXPECT_EQ(server_triggers(db), "t \"row\":O:it's a row t_con:O: t_off:O: t_stmt:D:");
+             db.exec("INSERT INTO tg VALUES (1, 'a', 5, 0)");
+             EXPECT_EQ(audit(db), "t \"row\":INSERT:x t_off:INSERT:off");
+         }},
+        {"added and dropped",
+         [](Table* t) {
+             GeeArrayList* list = corvane_brennic_meta_model_meta_table_get_triggers(t);
+             remove_from(list, trigger(t, "t_stmt"));
+             Trigger* r = new_trigger("t;new", "AFTER", "update, insert", "ROW", "\"fn s\".\"Other\"");
+             corvane_brennic_meta_model_meta_trigger_set_columns(r, "b");
+             corvane_brennic_meta_model_meta_trigger_set_when(r, "new.b IS NOT NULL");
+             corvane_brennic_meta_model_meta_trigger_set_arguments(r, "'a;b'");
+             corvane_brennic_meta_model_meta_object_set_comment(MO(r), "new");
+             add_to(list, r);
+             Trigger* c = new_trigger("c2", "AFTER", "INSERT", "ROW", "PUBLIC.log_it");
+             corvane_brennic_meta_model_meta_trigger_set_deferrable(c, "DEFERRABLE");
+             corvane_brennic_meta_model_meta_trigger_set_enable(c, FALSE);
+             add_to(list, c);
+             add_to(list, made(corvane_brennic_meta_model_meta_trigger_new()));  // an empty row adds nothing
+         },
+         {"DROP TRIGGER \"t_stmt\" ON \"public\".\"tg\"",
+          "CREATE TRIGGER \"t;new\" AFTER INSERT OR UPDATE OF \"b\" ON \"public\".\"tg\" FOR EACH ROW WHEN (new.b IS NOT NULL) "
+          "EXECUTE FUNCTION \"fn s\".\"Other\"('a;b')",
+          "COMMENT ON TRIGGER \"t;new\" ON \"public\".\"tg\" IS 'new'",
+          "CREATE CONSTRAINT TRIGGER \"c2\" AFTER INSERT ON \"public\".\"tg\" DEFERRABLE FOR EACH ROW EXECUTE FUNCTION \"public\".\"log_it\"()",
+          "ALTER TABLE \"public\".\"tg\" DISABLE TRIGGER \"c2\""},
+         true,
+         [](ScratchDb& db) {
+             EXPECT_EQ(server_triggers(db), "c2:D: t;new:O:new t_con:O: t_off:D: t_row:O:row");
+             db.exec("INSERT INTO tg VALUES (1, 'a', 5, 0)");
+             EXPECT_EQ(audit(db), "other:INSERT:a;b t_row:INSERT:x");
+         }},
+        {"a changed definition rebuilds the trigger",
+         [](Table* t) {
+             corvane_brennic_meta_model_meta_trigger_set_event(trigger(t, "t_row"), "INSERT");
+             corvane_brennic_meta_model_meta_trigger_set_deferrable(trigger(t, "t_con"), "DEFERRABLE INITIALLY IMMEDIATE");
+             corvane_brennic_meta_model_meta_trigger_set_timing(trigger(t, "t_off"), "BEFORE");
+         },
+         {"DROP TRIGGER \"t_con\" ON \"public\".\"tg\"", "DROP TRIGGER \"t_off\" ON \"public\".\"tg\"",
+          "DROP TRIGGER \"t_row\" ON \"public\".\"tg\"",
+          "CREATE CONSTRAINT TRIGGER \"t_con\" AFTER UPDATE ON \"public\".\"tg\" DEFERRABLE FOR EACH ROW",
+          "CREATE TRIGGER \"t_off\" BEFORE INSERT", "ALTER TABLE \"public\".\"tg\" DISABLE TRIGGER \"t_off\"",
+          "CREATE TRIGGER \"t_row\" AFTER INSERT ON \"public\".\"tg\" FOR EACH ROW WHEN (new.b > 0) EXECUTE FUNCTION "
+          "\"public\".\"log_it\"('x', 'it''s')",
+          "COMMENT ON TRIGGER \"t_row\" ON \"public\".\"tg\" IS 'row'"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDb db("tp");
+        db.exec(kTriggerSetup);
+        auto conn = open_on(db.name());
+        auto catalog = fill(conn.get(), "tg");
+        auto edited = fill(conn.get(), "tg");
+        c.edit(edited.get());
+        Diff d = diff(catalog.get(), edited.get(), true);
+        EXPECT_EQ(d.same, 0);
+        Error error;
+        auto list = statements(conn.get(), d.patch.get(), error.out());
+        ASSERT_FALSE(error) << error->message;
+        expect_in_order(list, c.expected, c.ordered);
+        ASSERT_TRUE(run(conn.get(), list, error.out())) << (error ? error->message : "") << "\n" << joined(list);
+        // What the server then has is the edited table (an empty new row aside).
+        auto after = fill(conn.get(), "tg");
+        GeeArrayList* rows = corvane_brennic_meta_model_meta_table_get_triggers(edited.get());
+        for (auto* r : items<Trigger>(rows))
+            if (std::string(corvane_brennic_meta_model_meta_object_get_name(MO(r))).empty()) remove_from(rows, r);
+        Diff left = diff(after.get(), edited.get(), false);
+        EXPECT_EQ(left.same, 1) << "still to do:\n" << joined(statements(conn.get(), left.patch.get())) << "after running:\n" << joined(list);
+        if (c.verify) c.verify(db);
+    }
+}
+
+TEST(TablePatch, ATriggerWithoutNameEventsOrFunctionIsRefused) {
+    ScratchDb db("tp");
+    db.exec(kTriggerSetup);
+    auto conn = open_on(db.name());
+    auto catalog = fill(conn.get(), "tg");
+    const struct {
+        const char* name;
+        std::function<void(Table*)> edit;
+        const char* message;
+    } cases[] = {
+        {"new without a name",
+         [](Table* t) { add_to(corvane_brennic_meta_model_meta_table_get_triggers(t), new_trigger("", "AFTER", "INSERT", "ROW", "log_it")); },
+         "A new trigger has no name."},
+        {"new without a function",
+         [](Table* t) { add_to(corvane_brennic_meta_model_meta_table_get_triggers(t), new_trigger("x", "AFTER", "INSERT", "ROW", " ")); },
+         "Trigger \"x\" needs a function."},
+        {"every event switched off", [](Table* t) { corvane_brennic_meta_model_meta_trigger_set_event(trigger(t, "t_row"), ""); },
+         "Trigger \"t_row\" needs an event (INSERT, UPDATE, DELETE or TRUNCATE)."},
+        {"no fire time", [](Table* t) { corvane_brennic_meta_model_meta_trigger_set_timing(trigger(t, "t_row"), "LATER"); },
+         "Trigger \"t_row\" needs a fire time"},
+        {"name cleared", [](Table* t) { corvane_brennic_meta_model_meta_object_set_name(MO(trigger(t, "t_off")), ""); },
+         "Trigger \"t_off\" has no name."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto edited = fill(conn.get(), "tg");
+        c.edit(edited.get());
+        Error error;
+        auto list = statements(conn.get(), diff(catalog.get(), edited.get(), true).patch.get(), error.out());
+        ASSERT_TRUE(error);
+        EXPECT_NE(std::string(error->message).find(c.message), std::string::npos) << error->message;
+        EXPECT_TRUE(list.empty());
+    }
+}
+
+TEST(TablePatch, FunctionNamesAreWrittenQuoted) {
+    using corvane::brennic::ddl::function_ref;
+    const struct {
+        const char* text;
+        const char* written;
+    } cases[] = {
+        {"log_it", "\"log_it\""},
+        {" Public.Log_It ", "\"public\".\"log_it\""},
+        {"\"fn s\".\"Other\"", "\"fn s\".\"Other\""},
+        {"public.\"A\"\"b\"", "\"public\".\"A\"\"b\""},
+        {"f(); DROP TABLE tg; --", "\"f(); DROP TABLE tg; --\""},
+        {"a.b.c", "\"a.b.c\""},
+        {"\"unclosed", "\"\"\"unclosed\""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(function_ref(c.text), c.written) << c.text;
 }
