@@ -242,6 +242,12 @@ gint corvane_brennic_transform_patcher_diff_meta_table(CorvaneBrennicTransformPa
     }
 
     diff.comment_changed = ddl::comment_of(catalog) != ddl::comment_of(edited);
+    {
+        auto was = ddl::table_options(catalog), now = ddl::table_options(edited);
+        // An owner left empty keeps the table's owner.
+        if (now["OWNER"].empty()) now["OWNER"] = was["OWNER"];
+        diff.options_changed = was != now;
+    }
 
     const bool same = diff.empty();
     if (patch) *patch = new_table_patch(std::move(diff));

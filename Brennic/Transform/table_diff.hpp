@@ -58,6 +58,7 @@ struct TableDiff {
     bool primary_changed = false;  // another set of key columns: the key is dropped and added again
     bool primary_renamed = false;  // the same columns under another constraint name
     bool comment_changed = false;
+    bool options_changed = false;  // owner, tablespace, flag, parents, storage options, partitioning…
     // Renamed columns, old name to new: every one (how the catalogue's constraints read after the
     // change), and those whose old name no edited column has any more (how an edited constraint
     // that still names a column by its old name reads).

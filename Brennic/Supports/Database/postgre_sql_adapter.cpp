@@ -519,7 +519,14 @@ gboolean fill_meta_table(Self* self, CorvaneBrennicMetaModelMetaTable* table, gb
     meta::map_set(options, "TABLESPACE", r[3].c_str());
     meta::map_set(options, "FLAG", r[4] == "u" ? "UNLOGGED" : r[4] == "t" ? "TEMPORARY" : "");
     meta::map_set(options, "WITH_ARGUMENTS", r[6].c_str());
-    meta::map_set(options, "PARTITION", r[7].c_str());
+    // "RANGE (a, b)": the strategy, and the key apart.
+    {
+        std::string part(sql::trim(r[7]));
+        size_t open = part.find('(');
+        std::string strategy = open == std::string::npos ? part : std::string(sql::trim(part.substr(0, open)));
+        meta::map_set(options, "PARTITION", strategy.c_str());
+        meta::map_set(options, "PARTITION_KEYS", open == std::string::npos ? "" : group_after(part, strategy.c_str()).c_str());
+    }
     meta::map_set(options, "INHERITS", r[8].c_str());
     meta::map_set(options, "PARTITION_OF", r[10].c_str());
     meta::map_set(options, "PARTITION_BOUND", r[11].c_str());

@@ -239,6 +239,17 @@ gchar** patch_table(Self*, CorvaneBrennicTransformTablePatch* patch, GError** er
             return refused(error, kind + " " + shown(name_of(c.before.get())) + " has no name.");
         }
 
+    auto was = ddl::table_options(catalog), now = ddl::table_options(edited);
+    if (diff.options_changed) {
+        if (now["WITH_OIDS"] == "TRUE")
+            return refused(error, "Tables have no OIDs in PostgreSQL 12 and later: turn \"Has oids\" off.");
+        if ((was["FLAG"] == "TEMPORARY") != (now["FLAG"] == "TEMPORARY"))
+            return refused(error, "A table cannot be made temporary or permanent once it exists: PostgreSQL can only create it again.");
+        if (was["PARTITION"] != now["PARTITION"] || was["PARTITION_KEYS"] != now["PARTITION_KEYS"])
+            return refused(error, "The partitioning of an existing table cannot be changed: PostgreSQL can only create the table again.");
+        if (was["COMMIT"] != now["COMMIT"] && now["FLAG"] == "TEMPORARY")
+            return refused(error, "The commit action of an existing temporary table cannot be changed.");
+    }
     auto index_of = [](const auto& o) { return CORVANE_BRENNIC_META_MODEL_META_INDEX(o.get()); };
     for (const auto& c : diff.indexes) {
         if (!c.after || (c.before && !(c.changes & transform::kPartDefinition))) continue;
@@ -417,7 +428,31 @@ gchar** patch_table(Self*, CorvaneBrennicTransformTablePatch* patch, GError** er
         if ((written && !comment.empty()) || (!written && (c.changes & transform::kPartComment)))
             out.push_back("COMMENT ON TRIGGER " + name + " ON " + qname + " IS " + comment_value(comment));
     }
-    // 11. The table's comment.
+    // 11. The table's options.
+    if (diff.options_changed) {
+        if (!now["OWNER"].empty() && now["OWNER"] != was["OWNER"]) out.push_back(alter + "OWNER TO " + shown(now["OWNER"]));
+        if (now["FLAG"] != was["FLAG"]) out.push_back(alter + (now["FLAG"] == "UNLOGGED" ? "SET UNLOGGED" : "SET LOGGED"));
+        auto old_parents = ddl::parent_tables(was["INHERITS"]), new_parents = ddl::parent_tables(now["INHERITS"]);
+        for (const auto& p : old_parents)
+            if (std::find(new_parents.begin(), new_parents.end(), p) == new_parents.end()) out.push_back(alter + "NO INHERIT " + p);
+        for (const auto& p : new_parents)
+            if (std::find(old_parents.begin(), old_parents.end(), p) == old_parents.end()) out.push_back(alter + "INHERIT " + p);
+        if (was["WITH_ARGUMENTS"] != now["WITH_ARGUMENTS"]) {
+            auto before = ddl::storage_options(was["WITH_ARGUMENTS"]), after = ddl::storage_options(now["WITH_ARGUMENTS"]);
+            std::string reset, set;
+            for (const auto& option : before)
+                if (std::none_of(after.begin(), after.end(), [&](const auto& n) { return n.first == option.first; }))
+                    reset += (reset.empty() ? "" : ", ") + option.first;
+            for (const auto& option : after)
+                if (std::find(before.begin(), before.end(), option) == before.end())
+                    set += (set.empty() ? "" : ", ") + option.first + " = " + option.second;
+            if (!reset.empty()) out.push_back(alter + "RESET (" + reset + ")");
+            if (!set.empty()) out.push_back(alter + "SET (" + set + ")");
+        }
+        if (now["TABLESPACE"] != was["TABLESPACE"])
+            out.push_back(alter + "SET TABLESPACE " + shown(now["TABLESPACE"].empty() ? "pg_default" : now["TABLESPACE"]));
+    }
+    // 12. The table's comment.
     if (diff.comment_changed) out.push_back("COMMENT ON TABLE " + qname + " IS " + comment_value(comment_of(edited)));
     return to_strv(out);
 }

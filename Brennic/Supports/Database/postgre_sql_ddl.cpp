@@ -491,3 +491,33 @@ std::string trigger_key(CorvaneBrennicMetaModelMetaTrigger* trigger) {
 }
 
 }  // namespace corvane::brennic::ddl
+
+namespace corvane::brennic::ddl {
+
+std::vector<std::string> parent_tables(const std::string& list) {
+    std::vector<std::string> out;
+    for (const auto& item : sql::split_list(list))
+        if (std::string ref = function_ref(item); ref != "\"\"" && std::find(out.begin(), out.end(), ref) == out.end()) out.push_back(ref);
+    return out;
+}
+
+std::map<std::string, std::string> table_options(CorvaneBrennicMetaModelMetaTable* table) {
+    GeeHashMap* options = corvane_brennic_meta_model_meta_table_get_options(table);
+    std::map<std::string, std::string> out;
+    out["FLAG"] = one_of(trimmed(meta::map_get(options, "FLAG")), {"TEMPORARY", "UNLOGGED"});
+    out["OWNER"] = trimmed(meta::map_get(options, "OWNER"));
+    out["TABLESPACE"] = trimmed(meta::map_get(options, "TABLESPACE"));
+    std::string parents;
+    for (const auto& p : parent_tables(meta::map_get(options, "INHERITS"))) parents += (parents.empty() ? "" : ", ") + p;
+    out["INHERITS"] = parents;
+    out["WITH_OIDS"] = upper(trimmed(meta::map_get(options, "WITH_OIDS"))) == "TRUE" ? "TRUE" : "";
+    std::string with;
+    for (const auto& [key, value] : storage_options(meta::map_get(options, "WITH_ARGUMENTS"))) with += (with.empty() ? "" : ",") + key + "=" + value;
+    out["WITH_ARGUMENTS"] = with;
+    out["COMMIT"] = one_of(trimmed(meta::map_get(options, "COMMIT")), {"PRESERVE ROWS", "DELETE ROWS", "DROP"});
+    out["PARTITION"] = upper(trimmed(meta::map_get(options, "PARTITION")));
+    out["PARTITION_KEYS"] = trimmed(meta::map_get(options, "PARTITION_KEYS"));
+    return out;
+}
+
+}  // namespace corvane::brennic::ddl

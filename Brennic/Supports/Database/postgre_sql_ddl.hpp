@@ -109,6 +109,12 @@ std::string trigger_statement(CorvaneBrennicMetaModelMetaTrigger* trigger, const
 // What a trigger does, for comparisons.
 std::string trigger_key(CorvaneBrennicMetaModelMetaTrigger* trigger);
 
+// The table options as PostgreSQL reads them, keyed like the options map: what an empty, absent or
+// default value means is spelled one way ("" for none), so that options compare by meaning.
+std::map<std::string, std::string> table_options(CorvaneBrennicMetaModelMetaTable* table);
+// The parents of an INHERITS list, each written quoted (schema and name, or name).
+std::vector<std::string> parent_tables(const std::string& list);
+
 // The primary key's column names in key order: the recorded order where it names exactly the
 // flagged columns, the column order otherwise.
 std::vector<std::string> primary_key(CorvaneBrennicMetaModelMetaTable* table);

@@ -1066,3 +1066,119 @@ TEST(TablePatch, FunctionNamesAreWrittenQuoted) {
     };
     for (const auto& c : cases) EXPECT_EQ(function_ref(c.text), c.written) << c.text;
 }
+
+namespace {
+
+const char* kOptionSetup =
+    "CREATE TABLE base1 (x int);"
+    "CREATE TABLE base2 (y int);"
+    "CREATE TABLE op (id int, x int, y int) INHERITS (base1) WITH (fillfactor = 70);"
+    "CREATE TABLE pt (at date, v int) PARTITION BY RANGE (at, v);";
+
+void set_option(Table* t, const char* key, const std::string& value) {
+    corvane::brennic::meta::map_set(corvane_brennic_meta_model_meta_table_get_options(t), key, value.c_str());
+}
+std::string option(Table* t, const char* key) { return corvane::brennic::meta::map_get(corvane_brennic_meta_model_meta_table_get_options(t), key); }
+
+// A role of the test's own, dropped after the databases that use it.
+class ScratchRole {
+public:
+    ScratchRole() : name_("tp owner " + std::to_string(g_random_int())) {
+        PGconn* c = pg_connect("postgres");
+        pg_exec(c, "CREATE ROLE \"" + name_ + "\"");
+        PQfinish(c);
+    }
+    ~ScratchRole() {
+        PGconn* c = pg_connect("postgres");
+        pg_exec(c, "DROP ROLE IF EXISTS \"" + name_ + "\"");
+        PQfinish(c);
+    }
+    const std::string& name() const { return name_; }
+
+private:
+    std::string name_;
+};
+
+}  // namespace
+
+TEST(TablePatch, TableOptionsAreReadAndAltered) {
+    ScratchTablespace space;
+    ScratchRole role;
+    {
+        ScratchDb db("tp");
+        db.exec(kOptionSetup);
+        auto conn = open_on(db.name());
+        auto pt = fill(conn.get(), "pt");
+        EXPECT_EQ(option(pt.get(), "PARTITION"), "RANGE");
+        EXPECT_EQ(option(pt.get(), "PARTITION_KEYS"), "at, v");
+        auto catalog = fill(conn.get(), "op");
+        EXPECT_EQ(option(catalog.get(), "INHERITS"), "public.base1");
+        EXPECT_EQ(option(catalog.get(), "WITH_ARGUMENTS"), "fillfactor=70");
+        // As the options page saves an untouched table: no change.
+        auto edited = fill(conn.get(), "op");
+        set_option(edited.get(), "WITH_OIDS", "false");
+        set_option(edited.get(), "OWNER", "");
+        set_option(edited.get(), "WITH_ARGUMENTS", "FILLFACTOR = 70");
+        Diff d = diff(catalog.get(), edited.get(), true);
+        EXPECT_EQ(d.same, 1) << joined(statements(conn.get(), d.patch.get()));
+
+        // Owner, logging, parents, storage options and tablespace.
+        set_option(edited.get(), "OWNER", role.name());
+        set_option(edited.get(), "FLAG", "UNLOGGED");
+        set_option(edited.get(), "INHERITS", "public.base2");
+        set_option(edited.get(), "WITH_ARGUMENTS", "autovacuum_enabled=false");
+        set_option(edited.get(), "TABLESPACE", space.name());
+        d = diff(catalog.get(), edited.get(), true);
+        Error error;
+        auto list = statements(conn.get(), d.patch.get(), error.out());
+        ASSERT_FALSE(error) << error->message;
+        expect_in_order(list, {"ALTER TABLE \"public\".\"op\" OWNER TO", "ALTER TABLE \"public\".\"op\" SET UNLOGGED",
+                               "ALTER TABLE \"public\".\"op\" NO INHERIT \"public\".\"base1\"",
+                               "ALTER TABLE \"public\".\"op\" INHERIT \"public\".\"base2\"", "ALTER TABLE \"public\".\"op\" RESET (fillfactor)",
+                               "ALTER TABLE \"public\".\"op\" SET (autovacuum_enabled = false)", "ALTER TABLE \"public\".\"op\" SET TABLESPACE"});
+        ASSERT_TRUE(run(conn.get(), list, error.out())) << (error ? error->message : "") << "\n" << joined(list);
+        auto after = fill(conn.get(), "op");
+        EXPECT_EQ(diff(after.get(), edited.get(), false).same, 1) << joined(statements(conn.get(), diff(after.get(), edited.get(), false).patch.get()));
+        EXPECT_EQ(db.exec("SELECT relpersistence::text FROM pg_class WHERE relname = 'op'"), "u");
+
+        // And back: logged, the default tablespace, no parent.
+        set_option(edited.get(), "FLAG", "");
+        set_option(edited.get(), "TABLESPACE", "");
+        set_option(edited.get(), "INHERITS", "");
+        list = statements(conn.get(), diff(after.get(), edited.get(), true).patch.get(), error.out());
+        expect_in_order(list, {"SET LOGGED", "NO INHERIT \"public\".\"base2\"", "SET TABLESPACE \"pg_default\""});
+        ASSERT_TRUE(run(conn.get(), list, error.out())) << (error ? error->message : "") << "\n" << joined(list);
+        EXPECT_EQ(db.exec("SELECT relpersistence::text || reltablespace FROM pg_class WHERE relname = 'op'"), "p0");
+        EXPECT_EQ(db.exec("SELECT count(*) FROM pg_inherits WHERE inhrelid = 'op'::regclass"), "0");
+        db.exec("ALTER TABLE op OWNER TO postgres");
+    }
+}
+
+TEST(TablePatch, OptionsPostgreSQLCannotAlterAreRefused) {
+    ScratchDb db("tp");
+    db.exec(kOptionSetup);
+    auto conn = open_on(db.name());
+    const struct {
+        const char* table;
+        const char* key;
+        const char* value;
+        const char* message;
+    } cases[] = {
+        {"op", "WITH_OIDS", "true", "Tables have no OIDs in PostgreSQL 12 and later"},
+        {"op", "FLAG", "TEMPORARY", "A table cannot be made temporary or permanent once it exists"},
+        {"op", "PARTITION", "RANGE", "The partitioning of an existing table cannot be changed"},
+        {"pt", "PARTITION_KEYS", "at", "The partitioning of an existing table cannot be changed"},
+        {"pt", "PARTITION", "LIST", "The partitioning of an existing table cannot be changed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        auto catalog = fill(conn.get(), c.table);
+        auto edited = fill(conn.get(), c.table);
+        set_option(edited.get(), c.key, c.value);
+        Error error;
+        auto list = statements(conn.get(), diff(catalog.get(), edited.get(), true).patch.get(), error.out());
+        ASSERT_TRUE(error);
+        EXPECT_NE(std::string(error->message).find(c.message), std::string::npos) << error->message;
+        EXPECT_TRUE(list.empty());
+    }
+}
