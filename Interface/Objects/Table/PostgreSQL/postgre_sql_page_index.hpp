@@ -15,8 +15,7 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceObjectsPostgreSQLPageIndex, corvane_interfa
 // 19 (index); read-only properties "model" and "meta-type".
 struct _CorvaneInterfaceObjectsPostgreSQLPageIndex {
     CorvaneInterfaceObjectsWorkPage parent_instance;
-    GtkPaned* paned;                  // template children
-    GtkColumnView* view_detail;
+    GtkColumnView* view_detail;       // template children
     GtkMultiSelection* selection;
     GtkPopoverMenu* pop_menu_detail;
     AdwPreferencesGroup* view_extra;

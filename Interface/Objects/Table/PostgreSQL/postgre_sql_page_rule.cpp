@@ -113,7 +113,6 @@ static void corvane_interface_objects_postgre_sql_page_rule_class_init(CorvaneIn
     gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/rule.ui");
     frame::class_init_list_page(oc);
 #define CHILD(name) gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageRule, name)
-    CHILD(paned);
     CHILD(view_detail);
     CHILD(selection);
     CHILD(pop_menu_detail);

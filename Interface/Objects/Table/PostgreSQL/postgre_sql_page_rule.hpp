@@ -14,8 +14,7 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceObjectsPostgreSQLPageRule, corvane_interfac
 // IListActions and ITablePage of meta type 33 (rule).
 struct _CorvaneInterfaceObjectsPostgreSQLPageRule {
     CorvaneInterfaceObjectsWorkPage parent_instance;
-    GtkPaned* paned;                  // template children
-    GtkColumnView* view_detail;
+    GtkColumnView* view_detail;       // template children
     GtkMultiSelection* selection;
     GtkPopoverMenu* pop_menu_detail;
     AdwPreferencesGroup* view_extra;

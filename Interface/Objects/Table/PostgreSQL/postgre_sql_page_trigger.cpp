@@ -172,7 +172,6 @@ static void corvane_interface_objects_postgre_sql_page_trigger_class_init(Corvan
     gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/trigger.ui");
     frame::class_init_list_page(oc);
 #define CHILD(name) gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageTrigger, name)
-    CHILD(paned);
     CHILD(view_detail);
     CHILD(selection);
     CHILD(pop_menu_detail);

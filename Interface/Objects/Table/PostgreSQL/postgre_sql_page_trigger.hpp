@@ -15,8 +15,7 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceObjectsPostgreSQLPageTrigger, corvane_inter
 // reload the function and table lists below them. An IListActions and ITablePage of meta type 41.
 struct _CorvaneInterfaceObjectsPostgreSQLPageTrigger {
     CorvaneInterfaceObjectsWorkPage parent_instance;
-    GtkPaned* paned;                  // template children
-    GtkColumnView* view_detail;
+    GtkColumnView* view_detail;       // template children
     GtkMultiSelection* selection;
     GtkPopoverMenu* pop_menu_detail;
     AdwPreferencesGroup* view_extra;

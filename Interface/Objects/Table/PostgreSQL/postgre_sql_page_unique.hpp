@@ -14,8 +14,7 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceObjectsPostgreSQLPageUnique, corvane_interf
 // columns and storage parameters. An IListActions and ITablePage of meta type 43 (unique).
 struct _CorvaneInterfaceObjectsPostgreSQLPageUnique {
     CorvaneInterfaceObjectsWorkPage parent_instance;
-    GtkPaned* paned;                  // template children
-    GtkColumnView* view_detail;
+    GtkColumnView* view_detail;       // template children
     GtkMultiSelection* selection;
     GtkPopoverMenu* pop_menu_detail;
     AdwPreferencesGroup* view_extra;
