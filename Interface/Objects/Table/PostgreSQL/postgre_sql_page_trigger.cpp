@@ -94,6 +94,32 @@ void fill_for_schema(Self* self, GtkComboBox* chooser, guint kind, GtkListStore*
     }
 }
 
+// A name as the catalogue writes it: bare when it needs no quotes.
+std::string identifier(const std::string& name) {
+    bool plain = !name.empty() && !g_ascii_isdigit(name[0]);
+    for (char c : name) plain = plain && (g_ascii_islower(c) || g_ascii_isdigit(c) || c == '_');
+    if (plain) return name;
+    std::string out = "\"";
+    for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+// A function or table picked from the list of a chosen schema is that schema's: the chooser shows
+// it as "schema.name", as a loaded trigger shows its function, so the schema is not lost to the
+// search path.
+void qualify_pick(GtkComboBox* chooser, GtkComboBox* schema) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    const gint active = gtk_combo_box_get_active(chooser);
+    GtkWidget* child = gtk_combo_box_get_child(chooser);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    std::string space = entry_text(schema), name = entry_text(chooser);
+    if (active <= 0 || space.empty() || name.empty() || !GTK_IS_EDITABLE(child)) return;
+    gtk_editable_set_text(GTK_EDITABLE(child), (identifier(space) + "." + identifier(name)).c_str());
+}
+
+void function_picked(GtkComboBox* combo, Self* self) { qualify_pick(combo, self->combo_function_schema); }
+void table_picked(GtkComboBox* combo, Self* self) { qualify_pick(combo, self->combo_refer_schema); }
+
 void combo_function_schema_changed_handler(GtkComboBox* combo, Self* self) {
     fill_for_schema(self, combo, 46, self->model_function_name, _("Failed to load function: %s."));
 }
@@ -219,6 +245,8 @@ static void corvane_interface_objects_postgre_sql_page_trigger_init(Self* self) 
     g_signal_connect(self->selection, "selection-changed", G_CALLBACK(selection_changed_handler), self);
     frame::connect_detail(page, self->entry_row_when, "when");
     frame::connect_detail(page, self->entry_row_arguments, "arguments");
+    g_signal_connect(self->combo_function_name, "changed", G_CALLBACK(function_picked), self);
+    g_signal_connect(self->combo_refer_table, "changed", G_CALLBACK(table_picked), self);
     frame::connect_detail(page, GTK_WIDGET(self->combo_function_name), "function");
     frame::connect_detail(page, GTK_WIDGET(self->combo_deferrable), "deferrable");
     frame::connect_detail(page, GTK_WIDGET(self->combo_refer_table), "refer-table");

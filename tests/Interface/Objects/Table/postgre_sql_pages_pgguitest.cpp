@@ -219,6 +219,10 @@ TEST(PageTrigger, EventSwitchesReadAndWriteTheEventSet) {
         EXPECT_EQ(bool(gtk_switch_get_active(GTK_SWITCH(f.word_switch(t1.get(), word)))), on) << word;
 }
 
+void db_exec_schema_with_capitals(Fixture& f) {
+    f.db.exec("CREATE SCHEMA \"Odd Schema\"; CREATE FUNCTION \"Odd Schema\".\"Fn\"() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$");
+}
+
 TEST(PageTrigger, SchemaChoosersListWhatTheSchemaHoldsWhateverItsName) {
     Fixture f;
     auto* trigger = f.open(corvane_interface_objects_postgre_sql_page_trigger_new());
@@ -245,7 +249,15 @@ TEST(PageTrigger, SchemaChoosersListWhatTheSchemaHoldsWhateverItsName) {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gtk_combo_box_set_active(trigger->combo_function_name, 2);
     G_GNUC_END_IGNORE_DEPRECATIONS
-    EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_function(CORVANE_BRENNIC_META_MODEL_META_TRIGGER(f.row(1).get())), "tf");
+    // The pick keeps its schema.
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_function(CORVANE_BRENNIC_META_MODEL_META_TRIGGER(f.row(1).get())), "public.tf");
+    db_exec_schema_with_capitals(f);
+    gtk_editable_set_text(combo_entry(trigger->combo_function_schema), "Odd Schema");
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_combo_box_set_active(trigger->combo_function_name, 1);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_function(CORVANE_BRENNIC_META_MODEL_META_TRIGGER(f.row(1).get())),
+                 "\"Odd Schema\".\"Fn\"");
     EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_function(CORVANE_BRENNIC_META_MODEL_META_TRIGGER(f.row(0).get())), "public.tf");
 }
 

@@ -98,7 +98,7 @@ TEST(TableDesignerTabs, ATableWithEveryKindOfObjectIsCreatedReopenedAndChanged) 
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     gtk_combo_box_set_active(triggers->combo_function_name, 1);
     G_GNUC_END_IGNORE_DEPRECATIONS
-    EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_function(CORVANE_BRENNIC_META_MODEL_META_TRIGGER(trigger.get())), "stamp");
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_function(CORVANE_BRENNIC_META_MODEL_META_TRIGGER(trigger.get())), "public.stamp");
 
     auto* options = CORVANE_INTERFACE_OBJECTS_POSTGRE_SQL_PAGE_OPTION(show_tab(view, kOptions));
     gtk_editable_set_text(GTK_EDITABLE(options->entry_row_with), "fillfactor=70");
