@@ -6,6 +6,7 @@
 #include <adwaita.h>
 
 #include "Brennic/Meta/meta_trigger.hpp"
+#include "Interface/Compat/switch_row.hpp"
 #include "Interface/Objects/Table/PostgreSQL/postgre_sql_page_option.hpp"
 #include "Interface/Objects/Table/PostgreSQL/postgre_sql_page_trigger.hpp"
 
@@ -198,4 +199,34 @@ TEST(TableDesignerTabs, VisitingEveryTabOfARichTableChangesNothing) {
     EXPECT_EQ(tab.db.exec("SELECT string_agg(rulename, ',') FROM pg_rewrite WHERE ev_class = 'rich'::regclass"), "r_off");
     EXPECT_EQ(tab.db.exec("SELECT string_agg(tgname, ',' ORDER BY tgname) FROM pg_trigger WHERE tgrelid = 'rich'::regclass AND NOT tgisinternal"), "t_row,t_stmt");
     EXPECT_EQ(preview_text(view), "");
+}
+
+// What PostgreSQL cannot do to an existing table is refused with its reason, and nothing runs.
+TEST(TableDesignerTabs, OptionsPostgreSQLCannotApplyAreRefusedWithTheirReason) {
+    EditorTab tab("CREATE TABLE plain (a int)");
+    Editor* view = tab.edit("plain");
+    ASSERT_TRUE(view);
+    auto* options = CORVANE_INTERFACE_OBJECTS_POSTGRE_SQL_PAGE_OPTION(show_tab(view, kOptions));
+    GtkWidget* oids = find_widget(GTK_WIDGET(options), [](GtkWidget* w) { return CORVANE_INTERFACE_COMPAT_IS_SWITCH_ROW(w); });
+    ASSERT_TRUE(oids);
+    corvane_interface_compat_switch_row_set_active(CORVANE_INTERFACE_COMPAT_SWITCH_ROW(oids), TRUE);
+    gtk_editable_set_text(GTK_EDITABLE(options->entry_row_with), "fillfactor=50");
+    EXPECT_TRUE(tab.dirty(view));
+    ASSERT_TRUE(activate(tab, "table.save"));
+    ASSERT_TRUE(spin_until([&] {
+        for (const auto& note : tab.app->notes())
+            if (note.find("Has oids") != std::string::npos) return true;
+        return false;
+    })) << testing::PrintToString(tab.app->notes());
+    EXPECT_EQ(tab.db.exec("SELECT coalesce(array_to_string(reloptions, ','), '') FROM pg_class WHERE oid = 'plain'::regclass"), "");
+    // Turned off again, the storage parameter is applied.
+    for (const auto& note : tab.app->notes()) tab.app->answer(note.c_str(), "0");
+    show_tab(view, kOptions);
+    corvane_interface_compat_switch_row_set_active(CORVANE_INTERFACE_COMPAT_SWITCH_ROW(oids), FALSE);
+    ASSERT_TRUE(activate(tab, "table.save"));
+    ASSERT_TRUE(spin_until([&] {
+        return tab.db.exec("SELECT coalesce(array_to_string(reloptions, ','), '') FROM pg_class WHERE oid = 'plain'::regclass") ==
+               "fillfactor=50";
+    }));
+    EXPECT_FALSE(tab.dirty(view));
 }
