@@ -107,18 +107,24 @@ std::string identifier(const std::string& name) {
 // A function or table picked from the list of a chosen schema is that schema's: the chooser shows
 // it as "schema.name", as a loaded trigger shows its function, so the schema is not lost to the
 // search path.
-void qualify_pick(GtkComboBox* chooser, GtkComboBox* schema) {
+void qualify_pick(GtkComboBox* chooser, GtkComboBox* schema, const char* property) {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     const gint active = gtk_combo_box_get_active(chooser);
     GtkWidget* child = gtk_combo_box_get_child(chooser);
     G_GNUC_END_IGNORE_DEPRECATIONS
     std::string space = entry_text(schema), name = entry_text(chooser);
     if (active <= 0 || space.empty() || name.empty() || !GTK_IS_EDITABLE(child)) return;
+    // Showing a trigger whose value is a name of the list is no pick.
+    if (GObject* row = frame::attached(GTK_WIDGET(chooser))) {
+        corvane::CString held;
+        g_object_get(row, property, held.out(), nullptr);
+        if (name == corvane::str_or(held.get())) return;
+    }
     gtk_editable_set_text(GTK_EDITABLE(child), (identifier(space) + "." + identifier(name)).c_str());
 }
 
-void function_picked(GtkComboBox* combo, Self* self) { qualify_pick(combo, self->combo_function_schema); }
-void table_picked(GtkComboBox* combo, Self* self) { qualify_pick(combo, self->combo_refer_schema); }
+void function_picked(GtkComboBox* combo, Self* self) { qualify_pick(combo, self->combo_function_schema, "function"); }
+void table_picked(GtkComboBox* combo, Self* self) { qualify_pick(combo, self->combo_refer_schema, "refer-table"); }
 
 void combo_function_schema_changed_handler(GtkComboBox* combo, Self* self) {
     fill_for_schema(self, combo, 46, self->model_function_name, _("Failed to load function: %s."));
