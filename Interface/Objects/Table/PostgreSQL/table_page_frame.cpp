@@ -1,10 +1,9 @@
 #include "Interface/Objects/Table/PostgreSQL/table_page_frame.hpp"
 
+#include <algorithm>
 #include <glib/gi18n-lib.h>
 
 #include "Common/ref.hpp"
-#include <algorithm>
-
 #include "Interface/Contracts/ilist_actions.hpp"
 #include "Interface/Contracts/imeta_loader.hpp"
 #include "Interface/Dialogs/code_view_dialog.hpp"
@@ -379,8 +378,8 @@ std::vector<std::string> words_of(const char* text) {
 }
 
 std::string toggle_word(const char* text, const char* word, bool on) {
-    std::vector<std::string> set = words_of(text);
-    std::string w = words_of(word).empty() ? "" : words_of(word).front();
+    std::vector<std::string> set = words_of(text), words = words_of(word);
+    std::string w = words.empty() ? "" : words.front();
     auto at = std::find(set.begin(), set.end(), w);
     if (on && at == set.end() && !w.empty()) set.push_back(w);
     if (!on && at != set.end()) set.erase(at);

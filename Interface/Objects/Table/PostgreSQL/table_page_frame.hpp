@@ -3,13 +3,14 @@
 // GtkMultiSelection "selection", edited in place and written back into the edited MetaTable.
 //
 // A page class keeps its template children and calls these from its own handlers:
-//   construction       construct()                 (row store, row menu on "pop_menu_detail")
-//   "pressed"          popup()                     (button 3: the row menu at the pointer)
-//   setup/bind/unbind  setup_*(), bind(), unbind() (cells that read and write one property of the row)
+//   class_init         class_init_list_page()      ("model", "meta-type", the shared template callbacks)
+//   construction       init_list_page()            (row store, row menu on "pop_menu_detail")
+//   setup/bind/unbind  setup_*(); "cell_bind_handler"/"cell_unbind_handler" in the template
+//                      (cells that read and write one property of the row)
 //   detail pane        connect_detail(), show_detail()
-//   initialize         begin_initialize(), fill_with_sql(), end_initialize()
+//   initialize         initialize_lists()          (value lists, then SQL lists in turn)
 //   load/save          load_rows(), save_constraints() or save_list()
-//   dispose            dispose()
+//   dispose            dispose_list_page()
 //
 // The object-data key "ListItem" on a cell or detail widget holds (a reference to) the row it edits.
 // A cell writes into the property of its row named when it was set up, and every write marks the
