@@ -10,6 +10,9 @@
 #include "Brennic/Meta/meta_trigger.hpp"
 #include "Brennic/Meta/meta_unique.hpp"
 #include "Interface/Compat/switch_row.hpp"
+#include "Interface/Dialogs/common_columns_dialog_private.hpp"
+#include "Interface/Dialogs/selectable_columns_dialog.hpp"
+#include "Providers/Contracts/table_model.hpp"
 #include "Interface/Contracts/ilist_actions.hpp"
 #include "Interface/Contracts/row_selection.hpp"
 #include "Interface/Objects/Table/PostgreSQL/postgre_sql_page_index.hpp"
@@ -296,4 +299,46 @@ TEST(PageOption, KeepsWhatItDoesNotEditAndWhatItsListsLack) {
     EXPECT_EQ(get("WITH_ARGUMENTS"), "<none>");
     EXPECT_EQ(list_of(option->model_table_flag), (std::vector<std::string>{"", "TEMPORARY", "UNLOGGED"}));
     EXPECT_EQ(list_of(option->model_table_owner).front(), "");
+}
+
+// The "Update of columns" icon lists the table's columns with the cell's own ticked; OK writes the
+// ticked ones into the cell and the trigger.
+TEST(PageTrigger, UpdateOfColumnsComeFromTheTablesColumns) {
+    Fixture f;
+    f.open(corvane_interface_objects_postgre_sql_page_trigger_new());
+    auto t1 = f.row(0);
+    GtkWidget* entry = f.cell(t1.get(), "columns");
+    ASSERT_TRUE(entry);
+    gtk_editable_set_text(GTK_EDITABLE(entry), "b");
+    g_signal_emit_by_name(entry, "icon-press", GTK_ENTRY_ICON_SECONDARY);
+    auto dialogs = visible_windows(CORVANE_INTERFACE_DIALOGS_TYPE_SELECTABLE_COLUMNS_DIALOG);
+    ASSERT_EQ(dialogs.size(), 1u);
+    auto* dialog = CORVANE_INTERFACE_DIALOGS_COMMON_COLUMNS_DIALOG(dialogs[0]);
+    namespace cd = corvane::ui::columns_dialog;
+    GListModel* rows = G_LIST_MODEL(cd::rows(dialog));
+    std::vector<std::string> listed;
+    for (guint i = 0; i < g_list_model_get_n_items(rows); i++) {
+        auto row = adopt(static_cast<CorvaneProvidersContractsRowModel*>(g_list_model_get_item(rows, i)));
+        listed.push_back(cd::text_at(row.get(), 0) + "|" + cd::text_at(row.get(), 1));
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"false|a", "true|b", "false|c"}));
+    // Ticked: a and c instead of b.
+    for (auto [position, on] : {std::pair{0u, true}, std::pair{1u, false}, std::pair{2u, true}}) {
+        auto row = adopt(g_list_model_get_item(rows, position));
+        GtkWidget* check = nullptr;
+        spin_until([&] {
+            check = find_widget(GTK_WIDGET(dialog), [&](GtkWidget* w) {
+                return g_object_get_data(G_OBJECT(w), "COLUMN.ROW") == row.get() &&
+                       GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), "COLUMN.INDEX")) == 0 && gtk_widget_get_mapped(w);
+            });
+            return check != nullptr;
+        });
+        ASSERT_TRUE(check);
+        gtk_check_button_set_active(GTK_CHECK_BUTTON(check), on);
+    }
+    g_signal_emit_by_name(find_button(GTK_WIDGET(dialog), "OK"), "clicked");
+    spin_for(10);
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_columns(CORVANE_BRENNIC_META_MODEL_META_TRIGGER(t1.get())), "a,c");
+    EXPECT_STREQ(text_of(entry), "a,c");
+    EXPECT_TRUE(f.dirty());
 }
