@@ -24,6 +24,8 @@
 #include "Interface/Objects/tools_view.hpp"
 #include "Interface/Objects/Database/database_view.hpp"
 #include "Interface/Objects/Schema/schema_view.hpp"
+#include "Interface/Objects/Role/role_view.hpp"
+#include "Interface/Objects/User/user_view.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 
 namespace corvane::workspace {
@@ -107,6 +109,8 @@ void ensure_page_types() {
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_TOOLS_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_DATABASE_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_ROLE_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_USER_VIEW);
 }
 
 bool is_worksheet(gpointer object) {
