@@ -57,6 +57,7 @@ private:
         words_.clear();
         word_count_ = 0;
         begin_depth_ = 0;
+        paren_depth_ = 0;
         comment_depth_ = 0;
     }
 
@@ -84,7 +85,8 @@ private:
             unsigned char c = buf_[pos_];
             switch (mode_) {
             case Mode::Normal:
-                if (c == ';' && begin_depth_ == 0) {
+                // A ";" inside parentheses (a rule's "DO ALSO (…; …)") does not end the statement.
+                if (c == ';' && begin_depth_ == 0 && paren_depth_ == 0) {
                     cut = pos_;
                     return Step::Statement;
                 }
@@ -155,6 +157,8 @@ private:
                     pos_ = j;
                     continue;
                 }
+                if (c == '(') ++paren_depth_;
+                else if (c == ')' && paren_depth_ > 0) --paren_depth_;
                 ++pos_;
                 continue;
             case Mode::Quote:
@@ -233,6 +237,7 @@ private:
     std::vector<std::string> words_;
     int word_count_ = 0;
     int begin_depth_ = 0;
+    int paren_depth_ = 0;
     int comment_depth_ = 0;
 };
 

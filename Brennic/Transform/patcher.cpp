@@ -179,7 +179,75 @@ gint corvane_brennic_transform_patcher_diff_meta_table(CorvaneBrennicTransformPa
         diff.constraints.push_back(std::move(pair));
     }
 
+    // Indexes, matched by the name the catalogue gave them.
+    auto indexes = match(ddl::items<MetaObject>(corvane_brennic_meta_model_meta_table_get_indexes(catalog)),
+                         ddl::items<MetaObject>(corvane_brennic_meta_model_meta_table_get_indexes(edited)), by_identity, "INDEXNAME",
+                         [](MetaObject*, MetaObject*) { return true; });
+    for (auto& [before, after] : indexes) {
+        PartPair pair{corvane::retain(before), corvane::retain(after), 0};
+        if (before && after) {
+            auto* a = CORVANE_BRENNIC_META_MODEL_META_INDEX(before);
+            auto* b = CORVANE_BRENNIC_META_MODEL_META_INDEX(after);
+            if (ddl::trimmed(ddl::name_of(a)) != ddl::trimmed(ddl::name_of(b))) pair.changes |= kPartRenamed;
+            if (ddl::index_key(a) != ddl::index_key(b)) pair.changes |= kPartDefinition;
+            if (ddl::trimmed(corvane_brennic_meta_model_meta_index_get_table_space(a)) !=
+                ddl::trimmed(corvane_brennic_meta_model_meta_index_get_table_space(b)))
+                pair.changes |= kPartTablespace;
+            if (ddl::storage_options(corvane_brennic_meta_model_meta_index_get_with(a)) !=
+                ddl::storage_options(corvane_brennic_meta_model_meta_index_get_with(b)))
+                pair.changes |= kPartStorage;
+            if (ddl::comment_of(a) != ddl::comment_of(b)) pair.changes |= kPartComment;
+        }
+        diff.indexes.push_back(std::move(pair));
+    }
+
+    // Rules, matched by the name the catalogue gave them.
+    auto rules = match(ddl::items<MetaObject>(corvane_brennic_meta_model_meta_table_get_rules(catalog)),
+                       ddl::items<MetaObject>(corvane_brennic_meta_model_meta_table_get_rules(edited)), by_identity, "RULENAME",
+                       [](MetaObject*, MetaObject*) { return true; });
+    for (auto& [before, after] : rules) {
+        PartPair pair{corvane::retain(before), corvane::retain(after), 0};
+        if (before && after) {
+            auto* a = CORVANE_BRENNIC_META_MODEL_META_RULE(before);
+            auto* b = CORVANE_BRENNIC_META_MODEL_META_RULE(after);
+            if (ddl::trimmed(ddl::name_of(a)) != ddl::trimmed(ddl::name_of(b))) pair.changes |= kPartRenamed;
+            if (ddl::rule_key(a) != ddl::rule_key(b)) pair.changes |= kPartDefinition;
+            // The state without the name: "DISABLE RULE", "ENABLE REPLICA RULE", …
+            auto state = [](CorvaneBrennicMetaModelMetaRule* r) {
+                std::string s = ddl::rule_state(r);
+                return s.substr(0, s.find(" RULE "));
+            };
+            if (state(a) != state(b)) pair.changes |= kPartEnabled;
+            if (ddl::comment_of(a) != ddl::comment_of(b)) pair.changes |= kPartComment;
+        }
+        diff.rules.push_back(std::move(pair));
+    }
+
+    // Triggers, matched by the name the catalogue gave them.
+    auto triggers = match(ddl::items<MetaObject>(corvane_brennic_meta_model_meta_table_get_triggers(catalog)),
+                          ddl::items<MetaObject>(corvane_brennic_meta_model_meta_table_get_triggers(edited)), by_identity, "TRIGGERNAME",
+                          [](MetaObject*, MetaObject*) { return true; });
+    for (auto& [before, after] : triggers) {
+        PartPair pair{corvane::retain(before), corvane::retain(after), 0};
+        if (before && after) {
+            auto* a = CORVANE_BRENNIC_META_MODEL_META_TRIGGER(before);
+            auto* b = CORVANE_BRENNIC_META_MODEL_META_TRIGGER(after);
+            if (ddl::trimmed(ddl::name_of(a)) != ddl::trimmed(ddl::name_of(b))) pair.changes |= kPartRenamed;
+            if (ddl::trigger_key(a) != ddl::trigger_key(b)) pair.changes |= kPartDefinition;
+            if (!corvane_brennic_meta_model_meta_trigger_get_enable(a) != !corvane_brennic_meta_model_meta_trigger_get_enable(b))
+                pair.changes |= kPartEnabled;
+            if (ddl::comment_of(a) != ddl::comment_of(b)) pair.changes |= kPartComment;
+        }
+        diff.triggers.push_back(std::move(pair));
+    }
+
     diff.comment_changed = ddl::comment_of(catalog) != ddl::comment_of(edited);
+    {
+        auto was = ddl::table_options(catalog), now = ddl::table_options(edited);
+        // An owner left empty keeps the table's owner.
+        if (now["OWNER"].empty()) now["OWNER"] = was["OWNER"];
+        diff.options_changed = was != now;
+    }
 
     const bool same = diff.empty();
     if (patch) *patch = new_table_patch(std::move(diff));

@@ -30,6 +30,9 @@ enum PartChange : unsigned {
     kPartRenamed = 1u << 0,
     kPartDefinition = 1u << 1,  // anything but the name and the comment: the part is dropped and added again
     kPartComment = 1u << 2,
+    kPartTablespace = 1u << 3,  // an index moved to another tablespace
+    kPartStorage = 1u << 4,     // an index's storage options (WITH)
+    kPartEnabled = 1u << 5,     // a rule or trigger enabled, disabled, or firing in another replication role
 };
 
 struct ColumnPair {
@@ -48,9 +51,14 @@ struct TableDiff {
     std::vector<ColumnPair> columns;
     // Checks, uniques, foreign keys and exclusions: the edited ones in their order, then the dropped.
     std::vector<PartPair> constraints;
+    // Indexes that back no constraint: the edited ones in their order, then the dropped.
+    std::vector<PartPair> indexes;
+    // Rules and triggers, the same way.
+    std::vector<PartPair> rules, triggers;
     bool primary_changed = false;  // another set of key columns: the key is dropped and added again
     bool primary_renamed = false;  // the same columns under another constraint name
     bool comment_changed = false;
+    bool options_changed = false;  // owner, tablespace, flag, parents, storage options, partitioning…
     // Renamed columns, old name to new: every one (how the catalogue's constraints read after the
     // change), and those whose old name no edited column has any more (how an edited constraint
     // that still names a column by its old name reads).

@@ -42,10 +42,16 @@ gboolean corvane_brennic_transform_table_patch_is_empty(CorvaneBrennicTransformT
 namespace corvane::brennic::transform {
 
 bool TableDiff::empty() const {
-    if (primary_changed || primary_renamed || comment_changed) return false;
+    if (primary_changed || primary_renamed || comment_changed || options_changed) return false;
     for (const auto& c : columns)
         if (!c.before || !c.after || c.changes) return false;
     for (const auto& c : constraints)
+        if (!c.before || !c.after || c.changes) return false;
+    for (const auto& c : indexes)
+        if (!c.before || !c.after || c.changes) return false;
+    for (const auto& c : rules)
+        if (!c.before || !c.after || c.changes) return false;
+    for (const auto& c : triggers)
         if (!c.before || !c.after || c.changes) return false;
     return true;
 }

@@ -5,6 +5,8 @@
 #include "Brennic/Meta/meta_check.hpp"
 #include "Brennic/Meta/meta_exclude.hpp"
 #include "Brennic/Meta/meta_foreign_key.hpp"
+#include "Brennic/Meta/meta_rule.hpp"
+#include "Brennic/Meta/meta_trigger.hpp"
 #include "Brennic/Meta/meta_store.hpp"
 #include "Brennic/Meta/meta_unique.hpp"
 #include "Common/private.hpp"
@@ -335,6 +337,7 @@ bool fill_indexes(Self* self, const std::string& oid, CorvaneBrennicMetaModelMet
     for (const auto& r : rows) {
         auto* ix = corvane_brennic_meta_model_meta_index_new_with_names(corvane_brennic_meta_model_meta_object_get_database(MO(table)),
                                                                        schema_of(table), r[0].c_str(), name_of(table));
+        set_attr(ix, "INDEXNAME", r[0]);
         corvane_brennic_meta_model_meta_index_set_method(ix, r[1].c_str());
         corvane_brennic_meta_model_meta_index_set_kind(ix, r[2] == "true" ? "UNIQUE" : "");
         // The element list as the server writes it: "a DESC, lower(b) text_pattern_ops".
@@ -360,6 +363,127 @@ bool fill_indexes(Self* self, const std::string& oid, CorvaneBrennicMetaModelMet
         corvane_brennic_meta_model_meta_index_set_with(ix, r[6].c_str());
         corvane_brennic_meta_model_meta_object_set_comment(MO(ix), r[7].c_str());
         add(list, ix);
+    }
+    return true;
+}
+
+// A rule's condition and commands out of the server's definition
+// ("CREATE RULE r AS ON INSERT TO t WHERE (…) DO ALSO …;"): the text between WHERE and DO, and the
+// text after DO and its ALSO or INSTEAD, both at nesting depth 0.
+void split_rule(const std::string& def, std::string& where, std::string& commands) {
+    int depth = 0;
+    size_t pos = 0, where_at = std::string::npos, do_at = std::string::npos, body_at = std::string::npos;
+    for (const auto& t : sql::tokenize(def)) {
+        const bool blank = t.kind == sql::TokenKind::Space || t.kind == sql::TokenKind::LineComment || t.kind == sql::TokenKind::BlockComment;
+        std::string w(t.text);
+        for (auto& ch : w) ch = g_ascii_toupper(ch);
+        if (do_at != std::string::npos) {
+            // The first thing after DO: ALSO or INSTEAD, or already the commands.
+            if (!blank) {
+                body_at = t.kind == sql::TokenKind::Word && (w == "ALSO" || w == "INSTEAD") ? pos + t.text.size() : pos;
+                break;
+            }
+        } else if (t.kind == sql::TokenKind::Punct && t.text == "(") {
+            depth++;
+        } else if (t.kind == sql::TokenKind::Punct && t.text == ")") {
+            depth--;
+        } else if (depth == 0 && t.kind == sql::TokenKind::Word) {
+            if (w == "WHERE" && where_at == std::string::npos) where_at = pos + t.text.size();
+            else if (w == "DO") do_at = pos;
+        }
+        pos += t.text.size();
+    }
+    where = where_at != std::string::npos && do_at != std::string::npos ? std::string(sql::trim(def.substr(where_at, do_at - where_at))) : "";
+    std::string body = body_at != std::string::npos ? std::string(sql::trim(def.substr(body_at))) : "";
+    while (!body.empty() && body.back() == ';') body = std::string(sql::trim(body.substr(0, body.size() - 1)));
+    commands = body;
+}
+
+bool fill_rules(Self* self, const std::string& oid, CorvaneBrennicMetaModelMetaTable* table, GError** error) {
+    Rows rows;
+    if (!query(self,
+               "SELECT r.rulename, r.ev_type::text, r.is_instead::text, r.ev_enabled::text, pg_catalog.pg_get_ruledef(r.oid, true), "
+               "coalesce(pg_catalog.obj_description(r.oid, 'pg_rewrite'), '') FROM pg_catalog.pg_rewrite r "
+               "WHERE r.ev_class = " + oid + "::pg_catalog.oid AND r.rulename <> '_RETURN' ORDER BY r.rulename",
+               rows, error))
+        return false;
+    GeeArrayList* list = corvane_brennic_meta_model_meta_table_get_rules(table);
+    for (const auto& r : rows) {
+        auto* rule = corvane_brennic_meta_model_meta_rule_new_with_names(corvane_brennic_meta_model_meta_object_get_database(MO(table)),
+                                                                        schema_of(table), r[0].c_str());
+        set_attr(rule, "RULENAME", r[0]);
+        const char* event = r[1] == "1" ? "SELECT" : r[1] == "2" ? "UPDATE" : r[1] == "3" ? "INSERT" : "DELETE";
+        corvane_brennic_meta_model_meta_rule_set_event(rule, event);
+        corvane_brennic_meta_model_meta_rule_set_action(rule, r[2] == "true" ? "INSTEAD" : "ALSO");
+        corvane_brennic_meta_model_meta_rule_set_enable(rule, r[3] != "D");
+        corvane_brennic_meta_model_meta_rule_set_apply(rule, r[3] == "R" ? "REPLICA" : r[3] == "A" ? "ALWAYS" : "ORIGIN");
+        std::string where, commands;
+        split_rule(r[4], where, commands);
+        corvane_brennic_meta_model_meta_rule_set_where(rule, where.c_str());
+        corvane_brennic_meta_model_meta_rule_set_commands(rule, commands.c_str());
+        corvane_brennic_meta_model_meta_object_set_comment(MO(rule), r[5].c_str());
+        add(list, rule);
+    }
+    return true;
+}
+
+// The argument list of a trigger's function out of the server's definition: the group after the
+// last EXECUTE FUNCTION (or PROCEDURE) at nesting depth 0, without its parentheses.
+std::string trigger_arguments(const std::string& def) {
+    int depth = 0;
+    size_t pos = 0, execute_at = std::string::npos;
+    for (const auto& t : sql::tokenize(def)) {
+        if (t.kind == sql::TokenKind::Punct && t.text == "(") depth++;
+        else if (t.kind == sql::TokenKind::Punct && t.text == ")") depth--;
+        else if (depth == 0 && t.kind == sql::TokenKind::Word && g_ascii_strcasecmp(std::string(t.text).c_str(), "EXECUTE") == 0) execute_at = pos;
+        pos += t.text.size();
+    }
+    if (execute_at == std::string::npos) return "";
+    std::string rest = def.substr(execute_at);
+    std::string args = group_after(rest, "FUNCTION");
+    return args.empty() ? group_after(rest, "PROCEDURE") : args;
+}
+
+bool fill_triggers(Self* self, const std::string& oid, CorvaneBrennicMetaModelMetaTable* table, GError** error) {
+    Rows rows;
+    if (!query(self,
+               "SELECT t.tgname, t.tgtype::int::text, t.tgenabled::text, "
+               "coalesce((SELECT string_agg(pg_catalog.quote_ident(a.attname), ',' ORDER BY k.n) FROM unnest(t.tgattr) WITH ORDINALITY k(att, n) "
+               "JOIN pg_catalog.pg_attribute a ON a.attrelid = t.tgrelid AND a.attnum = k.att), ''), "
+               "pg_catalog.pg_get_triggerdef(t.oid, true), pg_catalog.quote_ident(pn.nspname) || '.' || pg_catalog.quote_ident(p.proname), "
+               "(t.tgconstraint <> 0)::text, t.tgdeferrable::text, t.tginitdeferred::text, "
+               "coalesce((SELECT pg_catalog.quote_ident(rn.nspname) || '.' || pg_catalog.quote_ident(rc.relname) FROM pg_catalog.pg_class rc "
+               "JOIN pg_catalog.pg_namespace rn ON rn.oid = rc.relnamespace WHERE rc.oid = t.tgconstrrelid), ''), "
+               "coalesce(pg_catalog.obj_description(t.oid, 'pg_trigger'), '') "
+               "FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_proc p ON p.oid = t.tgfoid "
+               "JOIN pg_catalog.pg_namespace pn ON pn.oid = p.pronamespace "
+               "WHERE t.tgrelid = " + oid + "::pg_catalog.oid AND NOT t.tgisinternal ORDER BY t.tgname",
+               rows, error))
+        return false;
+    GeeArrayList* list = corvane_brennic_meta_model_meta_table_get_triggers(table);
+    for (const auto& r : rows) {
+        auto* trigger = corvane_brennic_meta_model_meta_trigger_new_with_names(
+            corvane_brennic_meta_model_meta_object_get_database(MO(table)), schema_of(table), r[0].c_str());
+        set_attr(trigger, "TRIGGERNAME", r[0]);
+        const int type = std::atoi(r[1].c_str());
+        corvane_brennic_meta_model_meta_trigger_set_for_each(trigger, type & 1 ? "ROW" : "STATEMENT");
+        corvane_brennic_meta_model_meta_trigger_set_timing(trigger, type & 64 ? "INSTEAD OF" : type & 2 ? "BEFORE" : "AFTER");
+        std::string events;
+        for (auto [bit, word] : {std::pair{4, "INSERT"}, std::pair{16, "UPDATE"}, std::pair{8, "DELETE"}, std::pair{32, "TRUNCATE"}})
+            if (type & bit) events += (events.empty() ? "" : ",") + std::string(word);
+        corvane_brennic_meta_model_meta_trigger_set_event(trigger, events.c_str());
+        corvane_brennic_meta_model_meta_trigger_set_columns(trigger, r[3].c_str());
+        corvane_brennic_meta_model_meta_trigger_set_enable(trigger, r[2] != "D");
+        set_attr(trigger, "ENABLED", r[2]);
+        corvane_brennic_meta_model_meta_trigger_set_when(trigger, group_after(r[4].substr(0, r[4].rfind(" EXECUTE ")), "WHEN").c_str());
+        corvane_brennic_meta_model_meta_trigger_set_function(trigger, r[5].c_str());
+        corvane_brennic_meta_model_meta_trigger_set_arguments(trigger, trigger_arguments(r[4]).c_str());
+        corvane_brennic_meta_model_meta_trigger_set_constraint(trigger, r[6] == "true");
+        corvane_brennic_meta_model_meta_trigger_set_deferrable(
+            trigger, r[7] == "true" ? (r[8] == "true" ? "DEFERRABLE INITIALLY DEFERRED" : "DEFERRABLE") : r[6] == "true" ? "NOT DEFERRABLE" : "");
+        corvane_brennic_meta_model_meta_trigger_set_refer_table(trigger, r[9].c_str());
+        corvane_brennic_meta_model_meta_object_set_comment(MO(trigger), r[10].c_str());
+        add(list, trigger);
     }
     return true;
 }
@@ -396,7 +520,14 @@ gboolean fill_meta_table(Self* self, CorvaneBrennicMetaModelMetaTable* table, gb
     meta::map_set(options, "TABLESPACE", r[3].c_str());
     meta::map_set(options, "FLAG", r[4] == "u" ? "UNLOGGED" : r[4] == "t" ? "TEMPORARY" : "");
     meta::map_set(options, "WITH_ARGUMENTS", r[6].c_str());
-    meta::map_set(options, "PARTITION", r[7].c_str());
+    // "RANGE (a, b)": the strategy, and the key apart.
+    {
+        std::string part(sql::trim(r[7]));
+        size_t open = part.find('(');
+        std::string strategy = open == std::string::npos ? part : std::string(sql::trim(part.substr(0, open)));
+        meta::map_set(options, "PARTITION", strategy.c_str());
+        meta::map_set(options, "PARTITION_KEYS", open == std::string::npos ? "" : group_after(part, strategy.c_str()).c_str());
+    }
     meta::map_set(options, "INHERITS", r[8].c_str());
     meta::map_set(options, "PARTITION_OF", r[10].c_str());
     meta::map_set(options, "PARTITION_BOUND", r[11].c_str());
@@ -413,6 +544,8 @@ gboolean fill_meta_table(Self* self, CorvaneBrennicMetaModelMetaTable* table, gb
     if (!fill_columns(self, r[0], table, corvane_brennic_meta_model_meta_table_get_columns(table), pk, error)) return FALSE;
     if (!fill_constraints(self, r[0], table, error)) return FALSE;
     if (!fill_indexes(self, r[0], table, error)) return FALSE;
+    if (!fill_rules(self, r[0], table, error)) return FALSE;
+    if (!fill_triggers(self, r[0], table, error)) return FALSE;
     mark_filled(table);
     return TRUE;
 }

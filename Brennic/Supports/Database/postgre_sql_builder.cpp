@@ -6,6 +6,8 @@
 #include "Brennic/Meta/meta_check.hpp"
 #include "Brennic/Meta/meta_exclude.hpp"
 #include "Brennic/Meta/meta_foreign_key.hpp"
+#include "Brennic/Meta/meta_rule.hpp"
+#include "Brennic/Meta/meta_trigger.hpp"
 #include "Brennic/Meta/meta_store.hpp"
 #include "Brennic/Meta/meta_unique.hpp"
 
@@ -59,14 +61,6 @@ gchar** to_strv(const Statements& list) {
 
 std::string comment_value(const std::string& comment) { return comment.empty() ? "NULL" : sql::quote_literal(comment); }
 
-std::string index_tail(const std::string& include, const std::string& with, const std::string& space) {
-    std::string out;
-    if (!trimmed(include).empty()) out += " INCLUDE (" + ddl::ident_list(include) + ")";
-    if (!trimmed(with).empty()) out += " WITH (" + trimmed(with) + ")";
-    if (!trimmed(space).empty()) out += " TABLESPACE " + sql::quote_ident(trimmed(space));
-    return out;
-}
-
 std::string primary_key_line(CorvaneBrennicMetaModelMetaTable* table) {
     auto pk = ddl::primary_key(table);
     if (pk.empty()) return "";
@@ -118,24 +112,29 @@ gchar** build_table(Self*, CorvaneBrennicMetaModelMetaTable* table, gboolean com
             if (std::string c = comment_of(obj); !c.empty() && !trimmed(name_of(obj)).empty())
                 out.push_back("COMMENT ON CONSTRAINT " + sql::quote_ident(name_of(obj)) + " ON " + qname + " IS " + sql::quote_literal(c));
         for (auto* ix : items<CorvaneBrennicMetaModelMetaIndex>(corvane_brennic_meta_model_meta_table_get_indexes(table))) {
-            std::string elements;
-            for (const auto& e : meta::strings_of(corvane_brennic_meta_model_meta_index_get_columns(ix)))
-                if (!trimmed(e).empty()) elements += (elements.empty() ? "" : ", ") + trimmed(e);
-            if (elements.empty()) continue;
-            std::string method = trimmed(corvane_brennic_meta_model_meta_index_get_method(ix));
+            std::string line = ddl::index_statement(ix, qname);
+            if (line.empty()) continue;
             std::string name = trimmed(name_of(ix));
-            std::string line = std::string("CREATE ") +
-                               (one_of(corvane_brennic_meta_model_meta_index_get_kind(ix), {"UNIQUE"}) == "UNIQUE" ? "UNIQUE " : "") +
-                               "INDEX " + (corvane_brennic_meta_model_meta_index_get_is_concurrent(ix) ? "CONCURRENTLY " : "") +
-                               (name.empty() ? "" : sql::quote_ident(name) + " ") + "ON " +
-                               (corvane_brennic_meta_model_meta_index_get_is_only(ix) ? "ONLY " : "") + qname +
-                               (method.empty() ? "" : " USING " + sql::quote_ident(method)) + " (" + elements + ")" +
-                               index_tail(corvane_brennic_meta_model_meta_index_get_include(ix), corvane_brennic_meta_model_meta_index_get_with(ix),
-                                          corvane_brennic_meta_model_meta_index_get_table_space(ix));
-            if (std::string where = trimmed(corvane_brennic_meta_model_meta_index_get_where(ix)); !where.empty()) line += " WHERE " + where;
             out.push_back(line);
             if (std::string c = comment_of(ix); !c.empty() && !name.empty())
                 out.push_back("COMMENT ON INDEX " + sql::quote_qualified(schema, name) + " IS " + sql::quote_literal(c));
+        }
+        for (auto* trigger : items<CorvaneBrennicMetaModelMetaTrigger>(corvane_brennic_meta_model_meta_table_get_triggers(table))) {
+            std::string line = ddl::trigger_statement(trigger, qname);
+            if (line.empty() || trimmed(name_of(trigger)).empty()) continue;
+            out.push_back(line);
+            const std::string name = sql::quote_ident(trimmed(name_of(trigger)));
+            if (!corvane_brennic_meta_model_meta_trigger_get_enable(trigger)) out.push_back("ALTER TABLE " + qname + " DISABLE TRIGGER " + name);
+            if (std::string c = comment_of(trigger); !c.empty())
+                out.push_back("COMMENT ON TRIGGER " + name + " ON " + qname + " IS " + sql::quote_literal(c));
+        }
+        for (auto* rule : items<CorvaneBrennicMetaModelMetaRule>(corvane_brennic_meta_model_meta_table_get_rules(table))) {
+            std::string line = ddl::rule_statement(rule, qname);
+            if (line.empty() || trimmed(name_of(rule)).empty()) continue;
+            out.push_back(line);
+            if (std::string state = ddl::rule_state(rule); state.rfind("ENABLE RULE ", 0) != 0) out.push_back("ALTER TABLE " + qname + " " + state);
+            if (std::string c = comment_of(rule); !c.empty())
+                out.push_back("COMMENT ON RULE " + sql::quote_ident(trimmed(name_of(rule))) + " ON " + qname + " IS " + sql::quote_literal(c));
         }
     }
     return to_strv(out);
@@ -241,6 +240,70 @@ gchar** patch_table(Self*, CorvaneBrennicTransformTablePatch* patch, GError** er
             return refused(error, kind + " " + shown(name_of(c.before.get())) + " has no name.");
         }
 
+    auto was = ddl::table_options(catalog), now = ddl::table_options(edited);
+    if (diff.options_changed) {
+        if (now["WITH_OIDS"] == "TRUE")
+            return refused(error, "Tables have no OIDs in PostgreSQL 12 and later: turn \"Has oids\" off.");
+        if ((was["FLAG"] == "TEMPORARY") != (now["FLAG"] == "TEMPORARY"))
+            return refused(error, "A table cannot be made temporary or permanent once it exists: PostgreSQL can only create it again.");
+        if (was["PARTITION"] != now["PARTITION"] || was["PARTITION_KEYS"] != now["PARTITION_KEYS"])
+            return refused(error, "The partitioning of an existing table cannot be changed: PostgreSQL can only create the table again.");
+        if (was["COMMIT"] != now["COMMIT"] && now["FLAG"] == "TEMPORARY")
+            return refused(error, "The commit action of an existing temporary table cannot be changed.");
+    }
+    auto index_of = [](const auto& o) { return CORVANE_BRENNIC_META_MODEL_META_INDEX(o.get()); };
+    for (const auto& c : diff.indexes) {
+        if (!c.after || (c.before && !(c.changes & transform::kPartDefinition))) continue;
+        if (!ddl::index_statement(index_of(c.after), qname).empty()) continue;
+        const std::string name = trimmed(name_of(c.after.get()));
+        if (!c.before && name.empty() && comment_of(c.after.get()).empty()) continue;  // an empty new row
+        return refused(error, (name.empty() ? std::string("A new index") : "Index " + shown(name)) + " has no columns.");
+    }
+    const std::string index_schema = corvane_brennic_meta_model_meta_object_get_schema(MO(catalog));
+    auto index_name = [&](const auto& o) { return sql::quote_qualified(index_schema, trimmed(name_of(o.get()))); };
+    for (const auto& c : diff.indexes)
+        if (c.before && c.after && (c.changes & transform::kPartRenamed) && !(c.changes & transform::kPartDefinition) &&
+            trimmed(name_of(c.after.get())).empty())
+            return refused(error, "Index " + shown(name_of(c.before.get())) + " has no name.");
+
+    auto rule_of = [](const auto& o) { return CORVANE_BRENNIC_META_MODEL_META_RULE(o.get()); };
+    for (const auto& c : diff.rules) {
+        if (!c.after) continue;
+        auto* rule = rule_of(c.after);
+        const std::string name = trimmed(name_of(rule));
+        const bool defined = !ddl::rule_statement(rule, qname).empty();
+        const bool written = !c.before || (c.changes & transform::kPartDefinition);
+        if (!c.before && name.empty() && !defined && comment_of(rule).empty() &&
+            trimmed(corvane_brennic_meta_model_meta_rule_get_where(rule)).empty())
+            continue;  // an empty new row
+        if (name.empty())
+            return refused(error, c.before ? "Rule " + shown(name_of(c.before.get())) + " has no name." : std::string("A new rule has no name."));
+        if (written && !defined)
+            return refused(error, "Rule " + shown(name) + " needs an event (SELECT, INSERT, UPDATE or DELETE) and its commands.");
+    }
+    auto trigger_of = [](const auto& o) { return CORVANE_BRENNIC_META_MODEL_META_TRIGGER(o.get()); };
+    for (const auto& c : diff.triggers) {
+        if (!c.after) continue;
+        auto* trigger = trigger_of(c.after);
+        const std::string name = trimmed(name_of(trigger));
+        std::string missing;
+        const bool defined = !ddl::trigger_statement(trigger, qname, &missing).empty();
+        const bool written = !c.before || (c.changes & transform::kPartDefinition);
+        if (!c.before && name.empty() && trimmed(corvane_brennic_meta_model_meta_trigger_get_function(trigger)).empty() &&
+            ddl::trigger_events(corvane_brennic_meta_model_meta_trigger_get_event(trigger)).empty() && comment_of(trigger).empty())
+            continue;  // an empty new row
+        if (name.empty())
+            return refused(error, c.before ? "Trigger " + shown(name_of(c.before.get())) + " has no name." : std::string("A new trigger has no name."));
+        if (written && !defined) return refused(error, "Trigger " + shown(name) + " needs " + missing + ".");
+    }
+    // 0. Rules and triggers that go or change; indexes that go or change.
+    for (const auto& c : diff.triggers)
+        if (c.before && (!c.after || (c.changes & transform::kPartDefinition)))
+            out.push_back("DROP TRIGGER " + shown(name_of(c.before.get())) + " ON " + qname);
+    for (const auto& c : diff.rules)
+        if (c.before && !c.after) out.push_back("DROP RULE " + shown(name_of(c.before.get())) + " ON " + qname);
+    for (const auto& c : diff.indexes)
+        if (c.before && (!c.after || (c.changes & transform::kPartDefinition))) out.push_back("DROP INDEX " + index_name(c.before));
     // 1. Constraints that go or change, then the key.
     for (const auto& c : diff.constraints)
         if (c.before && (!c.after || (c.changes & transform::kPartDefinition)))
@@ -290,7 +353,107 @@ gchar** patch_table(Self*, CorvaneBrennicTransformTablePatch* patch, GError** er
         if (!name.empty() && ((added && !comment.empty()) || (!added && (c.changes & transform::kPartComment))))
             out.push_back("COMMENT ON CONSTRAINT " + shown(name) + " ON " + qname + " IS " + comment_value(comment));
     }
-    // 8. The table's comment.
+    // 8. Indexes: renamed, moved, new storage options, new and rebuilt ones, comments.
+    for (const auto& c : diff.indexes)
+        if (c.before && c.after && (c.changes & transform::kPartRenamed) && !(c.changes & transform::kPartDefinition))
+            out.push_back("ALTER INDEX " + index_name(c.before) + " RENAME TO " + shown(trimmed(name_of(c.after.get()))));
+    for (const auto& c : diff.indexes) {
+        if (!c.after) continue;
+        auto* ix = index_of(c.after);
+        const bool added = !c.before || (c.changes & transform::kPartDefinition);
+        const std::string comment = comment_of(c.after.get());
+        if (added) {
+            std::string line = ddl::index_statement(ix, qname);
+            if (line.empty()) continue;  // an empty new row
+            out.push_back(line);
+        } else {
+            const std::string target = "ALTER INDEX " + index_name(c.after) + " ";
+            if (c.changes & transform::kPartTablespace) {
+                std::string space = trimmed(corvane_brennic_meta_model_meta_index_get_table_space(ix));
+                out.push_back(target + "SET TABLESPACE " + shown(space.empty() ? "pg_default" : space));
+            }
+            if (c.changes & transform::kPartStorage) {
+                auto was = ddl::storage_options(corvane_brennic_meta_model_meta_index_get_with(index_of(c.before)));
+                auto now = ddl::storage_options(corvane_brennic_meta_model_meta_index_get_with(ix));
+                std::string reset, set;
+                for (const auto& [key, value] : was)
+                    if (std::none_of(now.begin(), now.end(), [&](const auto& n) { return n.first == key; }))
+                        reset += (reset.empty() ? "" : ", ") + key;
+                for (const auto& option : now)
+                    if (std::find(was.begin(), was.end(), option) == was.end())
+                        set += (set.empty() ? "" : ", ") + option.first + " = " + option.second;
+                if (!reset.empty()) out.push_back(target + "RESET (" + reset + ")");
+                if (!set.empty()) out.push_back(target + "SET (" + set + ")");
+            }
+        }
+        const std::string name = trimmed(name_of(c.after.get()));
+        if (!name.empty() && ((added && !comment.empty()) || (!added && (c.changes & transform::kPartComment))))
+            out.push_back("COMMENT ON INDEX " + index_name(c.after) + " IS " + comment_value(comment));
+    }
+    // 9. Rules: renamed, new and rewritten ones, their state and comments.
+    for (const auto& c : diff.rules)
+        if (c.before && c.after && (c.changes & transform::kPartRenamed))
+            out.push_back("ALTER RULE " + shown(name_of(c.before.get())) + " ON " + qname + " RENAME TO " + shown(trimmed(name_of(c.after.get()))));
+    for (const auto& c : diff.rules) {
+        if (!c.after) continue;
+        auto* rule = rule_of(c.after);
+        const bool written = !c.before || (c.changes & transform::kPartDefinition);
+        std::string line = ddl::rule_statement(rule, qname);
+        if (written && line.empty()) continue;  // an empty new row
+        if (written) out.push_back(line);
+        // A rule is written enabled for the origin role (a rewritten one too).
+        std::string state = ddl::rule_state(rule);
+        if ((written && state.rfind("ENABLE RULE ", 0) != 0) || (!written && (c.changes & transform::kPartEnabled)))
+            out.push_back(alter + state);
+        const std::string comment = comment_of(rule);
+        if ((!c.before && !comment.empty()) || (c.before && (c.changes & transform::kPartComment)))
+            out.push_back("COMMENT ON RULE " + shown(trimmed(name_of(rule))) + " ON " + qname + " IS " + comment_value(comment));
+    }
+    // 10. Triggers: renamed, new and rebuilt ones, their state and comments.
+    for (const auto& c : diff.triggers)
+        if (c.before && c.after && (c.changes & transform::kPartRenamed) && !(c.changes & transform::kPartDefinition))
+            out.push_back("ALTER TRIGGER " + shown(name_of(c.before.get())) + " ON " + qname + " RENAME TO " +
+                          shown(trimmed(name_of(c.after.get()))));
+    for (const auto& c : diff.triggers) {
+        if (!c.after) continue;
+        auto* trigger = trigger_of(c.after);
+        const bool written = !c.before || (c.changes & transform::kPartDefinition);
+        const std::string name = shown(trimmed(name_of(trigger)));
+        std::string line = ddl::trigger_statement(trigger, qname);
+        if (written && line.empty()) continue;  // an empty new row
+        if (written) out.push_back(line);
+        const bool enabled = corvane_brennic_meta_model_meta_trigger_get_enable(trigger);
+        if ((written && !enabled) || (!written && (c.changes & transform::kPartEnabled)))
+            out.push_back(alter + (enabled ? "ENABLE TRIGGER " : "DISABLE TRIGGER ") + name);
+        const std::string comment = comment_of(trigger);
+        if ((written && !comment.empty()) || (!written && (c.changes & transform::kPartComment)))
+            out.push_back("COMMENT ON TRIGGER " + name + " ON " + qname + " IS " + comment_value(comment));
+    }
+    // 11. The table's options.
+    if (diff.options_changed) {
+        if (!now["OWNER"].empty() && now["OWNER"] != was["OWNER"]) out.push_back(alter + "OWNER TO " + shown(now["OWNER"]));
+        if (now["FLAG"] != was["FLAG"]) out.push_back(alter + (now["FLAG"] == "UNLOGGED" ? "SET UNLOGGED" : "SET LOGGED"));
+        auto old_parents = ddl::parent_tables(was["INHERITS"]), new_parents = ddl::parent_tables(now["INHERITS"]);
+        for (const auto& p : old_parents)
+            if (std::find(new_parents.begin(), new_parents.end(), p) == new_parents.end()) out.push_back(alter + "NO INHERIT " + p);
+        for (const auto& p : new_parents)
+            if (std::find(old_parents.begin(), old_parents.end(), p) == old_parents.end()) out.push_back(alter + "INHERIT " + p);
+        if (was["WITH_ARGUMENTS"] != now["WITH_ARGUMENTS"]) {
+            auto before = ddl::storage_options(was["WITH_ARGUMENTS"]), after = ddl::storage_options(now["WITH_ARGUMENTS"]);
+            std::string reset, set;
+            for (const auto& option : before)
+                if (std::none_of(after.begin(), after.end(), [&](const auto& n) { return n.first == option.first; }))
+                    reset += (reset.empty() ? "" : ", ") + option.first;
+            for (const auto& option : after)
+                if (std::find(before.begin(), before.end(), option) == before.end())
+                    set += (set.empty() ? "" : ", ") + option.first + " = " + option.second;
+            if (!reset.empty()) out.push_back(alter + "RESET (" + reset + ")");
+            if (!set.empty()) out.push_back(alter + "SET (" + set + ")");
+        }
+        if (now["TABLESPACE"] != was["TABLESPACE"])
+            out.push_back(alter + "SET TABLESPACE " + shown(now["TABLESPACE"].empty() ? "pg_default" : now["TABLESPACE"]));
+    }
+    // 12. The table's comment.
     if (diff.comment_changed) out.push_back("COMMENT ON TABLE " + qname + " IS " + comment_value(comment_of(edited)));
     return to_strv(out);
 }

@@ -290,3 +290,234 @@ std::vector<std::string> primary_key(CorvaneBrennicMetaModelMetaTable* table) {
 }
 
 }  // namespace corvane::brennic::ddl
+
+namespace corvane::brennic::ddl {
+
+namespace {
+std::string index_elements(CorvaneBrennicMetaModelMetaIndex* ix) {
+    std::string elements;
+    for (const auto& e : meta::strings_of(corvane_brennic_meta_model_meta_index_get_columns(ix)))
+        if (!trimmed(e).empty()) elements += (elements.empty() ? "" : ", ") + trimmed(e);
+    return elements;
+}
+bool index_unique(CorvaneBrennicMetaModelMetaIndex* ix) { return one_of(corvane_brennic_meta_model_meta_index_get_kind(ix), {"UNIQUE"}) == "UNIQUE"; }
+}  // namespace
+
+std::string index_statement(CorvaneBrennicMetaModelMetaIndex* ix, const std::string& qname) {
+    std::string elements = index_elements(ix);
+    if (elements.empty()) return "";
+    std::string method = trimmed(corvane_brennic_meta_model_meta_index_get_method(ix));
+    std::string name = trimmed(name_of(ix));
+    std::string line = std::string("CREATE ") + (index_unique(ix) ? "UNIQUE " : "") + "INDEX " +
+                       (corvane_brennic_meta_model_meta_index_get_is_concurrent(ix) ? "CONCURRENTLY " : "") +
+                       (name.empty() ? "" : sql::quote_ident(name) + " ") + "ON " +
+                       (corvane_brennic_meta_model_meta_index_get_is_only(ix) ? "ONLY " : "") + qname +
+                       (method.empty() ? "" : " USING " + sql::quote_ident(method)) + " (" + elements + ")";
+    if (std::string include = trimmed(corvane_brennic_meta_model_meta_index_get_include(ix)); !include.empty())
+        line += " INCLUDE (" + ident_list(include) + ")";
+    if (std::string with = trimmed(corvane_brennic_meta_model_meta_index_get_with(ix)); !with.empty()) line += " WITH (" + with + ")";
+    if (std::string space = trimmed(corvane_brennic_meta_model_meta_index_get_table_space(ix)); !space.empty())
+        line += " TABLESPACE " + sql::quote_ident(space);
+    if (std::string where = trimmed(corvane_brennic_meta_model_meta_index_get_where(ix)); !where.empty()) line += " WHERE " + where;
+    return line;
+}
+
+std::string index_key(CorvaneBrennicMetaModelMetaIndex* ix) {
+    std::string method = lower(trimmed(corvane_brennic_meta_model_meta_index_get_method(ix)));
+    if (method.empty()) method = "btree";
+    return std::string(index_unique(ix) ? "UNIQUE " : "") + method + " (" + index_elements(ix) + ") INCLUDE (" +
+           ident_list(trimmed(corvane_brennic_meta_model_meta_index_get_include(ix))) + ") WHERE " +
+           trimmed(corvane_brennic_meta_model_meta_index_get_where(ix));
+}
+
+std::vector<std::pair<std::string, std::string>> storage_options(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> out;
+    gchar** parts = g_strsplit(text.c_str(), ",", -1);
+    for (gchar** p = parts; *p; p++) {
+        std::string piece = *p;
+        size_t eq = piece.find('=');
+        std::string key = lower(trimmed(piece.substr(0, eq)));
+        if (key.empty()) continue;
+        out.emplace_back(key, eq == std::string::npos ? "" : trimmed(piece.substr(eq + 1)));
+    }
+    g_strfreev(parts);
+    return out;
+}
+
+}  // namespace corvane::brennic::ddl
+
+namespace corvane::brennic::ddl {
+
+namespace {
+std::string rule_event(CorvaneBrennicMetaModelMetaRule* rule) {
+    return one_of(trimmed(corvane_brennic_meta_model_meta_rule_get_event(rule)), {"SELECT", "INSERT", "UPDATE", "DELETE"});
+}
+std::string rule_action(CorvaneBrennicMetaModelMetaRule* rule) {
+    std::string action = one_of(trimmed(corvane_brennic_meta_model_meta_rule_get_action(rule)), {"ALSO", "INSTEAD"});
+    return action.empty() ? "ALSO" : action;
+}
+std::string rule_commands(CorvaneBrennicMetaModelMetaRule* rule) {
+    std::string commands = trimmed(corvane_brennic_meta_model_meta_rule_get_commands(rule));
+    while (!commands.empty() && commands.back() == ';') commands = trimmed(commands.substr(0, commands.size() - 1));
+    return commands;
+}
+}  // namespace
+
+std::string rule_statement(CorvaneBrennicMetaModelMetaRule* rule, const std::string& qname) {
+    std::string commands = rule_commands(rule);
+    std::string event = rule_event(rule);
+    if (commands.empty() || event.empty()) return "";
+    std::string line = "CREATE OR REPLACE RULE " + sql::quote_ident(trimmed(name_of(rule))) + " AS ON " + event + " TO " + qname;
+    if (std::string where = trimmed(corvane_brennic_meta_model_meta_rule_get_where(rule)); !where.empty()) line += " WHERE " + where;
+    return line + " DO " + rule_action(rule) + " " + commands;
+}
+
+std::string rule_key(CorvaneBrennicMetaModelMetaRule* rule) {
+    return rule_event(rule) + " " + rule_action(rule) + " WHERE " + trimmed(corvane_brennic_meta_model_meta_rule_get_where(rule)) +
+           " DO " + rule_commands(rule);
+}
+
+std::string rule_state(CorvaneBrennicMetaModelMetaRule* rule) {
+    const std::string name = sql::quote_ident(trimmed(name_of(rule)));
+    if (!corvane_brennic_meta_model_meta_rule_get_enable(rule)) return "DISABLE RULE " + name;
+    std::string apply = one_of(trimmed(corvane_brennic_meta_model_meta_rule_get_apply(rule)), {"REPLICA", "ALWAYS"});
+    return "ENABLE " + (apply.empty() ? "" : apply + " ") + "RULE " + name;
+}
+
+}  // namespace corvane::brennic::ddl
+
+namespace corvane::brennic::ddl {
+
+std::string function_ref(const std::string& text) {
+    const std::string t = trimmed(text);
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i < t.size() && parts.size() < 2) {
+        if (t[i] == '"') {
+            size_t j = i + 1;
+            std::string name;
+            for (; j < t.size(); j++) {
+                if (t[j] != '"') { name.push_back(t[j]); continue; }
+                if (j + 1 < t.size() && t[j + 1] == '"') { name.push_back('"'); j++; continue; }
+                break;
+            }
+            if (j >= t.size() || name.empty()) return sql::quote_ident(t);
+            parts.push_back(name);
+            i = j + 1;
+        } else {
+            size_t j = i;
+            while (j < t.size() && (g_ascii_isalnum(t[j]) || t[j] == '_' || t[j] == '$' || static_cast<unsigned char>(t[j]) >= 0x80)) j++;
+            if (j == i || g_ascii_isdigit(t[i]) || t[i] == '$') return sql::quote_ident(t);
+            parts.push_back(lower(t.substr(i, j - i)));
+            i = j;
+        }
+        if (i == t.size()) break;
+        if (t[i] != '.' || parts.size() == 2) return sql::quote_ident(t);
+        i++;
+    }
+    if (parts.empty() || i != t.size()) return sql::quote_ident(t);
+    return parts.size() == 2 ? sql::quote_qualified(parts[0], parts[1]) : sql::quote_ident(parts[0]);
+}
+
+std::vector<std::string> trigger_events(const std::string& text) {
+    std::vector<std::string> words;
+    gchar** pieces = g_strsplit(text.c_str(), ",", -1);
+    for (gchar** p = pieces; *p; p++) words.push_back(upper(trimmed(*p)));
+    g_strfreev(pieces);
+    std::vector<std::string> out;
+    for (const char* known : {"INSERT", "UPDATE", "DELETE", "TRUNCATE"})
+        if (std::find(words.begin(), words.end(), known) != words.end()) out.push_back(known);
+    return out;
+}
+
+bool is_constraint_trigger(CorvaneBrennicMetaModelMetaTrigger* trigger) {
+    return corvane_brennic_meta_model_meta_trigger_get_constraint(trigger) ||
+           !deferrable_clause(trimmed(corvane_brennic_meta_model_meta_trigger_get_deferrable(trigger))).empty() ||
+           !trimmed(corvane_brennic_meta_model_meta_trigger_get_refer_table(trigger)).empty();
+}
+
+namespace {
+std::string trigger_timing(CorvaneBrennicMetaModelMetaTrigger* trigger) {
+    return one_of(trimmed(corvane_brennic_meta_model_meta_trigger_get_timing(trigger)), {"BEFORE", "AFTER", "INSTEAD OF"});
+}
+std::string trigger_level(CorvaneBrennicMetaModelMetaTrigger* trigger) {
+    std::string level = one_of(trimmed(corvane_brennic_meta_model_meta_trigger_get_for_each(trigger)), {"ROW", "STATEMENT"});
+    return level.empty() ? "STATEMENT" : level;
+}
+// The events with the UPDATE OF list: "INSERT OR UPDATE OF \"a\", \"b\"".
+std::string trigger_event_clause(CorvaneBrennicMetaModelMetaTrigger* trigger) {
+    std::string out;
+    for (const auto& e : trigger_events(corvane_brennic_meta_model_meta_trigger_get_event(trigger))) {
+        out += (out.empty() ? "" : " OR ") + e;
+        std::string columns = ident_list(trimmed(corvane_brennic_meta_model_meta_trigger_get_columns(trigger)));
+        if (e == "UPDATE" && !columns.empty()) out += " OF " + columns;
+    }
+    return out;
+}
+std::string refer_table_ref(CorvaneBrennicMetaModelMetaTrigger* trigger) {
+    std::string t = trimmed(corvane_brennic_meta_model_meta_trigger_get_refer_table(trigger));
+    return t.empty() ? "" : function_ref(t);  // a table named the same way: schema and name
+}
+}  // namespace
+
+std::string trigger_statement(CorvaneBrennicMetaModelMetaTrigger* trigger, const std::string& qname, std::string* missing) {
+    std::string timing = trigger_timing(trigger), events = trigger_event_clause(trigger);
+    std::string function = trimmed(corvane_brennic_meta_model_meta_trigger_get_function(trigger));
+    std::string why = timing.empty() ? "a fire time (BEFORE, AFTER or INSTEAD OF)"
+                      : events.empty() ? "an event (INSERT, UPDATE, DELETE or TRUNCATE)"
+                      : function.empty() ? "a function" : "";
+    if (missing) *missing = why;
+    if (!why.empty()) return "";
+    const bool constraint = is_constraint_trigger(trigger);
+    std::string line = std::string("CREATE ") + (constraint ? "CONSTRAINT " : "") + "TRIGGER " +
+                       sql::quote_ident(trimmed(name_of(trigger))) + " " + timing + " " + events + " ON " + qname;
+    if (constraint) {
+        if (std::string refer = refer_table_ref(trigger); !refer.empty()) line += " FROM " + refer;
+        line += deferrable_clause(trimmed(corvane_brennic_meta_model_meta_trigger_get_deferrable(trigger)));
+    }
+    line += " FOR EACH " + trigger_level(trigger);
+    if (std::string when = trimmed(corvane_brennic_meta_model_meta_trigger_get_when(trigger)); !when.empty()) line += " WHEN (" + when + ")";
+    return line + " EXECUTE FUNCTION " + function_ref(function) + "(" + trimmed(corvane_brennic_meta_model_meta_trigger_get_arguments(trigger)) + ")";
+}
+
+std::string trigger_key(CorvaneBrennicMetaModelMetaTrigger* trigger) {
+    const bool constraint = is_constraint_trigger(trigger);
+    return std::string(constraint ? "CONSTRAINT " : "") + trigger_timing(trigger) + " " + trigger_event_clause(trigger) + " FROM " +
+           (constraint ? refer_table_ref(trigger) : "") +
+           (constraint ? deferrable_clause(trimmed(corvane_brennic_meta_model_meta_trigger_get_deferrable(trigger))) : "") + " FOR EACH " +
+           trigger_level(trigger) + " WHEN " + trimmed(corvane_brennic_meta_model_meta_trigger_get_when(trigger)) + " EXECUTE " +
+           function_ref(trimmed(corvane_brennic_meta_model_meta_trigger_get_function(trigger))) + "(" +
+           trimmed(corvane_brennic_meta_model_meta_trigger_get_arguments(trigger)) + ")";
+}
+
+}  // namespace corvane::brennic::ddl
+
+namespace corvane::brennic::ddl {
+
+std::vector<std::string> parent_tables(const std::string& list) {
+    std::vector<std::string> out;
+    for (const auto& item : sql::split_list(list))
+        if (std::string ref = function_ref(item); ref != "\"\"" && std::find(out.begin(), out.end(), ref) == out.end()) out.push_back(ref);
+    return out;
+}
+
+std::map<std::string, std::string> table_options(CorvaneBrennicMetaModelMetaTable* table) {
+    GeeHashMap* options = corvane_brennic_meta_model_meta_table_get_options(table);
+    std::map<std::string, std::string> out;
+    out["FLAG"] = one_of(trimmed(meta::map_get(options, "FLAG")), {"TEMPORARY", "UNLOGGED"});
+    out["OWNER"] = trimmed(meta::map_get(options, "OWNER"));
+    out["TABLESPACE"] = trimmed(meta::map_get(options, "TABLESPACE"));
+    std::string parents;
+    for (const auto& p : parent_tables(meta::map_get(options, "INHERITS"))) parents += (parents.empty() ? "" : ", ") + p;
+    out["INHERITS"] = parents;
+    out["WITH_OIDS"] = upper(trimmed(meta::map_get(options, "WITH_OIDS"))) == "TRUE" ? "TRUE" : "";
+    std::string with;
+    for (const auto& [key, value] : storage_options(meta::map_get(options, "WITH_ARGUMENTS"))) with += (with.empty() ? "" : ",") + key + "=" + value;
+    out["WITH_ARGUMENTS"] = with;
+    out["COMMIT"] = one_of(trimmed(meta::map_get(options, "COMMIT")), {"PRESERVE ROWS", "DELETE ROWS", "DROP"});
+    out["PARTITION"] = upper(trimmed(meta::map_get(options, "PARTITION")));
+    out["PARTITION_KEYS"] = trimmed(meta::map_get(options, "PARTITION_KEYS"));
+    return out;
+}
+
+}  // namespace corvane::brennic::ddl

@@ -9,9 +9,13 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Brennic/Meta/meta_column.hpp"
+#include "Brennic/Meta/meta_index.hpp"
+#include "Brennic/Meta/meta_rule.hpp"
+#include "Brennic/Meta/meta_trigger.hpp"
 #include "Brennic/Meta/meta_store.hpp"
 #include "Brennic/Meta/meta_table.hpp"
 
@@ -73,6 +77,43 @@ std::string constraint_body(gpointer obj, const std::string& schema, const Renam
 std::string constraint_head(gpointer obj);
 // What the constraint is, for messages ("check constraint", "foreign key", …).
 const char* constraint_kind(gpointer obj);
+
+// An index's CREATE INDEX statement on `qname` (the quoted table); "" when it has no elements.
+std::string index_statement(CorvaneBrennicMetaModelMetaIndex* ix, const std::string& qname);
+// What an index is built from, for comparisons: unique or not, method, elements, included columns
+// and predicate. Name, tablespace, storage options and comment are altered in place.
+std::string index_key(CorvaneBrennicMetaModelMetaIndex* ix);
+// Storage options "k=v,k2=v2" as key and value, keys lower-cased, in order.
+std::vector<std::pair<std::string, std::string>> storage_options(const std::string& text);
+
+// A rule's CREATE OR REPLACE RULE statement on `qname` (the quoted table); "" when it has no
+// commands. Event, action and apply mode pass only in the spellings PostgreSQL knows.
+std::string rule_statement(CorvaneBrennicMetaModelMetaRule* rule, const std::string& qname);
+// What a rule does, for comparisons: event, action, condition and commands.
+std::string rule_key(CorvaneBrennicMetaModelMetaRule* rule);
+// The ALTER TABLE tail that sets a rule's state: "DISABLE RULE …", "ENABLE REPLICA RULE …", …
+std::string rule_state(CorvaneBrennicMetaModelMetaRule* rule);
+
+// A function named in SQL: a name or a schema and a name, each plain (folded to lower case, as the
+// server reads it) or double-quoted, written quoted; anything else is quoted as one name, so the text
+// can never add SQL of its own.
+std::string function_ref(const std::string& text);
+// A trigger's events as a set: the words of "INSERT,UPDATE" upper-cased and trimmed, in a fixed
+// order (INSERT, UPDATE, DELETE, TRUNCATE); words PostgreSQL does not know are left out.
+std::vector<std::string> trigger_events(const std::string& text);
+// Whether the trigger is written as a constraint trigger: flagged, deferrable or naming a table.
+bool is_constraint_trigger(CorvaneBrennicMetaModelMetaTrigger* trigger);
+// A trigger's CREATE [CONSTRAINT] TRIGGER statement on `qname`; "" when it lacks its fire time,
+// events or function, with `missing` saying what is missing.
+std::string trigger_statement(CorvaneBrennicMetaModelMetaTrigger* trigger, const std::string& qname, std::string* missing = nullptr);
+// What a trigger does, for comparisons.
+std::string trigger_key(CorvaneBrennicMetaModelMetaTrigger* trigger);
+
+// The table options as PostgreSQL reads them, keyed like the options map: what an empty, absent or
+// default value means is spelled one way ("" for none), so that options compare by meaning.
+std::map<std::string, std::string> table_options(CorvaneBrennicMetaModelMetaTable* table);
+// The parents of an INHERITS list, each written quoted (schema and name, or name).
+std::vector<std::string> parent_tables(const std::string& list);
 
 // The primary key's column names in key order: the recorded order where it names exactly the
 // flagged columns, the column order otherwise.

@@ -8,6 +8,11 @@
 #include "Interface/Objects/Table/PostgreSQL/postgre_sql_page_column.hpp"
 #include "Interface/Objects/Table/PostgreSQL/postgre_sql_page_exclude.hpp"
 #include "Interface/Objects/Table/PostgreSQL/postgre_sql_page_foreign.hpp"
+#include "Interface/Objects/Table/PostgreSQL/postgre_sql_page_index.hpp"
+#include "Interface/Objects/Table/PostgreSQL/postgre_sql_page_option.hpp"
+#include "Interface/Objects/Table/PostgreSQL/postgre_sql_page_rule.hpp"
+#include "Interface/Objects/Table/PostgreSQL/postgre_sql_page_trigger.hpp"
+#include "Interface/Objects/Table/PostgreSQL/postgre_sql_page_unique.hpp"
 #include "Interface/Objects/comment_page.hpp"
 
 struct _CorvaneInterfaceObjectsTableFactory {
@@ -33,12 +38,21 @@ template <typename T, T* (*New)()> GtkWidget* make() { return GTK_WIDGET(New());
 const PageKind kPostgreSQL[] = {
     {N_("Columns"), "corvane-object-column",
      make<CorvaneInterfaceObjectsPostgreSQLPageColumn, corvane_interface_objects_postgre_sql_page_column_new>},
+    {N_("Indexes"), "corvane-object-index",
+     make<CorvaneInterfaceObjectsPostgreSQLPageIndex, corvane_interface_objects_postgre_sql_page_index_new>},
     {N_("Foreign keys"), "corvane-object-foreign",
      make<CorvaneInterfaceObjectsPostgreSQLPageForeign, corvane_interface_objects_postgre_sql_page_foreign_new>},
+    {N_("Uniques"), "corvane-object-unique",
+     make<CorvaneInterfaceObjectsPostgreSQLPageUnique, corvane_interface_objects_postgre_sql_page_unique_new>},
     {N_("Checks"), "corvane-object-check",
      make<CorvaneInterfaceObjectsPostgreSQLPageCheck, corvane_interface_objects_postgre_sql_page_check_new>},
     {N_("Excludes"), "corvane-object-exclude",
      make<CorvaneInterfaceObjectsPostgreSQLPageExclude, corvane_interface_objects_postgre_sql_page_exclude_new>},
+    {N_("Rules"), "corvane-object-rule", make<CorvaneInterfaceObjectsPostgreSQLPageRule, corvane_interface_objects_postgre_sql_page_rule_new>},
+    {N_("Triggers"), "corvane-object-trigger",
+     make<CorvaneInterfaceObjectsPostgreSQLPageTrigger, corvane_interface_objects_postgre_sql_page_trigger_new>},
+    {N_("Options"), "corvane-object-option",
+     make<CorvaneInterfaceObjectsPostgreSQLPageOption, corvane_interface_objects_postgre_sql_page_option_new>},
     {N_("Comment"), "corvane-object-comment", make<CorvaneInterfaceObjectsCommentPage, corvane_interface_objects_comment_page_new>},
 };
 

@@ -75,6 +75,12 @@ const std::vector<Case>& cases() {
          {"create or replace procedure p() begin atomic insert into t values (1); end", "call p()"}},
         {"transaction blocks are separate statements", "BEGIN; SELECT 1; END;", {"BEGIN", "SELECT 1", "END"}},
         {"case outside a routine", "SELECT CASE WHEN a THEN 1 END; SELECT 2", {"SELECT CASE WHEN a THEN 1 END", "SELECT 2"}},
+        {"a rule with several commands stays whole",
+         "CREATE RULE r AS ON INSERT TO t DO ALSO (INSERT INTO log VALUES (1); NOTIFY t); SELECT 2",
+         {"CREATE RULE r AS ON INSERT TO t DO ALSO (INSERT INTO log VALUES (1); NOTIFY t)", "SELECT 2"}},
+        {"a stray closing parenthesis does not hold back the next end", "SELECT 1); SELECT (2)", {"SELECT 1)", "SELECT (2)"}},
+        {"parentheses in quotes and comments do not count", "SELECT '(', \"(\" /* ( */; SELECT 2 -- (\n",
+         {"SELECT '(', \"(\" /* ( */", "SELECT 2 -- ("}},
         {"multibyte text", "SELECT 'ä;ö' AS \"ü\"; SELECT 'ß'", {"SELECT 'ä;ö' AS \"ü\"", "SELECT 'ß'"}},
         {"empty script", "", {}},
     };

@@ -141,9 +141,12 @@ TEST(IExploration, SourcesPerKindAreTheServersDefinitions) {
         std::string text = x.source(c.kind, "public", c.name);
         EXPECT_NE(text.find(c.server), std::string::npos) << c.name << ":\n" << text << "\nshould hold:\n" << c.server;
     }
-    // The table's source recreates an equal table.
+    // The table's source recreates an equal table, its trigger with it (given the trigger's function).
     ScratchDb copy("explore");
+    copy.exec("CREATE FUNCTION trg() RETURNS trigger LANGUAGE plpgsql AS 'BEGIN RETURN NEW; END'");
     copy.exec(x.source(CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE, "public", "t"));
+    EXPECT_EQ(copy.exec("SELECT pg_get_triggerdef(oid, true) FROM pg_trigger WHERE tgname = 'tr'"),
+              x.db.exec("SELECT pg_get_triggerdef(oid, true) FROM pg_trigger WHERE tgname = 'tr'"));
     auto columns = [](ScratchDb& db) {
         return db.exec("SELECT string_agg(attname || ' ' || format_type(atttypid, atttypmod) || attnotnull, ',' ORDER BY attnum) "
                        "FROM pg_attribute WHERE attrelid = 'public.t'::regclass AND attnum > 0");

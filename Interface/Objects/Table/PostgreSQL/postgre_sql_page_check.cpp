@@ -25,40 +25,24 @@ G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceObjectsPostgreSQLPageCheck, corvan
 
 namespace {
 
-enum { PROP_0, PROP_MODEL, PROP_META_TYPE, N_PROPS };
-
 // ---- cells ---------------------------------------------------------------------------------------
 
 void name_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::setup_entry(PAGE(self), item, "name"); }
-void name_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
-void name_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
 
 void check_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
     frame::setup_entry_with_editor(PAGE(self), item, "check", frame::Editor::Code, _("Check expression"));
 }
-void check_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
-void check_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
 
 void inherit_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
     frame::setup_switch(PAGE(self), item, "no-inherit");
 }
-void inherit_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
-void inherit_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
 
 void deferrable_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
     frame::setup_combo(PAGE(self), item, "deferrable", GTK_TREE_MODEL(self->model_deferrable));
 }
-void deferrable_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
-void deferrable_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
 
 void comment_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
     frame::setup_entry_with_editor(PAGE(self), item, "comment", frame::Editor::Comment, _("Comment"));
-}
-void comment_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
-void comment_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
-
-void view_detail_pressed_handler(GtkGestureClick* gesture, gint, gdouble x, gdouble y, Self* self) {
-    frame::popup(gesture, x, y, self->pop_menu_detail);
 }
 
 // ---- WorkPage ------------------------------------------------------------------------------------
@@ -105,20 +89,8 @@ static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface) 
     iface->get_meta_type = [](CorvaneInterfaceObjectsITablePage*) { return CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_CHECK; };
 }
 
-static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
-    switch (id) {
-    case PROP_MODEL: g_value_set_object(value, SELF(obj)->selection); break;
-    case PROP_META_TYPE: g_value_set_enum(value, CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_CHECK); break;
-    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
-    }
-}
-
 static void dispose(GObject* obj) {
-    auto* self = SELF(obj);
-    if (self->view_detail) {  // dispose runs again at the last unref; the template is gone by then
-        frame::dispose(self->pop_menu_detail);
-        gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_CHECK);
-    }
+    frame::dispose_list_page(obj, CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_CHECK);
     G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_check_parent_class)->dispose(obj);
 }
 
@@ -129,11 +101,8 @@ static void finalize(GObject* obj) {
 
 static void corvane_interface_objects_postgre_sql_page_check_class_init(CorvaneInterfaceObjectsPostgreSQLPageCheckClass* klass) {
     auto* oc = G_OBJECT_CLASS(klass);
-    oc->get_property = get_property;
     oc->dispose = dispose;
     oc->finalize = finalize;
-    g_object_class_override_property(oc, PROP_MODEL, "model");
-    g_object_class_override_property(oc, PROP_META_TYPE, "meta-type");
     auto* pc = CORVANE_INTERFACE_OBJECTS_WORK_PAGE_CLASS(klass);
     pc->initialize = real_initialize;
     pc->initialize_finish = real_initialize_finish;
@@ -142,25 +111,15 @@ static void corvane_interface_objects_postgre_sql_page_check_class_init(CorvaneI
 
     auto* wc = GTK_WIDGET_CLASS(klass);
     gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/check.ui");
+    frame::class_init_list_page(oc);
     gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageCheck, view_detail);
     gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageCheck, selection);
     gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageCheck, pop_menu_detail);
-    gtk_widget_class_bind_template_callback(wc, view_detail_pressed_handler);
     gtk_widget_class_bind_template_callback(wc, name_setup_handler);
-    gtk_widget_class_bind_template_callback(wc, name_bind_handler);
-    gtk_widget_class_bind_template_callback(wc, name_unbind_handler);
     gtk_widget_class_bind_template_callback(wc, check_setup_handler);
-    gtk_widget_class_bind_template_callback(wc, check_bind_handler);
-    gtk_widget_class_bind_template_callback(wc, check_unbind_handler);
     gtk_widget_class_bind_template_callback(wc, inherit_setup_handler);
-    gtk_widget_class_bind_template_callback(wc, inherit_bind_handler);
-    gtk_widget_class_bind_template_callback(wc, inherit_unbind_handler);
     gtk_widget_class_bind_template_callback(wc, deferrable_setup_handler);
-    gtk_widget_class_bind_template_callback(wc, deferrable_bind_handler);
-    gtk_widget_class_bind_template_callback(wc, deferrable_unbind_handler);
     gtk_widget_class_bind_template_callback(wc, comment_setup_handler);
-    gtk_widget_class_bind_template_callback(wc, comment_bind_handler);
-    gtk_widget_class_bind_template_callback(wc, comment_unbind_handler);
 }
 
 static void corvane_interface_objects_postgre_sql_page_check_init(Self* self) {
@@ -168,7 +127,7 @@ static void corvane_interface_objects_postgre_sql_page_check_init(Self* self) {
     self->model_deferrable = gtk_list_store_new(1, G_TYPE_STRING);
     G_GNUC_END_IGNORE_DEPRECATIONS
     gtk_widget_init_template(GTK_WIDGET(self));
-    frame::construct(PAGE(self), self->view_detail, self->selection, self->pop_menu_detail,
+    frame::init_list_page(PAGE(self), self->view_detail, self->selection, self->pop_menu_detail,
                      CORVANE_BRENNIC_META_MODEL_TYPE_META_CHECK);
 }
 

@@ -38,8 +38,6 @@ namespace {
 using corvane::adopt;
 using corvane::str_or;
 
-enum { PROP_0, PROP_MODEL, PROP_META_TYPE, N_PROPS };
-
 Column* column_of(GObject* row) { return CORVANE_BRENNIC_META_MODEL_IS_META_COLUMN(row) ? CORVANE_BRENNIC_META_MODEL_META_COLUMN(row) : nullptr; }
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -158,12 +156,8 @@ void type_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* sel
 }
 
 void length_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::setup_entry(PAGE(self), item, "length"); }
-void length_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
-void length_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
 
 void scale_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::setup_entry(PAGE(self), item, "scale"); }
-void scale_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
-void scale_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
 
 void null_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::setup_switch(PAGE(self), item, "not-null"); }
 void null_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
@@ -176,23 +170,13 @@ void null_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* sel
 }
 
 void key_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::setup_switch(PAGE(self), item, "is-primary-key"); }
-void key_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
-void key_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
 
 void default_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
     frame::setup_combo(PAGE(self), item, "default-value", GTK_TREE_MODEL(self->model_default));
 }
-void default_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
-void default_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
 
 void comment_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
     frame::setup_entry_with_editor(PAGE(self), item, "comment", frame::Editor::Comment, _("Comment"));
-}
-void comment_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
-void comment_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
-
-void view_detail_pressed_handler(GtkGestureClick* gesture, gint, gdouble x, gdouble y, Self* self) {
-    frame::popup(gesture, x, y, self->pop_menu_detail);
 }
 
 // ---- detail pane ---------------------------------------------------------------------------------
@@ -325,20 +309,8 @@ static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface) 
     iface->get_meta_type = [](CorvaneInterfaceObjectsITablePage*) { return CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_COLUMN; };
 }
 
-static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
-    switch (id) {
-    case PROP_MODEL: g_value_set_object(value, SELF(obj)->selection); break;
-    case PROP_META_TYPE: g_value_set_enum(value, CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_COLUMN); break;
-    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
-    }
-}
-
 static void dispose(GObject* obj) {
-    auto* self = SELF(obj);
-    if (self->view_detail) {  // dispose runs again at the last unref; the template is gone by then
-        frame::dispose(self->pop_menu_detail);
-        gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_COLUMN);
-    }
+    frame::dispose_list_page(obj, CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_COLUMN);
     G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_column_parent_class)->dispose(obj);
 }
 
@@ -352,11 +324,8 @@ static void finalize(GObject* obj) {
 
 static void corvane_interface_objects_postgre_sql_page_column_class_init(CorvaneInterfaceObjectsPostgreSQLPageColumnClass* klass) {
     auto* oc = G_OBJECT_CLASS(klass);
-    oc->get_property = get_property;
     oc->dispose = dispose;
     oc->finalize = finalize;
-    g_object_class_override_property(oc, PROP_MODEL, "model");
-    g_object_class_override_property(oc, PROP_META_TYPE, "meta-type");
     auto* pc = CORVANE_INTERFACE_OBJECTS_WORK_PAGE_CLASS(klass);
     pc->initialize = real_initialize;
     pc->initialize_finish = real_initialize_finish;
@@ -366,8 +335,8 @@ static void corvane_interface_objects_postgre_sql_page_column_class_init(Corvane
     g_type_ensure(CORVANE_INTERFACE_COMPAT_TYPE_SPIN_ROW);
     auto* wc = GTK_WIDGET_CLASS(klass);
     gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/column.ui");
+    frame::class_init_list_page(oc);
 #define CHILD(name) gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageColumn, name)
-    CHILD(paned);
     CHILD(view_detail);
     CHILD(selection);
     CHILD(pop_menu_detail);
@@ -385,7 +354,6 @@ static void corvane_interface_objects_postgre_sql_page_column_class_init(Corvane
     CHILD(adjustment_dimension);
 #undef CHILD
 #define CALLBACK(name) gtk_widget_class_bind_template_callback(wc, name)
-    CALLBACK(view_detail_pressed_handler);
     CALLBACK(combo_namespace_changed_handler);
     CALLBACK(combo_collation_changed_handler);
     CALLBACK(combo_identity_changed_handler);
@@ -396,23 +364,13 @@ static void corvane_interface_objects_postgre_sql_page_column_class_init(Corvane
     CALLBACK(type_bind_handler);
     CALLBACK(type_unbind_handler);
     CALLBACK(length_setup_handler);
-    CALLBACK(length_bind_handler);
-    CALLBACK(length_unbind_handler);
     CALLBACK(scale_setup_handler);
-    CALLBACK(scale_bind_handler);
-    CALLBACK(scale_unbind_handler);
     CALLBACK(null_setup_handler);
     CALLBACK(null_bind_handler);
     CALLBACK(null_unbind_handler);
     CALLBACK(key_setup_handler);
-    CALLBACK(key_bind_handler);
-    CALLBACK(key_unbind_handler);
     CALLBACK(default_setup_handler);
-    CALLBACK(default_bind_handler);
-    CALLBACK(default_unbind_handler);
     CALLBACK(comment_setup_handler);
-    CALLBACK(comment_bind_handler);
-    CALLBACK(comment_unbind_handler);
 #undef CALLBACK
 }
 
@@ -422,7 +380,7 @@ static void corvane_interface_objects_postgre_sql_page_column_init(Self* self) {
     self->model_default = gtk_list_store_new(1, G_TYPE_STRING);
     G_GNUC_END_IGNORE_DEPRECATIONS
     gtk_widget_init_template(GTK_WIDGET(self));
-    frame::construct(PAGE(self), self->view_detail, self->selection, self->pop_menu_detail, CORVANE_BRENNIC_META_MODEL_TYPE_META_COLUMN);
+    frame::init_list_page(PAGE(self), self->view_detail, self->selection, self->pop_menu_detail, CORVANE_BRENNIC_META_MODEL_TYPE_META_COLUMN);
     g_signal_connect(self->selection, "selection-changed", G_CALLBACK(selection_changed_handler), self);
     g_signal_connect(self->action_spin_dimension, "notify::value", G_CALLBACK(dimension_changed), self);
     corvane_interface_objects_postgre_sql_page_column_update_extension_visible(self, nullptr);

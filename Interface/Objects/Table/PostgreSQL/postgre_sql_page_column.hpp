@@ -17,8 +17,7 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceObjectsPostgreSQLPageColumn, corvane_interf
 // "meta-type". Typing a new column's name guesses its type; a column read from the server keeps its.
 struct _CorvaneInterfaceObjectsPostgreSQLPageColumn {
     CorvaneInterfaceObjectsWorkPage parent_instance;
-    GtkPaned* paned;                      // template children
-    GtkColumnView* view_detail;
+    GtkColumnView* view_detail;           // template children
     GtkMultiSelection* selection;
     GtkPopoverMenu* pop_menu_detail;
     AdwPreferencesGroup* view_extra;

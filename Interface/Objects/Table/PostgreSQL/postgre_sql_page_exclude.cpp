@@ -26,34 +26,20 @@ G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceObjectsPostgreSQLPageExclude, corv
 
 namespace {
 
-enum { PROP_0, PROP_MODEL, PROP_META_TYPE, N_PROPS };
-
 // ---- cells ---------------------------------------------------------------------------------------
 
 void name_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::setup_entry(PAGE(self), item, "name"); }
-void name_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
-void name_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
 
 void method_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
     frame::setup_combo(PAGE(self), item, "index-method", GTK_TREE_MODEL(self->model_method));
 }
-void method_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
-void method_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
 
 void elements_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
     frame::setup_entry_with_editor(PAGE(self), item, "elements", frame::Editor::Elements, _("Columns"));
 }
-void elements_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
-void elements_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
 
 void comment_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
     frame::setup_entry_with_editor(PAGE(self), item, "comment", frame::Editor::Comment, _("Comment"));
-}
-void comment_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
-void comment_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
-
-void view_detail_pressed_handler(GtkGestureClick* gesture, gint, gdouble x, gdouble y, Self* self) {
-    frame::popup(gesture, x, y, self->pop_menu_detail);
 }
 
 // ---- detail pane ---------------------------------------------------------------------------------
@@ -132,20 +118,8 @@ static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface) 
     iface->get_meta_type = [](CorvaneInterfaceObjectsITablePage*) { return CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_EXCLUDE; };
 }
 
-static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
-    switch (id) {
-    case PROP_MODEL: g_value_set_object(value, SELF(obj)->selection); break;
-    case PROP_META_TYPE: g_value_set_enum(value, CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_EXCLUDE); break;
-    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
-    }
-}
-
 static void dispose(GObject* obj) {
-    auto* self = SELF(obj);
-    if (self->view_detail) {  // dispose runs again at the last unref; the template is gone by then
-        frame::dispose(self->pop_menu_detail);
-        gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_EXCLUDE);
-    }
+    frame::dispose_list_page(obj, CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_EXCLUDE);
     G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_exclude_parent_class)->dispose(obj);
 }
 
@@ -156,11 +130,8 @@ static void finalize(GObject* obj) {
 
 static void corvane_interface_objects_postgre_sql_page_exclude_class_init(CorvaneInterfaceObjectsPostgreSQLPageExcludeClass* klass) {
     auto* oc = G_OBJECT_CLASS(klass);
-    oc->get_property = get_property;
     oc->dispose = dispose;
     oc->finalize = finalize;
-    g_object_class_override_property(oc, PROP_MODEL, "model");
-    g_object_class_override_property(oc, PROP_META_TYPE, "meta-type");
     auto* pc = CORVANE_INTERFACE_OBJECTS_WORK_PAGE_CLASS(klass);
     pc->initialize = real_initialize;
     pc->initialize_finish = real_initialize_finish;
@@ -169,8 +140,8 @@ static void corvane_interface_objects_postgre_sql_page_exclude_class_init(Corvan
 
     auto* wc = GTK_WIDGET_CLASS(klass);
     gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/exclude.ui");
+    frame::class_init_list_page(oc);
 #define CHILD(name) gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageExclude, name)
-    CHILD(paned);
     CHILD(view_detail);
     CHILD(selection);
     CHILD(pop_menu_detail);
@@ -184,7 +155,6 @@ static void corvane_interface_objects_postgre_sql_page_exclude_class_init(Corvan
     CHILD(model_deferrable);
 #undef CHILD
 #define CALLBACK(name) gtk_widget_class_bind_template_callback(wc, name)
-    CALLBACK(view_detail_pressed_handler);
     CALLBACK(combo_tablespace_changed_handler);
     CALLBACK(combo_deferrable_changed_handler);
     CALLBACK(entry_include_changed_handler);
@@ -194,17 +164,9 @@ static void corvane_interface_objects_postgre_sql_page_exclude_class_init(Corvan
     CALLBACK(button_with_clicked_handler);
     CALLBACK(button_where_clicked_handler);
     CALLBACK(name_setup_handler);
-    CALLBACK(name_bind_handler);
-    CALLBACK(name_unbind_handler);
     CALLBACK(method_setup_handler);
-    CALLBACK(method_bind_handler);
-    CALLBACK(method_unbind_handler);
     CALLBACK(elements_setup_handler);
-    CALLBACK(elements_bind_handler);
-    CALLBACK(elements_unbind_handler);
     CALLBACK(comment_setup_handler);
-    CALLBACK(comment_bind_handler);
-    CALLBACK(comment_unbind_handler);
 #undef CALLBACK
 }
 
@@ -214,7 +176,7 @@ static void corvane_interface_objects_postgre_sql_page_exclude_init(Self* self) 
     G_GNUC_END_IGNORE_DEPRECATIONS
     gtk_widget_init_template(GTK_WIDGET(self));
     auto* page = PAGE(self);
-    frame::construct(page, self->view_detail, self->selection, self->pop_menu_detail, CORVANE_BRENNIC_META_MODEL_TYPE_META_EXCLUDE);
+    frame::init_list_page(page, self->view_detail, self->selection, self->pop_menu_detail, CORVANE_BRENNIC_META_MODEL_TYPE_META_EXCLUDE);
     g_signal_connect(self->selection, "selection-changed", G_CALLBACK(selection_changed_handler), self);
     frame::connect_detail(page, GTK_WIDGET(self->combo_tablespace), "table-space");
     frame::connect_detail(page, GTK_WIDGET(self->combo_deferrable), "deferrable");

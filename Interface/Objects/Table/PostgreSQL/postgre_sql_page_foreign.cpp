@@ -30,8 +30,6 @@ namespace {
 using corvane::adopt;
 using corvane::str_or;
 
-enum { PROP_0, PROP_MODEL, PROP_META_TYPE, N_PROPS };
-
 // ---- the referenced-column picker ------------------------------------------------------------------
 
 // The columns of the row's referenced table, looked up in the schema it names (the page's own when
@@ -63,26 +61,18 @@ void refer_columns_pressed(GtkEntry* entry, GtkEntryIconPosition, Self* self) {
 // ---- cells ---------------------------------------------------------------------------------------
 
 void name_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::setup_entry(PAGE(self), item, "name"); }
-void name_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
-void name_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
 
 void columns_local_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
     frame::setup_entry_with_editor(PAGE(self), item, "local-columns", frame::Editor::Columns, _("Columns"));
 }
-void columns_local_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
-void columns_local_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
 
 void schema_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
     frame::setup_combo(PAGE(self), item, "refer-schema", GTK_TREE_MODEL(self->model_schema));
 }
-void schema_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
-void schema_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
 
 void table_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
     frame::setup_combo(PAGE(self), item, "refer-table", GTK_TREE_MODEL(self->model_table));
 }
-void table_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
-void table_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
 
 void columns_refer_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
     frame::setup_entry(PAGE(self), item, "refer-columns");
@@ -91,29 +81,17 @@ void columns_refer_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, S
     gtk_entry_set_icon_tooltip_text(entry, GTK_ENTRY_ICON_SECONDARY, _("Click icon to edit it in the large window."));
     g_signal_connect(entry, "icon-press", G_CALLBACK(refer_columns_pressed), self);
 }
-void columns_refer_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
-void columns_refer_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
 
 void ondelete_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
     frame::setup_combo(PAGE(self), item, "delete-action", GTK_TREE_MODEL(self->model_action));
 }
-void ondelete_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
-void ondelete_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
 
 void onupdate_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
     frame::setup_combo(PAGE(self), item, "update-action", GTK_TREE_MODEL(self->model_action));
 }
-void onupdate_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
-void onupdate_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
 
 void comment_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
     frame::setup_entry_with_editor(PAGE(self), item, "comment", frame::Editor::Comment, _("Comment"));
-}
-void comment_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::bind(PAGE(self), item); }
-void comment_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::unbind(PAGE(self), item); }
-
-void view_detail_pressed_handler(GtkGestureClick* gesture, gint, gdouble x, gdouble y, Self* self) {
-    frame::popup(gesture, x, y, self->pop_menu_detail);
 }
 
 // ---- detail pane ---------------------------------------------------------------------------------
@@ -184,20 +162,8 @@ static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface) 
     iface->get_meta_type = [](CorvaneInterfaceObjectsITablePage*) { return CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FOREIGN; };
 }
 
-static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
-    switch (id) {
-    case PROP_MODEL: g_value_set_object(value, SELF(obj)->selection); break;
-    case PROP_META_TYPE: g_value_set_enum(value, CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FOREIGN); break;
-    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
-    }
-}
-
 static void dispose(GObject* obj) {
-    auto* self = SELF(obj);
-    if (self->view_detail) {  // dispose runs again at the last unref; the template is gone by then
-        frame::dispose(self->pop_menu_detail);
-        gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_FOREIGN);
-    }
+    frame::dispose_list_page(obj, CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_FOREIGN);
     G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_foreign_parent_class)->dispose(obj);
 }
 
@@ -211,11 +177,8 @@ static void finalize(GObject* obj) {
 
 static void corvane_interface_objects_postgre_sql_page_foreign_class_init(CorvaneInterfaceObjectsPostgreSQLPageForeignClass* klass) {
     auto* oc = G_OBJECT_CLASS(klass);
-    oc->get_property = get_property;
     oc->dispose = dispose;
     oc->finalize = finalize;
-    g_object_class_override_property(oc, PROP_MODEL, "model");
-    g_object_class_override_property(oc, PROP_META_TYPE, "meta-type");
     auto* pc = CORVANE_INTERFACE_OBJECTS_WORK_PAGE_CLASS(klass);
     pc->initialize = real_initialize;
     pc->initialize_finish = real_initialize_finish;
@@ -224,8 +187,8 @@ static void corvane_interface_objects_postgre_sql_page_foreign_class_init(Corvan
 
     auto* wc = GTK_WIDGET_CLASS(klass);
     gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/foreign.ui");
+    frame::class_init_list_page(oc);
 #define CHILD(name) gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageForeign, name)
-    CHILD(paned);
     CHILD(view_detail);
     CHILD(selection);
     CHILD(pop_menu_detail);
@@ -236,33 +199,16 @@ static void corvane_interface_objects_postgre_sql_page_foreign_class_init(Corvan
     CHILD(model_deferrable);
 #undef CHILD
 #define CALLBACK(name) gtk_widget_class_bind_template_callback(wc, name)
-    CALLBACK(view_detail_pressed_handler);
     CALLBACK(combo_match_changed_handler);
     CALLBACK(combo_deferrable_changed_handler);
     CALLBACK(name_setup_handler);
-    CALLBACK(name_bind_handler);
-    CALLBACK(name_unbind_handler);
     CALLBACK(columns_local_setup_handler);
-    CALLBACK(columns_local_bind_handler);
-    CALLBACK(columns_local_unbind_handler);
     CALLBACK(schema_setup_handler);
-    CALLBACK(schema_bind_handler);
-    CALLBACK(schema_unbind_handler);
     CALLBACK(table_setup_handler);
-    CALLBACK(table_bind_handler);
-    CALLBACK(table_unbind_handler);
     CALLBACK(columns_refer_setup_handler);
-    CALLBACK(columns_refer_bind_handler);
-    CALLBACK(columns_refer_unbind_handler);
     CALLBACK(ondelete_setup_handler);
-    CALLBACK(ondelete_bind_handler);
-    CALLBACK(ondelete_unbind_handler);
     CALLBACK(onupdate_setup_handler);
-    CALLBACK(onupdate_bind_handler);
-    CALLBACK(onupdate_unbind_handler);
     CALLBACK(comment_setup_handler);
-    CALLBACK(comment_bind_handler);
-    CALLBACK(comment_unbind_handler);
 #undef CALLBACK
 }
 
@@ -274,7 +220,7 @@ static void corvane_interface_objects_postgre_sql_page_foreign_init(Self* self) 
     G_GNUC_END_IGNORE_DEPRECATIONS
     gtk_widget_init_template(GTK_WIDGET(self));
     auto* page = PAGE(self);
-    frame::construct(page, self->view_detail, self->selection, self->pop_menu_detail, CORVANE_BRENNIC_META_MODEL_TYPE_META_FOREIGN_KEY);
+    frame::init_list_page(page, self->view_detail, self->selection, self->pop_menu_detail, CORVANE_BRENNIC_META_MODEL_TYPE_META_FOREIGN_KEY);
     g_signal_connect(self->selection, "selection-changed", G_CALLBACK(selection_changed_handler), self);
     frame::connect_detail(page, GTK_WIDGET(self->combo_match), "match-method");
     frame::connect_detail(page, GTK_WIDGET(self->combo_deferrable), "deferrable", frame::ComboValue::ActiveId);

@@ -17,8 +17,7 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceObjectsPostgreSQLPageForeign, corvane_inter
 // referenced table in its own schema.
 struct _CorvaneInterfaceObjectsPostgreSQLPageForeign {
     CorvaneInterfaceObjectsWorkPage parent_instance;
-    GtkPaned* paned;                  // template children
-    GtkColumnView* view_detail;
+    GtkColumnView* view_detail;       // template children
     GtkMultiSelection* selection;
     GtkPopoverMenu* pop_menu_detail;
     AdwPreferencesGroup* view_extra;

@@ -1,8 +1,10 @@
 #include "Interface/Objects/Table/PostgreSQL/table_page_frame.hpp"
 
+#include <algorithm>
 #include <glib/gi18n-lib.h>
 
 #include "Common/ref.hpp"
+#include "Interface/Contracts/ilist_actions.hpp"
 #include "Interface/Contracts/imeta_loader.hpp"
 #include "Interface/Dialogs/code_view_dialog.hpp"
 #include "Interface/Dialogs/message_box.hpp"
@@ -22,6 +24,12 @@ constexpr const char* kEditor = "TablePage.editor";
 constexpr const char* kTitle = "TablePage.title";
 constexpr const char* kComboValue = "TablePage.combo-value";
 constexpr const char* kTable = "TablePage.table";
+constexpr const char* kWord = "TablePage.word";
+constexpr const char* kPopover = "TablePage.popover";
+
+const char* word_of(gpointer widget) { return static_cast<const char*>(g_object_get_data(G_OBJECT(widget), kWord)); }
+
+bool is_list(GParamSpec* pspec) { return g_type_is_a(pspec->value_type, GEE_TYPE_ARRAY_LIST); }
 
 const char* property_of(gpointer widget) { return static_cast<const char*>(g_object_get_data(G_OBJECT(widget), kProperty)); }
 
@@ -49,6 +57,16 @@ std::string text_of(GObject* row, GParamSpec* pspec) {
     g_value_init(&value, pspec->value_type);
     g_object_get_property(row, pspec->name, &value);
     std::string out;
+    if (is_list(pspec)) {
+        auto* list = static_cast<GeeAbstractList*>(g_value_get_object(&value));
+        const gint n = list ? gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(list)) : 0;
+        for (gint i = 0; i < n; i++) {
+            CString element(static_cast<gchar*>(gee_abstract_list_get(list, i)));
+            out += (i ? ", " : "") + std::string(str_or(element.get()));
+        }
+        g_value_unset(&value);
+        return out;
+    }
     switch (G_TYPE_FUNDAMENTAL(pspec->value_type)) {
     case G_TYPE_STRING: out = str_or(g_value_get_string(&value)); break;
     case G_TYPE_UCHAR: out = std::to_string(g_value_get_uchar(&value)); break;
@@ -67,6 +85,15 @@ std::string text_of(GObject* row, GParamSpec* pspec) {
 bool write_text(GObject* row, GParamSpec* pspec, const char* text) {
     if (pspec->value_type == G_TYPE_STRING) {
         g_object_set(row, pspec->name, text, nullptr);
+        return true;
+    }
+    if (is_list(pspec)) {
+        GeeArrayList* list = nullptr;
+        g_object_get(row, pspec->name, &list, nullptr);
+        if (!list) return false;
+        gee_abstract_collection_clear(GEE_ABSTRACT_COLLECTION(list));
+        for (const auto& element : split_elements(text)) gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list), element.c_str());
+        g_object_unref(list);
         return true;
     }
     std::string t = text ? text : "";
@@ -135,7 +162,14 @@ void entry_changed(GtkEditable* entry, Page* page) {
 void switch_changed(GObject* widget, GParamSpec*, Page* page) {
     GObject* row = nullptr;
     GParamSpec* pspec = target(widget, &row);
-    if (pspec && pspec->value_type == G_TYPE_BOOLEAN) {
+    if (const char* word = word_of(widget); word && pspec && pspec->value_type == G_TYPE_STRING) {
+        CString now;
+        g_object_get(row, pspec->name, now.out(), nullptr);
+        std::string text = toggle_word(now.get(), word, gtk_switch_get_active(GTK_SWITCH(widget)));
+        g_object_set_data(widget, kWriting, GINT_TO_POINTER(1));
+        g_object_set(row, pspec->name, text.c_str(), nullptr);
+        g_object_set_data(widget, kWriting, nullptr);
+    } else if (pspec && pspec->value_type == G_TYPE_BOOLEAN) {
         g_object_set_data(widget, kWriting, GINT_TO_POINTER(1));
         g_object_set(row, pspec->name, gtk_switch_get_active(GTK_SWITCH(widget)), nullptr);
         g_object_set_data(widget, kWriting, nullptr);
@@ -188,7 +222,11 @@ void show_value(GtkWidget* widget, GObject* row) {
     GParamSpec* pspec = row && property ? g_object_class_find_property(G_OBJECT_GET_CLASS(row), property) : nullptr;
     if (GTK_IS_SWITCH(widget)) {
         gboolean active = FALSE;
-        if (pspec && pspec->value_type == G_TYPE_BOOLEAN) g_object_get(row, property, &active, nullptr);
+        if (const char* word = word_of(widget); word && pspec && pspec->value_type == G_TYPE_STRING) {
+            for (const auto& w : words_of(text_of(row, pspec).c_str())) active = active || w == word;
+        } else if (pspec && pspec->value_type == G_TYPE_BOOLEAN) {
+            g_object_get(row, property, &active, nullptr);
+        }
         gtk_switch_set_active(GTK_SWITCH(widget), active);
     } else if (GTK_IS_COMBO_BOX(widget)) {
         show_combo(GTK_COMBO_BOX(widget), pspec ? text_of(row, pspec) : "");
@@ -288,6 +326,11 @@ void setup_switch(Page*, GtkListItem* item, const char* property) {
     gtk_list_item_set_child(item, widget);
 }
 
+void setup_word_switch(Page* page, GtkListItem* item, const char* property, const char* word) {
+    setup_switch(page, item, property);
+    g_object_set_data_full(G_OBJECT(gtk_list_item_get_child(item)), kWord, g_strdup(word), g_free);
+}
+
 void setup_combo(Page*, GtkListItem* item, const char* property, GtkTreeModel* choices) {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     GtkWidget* combo = centred(gtk_combo_box_text_new_with_entry());
@@ -319,6 +362,57 @@ void unbind(Page* page, GtkListItem* item) {
     }
 }
 
+void bind_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer page) { bind(static_cast<Page*>(page), item); }
+void unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer page) { unbind(static_cast<Page*>(page), item); }
+
+std::vector<std::string> words_of(const char* text) {
+    std::vector<std::string> out;
+    CString upper(g_utf8_strup(text ? text : "", -1));
+    // "INSERT OR UPDATE" is read as "INSERT,UPDATE".
+    StrV pieces(g_regex_split_simple("\\s*,\\s*|\\s+OR\\s+", upper.get(), G_REGEX_DEFAULT, G_REGEX_MATCH_DEFAULT));
+    for (gchar** p = pieces.get(); p && *p; p++) {
+        std::string word = g_strstrip(*p);
+        if (!word.empty() && std::find(out.begin(), out.end(), word) == out.end()) out.push_back(word);
+    }
+    return out;
+}
+
+std::string toggle_word(const char* text, const char* word, bool on) {
+    std::vector<std::string> set = words_of(text), words = words_of(word);
+    std::string w = words.empty() ? "" : words.front();
+    auto at = std::find(set.begin(), set.end(), w);
+    if (on && at == set.end() && !w.empty()) set.push_back(w);
+    if (!on && at != set.end()) set.erase(at);
+    std::string out;
+    for (const auto& piece : set) out += (out.empty() ? "" : ",") + piece;
+    return out;
+}
+
+std::vector<std::string> split_elements(const char* text) {
+    std::vector<std::string> out;
+    std::string t = text ? text : "", piece;
+    int depth = 0;
+    char quote = 0;
+    for (char c : t) {
+        if (quote) {
+            if (c == quote) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '(') {
+            depth++;
+        } else if (c == ')' && depth > 0) {
+            depth--;
+        } else if (c == ',' && depth == 0) {
+            out.push_back(piece);
+            piece.clear();
+            continue;
+        }
+        piece += c;
+    }
+    if (!t.empty()) out.push_back(piece);
+    return out;
+}
+
 void open_editor(Page* page, GtkWidget* widget, Editor editor, const char* title) {
     GtkWindow* dialog = nullptr;
     switch (editor) {
@@ -328,8 +422,9 @@ void open_editor(Page* page, GtkWidget* widget, Editor editor, const char* title
     case Editor::Code:
         dialog = GTK_WINDOW(corvane_interface_dialogs_code_view_dialog_new(widget, title ? title : "", ""));
         break;
-    case Editor::Elements: {
-        auto* columns = corvane_interface_dialogs_postgres_columns_dialog_new(widget, _("Columns"), FALSE);
+    case Editor::Elements:
+    case Editor::Keys: {
+        auto* columns = corvane_interface_dialogs_postgres_columns_dialog_new(widget, _("Columns"), editor == Editor::Keys);
         if (auto* connection = corvane_interface_objects_work_page_get_connection(page))
             corvane_interface_dialogs_common_columns_dialog_initialize(CORVANE_INTERFACE_DIALOGS_COMMON_COLUMNS_DIALOG(columns), connection);
         // Without a kept table the list still reads the text, so OK cannot lose it.
@@ -449,6 +544,71 @@ std::string support_sql(Page* page, guint code) {
     gint count = 0;
     StrV list(corvane_brennic_contracts_database_iinspectable_support(inspector.get(), code, &count));
     return list && count > 0 && list.get()[0] ? list.get()[0] : "";
+}
+
+void initialize_lists(Page* page, CorvaneBrennicContractsDatabaseIConnection* connection, const char* database, const char* schema,
+                      GAsyncReadyCallback callback, gpointer user_data, const std::vector<KindFill>& values,
+                      const std::vector<KindFill>& queries) {
+    GTask* task = g_task_new(page, nullptr, callback, user_data);
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(initialize_lists));
+    begin_initialize(page, connection, database, schema);
+    auto* loader = CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(page);
+    for (const auto& fill : values) corvane_interface_contracts_imeta_loader_fill_list_store_with_type(loader, fill.store, fill.kind, TRUE);
+    std::vector<SqlFill> fills;
+    for (const auto& fill : queries)
+        if (std::string sql = support_sql(page, fill.kind); !sql.empty()) fills.push_back({fill.store, sql});
+    fill_with_sql(page, std::move(fills), task);
+}
+
+void initialize_lists_finish(Page* page, GAsyncResult* result) {
+    g_return_if_fail(g_task_is_valid(result, page));
+    g_task_propagate_boolean(G_TASK(result), nullptr);
+}
+
+// ---- the page class ----------------------------------------------------------------------------
+
+namespace {
+enum { PROP_0, PROP_MODEL, PROP_META_TYPE };
+
+void list_page_get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
+    switch (id) {
+    case PROP_MODEL:
+        g_value_set_object(value, corvane_interface_contracts_ilist_actions_get_model(CORVANE_INTERFACE_CONTRACTS_ILIST_ACTIONS(obj)));
+        break;
+    case PROP_META_TYPE:
+        g_value_set_enum(value, corvane_interface_objects_itable_page_get_meta_type(CORVANE_INTERFACE_OBJECTS_ITABLE_PAGE(obj)));
+        break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+
+void pressed_handler(GtkGestureClick* gesture, gint, gdouble x, gdouble y, gpointer page) {
+    popup(gesture, x, y, static_cast<GtkPopoverMenu*>(g_object_get_data(G_OBJECT(page), kPopover)));
+}
+}  // namespace
+
+void class_init_list_page(GObjectClass* klass) {
+    klass->get_property = list_page_get_property;
+    g_object_class_override_property(klass, PROP_MODEL, "model");
+    g_object_class_override_property(klass, PROP_META_TYPE, "meta-type");
+    auto* wc = GTK_WIDGET_CLASS(klass);
+    gtk_widget_class_bind_template_callback_full(wc, "cell_bind_handler", G_CALLBACK(bind_handler));
+    gtk_widget_class_bind_template_callback_full(wc, "cell_unbind_handler", G_CALLBACK(unbind_handler));
+    gtk_widget_class_bind_template_callback_full(wc, "view_detail_pressed_handler", G_CALLBACK(pressed_handler));
+}
+
+void init_list_page(Page* page, GtkColumnView* view, GtkMultiSelection* selection, GtkPopoverMenu* popover, GType row_type) {
+    construct(page, view, selection, popover, row_type);
+    g_object_set_data(G_OBJECT(page), kPopover, popover);
+}
+
+void dispose_list_page(GObject* page, GType type) {
+    if (auto* popover = static_cast<GtkPopoverMenu*>(g_object_get_data(page, kPopover))) {
+        // dispose runs again at the last unref; the template is gone by then
+        g_object_set_data(page, kPopover, nullptr);
+        dispose(popover);
+        gtk_widget_dispose_template(GTK_WIDGET(page), type);
+    }
 }
 
 // ---- the edited table --------------------------------------------------------------------------

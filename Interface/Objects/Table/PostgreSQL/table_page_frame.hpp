@@ -3,13 +3,14 @@
 // GtkMultiSelection "selection", edited in place and written back into the edited MetaTable.
 //
 // A page class keeps its template children and calls these from its own handlers:
-//   construction       construct()                 (row store, row menu on "pop_menu_detail")
-//   "pressed"          popup()                     (button 3: the row menu at the pointer)
-//   setup/bind/unbind  setup_*(), bind(), unbind() (cells that read and write one property of the row)
+//   class_init         class_init_list_page()      ("model", "meta-type", the shared template callbacks)
+//   construction       init_list_page()            (row store, row menu on "pop_menu_detail")
+//   setup/bind/unbind  setup_*(); "cell_bind_handler"/"cell_unbind_handler" in the template
+//                      (cells that read and write one property of the row)
 //   detail pane        connect_detail(), show_detail()
-//   initialize         begin_initialize(), fill_with_sql(), end_initialize()
+//   initialize         initialize_lists()          (value lists, then SQL lists in turn)
 //   load/save          load_rows(), save_constraints() or save_list()
-//   dispose            dispose()
+//   dispose            dispose_list_page()
 //
 // The object-data key "ListItem" on a cell or detail widget holds (a reference to) the row it edits.
 // A cell writes into the property of its row named when it was set up, and every write marks the
@@ -48,6 +49,7 @@ enum class Editor {
     Code,      // the code dialog, titled by the caller, empty template
     Elements,  // the PostgreSQL element-list dialog over the page's connection and kept table
     Columns,   // the column check list of the kept table
+    Keys,      // the element-list dialog without sort and nulls order (partition keys)
 };
 
 // A plain entry for a string property.
@@ -56,6 +58,11 @@ void setup_entry(Page* page, GtkListItem* item, const char* property);
 void setup_entry_with_editor(Page* page, GtkListItem* item, const char* property, Editor editor, const char* title = "");
 // A switch for a boolean property.
 void setup_switch(Page* page, GtkListItem* item, const char* property);
+// A switch for one upper-case word of a string property that holds a set of words separated by ","
+// (a trigger's events, an index's kind): on while the set holds the word. Pieces are read trimmed
+// and upper-cased, so "insert, update" holds UPDATE; toggling adds or removes the word alone and
+// writes the set back as "A,B".
+void setup_word_switch(Page* page, GtkListItem* item, const char* property, const char* word);
 // A combo box with entry over `choices` (id column 0) for a string property; the child entry's text
 // is what is stored, so a value typed outside the list is kept as typed.
 void setup_combo(Page* page, GtkListItem* item, const char* property, GtkTreeModel* choices);
@@ -63,6 +70,18 @@ void setup_combo(Page* page, GtkListItem* item, const char* property, GtkTreeMod
 void bind(Page* page, GtkListItem* item);
 // Stops listening to the cell's edits (the row stays attached until the next bind).
 void unbind(Page* page, GtkListItem* item);
+// bind() and unbind() in the form of a factory's "bind" and "unbind" handlers, for templates whose
+// columns all bind alike (bound as the template callbacks "cell_bind_handler"/"cell_unbind_handler").
+void bind_handler(GtkSignalListItemFactory* factory, GtkListItem* item, gpointer page);
+void unbind_handler(GtkSignalListItemFactory* factory, GtkListItem* item, gpointer page);
+
+// The set of words of a text as the word switches read it ("insert, update" gives INSERT, UPDATE).
+std::vector<std::string> words_of(const char* text);
+// The set with `word` added or removed, as the word switches write it ("INSERT,UPDATE").
+std::string toggle_word(const char* text, const char* word, bool on);
+// Element lists (an index's elements) show as "a, b" and are read back by splitting at the commas
+// that stand outside parentheses and quotes, so "(coalesce(a, b))" stays one element.
+std::vector<std::string> split_elements(const char* text);
 
 // Opens `editor` on `widget` (an entry, an entry row): the page's own buttons use it too.
 void open_editor(Page* page, GtkWidget* widget, Editor editor, const char* title);
@@ -99,6 +118,32 @@ void fill_with_sql(Page* page, std::vector<SqlFill> fills, GTask* task);
 void end_initialize(Page* page, GTask* task);
 // The first SQL text of an inspector list of the page's connection ("" when there is none).
 std::string support_sql(Page* page, guint code);
+
+// Everything a list page's initialize does: stores the connection and names, fills each value list
+// from its inspector kind (an empty first entry, no "##" headings), then fills each SQL list from the
+// first SQL of its inspector kind, one after the other; the first failing query is shown and ends the
+// filling. The page is clean when the task completes, and it never fails.
+struct KindFill {
+    GtkListStore* store;
+    guint kind;
+};
+void initialize_lists(Page* page, CorvaneBrennicContractsDatabaseIConnection* connection, const char* database, const char* schema,
+                      GAsyncReadyCallback callback, gpointer user_data, const std::vector<KindFill>& values,
+                      const std::vector<KindFill>& queries);
+void initialize_lists_finish(Page* page, GAsyncResult* result);
+
+// ---- the page class ----------------------------------------------------------------------------
+
+// What every list page's class shares: overrides the properties "model" and "meta-type" with what
+// the page's IListActions get_model and ITablePage get_meta_type give, and installs the template
+// callbacks "cell_bind_handler", "cell_unbind_handler" and "view_detail_pressed_handler" (which
+// pops up the template child "pop_menu_detail" found under the key below).
+void class_init_list_page(GObjectClass* klass);
+// Called at the end of a list page's init: hangs the row menu and makes the row store of `row_type`.
+// The popover is kept on the page for the pressed handler and for dispose_list_page.
+void init_list_page(Page* page, GtkColumnView* view, GtkMultiSelection* selection, GtkPopoverMenu* popover, GType row_type);
+// A list page's dispose: unhangs the row menu and releases the template children once.
+void dispose_list_page(GObject* page, GType type);
 
 // ---- the edited table --------------------------------------------------------------------------
 

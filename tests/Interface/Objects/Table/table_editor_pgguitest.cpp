@@ -10,7 +10,7 @@ using namespace corvane::test;
 
 namespace {
 
-enum Tab { kColumns = 0, kForeign = 1, kChecks = 2, kExcludes = 3, kComment = 4 };
+enum Tab { kColumns = 0, kIndexes, kForeign, kUniques, kChecks, kExcludes, kRules, kTriggers, kOptions, kComment };
 
 bool activate(EditorTab& tab, const char* action) { return tab.app->activate(action); }
 
@@ -37,7 +37,8 @@ TEST(TableEditor, ANewTableIsDesignedSavedReopenedAndChanged) {
     ASSERT_TRUE(activate(tab, "workspace.table"));
     Editor* view = tab.editor();
     ASSERT_TRUE(view);
-    EXPECT_EQ(tab_titles(view), (std::vector<std::string>{"Columns", "Foreign keys", "Checks", "Excludes", "Comment", "SQL Preview"}));
+    EXPECT_EQ(tab_titles(view), (std::vector<std::string>{"Columns", "Indexes", "Foreign keys", "Uniques", "Checks", "Excludes", "Rules", "Triggers",
+                                                   "Options", "Comment", "SQL Preview"}));
     EXPECT_FALSE(tab.dirty(view));
 
     // Columns: three new rows, named; the names suggest their types.

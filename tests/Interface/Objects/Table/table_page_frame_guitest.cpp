@@ -140,3 +140,30 @@ TEST(TablePageFrame, TheKeptTableIsNotHeld) {
     g_object_unref(table);
     EXPECT_EQ(frame::kept_table(f.page.get()), nullptr);
 }
+
+// An element list is cut at the commas that stand between elements only; pieces keep their blanks.
+TEST(TablePageFrame, ElementListsAreCutBetweenElementsOnly) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> elements;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a, b DESC", {"a", " b DESC"}},
+        {"(coalesce(a, b)), c", {"(coalesce(a, b))", " c"}},
+        {"\"x,y\" COLLATE \"C\", lower(d)", {"\"x,y\" COLLATE \"C\"", " lower(d)"}},
+        {"(a || ','), b", {"(a || ',')", " b"}},
+        {"a,", {"a", ""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(frame::split_elements(c.text), c.elements) << c.text;
+}
+
+// The words of an event set, read as the switches read them and written back without blanks.
+TEST(TablePageFrame, WordSetsAreReadTrimmedAndWrittenBare) {
+    EXPECT_EQ(frame::words_of(" insert ,  Update OR delete"), (std::vector<std::string>{"INSERT", "UPDATE", "DELETE"}));
+    EXPECT_EQ(frame::words_of(nullptr), std::vector<std::string>{});
+    EXPECT_EQ(frame::toggle_word("INSERT, UPDATE", "UPDATE", false), "INSERT");
+    EXPECT_EQ(frame::toggle_word("INSERT", "insert", true), "INSERT");
+    EXPECT_EQ(frame::toggle_word("", "TRUNCATE", true), "TRUNCATE");
+}

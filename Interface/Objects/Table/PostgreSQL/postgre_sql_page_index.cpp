@@ -1,0 +1,167 @@
+#include "Interface/Objects/Table/PostgreSQL/postgre_sql_page_index.hpp"
+
+#include <glib/gi18n-lib.h>
+
+#include "Brennic/Meta/meta_index.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Contracts/ilist_actions.hpp"
+#include "Interface/Objects/Table/PostgreSQL/table_page_frame.hpp"
+#include "Interface/Objects/Table/itable_page.hpp"
+
+namespace frame = corvane::ui::table_page;
+using Self = CorvaneInterfaceObjectsPostgreSQLPageIndex;
+using Page = CorvaneInterfaceObjectsWorkPage;
+
+static void ilist_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface);
+static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface);
+
+G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceObjectsPostgreSQLPageIndex, corvane_interface_objects_postgre_sql_page_index,
+                              CORVANE_INTERFACE_OBJECTS_TYPE_WORK_PAGE,
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_ILIST_ACTIONS, ilist_actions_init)
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_OBJECTS_TYPE_ITABLE_PAGE, itable_page_init))
+
+#define SELF(o) CORVANE_INTERFACE_OBJECTS_POSTGRE_SQL_PAGE_INDEX(o)
+#define PAGE(o) CORVANE_INTERFACE_OBJECTS_WORK_PAGE(o)
+
+namespace {
+
+// ---- cells ---------------------------------------------------------------------------------------
+
+void name_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::setup_entry(PAGE(self), item, "name"); }
+// The elements show as "a, b"; an edit splits the text at its top-level commas.
+void columns_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::setup_entry_with_editor(PAGE(self), item, "columns", frame::Editor::Elements, _("Columns"));
+}
+void method_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::setup_combo(PAGE(self), item, "method", GTK_TREE_MODEL(self->model_method));
+}
+void unique_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::setup_word_switch(PAGE(self), item, "kind", "UNIQUE");
+}
+void cocurrently_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::setup_switch(PAGE(self), item, "is-concurrent");
+}
+void only_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::setup_switch(PAGE(self), item, "is-only"); }
+void comment_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::setup_entry_with_editor(PAGE(self), item, "comment", frame::Editor::Comment, _("Comment"));
+}
+
+// ---- detail pane ---------------------------------------------------------------------------------
+
+void button_include_clicked_handler(GtkButton*, Self* self) {
+    frame::open_editor(PAGE(self), self->entry_row_include, frame::Editor::Code, _("Include"));
+}
+void button_with_clicked_handler(GtkButton*, Self* self) {
+    frame::open_editor(PAGE(self), self->entry_row_with, frame::Editor::Code, _("Parameters"));
+}
+void button_where_clicked_handler(GtkButton*, Self* self) {
+    frame::open_editor(PAGE(self), self->entry_row_where, frame::Editor::Code, _("Where"));
+}
+
+void selection_changed_handler(GtkSelectionModel*, guint, guint, Self* self) {
+    auto row = corvane::adopt(frame::first_selected(self->selection));
+    if (!row) return;
+    frame::show_detail(PAGE(self), row.get(), CORVANE_BRENNIC_META_MODEL_TYPE_META_INDEX,
+                       {GTK_WIDGET(self->combo_tablespace), self->entry_row_include, self->entry_row_with, self->entry_row_where});
+}
+
+// ---- WorkPage ------------------------------------------------------------------------------------
+
+void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
+                     GAsyncReadyCallback callback, gpointer user_data) {
+    g_return_if_fail(connection != NULL);
+    g_return_if_fail(database != NULL);
+    g_return_if_fail(schema != NULL);
+    auto* self = SELF(page);
+    frame::initialize_lists(page, connection, database, schema, callback, user_data, {{self->model_method, 25}},
+                            {{self->model_tablespace, 70}});
+}
+
+void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
+    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
+    auto* table = CORVANE_BRENNIC_META_MODEL_META_TABLE(object);
+    frame::keep_table(page, table);
+    frame::load_rows(page, SELF(page)->selection, corvane_brennic_meta_model_meta_table_get_indexes(table),
+                     CORVANE_BRENNIC_META_MODEL_TYPE_META_INDEX);
+}
+
+void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
+    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
+    frame::save_list(page, SELF(page)->selection, corvane_brennic_meta_model_meta_table_get_indexes(CORVANE_BRENNIC_META_MODEL_META_TABLE(object)));
+}
+
+}  // namespace
+
+static void ilist_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface) {
+    iface->get_model = [](CorvaneInterfaceContractsIListActions* a) { return SELF(a)->selection; };
+}
+
+static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface) {
+    iface->get_meta_type = [](CorvaneInterfaceObjectsITablePage*) { return CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_INDEX; };
+}
+
+static void dispose(GObject* obj) {
+    frame::dispose_list_page(obj, CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_INDEX);
+    G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_index_parent_class)->dispose(obj);
+}
+
+static void finalize(GObject* obj) {
+    g_clear_object(&SELF(obj)->model_method);
+    G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_index_parent_class)->finalize(obj);
+}
+
+static void corvane_interface_objects_postgre_sql_page_index_class_init(CorvaneInterfaceObjectsPostgreSQLPageIndexClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->dispose = dispose;
+    oc->finalize = finalize;
+    auto* pc = CORVANE_INTERFACE_OBJECTS_WORK_PAGE_CLASS(klass);
+    pc->initialize = real_initialize;
+    pc->initialize_finish = frame::initialize_lists_finish;
+    pc->load = real_load;
+    pc->save = real_save;
+
+    auto* wc = GTK_WIDGET_CLASS(klass);
+    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/index.ui");
+    frame::class_init_list_page(oc);
+#define CHILD(name) gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageIndex, name)
+    CHILD(view_detail);
+    CHILD(selection);
+    CHILD(pop_menu_detail);
+    CHILD(view_extra);
+    CHILD(combo_tablespace);
+    CHILD(entry_row_include);
+    CHILD(entry_row_with);
+    CHILD(entry_row_where);
+    CHILD(model_tablespace);
+#undef CHILD
+#define CALLBACK(name) gtk_widget_class_bind_template_callback(wc, name)
+    CALLBACK(button_include_clicked_handler);
+    CALLBACK(button_with_clicked_handler);
+    CALLBACK(button_where_clicked_handler);
+    CALLBACK(name_setup_handler);
+    CALLBACK(columns_setup_handler);
+    CALLBACK(method_setup_handler);
+    CALLBACK(unique_setup_handler);
+    CALLBACK(cocurrently_setup_handler);
+    CALLBACK(only_setup_handler);
+    CALLBACK(comment_setup_handler);
+#undef CALLBACK
+}
+
+static void corvane_interface_objects_postgre_sql_page_index_init(Self* self) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    self->model_method = gtk_list_store_new(1, G_TYPE_STRING);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    gtk_widget_init_template(GTK_WIDGET(self));
+    auto* page = PAGE(self);
+    frame::init_list_page(page, self->view_detail, self->selection, self->pop_menu_detail, CORVANE_BRENNIC_META_MODEL_TYPE_META_INDEX);
+    g_signal_connect(self->selection, "selection-changed", G_CALLBACK(selection_changed_handler), self);
+    frame::connect_detail(page, GTK_WIDGET(self->combo_tablespace), "table-space");
+    frame::connect_detail(page, self->entry_row_include, "include");
+    frame::connect_detail(page, self->entry_row_with, "with");
+    frame::connect_detail(page, self->entry_row_where, "where");
+}
+
+CorvaneInterfaceObjectsPostgreSQLPageIndex* corvane_interface_objects_postgre_sql_page_index_new(void) {
+    return SELF(corvane_interface_objects_work_page_construct(CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_INDEX));
+}

@@ -1,0 +1,263 @@
+#include "Interface/Objects/Table/PostgreSQL/postgre_sql_page_trigger.hpp"
+
+#include <glib/gi18n-lib.h>
+
+#include "Brennic/Meta/meta_trigger.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Contracts/ilist_actions.hpp"
+#include "Interface/Contracts/imeta_loader.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Objects/Table/PostgreSQL/table_page_frame.hpp"
+#include "Interface/Objects/Table/itable_page.hpp"
+
+namespace frame = corvane::ui::table_page;
+using Self = CorvaneInterfaceObjectsPostgreSQLPageTrigger;
+using Page = CorvaneInterfaceObjectsWorkPage;
+
+static void ilist_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface);
+static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface);
+
+G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceObjectsPostgreSQLPageTrigger, corvane_interface_objects_postgre_sql_page_trigger,
+                              CORVANE_INTERFACE_OBJECTS_TYPE_WORK_PAGE,
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_ILIST_ACTIONS, ilist_actions_init)
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_OBJECTS_TYPE_ITABLE_PAGE, itable_page_init))
+
+#define SELF(o) CORVANE_INTERFACE_OBJECTS_POSTGRE_SQL_PAGE_TRIGGER(o)
+#define PAGE(o) CORVANE_INTERFACE_OBJECTS_WORK_PAGE(o)
+
+namespace {
+
+// ---- cells ---------------------------------------------------------------------------------------
+
+void name_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::setup_entry(PAGE(self), item, "name"); }
+void foreach_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::setup_combo(PAGE(self), item, "for-each", GTK_TREE_MODEL(self->model_foreach));
+}
+void time_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::setup_combo(PAGE(self), item, "timing", GTK_TREE_MODEL(self->model_time));
+}
+// Each event switch stands for one word of the trigger's event set.
+void insert_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::setup_word_switch(PAGE(self), item, "event", "INSERT");
+}
+void update_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::setup_word_switch(PAGE(self), item, "event", "UPDATE");
+}
+void delete_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::setup_word_switch(PAGE(self), item, "event", "DELETE");
+}
+void truncate_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::setup_word_switch(PAGE(self), item, "event", "TRUNCATE");
+}
+void columns_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::setup_entry_with_editor(PAGE(self), item, "columns", frame::Editor::Columns, _("Columns"));
+}
+void enable_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::setup_switch(PAGE(self), item, "enable"); }
+void comment_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    frame::setup_entry_with_editor(PAGE(self), item, "comment", frame::Editor::Comment, _("Comment"));
+}
+
+// ---- detail pane ---------------------------------------------------------------------------------
+
+void button_when_clicked_handler(GtkButton*, Self* self) {
+    frame::open_editor(PAGE(self), self->entry_row_when, frame::Editor::Code, _("When"));
+}
+void button_arguments_clicked_handler(GtkButton*, Self* self) {
+    frame::open_editor(PAGE(self), self->entry_row_arguments, frame::Editor::Code, _("Arguments"));
+}
+
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+std::string entry_text(GtkComboBox* combo) {
+    GtkWidget* child = gtk_combo_box_get_child(combo);
+    return GTK_IS_EDITABLE(child) ? corvane::str_or(gtk_editable_get_text(GTK_EDITABLE(child))) : "";
+}
+G_GNUC_END_IGNORE_DEPRECATIONS
+
+// Fills `list` with what the inspector's query `kind` lists for the schema named in `chooser`. The
+// name reaches the query as a quoted literal, whatever the user typed.
+void fill_for_schema(Self* self, GtkComboBox* chooser, guint kind, GtkListStore* list, const char* failure) {
+    auto* page = PAGE(self);
+    auto* connection = corvane_interface_objects_work_page_get_connection(page);
+    std::string sql = frame::support_sql(page, kind);
+    if (!connection || sql.empty()) return;
+    auto statement = corvane::adopt(corvane_brennic_contracts_database_iconnection_statement(connection));
+    if (!statement) return;
+    corvane::CString literal(corvane_brennic_contracts_database_istatement_pack_value(statement.get(), CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING,
+                                                                                    entry_text(chooser).c_str()));
+    if (auto at = sql.find("%s"); at != std::string::npos) sql.replace(at, 2, corvane::str_or(literal.get(), "''"));
+    corvane::Error error;
+    corvane_interface_contracts_imeta_loader_fill_list_store_with_sql(CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(self), list, sql.c_str(), 0,
+                                                                      TRUE, error.out());
+    if (error) {
+        corvane::CString text(g_strdup_printf(failure, error->message));
+        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
+    }
+}
+
+// A name as the catalogue writes it: bare when it needs no quotes.
+std::string identifier(const std::string& name) {
+    bool plain = !name.empty() && !g_ascii_isdigit(name[0]);
+    for (char c : name) plain = plain && (g_ascii_islower(c) || g_ascii_isdigit(c) || c == '_');
+    if (plain) return name;
+    std::string out = "\"";
+    for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+// A function or table picked from the list of a chosen schema is that schema's: the chooser shows
+// it as "schema.name", as a loaded trigger shows its function, so the schema is not lost to the
+// search path.
+void qualify_pick(GtkComboBox* chooser, GtkComboBox* schema, const char* property) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    const gint active = gtk_combo_box_get_active(chooser);
+    GtkWidget* child = gtk_combo_box_get_child(chooser);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    std::string space = entry_text(schema), name = entry_text(chooser);
+    if (active <= 0 || space.empty() || name.empty() || !GTK_IS_EDITABLE(child)) return;
+    // Showing a trigger whose value is a name of the list is no pick.
+    if (GObject* row = frame::attached(GTK_WIDGET(chooser))) {
+        corvane::CString held;
+        g_object_get(row, property, held.out(), nullptr);
+        if (name == corvane::str_or(held.get())) return;
+    }
+    gtk_editable_set_text(GTK_EDITABLE(child), (identifier(space) + "." + identifier(name)).c_str());
+}
+
+void function_picked(GtkComboBox* combo, Self* self) { qualify_pick(combo, self->combo_function_schema, "function"); }
+void table_picked(GtkComboBox* combo, Self* self) { qualify_pick(combo, self->combo_refer_schema, "refer-table"); }
+
+void combo_function_schema_changed_handler(GtkComboBox* combo, Self* self) {
+    fill_for_schema(self, combo, 46, self->model_function_name, _("Failed to load function: %s."));
+}
+void combo_refer_schema_changed_handler(GtkComboBox* combo, Self* self) {
+    fill_for_schema(self, combo, 64, self->model_refer_table, _("Failed to load table: %s."));
+}
+
+void selection_changed_handler(GtkSelectionModel*, guint, guint, Self* self) {
+    auto row = corvane::adopt(frame::first_selected(self->selection));
+    if (!row) return;
+    frame::show_detail(PAGE(self), row.get(), CORVANE_BRENNIC_META_MODEL_TYPE_META_TRIGGER,
+                       {self->entry_row_when, self->entry_row_arguments, GTK_WIDGET(self->combo_function_name),
+                        GTK_WIDGET(self->combo_deferrable), GTK_WIDGET(self->combo_refer_table)});
+}
+
+// ---- WorkPage ------------------------------------------------------------------------------------
+
+void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
+                     GAsyncReadyCallback callback, gpointer user_data) {
+    g_return_if_fail(connection != NULL);
+    g_return_if_fail(database != NULL);
+    g_return_if_fail(schema != NULL);
+    auto* self = SELF(page);
+    frame::initialize_lists(page, connection, database, schema, callback, user_data,
+                            {{self->model_time, 79}, {self->model_foreach, 82}, {self->model_deferrable, 14}},
+                            {{self->model_function_schema, 65}, {self->model_refer_schema, 65}});
+}
+
+void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
+    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
+    auto* table = CORVANE_BRENNIC_META_MODEL_META_TABLE(object);
+    frame::keep_table(page, table);
+    frame::load_rows(page, SELF(page)->selection, corvane_brennic_meta_model_meta_table_get_triggers(table),
+                     CORVANE_BRENNIC_META_MODEL_TYPE_META_TRIGGER);
+}
+
+void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
+    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
+    frame::save_list(page, SELF(page)->selection,
+                     corvane_brennic_meta_model_meta_table_get_triggers(CORVANE_BRENNIC_META_MODEL_META_TABLE(object)));
+}
+
+}  // namespace
+
+static void ilist_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface) {
+    iface->get_model = [](CorvaneInterfaceContractsIListActions* a) { return SELF(a)->selection; };
+}
+
+static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface) {
+    iface->get_meta_type = [](CorvaneInterfaceObjectsITablePage*) { return CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TRIGGER; };
+}
+
+static void dispose(GObject* obj) {
+    frame::dispose_list_page(obj, CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_TRIGGER);
+    G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_trigger_parent_class)->dispose(obj);
+}
+
+static void finalize(GObject* obj) {
+    auto* self = SELF(obj);
+    g_clear_object(&self->model_time);
+    g_clear_object(&self->model_foreach);
+    G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_trigger_parent_class)->finalize(obj);
+}
+
+static void corvane_interface_objects_postgre_sql_page_trigger_class_init(CorvaneInterfaceObjectsPostgreSQLPageTriggerClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->dispose = dispose;
+    oc->finalize = finalize;
+    auto* pc = CORVANE_INTERFACE_OBJECTS_WORK_PAGE_CLASS(klass);
+    pc->initialize = real_initialize;
+    pc->initialize_finish = frame::initialize_lists_finish;
+    pc->load = real_load;
+    pc->save = real_save;
+
+    auto* wc = GTK_WIDGET_CLASS(klass);
+    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/trigger.ui");
+    frame::class_init_list_page(oc);
+#define CHILD(name) gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageTrigger, name)
+    CHILD(view_detail);
+    CHILD(selection);
+    CHILD(pop_menu_detail);
+    CHILD(view_extra);
+    CHILD(entry_row_when);
+    CHILD(entry_row_arguments);
+    CHILD(combo_function_schema);
+    CHILD(combo_function_name);
+    CHILD(expander_row_constraint);
+    CHILD(combo_deferrable);
+    CHILD(combo_refer_schema);
+    CHILD(combo_refer_table);
+    CHILD(model_deferrable);
+    CHILD(model_function_schema);
+    CHILD(model_function_name);
+    CHILD(model_refer_schema);
+    CHILD(model_refer_table);
+#undef CHILD
+#define CALLBACK(name) gtk_widget_class_bind_template_callback(wc, name)
+    CALLBACK(button_when_clicked_handler);
+    CALLBACK(button_arguments_clicked_handler);
+    CALLBACK(combo_function_schema_changed_handler);
+    CALLBACK(combo_refer_schema_changed_handler);
+    CALLBACK(name_setup_handler);
+    CALLBACK(foreach_setup_handler);
+    CALLBACK(time_setup_handler);
+    CALLBACK(insert_setup_handler);
+    CALLBACK(update_setup_handler);
+    CALLBACK(delete_setup_handler);
+    CALLBACK(truncate_setup_handler);
+    CALLBACK(columns_setup_handler);
+    CALLBACK(enable_setup_handler);
+    CALLBACK(comment_setup_handler);
+#undef CALLBACK
+}
+
+static void corvane_interface_objects_postgre_sql_page_trigger_init(Self* self) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    self->model_time = gtk_list_store_new(1, G_TYPE_STRING);
+    self->model_foreach = gtk_list_store_new(1, G_TYPE_STRING);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    gtk_widget_init_template(GTK_WIDGET(self));
+    auto* page = PAGE(self);
+    frame::init_list_page(page, self->view_detail, self->selection, self->pop_menu_detail, CORVANE_BRENNIC_META_MODEL_TYPE_META_TRIGGER);
+    g_signal_connect(self->selection, "selection-changed", G_CALLBACK(selection_changed_handler), self);
+    frame::connect_detail(page, self->entry_row_when, "when");
+    frame::connect_detail(page, self->entry_row_arguments, "arguments");
+    g_signal_connect(self->combo_function_name, "changed", G_CALLBACK(function_picked), self);
+    g_signal_connect(self->combo_refer_table, "changed", G_CALLBACK(table_picked), self);
+    frame::connect_detail(page, GTK_WIDGET(self->combo_function_name), "function");
+    frame::connect_detail(page, GTK_WIDGET(self->combo_deferrable), "deferrable");
+    frame::connect_detail(page, GTK_WIDGET(self->combo_refer_table), "refer-table");
+}
+
+CorvaneInterfaceObjectsPostgreSQLPageTrigger* corvane_interface_objects_postgre_sql_page_trigger_new(void) {
+    return SELF(corvane_interface_objects_work_page_construct(CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_TRIGGER));
+}
