@@ -504,10 +504,17 @@ gboolean fill_meta_function(Self* self, CorvaneBrennicMetaModelMetaFunction* fun
                "coalesce(pg_catalog.obj_description(p.oid, 'pg_proc'), '') "
                "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
                "JOIN pg_catalog.pg_language l ON l.oid = p.prolang WHERE " + where + " AND p.prokind IN ('f', 'p') "
-               "ORDER BY p.oid LIMIT 1",
+               "ORDER BY p.oid LIMIT 2",
                rows, error))
         return FALSE;
     if (rows.empty()) return missing(error, "Function", shown);
+    // An overloaded name without its identity arguments names no routine: reading one of them would
+    // let an edit replace the wrong one.
+    if (rows.size() > 1) {
+        g_set_error(error, g_quark_from_static_string("PostgreSQL"), -2,
+                    "Function %s is overloaded; name it with its argument types.", shown.c_str());
+        return FALSE;
+    }
     corvane_brennic_meta_model_meta_object_reset(MO(function));
     const auto& r = rows.front();
     corvane_brennic_meta_model_meta_function_set_is_function(function, r[0] == "f");
