@@ -113,4 +113,48 @@ std::string without_value(std::string_view text) {
     return joined(tokens, 0, arrow);
 }
 
+std::string compose(const Parameter& p) {
+    std::string out = definition_item(p);
+    if (p.has_value && !p.value.empty()) out += (out.empty() ? "=> " : " => ") + p.value;
+    return out;
+}
+
+std::string with_part(std::string_view text, Part part, std::string_view content) {
+    const bool was_empty = sql::trim(text).empty();
+    Parameter p = parse(text);
+    std::string value(sql::trim(content));
+    switch (part) {
+    case Part::Mode: {
+        std::string mode;
+        for (char c : value) mode += static_cast<char>(g_ascii_toupper(c));
+        p.mode = mode;
+        break;
+    }
+    case Part::Name: p.name = value; break;
+    case Part::Type: p.type = value; break;
+    case Part::Default: p.default_value = value; break;
+    case Part::Value:
+        p.value = value;
+        p.has_value = !value.empty();
+        break;
+    }
+    if (was_empty && part != Part::Name && !value.empty()) p.name = "unnamed";
+    return compose(p);
+}
+
+std::string parameter_list_text(const std::vector<std::string>& parameters) {
+    std::string out;
+    for (const auto& text : parameters) out += (out.empty() ? "" : ", ") + without_value(text);
+    return "(" + out + ")";
+}
+
+std::string test_value_list_text(const std::vector<std::string>& parameters) {
+    std::string out;
+    for (const auto& text : parameters) {
+        Parameter p = parse(text);
+        out += (out.empty() ? "" : ", ") + (p.has_value && !p.value.empty() ? p.value : std::string("_"));
+    }
+    return "(" + out + ")";
+}
+
 }  // namespace corvane::brennic::routine

@@ -29,4 +29,19 @@ bool is_input(const Parameter& p);
 // The text without its test value ("=>" and what follows), trimmed.
 std::string without_value(std::string_view text);
 
+// The text of a parameter: mode, name, type, "= default" and "=> value", each only when present,
+// joined by one blank.
+std::string compose(const Parameter& p);
+
+// The five cells of the editor's parameter grid.
+enum class Part { Mode, Name, Type, Default, Value };
+// `text` with one part replaced by `content` (trimmed; empty removes the part), every other part
+// kept as written. An empty text given anything but a name gets the name "unnamed", so that it
+// stays a parameter.
+std::string with_part(std::string_view text, Part part, std::string_view content);
+// The collapsed row texts: "(a integer, b text = 1)" (each parameter without its test value) and
+// "(5, _)" (each test value, "_" for none); "()" for no parameters.
+std::string parameter_list_text(const std::vector<std::string>& parameters);
+std::string test_value_list_text(const std::vector<std::string>& parameters);
+
 }  // namespace corvane::brennic::routine

@@ -50,3 +50,39 @@ TEST(RoutineText, DefinitionsLeaveTheTestValueOut) {
     EXPECT_FALSE(routine::is_input(routine::parse("OUT r text")));
     EXPECT_TRUE(routine::is_input(routine::parse("INOUT r text")));
 }
+
+TEST(RoutineText, ACellEditChangesOnlyItsOwnPart) {
+    using routine::Part;
+    struct Case {
+        const char* text;
+        Part part;
+        const char* content;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"IN a integer = 1 => 5", Part::Value, "", "IN a integer = 1"},
+        {"a integer => 5", Part::Value, "", "a integer"},
+        {"x double precision = 1.5", Part::Name, "y", "y double precision = 1.5"},
+        {"amount numeric(10,2)[] DEFAULT '{1}'", Part::Mode, "variadic", "VARIADIC amount numeric(10,2)[] = '{1}'"},
+        {"s text = 'a => b' => 'c'", Part::Type, "character varying", "s character varying = 'a => b' => 'c'"},
+        {"OUT r text", Part::Mode, "", "r text"},
+        {"b int default 3", Part::Default, "now()", "b int = now()"},
+        {"", Part::Type, "integer", "unnamed integer"},
+        {"", Part::Default, "7", "unnamed = 7"},
+        {"", Part::Name, "n", "n"},
+        {"integer", Part::Value, "3", "integer => 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(routine::with_part(c.text, c.part, c.content), c.expected);
+    }
+}
+
+TEST(RoutineText, CollapsedRowsListParametersAndTestValues) {
+    std::vector<std::string> none;
+    EXPECT_EQ(routine::parameter_list_text(none), "()");
+    EXPECT_EQ(routine::test_value_list_text(none), "()");
+    std::vector<std::string> two{"a integer => 5", "s text = 'x => y'"};
+    EXPECT_EQ(routine::parameter_list_text(two), "(a integer, s text = 'x => y')");
+    EXPECT_EQ(routine::test_value_list_text(two), "(5, _)");
+}
