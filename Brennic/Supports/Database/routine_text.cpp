@@ -91,10 +91,10 @@ Parameter parse(std::string_view text) {
 
 std::string signature_item(const Parameter& p) {
     std::string out;
-    for (const auto* piece : {&p.mode, &p.name, &p.type}) {
-        if (piece->empty()) continue;
+    for (const auto* field : {&p.mode, &p.name, &p.type}) {
+        if (field->empty()) continue;
         if (!out.empty()) out += " ";
-        out += *piece;
+        out += *field;
     }
     return out;
 }

@@ -1,7 +1,7 @@
 // Routine parameter texts (C++ only): "[mode] [name] type [= default] [=> test value]", as the
 // catalogue filler writes them and the routine editor shows them. Cut with the SQL lexer, so a
 // quoted default keeps its "=" and "=>", a multi-word, array or numeric(10,2) type stays whole, and
-// every piece round-trips as the user wrote it.
+// every part round-trips as the user wrote it.
 #pragma once
 
 #include <string>
