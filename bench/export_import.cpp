@@ -1,6 +1,7 @@
 // Export to CSV and import back, through the calls the assistants use (export_query_async of the CSV
 // exporter, import_from_file_async of the CSV importer), next to psql's \copy to and from the same
-// kind of file in the same run: rows/s, the ratio to psql, and peak memory at 100k and 1M rows.
+// kind of file in the same run: rows/s, the ratio to psql, and peak memory at 100k and 1M rows; then
+// the import preview of the first 500 rows of a 1 GB CSV next to `head -n 500` of it.
 //
 // The table has ten columns: text with quotes, commas and line ends, text, numeric, double,
 // timestamptz, bytea, integer, boolean and a text that is NULL every third row. Each measurement runs
@@ -142,6 +143,45 @@ int run_import(long rows, const char* path) {
     return done.rows == rows ? 0 : 1;
 }
 
+// The import assistant's preview: the first 500 rows of the file, whatever its size.
+int run_preview(const char* path) {
+    auto* importer = corvane_brennic_supports_data_extractors_dsv_extractor_new("csv");
+    GeeHashMap* options = corvane_brennic_contracts_data_iexporter_get_options(importer);
+    const std::pair<const char*, const char*> keys[] = {{"FILENAME", path}, {"ENCODING", "UTF-8"}, {"HAS_HEADER", "true"}};
+    for (const auto& [k, v] : keys) gee_abstract_map_set(GEE_ABSTRACT_MAP(options), k, v);
+    GError* error = nullptr;
+    auto* model = corvane_brennic_contracts_data_iimporter_load_from_file(CORVANE_BRENNIC_CONTRACTS_DATA_IIMPORTER(importer), 500, nullptr,
+                                                                          nullptr, &error);
+    if (!model) {
+        fprintf(stderr, "preview: %s\n", error ? error->message : "");
+        return 1;
+    }
+    const guint n = g_list_model_get_n_items(G_LIST_MODEL(model));
+    g_object_unref(model);
+    g_object_unref(importer);
+    return n == 500 ? 0 : 1;
+}
+
+// A file of at least `bytes` bytes: the header of `source`, then its rows again and again.
+void grow(const std::string& source, const std::string& target, long long bytes) {
+    gchar* text = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(source.c_str(), &text, &length, nullptr)) exit(2);
+    const char* body = strchr(text, '\n');
+    body = body ? body + 1 : text;
+    FILE* out = fopen(target.c_str(), "wb");
+    if (!out) exit(2);
+    fwrite(text, 1, length, out);
+    long long written = (long long)length;
+    const size_t rest = length - size_t(body - text);
+    while (written < bytes && rest > 0) {
+        fwrite(body, 1, rest, out);
+        written += (long long)rest;
+    }
+    fclose(out);
+    g_free(text);
+}
+
 struct Figures {
     double seconds;
     long peak_kb;
@@ -198,6 +238,7 @@ void line(const char* what, long rows, const Figures& f) {
 int main(int argc, char** argv) {
     if (argc == 4 && strcmp(argv[1], "--export") == 0) return run_export(atol(argv[2]), argv[3]);
     if (argc == 4 && strcmp(argv[1], "--import") == 0) return run_import(atol(argv[2]), argv[3]);
+    if (argc == 3 && strcmp(argv[1], "--preview") == 0) return run_preview(argv[2]);
 
     PGconn* c = connect_raw();
     PGresult* r = PQexec(c, "SELECT to_regclass('bench_xfer') IS NOT NULL");
@@ -243,6 +284,19 @@ int main(int argc, char** argv) {
         printf("  rows read back equal: %s\n", PQresultStatus(same) == PGRES_TUPLES_OK ? PQgetvalue(same, 0, 0) : PQerrorMessage(k));
         PQclear(same);
         PQfinish(k);
+    }
+    {
+        // The preview parses only what its limit asks for: the first 500 rows of a 1 GB file.
+        const std::string big = std::string(dir) + "/big.csv";
+        grow(ours, big, 1LL << 30);
+        auto nothing = [] {};
+        Figures pv = best_of({argv[0], "--preview", big}, nothing);
+        Figures hd = best_of({"sh", "-c", "head -n 500 '" + big + "' > /dev/null"}, nothing);
+        printf("\npreview of the first 500 rows of a %.0f MB CSV (goal < 0.5 s)\n", megabytes(big));
+        printf("  %-34s %7.3f s   peak %7.1f MB\n", "preview: load_from_file(500)", pv.seconds, pv.peak_kb / 1024.0);
+        printf("  %-34s %7.3f s   peak %7.1f MB\n", "head -n 500", hd.seconds, hd.peak_kb / 1024.0);
+        printf("  preview ratio %.2f (head's time / ours)\n", hd.seconds / pv.seconds);
+        g_unlink(big.c_str());
     }
     g_unlink(ours.c_str());
     g_unlink(theirs.c_str());

@@ -5,6 +5,7 @@
 #include "Brennic/Meta/meta_object.hpp"
 #include "Common/log.hpp"
 #include "Interface/Assistants/Export/export_assistant.hpp"
+#include "Interface/Assistants/Import/import_assistant.hpp"
 #include "Interface/Dialogs/documents_dialog.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Contracts/irepository.hpp"
@@ -27,9 +28,12 @@ namespace services = corvane::workspace;
 
 // The windows of the data tools (import, export, transfer, dump, schema document). They belong to
 // the data tools; until those are part of the program no window is made and nothing opens.
-GtkWindow* import_window(GObject*, const char*, const char*, const char*) {
-    corvane_debug("the import assistant is not available");
-    return nullptr;
+GtkWindow* import_window(GObject* connection, const char* database, const char* schema, const char* table) {
+    if (!CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_ICONNECTION(connection)) return nullptr;
+    auto* window = corvane_interface_assistants_import_import_assistant_new(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(connection),
+                                                                            database ? database : "", schema ? schema : "",
+                                                                            table ? table : "");
+    return window ? GTK_WINDOW(g_object_ref_sink(window)) : nullptr;
 }
 GtkWindow* export_window(GObject* connection, const char* database, const char* schema, const char* table) {
     if (!CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_ICONNECTION(connection)) return nullptr;
@@ -183,7 +187,7 @@ const GActionEntry entries[] = {
 // The tools' windows and pages. A tool that is not part of the program yet leaves its command
 // insensitive; the tool that arrives switches its line to true.
 const corvane::shell::Availability availability[] = {
-    {"import", false},          // the import assistant
+    {"import", true},           // the import assistant
     {"export", true},           // the export assistant
     {"history", true},          // the history page
     {"document", true},         // the schema document dialog

@@ -107,6 +107,9 @@ void run(CorvaneInterfaceCompatFileDialog* self, GtkWindow* parent, GtkFileChoos
         delete p;
     });
     corvane::on(native, "response", [p](GtkNativeDialog* native, int response) {
+        // A dialog answers once: a second response (a button pressed again before the dialog went
+        // away) must not drop the in-flight reference a second time.
+        if (p->done) return;
         if (response == GTK_RESPONSE_ACCEPT) {
             GFile* file = gtk_file_chooser_get_file(GTK_FILE_CHOOSER(native));
             if (file) finish(p, file, nullptr);

@@ -986,7 +986,7 @@ TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
     const Case cases[] = {
         {"workspace", "query", true},     {"workspace", "table", true},   {"workspace", "view", false},
         {"workspace", "search", true},    {"query", "builder", true},     {"query", "execute", true},
-        {"tools", "import", false},       {"tools", "export", true},      {"tools", "history", true},
+        {"tools", "import", true},        {"tools", "export", true},      {"tools", "history", true},
         {"tools", "document", true},      {"tools", "diagram", false},    {"tools", "dumper", false},
         {"tools", "transfer", false},     {"tools", "sync-data", false},  {"tools", "sync-structure", false},
         {"repository", "executor", false}, {"repository", "query", true},
@@ -1009,7 +1009,7 @@ TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
         // The object list's kind commands list those objects once the object list is there.
         bool lists = name.rfind("explorer.", 0) == 0;
         bool works = name == "workspace.query" || name == "workspace.search" || name == "tools.history" ||
-                     name == "tools.export" || name == "tools.document" || lists;
+                     name == "tools.export" || name == "tools.import" || name == "tools.document" || lists;
         // A split button's own part runs the command; its arrow lists the commands beside it.
         GtkWidget* part = b;
         if (ADW_IS_SPLIT_BUTTON(b)) {

@@ -348,6 +348,7 @@ bool read_dsv(const Options& o, GCancellable* cancellable, RowSink& sink, GError
                     std::string name = has_nul(fields[i].text) ? std::string() : fields[i].text;
                     names.push_back(name.empty() ? default_name(i) : name);
                 }
+                sink.columns(names);
                 continue;
             }
             for (size_t i = 0; i < count; ++i) names.push_back(default_name(i));

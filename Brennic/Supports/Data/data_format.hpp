@@ -54,6 +54,9 @@ public:
     virtual bool bad_row(guint64 number, const std::string& message, GError** error) = 0;
     // True to stop reading early (a row limit reached).
     virtual bool full() const { return false; }
+    // The column names of a header row, as soon as it is read (so a file of no data rows still
+    // names its columns).
+    virtual void columns(const std::vector<std::string>&) {}
 };
 
 // Reads the file of the FILENAME option in the ENCODING option's charset, giving its rows to `sink`.

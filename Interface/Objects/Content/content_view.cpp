@@ -14,6 +14,7 @@
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
+#include "Interface/Assistants/Import/import_assistant.hpp"
 #include "Interface/Contracts/idata_sheet.hpp"
 #include "Interface/DataGrid/grid_cells.hpp"
 #include "Interface/DataGrid/grid_services.hpp"
@@ -638,11 +639,20 @@ void data_export_to_file(CorvaneInterfaceObjectsContentBuilder*, const gchar* fo
     if (!exporter_available(format)) return;
 }
 
-// Importing opens the data-import assistant, which comes with the data tools.
-bool importer_available() { return false; }
+// Importing opens the data-import assistant on the worksheet's database and schema (the table is
+// chosen there); the builder's format and file are not passed on.
+bool importer_available() { return true; }
 
-void data_import_from_file(CorvaneInterfaceObjectsContentBuilder*, const gchar*, const gchar*, Self*) {
-    if (!importer_available()) return;
+void data_import_from_file(CorvaneInterfaceObjectsContentBuilder*, const gchar*, const gchar*, Self* self) {
+    Connection* connection = connection_of(self);
+    if (!connection || disposed(self)) return;
+    auto* assistant = corvane_interface_assistants_import_import_assistant_new(connection, corvane::str_or(database_of(self)), corvane::str_or(schema_of(self)), "");
+    if (!assistant) return;
+    auto* window = GTK_WINDOW(g_object_ref_sink(assistant));
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(self));
+    if (GTK_IS_WINDOW(root)) gtk_window_set_transient_for(window, GTK_WINDOW(root));
+    gtk_window_present(window);
+    g_object_unref(window);
 }
 
 }  // namespace

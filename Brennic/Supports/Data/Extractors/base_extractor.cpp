@@ -227,6 +227,9 @@ public:
         return true;
     }
     bool full() const override { return limit_ && rows_.size() >= limit_; }
+    void columns(const std::vector<std::string>& names) override {
+        if (names_.size() < names.size()) names_ = names;
+    }
     std::vector<std::string> names_;
     std::vector<std::vector<std::optional<std::string>>> rows_;
 private:

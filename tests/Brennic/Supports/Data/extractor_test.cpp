@@ -359,3 +359,14 @@ TEST(ThreadProgress, CountsQueueAndReset) {
 }
 
 }  // namespace
+
+TEST(Extractor, AHeaderWithoutRowsStillNamesTheColumns) {
+    TempDir dir;
+    const std::string path = dir.file("header.csv");
+    write_file(path, "id,name,qty\n");
+    auto e = make("csv");
+    set(e.get(), {{"FILENAME", path}, {"HAS_HEADER", "true"}});
+    auto model = load(e.get());
+    ASSERT_TRUE(model);
+    expect_equal(Table{{"id", "name", "qty"}, {}}, table_of(model.get()), "header only");
+}

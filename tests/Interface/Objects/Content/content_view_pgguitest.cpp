@@ -3,6 +3,8 @@
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
 
 #include "Brennic/Helpers/service_helper.hpp"
+#include "Interface/Assistants/Import/import_assistant.hpp"
+#include "Interface/Assistants/page_lists.hpp"
 #include "Interface/DataGrid/istorable.hpp"
 #include "Interface/Objects/Content/content_view.hpp"
 #include "Providers/Contracts/data_type.hpp"
@@ -342,4 +344,25 @@ TEST(ContentView, AViewShowsItsRowsAndColumns) {
     spin_for(100);
     EXPECT_TRUE(f.notes().empty()) << f.note_text();
     EXPECT_EQ(gtk_flow_box_get_child_at_index(f.view->builder->flowbox_column, 1) != nullptr, true);
+}
+
+TEST(ContentView, ImportOpensTheImportAssistantOnTheWorksheetsSchema) {
+    ContentFixture f("CREATE TABLE t (id int PRIMARY KEY, name text); INSERT INTO t VALUES (1, 'a');", "t");
+    EXPECT_TRUE(gtk_widget_get_sensitive(f.view->builder->btn_action_import));
+    g_signal_emit_by_name(f.view->builder->btn_action_import, "clicked");
+    CorvaneInterfaceAssistantsImportImportAssistant* assistant = nullptr;
+    ASSERT_TRUE(spin_until([&] {
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* it = windows; it; it = it->next)
+            if (CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_IMPORT_ASSISTANT(it->data)) assistant = CORVANE_INTERFACE_ASSISTANTS_IMPORT_IMPORT_ASSISTANT(it->data);
+        g_list_free(windows);
+        return assistant != nullptr;
+    }, 10000));
+    GeeHashMap* options = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(assistant));
+    EXPECT_EQ(corvane::ui::assistant::option(options, "DATABASE"), f.db.name());
+    EXPECT_EQ(corvane::ui::assistant::option(options, "SCHEMA"), "public");
+    EXPECT_EQ(corvane::ui::assistant::option(options, "TABLENAME"), "");
+    EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(assistant)), f.window);
+    gtk_window_destroy(GTK_WINDOW(assistant));
+    spin_for(20);
 }

@@ -1,0 +1,528 @@
+#include "Interface/Assistants/Import/columns_page.hpp"
+
+#include <glib/gi18n-lib.h>
+#include <string>
+#include <vector>
+
+#include "Brennic/Contracts/Database/iadaptable.hpp"
+#include "Brennic/Contracts/Database/istatement.hpp"
+#include "Brennic/Meta/meta_object.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Assistants/page_lists.hpp"
+#include "Interface/Compat/switch_row.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Helpers/main_window.hpp"
+#include "Providers/Contracts/column_model.hpp"
+#include "Providers/Contracts/row_model.hpp"
+#include "Providers/Contracts/server.hpp"
+#include "Providers/Contracts/value_object.hpp"
+
+using namespace corvane;
+namespace pl = corvane::ui::assistant;
+
+// ---------------------------------------------------------------- ColumnMapping
+
+using Mapping = CorvaneInterfaceAssistantsImportColumnMapping;
+
+struct _CorvaneInterfaceAssistantsImportColumnMapping {
+    GObject parent_instance;
+    gchar* source;
+    gchar* target;
+};
+
+G_DEFINE_FINAL_TYPE(CorvaneInterfaceAssistantsImportColumnMapping, corvane_interface_assistants_import_column_mapping, G_TYPE_OBJECT)
+
+namespace {
+
+enum { MAP_PROP_0, MAP_PROP_SOURCE, MAP_PROP_TARGET, MAP_N_PROPS };
+GParamSpec* map_props[MAP_N_PROPS];
+
+void mapping_get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_COLUMN_MAPPING(object);
+    switch (id) {
+        case MAP_PROP_SOURCE: g_value_set_string(value, self->source); break;
+        case MAP_PROP_TARGET: g_value_set_string(value, self->target); break;
+        default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+    }
+}
+
+void mapping_set_property(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_COLUMN_MAPPING(object);
+    switch (id) {
+        case MAP_PROP_SOURCE: corvane_interface_assistants_import_column_mapping_set_source(self, g_value_get_string(value)); break;
+        case MAP_PROP_TARGET: corvane_interface_assistants_import_column_mapping_set_target(self, g_value_get_string(value)); break;
+        default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+    }
+}
+
+void mapping_finalize(GObject* object) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_COLUMN_MAPPING(object);
+    g_free(self->source);
+    g_free(self->target);
+    G_OBJECT_CLASS(corvane_interface_assistants_import_column_mapping_parent_class)->finalize(object);
+}
+
+}  // namespace
+
+static void corvane_interface_assistants_import_column_mapping_class_init(CorvaneInterfaceAssistantsImportColumnMappingClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->get_property = mapping_get_property;
+    oc->set_property = mapping_set_property;
+    oc->finalize = mapping_finalize;
+    const auto rw = GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY);
+    map_props[MAP_PROP_SOURCE] = g_param_spec_string("source", nullptr, nullptr, nullptr, rw);
+    map_props[MAP_PROP_TARGET] = g_param_spec_string("target", nullptr, nullptr, nullptr, rw);
+    g_object_class_install_properties(oc, MAP_N_PROPS, map_props);
+}
+
+static void corvane_interface_assistants_import_column_mapping_init(Mapping*) {}
+
+Mapping* corvane_interface_assistants_import_column_mapping_new(void) {
+    return CORVANE_INTERFACE_ASSISTANTS_IMPORT_COLUMN_MAPPING(g_object_new(CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_COLUMN_MAPPING, nullptr));
+}
+
+const gchar* corvane_interface_assistants_import_column_mapping_get_source(Mapping* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_COLUMN_MAPPING(self), nullptr);
+    return self->source;
+}
+
+void corvane_interface_assistants_import_column_mapping_set_source(Mapping* self, const gchar* value) {
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_COLUMN_MAPPING(self));
+    if (g_strcmp0(self->source, value) == 0) return;
+    g_free(self->source);
+    self->source = g_strdup(value);
+    g_object_notify_by_pspec(G_OBJECT(self), map_props[MAP_PROP_SOURCE]);
+}
+
+const gchar* corvane_interface_assistants_import_column_mapping_get_target(Mapping* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_COLUMN_MAPPING(self), nullptr);
+    return self->target;
+}
+
+void corvane_interface_assistants_import_column_mapping_set_target(Mapping* self, const gchar* value) {
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_COLUMN_MAPPING(self));
+    if (g_strcmp0(self->target, value) == 0) return;
+    g_free(self->target);
+    self->target = g_strdup(value);
+    g_object_notify_by_pspec(G_OBJECT(self), map_props[MAP_PROP_TARGET]);
+}
+
+// ---------------------------------------------------------------- ColumnsPage
+
+using Self = CorvaneInterfaceAssistantsImportColumnsPage;
+
+struct _CorvaneInterfaceAssistantsImportColumnsPage {
+    CorvaneInterfaceAssistantsBasePage parent_instance;
+    GtkColumnView* mapping;
+    GtkSingleSelection* selection;
+    GtkComboBoxText* combo_database;
+    GtkComboBoxText* combo_schema;
+    GtkComboBoxText* combo_table;
+    GtkComboBoxText* combo_action;
+    CorvaneInterfaceCompatSwitchRow* switch_inconvertible;
+    CorvaneInterfaceCompatSwitchRow* switch_error_continue;
+    GListStore* mappings;
+    GtkListStore* targets;
+    CorvaneInterfaceAssistantsImportImportAssistant* assistant;  // owns the page
+    gint filling;  // a combo being refilled runs no cascade until its new choice is made
+};
+
+G_DEFINE_FINAL_TYPE(CorvaneInterfaceAssistantsImportColumnsPage, corvane_interface_assistants_import_columns_page,
+                    CORVANE_INTERFACE_ASSISTANTS_TYPE_BASE_PAGE)
+
+namespace {
+
+constexpr const char* kSource = "SOURCE";
+constexpr const char* kRow = "ROW";
+
+GeeHashMap* options_of(Self* self) {
+    return corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant));
+}
+
+CorvaneBrennicContractsDatabaseIConnection* connection_of(Self* self) {
+    return corvane_interface_assistants_import_import_assistant_get_connection(self->assistant);
+}
+
+CorvaneBrennicMetaModelMetaTable* table_of(Self* self) { return corvane_interface_assistants_import_import_assistant_get_table(self->assistant); }
+
+void show_error(Self* self, const std::string& text) {
+    GtkWindow* main = corvane::ui::main_window();
+    corvane_interface_dialogs_message_box_error(main ? GTK_WIDGET(main) : GTK_WIDGET(self), text.c_str(), "");
+}
+
+std::string active_text(GtkComboBoxText* combo) {
+    CString text(gtk_combo_box_text_get_active_text(combo));
+    return text ? text.get() : "";
+}
+
+std::vector<std::string> column_names(CorvaneBrennicMetaModelMetaTable* table) {
+    std::vector<std::string> names;
+    if (!table) return names;
+    GeeArrayList* columns = corvane_brennic_meta_model_meta_table_get_columns(table);
+    gint n = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(columns));
+    for (gint i = 0; i < n; i++) {
+        auto column = adopt(static_cast<CorvaneBrennicMetaModelMetaObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(columns), i)));
+        names.push_back(str_or(column ? corvane_brennic_meta_model_meta_object_get_name(column.get()) : nullptr));
+    }
+    return names;
+}
+
+std::string strip(const char* text) {
+    CString copy(g_strdup(text ? text : ""));
+    return g_strstrip(copy.get());
+}
+
+}  // namespace
+
+void corvane_interface_assistants_import_columns_page_load_database_meta(Self* self, GtkComboBoxText* combo, const gchar* sql, gint column,
+                                                                          const gchar* selected) {
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_COLUMNS_PAGE(self));
+    Error error;
+    auto model = adopt(corvane_brennic_contracts_database_iconnection_execute_as_model(connection_of(self), sql, FALSE, error.out()));
+    if (!model) {
+        CString text(g_strdup_printf(_("Execute SQL failed: %s"), error ? error->message : ""));
+        if (error) show_error(self, text.get());
+        return;
+    }
+    const guint n = g_list_model_get_n_items(G_LIST_MODEL(model.get()));
+    if (n == 0) return;
+    self->filling++;
+    gtk_combo_box_text_remove_all(combo);
+    gint pick = 0;
+    for (guint i = 0; i < n; i++) {
+        auto row = adopt(static_cast<CorvaneProvidersContractsRowModel*>(g_list_model_get_item(G_LIST_MODEL(model.get()), i)));
+        auto value = adopt(row ? corvane_providers_contracts_row_model_get_value_at(row.get(), column) : nullptr);
+        CString text(value ? corvane_providers_contracts_value_object_to_string(value.get()) : nullptr);
+        gtk_combo_box_text_append_text(combo, text ? text.get() : "");
+        if (selected && *selected && g_strcmp0(text.get(), selected) == 0) pick = gint(i);
+    }
+    self->filling--;
+    gtk_combo_box_set_active(GTK_COMBO_BOX(combo), pick);
+}
+
+namespace {
+
+void load(Self* self, GtkComboBoxText* combo, const std::string& sql, gint column, const char* key) {
+    corvane_interface_assistants_import_columns_page_load_database_meta(self, combo, sql.c_str(), column,
+                                                                         pl::option(options_of(self), key).c_str());
+}
+
+void rebuild_targets(Self* self, const std::vector<std::string>& names) {
+    gtk_list_store_clear(self->targets);
+    GtkTreeIter iter;
+    gtk_list_store_insert_with_values(self->targets, &iter, -1, 0, "", -1);
+    for (const auto& name : names) gtk_list_store_insert_with_values(self->targets, &iter, -1, 0, name.c_str(), -1);
+}
+
+void combo_table_changed_handler(GtkComboBox*, Self* self) {
+    if (self->filling) return;
+    auto* table = table_of(self);
+    if (!table) return;
+    gee_abstract_collection_clear(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_table_get_columns(table)));
+    corvane_brennic_meta_model_meta_object_set_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(table), active_text(self->combo_table).c_str());
+    corvane_brennic_meta_model_meta_object_set_schema(CORVANE_BRENNIC_META_MODEL_META_OBJECT(table), active_text(self->combo_schema).c_str());
+    auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection_of(self)));
+    if (!adapter) return;
+    Error error;
+    if (!corvane_brennic_contracts_database_iadaptable_fill_meta_table(adapter.get(), table, TRUE, error.out())) {
+        show_error(self, std::string("load table columns failed: ") + (error ? error->message : ""));
+        return;
+    }
+    rebuild_targets(self, column_names(table));
+    if (g_list_model_get_n_items(G_LIST_MODEL(self->mappings)) > 0) corvane_interface_assistants_import_columns_page_update_target_columns(self);
+}
+
+void combo_schema_changed_handler(GtkComboBox*, Self* self) {
+    if (self->filling) return;
+    auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(connection_of(self)));
+    if (!statement) return;
+    gint column = 0;
+    std::string database = active_text(self->combo_database), schema = active_text(self->combo_schema);
+    CString sql(corvane_brennic_contracts_database_istatement_show_tables(statement.get(), database.c_str(), schema.c_str(), &column));
+    if (sql && *sql.get()) load(self, self->combo_table, sql.get(), column, "TABLENAME");
+}
+
+void combo_database_changed_handler(GtkComboBox*, Self* self) {
+    if (self->filling) return;
+    auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(connection_of(self)));
+    if (!statement) return;
+    gint column = 0;
+    std::string database = active_text(self->combo_database);
+    CString sql(corvane_brennic_contracts_database_istatement_show_table_schemas(statement.get(), database.c_str(), &column));
+    if (sql && *sql.get()) {
+        load(self, self->combo_schema, sql.get(), column, "SCHEMA");
+        return;
+    }
+    gtk_combo_box_text_remove_all(self->combo_schema);
+    gtk_combo_box_text_append_text(self->combo_schema, "");
+    gtk_combo_box_set_active(GTK_COMBO_BOX(self->combo_schema), 0);
+}
+
+// ---- Target cells: a combo over the target names, writing its choice into the row.
+void target_combo_changed(GtkComboBox* combo, Self*) {
+    auto* row = static_cast<Mapping*>(g_object_get_data(G_OBJECT(combo), kRow));
+    if (!row) return;
+    const char* id = gtk_combo_box_get_active_id(combo);
+    if (g_strcmp0(row->target, id) != 0) corvane_interface_assistants_import_column_mapping_set_target(row, id);
+}
+
+void column_target_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    GtkWidget* combo = gtk_combo_box_new_with_model(GTK_TREE_MODEL(self->targets));
+    gtk_combo_box_set_id_column(GTK_COMBO_BOX(combo), 0);
+    GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
+    gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(combo), renderer, TRUE);
+    gtk_cell_layout_add_attribute(GTK_CELL_LAYOUT(combo), renderer, "text", 0);
+    gtk_list_item_set_child(item, combo);
+}
+
+void column_target_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    auto* row = static_cast<Mapping*>(gtk_list_item_get_item(item));
+    GtkWidget* combo = gtk_list_item_get_child(item);
+    if (!row || !GTK_IS_COMBO_BOX(combo)) return;
+    g_signal_handlers_disconnect_by_func(combo, reinterpret_cast<gpointer>(target_combo_changed), self);
+    g_object_set_data_full(G_OBJECT(combo), kRow, g_object_ref(row), g_object_unref);
+    if (!gtk_combo_box_set_active_id(GTK_COMBO_BOX(combo), row->target ? row->target : "")) gtk_combo_box_set_active(GTK_COMBO_BOX(combo), -1);
+    g_signal_connect(combo, "changed", G_CALLBACK(target_combo_changed), self);
+}
+
+void column_source_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+    GtkWidget* label = gtk_label_new(nullptr);
+    gtk_label_set_wrap(GTK_LABEL(label), TRUE);
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    gtk_list_item_set_child(item, label);
+}
+
+void column_source_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+    auto* row = static_cast<Mapping*>(gtk_list_item_get_item(item));
+    GtkWidget* label = gtk_list_item_get_child(item);
+    if (row && GTK_IS_LABEL(label)) gtk_label_set_text(GTK_LABEL(label), str_or(row->source));
+}
+
+void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_COLUMNS_PAGE(page);
+    auto* model = corvane_interface_assistants_import_import_assistant_get_model(self->assistant);
+    if (model) {
+        g_list_store_remove_all(self->mappings);
+        GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(model);
+        gint n = columns ? gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(columns)) : 0;
+        for (gint i = 0; i < n; i++) {
+            auto column = adopt(static_cast<CorvaneProvidersContractsColumnModel*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(columns), i)));
+            auto mapping = adopt(corvane_interface_assistants_import_column_mapping_new());
+            corvane_interface_assistants_import_column_mapping_set_source(mapping.get(),
+                                                                          str_or(corvane_providers_contracts_column_model_get_name(column.get())));
+            g_list_store_append(self->mappings, mapping.get());
+        }
+        combo_table_changed_handler(nullptr, self);
+    }
+    corvane_interface_assistants_base_page_set_state(page, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
+}
+
+// Writes the target and the choices, and marks each target column with the source that feeds it.
+// The marks of an earlier pass are cleared first, so a column unmapped since is fed no more.
+void real_completion(CorvaneInterfaceAssistantsBasePage* page) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_COLUMNS_PAGE(page);
+    GeeHashMap* options = options_of(self);
+    auto* table = table_of(self);
+    GeeArrayList* columns = table ? corvane_brennic_meta_model_meta_table_get_columns(table) : nullptr;
+    gint n_columns = columns ? gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(columns)) : 0;
+    for (gint i = 0; i < n_columns; i++) {
+        auto column = adopt(static_cast<GObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(columns), i)));
+        if (column) g_object_set_data(column.get(), kSource, nullptr);
+    }
+    std::string list;
+    const guint n = g_list_model_get_n_items(G_LIST_MODEL(self->mappings));
+    for (guint i = 0; i < n; i++) {
+        auto row = adopt(static_cast<Mapping*>(g_list_model_get_item(G_LIST_MODEL(self->mappings), i)));
+        list += str_or(row->source);
+        list += ",";
+        std::string target = strip(row->target);
+        if (target.empty()) continue;
+        for (gint c = 0; c < n_columns; c++) {
+            auto column = adopt(static_cast<CorvaneBrennicMetaModelMetaObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(columns), c)));
+            if (!column || g_ascii_strcasecmp(str_or(corvane_brennic_meta_model_meta_object_get_name(column.get())), target.c_str()) != 0) continue;
+            g_object_set_data_full(G_OBJECT(column.get()), kSource, g_strdup(str_or(row->source)), g_free);
+            break;
+        }
+    }
+    if (!list.empty()) list.pop_back();
+    pl::set_option(options, "COLUMNS", list);
+    pl::set_option(options, "DATABASE", active_text(self->combo_database));
+    pl::set_option(options, "SCHEMA", active_text(self->combo_schema));
+    pl::set_option(options, "TABLENAME", active_text(self->combo_table));
+    const char* action = gtk_combo_box_get_active_id(GTK_COMBO_BOX(self->combo_action));
+    pl::set_option(options, "ACTION", action ? action : "append");
+    pl::set_option(options, "CONTINUE", corvane_interface_compat_switch_row_get_active(self->switch_error_continue) ? "true" : "false");
+    pl::set_option(options, "INCONVERTIBLE", corvane_interface_compat_switch_row_get_active(self->switch_inconvertible) ? "null" : "default");
+}
+
+void dispose(GObject* object) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_COLUMNS_PAGE(object);
+    g_clear_object(&self->mappings);
+    g_clear_object(&self->targets);
+    G_OBJECT_CLASS(corvane_interface_assistants_import_columns_page_parent_class)->dispose(object);
+}
+
+GtkComboBoxText* labelled_combo(GtkBox* box, const char* title, GCallback handler, Self* self) {
+    GtkWidget* cell = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 5);
+    gtk_widget_set_hexpand(cell, TRUE);
+    gtk_box_append(GTK_BOX(cell), gtk_label_new(title));
+    auto* combo = GTK_COMBO_BOX_TEXT(gtk_combo_box_text_new());
+    gtk_widget_set_hexpand(GTK_WIDGET(combo), TRUE);
+    if (handler) g_signal_connect(combo, "changed", handler, self);
+    gtk_box_append(GTK_BOX(cell), GTK_WIDGET(combo));
+    gtk_box_append(box, cell);
+    return combo;
+}
+
+GtkColumnViewColumn* add_column(GtkColumnView* view, const char* title, GCallback setup, GCallback bind, gpointer data) {
+    GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
+    g_signal_connect(factory, "setup", setup, data);
+    g_signal_connect(factory, "bind", bind, data);
+    GtkColumnViewColumn* column = gtk_column_view_column_new(title, factory);
+    gtk_column_view_column_set_resizable(column, TRUE);
+    gtk_column_view_column_set_expand(column, TRUE);
+    gtk_column_view_append_column(view, column);
+    g_object_unref(column);
+    return column;
+}
+
+}  // namespace
+
+static void corvane_interface_assistants_import_columns_page_class_init(CorvaneInterfaceAssistantsImportColumnsPageClass* klass) {
+    G_OBJECT_CLASS(klass)->dispose = dispose;
+    CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->initialize = real_initialize;
+    CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->completion = real_completion;
+}
+
+static void corvane_interface_assistants_import_columns_page_init(Self* self) {
+    corvane_interface_assistants_base_page_set_title(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), _("Mapping columns"));
+    gtk_orientable_set_orientation(GTK_ORIENTABLE(self), GTK_ORIENTATION_VERTICAL);
+    gtk_box_set_spacing(GTK_BOX(self), 5);
+    self->targets = gtk_list_store_new(1, G_TYPE_STRING);
+    self->mappings = g_list_store_new(CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_COLUMN_MAPPING);
+
+    GtkWidget* names = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
+    self->combo_database = labelled_combo(GTK_BOX(names), _("Database"), G_CALLBACK(combo_database_changed_handler), self);
+    self->combo_schema = labelled_combo(GTK_BOX(names), _("Schema"), G_CALLBACK(combo_schema_changed_handler), self);
+    self->combo_table = labelled_combo(GTK_BOX(names), _("Table"), G_CALLBACK(combo_table_changed_handler), self);
+    gtk_box_append(GTK_BOX(self), names);
+
+    self->selection = gtk_single_selection_new(G_LIST_MODEL(g_object_ref(self->mappings)));
+    self->mapping = GTK_COLUMN_VIEW(gtk_column_view_new(GTK_SELECTION_MODEL(self->selection)));
+    add_column(self->mapping, _("Source column"), G_CALLBACK(column_source_setup_handler), G_CALLBACK(column_source_bind_handler), nullptr);
+    add_column(self->mapping, _("Target column"), G_CALLBACK(column_target_setup_handler), G_CALLBACK(column_target_bind_handler), self);
+    GtkWidget* scrolled = gtk_scrolled_window_new();
+    gtk_widget_set_size_request(scrolled, -1, 200);
+    gtk_widget_set_vexpand(scrolled, TRUE);
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), GTK_WIDGET(self->mapping));
+    gtk_box_append(GTK_BOX(self), scrolled);
+
+    auto* group = ADW_PREFERENCES_GROUP(adw_preferences_group_new());
+    GtkWidget* row = adw_action_row_new();
+    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), _("Import action"));
+    self->combo_action = GTK_COMBO_BOX_TEXT(gtk_combo_box_text_new());
+    gtk_widget_set_valign(GTK_WIDGET(self->combo_action), GTK_ALIGN_CENTER);
+    const std::pair<const char*, const char*> actions[] = {
+        {"append", _("Append: add records to the destination table")},
+        {"update", _("Update: update records in the table where matching from source")},
+        {"merge", _("Merge: update if records exist in the table, or append them")},
+        {"delete", _("Delete: delete records in table where matching from source")},
+        {"replace", _("Replace: delete all records in destination table, then append all records")}};
+    for (const auto& [id, label] : actions) gtk_combo_box_text_append(self->combo_action, id, label);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(self->combo_action), 0);
+    adw_action_row_add_suffix(ADW_ACTION_ROW(row), GTK_WIDGET(self->combo_action));
+    adw_preferences_group_add(group, row);
+    self->switch_inconvertible = CORVANE_INTERFACE_COMPAT_SWITCH_ROW(corvane_interface_compat_switch_row_new());
+    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(self->switch_inconvertible), _("Insert inconvertible values as null"));
+    adw_preferences_group_add(group, GTK_WIDGET(self->switch_inconvertible));
+    self->switch_error_continue = CORVANE_INTERFACE_COMPAT_SWITCH_ROW(corvane_interface_compat_switch_row_new());
+    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(self->switch_error_continue), _("Continue on error"));
+    adw_preferences_group_add(group, GTK_WIDGET(self->switch_error_continue));
+    gtk_box_append(GTK_BOX(self), GTK_WIDGET(group));
+}
+
+Self* corvane_interface_assistants_import_columns_page_new(CorvaneInterfaceAssistantsImportImportAssistant* assistant) {
+    g_return_val_if_fail(assistant != NULL, nullptr);
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_COLUMNS_PAGE(g_object_new(CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_COLUMNS_PAGE, nullptr));
+    self->assistant = assistant;
+    GeeHashMap* options = options_of(self);
+    auto table = adopt(corvane_brennic_meta_model_meta_table_new_with_names(
+        pl::option(options, "DATABASE").c_str(), pl::option(options, "SCHEMA").c_str(), pl::option(options, "TABLENAME").c_str()));
+    corvane_interface_assistants_import_import_assistant_set_table(assistant, table.get());
+    auto* server = corvane_brennic_contracts_database_iconnection_get_server(connection_of(self));
+    if (server && g_strcmp0(corvane_providers_contracts_server_get_provider(server), "ODBC") == 0) return self;
+    auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(connection_of(self)));
+    if (!statement) return self;
+    gint column = 0;
+    CString sql(corvane_brennic_contracts_database_istatement_show_databases(statement.get(), &column));
+    if (!sql || !*sql.get()) {
+        self->filling++;
+        gtk_combo_box_text_append_text(self->combo_database, server ? str_or(corvane_providers_contracts_server_get_initial(server)) : "");
+        self->filling--;
+        return self;
+    }
+    // Opened on no database, the listing starts at the connection's own: the one the import writes into.
+    std::string database = pl::option(options, "DATABASE");
+    if (database.empty()) {
+        CString own(corvane_interface_assistants_import_import_assistant_own_database(assistant));
+        database = own ? own.get() : "";
+    }
+    corvane_interface_assistants_import_columns_page_load_database_meta(self, self->combo_database, sql.get(), column, database.c_str());
+    return self;
+}
+
+GListModel* corvane_interface_assistants_import_columns_page_get_mappings(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_COLUMNS_PAGE(self), nullptr);
+    return G_LIST_MODEL(self->mappings);
+}
+
+void corvane_interface_assistants_import_columns_page_update_target_columns(Self* self) {
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_COLUMNS_PAGE(self));
+    std::vector<std::string> names = column_names(table_of(self));
+    const guint n = g_list_model_get_n_items(G_LIST_MODEL(self->mappings));
+    for (guint i = 0; i < n; i++) {
+        auto row = adopt(static_cast<Mapping*>(g_list_model_get_item(G_LIST_MODEL(self->mappings), i)));
+        std::string source = strip(row->source);
+        std::string target = i < names.size() ? names[i] : "";
+        for (const auto& name : names)
+            if (name == source) target = name;
+        corvane_interface_assistants_import_column_mapping_set_target(row.get(), target.c_str());
+    }
+    g_list_model_items_changed(G_LIST_MODEL(self->mappings), 0, n, n);
+}
+
+namespace {
+bool pick_text(GtkComboBoxText* combo, const char* text) {
+    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(combo));
+    GtkTreeIter iter;
+    gint index = 0;
+    for (gboolean ok = gtk_tree_model_get_iter_first(model, &iter); ok; ok = gtk_tree_model_iter_next(model, &iter), index++) {
+        gchar* value = nullptr;
+        gtk_tree_model_get(model, &iter, 0, &value, -1);
+        bool same = g_strcmp0(value, text) == 0;
+        g_free(value);
+        if (!same) continue;
+        if (gtk_combo_box_get_active(GTK_COMBO_BOX(combo)) != index) gtk_combo_box_set_active(GTK_COMBO_BOX(combo), index);
+        return true;
+    }
+    return false;
+}
+}  // namespace
+
+void corvane_interface_assistants_import_columns_page_select(Self* self, const gchar* database, const gchar* schema, const gchar* table) {
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_COLUMNS_PAGE(self));
+    if (database) pick_text(self->combo_database, database);
+    if (schema) pick_text(self->combo_schema, schema);
+    if (table) pick_text(self->combo_table, table);
+}
+
+void corvane_interface_assistants_import_columns_page_set_action(Self* self, const gchar* action) {
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_COLUMNS_PAGE(self));
+    gtk_combo_box_set_active_id(GTK_COMBO_BOX(self->combo_action), action);
+}
+
+void corvane_interface_assistants_import_columns_page_set_switches(Self* self, gboolean inconvertible, gboolean error_continue) {
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_COLUMNS_PAGE(self));
+    corvane_interface_compat_switch_row_set_active(self->switch_inconvertible, inconvertible);
+    corvane_interface_compat_switch_row_set_active(self->switch_error_continue, error_continue);
+}

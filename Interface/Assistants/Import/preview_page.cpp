@@ -1,0 +1,167 @@
+#include "Interface/Assistants/Import/preview_page.hpp"
+
+#include <glib/gi18n-lib.h>
+#include <string>
+
+#include "Brennic/Contracts/Data/iimporter.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Helpers/main_window.hpp"
+#include "Providers/Contracts/row_model.hpp"
+#include "Providers/Contracts/value_object.hpp"
+
+using namespace corvane;
+using Self = CorvaneInterfaceAssistantsImportPreviewPage;
+
+struct _CorvaneInterfaceAssistantsImportPreviewPage {
+    CorvaneInterfaceAssistantsBasePage parent_instance;
+    GtkColumnView* datagrid;
+    GtkSortListModel* collator;
+    GtkComboBoxText* combo_limit;
+    CorvaneInterfaceAssistantsImportImportAssistant* assistant;  // owns the page
+};
+
+namespace {
+void gridable_init(CorvaneInterfaceDataGridIGridableInterface* iface);
+}
+
+G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceAssistantsImportPreviewPage, corvane_interface_assistants_import_preview_page,
+                              CORVANE_INTERFACE_ASSISTANTS_TYPE_BASE_PAGE,
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_DATA_GRID_TYPE_IGRIDABLE, gridable_init))
+
+namespace {
+
+enum { PROP_0, PROP_GRID, N_PROPS };
+
+CorvaneBrennicContractsDataIImporter* importer_of(Self* self) {
+    auto* extractor = corvane_interface_assistants_import_import_assistant_get_extractor(self->assistant);
+    return extractor && CORVANE_BRENNIC_CONTRACTS_DATA_IS_IIMPORTER(extractor) ? CORVANE_BRENNIC_CONTRACTS_DATA_IIMPORTER(extractor) : nullptr;
+}
+
+// Loads at most `limit` rows (0: all); on success they become the assistant's model and the grid's
+// rows, on failure the error is shown and the rows on show stay.
+void load(Self* self, guint64 limit) {
+    auto* importer = importer_of(self);
+    if (!importer) return;
+    Error error;
+    auto model = adopt(corvane_brennic_contracts_data_iimporter_load_from_file(importer, limit, nullptr, nullptr, error.out()));
+    if (!model) {
+        GtkWindow* main = corvane::ui::main_window();
+        corvane_interface_dialogs_message_box_error(main ? GTK_WIDGET(main) : GTK_WIDGET(self), error ? error->message : "", "");
+        return;
+    }
+    corvane_interface_assistants_import_import_assistant_set_model(self->assistant, model.get());
+    gtk_sort_list_model_set_model(self->collator, nullptr);
+    corvane_interface_data_grid_igridable_make_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(self), model.get(), nullptr, 0);
+    gtk_sort_list_model_set_model(self->collator, G_LIST_MODEL(model.get()));
+}
+
+void combo_limit_changed_handler(GtkComboBox* combo, Self* self) {
+    if (!self->assistant || !importer_of(self)) return;
+    const char* id = gtk_combo_box_get_active_id(combo);
+    load(self, g_ascii_strtoull(id ? id : "0", nullptr, 10));
+}
+
+void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(page);
+    auto* extractor = corvane_interface_assistants_import_import_assistant_get_extractor(self->assistant);
+    g_return_if_fail(CORVANE_BRENNIC_CONTRACTS_DATA_IS_IIMPORTER(extractor));
+    GeeHashMap* source = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant));
+    GeeHashMap* target = corvane_brennic_contracts_data_iexporter_get_options(extractor);
+    GeeMapIterator* it = gee_abstract_map_map_iterator(GEE_ABSTRACT_MAP(source));
+    while (gee_map_iterator_next(it)) {
+        auto* key = static_cast<gchar*>(gee_map_iterator_get_key(it));
+        auto* value = static_cast<gchar*>(gee_map_iterator_get_value(it));
+        gee_abstract_map_set(GEE_ABSTRACT_MAP(target), key, value);
+        g_free(key);
+        g_free(value);
+    }
+    g_object_unref(it);
+    load(self, 500);
+    corvane_interface_assistants_base_page_set_state(page, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
+}
+
+GtkColumnView* get_grid(CorvaneInterfaceDataGridIGridable* gridable) { return CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(gridable)->datagrid; }
+
+void column_setup_handler(CorvaneInterfaceDataGridIGridable*, GtkSignalListItemFactory*, GtkListItem* item) {
+    GtkWidget* label = gtk_label_new(nullptr);
+    gtk_widget_set_hexpand(label, TRUE);
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    gtk_list_item_set_child(item, label);
+}
+
+void column_bind_handler(CorvaneInterfaceDataGridIGridable*, GtkSignalListItemFactory* factory, GtkListItem* item) {
+    auto* row = static_cast<CorvaneProvidersContractsRowModel*>(gtk_list_item_get_item(item));
+    GtkWidget* label = gtk_list_item_get_child(item);
+    if (!row || !GTK_IS_LABEL(label)) return;
+    gint index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(factory), "COLUMN.INDEX"));
+    auto value = adopt(corvane_providers_contracts_row_model_get_value_at(row, index));
+    CString text(value ? corvane_providers_contracts_value_object_to_string(value.get()) : nullptr);
+    gtk_label_set_text(GTK_LABEL(label), text ? text.get() : "");
+}
+
+void gridable_init(CorvaneInterfaceDataGridIGridableInterface* iface) {
+    iface->get_grid = get_grid;
+    iface->column_setup_handler = column_setup_handler;
+    iface->column_bind_handler = column_bind_handler;
+}
+
+void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
+    if (id == PROP_GRID) g_value_set_object(value, CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(object)->datagrid);
+    else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+}
+
+}  // namespace
+
+static void corvane_interface_assistants_import_preview_page_class_init(CorvaneInterfaceAssistantsImportPreviewPageClass* klass) {
+    G_OBJECT_CLASS(klass)->get_property = get_property;
+    g_object_class_override_property(G_OBJECT_CLASS(klass), PROP_GRID, "grid");
+    CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->initialize = real_initialize;
+}
+
+static void corvane_interface_assistants_import_preview_page_init(Self* self) {
+    corvane_interface_assistants_base_page_set_title(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), _("Data preview"));
+    gtk_orientable_set_orientation(GTK_ORIENTABLE(self), GTK_ORIENTATION_VERTICAL);
+    gtk_box_set_spacing(GTK_BOX(self), 5);
+
+    auto* group = ADW_PREFERENCES_GROUP(adw_preferences_group_new());
+    gtk_box_append(GTK_BOX(self), GTK_WIDGET(group));
+    GtkWidget* row = adw_action_row_new();
+    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), _("Data row limit"));
+    self->combo_limit = GTK_COMBO_BOX_TEXT(gtk_combo_box_text_new());
+    gtk_widget_set_size_request(GTK_WIDGET(self->combo_limit), 200, -1);
+    gtk_widget_set_valign(GTK_WIDGET(self->combo_limit), GTK_ALIGN_CENTER);
+    const std::pair<const char*, const char*> limits[] = {
+        {"200", _("200 rows")}, {"500", _("500 rows")}, {"1000", _("1000 rows")}, {"5000", _("5000 rows")}, {"0", _("All data rows")}};
+    for (const auto& [id, label] : limits) gtk_combo_box_text_append(self->combo_limit, id, label);
+    g_signal_connect(self->combo_limit, "changed", G_CALLBACK(combo_limit_changed_handler), self);
+    adw_action_row_add_suffix(ADW_ACTION_ROW(row), GTK_WIDGET(self->combo_limit));
+    adw_preferences_group_add(group, row);
+
+    self->datagrid = GTK_COLUMN_VIEW(gtk_column_view_new(nullptr));
+    gtk_column_view_set_show_column_separators(self->datagrid, TRUE);
+    gtk_column_view_set_show_row_separators(self->datagrid, TRUE);
+    gtk_column_view_set_enable_rubberband(self->datagrid, FALSE);
+    gtk_column_view_set_reorderable(self->datagrid, TRUE);
+    gtk_widget_add_css_class(GTK_WIDGET(self->datagrid), "list");
+    GtkSorter* sorter = gtk_column_view_get_sorter(self->datagrid);
+    self->collator = gtk_sort_list_model_new(nullptr, sorter ? GTK_SORTER(g_object_ref(sorter)) : nullptr);
+    gtk_column_view_set_model(self->datagrid, GTK_SELECTION_MODEL(gtk_single_selection_new(G_LIST_MODEL(self->collator))));
+    GtkWidget* scrolled = gtk_scrolled_window_new();
+    gtk_widget_set_vexpand(scrolled, TRUE);
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), GTK_WIDGET(self->datagrid));
+    gtk_box_append(GTK_BOX(self), scrolled);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(self->combo_limit), 1);
+}
+
+Self* corvane_interface_assistants_import_preview_page_new(CorvaneInterfaceAssistantsImportImportAssistant* assistant) {
+    g_return_val_if_fail(assistant != NULL, nullptr);
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(g_object_new(CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_PREVIEW_PAGE, nullptr));
+    self->assistant = assistant;
+    return self;
+}
+
+void corvane_interface_assistants_import_preview_page_set_limit(Self* self, const gchar* id) {
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_PREVIEW_PAGE(self));
+    gtk_combo_box_set_active_id(GTK_COMBO_BOX(self->combo_limit), id);
+}

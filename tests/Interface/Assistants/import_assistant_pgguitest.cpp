@@ -1,0 +1,417 @@
+// The import assistant over a keyed table of a scratch database of the test server, driven page by
+// page as a user would: the source page and its preview, the pages that come and go with the format,
+// the column mapping and its marks, and runs in every format and action checked by the table's rows.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <string>
+#include <vector>
+
+#include "Brennic/Meta/meta_object.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Assistants/Import/columns_page.hpp"
+#include "Interface/Assistants/Import/format_page.hpp"
+#include "Interface/Assistants/Import/import_assistant.hpp"
+#include "Interface/Assistants/Import/preview_page.hpp"
+#include "Interface/Assistants/Import/process_page.hpp"
+#include "Interface/Assistants/dsv_options_page.hpp"
+#include "Interface/Assistants/page_lists.hpp"
+#include "Interface/Compat/switch_row.hpp"
+#include "tests/Interface/Objects/Query/query_view_support.hpp"
+#include "tests/Interface/widget_probe.hpp"
+#include "tests/support/pg_support.hpp"
+#include "tests/support/test_support.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+namespace pl = corvane::ui::assistant;
+
+namespace {
+
+using Assistant = CorvaneInterfaceAssistantsAssistant;
+using Import = CorvaneInterfaceAssistantsImportImportAssistant;
+using Page = CorvaneInterfaceAssistantsBasePage;
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+    ASSERT_TRUE(g_file_set_contents(path.c_str(), bytes.data(), gssize(bytes.size()), nullptr));
+}
+
+struct ImportFixture {
+    ScratchDb db{"im"};
+    Ref<Conn> conn;
+    TempDir dir;
+    Import* assistant = nullptr;
+
+    ImportFixture() {
+        db.exec("CREATE TABLE kv (id int PRIMARY KEY, name text, qty int DEFAULT 7)");
+        db.exec("INSERT INTO kv VALUES (1, 'a', 1), (2, 'b', 2)");
+        db.exec("CREATE TABLE pair (a text, b text)");
+        db.exec("CREATE TABLE lower_id (id int, name text)");
+        db.exec("CREATE TABLE name_id (name text, id int)");
+        conn = open_connection(db.name());
+    }
+    ~ImportFixture() {
+        if (assistant) gtk_window_destroy(GTK_WINDOW(assistant));
+        spin_for(10);
+    }
+    Assistant* base() const { return CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(assistant); }
+    GeeHashMap* options() const { return corvane_interface_assistants_assistant_get_options(base()); }
+    Page* page(guint i) const { return corvane_interface_assistants_assistant_get_page(base(), i); }
+    guint pages() const { return corvane_interface_assistants_assistant_get_n_pages(base()); }
+    guint index() const { return corvane_interface_assistants_assistant_get_index(base()); }
+    CorvaneInterfaceAssistantsImportFormatPage* source() const {
+        return CORVANE_INTERFACE_ASSISTANTS_IMPORT_FORMAT_PAGE(corvane_interface_assistants_import_import_assistant_get_format_page(assistant));
+    }
+    CorvaneInterfaceAssistantsImportColumnsPage* columns() const {
+        return CORVANE_INTERFACE_ASSISTANTS_IMPORT_COLUMNS_PAGE(corvane_interface_assistants_import_import_assistant_get_columns_page(assistant));
+    }
+    guint position(Page* p) const {
+        for (guint i = 0; i < pages(); i++)
+            if (page(i) == p) return i;
+        return G_MAXUINT;
+    }
+    std::string rows(const char* table = "kv") {
+        std::string sql = "SELECT coalesce(string_agg(concat_ws(':', id, name, qty), ' ' ORDER BY id), '') FROM ";
+        sql.append(table);
+        return db.exec(sql);
+    }
+
+    void open(const char* table = "kv") {
+        assistant = corvane_interface_assistants_import_import_assistant_new(conn.get(), db.name().c_str(), "public", table);
+        ASSERT_NE(assistant, nullptr);
+        gtk_window_set_default_size(GTK_WINDOW(assistant), 900, 700);
+        gtk_window_present(GTK_WINDOW(assistant));
+        ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(page(0))) && gtk_widget_get_width(GTK_WIDGET(page(0))) > 0; }));
+    }
+    void next(guint to) {
+        g_signal_emit_by_name(corvane_interface_assistants_assistant_get_button_next(base()), "clicked");
+        ASSERT_TRUE(spin_until([&] { return index() == to; }, 10000)) << "page " << to;
+        spin_for(20);
+    }
+    // Source page to the columns page, the file chosen as in the file dialog.
+    void to_columns(const char* format, const std::string& path) {
+        corvane_interface_assistants_import_format_page_set_format(source(), format);
+        corvane_interface_assistants_import_format_page_choose_file(source(), path.c_str());
+        Page* dsv = corvane_interface_assistants_import_import_assistant_get_dsv_page(assistant);
+        if (dsv) {
+            next(1);
+            GtkWidget* row = find_widget(GTK_WIDGET(dsv), [](GtkWidget* w) {
+                return CORVANE_INTERFACE_COMPAT_IS_SWITCH_ROW(w) &&
+                       std::string(adw_preferences_row_get_title(ADW_PREFERENCES_ROW(w))) == "First row is header";
+            });
+            ASSERT_NE(row, nullptr);
+            corvane_interface_compat_switch_row_set_active(CORVANE_INTERFACE_COMPAT_SWITCH_ROW(row), TRUE);
+        }
+        next(position(corvane_interface_assistants_import_import_assistant_get_preview_page(assistant)));
+        next(position(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(columns())));
+    }
+    std::vector<std::string> targets() const {
+        std::vector<std::string> out;
+        GListModel* list = corvane_interface_assistants_import_columns_page_get_mappings(columns());
+        for (guint i = 0; i < g_list_model_get_n_items(list); i++) {
+            auto row = adopt(static_cast<CorvaneInterfaceAssistantsImportColumnMapping*>(g_list_model_get_item(list, i)));
+            out.push_back(str_or(corvane_interface_assistants_import_column_mapping_get_target(row.get())));
+        }
+        return out;
+    }
+    void map(guint i, const char* target) {
+        auto row = adopt(static_cast<CorvaneInterfaceAssistantsImportColumnMapping*>(
+            g_list_model_get_item(corvane_interface_assistants_import_columns_page_get_mappings(columns()), i)));
+        corvane_interface_assistants_import_column_mapping_set_target(row.get(), target);
+    }
+    // "column=SOURCE" of every column of the target table.
+    std::string marks() const {
+        std::string out;
+        auto* table = corvane_interface_assistants_import_import_assistant_get_table(assistant);
+        GeeArrayList* list = corvane_brennic_meta_model_meta_table_get_columns(table);
+        for (gint i = 0; i < gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(list)); i++) {
+            auto column = adopt(static_cast<CorvaneBrennicMetaModelMetaObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(list), i)));
+            auto* mark = static_cast<const char*>(g_object_get_data(G_OBJECT(column.get()), "SOURCE"));
+            out += std::string(corvane_brennic_meta_model_meta_object_get_name(column.get())) + "=" + str_or(mark, "-") + " ";
+        }
+        return out;
+    }
+    struct Outcome {
+        std::string summary, label, log;
+    };
+    // From the columns page through the run to the summary.
+    Outcome run() {
+        Outcome out;
+        auto* process_page = corvane_interface_assistants_import_import_assistant_get_process_page(assistant);
+        auto* process = CORVANE_INTERFACE_ASSISTANTS_IMPORT_PROCESS_PAGE(process_page);
+        corvane_interface_assistants_import_process_page_set_delay(process, 20);
+        guint at = position(process_page);
+        next(at);
+        EXPECT_TRUE(spin_until([&] { return corvane_interface_assistants_base_page_get_is_completed(process_page); }, 30000));
+        spin_for(50);
+        CString log(corvane_interface_assistants_import_process_page_get_log(process));
+        out.log = log.get();
+        next(at + 1);
+        out.summary = pl::option(options(), "SUMMARY");
+        out.label = corvane_interface_assistants_import_summary_page_get_text(CORVANE_INTERFACE_ASSISTANTS_IMPORT_SUMMARY_PAGE(page(at + 1)));
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(ImportAssistant, PagesComeAndGoWithTheFormat) {
+    ImportFixture f;
+    f.open();
+    EXPECT_EQ(f.pages(), 6u);
+    EXPECT_EQ(std::string(gtk_window_get_title(GTK_WINDOW(f.assistant))), "Source file - Data import");
+    Page* first_dsv = corvane_interface_assistants_import_import_assistant_get_dsv_page(f.assistant);
+    ASSERT_NE(first_dsv, nullptr);
+    EXPECT_EQ(f.position(first_dsv), 1u);
+    corvane_interface_assistants_import_format_page_set_format(f.source(), "json");
+    EXPECT_EQ(f.pages(), 5u);
+    EXPECT_EQ(corvane_interface_assistants_import_import_assistant_get_dsv_page(f.assistant), nullptr);
+    corvane_interface_assistants_import_format_page_set_format(f.source(), "xml");
+    EXPECT_EQ(f.pages(), 5u);
+    corvane_interface_assistants_import_format_page_set_format(f.source(), "tsv");
+    EXPECT_EQ(f.pages(), 6u);
+    Page* dsv = corvane_interface_assistants_import_import_assistant_get_dsv_page(f.assistant);
+    ASSERT_NE(dsv, nullptr);
+    EXPECT_TRUE(CORVANE_INTERFACE_ASSISTANTS_IS_DSV_OPTIONS_PAGE(dsv));
+    EXPECT_EQ(f.position(dsv), 1u);
+    EXPECT_EQ(std::string(corvane_interface_assistants_base_page_get_title(f.page(2))), "Data preview");
+    EXPECT_EQ(std::string(corvane_interface_assistants_base_page_get_title(f.page(3))), "Mapping columns");
+}
+
+TEST(ImportAssistant, ATypedPathIsPreviewedButOnlyAChosenFileCompletesThePage) {
+    ImportFixture f;
+    const std::string path = f.dir.file("one.csv");
+    write_bytes(path, "id,name\n1,x\n");
+    f.open();
+    corvane_interface_assistants_import_format_page_set_path(f.source(), path.c_str());
+    CString preview(corvane_interface_assistants_import_format_page_get_preview(f.source()));
+    EXPECT_EQ(std::string(preview.get()), "id,name\n1,x\n");
+    EXPECT_FALSE(corvane_interface_assistants_base_page_get_is_completed(f.page(0)));
+    g_signal_emit_by_name(corvane_interface_assistants_assistant_get_button_next(f.base()), "clicked");
+    spin_for(50);
+    EXPECT_EQ(f.index(), 0u);
+    EXPECT_NE(std::string(corvane_interface_assistants_assistant_get_last_toast(f.base())).find("Source file"), std::string::npos);
+    corvane_interface_assistants_import_format_page_choose_file(f.source(), path.c_str());
+    EXPECT_TRUE(corvane_interface_assistants_base_page_get_is_completed(f.page(0)));
+    f.next(1);
+    EXPECT_EQ(pl::option(f.options(), "FILENAME"), path);
+    EXPECT_EQ(pl::option(f.options(), "FORMAT"), "csv");
+    EXPECT_EQ(pl::option(f.options(), "ENCODING"), "UTF-8");
+}
+
+TEST(ImportAssistant, PreviewConvertsAndNeverShowsInvalidText) {
+    ImportFixture f;
+    f.open();
+    // UTF-16 with a byte-order mark, shown converted once that encoding is chosen.
+    const std::string utf16 = f.dir.file("wide.csv");
+    gsize written = 0;
+    CString wide(g_convert("id,näme\n1,ü\n", -1, "UTF-16", "UTF-8", nullptr, &written, nullptr));
+    write_bytes(utf16, std::string(wide.get(), written));
+    corvane_interface_assistants_import_format_page_set_encoding(f.source(), "UTF-16");
+    corvane_interface_assistants_import_format_page_choose_file(f.source(), utf16.c_str());
+    CString converted(corvane_interface_assistants_import_format_page_get_preview(f.source()));
+    EXPECT_EQ(std::string(converted.get()), "id,näme\n1,ü\n");
+    // A two-byte character cut by the 4096-byte limit, and bytes that are not UTF-8: U+FFFD, no critical.
+    corvane_interface_assistants_import_format_page_set_encoding(f.source(), "UTF-8");
+    const std::string cut = f.dir.file("cut.csv");
+    std::string bytes(4095, 'a');
+    bytes.append("\xC3\xA9tail");  // é across the limit
+    write_bytes(cut, bytes);
+    corvane_interface_assistants_import_format_page_choose_file(f.source(), cut.c_str());
+    CString tail(corvane_interface_assistants_import_format_page_get_preview(f.source()));
+    std::string expected(4095, 'a');
+    expected.append("\xEF\xBF\xBD");
+    EXPECT_EQ(std::string(tail.get()), expected);
+    const std::string latin = f.dir.file("latin.csv");
+    write_bytes(latin, "a\xff" "b\n");
+    corvane_interface_assistants_import_format_page_choose_file(f.source(), latin.c_str());
+    CString replaced(corvane_interface_assistants_import_format_page_get_preview(f.source()));
+    EXPECT_EQ(std::string(replaced.get()), "a\xEF\xBF\xBD" "b\n");
+}
+
+TEST(ImportAssistant, MappingByStrippedNameThenByPosition) {
+    struct Case {
+        const char* table;
+        const char* file;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"name_id", "[{\" id\": 3, \"name\": \"c\", \"extra\": 9}]", {"id", "name", ""}},
+        {"pair", "[{\"x\": \"1\", \"a\": \"2\"}]", {"a", "a"}},
+        {"lower_id", "[{\"ID\": 3, \"name\": \"c\", \"more\": 1}]", {"id", "name", ""}},
+    };
+    for (const auto& c : cases) {
+        ImportFixture f;
+        const std::string path = f.dir.file("m.json");
+        write_bytes(path, c.file);
+        f.open(c.table);
+        f.to_columns("json", path);
+        EXPECT_EQ(f.targets(), c.expected) << c.table;
+    }
+}
+
+TEST(ImportAssistant, CompletionMarksTargetsIgnoringCaseAndClearsOldMarks) {
+    ImportFixture f;
+    const std::string path = f.dir.file("m.csv");
+    write_bytes(path, "ID,label,extra\n3,c,9\n");
+    f.open();
+    f.to_columns("csv", path);
+    // ID is not id by name (case matters), but it is by position.
+    EXPECT_EQ(f.targets(), (std::vector<std::string>{"id", "name", "qty"}));
+    f.map(0, "ID");
+    f.map(2, "");
+    corvane_interface_assistants_base_page_completion(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(f.columns()));
+    EXPECT_EQ(f.marks(), "id=ID name=label qty=- ");
+    EXPECT_EQ(pl::option(f.options(), "COLUMNS"), "ID,label,extra");
+    EXPECT_EQ(pl::option(f.options(), "CONTINUE"), "false");
+    EXPECT_EQ(pl::option(f.options(), "INCONVERTIBLE"), "default");
+    EXPECT_EQ(pl::option(f.options(), "ACTION"), "append");
+    EXPECT_EQ(pl::option(f.options(), "TABLENAME"), "kv");
+    // A second pass: label now feeds qty only.
+    f.map(1, "qty");
+    corvane_interface_assistants_base_page_completion(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(f.columns()));
+    EXPECT_EQ(f.marks(), "id=ID name=- qty=label ");
+}
+
+TEST(ImportAssistant, EveryFormatIntoAKeyedTableOncePerAction) {
+    struct Case {
+        const char* format;
+        const char* action;
+        std::string file;
+        std::string rows;
+    } cases[] = {
+        {"csv", "append", "id,name,qty\n3,c,3\n4,d,4\n", "1:a:1 2:b:2 3:c:3 4:d:4"},
+        {"tsv", "update", "id\tname\tqty\n2\tB\t20\n9\tz\t9\n", "1:a:1 2:B:20"},
+        {"json", "merge", "[{\"id\": 2, \"name\": \"B\", \"qty\": 20}, {\"id\": 5, \"name\": \"e\", \"qty\": 5}]", "1:a:1 2:B:20 5:e:5"},
+        {"xml", "delete", "<data><row><id>1</id><name>a</name><qty>1</qty></row></data>", "2:b:2"},
+        {"csv", "replace", "id,name,qty\n8,h,8\n", "8:h:8"},
+    };
+    for (const auto& c : cases) {
+        ImportFixture f;
+        const std::string path = f.dir.file(std::string("in.") + c.format);
+        write_bytes(path, c.file);
+        f.open();
+        f.to_columns(c.format, path);
+        corvane_interface_assistants_import_columns_page_set_action(f.columns(), c.action);
+        auto out = f.run();
+        EXPECT_EQ(f.rows(), c.rows) << c.format << " " << c.action << " " << out.summary;
+        EXPECT_EQ(out.summary.rfind("Import ", 0), 0u) << out.summary;
+        EXPECT_EQ(out.summary.find("failed"), std::string::npos) << out.summary;
+        EXPECT_EQ(out.label, out.summary);
+    }
+}
+
+TEST(ImportAssistant, ABadRowFailsTheWholeRunOrIsSkippedWithContinue) {
+    {
+        ImportFixture f;
+        const std::string path = f.dir.file("bad.csv");
+        write_bytes(path, "id,name,qty\n3,c,3\n1,dup,1\n5,e,5\n");
+        f.open();
+        f.to_columns("csv", path);
+        auto out = f.run();
+        EXPECT_EQ(out.summary.rfind("Import data failed: ", 0), 0u) << out.summary;
+        EXPECT_NE(out.summary.find("Row 2"), std::string::npos) << out.summary;
+        EXPECT_EQ(f.rows(), "1:a:1 2:b:2");
+    }
+    {
+        ImportFixture f;
+        const std::string path = f.dir.file("bad.csv");
+        write_bytes(path, "id,name,qty\n3,c,3\n1,dup,1\n5,e,5\n");
+        f.open();
+        f.to_columns("csv", path);
+        corvane_interface_assistants_import_columns_page_set_switches(f.columns(), FALSE, TRUE);
+        auto out = f.run();
+        EXPECT_EQ(out.summary, "Import 2 data rows successfully.");
+        EXPECT_EQ(f.rows(), "1:a:1 2:b:2 3:c:3 5:e:5");
+        EXPECT_NE(out.log.find("Row 2"), std::string::npos) << out.log;
+    }
+    {
+        // An update whose key matches no row.
+        ImportFixture f;
+        const std::string path = f.dir.file("none.csv");
+        write_bytes(path, "id,name,qty\n99,z,9\n");
+        f.open();
+        f.to_columns("csv", path);
+        corvane_interface_assistants_import_columns_page_set_action(f.columns(), "update");
+        auto out = f.run();
+        EXPECT_EQ(out.summary, "Import 0 data rows successfully.");
+        EXPECT_EQ(f.rows(), "1:a:1 2:b:2");
+    }
+    {
+        // A file of a header and no rows: its columns are mapped, nothing arrives.
+        ImportFixture f;
+        const std::string path = f.dir.file("empty.csv");
+        write_bytes(path, "id,name,qty\n");
+        f.open();
+        f.to_columns("csv", path);
+        EXPECT_EQ(f.targets(), (std::vector<std::string>{"id", "name", "qty"}));
+        auto out = f.run();
+        EXPECT_EQ(out.summary, "Import 0 data rows successfully.");
+        EXPECT_EQ(f.rows(), "1:a:1 2:b:2");
+    }
+}
+
+TEST(ImportAssistant, ARunNamingAnotherDatabaseIsRefused) {
+    ImportFixture f;
+    const std::string path = f.dir.file("in.csv");
+    write_bytes(path, "id,name,qty\n3,c,3\n");
+    f.open();
+    f.to_columns("csv", path);
+    auto* process_page = corvane_interface_assistants_import_import_assistant_get_process_page(f.assistant);
+    corvane_interface_assistants_import_process_page_set_delay(CORVANE_INTERFACE_ASSISTANTS_IMPORT_PROCESS_PAGE(process_page), G_MAXINT);
+    f.next(f.position(process_page));
+    // As if the database combo had named another database of the server.
+    pl::set_option(f.options(), "DATABASE", "postgres");
+    corvane_interface_assistants_import_process_page_import_data_to_table(CORVANE_INTERFACE_ASSISTANTS_IMPORT_PROCESS_PAGE(process_page), nullptr,
+                                                                          nullptr);
+    ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_base_page_get_is_completed(process_page); }, 10000));
+    const std::string summary = pl::option(f.options(), "SUMMARY");
+    EXPECT_EQ(summary.rfind("Import data failed: ", 0), 0u) << summary;
+    EXPECT_NE(summary.find("postgres"), std::string::npos) << summary;
+    EXPECT_EQ(f.rows(), "1:a:1 2:b:2");
+}
+
+TEST(ImportAssistant, ClosingDuringTheWaitStartsNoRun) {
+    ImportFixture f;
+    const std::string path = f.dir.file("in.csv");
+    write_bytes(path, "id,name,qty\n3,c,3\n");
+    f.open();
+    f.to_columns("csv", path);
+    auto* process_page = corvane_interface_assistants_import_import_assistant_get_process_page(f.assistant);
+    corvane_interface_assistants_import_process_page_set_delay(CORVANE_INTERFACE_ASSISTANTS_IMPORT_PROCESS_PAGE(process_page), 100);
+    f.next(f.position(process_page));
+    gtk_window_destroy(GTK_WINDOW(f.assistant));
+    f.assistant = nullptr;
+    spin_for(400);
+    EXPECT_EQ(f.rows(), "1:a:1 2:b:2");
+}
+
+TEST(ImportAssistant, PreviewLimitsBoundTheRowsAndAllReadsEveryRow) {
+    ImportFixture f;
+    const std::string path = f.dir.file("many.csv");
+    std::string text = "id,name\n";
+    for (int i = 1; i <= 700; i++) text += std::to_string(i) + ",n" + std::to_string(i) + "\n";
+    write_bytes(path, text);
+    f.open();
+    f.to_columns("csv", path);
+    auto count = [&] {
+        auto* model = corvane_interface_assistants_import_import_assistant_get_model(f.assistant);
+        return model ? g_list_model_get_n_items(G_LIST_MODEL(model)) : 0u;
+    };
+    EXPECT_EQ(count(), 500u);
+    auto* preview = CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(corvane_interface_assistants_import_import_assistant_get_preview_page(f.assistant));
+    corvane_interface_assistants_import_preview_page_set_limit(preview, "200");
+    EXPECT_EQ(count(), 200u);
+    corvane_interface_assistants_import_preview_page_set_limit(preview, "0");
+    EXPECT_EQ(count(), 700u);
+    GtkColumnView* grid = corvane_interface_data_grid_igridable_get_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(preview));
+    EXPECT_EQ(g_list_model_get_n_items(gtk_column_view_get_columns(grid)), 2u);
+}
+
+TEST(ImportAssistant, TheSummaryShowsAServerMessageAsText) {
+    ImportFixture f;
+    f.open();
+    pl::set_option(f.options(), "SUMMARY", "Import data failed: column \"<b>\" & more.");
+    Page* summary = f.page(f.pages() - 1);
+    corvane_interface_assistants_base_page_initialize(summary);
+    EXPECT_EQ(std::string(corvane_interface_assistants_import_summary_page_get_text(CORVANE_INTERFACE_ASSISTANTS_IMPORT_SUMMARY_PAGE(summary))),
+              "Import data failed: column \"<b>\" & more.");
+}
