@@ -148,6 +148,8 @@ bool save(Connection* connection, Function* edited, const gchar* stored_argument
     }
     for (const auto& statement : list)
         if (!exec(connection, statement, error)) return false;
+    // The saved routine's identity, so the editor names it from now on.
+    meta::map_set(corvane_brennic_meta_model_meta_object_get_attributes(MO(edited)), "ARGUMENTS", edited_identity.types.c_str());
     return true;
 }
 

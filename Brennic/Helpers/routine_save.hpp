@@ -19,7 +19,8 @@ G_BEGIN_DECLS
 // and the edited one created. A new routine, or a changed identity, that another routine of that
 // name already has is refused rather than replacing it.
 //
-// Blocking; holds the connection's transaction lease until it returns.
+// On success the edited routine's attribute ARGUMENTS holds the saved routine's identity argument
+// types. Blocking; holds the connection's transaction lease until it returns.
 gboolean corvane_brennic_helpers_routine_save_run(CorvaneBrennicContractsDatabaseIConnection* connection,
                                                  CorvaneBrennicMetaModelMetaFunction* edited, const gchar* stored_arguments,
                                                  GError** error);

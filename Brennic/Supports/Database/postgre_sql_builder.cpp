@@ -515,6 +515,54 @@ std::string dollar_quoted(const std::string& body) {
     return tag + body + tag;
 }
 
+bool is_number(const std::string& text) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    g_ascii_strtod(text.c_str(), &end);
+    return end && *end == '\0';
+}
+
+// Settings whose value is a list of names: their stored text is already a list of quoted
+// identifiers and goes in as it stands; any other value is one literal.
+bool is_list_setting(const std::string& name) {
+    static const char* const lists[] = {"search_path", "temp_tablespaces", "local_preload_libraries",
+                                        "session_preload_libraries", "shared_preload_libraries", "unix_socket_directories"};
+    for (const char* l : lists)
+        if (g_ascii_strcasecmp(l, name.c_str()) == 0) return true;
+    return false;
+}
+
+// The options the catalogue filler reads besides language and security (VOLATILITY, STRICT,
+// PARALLEL, COST, ROWS, LEAKPROOF and SET, one "name=value" a line), each only when it differs
+// from what CREATE assumes, so that re-creating the routine keeps them. A procedure takes SET only.
+std::string routine_options(CorvaneBrennicMetaModelMetaFunction* function, bool is_function) {
+    std::string out;
+    if (is_function) {
+        if (std::string v = one_of(attr(function, "VOLATILITY"), {"IMMUTABLE", "STABLE"}); !v.empty()) out += "\n" + v;
+        if (attr(function, "STRICT") == "true") out += "\nSTRICT";
+        if (attr(function, "LEAKPROOF") == "true") out += "\nLEAKPROOF";
+        if (std::string v = one_of(attr(function, "PARALLEL"), {"SAFE", "RESTRICTED"}); !v.empty()) out += "\nPARALLEL " + v;
+        if (std::string v = trimmed(attr(function, "COST")); is_number(v)) out += "\nCOST " + v;
+        std::string returns = trimmed(text_or_empty(corvane_brennic_meta_model_meta_function_get_return_type(function)));
+        bool set_returning = g_ascii_strncasecmp(returns.c_str(), "SETOF", 5) == 0 || g_ascii_strncasecmp(returns.c_str(), "TABLE", 5) == 0;
+        if (std::string v = trimmed(attr(function, "ROWS")); set_returning && is_number(v)) out += "\nROWS " + v;
+    }
+    gchar** lines = g_strsplit(attr(function, "SET").c_str(), "\n", -1);
+    for (gchar** l = lines; *l; l++) {
+        std::string line = *l;
+        size_t eq = line.find('=');
+        if (eq == std::string::npos || eq == 0) continue;
+        std::string name = line.substr(0, eq), value = line.substr(eq + 1);
+        std::string quoted_name;
+        gchar** parts = g_strsplit(name.c_str(), ".", -1);
+        for (gchar** part = parts; *part; part++) quoted_name += (quoted_name.empty() ? "" : ".") + sql::quote_ident(*part);
+        g_strfreev(parts);
+        out += "\nSET " + quoted_name + " = " + (is_list_setting(name) ? value : sql::quote_literal(value));
+    }
+    g_strfreev(lines);
+    return out;
+}
+
 gchar** build_function(Self*, CorvaneBrennicMetaModelMetaFunction* function, GError** error) {
     if (trimmed(name_of(function)).empty()) return refuse(error, "A routine needs a name.");
     const bool is_function = corvane_brennic_meta_model_meta_function_get_is_function(function);
@@ -539,6 +587,7 @@ gchar** build_function(Self*, CorvaneBrennicMetaModelMetaFunction* function, GEr
         create += "\nLANGUAGE " + sql::quote_ident(language);
     if (std::string security = one_of(attr(function, "EXTERNAL SECURITY"), {"INVOKER", "DEFINER"}); !security.empty())
         create += "\nSECURITY " + security;
+    create += routine_options(function, is_function);
     create += "\nAS " + dollar_quoted(text_or_empty(corvane_brennic_meta_model_meta_function_get_body(function)));
     Statements list{create};
     const std::string target = qname + "(" + signature + ")";

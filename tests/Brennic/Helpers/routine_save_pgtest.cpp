@@ -93,6 +93,13 @@ TEST_F(RoutineSave, SavingALoadedRoutineUnchangedKeepsItExactly) {
         {"dollars", "CREATE FUNCTION \"Rö\".dollars() RETURNS text LANGUAGE sql AS $b$SELECT '$$ and $body$'::text$b$"},
         {"proc", "CREATE PROCEDURE \"Rö\".proc(IN a integer, INOUT b integer DEFAULT 0) LANGUAGE plpgsql SECURITY DEFINER "
                  "AS $$BEGIN b := a + b; END$$"},
+        // Options the editor has no field for survive a save: re-creating the routine without them
+        // would turn it volatile, lenient, parallel-unsafe and without its settings.
+        {"opts", "CREATE FUNCTION \"Rö\".opts(a integer) RETURNS integer LANGUAGE sql IMMUTABLE STRICT LEAKPROOF PARALLEL SAFE "
+                 "COST 5 SET search_path = \"Rö\", public SET work_mem = '64MB' AS $$SELECT a$$"},
+        {"stable_rows", "CREATE FUNCTION \"Rö\".stable_rows() RETURNS SETOF integer LANGUAGE sql STABLE PARALLEL RESTRICTED "
+                        "ROWS 7 AS $$SELECT 1$$"},
+        {"proc_set", "CREATE PROCEDURE \"Rö\".proc_set() LANGUAGE sql SET search_path = pg_catalog AS $$SELECT 1$$"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
