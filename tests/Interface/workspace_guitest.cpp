@@ -990,6 +990,8 @@ TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
         {"tools", "document", true},      {"tools", "diagram", false},    {"tools", "dumper", false},
         {"tools", "transfer", false},     {"tools", "sync-data", false},  {"tools", "sync-structure", false},
         {"repository", "executor", false}, {"repository", "query", true},
+        {"routine", "save", true},        {"routine", "debug", true},     {"routine", "execute", true},
+        {"routine", "output", true},      {"routine", "beautify", false}, {"routine", "minify", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.group) + "." + c.action);
