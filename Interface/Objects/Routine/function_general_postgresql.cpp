@@ -45,6 +45,7 @@ struct _CorvaneInterfaceObjectsFunctionGeneralPostgreSQL {
     GtkComboBoxText* combo_return_type;
     GtkScrolledWindow* scrolled_parameters;
     CorvaneInterfaceWidgetsToolbar* toolbar_parameters;
+    GtkButton* button_append;
     CorvaneInterfaceEditorCodeView* editor_definition;
     GtkColumnView* view_parameters;
     GtkMultiSelection* selection;
@@ -114,6 +115,32 @@ void ensure_type(Self* self, const std::string& type) {
     g_list_store_append(self->types, item.get());
 }
 
+// A row's parts. A lone word that names no known type is the name of a row whose type is not
+// chosen yet (the user fills the Name cell first), not a type.
+routine::Parameter parse_row(Self* self, const std::string& text) {
+    routine::Parameter p = routine::parse(text);
+    if (p.name.empty() && p.mode.empty() && p.default_value.empty() && !p.has_value && !p.type.empty() && type_position(self, p.type) < 0) {
+        bool word = true;
+        for (char c : p.type) word = word && (g_ascii_isalnum(c) || c == '_');
+        if (word) p.name = p.type, p.type.clear();
+    }
+    return p;
+}
+
+// `text` with one part replaced: as routine::with_part, on the parts parse_row reads.
+std::string row_with_part(Self* self, const std::string& text, Part part, const std::string& content) {
+    routine::Parameter p = parse_row(self, text);
+    if (p.type.empty() && !p.name.empty() && part != Part::Name) {
+        // Whatever else is set, the name must stay a name: give the type first.
+        if (part == Part::Type) {
+            p.type = std::string(sql::trim(content));
+            return routine::compose(p);
+        }
+    }
+    if (p.type.empty() && !p.name.empty() && part == Part::Name) return std::string(sql::trim(content));
+    return routine::with_part(text, part, content);
+}
+
 // ---- Titles -----------------------------------------------------------------------------------------
 
 void refresh_return_title(Self* self) {
@@ -153,7 +180,7 @@ void expander_parameters_expanded_handler(GObject*, GParamSpec*, Self* self) { r
 void replace_part(Self* self, GtkStringObject* item, Part part, const std::string& content) {
     guint position = 0;
     if (!item || !g_list_store_find(self->parameters, item, &position)) return;
-    std::string text = routine::with_part(string_of(item), part, content);
+    std::string text = row_with_part(self, string_of(item), part, content);
     if (text == string_of(item)) return;
     auto fresh = corvane::adopt(gtk_string_object_new(text.c_str()));
     corvane::Ref<GtkStringObject> old = corvane::retain(item);
@@ -213,22 +240,31 @@ void entry_leave_handler(GtkEventControllerFocus* controller, Self* self) {
     }, new Job{corvane::retain(self), entry}, [](gpointer data) { delete static_cast<Job*>(data); });
 }
 
+// A choice is written on the main loop: replacing the row now would rebuild the widget that is
+// still reporting it. A save before then writes it first (flush_pending).
+void defer(Self* self, GtkWidget* cell, Part part, const std::string& text) {
+    GtkStringObject* item = item_of(cell);
+    if (!item) return;
+    bool found = false;
+    for (auto& p : *self->pending)
+        if (p.cell == cell) p.text = text, found = true;
+    if (!found) self->pending->push_back({cell, corvane::retain(item), part, text});
+    g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer data) -> gboolean {
+        flush_pending(SELF(data));
+        return G_SOURCE_REMOVE;
+    }, g_object_ref(self), g_object_unref);
+}
+
 void mode_changed_handler(GtkComboBox* combo, Self* self) {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     const char* id = gtk_combo_box_get_active_id(combo);
     G_GNUC_END_IGNORE_DEPRECATIONS
-    std::string mode = id ? id : "";
-    corvane::Ref<GtkStringObject> item = corvane::retain(item_of(GTK_WIDGET(combo)));
-    // After the list's own "changed" is done with this widget.
-    replace_part(self, item.get(), Part::Mode, mode);
+    defer(self, GTK_WIDGET(combo), Part::Mode, id ? id : "");
 }
 
 void type_changed_handler(GtkDropDown* dropdown, GParamSpec*, Self* self) {
-    gpointer selected = gtk_drop_down_get_selected_item(dropdown);
-    std::string type = string_of(selected);
-    if (type.empty()) return;
-    corvane::Ref<GtkStringObject> item = corvane::retain(item_of(GTK_WIDGET(dropdown)));
-    replace_part(self, item.get(), Part::Type, type);
+    std::string type = string_of(gtk_drop_down_get_selected_item(dropdown));
+    if (!type.empty()) defer(self, GTK_WIDGET(dropdown), Part::Type, type);
 }
 
 // ---- Column factories ------------------------------------------------------------------------------
@@ -296,7 +332,7 @@ void bind_handler(GtkSignalListItemFactory* factory, GtkListItem* list_item, gpo
     GtkWidget* cell = gtk_list_item_get_child(list_item);
     gpointer item = gtk_list_item_get_item(list_item);
     handler_of(cell, self, false);
-    routine::Parameter p = routine::parse(string_of(item));
+    routine::Parameter p = parse_row(self, string_of(item));
     switch (part_of(cell)) {
     case Part::Mode: {
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -616,6 +652,7 @@ static void corvane_interface_objects_function_general_postgre_sql_class_init(Co
     gtk_widget_class_bind_template_child(wc, Self, combo_return_type);
     gtk_widget_class_bind_template_child(wc, Self, scrolled_parameters);
     gtk_widget_class_bind_template_child(wc, Self, toolbar_parameters);
+    gtk_widget_class_bind_template_child(wc, Self, button_append);
     gtk_widget_class_bind_template_child(wc, Self, editor_definition);
     gtk_widget_class_bind_template_callback(wc, expander_return_expanded_handler);
     gtk_widget_class_bind_template_callback(wc, expander_parameters_expanded_handler);

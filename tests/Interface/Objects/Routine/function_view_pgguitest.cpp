@@ -241,3 +241,49 @@ TEST(ProcedureEditor, CreatesAProcedureAndCallsItWithItsTestValues) {
     EXPECT_TRUE(e.notes().empty());
     EXPECT_EQ(e.db.exec("SELECT oid FROM pg_proc WHERE proname = 'triple'"), oid);
 }
+
+TEST(FunctionEditor, CellsOfANewRowBuildItsTextPartByPart) {
+    RoutineEditor e;
+    e.open_on("");
+    auto* general = e.general();
+    GtkWidget* append = GTK_WIDGET(gtk_widget_get_template_child(general, CORVANE_INTERFACE_OBJECTS_TYPE_FUNCTION_GENERAL_POSTGRE_SQL, "button_append"));
+    auto* expander = ADW_EXPANDER_ROW(gtk_widget_get_template_child(general, CORVANE_INTERFACE_OBJECTS_TYPE_FUNCTION_GENERAL_POSTGRE_SQL, "expander_parameters"));
+    adw_expander_row_set_expanded(expander, TRUE);
+    g_signal_emit_by_name(append, "clicked");
+    spin_for(50);
+    auto cell = [&](int part) -> GtkWidget* {
+        GtkWidget* found = nullptr;
+        std::function<void(GtkWidget*)> walk = [&](GtkWidget* w) {
+            if (!found && g_object_get_data(G_OBJECT(w), "LISTITEM") && GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), "PART")) == part) found = w;
+            for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) walk(c);
+        };
+        walk(general);
+        return found;
+    };
+    ASSERT_TRUE(cell(1));
+    gtk_editable_set_text(GTK_EDITABLE(cell(1)), "n");
+    g_signal_emit_by_name(cell(1), "activate");
+    spin_for(50);
+    EXPECT_EQ(e.parameters(), (std::vector<std::string>{"n"}));
+    EXPECT_EQ(std::string(gtk_editable_get_text(GTK_EDITABLE(cell(1)))), "n");
+    // The type from the list: the name stays a name.
+    auto* types = gtk_drop_down_get_model(GTK_DROP_DOWN(cell(2)));
+    guint int4 = GTK_INVALID_LIST_POSITION;
+    for (guint i = 0; i < g_list_model_get_n_items(types); i++) {
+        Ref<GtkStringObject> item = adopt(GTK_STRING_OBJECT(g_list_model_get_item(types, i)));
+        if (g_strcmp0(gtk_string_object_get_string(item.get()), "int4") == 0) int4 = i;
+    }
+    ASSERT_NE(int4, GTK_INVALID_LIST_POSITION);
+    gtk_drop_down_set_selected(GTK_DROP_DOWN(cell(2)), int4);
+    spin_for(50);
+    EXPECT_EQ(e.parameters(), (std::vector<std::string>{"n int4"}));
+    gtk_editable_set_text(GTK_EDITABLE(cell(4)), "5");
+    g_signal_emit_by_name(cell(4), "activate");
+    spin_for(50);
+    EXPECT_EQ(e.parameters(), (std::vector<std::string>{"n int4 => 5"}));
+    EXPECT_EQ(std::string(gtk_editable_get_text(GTK_EDITABLE(cell(1)))), "n");
+    // A default typed and not yet left is written before the preview is made.
+    gtk_editable_set_text(GTK_EDITABLE(cell(3)), "7");
+    EXPECT_NE(e.preview().find("(n int4 = 7)"), std::string::npos);
+    EXPECT_EQ(e.parameters(), (std::vector<std::string>{"n int4 = 7 => 5"}));
+}
