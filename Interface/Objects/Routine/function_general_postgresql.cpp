@@ -119,7 +119,7 @@ void ensure_type(Self* self, const std::string& type) {
 // chosen yet (the user fills the Name cell first), not a type.
 routine::Parameter parse_row(Self* self, const std::string& text) {
     routine::Parameter p = routine::parse(text);
-    if (p.name.empty() && p.mode.empty() && p.default_value.empty() && !p.has_value && !p.type.empty() && type_position(self, p.type) < 0) {
+    if (p.name.empty() && p.mode.empty() && !p.type.empty() && type_position(self, p.type) < 0) {
         bool word = true;
         for (char c : p.type) word = word && (g_ascii_isalnum(c) || c == '_');
         if (word) p.name = p.type, p.type.clear();
@@ -127,18 +127,28 @@ routine::Parameter parse_row(Self* self, const std::string& text) {
     return p;
 }
 
-// `text` with one part replaced: as routine::with_part, on the parts parse_row reads.
+// `text` with one part replaced by `content` (trimmed; empty removes it), the other parts kept as
+// written. An empty row given anything but a name is named "unnamed", so it stays a parameter.
 std::string row_with_part(Self* self, const std::string& text, Part part, const std::string& content) {
     routine::Parameter p = parse_row(self, text);
-    if (p.type.empty() && !p.name.empty() && part != Part::Name) {
-        // Whatever else is set, the name must stay a name: give the type first.
-        if (part == Part::Type) {
-            p.type = std::string(sql::trim(content));
-            return routine::compose(p);
-        }
+    std::string value(sql::trim(content));
+    switch (part) {
+    case Part::Mode: {
+        std::string mode;
+        for (char c : value) mode += char(g_ascii_toupper(c));
+        p.mode = mode;
+        break;
     }
-    if (p.type.empty() && !p.name.empty() && part == Part::Name) return std::string(sql::trim(content));
-    return routine::with_part(text, part, content);
+    case Part::Name: p.name = value; break;
+    case Part::Type: p.type = value; break;
+    case Part::Default: p.default_value = value; break;
+    case Part::Value:
+        p.value = value;
+        p.has_value = !value.empty();
+        break;
+    }
+    if (std::string(sql::trim(text)).empty() && part != Part::Name && !value.empty()) p.name = "unnamed";
+    return routine::compose(p);
 }
 
 // ---- Titles -----------------------------------------------------------------------------------------

@@ -261,10 +261,19 @@ TEST(FunctionEditor, CellsOfANewRowBuildItsTextPartByPart) {
         return found;
     };
     ASSERT_TRUE(cell(1));
+    // Typed, then left for the next cell.
+    gtk_widget_grab_focus(cell(1));
+    spin_for(20);
     gtk_editable_set_text(GTK_EDITABLE(cell(1)), "n");
-    g_signal_emit_by_name(cell(1), "activate");
+    gtk_widget_grab_focus(cell(3));
     spin_for(50);
     EXPECT_EQ(e.parameters(), (std::vector<std::string>{"n"}));
+    EXPECT_EQ(std::string(gtk_editable_get_text(GTK_EDITABLE(cell(1)))), "n");
+    // A test value before the type: the name stays a name.
+    gtk_editable_set_text(GTK_EDITABLE(cell(4)), "4");
+    g_signal_emit_by_name(cell(4), "activate");
+    spin_for(50);
+    EXPECT_EQ(e.parameters(), (std::vector<std::string>{"n => 4"}));
     EXPECT_EQ(std::string(gtk_editable_get_text(GTK_EDITABLE(cell(1)))), "n");
     // The type from the list: the name stays a name.
     auto* types = gtk_drop_down_get_model(GTK_DROP_DOWN(cell(2)));
@@ -276,7 +285,7 @@ TEST(FunctionEditor, CellsOfANewRowBuildItsTextPartByPart) {
     ASSERT_NE(int4, GTK_INVALID_LIST_POSITION);
     gtk_drop_down_set_selected(GTK_DROP_DOWN(cell(2)), int4);
     spin_for(50);
-    EXPECT_EQ(e.parameters(), (std::vector<std::string>{"n int4"}));
+    EXPECT_EQ(e.parameters(), (std::vector<std::string>{"n int4 => 4"}));
     gtk_editable_set_text(GTK_EDITABLE(cell(4)), "5");
     g_signal_emit_by_name(cell(4), "activate");
     spin_for(50);
