@@ -119,7 +119,7 @@ void ensure_type(Self* self, const std::string& type) {
 // chosen yet (the user fills the Name cell first), not a type.
 routine::Parameter parse_row(Self* self, const std::string& text) {
     routine::Parameter p = routine::parse(text);
-    if (p.name.empty() && p.mode.empty() && !p.type.empty() && type_position(self, p.type) < 0) {
+    if (p.name.empty() && !p.type.empty() && type_position(self, p.type) < 0) {
         bool word = true;
         for (char c : p.type) word = word && (g_ascii_isalnum(c) || c == '_');
         if (word) p.name = p.type, p.type.clear();

@@ -275,6 +275,13 @@ TEST(FunctionEditor, CellsOfANewRowBuildItsTextPartByPart) {
     spin_for(50);
     EXPECT_EQ(e.parameters(), (std::vector<std::string>{"n => 4"}));
     EXPECT_EQ(std::string(gtk_editable_get_text(GTK_EDITABLE(cell(1)))), "n");
+    // So does a direction.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    ASSERT_TRUE(gtk_combo_box_set_active_id(GTK_COMBO_BOX(cell(0)), "INOUT"));
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    spin_for(50);
+    EXPECT_EQ(e.parameters(), (std::vector<std::string>{"INOUT n => 4"}));
+    EXPECT_EQ(std::string(gtk_editable_get_text(GTK_EDITABLE(cell(1)))), "n");
     // The type from the list: the name stays a name.
     auto* types = gtk_drop_down_get_model(GTK_DROP_DOWN(cell(2)));
     guint int4 = GTK_INVALID_LIST_POSITION;
@@ -285,14 +292,14 @@ TEST(FunctionEditor, CellsOfANewRowBuildItsTextPartByPart) {
     ASSERT_NE(int4, GTK_INVALID_LIST_POSITION);
     gtk_drop_down_set_selected(GTK_DROP_DOWN(cell(2)), int4);
     spin_for(50);
-    EXPECT_EQ(e.parameters(), (std::vector<std::string>{"n int4 => 4"}));
+    EXPECT_EQ(e.parameters(), (std::vector<std::string>{"INOUT n int4 => 4"}));
     gtk_editable_set_text(GTK_EDITABLE(cell(4)), "5");
     g_signal_emit_by_name(cell(4), "activate");
     spin_for(50);
-    EXPECT_EQ(e.parameters(), (std::vector<std::string>{"n int4 => 5"}));
+    EXPECT_EQ(e.parameters(), (std::vector<std::string>{"INOUT n int4 => 5"}));
     EXPECT_EQ(std::string(gtk_editable_get_text(GTK_EDITABLE(cell(1)))), "n");
     // A default typed and not yet left is written before the preview is made.
     gtk_editable_set_text(GTK_EDITABLE(cell(3)), "7");
-    EXPECT_NE(e.preview().find("(n int4 = 7)"), std::string::npos);
-    EXPECT_EQ(e.parameters(), (std::vector<std::string>{"n int4 = 7 => 5"}));
+    EXPECT_NE(e.preview().find("(INOUT n int4 = 7)"), std::string::npos);
+    EXPECT_EQ(e.parameters(), (std::vector<std::string>{"INOUT n int4 = 7 => 5"}));
 }
