@@ -542,7 +542,10 @@ std::string routine_options(CorvaneBrennicMetaModelMetaFunction* function, bool 
         if (attr(function, "STRICT") == "true") out += "\nSTRICT";
         if (attr(function, "LEAKPROOF") == "true") out += "\nLEAKPROOF";
         if (std::string v = one_of(attr(function, "PARALLEL"), {"SAFE", "RESTRICTED"}); !v.empty()) out += "\nPARALLEL " + v;
-        if (std::string v = trimmed(attr(function, "COST")); is_number(v)) out += "\nCOST " + v;
+        // The default cost is 1 for C and internal routines and 100 for the others.
+        std::string language = trimmed(attr(function, "LANGUAGE"));
+        const char* usual = language == "c" || language == "internal" ? "1" : "100";
+        if (std::string v = trimmed(attr(function, "COST")); is_number(v) && v != usual) out += "\nCOST " + v;
         std::string returns = trimmed(text_or_empty(corvane_brennic_meta_model_meta_function_get_return_type(function)));
         bool set_returning = g_ascii_strncasecmp(returns.c_str(), "SETOF", 5) == 0 || g_ascii_strncasecmp(returns.c_str(), "TABLE", 5) == 0;
         if (std::string v = trimmed(attr(function, "ROWS")); set_returning && is_number(v)) out += "\nROWS " + v;
