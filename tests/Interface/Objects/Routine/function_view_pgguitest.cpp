@@ -261,11 +261,8 @@ TEST(FunctionEditor, CellsOfANewRowBuildItsTextPartByPart) {
         return found;
     };
     ASSERT_TRUE(cell(1));
-    // Typed, then left for the next cell.
-    gtk_widget_grab_focus(cell(1));
-    spin_for(20);
     gtk_editable_set_text(GTK_EDITABLE(cell(1)), "n");
-    gtk_widget_grab_focus(cell(3));
+    g_signal_emit_by_name(cell(1), "activate");
     spin_for(50);
     EXPECT_EQ(e.parameters(), (std::vector<std::string>{"n"}));
     EXPECT_EQ(std::string(gtk_editable_get_text(GTK_EDITABLE(cell(1)))), "n");
