@@ -3,6 +3,7 @@
 #include <glib-object.h>
 #include "Brennic/Meta/meta_database.hpp"
 #include "Brennic/Meta/meta_function.hpp"
+#include "Brennic/Meta/meta_role.hpp"
 #include "Brennic/Meta/meta_schema.hpp"
 #include "Brennic/Meta/meta_table.hpp"
 #include "Brennic/Meta/meta_view.hpp"
@@ -38,6 +39,8 @@ struct _CorvaneBrennicContractsDatabaseIBuildableInterface {
     gchar** (*patch_function)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaFunction* function,
                               GError** error);
     gchar* (*build_caller)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaFunction* function);
+    gchar** (*build_role)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaRole* role, gboolean user,
+                          GError** error);
 };
 
 // CREATE TABLE with its columns and constraints; with `complete`, also its owner, comments and
@@ -105,5 +108,13 @@ gchar** corvane_brennic_contracts_database_ibuildable_patch_function(CorvaneBren
 // NULL); without parameter names the values go by position. A new string.
 gchar* corvane_brennic_contracts_database_ibuildable_build_caller(CorvaneBrennicContractsDatabaseIBuildable* self,
                                                                  CorvaneBrennicMetaModelMetaFunction* function);
+// CREATE ROLE with the role's flags (those that differ from the server's defaults), connection
+// limit and expiry, then its comment; never a password (the role editor sets a verifier). A connection
+// limit that is not a whole number and a role without a name are refused. build_user is the same
+// for a user, whose LOGIN is on unless it says otherwise. A new statement list, or NULL with the error.
+gchar** corvane_brennic_contracts_database_ibuildable_build_role(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                CorvaneBrennicMetaModelMetaRole* role, GError** error);
+gchar** corvane_brennic_contracts_database_ibuildable_build_user(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                CorvaneBrennicMetaModelMetaUser* user, GError** error);
 
 G_END_DECLS

@@ -2,6 +2,7 @@
 #include "Brennic/Supports/Database/postgre_sql_ddl.hpp"
 #include "Brennic/Supports/Database/routine_text.hpp"
 #include "Brennic/Meta/meta_function.hpp"
+#include "Brennic/Supports/Database/postgre_sql_role_ddl.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Brennic/Transform/table_diff.hpp"
 #include "Brennic/Meta/meta_check.hpp"
@@ -645,4 +646,7 @@ static void ibuildable_iface_init(CorvaneBrennicContractsDatabaseIBuildableInter
     iface->alter_database = alter_database;
     iface->build_function = build_function;
     iface->build_caller = build_caller;
+    iface->build_role = [](Self*, CorvaneBrennicMetaModelMetaRole* role, gboolean user, GError** error) {
+        return corvane::brennic::pg::create_role(role, user, error);
+    };
 }
