@@ -74,8 +74,8 @@ const corvane::shell::Availability pages[] = {
     {services::kMaterializedView, false},  // the materialized-view editor
     {services::kDatabaseView, true},       // the database editor
     {services::kSchemaView, true},         // the schema editor
-    {services::kFunctionView, false},      // the function editor
-    {services::kProcedureView, false},     // the procedure editor
+    {services::kFunctionView, true},       // the function editor
+    {services::kProcedureView, true},      // the procedure editor
     {services::kIndexView, false},         // the index editor
     {services::kTriggerView, false},       // the trigger editor
     {services::kRoleView, true},           // the role editor
@@ -284,6 +284,15 @@ void corvane_interface_actions_repository_actions_action_object_edit(GSimpleActi
     switch (t.kind()) {
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE: open_page(t, type, t.name(), t.name(), t.name(), t.name()); break;
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA: open_page(t, type, t.name(), t.database(), t.name(), t.name()); break;
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FUNCTION:
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_PROCEDURE: {
+        // A routine is named by its identity arguments too: an overloaded name opens the one selected.
+        GeeHashMap* attributes = corvane_brennic_meta_model_meta_object_get_attributes(t.object.get());
+        std::string arguments = corvane::brennic::meta::map_get(attributes, "ARGUMENTS");
+        corvane::adopt(services::open_page_extended(t.workspace, type, t.name(), services::object_icon(t.kind()), t.database(), t.schema(),
+                                                    t.name(), arguments.c_str()));
+        break;
+    }
     default: open_page(t, type, t.name(), t.database(), t.schema(), t.name()); break;
     }
 }

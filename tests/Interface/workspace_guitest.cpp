@@ -991,6 +991,8 @@ TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
         {"tools", "transfer", false},     {"tools", "sync-data", false},  {"tools", "sync-structure", false},
         {"repository", "executor", true}, {"repository", "query", true},
         {"role", "save", true},           {"user", "save", true},
+        {"routine", "save", true},        {"routine", "debug", true},     {"routine", "execute", true},
+        {"routine", "output", true},      {"routine", "beautify", false}, {"routine", "minify", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.group) + "." + c.action);

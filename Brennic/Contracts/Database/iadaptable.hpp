@@ -54,7 +54,8 @@ gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_view(CorvaneBre
 
 // The routine's kind, return type, parameters, body and attributes. When the object carries the
 // attribute ARGUMENTS (argument types as the filler writes them), the routine with those identity
-// arguments is read; otherwise the first one of that name.
+// arguments is read; otherwise the only one of that name (an overloaded name is refused with an
+// error).
 gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_function(CorvaneBrennicContractsDatabaseIAdaptable* self,
                                                                          CorvaneBrennicMetaModelMetaFunction* function, GError** error);
 

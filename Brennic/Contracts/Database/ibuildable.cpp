@@ -73,6 +73,30 @@ gchar** corvane_brennic_contracts_database_ibuildable_alter_database(CorvaneBren
     return IFACE(self)->alter_database ? IFACE(self)->alter_database(self, loaded, edited, error) : empty_list();
 }
 
+gchar** corvane_brennic_contracts_database_ibuildable_build_function(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                    CorvaneBrennicMetaModelMetaFunction* function, GError** error) {
+    g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IBUILDABLE(self), nullptr);
+    g_return_val_if_fail(function != NULL, nullptr);
+    g_return_val_if_fail(error == NULL || *error == NULL, nullptr);
+    return IFACE(self)->build_function ? IFACE(self)->build_function(self, function, error) : empty_list();
+}
+
+gchar** corvane_brennic_contracts_database_ibuildable_patch_function(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                    CorvaneBrennicMetaModelMetaFunction* function, GError** error) {
+    g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IBUILDABLE(self), nullptr);
+    g_return_val_if_fail(function != NULL, nullptr);
+    g_return_val_if_fail(error == NULL || *error == NULL, nullptr);
+    if (IFACE(self)->patch_function) return IFACE(self)->patch_function(self, function, error);
+    return corvane_brennic_contracts_database_ibuildable_build_function(self, function, error);
+}
+
+gchar* corvane_brennic_contracts_database_ibuildable_build_caller(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                 CorvaneBrennicMetaModelMetaFunction* function) {
+    g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IBUILDABLE(self), nullptr);
+    g_return_val_if_fail(function != NULL, nullptr);
+    return IFACE(self)->build_caller ? IFACE(self)->build_caller(self, function) : g_strdup("");
+}
+
 gchar** corvane_brennic_contracts_database_ibuildable_build_role(CorvaneBrennicContractsDatabaseIBuildable* self,
                                                                 CorvaneBrennicMetaModelMetaRole* role, GError** error) {
     g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IBUILDABLE(self), nullptr);

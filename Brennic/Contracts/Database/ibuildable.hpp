@@ -2,6 +2,7 @@
 
 #include <glib-object.h>
 #include "Brennic/Meta/meta_database.hpp"
+#include "Brennic/Meta/meta_function.hpp"
 #include "Brennic/Meta/meta_role.hpp"
 #include "Brennic/Meta/meta_schema.hpp"
 #include "Brennic/Meta/meta_table.hpp"
@@ -33,6 +34,11 @@ struct _CorvaneBrennicContractsDatabaseIBuildableInterface {
                             CorvaneBrennicMetaModelMetaSchema* edited, GError** error);
     gchar** (*alter_database)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaDatabase* loaded,
                               CorvaneBrennicMetaModelMetaDatabase* edited, GError** error);
+    gchar** (*build_function)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaFunction* function,
+                              GError** error);
+    gchar** (*patch_function)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaFunction* function,
+                              GError** error);
+    gchar* (*build_caller)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaFunction* function);
     gchar** (*build_role)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaRole* role, gboolean user,
                           GError** error);
 };
@@ -83,6 +89,25 @@ gchar** corvane_brennic_contracts_database_ibuildable_alter_database(CorvaneBren
                                                                     CorvaneBrennicMetaModelMetaDatabase* loaded,
                                                                     CorvaneBrennicMetaModelMetaDatabase* edited, GError** error);
 
+// CREATE OR REPLACE FUNCTION (or PROCEDURE, by is-function) with its parameters (their test values
+// left out), return type (RETURNS void for a function that has neither one nor an output
+// parameter), LANGUAGE, SECURITY (from "EXTERNAL SECURITY") and the body in a dollar quote whose tag
+// the body does not hold; then OWNER TO when OWNER is set and the comment (NULL when empty), both
+// naming the routine with its parameter signature. A routine without a name, or a parameter
+// without a type, is refused with an error. A new statement list, or NULL with the error.
+gchar** corvane_brennic_contracts_database_ibuildable_build_function(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                    CorvaneBrennicMetaModelMetaFunction* function, GError** error);
+// The statements that change a stored routine to the one described, for servers that alter a
+// routine in place; a builder without a form of its own gives build_function.
+gchar** corvane_brennic_contracts_database_ibuildable_patch_function(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                    CorvaneBrennicMetaModelMetaFunction* function, GError** error);
+// The statement that runs the routine with the test values its parameters carry ("name type =>
+// value"): SELECT * FROM f(a => v) for a function, CALL p(a => v) for a procedure. The routine's
+// name is quoted; values are SQL the user wrote and go in as they stand. A parameter without a test
+// value is left to its default, or given NULL when it has none (a procedure's OUT parameters get
+// NULL); without parameter names the values go by position. A new string.
+gchar* corvane_brennic_contracts_database_ibuildable_build_caller(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                 CorvaneBrennicMetaModelMetaFunction* function);
 // CREATE ROLE with the role's flags (those that differ from the server's defaults), connection
 // limit and expiry, then its comment; never a password (the role editor sets a verifier). A connection
 // limit that is not a whole number and a role without a name are refused. build_user is the same

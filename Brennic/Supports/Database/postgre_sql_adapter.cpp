@@ -635,13 +635,24 @@ gboolean fill_meta_function(Self* self, CorvaneBrennicMetaModelMetaFunction* fun
                "SELECT p.prokind::text, coalesce(pg_catalog.pg_get_function_result(p.oid), ''), "
                "pg_catalog.pg_get_function_arguments(p.oid), pg_catalog.oidvectortypes(p.proargtypes), "
                "coalesce(p.prosrc, ''), pg_catalog.pg_get_userbyid(p.proowner), l.lanname, p.prosecdef::text, "
-               "coalesce(pg_catalog.obj_description(p.oid, 'pg_proc'), '') "
+               "coalesce(pg_catalog.obj_description(p.oid, 'pg_proc'), ''), "
+               "CASE p.provolatile WHEN 'i' THEN 'IMMUTABLE' WHEN 's' THEN 'STABLE' ELSE 'VOLATILE' END, p.proisstrict::text, "
+               "CASE p.proparallel WHEN 's' THEN 'SAFE' WHEN 'r' THEN 'RESTRICTED' ELSE 'UNSAFE' END, p.procost::text, "
+               "CASE WHEN p.proretset THEN p.prorows::text ELSE '' END, p.proleakproof::text, "
+               "coalesce(pg_catalog.array_to_string(p.proconfig, E'\\n'), '') "
                "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
                "JOIN pg_catalog.pg_language l ON l.oid = p.prolang WHERE " + where + " AND p.prokind IN ('f', 'p') "
-               "ORDER BY p.oid LIMIT 1",
+               "ORDER BY p.oid LIMIT 2",
                rows, error))
         return FALSE;
     if (rows.empty()) return missing(error, "Function", shown);
+    // An overloaded name without its identity arguments names no routine: reading one of them would
+    // let an edit replace the wrong one.
+    if (rows.size() > 1) {
+        g_set_error(error, g_quark_from_static_string("PostgreSQL"), -2,
+                    "Function %s is overloaded; name it with its argument types.", shown.c_str());
+        return FALSE;
+    }
     corvane_brennic_meta_model_meta_object_reset(MO(function));
     const auto& r = rows.front();
     corvane_brennic_meta_model_meta_function_set_is_function(function, r[0] == "f");
@@ -654,6 +665,14 @@ gboolean fill_meta_function(Self* self, CorvaneBrennicMetaModelMetaFunction* fun
     set_attr(function, "LANGUAGE", r[6]);
     set_attr(function, "EXTERNAL SECURITY", r[7] == "true" ? "DEFINER" : "INVOKER");
     corvane_brennic_meta_model_meta_object_set_comment(MO(function), r[8].c_str());
+    // The options the editor's pages don't show; the builder writes them back, so a save keeps them.
+    set_attr(function, "VOLATILITY", r[9]);
+    set_attr(function, "STRICT", r[10]);
+    set_attr(function, "PARALLEL", r[11]);
+    set_attr(function, "COST", r[12]);
+    set_attr(function, "ROWS", r[13]);
+    set_attr(function, "LEAKPROOF", r[14]);
+    set_attr(function, "SET", r[15]);
     mark_filled(function);
     return TRUE;
 }

@@ -1,5 +1,7 @@
 #include "Brennic/Supports/Database/postgre_sql_builder.hpp"
 #include "Brennic/Supports/Database/postgre_sql_ddl.hpp"
+#include "Brennic/Supports/Database/routine_text.hpp"
+#include "Brennic/Meta/meta_function.hpp"
 #include "Brennic/Supports/Database/postgre_sql_role_ddl.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Brennic/Transform/table_diff.hpp"
@@ -41,6 +43,7 @@ namespace sql = corvane::brennic::sql;
 namespace meta = corvane::brennic::meta;
 namespace ddl = corvane::brennic::ddl;
 namespace transform = corvane::brennic::transform;
+namespace routine = corvane::brennic::routine;
 using Self = CorvaneBrennicContractsDatabaseIBuildable;
 using ddl::attr;
 using ddl::comment_of;
@@ -650,6 +653,150 @@ gchar** alter_database(Self*, CorvaneBrennicMetaModelMetaDatabase* loaded, Corva
     return to_list(list);
 }
 
+
+// ---- Functions and procedures ---------------------------------------------------------------------
+
+std::string text_or_empty(const char* text) { return text ? text : ""; }
+
+std::vector<routine::Parameter> parameters_of(CorvaneBrennicMetaModelMetaFunction* function) {
+    std::vector<routine::Parameter> out;
+    for (const auto& text : meta::strings_of(corvane_brennic_meta_model_meta_function_get_parameters(function)))
+        if (!trimmed(text).empty()) out.push_back(routine::parse(text));
+    return out;
+}
+
+std::string routine_name(CorvaneBrennicMetaModelMetaFunction* function) {
+    return sql::quote_qualified(corvane_brennic_meta_model_meta_object_get_schema(MO(function)), name_of(function));
+}
+
+// A dollar quote whose tag the body does not hold, so any body stands as it is.
+std::string dollar_quoted(const std::string& body) {
+    std::string tag = "$$";
+    for (int i = 0;; i++) {
+        if ((body + tag).find(tag) == body.size()) break;
+        tag = i == 0 ? "$body$" : "$body" + std::to_string(i) + "$";
+    }
+    return tag + body + tag;
+}
+
+bool is_number(const std::string& text) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    g_ascii_strtod(text.c_str(), &end);
+    return end && *end == '\0';
+}
+
+// Settings whose value is a list of names: their stored text is already a list of quoted
+// identifiers and goes in as it stands; any other value is one literal.
+bool is_list_setting(const std::string& name) {
+    static const char* const lists[] = {"search_path", "temp_tablespaces", "local_preload_libraries",
+                                        "session_preload_libraries", "shared_preload_libraries", "unix_socket_directories"};
+    for (const char* l : lists)
+        if (g_ascii_strcasecmp(l, name.c_str()) == 0) return true;
+    return false;
+}
+
+// The options the catalogue filler reads besides language and security (VOLATILITY, STRICT,
+// PARALLEL, COST, ROWS, LEAKPROOF and SET, one "name=value" a line), each only when it differs
+// from what CREATE assumes, so that re-creating the routine keeps them. A procedure takes SET only.
+std::string routine_options(CorvaneBrennicMetaModelMetaFunction* function, bool is_function) {
+    std::string out;
+    if (is_function) {
+        if (std::string v = one_of(attr(function, "VOLATILITY"), {"IMMUTABLE", "STABLE"}); !v.empty()) out += "\n" + v;
+        if (attr(function, "STRICT") == "true") out += "\nSTRICT";
+        if (attr(function, "LEAKPROOF") == "true") out += "\nLEAKPROOF";
+        if (std::string v = one_of(attr(function, "PARALLEL"), {"SAFE", "RESTRICTED"}); !v.empty()) out += "\nPARALLEL " + v;
+        // The default cost is 1 for C and internal routines and 100 for the others.
+        std::string language = trimmed(attr(function, "LANGUAGE"));
+        const char* usual = language == "c" || language == "internal" ? "1" : "100";
+        if (std::string v = trimmed(attr(function, "COST")); is_number(v) && v != usual) out += "\nCOST " + v;
+        std::string returns = trimmed(text_or_empty(corvane_brennic_meta_model_meta_function_get_return_type(function)));
+        bool set_returning = g_ascii_strncasecmp(returns.c_str(), "SETOF", 5) == 0 || g_ascii_strncasecmp(returns.c_str(), "TABLE", 5) == 0;
+        if (std::string v = trimmed(attr(function, "ROWS")); set_returning && is_number(v)) out += "\nROWS " + v;
+    }
+    gchar** lines = g_strsplit(attr(function, "SET").c_str(), "\n", -1);
+    for (gchar** l = lines; *l; l++) {
+        std::string line = *l;
+        size_t eq = line.find('=');
+        if (eq == std::string::npos || eq == 0) continue;
+        std::string name = line.substr(0, eq), value = line.substr(eq + 1);
+        std::string quoted_name;
+        gchar** parts = g_strsplit(name.c_str(), ".", -1);
+        for (gchar** part = parts; *part; part++) quoted_name += (quoted_name.empty() ? "" : ".") + sql::quote_ident(*part);
+        g_strfreev(parts);
+        out += "\nSET " + quoted_name + " = " + (is_list_setting(name) ? value : sql::quote_literal(value));
+    }
+    g_strfreev(lines);
+    return out;
+}
+
+gchar** build_function(Self*, CorvaneBrennicMetaModelMetaFunction* function, GError** error) {
+    if (trimmed(name_of(function)).empty()) return refuse(error, "A routine needs a name.");
+    const bool is_function = corvane_brennic_meta_model_meta_function_get_is_function(function);
+    const char* kind = is_function ? "FUNCTION" : "PROCEDURE";
+    auto params = parameters_of(function);
+    std::string definition, signature;
+    bool has_output = false;
+    for (const auto& p : params) {
+        if (p.type.empty() && p.name.empty()) return refuse(error, "A parameter has no type.");
+        definition += (definition.empty() ? "" : ", ") + routine::definition_item(p);
+        signature += (signature.empty() ? "" : ", ") + routine::signature_item(p);
+        has_output = has_output || p.mode == "OUT" || p.mode == "INOUT";
+    }
+    const std::string qname = routine_name(function);
+    std::string create = std::string("CREATE OR REPLACE ") + kind + " " + qname + "(" + definition + ")";
+    if (is_function) {
+        std::string returns = trimmed(text_or_empty(corvane_brennic_meta_model_meta_function_get_return_type(function)));
+        if (returns.empty() && !has_output) returns = "void";
+        if (!returns.empty()) create += "\nRETURNS " + returns;
+    }
+    if (std::string language = trimmed(attr(function, "LANGUAGE")); !language.empty())
+        create += "\nLANGUAGE " + sql::quote_ident(language);
+    if (std::string security = one_of(attr(function, "EXTERNAL SECURITY"), {"INVOKER", "DEFINER"}); !security.empty())
+        create += "\nSECURITY " + security;
+    create += routine_options(function, is_function);
+    create += "\nAS " + dollar_quoted(text_or_empty(corvane_brennic_meta_model_meta_function_get_body(function)));
+    Statements list{create};
+    const std::string target = qname + "(" + signature + ")";
+    if (std::string owner = trimmed(attr(function, "OWNER")); !owner.empty())
+        list.push_back(std::string("ALTER ") + kind + " " + target + " OWNER TO " + sql::quote_ident(owner));
+    list.push_back(comment_statement(kind, target, comment_text(function)));
+    return to_list(list);
+}
+
+gchar* build_caller(Self*, CorvaneBrennicMetaModelMetaFunction* function) {
+    const bool is_function = corvane_brennic_meta_model_meta_function_get_is_function(function);
+    std::vector<routine::Parameter> passed;
+    for (auto& p : parameters_of(function))
+        // A function's OUT parameters are results; a procedure's are given (as NULL) in the call.
+        if (routine::is_input(p) || !is_function) passed.push_back(p);
+    bool named = true;
+    for (const auto& p : passed) named = named && !p.name.empty();
+    std::string args;
+    auto add = [&](const std::string& item) { args += (args.empty() ? "" : ", ") + item; };
+    if (named) {
+        for (const auto& p : passed) {
+            std::string value = p.has_value && !p.value.empty() ? p.value : "";
+            if (value.empty() && !p.default_value.empty() && p.mode != "OUT") continue;  // the default applies
+            add((p.mode == "VARIADIC" ? "VARIADIC " : "") + p.name + " => " + (value.empty() ? "NULL" : value));
+        }
+    } else {
+        // Without names the values go by position: a missing one is NULL, except at the end, where
+        // the defaults apply.
+        size_t last = 0;
+        for (size_t i = 0; i < passed.size(); i++)
+            if ((passed[i].has_value && !passed[i].value.empty()) || passed[i].default_value.empty()) last = i + 1;
+        for (size_t i = 0; i < last; i++) {
+            const auto& p = passed[i];
+            std::string value = p.has_value && !p.value.empty() ? p.value : "NULL";
+            add((p.mode == "VARIADIC" ? "VARIADIC " : "") + value);
+        }
+    }
+    std::string text = is_function ? "SELECT * FROM " : "CALL ";
+    text += routine_name(function) + "(" + args + ")";
+    return g_strdup(text.c_str());
+}
+
 }  // namespace
 
 static void ibuildable_iface_init(CorvaneBrennicContractsDatabaseIBuildableInterface* iface) {
@@ -660,6 +807,8 @@ static void ibuildable_iface_init(CorvaneBrennicContractsDatabaseIBuildableInter
     iface->create_database = create_database;
     iface->alter_schema = alter_schema;
     iface->alter_database = alter_database;
+    iface->build_function = build_function;
+    iface->build_caller = build_caller;
     iface->build_role = [](Self*, CorvaneBrennicMetaModelMetaRole* role, gboolean user, GError** error) {
         return corvane::brennic::pg::create_role(role, user, error);
     };

@@ -91,7 +91,7 @@ List lookup(guint code) {
     case 35: return {kOpClasses, kOpClassesVisible, kOpClassesQualified};
     case 36: return {"ASC", "DESC"};
     case 37: return {"FIRST", "LAST"};
-    case 45: return {"IN", "OUT", "INOUT"};
+    case 45: return {"IN", "OUT", "INOUT", "VARIADIC"};
     case 46: return {kTriggerFunctions};
     case 47: return {"sql", "plpgsql", "c", "internal"};
     case 50: return {"INVOKER", "DEFINER"};

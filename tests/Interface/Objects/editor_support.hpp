@@ -27,13 +27,13 @@ struct EditorFixture {
     // Shows `editor` (a new worksheet) and initializes it for the names; waits until its pages are
     // initialized (and, for an existing object, loaded: `ready` tells when).
     void open(Sheet* editor, GtkNotebook* notebook, const std::string& database, const std::string& schema, const std::string& object,
-              const std::function<bool()>& ready) {
+              const std::function<bool()>& ready, const std::string& extend = "") {
         sheet = editor;
         book = notebook;
         gtk_window_set_default_size(window, 1000, 1400);
         gtk_window_set_child(window, GTK_WIDGET(sheet));
         gtk_window_present(window);
-        corvane_interface_objects_worksheet_initialize(sheet, conn.get(), database.c_str(), schema.c_str(), object.c_str(), "");
+        corvane_interface_objects_worksheet_initialize(sheet, conn.get(), database.c_str(), schema.c_str(), object.c_str(), extend.c_str());
         ASSERT_TRUE(spin_until(ready, 30000));
         spin_for(50);
     }

@@ -22,6 +22,8 @@
 #include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Objects/Content/content_view.hpp"
 #include "Interface/Objects/Query/query_view.hpp"
+#include "Interface/Objects/Routine/function_view.hpp"
+#include "Interface/Objects/Routine/imockable.hpp"
 #include "Interface/IntelliSense/data_host_manager.hpp"
 #include "Interface/Repository/repository_pane.hpp"
 #include "Interface/Contracts/iexploration.hpp"
@@ -514,8 +516,8 @@ TEST_F(Tree, ActionsAreSensitiveWhereTheyOpenSomething) {
     ASSERT_TRUE(spin_until([&] { return children_of("MixedCase").size() == 3 && children_of("Views").size() == 1; }));
     // A command whose page (or tool) is not part of the program yet is insensitive on the rows it
     // would open it for, and opens nothing; so is one that has nothing to open for the row. The
-    // schema and database editors, the table designer and the script executor are built; the other
-    // editors are not yet.
+    // schema, database, function and procedure editors, the table designer and the script executor
+    // are built; the other editors are not yet.
     struct Case {
         const char* row;
         const char* action;
@@ -526,7 +528,7 @@ TEST_F(Tree, ActionsAreSensitiveWhereTheyOpenSomething) {
         {"public", "query", true},      {"MixedCase", "open", true},    {"v", "open", true},
         {"MixedCase", "edit", true},    {"MixedCase", "append", true},  {"Tables", "append", true},
         {"Views", "append", false},     {"public", "edit", true},       {"public", "append", true},
-        {d.c_str(), "edit", true},      {"Procedures", "append", false}, {"Tables", "open", false},
+        {d.c_str(), "edit", true},      {"Procedures", "append", true}, {"Tables", "open", false},
         {"public", "open", true},       {d.c_str(), "open", true},      {"id", "append", false},
         {"id", "open", false},          {"Tables", "source", false},    {"public", "source", false},
         {"MixedCase", "executor", true},
@@ -718,6 +720,33 @@ TEST_F(Tree, KeysWorkOnRowsButRenameAndOpenSkipFolders) {
     EXPECT_TRUE(app->notes().empty());
     // Other keys are not the tree's.
     EXPECT_FALSE(press(GDK_KEY_a));
+}
+
+TEST_F(Tree, EditOpensTheOverloadOfTheRowInTheFunctionEditor) {
+    expand("Functions");
+    auto second = adopt(gtk_tree_list_row_get_child_row(row("Functions").get(), 1));
+    gtk_selection_model_select_item(selection(), position(second.get()), TRUE);
+    ASSERT_TRUE(enabled("edit"));
+    ASSERT_TRUE(activate("edit"));
+    ASSERT_EQ(workspace->pages->size(), 1u);
+    GtkWidget* page = workspace->pages->back().get();
+    ASSERT_TRUE(CORVANE_INTERFACE_OBJECTS_IS_FUNCTION_VIEW(page));
+    auto* sheet = CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(page);
+    EXPECT_EQ(std::string(corvane_interface_contracts_ide_iworksheet_get_object(sheet)), "f");
+    EXPECT_EQ(std::string(str_or(corvane_interface_objects_worksheet_get_extend(CORVANE_INTERFACE_OBJECTS_WORKSHEET(page)))), "text");
+    // The editor reads that overload, not the first one of the name.
+    auto* definition = corvane_interface_objects_function_view_get_definition(CORVANE_INTERFACE_OBJECTS_FUNCTION_VIEW(page));
+    ASSERT_TRUE(definition);
+    auto* body = corvane_interface_objects_imockable_get_editor(CORVANE_INTERFACE_OBJECTS_IMOCKABLE(definition));
+    std::string text;
+    EXPECT_TRUE(spin_until([&] {
+        GtkTextIter a, b;
+        gtk_text_buffer_get_bounds(GTK_TEXT_BUFFER(body->buffer), &a, &b);
+        text = take(gtk_text_buffer_get_text(GTK_TEXT_BUFFER(body->buffer), &a, &b, FALSE));
+        return !text.empty();
+    }));
+    EXPECT_EQ(text, "SELECT x || '!'");
+    EXPECT_TRUE(app->notes().empty());
 }
 
 TEST_F(Tree, AnOverloadedFunctionIsDroppedAndRenamedByItsOwnArguments) {

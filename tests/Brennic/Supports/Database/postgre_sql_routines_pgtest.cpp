@@ -186,3 +186,12 @@ TEST_F(Routines, AsynchronousFillsLeaveTheObjectAloneUntilTheyComplete) {
     EXPECT_TRUE(error);
     EXPECT_EQ(g_object_get_data(G_OBJECT(gone.get()), "FILLED"), nullptr);
 }
+
+TEST_F(Routines, AnOverloadedNameWithoutItsArgumentsIsRefused) {
+    auto f = adopt(corvane_brennic_meta_model_meta_function_new_with_names(db.name().c_str(), "Rö", "Add"));
+    Error error;
+    EXPECT_FALSE(corvane_brennic_contracts_database_iadaptable_fill_meta_function(adapter.get(), f.get(), error.out()));
+    ASSERT_TRUE(error);
+    EXPECT_NE(std::string(error->message).find("overloaded"), std::string::npos) << error->message;
+    EXPECT_EQ(g_object_get_data(G_OBJECT(f.get()), "FILLED"), nullptr);
+}

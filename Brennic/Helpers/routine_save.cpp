@@ -1,0 +1,215 @@
+#include "Brennic/Helpers/routine_save.hpp"
+
+#include <string>
+#include <vector>
+#include "Brennic/Contracts/Database/ibuildable.hpp"
+#include "Brennic/Foundation/logging_service.hpp"
+#include "Brennic/Meta/meta_store.hpp"
+#include "Brennic/Supports/Database/sql_text.hpp"
+#include "Common/ref.hpp"
+#include "Common/task.hpp"
+#include "Providers/Contracts/table_model.hpp"
+#include "Providers/Contracts/value_object.hpp"
+
+namespace {
+
+namespace sql = corvane::brennic::sql;
+namespace meta = corvane::brennic::meta;
+using Connection = CorvaneBrennicContractsDatabaseIConnection;
+using Function = CorvaneBrennicMetaModelMetaFunction;
+using Rows = std::vector<std::vector<std::string>>;
+
+#define MO(x) CORVANE_BRENNIC_META_MODEL_META_OBJECT(x)
+
+constexpr const char* kProbe = "corvane_routine_probe";
+
+GQuark domain() { return g_quark_from_static_string("PostgreSQL"); }
+
+bool fail(GError** error, const std::string& message) {
+    g_set_error_literal(error, domain(), -2, message.c_str());
+    return false;
+}
+
+bool query(Connection* connection, const std::string& text, Rows& rows, GError** error) {
+    rows.clear();
+    auto* model = corvane_brennic_contracts_database_iconnection_execute_as_model(connection, text.c_str(), TRUE, error);
+    if (!model) return false;
+    gint count = gee_collection_get_size(GEE_COLLECTION(corvane_providers_contracts_table_model_get_rows(model)));
+    gint width = gee_collection_get_size(GEE_COLLECTION(corvane_providers_contracts_table_model_get_columns(model)));
+    for (gint r = 0; r < count; r++) {
+        std::vector<std::string> row;
+        for (gint c = 0; c < width; c++) {
+            auto* value = corvane_providers_contracts_table_model_get_value_at(model, c, r);
+            gchar* text_value = value ? corvane_providers_contracts_value_object_to_string(value) : nullptr;
+            row.emplace_back(text_value ? text_value : "");
+            g_free(text_value);
+            if (value) g_object_unref(value);
+        }
+        rows.push_back(std::move(row));
+    }
+    g_object_unref(model);
+    return true;
+}
+
+bool exec(Connection* connection, const std::string& statement, GError** error) {
+    if (corvane_brennic_contracts_database_iconnection_execute_no_query(connection, statement.c_str(), nullptr, error) >= 0) return true;
+    if (error && !*error) g_set_error_literal(error, domain(), -2, "The statement failed.");
+    return false;
+}
+
+// What the server makes of a routine: oid, identity argument types, identity arguments with names
+// and modes, result, number of defaults, kind, and its name as a regprocedure.
+struct Identity {
+    std::string oid, types, arguments, result, defaults, kind, target;
+};
+std::string identity_query(const std::string& where) {
+    std::string text =
+    "SELECT p.oid::text, pg_catalog.oidvectortypes(p.proargtypes), pg_catalog.pg_get_function_identity_arguments(p.oid), "
+    "coalesce(pg_catalog.pg_get_function_result(p.oid), ''), p.pronargdefaults::text, p.prokind::text, "
+    "p.oid::pg_catalog.regprocedure::text "
+    "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace WHERE p.prokind IN ('f', 'p') AND ";
+    text.append(where);
+    return text;
+}
+
+Identity identity_of(const std::vector<std::string>& r) { return {r[0], r[1], r[2], r[3], r[4], r[5], r[6]}; }
+
+// The edited routine with the probe's name in the temporary schema, so the server reads its
+// signature without touching the stored one.
+Function* probe_of(Function* edited) {
+    auto* probe = corvane_brennic_meta_model_meta_function_new_with_names(
+        corvane_brennic_meta_model_meta_object_get_database(MO(edited)), "pg_temp", kProbe);
+    corvane_brennic_meta_model_meta_function_set_is_function(probe, corvane_brennic_meta_model_meta_function_get_is_function(edited));
+    corvane_brennic_meta_model_meta_function_set_return_type(probe, corvane_brennic_meta_model_meta_function_get_return_type(edited));
+    corvane_brennic_meta_model_meta_function_set_body(probe, corvane_brennic_meta_model_meta_function_get_body(edited));
+    GeeArrayList* parameters = corvane_brennic_meta_model_meta_function_get_parameters(probe);
+    for (const auto& p : meta::strings_of(corvane_brennic_meta_model_meta_function_get_parameters(edited)))
+        meta::append_string(parameters, p.c_str());
+    GeeHashMap* from = corvane_brennic_meta_model_meta_object_get_attributes(MO(edited));
+    GeeHashMap* to = corvane_brennic_meta_model_meta_object_get_attributes(MO(probe));
+    for (const char* key : {"LANGUAGE", "EXTERNAL SECURITY"})
+        if (meta::map_has(from, key)) meta::map_set(to, key, meta::map_get(from, key).c_str());
+    return probe;
+}
+
+bool save(Connection* connection, Function* edited, const gchar* stored_arguments, GError** error) {
+    const std::string schema = corvane_brennic_meta_model_meta_object_get_schema(MO(edited));
+    const std::string name = corvane_brennic_meta_model_meta_object_get_name(MO(edited));
+    const std::string where_name =
+        "n.nspname = " + sql::quote_literal(schema) + " AND p.proname = " + sql::quote_literal(name);
+    const std::string shown = sql::quote_qualified(schema, name);
+    corvane::Ref<CorvaneBrennicContractsDatabaseIBuildable> builder =
+        corvane::adopt(corvane_brennic_contracts_database_iconnection_builder(connection));
+    gchar** statements = corvane_brennic_contracts_database_ibuildable_build_function(builder.get(), edited, error);
+    if (!statements) return false;
+    corvane::Ref<Function> probe = corvane::adopt(probe_of(edited));
+    gchar** probe_statements = corvane_brennic_contracts_database_ibuildable_build_function(builder.get(), probe.get(), error);
+    if (!probe_statements) {
+        g_strfreev(statements);
+        return false;
+    }
+    std::string probe_create = probe_statements[0] ? probe_statements[0] : "";
+    g_strfreev(probe_statements);
+    std::vector<std::string> list;
+    for (gchar** s = statements; *s; s++) list.emplace_back(*s);
+    g_strfreev(statements);
+
+    Rows rows;
+    bool have_stored = stored_arguments != nullptr;
+    Identity stored;
+    if (have_stored) {
+        if (!query(connection, identity_query(where_name + " AND pg_catalog.oidvectortypes(p.proargtypes) = " +
+                                                  sql::quote_literal(stored_arguments)),
+                   rows, error))
+            return false;
+        if (rows.empty()) return fail(error, "Function " + shown + "(" + stored_arguments + ") does not exist.");
+        stored = identity_of(rows[0]);
+    }
+    // The probe: the server's reading of the edited signature, then gone again.
+    if (!exec(connection, probe_create, error)) return false;
+    if (!query(connection, identity_query("p.pronamespace = pg_catalog.pg_my_temp_schema() AND p.proname = " +
+                                                  sql::quote_literal(kProbe)),
+               rows, error))
+        return false;
+    if (rows.size() != 1) return fail(error, "The routine's signature could not be read.");
+    Identity edited_identity = identity_of(rows[0]);
+    if (!exec(connection, "DROP ROUTINE " + edited_identity.target, error)) return false;
+
+    bool in_place = have_stored && edited_identity.arguments == stored.arguments && edited_identity.result == stored.result &&
+                    edited_identity.kind == stored.kind &&
+                    g_ascii_strtoll(edited_identity.defaults.c_str(), nullptr, 10) >= g_ascii_strtoll(stored.defaults.c_str(), nullptr, 10);
+    if (!in_place) {
+        std::string where = where_name + " AND pg_catalog.oidvectortypes(p.proargtypes) = " + sql::quote_literal(edited_identity.types);
+        if (have_stored) where += " AND p.oid <> " + stored.oid + "::pg_catalog.oid";
+        std::string clash = identity_query(where);
+        if (!query(connection, clash, rows, error)) return false;
+        if (!rows.empty()) return fail(error, "Function " + shown + "(" + edited_identity.types + ") already exists.");
+        if (have_stored && !exec(connection, "DROP ROUTINE " + stored.target, error)) return false;
+    }
+    for (const auto& statement : list)
+        if (!exec(connection, statement, error)) return false;
+    // The saved routine's identity, so the editor names it from now on.
+    meta::map_set(corvane_brennic_meta_model_meta_object_get_attributes(MO(edited)), "ARGUMENTS", edited_identity.types.c_str());
+    return true;
+}
+
+}  // namespace
+
+gboolean corvane_brennic_helpers_routine_save_run(Connection* connection, Function* edited, const gchar* stored_arguments, GError** error) {
+    g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_ICONNECTION(connection), FALSE);
+    g_return_val_if_fail(edited != nullptr, FALSE);
+    g_return_val_if_fail(error == NULL || *error == NULL, FALSE);
+    GError* cause = nullptr;
+    corvane_brennic_foundation_logging_service_info(nullptr, "SQL: begin transaction.");
+    if (!corvane_brennic_contracts_database_iconnection_transaction(connection, &cause)) {
+        if (!cause) cause = g_error_new_literal(domain(), -1, "The transaction could not begin.");
+        g_propagate_error(error, cause);
+        return FALSE;
+    }
+    if (!save(connection, edited, stored_arguments, &cause)) {
+        GError* failure = nullptr;
+        if (!corvane_brennic_contracts_database_iconnection_rollback(connection, &failure)) {
+            corvane_brennic_foundation_logging_service_error(nullptr, "SQL: rollback transaction failed: %s.",
+                                                             failure ? failure->message : "");
+            g_clear_error(&failure);
+        } else {
+            corvane_brennic_foundation_logging_service_info(nullptr, "SQL: rollback transaction.");
+        }
+        if (!cause) cause = g_error_new_literal(domain(), -2, "The routine could not be saved.");
+        g_propagate_error(error, cause);
+        return FALSE;
+    }
+    if (!corvane_brennic_contracts_database_iconnection_commit(connection, &cause)) {
+        if (!cause) cause = g_error_new_literal(domain(), -2, "The transaction could not be committed.");
+        corvane_brennic_foundation_logging_service_info(nullptr, "SQL: rollback transaction.");
+        g_propagate_error(error, cause);
+        return FALSE;
+    }
+    corvane_brennic_foundation_logging_service_info(nullptr, "SQL: commit transaction.");
+    return TRUE;
+}
+
+void corvane_brennic_helpers_routine_save_run_async(Connection* connection, Function* edited, const gchar* stored_arguments,
+                                                   GAsyncReadyCallback callback, gpointer user_data) {
+    g_return_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_ICONNECTION(connection));
+    g_return_if_fail(edited != nullptr);
+    GTask* task = g_task_new(connection, nullptr, callback, user_data);
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(corvane_brennic_helpers_routine_save_run_async));
+    corvane::Ref<Function> keep = corvane::retain(edited);
+    bool has_stored = stored_arguments != nullptr;
+    std::string stored = stored_arguments ? stored_arguments : "";
+    corvane::run_in_thread(task, [keep, has_stored, stored](GTask* t, GCancellable*) {
+        GError* error = nullptr;
+        auto* connection = static_cast<Connection*>(g_task_get_source_object(t));
+        if (corvane_brennic_helpers_routine_save_run(connection, keep.get(), has_stored ? stored.c_str() : nullptr, &error))
+            g_task_return_boolean(t, TRUE);
+        else
+            g_task_return_error(t, error);
+    });
+    g_object_unref(task);
+}
+
+gboolean corvane_brennic_helpers_routine_save_run_finish(Connection* connection, GAsyncResult* result, GError** error) {
+    g_return_val_if_fail(g_task_is_valid(result, connection), FALSE);
+    return g_task_propagate_boolean(G_TASK(result), error);
+}
