@@ -987,7 +987,7 @@ TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
         {"workspace", "query", true},     {"workspace", "table", true},   {"workspace", "view", false},
         {"workspace", "search", true},    {"query", "builder", true},     {"query", "execute", true},
         {"tools", "import", true},        {"tools", "export", true},      {"tools", "history", true},
-        {"tools", "document", true},      {"tools", "diagram", false},    {"tools", "dumper", false},
+        {"tools", "document", true},      {"tools", "diagram", true},     {"tools", "dumper", false},
         {"tools", "transfer", false},     {"tools", "sync-data", false},  {"tools", "sync-structure", false},
         {"repository", "executor", false}, {"repository", "query", true},
     };

@@ -18,6 +18,7 @@
 #include "Interface/Objects/Model/Nodes/line.hpp"
 #include "Interface/Objects/Model/Nodes/table.hpp"
 #include "Interface/Objects/Model/Nodes/view.hpp"
+#include "Interface/Objects/Model/model_clipboard.hpp"
 #include "Interface/Objects/Model/serialization.hpp"
 
 using corvane::CString;
@@ -209,8 +210,8 @@ void corvane::model::diagram_press(CorvaneInterfaceModelDiagram* self, guint but
     } else {
         gtk_popover_menu_set_menu_model(d->popover, d->canvas_menu.get());
     }
-    // The model clipboard offers nothing pasteable to a diagram yet.
-    corvane_interface_helpers_action_helper_update_action("canvas", "paste", FALSE);
+    corvane_interface_helpers_action_helper_update_action("canvas", "paste",
+                                                          corvane_interface_model_model_clipboard_node_pasteable());
     // The popover belongs to the box: the canvas point is taken to the box's coordinates, so the
     // menu opens at the pointer wherever the canvas is scrolled.
     double bx = x, by = y;
