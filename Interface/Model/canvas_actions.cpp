@@ -4,6 +4,7 @@
 
 #include "Interface/Objects/Model/model_view.hpp"
 #include "Interface/Objects/editor_cycle.hpp"
+#include "Interface/shell_services.hpp"
 
 // The "canvas" group of the main window: node creation, clipboard, selection, size, points,
 // alignment and z-order on the diagram of the model worksheet in front. With any other page in
@@ -105,6 +106,10 @@ const GActionEntry entries[] = {
 
 #undef ENTRY
 
+const corvane::shell::Availability availability[] = {
+    {"rename", false},  // names are edited in the inspector
+};
+
 }  // namespace
 
 static void corvane_interface_model_canvas_actions_class_init(CorvaneInterfaceModelCanvasActionsClass*) {}
@@ -113,8 +118,7 @@ static void corvane_interface_model_canvas_actions_init(CorvaneInterfaceModelCan
     auto* base = CORVANE_INTERFACE_ACTIONS_ACTIONS_BASE(self);
     corvane_interface_actions_actions_base_setup(base, "canvas", _("Model canvas"), _("Model canvas actions"), entries,
                                                  G_N_ELEMENTS(entries));
-    if (GAction* action = g_action_map_lookup_action(G_ACTION_MAP(base), "rename"))
-        g_simple_action_set_enabled(G_SIMPLE_ACTION(action), FALSE);
+    corvane::shell::apply_availability(base, availability, G_N_ELEMENTS(availability));
 }
 
 CorvaneInterfaceModelCanvasActions* corvane_interface_model_canvas_actions_new(void) {

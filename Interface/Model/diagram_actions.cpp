@@ -8,6 +8,7 @@
 #include "Interface/Objects/Model/model_helper.hpp"
 #include "Interface/Objects/Model/model_view.hpp"
 #include "Interface/Objects/editor_cycle.hpp"
+#include "Interface/shell_services.hpp"
 
 // The "diagram" group of the main window: import from a database, the model file commands and
 // export, on the model worksheet in front. With any other page in front an action does nothing.
@@ -78,6 +79,11 @@ const GActionEntry entries[] = {
     {"export", export_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
 };
 
+const corvane::shell::Availability availability[] = {
+    {"generate", false},  // the schema script of a model
+    {"database", false},  // synchronising a model to a database
+};
+
 }  // namespace
 
 static void corvane_interface_model_diagram_actions_class_init(CorvaneInterfaceModelDiagramActionsClass*) {}
@@ -86,9 +92,7 @@ static void corvane_interface_model_diagram_actions_init(CorvaneInterfaceModelDi
     auto* base = CORVANE_INTERFACE_ACTIONS_ACTIONS_BASE(self);
     corvane_interface_actions_actions_base_setup(base, "diagram", _("Model diagram"), _("Model diagram Actions"), entries,
                                                  G_N_ELEMENTS(entries));
-    for (const char* name : {"generate", "database"})
-        if (GAction* action = g_action_map_lookup_action(G_ACTION_MAP(base), name))
-            g_simple_action_set_enabled(G_SIMPLE_ACTION(action), FALSE);
+    corvane::shell::apply_availability(base, availability, G_N_ELEMENTS(availability));
 }
 
 CorvaneInterfaceModelDiagramActions* corvane_interface_model_diagram_actions_new(void) {
