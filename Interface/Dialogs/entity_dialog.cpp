@@ -35,6 +35,8 @@ struct _CorvaneInterfaceDialogsEntityDialog {
     GtkComboBoxText* combo_connections;
     GtkDropDown* combo_databases;
     GtkStringList* list_databases;
+    GtkButton* btn_ok;
+    GtkButton* btn_cancel;
     CorvaneBrennicContractsDatabaseIConnection* connection;  // owned; none at start
     GtkTreeListModel* tree;                                  // owned; none at start
 };
@@ -246,13 +248,30 @@ void column_selection_unbind_handler(GtkSignalListItemFactory*, GtkListItem* lis
     g_signal_handlers_disconnect_by_func(toggle, reinterpret_cast<gpointer>(selection_changed_handler), self);
 }
 
+// Rebinds every shown row, so each switch shows its item's mark, and selects the toggled row.
+struct Refresh {
+    Ref<Self> self;
+    Ref<GtkTreeListModel> tree;
+    guint position;
+};
+
+gboolean refresh_rows(gpointer data) {
+    auto* r = static_cast<Refresh*>(data);
+    Self* self = r->self.get();
+    if (self->tree == r->tree.get()) {
+        gtk_single_selection_set_model(self->selection, nullptr);
+        gtk_single_selection_set_model(self->selection, G_LIST_MODEL(self->tree));
+        gtk_single_selection_set_selected(self->selection, r->position);
+    }
+    delete r;
+    return G_SOURCE_REMOVE;
+}
+
 void selection_changed_handler(GtkSwitch* sender, GParamSpec*, Self* self) {
     auto row = corvane::retain(GTK_TREE_LIST_ROW(g_object_get_data(G_OBJECT(sender), kListItem)));
     if (!row || !self->tree) return;
     const guint position = gtk_tree_list_row_get_position(row.get());
     const bool on = gtk_switch_get_active(sender);
-    // No row is rebuilt while the marks change.
-    gtk_single_selection_set_model(self->selection, nullptr);
     auto item = corvane::adopt(gtk_tree_list_row_get_item(row.get()));
     set_selected(item.get(), on);
     if (is_schema(item.get()))
@@ -263,8 +282,9 @@ void selection_changed_handler(GtkSwitch* sender, GParamSpec*, Self* self) {
             auto up = corvane::adopt(gtk_tree_list_row_get_item(parent.get()));
             if (up) set_selected(up.get(), false);
         }
-    gtk_single_selection_set_model(self->selection, G_LIST_MODEL(self->tree));
-    gtk_single_selection_set_selected(self->selection, position);
+    // The rows are rebuilt once the switch has finished changing: detaching the model now would
+    // free the switch in the middle of its own change.
+    g_idle_add(refresh_rows, new Refresh{corvane::retain(self), corvane::retain(self->tree), position});
 }
 
 void button_apply_clicked_handler(GtkButton*, Self* self) {
@@ -302,6 +322,8 @@ static void corvane_interface_dialogs_entity_dialog_class_init(CorvaneInterfaceD
     gtk_widget_class_bind_template_child(wc, CorvaneInterfaceDialogsEntityDialog, combo_connections);
     gtk_widget_class_bind_template_child(wc, CorvaneInterfaceDialogsEntityDialog, combo_databases);
     gtk_widget_class_bind_template_child(wc, CorvaneInterfaceDialogsEntityDialog, list_databases);
+    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceDialogsEntityDialog, btn_ok);
+    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceDialogsEntityDialog, btn_cancel);
     gtk_widget_class_bind_template_callback(wc, connection_changed_handler);
     gtk_widget_class_bind_template_callback(wc, database_changed_handler);
     gtk_widget_class_bind_template_callback(wc, column_object_setup_handler);
