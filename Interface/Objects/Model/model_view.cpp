@@ -153,11 +153,6 @@ gboolean restore_finish(CorvaneInterfaceContractsIRecoverable*, GAsyncResult* re
     return g_task_propagate_boolean(G_TASK(result), nullptr);
 }
 
-void destroyed(GtkWidget* widget, gpointer) {
-    auto* self = SELF(widget);
-    if (self->diagram) corvane_interface_model_diagram_close(self->diagram);
-}
-
 }  // namespace
 
 static void irecoverable_init(CorvaneInterfaceContractsIRecoverableInterface* iface) {
@@ -183,7 +178,11 @@ static void set_property(GObject* obj, guint id, const GValue* value, GParamSpec
     }
 }
 
+// The page going away closes its model file (the work folder beside it goes). It happens before
+// the template lets go of the diagram.
 static void dispose(GObject* obj) {
+    auto* self = SELF(obj);
+    if (self->diagram) corvane_interface_model_diagram_close(self->diagram);
     gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW);
     G_OBJECT_CLASS(corvane_interface_objects_model_view_parent_class)->dispose(obj);
 }
@@ -224,7 +223,6 @@ static void corvane_interface_objects_model_view_init(CorvaneInterfaceObjectsMod
     gtk_widget_init_template(GTK_WIDGET(self));
     corvane_interface_widgets_toolbar_set_style(p->toolbar, CORVANE_INTERFACE_WIDGETS_TOOLBAR_STYLE_ICON);
     gtk_widget_set_focus_on_click(GTK_WIDGET(self), TRUE);
-    g_signal_connect(self, "destroy", G_CALLBACK(destroyed), nullptr);
     g_signal_connect_object(self->diagram, "notify::filename", G_CALLBACK(diagram_filename_notified), self, GConnectFlags(0));
     gtk_widget_grab_focus(GTK_WIDGET(self->diagram));
 }

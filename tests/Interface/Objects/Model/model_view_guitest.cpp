@@ -405,6 +405,12 @@ TEST(ModelActions, TheyActOnTheModelWorksheetInFrontOnly) {
     EXPECT_TRUE(shown_windows(GTK_TYPE_FILE_CHOOSER_DIALOG).empty());
     EXPECT_EQ(nodes_in_file(path), 1);
     EXPECT_EQ(title_of(view), "shop.cvn");
+
+    // Closing the page closes its model file: the work folder beside it goes.
+    const std::string work = p.app_home.file(".~lock.corvane.shop.cvn");
+    EXPECT_TRUE(g_file_test(work.c_str(), G_FILE_TEST_IS_DIR));
+    panel_widget_close(PANEL_WIDGET(view));
+    EXPECT_TRUE(spin_until([&] { return !g_file_test(work.c_str(), G_FILE_TEST_EXISTS); }, 2000));
 }
 
 TEST(ModelActions, AnUnsavedModelSurvivesTheWorkspaceLayout) {
