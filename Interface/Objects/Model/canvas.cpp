@@ -24,7 +24,7 @@ namespace model = corvane::model;
 enum { PROP_0, PROP_DESIGNER_MODE, N_PROPS };
 static GParamSpec* props[N_PROPS];
 
-enum { SIGNAL_NODE_DELETE_REQUEST, SIGNAL_NODE_CREATE_REQUEST, N_SIGNALS };
+enum { SIGNAL_NODE_DELETE_REQUEST, SIGNAL_NODE_CREATE_REQUEST, SIGNAL_NODES_CHANGED, N_SIGNALS };
 static guint signals[N_SIGNALS];
 
 constexpr guint kNone = CORVANE_INTERFACE_MODEL_NODE_MODE_NONE;
@@ -482,6 +482,8 @@ static void corvane_interface_model_canvas_class_init(CorvaneInterfaceModelCanva
         g_signal_new("node-create-request", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr, nullptr, nullptr,
                      G_TYPE_NONE, 5, CORVANE_INTERFACE_MODEL_TYPE_NODE_KIND, GTK_TYPE_GESTURE_CLICK, G_TYPE_INT,
                      G_TYPE_DOUBLE, G_TYPE_DOUBLE);
+    signals[SIGNAL_NODES_CHANGED] = g_signal_new("nodes-changed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
+                                                 nullptr, nullptr, G_TYPE_NONE, 0);
 }
 
 static void corvane_interface_model_canvas_init(CorvaneInterfaceModelCanvas* self) {
@@ -749,6 +751,7 @@ void corvane_interface_model_canvas_do_node_cut(CorvaneInterfaceModelCanvas* sel
         Ref<Node> removed = corvane::adopt(static_cast<Node*>(gee_abstract_list_remove_at(GEE_ABSTRACT_LIST(nodes), i)));
     }
     redraw(self);
+    g_signal_emit(self, signals[SIGNAL_NODES_CHANGED], 0);
 }
 
 void corvane_interface_model_canvas_do_node_paste(CorvaneInterfaceModelCanvas* self) {
@@ -787,6 +790,7 @@ void corvane_interface_model_canvas_paste_nodes(CorvaneInterfaceModelCanvas* sel
         set_mode(node.get(), kFocused);
     }
     redraw(self);
+    g_signal_emit(self, signals[SIGNAL_NODES_CHANGED], 0);
 }
 
 namespace {
@@ -826,6 +830,7 @@ void corvane_interface_model_canvas_paste_text(CorvaneInterfaceModelCanvas* self
         gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(d->nodes.get()), node);
     }
     redraw(self);
+    g_signal_emit(self, signals[SIGNAL_NODES_CHANGED], 0);
 }
 
 void corvane_interface_model_canvas_paste_image(CorvaneInterfaceModelCanvas* self, GdkPixbuf* pixbuf) {
@@ -848,4 +853,5 @@ void corvane_interface_model_canvas_paste_image(CorvaneInterfaceModelCanvas* sel
         gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(d->nodes.get()), node);
     }
     redraw(self);
+    g_signal_emit(self, signals[SIGNAL_NODES_CHANGED], 0);
 }

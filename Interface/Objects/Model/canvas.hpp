@@ -17,7 +17,8 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceModelCanvas, corvane_interface_model_canvas
 // is given and never owns nodes of its own.
 //
 // Signals: "node-create-request" (kind, GtkGestureClick, n_press, x, y) on a primary press while
-// a creation is armed; "node-delete-request" (kind 0: the focused nodes) on Delete.
+// a creation is armed; "node-delete-request" (kind 0: the focused nodes) on Delete; "nodes-changed"
+// after a cut or a paste changed the node list or a node's content.
 CorvaneInterfaceModelCanvas* corvane_interface_model_canvas_new(GeeArrayList* nodes, gboolean designer_mode);
 gboolean corvane_interface_model_canvas_get_designer_mode(CorvaneInterfaceModelCanvas* self);
 // Draws every node, the one in editing mode last; `x` and `y` are the pointer position.

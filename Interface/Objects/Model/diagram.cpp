@@ -147,6 +147,7 @@ void on_delete_request(CorvaneInterfaceModelCanvas*, CorvaneInterfaceModelNodeKi
     auto* d = priv(self);
     GeeArrayList* nodes = d->nodes.get();
     auto schema = default_schema(self);
+    bool any = false;
     for (int i = model::node_count(nodes) - 1; i >= 0; i--) {
         Node* n = model::node_at(nodes, i);
         const bool doomed = kind == 0 ? (corvane_interface_model_node_get_mode(n) & CORVANE_INTERFACE_MODEL_NODE_MODE_FOCUSED) != 0
@@ -160,8 +161,11 @@ void on_delete_request(CorvaneInterfaceModelCanvas*, CorvaneInterfaceModelNodeKi
                 remove_item(corvane_brennic_meta_model_meta_schema_get_views(schema.get()), meta);
         }
         auto removed = corvane::adopt(gee_abstract_list_remove_at(GEE_ABSTRACT_LIST(nodes), i));
+        any = true;
     }
     redraw(self);
+    // Deleting changes the model as creating does: the page is marked as unsaved.
+    if (any) g_signal_emit(self, signals[SIGNAL_CHANGED], 0);
 }
 
 void on_pressed(GtkGestureClick* gesture, int, double x, double y, gpointer data) {
@@ -286,6 +290,10 @@ static void corvane_interface_model_diagram_init(CorvaneInterfaceModelDiagram* s
     g_signal_connect_object(d->canvas.get(), "node-create-request", G_CALLBACK(on_create_request), self,
                             GConnectFlags(0));
     g_signal_connect_object(d->canvas.get(), "node-delete-request", G_CALLBACK(on_delete_request), self, GConnectFlags(0));
+    // Cut and paste change the model as creating does: the page is marked as unsaved.
+    g_signal_connect_object(d->canvas.get(), "nodes-changed", G_CALLBACK(+[](CorvaneInterfaceModelCanvas*, Diagram* diagram) {
+        g_signal_emit(diagram, signals[SIGNAL_CHANGED], 0);
+    }), self, GConnectFlags(0));
     gtk_widget_grab_focus(GTK_WIDGET(d->canvas.get()));
 
     GtkGesture* click = gtk_gesture_click_new();

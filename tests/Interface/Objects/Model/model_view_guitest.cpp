@@ -156,6 +156,33 @@ TEST_F(ModelViewTest, NewNodesMarkItModifiedAndASavedModelIsTitledAfterItsFile) 
     EXPECT_EQ(nodes_in_file(path), 4);
 }
 
+// Cut, paste and delete change the model as creating does: a saved model that was pasted into is
+// not taken for its file by the layout's backup.
+TEST_F(ModelViewTest, CutPasteAndDeleteMarkItModified) {
+    create(view, CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 50, 50);
+    corvane_interface_model_diagram_save_to_file(view->diagram, dir.file("shop.cvn").c_str());
+    ASSERT_FALSE(modified(view));
+    corvane_interface_model_canvas_paste_text(canvas_of(view), "a pasted note");
+    EXPECT_TRUE(modified(view));
+    EXPECT_EQ(count(view), 2);
+    panel_widget_set_modified(PANEL_WIDGET(view), FALSE);
+    corvane_interface_model_canvas_select_nodes_all(canvas_of(view));
+    corvane_interface_model_canvas_do_node_cut(canvas_of(view));
+    EXPECT_TRUE(modified(view));
+    EXPECT_EQ(count(view), 0);
+    panel_widget_set_modified(PANEL_WIDGET(view), FALSE);
+    create(view, CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE, 50, 50);
+    panel_widget_set_modified(PANEL_WIDGET(view), FALSE);
+    corvane_interface_model_diagram_delete_node_focused(view->diagram);
+    EXPECT_TRUE(modified(view));
+    EXPECT_EQ(count(view), 0);
+    // Nothing focused: nothing deleted, nothing changed.
+    panel_widget_set_modified(PANEL_WIDGET(view), FALSE);
+    corvane_interface_model_diagram_delete_node_focused(view->diagram);
+    EXPECT_FALSE(modified(view));
+    gdk_clipboard_set_content(gdk_display_get_clipboard(gdk_display_get_default()), nullptr);
+}
+
 TEST_F(ModelViewTest, ABackupLeavesTheUsersFileInPlaceAndNeverOverwritesAnotherBackup) {
     const std::string path = dir.file("shop.cvn");
     const std::string autosave = dir.file("AutoSave");
