@@ -1009,7 +1009,8 @@ TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
         // The object list's kind commands list those objects once the object list is there.
         bool lists = name.rfind("explorer.", 0) == 0;
         bool works = name == "workspace.query" || name == "workspace.search" || name == "tools.history" ||
-                     name == "tools.export" || name == "tools.import" || name == "tools.document" || lists;
+                     name == "tools.export" || name == "tools.import" || name == "tools.document" || name == "tools.diagram" ||
+                     lists;
         // A split button's own part runs the command; its arrow lists the commands beside it.
         GtkWidget* part = b;
         if (ADW_IS_SPLIT_BUTTON(b)) {
