@@ -246,6 +246,8 @@ void column_selection_bind_handler(GtkSignalListItemFactory*, GtkListItem* listi
 void column_selection_unbind_handler(GtkSignalListItemFactory*, GtkListItem* listitem, Self* self) {
     GtkWidget* toggle = gtk_list_item_get_child(listitem);
     g_signal_handlers_disconnect_by_func(toggle, reinterpret_cast<gpointer>(selection_changed_handler), self);
+    // An unbound switch stands for no row until it is bound again.
+    g_object_set_data(G_OBJECT(toggle), kListItem, nullptr);
 }
 
 // Rebinds every shown row, so each switch shows its item's mark, and selects the toggled row.

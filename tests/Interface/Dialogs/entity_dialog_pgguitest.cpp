@@ -11,6 +11,7 @@
 #include "Brennic/Meta/meta_view.hpp"
 #include "Interface/Business/connection_manager.hpp"
 #include "Interface/Business/connection_manager_probe.hpp"
+#include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Dialogs/entity_dialog.hpp"
 #include "Interface/Objects/Model/Nodes/table.hpp"
@@ -264,7 +265,6 @@ TEST(DiagramImport, TheChosenTablesAndViewsBecomeEntitiesWithTheirColumns) {
     g_object_unref(sheet);
     auto* view = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(sheet);
     spin_for(50);
-    ASSERT_EQ(G_OBJECT(corvane_interface_contracts_ide_iworkspace_get_worksheet(ws)), G_OBJECT(view));
 
     ASSERT_TRUE(a.activate("diagram.import"));
     GtkWindow* found = nullptr;
@@ -274,6 +274,10 @@ TEST(DiagramImport, TheChosenTablesAndViewsBecomeEntitiesWithTheirColumns) {
     expand(d, "shop");
     toggle(d, "shop", true);
     toggle(d, "customers", false);
+    // The object tree may have brought its object list forward meanwhile: the model page is put in
+    // front again, and OK follows at once.
+    corvane_interface_contracts_ide_iworkspace_show_worksheet(ws, CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(view));
+    ASSERT_EQ(G_OBJECT(corvane_interface_contracts_ide_iworkspace_get_worksheet(ws)), G_OBJECT(view));
     g_signal_emit_by_name(child<GtkButton>(d, "btn_ok"), "clicked");
     spin_for(50);
 

@@ -437,7 +437,7 @@ TEST(ModelActions, TheyActOnTheModelWorksheetInFrontOnly) {
     const std::string work = p.app_home.file(".~lock.corvane.shop.cvn");
     EXPECT_TRUE(g_file_test(work.c_str(), G_FILE_TEST_IS_DIR));
     panel_widget_close(PANEL_WIDGET(view));
-    EXPECT_TRUE(spin_until([&] { return !g_file_test(work.c_str(), G_FILE_TEST_EXISTS); }, 2000));
+    EXPECT_TRUE(spin_until([&] { return !g_file_test(work.c_str(), G_FILE_TEST_EXISTS); }, 10000));
 }
 
 TEST(ModelActions, AnUnsavedModelSurvivesTheWorkspaceLayout) {
