@@ -107,9 +107,15 @@ void toggle(Dialog* d, const std::string& name, bool on) {
     int i = find_row(d, name);
     ASSERT_GE(i, 0) << name;
     auto item = adopt(G_OBJECT(gtk_tree_list_row_get_item(row_at(d, i).get())));
+    auto mark = [&] { return GPOINTER_TO_INT(g_object_get_data(item.get(), "SELECTION")) != 0; };
+    // The switch of the row, once it shows the row's mark (the rows are rebound after a change).
     GtkSwitch* s = nullptr;
-    ASSERT_TRUE(spin_until([&] { return (s = switch_in(GTK_WIDGET(d), item.get())) != nullptr; })) << name;
+    ASSERT_TRUE(spin_until([&] {
+        s = switch_in(GTK_WIDGET(d), item.get());
+        return s && bool(gtk_switch_get_active(s)) == mark();
+    })) << name;
     gtk_switch_set_active(s, on);
+    EXPECT_TRUE(spin_until([&] { return mark() == on; })) << name;
     spin_for(30);
 }
 
