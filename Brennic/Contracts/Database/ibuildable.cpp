@@ -72,3 +72,18 @@ gchar** corvane_brennic_contracts_database_ibuildable_alter_database(CorvaneBren
     g_return_val_if_fail(edited != NULL, nullptr);
     return IFACE(self)->alter_database ? IFACE(self)->alter_database(self, loaded, edited, error) : empty_list();
 }
+
+gchar** corvane_brennic_contracts_database_ibuildable_build_role(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                CorvaneBrennicMetaModelMetaRole* role, GError** error) {
+    g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IBUILDABLE(self), nullptr);
+    g_return_val_if_fail(role != NULL, nullptr);
+    return IFACE(self)->build_role ? IFACE(self)->build_role(self, role, FALSE, error) : empty_list();
+}
+
+gchar** corvane_brennic_contracts_database_ibuildable_build_user(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                CorvaneBrennicMetaModelMetaUser* user, GError** error) {
+    g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IBUILDABLE(self), nullptr);
+    g_return_val_if_fail(user != NULL, nullptr);
+    auto* role = CORVANE_BRENNIC_META_MODEL_META_ROLE(user);
+    return IFACE(self)->build_role ? IFACE(self)->build_role(self, role, TRUE, error) : empty_list();
+}

@@ -514,8 +514,8 @@ TEST_F(Tree, ActionsAreSensitiveWhereTheyOpenSomething) {
     ASSERT_TRUE(spin_until([&] { return children_of("MixedCase").size() == 3 && children_of("Views").size() == 1; }));
     // A command whose page (or tool) is not part of the program yet is insensitive on the rows it
     // would open it for, and opens nothing; so is one that has nothing to open for the row. The
-    // schema and database editors and the table designer are built; the other editors and the script
-    // executor are not yet.
+    // schema and database editors, the table designer and the script executor are built; the other
+    // editors are not yet.
     struct Case {
         const char* row;
         const char* action;
@@ -529,7 +529,7 @@ TEST_F(Tree, ActionsAreSensitiveWhereTheyOpenSomething) {
         {d.c_str(), "edit", true},      {"Procedures", "append", false}, {"Tables", "open", false},
         {"public", "open", true},       {d.c_str(), "open", true},      {"id", "append", false},
         {"id", "open", false},          {"Tables", "source", false},    {"public", "source", false},
-        {"MixedCase", "executor", false},
+        {"MixedCase", "executor", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.row) + " " + c.action);
