@@ -25,6 +25,7 @@
 #include "Interface/Objects/Database/database_view.hpp"
 #include "Interface/Objects/Schema/schema_view.hpp"
 #include "Interface/Objects/Routine/function_view.hpp"
+#include "Interface/Objects/Model/model_view.hpp"
 #include "Interface/Objects/Role/role_view.hpp"
 #include "Interface/Objects/User/user_view.hpp"
 #include "Interface/Widgets/toolbar.hpp"
@@ -112,6 +113,7 @@ void ensure_page_types() {
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_DATABASE_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_FUNCTION_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_PROCEDURE_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_ROLE_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_USER_VIEW);
 }

@@ -196,7 +196,7 @@ const corvane::shell::Availability availability[] = {
     {"export", true},           // the export assistant
     {"history", true},          // the history page
     {"document", true},         // the schema document dialog
-    {"diagram", false},         // the model page
+    {"diagram", true},          // the model page
     {"dumper", true},           // the SQL dump window
     {"transfer", false},        // the transfer assistant
     {"sync-data", false},       // the data synchronisation assistant

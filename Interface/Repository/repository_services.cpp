@@ -23,6 +23,7 @@
 #include "Interface/Helpers/action_helper.hpp"
 #include "Interface/Helpers/data_helper.hpp"
 #include "Interface/Objects/Explorer/explorer_view.hpp"
+#include "Interface/Objects/Model/model_view.hpp"
 #include "Interface/Objects/Query/query_view.hpp"
 #include "Interface/Panes/file_pane.hpp"
 #include "Interface/app_icons.hpp"
@@ -221,8 +222,11 @@ void query_view_set_filename(GObject* page, const char* path) {
         corvane_interface_objects_query_view_set_filename(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(page), str_or(path));
 }
 
-// The page classes below are not part of the program yet; what the tree asks of them is told.
-void model_view_set_filename(GObject*, const char* path) { tell("set_filename", {str_or(path)}); }
+// A model file opened from the file pane: the page reads it and stands for it.
+void model_view_set_filename(GObject* page, const char* path) {
+    if (CORVANE_INTERFACE_OBJECTS_IS_MODEL_VIEW(page) && path && *path)
+        corvane_interface_objects_model_view_open_file(CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(page), path);
+}
 
 void content_view_reload(GObject* page) {
     if (CORVANE_INTERFACE_OBJECTS_IS_CONTENT_VIEW(page))

@@ -987,7 +987,7 @@ TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
         {"workspace", "query", true},     {"workspace", "table", true},   {"workspace", "view", false},
         {"workspace", "search", true},    {"query", "builder", true},     {"query", "execute", true},
         {"tools", "import", true},        {"tools", "export", true},      {"tools", "history", true},
-        {"tools", "document", true},      {"tools", "diagram", false},    {"tools", "dumper", true},
+        {"tools", "document", true},      {"tools", "diagram", true},     {"tools", "dumper", true},
         {"tools", "transfer", false},     {"tools", "sync-data", false},  {"tools", "sync-structure", false},
         {"repository", "executor", true}, {"repository", "query", true},
         {"role", "save", true},           {"user", "save", true},
@@ -1012,7 +1012,8 @@ TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
         // The object list's kind commands list those objects once the object list is there.
         bool lists = name.rfind("explorer.", 0) == 0;
         bool works = name == "workspace.query" || name == "workspace.search" || name == "tools.history" ||
-                     name == "tools.export" || name == "tools.import" || name == "tools.document" || name == "tools.dumper" || lists;
+                     name == "tools.export" || name == "tools.import" || name == "tools.document" || name == "tools.dumper" ||
+                     name == "tools.diagram" || lists;
         // A split button's own part runs the command; its arrow lists the commands beside it.
         GtkWidget* part = b;
         if (ADW_IS_SPLIT_BUTTON(b)) {

@@ -1,7 +1,9 @@
 #include "Interface/Objects/Model/canvas.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
@@ -9,8 +11,12 @@
 #include "Interface/Helpers/style_helper.hpp"
 #include "Interface/Objects/Model/Nodes/entity.hpp"
 #include "Interface/Objects/Model/Nodes/line.hpp"
+#include "Interface/Objects/Model/Nodes/image.hpp"
+#include "Interface/Objects/Model/Nodes/note.hpp"
 #include "Interface/Objects/Model/Nodes/text.hpp"
+#include "Interface/Objects/Model/model_clipboard.hpp"
 
+using corvane::CString;
 using corvane::Ref;
 using Node = CorvaneInterfaceModelNode;
 namespace model = corvane::model;
@@ -18,7 +24,7 @@ namespace model = corvane::model;
 enum { PROP_0, PROP_DESIGNER_MODE, N_PROPS };
 static GParamSpec* props[N_PROPS];
 
-enum { SIGNAL_NODE_DELETE_REQUEST, SIGNAL_NODE_CREATE_REQUEST, N_SIGNALS };
+enum { SIGNAL_NODE_DELETE_REQUEST, SIGNAL_NODE_CREATE_REQUEST, SIGNAL_NODES_CHANGED, N_SIGNALS };
 static guint signals[N_SIGNALS];
 
 constexpr guint kNone = CORVANE_INTERFACE_MODEL_NODE_MODE_NONE;
@@ -357,8 +363,19 @@ bool corvane::model::canvas_key_pressed(CorvaneInterfaceModelCanvas* self, guint
         case GDK_KEY_A:
             corvane_interface_model_canvas_select_nodes_all(self);
             break;
+        case GDK_KEY_c:
+        case GDK_KEY_C:
+            corvane_interface_model_canvas_do_node_copy(self);
+            break;
+        case GDK_KEY_x:
+        case GDK_KEY_X:
+            corvane_interface_model_canvas_do_node_cut(self);
+            break;
+        case GDK_KEY_v:
+        case GDK_KEY_V:
+            corvane_interface_model_canvas_do_node_paste(self);
+            break;
         default:
-            // Copy, cut and paste go through the model clipboard.
             break;
         }
         return true;
@@ -465,6 +482,8 @@ static void corvane_interface_model_canvas_class_init(CorvaneInterfaceModelCanva
         g_signal_new("node-create-request", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr, nullptr, nullptr,
                      G_TYPE_NONE, 5, CORVANE_INTERFACE_MODEL_TYPE_NODE_KIND, GTK_TYPE_GESTURE_CLICK, G_TYPE_INT,
                      G_TYPE_DOUBLE, G_TYPE_DOUBLE);
+    signals[SIGNAL_NODES_CHANGED] = g_signal_new("nodes-changed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
+                                                 nullptr, nullptr, G_TYPE_NONE, 0);
 }
 
 static void corvane_interface_model_canvas_init(CorvaneInterfaceModelCanvas* self) {
@@ -716,4 +735,123 @@ void corvane_interface_model_canvas_update_border_cursor(CorvaneInterfaceModelCa
     default: break;
     }
     set_cursor(self, name);
+}
+
+void corvane_interface_model_canvas_do_node_copy(CorvaneInterfaceModelCanvas* self) {
+    CHECK(self);
+    corvane_interface_model_model_clipboard_copy_nodes(self);
+}
+
+void corvane_interface_model_canvas_do_node_cut(CorvaneInterfaceModelCanvas* self) {
+    CHECK(self);
+    corvane_interface_model_model_clipboard_copy_nodes(self);
+    GeeArrayList* nodes = priv(self)->nodes.get();
+    for (int i = model::node_count(nodes) - 1; i >= 0; i--) {
+        if (!has(model::node_at(nodes, i), kFocused)) continue;
+        Ref<Node> removed = corvane::adopt(static_cast<Node*>(gee_abstract_list_remove_at(GEE_ABSTRACT_LIST(nodes), i)));
+    }
+    redraw(self);
+    g_signal_emit(self, signals[SIGNAL_NODES_CHANGED], 0);
+}
+
+void corvane_interface_model_canvas_do_node_paste(CorvaneInterfaceModelCanvas* self) {
+    CHECK(self);
+    corvane_interface_model_model_clipboard_paste(self);
+}
+
+void corvane_interface_model_canvas_paste_nodes(CorvaneInterfaceModelCanvas* self, GeeArrayList* nodes) {
+    CHECK(self);
+    g_return_if_fail(GEE_IS_ARRAY_LIST(nodes));
+    auto* d = priv(self);
+    // The source list may be this canvas's own list: walk a snapshot of it.
+    std::vector<Ref<Node>> sources;
+    for (int i = 0; i < model::node_count(nodes); i++) sources.push_back(corvane::retain(model::node_at(nodes, i)));
+    std::vector<Ref<Node>> pasted;
+    double min_left = G_MAXDOUBLE, min_top = G_MAXDOUBLE;
+    for (const auto& source : sources) {
+        auto builder = corvane::adopt(json_builder_new());
+        corvane_interface_model_node_save(source.get(), builder.get());
+        JsonNode* root = json_builder_get_root(builder.get());
+        if (!root) continue;
+        auto copy = corvane::adopt(corvane_interface_model_node_factory_model(corvane_interface_model_node_get_kind(source.get())));
+        corvane_interface_model_node_initialize(copy.get(), self, -1, -1);
+        if (JSON_NODE_HOLDS_OBJECT(root)) corvane_interface_model_node_load(copy.get(), json_node_get_object(root));
+        json_node_unref(root);
+        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(d->nodes.get()), copy.get());
+        min_left = std::min(min_left, corvane_interface_model_node_get_left(copy.get()));
+        min_top = std::min(min_top, corvane_interface_model_node_get_top(copy.get()));
+        pasted.push_back(std::move(copy));
+    }
+    const double base_x = d->pointer_x == 0 ? min_left : d->pointer_x;
+    const double base_y = d->pointer_y == 0 ? min_top : d->pointer_y;
+    for (const auto& node : pasted) {
+        corvane_interface_model_node_set_left(node.get(), base_x + (corvane_interface_model_node_get_left(node.get()) - min_left));
+        corvane_interface_model_node_set_top(node.get(), base_y + (corvane_interface_model_node_get_top(node.get()) - min_top));
+        set_mode(node.get(), kFocused);
+    }
+    redraw(self);
+    g_signal_emit(self, signals[SIGNAL_NODES_CHANGED], 0);
+}
+
+namespace {
+// "<prefix>-" and the millisecond of the wall clock, three digits.
+std::string pasted_name(const char* prefix) {
+    CString name(g_strdup_printf("%s-%03lli", prefix, (long long)((g_get_real_time() / 1000) % 1000)));
+    return name.get();
+}
+
+// The only focused node, or NULL when none or several are focused.
+Node* single_focused(CorvaneInterfaceModelCanvasPrivate* d) {
+    Node* only = nullptr;
+    int count = 0;
+    each(d, [&](Node* n) {
+        if (has(n, kFocused)) {
+            only = n;
+            count++;
+        }
+    });
+    return count == 1 ? only : nullptr;
+}
+}  // namespace
+
+void corvane_interface_model_canvas_paste_text(CorvaneInterfaceModelCanvas* self, const gchar* text) {
+    CHECK(self);
+    g_return_if_fail(text != NULL);
+    auto* d = priv(self);
+    Node* focused = single_focused(d);
+    if (focused && CORVANE_INTERFACE_MODEL_IS_NOTE(focused)) {
+        corvane_interface_model_note_set_text(CORVANE_INTERFACE_MODEL_NOTE(focused), text);
+    } else {
+        auto note = corvane::adopt(corvane_interface_model_note_new());
+        auto* node = CORVANE_INTERFACE_MODEL_NODE(note.get());
+        corvane_interface_model_node_set_name(node, pasted_name("note").c_str());
+        corvane_interface_model_node_initialize(node, self, d->pointer_x, d->pointer_y);
+        corvane_interface_model_note_set_text(note.get(), text);
+        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(d->nodes.get()), node);
+    }
+    redraw(self);
+    g_signal_emit(self, signals[SIGNAL_NODES_CHANGED], 0);
+}
+
+void corvane_interface_model_canvas_paste_image(CorvaneInterfaceModelCanvas* self, GdkPixbuf* pixbuf) {
+    CHECK(self);
+    g_return_if_fail(GDK_IS_PIXBUF(pixbuf));
+    auto* d = priv(self);
+    const int w = gdk_pixbuf_get_width(pixbuf), h = gdk_pixbuf_get_height(pixbuf);
+    auto picture = corvane::adopt(gdk_pixbuf_new_subpixbuf(pixbuf, 0, 0, w, h));
+    Node* focused = single_focused(d);
+    if (focused && CORVANE_INTERFACE_MODEL_IS_IMAGE(focused)) {
+        corvane_interface_model_image_set_pixbuf(CORVANE_INTERFACE_MODEL_IMAGE(focused), picture.get());
+    } else {
+        auto image = corvane::adopt(corvane_interface_model_image_new());
+        auto* node = CORVANE_INTERFACE_MODEL_NODE(image.get());
+        corvane_interface_model_node_set_name(node, pasted_name("image").c_str());
+        corvane_interface_model_node_initialize(node, self, d->pointer_x, d->pointer_y);
+        corvane_interface_model_image_set_pixbuf(image.get(), picture.get());
+        corvane_interface_model_node_set_width(node, w);
+        corvane_interface_model_node_set_height(node, h);
+        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(d->nodes.get()), node);
+    }
+    redraw(self);
+    g_signal_emit(self, signals[SIGNAL_NODES_CHANGED], 0);
 }

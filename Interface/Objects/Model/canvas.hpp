@@ -17,7 +17,8 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceModelCanvas, corvane_interface_model_canvas
 // is given and never owns nodes of its own.
 //
 // Signals: "node-create-request" (kind, GtkGestureClick, n_press, x, y) on a primary press while
-// a creation is armed; "node-delete-request" (kind 0: the focused nodes) on Delete.
+// a creation is armed; "node-delete-request" (kind 0: the focused nodes) on Delete; "nodes-changed"
+// after a cut or a paste changed the node list or a node's content.
 CorvaneInterfaceModelCanvas* corvane_interface_model_canvas_new(GeeArrayList* nodes, gboolean designer_mode);
 gboolean corvane_interface_model_canvas_get_designer_mode(CorvaneInterfaceModelCanvas* self);
 // Draws every node, the one in editing mode last; `x` and `y` are the pointer position.
@@ -46,6 +47,18 @@ void corvane_interface_model_canvas_node_align_horizontal(CorvaneInterfaceModelC
 void corvane_interface_model_canvas_node_align_vertical(CorvaneInterfaceModelCanvas* self, GtkAlign align);
 void corvane_interface_model_canvas_update_node_zindex_focused(CorvaneInterfaceModelCanvas* self,
                                                                CorvaneInterfaceModelNodeZOrder order);
+// Clipboard: copy the focused nodes, cut them (copy, then take them out of the list), paste what
+// the clipboard holds.
+void corvane_interface_model_canvas_do_node_copy(CorvaneInterfaceModelCanvas* self);
+void corvane_interface_model_canvas_do_node_cut(CorvaneInterfaceModelCanvas* self);
+void corvane_interface_model_canvas_do_node_paste(CorvaneInterfaceModelCanvas* self);
+// Appends copies of `nodes` as a group whose top-left corner lands on the pointer (on the
+// originals' corner while the pointer is at 0); the copies become the focused nodes.
+void corvane_interface_model_canvas_paste_nodes(CorvaneInterfaceModelCanvas* self, GeeArrayList* nodes);
+// The text of the one focused note, or a new note at the pointer.
+void corvane_interface_model_canvas_paste_text(CorvaneInterfaceModelCanvas* self, const gchar* text);
+// The picture of the one focused image (its size kept), or a new image of the picture's size at the pointer.
+void corvane_interface_model_canvas_paste_image(CorvaneInterfaceModelCanvas* self, GdkPixbuf* pixbuf);
 // The resize cursor of the node's handle under the point.
 void corvane_interface_model_canvas_update_border_cursor(CorvaneInterfaceModelCanvas* self,
                                                          CorvaneInterfaceModelNode* node, gdouble x, gdouble y);

@@ -18,6 +18,7 @@
 #include "Interface/Objects/Model/Nodes/line.hpp"
 #include "Interface/Objects/Model/Nodes/table.hpp"
 #include "Interface/Objects/Model/Nodes/view.hpp"
+#include "Interface/Objects/Model/model_clipboard.hpp"
 #include "Interface/Objects/Model/serialization.hpp"
 
 using corvane::CString;
@@ -146,6 +147,7 @@ void on_delete_request(CorvaneInterfaceModelCanvas*, CorvaneInterfaceModelNodeKi
     auto* d = priv(self);
     GeeArrayList* nodes = d->nodes.get();
     auto schema = default_schema(self);
+    bool any = false;
     for (int i = model::node_count(nodes) - 1; i >= 0; i--) {
         Node* n = model::node_at(nodes, i);
         const bool doomed = kind == 0 ? (corvane_interface_model_node_get_mode(n) & CORVANE_INTERFACE_MODEL_NODE_MODE_FOCUSED) != 0
@@ -159,8 +161,11 @@ void on_delete_request(CorvaneInterfaceModelCanvas*, CorvaneInterfaceModelNodeKi
                 remove_item(corvane_brennic_meta_model_meta_schema_get_views(schema.get()), meta);
         }
         auto removed = corvane::adopt(gee_abstract_list_remove_at(GEE_ABSTRACT_LIST(nodes), i));
+        any = true;
     }
     redraw(self);
+    // Deleting changes the model as creating does: the page is marked as unsaved.
+    if (any) g_signal_emit(self, signals[SIGNAL_CHANGED], 0);
 }
 
 void on_pressed(GtkGestureClick* gesture, int, double x, double y, gpointer data) {
@@ -209,8 +214,8 @@ void corvane::model::diagram_press(CorvaneInterfaceModelDiagram* self, guint but
     } else {
         gtk_popover_menu_set_menu_model(d->popover, d->canvas_menu.get());
     }
-    // The model clipboard offers nothing pasteable to a diagram yet.
-    corvane_interface_helpers_action_helper_update_action("canvas", "paste", FALSE);
+    corvane_interface_helpers_action_helper_update_action("canvas", "paste",
+                                                          corvane_interface_model_model_clipboard_node_pasteable());
     // The popover belongs to the box: the canvas point is taken to the box's coordinates, so the
     // menu opens at the pointer wherever the canvas is scrolled.
     double bx = x, by = y;
@@ -285,6 +290,10 @@ static void corvane_interface_model_diagram_init(CorvaneInterfaceModelDiagram* s
     g_signal_connect_object(d->canvas.get(), "node-create-request", G_CALLBACK(on_create_request), self,
                             GConnectFlags(0));
     g_signal_connect_object(d->canvas.get(), "node-delete-request", G_CALLBACK(on_delete_request), self, GConnectFlags(0));
+    // Cut and paste change the model as creating does: the page is marked as unsaved.
+    g_signal_connect_object(d->canvas.get(), "nodes-changed", G_CALLBACK(+[](CorvaneInterfaceModelCanvas*, Diagram* diagram) {
+        g_signal_emit(diagram, signals[SIGNAL_CHANGED], 0);
+    }), self, GConnectFlags(0));
     gtk_widget_grab_focus(GTK_WIDGET(d->canvas.get()));
 
     GtkGesture* click = gtk_gesture_click_new();

@@ -86,23 +86,23 @@ TEST(ToolsView, APressStartsTheToolOfTheTile) {
     EXPECT_TRUE(spin_until([&] { return CORVANE_INTERFACE_OBJECTS_IS_HISTORY_VIEW(t.current()); }));
     EXPECT_EQ(t.selected(), std::vector<GtkFlowBoxChild*>{history});
 
-    // The model page is not: its tile is off, never a tile that does nothing. Once its command can
-    // run, a press on the tile runs it (with no object chosen in the tree it opens nothing).
+    // The model page is part of the program too: its tile is on and runs its command (with no
+    // object chosen in the tree it opens nothing). A command turned off turns its tile off.
     GtkFlowBoxChild* model = t.tile("Model");
     ASSERT_TRUE(model);
-    EXPECT_FALSE(gtk_widget_get_sensitive(GTK_WIDGET(model)));
+    EXPECT_TRUE(gtk_widget_get_sensitive(GTK_WIDGET(model)));
     GActionGroup* tools = corvane_interface_helpers_action_helper_lookup_group("tools");
     ASSERT_TRUE(tools);
     GAction* diagram = g_action_map_lookup_action(G_ACTION_MAP(tools), "diagram");
     ASSERT_TRUE(diagram);
     int runs = 0;
     gulong id = g_signal_connect_swapped(diagram, "activate", G_CALLBACK(+[](int* n) { ++*n; }), &runs);
-    g_simple_action_set_enabled(G_SIMPLE_ACTION(diagram), TRUE);
-    EXPECT_TRUE(gtk_widget_get_sensitive(GTK_WIDGET(model)));
     ToolsTab::press(model);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(t.selected(), std::vector<GtkFlowBoxChild*>{model});
     g_simple_action_set_enabled(G_SIMPLE_ACTION(diagram), FALSE);
     EXPECT_FALSE(gtk_widget_get_sensitive(GTK_WIDGET(model)));
+    g_simple_action_set_enabled(G_SIMPLE_ACTION(diagram), TRUE);
+    EXPECT_TRUE(gtk_widget_get_sensitive(GTK_WIDGET(model)));
     g_signal_handler_disconnect(diagram, id);
 }

@@ -12,6 +12,7 @@
 #include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Objects/Model/model_helper.hpp"
+#include "Interface/Objects/Model/model_view.hpp"
 #include "Interface/Objects/Query/query_view.hpp"
 #include "Interface/Panes/file_pane.hpp"
 #include "Interface/Repository/repository_pane.hpp"
@@ -167,12 +168,31 @@ TEST_F(Files, OpenGivesAWorksheetOrAModelPageBoundToTheSelectedObject) {
         SCOPED_TRACE(c.file);
         calls.clear();
         std::string path = path_join(c.model ? models : queries, c.file);
+        if (c.model) {
+            // A model file of one table.
+            auto* drawn = corvane_interface_model_diagram_new();
+            g_object_ref_sink(drawn);
+            auto* canvas = corvane_interface_model_diagram_get_canvas(drawn);
+            corvane_interface_model_canvas_create_pending(canvas, CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE);
+            corvane::model::canvas_press(canvas, GDK_BUTTON_PRIMARY, 1, 40, 40);
+            corvane_interface_model_diagram_save_to_file(drawn, path.c_str());
+            corvane_interface_model_diagram_close(drawn);
+            g_object_unref(drawn);
+        }
         pick(c.model ? ws()->pane_model : ws()->pane_query, c.model ? models : queries, c.file);
         ASSERT_TRUE(app->activate("repository.file-open"));
         if (c.model) {
-            // The model page is not part of the program yet.
-            EXPECT_EQ(last("build_page"), (std::vector<std::string>{c.type, c.file, c.icon, db.name(), "public", c.file}));
-            EXPECT_EQ(last("set_filename"), (std::vector<std::string>{path}));
+            // The model page reads the file and stands for it.
+            auto* sheet = corvane_interface_contracts_ide_iworkspace_get_worksheet(workspace.get());
+            ASSERT_TRUE(CORVANE_INTERFACE_OBJECTS_IS_MODEL_VIEW(sheet));
+            auto* view = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(sheet);
+            EXPECT_EQ(str_or(corvane_interface_objects_model_view_get_filename(view)), path);
+            EXPECT_EQ(corvane::model::node_count(corvane_interface_model_diagram_get_nodes(view->diagram)), 1);
+            EXPECT_STREQ(panel_widget_get_title(PANEL_WIDGET(sheet)), c.file);
+            EXPECT_STREQ(panel_widget_get_icon_name(PANEL_WIDGET(sheet)), c.icon);
+            EXPECT_STREQ(corvane_interface_contracts_ide_iworksheet_get_database(sheet), db.name().c_str());
+            EXPECT_FALSE(corvane_interface_contracts_ide_iworksheet_get_dirty(sheet));
+            EXPECT_TRUE(app->notes().empty());
             continue;
         }
         // The worksheet is bound to the file and shows its text.
@@ -188,14 +208,14 @@ TEST_F(Files, OpenGivesAWorksheetOrAModelPageBoundToTheSelectedObject) {
         EXPECT_FALSE(corvane_interface_contracts_ide_iworksheet_get_dirty(sheet));
         EXPECT_TRUE(last("build_page").empty());
     }
-    EXPECT_EQ(worksheets(), 2);
+    EXPECT_EQ(worksheets(), 3);
     // Nothing selected in the tree: nothing is opened.
     auto* selection = GTK_SELECTION_MODEL(
         gtk_widget_get_template_child(GTK_WIDGET(repo()), CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE, "selection"));
     gtk_selection_model_unselect_all(selection);
     pick(ws()->pane_query, queries, "report.sql");
     ASSERT_TRUE(app->activate("repository.file-open"));
-    EXPECT_EQ(worksheets(), 2);
+    EXPECT_EQ(worksheets(), 3);
 }
 
 TEST_F(Files, DeleteAsksFirstAndSaysWhyItFailed) {

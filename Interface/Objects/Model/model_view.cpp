@@ -1,0 +1,267 @@
+#include "Interface/Objects/Model/model_view.hpp"
+
+#include <glib/gi18n-lib.h>
+#include <glib/gstdio.h>
+
+#include <string>
+
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Archives/model_archive.hpp"
+#include "Interface/Contracts/irecoverable.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Helpers/main_log.hpp"
+#include "Interface/Objects/Model/model_helper.hpp"
+#include "Interface/Widgets/toolbar.hpp"
+
+using corvane::CString;
+using corvane::Error;
+using corvane::ui::LogLevel;
+using corvane::ui::main_log;
+
+enum { PROP_0, PROP_FILENAME, PROP_DIAGRAM, N_PROPS };
+static GParamSpec* props[N_PROPS];
+
+struct CorvaneInterfaceObjectsModelViewPrivate {
+    CorvaneInterfaceWidgetsToolbar* toolbar = nullptr;  // template child
+    // The diagram's model file is a copy the page was restored from (the workspace deletes it):
+    // saves go to the page's own file instead.
+    bool restored = false;
+    // A restore is loading its copy: the copy is neither the page's file nor its title.
+    bool restoring = false;
+    bool restore_loaded = false;
+};
+
+static void irecoverable_init(CorvaneInterfaceContractsIRecoverableInterface* iface);
+
+G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceObjectsModelView, corvane_interface_objects_model_view,
+                              CORVANE_INTERFACE_OBJECTS_TYPE_WORKSHEET,
+                              G_ADD_PRIVATE(CorvaneInterfaceObjectsModelView)
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_IRECOVERABLE, irecoverable_init))
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceObjectsModelView, corvane_interface_objects_model_view)
+
+#define SELF(o) CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(o)
+
+namespace {
+
+using Self = CorvaneInterfaceObjectsModelView;
+
+void mark_modified(Self* self, bool modified) {
+    panel_widget_set_modified(PANEL_WIDGET(self), modified);
+    g_signal_emit_by_name(self, "changed");
+}
+
+void show_error(Self* self, const char* format, const char* message) {
+    CString text(g_strdup_printf(format, message ? message : ""));
+    corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
+}
+
+void model_changed_handler(CorvaneInterfaceModelDiagram*, Self* self) { mark_modified(self, true); }
+
+// A save to or a load from a file: the page stands for that file now, under its name.
+void file_changed_handler(CorvaneInterfaceModelDiagram* diagram, const gchar* path, Self* self) {
+    auto* p = priv(self);
+    if (p->restoring) {
+        p->restore_loaded = true;
+        return;
+    }
+    p->restored = false;
+    if (g_strcmp0(corvane_interface_model_diagram_get_filename(diagram), path) != 0)
+        corvane_interface_model_diagram_set_filename(diagram, path);
+    CString name(g_path_get_basename(path));
+    panel_widget_set_title(PANEL_WIDGET(self), name.get());
+    mark_modified(self, false);
+}
+
+void diagram_filename_notified(GObject*, GParamSpec*, Self* self) {
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_FILENAME]);
+}
+
+void real_save(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
+    GTask* task = g_task_new(sheet, nullptr, callback, user_data);
+    corvane_interface_objects_model_view_save_model(SELF(sheet));
+    g_task_return_boolean(task, TRUE);
+    g_object_unref(task);
+}
+
+void real_save_finish(CorvaneInterfaceObjectsWorksheet*, GAsyncResult* result) {
+    if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
+}
+
+// --- IRecoverable -------------------------------------------------------------------------------
+
+// A model that is its saved file needs no copy. Otherwise a copy goes into a file of its own in
+// the auto-save folder, written through an archive of its own: the diagram's model file, its
+// recorded file name and its modified mark stay as they are, so a later Save still writes the
+// user's file.
+void backup(CorvaneInterfaceContractsIRecoverable* recoverable, const gchar* auto_save_path,
+            GAsyncReadyCallback callback, gpointer user_data) {
+    auto* self = SELF(recoverable);
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    const std::string filename = corvane::str_or(corvane_interface_model_diagram_get_filename(self->diagram));
+    if (!filename.empty() && !panel_widget_get_modified(PANEL_WIDGET(self))) {
+        g_task_return_pointer(task, g_strdup(filename.c_str()), g_free);
+        g_object_unref(task);
+        return;
+    }
+    Error error;
+    CString path(corvane_interface_contracts_irecoverable_create_backup_file(auto_save_path, "model", "cvn", error.out()));
+    if (path) {
+        auto file = corvane::adopt(g_file_new_for_path(path.get()));
+        auto copy = corvane::adopt(corvane_interface_archives_model_archive_new(self->diagram, file.get()));
+        bool saved = corvane_interface_archives_archive_base_prepare(CORVANE_INTERFACE_ARCHIVES_ARCHIVE_BASE(copy.get()), error.out()) &&
+                     corvane_interface_archives_model_archive_save(copy.get(), error.out());
+        corvane_interface_archives_model_archive_close(copy.get(), nullptr);
+        if (!saved) {
+            g_remove(path.get());
+            path.reset();
+        }
+    }
+    if (!path) {
+        main_log(LogLevel::Error, _("Failed to save model: %s"), error ? error->message : "");
+        g_task_return_pointer(task, g_strdup(""), g_free);
+    } else {
+        g_task_return_pointer(task, g_strdup(path.get()), g_free);
+    }
+    g_object_unref(task);
+}
+
+gchar* backup_finish(CorvaneInterfaceContractsIRecoverable*, GAsyncResult* result) {
+    auto* path = static_cast<gchar*>(g_task_propagate_pointer(G_TASK(result), nullptr));
+    return path ? path : g_strdup("");
+}
+
+// Loads the copy under the title the page had, with the modified mark it was backed up with.
+void restore(CorvaneInterfaceContractsIRecoverable* recoverable, const gchar* path, gboolean dirty,
+             GAsyncReadyCallback callback, gpointer user_data) {
+    auto* self = SELF(recoverable);
+    auto* p = priv(self);
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    std::string title = corvane::str_or(panel_widget_get_title(PANEL_WIDGET(self)));
+    p->restoring = true;
+    p->restore_loaded = false;
+    corvane_interface_model_diagram_load_from_file(self->diagram, path);
+    p->restoring = false;
+    if (p->restore_loaded) p->restored = true;
+    panel_widget_set_title(PANEL_WIDGET(self), title.c_str());
+    mark_modified(self, dirty);
+    g_task_return_boolean(task, p->restore_loaded);
+    g_object_unref(task);
+}
+
+gboolean restore_finish(CorvaneInterfaceContractsIRecoverable*, GAsyncResult* result) {
+    return g_task_propagate_boolean(G_TASK(result), nullptr);
+}
+
+}  // namespace
+
+static void irecoverable_init(CorvaneInterfaceContractsIRecoverableInterface* iface) {
+    iface->backup = backup;
+    iface->backup_finish = backup_finish;
+    iface->restore = restore;
+    iface->restore_finish = restore_finish;
+}
+
+static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
+    auto* self = SELF(obj);
+    switch (id) {
+    case PROP_FILENAME: g_value_set_string(value, corvane_interface_objects_model_view_get_filename(self)); break;
+    case PROP_DIAGRAM: g_value_set_object(value, self->diagram); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+
+static void set_property(GObject* obj, guint id, const GValue* value, GParamSpec* pspec) {
+    switch (id) {
+    case PROP_FILENAME: corvane_interface_objects_model_view_set_filename(SELF(obj), g_value_get_string(value)); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+
+// The page going away closes its model file (the work folder beside it goes). It happens before
+// the template lets go of the diagram.
+static void dispose(GObject* obj) {
+    auto* self = SELF(obj);
+    if (self->diagram) corvane_interface_model_diagram_close(self->diagram);
+    gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW);
+    G_OBJECT_CLASS(corvane_interface_objects_model_view_parent_class)->dispose(obj);
+}
+
+static void finalize(GObject* obj) {
+    corvane::priv_destroy(priv(SELF(obj)));
+    G_OBJECT_CLASS(corvane_interface_objects_model_view_parent_class)->finalize(obj);
+}
+
+static void corvane_interface_objects_model_view_class_init(CorvaneInterfaceObjectsModelViewClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->get_property = get_property;
+    oc->set_property = set_property;
+    oc->dispose = dispose;
+    oc->finalize = finalize;
+    auto* sc = CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(klass);
+    sc->save = real_save;
+    sc->save_finish = real_save_finish;
+
+    props[PROP_FILENAME] = g_param_spec_string("filename", nullptr, nullptr, "",
+                                               GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+    props[PROP_DIAGRAM] = g_param_spec_object("diagram", nullptr, nullptr, CORVANE_INTERFACE_MODEL_TYPE_DIAGRAM,
+                                              GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
+    g_object_class_install_properties(oc, N_PROPS, props);
+
+    auto* wc = GTK_WIDGET_CLASS(klass);
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
+    g_type_ensure(CORVANE_INTERFACE_MODEL_TYPE_DIAGRAM);
+    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Model/model.ui");
+    gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceObjectsModelView, toolbar);
+    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsModelView, diagram);
+    gtk_widget_class_bind_template_callback(wc, model_changed_handler);
+    gtk_widget_class_bind_template_callback(wc, file_changed_handler);
+}
+
+static void corvane_interface_objects_model_view_init(CorvaneInterfaceObjectsModelView* self) {
+    auto* p = corvane::priv_construct(priv(self));
+    gtk_widget_init_template(GTK_WIDGET(self));
+    corvane_interface_widgets_toolbar_set_style(p->toolbar, CORVANE_INTERFACE_WIDGETS_TOOLBAR_STYLE_ICON);
+    gtk_widget_set_focus_on_click(GTK_WIDGET(self), TRUE);
+    g_signal_connect_object(self->diagram, "notify::filename", G_CALLBACK(diagram_filename_notified), self, GConnectFlags(0));
+    gtk_widget_grab_focus(GTK_WIDGET(self->diagram));
+}
+
+CorvaneInterfaceObjectsModelView* corvane_interface_objects_model_view_new(void) {
+    return SELF(corvane_interface_objects_worksheet_construct(CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW));
+}
+
+const gchar* corvane_interface_objects_model_view_get_filename(CorvaneInterfaceObjectsModelView* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_MODEL_VIEW(self), nullptr);
+    return corvane_interface_model_diagram_get_filename(self->diagram);
+}
+
+void corvane_interface_objects_model_view_set_filename(CorvaneInterfaceObjectsModelView* self, const gchar* value) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_MODEL_VIEW(self));
+    // The diagram's notification is passed on as this page's.
+    corvane_interface_model_diagram_set_filename(self->diagram, value);
+}
+
+void corvane_interface_objects_model_view_open_file(CorvaneInterfaceObjectsModelView* self, const gchar* path) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_MODEL_VIEW(self));
+    g_return_if_fail(path != NULL);
+    corvane_interface_model_diagram_load_from_file(self->diagram, path);
+}
+
+void corvane_interface_objects_model_view_save_model(CorvaneInterfaceObjectsModelView* self) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_MODEL_VIEW(self));
+    auto* archive = corvane_interface_model_diagram_get_archive(self->diagram);
+    const std::string filename = corvane::str_or(corvane_interface_model_diagram_get_filename(self->diagram));
+    if (archive && !priv(self)->restored) {
+        Error error;
+        if (!corvane_interface_archives_model_archive_save(archive, error.out())) {
+            show_error(self, _("Failed to save model: %s"), error ? error->message : "");
+            return;
+        }
+        mark_modified(self, false);
+    } else if (!filename.empty()) {
+        corvane_interface_model_diagram_save_to_file(self->diagram, filename.c_str());
+    } else {
+        corvane_interface_model_model_helper_save_model_to_file(self->diagram);
+    }
+}

@@ -1,0 +1,306 @@
+// "Import from database" against the test server: the profiles, the one database, the schema tree
+// without temporary and TOAST schemas, the switches down and up the tree, Cancel, another
+// database, the chosen data set, and "diagram.import" placing the chosen tables and views.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Brennic/Meta/meta_schema.hpp"
+#include "Brennic/Meta/meta_table.hpp"
+#include "Brennic/Meta/meta_view.hpp"
+#include "Interface/Business/connection_manager.hpp"
+#include "Interface/Business/connection_manager_probe.hpp"
+#include "Interface/Contracts/iworksheet.hpp"
+#include "Interface/Contracts/iworkspace.hpp"
+#include "Interface/Dialogs/entity_dialog.hpp"
+#include "Interface/Objects/Model/Nodes/table.hpp"
+#include "Interface/Objects/Model/Nodes/view.hpp"
+#include "Interface/Objects/Model/model_view.hpp"
+#include "tests/Interface/Starter/starter_support.hpp"
+#include "tests/support/pg_support.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+using Dialog = CorvaneInterfaceDialogsEntityDialog;
+
+namespace {
+
+Ref<Server> profile_for(const char* title, const std::string& database) {
+    auto s = make_server(title);
+    corvane_providers_contracts_server_set_host(s.get(), "127.0.0.1");
+    corvane_providers_contracts_server_set_port(s.get(), guint16(pg_server().port));
+    corvane_providers_contracts_server_set_username(s.get(), "postgres");
+    corvane_providers_contracts_server_set_initial(s.get(), database.c_str());
+    return s;
+}
+
+// A database with two schemas of tables and a view, and one schema the dialog leaves out.
+struct Shop {
+    ScratchDb db{"model"};
+    Shop() {
+        db.exec("CREATE SCHEMA shop");
+        db.exec("CREATE TABLE shop.customers (id int PRIMARY KEY, name text NOT NULL)");
+        db.exec("CREATE TABLE shop.orders (id int PRIMARY KEY, customer int REFERENCES shop.customers (id), total numeric(10, 2))");
+        db.exec("CREATE VIEW shop.big_orders AS SELECT id, total FROM shop.orders WHERE total > 100");
+        db.exec("CREATE TABLE public.notes (body text)");
+        db.exec("CREATE SCHEMA stage_temp");
+    }
+};
+
+template <typename T> T* child(Dialog* d, const char* id) {
+    return reinterpret_cast<T*>(gtk_widget_get_template_child(GTK_WIDGET(d), CORVANE_INTERFACE_DIALOGS_TYPE_ENTITY_DIALOG, id));
+}
+GListModel* rows_model(Dialog* d) {
+    auto* view = child<GtkColumnView>(d, "entities");
+    GtkSelectionModel* model = gtk_column_view_get_model(view);
+    GListModel* inner = gtk_single_selection_get_model(GTK_SINGLE_SELECTION(model));
+    return inner;
+}
+int row_count(Dialog* d) {
+    GListModel* m = rows_model(d);
+    return m ? int(g_list_model_get_n_items(m)) : 0;
+}
+Ref<GtkTreeListRow> row_at(Dialog* d, int i) { return adopt(GTK_TREE_LIST_ROW(g_list_model_get_item(rows_model(d), i))); }
+std::string name_at(Dialog* d, int i) {
+    auto item = adopt(G_OBJECT(gtk_tree_list_row_get_item(row_at(d, i).get())));
+    return corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(item.get()));
+}
+int find_row(Dialog* d, const std::string& name) {
+    for (int i = 0; i < row_count(d); i++)
+        if (name_at(d, i) == name) return i;
+    return -1;
+}
+std::vector<std::string> names(Dialog* d) {
+    std::vector<std::string> out;
+    for (int i = 0; i < row_count(d); i++) out.push_back(name_at(d, i));
+    return out;
+}
+bool selected_mark(Dialog* d, const std::string& name) {
+    int i = find_row(d, name);
+    EXPECT_GE(i, 0) << name;
+    if (i < 0) return false;
+    auto item = adopt(G_OBJECT(gtk_tree_list_row_get_item(row_at(d, i).get())));
+    return GPOINTER_TO_INT(g_object_get_data(item.get(), "SELECTION")) != 0;
+}
+void expand(Dialog* d, const std::string& name) {
+    int i = find_row(d, name);
+    ASSERT_GE(i, 0) << name;
+    gtk_tree_list_row_set_expanded(row_at(d, i).get(), TRUE);
+    spin_for(50);
+}
+
+// The switch shown for the row named `name`.
+GtkSwitch* switch_in(GtkWidget* widget, gpointer item) {
+    if (GTK_IS_SWITCH(widget)) {
+        auto* row = static_cast<GtkTreeListRow*>(g_object_get_data(G_OBJECT(widget), "ListItem"));
+        if (row) {
+            auto shown = adopt(G_OBJECT(gtk_tree_list_row_get_item(row)));
+            if (shown.get() == item) return GTK_SWITCH(widget);
+        }
+    }
+    for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c))
+        if (GtkSwitch* s = switch_in(c, item)) return s;
+    return nullptr;
+}
+void toggle(Dialog* d, const std::string& name, bool on) {
+    int i = find_row(d, name);
+    ASSERT_GE(i, 0) << name;
+    auto item = adopt(G_OBJECT(gtk_tree_list_row_get_item(row_at(d, i).get())));
+    auto mark = [&] { return GPOINTER_TO_INT(g_object_get_data(item.get(), "SELECTION")) != 0; };
+    // The switch of the row, once it shows the row's mark (the rows are rebound after a change).
+    GtkSwitch* s = nullptr;
+    ASSERT_TRUE(spin_until([&] {
+        s = switch_in(GTK_WIDGET(d), item.get());
+        return s && bool(gtk_switch_get_active(s)) == mark();
+    })) << name;
+    gtk_switch_set_active(s, on);
+    EXPECT_TRUE(spin_until([&] { return mark() == on; })) << name;
+    spin_for(30);
+}
+
+Dialog* open_dialog() {
+    auto* d = corvane_interface_dialogs_entity_dialog_new();
+    gtk_window_present(GTK_WINDOW(d));
+    EXPECT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(d)); }));
+    return d;
+}
+
+void choose(Dialog* d, Server* profile) {
+    gtk_combo_box_set_active_id(GTK_COMBO_BOX(child<GtkComboBoxText>(d, "combo_connections")),
+                                corvane_providers_contracts_server_get_uuid(profile));
+    spin_for(50);
+}
+
+void close_connections() {
+    corvane_interface_business_connection_manager_close(corvane_interface_business_connection_manager_get_singleton());
+}
+
+}  // namespace
+
+TEST(EntityDialog, ListsTheSchemasOfTheOneDatabaseAndSpreadsTheSwitches) {
+    business::set_collect_delay(60000);
+    Shop shop;
+    auto profile = profile_for("Model shop", shop.db.name());
+    Activated a([&](Setting* tree) { add(corvane_providers_contracts_server_setting_get_servers(tree), profile.get()); });
+
+    // Freshly opened: the profile offered, nothing chosen, nothing listed; OK still answers.
+    Dialog* fresh = open_dialog();
+    auto* combo = child<GtkComboBoxText>(fresh, "combo_connections");
+    EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(combo)), -1);
+    EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(child<GtkStringList>(fresh, "list_databases"))), 0u);
+    EXPECT_EQ(row_count(fresh), 0);
+    int responses = 0;
+    int schemas_seen = -1;
+    g_signal_connect(fresh, "response", G_CALLBACK(+[](Dialog* d, gpointer data) {
+        auto* seen = static_cast<int*>(data);
+        auto set = adopt(corvane_interface_dialogs_entity_dialog_get_dataset(d, nullptr));
+        *seen = set ? gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_database_get_schemas(set.get()))) : -2;
+    }), &schemas_seen);
+    g_signal_emit_by_name(child<GtkButton>(fresh, "btn_ok"), "clicked");
+    EXPECT_EQ(schemas_seen, 0);
+    spin_for(20);
+
+    Dialog* d = open_dialog();
+    g_signal_connect(d, "response", G_CALLBACK(+[](Dialog*, gpointer n) { ++*static_cast<int*>(n); }), &responses);
+    choose(d, profile.get());
+    GtkStringList* databases = child<GtkStringList>(d, "list_databases");
+    ASSERT_EQ(g_list_model_get_n_items(G_LIST_MODEL(databases)), 1u);
+    EXPECT_STREQ(gtk_string_list_get_string(databases, 0), shop.db.name().c_str());
+    EXPECT_EQ(gtk_drop_down_get_selected(child<GtkDropDown>(d, "combo_databases")), 0u);
+    auto listed = names(d);
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "shop"), listed.end());
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "public"), listed.end());
+    for (const auto& n : listed) {
+        EXPECT_EQ(n.find("temp"), std::string::npos) << n;
+        EXPECT_EQ(n.find("toast"), std::string::npos) << n;
+    }
+
+    // The schema's switch spreads to its tables and views; a table turned off turns its schema
+    // off and leaves the others on; turned on again it does not turn the schema on.
+    expand(d, "shop");
+    EXPECT_FALSE(selected_mark(d, "customers"));
+    toggle(d, "shop", true);
+    for (const char* n : {"shop", "customers", "orders", "big_orders"}) EXPECT_TRUE(selected_mark(d, n)) << n;
+    toggle(d, "customers", false);
+    EXPECT_FALSE(selected_mark(d, "shop"));
+    EXPECT_FALSE(selected_mark(d, "customers"));
+    EXPECT_TRUE(selected_mark(d, "orders"));
+    EXPECT_TRUE(selected_mark(d, "big_orders"));
+    toggle(d, "customers", true);
+    EXPECT_FALSE(selected_mark(d, "shop"));
+    EXPECT_TRUE(selected_mark(d, "customers"));
+
+    // The data set: every listed schema, only the chosen tables and views, each filled in full.
+    toggle(d, "customers", false);
+    Error error;
+    auto set = adopt(corvane_interface_dialogs_entity_dialog_get_dataset(d, error.out()));
+    ASSERT_TRUE(set) << (error ? error->message : "");
+    GeeArrayList* schemas = corvane_brennic_meta_model_meta_database_get_schemas(set.get());
+    Ref<CorvaneBrennicMetaModelMetaSchema> shop_schema;
+    for (int i = 0; i < gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(schemas)); i++) {
+        auto s = adopt(static_cast<CorvaneBrennicMetaModelMetaSchema*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(schemas), i)));
+        if (std::string("shop") == corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(s.get())))
+            shop_schema = s;
+    }
+    ASSERT_TRUE(shop_schema);
+    GeeArrayList* tables = corvane_brennic_meta_model_meta_schema_get_tables(shop_schema.get());
+    ASSERT_EQ(gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(tables)), 1);
+    auto orders = adopt(static_cast<CorvaneBrennicMetaModelMetaTable*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(tables), 0)));
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(orders.get())), "orders");
+    EXPECT_EQ(gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_table_get_columns(orders.get()))), 3);
+    EXPECT_EQ(gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_schema_get_views(shop_schema.get()))), 1);
+
+    // Another database drops the choices made so far.
+    gtk_string_list_append(databases, "postgres");
+    gtk_drop_down_set_selected(child<GtkDropDown>(d, "combo_databases"), 1);
+    spin_for(50);
+    gtk_drop_down_set_selected(child<GtkDropDown>(d, "combo_databases"), 0);
+    spin_for(50);
+    expand(d, "shop");
+    EXPECT_FALSE(selected_mark(d, "orders"));
+
+    // Cancel closes without a response.
+    g_signal_emit_by_name(child<GtkButton>(d, "btn_cancel"), "clicked");
+    spin_for(20);
+    EXPECT_EQ(responses, 0);
+    close_connections();
+}
+
+TEST(EntityDialog, AFailedOpenLeavesNothingToChoose) {
+    business::set_collect_delay(60000);
+    Shop shop;
+    auto good = profile_for("Model good", shop.db.name());
+    auto bad = profile_for("Model bad", "no_such_database_here");
+    Activated a([&](Setting* tree) {
+        add(corvane_providers_contracts_server_setting_get_servers(tree), good.get());
+        add(corvane_providers_contracts_server_setting_get_servers(tree), bad.get());
+    });
+    Dialog* d = open_dialog();
+    choose(d, good.get());
+    ASSERT_GT(row_count(d), 0);
+    choose(d, bad.get());
+    EXPECT_TRUE(spin_until([&] { return !a.notes().empty(); }));
+    EXPECT_EQ(row_count(d), 0);
+    EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(child<GtkStringList>(d, "list_databases"))), 0u);
+    Error error;
+    auto set = adopt(corvane_interface_dialogs_entity_dialog_get_dataset(d, error.out()));
+    ASSERT_TRUE(set);
+    EXPECT_EQ(gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_database_get_schemas(set.get()))), 0);
+    gtk_window_destroy(GTK_WINDOW(d));  // its note goes with it
+    spin_for(20);
+    a.close_toplevels();
+    close_connections();
+}
+
+TEST(DiagramImport, TheChosenTablesAndViewsBecomeEntitiesWithTheirColumns) {
+    business::set_collect_delay(60000);
+    Shop shop;
+    auto profile = profile_for("Model import", shop.db.name());
+    Activated a([&](Setting* tree) { add(corvane_providers_contracts_server_setting_get_servers(tree), profile.get()); });
+    ASSERT_TRUE(select_row(a.starter(), "Model import"));
+    ASSERT_TRUE(a.activate("starter.open"));
+    CorvaneInterfaceContractsIdeIWorkspace* ws = nullptr;
+    ASSERT_TRUE(spin_until([&] { return (ws = corvane_interface_contracts_ide_iworkbench_get_workspace(a.bench())) != nullptr; }, 10000));
+    // The tab has finished opening: its object list is there.
+    ASSERT_TRUE(spin_until([&] { return corvane_interface_contracts_ide_iworkspace_get_explorer(ws) != nullptr; }, 10000));
+    spin_for(200);
+    auto* sheet = corvane_interface_contracts_ide_iworkspace_build_page(ws, CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW, "Model",
+                                                                       "corvane-file-model", "", "", "", "", FALSE);
+    ASSERT_TRUE(sheet);
+    g_object_unref(sheet);
+    auto* view = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(sheet);
+    spin_for(50);
+
+    ASSERT_TRUE(a.activate("diagram.import"));
+    GtkWindow* found = nullptr;
+    ASSERT_TRUE(spin_until([&] { return (found = a.find_dialog([](GtkWindow* w) { return CORVANE_INTERFACE_DIALOGS_IS_ENTITY_DIALOG(w); })) != nullptr; }));
+    auto* d = CORVANE_INTERFACE_DIALOGS_ENTITY_DIALOG(found);
+    choose(d, profile.get());
+    expand(d, "shop");
+    toggle(d, "shop", true);
+    toggle(d, "customers", false);
+    // The object tree may have brought its object list forward meanwhile: the model page is put in
+    // front again, and OK follows at once.
+    corvane_interface_contracts_ide_iworkspace_show_worksheet(ws, CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(view));
+    ASSERT_EQ(G_OBJECT(corvane_interface_contracts_ide_iworkspace_get_worksheet(ws)), G_OBJECT(view));
+    g_signal_emit_by_name(child<GtkButton>(d, "btn_ok"), "clicked");
+    spin_for(50);
+
+    GeeArrayList* nodes = corvane_interface_model_diagram_get_nodes(view->diagram);
+    ASSERT_EQ(model::node_count(nodes), 2);
+    CorvaneInterfaceModelNode* table = model::node_at(nodes, 0);
+    CorvaneInterfaceModelNode* v = model::node_at(nodes, 1);
+    ASSERT_TRUE(CORVANE_INTERFACE_MODEL_IS_TABLE(table));
+    ASSERT_TRUE(CORVANE_INTERFACE_MODEL_IS_VIEW(v));
+    EXPECT_STREQ(corvane_interface_model_node_get_name(table), "orders");
+    EXPECT_STREQ(corvane_interface_model_node_get_name(v), "big_orders");
+    EXPECT_DOUBLE_EQ(corvane_interface_model_node_get_left(table), 50);
+    EXPECT_DOUBLE_EQ(corvane_interface_model_node_get_top(table), 50);
+    auto* meta = corvane_interface_model_table_get_meta(CORVANE_INTERFACE_MODEL_TABLE(table));
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_table_get_columns(meta))), 3);
+    EXPECT_TRUE(panel_widget_get_modified(PANEL_WIDGET(view)));
+    a.close_toplevels();
+    close_connections();
+}
