@@ -24,6 +24,7 @@
 #include "Interface/Objects/tools_view.hpp"
 #include "Interface/Objects/Database/database_view.hpp"
 #include "Interface/Objects/Schema/schema_view.hpp"
+#include "Interface/Objects/View/materialized_view.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 
 namespace corvane::workspace {
@@ -107,6 +108,8 @@ void ensure_page_types() {
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_TOOLS_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_DATABASE_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_STANDARD_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_MATERIALIZED_VIEW);
 }
 
 bool is_worksheet(gpointer object) {

@@ -32,6 +32,8 @@ struct _CorvaneBrennicContractsDatabaseIBuildableInterface {
                             CorvaneBrennicMetaModelMetaSchema* edited, GError** error);
     gchar** (*alter_database)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaDatabase* loaded,
                               CorvaneBrennicMetaModelMetaDatabase* edited, GError** error);
+    gchar** (*patch_view)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaView* catalog,
+                          CorvaneBrennicMetaModelMetaView* edited, GError** error);
 };
 
 // CREATE TABLE with its columns and constraints; with `complete`, also its owner, comments and
@@ -79,5 +81,16 @@ gchar** corvane_brennic_contracts_database_ibuildable_alter_schema(CorvaneBrenni
 gchar** corvane_brennic_contracts_database_ibuildable_alter_database(CorvaneBrennicContractsDatabaseIBuildable* self,
                                                                     CorvaneBrennicMetaModelMetaDatabase* loaded,
                                                                     CorvaneBrennicMetaModelMetaDatabase* edited, GError** error);
+// The statements that make the view `catalog` (filled from the catalogue) equal to `edited`, in
+// the order the server needs (an empty list when nothing differs; see the Patcher's
+// diff_meta_view). A view: CREATE OR REPLACE VIEW for a changed definition (with all its options),
+// else ALTER VIEW ... SET/RESET for its options; then OWNER TO and COMMENT. A materialized view:
+// DROP and CREATE when its definition changed (with its fill factor, other options, tablespace,
+// data, owner and comment), else SET (fillfactor), SET TABLESPACE, OWNER TO, REFRESH ... WITH [NO]
+// DATA when only its data option changed, and COMMENT. A view without a name, or a change between
+// a view and a materialized view, is refused with an error. A new statement list, or NULL.
+gchar** corvane_brennic_contracts_database_ibuildable_patch_view(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                CorvaneBrennicMetaModelMetaView* catalog,
+                                                                CorvaneBrennicMetaModelMetaView* edited, GError** error);
 
 G_END_DECLS
