@@ -470,7 +470,23 @@ static void dispose(GObject* obj) {
         g_signal_handlers_disconnect_by_func(p->editor_definition, reinterpret_cast<gpointer>(editor_definition_changed_handler), obj);
     p->advanced = nullptr;
     p->comment = nullptr;
+#if GTK_CHECK_VERSION(4, 10, 0)
     gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_STANDARD_VIEW);
+#else
+    // GTK 4.8 looks for the template on the instance's own class, which the materialized-view
+    // editor (a subclass without a template of its own) lacks: its children go with the widget.
+    if (G_OBJECT_TYPE(obj) == CORVANE_INTERFACE_OBJECTS_TYPE_STANDARD_VIEW) {
+        gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_STANDARD_VIEW);
+    } else {
+        p->toolbar = nullptr;
+        p->book_main = nullptr;
+        p->paned = nullptr;
+        p->editor_definition = nullptr;
+        p->book_output = nullptr;
+        p->editor_message = nullptr;
+        p->editor_preview = nullptr;
+    }
+#endif
     G_OBJECT_CLASS(corvane_interface_objects_standard_view_parent_class)->dispose(obj);
 }
 

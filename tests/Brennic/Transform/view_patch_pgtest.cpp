@@ -96,6 +96,8 @@ struct Views : ::testing::Test {
         PQfinish(admin);
         db.exec("CREATE TABLE t (a int, b text)");
         db.exec("INSERT INTO t VALUES (1, 'x'), (2, 'y;z')");
+        // A materialized view is filled as its owner.
+        db.exec("GRANT SELECT ON t TO \"" + role + "\"");
     }
     void TearDown() override {
         PQclear(PQexec(db.conn(), ("DROP OWNED BY \"" + role + "\" CASCADE").c_str()));

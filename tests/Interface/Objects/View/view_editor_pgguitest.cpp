@@ -60,6 +60,7 @@ struct ViewEditor : EditorFixture {
         PQfinish(admin);
         db.exec("CREATE TABLE t (a int, b text)");
         db.exec("INSERT INTO t VALUES (1, 'one'), (2, 'two;2')");
+        db.exec("GRANT SELECT ON t TO \"" + role + "\"");  // a view reads as its owner
     }
     ~ViewEditor() {
         PQclear(PQexec(db.conn(), ("DROP OWNED BY \"" + role + "\" CASCADE").c_str()));
@@ -277,10 +278,15 @@ TEST(ViewEditor, UnsavedDefinitionsSurviveARestartThroughTheLayout) {
     ASSERT_TRUE(spin_until([&] { return saved; }));
 
     // The same profile opened again in a new tab.
+    const std::string uuid = o.uuid();
+    gpointer saved_profile = g_object_get_data(G_OBJECT(corvane_brennic_contracts_database_iconnection_get_server(o.connection())), "SERVER");
     auto again = adopt(G_OBJECT(corvane_interface_workbench_create_workspace(o.app->window)));
     auto* ws2 = CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(again.get());
     auto conn = open_connection(o.db.name());
-    corvane_providers_contracts_server_set_title(corvane_brennic_contracts_database_iconnection_get_server(conn.get()), "Demo");
+    auto* profile = corvane_brennic_contracts_database_iconnection_get_server(conn.get());
+    corvane_providers_contracts_server_set_title(profile, "Demo");
+    corvane_providers_contracts_server_set_uuid(profile, uuid.c_str());
+    g_object_set_data(G_OBJECT(profile), "SERVER", saved_profile);  // the profile the first tab was opened from
     corvane_interface_contracts_ide_iworkspace_build_repository(ws2, G_OBJECT(conn.get()));
     gint n = -1;
     corvane_interface_contracts_ide_iworkspace_load_layout(ws2, [](GObject* s, GAsyncResult* r, gpointer d) {
