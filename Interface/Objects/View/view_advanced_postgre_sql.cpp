@@ -77,6 +77,11 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
         corvane_interface_contracts_imeta_loader_fill_combo_with_type(loader, p->combo_advanced_algorithm, 91, TRUE);
         corvane_interface_contracts_imeta_loader_fill_combo_with_type(loader, p->combo_advanced_check, 93, TRUE);
         for (auto* combo : {p->combo_advanced_owner, p->combo_advanced_algorithm, p->combo_advanced_check}) editor::set_combo_id(combo, "");
+        // PostgreSQL offers no view algorithm: a list with nothing to choose is not offered.
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        GtkTreeModel* algorithms = gtk_combo_box_get_model(GTK_COMBO_BOX(p->combo_advanced_algorithm));
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        gtk_widget_set_sensitive(GTK_WIDGET(p->combo_advanced_algorithm), algorithms && gtk_tree_model_iter_n_children(algorithms, nullptr) > 1);
         corvane::ui::work_page_set_dirty(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(self), false);
         g_task_return_boolean(task, TRUE);
         g_object_unref(task);

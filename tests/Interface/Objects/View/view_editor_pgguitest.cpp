@@ -106,6 +106,8 @@ TEST(ViewEditor, ANewViewIsSavedUnderItsNameAndThenChangedInPlace) {
     EXPECT_TRUE(CORVANE_INTERFACE_OBJECTS_IS_VIEW_ADVANCED_POSTGRE_SQL(e.advanced()));
     EXPECT_TRUE(CORVANE_INTERFACE_OBJECTS_IS_COMMENT_PAGE(e.page_at(2)));
     EXPECT_FALSE(e.modified());
+    // PostgreSQL has no view algorithms to choose from.
+    EXPECT_FALSE(gtk_widget_get_sensitive(GTK_WIDGET(e.row<GtkComboBoxText>("combo_advanced_algorithm"))));
     type_definition(e.view, "SELECT a, b FROM t WHERE b <> ';'");
     EXPECT_TRUE(e.modified());
     corvane_interface_compat_switch_row_set_active(e.row<CorvaneInterfaceCompatSwitchRow>("switch_advanced_security"), TRUE);
