@@ -272,6 +272,17 @@ TEST(ViewEditor, UnsavedDefinitionsSurviveARestartThroughTheLayout) {
     corvane_interface_objects_standard_view_set_position(fresh, 7);
     type_definition(named, "SELECT a, a AS b FROM t");
     type_definition(mat, "SELECT 1");
+    // "sqlview.execute" runs the definition of the editor in front (the last one opened) into a grid;
+    // "sqlview.output" hides the output again.
+    panel_widget_raise(PANEL_WIDGET(mat));
+    ASSERT_TRUE(spin_until([&] { return o.current() == G_OBJECT(mat); }, 5000));
+    GtkNotebook* output = corvane_interface_contracts_iview_executable_get_book_results(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(mat));
+    ASSERT_TRUE(o.activate("sqlview.execute"));
+    ASSERT_TRUE(spin_until([&] { return gtk_notebook_get_n_pages(output) == 2; }, 15000));
+    EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(output)));
+    ASSERT_TRUE(o.activate("sqlview.output"));
+    EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(output)));
+    EXPECT_EQ(text_of(corvane_interface_objects_standard_view_get_definition(fresh)), "SELECT 42 AS answer");  // the others are left alone
     bool saved = false;
     corvane_interface_contracts_ide_iworkspace_save_layout(ws, [](GObject* s, GAsyncResult* r, gpointer d) {
         corvane_interface_contracts_ide_iworkspace_save_layout_finish(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(s), r);
