@@ -427,7 +427,10 @@ gboolean fill_meta_view(Self* self, CorvaneBrennicMetaModelMetaView* view, GErro
                "coalesce((SELECT substr(o, 14) FROM unnest(c.reloptions) o WHERE o LIKE 'check\\_option=%'), ''), "
                "coalesce((SELECT substr(o, 12) FROM unnest(c.reloptions) o WHERE o LIKE 'fillfactor=%'), ''), "
                "coalesce((SELECT string_agg(o, ',') FROM unnest(c.reloptions) o "
-               "WHERE o NOT LIKE 'check\\_option=%' AND o NOT LIKE 'fillfactor=%'), '') "
+               "WHERE o NOT LIKE 'check\\_option=%' AND o NOT LIKE 'fillfactor=%'), ''), "
+               // A materialized view's indexes, so that making it again makes them again.
+               "coalesce((SELECT string_agg(pg_catalog.pg_get_indexdef(i.indexrelid), E'\\x1f' ORDER BY i.indexrelid) "
+               "FROM pg_catalog.pg_index i WHERE i.indrelid = c.oid), '') "
                "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
                "LEFT JOIN pg_catalog.pg_tablespace ts ON ts.oid = c.reltablespace "
                "WHERE n.nspname = " + lit(schema_of(view)) + " AND c.relname = " + lit(name_of(view)) + " AND c.relkind IN ('v', 'm')",
@@ -446,6 +449,7 @@ gboolean fill_meta_view(Self* self, CorvaneBrennicMetaModelMetaView* view, GErro
     g_free(check);
     set_attr(view, "FILLFACTOR", r[8]);
     set_attr(view, "WITH_OPTION", r[9]);
+    if (r[1] == "m") set_attr(view, "INDEXES", r[10]);
     // As the materialized view page reads it: "YES" when the view holds data.
     set_attr(view, "WITHDATA", r[1] == "m" ? (r[5] == "true" ? "YES" : "NO") : "");
     if (!fill_columns(self, r[0], view, corvane_brennic_meta_model_meta_view_get_columns(view), {}, error)) return FALSE;

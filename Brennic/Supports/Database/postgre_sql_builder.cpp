@@ -377,6 +377,15 @@ gchar** patch_view(Self*, CorvaneBrennicMetaModelMetaView* catalog, CorvaneBrenn
         out.push_back(create_view(made.get(), qname, false, materialized_options(made.get(), d.options), "", space));
         if (!owner.empty()) out.push_back(alter + " OWNER TO " + sql::quote_ident(owner));
         if (!comment.empty()) out.push_back("COMMENT ON MATERIALIZED VIEW " + qname + " IS " + sql::quote_literal(comment));
+        // Its indexes, as the server wrote them (they name the view and their columns).
+        const std::string indexes = attr(catalog, "INDEXES");
+        for (size_t start = 0; !indexes.empty();) {
+            size_t end = indexes.find('\x1f', start);
+            std::string index = trimmed(indexes.substr(start, end == std::string::npos ? std::string::npos : end - start));
+            if (!index.empty()) out.push_back(index);
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
         return to_strv(out);
     }
     if (d.definition) {

@@ -190,6 +190,7 @@ TEST_F(Views, ViewsAreChangedInPlace) {
 TEST_F(Views, MaterializedViewsAreRefreshedOrMadeAgain) {
     db.exec("CREATE MATERIALIZED VIEW m AS SELECT a FROM t");
     db.exec("COMMENT ON MATERIALIZED VIEW m IS 'kept'");
+    db.exec("CREATE INDEX \"m;a\" ON m (a)");
     struct Case {
         const char* what;
         std::function<void(View*)> edit;
@@ -206,7 +207,8 @@ TEST_F(Views, MaterializedViewsAreRefreshedOrMadeAgain) {
          {"DROP MATERIALIZED VIEW \"public\".\"m\"",
           "CREATE MATERIALIZED VIEW \"public\".\"m\" WITH (\"fillfactor\" = '60') TABLESPACE \"pg_default\" AS\n"
           "SELECT a, b FROM t WHERE b LIKE '%;%'\nWITH NO DATA",
-          "ALTER MATERIALIZED VIEW \"public\".\"m\" OWNER TO \"" + r + "\"", "COMMENT ON MATERIALIZED VIEW \"public\".\"m\" IS 'kept'"}},
+          "ALTER MATERIALIZED VIEW \"public\".\"m\" OWNER TO \"" + r + "\"", "COMMENT ON MATERIALIZED VIEW \"public\".\"m\" IS 'kept'",
+          "CREATE INDEX \"m;a\" ON public.m USING btree (a)"}},
         {"filled again", [](View* v) { set(v, "WITHDATA", "YES"); }, {"REFRESH MATERIALIZED VIEW \"public\".\"m\" WITH DATA"}},
     };
     for (const auto& c : cases) {
@@ -216,6 +218,7 @@ TEST_F(Views, MaterializedViewsAreRefreshedOrMadeAgain) {
     EXPECT_EQ(server("SELECT array_to_string(reloptions, ',') || ' ' || relispopulated FROM pg_class WHERE relname = 'm'"), "fillfactor=60 true");
     EXPECT_EQ(server("SELECT string_agg(b, ',') FROM m"), "y;z");
     EXPECT_EQ(server("SELECT obj_description('m'::regclass, 'pg_class')"), "kept");
+    EXPECT_EQ(server("SELECT indexrelid::regclass::text FROM pg_index WHERE indrelid = 'm'::regclass"), "\"m;a\"");  // made again
 }
 
 TEST_F(Views, AFailingChangeLeavesTheViewAsItWas) {
