@@ -25,6 +25,8 @@
 #include "Interface/Objects/Database/database_view.hpp"
 #include "Interface/Objects/Schema/schema_view.hpp"
 #include "Interface/Objects/View/materialized_view.hpp"
+#include "Interface/Objects/Role/role_view.hpp"
+#include "Interface/Objects/User/user_view.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 
 namespace corvane::workspace {
@@ -110,6 +112,8 @@ void ensure_page_types() {
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_DATABASE_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_STANDARD_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_MATERIALIZED_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_ROLE_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_USER_VIEW);
 }
 
 bool is_worksheet(gpointer object) {

@@ -57,12 +57,10 @@ void set_cancelled(GError** error) { g_set_error_literal(error, G_IO_ERROR, G_IO
 
 }  // namespace
 
-std::unique_ptr<Snapshot> Snapshot::open(Connection* like, const char* database, GError** error) {
-    g_return_val_if_fail(like != NULL, nullptr);
-    CorvaneProvidersContractsServer* server = corvane_brennic_contracts_database_iconnection_get_server(like);
+Ref<Connection> open_own_connection(CorvaneProvidersContractsServer* server, const char* database, GError** error) {
     if (!server) {
         g_set_error_literal(error, g_quark_from_static_string("PostgreSQL"), -1, "The connection has not been opened.");
-        return nullptr;
+        return {};
     }
     auto profile = retain(server);
     const char* current = corvane_providers_contracts_server_get_initial(server);
@@ -75,8 +73,19 @@ std::unique_ptr<Snapshot> Snapshot::open(Connection* like, const char* database,
     auto connection = adopt(corvane_brennic_supports_database_postgre_sql_connection_new());
     if (!corvane_brennic_contracts_database_iconnection_open(connection.get(), profile.get(), network, error)) {
         corvane_brennic_contracts_database_iconnection_close(connection.get());
-        return nullptr;
+        return {};
     }
+    return connection;
+}
+
+std::unique_ptr<Snapshot> Snapshot::open(Connection* like, const char* database, GError** error) {
+    g_return_val_if_fail(like != NULL, nullptr);
+    return open(corvane_brennic_contracts_database_iconnection_get_server(like), database, error);
+}
+
+std::unique_ptr<Snapshot> Snapshot::open(CorvaneProvidersContractsServer* profile, const char* database, GError** error) {
+    auto connection = open_own_connection(profile, database, error);
+    if (!connection) return nullptr;
     if (!run(connection.get(), "BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY", error)) {
         corvane_brennic_contracts_database_iconnection_close(connection.get());
         return nullptr;

@@ -16,12 +16,21 @@
 
 namespace corvane::brennic {
 
+// A connection of its own to `profile` (to `database` instead of the profile's own database when it
+// is given and differs), opened with the user's network settings: the workers of the data tools read
+// and write through one of these instead of the connection of the window that started them. NULL
+// with the error when it cannot be opened. Blocking: call it from the worker.
+Ref<CorvaneBrennicContractsDatabaseIConnection> open_own_connection(CorvaneProvidersContractsServer* profile, const char* database,
+                                                                    GError** error);
+
 class Snapshot {
 public:
     // Opens a new connection with the profile of `like` (to `database` instead of the profile's own
     // database when it is given and differs) and the user's network settings, and begins the
     // read-only REPEATABLE READ transaction. NULL with the error when either fails.
     static std::unique_ptr<Snapshot> open(CorvaneBrennicContractsDatabaseIConnection* like, const char* database, GError** error);
+    // The same with the profile itself (a worker keeps a copy of the profile, not the connection).
+    static std::unique_ptr<Snapshot> open(CorvaneProvidersContractsServer* profile, const char* database, GError** error);
     // Ends the transaction (nothing was written) and closes the connection.
     ~Snapshot();
     Snapshot(const Snapshot&) = delete;

@@ -28,8 +28,14 @@ CORVANE_DEFINE_PRIVATE(CorvaneBrennicMetaModelMetaObject, corvane_brennic_meta_m
 namespace corvane::brennic::meta {
 namespace {
 
-GQuark element_quark() { return g_quark_from_static_string("corvane-meta-element"); }
-GQuark map_quark() { return g_quark_from_static_string("corvane-meta-map"); }
+GQuark element_quark() {
+    static const GQuark quark = g_quark_from_static_string("corvane-meta-element");
+    return quark;
+}
+GQuark map_quark() {
+    static const GQuark quark = g_quark_from_static_string("corvane-meta-map");
+    return quark;
+}
 constexpr GParamFlags kFlags = GParamFlags(G_PARAM_READWRITE | G_PARAM_EXPLICIT_NOTIFY | G_PARAM_STATIC_STRINGS);
 
 gboolean str_equal(gconstpointer a, gconstpointer b, gpointer) { return g_strcmp0(static_cast<const char*>(a), static_cast<const char*>(b)) == 0; }
@@ -51,7 +57,24 @@ GValue* slot(gpointer self, GParamSpec* p) {
     return v;
 }
 
+// The slot of `p` if it was ever read or written, else null.
+GValue* find_slot(gpointer self, GParamSpec* p) {
+    for (auto& [spec, value] : priv(META(self))->values)
+        if (spec == p) return &value;
+    return nullptr;
+}
+
 void notify(gpointer self, GParamSpec* p) { g_object_notify_by_pspec(G_OBJECT(self), p); }
+
+// Makes `container` the slot of `p` (which has none yet).
+void adopt_container(gpointer self, GParamSpec* p, GObject* container) {
+    auto& values = priv(META(self))->values;
+    values.emplace_back(p, GValue G_VALUE_INIT);
+    GValue* v = &values.back().second;
+    g_value_init(v, G_PARAM_SPEC_VALUE_TYPE(p));
+    g_value_set_object(v, container);
+    notify(self, p);
+}
 
 // Replaces the content of a live list or map by that of another one, keeping its identity.
 void assign_container(gpointer self, GParamSpec* p, GObject* from) {
@@ -132,6 +155,11 @@ void install(GObjectClass* klass, GParamSpec** specs, guint n) {
     klass->set_property = generic_set_property;
     klass->get_property = generic_get_property;
     g_object_class_install_properties(klass, n, specs);
+}
+
+static bool is_generic(GParamSpec* p) {
+    auto* klass = static_cast<GObjectClass*>(g_type_class_peek(p->owner_type));
+    return klass && klass->get_property == generic_get_property;
 }
 
 GType list_element(GParamSpec* p) { return GPOINTER_TO_SIZE(g_param_spec_get_qdata(p, element_quark())); }
@@ -254,6 +282,11 @@ JsonNode* serialize_list(GParamSpec* pspec, GeeArrayList* list) {
 
 JsonNode* serialize_map(GeeHashMap* map) {
     JsonObject* object = json_object_new();
+    if (!map) {
+        JsonNode* node = json_node_new(JSON_NODE_OBJECT);
+        json_node_take_object(node, object);
+        return node;
+    }
     GeeMapIterator* it = gee_map_map_iterator(GEE_MAP(map));
     while (gee_map_iterator_next(it)) {
         gchar* k = static_cast<gchar*>(gee_map_iterator_get_key(it));
@@ -339,7 +372,57 @@ void real_reset(CorvaneBrennicMetaModelMetaObject* self) {
 
 }  // namespace
 
+namespace {
+
+// The properties of a meta class, listed once per class: listing them walks the whole property
+// pool, which costs more than writing a meta out.
+GParamSpec** list_properties(JsonSerializable* s, guint* n) {
+    static GMutex lock;
+    static GHashTable* cache = g_hash_table_new(g_direct_hash, g_direct_equal);  // GType -> GPtrArray
+    GType type = G_OBJECT_TYPE(s);
+    g_mutex_lock(&lock);
+    auto* specs = static_cast<GPtrArray*>(g_hash_table_lookup(cache, GSIZE_TO_POINTER(type)));
+    if (!specs) {
+        guint count = 0;
+        GParamSpec** listed = g_object_class_list_properties(G_OBJECT_GET_CLASS(s), &count);
+        specs = g_ptr_array_sized_new(count);
+        for (guint i = 0; i < count; i++) g_ptr_array_add(specs, listed[i]);
+        g_free(listed);
+        g_hash_table_insert(cache, GSIZE_TO_POINTER(type), specs);
+    }
+    g_mutex_unlock(&lock);
+    *n = specs->len;
+    return static_cast<GParamSpec**>(g_memdup2(specs->pdata, sizeof(gpointer) * (specs->len + 1)));
+}
+
+// Reads a property for writing it out without making a slot for it: a property never set is its
+// default, a list or map never touched is empty.
+void get_property(JsonSerializable* s, GParamSpec* p, GValue* value) {
+    if (!meta::is_generic(p)) {
+        g_object_get_property(G_OBJECT(s), p->name, value);
+        return;
+    }
+    if (GValue* v = meta::find_slot(s, p)) g_value_copy(v, value);
+    else if (!meta::list_element(p) && !meta::is_map(p)) g_param_value_set_default(p, value);
+}
+
+// Sets a property read from a document. A list or map read there is the reader's own fresh one:
+// a meta that has none yet takes it as it is instead of copying it into a new one.
+void set_property(JsonSerializable* s, GParamSpec* p, const GValue* value) {
+    if (meta::is_generic(p) && (meta::list_element(p) || meta::is_map(p)) && !meta::find_slot(s, p) &&
+        G_VALUE_HOLDS_OBJECT(value) && g_value_get_object(value)) {
+        meta::adopt_container(s, p, G_OBJECT(g_value_get_object(value)));
+        return;
+    }
+    g_object_set_property(G_OBJECT(s), p->name, value);
+}
+
+}  // namespace
+
 static void serializable_iface_init(JsonSerializableIface* iface) {
+    iface->list_properties = list_properties;
+    iface->get_property = get_property;
+    iface->set_property = set_property;
     iface->serialize_property = serialize_property;
     iface->deserialize_property = deserialize_property;
 }

@@ -78,13 +78,13 @@ const corvane::shell::Availability pages[] = {
     {services::kProcedureView, false},     // the procedure editor
     {services::kIndexView, false},         // the index editor
     {services::kTriggerView, false},       // the trigger editor
-    {services::kRoleView, false},          // the role editor
-    {services::kUserView, false},          // the user editor
+    {services::kRoleView, true},           // the role editor
+    {services::kUserView, true},           // the user editor
 };
 
 // Commands that need a tool that is not part of the program yet; its line turns true with it.
 const corvane::shell::Availability tools[] = {
-    {"executor", false},                                // the SQL-script executor
+    {"executor", true},                                 // the SQL-script executor
     {"cut", false}, {"copy", false}, {"paste", false},  // a clipboard of tree objects
 };
 

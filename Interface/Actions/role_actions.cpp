@@ -1,10 +1,10 @@
 #include "Interface/Actions/role_actions.hpp"
 
 #include <glib/gi18n-lib.h>
-#include "Interface/shell_services.hpp"
+#include "Interface/Objects/Role/role_view.hpp"
+#include "Interface/Objects/editor_cycle.hpp"
 
-// Stand-in until the views of this group exist: the group is registered under its name with its
-// title and description, so menus and shortcuts resolve.
+// The "role" group: "save" saves the role editor in front of the current workspace.
 struct _CorvaneInterfaceActionsRoleActions {
     CorvaneInterfaceActionsActionsBase parent_instance;
 };
@@ -12,11 +12,16 @@ struct _CorvaneInterfaceActionsRoleActions {
 G_DEFINE_FINAL_TYPE(CorvaneInterfaceActionsRoleActions, corvane_interface_actions_role_actions, CORVANE_INTERFACE_ACTIONS_TYPE_ACTIONS_BASE)
 
 namespace {
-// The actions of this group that other parts of the program already name (menus, the shortcut
-// seed). They stay disabled until the views they drive exist.
+
+void save_activated(GSimpleAction*, GVariant*, gpointer group) {
+    GObject* sheet = corvane::ui::editor::current_worksheet(CORVANE_INTERFACE_ACTIONS_ACTIONS_BASE(group));
+    if (CORVANE_INTERFACE_OBJECTS_IS_ROLE_VIEW(sheet)) corvane_interface_objects_worksheet_save(CORVANE_INTERFACE_OBJECTS_WORKSHEET(sheet), nullptr, nullptr);
+}
+
 const GActionEntry entries[] = {
-    {"save", nullptr, nullptr, nullptr, nullptr, {0, 0, 0}}
+    {"save", save_activated, nullptr, nullptr, nullptr, {0, 0, 0}},
 };
+
 }  // namespace
 
 static void corvane_interface_actions_role_actions_class_init(CorvaneInterfaceActionsRoleActionsClass*) {}
@@ -24,7 +29,6 @@ static void corvane_interface_actions_role_actions_class_init(CorvaneInterfaceAc
 static void corvane_interface_actions_role_actions_init(CorvaneInterfaceActionsRoleActions* self) {
     auto* base = CORVANE_INTERFACE_ACTIONS_ACTIONS_BASE(self);
     corvane_interface_actions_actions_base_setup(base, "role", _("Role view"), _("Role view actions"), entries, G_N_ELEMENTS(entries));
-    corvane::shell::disable_all_actions(base);
 }
 
 CorvaneInterfaceActionsRoleActions* corvane_interface_actions_role_actions_new(void) {

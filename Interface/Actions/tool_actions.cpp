@@ -7,6 +7,7 @@
 #include "Interface/Assistants/Export/export_assistant.hpp"
 #include "Interface/Assistants/Import/import_assistant.hpp"
 #include "Interface/Dialogs/documents_dialog.hpp"
+#include "Interface/dumper.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Contracts/irepository.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
@@ -46,9 +47,13 @@ GtkWindow* transform_window(int mode) {
     corvane_debug("the transfer assistant (mode %d) is not available", mode);
     return nullptr;
 }
-GtkWindow* dumper_window(GObject*, const char*, const char*, const char*) {
-    corvane_debug("the dump window is not available");
-    return nullptr;
+GtkWindow* dumper_window(GObject* connection, const char* database, const char* schema, const char* object) {
+    if (!CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_ICONNECTION(connection)) return nullptr;
+    auto* window = corvane_interface_dumper_new();
+    g_object_ref_sink(window);
+    corvane_interface_dumper_initialize(window, CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(connection), database ? database : "",
+                                        schema ? schema : "", object ? object : "");
+    return GTK_WINDOW(window);
 }
 GtkWindow* documents_window(GObject* connection) {
     auto* dialog = corvane_interface_dialogs_documents_dialog_new();
@@ -192,7 +197,7 @@ const corvane::shell::Availability availability[] = {
     {"history", true},          // the history page
     {"document", true},         // the schema document dialog
     {"diagram", false},         // the model page
-    {"dumper", false},          // the SQL dump window
+    {"dumper", true},           // the SQL dump window
     {"transfer", false},        // the transfer assistant
     {"sync-data", false},       // the data synchronisation assistant
     {"sync-structure", false},  // the structure synchronisation assistant

@@ -33,6 +33,7 @@
 #include "Interface/kapplication.hpp"
 #include "Interface/shell_services.hpp"
 #include "Interface/workbench.hpp"
+#include "Interface/executor.hpp"
 #include "Providers/Contracts/column_model.hpp"
 #include "Providers/Contracts/value_null.hpp"
 
@@ -246,9 +247,12 @@ void explorer_load_objects(GObject* page, const char* database, const char* sche
 
 // ---- Data tools -------------------------------------------------------------------------------------
 
-void open_executor(Connection*, const char* database, const char* schema) {
-    tell("executor", {str_or(database), str_or(schema)});
-    log_debug("the script executor is not part of the program yet");
+void open_executor(Connection* connection, const char* database, const char* schema) {
+    if (!connection) return;
+    auto* window = corvane_interface_executor_new();
+    corvane_interface_executor_initialize(window, connection, str_or(database), str_or(schema));
+    if (GtkWindow* parent = workbench()) gtk_window_set_transient_for(GTK_WINDOW(window), parent);
+    gtk_window_present(GTK_WINDOW(window));
 }
 
 void list_databases(Connection* connection, std::function<void(std::vector<std::string>, GError*)> done) {

@@ -987,9 +987,10 @@ TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
         {"workspace", "query", true},     {"workspace", "table", true},   {"workspace", "view", true},
         {"workspace", "search", true},    {"query", "builder", true},     {"query", "execute", true},
         {"tools", "import", true},        {"tools", "export", true},      {"tools", "history", true},
-        {"tools", "document", true},      {"tools", "diagram", false},    {"tools", "dumper", false},
+        {"tools", "document", true},      {"tools", "diagram", false},    {"tools", "dumper", true},
         {"tools", "transfer", false},     {"tools", "sync-data", false},  {"tools", "sync-structure", false},
-        {"repository", "executor", false}, {"repository", "query", true},
+        {"repository", "executor", true}, {"repository", "query", true},
+        {"role", "save", true},           {"user", "save", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.group) + "." + c.action);
@@ -1009,7 +1010,7 @@ TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
         // The object list's kind commands list those objects once the object list is there.
         bool lists = name.rfind("explorer.", 0) == 0;
         bool works = name == "workspace.query" || name == "workspace.search" || name == "tools.history" ||
-                     name == "tools.export" || name == "tools.import" || name == "tools.document" || lists;
+                     name == "tools.export" || name == "tools.import" || name == "tools.document" || name == "tools.dumper" || lists;
         // A split button's own part runs the command; its arrow lists the commands beside it.
         GtkWidget* part = b;
         if (ADW_IS_SPLIT_BUTTON(b)) {

@@ -53,6 +53,19 @@ gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_function(Corvan
     return IFACE(self)->fill_meta_function ? IFACE(self)->fill_meta_function(self, function, error) : unsupported(error);
 }
 
+gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_role(CorvaneBrennicContractsDatabaseIAdaptable* self,
+                                                                     CorvaneBrennicMetaModelMetaRole* role, GError** error) {
+    g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IADAPTABLE(self), FALSE);
+    g_return_val_if_fail(role != NULL, FALSE);
+    return IFACE(self)->fill_meta_role ? IFACE(self)->fill_meta_role(self, role, error) : unsupported(error);
+}
+
+gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_user(CorvaneBrennicContractsDatabaseIAdaptable* self,
+                                                                     CorvaneBrennicMetaModelMetaUser* user, GError** error) {
+    g_return_val_if_fail(user != NULL, FALSE);
+    return corvane_brennic_contracts_database_iadaptable_fill_meta_role(self, CORVANE_BRENNIC_META_MODEL_META_ROLE(user), error);
+}
+
 // ---- the asynchronous forms ------------------------------------------------------------------------
 
 namespace {
@@ -160,3 +173,5 @@ FILL_ASYNC_PAIR(view, CorvaneBrennicMetaModelMetaView, CORVANE_BRENNIC_META_MODE
                 corvane_brennic_contracts_database_iadaptable_fill_meta_view)
 FILL_ASYNC_PAIR(function, CorvaneBrennicMetaModelMetaFunction, CORVANE_BRENNIC_META_MODEL_META_FUNCTION,
                 corvane_brennic_contracts_database_iadaptable_fill_meta_function)
+FILL_ASYNC_PAIR(role, CorvaneBrennicMetaModelMetaRole, CORVANE_BRENNIC_META_MODEL_META_ROLE,
+                corvane_brennic_contracts_database_iadaptable_fill_meta_role)

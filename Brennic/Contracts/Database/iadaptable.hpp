@@ -4,6 +4,7 @@
 #include <gio/gio.h>
 #include "Brennic/Meta/meta_database.hpp"
 #include "Brennic/Meta/meta_function.hpp"
+#include "Brennic/Meta/meta_role.hpp"
 #include "Brennic/Meta/meta_schema.hpp"
 #include "Brennic/Meta/meta_table.hpp"
 #include "Brennic/Meta/meta_view.hpp"
@@ -28,6 +29,7 @@ struct _CorvaneBrennicContractsDatabaseIAdaptableInterface {
     gboolean (*fill_meta_view)(CorvaneBrennicContractsDatabaseIAdaptable* self, CorvaneBrennicMetaModelMetaView* view, GError** error);
     gboolean (*fill_meta_function)(CorvaneBrennicContractsDatabaseIAdaptable* self, CorvaneBrennicMetaModelMetaFunction* function,
                                    GError** error);
+    gboolean (*fill_meta_role)(CorvaneBrennicContractsDatabaseIAdaptable* self, CorvaneBrennicMetaModelMetaRole* role, GError** error);
 };
 
 // The database's attributes (ENCODING, LC_COLLATE, LC_CTYPE, OWNER, TABLESPACE, "CONNECTION LIMIT",
@@ -85,5 +87,20 @@ void corvane_brennic_contracts_database_iadaptable_fill_meta_function_async(Corv
                                                                            GAsyncReadyCallback callback, gpointer user_data);
 gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_function_finish(CorvaneBrennicContractsDatabaseIAdaptable* self,
                                                                                 GAsyncResult* result, GError** error);
+
+// A role's (or user's) OID, LOGIN and the six other flags, CONNECTION_LIMIT, VALID_UNTIL (ISO 8601
+// in UTC, or "infinity"; absent when it has none) and COMMENT; its memberships both ways
+// (relations); its privileges from the ACLs of databases, tablespaces, languages, foreign data
+// wrappers and servers, large objects, and, in the connection's database, schemas, tables, views,
+// sequences, routines, types and domains. The stored password is never read.
+gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_role(CorvaneBrennicContractsDatabaseIAdaptable* self,
+                                                                     CorvaneBrennicMetaModelMetaRole* role, GError** error);
+gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_user(CorvaneBrennicContractsDatabaseIAdaptable* self,
+                                                                     CorvaneBrennicMetaModelMetaUser* user, GError** error);
+void corvane_brennic_contracts_database_iadaptable_fill_meta_role_async(CorvaneBrennicContractsDatabaseIAdaptable* self,
+                                                                       CorvaneBrennicMetaModelMetaRole* role,
+                                                                       GAsyncReadyCallback callback, gpointer user_data);
+gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_role_finish(CorvaneBrennicContractsDatabaseIAdaptable* self,
+                                                                            GAsyncResult* result, GError** error);
 
 G_END_DECLS

@@ -82,3 +82,18 @@ gchar** corvane_brennic_contracts_database_ibuildable_patch_view(CorvaneBrennicC
     g_return_val_if_fail(error == NULL || *error == NULL, nullptr);
     return IFACE(self)->patch_view ? IFACE(self)->patch_view(self, catalog, edited, error) : empty_list();
 }
+
+gchar** corvane_brennic_contracts_database_ibuildable_build_role(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                CorvaneBrennicMetaModelMetaRole* role, GError** error) {
+    g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IBUILDABLE(self), nullptr);
+    g_return_val_if_fail(role != NULL, nullptr);
+    return IFACE(self)->build_role ? IFACE(self)->build_role(self, role, FALSE, error) : empty_list();
+}
+
+gchar** corvane_brennic_contracts_database_ibuildable_build_user(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                CorvaneBrennicMetaModelMetaUser* user, GError** error) {
+    g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IBUILDABLE(self), nullptr);
+    g_return_val_if_fail(user != NULL, nullptr);
+    auto* role = CORVANE_BRENNIC_META_MODEL_META_ROLE(user);
+    return IFACE(self)->build_role ? IFACE(self)->build_role(self, role, TRUE, error) : empty_list();
+}

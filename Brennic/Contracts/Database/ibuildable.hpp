@@ -2,6 +2,7 @@
 
 #include <glib-object.h>
 #include "Brennic/Meta/meta_database.hpp"
+#include "Brennic/Meta/meta_role.hpp"
 #include "Brennic/Meta/meta_schema.hpp"
 #include "Brennic/Meta/meta_table.hpp"
 #include "Brennic/Meta/meta_view.hpp"
@@ -34,6 +35,8 @@ struct _CorvaneBrennicContractsDatabaseIBuildableInterface {
                               CorvaneBrennicMetaModelMetaDatabase* edited, GError** error);
     gchar** (*patch_view)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaView* catalog,
                           CorvaneBrennicMetaModelMetaView* edited, GError** error);
+    gchar** (*build_role)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaRole* role, gboolean user,
+                          GError** error);
 };
 
 // CREATE TABLE with its columns and constraints; with `complete`, also its owner, comments and
@@ -92,5 +95,14 @@ gchar** corvane_brennic_contracts_database_ibuildable_alter_database(CorvaneBren
 gchar** corvane_brennic_contracts_database_ibuildable_patch_view(CorvaneBrennicContractsDatabaseIBuildable* self,
                                                                 CorvaneBrennicMetaModelMetaView* catalog,
                                                                 CorvaneBrennicMetaModelMetaView* edited, GError** error);
+
+// CREATE ROLE with the role's flags (those that differ from the server's defaults), connection
+// limit and expiry, then its comment; never a password (the role editor sets a verifier). A connection
+// limit that is not a whole number and a role without a name are refused. build_user is the same
+// for a user, whose LOGIN is on unless it says otherwise. A new statement list, or NULL with the error.
+gchar** corvane_brennic_contracts_database_ibuildable_build_role(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                CorvaneBrennicMetaModelMetaRole* role, GError** error);
+gchar** corvane_brennic_contracts_database_ibuildable_build_user(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                CorvaneBrennicMetaModelMetaUser* user, GError** error);
 
 G_END_DECLS

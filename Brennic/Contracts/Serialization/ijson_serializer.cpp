@@ -1,5 +1,9 @@
 #include "Brennic/Contracts/Serialization/ijson_serializer.hpp"
 
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
 G_DEFINE_INTERFACE(CorvaneBrennicContractsSerializationIJsonSerializer,
                    corvane_brennic_contracts_serialization_ijson_serializer, G_TYPE_OBJECT)
 
@@ -20,6 +24,22 @@ bool is_stored(GParamSpec* pspec) {
     const GParamFlags need = GParamFlags(G_PARAM_READABLE | G_PARAM_WRITABLE);
     return (pspec->flags & need) == need && !(pspec->flags & G_PARAM_CONSTRUCT_ONLY) &&
            is_scalar(pspec->value_type);
+}
+
+// The stored properties of a class, listed once per class (listing walks the whole property pool).
+const std::vector<GParamSpec*>& stored_specs(GObject* object) {
+    static std::mutex lock;
+    static std::unordered_map<GType, std::vector<GParamSpec*>> cache;
+    std::lock_guard<std::mutex> hold(lock);
+    auto [it, fresh] = cache.try_emplace(G_OBJECT_TYPE(object));
+    if (fresh) {
+        guint n = 0;
+        GParamSpec** specs = g_object_class_list_properties(G_OBJECT_GET_CLASS(object), &n);
+        for (guint i = 0; i < n; i++)
+            if (is_stored(specs[i])) it->second.push_back(specs[i]);
+        g_free(specs);
+    }
+    return it->second;
 }
 
 void write_value(JsonBuilder* builder, const GValue* value) {
@@ -90,11 +110,7 @@ bool read_value(JsonNode* node, GValue* value) {
 }
 
 void real_serialize(CorvaneBrennicContractsSerializationIJsonSerializer*, JsonBuilder* builder, GObject* object) {
-    guint n = 0;
-    GParamSpec** specs = g_object_class_list_properties(G_OBJECT_GET_CLASS(object), &n);
-    for (guint i = 0; i < n; i++) {
-        GParamSpec* pspec = specs[i];
-        if (!is_stored(pspec)) continue;
+    for (GParamSpec* pspec : stored_specs(object)) {
         GValue value = G_VALUE_INIT;
         g_value_init(&value, pspec->value_type);
         g_object_get_property(object, pspec->name, &value);
@@ -102,16 +118,11 @@ void real_serialize(CorvaneBrennicContractsSerializationIJsonSerializer*, JsonBu
         write_value(builder, &value);
         g_value_unset(&value);
     }
-    g_free(specs);
 }
 
 void real_deserialize(CorvaneBrennicContractsSerializationIJsonSerializer*, JsonObject* json, GObject* object) {
-    guint n = 0;
-    GParamSpec** specs = g_object_class_list_properties(G_OBJECT_GET_CLASS(object), &n);
     g_object_freeze_notify(object);
-    for (guint i = 0; i < n; i++) {
-        GParamSpec* pspec = specs[i];
-        if (!is_stored(pspec)) continue;
+    for (GParamSpec* pspec : stored_specs(object)) {
         JsonNode* node = json_object_get_member(json, pspec->name);
         if (!node) continue;
         GValue value = G_VALUE_INIT;
@@ -122,7 +133,6 @@ void real_deserialize(CorvaneBrennicContractsSerializationIJsonSerializer*, Json
         g_value_unset(&value);
     }
     g_object_thaw_notify(object);
-    g_free(specs);
 }
 
 }  // namespace

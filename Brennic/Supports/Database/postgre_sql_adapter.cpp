@@ -1,4 +1,5 @@
 #include "Brennic/Supports/Database/postgre_sql_adapter.hpp"
+#include "Brennic/Supports/Database/postgre_sql_role_fill.hpp"
 #include "Brennic/Supports/Database/sql_lexer.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Brennic/Meta/meta_check.hpp"
@@ -636,4 +637,7 @@ static void iadaptable_iface_init(CorvaneBrennicContractsDatabaseIAdaptableInter
     iface->fill_meta_table = fill_meta_table;
     iface->fill_meta_view = fill_meta_view;
     iface->fill_meta_function = fill_meta_function;
+    iface->fill_meta_role = [](Self* self, CorvaneBrennicMetaModelMetaRole* role, GError** error) -> gboolean {
+        return corvane::brennic::pg::fill_role(priv(CORVANE_BRENNIC_SUPPORTS_DATABASE_POSTGRE_SQL_ADAPTER(self))->runner, role, error);
+    };
 }

@@ -1,5 +1,6 @@
 #include "Brennic/Supports/Database/postgre_sql_builder.hpp"
 #include "Brennic/Supports/Database/postgre_sql_ddl.hpp"
+#include "Brennic/Supports/Database/postgre_sql_role_ddl.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Brennic/Transform/table_diff.hpp"
 #include "Brennic/Transform/view_diff.hpp"
@@ -596,4 +597,7 @@ static void ibuildable_iface_init(CorvaneBrennicContractsDatabaseIBuildableInter
     iface->alter_schema = alter_schema;
     iface->alter_database = alter_database;
     iface->patch_view = patch_view;
+    iface->build_role = [](Self*, CorvaneBrennicMetaModelMetaRole* role, gboolean user, GError** error) {
+        return corvane::brennic::pg::create_role(role, user, error);
+    };
 }

@@ -51,14 +51,14 @@ const Category* category_of(GObject* item) {
     return nullptr;
 }
 
-// The cells of a row find their list item through the first cell's child, which the icon closure
+// The cells of a row find their list item through the first cell's child, which the icon cell
 // tags (the list's pointer handler needs the row under the pointer).
 void tag_row(GObject* this_item) {
     if (!GTK_IS_LIST_ITEM(this_item)) return;
     if (GtkWidget* child = gtk_list_item_get_child(GTK_LIST_ITEM(this_item))) g_object_set_data(G_OBJECT(child), kListItem, this_item);
 }
 
-// The closures of the list's cells: `this_item` is the list item, `item` its MemberDetail.
+// What the cells show: `this_item` is the list item, `item` its MemberDetail.
 gchar* get_member_icon_factory(GObject* this_item, GObject* item, gpointer) {
     tag_row(this_item);
     const Category* c = category_of(item);
@@ -68,6 +68,66 @@ gchar* get_member_icon_factory(GObject* this_item, GObject* item, gpointer) {
 gchar* get_category_name_factory(GObject*, GObject* item, gpointer) {
     const Category* c = category_of(item);
     return g_strdup(g_dgettext(GETTEXT_PACKAGE, c ? c->name : N_("Unknown")));
+}
+
+// The cells are built in code: a search replaces every row, and the list builds the cells of the
+// new rows at once, so their set-up is kept to a few widget calls.
+void cell_setup_name_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 5);
+    gtk_box_append(GTK_BOX(box), gtk_image_new());
+    GtkWidget* label = gtk_label_new(nullptr);
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    gtk_widget_set_hexpand(label, TRUE);
+    gtk_box_append(GTK_BOX(box), label);
+    gtk_list_item_set_child(item, box);
+}
+
+void cell_setup_text_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+    GtkWidget* label = gtk_label_new(nullptr);
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    gtk_label_set_wrap(GTK_LABEL(label), TRUE);
+    gtk_label_set_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+    gtk_list_item_set_child(item, label);
+}
+
+Member* member_of(GtkListItem* item) {
+    GObject* o = G_OBJECT(gtk_list_item_get_item(item));
+    return CORVANE_INTERFACE_INTELLI_SENSE_IS_MEMBER_DETAIL(o) ? CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_DETAIL(o) : nullptr;
+}
+
+void set_cell_text(GtkListItem* item, const char* text) {
+    if (GtkWidget* label = gtk_list_item_get_child(item)) gtk_label_set_text(GTK_LABEL(label), corvane::str_or(text));
+}
+
+void cell_bind_name_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+    GtkWidget* box = gtk_list_item_get_child(item);
+    if (!box) return;
+    Member* member = member_of(item);
+    g_autofree gchar* icon = get_member_icon_factory(G_OBJECT(item), G_OBJECT(member), nullptr);
+    GtkWidget* image = gtk_widget_get_first_child(box);
+    gtk_image_set_from_icon_name(GTK_IMAGE(image), icon);
+    gtk_label_set_text(GTK_LABEL(gtk_widget_get_next_sibling(image)),
+                       member ? corvane::str_or(corvane_interface_intelli_sense_member_detail_get_name(member)) : "");
+}
+
+void cell_bind_category_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+    g_autofree gchar* name = get_category_name_factory(G_OBJECT(item), G_OBJECT(member_of(item)), nullptr);
+    set_cell_text(item, name);
+}
+
+void cell_bind_database_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+    Member* member = member_of(item);
+    set_cell_text(item, member ? corvane_interface_intelli_sense_member_detail_get_database(member) : nullptr);
+}
+
+void cell_bind_schema_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+    Member* member = member_of(item);
+    set_cell_text(item, member ? corvane_interface_intelli_sense_member_detail_get_schema(member) : nullptr);
+}
+
+void cell_bind_entity_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+    Member* member = member_of(item);
+    set_cell_text(item, member ? corvane_interface_intelli_sense_member_detail_get_entity(member) : nullptr);
 }
 
 }  // namespace
@@ -193,8 +253,13 @@ static void corvane_interface_objects_search_view_class_init(CorvaneInterfaceObj
     gtk_widget_class_bind_template_child_full(wc, "menu_object", FALSE, 0);
     gtk_widget_class_bind_template_callback(wc, button_search_clicked_handler);
     gtk_widget_class_bind_template_callback(wc, view_detail_pressed_handler);
-    gtk_widget_class_bind_template_callback(wc, get_member_icon_factory);
-    gtk_widget_class_bind_template_callback(wc, get_category_name_factory);
+    gtk_widget_class_bind_template_callback(wc, cell_setup_name_handler);
+    gtk_widget_class_bind_template_callback(wc, cell_setup_text_handler);
+    gtk_widget_class_bind_template_callback(wc, cell_bind_name_handler);
+    gtk_widget_class_bind_template_callback(wc, cell_bind_category_handler);
+    gtk_widget_class_bind_template_callback(wc, cell_bind_database_handler);
+    gtk_widget_class_bind_template_callback(wc, cell_bind_schema_handler);
+    gtk_widget_class_bind_template_callback(wc, cell_bind_entity_handler);
 }
 
 static void corvane_interface_objects_search_view_init(Self* self) {

@@ -46,4 +46,10 @@ bool postgre_sql_provider_exec_params(CorvaneProvidersContractsIProvider* provid
                                       std::vector<std::vector<std::optional<std::string>>>* out, gint64* affected,
                                       GError** error);
 
+// The verifier of `password` for `role` as the server would store it (SCRAM-SHA-256 or md5, by its
+// password_encryption setting), computed here so the password itself never reaches the server. A
+// new string, or NULL with the error.
+gchar* postgre_sql_provider_encrypt_password(CorvaneProvidersContractsIProvider* provider, const char* role, const char* password,
+                                             GError** error);
+
 }  // namespace corvane::dravon

@@ -713,3 +713,22 @@ bool corvane::dravon::postgre_sql_provider_exec_params(CorvaneProvidersContracts
     }
     return true;
 }
+
+gchar* corvane::dravon::postgre_sql_provider_encrypt_password(CorvaneProvidersContractsIProvider* provider, const char* role,
+                                                              const char* password, GError** error) {
+    g_return_val_if_fail(CORVANE_PROVIDERS_SUPPORTS_IS_POSTGRE_SQL_PROVIDER(provider), nullptr);
+    g_return_val_if_fail(role != NULL, nullptr);
+    g_return_val_if_fail(password != NULL, nullptr);
+    Self* self = SELF(provider);
+    Locked locked(self);
+    PGconn* conn = priv(self)->connection;
+    // NULL algorithm: the server's password_encryption decides.
+    char* verifier = conn ? PQencryptPasswordConn(conn, password, role, nullptr) : nullptr;
+    if (!verifier) {
+        g_set_error(error, domain(), -2, "%s", conn ? PQerrorMessage(conn) : _("Not connected."));
+        return nullptr;
+    }
+    gchar* out = g_strdup(verifier);
+    PQfreemem(verifier);
+    return out;
+}

@@ -514,8 +514,7 @@ TEST_F(Tree, ActionsAreSensitiveWhereTheyOpenSomething) {
     ASSERT_TRUE(spin_until([&] { return children_of("MixedCase").size() == 3 && children_of("Views").size() == 1; }));
     // A command whose page (or tool) is not part of the program yet is insensitive on the rows it
     // would open it for, and opens nothing; so is one that has nothing to open for the row. The
-    // schema, database and view editors and the table designer are built; the other editors and the
-    // script executor are not yet.
+        {"MixedCase", "executor", true}, {"v", "edit", true},
     struct Case {
         const char* row;
         const char* action;
@@ -529,7 +528,7 @@ TEST_F(Tree, ActionsAreSensitiveWhereTheyOpenSomething) {
         {d.c_str(), "edit", true},      {"Procedures", "append", false}, {"Tables", "open", false},
         {"public", "open", true},       {d.c_str(), "open", true},      {"id", "append", false},
         {"id", "open", false},          {"Tables", "source", false},    {"public", "source", false},
-        {"MixedCase", "executor", false}, {"v", "edit", true},
+        {"MixedCase", "executor", true}, {"v", "edit", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.row) + " " + c.action);

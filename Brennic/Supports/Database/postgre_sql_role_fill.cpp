@@ -1,0 +1,121 @@
+#include "Brennic/Supports/Database/postgre_sql_role_fill.hpp"
+
+#include <string>
+#include "Brennic/Meta/meta_store.hpp"
+#include "Brennic/Supports/Database/sql_text.hpp"
+
+namespace corvane::brennic::pg {
+
+namespace {
+
+namespace sql = corvane::brennic::sql;
+namespace meta = corvane::brennic::meta;
+
+bool run(const QueryRunner& runner, const std::string& text, Rows& rows, GError** error) {
+    rows.clear();
+    if (!runner) {
+        g_set_error_literal(error, g_quark_from_static_string("PostgreSQL"), -1, "The connection is not available.");
+        return false;
+    }
+    return runner(text, rows, error);
+}
+
+// The privileges the role holds on one kind of object, as (key, value) rows: the key "TYPE=title",
+// the value "PRIV=grantable,…" in the order of the ACL letters. `acls` yields (title, acl).
+std::string privilege_part(const char* type, const std::string& acls, const std::string& oid) {
+    return "SELECT '" + std::string(type) + "=' || o.title, string_agg(e.privilege_type || '=' || "
+           "CASE WHEN e.is_grantable THEN 'true' ELSE 'false' END, ',' ORDER BY array_position(ARRAY['SELECT', 'INSERT', "
+           "'UPDATE', 'DELETE', 'TRUNCATE', 'REFERENCES', 'TRIGGER', 'CREATE', 'CONNECT', 'TEMPORARY', 'EXECUTE', 'USAGE'], "
+           "e.privilege_type)) FROM (" + acls + ") o(title, acl), LATERAL pg_catalog.aclexplode(o.acl) e "
+           "WHERE o.acl IS NOT NULL AND e.grantee = " + oid + "::pg_catalog.oid GROUP BY o.title";
+}
+
+}  // namespace
+
+bool fill_role(const QueryRunner& runner, CorvaneBrennicMetaModelMetaRole* role, GError** error) {
+    auto* mo = CORVANE_BRENNIC_META_MODEL_META_OBJECT(role);
+    const std::string name = corvane_brennic_meta_model_meta_object_get_name(mo);
+    Rows rows;
+    if (!run(runner,
+             "SELECT r.oid::text, r.rolcanlogin::text, r.rolsuper::text, r.rolcreatedb::text, r.rolcreaterole::text, "
+             "r.rolinherit::text, r.rolreplication::text, r.rolbypassrls::text, r.rolconnlimit::text, "
+             "CASE WHEN r.rolvaliduntil IS NULL THEN '' WHEN pg_catalog.isfinite(r.rolvaliduntil) "
+             "THEN pg_catalog.to_char(r.rolvaliduntil AT TIME ZONE 'UTC', 'YYYY-MM-DD\"T\"HH24:MI:SS\"Z\"') "
+             "ELSE r.rolvaliduntil::text END, "
+             "coalesce(pg_catalog.shobj_description(r.oid, 'pg_authid'), '') "
+             "FROM pg_catalog.pg_roles r WHERE r.rolname = " + sql::quote_literal(name),
+             rows, error))
+        return false;
+    if (rows.empty()) {
+        g_set_error(error, g_quark_from_static_string("PostgreSQL"), -2, "Role %s does not exist.", sql::quote_ident(name).c_str());
+        return false;
+    }
+    corvane_brennic_meta_model_meta_object_reset(mo);
+    const Row r = rows[0];
+    const std::string oid = r[0];
+    GeeHashMap* attributes = corvane_brennic_meta_model_meta_object_get_attributes(mo);
+    auto flag = [&](const char* key, const std::string& value) { meta::map_set(attributes, key, value == "true" ? "true" : "false"); };
+    meta::map_set(attributes, "OID", oid.c_str());
+    flag("LOGIN", r[1]);
+    flag("SUPER_USER", r[2]);
+    flag("CREATE_DATABASE", r[3]);
+    flag("CREATE_ROLE", r[4]);
+    flag("INHERIT", r[5]);
+    flag("REPLICATION", r[6]);
+    flag("BYPASS", r[7]);
+    meta::map_set(attributes, "CONNECTION_LIMIT", r[8].c_str());
+    if (!r[9].empty()) meta::map_set(attributes, "VALID_UNTIL", r[9].c_str());
+    meta::map_set(attributes, "COMMENT", r[10].c_str());
+    corvane_brennic_meta_model_meta_object_set_comment(mo, r[10].c_str());
+
+    // Memberships both ways; a membership granted more than once holds the admin option when any
+    // of its grants does.
+    if (!run(runner,
+             "SELECT g.rolname, m.rolname, bool_or(a.admin_option)::text FROM pg_catalog.pg_auth_members a "
+             "JOIN pg_catalog.pg_roles g ON g.oid = a.roleid JOIN pg_catalog.pg_roles m ON m.oid = a.member "
+             "WHERE a.roleid = " + oid + "::pg_catalog.oid OR a.member = " + oid + "::pg_catalog.oid "
+             "GROUP BY g.rolname, m.rolname ORDER BY g.rolname, m.rolname",
+             rows, error))
+        return false;
+    GeeHashMap* relations = corvane_brennic_meta_model_meta_role_get_relations(role);
+    for (const auto& m : rows) meta::map_set(relations, (m[0] + "=" + m[1]).c_str(), m[2] == "true" ? "true" : "false");
+
+    // Privileges: schema objects of the connection's database under "database.schema.name" (tables,
+    // routines) or "schema.name" (the other kinds), as the privilege page titles them.
+    const std::string in_user_schema = " n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname !~ '^pg_(toast|temp)' ";
+    const std::string parts[] = {
+        privilege_part("DATABASE", "SELECT datname::text, datacl FROM pg_catalog.pg_database", oid),
+        privilege_part("TABLESPACE", "SELECT spcname::text, spcacl FROM pg_catalog.pg_tablespace", oid),
+        privilege_part("LANGUAGE", "SELECT lanname::text, lanacl FROM pg_catalog.pg_language", oid),
+        privilege_part("FOREIGN DATA WRAPPER", "SELECT fdwname::text, fdwacl FROM pg_catalog.pg_foreign_data_wrapper", oid),
+        privilege_part("FOREIGN SERVER", "SELECT srvname::text, srvacl FROM pg_catalog.pg_foreign_server", oid),
+        privilege_part("LARGE OBJECT", "SELECT oid::text, lomacl FROM pg_catalog.pg_largeobject_metadata", oid),
+        privilege_part("SCHEMA", "SELECT pg_catalog.current_database() || '.' || n.nspname, n.nspacl FROM pg_catalog.pg_namespace n WHERE" +
+                                     in_user_schema, oid),
+        privilege_part("TABLE", "SELECT pg_catalog.current_database() || '.' || n.nspname || '.' || c.relname, c.relacl "
+                                "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                                "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f') AND" + in_user_schema, oid),
+        privilege_part("SEQUENCE", "SELECT n.nspname || '.' || c.relname, c.relacl FROM pg_catalog.pg_class c "
+                                   "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE c.relkind = 'S' AND" + in_user_schema, oid),
+        privilege_part("FUNCTION", "SELECT pg_catalog.current_database() || '.' || n.nspname || '.' || p.proname, p.proacl "
+                                   "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+                                   "WHERE p.prokind IN ('f', 'a', 'w') AND" + in_user_schema, oid),
+        privilege_part("PROCEDURE", "SELECT pg_catalog.current_database() || '.' || n.nspname || '.' || p.proname, p.proacl "
+                                    "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+                                    "WHERE p.prokind = 'p' AND" + in_user_schema, oid),
+        privilege_part("TYPE", "SELECT n.nspname || '.' || t.typname, t.typacl FROM pg_catalog.pg_type t "
+                               "JOIN pg_catalog.pg_namespace n ON n.oid = t.typnamespace WHERE t.typtype <> 'd' AND" + in_user_schema, oid),
+        privilege_part("DOMAIN", "SELECT n.nspname || '.' || t.typname, t.typacl FROM pg_catalog.pg_type t "
+                                 "JOIN pg_catalog.pg_namespace n ON n.oid = t.typnamespace WHERE t.typtype = 'd' AND" + in_user_schema, oid),
+    };
+    std::string all;
+    for (const auto& part : parts) all += (all.empty() ? "" : " UNION ALL ") + part;
+    if (!run(runner, all + " ORDER BY 1", rows, error)) return false;
+    GeeHashMap* privileges = corvane_brennic_meta_model_meta_role_get_privileges(role);
+    for (const auto& p : rows) meta::map_set(privileges, p[0].c_str(), p[1].c_str());
+
+    g_object_set_data(G_OBJECT(role), "FILLED", GINT_TO_POINTER(1));
+    return true;
+}
+
+}  // namespace corvane::brennic::pg

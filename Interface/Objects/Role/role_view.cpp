@@ -1,0 +1,362 @@
+// The role editor and the user editor: one design over MetaRole and MetaUser, built on the editor
+// cycle the object editors share.
+#include "Interface/Objects/Role/role_view.hpp"
+
+#include <glib/gi18n-lib.h>
+#include <libpanel.h>
+#include <string>
+#include "Brennic/Contracts/Database/iadaptable.hpp"
+#include "Brennic/Contracts/Database/ibuildable.hpp"
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Objects/Role/PostgreSQL/role_information_postgre_sql.hpp"
+#include "Interface/Objects/Role/irole_actions.hpp"
+#include "Interface/Objects/Role/role_factory.hpp"
+#include "Interface/Objects/User/iuser_actions.hpp"
+#include "Interface/Objects/User/user_factory.hpp"
+#include "Interface/Objects/User/user_view.hpp"
+#include "Interface/Objects/editor_cycle.hpp"
+#include "Interface/Widgets/toolbar.hpp"
+
+namespace {
+struct EditorState {
+    CorvaneInterfaceWidgetsToolbar* toolbar = nullptr;          // template child
+    corvane::Ref<CorvaneBrennicMetaModelMetaRole> loaded;        // the old side of every comparison
+    corvane::Ref<CorvaneInterfaceObjectsIRoleActions> role_actions;
+    corvane::Ref<CorvaneInterfaceObjectsIUserActions> user_actions;
+    bool saving = false;
+};
+}  // namespace
+typedef EditorState CorvaneInterfaceObjectsRoleViewPrivate;
+typedef EditorState CorvaneInterfaceObjectsUserViewPrivate;
+
+G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceObjectsRoleView, corvane_interface_objects_role_view, CORVANE_INTERFACE_OBJECTS_TYPE_WORKSHEET)
+G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceObjectsUserView, corvane_interface_objects_user_view, CORVANE_INTERFACE_OBJECTS_TYPE_WORKSHEET)
+
+namespace {
+using Sheet = CorvaneInterfaceObjectsWorksheet;
+using MetaRole = CorvaneBrennicMetaModelMetaRole;
+using corvane::adopt;
+using corvane::Ref;
+using corvane::retain;
+namespace editor = corvane::ui::editor;
+#define SHEET(o) CORVANE_INTERFACE_OBJECTS_WORKSHEET(o)
+#define MO(o) CORVANE_BRENNIC_META_MODEL_META_OBJECT(o)
+static_assert(offsetof(CorvaneInterfaceObjectsRoleView, book_main) == offsetof(CorvaneInterfaceObjectsUserView, book_main));
+static_assert(offsetof(CorvaneInterfaceObjectsRoleView, editor_preview) == offsetof(CorvaneInterfaceObjectsUserView, editor_preview));
+
+bool is_user(gpointer self) { return CORVANE_INTERFACE_OBJECTS_IS_USER_VIEW(self); }
+EditorState* state(gpointer self) {
+    return static_cast<EditorState*>(is_user(self) ? corvane_interface_objects_user_view_get_instance_private(CORVANE_INTERFACE_OBJECTS_USER_VIEW(self))
+                                                   : corvane_interface_objects_role_view_get_instance_private(CORVANE_INTERFACE_OBJECTS_ROLE_VIEW(self)));
+}
+GtkNotebook* book_of(gpointer self) { return reinterpret_cast<CorvaneInterfaceObjectsRoleView*>(self)->book_main; }
+CorvaneInterfaceEditorCodeView* preview_of(gpointer self) { return reinterpret_cast<CorvaneInterfaceObjectsRoleView*>(self)->editor_preview; }
+GObjectClass* parent_object_class(gpointer self) {
+    return G_OBJECT_CLASS(is_user(self) ? corvane_interface_objects_user_view_parent_class : corvane_interface_objects_role_view_parent_class);
+}
+CorvaneInterfaceObjectsWorksheetClass* parent_sheet_class(gpointer self) {
+    return CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(parent_object_class(self));
+}
+
+std::string object_of(gpointer self) { return corvane_interface_objects_worksheet_get_object(SHEET(self)); }
+std::string database_of(gpointer self) { return corvane_interface_objects_worksheet_get_database(SHEET(self)); }
+std::string schema_of(gpointer self) { return corvane_interface_objects_worksheet_get_schema(SHEET(self)); }
+std::string extend_of(gpointer self) { return corvane_interface_objects_worksheet_get_extend(SHEET(self)); }
+CorvaneBrennicContractsDatabaseIConnection* connection_of(gpointer self) { return corvane_interface_objects_worksheet_get_connection(SHEET(self)); }
+
+MetaRole* new_object(gpointer self, const std::string& name) {
+    std::string d = database_of(self), s = schema_of(self), e = extend_of(self);
+    if (is_user(self))
+        return CORVANE_BRENNIC_META_MODEL_META_ROLE(corvane_brennic_meta_model_meta_user_new_with_names(d.c_str(), s.c_str(), name.c_str(), e.c_str()));
+    return corvane_brennic_meta_model_meta_role_new_with_names(d.c_str(), s.c_str(), name.c_str(), e.c_str());
+}
+
+bool has_actions(gpointer self) { return state(self)->role_actions || state(self)->user_actions; }
+
+void complete(gpointer self, GAsyncReadyCallback callback, gpointer user_data) {
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_return_boolean(task, TRUE);
+    g_object_unref(task);
+}
+
+void user_changed_handler(CorvaneInterfaceObjectsWorkPage*, gpointer self) {
+    panel_widget_set_modified(PANEL_WIDGET(self), TRUE);
+    g_signal_emit_by_name(self, "changed");
+}
+
+// The edited object's statements (role, memberships, privileges), or NULL with the reason.
+// `masked`: the password as asterisks, for the preview.
+gchar** make_statements(gpointer self, Ref<MetaRole>& edited, bool masked, GError** error) {
+    auto* st = state(self);
+    if (!has_actions(self)) {
+        g_set_error_literal(error, g_quark_from_static_string("UI"), -1, _("This connection has no role editor."));
+        return nullptr;
+    }
+    if (!object_of(self).empty() && !g_object_get_data(G_OBJECT(st->loaded.get()), "FILLED")) {
+        g_set_error(error, g_quark_from_static_string("UI"), -1, _("Role %s was not read from the database; reopen the editor to change it."),
+                    object_of(self).c_str());
+        return nullptr;
+    }
+    edited = adopt(new_object(self, object_of(self)));
+    editor::save_pages(editor::work_pages(book_of(self)), MO(edited.get()));
+    MetaRole* old_role = st->loaded.get();
+    corvane::StrV parts[3];
+    if (st->user_actions) {
+        auto* a = st->user_actions.get();
+        auto* o = CORVANE_BRENNIC_META_MODEL_META_USER(old_role);
+        auto* n = CORVANE_BRENNIC_META_MODEL_META_USER(edited.get());
+        parts[0].reset(corvane_interface_objects_iuser_actions_build_userinfo_sql(a, o, n, masked, error));
+        if (parts[0]) parts[1].reset(corvane_interface_objects_iuser_actions_build_relation_sql(a, o, n, error));
+        if (parts[1]) parts[2].reset(corvane_interface_objects_iuser_actions_build_privilege_sql(a, o, n, error));
+    } else {
+        auto* a = st->role_actions.get();
+        parts[0].reset(corvane_interface_objects_irole_actions_build_roleinfo_sql(a, old_role, edited.get(), masked, error));
+        if (parts[0]) parts[1].reset(corvane_interface_objects_irole_actions_build_relation_sql(a, old_role, edited.get(), error));
+        if (parts[1]) parts[2].reset(corvane_interface_objects_irole_actions_build_privilege_sql(a, old_role, edited.get(), error));
+    }
+    if (!parts[2]) return nullptr;
+    GPtrArray* all = g_ptr_array_new();
+    for (auto& part : parts)
+        for (gchar** s = part.get(); *s; s++) g_ptr_array_add(all, g_strdup(*s));
+    g_ptr_array_add(all, nullptr);
+    return reinterpret_cast<gchar**>(g_ptr_array_free(all, FALSE));
+}
+
+gchar* make_text(gpointer self, MetaRole** out) {
+    if (out) *out = nullptr;
+    Ref<MetaRole> edited;
+    corvane::Error error;
+    corvane::StrV list(make_statements(self, edited, true, error.out()));
+    std::string text = editor::script_text(list.get(), error.get()) + "\n";
+    if (out) *out = edited.release();
+    return g_strdup(text.c_str());
+}
+
+void book_main_switch_page_handler(GtkNotebook* book, GtkWidget*, guint page_num, gpointer self) {
+    if (!editor::is_last_tab(book, page_num) || !connection_of(self)) return;
+    corvane::CString text(make_text(self, nullptr));
+    corvane_interface_editor_code_view_set_text(preview_of(self), text.get());
+}
+
+// ---- Worksheet slots ------------------------------------------------------------------------------
+
+void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
+    auto* st = state(sheet);
+    std::string object = object_of(sheet);
+    if (object.empty() || !has_actions(sheet)) {
+        // A new role: the pages show the empty object.
+        if (!object.empty() || !has_actions(sheet)) {
+            complete(sheet, callback, user_data);
+            return;
+        }
+        editor::load_pages(editor::work_pages(book_of(sheet)), MO(st->loaded.get()));
+        panel_widget_set_modified(PANEL_WIDGET(sheet), FALSE);
+        complete(sheet, callback, user_data);
+        return;
+    }
+    // A fresh object is filled on the worker and only then becomes the loaded one.
+    auto fresh = adopt(new_object(sheet, object));
+    auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection_of(sheet)));
+    GTask* task = g_task_new(sheet, nullptr, callback, user_data);
+    g_task_set_task_data(task, fresh.dup(), g_object_unref);
+    corvane_brennic_contracts_database_iadaptable_fill_meta_role_async(adapter.get(), fresh.get(),
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto task = adopt(static_cast<GTask*>(data));
+            gpointer self = g_task_get_source_object(task.get());
+            auto* fresh = static_cast<MetaRole*>(g_task_get_task_data(task.get()));
+            corvane::Error error;
+            if (!corvane_brennic_contracts_database_iadaptable_fill_meta_role_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_IADAPTABLE(source), result,
+                                                                                    error.out())) {
+                corvane::CString text(g_strdup_printf(_("Failed to dump schema: %s"), error ? error->message : ""));
+                corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
+            } else {
+                state(self)->loaded = retain(fresh);
+                editor::load_pages(editor::work_pages(book_of(self)), MO(fresh));
+                panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
+            }
+            g_task_return_boolean(task.get(), TRUE);
+        }, task);
+}
+
+void real_finish(Sheet*, GAsyncResult* result) {
+    if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
+}
+
+void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
+    auto* st = state(sheet);
+    if (st->saving || !connection_of(sheet) || !has_actions(sheet)) {
+        complete(sheet, callback, user_data);
+        return;
+    }
+    const char* failed_text = is_user(sheet) ? _("Failed to save user: %s") : _("Failed to save role: %s");
+    auto report = [sheet, failed_text](const char* message) {
+        corvane::CString text(g_strdup_printf(failed_text, message));
+        corvane_interface_dialogs_message_box_error(GTK_WIDGET(sheet), text.get(), "");
+    };
+    for (auto* page : editor::work_pages(book_of(sheet)))
+        if (corvane_interface_objects_information_page_passwords_differ(page)) {
+            report(_("the password and its confirmation differ."));
+            complete(sheet, callback, user_data);
+            return;
+        }
+    Ref<MetaRole> edited;
+    corvane::Error error;
+    corvane::StrV list(make_statements(sheet, edited, false, error.out()));
+    if (!list) {
+        report(error ? error->message : "");
+        complete(sheet, callback, user_data);
+        return;
+    }
+    st->saving = true;
+    GTask* task = g_task_new(sheet, nullptr, callback, user_data);
+    std::string name = corvane_brennic_meta_model_meta_object_get_name(MO(edited.get()));
+    editor::run_statements(GTK_WIDGET(sheet), connection_of(sheet), list.get(), true, [sheet, task, name, report](const GError* error, int) {
+        auto done = adopt(task);
+        state(sheet)->saving = false;
+        if (error) {
+            // Nothing was applied: the pages keep the edits and the worksheet stays modified.
+            report(error->message);
+            g_task_return_boolean(done.get(), TRUE);
+            return;
+        }
+        // From now on the editor edits the role it saved, as the catalogue holds it.
+        editor::retarget(SHEET(sheet), database_of(sheet), schema_of(sheet), name);
+        panel_widget_set_modified(PANEL_WIDGET(sheet), FALSE);
+        g_signal_emit_by_name(sheet, "changed");
+        corvane_interface_objects_worksheet_load(SHEET(sheet), [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto task = adopt(static_cast<GTask*>(data));
+            corvane_interface_objects_worksheet_load_finish(SHEET(source), result);
+            g_task_return_boolean(task.get(), TRUE);
+        }, done.release());
+    });
+}
+
+void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
+                     const gchar* object, const gchar* extend) {
+    g_return_if_fail(connection != NULL);
+    g_return_if_fail(database != NULL);
+    g_return_if_fail(schema != NULL);
+    g_return_if_fail(object != NULL);
+    g_return_if_fail(extend != NULL);
+    parent_sheet_class(sheet)->initialize(sheet, connection, database, schema, object, extend);
+    auto* st = state(sheet);
+    const bool user = is_user(sheet);
+    st->loaded = adopt(new_object(sheet, object));
+    std::string provider = editor::provider_of(connection);
+    GeeHashMap* supported = nullptr;
+    corvane::Error error;
+    if (user) {
+        corvane_interface_objects_user_factory_build_pages(book_of(sheet), provider.c_str(), extend);
+        st->user_actions = adopt(corvane_interface_objects_user_factory_build_action(provider.c_str()));
+        if (st->user_actions) {
+            corvane_interface_objects_iuser_actions_initialize(st->user_actions.get(), connection, database, schema, nullptr, nullptr);
+            supported = corvane_interface_objects_iuser_actions_load_supported_privileges(st->user_actions.get(), error.out());
+        }
+    } else {
+        corvane_interface_objects_role_factory_build_pages(book_of(sheet), provider.c_str(), extend);
+        st->role_actions = adopt(corvane_interface_objects_role_factory_build_action(provider.c_str()));
+        if (st->role_actions) {
+            corvane_interface_objects_irole_actions_initialize(st->role_actions.get(), connection, database, schema, nullptr, nullptr);
+            supported = corvane_interface_objects_irole_actions_load_supported_privileges(st->role_actions.get(), error.out());
+        }
+    }
+    if (error) {
+        g_warning("file %s: line %d: uncaught error: %s (%s, %d)", __FILE__, __LINE__, error->message, g_quark_to_string(error->domain), error->code);
+        return;
+    }
+    auto privileges = adopt(supported);
+    std::string scope = user && std::string(extend) == "login" ? "SERVER" : "DATABASE";
+    editor::initialize_in_turn(G_OBJECT(sheet), editor::work_pages(book_of(sheet)), connection, database, schema,
+        [sheet, privileges, scope](CorvaneInterfaceObjectsWorkPage* page) {
+            g_signal_connect(page, "changed", G_CALLBACK(user_changed_handler), sheet);
+            if (CORVANE_INTERFACE_OBJECTS_IS_IPRIVILEGE_SUPPORT(page) && privileges)
+                corvane_interface_objects_iprivilege_support_support(CORVANE_INTERFACE_OBJECTS_IPRIVILEGE_SUPPORT(page), privileges.get());
+            if (CORVANE_INTERFACE_OBJECTS_IS_IPERMISSION_SUPPORT(page))
+                corvane_interface_objects_ipermission_support_support(CORVANE_INTERFACE_OBJECTS_IPERMISSION_SUPPORT(page), scope.c_str());
+        },
+        [sheet, user] {
+            editor::show_first_tab(book_of(sheet));
+            // The role editor loads a new role's empty object too; the user editor only existing users.
+            if (!user || !object_of(sheet).empty()) corvane_interface_objects_worksheet_load(SHEET(sheet), nullptr, nullptr);
+        });
+}
+
+void dispose_editor(GObject* obj, GType type) {
+    // Tearing the notebook down switches its pages: no preview is made from a half-gone editor.
+    if (GtkNotebook* book = book_of(obj))
+        g_signal_handlers_disconnect_by_func(book, reinterpret_cast<gpointer>(book_main_switch_page_handler), obj);
+    gtk_widget_dispose_template(GTK_WIDGET(obj), type);
+    parent_object_class(obj)->dispose(obj);
+}
+
+void finalize_editor(GObject* obj) {
+    GObjectClass* parent = parent_object_class(obj);
+    corvane::priv_destroy(state(obj));
+    parent->finalize(obj);
+}
+
+void setup_class(gpointer klass, const char* resource, GType type) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->finalize = finalize_editor;
+    auto* sc = CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(klass);
+    sc->initialize = real_initialize;
+    sc->load = real_load;
+    sc->load_finish = real_finish;
+    sc->save = real_save;
+    sc->save_finish = real_finish;
+    auto* wc = GTK_WIDGET_CLASS(klass);
+    g_type_ensure(CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
+    gtk_widget_class_set_template_from_resource(wc, resource);
+    gtk_widget_class_bind_template_child_full(wc, "book_main", FALSE, offsetof(CorvaneInterfaceObjectsRoleView, book_main));
+    gtk_widget_class_bind_template_child_full(wc, "editor_preview", FALSE, offsetof(CorvaneInterfaceObjectsRoleView, editor_preview));
+    gtk_widget_class_bind_template_callback(wc, book_main_switch_page_handler);
+    (void)type;
+}
+
+void init_editor(GtkWidget* widget) {
+    corvane::priv_construct(state(widget));
+    gtk_widget_init_template(widget);
+    corvane_interface_widgets_toolbar_apply_user_setting(state(widget)->toolbar, FALSE);
+    editor::prepare_preview(preview_of(widget));
+}
+
+}  // namespace
+
+static void corvane_interface_objects_role_view_class_init(CorvaneInterfaceObjectsRoleViewClass* klass) {
+    setup_class(klass, "/org/gnome/Corvane/gtk/Objects/Role/role.ui", CORVANE_INTERFACE_OBJECTS_TYPE_ROLE_VIEW);
+    gtk_widget_class_bind_template_child_private(GTK_WIDGET_CLASS(klass), CorvaneInterfaceObjectsRoleView, toolbar);
+    G_OBJECT_CLASS(klass)->dispose = [](GObject* obj) { dispose_editor(obj, CORVANE_INTERFACE_OBJECTS_TYPE_ROLE_VIEW); };
+}
+static void corvane_interface_objects_role_view_init(CorvaneInterfaceObjectsRoleView* self) { init_editor(GTK_WIDGET(self)); }
+
+static void corvane_interface_objects_user_view_class_init(CorvaneInterfaceObjectsUserViewClass* klass) {
+    setup_class(klass, "/org/gnome/Corvane/gtk/Objects/User/user.ui", CORVANE_INTERFACE_OBJECTS_TYPE_USER_VIEW);
+    gtk_widget_class_bind_template_child_private(GTK_WIDGET_CLASS(klass), CorvaneInterfaceObjectsUserView, toolbar);
+    G_OBJECT_CLASS(klass)->dispose = [](GObject* obj) { dispose_editor(obj, CORVANE_INTERFACE_OBJECTS_TYPE_USER_VIEW); };
+}
+static void corvane_interface_objects_user_view_init(CorvaneInterfaceObjectsUserView* self) { init_editor(GTK_WIDGET(self)); }
+
+CorvaneInterfaceObjectsRoleView* corvane_interface_objects_role_view_new(void) {
+    return CORVANE_INTERFACE_OBJECTS_ROLE_VIEW(corvane_interface_objects_worksheet_construct(CORVANE_INTERFACE_OBJECTS_TYPE_ROLE_VIEW));
+}
+
+CorvaneInterfaceObjectsUserView* corvane_interface_objects_user_view_new(void) {
+    return CORVANE_INTERFACE_OBJECTS_USER_VIEW(corvane_interface_objects_worksheet_construct(CORVANE_INTERFACE_OBJECTS_TYPE_USER_VIEW));
+}
+
+gchar* corvane_interface_objects_role_view_make(CorvaneInterfaceObjectsRoleView* self, CorvaneBrennicMetaModelMetaRole** role) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_ROLE_VIEW(self), nullptr);
+    return make_text(self, role);
+}
+
+gchar* corvane_interface_objects_user_view_make(CorvaneInterfaceObjectsUserView* self, CorvaneBrennicMetaModelMetaUser** user) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_USER_VIEW(self), nullptr);
+    MetaRole* role = nullptr;
+    gchar* text = make_text(self, &role);
+    if (user) *user = role ? CORVANE_BRENNIC_META_MODEL_META_USER(role) : nullptr;
+    else if (role) g_object_unref(role);
+    return text;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include "Brennic/Meta/meta_role.hpp"
+#include "Interface/Editor/code_view.hpp"
+#include "Interface/Objects/worksheet.hpp"
+
+G_BEGIN_DECLS
+
+#define CORVANE_INTERFACE_OBJECTS_TYPE_USER_VIEW (corvane_interface_objects_user_view_get_type())
+G_DECLARE_FINAL_TYPE(CorvaneInterfaceObjectsUserView, corvane_interface_objects_user_view, CORVANE_INTERFACE_OBJECTS, USER_VIEW,
+                     CorvaneInterfaceObjectsWorksheet)
+
+// The user editor: the role editor over a MetaUser ("General" tab; a new user is created with
+// LOGIN; the pages of a new user are not loaded). "Failed to save user: …" on a failed save; the
+// action "user.save" saves the user editor in front.
+struct _CorvaneInterfaceObjectsUserView {
+    CorvaneInterfaceObjectsWorksheet parent_instance;
+    GtkNotebook* book_main;
+    CorvaneInterfaceEditorCodeView* editor_preview;
+};
+
+CorvaneInterfaceObjectsUserView* corvane_interface_objects_user_view_new(void);
+gchar* corvane_interface_objects_user_view_make(CorvaneInterfaceObjectsUserView* self, CorvaneBrennicMetaModelMetaUser** user);
+
+G_END_DECLS

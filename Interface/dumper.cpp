@@ -1,0 +1,914 @@
+#include "Interface/dumper.hpp"
+
+#include <glib/gi18n-lib.h>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Brennic/Contracts/Database/iadaptable.hpp"
+#include "Brennic/Contracts/Database/ibuildable.hpp"
+#include "Brennic/Contracts/Database/istatement.hpp"
+#include "Brennic/Engines/table_rows_writer.hpp"
+#include "Brennic/Foundation/logging_service.hpp"
+#include "Brennic/Helpers/date_time_helper.hpp"
+#include "Brennic/Meta/meta_database.hpp"
+#include "Brennic/Meta/meta_foreign_key.hpp"
+#include "Brennic/Meta/meta_function.hpp"
+#include "Brennic/Meta/meta_object.hpp"
+#include "Brennic/Meta/meta_schema.hpp"
+#include "Brennic/Meta/meta_table.hpp"
+#include "Brennic/Meta/meta_view.hpp"
+#include "Brennic/Supports/Database/sql_text.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Compat/alert_dialog.hpp"
+#include "Interface/Compat/file_dialog.hpp"
+#include "Interface/Compat/switch_row.hpp"
+#include "Interface/Editor/code_view.hpp"
+#include "Interface/executor.hpp"
+#include "Interface/kapplication.hpp"
+#include "Providers/Contracts/table_model_bulk.hpp"
+
+using namespace corvane;
+namespace sr = corvane::ui::script_run;
+namespace sql = corvane::brennic::sql;
+using Self = CorvaneInterfaceDumper;
+using Progress = CorvaneBrennicContractsThreadProgress;
+using Connection = CorvaneBrennicContractsDatabaseIConnection;
+using MetaObject = CorvaneBrennicMetaModelMetaObject;
+
+namespace {
+
+enum class Kind { Database, Schema, Table, View, Function, Other };
+
+Kind kind_of(gpointer object) {
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_DATABASE(object)) return Kind::Database;
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_SCHEMA(object)) return Kind::Schema;
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_VIEW(object)) return Kind::View;
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object)) return Kind::Table;
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_FUNCTION(object)) return Kind::Function;
+    return Kind::Other;
+}
+
+// One collected object, by its names: the worker reads it afresh through its own connection.
+struct Item {
+    Kind kind;
+    std::string database, schema, name;
+};
+
+// The DDL kinds the switches enable.
+struct Kinds {
+    bool database = true, schema = true, table = true, view = true, function = true;
+};
+
+constexpr const char* kSelection = "SELECTION";
+constexpr const char* kFilled = "FILLED";
+constexpr const char* kListItem = "ListItem";
+
+bool ticked(gpointer object) { return object && GPOINTER_TO_INT(g_object_get_data(G_OBJECT(object), kSelection)) != 0; }
+void set_tick(gpointer object, bool state) { g_object_set_data(G_OBJECT(object), kSelection, GINT_TO_POINTER(state ? 1 : 0)); }
+bool filled(gpointer object) { return object && g_object_get_data(G_OBJECT(object), kFilled) != nullptr; }
+std::string name_of(gpointer object) { return str_or(corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(object))); }
+
+template <typename F>
+void each(GeeArrayList* list, F&& f) {
+    if (!list) return;
+    for (gint i = 0, n = gee_collection_get_size(GEE_COLLECTION(list)); i < n; i++) {
+        auto item = adopt(static_cast<GObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(list), i)));
+        f(item.get());
+    }
+}
+
+std::string now_text() {
+    CString now(corvane_brennic_helpers_date_time_helper_datetime_with_ms_normal());
+    return now ? now.get() : "";
+}
+
+}  // namespace
+
+struct DumperPrivate {
+    std::string database, schema, object;
+    Ref<Connection> connection;
+    std::map<std::string, Ref<Connection>> browsing;  // connections of the tree to the other databases
+    std::set<GtkWidget*> switches;                    // the bound selection switches
+    struct Host* host = nullptr;
+    sr::RunView view;
+};
+
+struct _CorvaneInterfaceDumper {
+    GtkWindow parent_instance;
+    GtkColumnView* repository;
+    GtkSingleSelection* selection;
+    AdwExpanderRow* expander_parameters;
+    AdwComboRow* combo_row_vendor;
+    AdwEntryRow* entry_row_filepath;
+    CorvaneInterfaceCompatSwitchRow* switch_dump_sql[5];
+    GtkTreeListModel* tree;
+    DumperPrivate* p;
+};
+
+G_DEFINE_FINAL_TYPE(CorvaneInterfaceDumper, corvane_interface_dumper, GTK_TYPE_WINDOW)
+
+// ---- The run host and its worker
+
+struct Host {
+    std::atomic<int> refs{1};
+    Ref<GFile> file;
+    std::string ddl_flags, vendor;
+    Ref<CorvaneProvidersContractsServer> profile;
+    GThread* thread = nullptr;
+    GDateTime* start = nullptr;
+    gint64 started = 0;  // monotonic
+    std::vector<Item> objects;
+    Kinds kinds;
+    Progress* progress = nullptr;
+
+    ~Host() {
+        if (thread) g_thread_unref(thread);
+        if (start) g_date_time_unref(start);
+        corvane_brennic_contracts_thread_progress_unref(progress);
+    }
+};
+
+namespace {
+
+Host* host_ref(Host* host) {
+    host->refs.fetch_add(1);
+    return host;
+}
+void host_unref(Host* host) {
+    if (host && host->refs.fetch_sub(1) == 1) delete host;
+}
+
+GTimeSpan since(gint64 start) { return g_get_monotonic_time() - start; }
+
+// One step done: counted, and with a failure its message.
+void step(Host* host, const GError* error) {
+    Progress* p = host->progress;
+    corvane_brennic_contracts_thread_progress_lock(p);
+    p->processed_count++;
+    p->elapsed = since(host->started);
+    if (error) {
+        p->error_count++;
+        CString line(g_strdup_printf("%s %s", now_text().c_str(), error->message));
+        corvane_brennic_contracts_thread_progress_offer(p, line.get());
+    }
+    corvane_brennic_contracts_thread_progress_unlock(p);
+}
+
+bool write(GOutputStream* out, const std::string& text, GError** error) {
+    return text.empty() || g_output_stream_write_all(out, text.data(), text.size(), nullptr, nullptr, error);
+}
+
+bool query(Connection* c, const std::string& text, std::vector<std::vector<std::string>>& rows, GError** error) {
+    auto model = adopt(corvane_brennic_contracts_database_iconnection_execute_as_model(c, text.c_str(), TRUE, error));
+    if (!model) return false;
+    std::string scratch;
+    guint n = g_list_model_get_n_items(G_LIST_MODEL(model.get()));
+    guint columns = guint(gee_collection_get_size(GEE_COLLECTION(corvane_providers_contracts_table_model_get_columns(model.get()))));
+    for (guint r = 0; r < n; r++) {
+        std::vector<std::string> row;
+        for (guint k = 0; k < columns; k++) {
+            auto cell = dravon::table_model_cell_text(model.get(), r, k, scratch);
+            row.push_back(cell ? std::string(*cell) : std::string("\x01"));  // \x01: NULL
+        }
+        rows.push_back(std::move(row));
+    }
+    return true;
+}
+
+// The script of one database: its snapshot and what it writes after the rows.
+struct Source {
+    std::unique_ptr<brennic::Snapshot> snapshot;
+    Ref<CorvaneBrennicContractsDatabaseIAdaptable> adapter;
+    Ref<CorvaneBrennicContractsDatabaseIBuildable> builder;
+    Ref<CorvaneBrennicContractsDatabaseIStatement> statement;
+};
+
+struct Dump {
+    Host* host;
+    GOutputStream* out;
+    std::map<std::string, Source> sources;
+    std::vector<std::vector<std::pair<std::string, std::string>>> tables;  // per collected object: its tables
+    std::string trailer;  // sequence positions and foreign keys, written after every row
+
+    Source* source(const std::string& database, GError** error) {
+        auto found = sources.find(database);
+        if (found != sources.end()) return &found->second;
+        auto snapshot = brennic::Snapshot::open(host->profile.get(), database.c_str(), error);
+        if (!snapshot) return nullptr;
+        Connection* c = snapshot->connection();
+        // Every name the server writes for us comes schema-qualified.
+        if (corvane_brennic_contracts_database_iconnection_execute_no_query(c, "SELECT pg_catalog.set_config('search_path', '', true)",
+                                                                         nullptr, error) < 0)
+            return nullptr;
+        Source s{std::move(snapshot), adopt(corvane_brennic_contracts_database_iconnection_adapter(c)),
+                 adopt(corvane_brennic_contracts_database_iconnection_builder(c)), adopt(corvane_brennic_contracts_database_iconnection_statement(c))};
+        return &sources.emplace(database, std::move(s)).first->second;
+    }
+
+    // Sequences a table's column defaults use, created before it, and the positions of those and of its
+    // identity columns, set after the rows.
+    bool sequences(Source& s, const std::string& schema, const std::string& table, std::string& before, GError** error) {
+        const std::string relation = sql::quote_literal(sql::quote_qualified(schema, table));
+        std::vector<std::vector<std::string>> rows;
+        if (!query(s.snapshot->connection(),
+                   "SELECT DISTINCT q.oid::pg_catalog.regclass::text, pg_catalog.format_type(sq.seqtypid, NULL), sq.seqincrement::text, "
+                   "sq.seqmin::text, sq.seqmax::text, sq.seqstart::text, sq.seqcache::text, sq.seqcycle::text, "
+                   "pg_catalog.pg_sequence_last_value(q.oid)::text "
+                   "FROM pg_catalog.pg_attrdef d JOIN pg_catalog.pg_depend dep ON dep.classid = 'pg_catalog.pg_attrdef'::pg_catalog.regclass "
+                   "AND dep.objid = d.oid AND dep.refclassid = 'pg_catalog.pg_class'::pg_catalog.regclass "
+                   "JOIN pg_catalog.pg_class q ON q.oid = dep.refobjid AND q.relkind = 'S' "
+                   "JOIN pg_catalog.pg_sequence sq ON sq.seqrelid = q.oid "
+                   "WHERE d.adrelid = pg_catalog.to_regclass(" + relation + ")",
+                   rows, error))
+            return false;
+        for (const auto& r : rows) {
+            before += "CREATE SEQUENCE IF NOT EXISTS " + r[0] + " AS " + r[1] + " INCREMENT BY " + r[2] + " MINVALUE " + r[3] +
+                      " MAXVALUE " + r[4] + " START WITH " + r[5] + " CACHE " + r[6] + (r[7] == "true" ? " CYCLE" : " NO CYCLE") + ";\n";
+            if (r[8] != "\x01") trailer += "SELECT pg_catalog.setval(" + sql::quote_literal(r[0]) + ", " + r[8] + ", true);\n";
+        }
+        rows.clear();
+        if (!query(s.snapshot->connection(),
+                   "SELECT a.attname, pg_catalog.pg_sequence_last_value(pg_catalog.pg_get_serial_sequence(" + relation +
+                       ", a.attname)::pg_catalog.regclass)::text FROM pg_catalog.pg_attribute a "
+                       "WHERE a.attrelid = pg_catalog.to_regclass(" + relation + ") AND a.attidentity <> '' AND NOT a.attisdropped",
+                   rows, error))
+            return false;
+        for (const auto& r : rows)
+            if (r[1] != "\x01")
+                trailer += "SELECT pg_catalog.setval(pg_catalog.pg_get_serial_sequence(" + relation + ", " + sql::quote_literal(r[0]) +
+                           "), " + r[1] + ", true);\n";
+        return true;
+    }
+
+    // The foreign keys of a table, added after every row (a key may name a table the script creates later).
+    bool foreign_keys(Source& s, const std::string& schema, const std::string& table, GError** error) {
+        const std::string qname = sql::quote_qualified(schema, table);
+        std::vector<std::vector<std::string>> rows;
+        if (!query(s.snapshot->connection(),
+                   "SELECT conname, pg_catalog.pg_get_constraintdef(oid) FROM pg_catalog.pg_constraint "
+                   "WHERE conrelid = pg_catalog.to_regclass(" + sql::quote_literal(qname) + ") AND contype = 'f' ORDER BY conname",
+                   rows, error))
+            return false;
+        for (const auto& r : rows) trailer += "ALTER TABLE " + qname + " ADD CONSTRAINT " + sql::quote_ident(r[0]) + " " + r[1] + ";\n";
+        return true;
+    }
+
+    bool table(Source& s, CorvaneBrennicMetaModelMetaTable* meta, std::string& text, GError** error) {
+        const std::string schema = str_or(corvane_brennic_meta_model_meta_object_get_schema(CORVANE_BRENNIC_META_MODEL_META_OBJECT(meta)));
+        const std::string name = name_of(meta);
+        if (!host->kinds.table) {
+            std::string unused;  // the script restores into tables that are there: only their sequences' positions
+            return sequences(s, schema, name, unused, error);
+        }
+        if (!filled(meta) && !corvane_brennic_contracts_database_iadaptable_fill_meta_table(s.adapter.get(), meta, TRUE, error)) return false;
+        // The keys go in after the rows: take them out of the table's own statement.
+        GeeArrayList* constraints = corvane_brennic_meta_model_meta_table_get_constraints(meta);
+        for (gint i = gee_collection_get_size(GEE_COLLECTION(constraints)) - 1; i >= 0; i--) {
+            auto item = adopt(static_cast<GObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(constraints), i)));
+            if (CORVANE_BRENNIC_META_MODEL_IS_META_FOREIGN_KEY(item.get())) g_object_unref(gee_abstract_list_remove_at(GEE_ABSTRACT_LIST(constraints), i));
+        }
+        if (!sequences(s, schema, name, text, error) || !foreign_keys(s, schema, name, error)) return false;
+        StrV statements(corvane_brennic_contracts_database_ibuildable_build_table(s.builder.get(), meta, TRUE));
+        CString joined(corvane_brennic_contracts_database_ibuildable_join_statements(statements.get()));
+        text += joined ? joined.get() : "";
+        return true;
+    }
+
+    bool view(Source& s, CorvaneBrennicMetaModelMetaView* meta, std::string& text, GError** error) {
+        if (!host->kinds.view) return true;
+        if (!corvane_brennic_contracts_database_iadaptable_fill_meta_view(s.adapter.get(), meta, error)) return false;
+        CString built(corvane_brennic_contracts_database_ibuildable_build_view(s.builder.get(), meta));
+        text += built ? built.get() : "";
+        return true;
+    }
+
+    // A function's (or procedure's) own definition as the server writes it, every overload of the name.
+    bool function(Source& s, const std::string& schema, const std::string& name, std::string& text, GError** error) {
+        if (!host->kinds.function) return true;
+        std::vector<std::vector<std::string>> rows;
+        if (!query(s.snapshot->connection(),
+                   "SELECT pg_catalog.pg_get_functiondef(p.oid) FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+                   "WHERE n.nspname = " + sql::quote_literal(schema) + " AND p.proname = " + sql::quote_literal(name) +
+                       " AND p.prokind IN ('f', 'p') ORDER BY p.oid",
+                   rows, error))
+            return false;
+        for (const auto& r : rows) {
+            std::string body = r[0];
+            while (!body.empty() && g_ascii_isspace(body.back())) body.pop_back();
+            text += body + ";\n";
+        }
+        return true;
+    }
+
+    bool schema(Source& s, CorvaneBrennicMetaModelMetaSchema* meta, std::string& text, std::vector<std::pair<std::string, std::string>>& out,
+                GError** error) {
+        const std::string name = name_of(meta);
+        if (!filled(meta) && !corvane_brennic_contracts_database_iadaptable_fill_meta_schema(s.adapter.get(), meta, FALSE, error)) return false;
+        if (host->kinds.schema) {
+            StrV list(corvane_brennic_contracts_database_ibuildable_build_schema(s.builder.get(), meta, TRUE, error));
+            if (!list) return false;
+            // A restore meets some schemas already there ("public"), which it keeps.
+            if (list.get()[0] && g_str_has_prefix(list.get()[0], "CREATE SCHEMA ")) {
+                gchar* guarded = g_strconcat("CREATE SCHEMA IF NOT EXISTS ", list.get()[0] + strlen("CREATE SCHEMA "), nullptr);
+                g_free(list.get()[0]);
+                list.get()[0] = guarded;
+            }
+            CString joined(corvane_brennic_contracts_database_ibuildable_join_statements(list.get()));
+            text += joined ? joined.get() : "";
+        }
+        bool ok = true;
+        each(corvane_brennic_meta_model_meta_schema_get_tables(meta), [&](GObject* t) {
+            if (ok) ok = table(s, CORVANE_BRENNIC_META_MODEL_META_TABLE(t), text, error);
+            out.emplace_back(name, name_of(t));
+        });
+        each(corvane_brennic_meta_model_meta_schema_get_functions(meta), [&](GObject* f) {
+            if (ok) ok = function(s, name, name_of(f), text, error);
+        });
+        each(corvane_brennic_meta_model_meta_schema_get_views(meta), [&](GObject* v) {
+            if (ok) ok = view(s, CORVANE_BRENNIC_META_MODEL_META_VIEW(v), text, error);
+        });
+        return ok;
+    }
+
+    // The DDL of one collected object; `out` gets the tables whose rows follow.
+    bool ddl(const Item& item, std::string& text, std::vector<std::pair<std::string, std::string>>& out, GError** error) {
+        Source* s = source(item.kind == Kind::Database ? item.name : item.database, error);
+        if (!s) return false;
+        switch (item.kind) {
+        case Kind::Database: {
+            auto meta = adopt(corvane_brennic_meta_model_meta_database_new_with_name(item.name.c_str()));
+            if (!corvane_brennic_contracts_database_iadaptable_fill_meta_database(s->adapter.get(), meta.get(), FALSE, error)) return false;
+            if (host->kinds.database) {
+                StrV list(corvane_brennic_contracts_database_ibuildable_create_database(s->builder.get(), meta.get(), TRUE, error));
+                if (!list) return false;
+                CString joined(corvane_brennic_contracts_database_ibuildable_join_statements(list.get()));
+                text += joined ? joined.get() : "";
+            }
+            bool ok = true;
+            each(corvane_brennic_meta_model_meta_database_get_schemas(meta.get()), [&](GObject* sc) {
+                if (ok) ok = schema(*s, CORVANE_BRENNIC_META_MODEL_META_SCHEMA(sc), text, out, error);
+            });
+            return ok;
+        }
+        case Kind::Schema: {
+            auto meta = adopt(corvane_brennic_meta_model_meta_schema_new_with_names(item.database.c_str(), item.name.c_str()));
+            return schema(*s, meta.get(), text, out, error);
+        }
+        case Kind::Table: {
+            auto meta = adopt(corvane_brennic_meta_model_meta_table_new_with_names(item.database.c_str(), item.schema.c_str(), item.name.c_str()));
+            out.emplace_back(item.schema, item.name);
+            return table(*s, meta.get(), text, error);
+        }
+        case Kind::View: {
+            auto meta = adopt(corvane_brennic_meta_model_meta_view_new_with_names(item.database.c_str(), item.schema.c_str(), item.name.c_str()));
+            return view(*s, meta.get(), text, error);
+        }
+        case Kind::Function: return function(*s, item.schema, item.name, text, error);
+        case Kind::Other: return true;
+        }
+        return true;
+    }
+
+    // The rows of one table, a page of 1000 at a time, then an empty line.
+    bool rows(const Item& item, const std::string& schema, const std::string& table, GError** error) {
+        Source* s = source(item.kind == Kind::Database ? item.name : item.database, error);
+        if (!s) return false;
+        brennic::TableRowsOptions options;
+        options.page_size = 1000;
+        return brennic::write_table_rows(*s->snapshot, s->statement.get(), schema.c_str(), table.c_str(), out, options, nullptr, error) >= 0 &&
+               write(out, "\n", error) && g_output_stream_flush(out, nullptr, error);
+    }
+};
+
+gpointer thread_func(gpointer data) {
+    auto* host = static_cast<Host*>(data);
+    host->start = g_date_time_new_now_local();
+    host->started = g_get_monotonic_time();
+    Progress* p = host->progress;
+    Error error;
+    auto file = adopt(g_file_replace(host->file.get(), nullptr, FALSE, G_FILE_CREATE_NONE, nullptr, error.out()));
+    Ref<GOutputStream> out;
+    if (file) out = adopt(g_buffered_output_stream_new_sized(G_OUTPUT_STREAM(file.get()), 64 * 1024));
+    bool ok = bool(out);
+    if (ok) {
+        Dump dump{host, out.get(), {}, {}, {}};
+        // The DDL of every object, then the rows of their tables, then what needs the rows in place.
+        for (const auto& item : host->objects) {
+            Error failed;
+            std::string text;
+            std::vector<std::pair<std::string, std::string>> tables;
+            bool done = dump.ddl(item, text, tables, failed.out()) && write(out.get(), text, failed.out()) &&
+                        g_output_stream_flush(out.get(), nullptr, failed.out());
+            dump.tables.push_back(done ? tables : decltype(tables){});
+            step(host, failed.get());
+        }
+        corvane_brennic_contracts_thread_progress_lock(p);
+        p->total_count *= 2;
+        corvane_brennic_contracts_thread_progress_unlock(p);
+        ok = write(out.get(), "\n\n", error.out());
+        for (size_t i = 0; ok && i < host->objects.size(); i++) {
+            for (const auto& [schema, table] : dump.tables[i]) {
+                Error failed;
+                dump.rows(host->objects[i], schema, table, failed.out());
+                step(host, failed.get());
+            }
+        }
+        ok = ok && write(out.get(), dump.trailer, error.out());
+        dump.sources.clear();
+        ok = g_output_stream_close(out.get(), nullptr, ok ? error.out() : nullptr) && ok;
+    }
+    corvane_brennic_contracts_thread_progress_lock(p);
+    p->finished = TRUE;
+    p->elapsed = since(host->started);
+    CString line(ok ? g_strdup_printf(_("%s Dump work finished"), now_text().c_str())
+                    : g_strdup_printf("%s %s", now_text().c_str(), error ? error->message : ""));
+    corvane_brennic_contracts_thread_progress_offer(p, line.get());
+    corvane_brennic_contracts_thread_progress_unlock(p);
+    host_unref(host);
+    return nullptr;
+}
+
+// ---- The tree
+
+Connection* connection_for(Self* self, const std::string& database, GError** error) {
+    auto* p = self->p;
+    auto* server = p->connection ? corvane_brennic_contracts_database_iconnection_get_server(p->connection.get()) : nullptr;
+    if (!server || database == str_or(corvane_providers_contracts_server_get_initial(server))) return p->connection.get();
+    // Another database's catalogue is read through a connection to it.
+    auto found = p->browsing.find(database);
+    if (found != p->browsing.end()) return found->second.get();
+    auto c = brennic::open_own_connection(server, database.c_str(), error);
+    if (!c) return nullptr;
+    return p->browsing.emplace(database, std::move(c)).first->second.get();
+}
+
+void append_message(Self* self, const GError* error) {
+    std::string line = now_text() + " " + (error ? error->message : "") + "\n";
+    corvane_interface_editor_code_view_append(self->p->view.messages, line.c_str());
+}
+
+GListModel* children(gpointer item, gpointer data) {
+    auto* self = static_cast<Self*>(data);
+    Kind kind = kind_of(item);
+    if (kind != Kind::Database && kind != Kind::Schema) return nullptr;
+    auto* meta = CORVANE_BRENNIC_META_MODEL_META_OBJECT(item);
+    if (!filled(item)) {
+        Error error;
+        const std::string database = kind == Kind::Database ? name_of(item) : str_or(corvane_brennic_meta_model_meta_object_get_database(meta));
+        Connection* c = connection_for(self, database, error.out());
+        auto adapter = c ? adopt(corvane_brennic_contracts_database_iconnection_adapter(c)) : Ref<CorvaneBrennicContractsDatabaseIAdaptable>();
+        bool ok = adapter && (kind == Kind::Database ? corvane_brennic_contracts_database_iadaptable_fill_meta_database(
+                                                           adapter.get(), CORVANE_BRENNIC_META_MODEL_META_DATABASE(item), FALSE, error.out())
+                                                     : corvane_brennic_contracts_database_iadaptable_fill_meta_schema(
+                                                           adapter.get(), CORVANE_BRENNIC_META_MODEL_META_SCHEMA(item), FALSE, error.out()));
+        if (!ok) {
+            append_message(self, error.get());
+            return nullptr;
+        }
+    }
+    auto* store = g_list_store_new(CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT);
+    bool state = ticked(item);
+    auto add = [&](GObject* child) {
+        if (state) set_tick(child, true);
+        g_list_store_append(store, child);
+    };
+    if (kind == Kind::Database) {
+        each(corvane_brennic_meta_model_meta_database_get_schemas(CORVANE_BRENNIC_META_MODEL_META_DATABASE(item)), add);
+    } else {
+        auto* schema = CORVANE_BRENNIC_META_MODEL_META_SCHEMA(item);
+        each(corvane_brennic_meta_model_meta_schema_get_tables(schema), add);
+        each(corvane_brennic_meta_model_meta_schema_get_views(schema), add);
+        each(corvane_brennic_meta_model_meta_schema_get_functions(schema), add);
+    }
+    return G_LIST_MODEL(store);
+}
+
+void travel_down(gpointer object, bool state) {
+    set_tick(object, state);
+    switch (kind_of(object)) {
+    case Kind::Database:
+        each(corvane_brennic_meta_model_meta_database_get_schemas(CORVANE_BRENNIC_META_MODEL_META_DATABASE(object)),
+             [&](GObject* s) { travel_down(s, state); });
+        break;
+    case Kind::Schema: {
+        auto* schema = CORVANE_BRENNIC_META_MODEL_META_SCHEMA(object);
+        for (GeeArrayList* list : {corvane_brennic_meta_model_meta_schema_get_tables(schema), corvane_brennic_meta_model_meta_schema_get_views(schema),
+                                   corvane_brennic_meta_model_meta_schema_get_functions(schema)})
+            each(list, [&](GObject* o) { set_tick(o, state); });
+        break;
+    }
+    default: break;
+    }
+}
+
+void selection_changed(GtkSwitch* widget, GParamSpec*, Self* self);
+
+// Shows every bound switch's object mark again (a tick changes rows below and above it).
+void refresh_switches(Self* self) {
+    for (GtkWidget* w : self->p->switches) {
+        auto* row = static_cast<GtkTreeListRow*>(g_object_get_data(G_OBJECT(w), kListItem));
+        gpointer item = row ? gtk_tree_list_row_get_item(row) : nullptr;
+        g_signal_handlers_block_by_func(w, reinterpret_cast<gpointer>(selection_changed), self);
+        gtk_switch_set_active(GTK_SWITCH(w), ticked(item));
+        g_signal_handlers_unblock_by_func(w, reinterpret_cast<gpointer>(selection_changed), self);
+        if (item) g_object_unref(item);
+    }
+}
+
+void selection_changed(GtkSwitch* widget, GParamSpec*, Self* self) {
+    auto* row = static_cast<GtkTreeListRow*>(g_object_get_data(G_OBJECT(widget), kListItem));
+    if (row) corvane_interface_dumper_set_selection(self, row, gtk_switch_get_active(widget));
+}
+
+void setup_object(GtkSignalListItemFactory*, GtkListItem* item, Self*) {
+    GtkWidget* expander = gtk_tree_expander_new();
+    GtkWidget* label = gtk_label_new("");
+    gtk_label_set_width_chars(GTK_LABEL(label), 30);
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    gtk_tree_expander_set_child(GTK_TREE_EXPANDER(expander), label);
+    gtk_list_item_set_child(item, expander);
+}
+void bind_object(GtkSignalListItemFactory*, GtkListItem* item, Self*) {
+    auto* expander = GTK_TREE_EXPANDER(gtk_list_item_get_child(item));
+    auto* row = GTK_TREE_LIST_ROW(gtk_list_item_get_item(item));
+    gtk_tree_expander_set_list_row(expander, row);
+    gpointer object = gtk_tree_list_row_get_item(row);
+    std::string text = CORVANE_BRENNIC_META_MODEL_IS_META_OBJECT(object) ? name_of(object) : G_OBJECT_TYPE_NAME(object);
+    gtk_label_set_text(GTK_LABEL(gtk_tree_expander_get_child(expander)), text.c_str());
+    g_object_unref(object);
+}
+void setup_type(GtkSignalListItemFactory*, GtkListItem* item, Self*) {
+    GtkWidget* label = gtk_label_new("");
+    gtk_label_set_width_chars(GTK_LABEL(label), 15);
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    gtk_list_item_set_child(item, label);
+}
+void bind_type(GtkSignalListItemFactory*, GtkListItem* item, Self*) {
+    auto* row = GTK_TREE_LIST_ROW(gtk_list_item_get_item(item));
+    gpointer object = gtk_tree_list_row_get_item(row);
+    const char* text = G_OBJECT_TYPE_NAME(object);
+    switch (kind_of(object)) {
+    case Kind::Database: text = _("Database"); break;
+    case Kind::Schema: text = _("Schema"); break;
+    case Kind::Table: text = _("Table"); break;
+    case Kind::View: text = _("View"); break;
+    case Kind::Function: text = _("Function"); break;
+    case Kind::Other: break;
+    }
+    gtk_label_set_text(GTK_LABEL(gtk_list_item_get_child(item)), text);
+    g_object_unref(object);
+}
+void setup_selection(GtkSignalListItemFactory*, GtkListItem* item, Self*) {
+    GtkWidget* sw = gtk_switch_new();
+    gtk_widget_set_halign(sw, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(sw, GTK_ALIGN_CENTER);
+    gtk_list_item_set_child(item, sw);
+}
+void bind_selection(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    GtkWidget* sw = gtk_list_item_get_child(item);
+    auto* row = GTK_TREE_LIST_ROW(gtk_list_item_get_item(item));
+    gpointer object = gtk_tree_list_row_get_item(row);
+    gtk_switch_set_active(GTK_SWITCH(sw), ticked(object));
+    g_object_unref(object);
+    g_object_set_data_full(G_OBJECT(sw), kListItem, g_object_ref(row), g_object_unref);
+    g_signal_connect(sw, "notify::active", G_CALLBACK(selection_changed), self);
+    self->p->switches.insert(sw);
+}
+void unbind_selection(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    GtkWidget* sw = gtk_list_item_get_child(item);
+    g_signal_handlers_disconnect_by_func(sw, reinterpret_cast<gpointer>(selection_changed), self);
+    g_object_set_data(G_OBJECT(sw), kListItem, nullptr);
+    self->p->switches.erase(sw);
+}
+
+void add_column(Self* self, const char* title, bool expand, GCallback setup, GCallback bind, GCallback unbind) {
+    GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
+    g_signal_connect(factory, "setup", setup, self);
+    g_signal_connect(factory, "bind", bind, self);
+    if (unbind) g_signal_connect(factory, "unbind", unbind, self);
+    GtkColumnViewColumn* column = gtk_column_view_column_new(title, factory);
+    gtk_column_view_column_set_expand(column, expand);
+    gtk_column_view_append_column(self->repository, column);
+    g_object_unref(column);
+}
+
+// The objects to dump, in tree order: a ticked database whole; in an unticked but loaded database, a
+// ticked schema whole, else its ticked tables, views and functions.
+std::vector<Item> collect(Self* self) {
+    std::vector<Item> out;
+    GListModel* roots = self->tree ? gtk_tree_list_model_get_model(self->tree) : nullptr;
+    for (guint i = 0, n = roots ? g_list_model_get_n_items(roots) : 0; i < n; i++) {
+        auto db = adopt(static_cast<GObject*>(g_list_model_get_item(roots, i)));
+        const std::string database = name_of(db.get());
+        if (ticked(db.get())) {
+            out.push_back({Kind::Database, database, "", database});
+            continue;
+        }
+        if (!filled(db.get())) continue;
+        each(corvane_brennic_meta_model_meta_database_get_schemas(CORVANE_BRENNIC_META_MODEL_META_DATABASE(db.get())), [&](GObject* s) {
+            const std::string schema = name_of(s);
+            if (ticked(s)) {
+                out.push_back({Kind::Schema, database, schema, schema});
+                return;
+            }
+            auto* meta = CORVANE_BRENNIC_META_MODEL_META_SCHEMA(s);
+            each(corvane_brennic_meta_model_meta_schema_get_tables(meta),
+                 [&](GObject* o) { if (ticked(o)) out.push_back({Kind::Table, database, schema, name_of(o)}); });
+            each(corvane_brennic_meta_model_meta_schema_get_views(meta),
+                 [&](GObject* o) { if (ticked(o)) out.push_back({Kind::View, database, schema, name_of(o)}); });
+            each(corvane_brennic_meta_model_meta_schema_get_functions(meta),
+                 [&](GObject* o) { if (ticked(o)) out.push_back({Kind::Function, database, schema, name_of(o)}); });
+        });
+    }
+    return out;
+}
+
+// ---- The save dialog
+
+void file_chosen(GObject* source, GAsyncResult* result, gpointer data) {
+    auto self = adopt(static_cast<Self*>(data));
+    Error error;
+    auto file = adopt(corvane_interface_compat_file_dialog_save_finish(CORVANE_INTERFACE_COMPAT_FILE_DIALOG(source), result, error.out()));
+    if (self->p->view.disposed) return;
+    if (file) {
+        CString path(g_file_get_path(file.get()));
+        gtk_editable_set_text(GTK_EDITABLE(self->entry_row_filepath), path ? path.get() : "");
+        g_free(corvane_interface_dumper_update_expander_title(self.get()));
+        return;
+    }
+    if (error && g_error_matches(error.get(), CORVANE_INTERFACE_COMPAT_DIALOG_ERROR, CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_FAILED)) {
+        corvane_brennic_foundation_logging_service_error(nullptr, "Failed to save the file: %s", error->message);
+        CString text(g_strdup_printf(_("Failed to save the file: %s"), error->message));
+        auto alert = adopt(corvane_interface_compat_alert_dialog_new(text.get()));
+        corvane_interface_compat_alert_dialog_show(alert.get(), GTK_WINDOW(self.get()));
+    }
+}
+
+void file_clicked(GtkButton*, Self* self) {
+    auto dialog = adopt(corvane_interface_compat_file_dialog_new());
+    corvane_interface_compat_file_dialog_set_title(dialog.get(), _("Save file"));
+    corvane_interface_compat_file_dialog_set_accept_label(dialog.get(), _("Save"));
+    corvane_interface_compat_file_dialog_set_modal(dialog.get(), TRUE);
+    auto* app = corvane_interface_kapplication_get_singleton();
+    GListModel* filters = app ? corvane_interface_kapplication_get_filters(app) : nullptr;
+    if (filters && g_list_model_get_n_items(filters) > 0) {
+        corvane_interface_compat_file_dialog_set_filters(dialog.get(), filters);
+        auto first = adopt(GTK_FILE_FILTER(g_list_model_get_item(filters, 0)));
+        corvane_interface_compat_file_dialog_set_default_filter(dialog.get(), first.get());
+    }
+    const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+    auto folder = adopt(g_file_new_for_path(documents ? documents : g_get_home_dir()));
+    corvane_interface_compat_file_dialog_set_initial_folder(dialog.get(), folder.get());
+    auto* server = self->p->connection ? corvane_brennic_contracts_database_iconnection_get_server(self->p->connection.get()) : nullptr;
+    std::string base = server ? str_or(corvane_providers_contracts_server_get_initial(server)) : "";
+    CString name(g_strdup_printf("%s.sql", base.c_str()));
+    corvane_interface_compat_file_dialog_set_initial_name(dialog.get(), name.get());
+    corvane_interface_compat_file_dialog_save(dialog.get(), GTK_WINDOW(self), nullptr, file_chosen, g_object_ref(self));
+}
+
+void changed(Self* self) { g_free(corvane_interface_dumper_update_expander_title(self)); }
+void start_clicked(Self* self) { corvane_interface_dumper_button_start_handler(self); }
+
+void dispose(GObject* object) {
+    auto* self = CORVANE_INTERFACE_DUMPER(object);
+    self->p->view.disposed = true;
+    self->p->switches.clear();
+    G_OBJECT_CLASS(corvane_interface_dumper_parent_class)->dispose(object);
+    g_clear_object(&self->tree);
+}
+
+void finalize(GObject* object) {
+    auto* self = CORVANE_INTERFACE_DUMPER(object);
+    host_unref(self->p->host);
+    for (auto& [name, c] : self->p->browsing) corvane_brennic_contracts_database_iconnection_close(c.get());
+    corvane_brennic_contracts_thread_progress_unref(self->p->view.progress);
+    delete self->p;
+    G_OBJECT_CLASS(corvane_interface_dumper_parent_class)->finalize(object);
+}
+
+CorvaneInterfaceCompatSwitchRow* switch_row(const char* title) {
+    auto* row = CORVANE_INTERFACE_COMPAT_SWITCH_ROW(corvane_interface_compat_switch_row_new());
+    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), title);
+    adw_action_row_add_prefix(ADW_ACTION_ROW(row), gtk_image_new_from_icon_name("media-playlist-shuffle-symbolic"));
+    corvane_interface_compat_switch_row_set_active(row, TRUE);
+    return row;
+}
+
+}  // namespace
+
+static void corvane_interface_dumper_class_init(CorvaneInterfaceDumperClass* klass) {
+    G_OBJECT_CLASS(klass)->dispose = dispose;
+    G_OBJECT_CLASS(klass)->finalize = finalize;
+}
+
+static void corvane_interface_dumper_init(Self* self) {
+    self->p = new DumperPrivate;
+    auto* p = self->p;
+    p->view.format = sr::summary_format();
+    p->view.progress = corvane_brennic_contracts_thread_progress_new();
+
+    auto* window = GTK_WINDOW(self);
+    gtk_window_set_title(window, _("Dump and Transform"));
+    gtk_window_set_default_size(window, 600, 650);
+    gtk_window_set_modal(window, TRUE);
+    gtk_window_set_deletable(window, TRUE);
+    gtk_window_set_resizable(window, TRUE);
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 5);
+    for (auto side : {&gtk_widget_set_margin_start, &gtk_widget_set_margin_end, &gtk_widget_set_margin_top, &gtk_widget_set_margin_bottom})
+        side(box, 5);
+    gtk_window_set_child(window, box);
+
+    self->selection = gtk_single_selection_new(nullptr);
+    self->repository = GTK_COLUMN_VIEW(gtk_column_view_new(GTK_SELECTION_MODEL(self->selection)));
+    gtk_column_view_set_show_column_separators(self->repository, TRUE);
+    gtk_column_view_set_show_row_separators(self->repository, TRUE);
+    gtk_column_view_set_enable_rubberband(self->repository, FALSE);
+    gtk_column_view_set_reorderable(self->repository, TRUE);
+    gtk_widget_add_css_class(GTK_WIDGET(self->repository), "data-table");
+    add_column(self, _("Object"), true, G_CALLBACK(setup_object), G_CALLBACK(bind_object), nullptr);
+    add_column(self, _("Type"), true, G_CALLBACK(setup_type), G_CALLBACK(bind_type), nullptr);
+    add_column(self, _("Selection"), false, G_CALLBACK(setup_selection), G_CALLBACK(bind_selection), G_CALLBACK(unbind_selection));
+    GtkWidget* tree_scroll = gtk_scrolled_window_new();
+    gtk_widget_set_vexpand(tree_scroll, TRUE);
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(tree_scroll), GTK_WIDGET(self->repository));
+    gtk_box_append(GTK_BOX(box), tree_scroll);
+
+    GtkWidget* settings = gtk_box_new(GTK_ORIENTATION_VERTICAL, 5);
+    GtkWidget* group = adw_preferences_group_new();
+    self->combo_row_vendor = ADW_COMBO_ROW(adw_combo_row_new());
+    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(self->combo_row_vendor), _("Database type"));
+    adw_action_row_set_icon_name(ADW_ACTION_ROW(self->combo_row_vendor), "x-office-document-symbolic");
+    const char* vendors[] = {"PostgreSQL", nullptr};
+    auto* vendor_list = gtk_string_list_new(vendors);
+    adw_combo_row_set_model(self->combo_row_vendor, G_LIST_MODEL(vendor_list));
+    g_object_unref(vendor_list);
+    adw_combo_row_set_selected(self->combo_row_vendor, 0);
+    adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), GTK_WIDGET(self->combo_row_vendor));
+
+    self->expander_parameters = ADW_EXPANDER_ROW(adw_expander_row_new());
+    adw_expander_row_set_icon_name(self->expander_parameters, "emblem-documents-symbolic");
+    self->entry_row_filepath = ADW_ENTRY_ROW(adw_entry_row_new());
+    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(self->entry_row_filepath), _("SQL filename"));
+    adw_entry_row_add_prefix(self->entry_row_filepath, gtk_image_new_from_icon_name("emblem-documents-symbolic"));
+    GtkWidget* save = gtk_button_new_from_icon_name("document-save-symbolic");
+    gtk_widget_add_css_class(save, "flat");
+    gtk_widget_set_valign(save, GTK_ALIGN_CENTER);
+    gtk_widget_set_tooltip_text(save, _("Save file"));
+    g_signal_connect(save, "clicked", G_CALLBACK(file_clicked), self);
+    adw_entry_row_add_suffix(self->entry_row_filepath, save);
+    g_signal_connect_swapped(self->entry_row_filepath, "changed", G_CALLBACK(changed), self);
+    adw_expander_row_add_row(self->expander_parameters, GTK_WIDGET(self->entry_row_filepath));
+    const char* titles[] = {_("DDL: Database"), _("DDL: Schema"), _("DDL: Table"), _("DDL: User view"), _("DDL: Function / Procedure")};
+    for (int i = 0; i < 5; i++) {
+        self->switch_dump_sql[i] = switch_row(titles[i]);
+        g_signal_connect_swapped(self->switch_dump_sql[i], "notify::active", G_CALLBACK(changed), self);
+        adw_expander_row_add_row(self->expander_parameters, GTK_WIDGET(self->switch_dump_sql[i]));
+    }
+    adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), GTK_WIDGET(self->expander_parameters));
+    gtk_box_append(GTK_BOX(settings), group);
+    gtk_box_append(GTK_BOX(settings), sr::summary_group(&p->view, false));
+    gtk_box_append(GTK_BOX(settings), sr::message_group(&p->view));
+    GtkWidget* settings_scroll = gtk_scrolled_window_new();
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(settings_scroll), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+    gtk_widget_set_size_request(settings_scroll, -1, 350);
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(settings_scroll), settings);
+    gtk_box_append(GTK_BOX(box), settings_scroll);
+
+    GtkWidget* buttons = sr::button_row(window, _("Dump"), G_CALLBACK(start_clicked));
+    gtk_box_append(GTK_BOX(box), buttons);
+    p->view.button = gtk_widget_get_first_child(buttons);
+    g_object_bind_property(p->view.button, "sensitive", self->entry_row_filepath, "sensitive", G_BINDING_SYNC_CREATE);
+    for (auto* row : self->switch_dump_sql) g_object_bind_property(p->view.button, "sensitive", row, "sensitive", G_BINDING_SYNC_CREATE);
+}
+
+Self* corvane_interface_dumper_new(void) { return CORVANE_INTERFACE_DUMPER(g_object_new(CORVANE_INTERFACE_TYPE_DUMPER, nullptr)); }
+
+void corvane_interface_dumper_initialize(Self* self, Connection* connection, const gchar* database, const gchar* schema, const gchar* object) {
+    g_return_if_fail(CORVANE_INTERFACE_IS_DUMPER(self));
+    g_return_if_fail(connection != NULL);
+    g_return_if_fail(database != NULL);
+    g_return_if_fail(schema != NULL);
+    g_return_if_fail(object != NULL);
+    auto* p = self->p;
+    p->connection = retain(connection);
+    p->database = database;
+    p->schema = schema;
+    p->object = object;
+    g_free(corvane_interface_dumper_update_expander_title(self));
+    auto* store = g_list_store_new(CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT);
+    Error error;
+    auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(connection));
+    gint column = 0;
+    CString sql_text(statement ? corvane_brennic_contracts_database_istatement_show_databases(statement.get(), &column) : nullptr);
+    auto model = sql_text ? adopt(corvane_brennic_contracts_database_iconnection_execute_as_model(connection, sql_text.get(), FALSE, error.out()))
+                          : Ref<CorvaneProvidersContractsTableModel>();
+    if (!model) {
+        append_message(self, error.get());
+    } else {
+        std::string scratch;
+        for (guint r = 0, n = g_list_model_get_n_items(G_LIST_MODEL(model.get())); r < n; r++) {
+            auto name = dravon::table_model_cell_text(model.get(), r, guint(column), scratch);
+            auto db = adopt(corvane_brennic_meta_model_meta_database_new_with_name(name ? std::string(*name).c_str() : ""));
+            g_list_store_append(store, db.get());
+        }
+    }
+    g_clear_object(&self->tree);
+    self->tree = gtk_tree_list_model_new(G_LIST_MODEL(store), FALSE, FALSE, children, self, nullptr);
+    gtk_single_selection_set_model(self->selection, G_LIST_MODEL(self->tree));
+}
+
+Connection* corvane_interface_dumper_get_connection(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_IS_DUMPER(self), nullptr);
+    return self->p->connection.get();
+}
+
+gchar* corvane_interface_dumper_update_expander_title(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_IS_DUMPER(self), nullptr);
+    const char* kinds[] = {"DATABASE", "SCHEMA", "TABLE", "VIEW", "FUNCTION"};
+    std::string flags;
+    for (int i = 0; i < 5; i++)
+        if (corvane_interface_compat_switch_row_get_active(self->switch_dump_sql[i])) flags += std::string(kinds[i]) + ", ";
+    if (flags.size() >= 2) flags.resize(flags.size() - 2);
+    CString title(g_markup_printf_escaped(_("SQL file: %s"), gtk_editable_get_text(GTK_EDITABLE(self->entry_row_filepath))));
+    CString subtitle(g_markup_printf_escaped(_("DDL: %s"), flags.c_str()));
+    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(self->expander_parameters), title.get());
+    adw_expander_row_set_subtitle(self->expander_parameters, subtitle.get());
+    return g_strdup(flags.c_str());
+}
+
+GtkTreeListModel* corvane_interface_dumper_get_tree(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_IS_DUMPER(self), nullptr);
+    return self->tree;
+}
+
+void corvane_interface_dumper_set_selection(Self* self, GtkTreeListRow* row, gboolean state) {
+    g_return_if_fail(CORVANE_INTERFACE_IS_DUMPER(self));
+    g_return_if_fail(GTK_IS_TREE_LIST_ROW(row));
+    auto object = adopt(static_cast<GObject*>(gtk_tree_list_row_get_item(row)));
+    travel_down(object.get(), state);
+    if (!state) {
+        for (auto parent = adopt(gtk_tree_list_row_get_parent(row)); parent; parent = adopt(gtk_tree_list_row_get_parent(parent.get()))) {
+            auto item = adopt(static_cast<GObject*>(gtk_tree_list_row_get_item(parent.get())));
+            set_tick(item.get(), false);
+        }
+    }
+    refresh_switches(self);
+}
+
+void corvane_interface_dumper_button_start_handler(Self* self) {
+    g_return_if_fail(CORVANE_INTERFACE_IS_DUMPER(self));
+    auto* p = self->p;
+    auto* server = p->connection ? corvane_brennic_contracts_database_iconnection_get_server(p->connection.get()) : nullptr;
+    if (!server) return;
+    gtk_widget_set_sensitive(p->view.button, FALSE);
+    gtk_widget_set_cursor_from_name(GTK_WIDGET(self), "wait");
+    auto* host = new Host;
+    host->objects = collect(self);
+    CString flags(corvane_interface_dumper_update_expander_title(self));
+    host->ddl_flags = flags.get();
+    bool* kinds[] = {&host->kinds.database, &host->kinds.schema, &host->kinds.table, &host->kinds.view, &host->kinds.function};
+    for (int i = 0; i < 5; i++) *kinds[i] = corvane_interface_compat_switch_row_get_active(self->switch_dump_sql[i]);
+    auto* vendor = GTK_STRING_OBJECT(adw_combo_row_get_selected_item(self->combo_row_vendor));
+    host->vendor = vendor ? gtk_string_object_get_string(vendor) : "";
+    host->file = adopt(g_file_new_for_path(gtk_editable_get_text(GTK_EDITABLE(self->entry_row_filepath))));
+    host->profile = adopt(corvane_providers_contracts_server_clone(server, FALSE));
+    // Each run counts from zero.
+    corvane_brennic_contracts_thread_progress_reset(p->view.progress);
+    corvane_brennic_contracts_thread_progress_lock(p->view.progress);
+    p->view.progress->total_count = host->objects.size();
+    corvane_brennic_contracts_thread_progress_unlock(p->view.progress);
+    host->progress = corvane_brennic_contracts_thread_progress_ref(p->view.progress);
+    host_unref(p->host);
+    p->host = host;
+    host->thread = g_thread_new("SQL Dump", thread_func, host_ref(host));
+    sr::watch(GTK_WINDOW(self), &p->view);
+}
+
+Progress* corvane_interface_dumper_get_progress(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_IS_DUMPER(self), nullptr);
+    return self->p->view.progress;
+}
+
+namespace corvane::ui::dump {
+
+void write_table(CorvaneProvidersContractsServer* profile, const char* database, const char* schema, const char* table, GFile* file,
+                 Progress* progress) {
+    g_return_if_fail(profile && database && schema && table && file && progress);
+    auto* host = new Host;
+    host->objects.push_back({Kind::Table, database, schema, table});
+    host->ddl_flags = "DATABASE, SCHEMA, TABLE, VIEW, FUNCTION";
+    host->vendor = "PostgreSQL";
+    host->file = retain(file);
+    host->profile = retain(profile);
+    corvane_brennic_contracts_thread_progress_lock(progress);
+    progress->total_count = 1;
+    corvane_brennic_contracts_thread_progress_unlock(progress);
+    host->progress = corvane_brennic_contracts_thread_progress_ref(progress);
+    thread_func(host);  // drops the host's only reference
+}
+
+}  // namespace corvane::ui::dump
