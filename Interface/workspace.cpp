@@ -697,7 +697,7 @@ void write_layout(CorvaneInterfaceWorkspace* self, std::function<void()> then) {
 void restore_page(CorvaneInterfaceWorkspace* self, GtkWidget* page, CorvaneInterfaceContractsWorkView* record,
                   std::function<void()> next) {
     bool query = services::is_page(page, services::kQueryView, true);
-    bool standard = services::is_page(page, services::kStandardView, true);
+    bool standard = services::is_page(page, services::kStandardView);  // materialized-view editors too
     bool model = services::is_page(page, services::kModelView, true);
     std::string content = corvane::str_or(corvane_interface_contracts_work_view_get_content(record));
     if (services::is_page(page, services::kSearchView, true)) {
@@ -759,11 +759,15 @@ void read_layout(CorvaneInterfaceWorkspace* self, std::function<void(gint)> done
         auto* record = (*records)[i].get();
         GType type = corvane_interface_contracts_workspace_layout_page_type(corvane_interface_contracts_work_view_get_view(record));
         if (type == G_TYPE_INVALID || priv(self)->closing) { next(); return; }
+        // A view editor reopens on its view's name (its file name); its content may be a backup.
+        const char* object = corvane_interface_contracts_work_view_get_content(record);
+        GType view_editor = g_type_from_name(services::kStandardView);
+        if (view_editor && g_type_is_a(type, view_editor) && CORVANE_INTERFACE_CONTRACTS_IS_FILE_VIEW(record))
+            object = corvane_interface_contracts_file_view_get_filename(CORVANE_INTERFACE_CONTRACTS_FILE_VIEW(record));
         auto* sheet = corvane_interface_contracts_ide_iworkspace_build_page(
             CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(self), type, corvane_interface_contracts_work_view_get_title(record),
             corvane_interface_contracts_work_view_get_icon(record), corvane_interface_contracts_work_view_get_database(record),
-            corvane_interface_contracts_work_view_get_schema(record), corvane_interface_contracts_work_view_get_content(record),
-            "", FALSE);
+            corvane_interface_contracts_work_view_get_schema(record), corvane::str_or(object), "", FALSE);
         if (!sheet) { next(); return; }
         auto page = corvane::adopt(GTK_WIDGET(sheet));
         restore_page(self, page.get(), record, std::move(next));

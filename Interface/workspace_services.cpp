@@ -26,6 +26,7 @@
 #include "Interface/Objects/Schema/schema_view.hpp"
 #include "Interface/Objects/Routine/function_view.hpp"
 #include "Interface/Objects/Model/model_view.hpp"
+#include "Interface/Objects/View/materialized_view.hpp"
 #include "Interface/Objects/Role/role_view.hpp"
 #include "Interface/Objects/User/user_view.hpp"
 #include "Interface/Widgets/toolbar.hpp"
@@ -114,6 +115,8 @@ void ensure_page_types() {
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_FUNCTION_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_PROCEDURE_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_STANDARD_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_MATERIALIZED_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_ROLE_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_USER_VIEW);
 }

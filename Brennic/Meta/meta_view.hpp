@@ -11,7 +11,9 @@ G_BEGIN_DECLS
 G_DECLARE_DERIVABLE_TYPE(CorvaneBrennicMetaModelMetaView, corvane_brennic_meta_model_meta_view, CORVANE_BRENNIC_META_MODEL, META_VIEW, CorvaneBrennicMetaModelMetaObject)
 
 // A view or materialized view: its definition (the SELECT) and columns; attributes OWNER, ALGORITHM,
-// CHECK, WITH_OPTION, TABLESPACE, FILLFACTOR, WITHDATA.
+// CHECK, WITH_OPTION ("name=value" joined by ","), TABLESPACE, FILLFACTOR, WITHDATA ("YES" or "NO"),
+// and, read from the catalogue for a materialized view, INDEXES (its index definitions, joined by
+// the unit separator 0x1f).
 struct _CorvaneBrennicMetaModelMetaViewClass {
     CorvaneBrennicMetaModelMetaObjectClass parent_class;
     gpointer padding[4];

@@ -9,6 +9,7 @@
 #include "Brennic/Meta/meta_unique.hpp"
 #include "Brennic/Supports/Database/postgre_sql_ddl.hpp"
 #include "Brennic/Transform/table_diff.hpp"
+#include "Brennic/Transform/view_diff.hpp"
 
 struct _CorvaneBrennicTransformPatcher {
     GObject parent_instance;
@@ -252,4 +253,12 @@ gint corvane_brennic_transform_patcher_diff_meta_table(CorvaneBrennicTransformPa
     const bool same = diff.empty();
     if (patch) *patch = new_table_patch(std::move(diff));
     return same ? 1 : 0;
+}
+
+gint corvane_brennic_transform_patcher_diff_meta_view(CorvaneBrennicTransformPatcher* self, CorvaneBrennicMetaModelMetaView* catalog,
+                                                      CorvaneBrennicMetaModelMetaView* edited, gboolean) {
+    g_return_val_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_PATCHER(self), 0);
+    g_return_val_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_VIEW(catalog), 0);
+    g_return_val_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_VIEW(edited), 0);
+    return corvane::brennic::transform::diff_views(catalog, edited).empty() ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 
 #include <glib-object.h>
 #include "Brennic/Meta/meta_table.hpp"
+#include "Brennic/Meta/meta_view.hpp"
 #include "Brennic/Transform/table_patch.hpp"
 
 G_BEGIN_DECLS
@@ -24,5 +25,12 @@ gint corvane_brennic_transform_patcher_diff_meta_table(CorvaneBrennicTransformPa
                                                        CorvaneBrennicMetaModelMetaTable* catalog,
                                                        CorvaneBrennicMetaModelMetaTable* edited, gboolean by_identity,
                                                        CorvaneBrennicTransformTablePatch** patch);
+
+// Compares the view `catalog` as the catalogue has it with `edited` as an editor wrote it (its
+// definition, options, check option, owner, tablespace, fill factor, data and comment, read as
+// view_diff.hpp tells); 1 when nothing differs, else 0. A view has no parts to match, so
+// `by_identity` changes nothing.
+gint corvane_brennic_transform_patcher_diff_meta_view(CorvaneBrennicTransformPatcher* self, CorvaneBrennicMetaModelMetaView* catalog,
+                                                      CorvaneBrennicMetaModelMetaView* edited, gboolean by_identity);
 
 G_END_DECLS

@@ -70,8 +70,8 @@ const corvane::shell::Availability pages[] = {
     {services::kContentView, true},        // the table-content browser: Open on tables and views
     {services::kExplorerView, true},       // the object list: Open on databases and schemas
     {services::kTableView, true},          // the table designer: Edit and New on tables
-    {services::kStandardView, false},      // the view editor
-    {services::kMaterializedView, false},  // the materialized-view editor
+    {services::kStandardView, true},       // the view editor
+    {services::kMaterializedView, true},   // the materialized-view editor
     {services::kDatabaseView, true},       // the database editor
     {services::kSchemaView, true},         // the schema editor
     {services::kFunctionView, true},       // the function editor

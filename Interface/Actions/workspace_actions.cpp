@@ -196,7 +196,7 @@ const GActionEntry entries[] = {
 const corvane::shell::Availability availability[] = {
     {"query", true},    // the SQL worksheet
     {"table", true},    // the table designer
-    {"view", false},    // the view editor
+    {"view", true},     // the view editor
     {"search", true},   // the object search page
 };
 

@@ -984,7 +984,7 @@ TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
     Opened o(a, unique_title("Honest"));
     struct Case { const char* group; const char* action; bool enabled; };
     const Case cases[] = {
-        {"workspace", "query", true},     {"workspace", "table", true},   {"workspace", "view", false},
+        {"workspace", "query", true},     {"workspace", "table", true},   {"workspace", "view", true},
         {"workspace", "search", true},    {"query", "builder", true},     {"query", "execute", true},
         {"tools", "import", true},        {"tools", "export", true},      {"tools", "history", true},
         {"tools", "document", true},      {"tools", "diagram", true},     {"tools", "dumper", true},

@@ -95,6 +95,14 @@ gchar* corvane_brennic_contracts_database_ibuildable_build_caller(CorvaneBrennic
     g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IBUILDABLE(self), nullptr);
     g_return_val_if_fail(function != NULL, nullptr);
     return IFACE(self)->build_caller ? IFACE(self)->build_caller(self, function) : g_strdup("");
+gchar** corvane_brennic_contracts_database_ibuildable_patch_view(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                CorvaneBrennicMetaModelMetaView* catalog,
+                                                                CorvaneBrennicMetaModelMetaView* edited, GError** error) {
+    g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IBUILDABLE(self), nullptr);
+    g_return_val_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_VIEW(catalog), nullptr);
+    g_return_val_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_VIEW(edited), nullptr);
+    g_return_val_if_fail(error == NULL || *error == NULL, nullptr);
+    return IFACE(self)->patch_view ? IFACE(self)->patch_view(self, catalog, edited, error) : empty_list();
 }
 
 gchar** corvane_brennic_contracts_database_ibuildable_build_role(CorvaneBrennicContractsDatabaseIBuildable* self,

@@ -39,6 +39,8 @@ struct _CorvaneBrennicContractsDatabaseIBuildableInterface {
     gchar** (*patch_function)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaFunction* function,
                               GError** error);
     gchar* (*build_caller)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaFunction* function);
+    gchar** (*patch_view)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaView* catalog,
+                          CorvaneBrennicMetaModelMetaView* edited, GError** error);
     gchar** (*build_role)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaRole* role, gboolean user,
                           GError** error);
 };
@@ -88,6 +90,17 @@ gchar** corvane_brennic_contracts_database_ibuildable_alter_schema(CorvaneBrenni
 gchar** corvane_brennic_contracts_database_ibuildable_alter_database(CorvaneBrennicContractsDatabaseIBuildable* self,
                                                                     CorvaneBrennicMetaModelMetaDatabase* loaded,
                                                                     CorvaneBrennicMetaModelMetaDatabase* edited, GError** error);
+// The statements that make the view `catalog` (filled from the catalogue) equal to `edited`, in
+// the order the server needs (an empty list when nothing differs; see the Patcher's
+// diff_meta_view). A view: CREATE OR REPLACE VIEW for a changed definition (with all its options),
+// else ALTER VIEW ... SET/RESET for its options; then OWNER TO and COMMENT. A materialized view:
+// DROP and CREATE when its definition changed (with its fill factor, other options, tablespace,
+// data, owner and comment), else SET (fillfactor), SET TABLESPACE, OWNER TO, REFRESH ... WITH [NO]
+// DATA when only its data option changed, and COMMENT. A view without a name, or a change between
+// a view and a materialized view, is refused with an error. A new statement list, or NULL.
+gchar** corvane_brennic_contracts_database_ibuildable_patch_view(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                CorvaneBrennicMetaModelMetaView* catalog,
+                                                                CorvaneBrennicMetaModelMetaView* edited, GError** error);
 
 // CREATE OR REPLACE FUNCTION (or PROCEDURE, by is-function) with its parameters (their test values
 // left out), return type (RETURNS void for a function that has neither one nor an output

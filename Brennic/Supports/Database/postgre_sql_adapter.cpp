@@ -554,9 +554,17 @@ gboolean fill_meta_view(Self* self, CorvaneBrennicMetaModelMetaView* view, GErro
     Rows rows;
     if (!query(self,
                "SELECT c.oid::text, c.relkind::text, pg_catalog.pg_get_viewdef(c.oid, true), pg_catalog.pg_get_userbyid(c.relowner), "
-               "coalesce(pg_catalog.obj_description(c.oid, 'pg_class'), ''), c.relispopulated::text, coalesce(ts.spcname, ''), "
+               "coalesce(pg_catalog.obj_description(c.oid, 'pg_class'), ''), c.relispopulated::text, "
+               // A relation in the database's default tablespace names that one, as the server's lists do.
+               "coalesce(ts.spcname, (SELECT dts.spcname FROM pg_catalog.pg_database d JOIN pg_catalog.pg_tablespace dts "
+               "ON dts.oid = d.dattablespace WHERE d.datname = pg_catalog.current_database()), ''), "
                "coalesce((SELECT substr(o, 14) FROM unnest(c.reloptions) o WHERE o LIKE 'check\\_option=%'), ''), "
-               "coalesce((SELECT substr(o, 12) FROM unnest(c.reloptions) o WHERE o LIKE 'fillfactor=%'), '') "
+               "coalesce((SELECT substr(o, 12) FROM unnest(c.reloptions) o WHERE o LIKE 'fillfactor=%'), ''), "
+               "coalesce((SELECT string_agg(o, ',') FROM unnest(c.reloptions) o "
+               "WHERE o NOT LIKE 'check\\_option=%' AND o NOT LIKE 'fillfactor=%'), ''), "
+               // A materialized view's indexes, so that making it again makes them again.
+               "coalesce((SELECT string_agg(pg_catalog.pg_get_indexdef(i.indexrelid), E'\\x1f' ORDER BY i.indexrelid) "
+               "FROM pg_catalog.pg_index i WHERE i.indrelid = c.oid), '') "
                "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
                "LEFT JOIN pg_catalog.pg_tablespace ts ON ts.oid = c.reltablespace "
                "WHERE n.nspname = " + lit(schema_of(view)) + " AND c.relname = " + lit(name_of(view)) + " AND c.relkind IN ('v', 'm')",
@@ -574,7 +582,10 @@ gboolean fill_meta_view(Self* self, CorvaneBrennicMetaModelMetaView* view, GErro
     set_attr(view, "CHECK", check);
     g_free(check);
     set_attr(view, "FILLFACTOR", r[8]);
-    set_attr(view, "WITHDATA", r[1] == "m" ? r[5] : "");
+    set_attr(view, "WITH_OPTION", r[9]);
+    if (r[1] == "m") set_attr(view, "INDEXES", r[10]);
+    // As the materialized view page reads it: "YES" when the view holds data.
+    set_attr(view, "WITHDATA", r[1] == "m" ? (r[5] == "true" ? "YES" : "NO") : "");
     if (!fill_columns(self, r[0], view, corvane_brennic_meta_model_meta_view_get_columns(view), {}, error)) return FALSE;
     mark_filled(view);
     return TRUE;

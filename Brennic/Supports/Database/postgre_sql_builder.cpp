@@ -5,6 +5,7 @@
 #include "Brennic/Supports/Database/postgre_sql_role_ddl.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Brennic/Transform/table_diff.hpp"
+#include "Brennic/Transform/view_diff.hpp"
 #include "Brennic/Meta/meta_check.hpp"
 #include "Brennic/Meta/meta_exclude.hpp"
 #include "Brennic/Meta/meta_foreign_key.hpp"
@@ -461,32 +462,130 @@ gchar** patch_table(Self*, CorvaneBrennicTransformTablePatch* patch, GError** er
     return to_strv(out);
 }
 
+// "WITH (name = 'value', ...)" for options, or "". Names are quoted as identifiers and values as
+// literals, so text from the attribute map never becomes SQL of its own.
+std::string with_clause(const transform::Options& options) {
+    std::string out;
+    for (const auto& [name, value] : options) out += (out.empty() ? "" : ", ") + sql::quote_ident(name) + " = " + sql::quote_literal(value);
+    return out.empty() ? "" : " WITH (" + out + ")";
+}
+
+// The options a materialized view is created with: its fill factor first, then the others.
+transform::Options materialized_options(CorvaneBrennicMetaModelMetaView* view, const transform::Options& others) {
+    transform::Options options;
+    if (std::string ff = trimmed(attr(view, "FILLFACTOR")); sql::is_number(ff)) options.emplace_back("fillfactor", ff);
+    for (const auto& o : others)
+        if (o.first != "fillfactor") options.push_back(o);
+    return options;
+}
+
+const char* view_kind(bool materialized) { return materialized ? "MATERIALIZED VIEW " : "VIEW "; }
+
+// CREATE [OR REPLACE] [MATERIALIZED] VIEW with its options, check option or data.
+std::string create_view(CorvaneBrennicMetaModelMetaView* view, const std::string& qname, bool replace, const transform::Options& options,
+                        const std::string& check, const std::string& tablespace) {
+    const bool materialized = corvane_brennic_meta_model_meta_view_get_materialized(view);
+    std::string text = std::string("CREATE ") + (replace ? "OR REPLACE " : "") + view_kind(materialized) + qname + with_clause(options);
+    if (materialized && !tablespace.empty()) text += " TABLESPACE " + sql::quote_ident(tablespace);
+    text += " AS\n" + transform::view_body(view);
+    if (materialized) {
+        const std::string data = attr(view, "WITHDATA");
+        text += data == "NO" || data == "false" ? "\nWITH NO DATA" : "\nWITH DATA";
+    } else if (!check.empty()) {
+        text += "\nWITH " + check + " CHECK OPTION";
+    }
+    return text;
+}
+
 gchar* build_view(Self*, CorvaneBrennicMetaModelMetaView* view) {
     const std::string schema = corvane_brennic_meta_model_meta_object_get_schema(MO(view));
     const std::string qname = sql::quote_qualified(schema, name_of(view));
     const bool materialized = corvane_brennic_meta_model_meta_view_get_materialized(view);
-    std::string body = trimmed(corvane_brennic_meta_model_meta_view_get_definition(view));
-    while (!body.empty() && body.back() == ';') body = trimmed(body.substr(0, body.size() - 1));
-    std::string text = std::string("CREATE ") + (materialized ? "MATERIALIZED VIEW " : "VIEW ") + qname;
-    if (materialized) {
-        if (std::string ff = trimmed(attr(view, "FILLFACTOR")); sql::is_number(ff)) text += " WITH (fillfactor = " + ff + ")";
-        if (std::string space = trimmed(attr(view, "TABLESPACE")); !space.empty()) text += " TABLESPACE " + sql::quote_ident(space);
-    }
-    text += " AS\n" + body;
-    if (materialized) {
-        text += attr(view, "WITHDATA") == "false" ? "\nWITH NO DATA" : "\nWITH DATA";
-    } else if (std::string check = one_of(attr(view, "CHECK"), {"LOCAL", "CASCADED"}); !check.empty()) {
-        text += "\nWITH " + check + " CHECK OPTION";
-    }
+    const transform::Options options = transform::parse_options(attr(view, "WITH_OPTION"));
+    std::string text = create_view(view, qname, false, materialized ? materialized_options(view, options) : options,
+                                   one_of(attr(view, "CHECK"), {"LOCAL", "CASCADED"}), trimmed(attr(view, "TABLESPACE")));
     text += ";\n";
     if (std::string owner = trimmed(attr(view, "OWNER")); !owner.empty())
-        text += std::string("ALTER ") + (materialized ? "MATERIALIZED VIEW " : "VIEW ") + qname + " OWNER TO " + sql::quote_ident(owner) + ";\n";
+        text += std::string("ALTER ") + view_kind(materialized) + qname + " OWNER TO " + sql::quote_ident(owner) + ";\n";
     if (std::string c = comment_of(view); !c.empty())
-        text += std::string("COMMENT ON ") + (materialized ? "MATERIALIZED VIEW " : "VIEW ") + qname + " IS " + sql::quote_literal(c) + ";\n";
+        text += std::string("COMMENT ON ") + view_kind(materialized) + qname + " IS " + sql::quote_literal(c) + ";\n";
     for (auto* col : items<CorvaneBrennicMetaModelMetaColumn>(corvane_brennic_meta_model_meta_view_get_columns(view)))
         if (std::string c = comment_of(col); !c.empty())
             text += "COMMENT ON COLUMN " + qname + "." + sql::quote_ident(name_of(col)) + " IS " + sql::quote_literal(c) + ";\n";
     return g_strdup(text.c_str());
+}
+
+gchar** patch_view(Self*, CorvaneBrennicMetaModelMetaView* catalog, CorvaneBrennicMetaModelMetaView* edited, GError** error) {
+    const bool materialized = corvane_brennic_meta_model_meta_view_get_materialized(catalog);
+    if (trimmed(name_of(catalog)).empty()) {
+        g_set_error(error, g_quark_from_static_string("PostgreSQL"), -1, "The view has no name.");
+        return nullptr;
+    }
+    if (materialized != bool(corvane_brennic_meta_model_meta_view_get_materialized(edited))) {
+        g_set_error(error, g_quark_from_static_string("PostgreSQL"), -1, "%s is a %s, not a %s.", name_of(catalog).c_str(),
+                    materialized ? "materialized view" : "view", materialized ? "view" : "materialized view");
+        return nullptr;
+    }
+    const std::string qname = sql::quote_qualified(corvane_brennic_meta_model_meta_object_get_schema(MO(catalog)), name_of(catalog));
+    const transform::ViewDiff d = transform::diff_views(catalog, edited);
+    const std::string alter = std::string("ALTER ") + view_kind(materialized) + qname;
+    Statements out;
+    if (d.empty()) return to_strv(out);
+    std::string comment = comment_of(edited);
+    if (materialized && d.definition) {
+        // A materialized view's query cannot be replaced: it is made again with what it had.
+        std::string owner = d.owner.empty() ? trimmed(attr(catalog, "OWNER")) : d.owner;
+        std::string space = d.tablespace.empty() ? trimmed(attr(catalog, "TABLESPACE")) : d.tablespace;
+        auto made = corvane::adopt(CORVANE_BRENNIC_META_MODEL_META_VIEW(corvane_brennic_meta_model_meta_object_clone(MO(edited))));
+        auto* attrs = corvane_brennic_meta_model_meta_object_get_attributes(MO(made.get()));
+        if (!meta::map_has(attrs, "FILLFACTOR")) meta::map_set(attrs, "FILLFACTOR", attr(catalog, "FILLFACTOR").c_str());
+        if (!meta::map_has(attrs, "WITHDATA")) meta::map_set(attrs, "WITHDATA", attr(catalog, "WITHDATA").c_str());
+        out.push_back("DROP MATERIALIZED VIEW " + qname);
+        out.push_back(create_view(made.get(), qname, false, materialized_options(made.get(), d.options), "", space));
+        if (!owner.empty()) out.push_back(alter + " OWNER TO " + sql::quote_ident(owner));
+        if (!comment.empty()) out.push_back("COMMENT ON MATERIALIZED VIEW " + qname + " IS " + sql::quote_literal(comment));
+        // Its indexes, as the server wrote them (they name the view and their columns).
+        const std::string indexes = attr(catalog, "INDEXES");
+        for (size_t start = 0; !indexes.empty();) {
+            size_t end = indexes.find('\x1f', start);
+            std::string index = trimmed(indexes.substr(start, end == std::string::npos ? std::string::npos : end - start));
+            if (!index.empty()) out.push_back(index);
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        return to_strv(out);
+    }
+    if (d.definition) {
+        // CREATE OR REPLACE puts the options it names in place of the view's, so it names them all.
+        out.push_back(create_view(edited, qname, true, d.options, d.check, ""));
+    } else if (!materialized) {
+        transform::Options set = d.set;
+        std::vector<std::string> reset = d.reset;
+        if (d.check_changed) {
+            if (d.check.empty()) reset.push_back("check_option");
+            else set.emplace_back("check_option", upper(d.check) == "LOCAL" ? "local" : "cascaded");
+        }
+        if (!set.empty()) out.push_back(alter + " SET (" + with_clause(set).substr(7));
+        if (!reset.empty()) {
+            std::string names;
+            for (const auto& n : reset) names += (names.empty() ? "" : ", ") + sql::quote_ident(n);
+            out.push_back(alter + " RESET (" + names + ")");
+        }
+    } else {
+        if (!d.fillfactor.empty()) {
+            if (!sql::is_number(d.fillfactor)) {
+                g_set_error(error, g_quark_from_static_string("PostgreSQL"), -1, "The fill factor %s is not a number.", d.fillfactor.c_str());
+                return nullptr;
+            }
+            out.push_back(alter + " SET (fillfactor = " + d.fillfactor + ")");
+        }
+        if (!d.tablespace.empty()) out.push_back(alter + " SET TABLESPACE " + sql::quote_ident(d.tablespace));
+    }
+    if (!d.owner.empty()) out.push_back(alter + " OWNER TO " + sql::quote_ident(d.owner));
+    if (materialized && !d.withdata.empty())
+        out.push_back("REFRESH MATERIALIZED VIEW " + qname + (d.withdata == "YES" ? " WITH DATA" : " WITH NO DATA"));
+    if (d.comment) out.push_back(std::string("COMMENT ON ") + view_kind(materialized) + qname + " IS " + comment_value(comment));
+    return to_strv(out);
 }
 
 // ---- Schemas and databases: statement lists ------------------------------------------------------
@@ -809,6 +908,7 @@ static void ibuildable_iface_init(CorvaneBrennicContractsDatabaseIBuildableInter
     iface->alter_database = alter_database;
     iface->build_function = build_function;
     iface->build_caller = build_caller;
+    iface->patch_view = patch_view;
     iface->build_role = [](Self*, CorvaneBrennicMetaModelMetaRole* role, gboolean user, GError** error) {
         return corvane::brennic::pg::create_role(role, user, error);
     };

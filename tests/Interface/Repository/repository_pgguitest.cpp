@@ -516,8 +516,8 @@ TEST_F(Tree, ActionsAreSensitiveWhereTheyOpenSomething) {
     ASSERT_TRUE(spin_until([&] { return children_of("MixedCase").size() == 3 && children_of("Views").size() == 1; }));
     // A command whose page (or tool) is not part of the program yet is insensitive on the rows it
     // would open it for, and opens nothing; so is one that has nothing to open for the row. The
-    // schema, database, function and procedure editors, the table designer and the script executor
-    // are built; the other editors are not yet.
+    // schema, database, function, procedure and view editors, the table designer and the script
+    // executor are built; the other editors are not yet.
     struct Case {
         const char* row;
         const char* action;
@@ -527,11 +527,11 @@ TEST_F(Tree, ActionsAreSensitiveWhereTheyOpenSomething) {
         {"MixedCase", "query", true},   {"MixedCase", "source", true},  {"v", "source", true},
         {"public", "query", true},      {"MixedCase", "open", true},    {"v", "open", true},
         {"MixedCase", "edit", true},    {"MixedCase", "append", true},  {"Tables", "append", true},
-        {"Views", "append", false},     {"public", "edit", true},       {"public", "append", true},
+        {"Views", "append", true},      {"public", "edit", true},       {"public", "append", true},
         {d.c_str(), "edit", true},      {"Procedures", "append", true}, {"Tables", "open", false},
         {"public", "open", true},       {d.c_str(), "open", true},      {"id", "append", false},
         {"id", "open", false},          {"Tables", "source", false},    {"public", "source", false},
-        {"MixedCase", "executor", true},
+        {"MixedCase", "executor", true}, {"v", "edit", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.row) + " " + c.action);

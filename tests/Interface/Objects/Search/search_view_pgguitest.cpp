@@ -10,6 +10,7 @@
 #include "Interface/IntelliSense/member_detail.hpp"
 #include "Interface/Objects/Content/content_view.hpp"
 #include "Interface/Objects/Search/search_view.hpp"
+#include "Interface/Objects/View/standard_view.hpp"
 #include "tests/Interface/widget_probe.hpp"
 
 using namespace corvane;
@@ -284,10 +285,18 @@ TEST(SearchView, CommandsFollowTheSelectedHit) {
     EXPECT_TRUE(t.enabled("search", "query"));
     EXPECT_TRUE(t.enabled("search", "source"));
     EXPECT_TRUE(t.enabled("search", "edit"));
-    // The view editor is not part of the program: Edit on a view is off rather than doing nothing.
-    t.add(8, "shop", "", "order_summary");
-    t.search("order_summary");
-    ASSERT_TRUE(t.select("order_summary", 8));
+    // Edit on a view opens the view editor on it.
+    t.add(8, "shop", "", "order_view");
+    t.search("order_view");
+    ASSERT_TRUE(t.select("order_view", 8));
     EXPECT_TRUE(t.enabled("search", "open"));
-    EXPECT_FALSE(t.enabled("search", "edit"));
+    EXPECT_TRUE(t.enabled("search", "edit"));
+    ASSERT_TRUE(t.activate("search.edit"));
+    ASSERT_TRUE(spin_until([&] { return CORVANE_INTERFACE_OBJECTS_IS_STANDARD_VIEW(t.current()); }));
+    auto* editor = CORVANE_INTERFACE_OBJECTS_STANDARD_VIEW(t.current());
+    EXPECT_STREQ(corvane_interface_objects_worksheet_get_object(CORVANE_INTERFACE_OBJECTS_WORKSHEET(editor)), "order_view");
+    EXPECT_TRUE(spin_until([&] {
+        CString text(corvane_interface_editor_code_view_get_text(corvane_interface_objects_standard_view_get_definition(editor)));
+        return std::string(str_or(text.get())).find("shop.orders") != std::string::npos;
+    }, 15000));
 }
