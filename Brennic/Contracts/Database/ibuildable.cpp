@@ -95,6 +95,8 @@ gchar* corvane_brennic_contracts_database_ibuildable_build_caller(CorvaneBrennic
     g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IBUILDABLE(self), nullptr);
     g_return_val_if_fail(function != NULL, nullptr);
     return IFACE(self)->build_caller ? IFACE(self)->build_caller(self, function) : g_strdup("");
+}
+
 gchar** corvane_brennic_contracts_database_ibuildable_patch_view(CorvaneBrennicContractsDatabaseIBuildable* self,
                                                                 CorvaneBrennicMetaModelMetaView* catalog,
                                                                 CorvaneBrennicMetaModelMetaView* edited, GError** error) {
