@@ -280,6 +280,11 @@ TEST(ViewEditor, UnsavedDefinitionsSurviveARestartThroughTheLayout) {
     ASSERT_TRUE(o.activate("sqlview.execute"));
     ASSERT_TRUE(spin_until([&] { return gtk_notebook_get_n_pages(output) == 2; }, 15000));
     EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(output)));
+    // The object list's first listing may still take the focus (and with it the front) meanwhile:
+    // the editor is brought to the front again, as a click on its toolbar would.
+    panel_widget_raise(PANEL_WIDGET(mat));
+    gtk_widget_grab_focus(GTK_WIDGET(mat));
+    ASSERT_TRUE(spin_until([&] { return o.current() == G_OBJECT(mat); }, 5000));
     ASSERT_TRUE(o.activate("sqlview.output"));
     EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(output)));
     EXPECT_EQ(text_of(corvane_interface_objects_standard_view_get_definition(fresh)), "SELECT 42 AS answer");  // the others are left alone
