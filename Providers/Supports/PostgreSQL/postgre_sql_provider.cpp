@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -527,6 +528,8 @@ void corvane::dravon::postgre_sql_provider_cancel(CorvaneProvidersContractsIProv
     // PQcancel connects to the server and waits for it: a server that does not answer must not
     // hold up the caller, so the request is sent from a thread of its own.
     std::thread([handle] {
+        // A new thread starts with its creator's name; this one is named for what it does.
+        pthread_setname_np(pthread_self(), "Cancel request");
         char message[256] = "";
         if (!PQcancel(handle->cancel, message, sizeof message)) corvane_debug("Cancel request failed: %s", message);
     }).detach();

@@ -260,7 +260,9 @@ TEST(ConnectionManager, CloseClosesEveryConnectionOnceAndStopsTheirCollections) 
     EXPECT_EQ(closed, 2);
     EXPECT_TRUE(business::registered_connections().empty());
     EXPECT_FALSE(business::has_collector(ua.c_str()));
-    EXPECT_EQ(collector_threads(), 0);
+    // The collection thread was waited for. A thread it started just before (its connection's
+    // cancel request) carries its name until it names itself: that one is given a moment.
+    EXPECT_TRUE(spin_until([] { return collector_threads() == 0; }, 2000));
     for (Conn* c : {a.get(), b.get()})
         EXPECT_EQ(corvane_brennic_contracts_database_iconnection_get_status(c), CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_CLOSED);
 
