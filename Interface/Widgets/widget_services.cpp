@@ -64,17 +64,33 @@ gboolean follow_end_tick(GtkWidget* widget, GdkFrameClock*, gpointer) {
 
 }  // namespace
 
+// The tag that colours the lines of one colour; made once per buffer.
+GtkTextTag* color_tag(GtkTextBuffer* buffer, const std::string& color) {
+    std::string name = "corvane-color-" + color;
+    GtkTextTagTable* table = gtk_text_buffer_get_tag_table(buffer);
+    if (GtkTextTag* tag = gtk_text_tag_table_lookup(table, name.c_str())) return tag;
+    return gtk_text_buffer_create_tag(buffer, name.c_str(), "foreground", color.c_str(), nullptr);
+}
+
 void append_colored_line(GtkTextView* view, int level, const char* message) {
     std::string time = clock_with_ms();
     std::string color = log_level_color(level);
-    // Every part is escaped on its way into the markup, so a message holding "<", ">" or "&"
-    // shows as written instead of being refused as broken markup.
-    CString line(g_markup_printf_escaped("<span foreground=\"%s\">%s   %s\n</span>", color.c_str(), time.c_str(),
-                                         str_or(message)));
+    // The message goes in as plain text under a shared colour tag, so "<", ">" and "&" show as
+    // written and a burst of lines neither parses markup nor makes a tag per line.
+    std::string line = time;
+    line += "   ";
+    const char* text = str_or(message);
+    if (g_utf8_validate(text, -1, nullptr)) {
+        line += text;
+    } else {
+        CString valid(g_utf8_make_valid(text, -1));
+        line += valid.get();
+    }
+    line += '\n';
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
     GtkTextIter end;
     gtk_text_buffer_get_end_iter(buffer, &end);
-    gtk_text_buffer_insert_markup(buffer, &end, line.get(), -1);
+    gtk_text_buffer_insert_with_tags(buffer, &end, line.data(), int(line.size()), color_tag(buffer, color), nullptr);
     // Through a mark, whose scroll waits for the layout; and the end is followed for a few frames
     // (follow_end_tick), as a burst of lines is laid out later still.
     GtkTextMark* mark = gtk_text_buffer_get_mark(buffer, "corvane-end");

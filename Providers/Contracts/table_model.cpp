@@ -293,6 +293,18 @@ void table_model_append_raw(CorvaneProvidersContractsTableModel* model, const Ce
     ++p->pending_count;
 }
 
+void table_model_append_block(CorvaneProvidersContractsTableModel* model, RawRowBlock& block) {
+    g_return_if_fail(model != NULL);
+    if (block.rows() == 0) return;
+    g_return_if_fail(block.columns() == guint(n_columns(model)));
+    auto* p = priv(model);
+    gint position = n_rows(model);
+    guint added = row_list::append_block(p->rows, block);
+    if (added == 0) return;
+    if (p->pending_count == 0) p->pending_position = position;
+    p->pending_count += gint(added);
+}
+
 void table_model_bulk_commit(CorvaneProvidersContractsTableModel* model) {
     g_return_if_fail(model != NULL);
     commit_pending(model);

@@ -8,6 +8,7 @@
 // All calls belong to the thread that owns the model (see TableModel).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,11 @@
 #include "Providers/Contracts/table_model.hpp"
 
 namespace corvane::dravon {
+
+class RawRowBlock;
+namespace row_list {
+guint append_block(GeeArrayList* list, RawRowBlock& block);
+}
 
 // One raw cell: `len` bytes at `data`; data == nullptr means SQL NULL.
 struct CellSpan {
@@ -38,6 +44,38 @@ void table_model_set_materializer(CorvaneProvidersContractsTableModel* model, gu
 // Appends one row of `n` raw cells (n must equal the number of columns) without announcing it.
 // The bytes are copied.
 void table_model_append_raw(CorvaneProvidersContractsTableModel* model, const CellSpan* cells, guint n);
+
+// Rows stored ahead of their table, on any thread (one thread at a time): a worker reading a result
+// fills a block, and the table's thread hands the whole block to the table in one call, which keeps
+// the stored bytes where they are (no copy) and costs one list slot per row.
+class RawRowBlock {
+public:
+    RawRowBlock();
+    ~RawRowBlock();
+    RawRowBlock(RawRowBlock&&) noexcept;
+    RawRowBlock& operator=(RawRowBlock&&) noexcept;
+    RawRowBlock(const RawRowBlock&) = delete;
+    RawRowBlock& operator=(const RawRowBlock&) = delete;
+
+    // Stores one row of `n` raw cells (the bytes are copied). Every row of a block has the same number
+    // of cells.
+    void append(const CellSpan* cells, guint n);
+    guint rows() const;
+    // Cells per row (0 while the block is empty).
+    guint columns() const;
+    // The size of the stored cells: each cell's bytes and one more.
+    size_t bytes() const;
+
+    struct Impl;
+
+private:
+    friend guint row_list::append_block(GeeArrayList*, RawRowBlock&);
+    std::unique_ptr<Impl> impl_;
+};
+
+// Appends every row of `block` (whose rows have as many cells as the table has columns) without
+// announcing them, as table_model_append_raw does row by row; `block` is left empty.
+void table_model_append_block(CorvaneProvidersContractsTableModel* model, RawRowBlock& block);
 
 // Announces the rows appended since the last commit with one items-changed(position, 0, added).
 // Any other change of the rows made through the table commits first.

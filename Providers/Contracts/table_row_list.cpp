@@ -1,5 +1,7 @@
 #include "Providers/Contracts/table_row_list.hpp"
 
+#include <sys/mman.h>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -17,31 +19,108 @@ using corvane::dravon::Materializer;
 
 namespace {
 
-// Raw row layout, 4-byte aligned in the arena:
-//   guint32 n; guint32 end[n]; char bytes[];
-// Cell c occupies bytes [begin(c), end(c)) and is followed by a zero byte; begin(0) = 0 and
-// begin(c) = end(c - 1) + 1. The top bit of end[c] marks SQL NULL (no bytes, just the zero).
-constexpr guint32 kNullBit = 0x80000000u;
-constexpr guint32 kOffsetMask = 0x7fffffffu;
+// Raw row layout, 2-byte aligned in the arena (so a row's address never has its lowest bit set):
+//   guint16 head; ends[n]; char bytes[];
+// head holds n (below 0x4000) and, in its top two bits, the width of the ends: 1 byte (rows of at
+// most 0x80 bytes, NULL mark in bit 7), 2 bytes (at most 0x8000 bytes, NULL mark in bit 15) or
+// 4 bytes (NULL mark in bit 31). Ends are read and written unaligned. Cell c occupies bytes
+// [begin(c), end(c)) and is followed by a zero byte; begin(0) = 0 and begin(c) = end(c - 1) + 1.
+// A NULL cell has no bytes, just the zero.
+constexpr guint32 kMaxCells = 0x3fffu;
+constexpr guint32 kMaxBytes = 0x7fffffffu;
 
-inline const char* row_bytes(const guint32* row) { return reinterpret_cast<const char*>(row + 1 + row[0]); }
+using Stored = const unsigned char*;
 
-inline CellSpan cell_of(const guint32* row, guint column) {
-    guint32 end = row[1 + column];
-    guint32 begin = column == 0 ? 0 : (row[column] & kOffsetMask) + 1;
-    if (end & kNullBit) return {nullptr, 0};
-    return {row_bytes(row) + begin, int(end - begin)};
+struct Width {
+    unsigned size;  // bytes per end: 1, 2 or 4
+    guint32 null_bit;
+    guint16 head_bits;
+    static Width of_size(unsigned size) {
+        switch (size) {
+        case 1: return {1, 0x80u, 0x0000u};
+        case 2: return {2, 0x8000u, 0x4000u};
+        default: return {4, 0x80000000u, 0x8000u};
+        }
+    }
+    // The narrowest ends for a row of `bytes` bytes (its last end is at most bytes - 1).
+    static Width for_bytes(size_t bytes) { return of_size(bytes <= 0x80 ? 1 : bytes <= 0x8000 ? 2 : 4); }
+    guint32 mask() const { return null_bit - 1; }
+};
+
+inline guint16 head_of(Stored row) {
+    guint16 h;
+    std::memcpy(&h, row, sizeof h);
+    return h;
+}
+inline guint cells_of(Stored row) { return head_of(row) & kMaxCells; }
+inline Width width_of(Stored row) {
+    const guint16 bits = head_of(row) & 0xc000u;
+    return Width::of_size(bits == 0 ? 1 : bits == 0x4000u ? 2 : 4);
+}
+
+inline guint32 end_at(Stored row, Width w, guint c) {
+    const unsigned char* at = row + sizeof(guint16) + size_t(c) * w.size;
+    switch (w.size) {
+    case 1: return *at;
+    case 2: {
+        guint16 v;
+        std::memcpy(&v, at, sizeof v);
+        return v;
+    }
+    default: {
+        guint32 v;
+        std::memcpy(&v, at, sizeof v);
+        return v;
+    }
+    }
+}
+
+inline void put_end(unsigned char* at, Width w, guint32 end) {
+    switch (w.size) {
+    case 1: *at = static_cast<unsigned char>(end); break;
+    case 2: {
+        const guint16 v = guint16(end);
+        std::memcpy(at, &v, sizeof v);
+        break;
+    }
+    default: std::memcpy(at, &end, sizeof end); break;
+    }
+}
+
+inline CellSpan cell_of(Stored row, guint column) {
+    const Width w = width_of(row);
+    const guint32 end = end_at(row, w, column);
+    if (end & w.null_bit) return {nullptr, 0};
+    const guint32 begin = column == 0 ? 0 : (end_at(row, w, column - 1) & w.mask()) + 1;
+    const char* bytes = reinterpret_cast<const char*>(row + sizeof(guint16) + size_t(cells_of(row)) * w.size);
+    return {bytes + begin, int(end - begin)};
+}
+
+// A raw row sits in the list's own item slot, marked by its lowest bit (objects are never at odd
+// addresses), so a raw row costs one pointer in the list and nothing else.
+inline bool is_raw_item(gconstpointer item) { return (reinterpret_cast<uintptr_t>(item) & 1u) != 0; }
+inline gpointer raw_item(Stored row) { return reinterpret_cast<gpointer>(reinterpret_cast<uintptr_t>(row) | 1u); }
+inline Stored stored_of(gconstpointer item) {
+    return reinterpret_cast<Stored>(reinterpret_cast<uintptr_t>(item) & ~uintptr_t(1));
 }
 
 // Bytes of the raw rows: chunks that never move, so stored text stays put until the arena goes.
+// Large chunks are mapped on their own, aligned to and advised for huge pages: a million-row result
+// then takes a few hundred page faults instead of tens of thousands.
 class Arena {
 public:
+    // `huge`: large chunks may use huge pages. Blocks filled ahead of their table do without, since
+    // each ends in a chunk that is only partly used.
+    explicit Arena(bool huge = true) : huge_(huge) {}
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+    ~Arena() { release(); }
+
     char* alloc(size_t n) {
-        size_t pad = (4 - (reinterpret_cast<uintptr_t>(cur_) & 3)) & 3;
+        size_t pad = reinterpret_cast<uintptr_t>(cur_) & 1;
         if (n + pad > left_) {
             size_t size = n > next_ ? n : next_;
-            chunks_.emplace_back(new char[size]);
-            cur_ = chunks_.back().get();
+            cur_ = new_chunk(size);
             left_ = size;
             if (next_ < kMaxChunk) next_ *= 2;
             pad = 0;
@@ -51,11 +130,58 @@ public:
         left_ -= n + pad;
         return p;
     }
-    void reset() { *this = Arena(); }
+    void reset() {
+        release();
+        cur_ = nullptr;
+        left_ = 0;
+        next_ = 4096;
+    }
+    // Takes over the chunks of `other` (whose bytes stay where they are); `other` is left empty.
+    void absorb(Arena& other) {
+        chunks_.insert(chunks_.end(), other.chunks_.begin(), other.chunks_.end());
+        other.chunks_.clear();
+        other.reset();
+    }
 
 private:
+    struct Chunk {
+        void* base;
+        size_t length;  // 0: from new[]
+    };
     static constexpr size_t kMaxChunk = size_t(4) << 20;
-    std::vector<std::unique_ptr<char[]>> chunks_;
+    static constexpr size_t kHuge = size_t(2) << 20;
+
+    char* new_chunk(size_t size) {
+        if (huge_ && size >= kHuge) {
+            const size_t length = (size + kHuge - 1) / kHuge * kHuge;
+            void* map = mmap(nullptr, length + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (map != MAP_FAILED) {
+                auto* base = static_cast<char*>(map);
+                auto* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(base) + kHuge - 1) & ~(kHuge - 1));
+                const size_t head = size_t(aligned - base), tail = kHuge - head;
+                if (head) munmap(base, head);
+                if (tail) munmap(aligned + length, tail);
+#ifdef MADV_HUGEPAGE
+                madvise(aligned, length, MADV_HUGEPAGE);
+#endif
+                chunks_.push_back({aligned, length});
+                return aligned;
+            }
+        }
+        auto* block = new char[size];
+        chunks_.push_back({block, 0});
+        return block;
+    }
+    void release() {
+        for (const Chunk& c : chunks_) {
+            if (c.length) munmap(c.base, c.length);
+            else delete[] static_cast<char*>(c.base);
+        }
+        chunks_.clear();
+    }
+
+    bool huge_;
+    std::vector<Chunk> chunks_;
     char* cur_ = nullptr;
     size_t left_ = 0;
     size_t next_ = 4096;
@@ -88,6 +214,20 @@ struct MaterializerSlot {
 
 }  // namespace
 
+// A block of rows stored ahead of their table: entries are marked stored rows (lowest bit set) or,
+// shifted left by one, the index of a row too large to store raw.
+struct corvane::dravon::RawRowBlock::Impl {
+    struct Oversized {
+        std::vector<std::string> cells;
+        std::vector<bool> is_null;
+    };
+    Arena arena{false};
+    std::vector<uintptr_t> entries;
+    std::vector<std::unique_ptr<Oversized>> oversized;
+    size_t bytes = 0;
+    guint columns = 0;
+};
+
 typedef struct {
     GeeArrayList parent_instance;
 } CorvaneProvidersContractsTableRowList;
@@ -96,9 +236,7 @@ typedef struct {
 } CorvaneProvidersContractsTableRowListClass;
 
 struct CorvaneProvidersContractsTableRowListPrivate {
-    // raw[i] is the stored row at position i while that row has not been made; null otherwise.
-    // Shorter than the list when the last rows are objects.
-    std::vector<const guint32*> raw;
+    // Rows of the list still held raw (their item slots are marked: see is_raw_item).
     size_t raw_count = 0;
     Arena arena;
     GeeArrayList* columns = nullptr;
@@ -157,27 +295,70 @@ static CorvaneProvidersContractsRowModel* build_row(CorvaneProvidersContractsTab
     return row;
 }
 
+// The stored row at `index`, or null when that row is an object (or out of range).
+static Stored raw_at(CorvaneProvidersContractsTableRowList* self, gint index) {
+    auto* list = reinterpret_cast<GeeArrayList*>(self);
+    if (index < 0 || index >= list->_size) return nullptr;
+    gpointer item = list->_items[index];
+    return is_raw_item(item) ? stored_of(item) : nullptr;
+}
+
+// Empties the slot of a raw row, so that Gee never hands the mark to its destroy function.
+static void forget_raw(CorvaneProvidersContractsTableRowList* self, gint index) {
+    reinterpret_cast<GeeArrayList*>(self)->_items[index] = nullptr;
+    --priv(self)->raw_count;
+}
+
 // Turns the raw row at `index` into its RowModel, stored in the list.
 static void materialize(CorvaneProvidersContractsTableRowList* self, gint index) {
     auto* p = priv(self);
-    const guint32* stored = p->raw[size_t(index)];
-    auto row = corvane::adopt(build_row(p, stored[0], [stored](guint c) { return cell_of(stored, c); }));
-    p->raw[size_t(index)] = nullptr;
-    --p->raw_count;
+    Stored stored = raw_at(self, index);
+    auto row = corvane::adopt(build_row(p, cells_of(stored), [stored](guint c) { return cell_of(stored, c); }));
+    forget_raw(self, index);
     PARENT_LIST->set(GEE_ABSTRACT_LIST(self), index, row.get());
 }
 
+// The arena stays: texts handed out by peek remain valid until the rows are cleared.
 static void materialize_all(CorvaneProvidersContractsTableRowList* self) {
     auto* p = priv(self);
-    if (p->raw_count == 0) return;
-    for (size_t i = 0; i < p->raw.size() && p->raw_count > 0; ++i)
-        if (p->raw[i]) materialize(self, gint(i));
-    // The arena stays: texts handed out by peek remain valid until the rows are cleared.
-    std::vector<const guint32*>().swap(p->raw);
+    auto* list = reinterpret_cast<GeeArrayList*>(self);
+    for (gint i = 0; i < list->_size && p->raw_count > 0; ++i)
+        if (is_raw_item(list->_items[i])) materialize(self, i);
 }
 
-static bool has_raw(CorvaneProvidersContractsTableRowListPrivate* p, gint index) {
-    return index >= 0 && size_t(index) < p->raw.size() && p->raw[size_t(index)];
+// Empties every raw slot (the rows go away with the arena).
+static void forget_all_raw(CorvaneProvidersContractsTableRowList* self) {
+    auto* p = priv(self);
+    auto* list = reinterpret_cast<GeeArrayList*>(self);
+    for (gint i = 0; i < list->_size && p->raw_count > 0; ++i)
+        if (is_raw_item(list->_items[i])) forget_raw(self, i);
+}
+
+// Stores one row of `n` cells in `arena`; null when it cannot be stored raw (2 GiB or 16,384 cells).
+static Stored store_row(Arena& arena, const CellSpan* cells, guint n) {
+    size_t bytes = 0;
+    for (guint c = 0; c < n; ++c) bytes += size_t(cells[c].data ? cells[c].len : 0) + 1;
+    if (bytes > kMaxBytes || n > kMaxCells) return nullptr;
+    const Width w = Width::for_bytes(bytes);
+    const size_t ends = size_t(n) * w.size;
+    auto* stored = reinterpret_cast<unsigned char*>(arena.alloc(sizeof(guint16) + ends + bytes));
+    const guint16 head = guint16(n | w.head_bits);
+    std::memcpy(stored, &head, sizeof head);
+    unsigned char* end_out = stored + sizeof(guint16);
+    char* out = reinterpret_cast<char*>(end_out + ends);
+    guint32 offset = 0;
+    for (guint c = 0; c < n; ++c, end_out += w.size) {
+        const CellSpan& cell = cells[c];
+        if (cell.data) {
+            if (cell.len) std::memcpy(out + offset, cell.data, size_t(cell.len));
+            offset += guint32(cell.len);
+            put_end(end_out, w, offset);
+        } else {
+            put_end(end_out, w, offset | w.null_bit);
+        }
+        out[offset++] = '\0';
+    }
+    return stored;
 }
 
 // --- Gee overrides ---------------------------------------------------------------------------
@@ -192,8 +373,7 @@ static gboolean rl_remove(GeeAbstractCollection* c, gconstpointer item) {
 }
 static void rl_clear(GeeAbstractCollection* c) {
     auto* p = priv(SELF(c));
-    std::vector<const guint32*>().swap(p->raw);
-    p->raw_count = 0;
+    forget_all_raw(SELF(c));
     PARENT_COLLECTION->clear(c);
     p->arena.reset();
 }
@@ -210,15 +390,11 @@ static GeeListIterator* rl_list_iterator(GeeAbstractList* l) {
     return PARENT_LIST->list_iterator(l);
 }
 static gpointer rl_get(GeeAbstractList* l, gint index) {
-    if (has_raw(priv(SELF(l)), index)) materialize(SELF(l), index);
+    if (raw_at(SELF(l), index)) materialize(SELF(l), index);
     return PARENT_LIST->get(l, index);
 }
 static void rl_set(GeeAbstractList* l, gint index, gconstpointer item) {
-    auto* p = priv(SELF(l));
-    if (has_raw(p, index)) {
-        p->raw[size_t(index)] = nullptr;
-        --p->raw_count;
-    }
+    if (raw_at(SELF(l), index)) forget_raw(SELF(l), index);
     PARENT_LIST->set(l, index, item);
 }
 static gint rl_index_of(GeeAbstractList* l, gconstpointer item) {
@@ -227,15 +403,10 @@ static gint rl_index_of(GeeAbstractList* l, gconstpointer item) {
 }
 static void rl_insert(GeeAbstractList* l, gint index, gconstpointer item) {
     PARENT_LIST->insert(l, index, item);
-    auto* p = priv(SELF(l));
-    if (index >= 0 && size_t(index) < p->raw.size()) p->raw.insert(p->raw.begin() + index, nullptr);
 }
 static gpointer rl_remove_at(GeeAbstractList* l, gint index) {
-    auto* p = priv(SELF(l));
-    if (has_raw(p, index)) materialize(SELF(l), index);
-    gpointer item = PARENT_LIST->remove_at(l, index);
-    if (index >= 0 && size_t(index) < p->raw.size()) p->raw.erase(p->raw.begin() + index);
-    return item;
+    if (raw_at(SELF(l), index)) materialize(SELF(l), index);
+    return PARENT_LIST->remove_at(l, index);
 }
 static GeeList* rl_slice(GeeAbstractList* l, gint start, gint stop) {
     materialize_all(SELF(l));
@@ -258,6 +429,8 @@ static void list_iface_init(GeeListIface* iface) {
 
 static void finalize(GObject* obj) {
     auto* p = priv(SELF(obj));
+    // Gee frees the item slots with their destroy function: the raw ones must be empty by then.
+    forget_all_raw(SELF(obj));
     g_clear_object(&p->columns);
     corvane::priv_destroy(p);
     G_OBJECT_CLASS(corvane_providers_contracts_table_row_list_parent_class)->finalize(obj);
@@ -319,32 +492,42 @@ bool append_raw(GeeArrayList* list, const CellSpan* cells, guint n) {
     auto* self = cast(list);
     if (!self) return false;
     auto* p = priv(self);
-    size_t bytes = 0;
-    for (guint c = 0; c < n; ++c) bytes += size_t(cells[c].data ? cells[c].len : 0) + 1;
-    if (bytes > kOffsetMask || n > (G_MAXUINT32 - 1) / 4) return false;
-    auto* stored = reinterpret_cast<guint32*>(p->arena.alloc(sizeof(guint32) * (1 + size_t(n)) + bytes));
-    stored[0] = n;
-    char* out = reinterpret_cast<char*>(stored + 1 + n);
-    guint32 offset = 0;
-    for (guint c = 0; c < n; ++c) {
-        const CellSpan& cell = cells[c];
-        if (cell.data) {
-            if (cell.len) std::memcpy(out + offset, cell.data, size_t(cell.len));
-            offset += guint32(cell.len);
-            out[offset] = '\0';
-            stored[1 + c] = offset;
-        } else {
-            out[offset] = '\0';
-            stored[1 + c] = offset | kNullBit;
-        }
-        ++offset;
-    }
-    gint size = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(list));
+    Stored stored = store_row(p->arena, cells, n);
+    if (!stored) return false;
     PARENT_COLLECTION->add(GEE_ABSTRACT_COLLECTION(list), nullptr);
-    if (p->raw.size() < size_t(size)) p->raw.resize(size_t(size), nullptr);
-    p->raw.push_back(stored);
+    list->_items[list->_size - 1] = raw_item(stored);
     ++p->raw_count;
     return true;
+}
+
+guint append_block(GeeArrayList* list, RawRowBlock& block) {
+    auto* self = cast(list);
+    if (!self) return 0;
+    auto* p = priv(self);
+    auto& b = *block.impl_;
+    p->arena.absorb(b.arena);
+    guint added = 0;
+    for (uintptr_t entry : b.entries) {
+        if (entry & 1u) {
+            PARENT_COLLECTION->add(GEE_ABSTRACT_COLLECTION(list), nullptr);
+            list->_items[list->_size - 1] = reinterpret_cast<gpointer>(entry);
+            ++p->raw_count;
+        } else {
+            // Too large to keep raw: kept as objects straight away.
+            const auto& big = *b.oversized[entry >> 1];
+            std::vector<CellSpan> cells(big.cells.size());
+            for (size_t c = 0; c < cells.size(); ++c)
+                cells[c] = big.is_null[c] ? CellSpan{nullptr, 0} : CellSpan{big.cells[c].data(), int(big.cells[c].size())};
+            auto row = corvane::adopt(make_row(list, cells.data(), guint(cells.size())));
+            PARENT_COLLECTION->add(GEE_ABSTRACT_COLLECTION(list), row.get());
+        }
+        ++added;
+    }
+    b.entries.clear();
+    b.oversized.clear();
+    b.bytes = 0;
+    b.columns = 0;
+    return added;
 }
 
 CorvaneProvidersContractsRowModel* make_row(GeeArrayList* list, const CellSpan* cells, guint n) {
@@ -360,20 +543,52 @@ CorvaneProvidersContractsRowModel* make_row(GeeArrayList* list, const CellSpan* 
 }
 
 bool peek(GeeArrayList* list, guint row, guint column, CellSpan* out) {
-    auto* p = priv(SELF(list));
-    if (row >= p->raw.size()) return false;
-    const guint32* stored = p->raw[row];
-    if (!stored || column >= stored[0]) return false;
+    if (row > guint(G_MAXINT)) return false;
+    Stored stored = raw_at(SELF(list), gint(row));
+    if (!stored || column >= cells_of(stored)) return false;
     *out = cell_of(stored, column);
     return true;
 }
 
 gint find(GeeArrayList* list, gpointer row) {
     if (!row) return -1;
-    // Raw rows have empty slots, which never equal a row object.
+    // Raw rows have marked slots, which never equal a row object.
     for (gint i = 0; i < list->_size; ++i)
         if (list->_items[i] == row) return i;
     return -1;
 }
 
 }  // namespace corvane::dravon::row_list
+
+// --- Blocks of rows filled ahead of their table ----------------------------------------------------
+
+namespace corvane::dravon {
+
+RawRowBlock::RawRowBlock() : impl_(std::make_unique<Impl>()) {}
+RawRowBlock::~RawRowBlock() = default;
+RawRowBlock::RawRowBlock(RawRowBlock&&) noexcept = default;
+RawRowBlock& RawRowBlock::operator=(RawRowBlock&&) noexcept = default;
+
+void RawRowBlock::append(const CellSpan* cells, guint n) {
+    auto& b = *impl_;
+    if (b.entries.empty()) b.columns = n;
+    g_return_if_fail(n == b.columns);
+    for (guint c = 0; c < n; ++c) b.bytes += size_t(cells[c].data ? cells[c].len : 0) + 1;
+    if (Stored stored = store_row(b.arena, cells, n)) {
+        b.entries.push_back(reinterpret_cast<uintptr_t>(raw_item(stored)));
+        return;
+    }
+    auto big = std::make_unique<Impl::Oversized>();
+    for (guint c = 0; c < n; ++c) {
+        big->is_null.push_back(!cells[c].data);
+        big->cells.emplace_back(cells[c].data ? std::string(cells[c].data, size_t(cells[c].len)) : std::string());
+    }
+    b.entries.push_back(uintptr_t(b.oversized.size()) << 1);
+    b.oversized.push_back(std::move(big));
+}
+
+guint RawRowBlock::rows() const { return guint(impl_->entries.size()); }
+guint RawRowBlock::columns() const { return impl_->entries.empty() ? 0 : impl_->columns; }
+size_t RawRowBlock::bytes() const { return impl_->bytes; }
+
+}  // namespace corvane::dravon

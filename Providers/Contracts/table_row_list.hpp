@@ -1,8 +1,8 @@
 // The row list of a TableModel (internal to libdravon, C++ only).
 //
 // A GeeArrayList of RowModel whose rows can also be held raw: cells appended in bulk are kept as bytes
-// in an arena, and the list's slot for such a row stays empty until the row is first asked for; then
-// the RowModel is made once and kept. Every Gee operation sees a plain list of RowModel: reading one
+// in an arena, and the list's slot for such a row holds the stored row, marked, until the row is first
+// asked for; then the RowModel is made once and kept. Every Gee operation sees a plain list of RowModel: reading one
 // position makes that row only, operations over the whole list (iterators, foreach, sort, slice) make
 // every row first. Callers should use the Gee interfaces (gee_abstract_list_get, gee_list_insert, ...);
 // gee_array_list_add_all works too.
@@ -22,9 +22,13 @@ namespace corvane::dravon::row_list {
 GeeArrayList* create(GeeArrayList* columns);
 void set_materializer(GeeArrayList* list, guint column, Materializer fn, gpointer user_data, GDestroyNotify destroy);
 // Appends one raw row at the end; returns false (and appends nothing) when the row cannot be stored raw,
-// which only happens for a row above 2 GiB: the caller then appends the row as objects.
+// which only happens for a row above 2 GiB or of 16,384 cells or more: the caller then appends the
+// row as objects.
 bool append_raw(GeeArrayList* list, const CellSpan* cells, guint n);
 // Makes a row of objects from raw cells, as a raw row would be made on first access.
+// Appends the rows of `block` at the end, taking over its stored bytes; returns how many rows were
+// appended. The block is left empty.
+guint append_block(GeeArrayList* list, RawRowBlock& block);
 CorvaneProvidersContractsRowModel* make_row(GeeArrayList* list, const CellSpan* cells, guint n);
 bool peek(GeeArrayList* list, guint row, guint column, CellSpan* out);
 // Position of `row` by identity, -1 when absent; makes no rows.

@@ -6,20 +6,16 @@
 #include <string>
 #include <vector>
 #include "Common/ref.hpp"
+#include "Providers/Contracts/table_model_bulk.hpp"
 #include "Providers/Contracts/value_uint64.hpp"
 
 namespace corvane::brennic {
 
 namespace {
 
-// Rows copied out of the driver: the bytes of every non-NULL cell one after the other, and per cell
-// its length (-1 for NULL).
-struct Batch {
-    guint columns = 0;
-    guint rows = 0;
-    std::string bytes;
-    std::vector<gint32> lengths;
-};
+// Rows copied out of the driver, already in the table's stored form: the main loop hands the block
+// to the table without copying or reading its bytes.
+using Batch = corvane::dravon::RawRowBlock;
 
 struct Event {
     enum Kind { Begin, Rows, End, Command, Done } kind;
@@ -48,12 +44,10 @@ struct ResultStream::Impl : std::enable_shared_from_this<Impl> {
     std::unique_ptr<Batch> batch;
     guint batch_limit = kFirstBatch;
     gint64 batch_started = 0;
-    guint columns = 0;
     bool finished = false;
 
     // Dispatcher only.
     Ref<CorvaneProvidersContractsTableModel> current;
-    std::vector<corvane::dravon::CellSpan> cells;
 
     ~Impl() {
         for (auto& e : events)
@@ -78,7 +72,7 @@ struct ResultStream::Impl : std::enable_shared_from_this<Impl> {
     }
 
     void flush() {
-        if (!batch || batch->rows == 0) return;
+        if (!batch || batch->rows() == 0) return;
         Event e{Event::Rows};
         e.batch = std::move(batch);
         post(std::move(e));
@@ -117,22 +111,7 @@ struct ResultStream::Impl : std::enable_shared_from_this<Impl> {
             break;
         case Event::Rows: {
             if (!current) break;
-            const Batch& b = *e.batch;
-            cells.resize(b.columns);
-            const char* at = b.bytes.data();
-            size_t k = 0;
-            for (guint r = 0; r < b.rows; ++r) {
-                for (guint c = 0; c < b.columns; ++c, ++k) {
-                    const gint32 len = b.lengths[k];
-                    if (len < 0) {
-                        cells[c] = {nullptr, 0};
-                    } else {
-                        cells[c] = {at, len};
-                        at += len;
-                    }
-                }
-                corvane::dravon::table_model_append_raw(current.get(), cells.data(), b.columns);
-            }
+            corvane::dravon::table_model_append_block(current.get(), *e.batch);
             corvane::dravon::table_model_bulk_commit(current.get());
             break;
         }
@@ -179,7 +158,6 @@ ResultStream::~ResultStream() {
 void ResultStream::table_begin(CorvaneProvidersContractsTableModel* model) {
     auto& impl = *impl_;
     impl.flush();
-    impl.columns = guint(gee_collection_get_size(GEE_COLLECTION(corvane_providers_contracts_table_model_get_columns(model))));
     impl.batch_limit = kFirstBatch;
     Event e{Event::Begin};
     e.model = adopt(model);
@@ -190,21 +168,13 @@ void ResultStream::table_row(const corvane::dravon::CellSpan* cells, guint n) {
     auto& impl = *impl_;
     if (!impl.batch) {
         impl.batch = std::make_unique<Batch>();
-        impl.batch->columns = n;
         impl.batch_started = g_get_monotonic_time();
     }
     Batch& b = *impl.batch;
-    for (guint c = 0; c < n; ++c) {
-        if (cells[c].data) {
-            b.bytes.append(cells[c].data, size_t(cells[c].len));
-            b.lengths.push_back(cells[c].len);
-        } else {
-            b.lengths.push_back(-1);
-        }
-    }
-    ++b.rows;
+    b.append(cells, n);
+    const guint rows = b.rows();
     // The clock is read every few rows only.
-    if (b.rows >= impl.batch_limit || ((b.rows & 31) == 0 && g_get_monotonic_time() - impl.batch_started >= kBatchWaitUs))
+    if (rows >= impl.batch_limit || ((rows & 31) == 0 && g_get_monotonic_time() - impl.batch_started >= kBatchWaitUs))
         impl.flush();
 }
 

@@ -525,3 +525,120 @@ TEST(TableModelBulk, ClearDropsStoredRows) {
     table_model_append_raw(table.get(), cells, 2);
     EXPECT_EQ(peek(table.get(), 0, 0), "again");
 }
+
+// Rows of every size read back as appended: cell texts around the sizes where the stored form
+// changes (128 and 32,768 bytes a row), NULLs and empty texts in every place, and enough rows for
+// the large chunks of the store.
+TEST(TableModelBulk, StoredCellsOfEveryLengthReadBackAsAppended) {
+    struct Case {
+        std::vector<int> lengths;  // -1: NULL
+    };
+    const Case cases[] = {
+        {{0, 0, 0}},         {{-1, -1, -1}},       {{40, -1, 85}},      {{42, 42, 41}},
+        {{42, 42, 42}},      {{-1, 126, 0}},       {{127, -1, -1}},     {{128, 0, -1}},
+        {{10000, -1, 22765}}, {{32765, 0, 0}},      {{32766, 0, 0}},     {{-1, 40000, 5}},
+        {{0, 70000, -1}},
+    };
+    CorvaneProvidersContractsDataType kinds[] = {CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING,
+                                                 CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING,
+                                                 CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING};
+    auto table = adopt(corvane_providers_contracts_table_model_new_with_types(kinds, 3));
+    auto text = [](size_t row, size_t col, int len) {
+        std::string s(size_t(len), 'a');
+        for (size_t i = 0; i < s.size(); ++i) s[i] = char('a' + (row * 7 + col * 3 + i) % 26);
+        return s;
+    };
+    // Each case once, then 30,000 small rows (several MB of store), then each case again.
+    std::vector<std::vector<int>> rows;
+    for (const auto& c : cases) rows.push_back(c.lengths);
+    for (int i = 0; i < 30000; ++i) rows.push_back({i % 50, -1, 60});
+    for (const auto& c : cases) rows.push_back(c.lengths);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::string texts[3];
+        CellSpan cells[3];
+        for (size_t c = 0; c < 3; ++c) {
+            const int len = rows[r][c];
+            texts[c] = len < 0 ? "" : text(r, c, len);
+            cells[c] = len < 0 ? CellSpan{nullptr, 0} : CellSpan{texts[c].data(), len};
+        }
+        table_model_append_raw(table.get(), cells, 3);
+    }
+    table_model_bulk_commit(table.get());
+    ASSERT_EQ(n_items(table.get()), rows.size());
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < 3; ++c) {
+            CellSpan cell{};
+            ASSERT_TRUE(table_model_peek_raw(table.get(), guint(r), guint(c), &cell)) << r << "," << c;
+            if (rows[r][c] < 0) {
+                EXPECT_EQ(cell.data, nullptr) << r << "," << c;
+                continue;
+            }
+            ASSERT_NE(cell.data, nullptr) << r << "," << c;
+            EXPECT_EQ(std::string(cell.data, size_t(cell.len)), text(r, c, rows[r][c])) << r << "," << c;
+            EXPECT_EQ(cell.data[cell.len], '\0');
+        }
+    // A stored row made into objects gives the same texts; a NULL cell gives a ValueNull.
+    const guint last = guint(rows.size() - 1);
+    EXPECT_EQ(cell_text(table.get(), last, 1), text(last, 1, 70000));
+    auto row = item(table.get(), last);
+    auto null_cell = adopt(corvane_providers_contracts_row_model_get_value_at(row.get(), 2));
+    EXPECT_TRUE(CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_NULL(null_cell.get()));
+    // Searching for a missing row or for NULL makes no match among stored rows.
+    auto* list = GEE_ABSTRACT_COLLECTION(corvane_providers_contracts_table_model_get_rows(table.get()));
+    EXPECT_FALSE(gee_abstract_collection_contains(list, nullptr));
+    auto stranger = row_of({"x", "y", "z"});
+    EXPECT_FALSE(gee_abstract_collection_contains(list, stranger.get()));
+    EXPECT_TRUE(gee_abstract_collection_contains(list, row.get()));
+}
+
+// A block filled ahead of its table (as a worker fills it) joins the table in order with one
+// announcement, its rows still stored raw.
+TEST(TableModelBulk, BlockFilledAheadJoinsInOrder) {
+    auto table = bulk_table(2);
+    Changes changes(table.get());
+    RawRowBlock block;
+    for (int i = 0; i < 3; ++i) {
+        std::string a = "b" + std::to_string(i), b = std::to_string(10 + i);
+        CellSpan cells[] = {{a.data(), int(a.size())}, {b.data(), int(b.size())}};
+        if (i == 2) cells[0] = {nullptr, 0};
+        block.append(cells, 2);
+    }
+    EXPECT_EQ(block.rows(), 3u);
+    EXPECT_EQ(block.columns(), 2u);
+    EXPECT_EQ(block.bytes(), size_t(3 + 3 + 3 + 3 + 1 + 3));  // each cell's bytes and its end
+    table_model_append_block(table.get(), block);
+    EXPECT_EQ(block.rows(), 0u);
+    std::string last = "after";
+    CellSpan cells[] = {{last.data(), 5}, {nullptr, 0}};
+    table_model_append_raw(table.get(), cells, 2);
+    EXPECT_TRUE(changes.take().empty());
+    table_model_bulk_commit(table.get());
+    EXPECT_EQ(changes.take(), (std::vector<Triple>{{2, 0, 4}}));
+    const char* expected[][2] = {{"r0", "0"}, {"r1", "<NULL>"}, {"b0", "10"}, {"b1", "11"}, {"<NULL>", "12"}, {"after", "<NULL>"}};
+    for (guint r = 0; r < 6; ++r)
+        for (guint c = 0; c < 2; ++c) EXPECT_EQ(peek(table.get(), r, c), expected[r][c]) << r << "," << c;
+}
+
+// A row of too many cells to store raw travels in a block too, and arrives made into objects.
+TEST(TableModelBulk, BlockCarriesRowsTooWideToStore) {
+    const guint wide = 16384;
+    std::vector<CorvaneProvidersContractsDataType> kinds(wide, CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING);
+    auto table = adopt(corvane_providers_contracts_table_model_new_with_types(kinds.data(), gint(wide)));
+    std::vector<std::string> texts(wide);
+    std::vector<CellSpan> cells(wide);
+    RawRowBlock block;
+    for (const char* prefix : {"a", "b"}) {
+        for (guint c = 0; c < wide; ++c) {
+            texts[c] = prefix + std::to_string(c);
+            cells[c] = c == 1 ? CellSpan{nullptr, 0} : CellSpan{texts[c].data(), int(texts[c].size())};
+        }
+        block.append(cells.data(), wide);
+    }
+    table_model_append_block(table.get(), block);
+    table_model_bulk_commit(table.get());
+    ASSERT_EQ(n_items(table.get()), 2u);
+    EXPECT_EQ(peek(table.get(), 0, 0), "<not raw>");
+    EXPECT_EQ(cell_text(table.get(), 0, 0), "a0");
+    EXPECT_EQ(cell_text(table.get(), 1, wide - 1), "b16383");
+    EXPECT_EQ(cell_text(table.get(), 1, 1), "<NULL>");
+}
