@@ -1,7 +1,8 @@
 #include "Brennic/Helpers/date_time_helper.hpp"
 
 #include <cstring>
-#include <mutex>
+
+#include "Common/local_zone.hpp"
 
 namespace {
 
@@ -28,29 +29,11 @@ bool single_long_long_format(const char* f) {
     return conversions == 1;
 }
 
-// The local time zone, looked up again at most once a second: finding it reads the system's zone
-// files, which would cost more than the rest of a log line's time stamp.
-GTimeZone* local_zone() {
-    static std::mutex lock;
-    static GTimeZone* zone = nullptr;
-    static gint64 found_at = 0;
-    std::lock_guard guard(lock);
-    const gint64 now = g_get_monotonic_time();
-    if (!zone || now - found_at >= G_USEC_PER_SEC) {
-        if (zone) g_time_zone_unref(zone);
-        zone = g_time_zone_new_local();
-        found_at = now;
-    }
-    return g_time_zone_ref(zone);
-}
-
 }  // namespace
 
 gchar* corvane_brennic_helpers_date_time_helper_datetime_as_string_ms(const gchar* pattern, const gchar* ms_pattern) {
     g_return_val_if_fail(pattern != NULL, nullptr);
-    GTimeZone* zone = local_zone();
-    GDateTime* now = g_date_time_new_now(zone);
-    g_time_zone_unref(zone);
+    GDateTime* now = corvane::local_now();
     gchar* head = g_date_time_format(now, pattern);
     long long ms = g_date_time_get_microsecond(now) / 1000;
     g_date_time_unref(now);

@@ -1,4 +1,5 @@
 #include "Providers/Contracts/value_date.hpp"
+#include "Common/local_zone.hpp"
 
 G_DEFINE_TYPE(CorvaneProvidersContractsValueDate, corvane_providers_contracts_value_date,
               CORVANE_PROVIDERS_CONTRACTS_TYPE_VALUE_DATE_TIME)
@@ -24,7 +25,7 @@ static void corvane_providers_contracts_value_date_class_init(CorvaneProvidersCo
     vc->clone = [](CorvaneProvidersContractsValueObject* s) {
         GDateTime* held = HELD(s);
         return CORVANE_PROVIDERS_CONTRACTS_IVALUE(
-            corvane::values::date_time_take(CORVANE_PROVIDERS_CONTRACTS_TYPE_VALUE_DATE, held ? g_date_time_to_local(held) : nullptr));
+            corvane::values::date_time_take(CORVANE_PROVIDERS_CONTRACTS_TYPE_VALUE_DATE, held ? corvane::to_local(held) : nullptr));
     };
     vc->get_name = [](CorvaneProvidersContractsValueObject*) -> const gchar* { return "date"; };
     vc->get_data_type = [](CorvaneProvidersContractsValueObject*) { return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATE; };
@@ -60,7 +61,7 @@ CorvaneProvidersContractsValueDate* corvane_providers_contracts_value_date_new_d
 
 CorvaneProvidersContractsValueDate* corvane_providers_contracts_value_date_construct_iso8601(GType object_type, const gchar* date) {
     g_return_val_if_fail(date != NULL, nullptr);
-    GTimeZone* local = g_time_zone_new_local();
+    GTimeZone* local = corvane::local_time_zone();
     GDateTime* parsed = corvane::values::parse_iso8601(date, local);
     g_time_zone_unref(local);
     return VD(corvane::values::date_time_take(object_type, parsed));

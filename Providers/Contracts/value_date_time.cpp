@@ -1,4 +1,5 @@
 #include "Providers/Contracts/value_date_time.hpp"
+#include "Common/local_zone.hpp"
 
 #include <cstring>
 
@@ -99,7 +100,7 @@ static void corvane_providers_contracts_value_date_time_init(CorvaneProvidersCon
 }
 
 CorvaneProvidersContractsValueDateTime* corvane_providers_contracts_value_date_time_construct(GType object_type) {
-    return corvane::values::date_time_take(object_type, g_date_time_new_now_local());
+    return corvane::values::date_time_take(object_type, corvane::local_now());
 }
 CorvaneProvidersContractsValueDateTime* corvane_providers_contracts_value_date_time_new(void) {
     return corvane_providers_contracts_value_date_time_construct(CORVANE_PROVIDERS_CONTRACTS_TYPE_VALUE_DATE_TIME);
@@ -108,7 +109,7 @@ CorvaneProvidersContractsValueDateTime* corvane_providers_contracts_value_date_t
 CorvaneProvidersContractsValueDateTime* corvane_providers_contracts_value_date_time_construct_datetime(GType object_type,
                                                                                                      GDateTime* datetime) {
     g_return_val_if_fail(datetime != NULL, nullptr);
-    return corvane::values::date_time_take(object_type, g_date_time_to_local(datetime));
+    return corvane::values::date_time_take(object_type, corvane::to_local(datetime));
 }
 CorvaneProvidersContractsValueDateTime* corvane_providers_contracts_value_date_time_new_datetime(GDateTime* datetime) {
     return corvane_providers_contracts_value_date_time_construct_datetime(CORVANE_PROVIDERS_CONTRACTS_TYPE_VALUE_DATE_TIME,

@@ -1,4 +1,5 @@
 #include "Providers/Contracts/value_time.hpp"
+#include "Common/local_zone.hpp"
 
 #include <cmath>
 
@@ -17,7 +18,7 @@ static void corvane_providers_contracts_value_time_class_init(CorvaneProvidersCo
     vc->clone = [](CorvaneProvidersContractsValueObject* s) {
         GDateTime* held = HELD(s);
         return CORVANE_PROVIDERS_CONTRACTS_IVALUE(
-            corvane::values::date_time_take(CORVANE_PROVIDERS_CONTRACTS_TYPE_VALUE_TIME, held ? g_date_time_to_local(held) : nullptr));
+            corvane::values::date_time_take(CORVANE_PROVIDERS_CONTRACTS_TYPE_VALUE_TIME, held ? corvane::to_local(held) : nullptr));
     };
     vc->get_name = [](CorvaneProvidersContractsValueObject*) -> const gchar* { return "time"; };
     vc->get_data_type = [](CorvaneProvidersContractsValueObject*) { return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIME; };

@@ -1,4 +1,5 @@
 #include "Brennic/Supports/Log/file_logger.hpp"
+#include "Common/local_zone.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -123,7 +124,7 @@ static void write_record(CorvaneBrennicContractsLogILogger* iface, GLogLevelFlag
     int level = corvane_brennic_contracts_log_log_level_from_severity(severity);
     std::vector<Ref<CorvaneBrennicContractsLogILogHandler>> receivers;
     bool echo = false;
-    GDateTime* now = g_date_time_new_now_local();
+    GDateTime* now = corvane::local_now();
     CString stamp(g_date_time_format(now, "%Y-%m-%d %H:%M:%S"));
     int ms = g_date_time_get_microsecond(now) / 1000;
     g_date_time_unref(now);
