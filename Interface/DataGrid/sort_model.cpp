@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Common/main_loop.hpp"
+#include "Providers/Contracts/table_model_bulk.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/DataGrid/grid_cells.hpp"
@@ -94,23 +95,42 @@ struct KeyColumn {
         return 0;
     }
 
-    // Reads the key of model row `row` and appends it (text keys stay raw: see `collate`).
-    void push(grid::CellReader& reader, guint row) {
-        grid::Cell cell = reader.read(row, def.column);
+    // Makes room for the keys of `n` rows, to be set by `put` in any order.
+    void size_for(guint n) {
+        switch (def.type) {
+        case KeyType::Integer: ints.assign(n, 0); break;
+        case KeyType::Double: doubles.assign(n, 0); break;
+        case KeyType::Text: spans.assign(n, {0, 0}); break;
+        }
+    }
+
+    // Sets the key of model row `row` from its cell (text keys stay raw: see `collate`).
+    void put(guint row, const grid::Cell& cell) {
         switch (def.type) {
         case KeyType::Integer:
-            ints.push_back(cell.value ? grid::integer_of_value(cell.value)
-                                      : cell.null ? 0 : grid::integer_of_text(kind, cell.text));
+            ints[row] = cell.value ? grid::integer_of_value(cell.value) : cell.null ? 0 : grid::integer_of_text(kind, cell.text);
             break;
         case KeyType::Double:
-            doubles.push_back(cell.value ? grid::double_of_value(cell.value)
-                                         : cell.null ? 0 : grid::double_of_text(cell.text));
+            doubles[row] = cell.value ? grid::double_of_value(cell.value) : cell.null ? 0 : grid::double_of_text(cell.text);
             break;
         case KeyType::Text:
-            spans.emplace_back(pool.size(), guint32(cell.null ? 0 : cell.text.size()));
+            spans[row] = {pool.size(), guint32(cell.null ? 0 : cell.text.size())};
             if (!cell.null) pool.append(cell.text);
             break;
         }
+    }
+
+    // The same from a stored row of a snapshot.
+    void put_stored(guint row, const corvane::dravon::RawRowsSnapshot& snap) {
+        corvane::dravon::CellSpan span{nullptr, 0};
+        grid::Cell cell;
+        if (snap.peek(row, def.column, &span)) {
+            cell.exists = true;
+            cell.kind = kind;
+            cell.null = span.data == nullptr;
+            if (span.data) cell.text = std::string_view(span.data, size_t(span.len));
+        }
+        put(row, cell);
     }
 
     // Inserts the finished key of model row `row` at `at`.
@@ -226,16 +246,23 @@ unsigned worker_threads() {
     return std::clamp(n > 1 ? n - 1 : 1u, 1u, 6u);
 }
 
-// One sort in the making: keys read on the main thread, then collated and sorted on a worker.
+// One sort in the making. The keys of rows that exist as objects are read on the main thread (they
+// may change there); the rows still stored raw are read from a snapshot of the model on a worker,
+// which then collates and sorts.
 struct Job {
     guint64 generation = 0;
     SortOrder order;
     guint n = 0;
-    guint next = 0;  // next model row whose keys are read
+    guint next = 0;  // next model row whose keys are read on the main thread
+    corvane::dravon::RawRowsSnapshot snap;
     std::vector<KeyColumn> keys;
     std::vector<guint> perm;
 
     void finish_on_this_thread(unsigned threads) {
+        for (guint row = 0; row < n; ++row)
+            if (snap.is_raw(row))
+                for (auto& k : keys) k.put_stored(row, snap);
+        snap = {};
         for (auto& k : keys) k.collate(threads);
         perm.resize(n);
         std::iota(perm.begin(), perm.end(), 0u);
@@ -458,13 +485,10 @@ std::unique_ptr<Job> new_job(Self* self, const SortOrder& order) {
         KeyColumn k;
         k.def = s;
         k.kind = s.column < reader.n_columns() ? reader.column_kind(s.column) : CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UNKNOWN;
-        switch (s.type) {
-        case KeyType::Integer: k.ints.reserve(job->n); break;
-        case KeyType::Double: k.doubles.reserve(job->n); break;
-        case KeyType::Text: k.spans.reserve(job->n); break;
-        }
+        k.size_for(job->n);
         job->keys.push_back(std::move(k));
     }
+    if (auto* table = source_table(self)) job->snap = corvane::dravon::table_model_snapshot_raw(table);
     return job;
 }
 
@@ -473,8 +497,10 @@ bool read_keys(Self* self, Job& job, gint64 deadline) {
     grid::CellReader reader(source_table(self));
     while (job.next < job.n) {
         guint stop = std::min(job.n, job.next + 2048);
-        for (guint row = job.next; row < stop; ++row)
-            for (auto& k : job.keys) k.push(reader, row);
+        for (guint row = job.next; row < stop; ++row) {
+            if (job.snap.is_raw(row)) continue;  // read on the worker
+            for (auto& k : job.keys) k.put(row, reader.read(row, k.def.column));
+        }
         job.next = stop;
         if (deadline && g_get_monotonic_time() >= deadline) break;
     }

@@ -305,6 +305,22 @@ void table_model_append_block(CorvaneProvidersContractsTableModel* model, RawRow
     p->pending_count += gint(added);
 }
 
+RawRowsSnapshot table_model_snapshot_raw(CorvaneProvidersContractsTableModel* model) {
+    RawRowsSnapshot snap;
+    g_return_val_if_fail(model != NULL, snap);
+    row_list::snapshot(priv(model)->rows, snap.rows_, snap.chunks_);
+    return snap;
+}
+
+bool RawRowsSnapshot::peek(guint row, guint column, CellSpan* out) const {
+    if (row >= rows_.size() || !rows_[row]) return false;
+    bool exists = false;
+    CellSpan cell = row_list::stored_cell(rows_[row], column, &exists);
+    if (!exists) return false;
+    *out = cell;
+    return true;
+}
+
 void table_model_bulk_commit(CorvaneProvidersContractsTableModel* model) {
     g_return_if_fail(model != NULL);
     commit_pending(model);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Providers/Contracts/ivalue.hpp"
 #include "Providers/Contracts/table_model.hpp"
@@ -76,6 +77,25 @@ private:
 // Appends every row of `block` (whose rows have as many cells as the table has columns) without
 // announcing them, as table_model_append_raw does row by row; `block` is left empty.
 void table_model_append_block(CorvaneProvidersContractsTableModel* model, RawRowBlock& block);
+
+// Which rows of a table were stored raw when it was taken, with their bytes: readable on any thread
+// while the table goes on changing on its own thread (the snapshot keeps the bytes alive). Taking one
+// costs a pass over the rows and a pointer per row; it is made on the table's thread.
+class RawRowsSnapshot {
+public:
+    guint n_rows() const { return guint(rows_.size()); }
+    // Whether `row` was stored raw (not yet made into a RowModel) when the snapshot was taken.
+    bool is_raw(guint row) const { return row < rows_.size() && rows_[row]; }
+    // As table_model_peek_raw then: false for a row that was made into a RowModel, or out of range.
+    bool peek(guint row, guint column, CellSpan* out) const;
+
+private:
+    friend RawRowsSnapshot table_model_snapshot_raw(CorvaneProvidersContractsTableModel* model);
+    std::vector<const unsigned char*> rows_;
+    std::vector<std::shared_ptr<void>> chunks_;
+};
+
+RawRowsSnapshot table_model_snapshot_raw(CorvaneProvidersContractsTableModel* model);
 
 // Announces the rows appended since the last commit with one items-changed(position, 0, added).
 // Any other change of the rows made through the table commits first.

@@ -143,11 +143,10 @@ public:
         other.reset();
     }
 
+    // The chunks, shared with whoever reads the bytes on another thread (see RawRowsSnapshot).
+    const std::vector<std::shared_ptr<void>>& chunks() const { return chunks_; }
+
 private:
-    struct Chunk {
-        void* base;
-        size_t length;  // 0: from new[]
-    };
     static constexpr size_t kMaxChunk = size_t(4) << 20;
     static constexpr size_t kHuge = size_t(2) << 20;
 
@@ -164,24 +163,18 @@ private:
 #ifdef MADV_HUGEPAGE
                 madvise(aligned, length, MADV_HUGEPAGE);
 #endif
-                chunks_.push_back({aligned, length});
+                chunks_.emplace_back(aligned, [length](void* p) { munmap(p, length); });
                 return aligned;
             }
         }
         auto* block = new char[size];
-        chunks_.push_back({block, 0});
+        chunks_.emplace_back(block, [](void* p) { delete[] static_cast<char*>(p); });
         return block;
     }
-    void release() {
-        for (const Chunk& c : chunks_) {
-            if (c.length) munmap(c.base, c.length);
-            else delete[] static_cast<char*>(c.base);
-        }
-        chunks_.clear();
-    }
+    void release() { chunks_.clear(); }
 
     bool huge_;
-    std::vector<Chunk> chunks_;
+    std::vector<std::shared_ptr<void>> chunks_;
     char* cur_ = nullptr;
     size_t left_ = 0;
     size_t next_ = 4096;
@@ -548,6 +541,23 @@ bool peek(GeeArrayList* list, guint row, guint column, CellSpan* out) {
     if (!stored || column >= cells_of(stored)) return false;
     *out = cell_of(stored, column);
     return true;
+}
+
+void snapshot(GeeArrayList* list, std::vector<const unsigned char*>& rows, std::vector<std::shared_ptr<void>>& chunks) {
+    auto* self = cast(list);
+    rows.clear();
+    chunks.clear();
+    if (!self) return;
+    rows.resize(size_t(list->_size), nullptr);
+    if (priv(self)->raw_count == 0) return;
+    for (gint i = 0; i < list->_size; ++i)
+        if (is_raw_item(list->_items[i])) rows[size_t(i)] = stored_of(list->_items[i]);
+    chunks = priv(self)->arena.chunks();
+}
+
+CellSpan stored_cell(const unsigned char* row, guint column, bool* exists) {
+    *exists = row && column < cells_of(row);
+    return *exists ? cell_of(row, column) : CellSpan{nullptr, 0};
 }
 
 gint find(GeeArrayList* list, gpointer row) {

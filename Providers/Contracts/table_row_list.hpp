@@ -29,6 +29,10 @@ bool append_raw(GeeArrayList* list, const CellSpan* cells, guint n);
 // Appends the rows of `block` at the end, taking over its stored bytes; returns how many rows were
 // appended. The block is left empty.
 guint append_block(GeeArrayList* list, RawRowBlock& block);
+// The stored row at each position (null for rows that are objects) and the chunks holding them.
+void snapshot(GeeArrayList* list, std::vector<const unsigned char*>& rows, std::vector<std::shared_ptr<void>>& chunks);
+// A cell of a stored row as given by snapshot.
+CellSpan stored_cell(const unsigned char* row, guint column, bool* exists);
 CorvaneProvidersContractsRowModel* make_row(GeeArrayList* list, const CellSpan* cells, guint n);
 bool peek(GeeArrayList* list, guint row, guint column, CellSpan* out);
 // Position of `row` by identity, -1 when absent; makes no rows.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Interface/DataGrid/sort_model.hpp"
+#include "Providers/Contracts/value_int64.hpp"
 #include "tests/Interface/DataGrid/grid_test_support.hpp"
 
 using namespace corvane;
@@ -297,4 +298,31 @@ TEST(SortModel, HeaderClicksOnALargeResult) {
         ASSERT_EQ(shown.size(), expected.size());
         for (guint i = 0; i < n; i += 7) ASSERT_EQ(shown[i], expected[i]) << i;
     }
+}
+
+// A large sort reads rows still stored raw on a worker and rows made into objects on the main thread:
+// edited values of made rows count, not the text they were stored with.
+TEST(SortModel, LargeSortTakesEditedRowsByTheirValues) {
+    Harness h;
+    const int n = 30000;
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    for (int i = 0; i < n; ++i) rows.push_back({std::to_string(1000 + i), "r" + std::to_string(i)});
+    auto model = stored_model({{"k", kInt64}, {"name", kString}}, rows);
+    // Rows deep in the result get new keys below every stored one, in reverse order of position.
+    const guint edited[] = {29000, 17000, 5000};
+    for (guint i = 0; i < 3; ++i) {
+        auto row = adopt(static_cast<CorvaneProvidersContractsRowModel*>(g_list_model_get_item(G_LIST_MODEL(model.get()), edited[i])));
+        auto value = adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_value_int64_new(gint64(i) - 10)));
+        corvane_providers_contracts_row_model_set_value_at(row.get(), 0, value.get());
+    }
+    h.load(model.get());
+    settle(h.view);
+    h.sort_by(0);
+    settle(h.view);
+    auto* sorted = sort_model_of(h.view);
+    EXPECT_EQ(corvane_interface_data_grid_sort_model_get_source_position(sorted, 0), 29000u);
+    EXPECT_EQ(corvane_interface_data_grid_sort_model_get_source_position(sorted, 1), 17000u);
+    EXPECT_EQ(corvane_interface_data_grid_sort_model_get_source_position(sorted, 2), 5000u);
+    EXPECT_EQ(corvane_interface_data_grid_sort_model_get_source_position(sorted, 3), 0u);
+    EXPECT_EQ(corvane_interface_data_grid_sort_model_get_source_position(sorted, guint(n - 1)), guint(n - 1));
 }
