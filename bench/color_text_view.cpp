@@ -109,5 +109,6 @@ int main(int argc, char** argv) {
     printf("ColorTextView       %10.1f   %14.1f   %16.1f\n", b.append_ms, b.settle_ms, b.longest_stall_ms);
     printf("ratio               %10.2f   %14.2f   %16.2f\n", b.append_ms / a.append_ms, b.settle_ms / a.settle_ms,
            b.longest_stall_ms / (a.longest_stall_ms > 0 ? a.longest_stall_ms : 1));
+    printf("goal: appends <= 2x the plain view\n");
     return 0;
 }

@@ -9,7 +9,8 @@
 // With PGHOST/PGPORT/PGUSER set (scripts/bench does), it also times a full collection of a
 // 10,000-table schema by the PostgreSQL collector and counts the statements it sent (from the
 // server's statement log), then replays those statements with raw libpq (connect, run, read every
-// cell) as the anchor and prints the ratio. Goal: a constant number of catalogue statements.
+// cell) as the anchor and prints the ratio. Goals: a constant number of catalogue statements, and
+// the collection within 1.2x the replay.
 //
 // On that collected host it then times the object search page: the keyword "ord" to the hits in
 // its list (at most 21 prefix matches), next to raw libpq running the same prefix query on the
@@ -336,7 +337,7 @@ void bench_collection() {
     std::printf("  collector: %.0f ms, %d members in schema app, %zu statements sent (its connection's own set-up included):\n", collect_ms, app, statements.size());
     for (const auto& sql : statements) std::printf("    %.90s...\n", sql.c_str());
     std::printf("  raw libpq, same statements (connect, run, read %zu cells): %.0f ms\n", cells, raw_ms);
-    std::printf("  ratio collector / raw libpq: %.2f\n", raw_ms > 0 ? collect_ms / raw_ms : 0.0);
+    std::printf("  ratio collector / raw libpq: %.2f (goal <= 1.2)\n", raw_ms > 0 ? collect_ms / raw_ms : 0.0);
 
     bench_search_page(host, conn, dbname);
 

@@ -5,7 +5,8 @@
 // then page by page), sorting by an int8, a double and a text column (until the new order is painted),
 // and copying 100,000 selected rows as CSV. While the grid works, a 1 ms timer measures how long the
 // main loop goes without turning: the longest such stall is what a user feels as a frozen window.
-// Goals: first frame < 200 ms, no stall > 100 ms while scrolling or sorting, CSV copy of 100k rows < 1 s.
+// Goals: first frame < 200 ms, every stall < 50 ms (scrolling, sorting, loading again), the text sort
+// painted within 500 ms, CSV copy of 100k rows < 1 s.
 //
 //   bench_grid [--rows N]
 #include <adwaita.h>
@@ -183,7 +184,7 @@ int main(int argc, char** argv) {
     gtk_adjustment_set_value(adj, gtk_adjustment_get_upper(adj) - gtk_adjustment_get_page_size(adj));
     wait_frame(window);
     wait_frame(window);
-    std::printf("scroll to the end: %.0f ms, longest stall %.0f ms\n", ms_since(t), stalls.worst);
+    std::printf("scroll to the end: %.0f ms, longest stall %.0f ms (goal < 50)\n", ms_since(t), stalls.worst);
 
     stalls.reset();
     t = Clock::now();
@@ -192,7 +193,7 @@ int main(int argc, char** argv) {
         gtk_adjustment_set_value(adj, gtk_adjustment_get_value(adj) - gtk_adjustment_get_page_size(adj));
         wait_frame(window);
     }
-    std::printf("scroll %d pages back: %.1f ms per page, longest stall %.0f ms (goal < 100)\n", pages,
+    std::printf("scroll %d pages back: %.1f ms per page, longest stall %.0f ms (goal < 50)\n", pages,
                 ms_since(t) / pages, stalls.worst);
     gtk_adjustment_set_value(adj, 0);
     wait_frame(window);
@@ -207,8 +208,8 @@ int main(int argc, char** argv) {
         wait_frame(window);
         spin_until(settled);
         wait_frame(window);
-        std::printf("sort by the %s column: %.0f ms until painted, longest stall %.0f ms (goal < 100)\n", c.what,
-                    ms_since(t), stalls.worst);
+        std::printf("sort by the %s column: %.0f ms until painted%s, longest stall %.0f ms (goal < 50)\n", c.what,
+                    ms_since(t), std::strcmp(c.what, "text") == 0 ? " (goal < 500)" : "", stalls.worst);
     }
 
     {
@@ -217,7 +218,7 @@ int main(int argc, char** argv) {
         corvane_interface_data_grid_data_grid_view_load(view, model.get());
         double again = ms_since(t);
         wait_frame(window);
-        std::printf("load the model again (a new page): %.0f ms in load, %.0f ms until painted, longest stall %.0f ms\n",
+        std::printf("load the model again (a new page): %.0f ms in load, %.0f ms until painted, longest stall %.0f ms (goal < 50)\n",
                     again, ms_since(t), stalls.worst);
     }
     spin_until(settled);

@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
         printf("  (a) libpq single-row walk   %7.3f s   peak %7.1f MB\n", raw.seconds, (raw.peak_kb - base) / 1024.0);
         printf("  (b) provider -> TableModel  %7.3f s   peak %7.1f MB\n", prov.seconds, (prov.peak_kb - base) / 1024.0);
         printf("      plain PQexec result     %7.3f s   peak %7.1f MB\n", exec.seconds, (exec.peak_kb - base) / 1024.0);
-        printf("  ratio b/a %.2f (goal <= 1.3); memory b/PQexec %.2f (goal <= 1.0)\n", prov.seconds / raw.seconds,
+        printf("  ratio b/a %.2f (goal <= 1.3); memory b/PQexec %.2f (goal <= 0.6)\n", prov.seconds / raw.seconds,
                double(prov.peak_kb - base) / double(exec.peak_kb - base));
     }
     return 0;

@@ -7,13 +7,17 @@
 // For psql: wall time and peak memory of the process. Each measurement runs in a child process of its
 // own; times are the best of three runs. Peaks are shown whole and above an idle process of the same
 // kind (the worksheet's idle process has a window and runs "SELECT 1"; psql's runs "SELECT 1").
-// Goals: last row within 1.5x psql's time, first row under 300 ms, peak memory under 2x psql's.
+// The first row is also shown against libpq's own first row of the same query on an open connection
+// (single-row mode), which is as soon as any client can have it.
+// Goals: last row within 1.5x psql's time, first row under 100 ms, peak memory at most psql's (above
+// idle), longest stall under 30 ms.
 // Needs PGHOST/PGPORT/PGUSER (scripts/bench sets them for its disposable server).
 //
 //   bench_worksheet
 #include <adwaita.h>
 #include <gtk/gtk.h>
 #include <fcntl.h>
+#include <libpq-fe.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,6 +127,30 @@ int run_view(const char* sql) {
     _exit(0);
 }
 
+// libpq's first row of `sql` on an open connection, in milliseconds (best of three).
+double libpq_first_row_ms(const char* sql) {
+    const char* keys[] = {"dbname", nullptr};
+    const char* vals[] = {"postgres", nullptr};
+    PGconn* c = PQconnectdbParams(keys, vals, 1);
+    if (PQstatus(c) != CONNECTION_OK) {
+        fprintf(stderr, "connect: %s", PQerrorMessage(c));
+        exit(2);
+    }
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        auto start = Clock::now();
+        PQsendQuery(c, sql);
+        PQsetSingleRowMode(c);
+        PGresult* r = PQgetResult(c);
+        best = std::min(best, ms_since(start));
+        PQclear(r);
+        (void)PQrequestCancel(c);  // the rest of the rows are not needed
+        while ((r = PQgetResult(c))) PQclear(r);
+    }
+    PQfinish(c);
+    return best;
+}
+
 struct Figures {
     double first_ms = 0, last_ms = 0, stall_ms = 0;
     long peak_kb = 0;
@@ -195,6 +223,7 @@ int main(int argc, char** argv) {
     Figures view_idle = measure(argv[0], "view", "SELECT 1");
     Figures psql = best_of(argv[0], "psql", kQuery);
     Figures view = best_of(argv[0], "view", kQuery);
+    const double libpq_first = libpq_first_row_ms(kQuery);
 
     auto mb = [](long kb) { return double(kb) / 1024.0; };
     printf("worksheet: %s\n", kQuery);
@@ -202,9 +231,11 @@ int main(int argc, char** argv) {
            psql.last_ms, mb(psql.peak_kb), mb(psql.peak_kb - psql_idle.peak_kb));
     printf("  SQL worksheet (QueryView) last row %8.1f ms  first row %6.1f ms  peak %7.1f MB (%7.1f MB above idle)\n",
            view.last_ms, view.first_ms, mb(view.peak_kb), mb(view.peak_kb - view_idle.peak_kb));
-    printf("  longest main-loop stall while the rows arrived: %.1f ms\n", view.stall_ms);
-    printf("  last row: %.2fx psql (goal <= 1.5); first row %.0f ms (goal < 300); peak memory %.2fx psql, %.2fx above idle (goal < 2)\n",
-           view.last_ms / psql.last_ms, view.first_ms, double(view.peak_kb) / double(psql.peak_kb),
+    printf("  libpq's own first row on an open connection: %.1f ms\n", libpq_first);
+    printf("  longest main-loop stall while the rows arrived: %.1f ms (goal < 30)\n", view.stall_ms);
+    printf("  last row: %.2fx psql (goal <= 1.5); first row %.0f ms, %.2fx libpq's (goal < 100 ms); peak memory %.2fx psql, "
+           "%.2fx above idle (goal <= 1.0 above idle)\n",
+           view.last_ms / psql.last_ms, view.first_ms, view.first_ms / libpq_first, double(view.peak_kb) / double(psql.peak_kb),
            double(view.peak_kb - view_idle.peak_kb) / double(psql.peak_kb - psql_idle.peak_kb));
     return 0;
 }
