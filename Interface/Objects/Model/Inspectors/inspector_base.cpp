@@ -252,7 +252,13 @@ GtkWidget* row(Base* self, const char* name) {
 void keep(Base* self, Node* node) { priv(self)->node = corvane::retain(node); }
 
 void set_text(GtkWidget* row, const char* text) {
-    if (GtkEditable* editable = editable_of(row)) gtk_editable_set_text(editable, corvane::str_or(text));
+    GtkEditable* editable = editable_of(row);
+    if (!editable) return;
+    // Setting a text deletes the old one first, and the row's handler writes that empty text into
+    // the node, which frees the node's own string: keep a copy of what is to be shown.
+    const std::string shown = corvane::str_or(text);
+    if (shown == corvane::str_or(gtk_editable_get_text(editable))) return;
+    gtk_editable_set_text(editable, shown.c_str());
 }
 
 void fill(Base* self) {

@@ -354,3 +354,27 @@ TEST_F(InspectorTest, TheNoteChangesOnEveryKeystrokeAndTheImageLoadsTypedPaths) 
     ASSERT_TRUE(loaded);
     EXPECT_EQ(gdk_pixbuf_get_width(loaded), 16);
 }
+
+TEST_F(InspectorTest, RebindingKeepsEveryNodesOwnTexts) {
+    // The row already shows text when the next node is bound: each node keeps its own name,
+    // whether it differs from the shown one or equals it.
+    const struct {
+        const char* first;
+        const char* second;
+    } cases[] = {{"customers", "orders"}, {"orders_fk", "orders_fk"}, {"a longer name than the next", "b"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.second);
+        Node* one = make(CORVANE_INTERFACE_MODEL_NODE_KIND_RELATION);
+        Node* two = make(CORVANE_INTERFACE_MODEL_NODE_KIND_RELATION);
+        corvane_interface_model_node_set_name(one, c.first);
+        corvane_interface_model_node_set_name(two, c.second);
+        corvane_interface_model_relation_set_field_source(CORVANE_INTERFACE_MODEL_RELATION(one), c.first);
+        corvane_interface_model_relation_set_field_source(CORVANE_INTERFACE_MODEL_RELATION(two), c.second);
+        bind("relation", one);
+        bind("relation", two);
+        EXPECT_STREQ(corvane_interface_model_node_get_name(one), c.first);
+        EXPECT_STREQ(corvane_interface_model_node_get_name(two), c.second);
+        EXPECT_STREQ(corvane_interface_model_relation_get_field_source(CORVANE_INTERFACE_MODEL_RELATION(two)), c.second);
+        EXPECT_EQ(text_of(page("relation"), "object_name"), c.second);
+    }
+}
