@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Interface/Compat/spin_row.hpp"
+#include "Interface/Dialogs/text_view_dialog.hpp"
 #include "Interface/Objects/Model/Inspectors/entity_inspector.hpp"
 #include "Interface/Objects/Model/Inspectors/iinspect.hpp"
 #include "Interface/Objects/Model/Inspectors/image_inspector.hpp"
@@ -26,6 +27,7 @@
 #include "Interface/Objects/Model/inspector.hpp"
 #include "tests/Interface/Objects/Model/model_test_support.hpp"
 #include "tests/Interface/Widgets/widget_test_support.hpp"
+#include "tests/Interface/widget_probe.hpp"
 #include "tests/support/test_support.hpp"
 
 using namespace corvane;
@@ -377,4 +379,34 @@ TEST_F(InspectorTest, RebindingKeepsEveryNodesOwnTexts) {
         EXPECT_STREQ(corvane_interface_model_relation_get_field_source(CORVANE_INTERFACE_MODEL_RELATION(two)), c.second);
         EXPECT_EQ(text_of(page("relation"), "object_name"), c.second);
     }
+}
+
+TEST_F(InspectorTest, TheColourIconPicksAColourForItsRowAndTheTextIconOpensTheEditor) {
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_append(GTK_BOX(box), GTK_WIDGET(inspector.get()));
+    GtkWindow* window = test::show_in_window(box, 400, 700);
+    Node* note = make(CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE);
+    bind("note", note);
+
+    g_signal_emit_by_name(ins::row(page("note"), "fill_color"), "icon-press", GTK_ENTRY_ICON_SECONDARY);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    std::vector<GtkWindow*> choosers;
+    ASSERT_TRUE(test::spin_until([&] { return !(choosers = test::visible_windows(GTK_TYPE_COLOR_CHOOSER_DIALOG)).empty(); }));
+    const GdkRGBA green{0, 1, 0, 0.5};
+    gtk_color_chooser_set_rgba(GTK_COLOR_CHOOSER(choosers[0]), &green);
+    gtk_dialog_response(GTK_DIALOG(choosers[0]), GTK_RESPONSE_OK);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    EXPECT_EQ(text_of(page("note"), "fill_color"), "#00FF0032");
+    GdkRGBA fill;
+    corvane_interface_model_style_get_fill_color(style_of(note), &fill);
+    EXPECT_DOUBLE_EQ(fill.green, 1.0);
+    EXPECT_NEAR(fill.alpha, 0.5, 1e-9);
+
+    g_signal_emit_by_name(ins::row(page("note"), "text"), "icon-press", GTK_ENTRY_ICON_SECONDARY);
+    std::vector<GtkWindow*> editors;
+    ASSERT_TRUE(test::spin_until(
+        [&] { return !(editors = test::visible_windows(CORVANE_INTERFACE_DIALOGS_TYPE_TEXT_VIEW_DIALOG)).empty(); }));
+    EXPECT_STREQ(gtk_window_get_title(editors[0]), "Edit text in editor");
+    gtk_window_destroy(editors[0]);
+    gtk_window_destroy(window);
 }
