@@ -410,3 +410,36 @@ TEST_F(InspectorTest, TheColourIconPicksAColourForItsRowAndTheTextIconOpensTheEd
     gtk_window_destroy(editors[0]);
     gtk_window_destroy(window);
 }
+
+TEST_F(InspectorTest, EveryKindOfNodeHasItsPage) {
+    auto* diagram = CORVANE_INTERFACE_MODEL_DIAGRAM(g_object_ref_sink(corvane_interface_model_diagram_new()));
+    const struct {
+        CorvaneInterfaceModelNodeKind kind;
+        const char* page;
+    } cases[] = {
+        {CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, "entity"},      {CORVANE_INTERFACE_MODEL_NODE_KIND_VIEW, "entity"},
+        {CORVANE_INTERFACE_MODEL_NODE_KIND_RELATION, "relation"}, {CORVANE_INTERFACE_MODEL_NODE_KIND_HORIZONTAL, "line"},
+        {CORVANE_INTERFACE_MODEL_NODE_KIND_CURVE, "line"},        {CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE, "note"},
+        {CORVANE_INTERFACE_MODEL_NODE_KIND_IMAGE, "image"},       {CORVANE_INTERFACE_MODEL_NODE_KIND_LAYER, "layer"},
+        {CORVANE_INTERFACE_MODEL_NODE_KIND_TEXT, "text"},         {CORVANE_INTERFACE_MODEL_NODE_KIND_RECTANGLE, "shape"},
+        {CORVANE_INTERFACE_MODEL_NODE_KIND_DATABASE, "shape"},    {CORVANE_INTERFACE_MODEL_NODE_KIND_BUBBLE, "shape"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        Node* node = make(c.kind);
+        corvane_interface_model_inspector_node_change_handler(diagram, node, inspector.get());
+        EXPECT_EQ(visible(), c.page);
+        EXPECT_EQ(corvane_interface_model_inspector_base_get_node(page(c.page)), node);
+    }
+    // A worksheet brought to the front again and again is followed through one connection.
+    for (int i = 0; i < 3; i++) corvane_interface_model_inspector_initialize(inspector.get(), diagram);
+    const guint connections = g_signal_handlers_block_matched(
+        diagram, GSignalMatchType(G_SIGNAL_MATCH_FUNC | G_SIGNAL_MATCH_DATA), 0, 0, nullptr,
+        reinterpret_cast<gpointer>(corvane_interface_model_inspector_node_change_handler), inspector.get());
+    EXPECT_EQ(connections, 1u);
+    g_signal_handlers_unblock_matched(diagram, GSignalMatchType(G_SIGNAL_MATCH_FUNC | G_SIGNAL_MATCH_DATA), 0, 0, nullptr,
+                                      reinterpret_cast<gpointer>(corvane_interface_model_inspector_node_change_handler),
+                                      inspector.get());
+    corvane_interface_model_inspector_unbind(inspector.get(), diagram);
+    g_object_unref(diagram);
+}
