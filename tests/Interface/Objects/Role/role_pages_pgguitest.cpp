@@ -346,3 +346,40 @@ TEST(RolePages, ThePickersListTheChosenSchemasObjects) {
     EXPECT_NE(e.row("FUNCTION=" + e.db.name() + ".we'ird.f2"), nullptr);
     EXPECT_TRUE(e.modified());
 }
+
+TEST(RolePages, ANewLoginRoleInOneGroupWithOneTableIsSavedReopenedAndRevoked) {
+    Editor e;
+    const std::string group = e.make("readers");
+    const std::string name = "app login " + std::to_string(g_random_int_range(0, 100000000));
+    e.made.push_back(name);
+    e.db.exec("CREATE TABLE orders(id int)");
+    e.open(CORVANE_INTERFACE_OBJECTS_WORKSHEET(e.view), e.notebook(), e.db.name(), "public", "", [&] {
+        return e.pages() == 4 && !corvane_interface_objects_relation_page_failed(e.relation()) && entries(e.combo("combo_object_databases")) > 0;
+    });
+    auto w = [&](const char* id) { return gtk_widget_get_template_child(GTK_WIDGET(e.info()), e.info_type(), id); };
+    gtk_editable_set_text(GTK_EDITABLE(w("entry_role_name")), name.c_str());
+    adw_expander_row_set_enable_expansion(ADW_EXPANDER_ROW(w("expander_login_detail")), TRUE);
+    gtk_switch_set_active(e.member(true, group), TRUE);
+    e.add("TABLE", "public", "orders");
+    const std::string key = "TABLE=" + e.db.name() + ".public.orders";
+    e.set_privilege(key, "SELECT", true);
+    e.save();
+    EXPECT_TRUE(e.notes().empty());
+    EXPECT_EQ(e.db.exec("SELECT rolcanlogin::text || ' ' || pg_has_role(" + lit(name) + ", " + lit(group) + ", 'MEMBER')::text || ' ' || "
+                        "has_table_privilege(" + lit(name) + ", 'public.orders', 'SELECT')::text FROM pg_roles WHERE rolname = " + lit(name)),
+              "true true true");
+
+    e.reopen(name);
+    EXPECT_TRUE(gtk_switch_get_active(e.member(true, group)));
+    EXPECT_TRUE(gtk_switch_get_active(e.privilege_switch(key, "SELECT")));
+    EXPECT_FALSE(e.modified());
+    e.set_privilege(key, "SELECT", false);  // a privilege edit alone marks the editor
+    EXPECT_TRUE(e.modified());
+    gtk_switch_set_active(e.member(true, group), FALSE);
+    EXPECT_EQ(e.preview(), "REVOKE " + q(group) + " FROM " + q(name) + ";\nREVOKE SELECT ON TABLE \"public\".\"orders\" FROM " + q(name) + ";\n\n");
+    e.save();
+    EXPECT_TRUE(e.notes().empty());
+    EXPECT_EQ(e.db.exec("SELECT pg_has_role(" + lit(name) + ", " + lit(group) + ", 'MEMBER')::text || ' ' || "
+                        "has_table_privilege(" + lit(name) + ", 'public.orders', 'SELECT')::text"),
+              "false false");
+}
