@@ -298,7 +298,7 @@ struct Pending { std::string type, title, value; };
 struct PageState {
     GList* rows = nullptr;          // the rows on the page, in order (the list owns no reference)
     std::deque<Pending> pending;    // loaded entries whose rows are not built yet
-    guint idle = 0;
+    GtkWidget* more = nullptr;      // the button under the rows that builds the next of them
     int filling = 0;                // while a picker is refilled its change handlers stand still
 };
 
@@ -339,7 +339,7 @@ namespace sql = corvane::brennic::sql;
 using corvane::brennic::pg::title_part;
 static_assert(offsetof(CorvaneInterfaceObjectsRolePrivilegePostgreSQL, f) == offsetof(CorvaneInterfaceObjectsUserPrivilegePostgreSQL, f));
 
-constexpr size_t kRowsPerStep = 20;
+constexpr size_t kRowsPerBatch = 100;
 
 bool is_page(gpointer page) {
     return CORVANE_INTERFACE_OBJECTS_IS_ROLE_PRIVILEGE_POSTGRE_SQL(page) || CORVANE_INTERFACE_OBJECTS_IS_USER_PRIVILEGE_POSTGRE_SQL(page);
@@ -457,24 +457,28 @@ void button_privileges_clicked_handler(GtkButton*, gpointer page) {
 
 void clear_rows(gpointer page) {
     PageState& st = state(page);
-    if (st.idle) g_source_remove(st.idle);
-    st.idle = 0;
     st.pending.clear();
     for (GList* l = st.rows; l; l = l->next) adw_preferences_group_remove(fields(page).pref_group_objects, GTK_WIDGET(l->data));
     g_list_free(st.rows);
     st.rows = nullptr;
 }
 
-// Builds the next loaded rows; false once all are in.
-bool build_step(gpointer page) {
+// Builds the next loaded rows (a role may hold privileges on thousands of objects: their rows come
+// a batch at a time, as the user asks for them; the others are saved as they were loaded).
+void build_batch(gpointer page) {
     PageState& st = state(page);
-    for (size_t n = 0; n < kRowsPerStep && !st.pending.empty(); n++) {
+    for (size_t n = 0; n < kRowsPerBatch && !st.pending.empty(); n++) {
         Pending p = std::move(st.pending.front());
         st.pending.pop_front();
         GtkWidget* row = add_row(page, p.type, &p.title);
         row_load(row, p.value.c_str());
     }
-    return !st.pending.empty();
+    gtk_widget_set_visible(st.more, !st.pending.empty());
+    if (!st.pending.empty()) {
+        const guint left = guint(st.pending.size());
+        corvane::CString label(g_strdup_printf(g_dngettext("corvane", "Show %u more object", "Show %u more objects", left), left));
+        gtk_button_set_label(GTK_BUTTON(st.more), label.get());
+    }
 }
 
 void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
@@ -508,7 +512,6 @@ void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
     g_return_if_fail(object != NULL);
     GeeHashMap* privileges = privileges_of(object);
     g_return_if_fail(privileges != NULL);
-    clear_rows(page);
     PageState& st = state(page);
     std::vector<std::string> keys;
     GeeSet* set = gee_abstract_map_get_keys(GEE_ABSTRACT_MAP(privileges));
@@ -520,20 +523,25 @@ void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
     g_object_unref(it);
     g_object_unref(set);
     std::sort(keys.begin(), keys.end());
+    // The same objects as shown (a save reads the role again): the rows stay and take the values.
+    std::vector<std::string> shown;
+    for (GList* l = st.rows; l; l = l->next)
+        shown.push_back(std::string(gtk_widget_get_name(GTK_WIDGET(l->data))) + "=" + adw_preferences_row_get_title(ADW_PREFERENCES_ROW(l->data)));
+    for (const auto& p : st.pending) shown.push_back(p.type + "=" + p.title);
+    if (shown == keys && !keys.empty()) {
+        size_t i = 0;
+        for (GList* l = st.rows; l; l = l->next, i++) row_load(l->data, meta::map_get(privileges, shown[i].c_str()).c_str());
+        for (auto& p : st.pending) p.value = meta::map_get(privileges, (p.type + "=" + p.title).c_str());
+        corvane::ui::work_page_set_dirty(page, false);
+        return;
+    }
+    clear_rows(page);
     // The type is what stands before the first "=" (no type holds one); the title keeps the rest whole.
     for (const auto& key : keys) {
         size_t eq = key.find('=');
         st.pending.push_back(Pending{key.substr(0, eq), eq == std::string::npos ? "" : key.substr(eq + 1), meta::map_get(privileges, key.c_str())});
     }
-    // The first rows at once, the rest a batch per main-loop turn.
-    if (build_step(page))
-        st.idle = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE,
-                                  [](gpointer p) -> gboolean {
-                                      if (build_step(p)) return G_SOURCE_CONTINUE;
-                                      state(p).idle = 0;
-                                      return G_SOURCE_REMOVE;
-                                  },
-                                  page, nullptr);
+    build_batch(page);
     corvane::ui::work_page_set_dirty(page, false);
 }
 
@@ -549,14 +557,6 @@ void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
         meta::map_set(privileges, key.c_str(), row_value(l->data).c_str());
     }
     for (const auto& p : st.pending) meta::map_set(privileges, (p.type + "=" + p.title).c_str(), p.value.c_str());
-}
-
-void dispose_page(GObject* object, GObjectClass* parent) {
-    if (fields(object).state && fields(object).state->idle) {
-        g_source_remove(fields(object).state->idle);
-        fields(object).state->idle = 0;
-    }
-    parent->dispose(object);
 }
 
 void finalize_page(GObject* object, GObjectClass* parent) {
@@ -596,19 +596,25 @@ void page_setup_class(GtkWidgetClass* wc, const char* resource) {
 void page_init(GtkWidget* widget) {
     fields(widget).state = new PageState();
     gtk_widget_init_template(widget);
+    GtkWidget* more = gtk_button_new();
+    gtk_widget_set_name(more, "show_more");
+    gtk_widget_set_halign(more, GTK_ALIGN_CENTER);
+    gtk_widget_set_margin_top(more, 12);
+    gtk_widget_set_visible(more, FALSE);
+    g_signal_connect_swapped(more, "clicked", G_CALLBACK(build_batch), widget);
+    adw_preferences_group_add(fields(widget).pref_group_objects, more);
+    fields(widget).state->more = more;
 }
 
 }  // namespace
 
 static void corvane_interface_objects_role_privilege_postgre_sql_class_init(CorvaneInterfaceObjectsRolePrivilegePostgreSQLClass* klass) {
-    G_OBJECT_CLASS(klass)->dispose = [](GObject* o) { dispose_page(o, G_OBJECT_CLASS(corvane_interface_objects_role_privilege_postgre_sql_parent_class)); };
     G_OBJECT_CLASS(klass)->finalize = [](GObject* o) { finalize_page(o, G_OBJECT_CLASS(corvane_interface_objects_role_privilege_postgre_sql_parent_class)); };
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_ROLE_PRIVILEGES_POSTGRE_SQL_TEMPLATE);
     page_setup_class(GTK_WIDGET_CLASS(klass), "/org/gnome/Corvane/gtk/Objects/Role/PostgreSQL/privilege_global.ui");
 }
 static void corvane_interface_objects_role_privilege_postgre_sql_init(CorvaneInterfaceObjectsRolePrivilegePostgreSQL* self) { page_init(GTK_WIDGET(self)); }
 static void corvane_interface_objects_user_privilege_postgre_sql_class_init(CorvaneInterfaceObjectsUserPrivilegePostgreSQLClass* klass) {
-    G_OBJECT_CLASS(klass)->dispose = [](GObject* o) { dispose_page(o, G_OBJECT_CLASS(corvane_interface_objects_user_privilege_postgre_sql_parent_class)); };
     G_OBJECT_CLASS(klass)->finalize = [](GObject* o) { finalize_page(o, G_OBJECT_CLASS(corvane_interface_objects_user_privilege_postgre_sql_parent_class)); };
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_USER_PRIVILEGES_TEMPLATE_POSTGRE_SQL);
     page_setup_class(GTK_WIDGET_CLASS(klass), "/org/gnome/Corvane/gtk/Objects/User/PostgreSQL/privilege_global.ui");

@@ -42,7 +42,8 @@ CorvaneInterfaceObjectsRolePrivilegePostgreSQL* corvane_interface_objects_role_p
 // The privilege rows of a role or user privilege page, in order (borrowed; rows a load has not
 // built yet are not among them).
 GList* corvane_interface_objects_privilege_page_get_rows(CorvaneInterfaceObjectsWorkPage* page);
-// The number of rows a load has not built yet (they are built a batch per main-loop turn).
+// The number of loaded objects whose rows are not built yet: a load builds the first 100, and the
+// button "Show N more objects" (named "show_more") under the rows the next 100.
 guint corvane_interface_objects_privilege_page_pending_rows(CorvaneInterfaceObjectsWorkPage* page);
 
 G_END_DECLS

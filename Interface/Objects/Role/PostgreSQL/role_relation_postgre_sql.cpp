@@ -3,6 +3,7 @@
 
 #include <adwaita.h>
 #include <glib/gi18n-lib.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "Brennic/Meta/meta_role.hpp"
@@ -25,7 +26,7 @@ struct Member {
 struct Side {
     std::vector<Member> rows;
     std::vector<GtkWidget*> built;  // the action rows now in the expander, rows[0..built.size())
-    guint idle = 0;                 // the step that builds the rest, while one is pending
+    GtkWidget* more = nullptr;      // the last row, offering the rows not built yet
 };
 
 struct RelationState {
@@ -63,7 +64,7 @@ using Page = CorvaneInterfaceObjectsWorkPage;
 namespace meta = corvane::brennic::meta;
 static_assert(offsetof(CorvaneInterfaceObjectsRoleRelationPostgreSQL, f) == offsetof(CorvaneInterfaceObjectsUserRelationPostgreSQL, f));
 
-constexpr size_t kRowsPerStep = 150;
+constexpr size_t kRowsPerBatch = 200;
 const char* const kRoleQuery = "SELECT rolname, rolcanlogin FROM pg_roles ORDER BY rolname ASC";
 
 bool is_relation_page(gpointer page) {
@@ -128,32 +129,51 @@ GtkWidget* build_row(gpointer page, int side, size_t index) {
     return row;
 }
 
-// Builds the next rows of a side; false once all are in.
-bool build_step(gpointer page, int side) {
+void build_batch(gpointer page, int side);
+
+// The last row of an expander while rows are still to be built: how many, and a button for more.
+void update_more(gpointer page, int side) {
     Side& s = state(page).sides[side];
     AdwExpanderRow* expander = expander_of(page, side);
-    for (size_t n = 0; n < kRowsPerStep && s.built.size() < s.rows.size(); n++) {
+    if (s.more) adw_expander_row_remove(expander, s.more);
+    s.more = nullptr;
+    if (s.built.size() >= s.rows.size()) return;
+    const guint left = guint(s.rows.size() - s.built.size());
+    corvane::CString title(g_strdup_printf(g_dngettext("corvane", "%u more role", "%u more roles", left), left));
+    s.more = adw_action_row_new();
+    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(s.more), title.get());
+    GtkWidget* button = gtk_button_new_with_label(g_dgettext("corvane", "Show more"));
+    gtk_widget_set_name(button, "show_more");
+    gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
+    g_object_set_data(G_OBJECT(button), "relation-side", GINT_TO_POINTER(side));
+    g_signal_connect(button, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer page) {
+        build_batch(page, GPOINTER_TO_INT(g_object_get_data(G_OBJECT(b), "relation-side")));
+    }), page);
+    adw_action_row_add_suffix(ADW_ACTION_ROW(s.more), button);
+    adw_action_row_set_activatable_widget(ADW_ACTION_ROW(s.more), button);
+    adw_expander_row_add_row(expander, s.more);
+}
+
+// Builds the next rows of a side (a server may have thousands of roles: they come a batch at a
+// time, as the user asks for them).
+void build_batch(gpointer page, int side) {
+    Side& s = state(page).sides[side];
+    AdwExpanderRow* expander = expander_of(page, side);
+    if (s.more) adw_expander_row_remove(expander, s.more);
+    s.more = nullptr;
+    for (size_t n = 0; n < kRowsPerBatch && s.built.size() < s.rows.size(); n++) {
         GtkWidget* row = build_row(page, side, s.built.size());
         adw_expander_row_add_row(expander, row);
         s.built.push_back(row);
     }
-    return s.built.size() < s.rows.size();
+    update_more(page, side);
 }
 
+// The first batch once the expander is open.
 void schedule_build(gpointer page, int side) {
     Side& s = state(page).sides[side];
-    if (s.idle || s.built.size() >= s.rows.size() || !adw_expander_row_get_expanded(expander_of(page, side))) return;
-    // The first rows at once (the open expander shows them), the rest a step per main-loop turn.
-    if (!build_step(page, side)) return;
-    struct Step { gpointer page; int side; };
-    s.idle = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE,
-                             [](gpointer data) -> gboolean {
-                                 auto* step = static_cast<Step*>(data);
-                                 if (build_step(step->page, step->side)) return G_SOURCE_CONTINUE;
-                                 state(step->page).sides[step->side].idle = 0;
-                                 return G_SOURCE_REMOVE;
-                             },
-                             new Step{page, side}, [](gpointer data) { delete static_cast<Step*>(data); });
+    if (!s.built.empty() || s.rows.empty() || !adw_expander_row_get_expanded(expander_of(page, side))) return;
+    build_batch(page, side);
 }
 
 void expanded_handler(GObject* expander, GParamSpec*, gpointer page) {
@@ -162,8 +182,8 @@ void expanded_handler(GObject* expander, GParamSpec*, gpointer page) {
 
 void clear_side(gpointer page, int side) {
     Side& s = state(page).sides[side];
-    if (s.idle) g_source_remove(s.idle);
-    s.idle = 0;
+    if (s.more) adw_expander_row_remove(expander_of(page, side), s.more);
+    s.more = nullptr;
     for (GtkWidget* row : s.built) adw_expander_row_remove(expander_of(page, side), row);
     s.built.clear();
     s.rows.clear();
@@ -246,10 +266,11 @@ void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
         g_object_unref(set);
         g_debug("%s:%d: Relations: %s", __FILE__, __LINE__, keys.c_str());
     }
-    // The rows are rebuilt without the role itself; each takes its state from the map.
+    // The rows, without the role itself, each take their state from the map. Rows already built for
+    // the same roles (a save reads the role again) stay and are set; others are built anew.
     for (int side = 0; side < 2; side++) {
-        clear_side(page, side);
-        auto& rows = state(page).sides[side].rows;
+        std::vector<Member> rows;
+        rows.reserve(state(page).roles.size());
         for (const auto& role : state(page).roles) {
             if (role == name) continue;
             Member m{role};
@@ -258,7 +279,24 @@ void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
             m.admin = m.on && g_ascii_strcasecmp(meta::map_get(relations, key.c_str()).c_str(), "true") == 0;
             rows.push_back(std::move(m));
         }
-        schedule_build(page, side);
+        Side& s = state(page).sides[side];
+        const bool same = rows.size() == s.rows.size() &&
+                          std::equal(rows.begin(), rows.end(), s.rows.begin(), [](const Member& a, const Member& b) { return a.name == b.name; });
+        if (!same) {
+            clear_side(page, side);
+            s.rows = std::move(rows);
+            schedule_build(page, side);
+            continue;
+        }
+        for (size_t i = 0; i < rows.size(); i++) {
+            if (i < s.built.size() && (s.rows[i].on != rows[i].on || s.rows[i].admin != rows[i].admin)) {
+                // The handlers keep the row's state as the widgets show it.
+                GtkWidget* toggle = adw_action_row_get_activatable_widget(ADW_ACTION_ROW(s.built[i]));
+                gtk_switch_set_active(GTK_SWITCH(toggle), rows[i].on);
+                gtk_check_button_set_active(GTK_CHECK_BUTTON(g_object_get_data(G_OBJECT(toggle), "relation-check")), rows[i].on && rows[i].admin);
+            }
+            s.rows[i] = rows[i];
+        }
     }
     corvane::ui::work_page_set_dirty(page, false);
 }
@@ -275,16 +313,6 @@ void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
             const std::string key = side == 0 ? m.name + "=" + name : name + "=" + m.name;
             meta::map_set(relations, key.c_str(), m.admin ? "true" : "false");
         }
-}
-
-void dispose_page(GObject* object, GObjectClass* parent) {
-    if (fields(object).state)
-        for (auto& s : fields(object).state->sides)
-            if (s.idle) {
-                g_source_remove(s.idle);
-                s.idle = 0;
-            }
-    parent->dispose(object);
 }
 
 void finalize_page(GObject* object, GObjectClass* parent) {
@@ -315,7 +343,6 @@ void init_instance(GtkWidget* widget) {
 }  // namespace
 
 static void corvane_interface_objects_role_relation_postgre_sql_class_init(CorvaneInterfaceObjectsRoleRelationPostgreSQLClass* klass) {
-    G_OBJECT_CLASS(klass)->dispose = [](GObject* o) { dispose_page(o, G_OBJECT_CLASS(corvane_interface_objects_role_relation_postgre_sql_parent_class)); };
     G_OBJECT_CLASS(klass)->finalize = [](GObject* o) { finalize_page(o, G_OBJECT_CLASS(corvane_interface_objects_role_relation_postgre_sql_parent_class)); };
     setup_class(GTK_WIDGET_CLASS(klass), "/org/gnome/Corvane/gtk/Objects/Role/PostgreSQL/relation.ui");
 }
@@ -323,7 +350,6 @@ static void corvane_interface_objects_role_relation_postgre_sql_init(CorvaneInte
     init_instance(GTK_WIDGET(self));
 }
 static void corvane_interface_objects_user_relation_postgre_sql_class_init(CorvaneInterfaceObjectsUserRelationPostgreSQLClass* klass) {
-    G_OBJECT_CLASS(klass)->dispose = [](GObject* o) { dispose_page(o, G_OBJECT_CLASS(corvane_interface_objects_user_relation_postgre_sql_parent_class)); };
     G_OBJECT_CLASS(klass)->finalize = [](GObject* o) { finalize_page(o, G_OBJECT_CLASS(corvane_interface_objects_user_relation_postgre_sql_parent_class)); };
     setup_class(GTK_WIDGET_CLASS(klass), "/org/gnome/Corvane/gtk/Objects/User/PostgreSQL/relation.ui");
 }

@@ -12,7 +12,8 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceObjectsRoleRelationPostgreSQL, corvane_inte
 // groups the edited role belongs to) and again under "Role owned members" (the roles that belong to
 // it), each with a switch and "With admin option", which can be ticked only while the switch is on
 // and is cleared when it goes off. The roles are read once by initialize (asynchronously); the rows
-// of an expander are built when it is first opened, a few hundred per main-loop turn. Load shows
+// of an expander are built when it is first opened, 200 at a time: a last row ("N more roles",
+// button "Show more", named "show_more") builds the next ones. Load shows
 // the relations map of a MetaRole ("group=member" → "true"/"false", the admin option) and leaves
 // out the role itself; save writes one entry per switched-on membership, built with the name the
 // information tab has just written. Every switch and tick makes the page dirty and emits "changed".

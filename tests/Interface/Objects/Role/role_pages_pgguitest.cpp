@@ -113,8 +113,13 @@ struct Editor : EditorFixture {
     // opened and its rows built first.
     GtkSwitch* member(bool groups, const std::string& role) {
         adw_expander_row_set_expanded(expander(groups), TRUE);
+        // The rows come 200 at a time: "Show more" until the role's is there.
         GtkWidget* found = nullptr;
-        spin_until([&] { return (found = find_named(GTK_WIDGET(expander(groups)), GTK_TYPE_SWITCH, role)) != nullptr; }, 10000);
+        while (!(found = find_named(GTK_WIDGET(expander(groups)), GTK_TYPE_SWITCH, role))) {
+            GtkWidget* more = find_named(GTK_WIDGET(expander(groups)), GTK_TYPE_BUTTON, "show_more");
+            if (!more) break;
+            g_signal_emit_by_name(more, "clicked");
+        }
         EXPECT_NE(found, nullptr) << role;
         return GTK_SWITCH(found);
     }

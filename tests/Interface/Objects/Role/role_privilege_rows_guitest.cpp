@@ -4,6 +4,8 @@
 #include <adwaita.h>
 #include <string>
 #include <vector>
+#include "Brennic/Meta/meta_role.hpp"
+#include "Brennic/Meta/meta_store.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Objects/Role/PostgreSQL/role_privilege_postgre_sql.hpp"
 #include "Interface/Objects/User/PostgreSQL/user_privilege_postgre_sql.hpp"
@@ -11,6 +13,7 @@
 
 using namespace corvane;
 using namespace corvane::test;
+namespace meta = corvane::brennic::meta;
 
 namespace {
 
@@ -145,4 +148,36 @@ TEST(PrivilegeRow, TheUserRowIsTheSameDesign) {
     CString value(corvane_interface_objects_user_privileges_template_postgre_sql_save(row));
     EXPECT_STREQ(value.get(), "CONNECT=true");
     g_object_unref(row);
+}
+
+TEST(PrivilegePage, ManyObjectsComeAHundredAtATimeAndAreAllSaved) {
+    auto* page = CORVANE_INTERFACE_OBJECTS_WORK_PAGE(corvane_interface_objects_role_privilege_postgre_sql_new());
+    GtkWindow* window = GTK_WINDOW(gtk_window_new());
+    gtk_window_set_child(window, GTK_WIDGET(page));
+    gtk_window_present(window);
+    auto role = adopt(corvane_brennic_meta_model_meta_role_new_with_names("d", "", "r", ""));
+    GeeHashMap* loaded = corvane_brennic_meta_model_meta_role_get_privileges(role.get());
+    for (int i = 0; i < 150; i++) meta::map_set(loaded, ("TABLE=d.public.t" + std::to_string(1000 + i)).c_str(), i % 2 ? "SELECT=true" : "");
+    corvane_interface_objects_work_page_load(page, CORVANE_BRENNIC_META_MODEL_META_OBJECT(role.get()));
+    EXPECT_EQ(g_list_length(corvane_interface_objects_privilege_page_get_rows(page)), 100u);
+    EXPECT_EQ(corvane_interface_objects_privilege_page_pending_rows(page), 50u);
+    // Rows not built yet are saved as they were loaded.
+    auto saved = adopt(corvane_brennic_meta_model_meta_role_new_with_names("d", "", "r", ""));
+    corvane_interface_objects_work_page_save(page, CORVANE_BRENNIC_META_MODEL_META_OBJECT(saved.get()));
+    GeeHashMap* out = corvane_brennic_meta_model_meta_role_get_privileges(saved.get());
+    EXPECT_EQ(gee_abstract_map_get_size(GEE_ABSTRACT_MAP(out)), 150);
+    EXPECT_EQ(meta::map_get(out, "TABLE=d.public.t1149"), "SELECT=true");
+    EXPECT_EQ(meta::map_get(out, "TABLE=d.public.t1148"), "");
+    std::vector<GtkWidget*> buttons;
+    collect(GTK_WIDGET(page), GTK_TYPE_BUTTON, buttons);
+    GtkWidget* more = nullptr;
+    for (GtkWidget* b : buttons)
+        if (std::string(gtk_widget_get_name(b)) == "show_more") more = b;
+    ASSERT_NE(more, nullptr);
+    EXPECT_TRUE(gtk_widget_get_visible(more));
+    EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(more)), "Show 50 more objects");
+    g_signal_emit_by_name(more, "clicked");
+    EXPECT_EQ(g_list_length(corvane_interface_objects_privilege_page_get_rows(page)), 150u);
+    EXPECT_FALSE(gtk_widget_get_visible(more));
+    gtk_window_destroy(window);
 }
