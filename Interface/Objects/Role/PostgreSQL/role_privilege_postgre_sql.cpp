@@ -339,7 +339,7 @@ namespace sql = corvane::brennic::sql;
 using corvane::brennic::pg::title_part;
 static_assert(offsetof(CorvaneInterfaceObjectsRolePrivilegePostgreSQL, f) == offsetof(CorvaneInterfaceObjectsUserPrivilegePostgreSQL, f));
 
-constexpr size_t kRowsPerBatch = 100;
+constexpr size_t kRowsPerBatch = 50;
 
 bool is_page(gpointer page) {
     return CORVANE_INTERFACE_OBJECTS_IS_ROLE_PRIVILEGE_POSTGRE_SQL(page) || CORVANE_INTERFACE_OBJECTS_IS_USER_PRIVILEGE_POSTGRE_SQL(page);

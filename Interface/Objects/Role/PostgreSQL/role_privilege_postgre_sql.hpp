@@ -42,8 +42,8 @@ CorvaneInterfaceObjectsRolePrivilegePostgreSQL* corvane_interface_objects_role_p
 // The privilege rows of a role or user privilege page, in order (borrowed; rows a load has not
 // built yet are not among them).
 GList* corvane_interface_objects_privilege_page_get_rows(CorvaneInterfaceObjectsWorkPage* page);
-// The number of loaded objects whose rows are not built yet: a load builds the first 100, and the
-// button "Show N more objects" (named "show_more") under the rows the next 100.
+// The number of loaded objects whose rows are not built yet: a load builds the first 50, and the
+// button "Show N more objects" (named "show_more") under the rows the next 50.
 guint corvane_interface_objects_privilege_page_pending_rows(CorvaneInterfaceObjectsWorkPage* page);
 
 G_END_DECLS

@@ -150,7 +150,7 @@ TEST(PrivilegeRow, TheUserRowIsTheSameDesign) {
     g_object_unref(row);
 }
 
-TEST(PrivilegePage, ManyObjectsComeAHundredAtATimeAndAreAllSaved) {
+TEST(PrivilegePage, ManyObjectsComeFiftyAtATimeAndAreAllSaved) {
     auto* page = CORVANE_INTERFACE_OBJECTS_WORK_PAGE(corvane_interface_objects_role_privilege_postgre_sql_new());
     GtkWindow* window = GTK_WINDOW(gtk_window_new());
     gtk_window_set_child(window, GTK_WIDGET(page));
@@ -159,8 +159,8 @@ TEST(PrivilegePage, ManyObjectsComeAHundredAtATimeAndAreAllSaved) {
     GeeHashMap* loaded = corvane_brennic_meta_model_meta_role_get_privileges(role.get());
     for (int i = 0; i < 150; i++) meta::map_set(loaded, ("TABLE=d.public.t" + std::to_string(1000 + i)).c_str(), i % 2 ? "SELECT=true" : "");
     corvane_interface_objects_work_page_load(page, CORVANE_BRENNIC_META_MODEL_META_OBJECT(role.get()));
-    EXPECT_EQ(g_list_length(corvane_interface_objects_privilege_page_get_rows(page)), 100u);
-    EXPECT_EQ(corvane_interface_objects_privilege_page_pending_rows(page), 50u);
+    EXPECT_EQ(g_list_length(corvane_interface_objects_privilege_page_get_rows(page)), 50u);
+    EXPECT_EQ(corvane_interface_objects_privilege_page_pending_rows(page), 100u);
     // Rows not built yet are saved as they were loaded.
     auto saved = adopt(corvane_brennic_meta_model_meta_role_new_with_names("d", "", "r", ""));
     corvane_interface_objects_work_page_save(page, CORVANE_BRENNIC_META_MODEL_META_OBJECT(saved.get()));
@@ -175,6 +175,8 @@ TEST(PrivilegePage, ManyObjectsComeAHundredAtATimeAndAreAllSaved) {
         if (std::string(gtk_widget_get_name(b)) == "show_more") more = b;
     ASSERT_NE(more, nullptr);
     EXPECT_TRUE(gtk_widget_get_visible(more));
+    EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(more)), "Show 100 more objects");
+    g_signal_emit_by_name(more, "clicked");
     EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(more)), "Show 50 more objects");
     g_signal_emit_by_name(more, "clicked");
     EXPECT_EQ(g_list_length(corvane_interface_objects_privilege_page_get_rows(page)), 150u);
