@@ -617,6 +617,15 @@ TEST(TableModelBulk, BlockFilledAheadJoinsInOrder) {
     const char* expected[][2] = {{"r0", "0"}, {"r1", "<NULL>"}, {"b0", "10"}, {"b1", "11"}, {"<NULL>", "12"}, {"after", "<NULL>"}};
     for (guint r = 0; r < 6; ++r)
         for (guint c = 0; c < 2; ++c) EXPECT_EQ(peek(table.get(), r, c), expected[r][c]) << r << "," << c;
+    // The rows as an array are row objects, in order.
+    gint length = 0;
+    auto* rows = GEE_COLLECTION(corvane_providers_contracts_table_model_get_rows(table.get()));
+    gpointer* array = gee_collection_to_array(rows, &length);
+    ASSERT_EQ(length, 6);
+    for (gint i = 0; i < length; ++i) ASSERT_TRUE(CORVANE_PROVIDERS_CONTRACTS_IS_ROW_MODEL(array[i])) << i;
+    EXPECT_EQ(cell_text(table.get(), 3, 0), "b1");
+    for (gint i = 0; i < length; ++i) g_object_unref(array[i]);
+    g_free(array);
 }
 
 // A row of too many cells to store raw travels in a block too, and arrives made into objects.
