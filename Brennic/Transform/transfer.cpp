@@ -396,7 +396,11 @@ private:
             // The server parses it as the condition of one statement (the extended protocol runs
             // exactly one), inside the read-only transaction.
             const std::string check = "SELECT 1 FROM " + source_relation(o) + " WHERE (" + filter + ")::boolean LIMIT 0";
-            if (!src_->exec(check, error)) return false;
+            Error refused;
+            if (!src_->exec(check, refused.out())) {
+                g_set_error(error, kDomain, -2, _("The row filter “%s” is not one condition: %s"), filter.c_str(), refused->message);
+                return false;
+            }
             if (!joined.empty()) joined += " OR ";
             joined += "(" + filter + ")";
         }

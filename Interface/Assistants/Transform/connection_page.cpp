@@ -157,6 +157,7 @@ void open_profile(Self* self, Server* server, bool target) {
 }
 
 void target_connection_changed(GObject*, GParamSpec*, Self* self) {
+    if (!self->assistant) return;  // the window is going
     corvane_interface_assistants_transform_transform_assistant_close_server(self->assistant, TRUE);
     auto* server = static_cast<Server*>(adw_combo_row_get_selected_item(self->rows[TARGET_CONNECTION]));
     if (!server) return;
@@ -168,6 +169,7 @@ void target_connection_changed(GObject*, GParamSpec*, Self* self) {
 }
 
 void source_connection_changed(GObject*, GParamSpec*, Self* self) {
+    if (!self->assistant) return;  // the window is going
     corvane_interface_assistants_transform_transform_assistant_close_server(self->assistant, FALSE);
     auto* server = static_cast<Server*>(adw_combo_row_get_selected_item(self->rows[SOURCE_CONNECTION]));
     if (!server) return;
@@ -182,6 +184,7 @@ void source_connection_changed(GObject*, GParamSpec*, Self* self) {
 }
 
 void database_changed(GObject* row, GParamSpec*, Self* self) {
+    if (!self->assistant) return;  // the window is going
     const bool target = ADW_COMBO_ROW(row) == self->rows[TARGET_DATABASE];
     const int index = target ? TARGET_DATABASE : SOURCE_DATABASE;
     if (!has_selection(self, index)) return;
@@ -195,6 +198,7 @@ void database_changed(GObject* row, GParamSpec*, Self* self) {
 }
 
 void schema_changed(GObject* row, GParamSpec*, Self* self) {
+    if (!self->assistant) return;  // the window is going
     const int index = ADW_COMBO_ROW(row) == self->rows[TARGET_SCHEMA] ? TARGET_SCHEMA : SOURCE_SCHEMA;
     if (!has_selection(self, index)) return;
     tw::put(options_of(self), kKeys[index], selected_text(self, index));
@@ -345,6 +349,7 @@ GtkWidget* info_grid(Self* self, bool target) {
 
 void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_CONNECTION_PAGE(object);
+    if (self->assistant) g_object_remove_weak_pointer(G_OBJECT(self->assistant), reinterpret_cast<gpointer*>(&self->assistant));
     self->assistant = nullptr;
     G_OBJECT_CLASS(corvane_interface_assistants_transform_connection_page_parent_class)->dispose(object);
 }
@@ -410,6 +415,8 @@ Self* corvane_interface_assistants_transform_connection_page_new(Assistant* assi
     g_return_val_if_fail(assistant != NULL, nullptr);
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_CONNECTION_PAGE(g_object_new(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_CONNECTION_PAGE, nullptr));
     self->assistant = assistant;
+    // Cleared when the window goes, also while a pending callback still holds the page.
+    g_object_add_weak_pointer(G_OBJECT(assistant), reinterpret_cast<gpointer*>(&self->assistant));
     g_signal_connect_object(assistant, "changed", G_CALLBACK(profile_loaded), self, GConnectFlags(0));
     return self;
 }

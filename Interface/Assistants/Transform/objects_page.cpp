@@ -227,7 +227,7 @@ Meta* selected_object(Self* self) {
 }
 
 void put_selected(Self* self, const char* setting, const std::string& value) {
-    if (self->loading) return;
+    if (self->loading || !self->assistant) return;
     Meta* meta = selected_object(self);
     if (!meta || CORVANE_BRENNIC_META_MODEL_IS_META_CLASSIFY(meta)) return;
     tw::put(options_of(self), key_of(meta, setting), value);
@@ -274,6 +274,7 @@ void reset(Self* self) {
 }
 
 void selection_changed(GtkSelectionModel*, guint, guint, Self* self) {
+    if (!self->assistant) return;  // the window is going
     Meta* meta = selected_object(self);
     const auto kind = meta ? corvane_brennic_meta_model_meta_object_character(meta) : CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_CLASSIFIER;
     if (!meta || kind == kDatabase || kind == kSchema || !marked(meta) || CORVANE_BRENNIC_META_MODEL_IS_META_CLASSIFY(meta)) {
@@ -318,6 +319,7 @@ void selection_changed(GtkSelectionModel*, guint, guint, Self* self) {
 }
 
 void mode_changed(GObject*, GParamSpec*, Self* self) {
+    if (!self->assistant) return;  // the window is going
     const bool on = switch_on(self->switch_transfer_mode);
     red_title(self->switch_transfer_mode, on ? _("Advanced") : _("Automatic"));
     Meta* meta = selected_object(self);
@@ -456,6 +458,7 @@ void dispose(GObject* object) {
         delete self->priv;
         self->priv = nullptr;
     }
+    if (self->assistant) g_object_remove_weak_pointer(G_OBJECT(self->assistant), reinterpret_cast<gpointer*>(&self->assistant));
     self->assistant = nullptr;
     G_OBJECT_CLASS(corvane_interface_assistants_transform_objects_page_parent_class)->dispose(object);
 }
@@ -586,6 +589,8 @@ Self* corvane_interface_assistants_transform_objects_page_new(Assistant* assista
     g_return_val_if_fail(assistant != NULL, nullptr);
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OBJECTS_PAGE(g_object_new(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_OBJECTS_PAGE, nullptr));
     self->assistant = assistant;
+    // Cleared when the window goes, also while a pending callback still holds the page.
+    g_object_add_weak_pointer(G_OBJECT(assistant), reinterpret_cast<gpointer*>(&self->assistant));
     g_signal_connect_object(assistant, "changed", G_CALLBACK(profile_loaded), self, GConnectFlags(0));
     return self;
 }

@@ -122,6 +122,7 @@ void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OUTPUT_PAGE(object);
     if (self->start_source) g_source_remove(self->start_source);
     self->start_source = 0;
+    if (self->assistant) g_object_remove_weak_pointer(G_OBJECT(self->assistant), reinterpret_cast<gpointer*>(&self->assistant));
     self->assistant = nullptr;
     G_OBJECT_CLASS(corvane_interface_assistants_transform_output_page_parent_class)->dispose(object);
 }
@@ -196,6 +197,8 @@ Self* corvane_interface_assistants_transform_output_page_new(Assistant* assistan
     g_return_val_if_fail(assistant != NULL, nullptr);
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OUTPUT_PAGE(g_object_new(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_OUTPUT_PAGE, nullptr));
     self->assistant = assistant;
+    // Cleared when the window goes, also while a pending callback still holds the page.
+    g_object_add_weak_pointer(G_OBJECT(assistant), reinterpret_cast<gpointer*>(&self->assistant));
     return self;
 }
 

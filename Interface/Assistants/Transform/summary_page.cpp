@@ -89,6 +89,7 @@ void options_clicked(GtkButton*, Self* self) {
 
 void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SUMMARY_PAGE(object);
+    if (self->assistant) g_object_remove_weak_pointer(G_OBJECT(self->assistant), reinterpret_cast<gpointer*>(&self->assistant));
     self->assistant = nullptr;
     g_clear_object(&self->model);
     G_OBJECT_CLASS(corvane_interface_assistants_transform_summary_page_parent_class)->dispose(object);
@@ -142,6 +143,8 @@ Self* corvane_interface_assistants_transform_summary_page_new(Assistant* assista
     g_return_val_if_fail(assistant != NULL, nullptr);
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SUMMARY_PAGE(g_object_new(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_SUMMARY_PAGE, nullptr));
     self->assistant = assistant;
+    // Cleared when the window goes, also while a pending callback still holds the page.
+    g_object_add_weak_pointer(G_OBJECT(assistant), reinterpret_cast<gpointer*>(&self->assistant));
     return self;
 }
 

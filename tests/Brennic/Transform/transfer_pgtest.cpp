@@ -180,7 +180,7 @@ TEST(Transfer, AFilterThatIsNotOneConditionIsRefused) {
         Outcome out = job.run();
         EXPECT_EQ(out.errors, 1u) << out.text();
         EXPECT_EQ(out.processed, 0u);
-        EXPECT_NE(out.text().find("failed"), std::string::npos) << out.text();
+        EXPECT_NE(out.text().find("is not one condition"), std::string::npos) << out.text();
         EXPECT_EQ(source.exec("SELECT count(*) FROM s.x"), "1");
         EXPECT_EQ(target.exec("SELECT count(*) FROM s.x"), "1");
         EXPECT_EQ(target.exec("SELECT to_regclass('s.parent') IS NULL"), "t");
