@@ -41,6 +41,7 @@ struct _CorvaneInterfaceAssistantsTransformConnectionPage {
     GtkLabel* info[10];
     GtkWidget* button_customize;
     gulong target_handler;
+    GHashTable* first_schemas;  // database -> the schema it shows first, from the database listing
 };
 
 G_DEFINE_FINAL_TYPE(CorvaneInterfaceAssistantsTransformConnectionPage, corvane_interface_assistants_transform_connection_page,
@@ -359,6 +360,7 @@ void finalize(GObject* object) {
     g_clear_object(&self->servers_source);
     g_clear_object(&self->servers_target);
     for (auto*& list : self->lists) g_clear_object(&list);
+    g_clear_pointer(&self->first_schemas, g_hash_table_unref);
     G_OBJECT_CLASS(corvane_interface_assistants_transform_connection_page_parent_class)->finalize(object);
 }
 
@@ -375,13 +377,14 @@ static void corvane_interface_assistants_transform_connection_page_init(Self* se
     corvane_interface_assistants_base_page_set_title(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), _("Connections"));
     gtk_orientable_set_orientation(GTK_ORIENTABLE(self), GTK_ORIENTATION_VERTICAL);
     gtk_box_set_spacing(GTK_BOX(self), 5);
+    self->first_schemas = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
     self->servers_source = g_list_store_new(CORVANE_PROVIDERS_CONTRACTS_TYPE_SERVER);
     self->servers_target = g_list_store_new(CORVANE_PROVIDERS_CONTRACTS_TYPE_SERVER);
 
     GtkWidget* top = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
     gtk_widget_set_valign(top, GTK_ALIGN_START);
     gtk_box_append(GTK_BOX(top), side(self, false));
-    GtkWidget* swap = gtk_button_new_from_icon_name("corvane-action-switch");
+    GtkWidget* swap = gtk_button_new_from_icon_name("object-flip-horizontal-symbolic");
     gtk_button_set_has_frame(GTK_BUTTON(swap), FALSE);
     gtk_widget_set_valign(swap, GTK_ALIGN_CENTER);
     gtk_widget_set_tooltip_text(swap, _("Switch source and target"));
@@ -436,7 +439,8 @@ void corvane_interface_assistants_transform_connection_page_fill_database(Self* 
     while (gee_iterator_next(it)) {
         auto* key = static_cast<gchar*>(gee_iterator_get(it));
         names.emplace_back(key ? key : "");
-        g_free(key);
+        auto* first = static_cast<gchar*>(gee_abstract_map_get(GEE_ABSTRACT_MAP(map.get()), key));
+        g_hash_table_insert(self->first_schemas, key, first ? first : g_strdup(""));
     }
     g_object_unref(it);
     g_object_unref(keys);
@@ -468,6 +472,13 @@ void corvane_interface_assistants_transform_connection_page_fill_schemas(Self* s
     for (const auto& s : names) items.push_back(s.c_str());
     items.push_back(nullptr);
     gtk_string_list_splice(list, 0, g_list_model_get_n_items(G_LIST_MODEL(list)), items.data());
+    // The schema the database shows first ("public" as a rule) rather than the first by name.
+    const char* first = database ? static_cast<const char*>(g_hash_table_lookup(self->first_schemas, database)) : nullptr;
+    for (guint row = 0; first && *first && row < N_ROWS; row++) {
+        if (self->lists[row] != list) continue;
+        for (size_t i = 0; i < names.size(); i++)
+            if (names[i] == first) adw_combo_row_set_selected(self->rows[row], guint(i));
+    }
 }
 
 AdwComboRow* corvane_interface_assistants_transform_connection_page_get_row(Self* self, guint index) {
