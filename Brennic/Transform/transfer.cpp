@@ -1,6 +1,10 @@
 #include "Brennic/Transform/transfer.hpp"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <functional>
 #include <map>
 #include <optional>
@@ -538,32 +542,85 @@ private:
         return true;
     }
 
-    // Pipes the source's COPY data into the target's COPY, a buffer at a time.
+    // Pipes the source's COPY data into the target's COPY. A reader thread takes the rows off the
+    // source in buffers of 256 kB while this thread sends the previous ones, through a queue of at
+    // most eight buffers, so both servers work at once and the memory stays the same for any table.
     bool copy_rows(const std::string& out_sql, const std::string& in_sql, const Object& o, gint64& moved, GError** error) {
-        guint64 rows = 0;
-        guint64 lines = 0;
+        constexpr size_t kChunk = 1 << 18;
+        constexpr size_t kQueued = 8;
         const guint64 batch = guint64(std::max(1L, o.batch));
+        std::mutex mutex;
+        std::condition_variable cv;
+        std::deque<std::string> queue;
+        bool reading = true, stopped = false;
+        GError* read_error = nullptr;
+        guint64 lines = 0;
+        std::thread reader([&] {
+            std::string buffer;
+            buffer.reserve(kChunk);
+            auto hand_over = [&](GError** e) {
+                std::unique_lock<std::mutex> lock(mutex);
+                cv.wait(lock, [&] { return queue.size() < kQueued || stopped; });
+                if (stopped) {
+                    g_set_error_literal(e, G_IO_ERROR, G_IO_ERROR_CANCELLED, "The target stopped taking rows.");
+                    return false;
+                }
+                queue.push_back(std::move(buffer));
+                buffer = std::string();
+                buffer.reserve(kChunk);
+                cv.notify_all();
+                return true;
+            };
+            GError* e = nullptr;
+            bool ok = src_->with([&](CorvaneProvidersContractsIProvider* sp, GError** se) {
+                return dravon::postgre_sql_provider_copy_out(sp, out_sql.c_str(), [&](std::string_view line, GError** le) {
+                    buffer.append(line);
+                    if (++lines % batch == 0) update([](Progress*) {});
+                    return buffer.size() < kChunk || hand_over(le);
+                }, se);
+            }, &e);
+            if (ok && !buffer.empty()) ok = hand_over(&e);
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!ok) read_error = e;
+            else if (e) g_error_free(e);
+            reading = false;
+            cv.notify_all();
+        });
+        guint64 rows = 0;
         bool ok = tgt_->with([&](CorvaneProvidersContractsIProvider* tp, GError** te) {
             return dravon::postgre_sql_provider_copy_in(
                 tp, in_sql.c_str(),
                 [&](dravon::CopyWriter& writer, GError** we) {
-                    std::string buffer;
-                    buffer.reserve(1 << 18);
-                    bool read = src_->with([&](CorvaneProvidersContractsIProvider* sp, GError** se) {
-                        return dravon::postgre_sql_provider_copy_out(sp, out_sql.c_str(), [&](std::string_view line, GError** le) {
-                            buffer.append(line);
-                            if (++lines % batch == 0) update([](Progress*) {});
-                            if (buffer.size() < (1 << 18)) return true;
-                            bool sent = writer.put(buffer, le);
-                            buffer.clear();
-                            return sent;
-                        }, se);
-                    }, we);
-                    if (!read) return false;
-                    return buffer.empty() || writer.put(buffer, we);
+                    for (;;) {
+                        std::string chunk;
+                        {
+                            std::unique_lock<std::mutex> lock(mutex);
+                            cv.wait(lock, [&] { return !queue.empty() || !reading; });
+                            if (queue.empty()) {
+                                // The source is done: its failure ends the copy, so the target keeps nothing.
+                                if (read_error) {
+                                    g_propagate_error(we, read_error);
+                                    read_error = nullptr;
+                                    return false;
+                                }
+                                return true;
+                            }
+                            chunk = std::move(queue.front());
+                            queue.pop_front();
+                            cv.notify_all();
+                        }
+                        if (!writer.put(chunk, we)) return false;
+                    }
                 },
                 &rows, te);
         }, error);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopped = true;
+            cv.notify_all();
+        }
+        reader.join();
+        if (read_error) g_error_free(read_error);
         moved = gint64(rows);
         return ok;
     }
