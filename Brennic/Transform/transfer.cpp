@@ -497,6 +497,27 @@ private:
             }
         }
         if (is_table && build && option("INDEX", true) && !o.mapped && !indexes(o, error)) return false;
+        if (is_table && build && option("TRIGGER", true) && !triggers(o, error)) return false;
+        return true;
+    }
+
+    // The table's own triggers, written by the catalogue with the source schema on the search path
+    // (so its names come unqualified) and made on the target with the target schema on its path. A
+    // table that changes its name or its fields keeps no trigger: the text names the old ones.
+    bool triggers(const Object& o, GError** error) {
+        Rows rows;
+        const std::string relation = source_relation(o);
+        if (!src_->query("SELECT pg_catalog.pg_get_triggerdef(t.oid, true) FROM pg_catalog.pg_trigger t "
+                         "WHERE t.tgrelid = $1::regclass AND NOT t.tgisinternal ORDER BY t.tgname",
+                         {relation.c_str()}, rows, error))
+            return false;
+        if (rows.empty()) return true;
+        if (o.mapped || o.target_name != o.name || o.schema != source_schema_) {
+            say(label(o) + ": " + _("its triggers were left out (the table changes its name, schema or fields)"));
+            return true;
+        }
+        for (size_t r = 0; r < rows.size(); ++r)
+            if (!tgt_->exec(cell(rows, r, 0), error)) return false;
         return true;
     }
 

@@ -98,6 +98,8 @@ const char* kSchema =
     "CREATE TABLE s.child (id int GENERATED ALWAYS AS IDENTITY PRIMARY KEY, parent_id int NOT NULL REFERENCES s.parent (id) "
     "  ON DELETE CASCADE, note text, at timestamptz DEFAULT now());"
     "CREATE INDEX ON s.child (note);"
+    "CREATE FUNCTION s.stamp() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN NEW.name := upper(NEW.name); RETURN NEW; END$$;"
+    "CREATE TRIGGER upper_name BEFORE INSERT ON s.parent FOR EACH ROW EXECUTE FUNCTION s.stamp();"
     "INSERT INTO s.parent (name, n) SELECT 'p ' || g || E' \\t ü \"q\" ''x''', g * 1.5 FROM generate_series(1, 40) g;"
     "INSERT INTO s.child (parent_id, note, at) SELECT 1 + g % 40, CASE WHEN g % 9 = 0 THEN NULL ELSE 'n' || g END, "
     "  '2024-01-01'::timestamptz + g * interval '1 minute' FROM generate_series(1, 300) g;"
@@ -135,10 +137,11 @@ TEST(Transfer, LinkedTablesAViewAsTableAFieldMapAFilterAndATargetName) {
     job.object("table", "s", "child", "BATCH", "7");
     job.object("view", "s", "summary", "MODE", "true");
     job.object("view", "s", "summary", "VIEW2TABLE", "true");
+    job.object("function", "s", "stamp", "MODE", "false");
     Outcome out = job.run();
     EXPECT_TRUE(out.finished);
-    EXPECT_EQ(out.total, 3u);
-    EXPECT_EQ(out.processed, 3u) << out.text();
+    EXPECT_EQ(out.total, 4u);
+    EXPECT_EQ(out.processed, 4u) << out.text();
     EXPECT_EQ(out.errors, 0u) << out.text();
 
     auto sum = [](ScratchDb& db, const std::string& select) {
@@ -158,8 +161,10 @@ TEST(Transfer, LinkedTablesAViewAsTableAFieldMapAFilterAndATargetName) {
               "FOREIGN KEY (pid) REFERENCES t.parent(id) ON DELETE CASCADE");
     EXPECT_EQ(target.exec("SELECT count(*) FROM pg_constraint WHERE conrelid = 't.parent'::regclass AND contype IN ('p', 'u', 'c')"), "3");
     // The serial column continues after the rows it received.
+    // The function came first and the trigger came with its table.
     target.exec("INSERT INTO t.parent (name, n) VALUES ('new', 1)");
-    EXPECT_EQ(target.exec("SELECT id FROM t.parent WHERE name = 'new'"), "41");
+    EXPECT_EQ(target.exec("SELECT id FROM t.parent WHERE name = 'NEW'"), "41");
+    EXPECT_EQ(target.exec("SELECT pronamespace::regnamespace::text FROM pg_proc WHERE proname = 'stamp'"), "t");
     // A second run replaces what the first made.
     Outcome again = job.run();
     EXPECT_EQ(again.errors, 0u) << again.text();
