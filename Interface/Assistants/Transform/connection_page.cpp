@@ -41,7 +41,8 @@ struct _CorvaneInterfaceAssistantsTransformConnectionPage {
     GtkLabel* info[10];
     GtkWidget* button_customize;
     gulong target_handler;
-    GHashTable* first_schemas;  // database -> the schema it shows first, from the database listing
+    GHashTable* first_schemas;
+    GtkWidget* button_switch;  // database -> the schema it shows first, from the database listing
 };
 
 G_DEFINE_FINAL_TYPE(CorvaneInterfaceAssistantsTransformConnectionPage, corvane_interface_assistants_transform_connection_page,
@@ -277,6 +278,8 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
         if (adw_combo_row_get_selected(self->rows[SOURCE_CONNECTION]) == chosen) source_connection_changed(nullptr, nullptr, self);
         else adw_combo_row_set_selected(self->rows[SOURCE_CONNECTION], chosen);
     }
+    // Only the transfer offers the same profiles on both sides, so only it can swap them.
+    if (self->button_switch) gtk_widget_set_sensitive(self->button_switch, mode == 0);
     if (!self->target_handler)
         self->target_handler = g_signal_connect(self->rows[TARGET_CONNECTION], "notify::selected", G_CALLBACK(target_connection_changed), self);
     corvane_interface_assistants_base_page_set_state(page, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_INITIALIZED);
@@ -389,6 +392,7 @@ static void corvane_interface_assistants_transform_connection_page_init(Self* se
     gtk_widget_set_valign(swap, GTK_ALIGN_CENTER);
     gtk_widget_set_tooltip_text(swap, _("Switch source and target"));
     g_signal_connect(swap, "clicked", G_CALLBACK(switch_clicked), self);
+    self->button_switch = swap;
     gtk_box_append(GTK_BOX(top), swap);
     gtk_box_append(GTK_BOX(top), side(self, true));
     gtk_box_append(GTK_BOX(self), top);
