@@ -401,3 +401,40 @@ TEST(TransformAssistant, ClosingTheWindowLeavesOtherConnectionsOpen) {
     EXPECT_TRUE(answer);
     corvane_brennic_contracts_database_iconnection_close(workspace.get());
 }
+
+TEST(TransformAssistant, ALoadedProfileReselectsTheRowsAndRebuildsTheMarks) {
+    TransferFixture f;
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(f.open());
+    ASSERT_NO_FATAL_FAILURE(f.connect());
+    ASSERT_NO_FATAL_FAILURE(f.next(1));
+    const std::string file = dir.file("chosen.dts");
+    // Keys hold double quotes, written escaped as JSON has them.
+    auto json = [](std::string text) {
+        for (size_t at = text.find('"'); at != std::string::npos; at = text.find('"', at + 2)) text.insert(at, "\\");
+        return "\"" + text + "\"";
+    };
+    write_file(file, "{\n    \"OPTION|SOURCE|SCHEMA\": \"other\",\n    " + json(object_key("table", "s", "parent", "MODE")) +
+                         ": \"true\",\n    " + json(object_key("table", "s", "parent", "NAME")) + ": \"renamed\"\n}\n");
+    Error error;
+    ASSERT_TRUE(corvane_interface_assistants_transform_transform_assistant_load_profile(f.assistant, file.c_str(), error.out()))
+        << (error ? error->message : "");
+    // The connection page shows the loaded schema; the other rows keep their choices.
+    AdwComboRow* schema = corvane_interface_assistants_transform_connection_page_get_row(f.connections(), 2);
+    auto* chosen = GTK_STRING_OBJECT(adw_combo_row_get_selected_item(schema));
+    ASSERT_TRUE(chosen);
+    EXPECT_STREQ(gtk_string_object_get_string(chosen), "other");
+    EXPECT_EQ(f.opt("OPTION|TARGET|SCHEMA"), "t");
+    // The objects page built its tree again: the loaded object is marked and shows its settings.
+    guint db = f.find(f.source.name());
+    guint tables = f.find("Tables", gint(f.find("s", gint(db))));
+    guint parent = f.find("parent", gint(tables));
+    auto row = adopt(gtk_tree_list_model_get_row(corvane_interface_assistants_transform_objects_page_get_tree(f.objects()), parent));
+    auto item = adopt(static_cast<GObject*>(gtk_tree_list_row_get_item(row.get())));
+    EXPECT_EQ(GPOINTER_TO_INT(g_object_get_data(item.get(), "SELECTION")), 1);
+    corvane_interface_assistants_transform_objects_page_select(f.objects(), parent);
+    spin_for(20);
+    EXPECT_TRUE(corvane_interface_compat_switch_row_get_active(CORVANE_INTERFACE_COMPAT_SWITCH_ROW(f.widget("mode"))));
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(f.widget("table-name"))), "renamed");
+    EXPECT_TRUE(corvane_interface_assistants_base_page_get_is_completed(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(f.objects())));
+}
