@@ -345,6 +345,9 @@ GtkWidget* info_grid(Self* self, bool target) {
         gtk_label_set_xalign(value, 0);
         gtk_label_set_selectable(value, TRUE);
         gtk_label_set_use_markup(value, TRUE);
+        // A long host or version text is cut, so the window keeps its width while connections open.
+        gtk_label_set_ellipsize(value, PANGO_ELLIPSIZE_END);
+        gtk_widget_set_hexpand(GTK_WIDGET(value), TRUE);
         gtk_grid_attach(GTK_GRID(grid), GTK_WIDGET(value), 1, i + 1, 1, 1);
         self->info[(target ? 5 : 0) + i] = value;
     }

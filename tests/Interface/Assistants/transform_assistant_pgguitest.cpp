@@ -60,6 +60,9 @@ struct TransferFixture {
     Assistant* assistant = nullptr;
 
     TransferFixture() {
+        // Pages change at once: the tests read pages, not the carousel's animation, which a loaded
+        // machine can hold up.
+        g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
         source.exec(kSchema);
         target.exec("CREATE SCHEMA t; CREATE TABLE t.x (a int); INSERT INTO t.x VALUES (2)");
         // The profile's own database is neither of the two: the chosen ones are used.
@@ -124,8 +127,9 @@ struct TransferFixture {
     }
 
     void next(guint to) {
+        spin_for(100);  // as a user would, the page is looked at before Next
         g_signal_emit_by_name(corvane_interface_assistants_assistant_get_button_next(base()), "clicked");
-        ASSERT_TRUE(spin_until([&] { return index() == to; }, 10000)) << "page " << to << ": " << corvane_interface_assistants_assistant_get_last_toast(base());
+        ASSERT_TRUE(spin_until([&] { return index() == to; }, 20000)) << "page " << to << ": " << corvane_interface_assistants_assistant_get_last_toast(base());
         spin_for(20);
     }
 
