@@ -6,6 +6,7 @@
 #include "Common/log.hpp"
 #include "Interface/Assistants/Export/export_assistant.hpp"
 #include "Interface/Assistants/Import/import_assistant.hpp"
+#include "Interface/Assistants/Transform/transform_assistant.hpp"
 #include "Interface/Dialogs/documents_dialog.hpp"
 #include "Interface/dumper.hpp"
 #include "Common/ref.hpp"
@@ -44,8 +45,8 @@ GtkWindow* export_window(GObject* connection, const char* database, const char* 
     return window ? GTK_WINDOW(g_object_ref_sink(window)) : nullptr;
 }
 GtkWindow* transform_window(int mode) {
-    corvane_debug("the transfer assistant (mode %d) is not available", mode);
-    return nullptr;
+    auto* window = corvane_interface_assistants_transform_transform_assistant_new(CorvaneInterfaceAssistantsTransformTransformMode(mode));
+    return window ? GTK_WINDOW(g_object_ref_sink(window)) : nullptr;
 }
 GtkWindow* dumper_window(GObject* connection, const char* database, const char* schema, const char* object) {
     if (!CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_ICONNECTION(connection)) return nullptr;
@@ -198,7 +199,7 @@ const corvane::shell::Availability availability[] = {
     {"document", true},         // the schema document dialog
     {"diagram", true},          // the model page
     {"dumper", true},           // the SQL dump window
-    {"transfer", false},        // the transfer assistant
+    {"transfer", true},         // the transfer assistant
     {"sync-data", false},       // the data synchronisation assistant
     {"sync-structure", false},  // the structure synchronisation assistant
 };

@@ -988,7 +988,7 @@ TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
         {"workspace", "search", true},    {"query", "builder", true},     {"query", "execute", true},
         {"tools", "import", true},        {"tools", "export", true},      {"tools", "history", true},
         {"tools", "document", true},      {"tools", "diagram", true},     {"tools", "dumper", true},
-        {"tools", "transfer", false},     {"tools", "sync-data", false},  {"tools", "sync-structure", false},
+        {"tools", "transfer", true},      {"tools", "sync-data", false},  {"tools", "sync-structure", false},
         {"repository", "executor", true}, {"repository", "query", true},
         {"role", "save", true},           {"user", "save", true},
         {"routine", "save", true},        {"routine", "debug", true},     {"routine", "execute", true},
@@ -1013,7 +1013,7 @@ TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
         bool lists = name.rfind("explorer.", 0) == 0;
         bool works = name == "workspace.query" || name == "workspace.search" || name == "tools.history" ||
                      name == "tools.export" || name == "tools.import" || name == "tools.document" || name == "tools.dumper" ||
-                     name == "tools.diagram" || lists;
+                     name == "tools.diagram" || name == "tools.transfer" || lists;
         // A split button's own part runs the command; its arrow lists the commands beside it.
         GtkWidget* part = b;
         if (ADW_IS_SPLIT_BUTTON(b)) {

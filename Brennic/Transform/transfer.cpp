@@ -1,0 +1,841 @@
+#include "Brennic/Transform/transfer.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+#include <glib/gi18n-lib.h>
+
+#include "Brennic/Engines/table_rows_writer.hpp"
+#include "Brennic/Supports/Database/postgre_sql_session.hpp"
+#include "Brennic/Supports/Database/sql_text.hpp"
+#include "Brennic/Transform/transfer_keys.hpp"
+#include "Common/ref.hpp"
+#include "Providers/Contracts/server.hpp"
+#include "Providers/Supports/PostgreSQL/postgre_sql_copy.hpp"
+
+using namespace corvane;
+namespace sql = corvane::brennic::sql;
+using Connection = CorvaneBrennicContractsDatabaseIConnection;
+using Progress = CorvaneBrennicContractsThreadProgress;
+using Rows = std::vector<std::vector<std::optional<std::string>>>;
+
+struct _CorvaneBrennicTransformTransfer {
+    GObject parent_instance;
+    GeeHashMap* options;  // the assistant's live map (a reference)
+    CorvaneBrennicContractsDatabaseIConnection* source;
+    CorvaneBrennicContractsDatabaseIConnection* target;
+    CorvaneProvidersContractsServer* source_profile;  // taken by initialize for the run
+    CorvaneProvidersContractsServer* target_profile;
+    Progress* progress;
+};
+
+static void transfer_iface_init(CorvaneBrennicTransformITransformInterface* iface);
+
+G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneBrennicTransformTransfer, corvane_brennic_transform_transfer, G_TYPE_OBJECT,
+                              G_IMPLEMENT_INTERFACE(CORVANE_BRENNIC_TRANSFORM_TYPE_ITRANSFORM, transfer_iface_init))
+
+namespace {
+
+using Self = CorvaneBrennicTransformTransfer;
+const GQuark kDomain = g_quark_from_static_string("PostgreSQL");
+
+// ---- Talking to one of the run's own connections
+
+class Db {
+public:
+    explicit Db(Ref<Connection> c) : c_(std::move(c)) {}
+    Connection* get() const { return c_.get(); }
+    bool with(const std::function<bool(CorvaneProvidersContractsIProvider*, GError**)>& work, GError** error) {
+        return brennic::pg::connection_with_provider(c_.get(), work, error);
+    }
+    bool exec(const std::string& text, GError** error, const std::vector<const char*>& params = {}) {
+        return with([&](CorvaneProvidersContractsIProvider* p, GError** e) {
+            return dravon::postgre_sql_provider_exec_params(p, text.c_str(), params, nullptr, nullptr, e);
+        }, error);
+    }
+    bool query(const std::string& text, const std::vector<const char*>& params, Rows& out, GError** error) {
+        out.clear();
+        return with([&](CorvaneProvidersContractsIProvider* p, GError** e) {
+            return dravon::postgre_sql_provider_exec_params(p, text.c_str(), params, &out, nullptr, e);
+        }, error);
+    }
+    void close() {
+        if (c_) corvane_brennic_contracts_database_iconnection_close(c_.get());
+    }
+
+private:
+    Ref<Connection> c_;
+};
+
+std::string cell(const Rows& rows, size_t r, size_t c) {
+    return r < rows.size() && c < rows[r].size() && rows[r][c] ? *rows[r][c] : std::string();
+}
+
+std::vector<std::string> split_text(const std::string& text, char sep) {
+    std::vector<std::string> out;
+    if (text.empty()) return out;
+    size_t start = 0;
+    for (;;) {
+        size_t at = text.find(sep, start);
+        out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) break;
+        start = at + 1;
+    }
+    return out;
+}
+
+std::string trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+// Whether `filter` stays one expression inside the parentheses the engine puts around it: no ";"
+// and no closing parenthesis without its opening one outside quotes, strings and comments.
+bool filter_is_one_expression(const std::string& filter) {
+    int depth = 0;
+    for (size_t i = 0; i < filter.size(); ++i) {
+        const char ch = filter[i];
+        if (ch == '\'' || ch == '"') {
+            size_t j = i + 1;
+            for (; j < filter.size(); ++j) {
+                if (filter[j] != ch) continue;
+                if (j + 1 < filter.size() && filter[j + 1] == ch) { ++j; continue; }
+                break;
+            }
+            if (j >= filter.size()) return false;
+            i = j;
+        } else if (ch == '-' && i + 1 < filter.size() && filter[i + 1] == '-') {
+            return false;  // a line comment would swallow the closing parenthesis
+        } else if (ch == '/' && i + 1 < filter.size() && filter[i + 1] == '*') {
+            return false;
+        } else if (ch == '$') {
+            return false;  // dollar quoting has no place in a row condition
+        } else if (ch == ';') {
+            return false;
+        } else if (ch == '(') {
+            ++depth;
+        } else if (ch == ')') {
+            if (--depth < 0) return false;
+        }
+    }
+    return depth == 0;
+}
+
+// ---- The run
+
+struct Column {
+    std::string name, type, def, identity, generated, collation;
+    bool not_null = false;
+};
+
+struct Object {
+    std::string kind, schema, name;  // source
+    std::string target_name;
+    bool advanced = false;
+    bool view_as_table = false;
+    std::string fields, records;
+    long batch = 1000;
+    bool done = false;
+    std::map<std::string, std::string> renames;  // source column -> target column (when a map is given)
+    bool mapped = false;
+};
+
+class Run {
+public:
+    Run(Self* self) : self_(self) {}
+
+    void start() {
+        const gint64 started = g_get_monotonic_time();
+        started_ = started;
+        read_options();
+        update([&](Progress* p) { p->total_count = objects_.size(); });
+        Error error;
+        if (!open(error.out())) {
+            fail_message(std::string(_("Failed to open the connections: ")) + error->message);
+            finish();
+            return;
+        }
+        say(std::string(_("Transfer from ")) + source_db_ + "." + source_schema_ + _(" to ") + target_db_ + "." + target_schema_);
+        bool stop = false;
+        for (const char* kind : {"function", "table", "view"}) {
+            for (auto& object : objects_) {
+                if (stop || object.kind != kind) continue;
+                if (!transfer_object(object)) stop = !option("CONTINUE", false);
+            }
+        }
+        if (!stop && option("FOREIGN", true) && option("TABLE", true)) add_foreign_keys();
+        if (stop) say(_("Stopped after the failure (\"Continue on error\" is off)."));
+        finish();
+    }
+
+private:
+    Self* self_;
+    gint64 started_ = 0;
+    std::optional<Db> src_, tgt_;
+    std::string source_db_, source_schema_, target_db_, target_schema_;
+    std::vector<Object> objects_;
+    std::map<std::string, std::string> results_;  // OPTION|RESULT|* copies
+
+    // -- options
+    std::string opt(const char* key) {
+        auto* v = static_cast<gchar*>(gee_abstract_map_get(GEE_ABSTRACT_MAP(self_->options), key));
+        std::string out = v ? v : "";
+        g_free(v);
+        return out;
+    }
+    bool option(const char* name, bool absent) {
+        auto it = results_.find(name);
+        return it == results_.end() ? absent : it->second == "true";
+    }
+
+    void read_options() {
+        source_db_ = opt("OPTION|SOURCE|DATABASE");
+        source_schema_ = opt("OPTION|SOURCE|SCHEMA");
+        target_db_ = opt("OPTION|TARGET|DATABASE");
+        target_schema_ = opt("OPTION|TARGET|SCHEMA");
+        if (target_schema_.empty()) target_schema_ = source_schema_;
+        std::map<std::string, std::string> keys;
+        GeeMapIterator* it = gee_abstract_map_map_iterator(GEE_ABSTRACT_MAP(self_->options));
+        while (gee_map_iterator_next(it)) {
+            auto* k = static_cast<gchar*>(gee_map_iterator_get_key(it));
+            auto* v = static_cast<gchar*>(gee_map_iterator_get_value(it));
+            keys[k ? k : ""] = v ? v : "";
+            g_free(k);
+            g_free(v);
+        }
+        g_object_unref(it);
+        const std::string result = "OPTION|RESULT|";
+        for (const auto& [k, v] : keys)
+            if (k.compare(0, result.size(), result) == 0) results_[k.substr(result.size())] = v;
+        for (const auto& [k, v] : keys) {
+            auto parsed = brennic::transfer::parse_object_key(k);
+            if (!parsed || parsed->setting != "MODE") continue;
+            if (parsed->kind != "table" && parsed->kind != "view" && parsed->kind != "function") continue;
+            Object o;
+            o.kind = parsed->kind;
+            o.schema = parsed->schema.empty() ? source_schema_ : parsed->schema;
+            o.name = parsed->name;
+            o.target_name = o.name;
+            o.advanced = v == "true";
+            if (o.advanced) {
+                auto get = [&](const char* setting) -> std::optional<std::string> {
+                    auto found = keys.find(brennic::transfer::object_key(parsed->kind, parsed->schema, parsed->name, setting));
+                    if (found == keys.end()) return std::nullopt;
+                    return found->second;
+                };
+                if (auto n = get("NAME"); n && !trim(*n).empty()) o.target_name = trim(*n);
+                if (auto f = get("FIELDS"); f && *f != "ALL") o.fields = *f;
+                if (auto r = get("RECORDS"); r && *r != "ALL") o.records = *r;
+                if (auto b = get("BATCH")) {
+                    long n = std::strtol(b->c_str(), nullptr, 10);
+                    if (n > 0) o.batch = n;
+                }
+                if (auto t = get("VIEW2TABLE")) o.view_as_table = *t == "true";
+            }
+            objects_.push_back(std::move(o));
+        }
+    }
+
+    // -- progress
+    template <typename F> void update(F change) {
+        Progress* p = self_->progress;
+        if (!p) return;
+        corvane_brennic_contracts_thread_progress_lock(p);
+        change(p);
+        p->elapsed = g_get_monotonic_time() - started_;
+        corvane_brennic_contracts_thread_progress_unlock(p);
+    }
+    void say(const std::string& text) {
+        if (self_->progress) corvane_brennic_contracts_thread_progress_offer(self_->progress, text.c_str());
+        update([](Progress*) {});
+    }
+    void fail_message(const std::string& text) {
+        say(text);
+        update([](Progress* p) { p->error_count++; });
+    }
+    void finish() {
+        if (src_) {
+            Error ignored;
+            src_->exec("ROLLBACK", ignored.out());
+            src_->close();
+        }
+        if (tgt_) tgt_->close();
+        say(std::string(_("Finished.")));
+        update([](Progress* p) { p->finished = TRUE; });
+    }
+
+    bool open(GError** error) {
+        auto s = brennic::open_own_connection(self_->source_profile, source_db_.c_str(), error);
+        if (!s) return false;
+        src_.emplace(std::move(s));
+        auto t = brennic::open_own_connection(self_->target_profile, target_db_.c_str(), error);
+        if (!t) return false;
+        tgt_.emplace(std::move(t));
+        if (!src_->exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", error)) return false;
+        // Names of the source schema come out of the catalogue unqualified, and the target creates
+        // them in its schema.
+        if (!src_->exec("SET LOCAL search_path TO " + sql::quote_ident(source_schema_), error)) return false;
+        if (option("CREATE_SCHEMA", false) && !tgt_->exec("CREATE SCHEMA IF NOT EXISTS " + sql::quote_ident(target_schema_), error))
+            return false;
+        return tgt_->exec("SET search_path TO " + sql::quote_ident(target_schema_), error);
+    }
+
+    std::string source_relation(const Object& o) const { return sql::quote_qualified(o.schema, o.name); }
+    std::string target_relation(const Object& o) const { return sql::quote_qualified(target_schema_, o.target_name); }
+    std::string label(const Object& o) const { return o.kind + " " + source_relation(o); }
+
+    // One object in its own savepoint on the source and (with TRANSACTION) its own target transaction.
+    bool transfer_object(Object& o) {
+        const bool tx = option("TRANSACTION", true);
+        Error error;
+        gint64 rows = -1;
+        bool ok = src_->exec("SAVEPOINT corvane_object", error.out());
+        if (ok && tx) ok = tgt_->exec("BEGIN", error.out());
+        if (ok) {
+            if (o.kind == "function") ok = transfer_function(o, error.out());
+            else if (o.kind == "view" && !o.view_as_table) ok = transfer_view(o, error.out());
+            else ok = transfer_table(o, rows, error.out());
+        }
+        if (ok && tx) ok = tgt_->exec("COMMIT", error.out());
+        if (ok) {
+            Error ignored;
+            src_->exec("RELEASE SAVEPOINT corvane_object", ignored.out());
+            o.done = true;
+            std::string line = label(o) + " -> " + target_relation(o);
+            if (rows >= 0) line += ": " + std::to_string(rows) + " " + _("rows");
+            say(line);
+            update([](Progress* p) { p->processed_count++; });
+            return true;
+        }
+        Error ignored;
+        if (tx) tgt_->exec("ROLLBACK", ignored.out());
+        src_->exec("ROLLBACK TO SAVEPOINT corvane_object", ignored.out());
+        fail_message(label(o) + " " + _("failed: ") + (error ? error->message : "") +
+                     (tx ? std::string(" ") + _("(its target was left as it was)") : std::string()));
+        return false;
+    }
+
+    bool columns_of(const Object& o, std::vector<Column>& out, GError** error) {
+        Rows rows;
+        const std::string relation = source_relation(o);
+        if (!src_->query(
+                "SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod), a.attnotnull::text, "
+                "coalesce(pg_catalog.pg_get_expr(d.adbin, d.adrelid), ''), a.attidentity::text, a.attgenerated::text, "
+                "coalesce((SELECT pg_catalog.quote_ident(n.nspname) || '.' || pg_catalog.quote_ident(c.collname) "
+                "FROM pg_catalog.pg_collation c JOIN pg_catalog.pg_namespace n ON n.oid = c.collnamespace "
+                "WHERE c.oid = a.attcollation AND a.attcollation <> t.typcollation), '') "
+                "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+                "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                "WHERE a.attrelid = $1::regclass AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
+                {relation.c_str()}, rows, error))
+            return false;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            Column c;
+            c.name = cell(rows, r, 0);
+            c.type = cell(rows, r, 1);
+            c.not_null = cell(rows, r, 2) == "true";
+            c.def = cell(rows, r, 3);
+            c.identity = cell(rows, r, 4);
+            c.generated = cell(rows, r, 5);
+            c.collation = cell(rows, r, 6);
+            out.push_back(std::move(c));
+        }
+        return true;
+    }
+
+    // The columns that travel and their target names: the field map's pairs (each source field
+    // checked against the table) or every column.
+    bool plan_columns(Object& o, const std::vector<Column>& all, std::vector<std::pair<Column, std::string>>& out, GError** error) {
+        if (o.fields.empty()) {
+            for (const auto& c : all) out.push_back({c, c.name});
+            return true;
+        }
+        o.mapped = true;
+        std::set<std::string> targets;
+        for (const auto& pair : split_text(o.fields, ';')) {
+            if (trim(pair).empty()) continue;
+            const size_t eq = pair.find('=');
+            std::string from = trim(pair.substr(0, eq));
+            std::string to = eq == std::string::npos ? std::string() : trim(pair.substr(eq + 1));
+            if (to.empty()) to = from;
+            auto found = std::find_if(all.begin(), all.end(), [&](const Column& c) { return c.name == from; });
+            if (found == all.end()) {
+                g_set_error(error, kDomain, -2, _("The field “%s” is not a column of %s."), from.c_str(), source_relation(o).c_str());
+                return false;
+            }
+            if (!targets.insert(to).second) {
+                g_set_error(error, kDomain, -2, _("The target field “%s” is mapped twice."), to.c_str());
+                return false;
+            }
+            out.push_back({*found, to});
+            o.renames[from] = to;
+        }
+        if (out.empty()) {
+            g_set_error(error, kDomain, -2, _("The field map of %s names no field."), source_relation(o).c_str());
+            return false;
+        }
+        return true;
+    }
+
+    // The WHERE clause of the chosen rows: every filter checked alone, joined with OR.
+    bool plan_filter(const Object& o, std::string& where, GError** error) {
+        where.clear();
+        if (o.records.empty()) return true;
+        std::string joined;
+        for (const auto& piece : split_text(o.records, ';')) {
+            std::string filter = trim(piece);
+            if (filter.empty()) continue;
+            if (!filter_is_one_expression(filter)) {
+                g_set_error(error, kDomain, -2, _("The row filter “%s” is not one condition."), filter.c_str());
+                return false;
+            }
+            // The server parses it as the condition of one statement (the extended protocol runs
+            // exactly one), inside the read-only transaction.
+            const std::string check = "SELECT 1 FROM " + source_relation(o) + " WHERE (" + filter + ")::boolean LIMIT 0";
+            Error refused;
+            if (!src_->exec(check, refused.out())) {
+                g_set_error(error, kDomain, -2, _("The row filter “%s” is not one condition: %s"), filter.c_str(), refused->message);
+                return false;
+            }
+            if (!joined.empty()) joined += " OR ";
+            joined += "(" + filter + ")";
+        }
+        if (!joined.empty()) where = " WHERE " + joined;
+        return true;
+    }
+
+    std::string target_column(const Object& o, const std::string& source) const {
+        if (!o.mapped) return source;
+        auto it = o.renames.find(source);
+        return it == o.renames.end() ? std::string() : it->second;
+    }
+
+    // A list of columns (joined by \x01 by the catalogue query) in target names; empty when one of
+    // them does not travel.
+    std::string target_columns(const Object& o, const std::string& joined) const {
+        std::string out;
+        for (const auto& name : split_text(joined, '\x01')) {
+            std::string t = target_column(o, name);
+            if (t.empty()) return std::string();
+            if (!out.empty()) out += ", ";
+            out += sql::quote_ident(t);
+        }
+        return out;
+    }
+
+    bool transfer_table(Object& o, gint64& rows_moved, GError** error) {
+        std::vector<Column> all;
+        if (!columns_of(o, all, error)) return false;
+        if (all.empty()) {
+            g_set_error(error, kDomain, -2, _("%s has no columns."), source_relation(o).c_str());
+            return false;
+        }
+        std::vector<std::pair<Column, std::string>> plan;
+        if (!plan_columns(o, all, plan, error)) return false;
+        std::string where;
+        if (!plan_filter(o, where, error)) return false;
+        const std::string target = target_relation(o);
+        const bool is_table = o.kind == "table";
+        const bool build = option("TABLE", true);
+        if (option("DROP_OBJECT", true) && build && !tgt_->exec("DROP TABLE IF EXISTS " + target + " CASCADE", error)) return false;
+        std::vector<std::string> identity_columns;
+        if (build) {
+            Rows exists;
+            if (!tgt_->query("SELECT pg_catalog.to_regclass($1) IS NOT NULL", {target.c_str()}, exists, error)) return false;
+            if (cell(exists, 0, 0) != "t" && cell(exists, 0, 0) != "true") {
+                std::string ddl = "CREATE TABLE " + target + " (";
+                bool first = true;
+                for (const auto& [c, name] : plan) {
+                    if (!first) ddl += ", ";
+                    first = false;
+                    ddl += sql::quote_ident(name) + " " + c.type;
+                    if (!c.collation.empty()) ddl += " COLLATE " + c.collation;
+                    const bool serial = c.def.rfind("nextval(", 0) == 0;
+                    if (!c.generated.empty() && c.generated != " " && !o.mapped) {
+                        ddl += " GENERATED ALWAYS AS (" + c.def + ") STORED";
+                    } else if (is_table && option("AUTOINC", true) && (c.identity == "a" || c.identity == "d" || serial)) {
+                        ddl += c.identity == "a" ? " GENERATED ALWAYS AS IDENTITY" : " GENERATED BY DEFAULT AS IDENTITY";
+                        identity_columns.push_back(name);
+                    } else if (!c.def.empty() && !serial && (c.generated.empty() || c.generated == " ")) {
+                        ddl += " DEFAULT " + c.def;
+                    }
+                    if (c.not_null && is_table) ddl += " NOT NULL";
+                }
+                if (is_table && !constraints(o, ddl, error)) return false;
+                ddl += ")";
+                if (!tgt_->exec(ddl, error)) return false;
+            }
+        }
+        if (option("LOCK_TARGET", true) && option("TRANSACTION", true) &&
+            !tgt_->exec("LOCK TABLE " + target + " IN ACCESS EXCLUSIVE MODE", error))
+            return false;
+        rows_moved = 0;
+        if (option("RECORD", true)) {
+            std::string source_list, target_list;
+            for (const auto& [c, name] : plan) {
+                if (!c.generated.empty() && c.generated != " ") continue;  // the target computes it
+                if (!source_list.empty()) { source_list += ", "; target_list += ", "; }
+                source_list += sql::quote_ident(c.name);
+                target_list += sql::quote_ident(name);
+            }
+            if (!copy_rows("COPY (SELECT " + source_list + " FROM " + source_relation(o) + where + ") TO STDOUT",
+                           "COPY " + target + " (" + target_list + ") FROM STDIN", o, rows_moved, error))
+                return false;
+            for (const auto& name : identity_columns) {
+                const std::string column = sql::quote_ident(name);
+                const std::string text = "SELECT pg_catalog.setval(pg_catalog.pg_get_serial_sequence($1, $2), coalesce(max(" + column +
+                                         "), 0) + 1, false) FROM " + target;
+                if (!tgt_->exec(text, error, {target.c_str(), name.c_str()})) return false;
+            }
+        }
+        if (is_table && build && option("INDEX", true) && !o.mapped && !indexes(o, error)) return false;
+        if (is_table && build && option("TRIGGER", true) && !triggers(o, error)) return false;
+        return true;
+    }
+
+    // The table's own triggers, written by the catalogue with the source schema on the search path
+    // (so its names come unqualified) and made on the target with the target schema on its path. A
+    // table that changes its name or its fields keeps no trigger: the text names the old ones.
+    bool triggers(const Object& o, GError** error) {
+        Rows rows;
+        const std::string relation = source_relation(o);
+        if (!src_->query("SELECT pg_catalog.pg_get_triggerdef(t.oid, true) FROM pg_catalog.pg_trigger t "
+                         "WHERE t.tgrelid = $1::regclass AND NOT t.tgisinternal ORDER BY t.tgname",
+                         {relation.c_str()}, rows, error))
+            return false;
+        if (rows.empty()) return true;
+        if (o.mapped || o.target_name != o.name || o.schema != source_schema_) {
+            say(label(o) + ": " + _("its triggers were left out (the table changes its name, schema or fields)"));
+            return true;
+        }
+        for (size_t r = 0; r < rows.size(); ++r)
+            if (!tgt_->exec(cell(rows, r, 0), error)) return false;
+        return true;
+    }
+
+    // PRIMARY KEY, UNIQUE and CHECK constraints of the source table, in target column names.
+    bool constraints(const Object& o, std::string& ddl, GError** error) {
+        Rows rows;
+        const std::string relation = source_relation(o);
+        if (!src_->query("SELECT c.contype::text, pg_catalog.pg_get_constraintdef(c.oid, true), "
+                         "pg_catalog.array_to_string(ARRAY(SELECT a.attname FROM pg_catalog.unnest(c.conkey) WITH ORDINALITY k(n, o) "
+                         "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = k.n ORDER BY k.o), chr(1)) "
+                         "FROM pg_catalog.pg_constraint c WHERE c.conrelid = $1::regclass AND c.contype IN ('p', 'u', 'c') "
+                         "ORDER BY c.contype DESC, c.conname",
+                         {relation.c_str()}, rows, error))
+            return false;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const std::string type = cell(rows, r, 0);
+            if (type == "p" && !option("PRIMARY", true)) continue;
+            if (type == "u" && !option("UNIQUE", true)) continue;
+            if (type == "c" && !option("CHECK", true)) continue;
+            if (type == "c") {
+                if (!o.mapped) ddl += ", " + cell(rows, r, 1);
+                continue;
+            }
+            std::string list = target_columns(o, cell(rows, r, 2));
+            if (list.empty()) continue;  // a key over a field that does not travel
+            ddl += std::string(type == "p" ? ", PRIMARY KEY (" : ", UNIQUE (") + list + ")";
+        }
+        return true;
+    }
+
+    bool indexes(const Object& o, GError** error) {
+        Rows rows;
+        const std::string relation = source_relation(o);
+        if (!src_->query("SELECT i.indisunique::text, substring(pg_catalog.pg_get_indexdef(i.indexrelid) from ' USING .*$') "
+                         "FROM pg_catalog.pg_index i WHERE i.indrelid = $1::regclass AND NOT EXISTS (SELECT 1 FROM "
+                         "pg_catalog.pg_constraint c WHERE c.conindid = i.indexrelid AND c.conrelid = i.indrelid)",
+                         {relation.c_str()}, rows, error))
+            return false;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const std::string unique = cell(rows, r, 0) == "true" || cell(rows, r, 0) == "t" ? "UNIQUE " : "";
+            if (!tgt_->exec("CREATE " + unique + "INDEX ON " + target_relation(o) + cell(rows, r, 1), error)) return false;
+        }
+        return true;
+    }
+
+    // Pipes the source's COPY data into the target's COPY. A reader thread takes the rows off the
+    // source in buffers of 256 kB while this thread sends the previous ones, through a queue of at
+    // most eight buffers, so both servers work at once and the memory stays the same for any table.
+    bool copy_rows(const std::string& out_sql, const std::string& in_sql, const Object& o, gint64& moved, GError** error) {
+        constexpr size_t kChunk = 1 << 18;
+        constexpr size_t kQueued = 8;
+        const guint64 batch = guint64(std::max(1L, o.batch));
+        std::mutex mutex;
+        std::condition_variable cv;
+        std::deque<std::string> queue;
+        bool reading = true, stopped = false;
+        GError* read_error = nullptr;
+        guint64 lines = 0;
+        std::thread reader([&] {
+            std::string buffer;
+            buffer.reserve(kChunk);
+            auto hand_over = [&](GError** e) {
+                std::unique_lock<std::mutex> lock(mutex);
+                cv.wait(lock, [&] { return queue.size() < kQueued || stopped; });
+                if (stopped) {
+                    g_set_error_literal(e, G_IO_ERROR, G_IO_ERROR_CANCELLED, "The target stopped taking rows.");
+                    return false;
+                }
+                queue.push_back(std::move(buffer));
+                buffer = std::string();
+                buffer.reserve(kChunk);
+                cv.notify_all();
+                return true;
+            };
+            GError* e = nullptr;
+            bool ok = src_->with([&](CorvaneProvidersContractsIProvider* sp, GError** se) {
+                return dravon::postgre_sql_provider_copy_out(sp, out_sql.c_str(), [&](std::string_view line, GError** le) {
+                    buffer.append(line);
+                    if (++lines % batch == 0) update([](Progress*) {});
+                    return buffer.size() < kChunk || hand_over(le);
+                }, se);
+            }, &e);
+            if (ok && !buffer.empty()) ok = hand_over(&e);
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!ok) read_error = e;
+            else if (e) g_error_free(e);
+            reading = false;
+            cv.notify_all();
+        });
+        guint64 rows = 0;
+        bool ok = tgt_->with([&](CorvaneProvidersContractsIProvider* tp, GError** te) {
+            return dravon::postgre_sql_provider_copy_in(
+                tp, in_sql.c_str(),
+                [&](dravon::CopyWriter& writer, GError** we) {
+                    for (;;) {
+                        std::string chunk;
+                        {
+                            std::unique_lock<std::mutex> lock(mutex);
+                            cv.wait(lock, [&] { return !queue.empty() || !reading; });
+                            if (queue.empty()) {
+                                // The source is done: its failure ends the copy, so the target keeps nothing.
+                                if (read_error) {
+                                    g_propagate_error(we, read_error);
+                                    read_error = nullptr;
+                                    return false;
+                                }
+                                return true;
+                            }
+                            chunk = std::move(queue.front());
+                            queue.pop_front();
+                            cv.notify_all();
+                        }
+                        if (!writer.put(chunk, we)) return false;
+                    }
+                },
+                &rows, te);
+        }, error);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopped = true;
+            cv.notify_all();
+        }
+        reader.join();
+        if (read_error) g_error_free(read_error);
+        moved = gint64(rows);
+        return ok;
+    }
+
+    bool transfer_view(Object& o, GError** error) {
+        Rows rows;
+        const std::string relation = source_relation(o);
+        if (!src_->query("SELECT c.relkind::text, pg_catalog.pg_get_viewdef(c.oid, true) FROM pg_catalog.pg_class c WHERE c.oid = $1::regclass",
+                         {relation.c_str()}, rows, error))
+            return false;
+        std::string body = cell(rows, 0, 1);
+        while (!body.empty() && (body.back() == ';' || g_ascii_isspace(body.back()))) body.pop_back();
+        const bool materialized = cell(rows, 0, 0) == "m";
+        const std::string kind = materialized ? "MATERIALIZED VIEW" : "VIEW";
+        const std::string target = target_relation(o);
+        if (option("DROP_OBJECT", true) && !tgt_->exec("DROP " + kind + " IF EXISTS " + target + " CASCADE", error)) return false;
+        return tgt_->exec("CREATE " + kind + " " + target + " AS " + body, error);
+    }
+
+    bool transfer_function(Object& o, GError** error) {
+        Rows rows;
+        if (!src_->query("SELECT pg_catalog.quote_ident(n.nspname) || '.' || pg_catalog.quote_ident(p.proname), "
+                         "pg_catalog.pg_get_functiondef(p.oid) FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n "
+                         "ON n.oid = p.pronamespace WHERE n.nspname = $1 AND p.proname = $2 AND p.prokind IN ('f', 'p') ORDER BY p.oid",
+                         {o.schema.c_str(), o.name.c_str()}, rows, error))
+            return false;
+        if (rows.empty()) {
+            g_set_error(error, kDomain, -2, _("%s was not found."), label(o).c_str());
+            return false;
+        }
+        o.target_name = o.name;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            std::string def = cell(rows, r, 1);
+            const std::string qualified = cell(rows, r, 0);
+            const size_t at = def.find(qualified);
+            if (at != std::string::npos) def.replace(at, qualified.size(), target_relation(o));
+            if (!tgt_->exec(def, error)) return false;
+        }
+        return true;
+    }
+
+    const Object* transferred(const std::string& schema, const std::string& name) const {
+        for (const auto& o : objects_)
+            if (o.done && o.kind == "table" && o.schema == schema && o.name == name) return &o;
+        return nullptr;
+    }
+
+    void add_foreign_keys() {
+        auto action = [](const std::string& code) -> std::string {
+            if (code == "r") return "RESTRICT";
+            if (code == "c") return "CASCADE";
+            if (code == "n") return "SET NULL";
+            if (code == "d") return "SET DEFAULT";
+            return "NO ACTION";
+        };
+        for (const auto& o : objects_) {
+            if (!o.done || o.kind != "table") continue;
+            Rows rows;
+            Error error;
+            const std::string relation = source_relation(o);
+            if (!src_->query("SELECT pg_catalog.array_to_string(ARRAY(SELECT a.attname FROM pg_catalog.unnest(c.conkey) WITH ORDINALITY "
+                             "k(n, o) JOIN pg_catalog.pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = k.n ORDER BY k.o), chr(1)), "
+                             "fn.nspname, fc.relname, pg_catalog.array_to_string(ARRAY(SELECT a.attname FROM "
+                             "pg_catalog.unnest(c.confkey) WITH ORDINALITY k(n, o) JOIN pg_catalog.pg_attribute a ON a.attrelid = "
+                             "c.confrelid AND a.attnum = k.n ORDER BY k.o), chr(1)), c.confupdtype::text, c.confdeltype::text, "
+                             "c.confmatchtype::text, c.condeferrable::text, c.condeferred::text "
+                             "FROM pg_catalog.pg_constraint c JOIN pg_catalog.pg_class fc ON fc.oid = c.confrelid "
+                             "JOIN pg_catalog.pg_namespace fn ON fn.oid = fc.relnamespace "
+                             "WHERE c.conrelid = $1::regclass AND c.contype = 'f' ORDER BY c.conname",
+                             {relation.c_str()}, rows, error.out())) {
+                fail_message(label(o) + " " + _("foreign keys failed: ") + error->message);
+                continue;
+            }
+            for (size_t r = 0; r < rows.size(); ++r) {
+                const std::string local = target_columns(o, cell(rows, r, 0));
+                if (local.empty()) continue;  // a key over a field that does not travel
+                const std::string rschema = cell(rows, r, 1), rtable = cell(rows, r, 2);
+                std::string refer_relation, refer;
+                if (const Object* parent = transferred(rschema, rtable)) {
+                    refer_relation = target_relation(*parent);
+                    refer = target_columns(*parent, cell(rows, r, 3));
+                } else {
+                    refer_relation = sql::quote_qualified(rschema == source_schema_ ? target_schema_ : rschema, rtable);
+                    refer = target_columns(Object{}, cell(rows, r, 3));
+                }
+                if (refer.empty()) continue;
+                std::string text = "ALTER TABLE " + target_relation(o) + " ADD FOREIGN KEY (" + local + ") REFERENCES " + refer_relation +
+                                   " (" + refer + ")";
+                if (cell(rows, r, 6) == "f") text += " MATCH FULL";
+                text += " ON UPDATE " + action(cell(rows, r, 4)) + " ON DELETE " + action(cell(rows, r, 5));
+                if (cell(rows, r, 7) == "true" || cell(rows, r, 7) == "t")
+                    text += cell(rows, r, 8) == "true" || cell(rows, r, 8) == "t" ? " DEFERRABLE INITIALLY DEFERRED" : " DEFERRABLE";
+                Error e;
+                if (tgt_->exec(text, e.out())) say(label(o) + ": " + _("foreign key to ") + refer_relation);
+                else fail_message(label(o) + " " + _("foreign key failed: ") + e->message);
+            }
+        }
+    }
+};
+
+// ---- GObject
+
+void set_server_source(CorvaneBrennicTransformITransform* t, Connection* connection) {
+    auto* self = CORVANE_BRENNIC_TRANSFORM_TRANSFER(t);
+    if (connection) g_object_ref(connection);
+    g_clear_object(&self->source);
+    self->source = connection;
+}
+
+void set_server_target(CorvaneBrennicTransformITransform* t, Connection* connection) {
+    auto* self = CORVANE_BRENNIC_TRANSFORM_TRANSFER(t);
+    if (connection) g_object_ref(connection);
+    g_clear_object(&self->target);
+    self->target = connection;
+}
+
+gboolean initialize(CorvaneBrennicTransformITransform* t, GError** error) {
+    auto* self = CORVANE_BRENNIC_TRANSFORM_TRANSFER(t);
+    if (!self->source || !self->target) {
+        g_set_error_literal(error, kDomain, -1, _("Choose a source and a target connection first."));
+        return FALSE;
+    }
+    auto* source = corvane_brennic_contracts_database_iconnection_get_server(self->source);
+    auto* target = corvane_brennic_contracts_database_iconnection_get_server(self->target);
+    if (!source || !target) {
+        g_set_error_literal(error, kDomain, -1, _("The connection has not been opened."));
+        return FALSE;
+    }
+    g_set_object(&self->source_profile, source);
+    g_set_object(&self->target_profile, target);
+    return TRUE;
+}
+
+void set_progress(CorvaneBrennicTransformITransform* t, Progress* progress) {
+    auto* self = CORVANE_BRENNIC_TRANSFORM_TRANSFER(t);
+    if (progress) corvane_brennic_contracts_thread_progress_ref(progress);
+    if (self->progress) corvane_brennic_contracts_thread_progress_unref(self->progress);
+    self->progress = progress;
+}
+
+void handle(CorvaneBrennicTransformITransform* t) {
+    auto* self = CORVANE_BRENNIC_TRANSFORM_TRANSFER(t);
+    if (!self->source_profile || !self->target_profile) {
+        Error error;
+        if (!initialize(t, error.out())) {
+            if (self->progress) {
+                corvane_brennic_contracts_thread_progress_offer(self->progress, error->message);
+                corvane_brennic_contracts_thread_progress_lock(self->progress);
+                self->progress->error_count++;
+                self->progress->finished = TRUE;
+                corvane_brennic_contracts_thread_progress_unlock(self->progress);
+            }
+            return;
+        }
+    }
+    Run(self).start();
+}
+
+void dispose(GObject* object) {
+    auto* self = CORVANE_BRENNIC_TRANSFORM_TRANSFER(object);
+    g_clear_object(&self->source);
+    g_clear_object(&self->target);
+    g_clear_object(&self->source_profile);
+    g_clear_object(&self->target_profile);
+    G_OBJECT_CLASS(corvane_brennic_transform_transfer_parent_class)->dispose(object);
+}
+
+void finalize(GObject* object) {
+    auto* self = CORVANE_BRENNIC_TRANSFORM_TRANSFER(object);
+    g_clear_object(&self->options);
+    if (self->progress) corvane_brennic_contracts_thread_progress_unref(self->progress);
+    G_OBJECT_CLASS(corvane_brennic_transform_transfer_parent_class)->finalize(object);
+}
+
+}  // namespace
+
+static void transfer_iface_init(CorvaneBrennicTransformITransformInterface* iface) {
+    iface->set_server_source = set_server_source;
+    iface->set_server_target = set_server_target;
+    iface->initialize = initialize;
+    iface->set_progress = set_progress;
+    iface->handle = handle;
+}
+
+static void corvane_brennic_transform_transfer_class_init(CorvaneBrennicTransformTransferClass* klass) {
+    G_OBJECT_CLASS(klass)->dispose = dispose;
+    G_OBJECT_CLASS(klass)->finalize = finalize;
+}
+
+static void corvane_brennic_transform_transfer_init(Self*) {}
+
+CorvaneBrennicTransformTransfer* corvane_brennic_transform_transfer_new(GeeHashMap* options) {
+    g_return_val_if_fail(GEE_IS_HASH_MAP(options), nullptr);
+    auto* self = CORVANE_BRENNIC_TRANSFORM_TRANSFER(g_object_new(CORVANE_BRENNIC_TRANSFORM_TYPE_TRANSFER, nullptr));
+    self->options = GEE_HASH_MAP(g_object_ref(options));
+    return self;
+}

@@ -1,0 +1,245 @@
+#include "Interface/Assistants/Transform/output_page.hpp"
+
+#include <atomic>
+#include <glib/gi18n-lib.h>
+
+#include "Brennic/Contracts/thread_progress.hpp"
+#include "Brennic/Helpers/date_time_helper.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Assistants/Transform/transform_widgets.hpp"
+#include "Interface/Editor/code_view.hpp"
+#include "Interface/Widgets/toolbar.hpp"
+
+using namespace corvane;
+namespace tw = corvane::ui::transform;
+using Self = CorvaneInterfaceAssistantsTransformOutputPage;
+using Assistant = CorvaneInterfaceAssistantsTransformTransformAssistant;
+
+namespace {
+
+// The worker's side of a run: the engine and the thread, shared by the page and the thread.
+struct ThreadRunHost {
+    std::atomic<int> refs{1};
+    GThread* thread = nullptr;
+    CorvaneBrennicTransformITransform* transformer = nullptr;
+};
+
+ThreadRunHost* host_ref(ThreadRunHost* host) {
+    host->refs.fetch_add(1);
+    return host;
+}
+
+void host_unref(ThreadRunHost* host) {
+    if (!host || host->refs.fetch_sub(1) != 1) return;
+    if (host->thread) g_thread_unref(host->thread);  // never joined: nothing waits for the worker
+    if (host->transformer) g_object_unref(host->transformer);
+    delete host;
+}
+
+gpointer thread_func(gpointer data) {
+    auto* host = static_cast<ThreadRunHost*>(data);
+    corvane_brennic_transform_itransform_handle(host->transformer);
+    host_unref(host);
+    return nullptr;
+}
+
+}  // namespace
+
+struct _CorvaneInterfaceAssistantsTransformOutputPage {
+    CorvaneInterfaceAssistantsBasePage parent_instance;
+    GtkLabel* label_summary;
+    GtkProgressBar* widget_progress;
+    CorvaneInterfaceEditorCodeView* editor_message;
+    CorvaneBrennicContractsThreadProgress* progress;
+    ThreadRunHost* host;
+    Assistant* assistant;  // owns the page
+    gchar* summary_format;
+    guint delay;
+    guint start_source;
+    gboolean done;
+};
+
+G_DEFINE_FINAL_TYPE(CorvaneInterfaceAssistantsTransformOutputPage, corvane_interface_assistants_transform_output_page,
+                    CORVANE_INTERFACE_ASSISTANTS_TYPE_BASE_PAGE)
+
+namespace {
+
+void set_cursor(Self* self, const char* name) { gtk_widget_set_cursor_from_name(GTK_WIDGET(self), name); }
+
+void show_summary(Self* self, const char* time) {
+    CString text(g_strdup_printf(self->summary_format, static_cast<unsigned long long>(self->progress->total_count),
+                                 static_cast<unsigned long long>(self->progress->processed_count),
+                                 static_cast<unsigned long long>(self->progress->error_count), time));
+    gtk_label_set_markup(self->label_summary, text.get());
+}
+
+gboolean tick(gpointer data) {
+    auto* self = static_cast<Self*>(data);
+    CorvaneBrennicContractsThreadProgress* p = self->progress;
+    corvane_brennic_contracts_thread_progress_lock(p);
+    CString time(corvane_brennic_helpers_date_time_helper_format_time_span(p->elapsed));
+    show_summary(self, time ? time.get() : "00:00:00");
+    gtk_progress_bar_pulse(self->widget_progress);
+    if (gchar* message = corvane_brennic_contracts_thread_progress_poll(p)) {
+        std::string line = std::string(message) + "\n";
+        g_free(message);
+        corvane_interface_editor_code_view_append(self->editor_message, line.c_str());
+    }
+    gboolean keep = G_SOURCE_CONTINUE;
+    if (p->finished && gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(p->messages)) == 0) {
+        set_cursor(self, "default");
+        self->done = TRUE;
+        keep = G_SOURCE_REMOVE;
+    }
+    corvane_brennic_contracts_thread_progress_unlock(p);
+    return keep;
+}
+
+gboolean start_timeout(gpointer data) {
+    auto* self = static_cast<Self*>(data);
+    self->start_source = 0;
+    corvane_interface_assistants_transform_output_page_handle(self);
+    return G_SOURCE_REMOVE;
+}
+
+void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OUTPUT_PAGE(page);
+    show_summary(self, "00:00:00");
+    // The pending start belongs to the page: dispose removes it, so it never runs on a page that is gone.
+    self->start_source = g_timeout_add(self->delay, start_timeout, self);
+    corvane_interface_assistants_base_page_set_state(page, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
+}
+
+void save_clicked(GtkButton*, Self* self) {
+    if (self->assistant) corvane_interface_assistants_transform_transform_assistant_save(self->assistant, nullptr, nullptr);
+}
+
+void save_as_clicked(GtkButton*, Self* self) {
+    if (self->assistant) corvane_interface_assistants_transform_transform_assistant_save_prompt(self->assistant, nullptr, nullptr);
+}
+
+void dispose(GObject* object) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OUTPUT_PAGE(object);
+    if (self->start_source) g_source_remove(self->start_source);
+    self->start_source = 0;
+    if (self->assistant) g_object_remove_weak_pointer(G_OBJECT(self->assistant), reinterpret_cast<gpointer*>(&self->assistant));
+    self->assistant = nullptr;
+    G_OBJECT_CLASS(corvane_interface_assistants_transform_output_page_parent_class)->dispose(object);
+}
+
+void finalize(GObject* object) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OUTPUT_PAGE(object);
+    corvane_brennic_contracts_thread_progress_unref(self->progress);
+    host_unref(self->host);
+    g_free(self->summary_format);
+    G_OBJECT_CLASS(corvane_interface_assistants_transform_output_page_parent_class)->finalize(object);
+}
+
+}  // namespace
+
+static void corvane_interface_assistants_transform_output_page_class_init(CorvaneInterfaceAssistantsTransformOutputPageClass* klass) {
+    G_OBJECT_CLASS(klass)->dispose = dispose;
+    G_OBJECT_CLASS(klass)->finalize = finalize;
+    CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->initialize = real_initialize;
+}
+
+static void corvane_interface_assistants_transform_output_page_init(Self* self) {
+    self->summary_format =
+        g_strdup(_("Total: <b>%-12llu</b> Processed: <b>%-12llu</b> Error: <b>%-12llu</b> Time: <b>%s</b>"));
+    self->delay = 3000;
+    self->progress = corvane_brennic_contracts_thread_progress_new();
+    corvane_interface_assistants_base_page_set_title(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), _("Message output"));
+    gtk_orientable_set_orientation(GTK_ORIENTABLE(self), GTK_ORIENTATION_VERTICAL);
+    gtk_box_set_spacing(GTK_BOX(self), 5);
+
+    GtkWidget* group = adw_preferences_group_new();
+    GtkWidget* row = adw_action_row_new();
+    adw_action_row_set_icon_name(ADW_ACTION_ROW(row), "dialog-information-symbolic");
+    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), _("Summary"));
+    self->label_summary = GTK_LABEL(gtk_label_new(nullptr));
+    gtk_label_set_xalign(self->label_summary, 1.0);
+    gtk_label_set_use_markup(self->label_summary, TRUE);
+    adw_action_row_add_suffix(ADW_ACTION_ROW(row), GTK_WIDGET(self->label_summary));
+    adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), row);
+    GtkWidget* bar_row = adw_preferences_row_new();
+    self->widget_progress = GTK_PROGRESS_BAR(gtk_progress_bar_new());
+    gtk_widget_set_valign(GTK_WIDGET(self->widget_progress), GTK_ALIGN_CENTER);
+    gtk_progress_bar_set_pulse_step(self->widget_progress, 0.05);
+    gtk_widget_set_margin_top(GTK_WIDGET(self->widget_progress), 10);
+    gtk_widget_set_margin_bottom(GTK_WIDGET(self->widget_progress), 10);
+    gtk_widget_set_margin_start(GTK_WIDGET(self->widget_progress), 10);
+    gtk_widget_set_margin_end(GTK_WIDGET(self->widget_progress), 10);
+    gtk_list_box_row_set_child(GTK_LIST_BOX_ROW(bar_row), GTK_WIDGET(self->widget_progress));
+    adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), bar_row);
+    gtk_box_append(GTK_BOX(self), group);
+
+    GtkWidget* messages = adw_preferences_group_new();
+    adw_preferences_group_set_title(ADW_PREFERENCES_GROUP(messages), _("Message"));
+    gtk_widget_set_vexpand(messages, TRUE);
+    self->editor_message = corvane_interface_editor_code_view_new();
+    gtk_widget_set_vexpand(GTK_WIDGET(self->editor_message), TRUE);
+    gtk_widget_set_hexpand(GTK_WIDGET(self->editor_message), TRUE);
+    adw_preferences_group_add(ADW_PREFERENCES_GROUP(messages), GTK_WIDGET(self->editor_message));
+    gtk_box_append(GTK_BOX(self), messages);
+
+    GtkWidget* bar = tw::toolbar();
+    GtkWidget* save = tw::tool_button("document-save-symbolic", _("Save profile"), _("Save profile to file"));
+    g_signal_connect(save, "clicked", G_CALLBACK(save_clicked), self);
+    gtk_box_append(GTK_BOX(bar), save);
+    GtkWidget* save_as = tw::tool_button("document-save-as-symbolic", _("Save profile as"), _("Save profile to file"));
+    g_signal_connect(save_as, "clicked", G_CALLBACK(save_as_clicked), self);
+    gtk_box_append(GTK_BOX(bar), save_as);
+    corvane_interface_widgets_toolbar_set_size(CORVANE_INTERFACE_WIDGETS_TOOLBAR(bar), GTK_ICON_SIZE_LARGE);
+    gtk_box_append(GTK_BOX(self), bar);
+}
+
+Self* corvane_interface_assistants_transform_output_page_new(Assistant* assistant) {
+    g_return_val_if_fail(assistant != NULL, nullptr);
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OUTPUT_PAGE(g_object_new(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_OUTPUT_PAGE, nullptr));
+    self->assistant = assistant;
+    // Cleared when the window goes, also while a pending callback still holds the page.
+    g_object_add_weak_pointer(G_OBJECT(assistant), reinterpret_cast<gpointer*>(&self->assistant));
+    return self;
+}
+
+void corvane_interface_assistants_transform_output_page_handle(Self* self) {
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_OUTPUT_PAGE(self));
+    set_cursor(self, "wait");
+    auto* transformer = self->assistant ? corvane_interface_assistants_transform_transform_assistant_get_transformer(self->assistant) : nullptr;
+    host_unref(self->host);
+    self->host = nullptr;
+    if (transformer) {
+        corvane_brennic_transform_itransform_set_progress(transformer, self->progress);
+        self->host = new ThreadRunHost();
+        self->host->transformer = CORVANE_BRENNIC_TRANSFORM_ITRANSFORM(g_object_ref(transformer));
+        self->host->thread = g_thread_new("Transformer", thread_func, host_ref(self->host));
+    } else {
+        // Nothing can run: the record says so and the tick ends the page's wait.
+        corvane_brennic_contracts_thread_progress_offer(self->progress, _("This tool has no engine to run."));
+        corvane_brennic_contracts_thread_progress_lock(self->progress);
+        self->progress->finished = TRUE;
+        corvane_brennic_contracts_thread_progress_unlock(self->progress);
+    }
+    // The tick keeps the page until the worker finished and every message is shown.
+    g_timeout_add_full(G_PRIORITY_DEFAULT, 100, tick, g_object_ref(self), g_object_unref);
+}
+
+void corvane_interface_assistants_transform_output_page_set_delay(Self* self, guint delay) {
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_OUTPUT_PAGE(self));
+    self->delay = delay;
+}
+
+const gchar* corvane_interface_assistants_transform_output_page_get_summary(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_OUTPUT_PAGE(self), nullptr);
+    return gtk_label_get_text(self->label_summary);
+}
+
+gchar* corvane_interface_assistants_transform_output_page_get_messages(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_OUTPUT_PAGE(self), nullptr);
+    return corvane_interface_editor_code_view_get_text(self->editor_message);
+}
+
+gboolean corvane_interface_assistants_transform_output_page_get_done(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_OUTPUT_PAGE(self), FALSE);
+    return self->done;
+}

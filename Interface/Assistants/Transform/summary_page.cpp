@@ -1,0 +1,204 @@
+#include "Interface/Assistants/Transform/summary_page.hpp"
+
+#include <glib/gi18n-lib.h>
+#include <set>
+#include <string>
+
+#include "Brennic/Transform/transfer_keys.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Assistants/Transform/options_dialog.hpp"
+#include "Interface/Assistants/Transform/transform_widgets.hpp"
+#include "Interface/Assistants/page_lists.hpp"
+#include "Interface/Widgets/toolbar.hpp"
+#include "Providers/Contracts/column_model.hpp"
+#include "Providers/Contracts/row_model.hpp"
+#include "Providers/Contracts/value_object.hpp"
+
+using namespace corvane;
+namespace tw = corvane::ui::transform;
+namespace pl = corvane::ui::assistant;
+namespace keys = corvane::brennic::transfer;
+using Self = CorvaneInterfaceAssistantsTransformSummaryPage;
+using Assistant = CorvaneInterfaceAssistantsTransformTransformAssistant;
+
+struct _CorvaneInterfaceAssistantsTransformSummaryPage {
+    CorvaneInterfaceAssistantsBasePage parent_instance;
+    GtkMultiSelection* selection;
+    GtkColumnView* view_summary;
+    GtkSortListModel* sort_model;
+    CorvaneProvidersContractsTableModel* model;
+    Assistant* assistant;  // owns the page
+};
+
+namespace {
+void gridable_init(CorvaneInterfaceDataGridIGridableInterface* iface);
+}
+
+G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceAssistantsTransformSummaryPage, corvane_interface_assistants_transform_summary_page,
+                              CORVANE_INTERFACE_ASSISTANTS_TYPE_BASE_PAGE,
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_DATA_GRID_TYPE_IGRIDABLE, gridable_init))
+
+namespace {
+
+enum { PROP_0, PROP_GRID };
+
+GtkColumnView* get_grid(CorvaneInterfaceDataGridIGridable* gridable) { return CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SUMMARY_PAGE(gridable)->view_summary; }
+
+void column_setup_handler(CorvaneInterfaceDataGridIGridable*, GtkSignalListItemFactory*, GtkListItem* item) {
+    GtkWidget* label = gtk_label_new(nullptr);
+    gtk_widget_set_hexpand(label, TRUE);
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    gtk_list_item_set_child(item, label);
+}
+
+void column_bind_handler(CorvaneInterfaceDataGridIGridable*, GtkSignalListItemFactory* factory, GtkListItem* item) {
+    auto* row = static_cast<CorvaneProvidersContractsRowModel*>(gtk_list_item_get_item(item));
+    GtkWidget* label = gtk_list_item_get_child(item);
+    if (!row || !GTK_IS_LABEL(label)) return;
+    gint index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(factory), "COLUMN.INDEX"));
+    gtk_label_set_text(GTK_LABEL(label), pl::text_at(row, index).c_str());
+}
+
+void gridable_init(CorvaneInterfaceDataGridIGridableInterface* iface) {
+    iface->get_grid = get_grid;
+    iface->column_setup_handler = column_setup_handler;
+    iface->column_bind_handler = column_bind_handler;
+}
+
+void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
+    if (id == PROP_GRID) g_value_set_object(value, CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SUMMARY_PAGE(object)->view_summary);
+    else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+}
+
+void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SUMMARY_PAGE(page);
+    corvane_interface_assistants_transform_summary_page_refresh(self);
+    corvane_interface_assistants_base_page_set_state(page, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
+    g_signal_connect(self, "show", G_CALLBACK(corvane_interface_assistants_transform_summary_page_refresh), nullptr);
+}
+
+void save_clicked(GtkButton*, Self* self) {
+    if (self->assistant) corvane_interface_assistants_transform_transform_assistant_save(self->assistant, nullptr, nullptr);
+}
+void save_as_clicked(GtkButton*, Self* self) {
+    if (self->assistant) corvane_interface_assistants_transform_transform_assistant_save_prompt(self->assistant, nullptr, nullptr);
+}
+void options_clicked(GtkButton*, Self* self) {
+    if (self->assistant) gtk_window_present(GTK_WINDOW(corvane_interface_assistants_transform_options_dialog_new(self->assistant)));
+}
+
+void dispose(GObject* object) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SUMMARY_PAGE(object);
+    if (self->assistant) g_object_remove_weak_pointer(G_OBJECT(self->assistant), reinterpret_cast<gpointer*>(&self->assistant));
+    self->assistant = nullptr;
+    g_clear_object(&self->model);
+    G_OBJECT_CLASS(corvane_interface_assistants_transform_summary_page_parent_class)->dispose(object);
+}
+
+}  // namespace
+
+static void corvane_interface_assistants_transform_summary_page_class_init(CorvaneInterfaceAssistantsTransformSummaryPageClass* klass) {
+    G_OBJECT_CLASS(klass)->get_property = get_property;
+    G_OBJECT_CLASS(klass)->dispose = dispose;
+    g_object_class_override_property(G_OBJECT_CLASS(klass), PROP_GRID, "grid");
+    CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->initialize = real_initialize;
+}
+
+static void corvane_interface_assistants_transform_summary_page_init(Self* self) {
+    corvane_interface_assistants_base_page_set_title(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), _("Summary"));
+    gtk_orientable_set_orientation(GTK_ORIENTABLE(self), GTK_ORIENTATION_VERTICAL);
+    gtk_box_set_spacing(GTK_BOX(self), 5);
+    self->view_summary = GTK_COLUMN_VIEW(gtk_column_view_new(nullptr));
+    gtk_column_view_set_show_column_separators(self->view_summary, TRUE);
+    gtk_column_view_set_show_row_separators(self->view_summary, TRUE);
+    gtk_column_view_set_enable_rubberband(self->view_summary, FALSE);
+    gtk_column_view_set_reorderable(self->view_summary, TRUE);
+    gtk_widget_add_css_class(GTK_WIDGET(self->view_summary), "list");
+    GtkSorter* sorter = gtk_column_view_get_sorter(self->view_summary);
+    self->sort_model = gtk_sort_list_model_new(nullptr, sorter ? GTK_SORTER(g_object_ref(sorter)) : nullptr);
+    self->selection = gtk_multi_selection_new(G_LIST_MODEL(self->sort_model));
+    gtk_column_view_set_model(self->view_summary, GTK_SELECTION_MODEL(self->selection));
+    GtkWidget* scrolled = gtk_scrolled_window_new();
+    gtk_widget_set_vexpand(scrolled, TRUE);
+    gtk_widget_set_hexpand(scrolled, TRUE);
+    gtk_widget_set_size_request(scrolled, -1, 160);
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), GTK_WIDGET(self->view_summary));
+    gtk_box_append(GTK_BOX(self), scrolled);
+
+    GtkWidget* bar = tw::toolbar();
+    GtkWidget* save = tw::tool_button("document-save-symbolic", _("Save profile"), _("Save profile to file"));
+    g_signal_connect(save, "clicked", G_CALLBACK(save_clicked), self);
+    gtk_box_append(GTK_BOX(bar), save);
+    GtkWidget* save_as = tw::tool_button("document-save-as-symbolic", _("Save profile as"), _("Save profile to file"));
+    g_signal_connect(save_as, "clicked", G_CALLBACK(save_as_clicked), self);
+    gtk_box_append(GTK_BOX(bar), save_as);
+    GtkWidget* options = tw::tool_button("emblem-system-symbolic", _("Options"), _("Customize options"));
+    g_signal_connect(options, "clicked", G_CALLBACK(options_clicked), self);
+    gtk_box_append(GTK_BOX(bar), options);
+    corvane_interface_widgets_toolbar_set_size(CORVANE_INTERFACE_WIDGETS_TOOLBAR(bar), GTK_ICON_SIZE_LARGE);
+    gtk_box_append(GTK_BOX(self), bar);
+}
+
+Self* corvane_interface_assistants_transform_summary_page_new(Assistant* assistant) {
+    g_return_val_if_fail(assistant != NULL, nullptr);
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SUMMARY_PAGE(g_object_new(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_SUMMARY_PAGE, nullptr));
+    self->assistant = assistant;
+    // Cleared when the window goes, also while a pending callback still holds the page.
+    g_object_add_weak_pointer(G_OBJECT(assistant), reinterpret_cast<gpointer*>(&self->assistant));
+    return self;
+}
+
+void corvane_interface_assistants_transform_summary_page_refresh(Self* self) {
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_SUMMARY_PAGE(self));
+    if (!self->assistant) return;
+    auto model = adopt(pl::new_list({{"type", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
+                                     {"source", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
+                                     {"target", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
+                                     {"mode", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING}}));
+    GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(model.get());
+    const char* titles[] = {_("Type"), _("Source"), _("Target"), _("Mode")};
+    for (gint i = 0; i < 4; i++) {
+        auto* column = static_cast<CorvaneProvidersContractsColumnModel*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(columns), i));
+        corvane_providers_contracts_column_model_set_title(column, titles[i]);
+        g_object_unref(column);
+    }
+    GeeHashMap* options = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant));
+    std::set<std::string> seen;
+    GeeSet* key_set = gee_abstract_map_get_keys(GEE_ABSTRACT_MAP(options));
+    GeeIterator* it = gee_iterable_iterator(GEE_ITERABLE(key_set));
+    while (gee_iterator_next(it)) {
+        CString raw(static_cast<gchar*>(gee_iterator_get(it)));
+        std::string key = raw ? raw.get() : "";
+        if (key.find("OPTION|") != std::string::npos) continue;
+        auto parsed = keys::parse_object_key(key);
+        if (!parsed) continue;
+        auto key_of = [&](const char* setting) { return keys::object_key(parsed->kind, parsed->schema, parsed->name, setting); };
+        const std::string mode_key = key_of("MODE");
+        if (!tw::has(options, mode_key) || !seen.insert(mode_key).second) continue;
+        std::string source = parsed->schema.empty() ? parsed->name : parsed->schema + "." + parsed->name;
+        std::string target = tw::has(options, key_of("NAME")) ? tw::get(options, key_of("NAME")) : parsed->name;
+        std::string mode = _("Automatic");
+        if (tw::get(options, mode_key) == "true") {
+            std::string fields = tw::has(options, key_of("FIELDS")) ? tw::get(options, key_of("FIELDS")) : _("All fields");
+            std::string records = tw::has(options, key_of("RECORDS")) ? tw::get(options, key_of("RECORDS")) : _("All rows");
+            CString text(g_strdup_printf(_("Advanced(%s, %s)"), fields.c_str(), records.c_str()));
+            mode = text.get();
+        }
+        auto row = adopt(pl::append_row(model.get()));
+        pl::set_text_at(row.get(), 0, parsed->kind);
+        pl::set_text_at(row.get(), 1, source);
+        pl::set_text_at(row.get(), 2, target);
+        pl::set_text_at(row.get(), 3, mode);
+    }
+    g_object_unref(it);
+    g_object_unref(key_set);
+    gtk_sort_list_model_set_model(self->sort_model, nullptr);
+    corvane_interface_data_grid_igridable_make_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(self), model.get(), nullptr, 0);
+    gtk_sort_list_model_set_model(self->sort_model, G_LIST_MODEL(model.get()));
+    g_set_object(&self->model, model.get());
+}
+
+CorvaneProvidersContractsTableModel* corvane_interface_assistants_transform_summary_page_get_model(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_SUMMARY_PAGE(self), nullptr);
+    return self->model;
+}

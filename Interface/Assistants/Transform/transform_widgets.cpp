@@ -1,0 +1,55 @@
+#include "Interface/Assistants/Transform/transform_widgets.hpp"
+
+#include "Interface/Widgets/toolbar.hpp"
+
+namespace corvane::ui::transform {
+
+GtkWidget* tool_button(const char* icon, const char* label, const char* tooltip) {
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 2);
+    gtk_box_append(GTK_BOX(box), gtk_image_new_from_icon_name(icon));
+    gtk_box_append(GTK_BOX(box), gtk_label_new(label));
+    GtkWidget* button = gtk_button_new();
+    gtk_button_set_child(GTK_BUTTON(button), box);
+    gtk_button_set_has_frame(GTK_BUTTON(button), FALSE);
+    gtk_widget_set_tooltip_text(button, tooltip);
+    return button;
+}
+
+GtkWidget* toolbar() {
+    GtkWidget* bar = corvane_interface_widgets_toolbar_new();
+    gtk_box_set_spacing(GTK_BOX(bar), 5);
+    gtk_widget_set_halign(bar, GTK_ALIGN_END);
+    gtk_widget_add_css_class(bar, "toolbar");
+    return bar;
+}
+
+std::string get(GeeHashMap* options, const std::string& key) {
+    auto* v = static_cast<gchar*>(gee_abstract_map_get(GEE_ABSTRACT_MAP(options), key.c_str()));
+    std::string out = v ? v : "";
+    g_free(v);
+    return out;
+}
+
+bool has(GeeHashMap* options, const std::string& key) { return gee_abstract_map_has_key(GEE_ABSTRACT_MAP(options), key.c_str()); }
+
+void put(GeeHashMap* options, const std::string& key, const std::string& value) {
+    gee_abstract_map_set(GEE_ABSTRACT_MAP(options), key.c_str(), value.c_str());
+}
+
+void unset(GeeHashMap* options, const std::string& key) { gee_abstract_map_unset(GEE_ABSTRACT_MAP(options), key.c_str(), nullptr); }
+
+bool has_results(GeeHashMap* options) {
+    bool found = false;
+    GeeSet* keys = gee_abstract_map_get_keys(GEE_ABSTRACT_MAP(options));
+    GeeIterator* it = gee_iterable_iterator(GEE_ITERABLE(keys));
+    while (!found && gee_iterator_next(it)) {
+        auto* key = static_cast<gchar*>(gee_iterator_get(it));
+        found = key && strstr(key, "OPTION|RESULT|");
+        g_free(key);
+    }
+    g_object_unref(it);
+    g_object_unref(keys);
+    return found;
+}
+
+}  // namespace corvane::ui::transform

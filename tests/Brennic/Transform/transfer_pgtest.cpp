@@ -1,0 +1,213 @@
+// The transfer engine against the test server: a schema of two linked tables, a view as a table, a
+// field map, a row filter and a target name arrive with equal rows and the key; a filter that is not
+// one condition is refused and nothing runs; an object that fails leaves its target table as it was.
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+#include "Brennic/Supports/Database/postgre_sql_connection.hpp"
+#include "Brennic/Transform/transfer.hpp"
+#include "Brennic/Transform/transfer_keys.hpp"
+#include "Common/ref.hpp"
+#include "tests/support/pg_support.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+using corvane::brennic::transfer::object_key;
+
+namespace {
+
+using Conn = CorvaneBrennicContractsDatabaseIConnection;
+
+Ref<Conn> open_connection(const std::string& database) {
+    auto server = adopt(corvane_providers_contracts_server_new_with_provider("PostgreSQL"));
+    corvane_providers_contracts_server_set_host(server.get(), "127.0.0.1");
+    corvane_providers_contracts_server_set_port(server.get(), guint16(pg_server().port));
+    corvane_providers_contracts_server_set_username(server.get(), "postgres");
+    // The profile's own database is not the one chosen: the run must use the chosen one.
+    corvane_providers_contracts_server_set_initial(server.get(), "postgres");
+    auto conn = adopt(corvane_brennic_supports_database_postgre_sql_connection_new());
+    Error error;
+    EXPECT_TRUE(corvane_brennic_contracts_database_iconnection_open(conn.get(), server.get(), nullptr, error.out()))
+        << (error ? error->message : "");
+    (void)database;
+    return conn;
+}
+
+struct Outcome {
+    guint64 total = 0, processed = 0, errors = 0;
+    bool finished = false;
+    std::vector<std::string> messages;
+    std::string text() const {
+        std::string out;
+        for (const auto& m : messages) out += m + "\n";
+        return out;
+    }
+};
+
+class Job {
+public:
+    Job(ScratchDb& source, const std::string& source_schema, ScratchDb& target, const std::string& target_schema)
+        : options_(adopt(gee_hash_map_new(G_TYPE_STRING, (GBoxedCopyFunc)g_strdup, g_free, G_TYPE_STRING, (GBoxedCopyFunc)g_strdup, g_free,
+                                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr))) {
+        set("OPTION|SOURCE|DATABASE", source.name());
+        set("OPTION|SOURCE|SCHEMA", source_schema);
+        set("OPTION|TARGET|DATABASE", target.name());
+        set("OPTION|TARGET|SCHEMA", target_schema);
+        for (const char* key : {"TABLE", "RECORD", "PRIMARY", "UNIQUE", "CHECK", "FOREIGN", "INDEX", "AUTOINC", "TRANSACTION",
+                                "DROP_OBJECT", "CREATE_SCHEMA", "LOCK_TARGET"})
+            set(std::string("OPTION|RESULT|") + key, "true");
+        set("OPTION|RESULT|CONTINUE", "true");
+    }
+    void set(const std::string& key, const std::string& value) { gee_abstract_map_set(GEE_ABSTRACT_MAP(options_.get()), key.c_str(), value.c_str()); }
+    void object(const char* kind, const std::string& schema, const std::string& name, const std::string& setting, const std::string& value) {
+        set(object_key(kind, schema, name, setting), value);
+    }
+    Outcome run() {
+        auto transfer = adopt(corvane_brennic_transform_transfer_new(options_.get()));
+        auto* t = CORVANE_BRENNIC_TRANSFORM_ITRANSFORM(transfer.get());
+        auto source = open_connection("postgres"), target = open_connection("postgres");
+        corvane_brennic_transform_itransform_set_server_source(t, source.get());
+        corvane_brennic_transform_itransform_set_server_target(t, target.get());
+        Error error;
+        EXPECT_TRUE(corvane_brennic_transform_itransform_initialize(t, error.out())) << (error ? error->message : "");
+        auto* progress = corvane_brennic_contracts_thread_progress_new();
+        corvane_brennic_transform_itransform_set_progress(t, progress);
+        corvane_brennic_transform_itransform_handle(t);
+        Outcome out;
+        out.total = progress->total_count;
+        out.processed = progress->processed_count;
+        out.errors = progress->error_count;
+        out.finished = progress->finished;
+        while (gchar* m = corvane_brennic_contracts_thread_progress_poll(progress)) {
+            out.messages.push_back(m);
+            g_free(m);
+        }
+        corvane_brennic_contracts_thread_progress_unref(progress);
+        corvane_brennic_contracts_database_iconnection_close(source.get());
+        corvane_brennic_contracts_database_iconnection_close(target.get());
+        return out;
+    }
+
+private:
+    Ref<GeeHashMap> options_;
+};
+
+const char* kSchema =
+    "CREATE SCHEMA s;"
+    "CREATE TABLE s.parent (id serial PRIMARY KEY, name text NOT NULL UNIQUE, n numeric(12,3) CHECK (n >= 0));"
+    "CREATE TABLE s.child (id int GENERATED ALWAYS AS IDENTITY PRIMARY KEY, parent_id int NOT NULL REFERENCES s.parent (id) "
+    "  ON DELETE CASCADE, note text, at timestamptz DEFAULT now());"
+    "CREATE INDEX ON s.child (note);"
+    "CREATE FUNCTION s.stamp() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN NEW.name := upper(NEW.name); RETURN NEW; END$$;"
+    "CREATE TRIGGER upper_name BEFORE INSERT ON s.parent FOR EACH ROW EXECUTE FUNCTION s.stamp();"
+    "INSERT INTO s.parent (name, n) SELECT 'p ' || g || E' \\t ü \"q\" ''x''', g * 1.5 FROM generate_series(1, 40) g;"
+    "INSERT INTO s.child (parent_id, note, at) SELECT 1 + g % 40, CASE WHEN g % 9 = 0 THEN NULL ELSE 'n' || g END, "
+    "  '2024-01-01'::timestamptz + g * interval '1 minute' FROM generate_series(1, 300) g;"
+    "CREATE VIEW s.summary AS SELECT p.name, count(c.id) AS children FROM s.parent p LEFT JOIN s.child c ON c.parent_id = p.id "
+    "  GROUP BY p.name;";
+
+}  // namespace
+
+TEST(TransferKeys, SchemaAndNameAreQuotedAndReadBack) {
+    EXPECT_EQ(object_key("table", "a", "t", "MODE"), "table|\"a\".\"t\"|MODE");
+    struct Case { const char* schema; const char* name; };
+    for (const Case& c : {Case{"a", "t"}, Case{"b", "t"}, Case{"x|y", "we\"ird.na|me"}, Case{"", "db"}}) {
+        auto key = object_key("view", c.schema, c.name, "FIELDS");
+        auto parsed = corvane::brennic::transfer::parse_object_key(key);
+        ASSERT_TRUE(parsed) << key;
+        EXPECT_EQ(parsed->kind, "view");
+        EXPECT_EQ(parsed->schema, c.schema);
+        EXPECT_EQ(parsed->name, c.name);
+        EXPECT_EQ(parsed->setting, "FIELDS");
+    }
+    EXPECT_NE(object_key("table", "a", "t", "NAME"), object_key("table", "b", "t", "NAME"));
+    EXPECT_FALSE(corvane::brennic::transfer::parse_object_key("OPTION|SOURCE|CHANNEL"));
+}
+
+TEST(Transfer, LinkedTablesAViewAsTableAFieldMapAFilterAndATargetName) {
+    ScratchDb source("xfs"), target("xft");
+    source.exec(kSchema);
+    Job job(source, "s", target, "t");
+    job.object("schema", "", "s", "MODE", "false");
+    job.object("table", "s", "parent", "MODE", "false");
+    job.object("table", "s", "child", "MODE", "true");
+    job.object("table", "s", "child", "NAME", "kids");
+    job.object("table", "s", "child", "FIELDS", "id=id;parent_id=pid;note=remark");
+    job.object("table", "s", "child", "RECORDS", "id <= 120;note = 'n250'");
+    job.object("table", "s", "child", "BATCH", "7");
+    job.object("view", "s", "summary", "MODE", "true");
+    job.object("view", "s", "summary", "VIEW2TABLE", "true");
+    job.object("function", "s", "stamp", "MODE", "false");
+    Outcome out = job.run();
+    EXPECT_TRUE(out.finished);
+    EXPECT_EQ(out.total, 4u);
+    EXPECT_EQ(out.processed, 4u) << out.text();
+    EXPECT_EQ(out.errors, 0u) << out.text();
+
+    auto sum = [](ScratchDb& db, const std::string& select) {
+        return db.exec("SELECT md5(coalesce(string_agg(r::text, '|' ORDER BY r::text), '')) || ':' || count(*) FROM (" + select + ") r");
+    };
+    EXPECT_EQ(sum(target, "SELECT id, name, n FROM t.parent"), sum(source, "SELECT id, name, n FROM s.parent"));
+    EXPECT_EQ(sum(target, "SELECT id, pid, remark FROM t.kids"),
+              sum(source, "SELECT id, parent_id, note FROM s.child WHERE id <= 120 OR note = 'n250'"));
+    EXPECT_EQ(target.exec("SELECT count(*) FROM t.kids"), "121");
+    EXPECT_EQ(sum(target, "SELECT name, children FROM t.summary"), sum(source, "SELECT name, children FROM s.summary"));
+    EXPECT_EQ(target.exec("SELECT relkind FROM pg_class WHERE oid = 't.summary'::regclass"), "r");
+    // Only mapped fields travel; the key follows the renamed field; keys after rows.
+    EXPECT_EQ(target.exec("SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute WHERE attrelid = 't.kids'::regclass "
+                          "AND attnum > 0 AND NOT attisdropped"),
+              "id,pid,remark");
+    EXPECT_EQ(target.exec("SELECT pg_get_constraintdef(oid) FROM pg_constraint WHERE conrelid = 't.kids'::regclass AND contype = 'f'"),
+              "FOREIGN KEY (pid) REFERENCES t.parent(id) ON DELETE CASCADE");
+    EXPECT_EQ(target.exec("SELECT count(*) FROM pg_constraint WHERE conrelid = 't.parent'::regclass AND contype IN ('p', 'u', 'c')"), "3");
+    // The serial column continues after the rows it received.
+    // The function came first and the trigger came with its table.
+    target.exec("INSERT INTO t.parent (name, n) VALUES ('new', 1)");
+    EXPECT_EQ(target.exec("SELECT id FROM t.parent WHERE name = 'NEW'"), "41");
+    EXPECT_EQ(target.exec("SELECT pronamespace::regnamespace::text FROM pg_proc WHERE proname = 'stamp'"), "t");
+    // A second run replaces what the first made.
+    Outcome again = job.run();
+    EXPECT_EQ(again.errors, 0u) << again.text();
+    EXPECT_EQ(target.exec("SELECT count(*) FROM t.parent"), "40");
+}
+
+TEST(Transfer, AFilterThatIsNotOneConditionIsRefused) {
+    ScratchDb source("xfs"), target("xft");
+    source.exec(kSchema);
+    source.exec("CREATE TABLE s.x (a int); INSERT INTO s.x VALUES (1)");
+    target.exec("CREATE SCHEMA s; CREATE TABLE s.x (a int); INSERT INTO s.x VALUES (2)");
+    for (const char* filter : {"1=1; DROP TABLE x", "true) OR (SELECT count(*) FROM pg_class) > 0 OR (true", "id > 0 -- x",
+                               "id > 0) UNION SELECT 1 FROM (SELECT 1"}) {
+        SCOPED_TRACE(filter);
+        Job job(source, "s", target, "s");
+        job.object("table", "s", "parent", "MODE", "true");
+        job.object("table", "s", "parent", "RECORDS", filter);
+        Outcome out = job.run();
+        EXPECT_EQ(out.errors, 1u) << out.text();
+        EXPECT_EQ(out.processed, 0u);
+        EXPECT_NE(out.text().find("is not one condition"), std::string::npos) << out.text();
+        EXPECT_EQ(source.exec("SELECT count(*) FROM s.x"), "1");
+        EXPECT_EQ(target.exec("SELECT count(*) FROM s.x"), "1");
+        EXPECT_EQ(target.exec("SELECT to_regclass('s.parent') IS NULL"), "t");
+    }
+}
+
+TEST(Transfer, AFailingObjectLeavesItsTargetTableAsItWas) {
+    ScratchDb source("xfs"), target("xft");
+    source.exec(kSchema);
+    target.exec("CREATE SCHEMA s; CREATE TABLE s.parent (old text); INSERT INTO s.parent VALUES ('kept'), ('also kept')");
+    Job job(source, "s", target, "s");
+    // The filter fails at the 20th row, after rows have already been sent.
+    job.object("table", "s", "parent", "MODE", "true");
+    job.object("table", "s", "parent", "RECORDS", "1 / (id - 20) IS NOT NULL");
+    Outcome out = job.run();
+    EXPECT_EQ(out.errors, 1u) << out.text();
+    EXPECT_EQ(target.exec("SELECT string_agg(old, ',' ORDER BY old) FROM s.parent"), "also kept,kept");
+    // Without "Continue on error" the run stops at the failure: the view after it is not made.
+    job.set("OPTION|RESULT|CONTINUE", "false");
+    job.object("view", "s", "summary", "MODE", "false");
+    out = job.run();
+    EXPECT_EQ(out.processed, 0u) << out.text();
+    EXPECT_EQ(out.errors, 1u) << out.text();
+    EXPECT_EQ(target.exec("SELECT to_regclass('s.summary') IS NULL"), "t");
+}

@@ -1,0 +1,135 @@
+// The transfer assistant's pieces that need no server: the field-map and row-filter editors, the
+// summary rows read back from the options map, and the output page of a run that cannot start.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <map>
+#include <string>
+
+#include "Brennic/Meta/meta_column.hpp"
+#include "Brennic/Meta/meta_table.hpp"
+#include "Brennic/Transform/transfer_keys.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Assistants/Transform/field_mapping.hpp"
+#include "Interface/Assistants/Transform/output_page.hpp"
+#include "Interface/Assistants/Transform/summary_page.hpp"
+#include "Interface/Assistants/Transform/transform_assistant.hpp"
+#include "Interface/Assistants/page_lists.hpp"
+#include "tests/support/test_support.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+using corvane::brennic::transfer::object_key;
+namespace pl = corvane::ui::assistant;
+
+namespace {
+
+Ref<CorvaneBrennicMetaModelMetaTable> table_of(std::initializer_list<std::pair<const char*, bool>> columns) {
+    auto table = adopt(corvane_brennic_meta_model_meta_table_new_with_names("db", "s", "t"));
+    GeeArrayList* list = corvane_brennic_meta_model_meta_table_get_columns(table.get());
+    for (const auto& [name, key] : columns) {
+        auto column = adopt(corvane_brennic_meta_model_meta_column_new_with_type(name, CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING, "text"));
+        corvane_brennic_meta_model_meta_column_set_is_primary_key(column.get(), key);
+        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list), column.get());
+    }
+    return table;
+}
+
+std::string text_of(gchar* text) {
+    std::string out = text ? text : "";
+    g_free(text);
+    return out;
+}
+
+}  // namespace
+
+TEST(TransformEditors, LoadSaveAppendAndAutomaticPairs) {
+    auto* mapping = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_FIELD_MAPPING(g_object_ref_sink(corvane_interface_assistants_transform_field_mapping_new()));
+    auto* records = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_RECORDSET(g_object_ref_sink(corvane_interface_assistants_transform_recordset_new()));
+    int changes = 0;
+    auto count = +[](GObject*, int* n) { ++*n; };
+    g_signal_connect(mapping, "changed", G_CALLBACK(count), &changes);
+    g_signal_connect(records, "changed", G_CALLBACK(count), &changes);
+
+    // Loading says nothing and saves back the same text; empty pieces are rows too.
+    for (const char* text : {"a=b;c=d", "", "x=y;;z=w"}) {
+        corvane_interface_assistants_transform_field_mapping_load(mapping, text);
+        EXPECT_EQ(text_of(corvane_interface_assistants_transform_field_mapping_save(mapping)), text);
+        corvane_interface_assistants_transform_recordset_load(records, text);
+        EXPECT_EQ(text_of(corvane_interface_assistants_transform_recordset_save(records)), text);
+    }
+    EXPECT_EQ(changes, 0);
+    corvane_interface_assistants_transform_field_mapping_load(mapping, "a=b");
+    corvane_interface_assistants_transform_field_mapping_append(mapping);
+    EXPECT_EQ(text_of(corvane_interface_assistants_transform_field_mapping_save(mapping)), "a=b;name=value");
+    corvane_interface_assistants_transform_recordset_load(records, "id > 1");
+    corvane_interface_assistants_transform_recordset_append(records);
+    EXPECT_EQ(text_of(corvane_interface_assistants_transform_recordset_save(records)), "id > 1;");
+    EXPECT_EQ(changes, 2);
+
+    // Automatic pairs: only the names both tables have; the key-only choices still pair any column.
+    auto source = table_of({{"id", true}, {"name", false}});
+    auto target = table_of({{"id", false}, {"title", false}, {"name", false}});
+    corvane_interface_assistants_transform_field_mapping_load(mapping, "");
+    corvane_interface_assistants_transform_field_mapping_initialize(mapping, source.get(), target.get(), FALSE);
+    EXPECT_EQ(text_of(corvane_interface_assistants_transform_field_mapping_save(mapping)), "id=id;name=name");
+    corvane_interface_assistants_transform_field_mapping_load(mapping, "");
+    corvane_interface_assistants_transform_field_mapping_initialize(mapping, source.get(), target.get(), TRUE);
+    EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(corvane_interface_assistants_transform_field_mapping_get_source_fields(mapping))), 1u);
+    EXPECT_EQ(text_of(corvane_interface_assistants_transform_field_mapping_save(mapping)), "id=id");
+    g_object_unref(mapping);
+    g_object_unref(records);
+}
+
+TEST(TransformPages, SummaryRowsComeFromTheObjectKeys) {
+    auto* assistant = corvane_interface_assistants_transform_transform_assistant_new(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_TRANSFER);
+    g_object_ref_sink(assistant);
+    auto* base = CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(assistant);
+    GeeHashMap* options = corvane_interface_assistants_assistant_get_options(base);
+    auto* page = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SUMMARY_PAGE(corvane_interface_assistants_assistant_get_page(base, 2));
+    auto rows = [&] {
+        corvane_interface_assistants_transform_summary_page_refresh(page);
+        std::map<std::string, std::string> out;
+        auto* model = corvane_interface_assistants_transform_summary_page_get_model(page);
+        for (guint i = 0; i < g_list_model_get_n_items(G_LIST_MODEL(model)); i++) {
+            auto row = adopt(pl::row_at(model, i));
+            out[pl::text_at(row.get(), 0) + " " + pl::text_at(row.get(), 1)] = pl::text_at(row.get(), 2) + " | " + pl::text_at(row.get(), 3);
+        }
+        return out;
+    };
+    EXPECT_TRUE(rows().empty());
+    pl::set_option(options, "OPTION|SOURCE|CHANNEL", "Demo");
+    pl::set_option(options, object_key("table", "a", "plain", "MODE").c_str(), "false");
+    pl::set_option(options, object_key("table", "a", "bare", "MODE").c_str(), "true");
+    for (const char* setting : {"MODE", "NAME", "BATCH", "RECORDS", "FIELDS"})
+        pl::set_option(options, object_key("table", "a", "full", setting).c_str(), std::string(setting) == "MODE" ? "true" : setting);
+    pl::set_option(options, object_key("table", "a", "digit", "MODE").c_str(), "1");
+    pl::set_option(options, object_key("table", "a", "left", "NAME").c_str(), "kept");  // deselected: no MODE
+    auto shown = rows();
+    EXPECT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown["table a.plain"], "plain | Automatic");
+    EXPECT_EQ(shown["table a.bare"], "bare | Advanced(All fields, All rows)");
+    EXPECT_EQ(shown["table a.full"], "NAME | Advanced(FIELDS, RECORDS)");
+    EXPECT_EQ(shown["table a.digit"], "digit | Automatic");
+    gtk_window_destroy(GTK_WINDOW(assistant));
+    g_object_unref(assistant);
+}
+
+TEST(TransformPages, ARunWithoutConnectionsSaysSoAndEnds) {
+    auto* assistant = corvane_interface_assistants_transform_transform_assistant_new(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_TRANSFER);
+    g_object_ref_sink(assistant);
+    auto* base = CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(assistant);
+    gtk_window_present(GTK_WINDOW(assistant));
+    auto* page = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OUTPUT_PAGE(corvane_interface_assistants_assistant_get_page(base, 3));
+    corvane_interface_assistants_transform_output_page_set_delay(page, 200);
+    corvane_interface_assistants_base_page_initialize(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(page));
+    // Before the start, the fresh counters and no time.
+    EXPECT_STREQ(corvane_interface_assistants_transform_output_page_get_summary(page),
+                 "Total: 0            Processed: 0            Error: 0            Time: 00:00:00");
+    EXPECT_TRUE(corvane_interface_assistants_base_page_get_is_completed(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(page)));
+    ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_transform_output_page_get_done(page); }, 10000));
+    CString messages(corvane_interface_assistants_transform_output_page_get_messages(page));
+    EXPECT_NE(std::string(messages.get()).find("Choose a source and a target connection first."), std::string::npos) << messages.get();
+    EXPECT_NE(std::string(corvane_interface_assistants_transform_output_page_get_summary(page)).find("Error: 1 "), std::string::npos);
+    gtk_window_destroy(GTK_WINDOW(assistant));
+    g_object_unref(assistant);
+}
