@@ -139,14 +139,16 @@ TEST(IndexEditor, CellsRewriteOnlyTheirOwnPart) {
         if (GTK_IS_COMBO_BOX(w)) combos.push_back(GTK_COMBO_BOX(w));
         for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) walk(c);
     };
-    walk(GTK_WIDGET(CORVANE_INTERFACE_OBJECTS_INDEX_GENERAL_POSTGRE_SQL(e.general())->view_detail));
-    ASSERT_EQ(combos.size(), 5u);
+    auto find = [&] {
+        combos.clear();
+        walk(GTK_WIDGET(CORVANE_INTERFACE_OBJECTS_INDEX_GENERAL_POSTGRE_SQL(e.general())->view_detail));
+        return combos.size() == 5u;
+    };
+    ASSERT_TRUE(spin_until(find));
     ASSERT_TRUE(gtk_combo_box_set_active_id(combos[3], "DESC"));
     EXPECT_TRUE(spin_until([&] { return e.element_texts() == std::vector<std::string>{"lower(\"Name\") COLLATE \"C\" text_pattern_ops DESC"}; }));
     spin_for(100);
-    combos.clear();
-    walk(GTK_WIDGET(CORVANE_INTERFACE_OBJECTS_INDEX_GENERAL_POSTGRE_SQL(e.general())->view_detail));
-    ASSERT_EQ(combos.size(), 5u);
+    ASSERT_TRUE(spin_until(find));
     ASSERT_TRUE(gtk_combo_box_set_active_id(combos[4], "LAST"));
     EXPECT_TRUE(spin_until([&] {
         return e.element_texts() == std::vector<std::string>{"lower(\"Name\") COLLATE \"C\" text_pattern_ops DESC NULLS LAST"};
