@@ -11,8 +11,6 @@
 #include "Brennic/Supports/Database/postgre_sql_connection.hpp"
 #include "Common/ref.hpp"
 
-#include <glib/gstdio.h>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -45,33 +43,6 @@ std::vector<std::string> to_vector(gchar** list) {
     g_strfreev(list);
     return out;
 }
-
-// A tablespace of the test's own in a private folder, dropped at the end.
-struct TempTablespace {
-    std::string name = "ts_" + std::to_string(g_random_int_range(0, 1000000));
-    std::string dir;
-    bool ok = false;
-    TempTablespace() {
-        gchar* made = g_dir_make_tmp("corvane-ts-XXXXXX", nullptr);
-        dir = made ? made : "";
-        g_free(made);
-        // The folder belongs to the server's user, as CREATE TABLESPACE requires.
-        GStatBuf owner;
-        if (!dir.empty() && g_stat(pg_server().host.c_str(), &owner) == 0 && chown(dir.c_str(), owner.st_uid, owner.st_gid) != 0) dir.clear();
-        PGconn* admin = pg_connect();
-        PGresult* r = PQexec(admin, ("CREATE TABLESPACE " + name + " LOCATION '" + dir + "'").c_str());
-        ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        if (!ok) ADD_FAILURE() << PQresultErrorMessage(r);
-        PQclear(r);
-        PQfinish(admin);
-    }
-    ~TempTablespace() {
-        PGconn* admin = pg_connect();
-        PQclear(PQexec(admin, ("DROP TABLESPACE IF EXISTS " + name).c_str()));
-        PQfinish(admin);
-        if (!dir.empty()) g_rmdir(dir.c_str());
-    }
-};
 
 struct Fixture {
     ScratchDb db{"ixtg"};
@@ -131,14 +102,11 @@ struct Fixture {
 // definition, comment and storage parameters come out the same.
 TEST(IndexDdl, CatalogueIndexesAreMadeAgainAsTheyWere) {
     Fixture f;
-    TempTablespace space;
-    ASSERT_TRUE(space.ok);
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"b_plain", "CREATE INDEX b_plain ON \"S;x\".\"Item\" (\"Name\" DESC NULLS LAST, id)"},
         {"b_expr", "CREATE UNIQUE INDEX b_expr ON \"S;x\".\"Item\" (lower(\"Name\") COLLATE \"C\" text_pattern_ops, (size + 1))"},
         {"b_incl", "CREATE INDEX b_incl ON \"S;x\".\"Item\" (id) INCLUDE (\"Name\", size) WITH (fillfactor = 70) WHERE (size > 10 AND "
                    "\"Name\" <> 'a;b')"},
-        {"b_space", "CREATE INDEX b_space ON \"S;x\".\"Item\" (at) TABLESPACE " + space.name},
         {"g_tags", "CREATE INDEX g_tags ON \"S;x\".\"Item\" USING gin (tags) WITH (fastupdate = off, gin_pending_list_limit = 128)"},
         {"g_trgm", "CREATE INDEX g_trgm ON \"S;x\".\"Item\" USING gin (\"Name\" gin_trgm_ops)"},
         {"gi_box", "CREATE INDEX gi_box ON \"S;x\".\"Item\" USING gist (box) WITH (buffering = on, fillfactor = 80)"},
@@ -198,6 +166,20 @@ TEST(IndexDdl, PageWrittenIndexesKeepOnlyWhatTheMethodTakes) {
         std::string def = f.index_def(name);
         EXPECT_EQ(def.substr(def.rfind(" | ") + 3), c.options);
     }
+
+    // A tablespace is written quoted and taken by the server (the cluster's own one: a tablespace
+    // made here would show in the lists of the tests that run beside this one).
+    auto spaced = adopt(corvane_brennic_meta_model_meta_index_new());
+    corvane_brennic_meta_model_meta_object_set_name(MO(spaced.get()), "in space");
+    corvane_brennic_meta_model_meta_object_set_schema(MO(spaced.get()), "S;x");
+    corvane_brennic_meta_model_meta_index_set_entity(spaced.get(), "Item");
+    corvane_brennic_meta_model_meta_index_append(spaced.get(), "at");
+    corvane_brennic_meta_model_meta_index_set_table_space(spaced.get(), "pg_default");
+    auto in_space = to_vector(corvane_brennic_contracts_database_ibuildable_build_index(f.builder.get(), spaced.get(), nullptr));
+    ASSERT_EQ(in_space.size(), 1u);
+    EXPECT_EQ(in_space[0], "CREATE INDEX \"in space\" ON \"S;x\".\"Item\" (at) TABLESPACE \"pg_default\"");
+    EXPECT_EQ(f.run(in_space, true), "");
+    EXPECT_NE(f.index_def("in space"), "");
 
     auto concurrent = adopt(corvane_brennic_meta_model_meta_index_new());
     corvane_brennic_meta_model_meta_object_set_name(MO(concurrent.get()), "c1");
