@@ -30,6 +30,8 @@
 #include "Interface/Objects/View/materialized_view.hpp"
 #include "Interface/Objects/Role/role_view.hpp"
 #include "Interface/Objects/User/user_view.hpp"
+#include "Interface/Objects/Index/index_view.hpp"
+#include "Interface/Objects/Trigger/trigger_view.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 
 namespace corvane::workspace {
@@ -120,6 +122,8 @@ void ensure_page_types() {
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_MATERIALIZED_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_ROLE_VIEW);
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_USER_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_INDEX_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_TRIGGER_VIEW);
 }
 
 bool is_worksheet(gpointer object) {

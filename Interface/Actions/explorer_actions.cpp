@@ -333,7 +333,8 @@ void edit_activated(GSimpleAction*, GVariant*, gpointer group) {
             open_page(group, services::kDatabaseView, row.name, l.icon, row.name, row.name, row.name, "");
             break;
         case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_INDEX:
-            open_page(group, services::kIndexView, row.name, l.icon, l.database, l.schema, row.second, row.name);
+            // The index's name is the object and its table the extend.
+            open_page(group, services::kIndexView, row.name, l.icon, l.database, l.schema, row.name, row.second);
             break;
         case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_ROLE:
         case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_USER:

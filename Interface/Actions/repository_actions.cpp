@@ -76,8 +76,8 @@ const corvane::shell::Availability pages[] = {
     {services::kSchemaView, true},         // the schema editor
     {services::kFunctionView, true},       // the function editor
     {services::kProcedureView, true},      // the procedure editor
-    {services::kIndexView, false},         // the index editor
-    {services::kTriggerView, false},       // the trigger editor
+    {services::kIndexView, true},          // the index editor
+    {services::kTriggerView, true},        // the trigger editor
     {services::kRoleView, true},           // the role editor
     {services::kUserView, true},           // the user editor
 };

@@ -66,6 +66,20 @@ gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_user(CorvaneBre
     return corvane_brennic_contracts_database_iadaptable_fill_meta_role(self, CORVANE_BRENNIC_META_MODEL_META_ROLE(user), error);
 }
 
+gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_index(CorvaneBrennicContractsDatabaseIAdaptable* self,
+                                                                      CorvaneBrennicMetaModelMetaIndex* index, GError** error) {
+    g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IADAPTABLE(self), FALSE);
+    g_return_val_if_fail(index != NULL, FALSE);
+    return IFACE(self)->fill_meta_index ? IFACE(self)->fill_meta_index(self, index, error) : unsupported(error);
+}
+
+gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_trigger(CorvaneBrennicContractsDatabaseIAdaptable* self,
+                                                                        CorvaneBrennicMetaModelMetaTrigger* trigger, GError** error) {
+    g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IADAPTABLE(self), FALSE);
+    g_return_val_if_fail(trigger != NULL, FALSE);
+    return IFACE(self)->fill_meta_trigger ? IFACE(self)->fill_meta_trigger(self, trigger, error) : unsupported(error);
+}
+
 // ---- the asynchronous forms ------------------------------------------------------------------------
 
 namespace {

@@ -4,9 +4,11 @@
 #include <gio/gio.h>
 #include "Brennic/Meta/meta_database.hpp"
 #include "Brennic/Meta/meta_function.hpp"
+#include "Brennic/Meta/meta_index.hpp"
 #include "Brennic/Meta/meta_role.hpp"
 #include "Brennic/Meta/meta_schema.hpp"
 #include "Brennic/Meta/meta_table.hpp"
+#include "Brennic/Meta/meta_trigger.hpp"
 #include "Brennic/Meta/meta_view.hpp"
 
 G_BEGIN_DECLS
@@ -30,6 +32,9 @@ struct _CorvaneBrennicContractsDatabaseIAdaptableInterface {
     gboolean (*fill_meta_function)(CorvaneBrennicContractsDatabaseIAdaptable* self, CorvaneBrennicMetaModelMetaFunction* function,
                                    GError** error);
     gboolean (*fill_meta_role)(CorvaneBrennicContractsDatabaseIAdaptable* self, CorvaneBrennicMetaModelMetaRole* role, GError** error);
+    gboolean (*fill_meta_index)(CorvaneBrennicContractsDatabaseIAdaptable* self, CorvaneBrennicMetaModelMetaIndex* index, GError** error);
+    gboolean (*fill_meta_trigger)(CorvaneBrennicContractsDatabaseIAdaptable* self, CorvaneBrennicMetaModelMetaTrigger* trigger,
+                                  GError** error);
 };
 
 // The database's attributes (ENCODING, LC_COLLATE, LC_CTYPE, OWNER, TABLESPACE, "CONNECTION LIMIT",
@@ -58,6 +63,18 @@ gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_view(CorvaneBre
 // error).
 gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_function(CorvaneBrennicContractsDatabaseIAdaptable* self,
                                                                          CorvaneBrennicMetaModelMetaFunction* function, GError** error);
+
+// The index of the object's schema and name: its table (entity), kind ("UNIQUE" or ""), method,
+// elements, INCLUDE, predicate, tablespace, storage parameters (with) and comment. An index that
+// backs a constraint is refused (the table designer edits it).
+gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_index(CorvaneBrennicContractsDatabaseIAdaptable* self,
+                                                                      CorvaneBrennicMetaModelMetaIndex* index, GError** error);
+// The trigger of the object's schema and name: the kind of its relation ("TABLE", "VIEW",
+// "MATERIALIZED VIEW", "FOREIGN TABLE", "PARTITIONED TABLE") and the relation (target), and what the
+// table designer reads of a trigger. A target set beforehand picks the relation; without one, a
+// name that triggers of several relations of the schema carry is refused rather than one chosen.
+gboolean corvane_brennic_contracts_database_iadaptable_fill_meta_trigger(CorvaneBrennicContractsDatabaseIAdaptable* self,
+                                                                        CorvaneBrennicMetaModelMetaTrigger* trigger, GError** error);
 
 // The same fills without blocking the caller: the catalogue is read on a worker thread into a copy
 // of the object, and the copy's content replaces the object's on the caller's thread-default main

@@ -121,3 +121,19 @@ gchar** corvane_brennic_contracts_database_ibuildable_build_user(CorvaneBrennicC
     auto* role = CORVANE_BRENNIC_META_MODEL_META_ROLE(user);
     return IFACE(self)->build_role ? IFACE(self)->build_role(self, role, TRUE, error) : empty_list();
 }
+
+gchar** corvane_brennic_contracts_database_ibuildable_build_index(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                 CorvaneBrennicMetaModelMetaIndex* index, GError** error) {
+    g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IBUILDABLE(self), nullptr);
+    g_return_val_if_fail(index != NULL, nullptr);
+    g_return_val_if_fail(error == NULL || *error == NULL, nullptr);
+    return IFACE(self)->build_index ? IFACE(self)->build_index(self, index, error) : empty_list();
+}
+
+gchar** corvane_brennic_contracts_database_ibuildable_build_trigger(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                   CorvaneBrennicMetaModelMetaTrigger* trigger, GError** error) {
+    g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IBUILDABLE(self), nullptr);
+    g_return_val_if_fail(trigger != NULL, nullptr);
+    g_return_val_if_fail(error == NULL || *error == NULL, nullptr);
+    return IFACE(self)->build_trigger ? IFACE(self)->build_trigger(self, trigger, error) : empty_list();
+}

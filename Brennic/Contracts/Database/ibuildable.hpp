@@ -3,9 +3,11 @@
 #include <glib-object.h>
 #include "Brennic/Meta/meta_database.hpp"
 #include "Brennic/Meta/meta_function.hpp"
+#include "Brennic/Meta/meta_index.hpp"
 #include "Brennic/Meta/meta_role.hpp"
 #include "Brennic/Meta/meta_schema.hpp"
 #include "Brennic/Meta/meta_table.hpp"
+#include "Brennic/Meta/meta_trigger.hpp"
 #include "Brennic/Meta/meta_view.hpp"
 #include "Brennic/Transform/table_patch.hpp"
 
@@ -43,6 +45,8 @@ struct _CorvaneBrennicContractsDatabaseIBuildableInterface {
                           CorvaneBrennicMetaModelMetaView* edited, GError** error);
     gchar** (*build_role)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaRole* role, gboolean user,
                           GError** error);
+    gchar** (*build_index)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaIndex* index, GError** error);
+    gchar** (*build_trigger)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaTrigger* trigger, GError** error);
 };
 
 // CREATE TABLE with its columns and constraints; with `complete`, also its owner, comments and
@@ -129,5 +133,22 @@ gchar** corvane_brennic_contracts_database_ibuildable_build_role(CorvaneBrennicC
                                                                 CorvaneBrennicMetaModelMetaRole* role, GError** error);
 gchar** corvane_brennic_contracts_database_ibuildable_build_user(CorvaneBrennicContractsDatabaseIBuildable* self,
                                                                 CorvaneBrennicMetaModelMetaUser* user, GError** error);
+
+// CREATE [UNIQUE] INDEX [CONCURRENTLY] on the index's table (entity, in the index's schema) with its
+// method, elements (SQL as written), INCLUDE, storage parameters, tablespace and predicate, then its
+// comment when it has one. Of the storage parameters ("name = value" pairs joined by ",") only
+// those the method accepts are written (fillfactor: btree, hash, gist, spgist; buffering: gist;
+// fastupdate and gin_pending_list_limit: gin; pages_per_range and autosummarize: brin; any for a
+// method of an extension), each only with a value of its kind. An index without a name, a table or
+// an element is refused. A CONCURRENTLY statement cannot run inside a transaction. A new statement
+// list, or NULL with the error.
+gchar** corvane_brennic_contracts_database_ibuildable_build_index(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                 CorvaneBrennicMetaModelMetaIndex* index, GError** error);
+// CREATE [CONSTRAINT] TRIGGER on the trigger's target (in its schema), then its comment when it has
+// one. Events may be written "INSERT,UPDATE" or "INSERT OR UPDATE"; the UPDATE OF columns are a
+// list of names (plain or quoted). A trigger without a name or a target, or lacking its fire time,
+// events or function, is refused. A new statement list, or NULL with the error.
+gchar** corvane_brennic_contracts_database_ibuildable_build_trigger(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                   CorvaneBrennicMetaModelMetaTrigger* trigger, GError** error);
 
 G_END_DECLS

@@ -321,15 +321,51 @@ bool fill_constraints(Self* self, const std::string& oid, CorvaneBrennicMetaMode
     return true;
 }
 
+// The columns every index read takes: name, method, unique, definition, predicate, tablespace,
+// storage parameters, comment, table, and whether a constraint owns it.
+const std::string kIndexSelect =
+    "SELECT ic.relname, am.amname, i.indisunique::text, pg_catalog.pg_get_indexdef(i.indexrelid), "
+    "coalesce(pg_catalog.pg_get_expr(i.indpred, i.indrelid, true), ''), coalesce(ts.spcname, ''), "
+    "coalesce(array_to_string(ic.reloptions, ','), ''), coalesce(pg_catalog.obj_description(ic.oid, 'pg_class'), ''), tc.relname, "
+    "EXISTS (SELECT 1 FROM pg_catalog.pg_constraint c WHERE c.conindid = i.indexrelid AND c.contype IN ('p', 'u', 'x'))::text "
+    "FROM pg_catalog.pg_index i JOIN pg_catalog.pg_class ic ON ic.oid = i.indexrelid "
+    "JOIN pg_catalog.pg_class tc ON tc.oid = i.indrelid "
+    "JOIN pg_catalog.pg_am am ON am.oid = ic.relam LEFT JOIN pg_catalog.pg_tablespace ts ON ts.oid = ic.reltablespace ";
+
+// One row of kIndexSelect into the index.
+void read_index(CorvaneBrennicMetaModelMetaIndex* ix, const std::vector<std::string>& r) {
+    set_attr(ix, "INDEXNAME", r[0]);
+    corvane_brennic_meta_model_meta_index_set_entity(ix, r[8].c_str());
+    corvane_brennic_meta_model_meta_index_set_method(ix, r[1].c_str());
+    corvane_brennic_meta_model_meta_index_set_kind(ix, r[2] == "true" ? "UNIQUE" : "");
+    // The element list as the server writes it: "a DESC, lower(b) text_pattern_ops".
+    std::string rest;
+    std::string elements = group_after(r[3], r[1].c_str(), &rest);
+    auto tokens = sql::tokenize(elements);
+    std::string cur;
+    int depth = 0;
+    for (const auto& t : tokens) {
+        if (t.kind == sql::TokenKind::Punct && t.text == "(") depth++;
+        if (t.kind == sql::TokenKind::Punct && t.text == ")") depth--;
+        if (depth == 0 && t.kind == sql::TokenKind::Punct && t.text == ",") {
+            corvane_brennic_meta_model_meta_index_append(ix, std::string(sql::trim(cur)).c_str());
+            cur.clear();
+            continue;
+        }
+        cur.append(t.text);
+    }
+    if (!sql::trim(cur).empty()) corvane_brennic_meta_model_meta_index_append(ix, std::string(sql::trim(cur)).c_str());
+    corvane_brennic_meta_model_meta_index_set_include(ix, group_after(rest, "INCLUDE").c_str());
+    corvane_brennic_meta_model_meta_index_set_where(ix, r[4].c_str());
+    corvane_brennic_meta_model_meta_index_set_table_space(ix, r[5].c_str());
+    corvane_brennic_meta_model_meta_index_set_with(ix, r[6].c_str());
+    corvane_brennic_meta_model_meta_object_set_comment(MO(ix), r[7].c_str());
+}
+
 bool fill_indexes(Self* self, const std::string& oid, CorvaneBrennicMetaModelMetaTable* table, GError** error) {
     Rows rows;
     if (!query(self,
-               "SELECT ic.relname, am.amname, i.indisunique::text, pg_catalog.pg_get_indexdef(i.indexrelid), "
-               "coalesce(pg_catalog.pg_get_expr(i.indpred, i.indrelid, true), ''), coalesce(ts.spcname, ''), "
-               "coalesce(array_to_string(ic.reloptions, ','), ''), coalesce(pg_catalog.obj_description(ic.oid, 'pg_class'), '') "
-               "FROM pg_catalog.pg_index i JOIN pg_catalog.pg_class ic ON ic.oid = i.indexrelid "
-               "JOIN pg_catalog.pg_am am ON am.oid = ic.relam LEFT JOIN pg_catalog.pg_tablespace ts ON ts.oid = ic.reltablespace "
-               "WHERE i.indrelid = " + oid + "::pg_catalog.oid AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_constraint c "
+               kIndexSelect + "WHERE i.indrelid = " + oid + "::pg_catalog.oid AND NOT EXISTS (SELECT 1 FROM pg_catalog.pg_constraint c "
                "WHERE c.conindid = i.indexrelid AND c.contype IN ('p', 'u', 'x')) ORDER BY ic.relname",
                rows, error))
         return false;
@@ -337,34 +373,31 @@ bool fill_indexes(Self* self, const std::string& oid, CorvaneBrennicMetaModelMet
     for (const auto& r : rows) {
         auto* ix = corvane_brennic_meta_model_meta_index_new_with_names(corvane_brennic_meta_model_meta_object_get_database(MO(table)),
                                                                        schema_of(table), r[0].c_str(), name_of(table));
-        set_attr(ix, "INDEXNAME", r[0]);
-        corvane_brennic_meta_model_meta_index_set_method(ix, r[1].c_str());
-        corvane_brennic_meta_model_meta_index_set_kind(ix, r[2] == "true" ? "UNIQUE" : "");
-        // The element list as the server writes it: "a DESC, lower(b) text_pattern_ops".
-        std::string rest;
-        std::string elements = group_after(r[3], r[1].c_str(), &rest);
-        auto tokens = sql::tokenize(elements);
-        std::string cur;
-        int depth = 0;
-        for (const auto& t : tokens) {
-            if (t.kind == sql::TokenKind::Punct && t.text == "(") depth++;
-            if (t.kind == sql::TokenKind::Punct && t.text == ")") depth--;
-            if (depth == 0 && t.kind == sql::TokenKind::Punct && t.text == ",") {
-                corvane_brennic_meta_model_meta_index_append(ix, std::string(sql::trim(cur)).c_str());
-                cur.clear();
-                continue;
-            }
-            cur.append(t.text);
-        }
-        if (!sql::trim(cur).empty()) corvane_brennic_meta_model_meta_index_append(ix, std::string(sql::trim(cur)).c_str());
-        corvane_brennic_meta_model_meta_index_set_include(ix, group_after(rest, "INCLUDE").c_str());
-        corvane_brennic_meta_model_meta_index_set_where(ix, r[4].c_str());
-        corvane_brennic_meta_model_meta_index_set_table_space(ix, r[5].c_str());
-        corvane_brennic_meta_model_meta_index_set_with(ix, r[6].c_str());
-        corvane_brennic_meta_model_meta_object_set_comment(MO(ix), r[7].c_str());
+        read_index(ix, r);
         add(list, ix);
     }
     return true;
+}
+
+gboolean fill_meta_index(Self* self, CorvaneBrennicMetaModelMetaIndex* index, GError** error) {
+    Rows rows;
+    if (!query(self,
+               kIndexSelect + "JOIN pg_catalog.pg_namespace n ON n.oid = ic.relnamespace WHERE n.nspname = " + lit(schema_of(index)) +
+                   " AND ic.relname = " + lit(name_of(index)),
+               rows, error))
+        return FALSE;
+    const std::string shown = sql::quote_qualified(schema_of(index) ? schema_of(index) : "", name_of(index) ? name_of(index) : "");
+    if (rows.empty()) return missing(error, "Index", shown);
+    if (rows[0][9] == "true") {
+        g_set_error(error, g_quark_from_static_string("PostgreSQL"), -2,
+                    "Index %s belongs to a constraint of table %s; change it in the table designer.", shown.c_str(),
+                    sql::quote_ident(rows[0][8]).c_str());
+        return FALSE;
+    }
+    corvane_brennic_meta_model_meta_object_reset(MO(index));
+    read_index(index, rows[0]);
+    mark_filled(index);
+    return TRUE;
 }
 
 // A rule's condition and commands out of the server's definition
@@ -444,48 +477,86 @@ std::string trigger_arguments(const std::string& def) {
     return args.empty() ? group_after(rest, "PROCEDURE") : args;
 }
 
+// The columns every trigger read takes: name, type bits, enabled, UPDATE OF columns, definition,
+// function, constraint, deferrable, initially deferred, referenced table, comment, relation and
+// its kind.
+const std::string kTriggerSelect =
+    "SELECT t.tgname, t.tgtype::int::text, t.tgenabled::text, "
+    "coalesce((SELECT string_agg(pg_catalog.quote_ident(a.attname), ',' ORDER BY k.n) FROM unnest(t.tgattr) WITH ORDINALITY k(att, n) "
+    "JOIN pg_catalog.pg_attribute a ON a.attrelid = t.tgrelid AND a.attnum = k.att), ''), "
+    "pg_catalog.pg_get_triggerdef(t.oid, true), pg_catalog.quote_ident(pn.nspname) || '.' || pg_catalog.quote_ident(p.proname), "
+    "(t.tgconstraint <> 0)::text, t.tgdeferrable::text, t.tginitdeferred::text, "
+    "coalesce((SELECT pg_catalog.quote_ident(rn.nspname) || '.' || pg_catalog.quote_ident(rc.relname) FROM pg_catalog.pg_class rc "
+    "JOIN pg_catalog.pg_namespace rn ON rn.oid = rc.relnamespace WHERE rc.oid = t.tgconstrrelid), ''), "
+    "coalesce(pg_catalog.obj_description(t.oid, 'pg_trigger'), ''), tc.relname, tc.relkind::text "
+    "FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_proc p ON p.oid = t.tgfoid "
+    "JOIN pg_catalog.pg_namespace pn ON pn.oid = p.pronamespace JOIN pg_catalog.pg_class tc ON tc.oid = t.tgrelid ";
+
+// One row of kTriggerSelect into the trigger.
+void read_trigger(CorvaneBrennicMetaModelMetaTrigger* trigger, const std::vector<std::string>& r) {
+    set_attr(trigger, "TRIGGERNAME", r[0]);
+    const int type = std::atoi(r[1].c_str());
+    corvane_brennic_meta_model_meta_trigger_set_for_each(trigger, type & 1 ? "ROW" : "STATEMENT");
+    corvane_brennic_meta_model_meta_trigger_set_timing(trigger, type & 64 ? "INSTEAD OF" : type & 2 ? "BEFORE" : "AFTER");
+    std::string events;
+    for (auto [bit, word] : {std::pair{4, "INSERT"}, std::pair{16, "UPDATE"}, std::pair{8, "DELETE"}, std::pair{32, "TRUNCATE"}})
+        if (type & bit) events += (events.empty() ? "" : ",") + std::string(word);
+    corvane_brennic_meta_model_meta_trigger_set_event(trigger, events.c_str());
+    corvane_brennic_meta_model_meta_trigger_set_columns(trigger, r[3].c_str());
+    corvane_brennic_meta_model_meta_trigger_set_enable(trigger, r[2] != "D");
+    set_attr(trigger, "ENABLED", r[2]);
+    corvane_brennic_meta_model_meta_trigger_set_when(trigger, group_after(r[4].substr(0, r[4].rfind(" EXECUTE ")), "WHEN").c_str());
+    corvane_brennic_meta_model_meta_trigger_set_function(trigger, r[5].c_str());
+    corvane_brennic_meta_model_meta_trigger_set_arguments(trigger, trigger_arguments(r[4]).c_str());
+    corvane_brennic_meta_model_meta_trigger_set_constraint(trigger, r[6] == "true");
+    corvane_brennic_meta_model_meta_trigger_set_deferrable(
+        trigger, r[7] == "true" ? (r[8] == "true" ? "DEFERRABLE INITIALLY DEFERRED" : "DEFERRABLE") : r[6] == "true" ? "NOT DEFERRABLE" : "");
+    corvane_brennic_meta_model_meta_trigger_set_refer_table(trigger, r[9].c_str());
+    corvane_brennic_meta_model_meta_object_set_comment(MO(trigger), r[10].c_str());
+}
+
 bool fill_triggers(Self* self, const std::string& oid, CorvaneBrennicMetaModelMetaTable* table, GError** error) {
     Rows rows;
-    if (!query(self,
-               "SELECT t.tgname, t.tgtype::int::text, t.tgenabled::text, "
-               "coalesce((SELECT string_agg(pg_catalog.quote_ident(a.attname), ',' ORDER BY k.n) FROM unnest(t.tgattr) WITH ORDINALITY k(att, n) "
-               "JOIN pg_catalog.pg_attribute a ON a.attrelid = t.tgrelid AND a.attnum = k.att), ''), "
-               "pg_catalog.pg_get_triggerdef(t.oid, true), pg_catalog.quote_ident(pn.nspname) || '.' || pg_catalog.quote_ident(p.proname), "
-               "(t.tgconstraint <> 0)::text, t.tgdeferrable::text, t.tginitdeferred::text, "
-               "coalesce((SELECT pg_catalog.quote_ident(rn.nspname) || '.' || pg_catalog.quote_ident(rc.relname) FROM pg_catalog.pg_class rc "
-               "JOIN pg_catalog.pg_namespace rn ON rn.oid = rc.relnamespace WHERE rc.oid = t.tgconstrrelid), ''), "
-               "coalesce(pg_catalog.obj_description(t.oid, 'pg_trigger'), '') "
-               "FROM pg_catalog.pg_trigger t JOIN pg_catalog.pg_proc p ON p.oid = t.tgfoid "
-               "JOIN pg_catalog.pg_namespace pn ON pn.oid = p.pronamespace "
-               "WHERE t.tgrelid = " + oid + "::pg_catalog.oid AND NOT t.tgisinternal ORDER BY t.tgname",
+    if (!query(self, kTriggerSelect + "WHERE t.tgrelid = " + oid + "::pg_catalog.oid AND NOT t.tgisinternal ORDER BY t.tgname",
                rows, error))
         return false;
     GeeArrayList* list = corvane_brennic_meta_model_meta_table_get_triggers(table);
     for (const auto& r : rows) {
         auto* trigger = corvane_brennic_meta_model_meta_trigger_new_with_names(
             corvane_brennic_meta_model_meta_object_get_database(MO(table)), schema_of(table), r[0].c_str());
-        set_attr(trigger, "TRIGGERNAME", r[0]);
-        const int type = std::atoi(r[1].c_str());
-        corvane_brennic_meta_model_meta_trigger_set_for_each(trigger, type & 1 ? "ROW" : "STATEMENT");
-        corvane_brennic_meta_model_meta_trigger_set_timing(trigger, type & 64 ? "INSTEAD OF" : type & 2 ? "BEFORE" : "AFTER");
-        std::string events;
-        for (auto [bit, word] : {std::pair{4, "INSERT"}, std::pair{16, "UPDATE"}, std::pair{8, "DELETE"}, std::pair{32, "TRUNCATE"}})
-            if (type & bit) events += (events.empty() ? "" : ",") + std::string(word);
-        corvane_brennic_meta_model_meta_trigger_set_event(trigger, events.c_str());
-        corvane_brennic_meta_model_meta_trigger_set_columns(trigger, r[3].c_str());
-        corvane_brennic_meta_model_meta_trigger_set_enable(trigger, r[2] != "D");
-        set_attr(trigger, "ENABLED", r[2]);
-        corvane_brennic_meta_model_meta_trigger_set_when(trigger, group_after(r[4].substr(0, r[4].rfind(" EXECUTE ")), "WHEN").c_str());
-        corvane_brennic_meta_model_meta_trigger_set_function(trigger, r[5].c_str());
-        corvane_brennic_meta_model_meta_trigger_set_arguments(trigger, trigger_arguments(r[4]).c_str());
-        corvane_brennic_meta_model_meta_trigger_set_constraint(trigger, r[6] == "true");
-        corvane_brennic_meta_model_meta_trigger_set_deferrable(
-            trigger, r[7] == "true" ? (r[8] == "true" ? "DEFERRABLE INITIALLY DEFERRED" : "DEFERRABLE") : r[6] == "true" ? "NOT DEFERRABLE" : "");
-        corvane_brennic_meta_model_meta_trigger_set_refer_table(trigger, r[9].c_str());
-        corvane_brennic_meta_model_meta_object_set_comment(MO(trigger), r[10].c_str());
+        read_trigger(trigger, r);
         add(list, trigger);
     }
     return true;
+}
+
+gboolean fill_meta_trigger(Self* self, CorvaneBrennicMetaModelMetaTrigger* trigger, GError** error) {
+    Rows rows;
+    const char* target = corvane_brennic_meta_model_meta_trigger_get_target(trigger);
+    const std::string relation = target && *target ? " AND tc.relname = " + lit(target) : "";
+    if (!query(self,
+               kTriggerSelect + "JOIN pg_catalog.pg_namespace tn ON tn.oid = tc.relnamespace WHERE tn.nspname = " +
+                   lit(schema_of(trigger)) + " AND t.tgname = " + lit(name_of(trigger)) + relation + " AND NOT t.tgisinternal ORDER BY tc.relname",
+               rows, error))
+        return FALSE;
+    const std::string shown = sql::quote_ident(name_of(trigger) ? name_of(trigger) : "");
+    if (rows.empty()) return missing(error, "Trigger", shown);
+    if (rows.size() > 1) {
+        std::string tables;
+        for (const auto& r : rows) tables += (tables.empty() ? "" : ", ") + sql::quote_ident(r[11]);
+        g_set_error(error, g_quark_from_static_string("PostgreSQL"), -2, "Trigger %s is on several relations of schema %s (%s).", shown.c_str(),
+                    sql::quote_ident(schema_of(trigger) ? schema_of(trigger) : "").c_str(), tables.c_str());
+        return FALSE;
+    }
+    corvane_brennic_meta_model_meta_object_reset(MO(trigger));
+    read_trigger(trigger, rows[0]);
+    const std::string& relkind = rows[0][12];
+    const char* kind = relkind == "v" ? "VIEW" : relkind == "m" ? "MATERIALIZED VIEW" : relkind == "f" ? "FOREIGN TABLE"
+                       : relkind == "p" ? "PARTITIONED TABLE" : "TABLE";
+    corvane_brennic_meta_model_meta_trigger_set_kind(trigger, kind);
+    corvane_brennic_meta_model_meta_trigger_set_target(trigger, rows[0][11].c_str());
+    mark_filled(trigger);
+    return TRUE;
 }
 
 gboolean fill_meta_table(Self* self, CorvaneBrennicMetaModelMetaTable* table, gboolean, GError** error) {
@@ -789,6 +860,8 @@ static void iadaptable_iface_init(CorvaneBrennicContractsDatabaseIAdaptableInter
     iface->fill_meta_table = fill_meta_table;
     iface->fill_meta_view = fill_meta_view;
     iface->fill_meta_function = fill_meta_function;
+    iface->fill_meta_index = fill_meta_index;
+    iface->fill_meta_trigger = fill_meta_trigger;
     iface->fill_meta_role = [](Self* self, CorvaneBrennicMetaModelMetaRole* role, GError** error) -> gboolean {
         return corvane::brennic::pg::fill_role(priv(CORVANE_BRENNIC_SUPPORTS_DATABASE_POSTGRE_SQL_ADAPTER(self))->runner, role, error);
     };

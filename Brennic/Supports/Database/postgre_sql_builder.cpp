@@ -898,7 +898,45 @@ gchar* build_caller(Self*, CorvaneBrennicMetaModelMetaFunction* function) {
 
 }  // namespace
 
+namespace {
+
+gchar** build_index(Self*, CorvaneBrennicMetaModelMetaIndex* index, GError** error) {
+    const std::string name = trimmed(name_of(index));
+    if (name.empty()) return refuse(error, "An index needs a name.");
+    const std::string table = trimmed(text_or_empty(corvane_brennic_meta_model_meta_index_get_entity(index)));
+    if (table.empty()) return refuse(error, "Index %s needs a table.", sql::quote_ident(name).c_str());
+    const std::string schema = text_or_empty(corvane_brennic_meta_model_meta_object_get_schema(MO(index)));
+    const std::string storage = ddl::index_storage(text_or_empty(corvane_brennic_meta_model_meta_index_get_method(index)),
+                                                   text_or_empty(corvane_brennic_meta_model_meta_index_get_with(index)));
+    std::string create = ddl::index_statement(index, sql::quote_qualified(schema, table), &storage);
+    if (create.empty()) return refuse(error, "Index %s needs a column or an expression.", sql::quote_ident(name).c_str());
+    Statements list{create};
+    if (std::string comment = comment_text(index); !comment.empty())
+        list.push_back(comment_statement("INDEX", sql::quote_qualified(schema, name), comment_of(index)));
+    return to_list(list);
+}
+
+gchar** build_trigger(Self*, CorvaneBrennicMetaModelMetaTrigger* trigger, GError** error) {
+    const std::string name = trimmed(name_of(trigger));
+    if (name.empty()) return refuse(error, "A trigger needs a name.");
+    const std::string target = trimmed(text_or_empty(corvane_brennic_meta_model_meta_trigger_get_target(trigger)));
+    if (target.empty()) return refuse(error, "Trigger %s needs a table or view.", sql::quote_ident(name).c_str());
+    const std::string schema = text_or_empty(corvane_brennic_meta_model_meta_object_get_schema(MO(trigger)));
+    const std::string qtable = sql::quote_qualified(schema, target);
+    std::string missing;
+    std::string create = ddl::trigger_statement(trigger, qtable, &missing);
+    if (create.empty()) return refuse(error, "Trigger %s needs %s.", sql::quote_ident(name).c_str(), missing.c_str());
+    Statements list{create};
+    if (std::string comment = comment_text(trigger); !comment.empty())
+        list.push_back(comment_statement("TRIGGER", sql::quote_ident(name) + " ON " + qtable, comment_of(trigger)));
+    return to_list(list);
+}
+
+}  // namespace
+
 static void ibuildable_iface_init(CorvaneBrennicContractsDatabaseIBuildableInterface* iface) {
+    iface->build_index = build_index;
+    iface->build_trigger = build_trigger;
     iface->build_table = build_table;
     iface->build_view = build_view;
     iface->patch_table = patch_table;

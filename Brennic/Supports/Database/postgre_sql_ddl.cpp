@@ -303,7 +303,7 @@ std::string index_elements(CorvaneBrennicMetaModelMetaIndex* ix) {
 bool index_unique(CorvaneBrennicMetaModelMetaIndex* ix) { return one_of(corvane_brennic_meta_model_meta_index_get_kind(ix), {"UNIQUE"}) == "UNIQUE"; }
 }  // namespace
 
-std::string index_statement(CorvaneBrennicMetaModelMetaIndex* ix, const std::string& qname) {
+std::string index_statement(CorvaneBrennicMetaModelMetaIndex* ix, const std::string& qname, const std::string* storage) {
     std::string elements = index_elements(ix);
     if (elements.empty()) return "";
     std::string method = trimmed(corvane_brennic_meta_model_meta_index_get_method(ix));
@@ -315,7 +315,8 @@ std::string index_statement(CorvaneBrennicMetaModelMetaIndex* ix, const std::str
                        (method.empty() ? "" : " USING " + sql::quote_ident(method)) + " (" + elements + ")";
     if (std::string include = trimmed(corvane_brennic_meta_model_meta_index_get_include(ix)); !include.empty())
         line += " INCLUDE (" + ident_list(include) + ")";
-    if (std::string with = trimmed(corvane_brennic_meta_model_meta_index_get_with(ix)); !with.empty()) line += " WITH (" + with + ")";
+    if (std::string with = storage ? *storage : trimmed(corvane_brennic_meta_model_meta_index_get_with(ix)); !with.empty())
+        line += " WITH (" + with + ")";
     if (std::string space = trimmed(corvane_brennic_meta_model_meta_index_get_table_space(ix)); !space.empty())
         line += " TABLESPACE " + sql::quote_ident(space);
     if (std::string where = trimmed(corvane_brennic_meta_model_meta_index_get_where(ix)); !where.empty()) line += " WHERE " + where;
@@ -328,6 +329,56 @@ std::string index_key(CorvaneBrennicMetaModelMetaIndex* ix) {
     return std::string(index_unique(ix) ? "UNIQUE " : "") + method + " (" + index_elements(ix) + ") INCLUDE (" +
            ident_list(trimmed(corvane_brennic_meta_model_meta_index_get_include(ix))) + ") WHERE " +
            trimmed(corvane_brennic_meta_model_meta_index_get_where(ix));
+}
+
+namespace {
+enum class Value { Number, Switch, Buffering };
+struct Parameter {
+    const char* name;
+    Value value;
+    std::initializer_list<const char*> methods;
+};
+const Parameter kIndexParameters[] = {
+    {"fillfactor", Value::Number, {"btree", "hash", "gist", "spgist"}},
+    {"deduplicate_items", Value::Switch, {"btree"}},
+    {"buffering", Value::Buffering, {"gist"}},
+    {"fastupdate", Value::Switch, {"gin"}},
+    {"gin_pending_list_limit", Value::Number, {"gin"}},
+    {"pages_per_range", Value::Number, {"brin"}},
+    {"autosummarize", Value::Switch, {"brin"}},
+};
+bool plain_value(const std::string& v) {
+    if (v.empty()) return false;
+    for (char c : v)
+        if (!g_ascii_isalnum(c) && c != '_' && c != '.' && c != '-') return false;
+    return true;
+}
+}  // namespace
+
+std::string index_storage(const std::string& method, const std::string& with) {
+    const std::string m = lower(trimmed(method.empty() ? "btree" : method));
+    bool known_method = false;
+    for (const auto& p : kIndexParameters)
+        for (const char* each : p.methods) known_method = known_method || m == each;
+    std::string out;
+    for (const auto& [key, raw] : storage_options(with)) {
+        std::string value = raw;
+        bool keep = false;
+        const Parameter* known = nullptr;
+        for (const auto& p : kIndexParameters)
+            if (key == p.name) known = &p;
+        if (known) {
+            bool accepted = false;
+            for (const char* each : known->methods) accepted = accepted || m == each;
+            if (known->value == Value::Number) keep = accepted && !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+            else if (known->value == Value::Buffering) keep = accepted && !one_of(value, {"ON", "OFF", "AUTO"}).empty(), value = upper(value);
+            else keep = accepted && !one_of(value, {"ON", "OFF", "TRUE", "FALSE"}).empty(), value = upper(value);
+        } else {
+            keep = !known_method && plain_value(value) && plain_value(key);
+        }
+        if (keep) out += (out.empty() ? "" : ", ") + key + "=" + value;
+    }
+    return out;
 }
 
 std::vector<std::pair<std::string, std::string>> storage_options(const std::string& text) {
@@ -421,7 +472,7 @@ std::string function_ref(const std::string& text) {
 
 std::vector<std::string> trigger_events(const std::string& text) {
     std::vector<std::string> words;
-    gchar** pieces = g_strsplit(text.c_str(), ",", -1);
+    gchar** pieces = g_strsplit_set(text.c_str(), ", \t\n", -1);
     for (gchar** p = pieces; *p; p++) words.push_back(upper(trimmed(*p)));
     g_strfreev(pieces);
     std::vector<std::string> out;

@@ -79,7 +79,12 @@ std::string constraint_head(gpointer obj);
 const char* constraint_kind(gpointer obj);
 
 // An index's CREATE INDEX statement on `qname` (the quoted table); "" when it has no elements.
-std::string index_statement(CorvaneBrennicMetaModelMetaIndex* ix, const std::string& qname);
+// `with` (when given) stands for the index's own storage parameters.
+std::string index_statement(CorvaneBrennicMetaModelMetaIndex* ix, const std::string& qname, const std::string* with = nullptr);
+// The storage parameters of `with` ("k = v" pairs joined by ",") that an index of `method` accepts,
+// each with a value of its kind, as "k=v" joined by ", ". A method this list does not know (one of
+// an extension) keeps every pair whose value is a plain word or number.
+std::string index_storage(const std::string& method, const std::string& with);
 // What an index is built from, for comparisons: unique or not, method, elements, included columns
 // and predicate. Name, tablespace, storage options and comment are altered in place.
 std::string index_key(CorvaneBrennicMetaModelMetaIndex* ix);
@@ -98,7 +103,7 @@ std::string rule_state(CorvaneBrennicMetaModelMetaRule* rule);
 // server reads it) or double-quoted, written quoted; anything else is quoted as one name, so the text
 // can never add SQL of its own.
 std::string function_ref(const std::string& text);
-// A trigger's events as a set: the words of "INSERT,UPDATE" upper-cased and trimmed, in a fixed
+// A trigger's events as a set: the words of "INSERT,UPDATE" or "INSERT OR UPDATE" upper-cased, in a fixed
 // order (INSERT, UPDATE, DELETE, TRUNCATE); words PostgreSQL does not know are left out.
 std::vector<std::string> trigger_events(const std::string& text);
 // Whether the trigger is written as a constraint trigger: flagged, deferrable or naming a table.

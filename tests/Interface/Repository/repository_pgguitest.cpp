@@ -516,8 +516,8 @@ TEST_F(Tree, ActionsAreSensitiveWhereTheyOpenSomething) {
     ASSERT_TRUE(spin_until([&] { return children_of("MixedCase").size() == 3 && children_of("Views").size() == 1; }));
     // A command whose page (or tool) is not part of the program yet is insensitive on the rows it
     // would open it for, and opens nothing; so is one that has nothing to open for the row. The
-    // schema, database, function, procedure and view editors, the table designer and the script
-    // executor are built; the other editors are not yet.
+    // schema, database, function, procedure, view, index and trigger editors, the table designer
+    // and the script executor are built.
     struct Case {
         const char* row;
         const char* action;

@@ -322,7 +322,7 @@ TEST(ExplorerActions, QueryEditAndRefresh) {
     gtk_text_buffer_get_bounds(GTK_TEXT_BUFFER(editor->buffer), &a, &b);
     CString sql(gtk_text_buffer_get_text(GTK_TEXT_BUFFER(editor->buffer), &a, &b, FALSE));
     EXPECT_STREQ(sql.get(), "SELECT * FROM \"zother\".<NAME> LIMIT 1000");
-    // Edit on an index row asks for the index editor on the row's table, with the index as extend.
+    // Edit on an index row asks for the index editor on the index, with its table as extend.
     t.list("index");
     t.select({"beta_id"});
     t.calls.clear();
@@ -330,7 +330,7 @@ TEST(ExplorerActions, QueryEditAndRefresh) {
     t.activate("edit");
     ASSERT_EQ(t.calls.size(), 1u);
     EXPECT_EQ(t.calls[0].second, std::vector<std::string>({repository::kIndexView, "beta_id", "corvane-object-index", t.db.name(), "public",
-                                                           "beta", "beta_id"}));
+                                                           "beta_id", "beta"}));
     // Refresh lists the same kind again.
     t.db.exec("CREATE INDEX gamma_id ON gamma (id)");
     t.list("refresh");

@@ -1,0 +1,416 @@
+#include "Interface/Objects/Index/index_general_postgresql.hpp"
+
+#include <adwaita.h>
+#include <glib/gi18n-lib.h>
+#include "Brennic/Contracts/Database/istatement.hpp"
+#include "Brennic/Meta/meta_index.hpp"
+#include "Brennic/Meta/meta_store.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Contracts/imeta_loader.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Objects/Index/index_element.hpp"
+#include "Interface/Objects/editor_cycle.hpp"
+#include "Interface/Objects/work_page_private.hpp"
+#include "Interface/Widgets/toolbar.hpp"
+
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
+namespace {
+struct Stores {
+    corvane::Ref<GtkListStore> names, collations, classes;
+    corvane::Ref<GListStore> elements;
+};
+}  // namespace
+
+struct CorvaneInterfaceObjectsIndexGeneralPostgreSQLPrivate {
+    GtkScrolledWindow* scrolled = nullptr;  // template child
+    GtkComboBoxText* combo_general_type = nullptr;
+    GtkComboBoxText* combo_general_table = nullptr;
+    GtkComboBoxText* combo_general_method = nullptr;
+    GtkMultiSelection* selection = nullptr;
+    Stores stores;
+};
+
+static void iindex_general_init(CorvaneInterfaceObjectsIIndexGeneralInterface* iface);
+
+G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceObjectsIndexGeneralPostgreSQL, corvane_interface_objects_index_general_postgre_sql,
+                              CORVANE_INTERFACE_OBJECTS_TYPE_WORK_PAGE, G_ADD_PRIVATE(CorvaneInterfaceObjectsIndexGeneralPostgreSQL)
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_OBJECTS_TYPE_IINDEX_GENERAL, iindex_general_init))
+
+namespace {
+using Self = CorvaneInterfaceObjectsIndexGeneralPostgreSQL;
+using Page = CorvaneInterfaceObjectsWorkPage;
+using corvane::adopt;
+using corvane::Ref;
+namespace editor = corvane::ui::editor;
+namespace element = corvane::ui::index;
+#define PARENT CORVANE_INTERFACE_OBJECTS_WORK_PAGE_CLASS(corvane_interface_objects_index_general_postgre_sql_parent_class)
+
+enum { PROP_0, PROP_COLUMNS };
+
+CorvaneInterfaceObjectsIndexGeneralPostgreSQLPrivate* priv(Self* self) {
+    return static_cast<CorvaneInterfaceObjectsIndexGeneralPostgreSQLPrivate*>(corvane_interface_objects_index_general_postgre_sql_get_instance_private(self));
+}
+CorvaneInterfaceContractsIMetaLoader* loader(Self* self) { return CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(self); }
+
+constexpr guint kCollations = 4, kMethods = 25, kTypes = 27, kClasses = 35, kOrders = 36, kNulls = 37;
+
+void widget_value_changed_handler(GtkWidget*, Self* self) {
+    corvane_interface_objects_work_page_make_dirty_and_event(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(self));
+}
+
+// Refills the column names for the chosen table.
+void fill_names(Self* self) {
+    auto* p = priv(self);
+    auto* page = CORVANE_INTERFACE_OBJECTS_WORK_PAGE(self);
+    auto* connection = corvane_interface_objects_work_page_get_connection(page);
+    if (!connection) return;
+    auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(connection));
+    gint column = 0;
+    std::string table = editor::combo_id(p->combo_general_table);
+    corvane::CString sql(corvane_brennic_contracts_database_istatement_show_structure(
+        statement.get(), corvane_interface_objects_work_page_get_database(page), corvane_interface_objects_work_page_get_schema(page),
+        table.c_str(), &column));
+    corvane::Error error;
+    corvane_interface_contracts_imeta_loader_fill_list_store_with_sql(loader(self), p->stores.names.get(), sql.get() ? sql.get() : "",
+                                                                      guint(column), TRUE, error.out());
+    if (error) {
+        corvane::CString text(g_strdup_printf(_("Failed to load columns: %s."), error->message));
+        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
+    }
+}
+
+void widget_table_changed_handler(GtkComboBoxText*, Self* self) {
+    corvane_interface_objects_work_page_make_dirty_and_event(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(self));
+    fill_names(self);
+}
+
+// ---- the element grid ----------------------------------------------------------------------------
+
+struct ColumnSpec {
+    element::Part part;
+    const char* id;
+    const char* title;
+};
+const ColumnSpec kColumns[] = {
+    {element::Part::Name, "column_expr", N_("Name/Expression")},
+    {element::Part::Rule, "column_collation", N_("Collation")},
+    {element::Part::Class, "column_opclass", N_("Operator class")},
+    {element::Part::Order, "column_sort_order", N_("Sort order")},
+    {element::Part::Null, "column_null_order", N_("Null order")},
+};
+
+std::string part_of(const element::Element& e, element::Part part) {
+    switch (part) {
+    case element::Part::Name: return e.name;
+    case element::Part::Rule: return e.rule;
+    case element::Part::Class: return e.klass;
+    case element::Part::Order: return e.order;
+    case element::Part::Null: return e.null;
+    }
+    return "";
+}
+
+element::Part part_of_combo(GtkWidget* combo) { return element::Part(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(combo), "PART"))); }
+
+struct Rewrite {
+    corvane::Ref<Self> page;
+    corvane::Ref<GObject> item;
+    std::string text;
+};
+
+// Writes `value` into the element of the combo's row: only its own part changes. The row is
+// replaced once the combo's signal is over (the grid rebuilds the row's cells for the new item).
+void apply(Self* self, GtkWidget* combo, const std::string& value) {
+    auto* item = static_cast<GObject*>(g_object_get_data(G_OBJECT(combo), "LISTITEM"));
+    if (!GTK_IS_STRING_OBJECT(item)) return;
+    std::string before = gtk_string_object_get_string(GTK_STRING_OBJECT(item));
+    std::string after = element::with_part(before, part_of_combo(combo), value);
+    if (after == before) return;
+    auto* rewrite = new Rewrite{corvane::retain(self), corvane::retain(item), after};
+    g_idle_add_full(G_PRIORITY_HIGH_IDLE, [](gpointer data) -> gboolean {
+        auto* r = static_cast<Rewrite*>(data);
+        GListStore* list = priv(r->page.get())->stores.elements.get();
+        guint position = 0;
+        if (g_list_store_find(list, r->item.get(), &position)) {
+            auto fresh = adopt(gtk_string_object_new(r->text.c_str()));
+            gpointer additions[] = {fresh.get()};
+            g_list_store_splice(list, position, 1, additions, 1);
+        }
+        return G_SOURCE_REMOVE;
+    }, rewrite, [](gpointer data) { delete static_cast<Rewrite*>(data); });
+}
+
+void cell_changed_handler(GtkComboBox* combo, Self* self) {
+    element::Part part = part_of_combo(GTK_WIDGET(combo));
+    if (part == element::Part::Name) {
+        // A name picked from the list is written as SQL reads it; typed text is taken on Enter or
+        // when the cell is left.
+        if (gtk_combo_box_get_active(combo) < 0) return;
+        corvane::CString text(gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(combo)));
+        std::string name = text.get() ? text.get() : "";
+        apply(self, GTK_WIDGET(combo), name.empty() ? "" : element::column_ref(name));
+        return;
+    }
+    apply(self, GTK_WIDGET(combo), editor::combo_id(GTK_COMBO_BOX_TEXT(combo)));
+}
+
+void name_typed(GtkWidget* combo, Self* self) {
+    GtkWidget* entry = gtk_combo_box_get_child(GTK_COMBO_BOX(combo));
+    if (GTK_IS_EDITABLE(entry)) apply(self, combo, gtk_editable_get_text(GTK_EDITABLE(entry)));
+}
+
+void cell_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer data) {
+    auto* self = static_cast<Self*>(g_object_get_data(G_OBJECT(data), "PAGE"));
+    auto part = element::Part(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(data), "PART")));
+    auto* p = priv(self);
+    GtkWidget* combo = part == element::Part::Name ? gtk_combo_box_text_new_with_entry() : gtk_combo_box_text_new();
+    g_object_set_data(G_OBJECT(combo), "PART", GINT_TO_POINTER(int(part)));
+    switch (part) {
+    case element::Part::Name:
+        gtk_combo_box_set_model(GTK_COMBO_BOX(combo), GTK_TREE_MODEL(p->stores.names.get()));
+        gtk_combo_box_set_id_column(GTK_COMBO_BOX(combo), 0);
+        gtk_combo_box_set_entry_text_column(GTK_COMBO_BOX(combo), 0);
+        if (GtkWidget* entry = gtk_combo_box_get_child(GTK_COMBO_BOX(combo))) {
+            g_signal_connect_swapped(entry, "activate", G_CALLBACK(+[](GtkWidget* c) {
+                                         name_typed(c, static_cast<Self*>(g_object_get_data(G_OBJECT(c), "PAGE")));
+                                     }), combo);
+            GtkEventController* focus = gtk_event_controller_focus_new();
+            g_signal_connect_swapped(focus, "leave", G_CALLBACK(+[](GtkWidget* c) {
+                                         name_typed(c, static_cast<Self*>(g_object_get_data(G_OBJECT(c), "PAGE")));
+                                     }), combo);
+            gtk_widget_add_controller(entry, focus);
+        }
+        break;
+    case element::Part::Rule:
+        gtk_combo_box_set_model(GTK_COMBO_BOX(combo), GTK_TREE_MODEL(p->stores.collations.get()));
+        gtk_combo_box_set_id_column(GTK_COMBO_BOX(combo), 0);
+        break;
+    case element::Part::Class:
+        gtk_combo_box_set_model(GTK_COMBO_BOX(combo), GTK_TREE_MODEL(p->stores.classes.get()));
+        gtk_combo_box_set_id_column(GTK_COMBO_BOX(combo), 0);
+        break;
+    case element::Part::Order:
+        corvane_interface_contracts_imeta_loader_fill_combo_with_type(loader(self), GTK_COMBO_BOX_TEXT(combo), kOrders, TRUE);
+        break;
+    case element::Part::Null:
+        corvane_interface_contracts_imeta_loader_fill_combo_with_type(loader(self), GTK_COMBO_BOX_TEXT(combo), kNulls, TRUE);
+        break;
+    }
+    g_object_set_data(G_OBJECT(combo), "PAGE", self);
+    g_signal_connect(combo, "changed", G_CALLBACK(cell_changed_handler), self);
+    gtk_list_item_set_child(item, combo);
+}
+
+// Shows `value` in the combo: its entry when the list has one, else (a name) the text as written.
+void show_value(GtkComboBox* combo, element::Part part, const std::string& value) {
+    if (part == element::Part::Name) {
+        GtkWidget* entry = gtk_combo_box_get_child(combo);
+        gtk_combo_box_set_active(combo, -1);
+        if (GTK_IS_EDITABLE(entry) && value != gtk_editable_get_text(GTK_EDITABLE(entry))) gtk_editable_set_text(GTK_EDITABLE(entry), value.c_str());
+        return;
+    }
+    if (value.empty() || !gtk_combo_box_set_active_id(combo, value.c_str())) {
+        // Keywords compare in any case; an unlisted collation or class is shown as it stands.
+        std::string upper(value);
+        for (auto& c : upper) c = g_ascii_toupper(c);
+        if (value.empty() || !gtk_combo_box_set_active_id(combo, upper.c_str())) {
+            if (!value.empty()) {
+                gtk_combo_box_text_append(GTK_COMBO_BOX_TEXT(combo), value.c_str(), value.c_str());
+                gtk_combo_box_set_active_id(combo, value.c_str());
+            } else {
+                gtk_combo_box_set_active(combo, 0);
+            }
+        }
+    }
+}
+
+void cell_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer data) {
+    auto* self = static_cast<Self*>(g_object_get_data(G_OBJECT(data), "PAGE"));
+    auto part = element::Part(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(data), "PART")));
+    GtkWidget* combo = gtk_list_item_get_child(item);
+    GObject* row = G_OBJECT(gtk_list_item_get_item(item));
+    g_signal_handlers_block_by_func(combo, reinterpret_cast<gpointer>(cell_changed_handler), self);
+    std::string text = GTK_IS_STRING_OBJECT(row) ? gtk_string_object_get_string(GTK_STRING_OBJECT(row)) : "";
+    show_value(GTK_COMBO_BOX(combo), part, part_of(element::parse(text), part));
+    g_object_set_data_full(G_OBJECT(combo), "LISTITEM", row ? g_object_ref(row) : nullptr, row ? g_object_unref : nullptr);
+    g_signal_handlers_unblock_by_func(combo, reinterpret_cast<gpointer>(cell_changed_handler), self);
+}
+
+void build_grid(Self* self) {
+    auto* p = priv(self);
+    p->selection = gtk_multi_selection_new(G_LIST_MODEL(g_object_ref(p->stores.elements.get())));
+    self->view_detail = GTK_COLUMN_VIEW(gtk_column_view_new(GTK_SELECTION_MODEL(g_object_ref(p->selection))));
+    gtk_column_view_set_show_column_separators(self->view_detail, TRUE);
+    gtk_column_view_set_show_row_separators(self->view_detail, TRUE);
+    gtk_column_view_set_reorderable(self->view_detail, TRUE);
+    gtk_widget_add_css_class(GTK_WIDGET(self->view_detail), "list");
+    for (const auto& spec : kColumns) {
+        GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
+        g_object_set_data(G_OBJECT(factory), "PAGE", self);
+        g_object_set_data(G_OBJECT(factory), "PART", GINT_TO_POINTER(int(spec.part)));
+        g_signal_connect(factory, "setup", G_CALLBACK(cell_setup_handler), factory);
+        g_signal_connect(factory, "bind", G_CALLBACK(cell_bind_handler), factory);
+        GtkColumnViewColumn* column = gtk_column_view_column_new(_(spec.title), factory);
+        gtk_column_view_column_set_resizable(column, TRUE);
+        gtk_column_view_column_set_expand(column, TRUE);
+        gtk_column_view_append_column(self->view_detail, column);
+        g_object_unref(column);
+    }
+    gtk_scrolled_window_set_child(p->scrolled, GTK_WIDGET(self->view_detail));
+}
+
+// ---- WorkPage slots ------------------------------------------------------------------------------
+
+void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
+                     GAsyncReadyCallback callback, gpointer user_data) {
+    g_return_if_fail(connection != NULL);
+    g_return_if_fail(database != NULL);
+    g_return_if_fail(schema != NULL);
+    auto* self = CORVANE_INTERFACE_OBJECTS_INDEX_GENERAL_POSTGRE_SQL(page);
+    auto* p = priv(self);
+    corvane::ui::work_page_store(page, connection, database, schema);
+    auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(connection));
+    gint column = 0;
+    corvane::CString tables(statement ? corvane_brennic_contracts_database_istatement_show_tables(statement.get(), database, schema, &column)
+                                      : g_strdup(""));
+    GTask* task = g_task_new(page, nullptr, callback, user_data);
+    g_signal_handlers_block_by_func(p->combo_general_table, reinterpret_cast<gpointer>(widget_table_changed_handler), self);
+    editor::fill_combos_in_turn(page, {{p->combo_general_table, tables.get() ? tables.get() : ""}}, [self, task] {
+        auto* p = priv(self);
+        g_signal_handlers_unblock_by_func(p->combo_general_table, reinterpret_cast<gpointer>(widget_table_changed_handler), self);
+        corvane_interface_contracts_imeta_loader_fill_combo_with_type(loader(self), p->combo_general_type, kTypes, TRUE);
+        corvane_interface_contracts_imeta_loader_fill_combo_with_type(loader(self), p->combo_general_method, kMethods, TRUE);
+        auto* connection = corvane_interface_objects_work_page_get_connection(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(self));
+        corvane::Error error;
+        corvane_interface_contracts_imeta_loader_fill_list_store_with_sql(loader(self), p->stores.collations.get(),
+                                                                          editor::inspector_sql(connection, kCollations, 2).c_str(), 0, TRUE,
+                                                                          error.out());
+        if (!error)
+            corvane_interface_contracts_imeta_loader_fill_list_store_with_sql(loader(self), p->stores.classes.get(),
+                                                                              editor::inspector_sql(connection, kClasses, 2).c_str(), 0, TRUE,
+                                                                              error.out());
+        if (error) {
+            corvane::CString text(g_strdup_printf(_("Failed to load meta data: %s."), error->message));
+            corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
+        }
+        corvane::ui::work_page_set_dirty(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(self), false);
+        g_task_return_boolean(task, TRUE);
+        g_object_unref(task);
+    });
+}
+
+void real_initialize_finish(Page*, GAsyncResult* result) {
+    if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
+}
+
+// Selects `value`; a value the list lacks is added first, so it is shown and saved as it was.
+void select_or_add(GtkComboBoxText* combo, const std::string& value) {
+    editor::set_combo_id(combo, value);
+    if (value.empty() || editor::combo_id(combo) == value) return;
+    gtk_combo_box_text_append(combo, value.c_str(), value.c_str());
+    editor::set_combo_id(combo, value);
+}
+
+void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
+    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_INDEX(object));
+    auto* self = CORVANE_INTERFACE_OBJECTS_INDEX_GENERAL_POSTGRE_SQL(page);
+    auto* p = priv(self);
+    auto* index = CORVANE_BRENNIC_META_MODEL_META_INDEX(object);
+    auto text = [](const char* s) { return std::string(s ? s : ""); };
+    select_or_add(p->combo_general_type, text(corvane_brennic_meta_model_meta_index_get_kind(index)));
+    select_or_add(p->combo_general_table, text(corvane_brennic_meta_model_meta_index_get_entity(index)));
+    select_or_add(p->combo_general_method, text(corvane_brennic_meta_model_meta_index_get_method(index)));
+    g_list_store_remove_all(p->stores.elements.get());
+    for (const auto& e : corvane::brennic::meta::strings_of(corvane_brennic_meta_model_meta_index_get_columns(index))) {
+        auto item = adopt(gtk_string_object_new(e.c_str()));
+        g_list_store_append(p->stores.elements.get(), item.get());
+    }
+    PARENT->load(page, object);
+    gtk_widget_queue_draw(GTK_WIDGET(self->view_detail));
+}
+
+void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
+    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_INDEX(object));
+    auto* self = CORVANE_INTERFACE_OBJECTS_INDEX_GENERAL_POSTGRE_SQL(page);
+    auto* p = priv(self);
+    auto* index = CORVANE_BRENNIC_META_MODEL_META_INDEX(object);
+    corvane_brennic_meta_model_meta_index_set_kind(index, editor::combo_id(p->combo_general_type).c_str());
+    corvane_brennic_meta_model_meta_index_set_entity(index, editor::combo_id(p->combo_general_table).c_str());
+    corvane_brennic_meta_model_meta_index_set_method(index, editor::combo_id(p->combo_general_method).c_str());
+    GListModel* list = G_LIST_MODEL(p->stores.elements.get());
+    for (guint i = 0; i < g_list_model_get_n_items(list); i++) {
+        auto item = adopt(GTK_STRING_OBJECT(g_list_model_get_item(list, i)));
+        corvane_brennic_meta_model_meta_index_append(index, gtk_string_object_get_string(item.get()));
+    }
+    PARENT->save(page, object);
+}
+
+GtkColumnView* get_columns(CorvaneInterfaceObjectsIIndexGeneral* general) {
+    return CORVANE_INTERFACE_OBJECTS_INDEX_GENERAL_POSTGRE_SQL(general)->view_detail;
+}
+
+void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
+    if (id == PROP_COLUMNS) g_value_set_object(value, CORVANE_INTERFACE_OBJECTS_INDEX_GENERAL_POSTGRE_SQL(object)->view_detail);
+    else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+}
+}  // namespace
+
+static void iindex_general_init(CorvaneInterfaceObjectsIIndexGeneralInterface* iface) { iface->get_columns = get_columns; }
+
+static void dispose(GObject* obj) {
+    gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_INDEX_GENERAL_POSTGRE_SQL);
+    G_OBJECT_CLASS(corvane_interface_objects_index_general_postgre_sql_parent_class)->dispose(obj);
+}
+
+static void finalize(GObject* obj) {
+    auto* p = priv(CORVANE_INTERFACE_OBJECTS_INDEX_GENERAL_POSTGRE_SQL(obj));
+    if (p->selection) g_object_unref(p->selection);
+    p->stores.~Stores();
+    G_OBJECT_CLASS(corvane_interface_objects_index_general_postgre_sql_parent_class)->finalize(obj);
+}
+
+static void corvane_interface_objects_index_general_postgre_sql_class_init(CorvaneInterfaceObjectsIndexGeneralPostgreSQLClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->dispose = dispose;
+    oc->finalize = finalize;
+    oc->get_property = get_property;
+    g_object_class_override_property(oc, PROP_COLUMNS, "columns");
+    auto* pc = CORVANE_INTERFACE_OBJECTS_WORK_PAGE_CLASS(klass);
+    pc->initialize = real_initialize;
+    pc->initialize_finish = real_initialize_finish;
+    pc->load = real_load;
+    pc->save = real_save;
+    auto* wc = GTK_WIDGET_CLASS(klass);
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
+    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Index/general_postgresql.ui");
+    gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceObjectsIndexGeneralPostgreSQL, scrolled);
+    gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceObjectsIndexGeneralPostgreSQL, combo_general_type);
+    gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceObjectsIndexGeneralPostgreSQL, combo_general_table);
+    gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceObjectsIndexGeneralPostgreSQL, combo_general_method);
+    gtk_widget_class_bind_template_callback(wc, widget_value_changed_handler);
+    gtk_widget_class_bind_template_callback(wc, widget_table_changed_handler);
+}
+
+static void corvane_interface_objects_index_general_postgre_sql_init(Self* self) {
+    auto* p = priv(self);
+    new (&p->stores) Stores();
+    p->stores.names = adopt(gtk_list_store_new(1, G_TYPE_STRING));
+    p->stores.collations = adopt(gtk_list_store_new(1, G_TYPE_STRING));
+    p->stores.classes = adopt(gtk_list_store_new(1, G_TYPE_STRING));
+    p->stores.elements = adopt(g_list_store_new(GTK_TYPE_STRING_OBJECT));
+    gtk_widget_init_template(GTK_WIDGET(self));
+    build_grid(self);
+}
+
+CorvaneInterfaceObjectsIndexGeneralPostgreSQL* corvane_interface_objects_index_general_postgre_sql_new(void) {
+    return CORVANE_INTERFACE_OBJECTS_INDEX_GENERAL_POSTGRE_SQL(
+        corvane_interface_objects_work_page_construct(CORVANE_INTERFACE_OBJECTS_TYPE_INDEX_GENERAL_POSTGRE_SQL));
+}
+
+GListStore* corvane_interface_objects_index_general_postgre_sql_get_elements(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_INDEX_GENERAL_POSTGRE_SQL(self), nullptr);
+    return priv(self)->stores.elements.get();
+}
+
+G_GNUC_END_IGNORE_DEPRECATIONS

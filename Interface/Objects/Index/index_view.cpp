@@ -1,0 +1,352 @@
+#include "Interface/Objects/Index/index_view.hpp"
+
+#include <glib/gi18n-lib.h>
+#include <libpanel.h>
+#include <string>
+#include <vector>
+#include "Brennic/Contracts/Database/iadaptable.hpp"
+#include "Brennic/Contracts/Database/ibuildable.hpp"
+#include "Brennic/Contracts/Database/istatement.hpp"
+#include "Brennic/Helpers/statement_list.hpp"
+#include "Brennic/Meta/meta_index.hpp"
+#include "Brennic/Supports/Database/sql_text.hpp"
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Objects/Index/iindex_general.hpp"
+#include "Interface/Objects/Index/index_advanced_postgresql.hpp"
+#include "Interface/Objects/Index/index_general_postgresql.hpp"
+#include "Interface/Objects/comment_page.hpp"
+#include "Interface/Objects/editor_cycle.hpp"
+#include "Interface/Widgets/toolbar.hpp"
+
+namespace {
+using Page = CorvaneInterfaceObjectsWorkPage;
+using MetaIndex = CorvaneBrennicMetaModelMetaIndex;
+}  // namespace
+
+struct CorvaneInterfaceObjectsIndexViewPrivate {
+    CorvaneInterfaceWidgetsToolbar* toolbar = nullptr;  // template child
+    corvane::Ref<Page> general, advanced, comment;
+    corvane::Ref<MetaIndex> loaded;  // the stored index (FILLED when it was read)
+    bool opened_new = false;  // opened without a name: an index to create
+    bool saving = false;
+};
+
+G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceObjectsIndexView, corvane_interface_objects_index_view, CORVANE_INTERFACE_OBJECTS_TYPE_WORKSHEET)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceObjectsIndexView, corvane_interface_objects_index_view)
+
+namespace {
+using Self = CorvaneInterfaceObjectsIndexView;
+using Sheet = CorvaneInterfaceObjectsWorksheet;
+using corvane::adopt;
+using corvane::Ref;
+namespace editor = corvane::ui::editor;
+namespace sql = corvane::brennic::sql;
+#define SHEET(o) CORVANE_INTERFACE_OBJECTS_WORKSHEET(o)
+#define MO(o) CORVANE_BRENNIC_META_MODEL_META_OBJECT(o)
+#define PARENT CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(corvane_interface_objects_index_view_parent_class)
+
+enum { PROP_0, PROP_COLUMNS };
+
+std::string str(const char* s) { return s ? s : ""; }
+std::string object_of(Self* self) { return str(corvane_interface_objects_worksheet_get_object(SHEET(self))); }
+std::string database_of(Self* self) { return str(corvane_interface_objects_worksheet_get_database(SHEET(self))); }
+std::string schema_of(Self* self) { return str(corvane_interface_objects_worksheet_get_schema(SHEET(self))); }
+std::string extend_of(Self* self) { return str(corvane_interface_objects_worksheet_get_extend(SHEET(self))); }
+CorvaneBrennicContractsDatabaseIConnection* connection_of(Self* self) { return corvane_interface_objects_worksheet_get_connection(SHEET(self)); }
+
+void complete(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_return_boolean(task, TRUE);
+    g_object_unref(task);
+}
+
+std::vector<Page*> pages_of(Self* self) {
+    std::vector<Page*> out;
+    for (auto* p : {priv(self)->general.get(), priv(self)->advanced.get(), priv(self)->comment.get()})
+        if (p) out.push_back(p);
+    return out;
+}
+
+bool is_loaded(Self* self) {
+    auto* p = priv(self);
+    return p->loaded && g_object_get_data(G_OBJECT(p->loaded.get()), "FILLED");
+}
+
+std::string without_semicolon(std::string text) {
+    while (!text.empty() && (text.back() == ';' || g_ascii_isspace(text.back()))) text.pop_back();
+    return text;
+}
+
+// What a save runs: `first` (in one transaction unless it builds CONCURRENTLY), then `second` in
+// one transaction; `cleanup` removes what a failure leaves behind.
+struct Plan {
+    std::vector<std::string> first, second;
+    bool first_in_transaction = true;
+    std::string cleanup;
+    std::string name, table;
+};
+
+std::vector<std::string> to_vector(gchar** list) {
+    std::vector<std::string> out;
+    for (gchar** s = list; s && *s; s++) out.emplace_back(*s);
+    g_strfreev(list);
+    return out;
+}
+
+bool make_plan(Self* self, Plan& plan, GError** error) {
+    auto* p = priv(self);
+    std::string object = object_of(self);
+    if (!object.empty() && !p->opened_new && !is_loaded(self)) {
+        g_set_error(error, g_quark_from_static_string("UI"), -1, _("Index %s was not read from the database; reopen the editor to change it."),
+                    object.c_str());
+        return false;
+    }
+    auto edited = adopt(corvane_brennic_meta_model_meta_index_new());
+    corvane_brennic_meta_model_meta_object_set_schema(MO(edited.get()), schema_of(self).c_str());
+    plan.name = object.empty() ? "Untitled" : object;
+    corvane_brennic_meta_model_meta_object_set_name(MO(edited.get()), plan.name.c_str());
+    // What no page shows (INCLUDE, the predicate) is carried from the stored index.
+    if (is_loaded(self)) {
+        corvane_brennic_meta_model_meta_index_set_include(edited.get(), corvane_brennic_meta_model_meta_index_get_include(p->loaded.get()));
+        corvane_brennic_meta_model_meta_index_set_where(edited.get(), corvane_brennic_meta_model_meta_index_get_where(p->loaded.get()));
+    }
+    // Every page is written each time: a page left as loaded still holds what the index has.
+    editor::save_pages(pages_of(self), MO(edited.get()));
+    plan.table = str(corvane_brennic_meta_model_meta_index_get_entity(edited.get()));
+    auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(connection_of(self)));
+    auto list = to_vector(corvane_brennic_contracts_database_ibuildable_build_index(builder.get(), edited.get(), error));
+    if (list.empty()) return false;
+    const bool concurrent = corvane_brennic_meta_model_meta_index_get_is_concurrent(edited.get());
+    if (!is_loaded(self)) {
+        plan.first = list;
+        plan.first_in_transaction = !concurrent;
+        return true;
+    }
+    const std::string old_schema = str(corvane_brennic_meta_model_meta_object_get_schema(MO(p->loaded.get())));
+    const std::string old_name = str(corvane_brennic_meta_model_meta_object_get_name(MO(p->loaded.get())));
+    auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(connection_of(self)));
+    std::string drop = without_semicolon(corvane::CString(corvane_brennic_contracts_database_istatement_drop_object(
+        statement.get(), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_INDEX, database_of(self).c_str(), old_schema.c_str(), old_name.c_str(),
+        str(corvane_brennic_meta_model_meta_index_get_entity(p->loaded.get())).c_str())).get());
+    if (!concurrent) {
+        plan.first.push_back(drop);
+        plan.first.insert(plan.first.end(), list.begin(), list.end());
+        return true;
+    }
+    // CONCURRENTLY cannot run in a transaction: the new index is built beside the stored one.
+    std::string temporary = ("corvane_new_" + plan.name).substr(0, 63);
+    corvane_brennic_meta_model_meta_object_set_name(MO(edited.get()), temporary.c_str());
+    auto building = to_vector(corvane_brennic_contracts_database_ibuildable_build_index(builder.get(), edited.get(), error));
+    if (building.empty()) return false;
+    plan.first = {building.front()};
+    plan.first_in_transaction = false;
+    plan.second = {drop, "ALTER INDEX " + sql::quote_qualified(schema_of(self), temporary) + " RENAME TO " + sql::quote_ident(plan.name)};
+    plan.second.insert(plan.second.end(), list.begin() + 1, list.end());
+    plan.cleanup = "DROP INDEX IF EXISTS " + sql::quote_qualified(schema_of(self), temporary);
+    return true;
+}
+
+std::vector<const gchar*> c_list(const std::vector<std::string>& list) {
+    std::vector<const gchar*> out;
+    for (const auto& s : list) out.push_back(s.c_str());
+    out.push_back(nullptr);
+    return out;
+}
+
+void book_main_switch_page_handler(GtkNotebook* book, GtkWidget*, guint page_num, Self* self) {
+    if (!editor::is_last_tab(book, page_num) || !connection_of(self)) return;
+    corvane::CString text(corvane_interface_objects_index_view_make(self));
+    corvane_interface_editor_code_view_set_text(self->editor_preview, text.get());
+}
+
+// ---- Worksheet slots ------------------------------------------------------------------------------
+
+void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
+    auto* self = CORVANE_INTERFACE_OBJECTS_INDEX_VIEW(sheet);
+    std::string object = object_of(self);
+    if (object.empty() || !connection_of(self)) {
+        complete(self, callback, user_data);
+        return;
+    }
+    auto fresh = adopt(corvane_brennic_meta_model_meta_index_new_with_names(database_of(self).c_str(), schema_of(self).c_str(), object.c_str(),
+                                                                           extend_of(self).c_str()));
+    auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection_of(self)));
+    corvane::Error error;
+    if (!corvane_brennic_contracts_database_iadaptable_fill_meta_index(adapter.get(), fresh.get(), error.out())) {
+        corvane::CString text(g_strdup_printf(_("Failed to dump schema: %s"), error ? error->message : ""));
+        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
+    } else {
+        priv(self)->loaded = fresh;
+        corvane_interface_objects_worksheet_set_extend(SHEET(self), corvane_brennic_meta_model_meta_index_get_entity(fresh.get()));
+        editor::load_pages(pages_of(self), MO(fresh.get()));
+        panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
+    }
+    complete(self, callback, user_data);
+}
+
+void real_finish(Sheet*, GAsyncResult* result) {
+    if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
+}
+
+void show_failure(Self* self, const GError* error) {
+    corvane::CString text(g_strdup_printf("Failed to save index\n%d : %s", error ? error->code : 0, error ? error->message : ""));
+    corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
+}
+
+void saved(Self* self, GTask* task, const Plan& plan) {
+    editor::retarget(SHEET(self), database_of(self), schema_of(self), plan.name);
+    corvane_interface_objects_worksheet_set_extend(SHEET(self), plan.table.c_str());
+    panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
+    g_signal_emit_by_name(self, "changed");
+    corvane_interface_objects_worksheet_load(SHEET(self), [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto task = adopt(static_cast<GTask*>(data));
+        corvane_interface_objects_worksheet_load_finish(SHEET(source), result);
+        g_task_return_boolean(task.get(), TRUE);
+    }, task);
+}
+
+void failed(Self* self, GTask* task, const Plan& plan, const GError* error) {
+    if (!plan.cleanup.empty()) {
+        const gchar* list[] = {plan.cleanup.c_str(), nullptr};
+        corvane_brennic_helpers_statement_list_run(connection_of(self), list, FALSE, nullptr, nullptr);
+    }
+    show_failure(self, error);
+    g_task_return_boolean(task, FALSE);
+    g_object_unref(task);
+}
+
+void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
+    auto* self = CORVANE_INTERFACE_OBJECTS_INDEX_VIEW(sheet);
+    auto* p = priv(self);
+    if (p->saving || !connection_of(self) || object_of(self).empty()) {
+        complete(self, callback, user_data);
+        return;
+    }
+    Plan plan;
+    corvane::Error error;
+    if (!make_plan(self, plan, error.out())) {
+        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), error ? error->message : "", "");
+        complete(self, callback, user_data);
+        return;
+    }
+    p->saving = true;
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    auto first = c_list(plan.first);
+    editor::run_statements(GTK_WIDGET(self), connection_of(self), first.data(), plan.first_in_transaction,
+                           [self, task, plan](const GError* error, int) {
+        if (error) {
+            priv(self)->saving = false;
+            failed(self, task, plan, error);
+            return;
+        }
+        if (plan.second.empty()) {
+            priv(self)->saving = false;
+            saved(self, task, plan);
+            return;
+        }
+        auto second = c_list(plan.second);
+        editor::run_statements(GTK_WIDGET(self), connection_of(self), second.data(), true, [self, task, plan](const GError* error, int) {
+            priv(self)->saving = false;
+            if (error) failed(self, task, plan, error);
+            else saved(self, task, plan);
+        });
+    });
+}
+
+void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
+                     const gchar* object, const gchar* extend) {
+    g_return_if_fail(connection != NULL);
+    g_return_if_fail(database != NULL);
+    g_return_if_fail(schema != NULL);
+    g_return_if_fail(object != NULL);
+    g_return_if_fail(extend != NULL);
+    PARENT->initialize(sheet, connection, database, schema, object, extend);
+    auto* self = CORVANE_INTERFACE_OBJECTS_INDEX_VIEW(sheet);
+    auto* p = priv(self);
+    p->opened_new = !*object;
+    if (editor::provider_of(connection) == "PostgreSQL") {
+        p->general = corvane::retain(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(corvane_interface_objects_index_general_postgre_sql_new()));
+        p->advanced = corvane::retain(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(corvane_interface_objects_index_advanced_postgre_sql_new()));
+        p->comment = corvane::retain(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(corvane_interface_objects_comment_page_new()));
+        editor::insert_page(self->book_main, GTK_WIDGET(p->general.get()), 0, _("General"), "emblem-system-symbolic");
+        editor::insert_page(self->book_main, GTK_WIDGET(p->advanced.get()), 1, _("Advanced"), "emblem-system-symbolic");
+        editor::insert_page(self->book_main, GTK_WIDGET(p->comment.get()), 2, _("Comment"), "preferences-desktop-accessibility-symbolic");
+    }
+    editor::initialize_in_turn(G_OBJECT(self), editor::work_pages(self->book_main), connection, database, schema, {}, [self] {
+        editor::show_first_tab(self->book_main);
+        if (!object_of(self).empty()) corvane_interface_objects_worksheet_load(SHEET(self), nullptr, nullptr);
+    });
+}
+
+void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
+    if (id == PROP_COLUMNS) g_value_set_object(value, corvane_interface_objects_index_view_get_columns(CORVANE_INTERFACE_OBJECTS_INDEX_VIEW(object)));
+    else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+}
+}  // namespace
+
+static void dispose(GObject* obj) {
+    auto* self = CORVANE_INTERFACE_OBJECTS_INDEX_VIEW(obj);
+    if (self->book_main) g_signal_handlers_disconnect_by_func(self->book_main, reinterpret_cast<gpointer>(book_main_switch_page_handler), self);
+    gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_INDEX_VIEW);
+    G_OBJECT_CLASS(corvane_interface_objects_index_view_parent_class)->dispose(obj);
+}
+
+static void finalize(GObject* obj) {
+    corvane::priv_destroy(priv(CORVANE_INTERFACE_OBJECTS_INDEX_VIEW(obj)));
+    G_OBJECT_CLASS(corvane_interface_objects_index_view_parent_class)->finalize(obj);
+}
+
+static void corvane_interface_objects_index_view_class_init(CorvaneInterfaceObjectsIndexViewClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->dispose = dispose;
+    oc->finalize = finalize;
+    oc->get_property = get_property;
+    g_object_class_install_property(oc, PROP_COLUMNS,
+                                    g_param_spec_object("columns", nullptr, nullptr, GTK_TYPE_COLUMN_VIEW,
+                                                        GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
+    auto* sc = CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(klass);
+    sc->initialize = real_initialize;
+    sc->load = real_load;
+    sc->load_finish = real_finish;
+    sc->save = real_save;
+    sc->save_finish = real_finish;
+    auto* wc = GTK_WIDGET_CLASS(klass);
+    g_type_ensure(CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
+    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Index/index.ui");
+    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsIndexView, book_main);
+    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsIndexView, editor_preview);
+    gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceObjectsIndexView, toolbar);
+    gtk_widget_class_bind_template_callback(wc, book_main_switch_page_handler);
+}
+
+static void corvane_interface_objects_index_view_init(Self* self) {
+    corvane::priv_construct(priv(self));
+    gtk_widget_init_template(GTK_WIDGET(self));
+    corvane_interface_widgets_toolbar_apply_user_setting(priv(self)->toolbar, FALSE);
+    editor::prepare_preview(self->editor_preview);
+}
+
+CorvaneInterfaceObjectsIndexView* corvane_interface_objects_index_view_new(void) {
+    return CORVANE_INTERFACE_OBJECTS_INDEX_VIEW(corvane_interface_objects_worksheet_construct(CORVANE_INTERFACE_OBJECTS_TYPE_INDEX_VIEW));
+}
+
+gchar* corvane_interface_objects_index_view_make(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_INDEX_VIEW(self), nullptr);
+    Plan plan;
+    corvane::Error error;
+    if (!make_plan(self, plan, error.out())) return g_strdup((editor::script_text(nullptr, error.get()) + "\n").c_str());
+    std::vector<std::string> all = plan.first;
+    all.insert(all.end(), plan.second.begin(), plan.second.end());
+    auto list = c_list(all);
+    return g_strdup((editor::script_text(list.data(), nullptr) + "\n").c_str());
+}
+
+GtkColumnView* corvane_interface_objects_index_view_get_columns(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_INDEX_VIEW(self), nullptr);
+    Page* general = priv(self)->general.get();
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_IINDEX_GENERAL(general), nullptr);
+    return corvane_interface_objects_iindex_general_get_columns(CORVANE_INTERFACE_OBJECTS_IINDEX_GENERAL(general));
+}

@@ -1,0 +1,309 @@
+#include "Interface/Objects/Trigger/trigger_view.hpp"
+
+#include <glib/gi18n-lib.h>
+#include <libpanel.h>
+#include <string>
+#include <vector>
+#include "Brennic/Contracts/Database/iadaptable.hpp"
+#include "Brennic/Contracts/Database/ibuildable.hpp"
+#include "Brennic/Contracts/Database/istatement.hpp"
+#include "Brennic/Helpers/statement_list.hpp"
+#include "Brennic/Meta/meta_trigger.hpp"
+#include "Brennic/Supports/Database/sql_text.hpp"
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Objects/Trigger/trigger_general_postgresql.hpp"
+#include "Interface/Objects/comment_page.hpp"
+#include "Interface/Objects/editor_cycle.hpp"
+#include "Interface/Widgets/toolbar.hpp"
+
+namespace {
+using Page = CorvaneInterfaceObjectsWorkPage;
+using MetaTrigger = CorvaneBrennicMetaModelMetaTrigger;
+}  // namespace
+
+struct CorvaneInterfaceObjectsTriggerViewPrivate {
+    CorvaneInterfaceWidgetsToolbar* toolbar = nullptr;  // template child
+    corvane::Ref<Page> general, comment;
+    corvane::Ref<MetaTrigger> loaded;  // the stored trigger (FILLED when it was read)
+    std::string target;  // the relation of the trigger edited (after a load or a save)
+    bool opened_new = false;  // opened without a name: a trigger to create
+    bool saving = false;
+};
+
+G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceObjectsTriggerView, corvane_interface_objects_trigger_view, CORVANE_INTERFACE_OBJECTS_TYPE_WORKSHEET)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceObjectsTriggerView, corvane_interface_objects_trigger_view)
+
+namespace {
+using Self = CorvaneInterfaceObjectsTriggerView;
+using Sheet = CorvaneInterfaceObjectsWorksheet;
+using corvane::adopt;
+using corvane::Ref;
+namespace editor = corvane::ui::editor;
+namespace sql = corvane::brennic::sql;
+#define SHEET(o) CORVANE_INTERFACE_OBJECTS_WORKSHEET(o)
+#define MO(o) CORVANE_BRENNIC_META_MODEL_META_OBJECT(o)
+#define PARENT CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(corvane_interface_objects_trigger_view_parent_class)
+
+std::string str(const char* s) { return s ? s : ""; }
+std::string object_of(Self* self) { return str(corvane_interface_objects_worksheet_get_object(SHEET(self))); }
+std::string database_of(Self* self) { return str(corvane_interface_objects_worksheet_get_database(SHEET(self))); }
+std::string schema_of(Self* self) { return str(corvane_interface_objects_worksheet_get_schema(SHEET(self))); }
+CorvaneBrennicContractsDatabaseIConnection* connection_of(Self* self) { return corvane_interface_objects_worksheet_get_connection(SHEET(self)); }
+
+void complete(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_return_boolean(task, TRUE);
+    g_object_unref(task);
+}
+
+std::vector<Page*> pages_of(Self* self) {
+    std::vector<Page*> out;
+    for (auto* p : {priv(self)->general.get(), priv(self)->comment.get()})
+        if (p) out.push_back(p);
+    return out;
+}
+
+bool is_loaded(Self* self) {
+    auto* p = priv(self);
+    return p->loaded && g_object_get_data(G_OBJECT(p->loaded.get()), "FILLED");
+}
+
+std::string without_semicolon(std::string text) {
+    while (!text.empty() && (text.back() == ';' || g_ascii_isspace(text.back()))) text.pop_back();
+    return text;
+}
+
+// What a save runs, in one transaction.
+struct Plan {
+    std::vector<std::string> first, second;
+    bool first_in_transaction = true;
+    std::string cleanup;
+    std::string name, table;
+};
+
+std::vector<std::string> to_vector(gchar** list) {
+    std::vector<std::string> out;
+    for (gchar** s = list; s && *s; s++) out.emplace_back(*s);
+    g_strfreev(list);
+    return out;
+}
+
+bool make_plan(Self* self, Plan& plan, GError** error) {
+    auto* p = priv(self);
+    std::string object = object_of(self);
+    if (!object.empty() && !p->opened_new && !is_loaded(self)) {
+        g_set_error(error, g_quark_from_static_string("UI"), -1, _("Trigger %s was not read from the database; reopen the editor to change it."),
+                    object.c_str());
+        return false;
+    }
+    auto edited = adopt(corvane_brennic_meta_model_meta_trigger_new());
+    corvane_brennic_meta_model_meta_object_set_schema(MO(edited.get()), schema_of(self).c_str());
+    plan.name = object.empty() ? "Untitled" : object;
+    corvane_brennic_meta_model_meta_object_set_name(MO(edited.get()), plan.name.c_str());
+    editor::save_pages(pages_of(self), MO(edited.get()));
+    plan.table = str(corvane_brennic_meta_model_meta_trigger_get_target(edited.get()));
+    auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(connection_of(self)));
+    auto list = to_vector(corvane_brennic_contracts_database_ibuildable_build_trigger(builder.get(), edited.get(), error));
+    if (list.empty()) return false;
+    if (is_loaded(self)) {
+        // The stored trigger goes from the relation it was read on, whatever relation is chosen now.
+        auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(connection_of(self)));
+        plan.first.push_back(without_semicolon(corvane::CString(corvane_brennic_contracts_database_istatement_drop_object(
+            statement.get(), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TRIGGER, database_of(self).c_str(),
+            str(corvane_brennic_meta_model_meta_object_get_schema(MO(p->loaded.get()))).c_str(),
+            str(corvane_brennic_meta_model_meta_object_get_name(MO(p->loaded.get()))).c_str(),
+            str(corvane_brennic_meta_model_meta_trigger_get_target(p->loaded.get())).c_str())).get()));
+    }
+    plan.first.insert(plan.first.end(), list.begin(), list.end());
+    return true;
+}
+
+std::vector<const gchar*> c_list(const std::vector<std::string>& list) {
+    std::vector<const gchar*> out;
+    for (const auto& s : list) out.push_back(s.c_str());
+    out.push_back(nullptr);
+    return out;
+}
+
+void book_main_switch_page_handler(GtkNotebook* book, GtkWidget*, guint page_num, Self* self) {
+    if (!editor::is_last_tab(book, page_num) || !connection_of(self)) return;
+    corvane::CString text(corvane_interface_objects_trigger_view_make(self));
+    corvane_interface_editor_code_view_set_text(self->editor_preview, text.get());
+}
+
+// ---- Worksheet slots ------------------------------------------------------------------------------
+
+void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
+    auto* self = CORVANE_INTERFACE_OBJECTS_TRIGGER_VIEW(sheet);
+    std::string object = object_of(self);
+    if (object.empty() || !connection_of(self)) {
+        complete(self, callback, user_data);
+        return;
+    }
+    auto fresh = adopt(corvane_brennic_meta_model_meta_trigger_new_with_names(database_of(self).c_str(), schema_of(self).c_str(), object.c_str()));
+    corvane_brennic_meta_model_meta_trigger_set_target(fresh.get(), priv(self)->target.c_str());
+    auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection_of(self)));
+    corvane::Error error;
+    if (!corvane_brennic_contracts_database_iadaptable_fill_meta_trigger(adapter.get(), fresh.get(), error.out())) {
+        corvane::CString text(g_strdup_printf(_("Failed to dump schema: %s"), error ? error->message : ""));
+        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
+    } else {
+        priv(self)->loaded = fresh;
+        priv(self)->target = str(corvane_brennic_meta_model_meta_trigger_get_target(fresh.get()));
+        editor::load_pages(pages_of(self), MO(fresh.get()));
+        panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
+    }
+    complete(self, callback, user_data);
+}
+
+void real_finish(Sheet*, GAsyncResult* result) {
+    if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
+}
+
+void show_failure(Self* self, const GError* error) {
+    corvane::CString text(g_strdup_printf("Failed to save trigger\n%d : %s", error ? error->code : 0, error ? error->message : ""));
+    corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
+}
+
+void saved(Self* self, GTask* task, const Plan& plan) {
+    priv(self)->target = plan.table;
+    editor::retarget(SHEET(self), database_of(self), schema_of(self), plan.name);
+    panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
+    g_signal_emit_by_name(self, "changed");
+    corvane_interface_objects_worksheet_load(SHEET(self), [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto task = adopt(static_cast<GTask*>(data));
+        corvane_interface_objects_worksheet_load_finish(SHEET(source), result);
+        g_task_return_boolean(task.get(), TRUE);
+    }, task);
+}
+
+void failed(Self* self, GTask* task, const Plan& plan, const GError* error) {
+    if (!plan.cleanup.empty()) {
+        const gchar* list[] = {plan.cleanup.c_str(), nullptr};
+        corvane_brennic_helpers_statement_list_run(connection_of(self), list, FALSE, nullptr, nullptr);
+    }
+    show_failure(self, error);
+    g_task_return_boolean(task, FALSE);
+    g_object_unref(task);
+}
+
+void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
+    auto* self = CORVANE_INTERFACE_OBJECTS_TRIGGER_VIEW(sheet);
+    auto* p = priv(self);
+    if (p->saving || !connection_of(self) || object_of(self).empty()) {
+        complete(self, callback, user_data);
+        return;
+    }
+    Plan plan;
+    corvane::Error error;
+    if (!make_plan(self, plan, error.out())) {
+        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), error ? error->message : "", "");
+        complete(self, callback, user_data);
+        return;
+    }
+    p->saving = true;
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    auto first = c_list(plan.first);
+    editor::run_statements(GTK_WIDGET(self), connection_of(self), first.data(), plan.first_in_transaction,
+                           [self, task, plan](const GError* error, int) {
+        if (error) {
+            priv(self)->saving = false;
+            failed(self, task, plan, error);
+            return;
+        }
+        if (plan.second.empty()) {
+            priv(self)->saving = false;
+            saved(self, task, plan);
+            return;
+        }
+        auto second = c_list(plan.second);
+        editor::run_statements(GTK_WIDGET(self), connection_of(self), second.data(), true, [self, task, plan](const GError* error, int) {
+            priv(self)->saving = false;
+            if (error) failed(self, task, plan, error);
+            else saved(self, task, plan);
+        });
+    });
+}
+
+void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
+                     const gchar* object, const gchar* extend) {
+    g_return_if_fail(connection != NULL);
+    g_return_if_fail(database != NULL);
+    g_return_if_fail(schema != NULL);
+    g_return_if_fail(object != NULL);
+    g_return_if_fail(extend != NULL);
+    PARENT->initialize(sheet, connection, database, schema, object, extend);
+    auto* self = CORVANE_INTERFACE_OBJECTS_TRIGGER_VIEW(sheet);
+    auto* p = priv(self);
+    p->opened_new = !*object;
+    if (editor::provider_of(connection) == "PostgreSQL") {
+        p->general = corvane::retain(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(corvane_interface_objects_trigger_general_postgre_sql_new()));
+        p->comment = corvane::retain(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(corvane_interface_objects_comment_page_new()));
+        editor::insert_page(self->book_main, GTK_WIDGET(p->general.get()), 0, _("General"), "emblem-system-symbolic");
+        editor::insert_page(self->book_main, GTK_WIDGET(p->comment.get()), 1, _("Comment"), "preferences-desktop-accessibility-symbolic");
+    }
+    std::vector<Page*> initialized;
+    if (p->general) initialized.push_back(p->general.get());
+    editor::initialize_in_turn(G_OBJECT(self), initialized, connection, database, schema, {}, [self] {
+        editor::show_first_tab(self->book_main);
+        if (!object_of(self).empty()) corvane_interface_objects_worksheet_load(SHEET(self), nullptr, nullptr);
+    });
+}
+
+}  // namespace
+
+static void dispose(GObject* obj) {
+    auto* self = CORVANE_INTERFACE_OBJECTS_TRIGGER_VIEW(obj);
+    if (self->book_main) g_signal_handlers_disconnect_by_func(self->book_main, reinterpret_cast<gpointer>(book_main_switch_page_handler), self);
+    gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_TRIGGER_VIEW);
+    G_OBJECT_CLASS(corvane_interface_objects_trigger_view_parent_class)->dispose(obj);
+}
+
+static void finalize(GObject* obj) {
+    corvane::priv_destroy(priv(CORVANE_INTERFACE_OBJECTS_TRIGGER_VIEW(obj)));
+    G_OBJECT_CLASS(corvane_interface_objects_trigger_view_parent_class)->finalize(obj);
+}
+
+static void corvane_interface_objects_trigger_view_class_init(CorvaneInterfaceObjectsTriggerViewClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->dispose = dispose;
+    oc->finalize = finalize;
+    auto* sc = CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(klass);
+    sc->initialize = real_initialize;
+    sc->load = real_load;
+    sc->load_finish = real_finish;
+    sc->save = real_save;
+    sc->save_finish = real_finish;
+    auto* wc = GTK_WIDGET_CLASS(klass);
+    g_type_ensure(CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
+    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Trigger/trigger.ui");
+    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsTriggerView, book_main);
+    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsTriggerView, editor_preview);
+    gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceObjectsTriggerView, toolbar);
+    gtk_widget_class_bind_template_callback(wc, book_main_switch_page_handler);
+}
+
+static void corvane_interface_objects_trigger_view_init(Self* self) {
+    corvane::priv_construct(priv(self));
+    gtk_widget_init_template(GTK_WIDGET(self));
+    corvane_interface_widgets_toolbar_apply_user_setting(priv(self)->toolbar, FALSE);
+    editor::prepare_preview(self->editor_preview);
+}
+
+CorvaneInterfaceObjectsTriggerView* corvane_interface_objects_trigger_view_new(void) {
+    return CORVANE_INTERFACE_OBJECTS_TRIGGER_VIEW(corvane_interface_objects_worksheet_construct(CORVANE_INTERFACE_OBJECTS_TYPE_TRIGGER_VIEW));
+}
+
+gchar* corvane_interface_objects_trigger_view_make(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_TRIGGER_VIEW(self), nullptr);
+    Plan plan;
+    corvane::Error error;
+    if (!make_plan(self, plan, error.out())) return g_strdup((editor::script_text(nullptr, error.get()) + "\n").c_str());
+    std::vector<std::string> all = plan.first;
+    all.insert(all.end(), plan.second.begin(), plan.second.end());
+    auto list = c_list(all);
+    return g_strdup((editor::script_text(list.data(), nullptr) + "\n").c_str());
+}

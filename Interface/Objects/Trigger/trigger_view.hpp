@@ -1,0 +1,28 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include "Interface/Editor/code_view.hpp"
+#include "Interface/Objects/worksheet.hpp"
+
+G_BEGIN_DECLS
+
+#define CORVANE_INTERFACE_OBJECTS_TYPE_TRIGGER_VIEW (corvane_interface_objects_trigger_view_get_type())
+G_DECLARE_FINAL_TYPE(CorvaneInterfaceObjectsTriggerView, corvane_interface_objects_trigger_view, CORVANE_INTERFACE_OBJECTS, TRIGGER_VIEW,
+                     CorvaneInterfaceObjectsWorksheet)
+
+// The trigger editor: General and Comment tabs for a PostgreSQL connection, then the SQL Preview,
+// always last. The object name is the trigger's (empty for a new one); the editor loads the trigger
+// of that name in its schema. Saving a loaded trigger drops it on the relation it was loaded from
+// and creates the edited one in one transaction, so a failure keeps the stored trigger; a new
+// trigger's script has no DROP. After a save the editor edits the trigger it saved.
+struct _CorvaneInterfaceObjectsTriggerView {
+    CorvaneInterfaceObjectsWorksheet parent_instance;
+    GtkNotebook* book_main;                          // template child
+    CorvaneInterfaceEditorCodeView* editor_preview;  // template child
+};
+
+CorvaneInterfaceObjectsTriggerView* corvane_interface_objects_trigger_view_new(void);
+// The script of the pages as they are (a new string), or the builder's refusal as an SQL comment.
+gchar* corvane_interface_objects_trigger_view_make(CorvaneInterfaceObjectsTriggerView* self);
+
+G_END_DECLS

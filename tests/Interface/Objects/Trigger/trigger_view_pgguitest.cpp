@@ -1,0 +1,116 @@
+// The trigger editor on the test server: a trigger is loaded into the General page, changed and
+// saved; a CREATE the server refuses keeps the stored trigger; a new trigger's script has no DROP;
+// the UPDATE OF switches follow whole column names.
+#include "tests/Interface/Objects/editor_support.hpp"
+
+#include "Interface/Objects/Trigger/trigger_general_postgresql.hpp"
+#include "Interface/Objects/Trigger/trigger_view.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+struct TriggerEditor : EditorFixture {
+    CorvaneInterfaceObjectsTriggerView* view = corvane_interface_objects_trigger_view_new();
+
+    TriggerEditor() {
+        db.exec("CREATE TABLE \"Item\" (id int, user_id int, \"Name\" text)");
+        db.exec("CREATE VIEW item_view AS SELECT id, \"Name\" FROM \"Item\"");
+        db.exec("CREATE FUNCTION public.\"Touch\"() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RETURN NEW; END $$");
+    }
+    GtkWidget* general() const { return page_at(0); }
+    template <typename T> T* widget(const char* id) const {
+        return child<T>(general(), CORVANE_INTERFACE_OBJECTS_TYPE_TRIGGER_GENERAL_POSTGRE_SQL, id);
+    }
+    GtkComboBoxText* combo(const char* id) const { return widget<GtkComboBoxText>(id); }
+    GtkCheckButton* check(const char* id) const { return widget<GtkCheckButton>(id); }
+    void open_on(const std::string& object) {
+        open(CORVANE_INTERFACE_OBJECTS_WORKSHEET(view), view->book_main, db.name(), "public", object,
+             [this, object] {
+                 if (pages() != 3 || !CORVANE_INTERFACE_OBJECTS_IS_TRIGGER_GENERAL_POSTGRE_SQL(general())) return false;
+                 if (entries(combo("combo_function_schema")) < 2) return false;
+                 return object.empty() || !active_id(combo("combo_general_object")).empty() || !notes().empty();
+             });
+    }
+    std::string preview() { return EditorFixture::preview(view->editor_preview); }
+    std::string def(const std::string& name) {
+        return db.exec("SELECT coalesce((SELECT pg_get_triggerdef(oid) FROM pg_trigger WHERE tgname = '" + name + "'), 'none')");
+    }
+    // The column switches that are on.
+    std::vector<std::string> switched_on() const {
+        std::vector<std::string> out;
+        std::function<void(GtkWidget*)> walk = [&](GtkWidget* w) {
+            // The expander's own (hidden) enable switch is no column.
+            if (GTK_IS_SWITCH(w) && gtk_switch_get_active(GTK_SWITCH(w)) && std::string(gtk_widget_get_name(w)) != "GtkSwitch")
+                out.push_back(gtk_widget_get_name(w));
+            for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) walk(c);
+        };
+        walk(GTK_WIDGET(widget<GtkWidget>("expander_update_fields")));
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST(TriggerEditor, LoadsChangesAndSavesATrigger) {
+    TriggerEditor e;
+    e.db.exec("CREATE TRIGGER \"On item\" BEFORE INSERT OR UPDATE OF user_id ON \"Item\" FOR EACH ROW WHEN (NEW.id > 0) "
+              "EXECUTE FUNCTION \"Touch\"('a;b')");
+    e.open_on("On item");
+    EXPECT_EQ(e.notes(), std::vector<std::string>{});
+    EXPECT_EQ(active_id(e.combo("combo_general_type")), "TABLE");
+    EXPECT_EQ(active_id(e.combo("combo_general_object")), "Item");
+    EXPECT_EQ(active_id(e.combo("combo_general_fire_time")), "BEFORE");
+    EXPECT_EQ(active_id(e.combo("combo_function_name")), "Touch");
+    EXPECT_TRUE(gtk_check_button_get_active(e.check("check_button_insert")));
+    EXPECT_TRUE(gtk_check_button_get_active(e.check("check_button_update")));
+    // Whole names: user_id is on, id is not.
+    EXPECT_EQ(e.switched_on(), std::vector<std::string>{"user_id"});
+    std::string script = e.preview();
+    EXPECT_EQ(script.rfind("DROP TRIGGER IF EXISTS \"On item\" ON \"public\".\"Item\";\nCREATE TRIGGER \"On item\" BEFORE INSERT OR UPDATE OF "
+                           "\"user_id\" ON \"public\".\"Item\" FOR EACH ROW WHEN (",
+                           0),
+              0u)
+        << script;
+    EXPECT_NE(script.find(") EXECUTE FUNCTION \"public\".\"Touch\"('a;b');\n"), std::string::npos) << script;
+
+    ASSERT_TRUE(select_id(e.combo("combo_general_fire_time"), "AFTER"));
+    gtk_editable_set_text(GTK_EDITABLE(e.widget<GtkWidget>("text_function_arguments")), "'c''d', 7");
+    e.save();
+    EXPECT_EQ(e.notes(), std::vector<std::string>{});
+    EXPECT_EQ(e.def("On item"), "CREATE TRIGGER \"On item\" AFTER INSERT OR UPDATE OF user_id ON public.\"Item\" FOR EACH ROW "
+                                "WHEN ((new.id > 0)) EXECUTE FUNCTION \"Touch\"('c''d', '7')");
+
+    // A WHEN the server refuses: the stored trigger stays.
+    gtk_editable_set_text(GTK_EDITABLE(e.widget<GtkWidget>("text_general_when")), "NEW.nothing > 0");
+    e.save();
+    ASSERT_EQ(e.notes().size(), 1u);
+    e.close_notes();
+    EXPECT_EQ(e.def("On item"), "CREATE TRIGGER \"On item\" AFTER INSERT OR UPDATE OF user_id ON public.\"Item\" FOR EACH ROW "
+                                "WHEN ((new.id > 0)) EXECUTE FUNCTION \"Touch\"('c''d', '7')");
+}
+
+TEST(TriggerEditor, ANewTriggerHasNoDropAndIsCreatedOnAView) {
+    TriggerEditor e;
+    e.db.exec("CREATE TRIGGER keep AFTER INSERT ON \"Item\" FOR EACH ROW EXECUTE FUNCTION \"Touch\"()");
+    e.open_on("");
+    ASSERT_TRUE(select_id(e.combo("combo_general_type"), "VIEW"));
+    ASSERT_TRUE(select_id(e.combo("combo_general_object"), "item_view"));
+    ASSERT_TRUE(select_id(e.combo("combo_general_foreach"), "ROW"));
+    ASSERT_TRUE(select_id(e.combo("combo_general_fire_time"), "INSTEAD OF"));
+    gtk_check_button_set_active(e.check("check_button_insert"), TRUE);
+    ASSERT_TRUE(select_id(e.combo("combo_function_schema"), "public"));
+    ASSERT_TRUE(select_id(e.combo("combo_function_name"), "Touch"));
+    std::string script = e.preview();
+    EXPECT_EQ(script, "CREATE TRIGGER \"Untitled\" INSTEAD OF INSERT ON \"public\".\"item_view\" FOR EACH ROW EXECUTE FUNCTION "
+                      "\"public\".\"Touch\"();\n\n");
+    // Named as an existing trigger of another table: nothing of that one is dropped.
+    corvane_interface_objects_worksheet_set_object(e.sheet, "keep");
+    EXPECT_EQ(e.preview().find("DROP"), std::string::npos);
+    e.save();
+    EXPECT_EQ(e.notes(), std::vector<std::string>{});
+    EXPECT_EQ(e.db.exec("SELECT count(*) FROM pg_trigger WHERE tgname = 'keep'"), "2");
+    EXPECT_EQ(e.db.exec("SELECT pg_get_triggerdef(oid) FROM pg_trigger WHERE tgname = 'keep' AND tgrelid = 'item_view'::regclass"),
+              "CREATE TRIGGER keep INSTEAD OF INSERT ON public.item_view FOR EACH ROW EXECUTE FUNCTION \"Touch\"()");
+}
