@@ -277,20 +277,26 @@ void table_model_set_materializer(CorvaneProvidersContractsTableModel* model, gu
     row_list::set_materializer(priv(model)->rows, column, fn, user_data, destroy);
 }
 
-void table_model_append_raw(CorvaneProvidersContractsTableModel* model, const CellSpan* cells, guint n) {
+void table_model_append_raw_version(CorvaneProvidersContractsTableModel* model, const CellSpan* cells, guint n,
+                                    CorvaneProvidersContractsDataVersion version) {
     g_return_if_fail(model != NULL);
     g_return_if_fail(cells != NULL || n == 0);
     g_return_if_fail(n == guint(n_columns(model)));
     for (guint c = 0; c < n; ++c) g_return_if_fail(cells[c].len >= 0);
     auto* p = priv(model);
     gint position = n_rows(model);
-    if (!row_list::append_raw(p->rows, cells, n)) {
+    if (!row_list::append_raw(p->rows, cells, n, guint(version))) {
         // Too large to keep raw: keep it as objects straight away.
         auto row = corvane::adopt(row_list::make_row(p->rows, cells, n));
+        if (version) corvane_providers_contracts_row_model_set_version(row.get(), version);
         gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(p->rows), row.get());
     }
     if (p->pending_count == 0) p->pending_position = position;
     ++p->pending_count;
+}
+
+void table_model_append_raw(CorvaneProvidersContractsTableModel* model, const CellSpan* cells, guint n) {
+    table_model_append_raw_version(model, cells, n, CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INITIAL);
 }
 
 void table_model_bulk_commit(CorvaneProvidersContractsTableModel* model) {

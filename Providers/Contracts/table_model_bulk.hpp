@@ -38,6 +38,10 @@ void table_model_set_materializer(CorvaneProvidersContractsTableModel* model, gu
 // Appends one row of `n` raw cells (n must equal the number of columns) without announcing it.
 // The bytes are copied.
 void table_model_append_raw(CorvaneProvidersContractsTableModel* model, const CellSpan* cells, guint n);
+// The same for a row that carries a DataVersion (a row appended raw otherwise has none): the row's
+// version once it is made.
+void table_model_append_raw_version(CorvaneProvidersContractsTableModel* model, const CellSpan* cells, guint n,
+                                    CorvaneProvidersContractsDataVersion version);
 
 // Announces the rows appended since the last commit with one items-changed(position, 0, added).
 // Any other change of the rows made through the table commits first.

@@ -19,12 +19,16 @@ namespace {
 
 // Raw row layout, 4-byte aligned in the arena:
 //   guint32 n; guint32 end[n]; char bytes[];
+// The top four bits of n hold the row's DataVersion when it was appended with one (0: none).
 // Cell c occupies bytes [begin(c), end(c)) and is followed by a zero byte; begin(0) = 0 and
 // begin(c) = end(c - 1) + 1. The top bit of end[c] marks SQL NULL (no bytes, just the zero).
 constexpr guint32 kNullBit = 0x80000000u;
 constexpr guint32 kOffsetMask = 0x7fffffffu;
+constexpr guint32 kCountMask = 0x0fffffffu;
+constexpr int kVersionShift = 28;
 
-inline const char* row_bytes(const guint32* row) { return reinterpret_cast<const char*>(row + 1 + row[0]); }
+inline guint32 count_of(const guint32* row) { return row[0] & kCountMask; }
+inline const char* row_bytes(const guint32* row) { return reinterpret_cast<const char*>(row + 1 + count_of(row)); }
 
 inline CellSpan cell_of(const guint32* row, guint column) {
     guint32 end = row[1 + column];
@@ -161,7 +165,9 @@ static CorvaneProvidersContractsRowModel* build_row(CorvaneProvidersContractsTab
 static void materialize(CorvaneProvidersContractsTableRowList* self, gint index) {
     auto* p = priv(self);
     const guint32* stored = p->raw[size_t(index)];
-    auto row = corvane::adopt(build_row(p, stored[0], [stored](guint c) { return cell_of(stored, c); }));
+    auto row = corvane::adopt(build_row(p, count_of(stored), [stored](guint c) { return cell_of(stored, c); }));
+    if (guint32 version = stored[0] >> kVersionShift)
+        corvane_providers_contracts_row_model_set_version(row.get(), CorvaneProvidersContractsDataVersion(version));
     p->raw[size_t(index)] = nullptr;
     --p->raw_count;
     PARENT_LIST->set(GEE_ABSTRACT_LIST(self), index, row.get());
@@ -315,15 +321,15 @@ void set_materializer(GeeArrayList* list, guint column, Materializer fn, gpointe
     p->materializers[column] = std::move(slot);
 }
 
-bool append_raw(GeeArrayList* list, const CellSpan* cells, guint n) {
+bool append_raw(GeeArrayList* list, const CellSpan* cells, guint n, guint version) {
     auto* self = cast(list);
     if (!self) return false;
     auto* p = priv(self);
     size_t bytes = 0;
     for (guint c = 0; c < n; ++c) bytes += size_t(cells[c].data ? cells[c].len : 0) + 1;
-    if (bytes > kOffsetMask || n > (G_MAXUINT32 - 1) / 4) return false;
+    if (bytes > kOffsetMask || n > kCountMask || version > 15) return false;
     auto* stored = reinterpret_cast<guint32*>(p->arena.alloc(sizeof(guint32) * (1 + size_t(n)) + bytes));
-    stored[0] = n;
+    stored[0] = n | (guint32(version) << kVersionShift);
     char* out = reinterpret_cast<char*>(stored + 1 + n);
     guint32 offset = 0;
     for (guint c = 0; c < n; ++c) {
@@ -363,7 +369,7 @@ bool peek(GeeArrayList* list, guint row, guint column, CellSpan* out) {
     auto* p = priv(SELF(list));
     if (row >= p->raw.size()) return false;
     const guint32* stored = p->raw[row];
-    if (!stored || column >= stored[0]) return false;
+    if (!stored || column >= count_of(stored)) return false;
     *out = cell_of(stored, column);
     return true;
 }

@@ -22,8 +22,9 @@ namespace corvane::dravon::row_list {
 GeeArrayList* create(GeeArrayList* columns);
 void set_materializer(GeeArrayList* list, guint column, Materializer fn, gpointer user_data, GDestroyNotify destroy);
 // Appends one raw row at the end; returns false (and appends nothing) when the row cannot be stored raw,
-// which only happens for a row above 2 GiB: the caller then appends the row as objects.
-bool append_raw(GeeArrayList* list, const CellSpan* cells, guint n);
+// which only happens for a row above 2 GiB: the caller then appends the row as objects. `version`
+// (a DataVersion, 0 for none) is given to the row when it is made.
+bool append_raw(GeeArrayList* list, const CellSpan* cells, guint n, guint version = 0);
 // Makes a row of objects from raw cells, as a raw row would be made on first access.
 CorvaneProvidersContractsRowModel* make_row(GeeArrayList* list, const CellSpan* cells, guint n);
 bool peek(GeeArrayList* list, guint row, guint column, CellSpan* out);
