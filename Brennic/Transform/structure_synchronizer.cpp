@@ -31,6 +31,7 @@ struct CorvaneBrennicTransformStructureSynchronizerPrivate {
     Ref<GeeHashMap> options;
     Ref<Conn> source, target;
     Ref<Schema> schema_source, schema_target, compared;
+    std::string sides;  // the databases and schemas the kept comparison was made with
     CorvaneBrennicContractsThreadProgress* progress = nullptr;
 };
 
@@ -61,6 +62,13 @@ static void corvane_brennic_transform_structure_synchronizer_class_init(CorvaneB
 static void corvane_brennic_transform_structure_synchronizer_init(Self* self) { corvane::priv_construct(priv(self)); }
 
 namespace {
+
+std::string sides_of(GeeHashMap* options) {
+    std::string out;
+    for (const char* side : {"SOURCE", "TARGET"})
+        for (const char* field : {"DATABASE", "SCHEMA"}) out += tf::side_option(options, side, field) + '\x1f';
+    return out;
+}
 
 std::string name_of(gpointer object) { return corvane_brennic_meta_model_meta_object_get_name(MO(object)); }
 
@@ -175,6 +183,7 @@ Ref<Schema> compare(Self* self, GError** error) {
     p->schema_source = std::move(source);
     p->schema_target = std::move(target);
     p->compared = compared;
+    p->sides = sides_of(options);
     return compared;
 }
 
@@ -187,7 +196,7 @@ bool ticked(GeeHashMap* options, gpointer object) {
 
 bool script(Self* self, std::vector<std::string>& out, GError** error) {
     auto* p = priv(self);
-    if (!p->compared && !compare(self, error)) return false;
+    if ((!p->compared || p->sides != sides_of(p->options.get())) && !compare(self, error)) return false;
     if (!p->target) {
         g_set_error_literal(error, g_quark_from_static_string("PostgreSQL"), -1, "The target connection has not been opened.");
         return false;
@@ -255,11 +264,13 @@ CorvaneBrennicTransformStructureSynchronizer* corvane_brennic_transform_structur
 void corvane_brennic_transform_structure_synchronizer_set_server_source(Self* self, Conn* connection) {
     g_return_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_STRUCTURE_SYNCHRONIZER(self));
     priv(self)->source = retain(connection);
+    priv(self)->compared.reset();
 }
 
 void corvane_brennic_transform_structure_synchronizer_set_server_target(Self* self, Conn* connection) {
     g_return_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_STRUCTURE_SYNCHRONIZER(self));
     priv(self)->target = retain(connection);
+    priv(self)->compared.reset();
 }
 
 Schema* corvane_brennic_transform_structure_synchronizer_get_schema_source(Self* self) {

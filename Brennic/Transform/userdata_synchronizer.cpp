@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <map>
 #include <memory>
 #include <optional>
@@ -71,6 +72,7 @@ struct CorvaneBrennicTransformUserdataSynchronizerPrivate {
     Ref<Conn> source, target;
     std::vector<std::shared_ptr<Pair>> pairs;
     bool compared = false;
+    std::string signature;  // the options the kept comparison was made with
     CorvaneBrennicContractsThreadProgress* progress = nullptr;
 };
 
@@ -148,6 +150,23 @@ std::vector<std::string> pair_sources(GeeHashMap* options) {
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// The options that decide what a comparison holds: the sides and every pair with its mappings.
+std::string signature_of(GeeHashMap* options) {
+    std::string out;
+    for (const char* side : {"SOURCE", "TARGET"})
+        for (const char* field : {"DATABASE", "SCHEMA"}) out += tf::side_option(options, side, field) + '\x1f';
+    for (const auto& name : pair_sources(options))
+        for (const char* part : {"NAME", "KEYS", "FIELDS"}) out += name + '\x1f' + option(options, "table|" + name + "|" + part) + '\x1f';
+    return out;
+}
+
+// Which changes a pair's statements carry, as the options say now.
+guint actions_of(GeeHashMap* options, const std::string& source) {
+    std::string actions = option(options, "table|" + source + "|ACTIONS");
+    if (actions.empty()) return kInsert | kUpdate | kDelete;
+    return guint(g_ascii_strtoull(actions.c_str(), nullptr, 10)) & (kInsert | kUpdate | kDelete);
 }
 
 struct ColumnInfo {
@@ -343,8 +362,9 @@ int compare_cells(std::optional<std::string_view> a, std::optional<std::string_v
     if (!a) return 1;
     if (!b) return -1;
     if (integer) {
-        std::string x(*a), y(*b);
-        gint64 i = g_ascii_strtoll(x.c_str(), nullptr, 10), j = g_ascii_strtoll(y.c_str(), nullptr, 10);
+        gint64 i = 0, j = 0;
+        std::from_chars(a->data(), a->data() + a->size(), i);
+        std::from_chars(b->data(), b->data() + b->size(), j);
         return i < j ? -1 : i > j ? 1 : 0;
     }
     int c = a->compare(*b);
@@ -462,8 +482,6 @@ GObject* compare_all(Self* self, GError** error) {
         auto pair = std::make_shared<Pair>();
         pair->source = name;
         pair->target = option(options, "table|" + name + "|NAME");
-        std::string actions = option(options, "table|" + name + "|ACTIONS");
-        if (!actions.empty()) pair->actions = guint(g_ascii_strtoull(actions.c_str(), nullptr, 10)) & (kInsert | kUpdate | kDelete);
         auto* info = new PairInfo;
         info->source = pair->source;
         info->target = pair->target;
@@ -478,6 +496,7 @@ GObject* compare_all(Self* self, GError** error) {
     }
     p->pairs = std::move(pairs);
     p->compared = true;
+    p->signature = signature_of(options);
     return G_OBJECT(result.release());
 }
 
@@ -553,7 +572,9 @@ std::vector<std::string> pair_statements(const Pair& pair, const std::string& sc
 // The statements of every pair that takes part, a list per pair; refused pairs fail the whole.
 bool build_units(Self* self, std::vector<std::vector<std::string>>& units, std::vector<std::string>& titles, GError** error) {
     auto* p = priv(self);
-    if (!p->compared) {
+    // The kept comparison serves while the pairs are those it was made for; the ticks of the
+    // changes to carry are read now.
+    if (!p->compared || p->signature != signature_of(p->options.get())) {
         GObject* preview = compare_all(self, error);
         if (!preview) return false;
         g_object_unref(preview);
@@ -565,6 +586,7 @@ bool build_units(Self* self, std::vector<std::vector<std::string>>& units, std::
     auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(p->target.get()));
     const std::string schema = tf::side_option(p->options.get(), "TARGET", "SCHEMA");
     for (const auto& pair : p->pairs) {
+        pair->actions = actions_of(p->options.get(), pair->source);
         units.push_back(pair_statements(*pair, schema, statement.get()));
         titles.push_back(pair->target);
     }

@@ -239,6 +239,8 @@ TEST_F(DataSync, TheRunMakesTickedTablesEqualAndLeavesOthersAlone) {
 
 TEST_F(DataSync, TheActionsKeyLimitsWhatTheRunDoes) {
     set("table|items|NAME", "items");
+    ASSERT_TRUE(preview());
+    // Ticked on the result page after the preview: the run takes the ticks as they are now.
     set("table|items|ACTIONS", "4");  // inserts only
     const std::string changed = "SELECT count(*) FROM items WHERE a LIKE '%!' OR b IS NULL OR a IS NULL";
     const std::string updated_before = target.exec(changed);
