@@ -33,8 +33,8 @@ const char* env(const char* name, const char* fallback) {
 }
 
 std::string exec(const std::string& db, const std::string& sql) {
-    const char* keys[] = {"dbname", nullptr};
-    const char* vals[] = {db.c_str(), nullptr};
+    const char* keys[] = {"dbname", "options", nullptr};
+    const char* vals[] = {db.c_str(), "-c client_min_messages=warning", nullptr};
     PGconn* c = PQconnectdbParams(keys, vals, 1);
     if (PQstatus(c) != CONNECTION_OK) {
         fprintf(stderr, "connect: %s", PQerrorMessage(c));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -223,47 +224,74 @@ std::optional<std::string_view> cell_of(Model* model, guint row, guint column, s
     return dravon::table_model_cell_text(model, row, column, scratch);
 }
 
-// One side of a comparison: a cursor over its rows ordered by the key, read a page at a time.
+// One side of a comparison: a cursor over its rows ordered by the key, read a page at a time. The
+// next page is asked for as soon as one arrives, so the server writes it (and the connection reads
+// it) while the merge works through the page in hand, and the two sides are read side by side.
 class Side {
 public:
     Side(Conn* connection, std::string select, size_t columns) : connection_(connection), select_(std::move(select)), scratch_(columns) {}
     ~Side() {
+        if (ahead_.valid()) {
+            Fetched rest = ahead_.get();
+            if (rest.error) g_error_free(rest.error);
+        }
         if (declared_) corvane_brennic_contracts_database_iconnection_execute_no_query(connection_, ("CLOSE " + name_).c_str(), nullptr, nullptr);
     }
+    Side(const Side&) = delete;
+    Side& operator=(const Side&) = delete;
 
-    // Declares the cursor and reads the first page: the columns are known from then on.
+    // Declares the cursor and asks for the first page.
     bool open(GError** error) {
         static std::atomic<unsigned> counter{0};
         name_ = sql::quote_ident("corvane_sync_" + std::to_string(++counter));
         std::string declare = "DECLARE " + name_ + " NO SCROLL CURSOR FOR " + select_;
         if (corvane_brennic_contracts_database_iconnection_execute_no_query(connection_, declare.c_str(), nullptr, error) < 0) return false;
         declared_ = true;
-        return fetch(error);
+        fetch_ = "FETCH FORWARD " + std::to_string(kPage) + " FROM " + name_;
+        ask();
+        return true;
     }
+    // Takes the first page: the columns are known from then on.
+    bool first(GError** error) { return take(error); }
     bool at_end() const { return row_ >= rows_; }
     Model* page() const { return page_.get(); }
-    guint row() const { return row_; }
-    // Moves to the next row, fetching the next page when this one is used up.
+    // Moves to the next row, taking the next page when this one is used up.
     bool next(GError** error) {
         if (++row_ < rows_) return true;
         if (rows_ < guint(kPage)) return true;  // the last page was short: the rows are over
-        return fetch(error);
+        return take(error);
     }
     std::optional<std::string_view> cell(guint column) { return cell_of(page_.get(), row_, column, scratch_[column]); }
 
 private:
-    bool fetch(GError** error) {
-        std::string text = "FETCH FORWARD " + std::to_string(kPage) + " FROM " + name_;
-        page_ = adopt(corvane_brennic_contracts_database_iconnection_execute_as_model(connection_, text.c_str(), FALSE, error));
-        if (!page_) return false;
+    struct Fetched {
+        Ref<Model> page;
+        GError* error = nullptr;
+    };
+    void ask() {
+        ahead_ = std::async(std::launch::async, [connection = connection_, text = fetch_] {
+            Fetched f;
+            f.page = adopt(corvane_brennic_contracts_database_iconnection_execute_as_model(connection, text.c_str(), FALSE, &f.error));
+            return f;
+        });
+    }
+    bool take(GError** error) {
+        Fetched f = ahead_.get();
+        if (!f.page) {
+            g_propagate_error(error, f.error);
+            return false;
+        }
+        page_ = std::move(f.page);
         row_ = 0;
         rows_ = g_list_model_get_n_items(G_LIST_MODEL(page_.get()));
+        if (rows_ >= guint(kPage)) ask();
         return true;
     }
 
     Conn* connection_;
-    std::string select_, name_;
+    std::string select_, name_, fetch_;
     bool declared_ = false;
+    std::future<Fetched> ahead_;
     Ref<Model> page_;
     guint row_ = 0, rows_ = 0;
     std::vector<std::string> scratch_;
@@ -404,7 +432,7 @@ bool compare_pair(Pair& pair, PairInfo& info, GeeHashMap* options, Conn* source_
     const size_t n = target_names.size();
     Side source(source_conn, select_of(source_schema, pair.source, source_names, keys.size(), integer_keys), n);
     Side target(target_conn, select_of(target_schema, pair.target, target_names, keys.size(), integer_keys), n);
-    if (!source.open(error) || !target.open(error)) return false;
+    if (!source.open(error) || !target.open(error) || !source.first(error) || !target.first(error)) return false;
 
     pair.rows = model_like(target.page(), target_names);
     pair.old_rows = model_like(target.page(), target_names);
