@@ -1,7 +1,9 @@
 // Export to CSV and import back, through the calls the assistants use (export_query_async of the CSV
 // exporter, import_from_file_async of the CSV importer), next to psql's \copy to and from the same
 // kind of file in the same run: rows/s, the ratio to psql, and peak memory at 100k and 1M rows; then
-// the import preview of the first 500 rows of a 1 GB CSV next to `head -n 500` of it.
+// the import preview of the first 500 rows of a 1 GB CSV next to `head -n 500` of it; then the export
+// assistant's process page writing the 1M-row table (under a display) next to the engine call alone
+// with the same statement, and the longest main-loop stall while the page ran.
 //
 // The table has ten columns: text with quotes, commas and line ends, text, numeric, double,
 // timestamptz, bytea, integer, boolean and a text that is NULL every third row. Each measurement runs
@@ -13,7 +15,15 @@
 #include "Brennic/Meta/meta_table.hpp"
 #include "Brennic/Supports/Data/Extractors/dsv_extractor.hpp"
 #include "Brennic/Supports/Database/postgre_sql_connection.hpp"
+#include "Interface/Assistants/Export/columns_page.hpp"
+#include "Interface/Assistants/Export/export_assistant.hpp"
+#include "Interface/Assistants/Export/format_page.hpp"
+#include "Interface/Assistants/Export/process_page.hpp"
+#include "Interface/Assistants/Export/tables_page.hpp"
 #include "Providers/Contracts/server.hpp"
+
+#include <adwaita.h>
+#include <gtk/gtk.h>
 
 #include <gee.h>
 #include <glib/gstdio.h>
@@ -162,6 +172,155 @@ int run_preview(const char* path) {
     return n == 500 ? 0 : 1;
 }
 
+// The statement the process page exports a whole table with.
+std::string page_statement(CorvaneBrennicContractsDatabaseIConnection* conn) {
+    auto* statement = corvane_brennic_contracts_database_iconnection_statement(conn);
+    gchar* sql = corvane_brennic_contracts_database_istatement_show_content(statement, "postgres", "public", "bench_xfer", "*", "", "", 0, -1);
+    std::string text = sql ? sql : "";
+    g_free(sql);
+    g_object_unref(statement);
+    return text;
+}
+
+// The engine alone, the whole table into `path`; prints its seconds.
+int run_engine_table(const char* path) {
+    auto* conn = open_connection();
+    auto* exporter = corvane_brennic_supports_data_extractors_dsv_extractor_new("csv");
+    GeeHashMap* options = corvane_brennic_contracts_data_iexporter_get_options(exporter);
+    gee_abstract_map_set(GEE_ABSTRACT_MAP(options), "HAS_HEADER", "true");
+    const std::string sql = page_statement(conn);
+    Done done{g_main_loop_new(nullptr, FALSE)};
+    const double t0 = now_s();
+    corvane_brennic_contracts_data_iexporter_export_query_async(
+        exporter, conn, sql.c_str(), path, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* d = static_cast<Done*>(data);
+            GError* error = nullptr;
+            d->rows = corvane_brennic_contracts_data_iexporter_export_query_finish(CORVANE_BRENNIC_CONTRACTS_DATA_IEXPORTER(source), result, &error);
+            if (error) fprintf(stderr, "export: %s\n", error->message);
+            g_main_loop_quit(d->loop);
+        },
+        &done);
+    g_main_loop_run(done.loop);
+    printf("%f 0\n", now_s() - t0);
+    fflush(stdout);
+    return done.rows == 1000000 ? 0 : 1;
+}
+
+// Spins the main loop until `done` holds or `seconds` pass.
+template <typename Done>
+bool spin_until(Done done, double seconds) {
+    const double t0 = now_s();
+    while (!done()) {
+        if (now_s() - t0 > seconds) return false;
+        g_main_context_iteration(nullptr, FALSE);
+    }
+    return true;
+}
+
+struct Stall {
+    double last = 0, worst = 0, at = 0;
+    bool on = false;
+};
+
+// The export assistant in a window, driven to its process page: prints the seconds from Next to the
+// page's completion and the longest main-loop stall in between, in milliseconds.
+int run_page(const char* folder) {
+    gtk_init();
+    adw_init();
+    auto* conn = open_connection();
+    auto* assistant = corvane_interface_assistants_export_export_assistant_new(conn, "postgres", "public", "bench_xfer");
+    auto* base = CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(assistant);
+    gtk_window_set_default_size(GTK_WINDOW(assistant), 900, 700);
+    gtk_window_present(GTK_WINDOW(assistant));
+    auto page = [&](guint i) { return corvane_interface_assistants_assistant_get_page(base, i); };
+    auto next = [&](guint to) {
+        g_signal_emit_by_name(corvane_interface_assistants_assistant_get_button_next(base), "clicked");
+        return spin_until([&] { return corvane_interface_assistants_assistant_get_index(base) == to; }, 30);
+    };
+    auto rows = [](CorvaneProvidersContractsTableModel* m) { return g_list_model_get_n_items(G_LIST_MODEL(m)); };
+    if (!spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(page(0))) && gtk_widget_get_width(GTK_WIDGET(page(0))) > 0; }, 30)) {
+        fprintf(stderr, "page: the window did not come\n");
+        return 1;
+    }
+    auto* format = CORVANE_INTERFACE_ASSISTANTS_EXPORT_FORMAT_PAGE(page(0));
+    corvane_interface_assistants_export_format_page_set_format(format, "csv");
+    corvane_interface_assistants_export_format_page_set_folder(format, folder);
+    if (!next(1)) {
+        fprintf(stderr, "page: the tables page did not come\n");
+        return 1;
+    }
+    auto* tables = CORVANE_INTERFACE_ASSISTANTS_EXPORT_TABLES_PAGE(page(1));
+    if (!spin_until([&] { return rows(corvane_interface_assistants_export_tables_page_get_objects(tables)) > 0; }, 30)) {
+        fprintf(stderr, "page: the table list did not come\n");
+        return 1;
+    }
+    if (!next(2)) {
+        fprintf(stderr, "page: the columns page did not come\n");
+        return 1;
+    }
+    auto* columns = CORVANE_INTERFACE_ASSISTANTS_EXPORT_COLUMNS_PAGE(page(2));
+    if (!spin_until([&] { return rows(corvane_interface_assistants_export_columns_page_get_columns(columns)) > 0; }, 30)) {
+        fprintf(stderr, "page: the column list did not come\n");
+        return 1;
+    }
+    if (!next(3)) {
+        fprintf(stderr, "page: the options page did not come\n");
+        return 1;
+    }
+    auto* process = CORVANE_INTERFACE_ASSISTANTS_EXPORT_PROCESS_PAGE(page(4));
+    corvane_interface_assistants_export_process_page_set_delay(process, 0);
+    spin_until([] { return false; }, 0.5);  // settle
+
+    Stall stall;
+    guint meter = g_timeout_add_full(G_PRIORITY_HIGH, 1, [](gpointer d) -> gboolean {
+        auto* s = static_cast<Stall*>(d);
+        const double t = now_s();
+        if (s->on && (t - s->last) * 1000.0 > s->worst) {
+            s->worst = (t - s->last) * 1000.0;
+            s->at = t;
+        }
+        s->last = t;
+        return G_SOURCE_CONTINUE;
+    }, &stall, nullptr);
+    stall.last = now_s();
+    stall.on = true;
+    const double t0 = now_s();
+    if (!next(4)) {
+        fprintf(stderr, "page: the process page did not come\n");
+        return 1;
+    }
+    if (!spin_until([&] { return corvane_interface_assistants_base_page_get_is_completed(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(process)); },
+                    600)) {
+        fprintf(stderr, "page: the run did not come\n");
+        return 1;
+    }
+    const double t = now_s() - t0;
+    stall.on = false;
+    g_source_remove(meter);
+    printf("%f %f\n", t, stall.worst);
+    if (getenv("BENCH_VERBOSE")) fprintf(stderr, "worst stall ended %.3f s after Next\n", stall.at - t0);
+    fflush(stdout);
+    _exit(0);
+}
+
+// Runs this program with `mode` and `arg` and reads the two figures it prints.
+std::pair<double, double> figures_of(const char* self, const char* mode, const std::string& arg) {
+    gchar* out = nullptr;
+    gint status = 0;
+    const gchar* argv[] = {self, mode, arg.c_str(), nullptr};
+    GError* error = nullptr;
+    if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, &out, nullptr, &status, &error) ||
+        !g_spawn_check_wait_status(status, nullptr)) {
+        fprintf(stderr, "%s %s failed%s%s\n", self, mode, error ? ": " : "", error ? error->message : "");
+        exit(2);
+    }
+    double a = 0, b = 0;
+    sscanf(out ? out : "", "%lf %lf", &a, &b);
+    g_free(out);
+    return {a, b};
+}
+
 // A file of at least `bytes` bytes: the header of `source`, then its rows again and again.
 void grow(const std::string& source, const std::string& target, long long bytes) {
     gchar* text = nullptr;
@@ -239,6 +398,8 @@ int main(int argc, char** argv) {
     if (argc == 4 && strcmp(argv[1], "--export") == 0) return run_export(atol(argv[2]), argv[3]);
     if (argc == 4 && strcmp(argv[1], "--import") == 0) return run_import(atol(argv[2]), argv[3]);
     if (argc == 3 && strcmp(argv[1], "--preview") == 0) return run_preview(argv[2]);
+    if (argc == 3 && strcmp(argv[1], "--engine-table") == 0) return run_engine_table(argv[2]);
+    if (argc == 3 && strcmp(argv[1], "--page") == 0) return run_page(argv[2]);
 
     PGconn* c = connect_raw();
     PGresult* r = PQexec(c, "SELECT to_regclass('bench_xfer') IS NOT NULL");
@@ -297,6 +458,28 @@ int main(int argc, char** argv) {
         printf("  %-34s %7.3f s   peak %7.1f MB\n", "head -n 500", hd.seconds, hd.peak_kb / 1024.0);
         printf("  preview ratio %.2f (head's time / ours)\n", hd.seconds / pv.seconds);
         g_unlink(big.c_str());
+    }
+    if (getenv("DISPLAY")) {
+        // The whole table through the process page, next to the engine with the same statement.
+        const std::string page_dir = std::string(dir) + "/page", page_file = page_dir + "/bench_xfer.csv";
+        g_mkdir(page_dir.c_str(), 0700);
+        double engine = 1e9, page = 1e9, worst = 1e9, worst_max = 0;
+        for (int i = 0; i < 3; ++i) {
+            engine = std::min(engine, figures_of(argv[0], "--engine-table", ours).first);
+            auto [seconds, stall] = figures_of(argv[0], "--page", page_dir);
+            page = std::min(page, seconds);
+            worst = std::min(worst, stall);
+            worst_max = std::max(worst_max, stall);
+        }
+        printf("\nexport of 1000000 rows through the assistant's process page (goal <= 1.2x the engine, stall < 100 ms)\n");
+        printf("  %-34s %7.3f s\n", "engine alone, same statement", engine);
+        printf("  %-34s %7.3f s   (file %.1f MB)\n", "process page", page, megabytes(page_file));
+        printf("  page / engine %.2f   longest main-loop stall %.1f ms (best run; %.1f ms in the worst)\n", page / engine, worst,
+               worst_max);
+        g_unlink(page_file.c_str());
+        g_rmdir(page_dir.c_str());
+    } else {
+        printf("\n(no display: the process page figure is skipped)\n");
     }
     g_unlink(ours.c_str());
     g_unlink(theirs.c_str());

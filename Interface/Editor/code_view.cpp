@@ -190,14 +190,16 @@ GtkSourceStyleScheme* scheme_for_style(const char* id) {
 void decorate(Self* self) {
     auto* p = priv(self);
     auto* s = p->setting.get();
-    if (!s || !self->editor) return;
+    if (!self->editor) return;
     auto* view = self->editor;
     auto* buffer = self->buffer;
 
-    const char* scheme_id = corvane_brennic_contracts_setting_editor_setting_get_style_scheme(s);
+    // A view without settings (a run's message pane) still follows the light or dark style.
+    const char* scheme_id = s ? corvane_brennic_contracts_setting_editor_setting_get_style_scheme(s) : "Adwaita";
     if (scheme_id && *scheme_id) {
         if (auto* scheme = scheme_for_style(scheme_id)) gtk_source_buffer_set_style_scheme(buffer, scheme);
     }
+    if (!s) return;
     gtk_source_buffer_set_highlight_syntax(buffer, corvane_brennic_contracts_setting_editor_setting_get_highlight_syntax(s));
     gtk_source_buffer_set_highlight_matching_brackets(
         buffer, corvane_brennic_contracts_setting_editor_setting_get_highlight_matching_brackets(s));
@@ -682,6 +684,7 @@ static void corvane_interface_editor_code_view_init(CorvaneInterfaceEditorCodeVi
     if (adw_is_initialized())
         g_signal_connect_object(adw_style_manager_get_default(), "notify::dark",
                                 G_CALLBACK(+[](GObject*, GParamSpec*, Self* self) { decorate(self); }), self, GConnectFlags(0));
+    decorate(self);
 }
 
 // ---- public operations ----

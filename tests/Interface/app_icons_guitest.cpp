@@ -146,3 +146,33 @@ TEST(AppIcons, InTheDarkStyleTheMonochromeIconsTakeTheTextColour) {
     adw_style_manager_set_color_scheme(style, ADW_COLOR_SCHEME_DEFAULT);
     gtk_style_context_remove_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(css.get()));
 }
+
+// Every bundled icon drawn in black (or the dark grey of older icons) alone has a symbolic variant, so that no monochrome icon stays
+// black on the dark style's background (icons added later are easily forgotten).
+TEST(AppIcons, EveryMonochromeIconHasASymbolicVariant) {
+    const std::string folder = "/org/gnome/Corvane/icons/scalable/apps/";
+    Error error;
+    StrV children(g_resources_enumerate_children(folder.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, error.out()));
+    ASSERT_TRUE(children) << (error ? error->message : "");
+    std::set<std::string> names(children.get(), children.get() + g_strv_length(children.get()));
+    static const std::regex colour("#[0-9a-fA-F]{6}\\b");
+    int monochrome = 0;
+    for (const auto& name : names) {
+        if (!g_str_has_suffix(name.c_str(), ".svg") || g_str_has_suffix(name.c_str(), "-symbolic.svg")) continue;
+        Bytes bytes(g_resources_lookup_data((folder + name).c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr));
+        ASSERT_TRUE(bytes) << name;
+        gsize size = 0;
+        const char* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+        const std::string text(data, size);
+        bool black_only = true, any = false;
+        for (std::sregex_iterator it(text.begin(), text.end(), colour), end; it != end; ++it) {
+            CString lower(g_ascii_strdown(it->str().c_str(), -1));
+            any = true;
+            black_only = black_only && (std::string(lower.get()) == "#000000" || std::string(lower.get()) == "#2e3436");
+        }
+        if (!any || !black_only) continue;
+        monochrome++;
+        EXPECT_TRUE(names.count(name.substr(0, name.size() - 4) + "-symbolic.svg")) << name;
+    }
+    EXPECT_GT(monochrome, 100);
+}

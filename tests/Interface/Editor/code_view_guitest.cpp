@@ -508,5 +508,14 @@ TEST_F(CodeView, TheSchemeFollowsTheLightAndDarkStyle) {
         adw_style_manager_set_color_scheme(style, c.dark ? ADW_COLOR_SCHEME_FORCE_DARK : ADW_COLOR_SCHEME_FORCE_LIGHT);
         EXPECT_EQ(shown(), c.shown);
     }
+    // A view nobody gives settings (a run's message pane) follows the style too, from its creation.
+    for (const bool dark : {true, false, true}) {
+        SCOPED_TRACE(dark ? "bare, dark" : "bare, light");
+        adw_style_manager_set_color_scheme(style, dark ? ADW_COLOR_SCHEME_FORCE_DARK : ADW_COLOR_SCHEME_FORCE_LIGHT);
+        auto bare = adopt(g_object_ref_sink(corvane_interface_editor_code_view_new()));
+        EXPECT_EQ(gtk_source_style_scheme_get_id(gtk_source_buffer_get_style_scheme(bare->buffer)), std::string(dark ? "Adwaita-dark" : "Adwaita"));
+        adw_style_manager_set_color_scheme(style, dark ? ADW_COLOR_SCHEME_FORCE_LIGHT : ADW_COLOR_SCHEME_FORCE_DARK);
+        EXPECT_EQ(gtk_source_style_scheme_get_id(gtk_source_buffer_get_style_scheme(bare->buffer)), std::string(dark ? "Adwaita" : "Adwaita-dark"));
+    }
     adw_style_manager_set_color_scheme(style, ADW_COLOR_SCHEME_DEFAULT);
 }

@@ -26,6 +26,7 @@ constexpr const char* kComboValue = "TablePage.combo-value";
 constexpr const char* kTable = "TablePage.table";
 constexpr const char* kWord = "TablePage.word";
 constexpr const char* kPopover = "TablePage.popover";
+constexpr const char* kChoices = "TablePage.choices";
 
 const char* word_of(gpointer widget) { return static_cast<const char*>(g_object_get_data(G_OBJECT(widget), kWord)); }
 
@@ -331,13 +332,41 @@ void setup_word_switch(Page* page, GtkListItem* item, const char* property, cons
     g_object_set_data_full(G_OBJECT(gtk_list_item_get_child(item)), kWord, g_strdup(word), g_free);
 }
 
+// A cell's combo gets its list when it is about to open it. Every combo of a column shares one list,
+// and a list that hundreds of combos watch makes each combo's creation and destruction cost as much
+// as all the others together (a table of a thousand columns opened and saved in seconds); until then
+// the combo shows its value as the text of its entry, which is what it reads back.
+void choices_needed(GtkComboBox* combo) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    auto* choices = static_cast<GtkTreeModel*>(g_object_get_data(G_OBJECT(combo), kChoices));
+    if (!choices || gtk_combo_box_get_model(combo) == choices) return;
+    GtkWidget* child = gtk_combo_box_get_child(combo);
+    const std::string text = GTK_IS_EDITABLE(child) ? str_or(gtk_editable_get_text(GTK_EDITABLE(child))) : "";
+    gtk_combo_box_set_model(combo, choices);
+    if (GTK_IS_EDITABLE(child) && text != str_or(gtk_editable_get_text(GTK_EDITABLE(child)))) {
+        g_signal_handlers_block_matched(combo, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, reinterpret_cast<gpointer>(combo_changed), nullptr);
+        gtk_editable_set_text(GTK_EDITABLE(child), text.c_str());
+        g_signal_handlers_unblock_matched(combo, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, reinterpret_cast<gpointer>(combo_changed), nullptr);
+    }
+    G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
 void setup_combo(Page*, GtkListItem* item, const char* property, GtkTreeModel* choices) {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    GtkWidget* combo = centred(gtk_combo_box_text_new_with_entry());
-    if (choices) gtk_combo_box_set_model(GTK_COMBO_BOX(combo), choices);
+    GtkWidget* combo = gtk_combo_box_text_new_with_entry();
     gtk_combo_box_set_entry_text_column(GTK_COMBO_BOX(combo), 0);
     gtk_combo_box_set_id_column(GTK_COMBO_BOX(combo), 0);
     G_GNUC_END_IGNORE_DEPRECATIONS
+    if (choices) {
+        g_object_set_data_full(G_OBJECT(combo), kChoices, g_object_ref(choices), g_object_unref);
+        // The arrow pressed, or the popup key: the list is there before the popup opens.
+        GtkGesture* press = gtk_gesture_click_new();
+        gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);
+        g_signal_connect_swapped(press, "pressed", G_CALLBACK(choices_needed), combo);
+        gtk_widget_add_controller(combo, GTK_EVENT_CONTROLLER(press));
+        g_signal_connect(combo, "popup", G_CALLBACK(choices_needed), nullptr);
+    }
+    combo = centred(combo);
     set_property_name(combo, property);
     gtk_list_item_set_child(item, combo);
 }

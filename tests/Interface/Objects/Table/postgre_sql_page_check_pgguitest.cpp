@@ -83,8 +83,13 @@ TEST(PageCheck, LoadsTheChecksAndBindingLeavesItClean) {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     GtkWidget* deferrable = f.cell(first.get(), "deferrable");
     EXPECT_STREQ(text_of(gtk_combo_box_get_child(GTK_COMBO_BOX(deferrable))), "") << "the catalogue gives checks no deferrable";
-    // The deferrable list: an empty entry, then the inspector's values.
+    // The deferrable list, as the popup key opens it: an empty entry, then the inspector's values; the
+    // value shown and the page stay as they were.
+    g_signal_emit_by_name(deferrable, "popup");
+    gtk_combo_box_popdown(GTK_COMBO_BOX(deferrable));
     GtkTreeModel* choices = gtk_combo_box_get_model(GTK_COMBO_BOX(deferrable));
+    ASSERT_NE(choices, nullptr);
+    EXPECT_STREQ(text_of(gtk_combo_box_get_child(GTK_COMBO_BOX(deferrable))), "");
     EXPECT_EQ(gtk_tree_model_iter_n_children(choices, nullptr), 5);
     GtkTreeIter it;
     gtk_tree_model_get_iter_first(choices, &it);

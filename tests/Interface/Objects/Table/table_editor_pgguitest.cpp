@@ -54,6 +54,36 @@ TEST(TableEditor, ANewTableIsDesignedSavedReopenedAndChanged) {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(gtk_combo_box_get_child(GTK_COMBO_BOX(cell_of(columns, id.get(), "raw-type"))))),
                  "integer");
+    // Its list, opened with the popup key, holds the types; the cell keeps showing the guess, and a
+    // type picked from the list is the column's.
+    {
+        auto* type = GTK_COMBO_BOX(cell_of(columns, id.get(), "raw-type"));
+        g_signal_emit_by_name(type, "popup");
+        gtk_combo_box_popdown(type);
+        GtkTreeModel* types = gtk_combo_box_get_model(type);
+        ASSERT_NE(types, nullptr);
+        EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(gtk_combo_box_get_child(type))), "integer");
+        // The types sit under their groups.
+        auto pick = [&](const char* name) {
+            struct Find { const char* name; GtkTreeIter at; bool found = false; } find{name, {}};
+            gtk_tree_model_foreach(types, [](GtkTreeModel* m, GtkTreePath*, GtkTreeIter* it, gpointer d) -> gboolean {
+                auto* f = static_cast<Find*>(d);
+                CString text;
+                gtk_tree_model_get(m, it, 0, text.out(), -1);
+                if (g_strcmp0(text.get(), f->name) == 0) {
+                    f->at = *it;
+                    f->found = true;
+                }
+                return f->found;
+            }, &find);
+            ASSERT_TRUE(find.found) << name;
+            gtk_combo_box_set_active_iter(type, &find.at);
+        };
+        pick("bigint");
+        EXPECT_STREQ(corvane_brennic_meta_model_meta_column_get_raw_type(CORVANE_BRENNIC_META_MODEL_META_COLUMN(id.get())), "bigint");
+        pick("integer");
+        EXPECT_STREQ(corvane_brennic_meta_model_meta_column_get_raw_type(CORVANE_BRENNIC_META_MODEL_META_COLUMN(id.get())), "integer");
+    }
     G_GNUC_END_IGNORE_DEPRECATIONS
     gtk_switch_set_active(GTK_SWITCH(cell_of(columns, id.get(), "is-primary-key")), TRUE);
 
