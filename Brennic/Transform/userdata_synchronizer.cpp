@@ -404,10 +404,15 @@ bool compare_pair(Pair& pair, PairInfo& info, GeeHashMap* options, Conn* source_
     const std::string source_db = tf::side_option(options, "SOURCE", "DATABASE"), source_schema = tf::side_option(options, "SOURCE", "SCHEMA");
     const std::string target_db = tf::side_option(options, "TARGET", "DATABASE"), target_schema = tf::side_option(options, "TARGET", "SCHEMA");
     std::vector<ColumnInfo> source_columns, target_columns;
-    if (!read_columns(source_conn, source_db, source_schema, pair.source, source_columns, error)) return false;
-    if (!read_columns(target_conn, target_db, target_schema, pair.target, target_columns, error)) return false;
+    GError* missing = nullptr;
+    // A table that cannot be read (gone, renamed) refuses its pair only.
+    if (!read_columns(source_conn, source_db, source_schema, pair.source, source_columns, &missing) ||
+        !read_columns(target_conn, target_db, target_schema, pair.target, target_columns, &missing)) {
+        pair.refusal = missing ? missing->message : "The table cannot be read.";
+        g_clear_error(&missing);
+    }
     Mapping keys, fields;
-    if (!plan(pair, options, source_columns, target_columns, keys, fields)) {
+    if (!pair.refusal.empty() || !plan(pair, options, source_columns, target_columns, keys, fields)) {
         info.refused = true;
         info.summary = pair.refusal;
         pair.rows = adopt(corvane_providers_contracts_table_model_new());

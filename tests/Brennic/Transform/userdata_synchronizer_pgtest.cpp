@@ -283,6 +283,20 @@ TEST_F(DataSync, AKeylessPairIsRefusedUntilItHasAKeyMapping) {
     EXPECT_EQ(checksum(source, "loose", "id"), checksum(target, "loose", "id"));
 }
 
+TEST_F(DataSync, AMissingTargetTableRefusesItsPairOnly) {
+    set("table|items|NAME", "items");
+    set("table|other|NAME", "no_such_table");
+    auto result = preview();
+    ASSERT_TRUE(result);
+    Model* items = pair_at(result.get(), 0);
+    Model* other = pair_at(result.get(), 1);
+    EXPECT_FALSE(corvane_brennic_transform_userdata_synchronizer_pair_get_refused(items));
+    EXPECT_EQ(counts_of(items).inserts, 10);
+    EXPECT_TRUE(corvane_brennic_transform_userdata_synchronizer_pair_get_refused(other));
+    const std::string message = corvane_brennic_transform_userdata_synchronizer_pair_get_summary(other);
+    EXPECT_NE(message.find("no_such_table"), std::string::npos) << message;
+}
+
 TEST_F(DataSync, FieldMappingPairsDifferentlyNamedColumns) {
     source.exec("CREATE TABLE people (pid int PRIMARY KEY, full_name text, note text)");
     source.exec("INSERT INTO people VALUES (1, 'Ann', 'x'), (2, 'Bob', 'y')");
