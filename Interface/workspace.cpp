@@ -1211,6 +1211,7 @@ static void corvane_interface_workspace_class_init(CorvaneInterfaceWorkspaceClas
     g_type_ensure(PANEL_TYPE_WIDGET);
     g_type_ensure(PANEL_TYPE_STATUSBAR);
     g_type_ensure(PANEL_TYPE_TOGGLE_BUTTON);
+    g_type_ensure(services::inspector_type());
     auto* wc = GTK_WIDGET_CLASS(klass);
     gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/workspace.ui");
 #define PUBLIC_CHILD(name) gtk_widget_class_bind_template_child_full(wc, #name, FALSE, G_STRUCT_OFFSET(CorvaneInterfaceWorkspace, name))

@@ -26,6 +26,7 @@
 #include "Interface/Objects/Schema/schema_view.hpp"
 #include "Interface/Objects/Routine/function_view.hpp"
 #include "Interface/Objects/Model/model_view.hpp"
+#include "Interface/Objects/Model/inspector.hpp"
 #include "Interface/Objects/View/materialized_view.hpp"
 #include "Interface/Objects/Role/role_view.hpp"
 #include "Interface/Objects/User/user_view.hpp"
@@ -175,15 +176,18 @@ GObject* model_diagram(GObject* page) {
 std::string diagram_filename(GObject* diagram) { return page_string(diagram, "filename"); }
 void set_diagram_filename(GObject* diagram, const char* filename) { set_page_string(diagram, "filename", filename); }
 
+GType inspector_type() { return CORVANE_INTERFACE_MODEL_TYPE_INSPECTOR; }
+
 void inspector_bind(GtkWidget* inspector, GObject* diagram) {
-    // The model inspector is not available yet: nothing to bind.
-    (void)inspector;
-    (void)diagram;
+    if (CORVANE_INTERFACE_MODEL_IS_INSPECTOR(inspector) && CORVANE_INTERFACE_MODEL_IS_DIAGRAM(diagram))
+        corvane_interface_model_inspector_initialize(CORVANE_INTERFACE_MODEL_INSPECTOR(inspector),
+                                                     CORVANE_INTERFACE_MODEL_DIAGRAM(diagram));
 }
 
 void inspector_unbind(GtkWidget* inspector, GObject* diagram) {
-    (void)inspector;
-    (void)diagram;
+    if (CORVANE_INTERFACE_MODEL_IS_INSPECTOR(inspector) && CORVANE_INTERFACE_MODEL_IS_DIAGRAM(diagram))
+        corvane_interface_model_inspector_unbind(CORVANE_INTERFACE_MODEL_INSPECTOR(inspector),
+                                                 CORVANE_INTERFACE_MODEL_DIAGRAM(diagram));
 }
 
 bool is_recoverable(gpointer page) { return CORVANE_INTERFACE_CONTRACTS_IS_IRECOVERABLE(page); }

@@ -76,6 +76,8 @@ void set_page_string(GObject* page, const char* property, const char* value);
 GObject* model_diagram(GObject* page);
 std::string diagram_filename(GObject* diagram);
 void set_diagram_filename(GObject* diagram, const char* filename);
+// The type of the model inspector panel, ensured before the workspace template is built.
+GType inspector_type();
 void inspector_bind(GtkWidget* inspector, GObject* diagram);
 void inspector_unbind(GtkWidget* inspector, GObject* diagram);
 

@@ -32,6 +32,43 @@ std::string privilege_part(const char* type, const std::string& acls, const std:
 
 }  // namespace
 
+std::string title_part(const std::string& name) {
+    if (name.find_first_of(".\"") == std::string::npos) return name;
+    std::string out = "\"";
+    for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+std::string title_part_sql(const std::string& expr) {
+    return "(CASE WHEN strpos(" + expr + ", '.') > 0 OR strpos(" + expr + ", '\"') > 0 THEN '\"' || replace(" + expr +
+           ", '\"', '\"\"') || '\"' ELSE " + expr + " END)";
+}
+
+std::vector<std::string> split_title(const std::string& title) {
+    std::vector<std::string> parts(1);
+    bool quoted = false;
+    for (size_t i = 0; i < title.size(); i++) {
+        char c = title[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < title.size() && title[i + 1] == '"') {
+                parts.back() += '"';
+                i++;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                parts.back() += c;
+            }
+        } else if (c == '"' && parts.back().empty()) {
+            quoted = true;
+        } else if (c == '.') {
+            parts.emplace_back();
+        } else {
+            parts.back() += c;
+        }
+    }
+    return parts;
+}
+
 bool fill_role(const QueryRunner& runner, CorvaneBrennicMetaModelMetaRole* role, GError** error) {
     auto* mo = CORVANE_BRENNIC_META_MODEL_META_OBJECT(role);
     const std::string name = corvane_brennic_meta_model_meta_object_get_name(mo);
@@ -81,8 +118,10 @@ bool fill_role(const QueryRunner& runner, CorvaneBrennicMetaModelMetaRole* role,
     for (const auto& m : rows) meta::map_set(relations, (m[0] + "=" + m[1]).c_str(), m[2] == "true" ? "true" : "false");
 
     // Privileges: schema objects of the connection's database under "database.schema.name" (tables,
-    // routines) or "schema.name" (the other kinds), as the privilege page titles them.
+    // routines) or "schema.name" (the other kinds), as the privilege page titles them; a part that
+    // holds "." or a double quote is quoted (title_part).
     const std::string in_user_schema = " n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname !~ '^pg_(toast|temp)' ";
+    const std::string db = title_part_sql("pg_catalog.current_database()::text"), nsp = title_part_sql("n.nspname::text");
     const std::string parts[] = {
         privilege_part("DATABASE", "SELECT datname::text, datacl FROM pg_catalog.pg_database", oid),
         privilege_part("TABLESPACE", "SELECT spcname::text, spcacl FROM pg_catalog.pg_tablespace", oid),
@@ -90,22 +129,22 @@ bool fill_role(const QueryRunner& runner, CorvaneBrennicMetaModelMetaRole* role,
         privilege_part("FOREIGN DATA WRAPPER", "SELECT fdwname::text, fdwacl FROM pg_catalog.pg_foreign_data_wrapper", oid),
         privilege_part("FOREIGN SERVER", "SELECT srvname::text, srvacl FROM pg_catalog.pg_foreign_server", oid),
         privilege_part("LARGE OBJECT", "SELECT oid::text, lomacl FROM pg_catalog.pg_largeobject_metadata", oid),
-        privilege_part("SCHEMA", "SELECT pg_catalog.current_database() || '.' || n.nspname, n.nspacl FROM pg_catalog.pg_namespace n WHERE" +
+        privilege_part("SCHEMA", "SELECT " + db + " || '.' || " + nsp + ", n.nspacl FROM pg_catalog.pg_namespace n WHERE" +
                                      in_user_schema, oid),
-        privilege_part("TABLE", "SELECT pg_catalog.current_database() || '.' || n.nspname || '.' || c.relname, c.relacl "
+        privilege_part("TABLE", "SELECT " + db + " || '.' || " + nsp + " || '.' || " + title_part_sql("c.relname::text") + ", c.relacl "
                                 "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
                                 "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f') AND" + in_user_schema, oid),
-        privilege_part("SEQUENCE", "SELECT n.nspname || '.' || c.relname, c.relacl FROM pg_catalog.pg_class c "
+        privilege_part("SEQUENCE", "SELECT " + nsp + " || '.' || " + title_part_sql("c.relname::text") + ", c.relacl FROM pg_catalog.pg_class c "
                                    "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE c.relkind = 'S' AND" + in_user_schema, oid),
-        privilege_part("FUNCTION", "SELECT pg_catalog.current_database() || '.' || n.nspname || '.' || p.proname, p.proacl "
+        privilege_part("FUNCTION", "SELECT " + db + " || '.' || " + nsp + " || '.' || " + title_part_sql("p.proname::text") + ", p.proacl "
                                    "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
                                    "WHERE p.prokind IN ('f', 'a', 'w') AND" + in_user_schema, oid),
-        privilege_part("PROCEDURE", "SELECT pg_catalog.current_database() || '.' || n.nspname || '.' || p.proname, p.proacl "
+        privilege_part("PROCEDURE", "SELECT " + db + " || '.' || " + nsp + " || '.' || " + title_part_sql("p.proname::text") + ", p.proacl "
                                     "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
                                     "WHERE p.prokind = 'p' AND" + in_user_schema, oid),
-        privilege_part("TYPE", "SELECT n.nspname || '.' || t.typname, t.typacl FROM pg_catalog.pg_type t "
+        privilege_part("TYPE", "SELECT " + nsp + " || '.' || " + title_part_sql("t.typname::text") + ", t.typacl FROM pg_catalog.pg_type t "
                                "JOIN pg_catalog.pg_namespace n ON n.oid = t.typnamespace WHERE t.typtype <> 'd' AND" + in_user_schema, oid),
-        privilege_part("DOMAIN", "SELECT n.nspname || '.' || t.typname, t.typacl FROM pg_catalog.pg_type t "
+        privilege_part("DOMAIN", "SELECT " + nsp + " || '.' || " + title_part_sql("t.typname::text") + ", t.typacl FROM pg_catalog.pg_type t "
                                  "JOIN pg_catalog.pg_namespace n ON n.oid = t.typnamespace WHERE t.typtype = 'd' AND" + in_user_schema, oid),
     };
     std::string all;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <glib.h>
+#include <string>
+#include <vector>
 #include "Brennic/Meta/meta_role.hpp"
 #include "Brennic/Supports/Database/query_runner.hpp"
 
@@ -11,5 +13,14 @@ namespace corvane::brennic::pg {
 // Fills `role` (named by its name) through `runner`; an unknown role is an error. See
 // corvane_brennic_contracts_database_iadaptable_fill_meta_role for what is read.
 bool fill_role(const QueryRunner& runner, CorvaneBrennicMetaModelMetaRole* role, GError** error);
+
+// Privilege titles name an object by its parts joined with "." (database.schema.name and the like).
+// A part holding "." or a double quote is written between double quotes, its quotes doubled, so
+// that every name survives the join; other parts stay as they are.
+std::string title_part(const std::string& name);
+// The same, as an SQL expression over the text expression `expr`.
+std::string title_part_sql(const std::string& expr);
+// The parts of a title, quotes undone.
+std::vector<std::string> split_title(const std::string& title);
 
 }  // namespace corvane::brennic::pg

@@ -4,8 +4,12 @@
 #include <string>
 #include "Interface/Objects/Role/PostgreSQL/role_actions_postgre_sql.hpp"
 #include "Interface/Objects/Role/PostgreSQL/role_information_postgre_sql.hpp"
+#include "Interface/Objects/Role/PostgreSQL/role_privilege_postgre_sql.hpp"
+#include "Interface/Objects/Role/PostgreSQL/role_relation_postgre_sql.hpp"
 #include "Interface/Objects/User/PostgreSQL/user_actions_postgre_sql.hpp"
 #include "Interface/Objects/User/PostgreSQL/user_information_postgre_sql.hpp"
+#include "Interface/Objects/User/PostgreSQL/user_privilege_postgre_sql.hpp"
+#include "Interface/Objects/User/PostgreSQL/user_relation_postgre_sql.hpp"
 #include "Interface/Objects/User/user_factory.hpp"
 #include "Interface/Objects/editor_cycle.hpp"
 
@@ -32,9 +36,14 @@ void corvane_interface_objects_role_factory_build_pages(GtkNotebook* books, cons
     g_return_if_fail(books != NULL);
     g_return_if_fail(vendor != NULL);
     g_return_if_fail(kind != NULL);
-    if (std::string(vendor) == "PostgreSQL")
+    if (std::string(vendor) == "PostgreSQL") {
         corvane::ui::editor::insert_page(books, GTK_WIDGET(corvane_interface_objects_role_information_postgre_sql_new()), 0, _("Role"),
                                          "corvane-object-user");
+        corvane::ui::editor::insert_page(books, GTK_WIDGET(corvane_interface_objects_role_relation_postgre_sql_new()), 1, _("Relation"),
+                                         "corvane-object-role");
+        corvane::ui::editor::insert_page(books, GTK_WIDGET(corvane_interface_objects_role_privilege_postgre_sql_new()), 2, _("Privilege"),
+                                         "corvane-object-privilege");
+    }
     corvane::ui::editor::show_first_tab(books);
 }
 
@@ -48,8 +57,13 @@ void corvane_interface_objects_user_factory_build_pages(GtkNotebook* books, cons
     g_return_if_fail(books != NULL);
     g_return_if_fail(vendor != NULL);
     g_return_if_fail(kind != NULL);
-    if (std::string(vendor) == "PostgreSQL")
+    if (std::string(vendor) == "PostgreSQL") {
         corvane::ui::editor::insert_page(books, GTK_WIDGET(corvane_interface_objects_user_information_postgre_sql_new()), 0, _("General"),
                                          "corvane-object-user");
+        corvane::ui::editor::insert_page(books, GTK_WIDGET(corvane_interface_objects_user_relation_postgre_sql_new()), 1, _("Relation"),
+                                         "system-users-symbolic");
+        corvane::ui::editor::insert_page(books, GTK_WIDGET(corvane_interface_objects_user_privilege_postgre_sql_new()), 2, _("Privilege"),
+                                         "corvane-object-privilege");
+    }
     corvane::ui::editor::show_first_tab(books);
 }

@@ -9,8 +9,8 @@ G_BEGIN_DECLS
 G_DECLARE_FINAL_TYPE(CorvaneInterfaceObjectsRoleFactory, corvane_interface_objects_role_factory, CORVANE_INTERFACE_OBJECTS, ROLE_FACTORY, GObject)
 
 // What the role editor holds for a provider: its SQL maker ("PostgreSQL": RoleActionsPostgreSQL,
-// otherwise none) and its pages ("PostgreSQL": the "Role" tab in front of the preview; the
-// membership and privilege tabs are still to come). build_pages shows the first tab.
+// otherwise none) and its pages ("PostgreSQL": the "Role", "Relation" and "Privilege" tabs in front
+// of the preview). build_pages shows the first tab.
 CorvaneInterfaceObjectsIRoleActions* corvane_interface_objects_role_factory_build_action(const gchar* vendor);
 void corvane_interface_objects_role_factory_build_pages(GtkNotebook* books, const gchar* vendor, const gchar* kind);
 

@@ -11,6 +11,7 @@
 #include "Common/ref.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Objects/Role/PostgreSQL/role_information_postgre_sql.hpp"
+#include "Interface/Objects/Role/PostgreSQL/role_relation_postgre_sql.hpp"
 #include "Interface/Objects/Role/irole_actions.hpp"
 #include "Interface/Objects/Role/role_factory.hpp"
 #include "Interface/Objects/User/iuser_actions.hpp"
@@ -99,6 +100,14 @@ gchar** make_statements(gpointer self, Ref<MetaRole>& edited, bool masked, GErro
                     object_of(self).c_str());
         return nullptr;
     }
+    // Without the server's roles the Relation tab has no rows, and its empty map would read as every
+    // membership taken away.
+    for (auto* page : editor::work_pages(book_of(self)))
+        if (corvane_interface_objects_relation_page_failed(page)) {
+            g_set_error_literal(error, g_quark_from_static_string("UI"), -1,
+                                _("The server's roles could not be read, so the memberships cannot be saved; reopen the editor."));
+            return nullptr;
+        }
     edited = adopt(new_object(self, object_of(self)));
     editor::save_pages(editor::work_pages(book_of(self)), MO(edited.get()));
     MetaRole* old_role = st->loaded.get();

@@ -11,8 +11,8 @@ G_BEGIN_DECLS
 G_DECLARE_FINAL_TYPE(CorvaneInterfaceObjectsRoleView, corvane_interface_objects_role_view, CORVANE_INTERFACE_OBJECTS, ROLE_VIEW,
                      CorvaneInterfaceObjectsWorksheet)
 
-// The role editor: a worksheet whose tabs (for a PostgreSQL connection the "Role" tab, then the SQL
-// Preview, always last) edit one MetaRole. An empty object name makes it a new-role editor (CREATE
+// The role editor: a worksheet whose tabs (for a PostgreSQL connection the "Role", "Relation" and
+// "Privilege" tabs, then the SQL Preview, always last) edit one MetaRole. An empty object name makes it a new-role editor (CREATE
 // ROLE); otherwise it loads the role from the catalogue and alters it. Any page's "changed" marks
 // the worksheet modified. The preview shows the statements with the password masked. Save refuses
 // a password whose confirmation differs, then runs the statements in one transaction: a failure

@@ -11,7 +11,7 @@ G_BEGIN_DECLS
 G_DECLARE_FINAL_TYPE(CorvaneInterfaceObjectsUserView, corvane_interface_objects_user_view, CORVANE_INTERFACE_OBJECTS, USER_VIEW,
                      CorvaneInterfaceObjectsWorksheet)
 
-// The user editor: the role editor over a MetaUser ("General" tab; a new user is created with
+// The user editor: the role editor over a MetaUser ("General", "Relation" and "Privilege" tabs; a new user is created with
 // LOGIN; the pages of a new user are not loaded). "Failed to save user: …" on a failed save; the
 // action "user.save" saves the user editor in front.
 struct _CorvaneInterfaceObjectsUserView {

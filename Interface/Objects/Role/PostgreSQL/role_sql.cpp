@@ -7,6 +7,7 @@
 #include "Brennic/Helpers/password_verifier.hpp"
 #include "Brennic/Helpers/string_helper.hpp"
 #include "Brennic/Meta/meta_store.hpp"
+#include "Brennic/Supports/Database/postgre_sql_role_fill.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Common/ref.hpp"
 
@@ -81,6 +82,18 @@ std::pair<std::string, std::string> split_key(const std::string& key) {
     return {key.substr(0, eq), key.substr(eq + 1)};
 }
 
+// A membership key "group=member" where one side is `name` (the role the key was written for): it is
+// cut at that name, so a role whose name holds "=" stays whole; a key naming neither end is cut at
+// its first "=".
+std::pair<std::string, std::string> split_relation(const std::string& key, const std::string& name) {
+    if (!name.empty() && key.size() > name.size()) {
+        if (key.compare(0, name.size() + 1, name + "=") == 0) return {name, key.substr(name.size() + 1)};
+        if (key.compare(key.size() - name.size() - 1, std::string::npos, "=" + name) == 0)
+            return {key.substr(0, key.size() - name.size() - 1), name};
+    }
+    return split_key(key);
+}
+
 std::string lower(std::string s) {
     for (auto& c : s) c = char(g_ascii_tolower(c));
     return s;
@@ -101,33 +114,21 @@ bool known_privilege(const std::string& p) {
     return std::any_of(std::begin(kPrivilegeSimple), std::end(kPrivilegeSimple), [&](const AclLetter& l) { return p == l.privilege; });
 }
 
-std::vector<std::string> split_dots(const std::string& title) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (true) {
-        size_t dot = title.find('.', start);
-        parts.push_back(title.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
-        if (dot == std::string::npos) break;
-        start = dot + 1;
-    }
-    return parts;
-}
-
 std::string join_from(const std::vector<std::string>& parts, size_t from) {
     std::string out;
     for (size_t i = from; i < parts.size(); i++) out += (i == from ? "" : ".") + parts[i];
     return out;
 }
 
-// "TYPE name" after ON: the object quoted part by part. Tables and routines are titled
-// database.schema.name (the database is the connection's and is dropped), a schema
+// "TYPE name" after ON: the object quoted part by part (a title part may itself be quoted, see
+// title_part). Tables and routines are titled database.schema.name (the database is the connection's and is dropped), a schema
 // database.schema (the bare schema is named), other schema objects schema.name or name.
 bool target_of(const std::string& type_with_name, std::string& out, GError** error) {
     auto [type, title] = split_key(type_with_name);
     if (std::none_of(std::begin(kTypes), std::end(kTypes), [&](const char* t) { return type == t; }))
         return fail(error, "Unknown object type \"" + type + "\" for privileges.");
     if (trimmed(title).empty()) return fail(error, "A " + type + " privilege names no object.");
-    auto parts = split_dots(title);
+    auto parts = corvane::brennic::pg::split_title(title);
     std::string object;
     if (type == "DATABASE" || type == "TABLESPACE" || type == "LANGUAGE" || type == "FOREIGN DATA WRAPPER" || type == "FOREIGN SERVER") {
         object = sql::quote_ident(title);
@@ -135,13 +136,13 @@ bool target_of(const std::string& type_with_name, std::string& out, GError** err
         if (!whole_number(trimmed(title))) return fail(error, "The large object \"" + title + "\" is not a number.");
         object = trimmed(title);
     } else if (type == "SCHEMA") {
-        object = sql::quote_ident(parts.size() >= 2 ? join_from(parts, 1) : title);
+        object = sql::quote_ident(parts.size() >= 2 ? join_from(parts, 1) : parts[0]);
     } else if (type == "TABLE" || type == "FUNCTION" || type == "PROCEDURE") {
         if (parts.size() >= 3) object = sql::quote_qualified(parts[1], join_from(parts, 2));
         else if (parts.size() == 2) object = sql::quote_qualified(parts[0], parts[1]);
-        else object = sql::quote_ident(title);
+        else object = sql::quote_ident(parts[0]);
     } else {  // SEQUENCE, TYPE, DOMAIN
-        object = parts.size() >= 2 ? sql::quote_qualified(parts[0], join_from(parts, 1)) : sql::quote_ident(title);
+        object = parts.size() >= 2 ? sql::quote_qualified(parts[0], join_from(parts, 1)) : sql::quote_ident(parts[0]);
     }
     out = type + " " + object;
     return true;
@@ -330,7 +331,7 @@ bool relation_statements(Role* old_role, Role* new_role, Statements& out, GError
     // The old memberships under the new name: a rename keeps them.
     std::map<std::string, std::string> olds;
     for (auto& key : keys_of(old_map)) {
-        auto [group, member] = split_key(key);
+        auto [group, member] = split_relation(key, old_name);
         if (!old_name.empty() && group == old_name) group = name;
         if (!old_name.empty() && member == old_name) member = name;
         olds[group + "=" + member] = lower(meta::map_get(old_map, key.c_str()));
@@ -347,19 +348,19 @@ bool relation_statements(Role* old_role, Role* new_role, Statements& out, GError
     std::vector<std::string> revoke_members, revoke_groups, grant_members_admin, grant_members, grant_groups_admin, grant_groups;
     std::vector<std::pair<std::string, std::string>> admin_on, admin_off;  // (group, member)
     for (auto& key : d.removed) {
-        auto [group, member] = split_key(key);
+        auto [group, member] = split_relation(key, name);
         if (group == name) revoke_members.push_back(member);
         else if (member == name) revoke_groups.push_back(group);
     }
     for (auto& key : d.added) {
-        auto [group, member] = split_key(key);
+        auto [group, member] = split_relation(key, name);
         std::string value = lower(meta::map_get(new_map, key.c_str()));
         if (value != "true" && value != "false") continue;
         if (group == name) (value == "true" ? grant_members_admin : grant_members).push_back(member);
         else if (member == name) (value == "true" ? grant_groups_admin : grant_groups).push_back(group);
     }
     for (auto& key : d.both) {
-        auto [group, member] = split_key(key);
+        auto [group, member] = split_relation(key, name);
         if (group != name && member != name) continue;
         std::string before = olds[key], after = lower(meta::map_get(new_map, key.c_str()));
         if (before != "true" && after == "true") admin_on.emplace_back(group, member);

@@ -18,6 +18,8 @@
 #include "Interface/Contracts/irecoverable.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
+#include "Interface/Objects/Model/Inspectors/inspector_base.hpp"
+#include "Interface/Objects/Model/inspector.hpp"
 #include "Interface/Objects/Model/model_view.hpp"
 #include "Interface/Objects/Query/query_view.hpp"
 #include "Interface/kapplication.hpp"
@@ -489,4 +491,53 @@ TEST(ModelActions, AnUnsavedModelSurvivesTheWorkspaceLayout) {
     EXPECT_EQ(nodes_in_file(path), 2);
     EXPECT_FALSE(modified(views[1]));
     EXPECT_EQ(files_in(autosave).size(), 1u);  // the other page's work folder
+}
+
+TEST(ModelActions, ClosingOneOfTwoModelsDisconnectsOnlyItsDiagramFromTheInspector) {
+    Program p;
+    auto server = adopt(corvane_providers_contracts_server_new_with_provider("PostgreSQL"));
+    corvane_providers_contracts_server_set_title(server.get(), unique_title("Inspector").c_str());
+    Tab tab(p, server.get());
+    auto* first = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(tab.build("CorvaneInterfaceObjectsModelView", "Model"));
+    auto* second = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(tab.build("CorvaneInterfaceObjectsModelView", "Model"));
+    ASSERT_TRUE(first && second);
+    tab.show(GTK_WIDGET(first));
+    tab.show(GTK_WIDGET(second));
+    GtkWidget* pane = CORVANE_INTERFACE_WORKSPACE(tab.workspace.get())->pane_inspector;
+    ASSERT_TRUE(CORVANE_INTERFACE_MODEL_IS_INSPECTOR(pane));
+    auto* inspector = CORVANE_INTERFACE_MODEL_INSPECTOR(pane);
+    auto following = [&](CorvaneInterfaceModelDiagram* diagram) {
+        return g_signal_handler_find(diagram, GSignalMatchType(G_SIGNAL_MATCH_FUNC | G_SIGNAL_MATCH_DATA), 0, 0, nullptr,
+                                     reinterpret_cast<gpointer>(corvane_interface_model_inspector_node_change_handler),
+                                     inspector) != 0;
+    };
+    EXPECT_TRUE(following(first->diagram));
+    EXPECT_TRUE(following(second->diagram));
+
+    // A table on the second model, pressed: the entity page holds it.
+    auto table = adopt(corvane_interface_model_node_factory_model(CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE));
+    corvane_interface_model_node_initialize(table.get(), canvas_of(second), 50, 50);
+    gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(nodes_of(second)), table.get());
+    model::diagram_press(second->diagram, GDK_BUTTON_PRIMARY, 60, 60, GdkModifierType(0));
+    GtkStack* stack = model::inspector_stack(inspector);
+    auto* entity = CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(gtk_stack_get_child_by_name(stack, "entity"));
+    ASSERT_EQ(corvane_interface_model_inspector_base_get_node(entity), table.get());
+
+    auto closed = retain(second->diagram);
+    panel_widget_close(PANEL_WIDGET(second));
+    EXPECT_TRUE(spin_until([&] { return !following(closed.get()); }, 3000));
+    EXPECT_TRUE(following(first->diagram));
+    closed.reset();
+    // The closed model's canvas goes; the table stays with the page.
+    EXPECT_TRUE(spin_until([&] { return corvane_interface_model_node_get_canvas(table.get()) == nullptr; }, 3000));
+    // Presses on the other model still reach the panel.
+    create(first, CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE, 50, 50);
+    model::diagram_press(first->diagram, GDK_BUTTON_PRIMARY, 60, 60, GdkModifierType(0));
+    EXPECT_STREQ(gtk_stack_get_visible_child_name(stack), "note");
+    model::diagram_press(first->diagram, GDK_BUTTON_PRIMARY, 500, 500, GdkModifierType(0));
+    EXPECT_EQ(gtk_notebook_get_current_page(model::inspector_notebook(inspector)), 1);
+    // The page still holds the closed model's table: editing it changes that table only.
+    gtk_editable_set_text(GTK_EDITABLE(model::inspector::row(entity, "object_name")), "orphan");
+    gtk_editable_set_text(model::inspector::editable_of(model::inspector::row(entity, "fill_color")), "#10203064");
+    EXPECT_STREQ(corvane_interface_model_node_get_name(table.get()), "orphan");
 }

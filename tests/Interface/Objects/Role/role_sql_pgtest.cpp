@@ -276,3 +276,22 @@ TEST(RoleMaker, ANewUserIsCreatedWithLoginAndItsPassword) {
     ASSERT_TRUE(corvane_interface_objects_iuser_actions_delete_meta_user(actions, renamed.c_str(), error.out())) << (error ? error->message : "");
     EXPECT_EQ(r.db.exec("SELECT count(*) FROM pg_roles WHERE rolname = '" + renamed + "'"), "0");
 }
+
+TEST(RoleMaker, ObjectNamesHoldingDotsAreQuotedInTheirTitles) {
+    Roles r;
+    std::string target = r.make("dotted");
+    r.db.exec("CREATE SCHEMA \"d.ot\"; CREATE TABLE \"d.ot\".\"t.x\" (id int); CREATE SEQUENCE \"d.ot\".\"q\"\"s\"");
+    r.db.exec("GRANT USAGE ON SCHEMA \"d.ot\" TO " + q(target) + "; GRANT SELECT ON \"d.ot\".\"t.x\" TO " + q(target) +
+              "; GRANT USAGE ON SEQUENCE \"d.ot\".\"q\"\"s\" TO " + q(target));
+    auto conn = connect_as(r.db.name(), "postgres");
+    auto before = fill(conn.get(), target);
+    const std::string table_key = "TABLE=" + r.db.name() + ".\"d.ot\".\"t.x\"";
+    EXPECT_EQ(as_map(corvane_brennic_meta_model_meta_role_get_privileges(before.get())),
+              (Map{{table_key, "SELECT=false"}, {"SCHEMA=" + r.db.name() + ".\"d.ot\"", "USAGE=false"}, {"SEQUENCE=\"d.ot\".\"q\"\"s\"", "USAGE=false"}}));
+    // Each title names its object again: everything revoked, nothing is left.
+    auto after = adopt(CORVANE_BRENNIC_META_MODEL_META_ROLE(corvane_brennic_meta_model_meta_object_clone(MO(before.get()))));
+    gee_abstract_map_clear(GEE_ABSTRACT_MAP(corvane_brennic_meta_model_meta_role_get_privileges(after.get())));
+    EXPECT_EQ(save(conn.get(), before.get(), after.get()), "");
+    auto again = fill(conn.get(), target);
+    EXPECT_TRUE(as_map(corvane_brennic_meta_model_meta_role_get_privileges(again.get())).empty());
+}

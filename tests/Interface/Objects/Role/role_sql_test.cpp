@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "Brennic/Meta/meta_store.hpp"
+#include "Brennic/Supports/Database/postgre_sql_role_fill.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Objects/Role/PostgreSQL/role_actions_postgre_sql.hpp"
 #include "Interface/Objects/Role/PostgreSQL/role_sql.hpp"
@@ -167,6 +168,8 @@ TEST(RoleSql, MembershipsBothWaysWithAndWithoutAdminOption) {
         {"keys of other roles are left alone", {}, {{"a=b", "true"}}, "r1", {}},
         {"a rename keeps the memberships", {{"g1=r1", "false"}}, {{"g1=role \"q\"", "false"}}, "role \"q\"",
          {"ALTER ROLE \"r1\" RENAME TO \"role \"\"q\"\"\""}},
+        {"names holding = are cut at the edited role's name", {}, {{"g=1=r=1", "true"}, {"r=1=m=2", "false"}}, "r=1",
+         {"ALTER ROLE \"r1\" RENAME TO \"r=1\"", "GRANT \"r=1\" TO \"m=2\"", "GRANT \"g=1\" TO \"r=1\" WITH ADMIN OPTION"}},
     };
     for (const auto& c : cases) {
         auto before = loaded("r1");
@@ -199,6 +202,9 @@ TEST(RoleSql, PrivilegesGrantedRevokedAndUpgraded) {
          {"REVOKE SELECT ON SEQUENCE \"s\".\"q\" FROM \"r1\"", "GRANT UPDATE ON SEQUENCE \"s\".\"q\" TO \"r1\" WITH GRANT OPTION"}},
         {"a function by its schema and name", {}, {{"FUNCTION=db.s.f\"x", "EXECUTE=false"}}, {"GRANT EXECUTE ON FUNCTION \"s\".\"f\"\"x\" TO \"r1\""}},
         {"a large object by its number", {}, {{"LARGE OBJECT=42", "SELECT=false"}}, {"GRANT SELECT ON LARGE OBJECT 42 TO \"r1\""}},
+        {"a table whose name holds =", {}, {{"TABLE=db.public.a=b", "SELECT=false"}}, {"GRANT SELECT ON TABLE \"public\".\"a=b\" TO \"r1\""}},
+        {"quoted title parts holding dots and quotes", {}, {{"TABLE=\"d.b\".\"s.x\".\"q\"\"t.\"", "SELECT=false"}, {"SCHEMA=db.\"s.x\"", "USAGE=false"}},
+         {"GRANT USAGE ON SCHEMA \"s.x\" TO \"r1\"", "GRANT SELECT ON TABLE \"s.x\".\"q\"\"t.\" TO \"r1\""}},
     };
     for (const auto& c : cases) {
         auto before = loaded("r1");
@@ -223,6 +229,18 @@ TEST(RoleSql, PrivilegeTargetsAndNamesThatCannotBeWrittenAreRefused) {
         g_clear_error(&error);
         EXPECT_TRUE(out.empty());
     }
+}
+
+TEST(RoleSql, TitlePartsSurviveTheirJoin) {
+    namespace pg = corvane::brennic::pg;
+    const std::vector<std::string> names = {"plain", "a.b", "q\"t", "\"", "a=b", ""};
+    for (const auto& a : names)
+        for (const auto& b : names) {
+            std::string title = pg::title_part(a) + "." + pg::title_part(b);
+            EXPECT_EQ(pg::split_title(title), (std::vector<std::string>{a, b})) << title;
+        }
+    EXPECT_EQ(pg::title_part("a=b"), "a=b");
+    EXPECT_EQ(pg::title_part("a.b"), "\"a.b\"");
 }
 
 TEST(RoleSql, AclTranslation) {

@@ -40,7 +40,7 @@ struct RoleEditor : EditorFixture {
     void type(const char* entry, const std::string& value) { gtk_editable_set_text(GTK_EDITABLE(w<GtkEntry>(entry)), value.c_str()); }
     void open_on(const std::string& object) {
         open(CORVANE_INTERFACE_OBJECTS_WORKSHEET(view), view->book_main, db.name(), "public", object, [this, object] {
-            return pages() == 2 && CORVANE_INTERFACE_OBJECTS_IS_ROLE_INFORMATION_POSTGRE_SQL(info()) &&
+            return pages() == 4 && CORVANE_INTERFACE_OBJECTS_IS_ROLE_INFORMATION_POSTGRE_SQL(info()) &&
                    // A new role's empty object is loaded too (its limit shows -1).
                    (object.empty() ? text("entry_role_limit") == "-1" : text("entry_role_name") == object);
         });
@@ -165,7 +165,7 @@ TEST(UserEditor, OpensAUserAndSavesItsLimit) {
             gtk_widget_get_template_child(gtk_notebook_get_nth_page(view->book_main, 0), CORVANE_INTERFACE_OBJECTS_TYPE_USER_INFORMATION_POSTGRE_SQL, name))));
     };
     e.open(CORVANE_INTERFACE_OBJECTS_WORKSHEET(view), view->book_main, e.db.name(), "public", user, [&] {
-        return gtk_notebook_get_n_pages(view->book_main) == 2 && CORVANE_INTERFACE_OBJECTS_IS_USER_INFORMATION_POSTGRE_SQL(gtk_notebook_get_nth_page(view->book_main, 0)) &&
+        return gtk_notebook_get_n_pages(view->book_main) == 4 && CORVANE_INTERFACE_OBJECTS_IS_USER_INFORMATION_POSTGRE_SQL(gtk_notebook_get_nth_page(view->book_main, 0)) &&
                text("entry_role_name") == user;
     });
     gtk_editable_set_text(GTK_EDITABLE(gtk_widget_get_template_child(gtk_notebook_get_nth_page(view->book_main, 0),

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <adwaita.h>
+
+G_BEGIN_DECLS
+
+#define CORVANE_INTERFACE_MODEL_TYPE_DIAGRAM_INSPECTOR (corvane_interface_model_diagram_inspector_get_type())
+G_DECLARE_FINAL_TYPE(CorvaneInterfaceModelDiagramInspector, corvane_interface_model_diagram_inspector,
+                     CORVANE_INTERFACE_MODEL, DIAGRAM_INSPECTOR, AdwPreferencesPage)
+
+// The "Diagram" page of the model inspector: name, notation, size in pages and two display
+// switches. The diagram keeps none of these settings, so the page reads and writes nothing.
+CorvaneInterfaceModelDiagramInspector* corvane_interface_model_diagram_inspector_new(void);
+
+void corvane_interface_model_diagram_inspector_diagram_name_change_handler(CorvaneInterfaceModelDiagramInspector* self,
+                                                                           GtkEditable* editable);
+void corvane_interface_model_diagram_inspector_width_value_change_handler(CorvaneInterfaceModelDiagramInspector* self,
+                                                                          GtkEditable* editable);
+void corvane_interface_model_diagram_inspector_height_value_change_handler(CorvaneInterfaceModelDiagramInspector* self,
+                                                                           GtkEditable* editable);
+
+G_END_DECLS

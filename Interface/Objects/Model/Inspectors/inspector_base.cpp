@@ -1,0 +1,454 @@
+#include "Interface/Objects/Model/Inspectors/inspector_base.hpp"
+
+#include <glib/gi18n-lib.h>
+
+#include <climits>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "Common/log.hpp"
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Compat/spin_row.hpp"
+#include "Interface/Dialogs/text_view_dialog.hpp"
+#include "Interface/Helpers/color_helper.hpp"
+#include "Interface/Objects/Model/Inspectors/iinspect.hpp"
+#include "Interface/Objects/Model/Nodes/line.hpp"
+#include "Interface/Objects/Model/common.hpp"
+
+using Base = CorvaneInterfaceModelInspectorBase;
+using Node = CorvaneInterfaceModelNode;
+using corvane::CString;
+
+struct CorvaneInterfaceModelInspectorBasePrivate {
+    corvane::Ref<Node> node;
+    std::unordered_map<std::string, GtkWidget*> rows;  // template children, owned by the page
+};
+
+static void iinspect_init(CorvaneInterfaceModelIInspectInterface* iface);
+
+G_DEFINE_TYPE_WITH_CODE(CorvaneInterfaceModelInspectorBase, corvane_interface_model_inspector_base,
+                        ADW_TYPE_PREFERENCES_PAGE,
+                        G_ADD_PRIVATE(CorvaneInterfaceModelInspectorBase)
+                        G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_MODEL_TYPE_IINSPECT, iinspect_init))
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceModelInspectorBase, corvane_interface_model_inspector_base)
+
+namespace {
+
+Node* bound(Base* self) { return priv(self)->node.get(); }
+
+const char* text_of(GtkEditable* editable) { return corvane::str_or(gtk_editable_get_text(editable)); }
+
+// A position or size: a floating-point number read the same in every locale.
+double number_of(GtkEditable* editable) { return g_ascii_strtod(text_of(editable), nullptr); }
+
+// A style integer: blanks and a sign, then the digits up to the first other character.
+int integer_of(GtkEditable* editable) {
+    const gint64 value = g_ascii_strtoll(text_of(editable), nullptr, 10);
+    return int(CLAMP(value, gint64(INT_MIN), gint64(INT_MAX)));
+}
+
+CorvaneInterfaceModelStyle* style_of(Node* node) { return corvane_interface_model_node_get_style(node); }
+
+// Runs `write` on the bound node and redraws it; nothing without a node.
+template <typename Fn> void with_node(Base* self, Fn&& write) {
+    Node* node = bound(self);
+    if (!node) return;
+    write(node);
+    corvane_interface_model_node_redraw(node);
+}
+
+template <typename Fn> void with_style(Base* self, Fn&& write) {
+    with_node(self, [&](Node* node) {
+        if (auto* style = style_of(node)) write(style);
+    });
+}
+
+// The dash expression, compiled the first time a page needs it.
+GRegex* dash_regex() {
+    static GRegex* regex = [] {
+        GError* error = nullptr;
+        GRegex* r = g_regex_new("\\s*(?<data>\\d+)[\\s,]*|\\s*\\w+[\\s,]*",
+                                GRegexCompileFlags(G_REGEX_CASELESS | G_REGEX_MULTILINE), GRegexMatchFlags(0), &error);
+        if (error) {
+            corvane_uncaught(error);
+            g_error_free(error);
+        }
+        return r;
+    }();
+    return regex;
+}
+
+std::vector<double> dash_pattern(const char* text) {
+    std::vector<double> values;
+    corvane::CString copy(g_strdup(text));
+    g_strstrip(copy.get());
+    GRegex* regex = dash_regex();
+    if (!regex) return values;
+    GMatchInfo* info = nullptr;
+    g_regex_match(regex, copy.get(), GRegexMatchFlags(0), &info);
+    while (g_match_info_matches(info)) {
+        gint start = -1, end = -1;
+        if (g_match_info_fetch_named_pos(info, "data", &start, &end) && start >= 0) {
+            std::string digits(copy.get() + start, copy.get() + end);
+            values.push_back(g_ascii_strtod(digits.c_str(), nullptr));
+        }
+        GError* error = nullptr;
+        if (!g_match_info_next(info, &error) && error) {
+            corvane_warning("Line style failed: %s", error->message);
+            g_error_free(error);
+            break;
+        }
+    }
+    g_match_info_free(info);
+    return values;
+}
+
+// The sender's changed property as an integer; false when it does not read as one.
+bool integer_property(GObject* sender, GParamSpec* pspec, int& out) {
+    GParamSpec* own = g_object_class_find_property(G_OBJECT_GET_CLASS(sender), pspec->name);
+    if (!own) return false;
+    corvane::Value raw, as_int;
+    g_value_init(&raw, own->value_type);
+    g_object_get_property(sender, own->name, &raw);
+    g_value_init(&as_int, G_TYPE_INT);
+    if (!g_value_transform(&raw, &as_int)) return false;
+    out = g_value_get_int(&as_int);
+    return true;
+}
+
+// The position of a combo row: GTK_INVALID_LIST_POSITION (no choice) reads as -1 and is skipped.
+template <typename Set> void arrow_change(Base* self, GObject* sender, GParamSpec* pspec, Set set) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(sender != NULL);
+    g_return_if_fail(pspec != NULL);
+    Node* node = bound(self);
+    if (!node) return;
+    int value = 0;
+    if (!integer_property(sender, pspec, value) || value < 0) return;
+    set(CORVANE_INTERFACE_MODEL_IS_LINE(node) ? CORVANE_INTERFACE_MODEL_LINE(node) : nullptr,
+        CorvaneInterfaceModelArrowKind(value));
+    corvane_interface_model_node_redraw(node);
+}
+
+using EditableHandler = void (*)(Base*, GtkEditable*);
+
+struct SpinRow {
+    const char* name;
+    EditableHandler handler;
+    double upper, step, page;
+};
+const SpinRow kSpinRows[] = {
+    {"left", corvane_interface_model_inspector_base_left_value_change_handler, 500000, 10, 100},
+    {"top", corvane_interface_model_inspector_base_top_value_change_handler, 500000, 10, 100},
+    {"width", corvane_interface_model_inspector_base_width_value_change_handler, 500000, 10, 100},
+    {"height", corvane_interface_model_inspector_base_height_value_change_handler, 500000, 10, 100},
+    {"padding", corvane_interface_model_inspector_base_padding_value_change_handler, 100, 1, 10},
+    {"object_opacity", corvane_interface_model_inspector_base_opacity_value_change_handler, 100, 1, 10},
+    {"line_width", corvane_interface_model_inspector_base_line_width_value_change_handler, 100, 1, 10},
+};
+
+struct ColorRow {
+    const char* name;
+    EditableHandler handler;
+    void (*get)(CorvaneInterfaceModelStyle*, GdkRGBA*);
+};
+const ColorRow kColorRows[] = {
+    {"fill_color", corvane_interface_model_inspector_base_fill_color_change_handler,
+     corvane_interface_model_style_get_fill_color},
+    {"font_color", corvane_interface_model_inspector_base_font_color_change_handler,
+     corvane_interface_model_style_get_font_color},
+    {"line_color", corvane_interface_model_inspector_base_line_color_change_handler,
+     corvane_interface_model_style_get_line_color},
+};
+
+template <typename H> void connect(gpointer instance, const char* signal, H handler, Base* self) {
+    g_signal_connect_object(instance, signal, G_CALLBACK(handler), self, G_CONNECT_SWAPPED);
+}
+
+// Signals with arguments after the sender reach the handlers through these, page first.
+void color_icon_press(GtkEntry* entry, GtkEntryIconPosition, gpointer self) {
+    corvane_interface_model_inspector_base_color_icon_press_handler(CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(self), entry);
+}
+void text_icon_press(GtkEntry* entry, GtkEntryIconPosition, gpointer self) {
+    corvane_interface_model_inspector_base_text_icon_press_handler(CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(self), entry);
+}
+void line_begin_notify(GObject* sender, GParamSpec* pspec, gpointer self) {
+    corvane_interface_model_inspector_base_line_begin_change_handler(CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(self), sender,
+                                                                     pspec);
+}
+void line_end_notify(GObject* sender, GParamSpec* pspec, gpointer self) {
+    corvane_interface_model_inspector_base_line_end_change_handler(CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(self), sender,
+                                                                   pspec);
+}
+template <typename H> void connect_plain(gpointer instance, const char* signal, H handler, Base* self) {
+    g_signal_connect_object(instance, signal, G_CALLBACK(handler), self, GConnectFlags(0));
+}
+
+}  // namespace
+
+namespace corvane::model::inspector {
+
+void class_setup(GtkWidgetClass* wc, const char* resource, std::initializer_list<const char*> rows) {
+    g_type_ensure(CORVANE_INTERFACE_COMPAT_TYPE_SPIN_ROW);
+    g_type_ensure(ADW_TYPE_ENUM_LIST_MODEL);
+    g_type_ensure(CORVANE_INTERFACE_MODEL_TYPE_ARROW_KIND);
+    gtk_widget_class_set_template_from_resource(wc, resource);
+    for (const char* name : rows) gtk_widget_class_bind_template_child_full(wc, name, FALSE, 0);
+    gtk_widget_class_bind_template_callback_full(wc, "get_enum_arrow_name", G_CALLBACK(get_enum_arrow_name));
+}
+
+GtkEditable* editable_of(GtkWidget* row) {
+    if (!row) return nullptr;
+    if (GTK_IS_EDITABLE(row)) return GTK_EDITABLE(row);
+    for (GtkWidget* child = gtk_widget_get_first_child(row); child; child = gtk_widget_get_next_sibling(child))
+        if (GtkEditable* found = editable_of(child)) return found;
+    return nullptr;
+}
+
+void page_setup(Base* self, GType page_type, std::initializer_list<const char*> rows) {
+    gtk_widget_init_template(GTK_WIDGET(self));
+    auto& map = priv(self)->rows;
+    for (const char* name : rows)
+        if (auto* widget = GTK_WIDGET(gtk_widget_get_template_child(GTK_WIDGET(self), page_type, name)))
+            map[name] = widget;
+    auto find = [&](const char* name) -> GtkWidget* {
+        auto it = map.find(name);
+        return it == map.end() ? nullptr : it->second;
+    };
+    if (GtkWidget* w = find("object_name"))
+        connect(editable_of(w), "changed", corvane_interface_model_inspector_base_node_name_change_handler, self);
+    for (const auto& spin : kSpinRows) {
+        GtkWidget* w = find(spin.name);
+        if (!w) continue;
+        connect(editable_of(w), "changed", spin.handler, self);
+        corvane_interface_compat_spin_row_set_adjustment(CORVANE_INTERFACE_COMPAT_SPIN_ROW(w),
+                                                         gtk_adjustment_new(0, 0, spin.upper, spin.step, spin.page, 0));
+    }
+    for (const auto& color : kColorRows) {
+        GtkWidget* w = find(color.name);
+        if (!w) continue;
+        connect(w, "changed", color.handler, self);
+        connect_plain(w, "icon-press", color_icon_press, self);
+    }
+    if (GtkWidget* w = find("font_size")) connect(w, "font-set", corvane_interface_model_inspector_base_font_set_handler, self);
+    if (GtkWidget* w = find("line_style"))
+        connect(w, "changed", corvane_interface_model_inspector_base_line_style_change_handler, self);
+    if (GtkWidget* w = find("text"))
+        connect_plain(w, "icon-press", text_icon_press, self);
+    if (GtkWidget* w = find("line_begin_style"))
+        connect_plain(w, "notify::selected", line_begin_notify, self);
+    if (GtkWidget* w = find("line_end_style"))
+        connect_plain(w, "notify::selected", line_end_notify, self);
+}
+
+GtkWidget* row(Base* self, const char* name) {
+    auto& map = priv(self)->rows;
+    auto it = map.find(name);
+    return it == map.end() ? nullptr : it->second;
+}
+
+void keep(Base* self, Node* node) { priv(self)->node = corvane::retain(node); }
+
+void set_text(GtkWidget* row, const char* text) {
+    GtkEditable* editable = editable_of(row);
+    if (!editable) return;
+    // Setting a text deletes the old one first, and the row's handler writes that empty text into
+    // the node, which frees the node's own string: keep a copy of what is to be shown.
+    const std::string shown = corvane::str_or(text);
+    if (shown == corvane::str_or(gtk_editable_get_text(editable))) return;
+    gtk_editable_set_text(editable, shown.c_str());
+}
+
+void fill(Base* self) {
+    Node* node = bound(self);
+    if (!node) return;
+    // Rows keep the node alive while handlers write into it.
+    auto hold = corvane::retain(node);
+    auto* style = style_of(node);
+    if (GtkWidget* w = row(self, "object_name")) set_text(w, corvane_interface_model_node_get_name(node));
+    for (const auto& spin : kSpinRows) {
+        GtkWidget* w = row(self, spin.name);
+        if (!w) continue;
+        double value = 0;
+        const std::string name = spin.name;
+        if (name == "left") value = corvane_interface_model_node_get_left(node);
+        else if (name == "top") value = corvane_interface_model_node_get_top(node);
+        else if (name == "width") value = corvane_interface_model_node_get_width(node);
+        else if (name == "height") value = corvane_interface_model_node_get_height(node);
+        else if (!style) continue;
+        else if (name == "padding") value = corvane_interface_model_style_get_padding(style);
+        else if (name == "object_opacity") value = corvane_interface_model_style_get_opacity(style);
+        else value = corvane_interface_model_style_get_line_width(style);
+        corvane_interface_compat_spin_row_set_value(CORVANE_INTERFACE_COMPAT_SPIN_ROW(w), value);
+    }
+    if (style) {
+        for (const auto& color : kColorRows) {
+            GtkWidget* w = row(self, color.name);
+            if (!w) continue;
+            GdkRGBA rgba;
+            color.get(style, &rgba);
+            CString text(corvane_interface_helpers_color_helper_color_text_from_rgba(&rgba, TRUE));
+            set_text(w, text.get());
+        }
+        if (GtkWidget* w = row(self, "font_size")) {
+            CString font(g_strdup_printf("%s %d", corvane::str_or(corvane_interface_model_style_get_font_name(style)),
+                                         corvane_interface_model_style_get_font_size(style)));
+            gtk_font_chooser_set_font(GTK_FONT_CHOOSER(w), font.get());
+        }
+        if (GtkWidget* w = row(self, "line_style")) {
+            CString text(corvane_interface_model_line_dash_to_string(corvane_interface_model_style_get_line_dash(style)));
+            set_text(w, text.get());
+        }
+    }
+    if (CORVANE_INTERFACE_MODEL_IS_LINE(node)) {
+        auto* line = CORVANE_INTERFACE_MODEL_LINE(node);
+        if (GtkWidget* w = row(self, "line_begin_style"))
+            adw_combo_row_set_selected(ADW_COMBO_ROW(w), guint(corvane_interface_model_line_get_arrow_begin(line)));
+        if (GtkWidget* w = row(self, "line_end_style"))
+            adw_combo_row_set_selected(ADW_COMBO_ROW(w), guint(corvane_interface_model_line_get_arrow_end(line)));
+    }
+    // A row whose text did not change fired nothing: write every row back, so that the node holds
+    // what the rows show (a spin row's whole number within its range, the colour text's precision).
+    for (const auto& spin : kSpinRows)
+        if (GtkWidget* w = row(self, spin.name)) spin.handler(self, editable_of(w));
+    for (const auto& color : kColorRows)
+        if (GtkWidget* w = row(self, color.name)) color.handler(self, editable_of(w));
+    if (GtkWidget* w = row(self, "line_style"))
+        corvane_interface_model_inspector_base_line_style_change_handler(self, editable_of(w));
+    for (const char* name : {"line_begin_style", "line_end_style"}) {
+        GtkWidget* w = row(self, name);
+        if (!w || !CORVANE_INTERFACE_MODEL_IS_LINE(node)) continue;
+        GParamSpec* pspec = g_object_class_find_property(G_OBJECT_GET_CLASS(w), "selected");
+        if (g_str_equal(name, "line_begin_style"))
+            corvane_interface_model_inspector_base_line_begin_change_handler(self, G_OBJECT(w), pspec);
+        else
+            corvane_interface_model_inspector_base_line_end_change_handler(self, G_OBJECT(w), pspec);
+    }
+}
+
+}  // namespace corvane::model::inspector
+
+static void real_bind(Base* self, Node* node) {
+    g_return_if_fail(node != NULL);
+    corvane::model::inspector::keep(self, node);
+}
+
+static void iinspect_bind(CorvaneInterfaceModelIInspect* page, Node* node) {
+    corvane_interface_model_inspector_base_bind(CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(page), node);
+}
+
+static void iinspect_init(CorvaneInterfaceModelIInspectInterface* iface) { iface->bind = iinspect_bind; }
+
+static void finalize(GObject* object) {
+    corvane::priv_destroy(priv(CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(object)));
+    G_OBJECT_CLASS(corvane_interface_model_inspector_base_parent_class)->finalize(object);
+}
+
+static void corvane_interface_model_inspector_base_class_init(CorvaneInterfaceModelInspectorBaseClass* klass) {
+    G_OBJECT_CLASS(klass)->finalize = finalize;
+    klass->bind = real_bind;
+}
+
+static void corvane_interface_model_inspector_base_init(Base* self) { corvane::priv_construct(priv(self)); }
+
+Base* corvane_interface_model_inspector_base_construct(GType object_type) {
+    return static_cast<Base*>(g_object_new(object_type, nullptr));
+}
+
+void corvane_interface_model_inspector_base_bind(Base* self, Node* node) {
+    g_return_if_fail(self != NULL);
+    CORVANE_INTERFACE_MODEL_INSPECTOR_BASE_GET_CLASS(self)->bind(self, node);
+}
+
+Node* corvane_interface_model_inspector_base_get_node(Base* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    return bound(self);
+}
+
+#define EDITABLE_HANDLER(name, body)                                                               \
+    void corvane_interface_model_inspector_base_##name(Base* self, GtkEditable* editable) {        \
+        g_return_if_fail(self != NULL);                                                            \
+        g_return_if_fail(editable != NULL);                                                        \
+        body;                                                                                      \
+    }
+
+EDITABLE_HANDLER(left_value_change_handler,
+                 with_node(self, [&](Node* n) { corvane_interface_model_node_set_left(n, number_of(editable)); }))
+EDITABLE_HANDLER(top_value_change_handler,
+                 with_node(self, [&](Node* n) { corvane_interface_model_node_set_top(n, number_of(editable)); }))
+EDITABLE_HANDLER(width_value_change_handler,
+                 with_node(self, [&](Node* n) { corvane_interface_model_node_set_width(n, number_of(editable)); }))
+EDITABLE_HANDLER(height_value_change_handler,
+                 with_node(self, [&](Node* n) { corvane_interface_model_node_set_height(n, number_of(editable)); }))
+EDITABLE_HANDLER(padding_value_change_handler, with_style(self, [&](CorvaneInterfaceModelStyle* s) {
+                     corvane_interface_model_style_set_padding(s, integer_of(editable));
+                 }))
+EDITABLE_HANDLER(opacity_value_change_handler, with_style(self, [&](CorvaneInterfaceModelStyle* s) {
+                     corvane_interface_model_style_set_opacity(s, integer_of(editable));
+                 }))
+EDITABLE_HANDLER(line_width_value_change_handler, with_style(self, [&](CorvaneInterfaceModelStyle* s) {
+                     corvane_interface_model_style_set_line_width(s, integer_of(editable));
+                 }))
+EDITABLE_HANDLER(node_name_change_handler,
+                 with_node(self, [&](Node* n) { corvane_interface_model_node_set_name(n, text_of(editable)); }))
+EDITABLE_HANDLER(fill_color_change_handler, with_style(self, [&](CorvaneInterfaceModelStyle* s) {
+                     GdkRGBA rgba;
+                     corvane_interface_helpers_color_helper_rgba_from_color_text(text_of(editable), &rgba);
+                     corvane_interface_model_style_set_fill_color(s, &rgba);
+                 }))
+EDITABLE_HANDLER(font_color_change_handler, with_style(self, [&](CorvaneInterfaceModelStyle* s) {
+                     GdkRGBA rgba;
+                     corvane_interface_helpers_color_helper_rgba_from_color_text(text_of(editable), &rgba);
+                     corvane_interface_model_style_set_font_color(s, &rgba);
+                 }))
+EDITABLE_HANDLER(line_color_change_handler, with_style(self, [&](CorvaneInterfaceModelStyle* s) {
+                     GdkRGBA rgba;
+                     corvane_interface_helpers_color_helper_rgba_from_color_text(text_of(editable), &rgba);
+                     corvane_interface_model_style_set_line_color(s, &rgba);
+                 }))
+EDITABLE_HANDLER(line_style_change_handler, with_style(self, [&](CorvaneInterfaceModelStyle* s) {
+                     auto* dash = corvane_interface_model_style_get_line_dash(s);
+                     if (!dash) return;
+                     const auto values = dash_pattern(text_of(editable));
+                     corvane_interface_model_line_dash_set_pattern(dash, values.data(), gint(values.size()));
+                 }))
+
+#undef EDITABLE_HANDLER
+
+void corvane_interface_model_inspector_base_font_set_handler(Base* self, GtkWidget* widget) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(widget != NULL);
+    with_style(self, [&](CorvaneInterfaceModelStyle* s) {
+        CString font(GTK_IS_FONT_CHOOSER(widget) ? gtk_font_chooser_get_font(GTK_FONT_CHOOSER(widget)) : nullptr);
+        PangoFontDescription* desc = pango_font_description_from_string(corvane::str_or(font.get()));
+        const char* family = pango_font_description_get_family(desc);
+        corvane_interface_model_style_set_font_size(s, pango_font_description_get_size(desc) / PANGO_SCALE);
+        corvane_interface_model_style_set_font_name(s, family && *family ? family : "Sans");
+        corvane_interface_model_style_apply_font(s);
+        pango_font_description_free(desc);
+    });
+}
+
+void corvane_interface_model_inspector_base_line_begin_change_handler(Base* self, GObject* sender, GParamSpec* pspec) {
+    arrow_change(self, sender, pspec, corvane_interface_model_line_set_arrow_begin);
+}
+
+void corvane_interface_model_inspector_base_line_end_change_handler(Base* self, GObject* sender, GParamSpec* pspec) {
+    arrow_change(self, sender, pspec, corvane_interface_model_line_set_arrow_end);
+}
+
+void corvane_interface_model_inspector_base_color_icon_press_handler(Base* self, GtkEntry* entry) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(entry != NULL);
+    corvane_interface_helpers_color_helper_choose_rgba_color(G_OBJECT(entry), "text",
+                                                             gtk_editable_get_text(GTK_EDITABLE(entry)), TRUE);
+}
+
+void corvane_interface_model_inspector_base_text_icon_press_handler(Base* self, GtkEntry* entry) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(entry != NULL);
+    auto* dialog = corvane_interface_dialogs_text_view_dialog_new(GTK_WIDGET(entry), _("Edit text in editor"));
+    if (dialog) gtk_window_present(GTK_WINDOW(dialog));
+}
