@@ -45,6 +45,10 @@ void table_model_set_materializer(CorvaneProvidersContractsTableModel* model, gu
 // Appends one row of `n` raw cells (n must equal the number of columns) without announcing it.
 // The bytes are copied.
 void table_model_append_raw(CorvaneProvidersContractsTableModel* model, const CellSpan* cells, guint n);
+// The same for a row that carries a DataVersion (a row appended raw otherwise has none): the row's
+// version once it is made.
+void table_model_append_raw_version(CorvaneProvidersContractsTableModel* model, const CellSpan* cells, guint n,
+                                    CorvaneProvidersContractsDataVersion version);
 
 // Rows stored ahead of their table, on any thread (one thread at a time): a worker reading a result
 // fills a block, and the table's thread hands the whole block to the table in one call, which keeps

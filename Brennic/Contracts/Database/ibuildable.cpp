@@ -137,3 +137,53 @@ gchar** corvane_brennic_contracts_database_ibuildable_build_trigger(CorvaneBrenn
     g_return_val_if_fail(error == NULL || *error == NULL, nullptr);
     return IFACE(self)->build_trigger ? IFACE(self)->build_trigger(self, trigger, error) : empty_list();
 }
+
+gchar** corvane_brennic_contracts_database_ibuildable_create_object(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                   CorvaneBrennicMetaModelMetaObject* object, gboolean complete,
+                                                                   GError** error) {
+    g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IBUILDABLE(self), nullptr);
+    g_return_val_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_OBJECT(object), nullptr);
+    g_return_val_if_fail(error == NULL || *error == NULL, nullptr);
+    return IFACE(self)->create_object ? IFACE(self)->create_object(self, object, complete, error) : empty_list();
+}
+
+gchar** corvane_brennic_contracts_database_ibuildable_patch_object(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                  CorvaneBrennicMetaModelMetaObject* object, gboolean complete,
+                                                                  GError** error) {
+    g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IBUILDABLE(self), nullptr);
+    g_return_val_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_OBJECT(object), nullptr);
+    g_return_val_if_fail(error == NULL || *error == NULL, nullptr);
+    return IFACE(self)->patch_object ? IFACE(self)->patch_object(self, object, complete, error) : empty_list();
+}
+
+// A statement list as a script, or the refusal as a comment line.
+static gchar* script_of(gchar** list, GError* error) {
+    if (!list) {
+        gchar* text = g_strdup_printf("-- %s\n", error ? error->message : "");
+        for (gchar* c = text; *c; c++)
+            if (*c == '\n' && c[1]) *c = ' ';  // one comment line, whatever the message holds
+        if (error) g_error_free(error);
+        return text;
+    }
+    gchar* text = corvane_brennic_contracts_database_ibuildable_join_statements(list);
+    g_strfreev(list);
+    return text;
+}
+
+gchar* corvane_brennic_contracts_database_ibuildable_build_create(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                 CorvaneBrennicMetaModelMetaObject* object, gboolean complete) {
+    g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IBUILDABLE(self), nullptr);
+    g_return_val_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_OBJECT(object), nullptr);
+    GError* error = nullptr;
+    gchar** list = corvane_brennic_contracts_database_ibuildable_create_object(self, object, complete, &error);
+    return script_of(list, error);
+}
+
+gchar* corvane_brennic_contracts_database_ibuildable_build_patch(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                CorvaneBrennicMetaModelMetaObject* object, gboolean complete) {
+    g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IBUILDABLE(self), nullptr);
+    g_return_val_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_OBJECT(object), nullptr);
+    GError* error = nullptr;
+    gchar** list = corvane_brennic_contracts_database_ibuildable_patch_object(self, object, complete, &error);
+    return script_of(list, error);
+}

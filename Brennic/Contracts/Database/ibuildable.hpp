@@ -47,6 +47,10 @@ struct _CorvaneBrennicContractsDatabaseIBuildableInterface {
                           GError** error);
     gchar** (*build_index)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaIndex* index, GError** error);
     gchar** (*build_trigger)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaTrigger* trigger, GError** error);
+    gchar** (*create_object)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaObject* object,
+                             gboolean complete, GError** error);
+    gchar** (*patch_object)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaObject* object,
+                            gboolean complete, GError** error);
 };
 
 // CREATE TABLE with its columns and constraints; with `complete`, also its owner, comments and
@@ -150,5 +154,30 @@ gchar** corvane_brennic_contracts_database_ibuildable_build_index(CorvaneBrennic
 // events or function, is refused. A new statement list, or NULL with the error.
 gchar** corvane_brennic_contracts_database_ibuildable_build_trigger(CorvaneBrennicContractsDatabaseIBuildable* self,
                                                                    CorvaneBrennicMetaModelMetaTrigger* trigger, GError** error);
+
+// Objects compared across two databases (structure synchronisation). The object is a table, view or
+// routine whose version (DataVersion) records what the comparison found, and whose names (schema
+// included) are those it is to have in the target.
+//
+// create_object: the statements that create the object (a table with `complete` as build_table
+// takes it); an empty list for another kind. A new statement list, or NULL with the error.
+gchar** corvane_brennic_contracts_database_ibuildable_create_object(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                   CorvaneBrennicMetaModelMetaObject* object, gboolean complete,
+                                                                   GError** error);
+// patch_object: the statements that apply the object's recorded state to the target: insert creates
+// it, delete drops it (IF EXISTS), update changes the target's object, held as the object data
+// "TARGET" (a MetaObject of the same kind as the target database has it), into this one (a table
+// through the Patcher and patch_table, a view through patch_view, a routine with CREATE OR REPLACE,
+// or DROP and CREATE when its kind or return type changed); identical and anything else give an
+// empty list. An update without its "TARGET" is refused with an error.
+gchar** corvane_brennic_contracts_database_ibuildable_patch_object(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                  CorvaneBrennicMetaModelMetaObject* object, gboolean complete,
+                                                                  GError** error);
+// The same as one script (join_statements), for showing: a new string, "" when there is nothing
+// to do; a refusal is given as an SQL comment line holding its message.
+gchar* corvane_brennic_contracts_database_ibuildable_build_create(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                 CorvaneBrennicMetaModelMetaObject* object, gboolean complete);
+gchar* corvane_brennic_contracts_database_ibuildable_build_patch(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                CorvaneBrennicMetaModelMetaObject* object, gboolean complete);
 
 G_END_DECLS

@@ -4,6 +4,7 @@
 #include "Brennic/Meta/meta_function.hpp"
 #include "Brennic/Supports/Database/postgre_sql_role_ddl.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
+#include "Brennic/Transform/structure_synchronizer_ddl.hpp"
 #include "Brennic/Transform/table_diff.hpp"
 #include "Brennic/Transform/view_diff.hpp"
 #include "Brennic/Meta/meta_check.hpp"
@@ -949,5 +950,11 @@ static void ibuildable_iface_init(CorvaneBrennicContractsDatabaseIBuildableInter
     iface->patch_view = patch_view;
     iface->build_role = [](Self*, CorvaneBrennicMetaModelMetaRole* role, gboolean user, GError** error) {
         return corvane::brennic::pg::create_role(role, user, error);
+    };
+    iface->create_object = [](Self* self, CorvaneBrennicMetaModelMetaObject* object, gboolean complete, GError** error) {
+        return corvane::brennic::transform::create_object(CORVANE_BRENNIC_CONTRACTS_DATABASE_IBUILDABLE(self), object, complete, error);
+    };
+    iface->patch_object = [](Self* self, CorvaneBrennicMetaModelMetaObject* object, gboolean complete, GError** error) {
+        return corvane::brennic::transform::patch_object(CORVANE_BRENNIC_CONTRACTS_DATABASE_IBUILDABLE(self), object, complete, error);
     };
 }

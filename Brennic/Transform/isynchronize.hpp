@@ -1,0 +1,28 @@
+#pragma once
+
+#include <glib-object.h>
+#include <gee.h>
+
+G_BEGIN_DECLS
+
+#define CORVANE_BRENNIC_TRANSFORM_TYPE_ISYNCHRONIZE (corvane_brennic_transform_isynchronize_get_type())
+G_DECLARE_INTERFACE(CorvaneBrennicTransformISynchronize, corvane_brennic_transform_isynchronize, CORVANE_BRENNIC_TRANSFORM,
+                    ISYNCHRONIZE, GObject)
+
+// A synchroniser compares a source with a target and writes the script that makes the target match.
+// Both calls are synchronous and read the two databases; they fail with an error the caller shows.
+struct _CorvaneBrennicTransformISynchronizeInterface {
+    GTypeInterface parent_iface;
+    GObject* (*preview)(CorvaneBrennicTransformISynchronize* self, GError** error);
+    GeeArrayList* (*generate)(CorvaneBrennicTransformISynchronize* self, GError** error);
+};
+
+// The comparison (a new reference): a DataSetModel for the data synchroniser, a MetaSchema of the
+// compared objects for the structure synchroniser (see their headers). It replaces the one an
+// earlier call kept, and generate then works from it.
+GObject* corvane_brennic_transform_isynchronize_preview(CorvaneBrennicTransformISynchronize* self, GError** error);
+// The whole synchronisation script as a new GeeArrayList of statement texts, each a complete
+// statement ending in ";". Works from the last preview, or compares first when there is none.
+GeeArrayList* corvane_brennic_transform_isynchronize_generate(CorvaneBrennicTransformISynchronize* self, GError** error);
+
+G_END_DECLS

@@ -1,0 +1,82 @@
+#include "Brennic/Transform/isynchronize_support.hpp"
+
+#include "Brennic/Engines/table_rows_writer.hpp"
+#include "Brennic/Helpers/statement_list.hpp"
+#include "Brennic/Meta/meta_store.hpp"
+
+#include <functional>
+
+namespace corvane::brennic::transform {
+
+std::string side_option(GeeHashMap* options, const char* side, const char* field) {
+    if (!options) return "";
+    std::string key = std::string("OPTION|") + side + "|" + field;
+    return meta::map_get(options, key.c_str());
+}
+
+Ref<CorvaneBrennicContractsDatabaseIConnection> open_side(CorvaneBrennicContractsDatabaseIConnection* given, const std::string& database,
+                                                          const char* side, GError** error) {
+    if (!given) {
+        g_set_error(error, g_quark_from_static_string("PostgreSQL"), -1, "The %s connection has not been opened.", side);
+        return {};
+    }
+    return open_own_connection(corvane_brennic_contracts_database_iconnection_get_server(given), database.c_str(), error);
+}
+
+namespace {
+
+void locked(CorvaneBrennicContractsThreadProgress* progress, const std::function<void()>& change) {
+    if (!progress) return;
+    corvane_brennic_contracts_thread_progress_lock(progress);
+    change();
+    corvane_brennic_contracts_thread_progress_unlock(progress);
+}
+
+}  // namespace
+
+bool run_units(CorvaneBrennicContractsDatabaseIConnection* connection, const std::vector<std::vector<std::string>>& units,
+               const std::vector<std::string>& titles, CorvaneBrennicContractsThreadProgress* progress) {
+    const gint64 start = g_get_monotonic_time();
+    guint64 total = 0;
+    for (const auto& unit : units) total += unit.size();
+    locked(progress, [&] { progress->total_count = total; });
+    bool all = true;
+    for (size_t i = 0; i < units.size(); i++) {
+        const auto& unit = units[i];
+        if (unit.empty()) continue;
+        std::vector<const gchar*> list;
+        for (const auto& s : unit) list.push_back(s.c_str());
+        list.push_back(nullptr);
+        GError* error = nullptr;
+        gint failed = -1;
+        const bool ok = corvane_brennic_helpers_statement_list_run(connection, list.data(), TRUE, &failed, &error);
+        const std::string title = i < titles.size() ? titles[i] : "";
+        std::string message = ok ? title + ": " + std::to_string(unit.size()) + " statements committed."
+                                 : title + ": rolled back: " + (error ? error->message : "");
+        if (error) g_error_free(error);
+        all = all && ok;
+        locked(progress, [&] {
+            if (ok) progress->processed_count += unit.size();
+            else progress->error_count += unit.size();
+            progress->elapsed = g_get_monotonic_time() - start;
+        });
+        if (progress) corvane_brennic_contracts_thread_progress_offer(progress, message.c_str());
+    }
+    if (progress) corvane_brennic_contracts_thread_progress_offer(progress, all ? "Synchronization finished." : "Synchronization finished with errors.");
+    locked(progress, [&] {
+        progress->elapsed = g_get_monotonic_time() - start;
+        progress->finished = TRUE;
+    });
+    return all;
+}
+
+void fail_run(CorvaneBrennicContractsThreadProgress* progress, const char* message) {
+    if (!progress) return;
+    corvane_brennic_contracts_thread_progress_offer(progress, message);
+    locked(progress, [&] {
+        progress->error_count += 1;
+        progress->finished = TRUE;
+    });
+}
+
+}  // namespace corvane::brennic::transform

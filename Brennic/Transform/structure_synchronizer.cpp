@@ -1,0 +1,313 @@
+#include "Brennic/Transform/structure_synchronizer.hpp"
+
+#include <map>
+#include <string>
+#include <vector>
+#include "Brennic/Meta/meta_function.hpp"
+#include "Brennic/Meta/meta_store.hpp"
+#include "Brennic/Transform/isynchronize_support.hpp"
+#include "Brennic/Transform/patcher.hpp"
+#include "Brennic/Transform/structure_synchronizer_ddl.hpp"
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+
+namespace {
+
+#define MO(x) CORVANE_BRENNIC_META_MODEL_META_OBJECT(x)
+using Conn = CorvaneBrennicContractsDatabaseIConnection;
+using Object = CorvaneBrennicMetaModelMetaObject;
+using Schema = CorvaneBrennicMetaModelMetaSchema;
+using namespace corvane;
+namespace tf = corvane::brennic::transform;
+
+constexpr auto kInsert = CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INSERT;
+constexpr auto kDelete = CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_DELETE;
+constexpr auto kUpdate = CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_UPDATE;
+constexpr auto kIdentical = CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_IDENTICAL;
+
+}  // namespace
+
+struct CorvaneBrennicTransformStructureSynchronizerPrivate {
+    Ref<GeeHashMap> options;
+    Ref<Conn> source, target;
+    Ref<Schema> schema_source, schema_target, compared;
+    std::string sides;  // the databases and schemas the kept comparison was made with
+    CorvaneBrennicContractsThreadProgress* progress = nullptr;
+};
+
+struct _CorvaneBrennicTransformStructureSynchronizer {
+    GObject parent_instance;
+};
+
+static void isynchronize_iface_init(CorvaneBrennicTransformISynchronizeInterface* iface);
+
+G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneBrennicTransformStructureSynchronizer, corvane_brennic_transform_structure_synchronizer, G_TYPE_OBJECT,
+                              G_ADD_PRIVATE(CorvaneBrennicTransformStructureSynchronizer)
+                                  G_IMPLEMENT_INTERFACE(CORVANE_BRENNIC_TRANSFORM_TYPE_ISYNCHRONIZE, isynchronize_iface_init))
+CORVANE_DEFINE_PRIVATE(CorvaneBrennicTransformStructureSynchronizer, corvane_brennic_transform_structure_synchronizer)
+
+using Self = CorvaneBrennicTransformStructureSynchronizer;
+
+static void structure_synchronizer_finalize(GObject* obj) {
+    auto* p = priv(CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(obj));
+    if (p->progress) corvane_brennic_contracts_thread_progress_unref(p->progress);
+    corvane::priv_destroy(p);
+    G_OBJECT_CLASS(corvane_brennic_transform_structure_synchronizer_parent_class)->finalize(obj);
+}
+
+static void corvane_brennic_transform_structure_synchronizer_class_init(CorvaneBrennicTransformStructureSynchronizerClass* klass) {
+    G_OBJECT_CLASS(klass)->finalize = structure_synchronizer_finalize;
+}
+
+static void corvane_brennic_transform_structure_synchronizer_init(Self* self) { corvane::priv_construct(priv(self)); }
+
+namespace {
+
+std::string sides_of(GeeHashMap* options) {
+    std::string out;
+    for (const char* side : {"SOURCE", "TARGET"})
+        for (const char* field : {"DATABASE", "SCHEMA"}) out += tf::side_option(options, side, field) + '\x1f';
+    return out;
+}
+
+std::string name_of(gpointer object) { return corvane_brennic_meta_model_meta_object_get_name(MO(object)); }
+
+// A routine is known by its name and identity arguments.
+std::string routine_key(gpointer object) {
+    return name_of(object) + "(" + brennic::meta::map_get(corvane_brennic_meta_model_meta_object_get_attributes(MO(object)), "ARGUMENTS") + ")";
+}
+
+Ref<Object> copy_of(gpointer object) { return adopt(corvane_brennic_meta_model_meta_object_clone(MO(object))); }
+
+Ref<Schema> read_schema(Conn* given, const std::string& database, const std::string& schema, const char* side, GError** error) {
+    auto connection = tf::open_side(given, database, side, error);
+    if (!connection) return {};
+    auto result = adopt(corvane_brennic_meta_model_meta_schema_new_with_names(database.c_str(), schema.c_str()));
+    auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection.get()));
+    const bool ok = corvane_brennic_contracts_database_iadaptable_fill_meta_schema(adapter.get(), result.get(), TRUE, error);
+    corvane_brennic_contracts_database_iconnection_close(connection.get());
+    if (!ok) return {};
+    return result;
+}
+
+// Whether `source` (read from the source schema) and `target` differ, as the target builder would
+// write them into the target schema.
+bool differ(CorvaneBrennicContractsDatabaseIBuildable* builder, gpointer source, gpointer target) {
+    auto edited = copy_of(source);
+    corvane_brennic_meta_model_meta_object_set_schema(edited.get(), corvane_brennic_meta_model_meta_object_get_schema(MO(target)));
+    auto patcher = adopt(corvane_brennic_transform_patcher_new());
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(source)) {
+        CorvaneBrennicTransformTablePatch* raw = nullptr;
+        corvane_brennic_transform_patcher_diff_meta_table(patcher.get(), CORVANE_BRENNIC_META_MODEL_META_TABLE(target),
+                                                          CORVANE_BRENNIC_META_MODEL_META_TABLE(edited.get()), FALSE, &raw);
+        auto patch = adopt(raw);
+        return patch && !corvane_brennic_transform_table_patch_is_empty(patch.get());
+    }
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_VIEW(source)) {
+        auto* a = CORVANE_BRENNIC_META_MODEL_META_VIEW(target);
+        auto* b = CORVANE_BRENNIC_META_MODEL_META_VIEW(edited.get());
+        if (corvane_brennic_meta_model_meta_view_get_materialized(a) != corvane_brennic_meta_model_meta_view_get_materialized(b)) return true;
+        return corvane_brennic_transform_patcher_diff_meta_view(patcher.get(), a, b, FALSE) != 1;
+    }
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_FUNCTION(source)) {
+        // Routines are the same when the builder writes the same statements for both.
+        GError* e1 = nullptr;
+        GError* e2 = nullptr;
+        StrV a(corvane_brennic_contracts_database_ibuildable_build_function(builder, CORVANE_BRENNIC_META_MODEL_META_FUNCTION(target), &e1));
+        StrV b(corvane_brennic_contracts_database_ibuildable_build_function(builder, CORVANE_BRENNIC_META_MODEL_META_FUNCTION(edited.get()), &e2));
+        if (e1) g_error_free(e1);
+        if (e2) g_error_free(e2);
+        if (!a || !b) return true;
+        gchar** x = a.get();
+        gchar** y = b.get();
+        for (; *x && *y; x++, y++)
+            if (g_strcmp0(*x, *y) != 0) return true;
+        return *x || *y;
+    }
+    return false;
+}
+
+// Compares one list of objects: source objects in their order (insert, update or identical), then
+// those only the target has (delete), appended to `out`.
+void compare_list(CorvaneBrennicContractsDatabaseIBuildable* builder, GeeArrayList* source, GeeArrayList* target, GeeArrayList* out,
+                  std::string (*key)(gpointer)) {
+    std::map<std::string, gpointer> in_target;
+    for (gint i = 0, n = brennic::meta::size_of(target); i < n; i++) {
+        gpointer t = brennic::meta::item_at(target, i);
+        in_target.emplace(key(t), t);
+    }
+    std::map<std::string, bool> matched;
+    for (gint i = 0, n = brennic::meta::size_of(source); i < n; i++) {
+        gpointer s = brennic::meta::item_at(source, i);
+        auto c = copy_of(s);
+        auto it = in_target.find(key(s));
+        if (it == in_target.end()) {
+            corvane_brennic_meta_model_meta_object_set_version(c.get(), kInsert);
+        } else {
+            matched[it->first] = true;
+            corvane_brennic_meta_model_meta_object_set_version(c.get(), differ(builder, s, it->second) ? kUpdate : kIdentical);
+            g_object_set_data_full(G_OBJECT(c.get()), tf::kTargetData, g_object_ref(it->second), g_object_unref);
+        }
+        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(out), c.get());
+    }
+    for (gint i = 0, n = brennic::meta::size_of(target); i < n; i++) {
+        gpointer t = brennic::meta::item_at(target, i);
+        if (matched.count(key(t))) continue;
+        auto c = copy_of(t);
+        corvane_brennic_meta_model_meta_object_set_version(c.get(), kDelete);
+        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(out), c.get());
+    }
+}
+
+Ref<Schema> compare(Self* self, GError** error) {
+    auto* p = priv(self);
+    GeeHashMap* options = p->options.get();
+    const std::string source_schema = tf::side_option(options, "SOURCE", "SCHEMA");
+    const std::string target_schema = tf::side_option(options, "TARGET", "SCHEMA");
+    auto source = read_schema(p->source.get(), tf::side_option(options, "SOURCE", "DATABASE"), source_schema, "source", error);
+    if (!source) return {};
+    auto target = read_schema(p->target.get(), tf::side_option(options, "TARGET", "DATABASE"), target_schema, "target", error);
+    if (!target) return {};
+    auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(p->target.get()));
+    auto compared = adopt(corvane_brennic_meta_model_meta_schema_new_with_names(
+        corvane_brennic_meta_model_meta_object_get_database(MO(target.get())), target_schema.c_str()));
+    compare_list(builder.get(), corvane_brennic_meta_model_meta_schema_get_tables(source.get()),
+                 corvane_brennic_meta_model_meta_schema_get_tables(target.get()), corvane_brennic_meta_model_meta_schema_get_tables(compared.get()),
+                 name_of);
+    compare_list(builder.get(), corvane_brennic_meta_model_meta_schema_get_views(source.get()),
+                 corvane_brennic_meta_model_meta_schema_get_views(target.get()), corvane_brennic_meta_model_meta_schema_get_views(compared.get()),
+                 name_of);
+    compare_list(builder.get(), corvane_brennic_meta_model_meta_schema_get_functions(source.get()),
+                 corvane_brennic_meta_model_meta_schema_get_functions(target.get()),
+                 corvane_brennic_meta_model_meta_schema_get_functions(compared.get()), routine_key);
+    p->schema_source = std::move(source);
+    p->schema_target = std::move(target);
+    p->compared = compared;
+    p->sides = sides_of(options);
+    return compared;
+}
+
+bool ticked(GeeHashMap* options, gpointer object) {
+    gchar* nick = corvane_providers_contracts_db_object_to_string(corvane_brennic_meta_model_meta_object_character(MO(object)));
+    std::string key = std::string("OPTION|") + (nick ? nick : "") + "|" + name_of(object);
+    g_free(nick);
+    return options && gee_abstract_map_has_key(GEE_ABSTRACT_MAP(options), key.c_str());
+}
+
+bool script(Self* self, std::vector<std::string>& out, GError** error) {
+    auto* p = priv(self);
+    if ((!p->compared || p->sides != sides_of(p->options.get())) && !compare(self, error)) return false;
+    if (!p->target) {
+        g_set_error_literal(error, g_quark_from_static_string("PostgreSQL"), -1, "The target connection has not been opened.");
+        return false;
+    }
+    auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(p->target.get()));
+    const std::string target_schema = tf::side_option(p->options.get(), "TARGET", "SCHEMA");
+    Schema* compared = p->compared.get();
+    GeeArrayList* tables = corvane_brennic_meta_model_meta_schema_get_tables(compared);
+    GeeArrayList* views = corvane_brennic_meta_model_meta_schema_get_views(compared);
+    GeeArrayList* functions = corvane_brennic_meta_model_meta_schema_get_functions(compared);
+    // Drops before creations, and what others depend on before them: views rest on tables and
+    // routines, so they go first and come back last.
+    const struct {
+        GeeArrayList* list;
+        unsigned versions;
+    } phases[] = {{views, kDelete}, {tables, kDelete}, {functions, kDelete},
+                  {functions, kInsert | kUpdate}, {tables, kInsert | kUpdate}, {views, kInsert | kUpdate}};
+    for (const auto& phase : phases) {
+        for (gint i = 0, n = brennic::meta::size_of(phase.list); i < n; i++) {
+            gpointer object = brennic::meta::item_at(phase.list, i);
+            if (!(corvane_brennic_meta_model_meta_object_get_version(MO(object)) & phase.versions)) continue;
+            if (!ticked(p->options.get(), object)) continue;
+            auto copy = copy_of(object);
+            corvane_brennic_meta_model_meta_object_set_schema(copy.get(), target_schema.c_str());
+            if (gpointer target = g_object_get_data(G_OBJECT(object), tf::kTargetData))
+                g_object_set_data_full(G_OBJECT(copy.get()), tf::kTargetData, g_object_ref(target), g_object_unref);
+            StrV list(corvane_brennic_contracts_database_ibuildable_patch_object(builder.get(), copy.get(), TRUE, error));
+            if (!list) return false;
+            for (gchar** s = list.get(); *s; s++)
+                if (**s) out.push_back(std::string(*s) + ";");
+        }
+    }
+    return true;
+}
+
+GObject* sync_preview(CorvaneBrennicTransformISynchronize* sync, GError** error) {
+    auto* self = CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(sync);
+    priv(self)->compared.reset();
+    auto compared = compare(self, error);
+    return compared ? G_OBJECT(g_object_ref(compared.get())) : nullptr;
+}
+
+GeeArrayList* sync_generate(CorvaneBrennicTransformISynchronize* sync, GError** error) {
+    std::vector<std::string> statements;
+    if (!script(CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(sync), statements, error)) return nullptr;
+    auto* list = gee_array_list_new(G_TYPE_STRING, reinterpret_cast<GBoxedCopyFunc>(g_strdup), g_free, nullptr, nullptr, nullptr);
+    for (const auto& s : statements) gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list), s.c_str());
+    return list;
+}
+
+}  // namespace
+
+static void isynchronize_iface_init(CorvaneBrennicTransformISynchronizeInterface* iface) {
+    iface->preview = sync_preview;
+    iface->generate = sync_generate;
+}
+
+CorvaneBrennicTransformStructureSynchronizer* corvane_brennic_transform_structure_synchronizer_new(GeeHashMap* options) {
+    g_return_val_if_fail(GEE_IS_HASH_MAP(options), nullptr);
+    auto* self = CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(g_object_new(CORVANE_BRENNIC_TRANSFORM_TYPE_STRUCTURE_SYNCHRONIZER, nullptr));
+    priv(self)->options = retain(options);
+    return self;
+}
+
+void corvane_brennic_transform_structure_synchronizer_set_server_source(Self* self, Conn* connection) {
+    g_return_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_STRUCTURE_SYNCHRONIZER(self));
+    priv(self)->source = retain(connection);
+    priv(self)->compared.reset();
+}
+
+void corvane_brennic_transform_structure_synchronizer_set_server_target(Self* self, Conn* connection) {
+    g_return_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_STRUCTURE_SYNCHRONIZER(self));
+    priv(self)->target = retain(connection);
+    priv(self)->compared.reset();
+}
+
+Schema* corvane_brennic_transform_structure_synchronizer_get_schema_source(Self* self) {
+    g_return_val_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_STRUCTURE_SYNCHRONIZER(self), nullptr);
+    return priv(self)->schema_source.get();
+}
+
+Schema* corvane_brennic_transform_structure_synchronizer_get_schema_target(Self* self) {
+    g_return_val_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_STRUCTURE_SYNCHRONIZER(self), nullptr);
+    return priv(self)->schema_target.get();
+}
+
+void corvane_brennic_transform_structure_synchronizer_set_progress(Self* self, CorvaneBrennicContractsThreadProgress* progress) {
+    g_return_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_STRUCTURE_SYNCHRONIZER(self));
+    auto* p = priv(self);
+    if (progress) corvane_brennic_contracts_thread_progress_ref(progress);
+    if (p->progress) corvane_brennic_contracts_thread_progress_unref(p->progress);
+    p->progress = progress;
+}
+
+void corvane_brennic_transform_structure_synchronizer_handle(Self* self) {
+    g_return_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_STRUCTURE_SYNCHRONIZER(self));
+    auto* p = priv(self);
+    std::vector<std::string> statements;
+    GError* error = nullptr;
+    if (!script(self, statements, &error)) {
+        tf::fail_run(p->progress, error ? error->message : "");
+        if (error) g_error_free(error);
+        return;
+    }
+    auto connection = tf::open_side(p->target.get(), tf::side_option(p->options.get(), "TARGET", "DATABASE"), "target", &error);
+    if (!connection) {
+        tf::fail_run(p->progress, error ? error->message : "");
+        if (error) g_error_free(error);
+        return;
+    }
+    // The whole change is one unit: DDL is transactional here, so a failure leaves the target as it was.
+    tf::run_units(connection.get(), {statements}, {tf::side_option(p->options.get(), "TARGET", "SCHEMA")}, p->progress);
+    corvane_brennic_contracts_database_iconnection_close(connection.get());
+}

@@ -1,0 +1,194 @@
+// The structure synchroniser against the test server: two databases hold differing tables, views and
+// routines; the comparison names each object's action, the builder writes each object's statements,
+// and running the script for the ticked objects makes the two schemas compare identical for them
+// while unticked objects stay as they were.
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+
+#include "Brennic/Contracts/Database/ibuildable.hpp"
+#include "Brennic/Contracts/thread_progress.hpp"
+#include "Brennic/Meta/meta_store.hpp"
+#include "Brennic/Supports/Database/postgre_sql_connection.hpp"
+#include "Brennic/Transform/structure_synchronizer.hpp"
+#include "Common/ref.hpp"
+#include "tests/support/pg_support.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+#define MO(x) CORVANE_BRENNIC_META_MODEL_META_OBJECT(x)
+using Conn = CorvaneBrennicContractsDatabaseIConnection;
+using Sync = CorvaneBrennicTransformStructureSynchronizer;
+using Schema = CorvaneBrennicMetaModelMetaSchema;
+namespace meta = corvane::brennic::meta;
+
+Ref<Conn> open_on(const std::string& database) {
+    auto server = adopt(corvane_providers_contracts_server_new_with_provider("PostgreSQL"));
+    corvane_providers_contracts_server_set_host(server.get(), "127.0.0.1");
+    corvane_providers_contracts_server_set_port(server.get(), static_cast<guint16>(pg_server().port));
+    corvane_providers_contracts_server_set_username(server.get(), "postgres");
+    corvane_providers_contracts_server_set_initial(server.get(), database.c_str());
+    auto conn = adopt(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(corvane_brennic_supports_database_postgre_sql_connection_new()));
+    Error error;
+    EXPECT_TRUE(corvane_brennic_contracts_database_iconnection_open(conn.get(), server.get(), nullptr, error.out()))
+        << (error ? error->message : "");
+    return conn;
+}
+
+// "kind name" to the action the comparison found.
+std::map<std::string, int> actions(Schema* compared) {
+    std::map<std::string, int> out;
+    for (GeeArrayList* list : {corvane_brennic_meta_model_meta_schema_get_tables(compared), corvane_brennic_meta_model_meta_schema_get_views(compared),
+                               corvane_brennic_meta_model_meta_schema_get_functions(compared),
+                               corvane_brennic_meta_model_meta_schema_get_events(compared)}) {
+        for (gint i = 0, n = meta::size_of(list); i < n; i++) {
+            auto* object = MO(meta::item_at(list, i));
+            gchar* nick = corvane_providers_contracts_db_object_to_string(corvane_brennic_meta_model_meta_object_character(object));
+            out[std::string(nick) + " " + corvane_brennic_meta_model_meta_object_get_name(object)] =
+                int(corvane_brennic_meta_model_meta_object_get_version(object));
+            g_free(nick);
+        }
+    }
+    return out;
+}
+
+CorvaneBrennicMetaModelMetaObject* find(Schema* compared, const std::string& name) {
+    for (GeeArrayList* list : {corvane_brennic_meta_model_meta_schema_get_tables(compared), corvane_brennic_meta_model_meta_schema_get_views(compared),
+                               corvane_brennic_meta_model_meta_schema_get_functions(compared)})
+        for (gint i = 0, n = meta::size_of(list); i < n; i++)
+            if (name == corvane_brennic_meta_model_meta_object_get_name(MO(meta::item_at(list, i)))) return MO(meta::item_at(list, i));
+    return nullptr;
+}
+
+constexpr int kIdentical = 1, kDelete = 2, kInsert = 4, kUpdate = 8;
+
+struct StructureSync : ::testing::Test {
+    ScratchDb source{"sss"}, target{"sst"};
+    Ref<Conn> source_conn, target_conn;
+    Ref<GeeHashMap> options = adopt(gee_hash_map_new(G_TYPE_STRING, (GBoxedCopyFunc)g_strdup, g_free, G_TYPE_STRING, (GBoxedCopyFunc)g_strdup,
+                                                     g_free, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    Ref<Sync> sync;
+
+    void SetUp() override {
+        source.exec("CREATE TABLE t1 (id int PRIMARY KEY, a text NOT NULL, b int DEFAULT 3)");
+        source.exec("COMMENT ON TABLE t1 IS 'the first'");
+        source.exec("CREATE VIEW v1 AS SELECT id, a FROM t1 WHERE b > 1");
+        source.exec("CREATE FUNCTION f1(x int) RETURNS int LANGUAGE sql AS 'SELECT x + 1'");
+        source.exec("CREATE TABLE only_src (id int PRIMARY KEY, note text)");
+        source.exec("CREATE TABLE same (id int)");
+        source.exec("CREATE TABLE skipped (id int, extra text)");
+
+        target.exec("CREATE TABLE t1 (id int PRIMARY KEY, a varchar(10))");
+        target.exec("CREATE VIEW v1 AS SELECT id FROM t1");
+        target.exec("CREATE FUNCTION f1(x int) RETURNS int LANGUAGE sql AS 'SELECT x + 2'");
+        target.exec("CREATE VIEW only_dst AS SELECT 1 AS one");
+        target.exec("CREATE TABLE keep (id int)");
+        target.exec("CREATE TABLE same (id int)");
+        target.exec("CREATE TABLE skipped (id int)");
+
+        source_conn = open_on(source.name());
+        target_conn = open_on(target.name());
+        set("OPTION|SOURCE|DATABASE", source.name());
+        set("OPTION|SOURCE|SCHEMA", "public");
+        set("OPTION|TARGET|DATABASE", target.name());
+        set("OPTION|TARGET|SCHEMA", "public");
+        sync = adopt(corvane_brennic_transform_structure_synchronizer_new(options.get()));
+        corvane_brennic_transform_structure_synchronizer_set_server_source(sync.get(), source_conn.get());
+        corvane_brennic_transform_structure_synchronizer_set_server_target(sync.get(), target_conn.get());
+    }
+    void TearDown() override {
+        corvane_brennic_contracts_database_iconnection_close(source_conn.get());
+        corvane_brennic_contracts_database_iconnection_close(target_conn.get());
+    }
+    void set(const std::string& key, const std::string& value) { meta::map_set(options.get(), key.c_str(), value.c_str()); }
+    Ref<Schema> preview() {
+        Error error;
+        auto result = adopt(corvane_brennic_transform_isynchronize_preview(CORVANE_BRENNIC_TRANSFORM_ISYNCHRONIZE(sync.get()), error.out()));
+        EXPECT_TRUE(result) << (error ? error->message : "");
+        if (!result) return {};
+        EXPECT_TRUE(CORVANE_BRENNIC_META_MODEL_IS_META_SCHEMA(result.get()));
+        return adopt(CORVANE_BRENNIC_META_MODEL_META_SCHEMA(result.release()));
+    }
+};
+
+}  // namespace
+
+TEST_F(StructureSync, TheComparisonNamesEachObjectsAction) {
+    auto compared = preview();
+    ASSERT_TRUE(compared);
+    const std::map<std::string, int> expected = {
+        {"table t1", kUpdate},      {"table only_src", kInsert}, {"table same", kIdentical}, {"table keep", kDelete},
+        {"table skipped", kUpdate}, {"view v1", kUpdate},        {"view only_dst", kDelete}, {"function f1", kUpdate},
+    };
+    EXPECT_EQ(actions(compared.get()), expected);
+    EXPECT_TRUE(corvane_brennic_transform_structure_synchronizer_get_schema_source(sync.get()));
+    EXPECT_TRUE(corvane_brennic_transform_structure_synchronizer_get_schema_target(sync.get()));
+
+    // The builder writes each object's statements from its recorded action.
+    auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(target_conn.get()));
+    auto create = [&](const char* name) {
+        CString text(corvane_brennic_contracts_database_ibuildable_build_create(builder.get(), find(compared.get(), name), TRUE));
+        return std::string(text.get());
+    };
+    auto patch = [&](const char* name) {
+        auto* object = find(compared.get(), name);
+        corvane_brennic_meta_model_meta_object_set_schema(object, "public");
+        CString text(corvane_brennic_contracts_database_ibuildable_build_patch(builder.get(), object, TRUE));
+        return std::string(text.get());
+    };
+    EXPECT_NE(create("only_src").find("CREATE TABLE"), std::string::npos);
+    EXPECT_NE(patch("only_src").find("CREATE TABLE \"public\".\"only_src\""), std::string::npos) << patch("only_src");
+    EXPECT_EQ(patch("only_dst"), "DROP VIEW IF EXISTS \"public\".\"only_dst\";\n");
+    EXPECT_NE(patch("t1").find("ADD COLUMN \"b\""), std::string::npos) << patch("t1");
+    EXPECT_NE(patch("f1").find("x + 1"), std::string::npos) << patch("f1");
+    EXPECT_EQ(patch("same"), "");
+}
+
+TEST_F(StructureSync, ThePatchOfTickedObjectsMakesThemCompareIdentical) {
+    for (const char* key : {"OPTION|table|t1", "OPTION|view|v1", "OPTION|function|f1", "OPTION|table|only_src", "OPTION|view|only_dst"})
+        set(key, "ticked");
+    ASSERT_TRUE(preview());
+    Error error;
+    auto script = adopt(corvane_brennic_transform_isynchronize_generate(CORVANE_BRENNIC_TRANSFORM_ISYNCHRONIZE(sync.get()), error.out()));
+    ASSERT_TRUE(script) << (error ? error->message : "");
+    auto lines = meta::strings_of(script.get());
+    for (const auto& line : lines) {
+        EXPECT_EQ(line.back(), ';') << line;
+        // Unticked objects are not touched.
+        EXPECT_EQ(line.find("\"keep\""), std::string::npos) << line;
+        EXPECT_EQ(line.find("\"skipped\""), std::string::npos) << line;
+    }
+
+    auto* progress = corvane_brennic_contracts_thread_progress_new();
+    corvane_brennic_transform_structure_synchronizer_set_progress(sync.get(), progress);
+    corvane_brennic_transform_structure_synchronizer_handle(sync.get());
+    EXPECT_TRUE(progress->finished);
+    EXPECT_EQ(progress->error_count, 0u);
+    std::string messages;
+    while (gchar* m = corvane_brennic_contracts_thread_progress_poll(progress)) {
+        messages += std::string(m) + "\n";
+        g_free(m);
+    }
+    corvane_brennic_contracts_thread_progress_unref(progress);
+    EXPECT_EQ(messages.find("rolled back"), std::string::npos) << messages;
+
+    auto again = preview();
+    ASSERT_TRUE(again);
+    const std::map<std::string, int> expected = {
+        {"table t1", kIdentical},   {"table only_src", kIdentical}, {"table same", kIdentical}, {"table keep", kDelete},
+        {"table skipped", kUpdate}, {"view v1", kIdentical},        {"function f1", kIdentical},
+    };
+    EXPECT_EQ(actions(again.get()), expected);
+    EXPECT_EQ(target.exec("SELECT f1(1)"), "2");
+}
+
+TEST_F(StructureSync, NothingTickedGivesAnEmptyScript) {
+    set("OPTION|table|t1 ", "not this one");  // another name
+    Error error;
+    auto script = adopt(corvane_brennic_transform_isynchronize_generate(CORVANE_BRENNIC_TRANSFORM_ISYNCHRONIZE(sync.get()), error.out()));
+    ASSERT_TRUE(script) << (error ? error->message : "");
+    EXPECT_EQ(meta::size_of(script.get()), 0);
+}
