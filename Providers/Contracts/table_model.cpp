@@ -295,21 +295,18 @@ void table_model_append_raw(CorvaneProvidersContractsTableModel* model, const Ce
 
 void table_model_append_raw_version(CorvaneProvidersContractsTableModel* model, const CellSpan* cells, guint n,
                                     CorvaneProvidersContractsDataVersion version) {
-    if (version == CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INITIAL) {
-        table_model_append_raw(model, cells, n);
-        return;
-    }
     g_return_if_fail(model != NULL);
     g_return_if_fail(cells != NULL || n == 0);
     g_return_if_fail(n == guint(n_columns(model)));
     for (guint c = 0; c < n; ++c) g_return_if_fail(cells[c].len >= 0);
-    // The stored form has no room for a version: such rows (the differences of a comparison, few
-    // next to a result) are kept as objects at once.
     auto* p = priv(model);
     gint position = n_rows(model);
-    auto row = corvane::adopt(row_list::make_row(p->rows, cells, n));
-    corvane_providers_contracts_row_model_set_version(row.get(), version);
-    gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(p->rows), row.get());
+    if (!row_list::append_raw(p->rows, cells, n, guint(version))) {
+        // Too large to keep raw: keep it as objects straight away.
+        auto row = corvane::adopt(row_list::make_row(p->rows, cells, n));
+        if (version) corvane_providers_contracts_row_model_set_version(row.get(), version);
+        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(p->rows), row.get());
+    }
     if (p->pending_count == 0) p->pending_position = position;
     ++p->pending_count;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Common/private.hpp"
@@ -234,6 +235,9 @@ struct CorvaneProvidersContractsTableRowListPrivate {
     Arena arena;
     GeeArrayList* columns = nullptr;
     std::vector<MaterializerSlot> materializers;
+    // The DataVersion of raw rows appended with one (the differences of a comparison), given to the
+    // row when it is made; the stored form has no room for it.
+    std::unordered_map<Stored, guint> versions;
 };
 
 static void list_iface_init(GeeListIface* iface);
@@ -307,6 +311,12 @@ static void materialize(CorvaneProvidersContractsTableRowList* self, gint index)
     auto* p = priv(self);
     Stored stored = raw_at(self, index);
     auto row = corvane::adopt(build_row(p, cells_of(stored), [stored](guint c) { return cell_of(stored, c); }));
+    if (!p->versions.empty()) {
+        if (auto it = p->versions.find(stored); it != p->versions.end()) {
+            corvane_providers_contracts_row_model_set_version(row.get(), CorvaneProvidersContractsDataVersion(it->second));
+            p->versions.erase(it);
+        }
+    }
     forget_raw(self, index);
     PARENT_LIST->set(GEE_ABSTRACT_LIST(self), index, row.get());
 }
@@ -369,6 +379,7 @@ static void rl_clear(GeeAbstractCollection* c) {
     forget_all_raw(SELF(c));
     PARENT_COLLECTION->clear(c);
     p->arena.reset();
+    p->versions.clear();
 }
 static GeeIterator* rl_iterator(GeeAbstractCollection* c) {
     materialize_all(SELF(c));
@@ -481,12 +492,13 @@ void set_materializer(GeeArrayList* list, guint column, Materializer fn, gpointe
     p->materializers[column] = std::move(slot);
 }
 
-bool append_raw(GeeArrayList* list, const CellSpan* cells, guint n) {
+bool append_raw(GeeArrayList* list, const CellSpan* cells, guint n, guint version) {
     auto* self = cast(list);
     if (!self) return false;
     auto* p = priv(self);
     Stored stored = store_row(p->arena, cells, n);
     if (!stored) return false;
+    if (version) p->versions[stored] = version;
     PARENT_COLLECTION->add(GEE_ABSTRACT_COLLECTION(list), nullptr);
     list->_items[list->_size - 1] = raw_item(stored);
     ++p->raw_count;

@@ -24,7 +24,8 @@ void set_materializer(GeeArrayList* list, guint column, Materializer fn, gpointe
 // Appends one raw row at the end; returns false (and appends nothing) when the row cannot be stored raw,
 // which only happens for a row above 2 GiB or of 16,384 cells or more: the caller then appends the
 // row as objects.
-bool append_raw(GeeArrayList* list, const CellSpan* cells, guint n);
+// `version` (a DataVersion, 0 for none) is given to the row when it is made.
+bool append_raw(GeeArrayList* list, const CellSpan* cells, guint n, guint version = 0);
 // Makes a row of objects from raw cells, as a raw row would be made on first access.
 // Appends the rows of `block` at the end, taking over its stored bytes; returns how many rows were
 // appended. The block is left empty.

@@ -652,7 +652,7 @@ TEST(TableModelBulk, BlockCarriesRowsTooWideToStore) {
     EXPECT_EQ(cell_text(table.get(), 1, 1), "<NULL>");
 }
 
-TEST(TableModelBulk, ARowKeepsTheVersionItWasAppendedWith) {
+TEST(TableModelBulk, ARawRowKeepsItsVersionUntilItIsMade) {
     CorvaneProvidersContractsDataType kinds[] = {CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING, CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING};
     auto table = adopt(corvane_providers_contracts_table_model_new_with_types(kinds, 2));
     const CorvaneProvidersContractsDataVersion versions[] = {
@@ -663,9 +663,11 @@ TEST(TableModelBulk, ARowKeepsTheVersionItWasAppendedWith) {
         table_model_append_raw_version(table.get(), cells, 2, version);
     }
     table_model_bulk_commit(table.get());
-    // The version takes nothing from the cells; a row without one stays stored raw.
-    EXPECT_EQ(peek(table.get(), 3, 0), "k");
-    EXPECT_EQ(peek(table.get(), 3, 1), "<NULL>");
+    // The version takes nothing from the cells: all are stored raw and read as stored.
+    for (guint r = 0; r < 4; r++) {
+        EXPECT_EQ(peek(table.get(), r, 0), "k");
+        EXPECT_EQ(peek(table.get(), r, 1), "<NULL>");
+    }
     for (guint r = 0; r < 4; r++) {
         auto row = adopt(static_cast<CorvaneProvidersContractsRowModel*>(g_list_model_get_item(G_LIST_MODEL(table.get()), r)));
         EXPECT_EQ(corvane_providers_contracts_row_model_get_version(row.get()), versions[r]) << r;
