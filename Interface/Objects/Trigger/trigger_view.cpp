@@ -7,7 +7,6 @@
 #include "Brennic/Contracts/Database/iadaptable.hpp"
 #include "Brennic/Contracts/Database/ibuildable.hpp"
 #include "Brennic/Contracts/Database/istatement.hpp"
-#include "Brennic/Helpers/statement_list.hpp"
 #include "Brennic/Meta/meta_trigger.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Common/private.hpp"
@@ -77,9 +76,7 @@ std::string without_semicolon(std::string text) {
 
 // What a save runs, in one transaction.
 struct Plan {
-    std::vector<std::string> first, second;
-    bool first_in_transaction = true;
-    std::string cleanup;
+    std::vector<std::string> statements;
     std::string name, table;
 };
 
@@ -110,13 +107,13 @@ bool make_plan(Self* self, Plan& plan, GError** error) {
     if (is_loaded(self)) {
         // The stored trigger goes from the relation it was read on, whatever relation is chosen now.
         auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(connection_of(self)));
-        plan.first.push_back(without_semicolon(corvane::CString(corvane_brennic_contracts_database_istatement_drop_object(
+        plan.statements.push_back(without_semicolon(corvane::CString(corvane_brennic_contracts_database_istatement_drop_object(
             statement.get(), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TRIGGER, database_of(self).c_str(),
             str(corvane_brennic_meta_model_meta_object_get_schema(MO(p->loaded.get()))).c_str(),
             str(corvane_brennic_meta_model_meta_object_get_name(MO(p->loaded.get()))).c_str(),
             str(corvane_brennic_meta_model_meta_trigger_get_target(p->loaded.get())).c_str())).get()));
     }
-    plan.first.insert(plan.first.end(), list.begin(), list.end());
+    plan.statements.insert(plan.statements.end(), list.begin(), list.end());
     return true;
 }
 
@@ -179,11 +176,7 @@ void saved(Self* self, GTask* task, const Plan& plan) {
     }, task);
 }
 
-void failed(Self* self, GTask* task, const Plan& plan, const GError* error) {
-    if (!plan.cleanup.empty()) {
-        const gchar* list[] = {plan.cleanup.c_str(), nullptr};
-        corvane_brennic_helpers_statement_list_run(connection_of(self), list, FALSE, nullptr, nullptr);
-    }
+void failed(Self* self, GTask* task, const GError* error) {
     show_failure(self, error);
     g_task_return_boolean(task, FALSE);
     g_object_unref(task);
@@ -205,25 +198,11 @@ void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     }
     p->saving = true;
     GTask* task = g_task_new(self, nullptr, callback, user_data);
-    auto first = c_list(plan.first);
-    editor::run_statements(GTK_WIDGET(self), connection_of(self), first.data(), plan.first_in_transaction,
-                           [self, task, plan](const GError* error, int) {
-        if (error) {
-            priv(self)->saving = false;
-            failed(self, task, plan, error);
-            return;
-        }
-        if (plan.second.empty()) {
-            priv(self)->saving = false;
-            saved(self, task, plan);
-            return;
-        }
-        auto second = c_list(plan.second);
-        editor::run_statements(GTK_WIDGET(self), connection_of(self), second.data(), true, [self, task, plan](const GError* error, int) {
-            priv(self)->saving = false;
-            if (error) failed(self, task, plan, error);
-            else saved(self, task, plan);
-        });
+    auto statements = c_list(plan.statements);
+    editor::run_statements(GTK_WIDGET(self), connection_of(self), statements.data(), true, [self, task, plan](const GError* error, int) {
+        priv(self)->saving = false;
+        if (error) failed(self, task, error);
+        else saved(self, task, plan);
     });
 }
 
@@ -302,8 +281,6 @@ gchar* corvane_interface_objects_trigger_view_make(Self* self) {
     Plan plan;
     corvane::Error error;
     if (!make_plan(self, plan, error.out())) return g_strdup((editor::script_text(nullptr, error.get()) + "\n").c_str());
-    std::vector<std::string> all = plan.first;
-    all.insert(all.end(), plan.second.begin(), plan.second.end());
-    auto list = c_list(all);
+    auto list = c_list(plan.statements);
     return g_strdup((editor::script_text(list.data(), nullptr) + "\n").c_str());
 }
