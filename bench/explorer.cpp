@@ -196,21 +196,27 @@ int run_list() {
     double stall = meter.worst;
     meter.on = false;
 
-    // One keystroke: the filter text grows by a character.
+    // One keystroke: the filter text grows by a character. The text starts as "tab_0" (every row);
+    // each keystroke types one "9" at its end and the entry reports the new text at once, as it
+    // does when its delay ends (replacing the whole text would also pass through the empty text).
     gtk_toggle_button_set_active(view->button_search, TRUE);
+    gtk_editable_set_text(GTK_EDITABLE(view->search_entry), "tab_0");
+    g_signal_emit_by_name(view->search_entry, "search-changed");
     settle = Clock::now();
-    while (ms_since(settle) < 300) g_main_context_iteration(nullptr, FALSE);
+    while (ms_since(settle) < 500) g_main_context_iteration(nullptr, FALSE);
     double keystroke = 0;
-    const char* texts[] = {"tab_09", "tab_099", "tab_0999"};
-    guint expects[] = {1000, 100, 10};
+    guint expects[] = {1000, 100, 10};  // after "tab_09", "tab_099", "tab_0999"
     for (int i = 0; i < 3; i++) {
         paint.painted = false;
         paint.expect = expects[i];
         auto t = Clock::now();
-        gtk_editable_set_text(GTK_EDITABLE(view->search_entry), texts[i]);
+        int at = int(strlen(gtk_editable_get_text(GTK_EDITABLE(view->search_entry))));
+        gtk_editable_insert_text(GTK_EDITABLE(view->search_entry), "9", 1, &at);
         g_signal_emit_by_name(view->search_entry, "search-changed");
         while (!paint.painted && ms_since(t) < 10000) g_main_context_iteration(nullptr, TRUE);
         keystroke = std::max(keystroke, ms_since(t));
+        settle = Clock::now();
+        while (ms_since(settle) < 300) g_main_context_iteration(nullptr, FALSE);  // past the entry's own report
     }
     printf("%f %f %f %f\n", list_ms, stall, keystroke, arrived_ms);
     fflush(stdout);

@@ -209,31 +209,17 @@ void iconic_name_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, gpoi
 
 // ---- filter ----------------------------------------------------------------------------------------
 
-// The texts the filter looks in: those of a row's values, made at the row's first filtering and
-// kept with it, so later keystrokes compare texts instead of turning the values into texts again.
-using FilterTexts = std::vector<std::string>;
-
-const FilterTexts& filter_texts(CorvaneProvidersContractsRowModel* row) {
-    static GQuark quark = g_quark_from_static_string("corvane-explorer-filter-texts");
-    if (auto* texts = static_cast<FilterTexts*>(g_object_get_qdata(G_OBJECT(row), quark))) return *texts;
-    auto* texts = new FilterTexts;
-    for (gint i = 0, n = value_count(row); i < n; i++) {
+gboolean filter_match(gpointer item, gpointer data) {
+    auto* self = SELF(data);
+    auto* row = CORVANE_PROVIDERS_CONTRACTS_IS_ROW_MODEL(item) ? CORVANE_PROVIDERS_CONTRACTS_ROW_MODEL(item) : nullptr;
+    const std::string& search = priv(self)->search;
+    gint n = value_count(row);
+    for (gint i = 0; i < n; i++) {
         auto value = adopt(corvane_providers_contracts_row_model_get_value_at(row, i));
         if (!value) continue;
         corvane::CString text(corvane_providers_contracts_value_object_to_string(value.get()));
-        if (text) texts->emplace_back(text.get());
+        if (text && strstr(text.get(), search.c_str())) return TRUE;
     }
-    g_object_set_qdata_full(G_OBJECT(row), quark, texts, [](gpointer t) { delete static_cast<FilterTexts*>(t); });
-    return *texts;
-}
-
-// A row matches when the text of one of its values holds the search text.
-gboolean filter_match(gpointer item, gpointer data) {
-    auto* self = SELF(data);
-    if (!CORVANE_PROVIDERS_CONTRACTS_IS_ROW_MODEL(item)) return FALSE;
-    const std::string& search = priv(self)->search;
-    for (const auto& text : filter_texts(CORVANE_PROVIDERS_CONTRACTS_ROW_MODEL(item)))
-        if (strstr(text.c_str(), search.c_str())) return TRUE;
     return FALSE;
 }
 
