@@ -1,5 +1,7 @@
 #include "Brennic/Meta/meta_object.hpp"
 #include "Brennic/Meta/meta_store.hpp"
+#include "Brennic/Helpers/json_text.hpp"
+#include "Brennic/Meta/meta_json.hpp"
 #include "Common/private.hpp"
 
 #include <json-glib/json-glib.h>
@@ -376,21 +378,26 @@ namespace {
 
 // The properties of a meta class, listed once per class: listing them walks the whole property
 // pool, which costs more than writing a meta out.
-GParamSpec** list_properties(JsonSerializable* s, guint* n) {
+GPtrArray* specs_of(GObject* object) {
     static GMutex lock;
     static GHashTable* cache = g_hash_table_new(g_direct_hash, g_direct_equal);  // GType -> GPtrArray
-    GType type = G_OBJECT_TYPE(s);
+    GType type = G_OBJECT_TYPE(object);
     g_mutex_lock(&lock);
     auto* specs = static_cast<GPtrArray*>(g_hash_table_lookup(cache, GSIZE_TO_POINTER(type)));
     if (!specs) {
         guint count = 0;
-        GParamSpec** listed = g_object_class_list_properties(G_OBJECT_GET_CLASS(s), &count);
+        GParamSpec** listed = g_object_class_list_properties(G_OBJECT_GET_CLASS(object), &count);
         specs = g_ptr_array_sized_new(count);
         for (guint i = 0; i < count; i++) g_ptr_array_add(specs, listed[i]);
         g_free(listed);
         g_hash_table_insert(cache, GSIZE_TO_POINTER(type), specs);
     }
     g_mutex_unlock(&lock);
+    return specs;
+}
+
+GParamSpec** list_properties(JsonSerializable* s, guint* n) {
+    GPtrArray* specs = specs_of(G_OBJECT(s));
     *n = specs->len;
     return static_cast<GParamSpec**>(g_memdup2(specs->pdata, sizeof(gpointer) * (specs->len + 1)));
 }
@@ -418,6 +425,182 @@ void set_property(JsonSerializable* s, GParamSpec* p, const GValue* value) {
 }
 
 }  // namespace
+
+// Writing a meta straight out, member for member what json_gobject_serialize makes of it through
+// the JsonSerializable above (same members, same order, same values), without a GValue copy, a
+// JsonObject and a lookup per property: a model file holds thousands of columns. The writer goes
+// into a JsonBuilder or straight into JSON text.
+namespace {
+
+struct BuilderSink {
+    JsonBuilder* b;
+    void begin_object() { json_builder_begin_object(b); }
+    void end_object() { json_builder_end_object(b); }
+    void begin_array() { json_builder_begin_array(b); }
+    void end_array() { json_builder_end_array(b); }
+    void member(const char* name) { json_builder_set_member_name(b, name); }
+    void string(const char* v) { json_builder_add_string_value(b, v); }
+    void integer(gint64 v) { json_builder_add_int_value(b, v); }
+    void boolean(bool v) { json_builder_add_boolean_value(b, v); }
+    void null() { json_builder_add_null_value(b); }
+    void take(JsonNode* node) { json_builder_add_value(b, node); }
+};
+
+struct TextSink {
+    corvane::brennic::JsonText* t;
+    void begin_object() { t->begin_object(); }
+    void end_object() { t->end_object(); }
+    void begin_array() { t->begin_array(); }
+    void end_array() { t->end_array(); }
+    void member(const char* name) { t->member(name); }
+    void string(const char* v) { t->string(v); }
+    void integer(gint64 v) { t->integer(v); }
+    void boolean(bool v) { t->boolean(v); }
+    void null() { t->null(); }
+    void take(JsonNode* node) {
+        t->node(node);
+        json_node_unref(node);
+    }
+};
+
+template <typename Sink> void write_object(Sink& out, GObject* object, GType listed_as);
+
+// What the writer needs of each property of a class, looked up once per class.
+struct Spec {
+    GParamSpec* p;
+    GType element;  // of a list
+    bool map, generic;
+};
+
+const std::vector<Spec>& writer_specs(GObject* object) {
+    static GMutex lock;
+    static GHashTable* cache = g_hash_table_new(g_direct_hash, g_direct_equal);  // GType -> std::vector<Spec>*
+    GType type = G_OBJECT_TYPE(object);
+    g_mutex_lock(&lock);
+    auto* specs = static_cast<std::vector<Spec>*>(g_hash_table_lookup(cache, GSIZE_TO_POINTER(type)));
+    if (!specs) {
+        specs = new std::vector<Spec>;
+        GPtrArray* all = specs_of(object);
+        for (guint i = 0; i < all->len; i++) {
+            auto* p = static_cast<GParamSpec*>(all->pdata[i]);
+            if (p->flags & G_PARAM_READABLE) specs->push_back({p, meta::list_element(p), meta::is_map(p), meta::is_generic(p)});
+        }
+        g_hash_table_insert(cache, GSIZE_TO_POINTER(type), specs);
+    }
+    g_mutex_unlock(&lock);
+    return *specs;
+}
+
+template <typename Sink> void write_list(Sink& out, GType element, GeeArrayList* list) {
+    out.begin_array();
+    const gint n = meta::size_of(list);
+    for (gint i = 0; i < n; i++) {
+        if (element == G_TYPE_STRING) {
+            gchar* item = static_cast<gchar*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(list), i));
+            out.string(item ? item : "");
+            g_free(item);
+        } else if (gpointer item = meta::item_at(list, i)) {
+            write_object(out, G_OBJECT(item), element);
+        } else {
+            out.null();
+        }
+    }
+    out.end_array();
+}
+
+template <typename Sink> void write_map(Sink& out, GeeHashMap* map) {
+    out.begin_object();
+    if (map) {
+        GeeMapIterator* it = gee_map_map_iterator(GEE_MAP(map));
+        while (gee_map_iterator_next(it)) {
+            gchar* k = static_cast<gchar*>(gee_map_iterator_get_key(it));
+            gchar* v = static_cast<gchar*>(gee_map_iterator_get_value(it));
+            out.member(k);
+            out.string(v ? v : "");
+            g_free(k);
+            g_free(v);
+        }
+        g_object_unref(it);
+    }
+    out.end_object();
+}
+
+// A scalar that differs from its default (defaults are not written).
+template <typename Sink> void write_scalar(Sink& out, GObject* object, GParamSpec* p, const GValue* v) {
+    if (g_param_value_defaults(p, const_cast<GValue*>(v))) return;
+    switch (G_TYPE_FUNDAMENTAL(G_VALUE_TYPE(v))) {
+    case G_TYPE_STRING: out.member(p->name); out.string(g_value_get_string(v)); return;
+    case G_TYPE_BOOLEAN: out.member(p->name); out.boolean(g_value_get_boolean(v)); return;
+    case G_TYPE_INT: out.member(p->name); out.integer(g_value_get_int(v)); return;
+    case G_TYPE_UINT: out.member(p->name); out.integer(g_value_get_uint(v)); return;
+    case G_TYPE_INT64: out.member(p->name); out.integer(g_value_get_int64(v)); return;
+    case G_TYPE_UINT64: out.member(p->name); out.integer(gint64(g_value_get_uint64(v))); return;
+    case G_TYPE_ENUM: out.member(p->name); out.integer(g_value_get_enum(v)); return;
+    case G_TYPE_FLAGS: out.member(p->name); out.integer(g_value_get_flags(v)); return;
+    default: break;
+    }
+    // Any other kind of value as json-glib writes it.
+    if (JsonNode* node = json_serializable_default_serialize_property(JSON_SERIALIZABLE(object), p->name, v, p)) {
+        out.member(p->name);
+        out.take(node);
+    }
+}
+
+template <typename Sink> void write_object(Sink& out, GObject* object, GType listed_as) {
+    if (!IS_META(object)) {
+        // Not a meta: json-glib's own serialisation, as the lists write it.
+        JsonNode* node = json_gobject_serialize(object);
+        if (listed_as != G_TYPE_INVALID && G_OBJECT_TYPE(object) != listed_as)
+            json_object_set_string_member(json_node_get_object(node), "g-type", G_OBJECT_TYPE_NAME(object));
+        out.take(node);
+        return;
+    }
+    out.begin_object();
+    for (const Spec& spec : writer_specs(object)) {
+        GParamSpec* p = spec.p;
+        GValue own = G_VALUE_INIT;
+        const GValue* v = nullptr;
+        if (spec.generic) {
+            v = meta::find_slot(object, p);
+        } else {
+            g_value_init(&own, G_PARAM_SPEC_VALUE_TYPE(p));
+            g_object_get_property(object, p->name, &own);
+            v = &own;
+        }
+        if (spec.element) {
+            out.member(p->name);
+            write_list(out, spec.element, v ? GEE_ARRAY_LIST(g_value_get_object(v)) : nullptr);
+        } else if (spec.map) {
+            out.member(p->name);
+            write_map(out, v ? GEE_HASH_MAP(g_value_get_object(v)) : nullptr);
+        } else if (v) {
+            // A property never read or written is its default, which is not written.
+            write_scalar(out, object, p, v);
+        }
+        if (v == &own) g_value_unset(&own);
+    }
+    // Lists of a base class (constraints, schema members) name the concrete class.
+    if (listed_as != G_TYPE_INVALID && G_OBJECT_TYPE(object) != listed_as) {
+        out.member("g-type");
+        out.string(G_OBJECT_TYPE_NAME(object));
+    }
+    out.end_object();
+}
+
+}  // namespace
+
+void corvane_brennic_meta_model_meta_object_write_json(CorvaneBrennicMetaModelMetaObject* self, JsonBuilder* builder) {
+    g_return_if_fail(IS_META(self));
+    g_return_if_fail(JSON_IS_BUILDER(builder));
+    BuilderSink out{builder};
+    write_object(out, G_OBJECT(self), G_TYPE_INVALID);
+}
+
+void corvane::brennic::meta::write_json(CorvaneBrennicMetaModelMetaObject* self, corvane::brennic::JsonText& text) {
+    g_return_if_fail(IS_META(self));
+    TextSink out{&text};
+    write_object(out, G_OBJECT(self), G_TYPE_INVALID);
+}
 
 static void serializable_iface_init(JsonSerializableIface* iface) {
     iface->list_properties = list_properties;

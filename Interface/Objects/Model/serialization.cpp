@@ -1,10 +1,13 @@
 #include "Interface/Objects/Model/serialization.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "Brennic/Helpers/json_text.hpp"
+#include "Brennic/Meta/meta_json.hpp"
 #include "Common/ref.hpp"
 
 using corvane::Ref;
@@ -80,20 +83,73 @@ void append_all(GeeArrayList* from, GeeArrayList* to) {
     for (int i = 0; i < model::node_count(from); i++) add(to, model::node_at(from, i));
 }
 
+// The metas of tables and views the document text writes itself: while a node saves into a builder
+// marked with this, its meta goes in as a placeholder node that the text writer replaces.
+constexpr const char* kMetasLater = "corvane-model-document-metas";
+struct MetasLater {
+    std::vector<std::pair<JsonNode*, CorvaneBrennicMetaModelMetaObject*>> metas;
+};
+
+// The document of `nodes` as the json-glib generator lays it out (pretty, `indent` spaces), written
+// straight as text: the metas, which are most of it, never become a JsonNode tree.
+std::string document_text(GeeArrayList* nodes, guint indent) {
+    corvane::brennic::JsonText out(indent, ' ');
+    // Room for a document as large as the last one: growing a text of megabytes copies it over.
+    static std::atomic<size_t> last_size{0};
+    out.reserve(last_size.load() + last_size.load() / 8);
+    out.begin_object();
+    out.member("version");
+    out.string(version_text().c_str());
+    out.member("nodes");
+    out.begin_array();
+    auto builder = corvane::adopt(json_builder_new());
+    MetasLater later;
+    g_object_set_data(G_OBJECT(builder.get()), kMetasLater, &later);
+    const auto replace = [&](JsonNode* node) {
+        for (const auto& [placeholder, meta] : later.metas) {
+            if (node != placeholder) continue;
+            corvane::brennic::meta::write_json(meta, out);
+            return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < model::node_count(nodes); i++) {
+        json_builder_reset(builder.get());
+        later.metas.clear();
+        corvane_interface_model_node_save(model::node_at(nodes, i), builder.get());
+        if (JsonNode* root = json_builder_get_root(builder.get())) {
+            out.node(root, replace);
+            json_node_unref(root);
+        }
+    }
+    g_object_set_data(G_OBJECT(builder.get()), kMetasLater, nullptr);
+    out.end_array();
+    out.end_object();
+    last_size = out.text().size();
+    return out.take();
+}
+
 bool write_document(GeeArrayList* nodes, const char* filename, GError** error) {
-    auto builder = corvane::adopt(corvane_interface_model_serialization_build_json_object(nodes));
-    JsonNode* root = json_builder_get_root(builder.get());
-    auto generator = corvane::adopt(json_generator_new());
-    json_generator_set_pretty(generator.get(), TRUE);
-    json_generator_set_indent(generator.get(), 4);
-    json_generator_set_indent_char(generator.get(), ' ');
-    json_generator_set_root(generator.get(), root);
-    json_node_unref(root);
-    // json-glib writes through g_file_set_contents: the file is replaced in one step.
-    return json_generator_to_file(generator.get(), filename, error);
+    const std::string text = document_text(nodes, 4);
+    // Replaced in one step, as json-glib's own writer does it.
+    return g_file_set_contents(filename, text.data(), gssize(text.size()), error);
 }
 
 }  // namespace
+
+void corvane::model::add_meta(JsonBuilder* builder, CorvaneBrennicMetaModelMetaObject* meta) {
+    if (!meta) {
+        json_builder_add_null_value(builder);
+        return;
+    }
+    if (auto* later = static_cast<MetasLater*>(g_object_get_data(G_OBJECT(builder), kMetasLater))) {
+        JsonNode* placeholder = json_node_new(JSON_NODE_NULL);
+        later->metas.emplace_back(placeholder, meta);
+        json_builder_add_value(builder, placeholder);
+        return;
+    }
+    corvane_brennic_meta_model_meta_object_write_json(meta, builder);
+}
 
 GeeArrayList* corvane::model::new_node_list() {
     return gee_array_list_new(CORVANE_INTERFACE_MODEL_TYPE_NODE, g_object_ref, g_object_unref, nullptr, nullptr,
@@ -135,15 +191,8 @@ gboolean corvane_interface_model_serialization_save(CorvaneInterfaceModelDiagram
 
 gchar* corvane_interface_model_serialization_save_as_text(GeeArrayList* nodes) {
     g_return_val_if_fail(GEE_IS_ARRAY_LIST(nodes), nullptr);
-    auto builder = corvane::adopt(corvane_interface_model_serialization_build_json_object(nodes));
-    JsonNode* root = json_builder_get_root(builder.get());
-    auto generator = corvane::adopt(json_generator_new());
-    json_generator_set_pretty(generator.get(), TRUE);
-    json_generator_set_indent(generator.get(), 2);
-    json_generator_set_indent_char(generator.get(), ' ');
-    json_generator_set_root(generator.get(), root);
-    json_node_unref(root);
-    return json_generator_to_data(generator.get(), nullptr);
+    const std::string text = document_text(nodes, 2);
+    return g_strndup(text.data(), text.size());
 }
 
 gboolean corvane_interface_model_serialization_load(CorvaneInterfaceModelDiagram* diagram, const gchar* filename,

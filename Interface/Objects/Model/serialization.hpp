@@ -3,6 +3,7 @@
 #include <gee.h>
 #include <json-glib/json-glib.h>
 
+#include "Brennic/Meta/meta_object.hpp"
 #include "Interface/Objects/Model/diagram.hpp"
 
 G_BEGIN_DECLS
@@ -41,6 +42,9 @@ namespace corvane::model {
 // Reads the document file into `into` (nodes initialised on `canvas`), all or nothing: on an
 // error `into` is left as it was.
 bool read_document(CorvaneInterfaceModelCanvas* canvas, const char* filename, GeeArrayList* into, GError** error);
+// Adds a table's or view's meta (NULL: null) as the builder's next value, as json-glib's GObject
+// serialisation writes it; the document writer puts it straight into its text instead.
+void add_meta(JsonBuilder* builder, CorvaneBrennicMetaModelMetaObject* meta);
 // A new empty node list of the diagram's kind.
 GeeArrayList* new_node_list();
 }  // namespace corvane::model

@@ -11,6 +11,8 @@
 #include "Brennic/Meta/meta_trigger.hpp"
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
+#include "Brennic/Meta/meta_json.hpp"
+#include "tests/Brennic/Meta/meta_fill_support.hpp"
 
 using namespace corvane;
 
@@ -217,4 +219,69 @@ TEST(MetaModel, RulesAndTriggersRoundTripInTheirTable) {
     auto copy = adopt(corvane_brennic_meta_model_meta_object_clone(MO(trigger.get())));
     ASSERT_TRUE(CORVANE_BRENNIC_META_MODEL_IS_META_TRIGGER(copy.get()));
     EXPECT_EQ(to_json(G_OBJECT(copy.get())), to_json(G_OBJECT(trigger.get())));
+}
+
+// ---- the hand-written writer of the model files --------------------------------------------------
+
+namespace {
+
+std::string written(GObject* obj, bool pretty) {
+    auto builder = adopt(json_builder_new());
+    corvane_brennic_meta_model_meta_object_write_json(MO(obj), builder.get());
+    JsonNode* node = json_builder_get_root(builder.get());
+    gchar* text = json_to_string(node, pretty);
+    std::string out = text;
+    g_free(text);
+    json_node_unref(node);
+    return out;
+}
+
+std::string serialized(GObject* obj, bool pretty) {
+    JsonNode* node = json_gobject_serialize(obj);
+    gchar* text = json_to_string(node, pretty);
+    std::string out = text;
+    g_free(text);
+    json_node_unref(node);
+    return out;
+}
+
+}  // namespace
+
+TEST(MetaModel, TheWriterWritesWhatJsonGlibsSerializerWrites) {
+    for (const GType* t = test::meta_types(); *t; t++) {
+        SCOPED_TRACE(g_type_name(*t));
+        // Untouched: defaults are left out, lists and maps are written empty.
+        auto fresh = adopt(G_OBJECT(g_object_new(*t, nullptr)));
+        EXPECT_EQ(written(fresh.get(), false), serialized(fresh.get(), false));
+        // Touched and set back to the defaults: the same.
+        guint n = 0;
+        GParamSpec** specs = g_object_class_list_properties(G_OBJECT_GET_CLASS(fresh.get()), &n);
+        for (guint i = 0; i < n; i++) {
+            GValue v = G_VALUE_INIT;
+            g_value_init(&v, specs[i]->value_type);
+            g_object_get_property(fresh.get(), specs[i]->name, &v);
+            g_value_unset(&v);
+        }
+        g_free(specs);
+        EXPECT_EQ(written(fresh.get(), false), serialized(fresh.get(), false));
+        // Every property set, lists of every class they may hold, two levels deep.
+        auto full = adopt(G_OBJECT(g_object_new(*t, nullptr)));
+        test::fill_everything(full.get(), 2, 0);
+        const std::string text = serialized(full.get(), true);
+        EXPECT_EQ(written(full.get(), true), text);
+        if (*t == CORVANE_BRENNIC_META_MODEL_TYPE_META_TABLE) {
+            EXPECT_NE(text.find("\"g-type\""), std::string::npos) << "lists of a base class name the concrete class";
+        }
+    }
+}
+
+TEST(MetaModel, TheWriterWritesTheSampleTableAsJsonGlibDoes) {
+    auto t = sample_table();
+    EXPECT_EQ(written(G_OBJECT(t.get()), true), serialized(G_OBJECT(t.get()), true));
+    // And what it writes reads back to the same table.
+    const std::string text = written(G_OBJECT(t.get()), false);
+    JsonNode* node = json_from_string(text.c_str(), nullptr);
+    auto back = adopt(json_gobject_deserialize(CORVANE_BRENNIC_META_MODEL_TYPE_META_TABLE, node));
+    json_node_unref(node);
+    EXPECT_EQ(written(back.get(), false), text);
 }

@@ -5,6 +5,7 @@
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Helpers/main_log.hpp"
+#include "Interface/Objects/Model/serialization.hpp"
 
 using corvane::Ref;
 
@@ -34,8 +35,7 @@ void real_save(CorvaneInterfaceModelNode* node, JsonBuilder* builder) {
     corvane_interface_model_style_save(corvane_interface_model_node_get_style(node), builder);
     json_builder_set_member_name(builder, "table");
     auto* meta = priv(CORVANE_INTERFACE_MODEL_TABLE(node))->meta.get();
-    if (meta) json_builder_add_value(builder, json_gobject_serialize(G_OBJECT(meta)));
-    else json_builder_add_null_value(builder);
+    corvane::model::add_meta(builder, meta ? CORVANE_BRENNIC_META_MODEL_META_OBJECT(meta) : nullptr);
     json_builder_end_object(builder);
 }
 

@@ -15,6 +15,7 @@
 #include "Interface/Objects/Model/Nodes/view.hpp"
 #include "Interface/Objects/Model/diagram.hpp"
 #include "Interface/Objects/Model/serialization.hpp"
+#include "tests/Brennic/Meta/meta_fill_support.hpp"
 #include "tests/Interface/Objects/Model/model_test_support.hpp"
 #include "tests/support/test_support.hpp"
 
@@ -247,4 +248,79 @@ TEST(ModelDocument, AStyleHoldingOnlyOpacityKeepsTheRest) {
     }
     json_node_unref(r1);
     json_node_unref(r2);
+}
+
+// The document is written straight as text; it is byte for byte what json-glib made of it before:
+// each node's builder object with its table's or view's meta through json_gobject_serialize,
+// laid out by json-glib's generator (indent 4 in the file, 2 as text).
+TEST(ModelDocument, TheWrittenTextIsWhatJsonGlibsSerializerAndGeneratorMake) {
+    test::TempDir dir;
+    auto diagram = new_diagram();
+    Diagram* d = diagram.get();
+    std::vector<GObject*> metas;  // per node, the meta json-glib writes under `member`
+    std::vector<const char*> members;
+    for (int kind = CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE; kind <= CORVANE_INTERFACE_MODEL_NODE_KIND_BUBBLE; kind++) {
+        Node* node = place(d, CorvaneInterfaceModelNodeKind(kind), 17.25 * kind, 1e-3 + kind / 3.0);
+        corvane_interface_model_node_set_name(node, ("n\"" + std::to_string(kind) + " ✓").c_str());
+        metas.push_back(nullptr);
+        members.push_back(nullptr);
+    }
+    auto pixels = picture();
+    corvane_interface_model_image_set_pixbuf(CORVANE_INTERFACE_MODEL_IMAGE(at(d, CORVANE_INTERFACE_MODEL_NODE_KIND_IMAGE - 1)), pixels.get());
+    // A table and a view with every property of their metas set, lists holding every class they
+    // may hold; a second table with a catalogue-like meta; a third table without any.
+    auto full_table = adopt(corvane_brennic_meta_model_meta_table_new());
+    test::fill_everything(G_OBJECT(full_table.get()), 2, 0);
+    corvane_interface_model_table_set_meta(CORVANE_INTERFACE_MODEL_TABLE(at(d, 0)), full_table.get());
+    metas[0] = G_OBJECT(full_table.get()), members[0] = "table";
+    auto full_view = adopt(corvane_brennic_meta_model_meta_view_new());
+    test::fill_everything(G_OBJECT(full_view.get()), 2, 1);
+    corvane_interface_model_view_set_meta(CORVANE_INTERFACE_MODEL_VIEW(at(d, 1)), full_view.get());
+    metas[1] = G_OBJECT(full_view.get()), members[1] = "view";
+    auto* orders = CORVANE_INTERFACE_MODEL_TABLE(place(d, CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 40, 60));
+    corvane_interface_model_table_append_column(orders, "id", "integer", TRUE, FALSE);
+    corvane_interface_model_table_append_column(orders, "placed", "timestamp with time zone", FALSE, TRUE);
+    GObject* orders_meta = nullptr;
+    g_object_get(orders, "meta", &orders_meta, nullptr);
+    ASSERT_TRUE(orders_meta);
+    g_object_unref(orders_meta);
+    metas.push_back(orders_meta), members.push_back("table");
+    auto bare = adopt(corvane_interface_model_node_factory_model(CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE));
+    corvane_interface_model_node_initialize(bare.get(), corvane_interface_model_diagram_get_canvas(d), 5, 5);
+    corvane_interface_model_table_set_meta(CORVANE_INTERFACE_MODEL_TABLE(bare.get()), nullptr);
+    gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(nodes_of(d)), bare.get());
+    metas.push_back(nullptr), members.push_back(nullptr);
+
+    // What json-glib makes of it.
+    auto builder = adopt(corvane_interface_model_serialization_build_json_object(nodes_of(d)));
+    JsonNode* root = json_builder_get_root(builder.get());
+    JsonArray* nodes = json_object_get_array_member(json_node_get_object(root), "nodes");
+    ASSERT_EQ(json_array_get_length(nodes), metas.size());
+    for (guint i = 0; i < metas.size(); i++)
+        if (metas[i])
+            json_object_set_member(json_array_get_object_element(nodes, i), members[i], json_gobject_serialize(metas[i]));
+    auto generated = [&](guint indent) {
+        auto generator = adopt(json_generator_new());
+        json_generator_set_pretty(generator.get(), TRUE);
+        json_generator_set_indent(generator.get(), indent);
+        json_generator_set_indent_char(generator.get(), ' ');
+        json_generator_set_root(generator.get(), root);
+        CString text(json_generator_to_data(generator.get(), nullptr));
+        return std::string(text.get());
+    };
+    const std::string as_file = generated(4), as_text = generated(2);
+    json_node_unref(root);
+    EXPECT_NE(as_file.find("\"g-type\""), std::string::npos);
+    EXPECT_NE(as_file.find("\"picture\""), std::string::npos);
+
+    CString text(corvane_interface_model_serialization_save_as_text(nodes_of(d)));
+    EXPECT_EQ(std::string(text.get()), as_text);
+    const std::string content = dir.file("content.json");
+    GError* error = nullptr;
+    ASSERT_TRUE(corvane_interface_model_serialization_save(d, content.c_str(), &error)) << error->message;
+    gchar* written = nullptr;
+    gsize length = 0;
+    ASSERT_TRUE(g_file_get_contents(content.c_str(), &written, &length, nullptr));
+    EXPECT_EQ(std::string(written, length), as_file);
+    g_free(written);
 }

@@ -1,10 +1,12 @@
 // The Indexes, Uniques, Rules, Triggers and Options tabs over a table of the test server that has
-// each of them: what loading shows, how edits reach the rows, and what saving writes back.
+// each of them: what loading shows, how edits reach the rows, and what saving writes back; and the
+// foreign-key tab's picker of referenced columns.
 #include "tests/Interface/Objects/Table/table_page_support.hpp"
 
 #include <adwaita.h>
 
 #include "Brennic/Meta/meta_check.hpp"
+#include "Brennic/Meta/meta_foreign_key.hpp"
 #include "Brennic/Meta/meta_index.hpp"
 #include "Brennic/Meta/meta_rule.hpp"
 #include "Brennic/Meta/meta_trigger.hpp"
@@ -15,6 +17,7 @@
 #include "Providers/Contracts/table_model.hpp"
 #include "Interface/Contracts/ilist_actions.hpp"
 #include "Interface/Contracts/row_selection.hpp"
+#include "Interface/Objects/Table/PostgreSQL/postgre_sql_page_foreign.hpp"
 #include "Interface/Objects/Table/PostgreSQL/postgre_sql_page_index.hpp"
 #include "Interface/Objects/Table/PostgreSQL/postgre_sql_page_option.hpp"
 #include "Interface/Objects/Table/PostgreSQL/postgre_sql_page_rule.hpp"
@@ -341,4 +344,39 @@ TEST(PageTrigger, UpdateOfColumnsComeFromTheTablesColumns) {
     EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_columns(CORVANE_BRENNIC_META_MODEL_META_TRIGGER(t1.get())), "a,c");
     EXPECT_STREQ(text_of(entry), "a,c");
     EXPECT_TRUE(f.dirty());
+}
+
+// A foreign key's referenced columns are listed from the referenced table's own schema, not from
+// the schema of the table being designed, which has a table of the same name.
+TEST(PageForeign, ReferencedColumnsComeFromTheReferencedTablesSchema) {
+    PageFixture f;
+    f.db.exec("CREATE SCHEMA other;"
+              "CREATE TABLE other.t (x int PRIMARY KEY, y text, z date);"
+              "CREATE TABLE t (a int, b text);"
+              "CREATE TABLE child (id int, ref int, CONSTRAINT child_ref FOREIGN KEY (ref) REFERENCES other.t (x));");
+    auto table = catalog_table(f.conn.get(), f.db.name(), "child");
+    f.show(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(corvane_interface_objects_postgre_sql_page_foreign_new()));
+    corvane_interface_objects_work_page_load(f.page, MO(table.get()));
+    GtkMultiSelection* selection = nullptr;
+    g_object_get(f.page, "model", &selection, nullptr);
+    ASSERT_TRUE(selection);
+    g_object_unref(selection);
+    ASSERT_EQ(g_list_model_get_n_items(G_LIST_MODEL(selection)), 1u);
+    auto key = adopt(static_cast<GObject*>(g_list_model_get_item(G_LIST_MODEL(selection), 0)));
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_foreign_key_get_refer_schema(CORVANE_BRENNIC_META_MODEL_META_FOREIGN_KEY(key.get())),
+                 "other");
+    GtkWidget* entry = f.cell(key.get(), "refer-columns");
+    ASSERT_TRUE(entry);
+    EXPECT_STREQ(text_of(entry), "x");
+    g_signal_emit_by_name(entry, "icon-press", GTK_ENTRY_ICON_SECONDARY);
+    auto dialogs = visible_windows(CORVANE_INTERFACE_DIALOGS_TYPE_SELECTABLE_COLUMNS_DIALOG);
+    ASSERT_EQ(dialogs.size(), 1u);
+    GListModel* rows = G_LIST_MODEL(corvane::ui::columns_dialog::rows(CORVANE_INTERFACE_DIALOGS_COMMON_COLUMNS_DIALOG(dialogs[0])));
+    ASSERT_TRUE(spin_until([&] { return g_list_model_get_n_items(rows) > 0; }, 10000));
+    std::vector<std::string> listed;
+    for (guint i = 0; i < g_list_model_get_n_items(rows); i++) {
+        auto row = adopt(static_cast<CorvaneProvidersContractsRowModel*>(g_list_model_get_item(rows, i)));
+        listed.push_back(corvane::ui::columns_dialog::text_at(row.get(), 1));
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"x", "y", "z"}));
 }

@@ -1,0 +1,24 @@
+// Catalogue descriptions written as JSON by hand: the same members, in the same order, with the
+// same values as json_gobject_serialize writes through their JsonSerializable, much faster.
+#pragma once
+
+#include <json-glib/json-glib.h>
+
+#include "Brennic/Meta/meta_object.hpp"
+
+G_BEGIN_DECLS
+
+// Adds the object as the builder's next value, exactly as json_gobject_serialize writes it.
+void corvane_brennic_meta_model_meta_object_write_json(CorvaneBrennicMetaModelMetaObject* self, JsonBuilder* builder);
+
+G_END_DECLS
+
+#ifdef __cplusplus
+namespace corvane::brennic {
+class JsonText;
+namespace meta {
+// The same as the next value of `text`.
+void write_json(CorvaneBrennicMetaModelMetaObject* self, JsonText& text);
+}  // namespace meta
+}  // namespace corvane::brennic
+#endif
