@@ -8,6 +8,7 @@
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Brennic/Transform/isynchronize.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Assistants/Transform/page_shown.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 
@@ -20,9 +21,7 @@ struct _CorvaneInterfaceAssistantsTransformScriptPage {
     CorvaneInterfaceEditorCodeView* editor;
     CorvaneInterfaceWidgetsToolbar* toolbar;
     Assistant* assistant;  // owns the page
-    GtkWidget* carousel;   // the assistant's carousel once the page is in it (borrowed)
-    gulong page_changed_id;
-    gboolean fresh;  // the script was made during the current visit of the page
+    std::string* made_from;  // the choices the shown script was made from
 };
 
 G_DEFINE_FINAL_TYPE(CorvaneInterfaceAssistantsTransformScriptPage, corvane_interface_assistants_transform_script_page,
@@ -33,6 +32,7 @@ namespace {
 // Asks the synchroniser for the whole script; TRUE when it was shown.
 gboolean regenerate(Self* self) {
     if (!self->assistant) return FALSE;
+    *self->made_from = corvane::ui::transform::choices_of(self->assistant);
     CorvaneBrennicTransformITransform* transformer = corvane_interface_assistants_transform_transform_assistant_get_transformer(self->assistant);
     Error error;
     Ref<GeeArrayList> script;
@@ -56,32 +56,15 @@ gboolean regenerate(Self* self) {
     return TRUE;
 }
 
-void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
+void real_initialize(CorvaneInterfaceAssistantsBasePage* page) { regenerate(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCRIPT_PAGE(page)); }
+
+// The assistant initialises a page on its first show only; the pages before this one can change the
+// choices after that (Back, other ticks, Next), so a later show makes the script again when they did:
+// what the page shows is what the run will do.
+void shown(GtkWidget* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCRIPT_PAGE(page);
-    self->fresh = TRUE;
-    regenerate(self);
-}
-
-// The assistant initialises a page on its first show only; the choices of the pages before this one
-// can change after that (Back, other ticks, Next), so a later show makes the script again: what the
-// page shows is what the run will do.
-void page_changed_handler(AdwCarousel* carousel, guint index, Self* self) {
-    if (adw_carousel_get_nth_page(carousel, index) != GTK_WIDGET(self)) {
-        self->fresh = FALSE;
-        return;
-    }
-    if (self->fresh) return;  // just initialised by this same change
-    self->fresh = TRUE;
-    if (corvane_interface_assistants_base_page_get_is_initialized(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self))) regenerate(self);
-}
-
-void parent_changed(GObject*, GParamSpec*, Self* self) {
-    GtkWidget* carousel = gtk_widget_get_ancestor(GTK_WIDGET(self), ADW_TYPE_CAROUSEL);
-    if (carousel == self->carousel) return;
-    if (self->carousel && self->page_changed_id) g_signal_handler_disconnect(self->carousel, self->page_changed_id);
-    self->page_changed_id = 0;
-    self->carousel = carousel;
-    if (carousel) self->page_changed_id = g_signal_connect(carousel, "page-changed", G_CALLBACK(page_changed_handler), self);
+    if (!self->assistant || !corvane_interface_assistants_base_page_get_is_initialized(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self))) return;
+    if (*self->made_from != corvane::ui::transform::choices_of(self->assistant)) regenerate(self);
 }
 
 void save_profile_clicked_handler(GtkButton*, Self* self) {
@@ -94,19 +77,22 @@ void save_profile_as_clicked_handler(GtkButton*, Self* self) {
 
 void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCRIPT_PAGE(object);
-    if (self->carousel && self->page_changed_id) g_signal_handler_disconnect(self->carousel, self->page_changed_id);
-    self->carousel = nullptr;
-    self->page_changed_id = 0;
     if (self->assistant) g_object_remove_weak_pointer(G_OBJECT(self->assistant), reinterpret_cast<gpointer*>(&self->assistant));
     self->assistant = nullptr;
     gtk_widget_dispose_template(GTK_WIDGET(object), CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_SCRIPT_PAGE);
     G_OBJECT_CLASS(corvane_interface_assistants_transform_script_page_parent_class)->dispose(object);
 }
 
+void finalize(GObject* object) {
+    delete CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCRIPT_PAGE(object)->made_from;
+    G_OBJECT_CLASS(corvane_interface_assistants_transform_script_page_parent_class)->finalize(object);
+}
+
 }  // namespace
 
 static void corvane_interface_assistants_transform_script_page_class_init(CorvaneInterfaceAssistantsTransformScriptPageClass* klass) {
     G_OBJECT_CLASS(klass)->dispose = dispose;
+    G_OBJECT_CLASS(klass)->finalize = finalize;
     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->initialize = real_initialize;
     auto* wc = GTK_WIDGET_CLASS(klass);
     g_type_ensure(CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW);
@@ -124,7 +110,8 @@ static void corvane_interface_assistants_transform_script_page_init(Self* self) 
     // The same font and highlighting as the SQL editors.
     auto setting = adopt(corvane_brennic_helpers_service_helper_setting());
     if (setting) corvane_interface_editor_code_view_initialize(self->editor, corvane_brennic_contracts_setting_user_setting_get_editor(setting.get()));
-    g_signal_connect(self, "notify::parent", G_CALLBACK(parent_changed), self);
+    self->made_from = new std::string;
+    corvane::ui::transform::when_shown(GTK_WIDGET(self), shown);
 }
 
 Self* corvane_interface_assistants_transform_script_page_new(Assistant* assistant) {

@@ -11,9 +11,9 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceAssistantsTransformScriptPage, corvane_inte
 
 // "Deployment script" of the synchronisation modes: the whole script the synchroniser (the
 // assistant's engine as ISynchronize) would run, one statement per line, with the save-profile
-// buttons. The script is generated when the page is first shown, again each time it is shown after
-// the earlier pages may have changed the choices, and when a profile is loaded once the page has
-// been shown. A success completes the page; a failure (a keyless pair, an unreachable database…)
+// buttons. The script is generated when the page is first shown, again when it is shown after the
+// choices (the options map, the connections) changed, and when a profile is loaded once the page
+// has been shown. A success completes the page; a failure (a keyless pair, an unreachable database…)
 // shows the synchroniser's message and leaves the page as it was (incomplete the first time).
 CorvaneInterfaceAssistantsTransformScriptPage* corvane_interface_assistants_transform_script_page_new(
     CorvaneInterfaceAssistantsTransformTransformAssistant* assistant);

@@ -11,6 +11,7 @@
 #include "Interface/Assistants/Transform/connection_page.hpp"
 #include "Interface/Assistants/Transform/objects_page.hpp"
 #include "Interface/Assistants/Transform/output_page.hpp"
+#include "Interface/Assistants/Transform/schema_page.hpp"
 #include "Interface/Assistants/Transform/script_page.hpp"
 #include "Interface/Assistants/Transform/summary_page.hpp"
 #include "Interface/Compat/alert_dialog.hpp"
@@ -88,6 +89,7 @@ CorvaneBrennicTransformITransform* transfer_engine(GeeHashMap* options) {
 }
 
 void structure_pages(Self* self) {
+    add_page(self, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(corvane_interface_assistants_transform_schema_page_new(self)));
     add_page(self, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(corvane_interface_assistants_transform_script_page_new(self)));
 }
 
