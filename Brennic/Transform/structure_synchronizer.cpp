@@ -3,9 +3,12 @@
 #include <map>
 #include <string>
 #include <vector>
+#include <glib/gi18n-lib.h>
+#include "Brennic/Meta/meta_column.hpp"
 #include "Brennic/Meta/meta_function.hpp"
 #include "Brennic/Meta/meta_store.hpp"
-#include <glib/gi18n-lib.h>
+#include "Brennic/Meta/meta_table.hpp"
+#include "Brennic/Supports/Database/sql_text.hpp"
 #include "Brennic/Transform/isynchronize_support.hpp"
 #include "Brennic/Transform/itransform.hpp"
 #include "Brennic/Transform/patcher.hpp"
@@ -198,6 +201,66 @@ bool ticked(GeeHashMap* options, gpointer object) {
     return options && gee_abstract_map_has_key(GEE_ABSTRACT_MAP(options), key.c_str());
 }
 
+// The last name of a regclass text as PostgreSQL reads it ("s"."Seq", s.seq, seq): quoted parts
+// as written, plain ones folded to lower case; "" when the text is not a name.
+std::string relation_name(const std::string& text) {
+    std::string part;
+    bool quoted = false, was_quoted = false;
+    std::string last;
+    for (size_t i = 0; i <= text.size(); i++) {
+        const char c = i < text.size() ? text[i] : '.';
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                part += '"';
+                i++;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                part += c;
+            }
+        } else if (c == '"') {
+            quoted = was_quoted = true;
+        } else if (c == '.') {
+            last = part;
+            part.clear();
+            was_quoted = false;
+        } else {
+            part += was_quoted ? c : g_ascii_tolower(c);
+        }
+    }
+    return quoted ? "" : last;
+}
+
+// The sequences a table's column defaults draw from ("nextval('<name>'::regclass)"), by column.
+std::vector<std::pair<std::string, std::string>> serial_sequences(gpointer table) {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (!CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(table)) return out;
+    GeeArrayList* columns = corvane_brennic_meta_model_meta_table_get_columns(CORVANE_BRENNIC_META_MODEL_META_TABLE(table));
+    for (gint i = 0, n = brennic::meta::size_of(columns); i < n; i++) {
+        auto* column = CORVANE_BRENNIC_META_MODEL_META_COLUMN(brennic::meta::item_at(columns, i));
+        const std::string def = str_or(corvane_brennic_meta_model_meta_column_get_default_value(column));
+        const std::string head = "nextval('", tail = "'::regclass)";
+        if (def.rfind(head, 0) != 0 || def.size() < head.size() + tail.size() || def.compare(def.size() - tail.size(), tail.size(), tail) != 0) continue;
+        std::string literal = def.substr(head.size(), def.size() - head.size() - tail.size()), text;
+        for (size_t k = 0; k < literal.size(); k++) {
+            text += literal[k];
+            if (literal[k] == '\'' && k + 1 < literal.size() && literal[k + 1] == '\'') k++;
+        }
+        const std::string name = relation_name(text);
+        if (!name.empty()) out.emplace_back(str_or(corvane_brennic_meta_model_meta_object_get_name(MO(column))), name);
+    }
+    return out;
+}
+
+// Whether the table `target` (the target's copy of an updated table) has a column named `name`.
+bool has_column(gpointer target, const std::string& name) {
+    if (!target || !CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(target)) return false;
+    GeeArrayList* columns = corvane_brennic_meta_model_meta_table_get_columns(CORVANE_BRENNIC_META_MODEL_META_TABLE(target));
+    for (gint i = 0, n = brennic::meta::size_of(columns); i < n; i++)
+        if (name == str_or(corvane_brennic_meta_model_meta_object_get_name(MO(brennic::meta::item_at(columns, i))))) return true;
+    return false;
+}
+
 bool script(Self* self, std::vector<std::string>& out, GError** error) {
     auto* p = priv(self);
     if ((!p->compared || p->sides != sides_of(p->options.get())) && !compare(self, error)) return false;
@@ -227,10 +290,25 @@ bool script(Self* self, std::vector<std::string>& out, GError** error) {
             corvane_brennic_meta_model_meta_object_set_schema(copy.get(), target_schema.c_str());
             if (gpointer target = g_object_get_data(G_OBJECT(object), tf::kTargetData))
                 g_object_set_data_full(G_OBJECT(copy.get()), tf::kTargetData, g_object_ref(target), g_object_unref);
+            // A serial column's sequence is not part of its table's statements: a new table, or a
+            // column new to the target, gets it first and owns it afterwards.
+            std::vector<std::string> owned;
+            if (CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object) &&
+                corvane_brennic_meta_model_meta_object_get_version(MO(object)) & (kInsert | kUpdate)) {
+                gpointer target = g_object_get_data(G_OBJECT(object), tf::kTargetData);
+                const std::string table = brennic::sql::quote_qualified(target_schema, name_of(object));
+                for (const auto& [column, sequence] : serial_sequences(object)) {
+                    if (has_column(target, column)) continue;
+                    const std::string qualified = brennic::sql::quote_qualified(target_schema, sequence);
+                    out.push_back("CREATE SEQUENCE IF NOT EXISTS " + qualified + ";");
+                    owned.push_back("ALTER SEQUENCE " + qualified + " OWNED BY " + table + "." + brennic::sql::quote_ident(column) + ";");
+                }
+            }
             StrV list(corvane_brennic_contracts_database_ibuildable_patch_object(builder.get(), copy.get(), TRUE, error));
             if (!list) return false;
             for (gchar** s = list.get(); *s; s++)
                 if (**s) out.push_back(std::string(*s) + ";");
+            out.insert(out.end(), owned.begin(), owned.end());
         }
     }
     return true;

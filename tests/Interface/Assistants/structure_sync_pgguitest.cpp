@@ -42,10 +42,11 @@ struct StructureFixture {
 
     StructureFixture() {
         g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
-        source.exec("CREATE TABLE t1 (id int PRIMARY KEY, a text NOT NULL, b int DEFAULT 3)");
+        source.exec("CREATE TABLE t1 (id int PRIMARY KEY, a text NOT NULL, b int DEFAULT 3, n serial)");
         source.exec("CREATE VIEW v1 AS SELECT id, a FROM t1 WHERE b > 1");
         source.exec("CREATE FUNCTION f1(x int) RETURNS int LANGUAGE sql AS 'SELECT x + 1'");
         source.exec("CREATE TABLE only_src (id int PRIMARY KEY, note text)");
+        source.exec("CREATE TABLE \"Seq src\" (id serial PRIMARY KEY, note text)");
         target.exec("CREATE TABLE t1 (id int PRIMARY KEY, a varchar(10))");
         target.exec("CREATE VIEW v1 AS SELECT id FROM t1");
         target.exec("CREATE FUNCTION f1(x int) RETURNS int LANGUAGE sql AS 'SELECT x + 2'");
@@ -223,6 +224,7 @@ TEST(StructureSyncAssistant, SchemaPageRowsAndPanesForInsertOnlyDeleteOnlyAndUpd
     const std::vector<std::string> expected = {
         "Table|t1|Update|t1|emblem-synchronizing-symbolic",
         "Table|only_src|Insert||list-add-symbolic",
+        "Table|Seq src|Insert||list-add-symbolic",
         "Table|x<b>&y|Insert||list-add-symbolic",
         "Table|f1|Identical|f1|media-playback-pause-symbolic",
         "View|v1|Update|v1|emblem-synchronizing-symbolic",
@@ -288,7 +290,7 @@ TEST(StructureSyncAssistant, TogglesRebuildTheRowsWithoutTicksAndTheGroupOrdersB
 
     gtk_toggle_button_set_active(corvane_interface_assistants_transform_schema_page_get_toggle(page, "update"), FALSE);
     for (const auto& row : rows_of(page)) EXPECT_EQ(row.find("|Update|"), std::string::npos) << row;
-    EXPECT_EQ(rows_of(page).size(), 2u);  // only_src, only_dst
+    EXPECT_EQ(rows_of(page).size(), 3u);  // only_src, "Seq src", only_dst
     gtk_toggle_button_set_active(corvane_interface_assistants_transform_schema_page_get_toggle(page, "update"), TRUE);
     EXPECT_EQ(rows_of(page).size(), all);
     for (guint i = 0; i < all; i++) EXPECT_FALSE(corvane_interface_assistants_transform_schema_page_get_ticked(page, i));
@@ -304,7 +306,14 @@ TEST(StructureSyncAssistant, TogglesRebuildTheRowsWithoutTicksAndTheGroupOrdersB
     gtk_drop_down_set_selected(corvane_interface_assistants_transform_schema_page_get_group(page), 1);
     auto rows = rows_of(page);
     ASSERT_EQ(rows.size(), all);
-    EXPECT_EQ(rows.front(), "Table|only_src|Insert||list-add-symbolic");
+    const std::vector<std::string> order = {"|Insert|", "|Update|", "|Delete|", "|Identical|"};
+    auto rank = [&](const std::string& row) {
+        for (size_t i = 0; i < order.size(); i++)
+            if (row.find(order[i]) != std::string::npos) return i;
+        return order.size();
+    };
+    for (size_t i = 1; i < rows.size(); i++) EXPECT_LE(rank(rows[i - 1]), rank(rows[i])) << rows[i - 1] << " before " << rows[i];
+    EXPECT_EQ(rank(rows.front()), 0u);
     EXPECT_EQ(rows.back(), "View||Delete|only_dst|edit-delete-symbolic");
 }
 
@@ -387,6 +396,7 @@ TEST(StructureSyncAssistant, ThroughTheAssistantTickedTableViewAndFunctionEndIde
     ASSERT_TRUE(corvane_interface_assistants_base_page_get_is_completed(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(page)));
     corvane_interface_assistants_transform_schema_page_set_ticked(page, position_of(page, "Table", "t1"), TRUE);
     corvane_interface_assistants_transform_schema_page_set_ticked(page, position_of(page, "View", "v1"), TRUE);
+    corvane_interface_assistants_transform_schema_page_set_ticked(page, position_of(page, "Table", "Seq src"), TRUE);
     ASSERT_NO_FATAL_FAILURE(f.next(2));
     std::string script = f.script_text();
     EXPECT_NE(script.find("\"t1\""), std::string::npos) << script;
@@ -435,7 +445,12 @@ TEST(StructureSyncAssistant, ThroughTheAssistantTickedTableViewAndFunctionEndIde
     EXPECT_EQ(versions["f1"], 1);
     EXPECT_EQ(versions["only_dst"], 2);
     EXPECT_EQ(versions["only_src"], 4);
+    EXPECT_EQ(versions["Seq src"], 1);
     EXPECT_EQ(f.target.exec("SELECT f1(1)"), "2");
+    // The serial columns draw from sequences of their own, which go with their tables.
+    EXPECT_EQ(f.target.exec("INSERT INTO \"Seq src\" (note) VALUES ('a') RETURNING id"), "1");
+    EXPECT_EQ(f.target.exec("SELECT pg_get_serial_sequence('\"Seq src\"', 'id')"), "public.\"Seq src_id_seq\"");
+    EXPECT_EQ(f.target.exec("SELECT pg_get_serial_sequence('t1', 'n')"), "public.t1_n_seq");
     corvane_brennic_contracts_database_iconnection_close(source_conn.get());
     corvane_brennic_contracts_database_iconnection_close(target_conn.get());
 }
