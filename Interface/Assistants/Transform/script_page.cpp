@@ -110,6 +110,8 @@ static void corvane_interface_assistants_transform_script_page_init(Self* self) 
     // The same font and highlighting as the SQL editors.
     auto setting = adopt(corvane_brennic_helpers_service_helper_setting());
     if (setting) corvane_interface_editor_code_view_initialize(self->editor, corvane_brennic_contracts_setting_user_setting_get_editor(setting.get()));
+    // What it shows is what the run does: edits here would change nothing, so none are taken.
+    gtk_text_view_set_editable(GTK_TEXT_VIEW(self->editor->editor), FALSE);
     self->made_from = new std::string;
     corvane::ui::transform::when_shown(GTK_WIDGET(self), shown);
 }

@@ -126,6 +126,8 @@ TEST(StructureSyncAssistant, TheScriptPageShowsTheTickedObjectsScriptAndFollowsA
     f.set("OPTION|table|t1", "t1:Update:t1");
     auto* page = CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(f.script());
     EXPECT_STREQ(corvane_interface_assistants_base_page_get_title(page), "Deployment script");
+    // The script shown is the one that runs: it takes no edits.
+    EXPECT_FALSE(gtk_text_view_get_editable(GTK_TEXT_VIEW(corvane_interface_assistants_transform_script_page_get_editor(f.script())->editor)));
     corvane_interface_assistants_base_page_initialize(page);
     EXPECT_TRUE(corvane_interface_assistants_base_page_get_is_completed(page));
     std::string text = f.script_text();
