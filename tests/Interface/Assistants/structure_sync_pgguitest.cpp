@@ -492,3 +492,51 @@ TEST(StructureSyncAssistant, AnotherTargetChosenAfterTheComparisonIsComparedAgai
     EXPECT_EQ(f.script_text().find("ALTER COLUMN"), std::string::npos) << f.script_text();
     EXPECT_TRUE(visible_windows(ADW_TYPE_MESSAGE_DIALOG).empty()) << alert_heading();
 }
+
+TEST(StructureSyncAssistant, SourcesAreTheFiveStructureProvidersAndOnlyPostgreSQLOpens) {
+    auto tree = adopt(corvane_brennic_helpers_service_helper_servers());
+    const std::string tag = std::to_string(getpid());
+    std::vector<Ref<CorvaneProvidersContractsServer>> added;
+    for (const char* provider : {"MySQL", "SQLite", "SQLServer"}) {
+        auto server = adopt(corvane_providers_contracts_server_new_with_provider(provider));
+        corvane_providers_contracts_server_set_title(server.get(), (std::string(provider) + " " + tag).c_str());
+        corvane_providers_contracts_server_setting_append(tree.get(), server.get(), "", "");
+        added.push_back(server);
+    }
+    struct Forget {
+        CorvaneProvidersContractsServerSetting* tree;
+        std::vector<Ref<CorvaneProvidersContractsServer>>* added;
+        ~Forget() {
+            for (auto& s : *added) corvane_providers_contracts_server_setting_remove(tree, s.get(), "", "");
+        }
+    } forget{tree.get(), &added};
+
+    StructureFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.open());
+    auto* connections = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_CONNECTION_PAGE(f.page(0));
+    AdwComboRow* source = corvane_interface_assistants_transform_connection_page_get_row(connections, 0);
+    std::vector<std::string> titles;
+    GListModel* model = adw_combo_row_get_model(source);
+    for (guint i = 0; i < g_list_model_get_n_items(model); i++) {
+        auto item = adopt(static_cast<CorvaneProvidersContractsServer*>(g_list_model_get_item(model, i)));
+        titles.push_back(str_or(corvane_providers_contracts_server_get_title(item.get())));
+    }
+    auto offered = [&](const std::string& title) { return std::find(titles.begin(), titles.end(), title) != titles.end(); };
+    EXPECT_TRUE(offered("MySQL " + tag));
+    EXPECT_TRUE(offered("SQLServer " + tag));
+    EXPECT_FALSE(offered("SQLite " + tag));
+
+    // Chosen, a profile of another kind is refused by the connection manager, and said so.
+    for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG)) gtk_window_destroy(w);
+    const guint mysql = guint(std::find(titles.begin(), titles.end(), "MySQL " + tag) - titles.begin());
+    if (adw_combo_row_get_selected(source) == mysql) adw_combo_row_set_selected(source, mysql == 0 ? 1 : 0);
+    spin_until([] { return !visible_windows(ADW_TYPE_MESSAGE_DIALOG).empty(); }, 3000);
+    for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG)) gtk_window_destroy(w);
+    adw_combo_row_set_selected(source, mysql);
+    ASSERT_TRUE(spin_until([] {
+        for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG))
+            if (std::string(str_or(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w)))) == "This database is not supported") return true;
+        return false;
+    }, 10000)) << alert_heading();
+    EXPECT_EQ(corvane_interface_assistants_transform_transform_assistant_get_server_source(f.assistant), nullptr);
+}
