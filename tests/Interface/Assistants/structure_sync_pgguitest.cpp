@@ -69,7 +69,14 @@ struct StructureFixture {
     void next(guint to) {
         spin_for(100);  // as a user would, the page is looked at before Next
         g_signal_emit_by_name(corvane_interface_assistants_assistant_get_button_next(base()), "clicked");
-        ASSERT_TRUE(spin_until([&] { return index() == to; }, 20000)) << "page " << to << ": " << corvane_interface_assistants_assistant_get_last_toast(base());
+        ASSERT_TRUE(spin_until([&] { return index() == to; }, 20000))
+            << "page " << to << ": " << corvane_interface_assistants_assistant_get_last_toast(base()) << " at "
+            << adw_carousel_get_position(ADW_CAROUSEL(gtk_widget_get_ancestor(GTK_WIDGET(page(0)), ADW_TYPE_CAROUSEL))) << ", completed "
+            << corvane_interface_assistants_base_page_get_is_completed(page(index()))
+            << ", next completed " << (page(to) ? corvane_interface_assistants_base_page_get_is_completed(page(to)) : -1)
+            << ", width " << gtk_widget_get_width(gtk_widget_get_ancestor(GTK_WIDGET(page(0)), ADW_TYPE_CAROUSEL)) << ", mapped "
+            << gtk_widget_get_mapped(GTK_WIDGET(assistant)) << ", alerts " << visible_windows(ADW_TYPE_MESSAGE_DIALOG).size()
+            << ", page1 mapped " << gtk_widget_get_mapped(GTK_WIDGET(page(1))) << " w " << gtk_widget_get_width(GTK_WIDGET(page(1)));
         spin_for(20);
     }
     template <typename T> T* page_of(GType type) const {
@@ -92,6 +99,7 @@ struct StructureFixture {
             CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_SYNCHRONIZE_STRUCTURE);
         g_object_ref_sink(assistant);
         g_object_unref(assistant);  // the toplevel list keeps it until it is destroyed
+        gtk_window_set_default_size(GTK_WINDOW(assistant), 1000, 700);
         gtk_window_present(GTK_WINDOW(assistant));
         ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(page(0))); }));
     }
@@ -365,7 +373,6 @@ TEST(StructureSyncAssistant, ThroughTheAssistantTickedTableViewAndFunctionEndIde
     } forget{tree.get(), profile.get()};
 
     ASSERT_NO_FATAL_FAILURE(f.open());
-    gtk_window_set_default_size(GTK_WINDOW(f.assistant), 1000, 700);
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(f.assistant)), "Connections - Structure synchronization");
     ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(f.page(0))); }));
     auto* connections = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_CONNECTION_PAGE(f.page(0));
