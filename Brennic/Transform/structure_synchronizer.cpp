@@ -3,9 +3,14 @@
 #include <map>
 #include <string>
 #include <vector>
+#include <glib/gi18n-lib.h>
+#include "Brennic/Meta/meta_column.hpp"
 #include "Brennic/Meta/meta_function.hpp"
 #include "Brennic/Meta/meta_store.hpp"
+#include "Brennic/Meta/meta_table.hpp"
+#include "Brennic/Supports/Database/sql_text.hpp"
 #include "Brennic/Transform/isynchronize_support.hpp"
+#include "Brennic/Transform/itransform.hpp"
 #include "Brennic/Transform/patcher.hpp"
 #include "Brennic/Transform/structure_synchronizer_ddl.hpp"
 #include "Common/private.hpp"
@@ -40,10 +45,12 @@ struct _CorvaneBrennicTransformStructureSynchronizer {
 };
 
 static void isynchronize_iface_init(CorvaneBrennicTransformISynchronizeInterface* iface);
+static void itransform_iface_init(CorvaneBrennicTransformITransformInterface* iface);
 
 G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneBrennicTransformStructureSynchronizer, corvane_brennic_transform_structure_synchronizer, G_TYPE_OBJECT,
                               G_ADD_PRIVATE(CorvaneBrennicTransformStructureSynchronizer)
-                                  G_IMPLEMENT_INTERFACE(CORVANE_BRENNIC_TRANSFORM_TYPE_ISYNCHRONIZE, isynchronize_iface_init))
+                                  G_IMPLEMENT_INTERFACE(CORVANE_BRENNIC_TRANSFORM_TYPE_ISYNCHRONIZE, isynchronize_iface_init)
+                                      G_IMPLEMENT_INTERFACE(CORVANE_BRENNIC_TRANSFORM_TYPE_ITRANSFORM, itransform_iface_init))
 CORVANE_DEFINE_PRIVATE(CorvaneBrennicTransformStructureSynchronizer, corvane_brennic_transform_structure_synchronizer)
 
 using Self = CorvaneBrennicTransformStructureSynchronizer;
@@ -194,6 +201,66 @@ bool ticked(GeeHashMap* options, gpointer object) {
     return options && gee_abstract_map_has_key(GEE_ABSTRACT_MAP(options), key.c_str());
 }
 
+// The last name of a regclass text as PostgreSQL reads it ("s"."Seq", s.seq, seq): quoted parts
+// as written, plain ones folded to lower case; "" when the text is not a name.
+std::string relation_name(const std::string& text) {
+    std::string part;
+    bool quoted = false, was_quoted = false;
+    std::string last;
+    for (size_t i = 0; i <= text.size(); i++) {
+        const char c = i < text.size() ? text[i] : '.';
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                part += '"';
+                i++;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                part += c;
+            }
+        } else if (c == '"') {
+            quoted = was_quoted = true;
+        } else if (c == '.') {
+            last = part;
+            part.clear();
+            was_quoted = false;
+        } else {
+            part += was_quoted ? c : g_ascii_tolower(c);
+        }
+    }
+    return quoted ? "" : last;
+}
+
+// The sequences a table's column defaults draw from ("nextval('<name>'::regclass)"), by column.
+std::vector<std::pair<std::string, std::string>> serial_sequences(gpointer table) {
+    std::vector<std::pair<std::string, std::string>> out;
+    if (!CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(table)) return out;
+    GeeArrayList* columns = corvane_brennic_meta_model_meta_table_get_columns(CORVANE_BRENNIC_META_MODEL_META_TABLE(table));
+    for (gint i = 0, n = brennic::meta::size_of(columns); i < n; i++) {
+        auto* column = CORVANE_BRENNIC_META_MODEL_META_COLUMN(brennic::meta::item_at(columns, i));
+        const std::string def = str_or(corvane_brennic_meta_model_meta_column_get_default_value(column));
+        const std::string head = "nextval('", tail = "'::regclass)";
+        if (def.rfind(head, 0) != 0 || def.size() < head.size() + tail.size() || def.compare(def.size() - tail.size(), tail.size(), tail) != 0) continue;
+        std::string literal = def.substr(head.size(), def.size() - head.size() - tail.size()), text;
+        for (size_t k = 0; k < literal.size(); k++) {
+            text += literal[k];
+            if (literal[k] == '\'' && k + 1 < literal.size() && literal[k + 1] == '\'') k++;
+        }
+        const std::string name = relation_name(text);
+        if (!name.empty()) out.emplace_back(str_or(corvane_brennic_meta_model_meta_object_get_name(MO(column))), name);
+    }
+    return out;
+}
+
+// Whether the table `target` (the target's copy of an updated table) has a column named `name`.
+bool has_column(gpointer target, const std::string& name) {
+    if (!target || !CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(target)) return false;
+    GeeArrayList* columns = corvane_brennic_meta_model_meta_table_get_columns(CORVANE_BRENNIC_META_MODEL_META_TABLE(target));
+    for (gint i = 0, n = brennic::meta::size_of(columns); i < n; i++)
+        if (name == str_or(corvane_brennic_meta_model_meta_object_get_name(MO(brennic::meta::item_at(columns, i))))) return true;
+    return false;
+}
+
 bool script(Self* self, std::vector<std::string>& out, GError** error) {
     auto* p = priv(self);
     if ((!p->compared || p->sides != sides_of(p->options.get())) && !compare(self, error)) return false;
@@ -223,10 +290,25 @@ bool script(Self* self, std::vector<std::string>& out, GError** error) {
             corvane_brennic_meta_model_meta_object_set_schema(copy.get(), target_schema.c_str());
             if (gpointer target = g_object_get_data(G_OBJECT(object), tf::kTargetData))
                 g_object_set_data_full(G_OBJECT(copy.get()), tf::kTargetData, g_object_ref(target), g_object_unref);
+            // A serial column's sequence is not part of its table's statements: a new table, or a
+            // column new to the target, gets it first and owns it afterwards.
+            std::vector<std::string> owned;
+            if (CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object) &&
+                corvane_brennic_meta_model_meta_object_get_version(MO(object)) & (kInsert | kUpdate)) {
+                gpointer target = g_object_get_data(G_OBJECT(object), tf::kTargetData);
+                const std::string table = brennic::sql::quote_qualified(target_schema, name_of(object));
+                for (const auto& [column, sequence] : serial_sequences(object)) {
+                    if (has_column(target, column)) continue;
+                    const std::string qualified = brennic::sql::quote_qualified(target_schema, sequence);
+                    out.push_back("CREATE SEQUENCE IF NOT EXISTS " + qualified + ";");
+                    owned.push_back("ALTER SEQUENCE " + qualified + " OWNED BY " + table + "." + brennic::sql::quote_ident(column) + ";");
+                }
+            }
             StrV list(corvane_brennic_contracts_database_ibuildable_patch_object(builder.get(), copy.get(), TRUE, error));
             if (!list) return false;
             for (gchar** s = list.get(); *s; s++)
                 if (**s) out.push_back(std::string(*s) + ";");
+            out.insert(out.end(), owned.begin(), owned.end());
         }
     }
     return true;
@@ -252,6 +334,28 @@ GeeArrayList* sync_generate(CorvaneBrennicTransformISynchronize* sync, GError** 
 static void isynchronize_iface_init(CorvaneBrennicTransformISynchronizeInterface* iface) {
     iface->preview = sync_preview;
     iface->generate = sync_generate;
+}
+
+// The assistant's side: the connections it opened, the progress of its output page and the run.
+static void itransform_iface_init(CorvaneBrennicTransformITransformInterface* iface) {
+    iface->set_server_source = [](CorvaneBrennicTransformITransform* t, Conn* connection) {
+        corvane_brennic_transform_structure_synchronizer_set_server_source(CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(t), connection);
+    };
+    iface->set_server_target = [](CorvaneBrennicTransformITransform* t, Conn* connection) {
+        corvane_brennic_transform_structure_synchronizer_set_server_target(CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(t), connection);
+    };
+    iface->initialize = [](CorvaneBrennicTransformITransform* t, GError** error) -> gboolean {
+        auto* p = priv(CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(t));
+        if (p->source && p->target) return TRUE;
+        g_set_error_literal(error, g_quark_from_static_string("PostgreSQL"), -1, _("Choose a source and a target connection first."));
+        return FALSE;
+    };
+    iface->set_progress = [](CorvaneBrennicTransformITransform* t, CorvaneBrennicContractsThreadProgress* progress) {
+        corvane_brennic_transform_structure_synchronizer_set_progress(CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(t), progress);
+    };
+    iface->handle = [](CorvaneBrennicTransformITransform* t) {
+        corvane_brennic_transform_structure_synchronizer_handle(CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(t));
+    };
 }
 
 CorvaneBrennicTransformStructureSynchronizer* corvane_brennic_transform_structure_synchronizer_new(GeeHashMap* options) {

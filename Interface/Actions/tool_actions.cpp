@@ -201,7 +201,7 @@ const corvane::shell::Availability availability[] = {
     {"dumper", true},           // the SQL dump window
     {"transfer", true},         // the transfer assistant
     {"sync-data", false},       // the data synchronisation assistant
-    {"sync-structure", false},  // the structure synchronisation assistant
+    {"sync-structure", true},   // the structure synchronisation assistant
 };
 
 }  // namespace

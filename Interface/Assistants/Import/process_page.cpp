@@ -26,7 +26,7 @@ using Self = CorvaneInterfaceAssistantsImportProcessPage;
 
 struct _CorvaneInterfaceAssistantsImportProcessPage {
     CorvaneInterfaceAssistantsBasePage parent_instance;
-    CorvaneInterfaceAssistantsImportImportAssistant* assistant;  // owns the page
+    CorvaneInterfaceAssistantsImportImportAssistant* assistant;  // owns the page; cleared when the window goes
     GtkProgressBar* progress;
     CorvaneInterfaceWidgetsPlainTextView* log_view;
     CorvaneBrennicContractsLogILogHandler* handler;
@@ -82,8 +82,9 @@ void imported(GObject* source, GAsyncResult* result, gpointer data) {
     Self* self = page.get();
     auto task = adopt(static_cast<GTask*>(g_object_steal_data(G_OBJECT(self), "import-task")));
     // A window closed meanwhile: the import completed or rolled back on the engine's connection, and
-    // no widget of it is touched.
-    if (!self->disposed) {
+    // no widget of it is touched. The running import holds the page, so the page outlives the window
+    // undisposed: the cleared assistant is what tells.
+    if (!self->disposed && self->assistant) {
         std::string summary;
         if (rows >= 0) {
             CString text(g_strdup_printf("Import %lld data rows successfully.", static_cast<long long>(rows)));
@@ -127,6 +128,8 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
 void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_PROCESS_PAGE(object);
     self->disposed = TRUE;
+    if (self->assistant) g_object_remove_weak_pointer(G_OBJECT(self->assistant), reinterpret_cast<gpointer*>(&self->assistant));
+    self->assistant = nullptr;
     if (self->start_source) g_source_remove(self->start_source);
     self->start_source = 0;
     detach_log(self);
@@ -172,13 +175,14 @@ Self* corvane_interface_assistants_import_process_page_new(CorvaneInterfaceAssis
     g_return_val_if_fail(assistant != NULL, nullptr);
     auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_PROCESS_PAGE(g_object_new(CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_PROCESS_PAGE, nullptr));
     self->assistant = assistant;
+    g_object_add_weak_pointer(G_OBJECT(assistant), reinterpret_cast<gpointer*>(&self->assistant));
     return self;
 }
 
 void corvane_interface_assistants_import_process_page_import_data_to_table(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_PROCESS_PAGE(self));
     auto task = adopt(g_task_new(self, nullptr, callback, user_data));
-    if (self->disposed || !corvane_interface_assistants_import_import_assistant_get_model(self->assistant)) {
+    if (self->disposed || !self->assistant || !corvane_interface_assistants_import_import_assistant_get_model(self->assistant)) {
         g_task_return_int(task.get(), 0);  // no preview was ever loaded: nothing is imported
         return;
     }

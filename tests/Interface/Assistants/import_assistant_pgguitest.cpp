@@ -376,11 +376,12 @@ TEST(ImportAssistant, ClosingDuringTheWaitStartsNoRun) {
     f.open();
     f.to_columns("csv", path);
     auto* process_page = corvane_interface_assistants_import_import_assistant_get_process_page(f.assistant);
-    corvane_interface_assistants_import_process_page_set_delay(CORVANE_INTERFACE_ASSISTANTS_IMPORT_PROCESS_PAGE(process_page), 100);
+    // The wait outlasts the steps to the page on a loaded machine; the spin after the close outlasts the wait.
+    corvane_interface_assistants_import_process_page_set_delay(CORVANE_INTERFACE_ASSISTANTS_IMPORT_PROCESS_PAGE(process_page), 1500);
     f.next(f.position(process_page));
     gtk_window_destroy(GTK_WINDOW(f.assistant));
     f.assistant = nullptr;
-    spin_for(400);
+    spin_for(2000);
     EXPECT_EQ(f.rows(), "1:a:1 2:b:2");
 }
 
