@@ -56,16 +56,6 @@ struct SortColumn {
 };
 using SortOrder = std::vector<SortColumn>;
 
-// The text a string column sorts by: the same key GtkStringSorter makes (case-folded, collated).
-std::string collate_key(std::string_view text) {
-    CString valid(g_utf8_validate(text.data(), gssize(text.size()), nullptr)
-                      ? g_strndup(text.data(), text.size())
-                      : g_utf8_make_valid(text.data(), gssize(text.size())));
-    CString folded(g_utf8_casefold(valid.get(), -1));
-    CString key(g_utf8_collate_key(folded.get(), -1));
-    return key.get();
-}
-
 // The keys of one sort column, by model position.
 struct KeyColumn {
     SortColumn def;
@@ -74,8 +64,17 @@ struct KeyColumn {
     std::vector<double> doubles;
     std::vector<std::pair<size_t, guint32>> spans;  // into pool: raw texts while reading, then collate keys
     std::string pool;
+    // The first eight bytes of each collate key as a number (big-endian, zero-padded): most
+    // comparisons end there without reading the pool. Keys hold no NUL, so equal heads of keys
+    // of eight bytes or fewer mean equal keys, and the order is the keys' bytewise order.
+    std::vector<guint64> heads;
 
     std::string_view text(guint i) const { return {pool.data() + spans[i].first, spans[i].second}; }
+    static guint64 head_of(std::string_view key) {
+        guint64 h = 0;
+        for (size_t i = 0; i < 8; ++i) h = (h << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+        return h;
+    }
 
     int compare(guint a, guint b) const {
         switch (def.type) {
@@ -87,6 +86,7 @@ struct KeyColumn {
             return x < y ? -1 : x > y ? 1 : 0;
         }
         case KeyType::Text: {
+            if (heads.size() == spans.size() && heads[a] != heads[b]) return heads[a] < heads[b] ? -1 : 1;
             std::string_view x = text(a), y = text(b);
             int r = x.compare(y);
             return r < 0 ? -1 : r > 0 ? 1 : 0;
@@ -100,7 +100,10 @@ struct KeyColumn {
         switch (def.type) {
         case KeyType::Integer: ints.assign(n, 0); break;
         case KeyType::Double: doubles.assign(n, 0); break;
-        case KeyType::Text: spans.assign(n, {0, 0}); break;
+        case KeyType::Text:
+            spans.assign(n, {0, 0});
+            heads.clear();
+            break;
         }
     }
 
@@ -146,7 +149,8 @@ struct KeyColumn {
                                                             : cell.null ? 0 : grid::double_of_text(cell.text));
             break;
         case KeyType::Text: {
-            std::string key = collate_key(cell.null ? std::string_view() : cell.text);
+            std::string key = grid::text_sort_key(cell.null ? std::string_view() : cell.text);
+            if (heads.size() == spans.size()) heads.insert(heads.begin() + at, head_of(key));
             spans.insert(spans.begin() + at, {pool.size(), guint32(key.size())});
             pool += key;
             break;
@@ -159,7 +163,10 @@ struct KeyColumn {
         switch (def.type) {
         case KeyType::Integer: ints.erase(ints.begin() + from, ints.begin() + from + count); break;
         case KeyType::Double: doubles.erase(doubles.begin() + from, doubles.begin() + from + count); break;
-        case KeyType::Text: spans.erase(spans.begin() + from, spans.begin() + from + count); break;
+        case KeyType::Text:
+            if (heads.size() == spans.size()) heads.erase(heads.begin() + from, heads.begin() + from + count);
+            spans.erase(spans.begin() + from, spans.begin() + from + count);
+            break;
         }
     }
 
@@ -177,7 +184,7 @@ struct KeyColumn {
             part.reserve(end - begin);
             out.reserve((end - begin) * 24);
             for (size_t i = begin; i < end; ++i) {
-                std::string key = collate_key(text(guint(i)));
+                std::string key = grid::text_sort_key(text(guint(i)));
                 part.emplace_back(out.size(), guint32(key.size()));
                 out += key;
             }
@@ -199,6 +206,8 @@ struct KeyColumn {
             std::string().swap(pools[t]);
         }
         pool.swap(merged);
+        heads.resize(n);
+        for (size_t i = 0; i < n; ++i) heads[i] = head_of(text(guint(i)));
     }
 };
 
