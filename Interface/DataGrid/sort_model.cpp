@@ -219,18 +219,18 @@ int compare_rows(const std::vector<KeyColumn>& keys, guint a, guint b) {
     return a < b ? -1 : a > b ? 1 : 0;
 }
 
-// Sorts `perm` by `keys`, in chunks on several threads merged pairwise.
-void sort_positions(std::vector<guint>& perm, const std::vector<KeyColumn>& keys, unsigned threads) {
-    auto less = [&](guint a, guint b) { return compare_rows(keys, a, b) < 0; };
-    const size_t n = perm.size();
+// Sorts `items` by `less`, in chunks on several threads merged pairwise.
+template <typename T, typename Less>
+void parallel_sort(std::vector<T>& items, Less less, unsigned threads) {
+    const size_t n = items.size();
     threads = unsigned(std::max<size_t>(1, std::min<size_t>(threads, n / 16384 + 1)));
     std::vector<size_t> bounds;
     for (unsigned t = 0; t <= threads; ++t) bounds.push_back(n * t / threads);
     {
         std::vector<std::thread> workers;
         for (unsigned t = 1; t < threads; ++t)
-            workers.emplace_back([&, t] { std::sort(perm.begin() + long(bounds[t]), perm.begin() + long(bounds[t + 1]), less); });
-        std::sort(perm.begin() + long(bounds[0]), perm.begin() + long(bounds[1]), less);
+            workers.emplace_back([&, t] { std::sort(items.begin() + long(bounds[t]), items.begin() + long(bounds[t + 1]), less); });
+        std::sort(items.begin() + long(bounds[0]), items.begin() + long(bounds[1]), less);
         for (auto& w : workers) w.join();
     }
     while (bounds.size() > 2) {
@@ -238,8 +238,8 @@ void sort_positions(std::vector<guint>& perm, const std::vector<KeyColumn>& keys
         std::vector<std::thread> workers;
         for (size_t i = 0; i + 2 < bounds.size(); i += 2) {
             size_t a = bounds[i], m = bounds[i + 1], b = bounds[i + 2];
-            workers.emplace_back([&perm, &less, a, m, b] {
-                std::inplace_merge(perm.begin() + long(a), perm.begin() + long(m), perm.begin() + long(b), less);
+            workers.emplace_back([&items, &less, a, m, b] {
+                std::inplace_merge(items.begin() + long(a), items.begin() + long(m), items.begin() + long(b), less);
             });
             next.push_back(b);
         }
@@ -247,6 +247,54 @@ void sort_positions(std::vector<guint>& perm, const std::vector<KeyColumn>& keys
         for (auto& w : workers) w.join();
         bounds.swap(next);
     }
+}
+
+// A number whose unsigned order is compare()'s order of one key column's value at `row`
+// (ascending; text: by the first eight bytes only).
+guint64 ordinal_of(const KeyColumn& k, guint row) {
+    constexpr guint64 kSign = guint64(1) << 63;
+    switch (k.def.type) {
+    case KeyType::Integer: return guint64(k.ints[row]) ^ kSign;
+    case KeyType::Double: {
+        double x = k.doubles[row];
+        if (std::isnan(x)) return G_MAXUINT64;  // NaN after every number, all NaN equal
+        if (x == 0) x = 0;                      // -0 equals 0
+        guint64 bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        return (bits & kSign) ? ~bits : bits | kSign;
+    }
+    case KeyType::Text: return k.heads[row];
+    }
+    return 0;
+}
+
+// Sorts `perm` by `keys` (compare_rows' order). With one key column the sort runs on (ordinal,
+// row) pairs, so most comparisons read only the array being sorted; ties of text heads are settled
+// on the whole keys.
+void sort_positions(std::vector<guint>& perm, const std::vector<KeyColumn>& keys, unsigned threads) {
+    if (keys.size() == 1 && (keys[0].def.type != KeyType::Text || keys[0].heads.size() == keys[0].spans.size())) {
+        const KeyColumn& k = keys[0];
+        const bool descending = k.def.descending;
+        struct Item { guint64 ordinal; guint row; };
+        std::vector<Item> items(perm.size());
+        for (size_t i = 0; i < perm.size(); ++i) {
+            const guint64 o = ordinal_of(k, perm[i]);
+            items[i] = {descending ? ~o : o, perm[i]};
+        }
+        const bool text = k.def.type == KeyType::Text;
+        auto less = [&k, descending, text](const Item& a, const Item& b) {
+            if (a.ordinal != b.ordinal) return a.ordinal < b.ordinal;
+            if (text) {
+                const int r = k.text(a.row).compare(k.text(b.row));
+                if (r) return descending ? r > 0 : r < 0;
+            }
+            return a.row < b.row;
+        };
+        parallel_sort(items, less, threads);
+        for (size_t i = 0; i < perm.size(); ++i) perm[i] = items[i].row;
+        return;
+    }
+    parallel_sort(perm, [&](guint a, guint b) { return compare_rows(keys, a, b) < 0; }, threads);
 }
 
 // Threads for collating and sorting: one core stays with the main loop.
