@@ -16,6 +16,8 @@
 // its list (at most 21 prefix matches), next to raw libpq running the same prefix query on the
 // schema (relname LIKE 'ord%' ... LIMIT 21) over an open connection. Goal: p99 under 10 ms and
 // faster than the libpq query.
+//
+//   bench_datahost [--collection]    (--collection: skip the lookups)
 #include <adwaita.h>
 #include <gee.h>
 #include <libpq-fe.h>
@@ -353,9 +355,12 @@ void bench_collection() {
 
 }  // namespace
 
-int main() {
-    std::printf("datahost: completion lookups (limit 168, as the provider asks)\n");
+int main(int argc, char** argv) {
+    // --collection: only the collection and the search page.
+    const bool lookups = !(argc > 1 && std::strcmp(argv[1], "--collection") == 0);
+    if (lookups) std::printf("datahost: completion lookups (limit 168, as the provider asks)\n");
     for (int size : {50000, 200000, 500000}) {
+        if (!lookups) break;
         DataHost* host = corvane_interface_intelli_sense_data_host_new("bench");
         auto t0 = Clock::now();
         fill(host, size);

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
 
 #include "Providers/Contracts/column_model.hpp"
 #include "Providers/Contracts/iinteger.hpp"
@@ -162,6 +165,71 @@ gint model_index_of(TableModel* model, RowModel* row) {
     if (!model || !row) return -1;
     if (!corvane_providers_contracts_table_model_find(model, row, &position)) return -1;
     return position;
+}
+
+}  // namespace corvane::quillet::grid
+
+namespace corvane::quillet::grid {
+
+namespace {
+
+std::string glib_sort_key(std::string_view text) {
+    CString valid(g_utf8_validate(text.data(), gssize(text.size()), nullptr) ? g_strndup(text.data(), text.size())
+                                                                            : g_utf8_make_valid(text.data(), gssize(text.size())));
+    CString folded(g_utf8_casefold(valid.get(), -1));
+    CString key(g_utf8_collate_key(folded.get(), -1));
+    return key.get();
+}
+
+// The key of an ASCII text without GLib's Unicode passes, which leave ASCII as it is apart from
+// case folding: GLib's key is wcsxfrm of the folded text's code points, each weight written back
+// as UTF-8. False when the text is not ASCII (or holds a NUL).
+bool ascii_sort_key(std::string_view text, std::string& out) {
+    thread_local std::vector<wchar_t> wide, weights;
+    wide.clear();
+    for (char c : text) {
+        if (c == '\0' || static_cast<unsigned char>(c) >= 0x80) return false;  // NUL: repaired as invalid UTF-8
+        wide.push_back(wchar_t(g_ascii_tolower(c)));
+    }
+    wide.push_back(L'\0');
+    const size_t n = std::wcsxfrm(nullptr, wide.data(), 0);
+    weights.resize(n + 1);
+    std::wcsxfrm(weights.data(), wide.data(), n + 1);
+    out.clear();
+    out.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        const wchar_t w = weights[i];
+        if (w < 0x80) {
+            out.push_back(char(w));
+        } else {
+            char utf8[8];
+            out.append(utf8, size_t(g_unichar_to_utf8(gunichar(w), utf8)));
+        }
+    }
+    return true;
+}
+
+// Whether the ASCII road gives GLib's keys here (checked once, on texts with every ASCII character).
+bool ascii_road_agrees() {
+    static const bool agrees = [] {
+        std::string every;
+        for (int c = 1; c < 0x80; ++c) every.push_back(char(c));
+        const char* const probes[] = {"", "a", "Z", "alpha Bravo 12345", "Hotel-india_10", "  x\ty", "ABC", "abc", "a b", "a-b",
+                                      "a_b", "10", "9", "1e5", "Mc'Donald", "~!@#$%^&*()[]{}<>/\\|\"`+=?,.;:"};
+        std::string key;
+        for (const char* probe : probes)
+            if (!ascii_sort_key(probe, key) || key != glib_sort_key(probe)) return false;
+        return ascii_sort_key(every, key) && key == glib_sort_key(every);
+    }();
+    return agrees;
+}
+
+}  // namespace
+
+std::string text_sort_key(std::string_view text) {
+    std::string key;
+    if (ascii_road_agrees() && ascii_sort_key(text, key)) return key;
+    return glib_sort_key(text);
 }
 
 }  // namespace corvane::quillet::grid

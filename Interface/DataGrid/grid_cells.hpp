@@ -44,6 +44,9 @@ double double_of_value(ValueObject* value);   // INumeric, else 0
 gint64 integer_of_text(Kind kind, std::string_view text);
 double double_of_text(std::string_view text);
 bool boolean_of_text(std::string_view text);
+// The key a text column sorts by, compared bytewise: the same key GtkStringSorter makes
+// (g_utf8_collate_key of the case-folded text; invalid UTF-8, a NUL too, is repaired first).
+std::string text_sort_key(std::string_view text);
 
 struct Cell {
     bool exists = false;        // the row and column exist

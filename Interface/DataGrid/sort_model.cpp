@@ -56,16 +56,6 @@ struct SortColumn {
 };
 using SortOrder = std::vector<SortColumn>;
 
-// The text a string column sorts by: the same key GtkStringSorter makes (case-folded, collated).
-std::string collate_key(std::string_view text) {
-    CString valid(g_utf8_validate(text.data(), gssize(text.size()), nullptr)
-                      ? g_strndup(text.data(), text.size())
-                      : g_utf8_make_valid(text.data(), gssize(text.size())));
-    CString folded(g_utf8_casefold(valid.get(), -1));
-    CString key(g_utf8_collate_key(folded.get(), -1));
-    return key.get();
-}
-
 // The keys of one sort column, by model position.
 struct KeyColumn {
     SortColumn def;
@@ -74,8 +64,17 @@ struct KeyColumn {
     std::vector<double> doubles;
     std::vector<std::pair<size_t, guint32>> spans;  // into pool: raw texts while reading, then collate keys
     std::string pool;
+    // The first eight bytes of each collate key as a number (big-endian, zero-padded): most
+    // comparisons end there without reading the pool. Keys hold no NUL, so equal heads of keys
+    // of eight bytes or fewer mean equal keys, and the order is the keys' bytewise order.
+    std::vector<guint64> heads;
 
     std::string_view text(guint i) const { return {pool.data() + spans[i].first, spans[i].second}; }
+    static guint64 head_of(std::string_view key) {
+        guint64 h = 0;
+        for (size_t i = 0; i < 8; ++i) h = (h << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+        return h;
+    }
 
     int compare(guint a, guint b) const {
         switch (def.type) {
@@ -87,6 +86,7 @@ struct KeyColumn {
             return x < y ? -1 : x > y ? 1 : 0;
         }
         case KeyType::Text: {
+            if (heads.size() == spans.size() && heads[a] != heads[b]) return heads[a] < heads[b] ? -1 : 1;
             std::string_view x = text(a), y = text(b);
             int r = x.compare(y);
             return r < 0 ? -1 : r > 0 ? 1 : 0;
@@ -100,7 +100,10 @@ struct KeyColumn {
         switch (def.type) {
         case KeyType::Integer: ints.assign(n, 0); break;
         case KeyType::Double: doubles.assign(n, 0); break;
-        case KeyType::Text: spans.assign(n, {0, 0}); break;
+        case KeyType::Text:
+            spans.assign(n, {0, 0});
+            heads.clear();
+            break;
         }
     }
 
@@ -146,7 +149,8 @@ struct KeyColumn {
                                                             : cell.null ? 0 : grid::double_of_text(cell.text));
             break;
         case KeyType::Text: {
-            std::string key = collate_key(cell.null ? std::string_view() : cell.text);
+            std::string key = grid::text_sort_key(cell.null ? std::string_view() : cell.text);
+            if (heads.size() == spans.size()) heads.insert(heads.begin() + at, head_of(key));
             spans.insert(spans.begin() + at, {pool.size(), guint32(key.size())});
             pool += key;
             break;
@@ -159,7 +163,10 @@ struct KeyColumn {
         switch (def.type) {
         case KeyType::Integer: ints.erase(ints.begin() + from, ints.begin() + from + count); break;
         case KeyType::Double: doubles.erase(doubles.begin() + from, doubles.begin() + from + count); break;
-        case KeyType::Text: spans.erase(spans.begin() + from, spans.begin() + from + count); break;
+        case KeyType::Text:
+            if (heads.size() == spans.size()) heads.erase(heads.begin() + from, heads.begin() + from + count);
+            spans.erase(spans.begin() + from, spans.begin() + from + count);
+            break;
         }
     }
 
@@ -177,7 +184,7 @@ struct KeyColumn {
             part.reserve(end - begin);
             out.reserve((end - begin) * 24);
             for (size_t i = begin; i < end; ++i) {
-                std::string key = collate_key(text(guint(i)));
+                std::string key = grid::text_sort_key(text(guint(i)));
                 part.emplace_back(out.size(), guint32(key.size()));
                 out += key;
             }
@@ -199,6 +206,8 @@ struct KeyColumn {
             std::string().swap(pools[t]);
         }
         pool.swap(merged);
+        heads.resize(n);
+        for (size_t i = 0; i < n; ++i) heads[i] = head_of(text(guint(i)));
     }
 };
 
@@ -210,18 +219,18 @@ int compare_rows(const std::vector<KeyColumn>& keys, guint a, guint b) {
     return a < b ? -1 : a > b ? 1 : 0;
 }
 
-// Sorts `perm` by `keys`, in chunks on several threads merged pairwise.
-void sort_positions(std::vector<guint>& perm, const std::vector<KeyColumn>& keys, unsigned threads) {
-    auto less = [&](guint a, guint b) { return compare_rows(keys, a, b) < 0; };
-    const size_t n = perm.size();
+// Sorts `items` by `less`, in chunks on several threads merged pairwise.
+template <typename T, typename Less>
+void parallel_sort(std::vector<T>& items, Less less, unsigned threads) {
+    const size_t n = items.size();
     threads = unsigned(std::max<size_t>(1, std::min<size_t>(threads, n / 16384 + 1)));
     std::vector<size_t> bounds;
     for (unsigned t = 0; t <= threads; ++t) bounds.push_back(n * t / threads);
     {
         std::vector<std::thread> workers;
         for (unsigned t = 1; t < threads; ++t)
-            workers.emplace_back([&, t] { std::sort(perm.begin() + long(bounds[t]), perm.begin() + long(bounds[t + 1]), less); });
-        std::sort(perm.begin() + long(bounds[0]), perm.begin() + long(bounds[1]), less);
+            workers.emplace_back([&, t] { std::sort(items.begin() + long(bounds[t]), items.begin() + long(bounds[t + 1]), less); });
+        std::sort(items.begin() + long(bounds[0]), items.begin() + long(bounds[1]), less);
         for (auto& w : workers) w.join();
     }
     while (bounds.size() > 2) {
@@ -229,8 +238,8 @@ void sort_positions(std::vector<guint>& perm, const std::vector<KeyColumn>& keys
         std::vector<std::thread> workers;
         for (size_t i = 0; i + 2 < bounds.size(); i += 2) {
             size_t a = bounds[i], m = bounds[i + 1], b = bounds[i + 2];
-            workers.emplace_back([&perm, &less, a, m, b] {
-                std::inplace_merge(perm.begin() + long(a), perm.begin() + long(m), perm.begin() + long(b), less);
+            workers.emplace_back([&items, &less, a, m, b] {
+                std::inplace_merge(items.begin() + long(a), items.begin() + long(m), items.begin() + long(b), less);
             });
             next.push_back(b);
         }
@@ -238,6 +247,54 @@ void sort_positions(std::vector<guint>& perm, const std::vector<KeyColumn>& keys
         for (auto& w : workers) w.join();
         bounds.swap(next);
     }
+}
+
+// A number whose unsigned order is compare()'s order of one key column's value at `row`
+// (ascending; text: by the first eight bytes only).
+guint64 ordinal_of(const KeyColumn& k, guint row) {
+    constexpr guint64 kSign = guint64(1) << 63;
+    switch (k.def.type) {
+    case KeyType::Integer: return guint64(k.ints[row]) ^ kSign;
+    case KeyType::Double: {
+        double x = k.doubles[row];
+        if (std::isnan(x)) return G_MAXUINT64;  // NaN after every number, all NaN equal
+        if (x == 0) x = 0;                      // -0 equals 0
+        guint64 bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        return (bits & kSign) ? ~bits : bits | kSign;
+    }
+    case KeyType::Text: return k.heads[row];
+    }
+    return 0;
+}
+
+// Sorts `perm` by `keys` (compare_rows' order). With one key column the sort runs on (ordinal,
+// row) pairs, so most comparisons read only the array being sorted; ties of text heads are settled
+// on the whole keys.
+void sort_positions(std::vector<guint>& perm, const std::vector<KeyColumn>& keys, unsigned threads) {
+    if (keys.size() == 1 && (keys[0].def.type != KeyType::Text || keys[0].heads.size() == keys[0].spans.size())) {
+        const KeyColumn& k = keys[0];
+        const bool descending = k.def.descending;
+        struct Item { guint64 ordinal; guint row; };
+        std::vector<Item> items(perm.size());
+        for (size_t i = 0; i < perm.size(); ++i) {
+            const guint64 o = ordinal_of(k, perm[i]);
+            items[i] = {descending ? ~o : o, perm[i]};
+        }
+        const bool text = k.def.type == KeyType::Text;
+        auto less = [&k, descending, text](const Item& a, const Item& b) {
+            if (a.ordinal != b.ordinal) return a.ordinal < b.ordinal;
+            if (text) {
+                const int r = k.text(a.row).compare(k.text(b.row));
+                if (r) return descending ? r > 0 : r < 0;
+            }
+            return a.row < b.row;
+        };
+        parallel_sort(items, less, threads);
+        for (size_t i = 0; i < perm.size(); ++i) perm[i] = items[i].row;
+        return;
+    }
+    parallel_sort(perm, [&](guint a, guint b) { return compare_rows(keys, a, b) < 0; }, threads);
 }
 
 // Threads for collating and sorting: one core stays with the main loop.

@@ -2,7 +2,9 @@
 
 #include <gee.h>
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <memory_resource>
 #include <mutex>
 #include <set>
 #include <string>
@@ -22,29 +24,65 @@ namespace {
 enum { PROP_0, PROP_DATABASE_DEFAULT, N_PROPS };
 GParamSpec* props[N_PROPS];
 
-// One map entry. The record's schema, entity, index and lower-cased name are copied in when the
-// entry is made, so the indexes stay consistent whatever happens to the record afterwards.
+// One map entry, allocated with its texts right after it, each ended by a NUL: the four parts of its
+// key (database, schema, entity, name: with their NULs they are the key, see make_key), then the
+// record's schema, entity, name, ASCII-lower-cased name, type name, signature and comment. The schema, entity, index and lower-cased name are
+// copied in when the entry is made, so the indexes stay consistent whatever happens to the record
+// afterwards. A record appended as an object keeps it in `member` (its last three texts are empty);
+// a record appended as texts (append_records) gets its MemberDetail at the first lookup that hands
+// it out, and from then on that object is the record.
 struct Entry {
-    std::string key;
-    std::string folded;
-    std::string schema;
-    std::string entity;
+    enum Part { KEY_DATABASE, KEY_SCHEMA, KEY_ENTITY, KEY_NAME, SCHEMA, ENTITY, NAME, FOLDED, TYPE_NAME, SIGNATURE, COMMENT,
+                N_PARTS };
+    mutable Ref<MemberDetail> member;
     gint index = 0;
-    Ref<MemberDetail> member;
+    gint8 target = 0;
+    guint category = 0;
+    bool pending = false;        // in the map, not yet in the indexes (append_records)
+    bool replaced = false;       // a later record of the same append_records call took its key
+    guint32 size = 0;            // bytes of text after the entry
+    guint32 end[N_PARTS] = {};   // where each part ends (at its NUL)
+
+    const char* text() const { return reinterpret_cast<const char*>(this + 1); }
+    guint32 begin(Part p) const { return p == KEY_DATABASE ? 0 : end[p - 1] + 1; }
+    std::string_view part(Part p) const { return {text() + begin(p), end[p] - begin(p)}; }
+    const char* c_str(Part p) const { return text() + begin(p); }
+    std::string_view key() const { return {text(), end[KEY_NAME]}; }
+    std::string_view folded() const { return part(FOLDED); }
+    std::string_view schema() const { return part(SCHEMA); }
+    std::string_view entity() const { return part(ENTITY); }
+
+    // The record as an object (made on first use; the host's lock is held). A record appended as
+    // texts is keyed by its own database, schema, entity and name.
+    MemberDetail* record() const {
+        if (!member)
+            member = corvane::adopt(corvane_interface_intelli_sense_member_detail_new_with_args(
+                target, category, index, c_str(KEY_DATABASE), c_str(SCHEMA), c_str(ENTITY), c_str(NAME), c_str(TYPE_NAME),
+                c_str(SIGNATURE), c_str(COMMENT)));
+        return member.get();
+    }
+    gint8 record_target() const { return member ? corvane_interface_intelli_sense_member_detail_get_target(member.get()) : target; }
+    gint record_index() const { return member ? corvane_interface_intelli_sense_member_detail_get_index(member.get()) : index; }
+    const char* record_signature() const {
+        return member ? corvane_interface_intelli_sense_member_detail_get_signature(member.get()) : c_str(SIGNATURE);
+    }
 };
+static_assert(alignof(Entry) <= alignof(std::max_align_t));
 
 // Orders entries by ASCII-lower-cased name, then by key; also compares an entry with a plain
 // lower-cased text so that a prefix can be found with lower_bound.
 struct ByName {
     using is_transparent = void;
     bool operator()(const Entry* a, const Entry* b) const {
-        if (int c = a->folded.compare(b->folded)) return c < 0;
-        return a->key < b->key;
+        if (int c = a->folded().compare(b->folded())) return c < 0;
+        return a->key() < b->key();
     }
-    bool operator()(const Entry* a, std::string_view b) const { return std::string_view(a->folded) < b; }
-    bool operator()(std::string_view a, const Entry* b) const { return a < std::string_view(b->folded); }
+    bool operator()(const Entry* a, std::string_view b) const { return a->folded() < b; }
+    bool operator()(std::string_view a, const Entry* b) const { return a < b->folded(); }
 };
-using NameSet = std::set<Entry*, ByName>;
+// The host's containers take their nodes from a pool of its own (they are only touched under its
+// lock): a collection makes hundreds of thousands of them.
+using NameSet = std::pmr::set<Entry*, ByName>;
 
 std::string fold(std::string_view s) {
     std::string out(s);
@@ -95,48 +133,96 @@ struct _CorvaneInterfaceIntelliSenseDataHost {
 struct CorvaneInterfaceIntelliSenseDataHostPrivate {
     mutable std::recursive_mutex lock;
     std::string database_default;
-    std::unordered_map<std::string, std::unique_ptr<Entry>> members;
-    NameSet names;                                   // every entry
-    std::unordered_map<std::string, NameSet> schemas;   // by the record's schema
-    std::unordered_map<std::string, NameSet> entities;  // by the record's entity
+    std::pmr::unsynchronized_pool_resource pool;        // declared before what lives in it
+    std::pmr::unordered_map<std::string_view, Entry*> members{&pool};  // keyed by the entry's own key text
+    NameSet names{&pool};                                // every entry
+    std::pmr::unordered_map<std::string, NameSet> schemas{&pool};   // by the record's schema
+    std::pmr::unordered_map<std::string, NameSet> entities{&pool};  // by the record's entity
+
+    CorvaneInterfaceIntelliSenseDataHostPrivate() = default;
+    CorvaneInterfaceIntelliSenseDataHostPrivate(const CorvaneInterfaceIntelliSenseDataHostPrivate&) = delete;
+    ~CorvaneInterfaceIntelliSenseDataHostPrivate() { drop_all(); }
+
+    // A new entry with the given texts.
+    Entry* make(std::string_view key_database, std::string_view key_schema, std::string_view key_entity,
+                std::string_view key_name, std::string_view schema, std::string_view entity, std::string_view name,
+                std::string_view type_name, std::string_view signature, std::string_view comment) {
+        const std::string_view parts[Entry::N_PARTS] = {key_database, key_schema, key_entity, key_name, schema, entity,
+                                                        name, name, type_name, signature, comment};
+        size_t size = 0;
+        for (auto part : parts) size += part.size() + 1;
+        void* mem = pool.allocate(sizeof(Entry) + size, alignof(Entry));
+        auto* e = new (mem) Entry;
+        e->size = guint32(size);
+        char* out = reinterpret_cast<char*>(e + 1);
+        guint32 at = 0;
+        for (int i = 0; i < Entry::N_PARTS; ++i) {
+            std::memcpy(out + at, parts[i].data(), parts[i].size());
+            if (i == Entry::FOLDED)
+                for (size_t k = 0; k < parts[i].size(); ++k) out[at + k] = g_ascii_tolower(out[at + k]);
+            at += guint32(parts[i].size());
+            e->end[i] = at;
+            out[at++] = '\0';
+        }
+        return e;
+    }
+    void drop(Entry* e) {
+        const size_t size = sizeof(Entry) + e->size;
+        e->~Entry();
+        pool.deallocate(e, size, alignof(Entry));
+    }
+    void drop_all() {
+        names.clear();
+        schemas.clear();
+        entities.clear();
+        for (auto& [key, e] : members) drop(e);
+        members.clear();
+    }
+    NameSet& index_of(std::pmr::unordered_map<std::string, NameSet>& map, std::string_view key) {
+        auto it = map.find(std::string(key));
+        if (it == map.end()) it = map.try_emplace(std::string(key)).first;  // the set takes the map's pool
+        return it->second;
+    }
 
     void unlink(Entry* e) {
         names.erase(e);
-        if (auto it = schemas.find(e->schema); it != schemas.end()) {
+        if (auto it = schemas.find(std::string(e->schema())); it != schemas.end()) {
             it->second.erase(e);
             if (it->second.empty()) schemas.erase(it);
         }
-        if (auto it = entities.find(e->entity); it != entities.end()) {
+        if (auto it = entities.find(std::string(e->entity())); it != entities.end()) {
             it->second.erase(e);
             if (it->second.empty()) entities.erase(it);
         }
     }
-    void remove(const std::string& key) {
+    void remove(std::string_view key) {
         auto it = members.find(key);
         if (it == members.end()) return;
-        unlink(it->second.get());
+        Entry* e = it->second;
+        unlink(e);
         members.erase(it);
+        drop(e);
     }
-    void set(std::string key, MemberDetail* member) {
-        auto e = std::make_unique<Entry>();
-        e->key = std::move(key);
-        e->folded = fold(corvane_interface_intelli_sense_member_detail_get_name(member));
-        e->schema = corvane_interface_intelli_sense_member_detail_get_schema(member);
-        e->entity = corvane_interface_intelli_sense_member_detail_get_entity(member);
+    // Puts `e` in the map and the indexes, in place of an entry with the same key; the lock is held.
+    void link(Entry* e) {
+        remove(e->key());
+        members.emplace(e->key(), e);
+        names.insert(e);
+        index_of(schemas, e->schema()).insert(e);
+        index_of(entities, e->entity()).insert(e);
+    }
+    void set(const char* database, const char* schema, const char* entity, const char* name, MemberDetail* member) {
+        std::lock_guard guard(lock);
+        Entry* e = make(database, schema, entity, name, corvane_interface_intelli_sense_member_detail_get_schema(member),
+                        corvane_interface_intelli_sense_member_detail_get_entity(member),
+                        corvane_interface_intelli_sense_member_detail_get_name(member), "", "", "");
         e->index = corvane_interface_intelli_sense_member_detail_get_index(member);
         e->member = corvane::retain(member);
-        std::lock_guard guard(lock);
-        auto [it, fresh] = members.try_emplace(e->key);
-        if (!fresh) unlink(it->second.get());
-        it->second = std::move(e);
-        Entry* p = it->second.get();
-        names.insert(p);
-        schemas[p->schema].insert(p);
-        entities[p->entity].insert(p);
+        link(e);
     }
     const Entry* find(const char* schema, const char* table, const char* name) const {
         auto it = members.find(make_key(database_default, schema, table, name));
-        return it == members.end() ? nullptr : it->second.get();
+        return it == members.end() ? nullptr : it->second;
     }
 };
 
@@ -204,11 +290,70 @@ void corvane_interface_intelli_sense_data_host_set_database_default(DataHost* se
 void corvane_interface_intelli_sense_data_host_append(DataHost* self, MemberDetail* member) {
     g_return_if_fail(self != NULL);
     g_return_if_fail(member != NULL);
-    priv(self)->set(make_key(corvane_interface_intelli_sense_member_detail_get_database(member),
-                             corvane_interface_intelli_sense_member_detail_get_schema(member),
-                             corvane_interface_intelli_sense_member_detail_get_entity(member),
-                             corvane_interface_intelli_sense_member_detail_get_name(member)),
-                    member);
+    priv(self)->set(corvane_interface_intelli_sense_member_detail_get_database(member),
+                    corvane_interface_intelli_sense_member_detail_get_schema(member),
+                    corvane_interface_intelli_sense_member_detail_get_entity(member),
+                    corvane_interface_intelli_sense_member_detail_get_name(member), member);
+}
+
+void corvane_interface_intelli_sense_data_host_append_records(DataHost* self,
+                                                              const CorvaneInterfaceIntelliSenseMemberRecord* records, guint n) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(records != NULL || n == 0);
+    for (guint i = 0; i < n; ++i) {
+        const auto& r = records[i];
+        g_return_if_fail(r.database && r.schema && r.entity && r.name && r.type_name && r.signature && r.comment);
+    }
+    auto* p = priv(self);
+    std::lock_guard guard(p->lock);
+    // The map first, in the records' order: a record replaces any entry of the same key, an
+    // earlier record of this call too.
+    std::vector<Entry*> made;
+    made.reserve(n);
+    for (guint i = 0; i < n; ++i) {
+        const auto& r = records[i];
+        Entry* e = p->make(r.database, r.schema, r.entity, r.name, r.schema, r.entity, r.name, r.type_name, r.signature,
+                           r.comment);
+        e->index = r.index;
+        e->target = r.target;
+        e->category = r.category;
+        e->pending = true;
+        made.push_back(e);
+        auto [it, fresh] = p->members.emplace(e->key(), e);
+        if (fresh) continue;
+        Entry* old = it->second;
+        auto node = p->members.extract(it);  // its key is the old entry's text
+        node.key() = e->key();
+        node.mapped() = e;
+        p->members.insert(std::move(node));
+        if (old->pending) {
+            old->replaced = true;
+        } else {
+            p->unlink(old);
+            p->drop(old);
+        }
+    }
+    // Then the indexes, in name order: entries that follow each other in a set then go in next to
+    // each other, found from the previous one instead of from the root (the set's order is the
+    // same whatever the order of insertion).
+    std::vector<Entry*> live;
+    live.reserve(made.size());
+    for (Entry* e : made)
+        if (!e->replaced) live.push_back(e);
+    std::sort(live.begin(), live.end(), ByName());
+    std::unordered_map<NameSet*, NameSet::iterator> after;  // per set: where the previous entry went
+    auto insert = [&](NameSet& set, Entry* e) {
+        auto [it, fresh] = after.try_emplace(&set);
+        it->second = fresh ? set.insert(e).first : set.insert(std::next(it->second), e);
+    };
+    for (Entry* e : live) {
+        insert(p->names, e);
+        insert(p->index_of(p->schemas, e->schema()), e);
+        insert(p->index_of(p->entities, e->entity()), e);
+        e->pending = false;
+    }
+    for (Entry* e : made)
+        if (e->replaced) p->drop(e);
 }
 
 void corvane_interface_intelli_sense_data_host_update(DataHost* self, const gchar* database, const gchar* schema,
@@ -219,7 +364,7 @@ void corvane_interface_intelli_sense_data_host_update(DataHost* self, const gcha
     g_return_if_fail(table != NULL);
     g_return_if_fail(member_name != NULL);
     g_return_if_fail(member != NULL);
-    priv(self)->set(make_key(database, schema, table, member_name), member);
+    priv(self)->set(database, schema, table, member_name, member);
 }
 
 void corvane_interface_intelli_sense_data_host_delete_with_args(DataHost* self, const gchar* database, const gchar* schema,
@@ -250,7 +395,7 @@ void corvane_interface_intelli_sense_data_host_clean(DataHost* self, gint8 targe
     auto* p = priv(self);
     const auto allowed = static_cast<guint8>(target);
     auto doomed = [&](const Entry* e) {
-        auto bits = static_cast<guint8>(corvane_interface_intelli_sense_member_detail_get_target(e->member.get()));
+        auto bits = static_cast<guint8>(e->record_target());
         return (bits & ~allowed) == 0;
     };
     std::lock_guard guard(p->lock);
@@ -258,10 +403,10 @@ void corvane_interface_intelli_sense_data_host_clean(DataHost* self, gint8 targe
     if (*tablename) {
         if (auto it = p->entities.find(tablename); it != p->entities.end())
             for (const Entry* e : it->second)
-                if (doomed(e)) keys.push_back(e->key);
+                if (doomed(e)) keys.emplace_back(e->key());
     } else {
         for (const auto& [key, e] : p->members)
-            if (doomed(e.get())) keys.push_back(key);
+            if (doomed(e)) keys.emplace_back(key);
     }
     for (const auto& k : keys) p->remove(k);
 }
@@ -270,10 +415,7 @@ void corvane_interface_intelli_sense_data_host_clear(DataHost* self) {
     g_return_if_fail(self != NULL);
     auto* p = priv(self);
     std::lock_guard guard(p->lock);
-    p->names.clear();
-    p->schemas.clear();
-    p->entities.clear();
-    p->members.clear();
+    p->drop_all();
 }
 
 void corvane_interface_intelli_sense_data_host_load(DataHost* self, const gchar* filename) {
@@ -290,7 +432,7 @@ void corvane_interface_intelli_sense_data_host_print(DataHost* self) {
     g_return_if_fail(self != NULL);
     std::lock_guard guard(priv(self)->lock);
     for (const auto& [key, e] : priv(self)->members) {
-        MemberDetail* m = e->member.get();
+        MemberDetail* m = e->record();
         corvane_warning("%s.%s.%s.%s -> %s", corvane_interface_intelli_sense_member_detail_get_database(m),
                         corvane_interface_intelli_sense_member_detail_get_schema(m),
                         corvane_interface_intelli_sense_member_detail_get_entity(m),
@@ -307,7 +449,7 @@ MemberDetail* corvane_interface_intelli_sense_data_host_query(DataHost* self, co
     g_return_val_if_fail(member_name != NULL, nullptr);
     std::lock_guard guard(priv(self)->lock);
     const Entry* e = priv(self)->find(schema, table, member_name);
-    return e ? e->member.dup() : nullptr;
+    return e ? CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_DETAIL(g_object_ref(e->record())) : nullptr;
 }
 
 gboolean corvane_interface_intelli_sense_data_host_get_member_signature(DataHost* self, const gchar* schema,
@@ -321,7 +463,7 @@ gboolean corvane_interface_intelli_sense_data_host_get_member_signature(DataHost
     std::lock_guard guard(priv(self)->lock);
     const Entry* e = priv(self)->find(schema, table, member_name);
     if (signature)
-        *signature = g_strdup(e ? corvane_interface_intelli_sense_member_detail_get_signature(e->member.get()) : "");
+        *signature = g_strdup(e ? e->record_signature() : "");
     return e != nullptr;
 }
 
@@ -333,7 +475,7 @@ gint corvane_interface_intelli_sense_data_host_get_member_location(DataHost* sel
     g_return_val_if_fail(member_name != NULL, 0);
     std::lock_guard guard(priv(self)->lock);
     const Entry* e = priv(self)->find(schema, table, member_name);
-    return e ? corvane_interface_intelli_sense_member_detail_get_index(e->member.get()) : 0;
+    return e ? e->record_index() : 0;
 }
 
 namespace {
@@ -345,7 +487,7 @@ void take_descending(const NameSet& set, const std::string& prefix, size_t limit
     auto [first, last] = prefix_range(set, prefix);
     for (auto it = last; it != first && found.size() < limit;) {
         --it;
-        if (accept(*it)) found.push_back((*it)->member);
+        if (accept(*it)) found.push_back(corvane::retain((*it)->record()));
     }
 }
 }  // namespace
@@ -402,7 +544,7 @@ gint corvane_interface_intelli_sense_data_host_get_members_by_fullname(DataHost*
         std::lock_guard guard(priv(self)->lock);
         auto it = priv(self)->entities.find(table);
         if (it != priv(self)->entities.end())
-            take_descending(it->second, folded, limit, [&](const Entry* e) { return e->schema == wanted; }, found);
+            take_descending(it->second, folded, limit, [&](const Entry* e) { return e->schema() == wanted; }, found);
     }
     add_all(members, found);
     return gint(found.size());
@@ -426,12 +568,12 @@ gint corvane_interface_intelli_sense_data_host_get_members_by_table(DataHost* se
             // Columns in their table's order; equal positions (same-named tables of two schemas)
             // in a fixed order.
             auto by_index = [](const Entry* a, const Entry* b) {
-                return a->index != b->index ? a->index < b->index : a->key < b->key;
+                return a->index != b->index ? a->index < b->index : a->key() < b->key();
             };
             const size_t n = std::min(limit, hits.size());
             std::partial_sort(hits.begin(), hits.begin() + n, hits.end(), by_index);
             found.reserve(n);
-            for (size_t i = 0; i < n; ++i) found.push_back(hits[i]->member);
+            for (size_t i = 0; i < n; ++i) found.push_back(corvane::retain(hits[i]->record()));
         }
     }
     add_all(members, found);

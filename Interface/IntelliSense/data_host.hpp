@@ -21,6 +21,27 @@ void corvane_interface_intelli_sense_data_host_set_database_default(CorvaneInter
 
 void corvane_interface_intelli_sense_data_host_append(CorvaneInterfaceIntelliSenseDataHost* self,
                                                       CorvaneInterfaceIntelliSenseMemberDetail* member);
+// A record given as its fields, as corvane_interface_intelli_sense_member_detail_new_with_args
+// takes them (no text may be NULL).
+typedef struct {
+    gint8 target;
+    guint category;
+    gint index;
+    const gchar* database;
+    const gchar* schema;
+    const gchar* entity;
+    const gchar* name;
+    const gchar* type_name;
+    const gchar* signature;
+    const gchar* comment;
+} CorvaneInterfaceIntelliSenseMemberRecord;
+
+// The same as appending, in order, a MemberDetail made of each record; the objects are made when a
+// lookup first hands them out, so collectors filling large hosts pay for the texts only. Nothing is
+// appended when a record has a NULL text.
+void corvane_interface_intelli_sense_data_host_append_records(CorvaneInterfaceIntelliSenseDataHost* self,
+                                                              const CorvaneInterfaceIntelliSenseMemberRecord* records,
+                                                              guint n);
 void corvane_interface_intelli_sense_data_host_update(CorvaneInterfaceIntelliSenseDataHost* self, const gchar* database,
                                                       const gchar* schema, const gchar* table,
                                                       const gchar* member_name,

@@ -181,14 +181,41 @@ void each_row(Connection* db, const char* sql, const char* failure, guint16 colu
     corvane_providers_contracts_idata_reader_close(reader.get(), nullptr);
 }
 
-void append(DataHost* host, gint8 target, guint category, gint index, const char* database, const std::string& schema,
-            const std::string& entity, const std::string& name, const std::string& type_name,
-            const std::string& signature, const std::string& comment) {
-    Ref<CorvaneInterfaceIntelliSenseMemberDetail> m = corvane::adopt(corvane_interface_intelli_sense_member_detail_new_with_args(
-        target, category, index, database, schema.c_str(), entity.c_str(), name.c_str(), type_name.c_str(),
-        signature.c_str(), comment.c_str()));
-    corvane_interface_intelli_sense_data_host_append(host, m.get());
-}
+// Records on their way to the host, handed over a few thousand at a time (the host files a batch in
+// name order, which is much quicker than one by one); what is left goes when the batch ends.
+class Batch {
+public:
+    Batch(DataHost* host, const char* database) : host_(host), database_(database) {}
+    Batch(const Batch&) = delete;
+    ~Batch() { flush(); }
+
+    void add(gint8 target, guint category, gint index, const std::string& schema, const std::string& entity,
+             const std::string& name, const std::string& type_name, const std::string& signature, const std::string& comment) {
+        rows_.push_back(Row{target, category, index, {schema, entity, name, type_name, signature, comment}});
+        if (rows_.size() >= 4096) flush();
+    }
+    void flush() {
+        if (rows_.empty()) return;
+        std::vector<CorvaneInterfaceIntelliSenseMemberRecord> records;
+        records.reserve(rows_.size());
+        for (const auto& r : rows_)
+            records.push_back({r.target, r.category, r.index, database_, r.text[0].c_str(), r.text[1].c_str(), r.text[2].c_str(),
+                               r.text[3].c_str(), r.text[4].c_str(), r.text[5].c_str()});
+        corvane_interface_intelli_sense_data_host_append_records(host_, records.data(), guint(records.size()));
+        rows_.clear();
+    }
+
+private:
+    struct Row {
+        gint8 target;
+        guint category;
+        gint index;
+        std::string text[6];  // schema, entity, name, type name, signature, comment
+    };
+    DataHost* host_;
+    const char* database_;
+    std::vector<Row> rows_;
+};
 
 constexpr gint8 kStandard = CORVANE_INTERFACE_INTELLI_SENSE_DATA_TARGET_STANDARD;
 constexpr gint8 kStructure = CORVANE_INTERFACE_INTELLI_SENSE_DATA_TARGET_STRUCTURE;
@@ -240,10 +267,10 @@ static void real_collect_functions(CollectorBase* base, DataHost* host, Connecti
     g_return_if_fail(database != NULL);
     auto* self = CORVANE_INTERFACE_INTELLI_SENSE_POSTGRES_COLLECTOR(base);
     if (!alive(self, connection, "the functions")) return;
+    Batch batch(host, database);
     each_row(catalogue(self, connection), kFunctions, "Collect schema data failed", 3, [&](const std::vector<std::string>& c) {
         if (!alive(self, connection, "the functions")) return false;
-        append(host, kStandard, CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_FUNCTION, 0, database, "FUN", "", c[0], c[1], c[2],
-               c[2]);
+        batch.add(kStandard, CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_FUNCTION, 0, "FUN", "", c[0], c[1], c[2], c[2]);
         return true;
     });
 }
@@ -254,6 +281,7 @@ static void real_collect_tables(CollectorBase* base, DataHost* host, Connection*
     g_return_if_fail(database != NULL);
     auto* self = CORVANE_INTERFACE_INTELLI_SENSE_POSTGRES_COLLECTOR(base);
     Connection* db = catalogue(self, connection);
+    Batch batch(host, database);
 
     // Schemas. The database is checked here, as a parameter: a name that is not the connection's
     // database gives no schema, and then no structure is collected.
@@ -264,8 +292,7 @@ static void real_collect_tables(CollectorBase* base, DataHost* host, Connection*
         for (guint r = 0; r < n; ++r) {
             const std::string name = cell(rows.get(), 0, r);
             if (!alive(self, connection, "the schemas")) return;
-            append(host, kStructure, CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_SCHEMA, 0, database, "", "", name,
-                   "SCHEMA", name, name);
+            batch.add(kStructure, CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_SCHEMA, 0, "", "", name, "SCHEMA", name, name);
         }
     }
 
@@ -273,8 +300,7 @@ static void real_collect_tables(CollectorBase* base, DataHost* host, Connection*
     if (!alive(self, connection, "the tables")) return;
     each_row(db, kTables, "Collect table/view name data failed", 3, [&](const std::vector<std::string>& c) {
         if (!alive(self, connection, "the tables")) return false;
-        append(host, kStructure, CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_TABLE, 0, database, c[1], "", c[0], c[2], c[0],
-               c[0]);
+        batch.add(kStructure, CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_TABLE, 0, c[1], "", c[0], c[2], c[0], c[0]);
         return true;
     });
 
@@ -291,8 +317,8 @@ static void real_collect_tables(CollectorBase* base, DataHost* host, Connection*
             first = false;
         }
         if (!alive(self, connection, "the columns")) return false;
-        append(host, kStructure, CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_COLUMN, index++, database, schema, table, c[0],
-               c[1], c[2], c[0] + " " + c[2]);
+        batch.add(kStructure, CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_COLUMN, index++, schema, table, c[0], c[1], c[2],
+                  c[0] + " " + c[2]);
         return true;
     });
 }

@@ -39,3 +39,38 @@ TEST(GridCells, KindClasses) {
     };
     for (const auto& c : cases) EXPECT_STREQ(grid::kind_class(c.kind), c.css) << int(c.kind);
 }
+
+// A text column's key is GtkStringSorter's key (collate key of the case-folded text), whatever road
+// makes it: ASCII texts, texts with other letters, NULs and invalid UTF-8; and the keys order the
+// texts as g_utf8_collate orders their folded forms.
+TEST(GridCells, TextSortKeyIsTheStringSortersKey) {
+    const std::string texts[] = {"", "a", "A", "b", "B", "ab", "aB", "Ab", "a b", "a-b", "a_b", "a.b", "ab ", " ab", "10", "9",
+                                 "1e5", "alpha Bravo 12345", "Alpha bravo 12345", "Mc'Donald", "mcdonald", "~!@#$%^&*()",
+                                 "\t\n", "Äpfel", "apfel", "Straße", "STRASSE", "é", "e", "E", "ﬁle", "file", "日本",
+                                 std::string("a\0b", 3), std::string("\xff" "abc", 4), "ab\xc3", "Zebra", "zebra", "zèbre"};
+    auto reference = [](const std::string& t) {
+        gchar* valid = g_utf8_validate(t.data(), gssize(t.size()), nullptr) ? g_strndup(t.data(), t.size())
+                                                                           : g_utf8_make_valid(t.data(), gssize(t.size()));
+        gchar* folded = g_utf8_casefold(valid, -1);
+        gchar* key = g_utf8_collate_key(folded, -1);
+        std::string out = key;
+        g_free(key);
+        g_free(folded);
+        g_free(valid);
+        return out;
+    };
+    for (const auto& t : texts) EXPECT_EQ(grid::text_sort_key(t), reference(t)) << t;
+    for (const auto& a : texts)
+        for (const auto& b : texts) {
+            if (!g_utf8_validate(a.data(), gssize(a.size()), nullptr) || !g_utf8_validate(b.data(), gssize(b.size()), nullptr))
+                continue;
+            gchar* fa = g_utf8_casefold(a.c_str(), -1);
+            gchar* fb = g_utf8_casefold(b.c_str(), -1);
+            const int want = g_utf8_collate(fa, fb);
+            const int got = grid::text_sort_key(a).compare(grid::text_sort_key(b));
+            EXPECT_EQ(want < 0, got < 0) << a << " / " << b;
+            EXPECT_EQ(want > 0, got > 0) << a << " / " << b;
+            g_free(fa);
+            g_free(fb);
+        }
+}

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -325,4 +326,61 @@ TEST(SortModel, LargeSortTakesEditedRowsByTheirValues) {
     EXPECT_EQ(corvane_interface_data_grid_sort_model_get_source_position(sorted, 2), 5000u);
     EXPECT_EQ(corvane_interface_data_grid_sort_model_get_source_position(sorted, 3), 0u);
     EXPECT_EQ(corvane_interface_data_grid_sort_model_get_source_position(sorted, guint(n - 1)), guint(n - 1));
+}
+
+// One column of a large result, each way, sorted on the worker: integers at both ends of their
+// range, doubles with NaN, infinities and both zeros, texts that share long beginnings and differ
+// in case or only after their eighth byte, against an order worked out here (equal keys in model
+// order; NaN after every number; texts by the collation of their case-folded forms).
+TEST(SortModel, OneColumnLargeSortsKeepTheirOrder) {
+    const guint n = 24000;
+    std::vector<gint64> ints;
+    std::vector<double> doubles;
+    std::vector<std::string> int_texts, double_texts, texts;
+    const gint64 int_pool[] = {G_MININT64, G_MININT64 + 1, -1, 0, 1, 42, G_MAXINT64 - 1, G_MAXINT64};
+    const char* double_pool[] = {"NaN", "Infinity", "-Infinity", "0", "-0", "1.5", "-1.5", "1e300", "-1e-300", "2.25"};
+    const char* text_pool[] = {"prefix__a", "prefix__B", "PREFIX__a", "prefix__", "prefix_", "prefix__aa", "préfix__a",
+                               "Prefix__b", "prefix__a ", "", "zz", "ZZ", "Zz", "prefix__é", "prefix__e", "prefix__E"};
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    guint64 seed = 7;
+    for (guint i = 0; i < n; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        const guint r = guint(seed >> 33);
+        ints.push_back(int_pool[r % G_N_ELEMENTS(int_pool)]);
+        int_texts.push_back(std::to_string(ints.back()));
+        double_texts.push_back(double_pool[(r / 8) % G_N_ELEMENTS(double_pool)]);
+        doubles.push_back(g_ascii_strtod(double_texts.back() == "NaN" ? "nan" : double_texts.back() == "Infinity" ? "inf"
+                                         : double_texts.back() == "-Infinity" ? "-inf" : double_texts.back().c_str(), nullptr));
+        texts.push_back(std::string(text_pool[(r / 128) % G_N_ELEMENTS(text_pool)]) + (r % 5 == 0 ? std::to_string(r % 3) : ""));
+        rows.push_back({int_texts.back(), double_texts.back(), texts.back()});
+    }
+    std::vector<std::string> folded;
+    for (const auto& t : texts) {
+        gchar* f = g_utf8_casefold(t.c_str(), -1);
+        folded.emplace_back(f);
+        g_free(f);
+    }
+    auto less = [&](guint column, guint x, guint y) {
+        switch (column) {
+        case 0: return ints[x] < ints[y];
+        case 1: {
+            const bool nx = std::isnan(doubles[x]), ny = std::isnan(doubles[y]);
+            if (nx || ny) return !nx && ny;
+            return doubles[x] < doubles[y];
+        }
+        default: return g_utf8_collate(folded[x].c_str(), folded[y].c_str()) < 0;
+        }
+    };
+    Harness h;
+    auto model = stored_model({{"i", kInt64}, {"d", kDouble}, {"t", kString}}, rows);
+    h.load(model.get());
+    for (guint column = 0; column < 3; ++column)
+        for (bool descending : {false, true}) {
+            SCOPED_TRACE("column " + std::to_string(column) + (descending ? " descending" : " ascending"));
+            Keys keys{{column, descending}};
+            auto sorted = adopt(corvane_interface_data_grid_sort_model_new(G_LIST_MODEL(model.get()), header_sorter(h.view, keys).get()));
+            EXPECT_TRUE(corvane_interface_data_grid_sort_model_get_pending(sorted.get()));
+            ASSERT_TRUE(spin_until([&] { return !corvane_interface_data_grid_sort_model_get_pending(sorted.get()); }, 30000));
+            EXPECT_EQ(shown_order(sorted.get()), expected_order(n, keys, less));
+        }
 }

@@ -277,3 +277,135 @@ TEST(DataHost, ConcurrentWriterAndReaders) {
     EXPECT_GT(lookups.load(), 0);
     EXPECT_EQ(count_all(host.get(), {"public"}), kTables * (kColumns + 1));
 }
+
+// Records appended as texts, in batches, answer every lookup as the same records appended one by
+// one as objects: same members in the same order with the same fields, a later record replacing
+// an earlier one of the same key (in the same batch too), and clean going by each record's target.
+TEST(DataHost, RecordsAppendedAsTextsAnswerAsAppendedObjects) {
+    struct Row { gint8 target; guint category; gint index; std::string schema, entity, name, type, signature, comment; };
+    std::vector<Row> rows;
+    std::mt19937 rng(11);
+    const char* names[] = {"id", "ID", "Id_x", "name", "a.b", "created_at", "zz", "Zeta", "order"};
+    const char* tables[] = {"orders", "Orders", "items", "t.x", ""};
+    const char* schemas[] = {"public", "app", "FUN", ""};
+    for (int i = 0; i < 3000; ++i) {
+        Row r{gint8(1 << (rng() % 4)), guint(rng() % 64), int(rng() % 7), schemas[rng() % 4], tables[rng() % 5],
+              std::string(names[rng() % 9]) + (rng() % 3 ? std::to_string(rng() % 40) : ""), "int4", "sig" + std::to_string(i),
+              "c" + std::to_string(i)};
+        rows.push_back(r);
+    }
+    auto by_objects = new_host();
+    for (const auto& r : rows)
+        append(by_objects.get(), member(r.target, r.category, r.index, "db", r.schema.c_str(), r.entity.c_str(), r.name.c_str(),
+                                        r.type.c_str(), r.signature.c_str(), r.comment.c_str()));
+    auto by_records = new_host();
+    for (size_t from = 0; from < rows.size();) {
+        const size_t n = std::min<size_t>(rows.size() - from, 1 + rng() % 700);
+        std::vector<CorvaneInterfaceIntelliSenseMemberRecord> batch;
+        for (size_t i = from; i < from + n; ++i) {
+            const auto& r = rows[i];
+            batch.push_back({r.target, r.category, r.index, "db", r.schema.c_str(), r.entity.c_str(), r.name.c_str(),
+                             r.type.c_str(), r.signature.c_str(), r.comment.c_str()});
+        }
+        corvane_interface_intelli_sense_data_host_append_records(by_records.get(), batch.data(), guint(n));
+        from += n;
+    }
+    auto describe = [](GeeArrayList* list) {
+        std::vector<std::string> out;
+        for (int i = 0; i < list_size(list); ++i) {
+            auto m = list_at(list, i);
+            out.push_back(std::to_string(corvane_interface_intelli_sense_member_detail_get_target(m.get())) + "|" +
+                          std::to_string(corvane_interface_intelli_sense_member_detail_get_category(m.get())) + "|" +
+                          std::to_string(corvane_interface_intelli_sense_member_detail_get_index(m.get())) + "|" +
+                          corvane_interface_intelli_sense_member_detail_get_database(m.get()) + "|" +
+                          corvane_interface_intelli_sense_member_detail_get_schema(m.get()) + "|" +
+                          corvane_interface_intelli_sense_member_detail_get_entity(m.get()) + "|" +
+                          corvane_interface_intelli_sense_member_detail_get_name(m.get()) + "|" +
+                          corvane_interface_intelli_sense_member_detail_get_type_name(m.get()) + "|" +
+                          corvane_interface_intelli_sense_member_detail_get_signature(m.get()) + "|" +
+                          corvane_interface_intelli_sense_member_detail_get_comment(m.get()));
+        }
+        return out;
+    };
+    auto answers = [&](DataHost* host) {
+        std::vector<std::vector<std::string>> out;
+        for (const char* prefix : {"i", "I", "id", "z", "a.", "n", "o", "c"}) {
+            auto list = member_list();
+            corvane_interface_intelli_sense_data_host_get_members(host, list.get(), prefix, 50);
+            out.push_back(describe(list.get()));
+            for (const char* s : schemas) {
+                list = member_list();
+                corvane_interface_intelli_sense_data_host_get_members_by_schema(host, list.get(), s, prefix, G_MAXINT);
+                out.push_back(describe(list.get()));
+                for (const char* t : tables) {
+                    list = member_list();
+                    corvane_interface_intelli_sense_data_host_get_members_by_fullname(host, list.get(), s, t, prefix, G_MAXINT);
+                    out.push_back(describe(list.get()));
+                }
+            }
+        }
+        for (const char* t : tables) {
+            auto list = member_list();
+            corvane_interface_intelli_sense_data_host_get_members_by_table(host, list.get(), t, "", 40);
+            out.push_back(describe(list.get()));
+        }
+        for (const auto& r : rows) {
+            char* signature = nullptr;
+            const gboolean found = corvane_interface_intelli_sense_data_host_get_member_signature(
+                host, r.schema.c_str(), r.entity.c_str(), r.name.c_str(), &signature);
+            out.push_back({std::to_string(found) + signature,
+                           std::to_string(corvane_interface_intelli_sense_data_host_get_member_location(
+                               host, r.schema.c_str(), r.entity.c_str(), r.name.c_str()))});
+            g_free(signature);
+        }
+        return out;
+    };
+    {
+        const auto got = answers(by_records.get()), want = answers(by_objects.get());
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], want[i]) << "answer " << i;
+    }
+    EXPECT_EQ(count_all(by_records.get(), {"public", "app", "FUN", ""}), count_all(by_objects.get(), {"public", "app", "FUN", ""}));
+
+    // A record handed out is one object from then on: a change to it shows in the next lookups.
+    auto first = adopt(corvane_interface_intelli_sense_data_host_query(by_records.get(), "app", "items", "zz"));
+    auto again = adopt(corvane_interface_intelli_sense_data_host_query(by_records.get(), "app", "items", "zz"));
+    ASSERT_TRUE(first);
+    {
+        EXPECT_EQ(first.get(), again.get());
+        corvane_interface_intelli_sense_member_detail_set_signature(first.get(), "changed");
+        auto same = adopt(corvane_interface_intelli_sense_data_host_query(by_objects.get(), "app", "items", "zz"));
+        corvane_interface_intelli_sense_member_detail_set_signature(same.get(), "changed");
+        char* signature = nullptr;
+        corvane_interface_intelli_sense_data_host_get_member_signature(by_records.get(), "app", "items", "zz", &signature);
+        EXPECT_STREQ(signature, "changed");
+        g_free(signature);
+    }
+
+    for (gint8 mask : {gint8(1), gint8(1 | 4), gint8(2 | 8)}) {
+        corvane_interface_intelli_sense_data_host_clean(by_objects.get(), mask, "orders");
+        corvane_interface_intelli_sense_data_host_clean(by_records.get(), mask, "orders");
+        corvane_interface_intelli_sense_data_host_clean(by_objects.get(), gint8(mask & 3), "");
+        corvane_interface_intelli_sense_data_host_clean(by_records.get(), gint8(mask & 3), "");
+        const auto got = answers(by_records.get()), want = answers(by_objects.get());
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], want[i]) << "mask " << int(mask) << ", answer " << i;
+    }
+}
+
+TEST(DataHost, UpdateKeysAnObjectApartFromItsOwnFields) {
+    auto host = new_host();
+    auto m = column("db", "public", "orders", "id", 3);
+    corvane_interface_intelli_sense_data_host_update(host.get(), "db", "public", "old_orders", "old_id", m.get());
+    // found under the given key, listed by its own schema, table and name
+    auto found = adopt(corvane_interface_intelli_sense_data_host_query(host.get(), "public", "old_orders", "old_id"));
+    EXPECT_EQ(found.get(), m.get());
+    EXPECT_EQ(corvane_interface_intelli_sense_data_host_query(host.get(), "public", "orders", "id"), nullptr);
+    auto list = member_list();
+    EXPECT_EQ(corvane_interface_intelli_sense_data_host_get_members_by_table(host.get(), list.get(), "orders", "i", 10), 1);
+    list = member_list();
+    EXPECT_EQ(corvane_interface_intelli_sense_data_host_get_members_by_table(host.get(), list.get(), "old_orders", "", 10), 0);
+    corvane_interface_intelli_sense_data_host_delete_with_args(host.get(), "db", "public", "old_orders", "old_id");
+    list = member_list();
+    EXPECT_EQ(corvane_interface_intelli_sense_data_host_get_members_by_table(host.get(), list.get(), "orders", "", 10), 0);
+}
