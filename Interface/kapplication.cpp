@@ -8,12 +8,15 @@
 #include <libpanel.h>
 #include <clocale>
 #include <string>
+#include "Brennic/Contracts/Setting/user_setting.hpp"
+#include "Brennic/Helpers/service_helper.hpp"
 #include "Common/log.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Actions/action_manager.hpp"
 #include "Interface/Business/connection_manager.hpp"
 #include "Interface/Business/subscribe_analytics.hpp"
+#include "Interface/Editor/code_view.hpp"
 #include "Interface/Extensions/extension_manager.hpp"
 #include "Interface/shell_services.hpp"
 #include "Interface/workbench.hpp"
@@ -200,6 +203,10 @@ void activate(GApplication* application) {
     corvane_interface_workbench_initialize(p->workbench.get());
     gtk_window_present(GTK_WINDOW(p->workbench.get()));
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_WORKBENCH]);
+    // The first editor opened later finds GtkSourceView's files read.
+    auto editor_setting = corvane::adopt(corvane_brennic_helpers_service_helper_setting());
+    corvane_interface_editor_code_view_warm_up(
+        editor_setting ? corvane_brennic_contracts_setting_user_setting_get_editor(editor_setting.get()) : nullptr);
 
     if (p->action) {
         // A new window after the first one was closed: the same groups serve it.
@@ -231,6 +238,7 @@ void shutdown(GApplication* application) {
     if (!corvane::shell::settings_save(error.out())) corvane::shell::log_error("Failed to save user setting.");
     corvane::shell::log_info("app shutdown.");
     corvane::shell::logging_shutdown();
+    corvane_interface_editor_code_view_warm_up_cancel();
     gtk_source_finalize();
     G_APPLICATION_CLASS(corvane_interface_kapplication_parent_class)->shutdown(application);
 }

@@ -2,9 +2,13 @@
 // and memberships in 500 roles. Figures: opening the editor on that role in a window (set-up, the
 // catalogue read and the pages loaded) until the first frame painted after the load, switching to
 // the SQL Preview without edits, and a save without edits (the editor reads the role again after
-// it); for each, the longest the main loop went without running (a 1 ms timer). Anchor, in the same
-// run: `psql` running the same catalogue queries (the server's roles, the role's attributes, its
-// memberships and its ACLs). Times are the best of three runs.
+// it); for each, the longest the main loop went without running (a 1 ms timer). The steps are the
+// user's separate clicks: the main loop runs between them. Anchor, in the same run: `psql` running
+// the same catalogue queries (the server's roles, the role's attributes, its memberships and its
+// ACLs). Times are the best of three runs.
+// The editor is opened in a running program: each run first does what the application does after
+// its window is shown (GtkSourceView's files read ahead in idle steps); the longest of those steps
+// is printed too. BENCH_COLD=1 leaves that out (the editor then pays those first-time costs).
 // Goals: open within 1 s and within 20x psql, preview under 200 ms, no main-loop stall over 200 ms.
 // Needs PGHOST/PGPORT/PGUSER (scripts/bench sets them for its disposable server).
 //
@@ -27,7 +31,10 @@
 #include "Brennic/Meta/meta_role.hpp"
 #include "Brennic/Supports/Database/postgre_sql_connection.hpp"
 #include "Brennic/Supports/Database/postgre_sql_role_fill.hpp"
+#include "Brennic/Contracts/Setting/user_setting.hpp"
+#include "Brennic/Helpers/service_helper.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Editor/code_view.hpp"
 #include "Interface/Objects/Role/PostgreSQL/role_privilege_postgre_sql.hpp"
 #include "Interface/Objects/Role/role_view.hpp"
 #include "Interface/Objects/worksheet.hpp"
@@ -126,9 +133,11 @@ double psql_run(const std::string& file) {
 
 struct Figures {
     double open_ms = 0, preview_ms = 0, save_ms = 0, stall_ms = 0;
+    double open_stall = 0, preview_stall = 0, save_stall = 0, warm_step = 0;
 };
 
-// One run in this process: prints "open preview save stall" in milliseconds.
+// One run in this process: prints "open preview save stall open-stall preview-stall save-stall
+// warm-up-step" in milliseconds.
 int run_editor() {
     gtk_init();
     adw_init();
@@ -146,6 +155,18 @@ int run_editor() {
     GtkWindow* window = GTK_WINDOW(gtk_window_new());
     gtk_window_set_default_size(window, 1200, 800);
     gtk_window_present(window);
+    Figures f;
+    if (!getenv("BENCH_COLD")) {
+        // As the application does once its window is shown.
+        auto editor_setting = adopt(corvane_brennic_helpers_service_helper_setting());
+        corvane_interface_editor_code_view_warm_up(
+            editor_setting ? corvane_brennic_contracts_setting_user_setting_get_editor(editor_setting.get()) : nullptr);
+        while (!corvane_interface_editor_code_view_warmed_up()) {
+            auto step = Clock::now();
+            g_main_context_iteration(nullptr, TRUE);
+            f.warm_step = std::max(f.warm_step, ms_since(step));
+        }
+    }
     auto settle = Clock::now();
     while (ms_since(settle) < 300) g_main_context_iteration(nullptr, FALSE);
 
@@ -164,7 +185,6 @@ int run_editor() {
     GdkFrameClock* frames = gtk_widget_get_frame_clock(GTK_WIDGET(window));
     g_signal_connect(frames, "after-paint", G_CALLBACK(+[](GdkFrameClock*, Meter* m) { m->painted = true; }), &meter);
 
-    Figures f;
     auto start = Clock::now();
     meter.last = start;
     auto* view = corvane_interface_objects_role_view_new();
@@ -182,6 +202,15 @@ int run_editor() {
     while (!meter.painted) g_main_context_iteration(nullptr, TRUE);
     f.open_ms = ms_since(start);
     if (getenv("BENCH_STALLS")) fprintf(stderr, "opened at %.0f ms\n", ms_since(meter.begin));
+    // The user's next click comes later: the main loop runs meanwhile.
+    auto idle_for = [&meter](double ms) {
+        auto from = Clock::now();
+        while (ms_since(from) < ms) g_main_context_iteration(nullptr, FALSE);
+        meter.last = Clock::now();
+    };
+    idle_for(200);
+    f.open_stall = meter.worst;
+    meter.worst = 0;
 
     start = Clock::now();
     gtk_notebook_set_current_page(view->book_main, gtk_notebook_get_n_pages(view->book_main) - 1);
@@ -192,6 +221,9 @@ int run_editor() {
         return 2;
     }
     gtk_notebook_set_current_page(view->book_main, 0);
+    idle_for(200);
+    f.preview_stall = meter.worst;
+    meter.worst = 0;
 
     bool saved = false;
     start = Clock::now();
@@ -206,8 +238,9 @@ int run_editor() {
     auto settle2 = Clock::now();
     while (ms_since(settle2) < 2000) g_main_context_iteration(nullptr, FALSE);
     g_source_remove(timer);
-    f.stall_ms = meter.worst;
-    printf("%f %f %f %f\n", f.open_ms, f.preview_ms, f.save_ms, f.stall_ms);
+    f.save_stall = meter.worst;
+    f.stall_ms = std::max({f.open_stall, f.preview_stall, f.save_stall});
+    printf("%f %f %f %f %f %f %f %f\n", f.open_ms, f.preview_ms, f.save_ms, f.stall_ms, f.open_stall, f.preview_stall, f.save_stall, f.warm_step);
     fflush(stdout);
     _exit(0);
 }
@@ -231,7 +264,8 @@ Figures editor_run(const char* self) {
     waitpid(pid, &status, 0);
     Figures f;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || n <= 0 ||
-        sscanf(buf, "%lf %lf %lf %lf", &f.open_ms, &f.preview_ms, &f.save_ms, &f.stall_ms) != 4) {
+        sscanf(buf, "%lf %lf %lf %lf %lf %lf %lf %lf", &f.open_ms, &f.preview_ms, &f.save_ms, &f.stall_ms, &f.open_stall, &f.preview_stall,
+               &f.save_stall, &f.warm_step) != 8) {
         fprintf(stderr, "the editor run failed\n");
         exit(2);
     }
@@ -265,6 +299,10 @@ int main(int argc, char** argv) {
         best.preview_ms = std::min(best.preview_ms, f.preview_ms);
         best.save_ms = std::min(best.save_ms, f.save_ms);
         best.stall_ms = std::min(best.stall_ms, f.stall_ms);
+        best.open_stall = std::min(best.open_stall, f.open_stall);
+        best.preview_stall = std::min(best.preview_stall, f.preview_stall);
+        best.save_stall = std::min(best.save_stall, f.save_stall);
+        best.warm_step = std::min(best.warm_step, f.warm_step);
     }
     g_unlink(file.c_str());
     printf("%d roles; one role with grants on %d tables and memberships in %d roles\n", roles, tables, groups);
@@ -272,7 +310,9 @@ int main(int argc, char** argv) {
     printf("  editor open to first frame:       %8.1f ms   (%.2fx psql; goal <= 1000 ms and <= 20x)\n", best.open_ms, best.open_ms / psql);
     printf("  switch to the SQL Preview:        %8.1f ms   (goal < 200 ms)\n", best.preview_ms);
     printf("  save without edits (and reload):  %8.1f ms   (%.2fx psql)\n", best.save_ms, best.save_ms / psql);
-    printf("  longest main-loop stall:          %8.1f ms   (goal <= 200 ms)\n", best.stall_ms);
+    printf("  longest main-loop stall:          %8.1f ms   (goal <= 200 ms; open %.1f, preview %.1f, save %.1f)\n", best.stall_ms,
+           best.open_stall, best.preview_stall, best.save_stall);
+    if (!getenv("BENCH_COLD")) printf("  longest warm-up step at start-up: %8.1f ms\n", best.warm_step);
     PGconn* admin = PQconnectdb("dbname=postgres");
     drop_all(admin);
     PQfinish(admin);

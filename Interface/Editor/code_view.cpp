@@ -698,6 +698,71 @@ CorvaneInterfaceEditorCodeView* corvane_interface_editor_code_view_new(void) {
     return corvane_interface_editor_code_view_construct(CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW);
 }
 
+namespace {
+struct WarmUp {
+    guint source = 0;
+    int next = 0;  // the step to run next
+    bool done = false;
+    Ref<CorvaneBrennicContractsSettingEditorSetting> setting;
+    // Holds SQL's compiled grammar: GtkSourceView drops it when the last buffer using it goes, and
+    // every editor opened after that would read and compile the language file again.
+    Ref<GtkSourceBuffer> sql;
+};
+WarmUp& warm_up_state() {
+    static WarmUp w;
+    return w;
+}
+constexpr int kWarmUpSteps = 4;
+
+// One step per idle call: each is a first-time cost that an editor made later finds done.
+gboolean warm_up_step(gpointer) {
+    auto& w = warm_up_state();
+    switch (w.next++) {
+    case 0:  // the overview map adds its own font to the process's font configuration
+        g_object_unref(g_object_ref_sink(gtk_source_map_new()));
+        break;
+    case 1:  // the language files are listed and SQL's grammar is read and compiled
+        w.sql = adopt(gtk_source_buffer_new_with_language(
+            gtk_source_language_manager_get_language(gtk_source_language_manager_get_default(), "sql")));
+        break;
+    case 2: {  // the style scheme files are read, with the chosen scheme and its dark variant
+        const char* id = w.setting ? corvane_brennic_contracts_setting_editor_setting_get_style_scheme(w.setting.get()) : nullptr;
+        scheme_for_style(id && *id ? id : "Adwaita");
+        break;
+    }
+    default: {  // the editor's template and what its parts set up once per process
+        auto* view = corvane_interface_editor_code_view_new();
+        g_object_ref_sink(view);
+        if (w.setting) corvane_interface_editor_code_view_initialize(view, w.setting.get());
+        g_object_unref(view);
+        break;
+    }
+    }
+    if (w.next < kWarmUpSteps) return G_SOURCE_CONTINUE;
+    w.source = 0;
+    w.done = true;
+    w.setting.reset();
+    return G_SOURCE_REMOVE;
+}
+}  // namespace
+
+void corvane_interface_editor_code_view_warm_up(CorvaneBrennicContractsSettingEditorSetting* setting) {
+    auto& w = warm_up_state();
+    if (w.source || w.done) return;
+    w.setting = corvane::retain(setting);
+    w.source = g_idle_add_full(G_PRIORITY_LOW, warm_up_step, nullptr, nullptr);
+}
+
+gboolean corvane_interface_editor_code_view_warmed_up(void) { return warm_up_state().done; }
+
+void corvane_interface_editor_code_view_warm_up_cancel(void) {
+    auto& w = warm_up_state();
+    if (w.source) g_source_remove(w.source);
+    w.source = 0;
+    w.setting.reset();
+    w.sql.reset();
+}
+
 void corvane_interface_editor_code_view_initialize(CorvaneInterfaceEditorCodeView* self,
                                                    CorvaneBrennicContractsSettingEditorSetting* setting) {
     g_return_if_fail(self != NULL);

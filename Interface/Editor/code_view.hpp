@@ -86,6 +86,18 @@ gboolean corvane_interface_editor_code_view_get_dirty(CorvaneInterfaceEditorCode
 gboolean corvane_interface_editor_code_view_get_show_line_numbers(CorvaneInterfaceEditorCodeView* self);
 void corvane_interface_editor_code_view_set_show_line_numbers(CorvaneInterfaceEditorCodeView* self, gboolean value);
 
+// Loads, in idle steps at low priority, what GtkSourceView reads only the first time an editor is
+// made in the process (the overview map's font, the SQL language, the style schemes, the editor's
+// own template), so that the first editor the user opens does not wait for it. SQL's compiled
+// grammar is kept from then on, also while no editor is open. `setting` (may be
+// NULL): the editor settings whose style scheme is read ahead too. Calling it again while the steps
+// run or after they ran does nothing.
+void corvane_interface_editor_code_view_warm_up(CorvaneBrennicContractsSettingEditorSetting* setting);
+// Whether every warm-up step has run.
+gboolean corvane_interface_editor_code_view_warmed_up(void);
+// Drops the steps not run yet and what they hold (the application shutting down).
+void corvane_interface_editor_code_view_warm_up_cancel(void);
+
 // Opens the search bar with `selected_text` as the search text; in replace mode with the replace row.
 void corvane_interface_editor_code_view_show_search_replace(CorvaneInterfaceEditorCodeView* self,
                                                             const gchar* selected_text, gboolean replace_mode);

@@ -519,3 +519,31 @@ TEST_F(CodeView, TheSchemeFollowsTheLightAndDarkStyle) {
     }
     adw_style_manager_set_color_scheme(style, ADW_COLOR_SCHEME_DEFAULT);
 }
+
+// The read-ahead the application starts once its window is shown: idle steps, not one long call; the
+// settings are let go when the steps are done; a second call does nothing; editors made afterwards
+// are as before.
+TEST(CodeViewWarmUp, RunsInIdleStepsOnceAndLetsGoOfTheSettings) {
+    auto s = adopt(corvane_brennic_contracts_setting_editor_setting_new());
+    corvane_brennic_contracts_setting_editor_setting_set_style_scheme(s.get(), "classic");
+    ASSERT_FALSE(corvane_interface_editor_code_view_warmed_up());
+    corvane_interface_editor_code_view_warm_up(s.get());
+    EXPECT_FALSE(corvane_interface_editor_code_view_warmed_up());
+    EXPECT_EQ(G_OBJECT(s.get())->ref_count, 2u);
+    // One step per main-loop iteration.
+    g_main_context_iteration(nullptr, FALSE);
+    EXPECT_FALSE(corvane_interface_editor_code_view_warmed_up());
+    ASSERT_TRUE(test::spin_until([] { return corvane_interface_editor_code_view_warmed_up(); }));
+    EXPECT_EQ(G_OBJECT(s.get())->ref_count, 1u);
+    corvane_interface_editor_code_view_warm_up(s.get());
+    EXPECT_EQ(G_OBJECT(s.get())->ref_count, 1u);
+    EXPECT_TRUE(corvane_interface_editor_code_view_warmed_up());
+
+    auto* view = corvane_interface_editor_code_view_new();
+    g_object_ref_sink(view);
+    corvane_interface_editor_code_view_initialize(view, s.get());
+    EXPECT_STREQ(corvane_interface_editor_code_view_get_language(view), "SQL");
+    EXPECT_STREQ(gtk_source_style_scheme_get_id(gtk_source_buffer_get_style_scheme(view->buffer)), "classic");
+    g_object_unref(view);
+    corvane_interface_editor_code_view_warm_up_cancel();
+}
