@@ -183,6 +183,8 @@ void source_connection_changed(GObject*, GParamSpec*, Self* self) {
         if (g_strcmp0(corvane_providers_contracts_server_get_provider(profile.get()), corvane_providers_contracts_server_get_provider(server)) == 0)
             g_list_store_append(self->servers_target, profile.get());
     if (self->target_handler) g_signal_handler_unblock(self->rows[TARGET_CONNECTION], self->target_handler);
+    // The refilled list shows its first profile as chosen: that one is opened, as if picked.
+    target_connection_changed(nullptr, nullptr, self);
 }
 
 void database_changed(GObject* row, GParamSpec*, Self* self) {
