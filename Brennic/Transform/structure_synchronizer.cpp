@@ -5,7 +5,9 @@
 #include <vector>
 #include "Brennic/Meta/meta_function.hpp"
 #include "Brennic/Meta/meta_store.hpp"
+#include <glib/gi18n-lib.h>
 #include "Brennic/Transform/isynchronize_support.hpp"
+#include "Brennic/Transform/itransform.hpp"
 #include "Brennic/Transform/patcher.hpp"
 #include "Brennic/Transform/structure_synchronizer_ddl.hpp"
 #include "Common/private.hpp"
@@ -40,10 +42,12 @@ struct _CorvaneBrennicTransformStructureSynchronizer {
 };
 
 static void isynchronize_iface_init(CorvaneBrennicTransformISynchronizeInterface* iface);
+static void itransform_iface_init(CorvaneBrennicTransformITransformInterface* iface);
 
 G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneBrennicTransformStructureSynchronizer, corvane_brennic_transform_structure_synchronizer, G_TYPE_OBJECT,
                               G_ADD_PRIVATE(CorvaneBrennicTransformStructureSynchronizer)
-                                  G_IMPLEMENT_INTERFACE(CORVANE_BRENNIC_TRANSFORM_TYPE_ISYNCHRONIZE, isynchronize_iface_init))
+                                  G_IMPLEMENT_INTERFACE(CORVANE_BRENNIC_TRANSFORM_TYPE_ISYNCHRONIZE, isynchronize_iface_init)
+                                      G_IMPLEMENT_INTERFACE(CORVANE_BRENNIC_TRANSFORM_TYPE_ITRANSFORM, itransform_iface_init))
 CORVANE_DEFINE_PRIVATE(CorvaneBrennicTransformStructureSynchronizer, corvane_brennic_transform_structure_synchronizer)
 
 using Self = CorvaneBrennicTransformStructureSynchronizer;
@@ -252,6 +256,28 @@ GeeArrayList* sync_generate(CorvaneBrennicTransformISynchronize* sync, GError** 
 static void isynchronize_iface_init(CorvaneBrennicTransformISynchronizeInterface* iface) {
     iface->preview = sync_preview;
     iface->generate = sync_generate;
+}
+
+// The assistant's side: the connections it opened, the progress of its output page and the run.
+static void itransform_iface_init(CorvaneBrennicTransformITransformInterface* iface) {
+    iface->set_server_source = [](CorvaneBrennicTransformITransform* t, Conn* connection) {
+        corvane_brennic_transform_structure_synchronizer_set_server_source(CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(t), connection);
+    };
+    iface->set_server_target = [](CorvaneBrennicTransformITransform* t, Conn* connection) {
+        corvane_brennic_transform_structure_synchronizer_set_server_target(CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(t), connection);
+    };
+    iface->initialize = [](CorvaneBrennicTransformITransform* t, GError** error) -> gboolean {
+        auto* p = priv(CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(t));
+        if (p->source && p->target) return TRUE;
+        g_set_error_literal(error, g_quark_from_static_string("PostgreSQL"), -1, _("Choose a source and a target connection first."));
+        return FALSE;
+    };
+    iface->set_progress = [](CorvaneBrennicTransformITransform* t, CorvaneBrennicContractsThreadProgress* progress) {
+        corvane_brennic_transform_structure_synchronizer_set_progress(CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(t), progress);
+    };
+    iface->handle = [](CorvaneBrennicTransformITransform* t) {
+        corvane_brennic_transform_structure_synchronizer_handle(CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(t));
+    };
 }
 
 CorvaneBrennicTransformStructureSynchronizer* corvane_brennic_transform_structure_synchronizer_new(GeeHashMap* options) {

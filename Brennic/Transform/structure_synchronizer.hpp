@@ -14,7 +14,8 @@ G_DECLARE_FINAL_TYPE(CorvaneBrennicTransformStructureSynchronizer, corvane_brenn
                      CORVANE_BRENNIC_TRANSFORM, STRUCTURE_SYNCHRONIZER, GObject)
 
 // Compares the tables, views and routines of two schemas and writes the DDL that makes the target
-// schema match the source. Implements ISynchronize.
+// schema match the source. Implements ISynchronize and ITransform (the structure synchronisation
+// mode of the transform assistant: set_server_source/target, set_progress and handle below).
 //
 // Options read from the map it is built on (and keeps, so later keys are seen):
 //   "OPTION|SOURCE|DATABASE", "OPTION|SOURCE|SCHEMA", "OPTION|TARGET|DATABASE", "OPTION|TARGET|SCHEMA";

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "Brennic/Foundation/logging_service.hpp"
+#include "Brennic/Transform/structure_synchronizer.hpp"
 #include "Brennic/Transform/transfer.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Assistants/Transform/connection_page.hpp"
 #include "Interface/Assistants/Transform/objects_page.hpp"
 #include "Interface/Assistants/Transform/output_page.hpp"
+#include "Interface/Assistants/Transform/script_page.hpp"
 #include "Interface/Assistants/Transform/summary_page.hpp"
 #include "Interface/Assistants/Transform/tables_page.hpp"
 #include "Interface/Assistants/Transform/result_page.hpp"
@@ -91,17 +93,26 @@ CorvaneBrennicTransformITransform* transfer_engine(GeeHashMap* options) {
 void sync_data_pages(Self* self) {
     add_page(self, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(corvane_interface_assistants_transform_tables_page_new(self)));
     add_page(self, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(corvane_interface_assistants_transform_result_page_new(self)));
+    add_page(self, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(corvane_interface_assistants_transform_script_page_new(self)));
 }
 
 CorvaneBrennicTransformITransform* sync_data_engine(GeeHashMap* options) {
     return CORVANE_BRENNIC_TRANSFORM_ITRANSFORM(corvane_brennic_transform_userdata_synchronizer_new(options));
 }
 
+void structure_pages(Self* self) {
+    add_page(self, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(corvane_interface_assistants_transform_script_page_new(self)));
+}
+
+CorvaneBrennicTransformITransform* structure_engine(GeeHashMap* options) {
+    return CORVANE_BRENNIC_TRANSFORM_ITRANSFORM(corvane_brennic_transform_structure_synchronizer_new(options));
+}
+
 const ModeInfo& mode_info(CorvaneInterfaceAssistantsTransformTransformMode mode) {
     static const ModeInfo modes[] = {
         {N_("Data transfer"), transfer_pages, transfer_engine},
         {N_("Data synchronization"), sync_data_pages, sync_data_engine},
-        {N_("Structure synchronization"), nullptr, nullptr},
+        {N_("Structure synchronization"), structure_pages, structure_engine},
     };
     return modes[mode <= 2 ? mode : 0];
 }

@@ -13,6 +13,8 @@
 #include "Interface/Assistants/Transform/connection_page.hpp"
 #include "Interface/Assistants/Transform/output_page.hpp"
 #include "Interface/Assistants/Transform/result_page.hpp"
+#include "Interface/Assistants/Transform/script_page.hpp"
+#include "Interface/Editor/code_view.hpp"
 #include "Interface/Assistants/Transform/tables_page.hpp"
 #include "Interface/Assistants/Transform/transform_assistant.hpp"
 #include "Interface/Assistants/page_lists.hpp"
@@ -323,8 +325,24 @@ TEST(SyncData, ReadsTheCountsFiltersWithoutTouchingTicksAndRunsTheScript) {
     // The run: items becomes the source's, keep is left as it was.
     auto* output = f.output();
     corvane_interface_assistants_transform_output_page_set_delay(output, 10);
+    // The deployment script: one statement per changed row, each table in one transaction.
+    const guint script_at = f.where(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_SCRIPT_PAGE);
+    EXPECT_EQ(script_at, 3u);
+    ASSERT_NO_FATAL_FAILURE(f.next(script_at));
+    CString script(corvane_interface_editor_code_view_get_text(
+        corvane_interface_assistants_transform_script_page_get_editor(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCRIPT_PAGE(f.page(script_at)))));
+    auto count = [&](const std::string& head) {
+        int n = 0;
+        for (const std::string& line : pl::split(script.get(), '\n')) n += line.rfind(head, 0) == 0;
+        return n;
+    };
+    EXPECT_EQ(count("INSERT INTO"), 5) << script.get();
+    EXPECT_EQ(count("UPDATE"), 4) << script.get();
+    EXPECT_EQ(count("DELETE FROM"), 3) << script.get();
+    EXPECT_EQ(count("BEGIN;"), 1) << script.get();
     const guint last = f.where(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_OUTPUT_PAGE);
-    for (guint at = result_at + 1; at <= last; at++) ASSERT_NO_FATAL_FAILURE(f.next(at));
+    EXPECT_EQ(last, 4u);
+    ASSERT_NO_FATAL_FAILURE(f.next(last));
     ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_transform_output_page_get_done(output); }, 60000));
     CString messages(corvane_interface_assistants_transform_output_page_get_messages(output));
     const std::string counters = corvane_interface_assistants_transform_output_page_get_summary(output);

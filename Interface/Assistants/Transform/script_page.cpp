@@ -1,0 +1,152 @@
+#include "Interface/Assistants/Transform/script_page.hpp"
+
+#include <adwaita.h>
+#include <glib/gi18n-lib.h>
+#include <string>
+
+#include "Brennic/Contracts/Setting/user_setting.hpp"
+#include "Brennic/Helpers/service_helper.hpp"
+#include "Brennic/Transform/isynchronize.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Widgets/toolbar.hpp"
+
+using namespace corvane;
+using Self = CorvaneInterfaceAssistantsTransformScriptPage;
+using Assistant = CorvaneInterfaceAssistantsTransformTransformAssistant;
+
+struct _CorvaneInterfaceAssistantsTransformScriptPage {
+    CorvaneInterfaceAssistantsBasePage parent_instance;
+    CorvaneInterfaceEditorCodeView* editor;
+    CorvaneInterfaceWidgetsToolbar* toolbar;
+    Assistant* assistant;  // owns the page
+    GtkWidget* carousel;   // the assistant's carousel once the page is in it (borrowed)
+    gulong page_changed_id;
+    gboolean fresh;  // the script was made during the current visit of the page
+};
+
+G_DEFINE_FINAL_TYPE(CorvaneInterfaceAssistantsTransformScriptPage, corvane_interface_assistants_transform_script_page,
+                    CORVANE_INTERFACE_ASSISTANTS_TYPE_BASE_PAGE)
+
+namespace {
+
+// Asks the synchroniser for the whole script; TRUE when it was shown.
+gboolean regenerate(Self* self) {
+    if (!self->assistant) return FALSE;
+    CorvaneBrennicTransformITransform* transformer = corvane_interface_assistants_transform_transform_assistant_get_transformer(self->assistant);
+    Error error;
+    Ref<GeeArrayList> script;
+    if (transformer && CORVANE_BRENNIC_TRANSFORM_IS_ISYNCHRONIZE(transformer))
+        script = adopt(corvane_brennic_transform_isynchronize_generate(CORVANE_BRENNIC_TRANSFORM_ISYNCHRONIZE(transformer), error.out()));
+    else
+        g_set_error_literal(error.out(), G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED, _("This tool has no synchroniser."));
+    if (!script) {
+        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self->assistant), error ? error->message : "", "");
+        return FALSE;
+    }
+    std::string text;
+    for (gint i = 0, n = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(script.get())); i < n; i++) {
+        CString statement(static_cast<gchar*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(script.get()), i)));
+        text += (statement ? statement.get() : "");
+        text += '\n';
+    }
+    corvane_interface_editor_code_view_set_text(self->editor, text.c_str());
+    corvane_interface_assistants_base_page_set_state(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self),
+                                                     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
+    return TRUE;
+}
+
+void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCRIPT_PAGE(page);
+    self->fresh = TRUE;
+    regenerate(self);
+}
+
+// The assistant initialises a page on its first show only; the choices of the pages before this one
+// can change after that (Back, other ticks, Next), so a later show makes the script again: what the
+// page shows is what the run will do.
+void page_changed_handler(AdwCarousel* carousel, guint index, Self* self) {
+    if (adw_carousel_get_nth_page(carousel, index) != GTK_WIDGET(self)) {
+        self->fresh = FALSE;
+        return;
+    }
+    if (self->fresh) return;  // just initialised by this same change
+    self->fresh = TRUE;
+    if (corvane_interface_assistants_base_page_get_is_initialized(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self))) regenerate(self);
+}
+
+void parent_changed(GObject*, GParamSpec*, Self* self) {
+    GtkWidget* carousel = gtk_widget_get_ancestor(GTK_WIDGET(self), ADW_TYPE_CAROUSEL);
+    if (carousel == self->carousel) return;
+    if (self->carousel && self->page_changed_id) g_signal_handler_disconnect(self->carousel, self->page_changed_id);
+    self->page_changed_id = 0;
+    self->carousel = carousel;
+    if (carousel) self->page_changed_id = g_signal_connect(carousel, "page-changed", G_CALLBACK(page_changed_handler), self);
+}
+
+void save_profile_clicked_handler(GtkButton*, Self* self) {
+    if (self->assistant) corvane_interface_assistants_transform_transform_assistant_save(self->assistant, nullptr, nullptr);
+}
+
+void save_profile_as_clicked_handler(GtkButton*, Self* self) {
+    if (self->assistant) corvane_interface_assistants_transform_transform_assistant_save_prompt(self->assistant, nullptr, nullptr);
+}
+
+void dispose(GObject* object) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCRIPT_PAGE(object);
+    if (self->carousel && self->page_changed_id) g_signal_handler_disconnect(self->carousel, self->page_changed_id);
+    self->carousel = nullptr;
+    self->page_changed_id = 0;
+    if (self->assistant) g_object_remove_weak_pointer(G_OBJECT(self->assistant), reinterpret_cast<gpointer*>(&self->assistant));
+    self->assistant = nullptr;
+    gtk_widget_dispose_template(GTK_WIDGET(object), CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_SCRIPT_PAGE);
+    G_OBJECT_CLASS(corvane_interface_assistants_transform_script_page_parent_class)->dispose(object);
+}
+
+}  // namespace
+
+static void corvane_interface_assistants_transform_script_page_class_init(CorvaneInterfaceAssistantsTransformScriptPageClass* klass) {
+    G_OBJECT_CLASS(klass)->dispose = dispose;
+    CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->initialize = real_initialize;
+    auto* wc = GTK_WIDGET_CLASS(klass);
+    g_type_ensure(CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
+    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Assistants/Transform/script.ui");
+    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceAssistantsTransformScriptPage, editor);
+    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceAssistantsTransformScriptPage, toolbar);
+    gtk_widget_class_bind_template_callback(wc, save_profile_clicked_handler);
+    gtk_widget_class_bind_template_callback(wc, save_profile_as_clicked_handler);
+}
+
+static void corvane_interface_assistants_transform_script_page_init(Self* self) {
+    gtk_widget_init_template(GTK_WIDGET(self));
+    corvane_interface_assistants_base_page_set_title(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), _("Deployment script"));
+    // The same font and highlighting as the SQL editors.
+    auto setting = adopt(corvane_brennic_helpers_service_helper_setting());
+    if (setting) corvane_interface_editor_code_view_initialize(self->editor, corvane_brennic_contracts_setting_user_setting_get_editor(setting.get()));
+    g_signal_connect(self, "notify::parent", G_CALLBACK(parent_changed), self);
+}
+
+Self* corvane_interface_assistants_transform_script_page_new(Assistant* assistant) {
+    g_return_val_if_fail(assistant != NULL, nullptr);
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCRIPT_PAGE(g_object_new(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_SCRIPT_PAGE, nullptr));
+    self->assistant = assistant;
+    // Cleared when the window goes, also while a pending callback still holds the page.
+    g_object_add_weak_pointer(G_OBJECT(assistant), reinterpret_cast<gpointer*>(&self->assistant));
+    g_signal_connect_object(assistant, "changed", G_CALLBACK(corvane_interface_assistants_transform_script_page_assistant_changed_handler), self,
+                            G_CONNECT_SWAPPED);
+    return self;
+}
+
+void corvane_interface_assistants_transform_script_page_assistant_changed_handler(Self* self) {
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_SCRIPT_PAGE(self));
+    // Before its first show the page has nothing to replace: the show makes the script from the
+    // loaded choices, once the connections the profile names are open.
+    if (!corvane_interface_assistants_base_page_get_is_initialized(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self))) return;
+    regenerate(self);
+}
+
+CorvaneInterfaceEditorCodeView* corvane_interface_assistants_transform_script_page_get_editor(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_SCRIPT_PAGE(self), nullptr);
+    return self->editor;
+}
