@@ -1,5 +1,6 @@
 #include "Interface/Assistants/Transform/result_page.hpp"
 
+#include <adwaita.h>
 #include <glib/gi18n-lib.h>
 #include <map>
 #include <string>
@@ -236,15 +237,26 @@ bool compare(Self* self) {
     return true;
 }
 
+void page_shown(Self* self);
+
+// The carousel tells when the page comes into view again (its pages all stay mapped).
+void carousel_page_changed(AdwCarousel* carousel, guint index, Self* self) {
+    if (adw_carousel_get_nth_page(carousel, index) == GTK_WIDGET(self)) page_shown(self);
+}
+
 void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_RESULT_PAGE(page);
+    GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(self));
+    if (ADW_IS_CAROUSEL(parent) && !g_object_get_data(G_OBJECT(self), "WATCHING")) {
+        g_signal_connect_object(parent, "page-changed", G_CALLBACK(carousel_page_changed), self, GConnectFlags(0));
+        g_object_set_data(G_OBJECT(self), "WATCHING", GINT_TO_POINTER(1));
+    }
     if (!compare(self)) return;
     corvane_interface_assistants_base_page_set_state(page, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
 }
 
 // Shown again after the pairs or sides changed: the counts are compared anew.
-void page_mapped(GtkWidget* widget, gpointer) {
-    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_RESULT_PAGE(widget);
+void page_shown(Self* self) {
     if (!self->assistant || !corvane_interface_assistants_base_page_get_is_completed(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self))) return;
     if (g_strcmp0(self->signature, signature_of(self).c_str()) != 0) compare(self);
     else update_panes(self);
@@ -435,7 +447,6 @@ static void corvane_interface_assistants_transform_result_page_init(Self* self) 
     gtk_paned_set_end_child(GTK_PANED(paned), self->paned_preview);
     gtk_box_append(GTK_BOX(self), paned);
     gtk_box_append(GTK_BOX(self), bar);
-    g_signal_connect(self, "map", G_CALLBACK(page_mapped), nullptr);
 }
 
 Self* corvane_interface_assistants_transform_result_page_new(Assistant* assistant) {

@@ -322,6 +322,20 @@ TEST(SyncData, ReadsTheCountsFiltersWithoutTouchingTicksAndRunsTheScript) {
     corvane_interface_assistants_transform_result_page_set_tick(f.result(), items.get(), 4, TRUE);
     EXPECT_EQ(f.opt("table|items|ACTIONS"), "14");
 
+    // Back on the mapping, same leaves the pairs: shown again, the result page compares anew.
+    corvane_interface_assistants_assistant_back(f.base());
+    ASSERT_TRUE(spin_until([&] { return f.index() == 1; }));
+    checks.clear();
+    collect(GTK_WIDGET(corvane_interface_assistants_transform_tables_page_get_view(f.tables())), GTK_TYPE_CHECK_BUTTON, checks);
+    auto same_mapping = f.mapping("same");
+    for (GtkWidget* w : checks)
+        if (g_object_get_data(G_OBJECT(w), "LISTITEM") == same_mapping.get()) gtk_check_button_set_active(GTK_CHECK_BUTTON(w), FALSE);
+    ASSERT_NO_FATAL_FAILURE(f.next(result_at));
+    EXPECT_EQ(f.shown(), 1u);
+    EXPECT_FALSE(f.result_row("same"));
+    ASSERT_TRUE(f.result_row("items"));
+    EXPECT_TRUE(corvane_interface_assistants_transform_result_page_get_tick(f.result_row("items").get(), 4));
+
     // The run: items becomes the source's, keep is left as it was.
     auto* output = f.output();
     corvane_interface_assistants_transform_output_page_set_delay(output, 10);
@@ -348,6 +362,5 @@ TEST(SyncData, ReadsTheCountsFiltersWithoutTouchingTicksAndRunsTheScript) {
     const std::string counters = corvane_interface_assistants_transform_output_page_get_summary(output);
     EXPECT_NE(counters.find("Error: 0 "), std::string::npos) << counters << "\n" << messages.get();
     EXPECT_EQ(sum(f.target, "SELECT * FROM t.items"), sum(f.source, "SELECT * FROM s.items"));
-    EXPECT_EQ(sum(f.target, "SELECT * FROM t.same"), sum(f.source, "SELECT * FROM s.same"));
     EXPECT_EQ(f.target.exec("SELECT v FROM t.keep"), "target");
 }
