@@ -11,6 +11,7 @@
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Assistants/Transform/connection_page.hpp"
+#include "Interface/Assistants/Transform/field_mapping.hpp"
 #include "Interface/Assistants/Transform/output_page.hpp"
 #include "Interface/Assistants/Transform/result_page.hpp"
 #include "Interface/Assistants/Transform/script_page.hpp"
@@ -216,6 +217,41 @@ TEST(SyncData, TheTablePagePairsByExactNameShowsDefaultMappingsAndWritesThePairs
     GtkEntry* fields = entry_of(view, b.get(), 4);
     ASSERT_TRUE(fields);
     EXPECT_STREQ(gtk_entry_get_placeholder_text(fields), "Default");
+
+    // The key mapping editor: its own window, loaded with the key pairs by name; a change reaches the
+    // entry and the pair's key. Closed, it goes; the icon opens a new one.
+    auto editor_window = [] {
+        GtkWindow* found = nullptr;
+        GListModel* toplevels = gtk_window_get_toplevels();
+        for (guint i = 0; i < g_list_model_get_n_items(toplevels); i++) {
+            auto w = adopt(GTK_WINDOW(g_list_model_get_item(toplevels, i)));
+            if (g_strcmp0(gtk_window_get_title(w.get()), "Primary key mapping - Table mapping") == 0 && gtk_widget_get_visible(GTK_WIDGET(w.get())))
+                found = w.get();
+        }
+        return found;
+    };
+    corvane_interface_assistants_transform_tables_page_do_field_mapping(f.tables(), keys, TRUE);
+    GtkWindow* first = editor_window();
+    ASSERT_TRUE(first);
+    auto* editor = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_FIELD_MAPPING(gtk_window_get_child(first));
+    CString loaded(corvane_interface_assistants_transform_field_mapping_save(editor));
+    EXPECT_STREQ(loaded.get(), "id=id");
+    EXPECT_EQ(f.opt("table|b|KEYS"), "<none>");  // opening changes nothing
+    corvane_interface_assistants_transform_field_mapping_set_row(editor, 0, "id=id");
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(keys)), "id=id");
+    EXPECT_EQ(f.opt("table|b|KEYS"), "id=id");
+    gtk_window_close(first);
+    spin_for(20);
+    EXPECT_FALSE(editor_window());
+    corvane_interface_assistants_transform_tables_page_do_field_mapping(f.tables(), keys, TRUE);
+    GtkWindow* second = editor_window();
+    ASSERT_TRUE(second);
+    CString reloaded(corvane_interface_assistants_transform_field_mapping_save(
+        CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_FIELD_MAPPING(gtk_window_get_child(second))));
+    EXPECT_STREQ(reloaded.get(), "id=id");
+    gtk_window_close(second);
+    gtk_editable_set_text(GTK_EDITABLE(keys), "");
+    EXPECT_EQ(f.opt("table|b|KEYS"), "<none>");
 
     // a takes part once it has a target and its tick; unticked it leaves.
     std::vector<GtkWidget*> drops, checks;
