@@ -313,9 +313,14 @@ TEST(SyncData, ReadsTheCountsFiltersWithoutTouchingTicksAndRunsTheScript) {
     EXPECT_FALSE(pl::bool_at(keep.get(), 1));
     EXPECT_EQ(f.opt("table|keep|NAME"), "<none>");
 
+    // Without "Preview result" the page shows the counts only.
+    gtk_switch_set_active(corvane_interface_assistants_transform_tables_page_get_switch(f.tables()), FALSE);
+
     const guint result_at = f.where(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_RESULT_PAGE);
     EXPECT_EQ(result_at, 2u);
     ASSERT_NO_FATAL_FAILURE(f.next(result_at));
+    GtkWidget* panes = gtk_widget_get_parent(GTK_WIDGET(corvane_interface_assistants_transform_result_page_get_pane(f.result(), "source")));
+    EXPECT_FALSE(gtk_widget_get_visible(panes));
     auto items = f.result_row("items");
     auto same = f.result_row("same");
     ASSERT_TRUE(items && same);
@@ -366,7 +371,9 @@ TEST(SyncData, ReadsTheCountsFiltersWithoutTouchingTicksAndRunsTheScript) {
     auto same_mapping = f.mapping("same");
     for (GtkWidget* w : checks)
         if (g_object_get_data(G_OBJECT(w), "LISTITEM") == same_mapping.get()) gtk_check_button_set_active(GTK_CHECK_BUTTON(w), FALSE);
+    gtk_switch_set_active(corvane_interface_assistants_transform_tables_page_get_switch(f.tables()), TRUE);
     ASSERT_NO_FATAL_FAILURE(f.next(result_at));
+    EXPECT_TRUE(gtk_widget_get_visible(panes));
     EXPECT_EQ(f.shown(), 1u);
     EXPECT_FALSE(f.result_row("same"));
     ASSERT_TRUE(f.result_row("items"));
