@@ -216,8 +216,9 @@ void bench_search_page(DataHost* host, CorvaneBrennicContractsDatabaseIConnectio
     corvane_interface_objects_worksheet_initialize(CORVANE_INTERFACE_OBJECTS_WORKSHEET(view), conn, dbname, "", "", "");
     const char* keywords[] = {"ord", "cus", "inv"};  // the page keeps its hits when a search repeats
     guint rows = 0;
-    // Hidden, the list's rows are only model rows; shown, the column view also builds the widgets of
-    // the rows in view (five cells from their templates per row) as the rows change.
+    // Hidden, the window is not mapped; shown, the column view also lays out and paints the rows in
+    // view. Either way the list builds the five cells of a row only for rows it did not have before
+    // (the first search); later searches refill the rows it has.
     auto run_searches = [&](Stats& stats) {
         for (int i = 0; i < 300; ++i) {
             const char* keyword = keywords[i % 3];

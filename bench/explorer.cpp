@@ -177,6 +177,11 @@ int run_list() {
         if (p->armed && g_list_model_get_n_items(G_LIST_MODEL(p->view->selection)) == p->expect) p->painted = true;
     }), &paint);
 
+    // When the listing's rows reach the page (off the main thread until then).
+    static Clock::time_point arrived;
+    g_signal_connect(view, "notify::loading", G_CALLBACK(+[](GObject* v, GParamSpec*, gpointer) {
+        if (!corvane_interface_objects_explorer_view_get_loading(CORVANE_INTERFACE_OBJECTS_EXPLORER_VIEW(v))) arrived = Clock::now();
+    }), nullptr);
     auto start = Clock::now();
     meter.last = start;
     meter.on = true;
@@ -187,26 +192,33 @@ int run_list() {
                                                          "corvane-object-table", "");
     while (!paint.painted && ms_since(start) < 60000) g_main_context_iteration(nullptr, TRUE);
     double list_ms = ms_since(start);
+    double arrived_ms = std::chrono::duration<double, std::milli>(arrived - start).count();
     double stall = meter.worst;
     meter.on = false;
 
-    // One keystroke: the filter text grows by a character.
+    // One keystroke: the filter text grows by a character. The text starts as "tab_0" (every row);
+    // each keystroke types one "9" at its end and the entry reports the new text at once, as it
+    // does when its delay ends (replacing the whole text would also pass through the empty text).
     gtk_toggle_button_set_active(view->button_search, TRUE);
+    gtk_editable_set_text(GTK_EDITABLE(view->search_entry), "tab_0");
+    g_signal_emit_by_name(view->search_entry, "search-changed");
     settle = Clock::now();
-    while (ms_since(settle) < 300) g_main_context_iteration(nullptr, FALSE);
+    while (ms_since(settle) < 500) g_main_context_iteration(nullptr, FALSE);
     double keystroke = 0;
-    const char* texts[] = {"tab_09", "tab_099", "tab_0999"};
-    guint expects[] = {1000, 100, 10};
+    guint expects[] = {1000, 100, 10};  // after "tab_09", "tab_099", "tab_0999"
     for (int i = 0; i < 3; i++) {
         paint.painted = false;
         paint.expect = expects[i];
         auto t = Clock::now();
-        gtk_editable_set_text(GTK_EDITABLE(view->search_entry), texts[i]);
+        int at = int(strlen(gtk_editable_get_text(GTK_EDITABLE(view->search_entry))));
+        gtk_editable_insert_text(GTK_EDITABLE(view->search_entry), "9", 1, &at);
         g_signal_emit_by_name(view->search_entry, "search-changed");
         while (!paint.painted && ms_since(t) < 10000) g_main_context_iteration(nullptr, TRUE);
         keystroke = std::max(keystroke, ms_since(t));
+        settle = Clock::now();
+        while (ms_since(settle) < 300) g_main_context_iteration(nullptr, FALSE);  // past the entry's own report
     }
-    printf("%f %f %f\n", list_ms, stall, keystroke);
+    printf("%f %f %f %f\n", list_ms, stall, keystroke, arrived_ms);
     fflush(stdout);
     _exit(0);
 }
@@ -270,11 +282,12 @@ int main(int argc, char** argv) {
     prepare();
 
     // 1 and 2: the listing and the keystroke, best of three.
-    double list = 1e9, stall = 1e9, key = 1e9, raw = 1e9;
+    double list = 1e9, stall = 1e9, key = 1e9, raw = 1e9, arrived = 1e9;
     for (int i = 0; i < 3; i++) {
-        double l = 0, s = 0, k = 0;
+        double l = 0, s = 0, k = 0, a = 0;
         std::string out = child({argv[0], "list"}, nullptr, nullptr);
-        sscanf(out.c_str(), "%lf %lf %lf", &l, &s, &k);
+        sscanf(out.c_str(), "%lf %lf %lf %lf", &l, &s, &k, &a);
+        if (l < list) arrived = a;
         list = std::min(list, l);
         stall = std::min(stall, s);
         key = std::min(key, k);
@@ -286,7 +299,8 @@ int main(int argc, char** argv) {
         PQclear(r);
         PQfinish(c);
     }
-    printf("object list, 10,000 tables: request to rows shown %.1f ms; raw libpq same query %.1f ms; ratio %.2f\n", list, raw, list / raw);
+    printf("object list, 10,000 tables: request to rows shown %.1f ms (rows reached the page at %.1f ms); raw libpq same query %.1f ms;"
+           " ratio %.2f\n", list, arrived, raw, list / raw);
     printf("object list: longest main-loop stall while listing %.1f ms (goal <= 100)\n", stall);
     printf("filter keystroke over 10,000 rows: %.1f ms to the painted result (goal < 50)\n", key);
 

@@ -239,7 +239,11 @@ void apply_filter(Self* self) {
 
 void search_changed_handler(GtkSearchEntry* entry, gpointer data) {
     auto* self = SELF(data);
-    priv(self)->search = corvane::str_or(gtk_editable_get_text(GTK_EDITABLE(entry)));
+    std::string search = corvane::str_or(gtk_editable_get_text(GTK_EDITABLE(entry)));
+    // The entry also reports a text it reported already (Enter after typing, the end of its delay
+    // after an immediate report): the rows shown are already those of that text.
+    if (search == priv(self)->search) return;
+    priv(self)->search = std::move(search);
     apply_filter(self);
 }
 

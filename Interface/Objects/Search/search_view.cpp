@@ -3,6 +3,8 @@
 #include <adwaita.h>
 #include <gee.h>
 #include <glib/gi18n-lib.h>
+#include <algorithm>
+#include <initializer_list>
 #include <vector>
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
@@ -99,7 +101,10 @@ void set_cell_text(GtkListItem* item, const char* text) {
     if (GtkWidget* label = gtk_list_item_get_child(item)) gtk_label_set_text(GTK_LABEL(label), corvane::str_or(text));
 }
 
-void cell_bind_name_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+// A search gives the page's own hit records the fields of the new hits in place (see
+// corvane_interface_objects_search_view_search), so a cell shows its record and follows the fields
+// it shows; the list only builds cells for rows it did not have.
+void refresh_name(GtkListItem* item) {
     GtkWidget* box = gtk_list_item_get_child(item);
     if (!box) return;
     Member* member = member_of(item);
@@ -110,24 +115,70 @@ void cell_bind_name_handler(GtkSignalListItemFactory*, GtkListItem* item, gpoint
                        member ? corvane::str_or(corvane_interface_intelli_sense_member_detail_get_name(member)) : "");
 }
 
-void cell_bind_category_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+void refresh_category(GtkListItem* item) {
     g_autofree gchar* name = get_category_name_factory(G_OBJECT(item), G_OBJECT(member_of(item)), nullptr);
     set_cell_text(item, name);
 }
 
-void cell_bind_database_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+void refresh_database(GtkListItem* item) {
     Member* member = member_of(item);
     set_cell_text(item, member ? corvane_interface_intelli_sense_member_detail_get_database(member) : nullptr);
 }
 
-void cell_bind_schema_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+void refresh_schema(GtkListItem* item) {
     Member* member = member_of(item);
     set_cell_text(item, member ? corvane_interface_intelli_sense_member_detail_get_schema(member) : nullptr);
 }
 
-void cell_bind_entity_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+void refresh_entity(GtkListItem* item) {
     Member* member = member_of(item);
     set_cell_text(item, member ? corvane_interface_intelli_sense_member_detail_get_entity(member) : nullptr);
+}
+
+// Shows the hit and follows the named fields of its record until the cell is unbound.
+void bind_cell(GtkListItem* item, void (*refresh)(GtkListItem*), std::initializer_list<const char*> fields) {
+    refresh(item);
+    if (Member* member = member_of(item))
+        for (const char* field : fields)
+            g_signal_connect_object(member, field, G_CALLBACK(refresh), item, G_CONNECT_SWAPPED);
+}
+
+void cell_bind_name_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+    bind_cell(item, refresh_name, {"notify::name", "notify::category"});
+}
+
+void cell_bind_category_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+    bind_cell(item, refresh_category, {"notify::category"});
+}
+
+void cell_bind_database_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+    bind_cell(item, refresh_database, {"notify::database"});
+}
+
+void cell_bind_schema_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+    bind_cell(item, refresh_schema, {"notify::schema"});
+}
+
+void cell_bind_entity_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+    bind_cell(item, refresh_entity, {"notify::entity"});
+}
+
+void cell_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+    if (Member* member = member_of(item)) g_signal_handlers_disconnect_by_data(member, item);
+}
+
+// The page's record of a hit takes the fields of `from`.
+void copy_member(Member* to, Member* from) {
+    corvane_interface_intelli_sense_member_detail_set_target(to, corvane_interface_intelli_sense_member_detail_get_target(from));
+    corvane_interface_intelli_sense_member_detail_set_category(to, corvane_interface_intelli_sense_member_detail_get_category(from));
+    corvane_interface_intelli_sense_member_detail_set_index(to, corvane_interface_intelli_sense_member_detail_get_index(from));
+    corvane_interface_intelli_sense_member_detail_set_database(to, corvane_interface_intelli_sense_member_detail_get_database(from));
+    corvane_interface_intelli_sense_member_detail_set_schema(to, corvane_interface_intelli_sense_member_detail_get_schema(from));
+    corvane_interface_intelli_sense_member_detail_set_entity(to, corvane_interface_intelli_sense_member_detail_get_entity(from));
+    corvane_interface_intelli_sense_member_detail_set_name(to, corvane_interface_intelli_sense_member_detail_get_name(from));
+    corvane_interface_intelli_sense_member_detail_set_type_name(to, corvane_interface_intelli_sense_member_detail_get_type_name(from));
+    corvane_interface_intelli_sense_member_detail_set_signature(to, corvane_interface_intelli_sense_member_detail_get_signature(from));
+    corvane_interface_intelli_sense_member_detail_set_comment(to, corvane_interface_intelli_sense_member_detail_get_comment(from));
 }
 
 }  // namespace
@@ -260,6 +311,7 @@ static void corvane_interface_objects_search_view_class_init(CorvaneInterfaceObj
     gtk_widget_class_bind_template_callback(wc, cell_bind_database_handler);
     gtk_widget_class_bind_template_callback(wc, cell_bind_schema_handler);
     gtk_widget_class_bind_template_callback(wc, cell_bind_entity_handler);
+    gtk_widget_class_bind_template_callback(wc, cell_unbind_handler);
 }
 
 static void corvane_interface_objects_search_view_init(Self* self) {
@@ -313,10 +365,38 @@ void corvane_interface_objects_search_view_search(Self* self) {
         if (corvane_interface_intelli_sense_member_detail_get_category(CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_DETAIL(member.get())) & mask)
             hits.push_back(std::move(member));
     }
-    std::vector<gpointer> items;
-    for (auto& h : hits) items.push_back(h.get());
-    // One change for the whole list.
-    g_list_store_splice(self->model_search, 0, g_list_model_get_n_items(G_LIST_MODEL(self->model_search)), items.data(), guint(items.size()));
+    // The list holds the page's own records of the hits. The records it has take the new hits in
+    // place and their cells follow, so the list keeps the widgets of its rows: building and
+    // dropping the cells of every row was nearly all the time of a search.
+    GListModel* store = G_LIST_MODEL(self->model_search);
+    const guint before = g_list_model_get_n_items(store), after = guint(hits.size());
+    const guint selected = gtk_single_selection_get_selected(self->selection);
+    for (guint i = 0; i < std::min(before, after); i++) {
+        auto record = adopt(static_cast<Member*>(g_list_model_get_item(store, i)));
+        copy_member(record.get(), CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_DETAIL(hits[i].get()));
+    }
+    if (after < before) {
+        g_list_store_splice(self->model_search, after, before - after, nullptr, 0);
+    } else if (after > before) {
+        std::vector<Ref<Member>> added;
+        std::vector<gpointer> items;
+        for (guint i = before; i < after; i++) {
+            added.push_back(adopt(corvane_interface_intelli_sense_member_detail_new()));
+            copy_member(added.back().get(), CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_DETAIL(hits[i].get()));
+            items.push_back(added.back().get());
+        }
+        g_list_store_splice(self->model_search, before, 0, items.data(), guint(items.size()));
+    }
+    // A sorted list sorts the new hits.
+    GtkSorter* sorter = gtk_sort_list_model_get_sorter(self->model_sortable);
+    if (sorter && gtk_sorter_get_order(sorter) != GTK_SORTER_ORDER_NONE) gtk_sorter_changed(sorter, GTK_SORTER_CHANGE_DIFFERENT);
+    // The selection goes where replacing the whole list puts it: the first row when nothing was
+    // selected, else the same share of the way down the list.
+    if (after > 0) {
+        guint want = selected == GTK_INVALID_LIST_POSITION || before == 0 ? 0 : guint(guint64(selected) * after / before);
+        gtk_single_selection_set_selected(self->selection, std::min(want, after - 1));
+    }
+    selection_changed_handler(self->selection, nullptr, self);
 }
 
 GObject* corvane_interface_objects_search_view_get_selected(Self* self) {

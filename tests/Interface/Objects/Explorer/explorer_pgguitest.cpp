@@ -194,6 +194,20 @@ TEST(ExplorerView, TheFilterIsACaseSensitiveSubstringOfAnyValue) {
     EXPECT_EQ(search("a"), std::vector<std::string>({"Alpha", "a<b&c", "beta", "gamma"}));
     EXPECT_EQ(search("postgres"), std::vector<std::string>({"Alpha", "a<b&c", "beta", "gamma"}));  // the owner column
     EXPECT_EQ(search(""), std::vector<std::string>({"Alpha", "a<b&c", "beta", "gamma"}));
+
+    // Narrowing, widening and the same text again; the texts the filter keeps of a row are those
+    // of the listing on show: a new listing is filtered by its own values.
+    EXPECT_EQ(search("et"), std::vector<std::string>({"beta"}));
+    EXPECT_EQ(search("eta"), std::vector<std::string>({"beta"}));
+    EXPECT_EQ(search("a"), std::vector<std::string>({"Alpha", "a<b&c", "beta", "gamma"}));
+    EXPECT_EQ(search("lph"), std::vector<std::string>({"Alpha"}));
+    g_signal_emit_by_name(t.view()->search_entry, "search-changed");
+    EXPECT_EQ(t.rows(), std::vector<std::string>({"Alpha"}));
+    t.db.exec("COMMENT ON TABLE gamma IS 'xlphx'");
+    t.db.exec("CREATE TABLE delta_lph (id int)");
+    t.list("refresh");
+    EXPECT_EQ(t.rows(), std::vector<std::string>({"Alpha", "delta_lph", "gamma"}));  // gamma by its comment
+    EXPECT_EQ(search(""), std::vector<std::string>({"Alpha", "a<b&c", "beta", "delta_lph", "gamma"}));
 }
 
 TEST(ExplorerView, TheIconLayoutShowsEscapedNames) {

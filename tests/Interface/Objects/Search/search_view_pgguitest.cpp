@@ -3,6 +3,8 @@
 #include "tests/Interface/Objects/opened_workspace.hpp"
 
 #include <adwaita.h>
+#include <algorithm>
+#include <map>
 #include <gee.h>
 #include <set>
 #include "Interface/IntelliSense/data_host.hpp"
@@ -299,4 +301,111 @@ TEST(SearchView, CommandsFollowTheSelectedHit) {
         CString text(corvane_interface_editor_code_view_get_text(corvane_interface_objects_standard_view_get_definition(editor)));
         return std::string(str_or(text.get())).find("shop.orders") != std::string::npos;
     }, 15000));
+}
+
+namespace {
+
+// What one row of the hit list shows: the icon, then the text of each cell in column order.
+std::vector<std::string> shown_row(GtkWidget* row) {
+    std::vector<std::string> out;
+    for (GtkWidget* cell = gtk_widget_get_first_child(row); cell; cell = gtk_widget_get_next_sibling(cell)) {
+        GtkWidget* child = gtk_widget_get_first_child(cell);
+        if (GTK_IS_BOX(child)) {
+            GtkWidget* image = gtk_widget_get_first_child(child);
+            out.push_back(str_or(gtk_image_get_icon_name(GTK_IMAGE(image))));
+            child = gtk_widget_get_next_sibling(image);
+        }
+        out.push_back(GTK_IS_LABEL(child) ? str_or(gtk_label_get_text(GTK_LABEL(child))) : "?");
+    }
+    return out;
+}
+
+void collect_rows(GtkWidget* w, std::vector<std::vector<std::string>>& rows) {
+    for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) {
+        if (g_strcmp0(gtk_widget_get_css_name(c), "row") == 0 && gtk_widget_get_first_child(c) &&
+            g_strcmp0(gtk_widget_get_css_name(gtk_widget_get_first_child(c)), "cell") == 0)
+            rows.push_back(shown_row(c));
+        else
+            collect_rows(c, rows);
+    }
+}
+
+}  // namespace
+
+// A search shows its hits in the rows the list already has: every row shows its own hit (icon,
+// name, category, database, schema, entity), in the list's order, also when the count changes and
+// when the list is sorted.
+TEST(SearchView, TheRowsShowTheHitsOfTheLatestSearch) {
+    SearchTab t;
+    ASSERT_TRUE(t.view);
+    for (int i = 0; i < 3; i++) t.add(4, "shop", "", ("kk_a_" + std::to_string(i)).c_str());
+    for (int i = 0; i < 3; i++) t.add(16, "shop", "kk_a_0", ("kk_c_" + std::to_string(i)).c_str());
+    for (int i = 0; i < 5; i++) t.add(2, "", "", ("kk_b_" + std::to_string(i)).c_str());
+    for (int i = 0; i < 3; i++) t.add(32, "", "", ("kk_d_" + std::to_string(i)).c_str());
+    const std::map<guint, std::pair<std::string, std::string>> kinds = {{2, {"corvane-object-schema", "Schema"}},
+                                                                        {4, {"corvane-object-table", "Table"}},
+                                                                        {16, {"corvane-object-column", "Column"}},
+                                                                        {32, {"corvane-object-keyword", "Keyword"}}};
+    auto expected = [&] {
+        std::vector<std::vector<std::string>> out;
+        GListModel* model = G_LIST_MODEL(t.view->selection);
+        for (guint i = 0; i < g_list_model_get_n_items(model); i++) {
+            auto m = adopt(static_cast<Member*>(g_list_model_get_item(model, i)));
+            guint c = corvane_interface_intelli_sense_member_detail_get_category(m.get());
+            out.push_back({kinds.at(c).first, str_or(corvane_interface_intelli_sense_member_detail_get_name(m.get())), kinds.at(c).second,
+                           str_or(corvane_interface_intelli_sense_member_detail_get_database(m.get())),
+                           str_or(corvane_interface_intelli_sense_member_detail_get_schema(m.get())),
+                           str_or(corvane_interface_intelli_sense_member_detail_get_entity(m.get()))});
+        }
+        return out;
+    };
+    auto shown = [&] {
+        spin_for(50);
+        std::vector<std::vector<std::string>> rows;
+        collect_rows(GTK_WIDGET(t.view->view_detail), rows);
+        return rows;
+    };
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& r : expected()) out.push_back(r[1]);
+        return out;
+    };
+    struct Step {
+        const char* keyword;
+        size_t count;
+    };
+    // Same count (a table becomes a column), more, fewer.
+    for (Step s : {Step{"kk_a", 3}, Step{"kk_c", 3}, Step{"kk_b", 5}, Step{"kk_a", 3}}) {
+        SCOPED_TRACE(s.keyword);
+        t.search(s.keyword);
+        auto want = expected();
+        ASSERT_EQ(want.size(), s.count);
+        for (const auto& r : want) EXPECT_EQ(r[1].rfind(s.keyword, 0), 0u) << r[1];
+        EXPECT_EQ(shown(), want);
+    }
+    // The selected row keeps its place and the commands follow its new hit: a table has an editor,
+    // a key word has none.
+    gtk_single_selection_set_selected(t.view->selection, 2);
+    EXPECT_TRUE(t.enabled("search", "edit"));
+    t.search("kk_d");
+    EXPECT_EQ(shown(), expected());
+    EXPECT_EQ(gtk_single_selection_get_selected(t.view->selection), 2u);
+    auto* hit = CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_DETAIL(corvane_interface_objects_search_view_get_selected(t.view));
+    EXPECT_EQ(corvane_interface_intelli_sense_member_detail_get_category(hit), 32u);
+    EXPECT_EQ(names()[2], str_or(corvane_interface_intelli_sense_member_detail_get_name(hit)));
+    EXPECT_FALSE(t.enabled("search", "edit"));
+
+    // Sorted by name, descending: the new hits come sorted.
+    GListModel* columns = gtk_column_view_get_columns(t.view->view_detail);
+    auto first = adopt(static_cast<GtkColumnViewColumn*>(g_list_model_get_item(columns, 0)));
+    gtk_column_view_sort_by_column(t.view->view_detail, first.get(), GTK_SORT_DESCENDING);
+    for (const char* keyword : {"kk_a", "kk_b", "kk_c"}) {
+        SCOPED_TRACE(keyword);
+        t.search(keyword);
+        auto n = names();
+        ASSERT_FALSE(n.empty());
+        EXPECT_TRUE(std::is_sorted(n.rbegin(), n.rend())) << n.front();
+        EXPECT_EQ(n.front().rfind(keyword, 0), 0u);
+        EXPECT_EQ(shown(), expected());
+    }
 }
