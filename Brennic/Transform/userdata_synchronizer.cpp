@@ -16,6 +16,7 @@
 #include "Brennic/Meta/meta_table.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Brennic/Transform/isynchronize_support.hpp"
+#include "Brennic/Transform/itransform.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Providers/Contracts/column_model.hpp"
@@ -82,10 +83,12 @@ struct _CorvaneBrennicTransformUserdataSynchronizer {
 };
 
 static void isynchronize_iface_init(CorvaneBrennicTransformISynchronizeInterface* iface);
+static void itransform_iface_init(CorvaneBrennicTransformITransformInterface* iface);
 
 G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneBrennicTransformUserdataSynchronizer, corvane_brennic_transform_userdata_synchronizer, G_TYPE_OBJECT,
                               G_ADD_PRIVATE(CorvaneBrennicTransformUserdataSynchronizer)
-                                  G_IMPLEMENT_INTERFACE(CORVANE_BRENNIC_TRANSFORM_TYPE_ISYNCHRONIZE, isynchronize_iface_init))
+                                  G_IMPLEMENT_INTERFACE(CORVANE_BRENNIC_TRANSFORM_TYPE_ISYNCHRONIZE, isynchronize_iface_init)
+                                      G_IMPLEMENT_INTERFACE(CORVANE_BRENNIC_TRANSFORM_TYPE_ITRANSFORM, itransform_iface_init))
 CORVANE_DEFINE_PRIVATE(CorvaneBrennicTransformUserdataSynchronizer, corvane_brennic_transform_userdata_synchronizer)
 
 using Self = CorvaneBrennicTransformUserdataSynchronizer;
@@ -613,8 +616,9 @@ bool build_units(Self* self, std::vector<std::vector<std::string>>& units, std::
         g_object_unref(preview);
     }
     std::string refusals;
+    // A refused pair whose changes were all unticked is carried by nothing: it stops nothing.
     for (const auto& pair : p->pairs)
-        if (!pair->refusal.empty()) refusals += (refusals.empty() ? "" : "\n") + pair->refusal;
+        if (!pair->refusal.empty() && actions_of(p->options.get(), pair->source) != 0) refusals += (refusals.empty() ? "" : "\n") + pair->refusal;
     if (!refusals.empty()) return fail(error, refusals);
     auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(p->target.get()));
     const std::string schema = tf::side_option(p->options.get(), "TARGET", "SCHEMA");
@@ -656,6 +660,40 @@ PairInfo* info_of(Model* pair) {
 static void isynchronize_iface_init(CorvaneBrennicTransformISynchronizeInterface* iface) {
     iface->preview = sync_preview;
     iface->generate = sync_generate;
+}
+
+namespace {
+
+void transform_set_source(CorvaneBrennicTransformITransform* t, Conn* connection) {
+    corvane_brennic_transform_userdata_synchronizer_set_server_source(CORVANE_BRENNIC_TRANSFORM_USERDATA_SYNCHRONIZER(t), connection);
+}
+void transform_set_target(CorvaneBrennicTransformITransform* t, Conn* connection) {
+    corvane_brennic_transform_userdata_synchronizer_set_server_target(CORVANE_BRENNIC_TRANSFORM_USERDATA_SYNCHRONIZER(t), connection);
+}
+// The choices are read when comparing and running; here only the two connections must be there.
+gboolean transform_initialize(CorvaneBrennicTransformITransform* t, GError** error) {
+    auto* p = priv(CORVANE_BRENNIC_TRANSFORM_USERDATA_SYNCHRONIZER(t));
+    if (!p->source || !p->target) return fail(error, "Choose a source and a target connection first.");
+    if (!corvane_brennic_contracts_database_iconnection_get_server(p->source.get()) ||
+        !corvane_brennic_contracts_database_iconnection_get_server(p->target.get()))
+        return fail(error, "The connection has not been opened.");
+    return TRUE;
+}
+void transform_set_progress(CorvaneBrennicTransformITransform* t, CorvaneBrennicContractsThreadProgress* progress) {
+    corvane_brennic_transform_userdata_synchronizer_set_progress(CORVANE_BRENNIC_TRANSFORM_USERDATA_SYNCHRONIZER(t), progress);
+}
+void transform_handle(CorvaneBrennicTransformITransform* t) {
+    corvane_brennic_transform_userdata_synchronizer_handle(CORVANE_BRENNIC_TRANSFORM_USERDATA_SYNCHRONIZER(t));
+}
+
+}  // namespace
+
+static void itransform_iface_init(CorvaneBrennicTransformITransformInterface* iface) {
+    iface->set_server_source = transform_set_source;
+    iface->set_server_target = transform_set_target;
+    iface->initialize = transform_initialize;
+    iface->set_progress = transform_set_progress;
+    iface->handle = transform_handle;
 }
 
 CorvaneBrennicTransformUserdataSynchronizer* corvane_brennic_transform_userdata_synchronizer_new(GeeHashMap* options) {

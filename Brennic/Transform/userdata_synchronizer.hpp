@@ -15,7 +15,8 @@ G_DECLARE_FINAL_TYPE(CorvaneBrennicTransformUserdataSynchronizer, corvane_brenni
 
 // Compares the rows of pairs of tables (a source table and a target table) and writes the INSERT,
 // UPDATE and DELETE statements that make each target table hold the source's rows. Implements
-// ISynchronize.
+// ISynchronize, and ITransform for the assistant (set_server_*, set_progress and handle below;
+// initialize only checks that both connections are there).
 //
 // Options read from the map it is built on (and keeps, so later keys are seen):
 //   "OPTION|SOURCE|DATABASE", "OPTION|SOURCE|SCHEMA", "OPTION|TARGET|DATABASE", "OPTION|TARGET|SCHEMA";
@@ -35,7 +36,8 @@ G_DECLARE_FINAL_TYPE(CorvaneBrennicTransformUserdataSynchronizer, corvane_brenni
 // the target; its rows are the differing rows only, each with its DataVersion: insert and update
 // rows hold the source's values, delete rows the target's. Identical rows are only counted. Read
 // the rest with the pair_ accessors below. A pair without a key is refused: its model has no rows,
-// zero counts and the refusal as its summary; generate and the run then fail with that message.
+// zero counts and the refusal as its summary; generate and the run then fail with that message,
+// unless its ACTIONS key is "0" (the pair carries nothing).
 CorvaneBrennicTransformUserdataSynchronizer* corvane_brennic_transform_userdata_synchronizer_new(GeeHashMap* options);
 
 void corvane_brennic_transform_userdata_synchronizer_set_server_source(CorvaneBrennicTransformUserdataSynchronizer* self,

@@ -200,7 +200,7 @@ const corvane::shell::Availability availability[] = {
     {"diagram", true},          // the model page
     {"dumper", true},           // the SQL dump window
     {"transfer", true},         // the transfer assistant
-    {"sync-data", false},       // the data synchronisation assistant
+    {"sync-data", true},        // the data synchronisation assistant
     {"sync-structure", true},   // the structure synchronisation assistant
 };
 

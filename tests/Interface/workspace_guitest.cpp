@@ -988,7 +988,7 @@ TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
         {"workspace", "search", true},    {"query", "builder", true},     {"query", "execute", true},
         {"tools", "import", true},        {"tools", "export", true},      {"tools", "history", true},
         {"tools", "document", true},      {"tools", "diagram", true},     {"tools", "dumper", true},
-        {"tools", "transfer", true},      {"tools", "sync-data", false},  {"tools", "sync-structure", true},
+        {"tools", "transfer", true},      {"tools", "sync-data", true},   {"tools", "sync-structure", true},
         {"repository", "executor", true}, {"repository", "query", true},
         {"role", "save", true},           {"user", "save", true},
         {"routine", "save", true},        {"routine", "debug", true},     {"routine", "execute", true},

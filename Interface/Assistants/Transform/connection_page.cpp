@@ -43,6 +43,7 @@ struct _CorvaneInterfaceAssistantsTransformConnectionPage {
     gulong target_handler;
     GHashTable* first_schemas;
     GtkWidget* button_switch;  // database -> the schema it shows first, from the database listing
+    guint opening[2];          // the latest open asked for, per side (0 source, 1 target)
 };
 
 G_DEFINE_FINAL_TYPE(CorvaneInterfaceAssistantsTransformConnectionPage, corvane_interface_assistants_transform_connection_page,
@@ -118,6 +119,7 @@ void show_error(Self* self, const char* message) {
 struct Opening {
     Ref<Self> page;
     bool target;
+    guint serial;
 };
 
 void opened(GObject* source, GAsyncResult* result, gpointer data) {
@@ -126,7 +128,9 @@ void opened(GObject* source, GAsyncResult* result, gpointer data) {
     Error error;
     auto connection = adopt(corvane_interface_business_connection_manager_open_finish(CORVANE_INTERFACE_BUSINESS_CONNECTION_MANAGER(source),
                                                                                       result, error.out()));
-    if (!self->assistant) {  // the window went meanwhile: nobody will use the connection
+    // The window went meanwhile, or a later choice of the same side superseded this one: nobody
+    // will use the connection (a late answer must not replace the later choice's lists).
+    if (!self->assistant || opening->serial != self->opening[opening->target ? 1 : 0]) {
         if (connection) corvane_brennic_contracts_database_iconnection_close(connection.get());
         return;
     }
@@ -155,7 +159,8 @@ void opened(GObject* source, GAsyncResult* result, gpointer data) {
 
 void open_profile(Self* self, Server* server, bool target) {
     auto* manager = corvane_interface_business_connection_manager_get_singleton();
-    corvane_interface_business_connection_manager_open_async(manager, server, FALSE, opened, new Opening{retain(self), target});
+    const guint serial = ++self->opening[target ? 1 : 0];
+    corvane_interface_business_connection_manager_open_async(manager, server, FALSE, opened, new Opening{retain(self), target, serial});
 }
 
 void target_connection_changed(GObject*, GParamSpec*, Self* self) {

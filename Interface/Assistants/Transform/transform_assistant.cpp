@@ -14,6 +14,9 @@
 #include "Interface/Assistants/Transform/schema_page.hpp"
 #include "Interface/Assistants/Transform/script_page.hpp"
 #include "Interface/Assistants/Transform/summary_page.hpp"
+#include "Interface/Assistants/Transform/tables_page.hpp"
+#include "Interface/Assistants/Transform/result_page.hpp"
+#include "Brennic/Transform/userdata_synchronizer.hpp"
 #include "Interface/Compat/alert_dialog.hpp"
 #include "Interface/Compat/file_dialog.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
@@ -88,6 +91,16 @@ CorvaneBrennicTransformITransform* transfer_engine(GeeHashMap* options) {
     return CORVANE_BRENNIC_TRANSFORM_ITRANSFORM(corvane_brennic_transform_transfer_new(options));
 }
 
+void sync_data_pages(Self* self) {
+    add_page(self, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(corvane_interface_assistants_transform_tables_page_new(self)));
+    add_page(self, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(corvane_interface_assistants_transform_result_page_new(self)));
+    add_page(self, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(corvane_interface_assistants_transform_script_page_new(self)));
+}
+
+CorvaneBrennicTransformITransform* sync_data_engine(GeeHashMap* options) {
+    return CORVANE_BRENNIC_TRANSFORM_ITRANSFORM(corvane_brennic_transform_userdata_synchronizer_new(options));
+}
+
 void structure_pages(Self* self) {
     add_page(self, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(corvane_interface_assistants_transform_schema_page_new(self)));
     add_page(self, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(corvane_interface_assistants_transform_script_page_new(self)));
@@ -100,7 +113,7 @@ CorvaneBrennicTransformITransform* structure_engine(GeeHashMap* options) {
 const ModeInfo& mode_info(CorvaneInterfaceAssistantsTransformTransformMode mode) {
     static const ModeInfo modes[] = {
         {N_("Data transfer"), transfer_pages, transfer_engine},
-        {N_("Data synchronization"), nullptr, nullptr},
+        {N_("Data synchronization"), sync_data_pages, sync_data_engine},
         {N_("Structure synchronization"), structure_pages, structure_engine},
     };
     return modes[mode <= 2 ? mode : 0];

@@ -274,6 +274,14 @@ TEST_F(DataSync, AKeylessPairIsRefusedUntilItHasAKeyMapping) {
     run(1);
     EXPECT_EQ(checksum(target, "loose", "id"), before);
 
+    // Unticked on the result page (no change of it carried), the refused pair stops nothing.
+    set("table|loose|ACTIONS", "0");
+    Error none;
+    auto empty = adopt(corvane_brennic_transform_isynchronize_generate(CORVANE_BRENNIC_TRANSFORM_ISYNCHRONIZE(sync.get()), none.out()));
+    ASSERT_TRUE(empty) << (none ? none->message : "");
+    EXPECT_EQ(gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(empty.get())), 0);
+    set("table|loose|ACTIONS", "14");
+
     // With a key mapping the pair compares and synchronises.
     set("table|loose|KEYS", "id=id");
     auto second = preview();

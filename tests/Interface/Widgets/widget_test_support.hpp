@@ -41,9 +41,14 @@ inline Ref<GdkTexture> render_widget(GtkWidget* widget) {
     spin_for(100);  // a frame, so that what changed is drawn
     auto paintable = adopt(gtk_widget_paintable_new(widget));
     int width = gtk_widget_get_width(widget), height = gtk_widget_get_height(widget);
-    GtkSnapshot* snapshot = gtk_snapshot_new();
-    gdk_paintable_snapshot(paintable.get(), snapshot, width, height);
-    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+    // A widget whose first frame is still to come (a loaded machine) gives no node yet: wait for it.
+    GskRenderNode* node = nullptr;
+    spin_until([&] {
+        GtkSnapshot* snapshot = gtk_snapshot_new();
+        gdk_paintable_snapshot(paintable.get(), snapshot, width, height);
+        node = gtk_snapshot_free_to_node(snapshot);
+        return node != nullptr;
+    }, 10000);
     if (!node) return {};
     GskRenderer* renderer = gtk_native_get_renderer(gtk_widget_get_native(widget));
     graphene_rect_t area = GRAPHENE_RECT_INIT(0, 0, float(width), float(height));

@@ -1,0 +1,542 @@
+#include "Interface/Assistants/Transform/tables_page.hpp"
+
+#include <glib/gi18n-lib.h>
+#include <map>
+#include <set>
+#include <string>
+
+#include "Brennic/Contracts/Database/iadaptable.hpp"
+#include "Brennic/Contracts/Database/istatement.hpp"
+#include "Brennic/Engines/table_rows_writer.hpp"
+#include "Brennic/Meta/meta_table.hpp"
+#include "Common/log.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Assistants/Transform/field_mapping.hpp"
+#include "Interface/Assistants/Transform/options_dialog.hpp"
+#include "Interface/Assistants/Transform/transform_widgets.hpp"
+#include "Interface/Assistants/page_lists.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Widgets/toolbar.hpp"
+#include "Providers/Contracts/server.hpp"
+#include "Providers/Contracts/value_object.hpp"
+
+using namespace corvane;
+namespace tw = corvane::ui::transform;
+namespace pl = corvane::ui::assistant;
+using Self = CorvaneInterfaceAssistantsTransformTablesPage;
+using Assistant = CorvaneInterfaceAssistantsTransformTransformAssistant;
+using Connection = CorvaneBrennicContractsDatabaseIConnection;
+using Row = CorvaneProvidersContractsRowModel;
+
+namespace {
+enum { COL_SOURCE, COL_SELECTED, COL_TARGET, COL_KEYS, COL_FIELDS };
+
+struct Private {
+    // Connections of the page's own to a side's chosen database when the side's connection was
+    // opened on another one (a connection reads only its own database's catalogue).
+    std::map<std::string, Ref<Connection>> browsers;
+};
+}  // namespace
+
+struct _CorvaneInterfaceAssistantsTransformTablesPage {
+    CorvaneInterfaceAssistantsBasePage parent_instance;
+    GtkColumnView* view_tables;
+    GtkMultiSelection* selection;
+    Assistant* assistant;  // owns the page
+    GtkStringList* targets;
+    CorvaneProvidersContractsTableModel* model;
+    GtkSwitch* switch_preview;
+    Private* priv;
+};
+
+G_DEFINE_FINAL_TYPE(CorvaneInterfaceAssistantsTransformTablesPage, corvane_interface_assistants_transform_tables_page,
+                    CORVANE_INTERFACE_ASSISTANTS_TYPE_BASE_PAGE)
+
+namespace {
+
+GeeHashMap* options_of(Self* self) { return corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant)); }
+std::string side_option(Self* self, const char* side, const char* field) { return tw::get(options_of(self), std::string("OPTION|") + side + "|" + field); }
+std::string pair_key(const std::string& source, const char* part) { return "table|" + source + "|" + part; }
+
+void show_error(Self* self, const char* message) {
+    corvane_interface_dialogs_message_box_error(GTK_WIDGET(self->assistant), message ? message : "", "");
+}
+
+// The connection that reads `side`'s chosen database.
+Connection* side_connection(Self* self, bool target, GError** error) {
+    Connection* given = target ? corvane_interface_assistants_transform_transform_assistant_get_server_target(self->assistant)
+                               : corvane_interface_assistants_transform_transform_assistant_get_server_source(self->assistant);
+    if (!given) {
+        g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_NOT_CONNECTED,
+                            target ? _("The target connection has not been opened.") : _("The source connection has not been opened."));
+        return nullptr;
+    }
+    const std::string database = side_option(self, target ? "TARGET" : "SOURCE", "DATABASE");
+    auto* server = corvane_brennic_contracts_database_iconnection_get_server(given);
+    const char* own = server ? corvane_providers_contracts_server_get_initial(server) : nullptr;
+    if (database.empty() || !server || g_strcmp0(own, database.c_str()) == 0) return given;
+    const std::string slot = std::string(target ? "T|" : "S|") + database;
+    auto found = self->priv->browsers.find(slot);
+    if (found != self->priv->browsers.end()) return found->second.get();
+    auto connection = brennic::open_own_connection(server, database.c_str(), error);
+    if (!connection) return nullptr;
+    return (self->priv->browsers[slot] = std::move(connection)).get();
+}
+
+// The side's table names, in the listing's order; false with the error when the listing failed.
+bool list_tables(Self* self, bool target, std::vector<std::string>& names, std::string& sql_out, GError** error) {
+    Connection* connection = side_connection(self, target, error);
+    if (!connection) return false;
+    auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(connection));
+    gint column = 0;
+    const char* side = target ? "TARGET" : "SOURCE";
+    CString sql(corvane_brennic_contracts_database_istatement_show_tables(statement.get(), side_option(self, side, "DATABASE").c_str(),
+                                                                          side_option(self, side, "SCHEMA").c_str(), &column));
+    sql_out = sql ? sql.get() : "";
+    auto model = adopt(corvane_brennic_contracts_database_iconnection_execute_as_model(connection, sql_out.c_str(), FALSE, error));
+    if (!model) return false;
+    const guint rows = g_list_model_get_n_items(G_LIST_MODEL(model.get()));
+    for (guint r = 0; r < rows; r++) {
+        auto value = adopt(corvane_providers_contracts_table_model_get_value_at(model.get(), column, gint(r)));
+        CString name(value ? corvane_providers_contracts_value_object_to_string(value.get()) : nullptr);
+        names.emplace_back(name ? name.get() : "");
+    }
+    return true;
+}
+
+bool is_target(Self* self, const std::string& name) {
+    const guint n = g_list_model_get_n_items(G_LIST_MODEL(self->targets));
+    for (guint i = 1; i < n; i++)
+        if (name == gtk_string_list_get_string(self->targets, i)) return true;
+    return false;
+}
+
+// Writes the row's pair into the options map: the pair takes part while it is ticked with a target.
+void write_pair(Self* self, Row* row) {
+    if (!self->assistant) return;
+    GeeHashMap* options = options_of(self);
+    const std::string source = pl::text_at(row, COL_SOURCE);
+    const std::string target = pl::text_at(row, COL_TARGET);
+    if (!pl::bool_at(row, COL_SELECTED) || target.empty()) {
+        for (const char* part : {"NAME", "KEYS", "FIELDS"}) tw::unset(options, pair_key(source, part));
+        return;
+    }
+    tw::put(options, pair_key(source, "NAME"), target);
+    for (auto [part, index] : {std::pair{"KEYS", COL_KEYS}, std::pair{"FIELDS", COL_FIELDS}}) {
+        const std::string text = pl::text_at(row, index);
+        if (text.empty()) tw::unset(options, pair_key(source, part));
+        else tw::put(options, pair_key(source, part), text);
+    }
+}
+
+// Whether the map holds any pair key (a profile, or this page's own earlier writes).
+bool map_has_pairs(Self* self) {
+    bool found = false;
+    auto keys = adopt(gee_abstract_map_get_keys(GEE_ABSTRACT_MAP(options_of(self))));
+    auto it = adopt(gee_iterable_iterator(GEE_ITERABLE(keys.get())));
+    while (!found && gee_iterator_next(it.get())) {
+        CString key(static_cast<gchar*>(gee_iterator_get(it.get())));
+        found = g_str_has_prefix(key.get(), "table|");
+    }
+    return found;
+}
+
+// Removes the pair keys of tables the source does not list.
+void drop_stale_keys(Self* self, const std::set<std::string>& sources) {
+    GeeHashMap* options = options_of(self);
+    std::vector<std::string> stale;
+    auto keys = adopt(gee_abstract_map_get_keys(GEE_ABSTRACT_MAP(options)));
+    auto it = adopt(gee_iterable_iterator(GEE_ITERABLE(keys.get())));
+    while (gee_iterator_next(it.get())) {
+        CString raw(static_cast<gchar*>(gee_iterator_get(it.get())));
+        std::string key = raw ? raw.get() : "";
+        if (key.rfind("table|", 0) != 0) continue;
+        const size_t bar = key.rfind('|');
+        if (bar <= 6 || sources.count(key.substr(6, bar - 6))) continue;
+        stale.push_back(key);
+    }
+    for (const auto& key : stale) tw::unset(options, key);
+}
+
+// Sets a row from the pair keys in the map (a loaded profile); the row's own target must exist.
+void row_from_map(Self* self, Row* row) {
+    GeeHashMap* options = options_of(self);
+    const std::string source = pl::text_at(row, COL_SOURCE);
+    const std::string target = tw::get(options, pair_key(source, "NAME"));
+    const bool on = !target.empty() && is_target(self, target);
+    pl::set_bool_at(row, COL_SELECTED, on);
+    pl::set_text_at(row, COL_TARGET, on ? target : "");
+    pl::set_text_at(row, COL_KEYS, tw::get(options, pair_key(source, "KEYS")));
+    pl::set_text_at(row, COL_FIELDS, tw::get(options, pair_key(source, "FIELDS")));
+}
+
+void apply_map(Self* self) {
+    const guint n = g_list_model_get_n_items(G_LIST_MODEL(self->model));
+    for (guint i = 0; i < n; i++) {
+        auto row = adopt(pl::row_at(self->model, i));
+        row_from_map(self, row.get());
+        write_pair(self, row.get());
+    }
+    pl::announce_all(self->model);
+}
+
+void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TABLES_PAGE(page);
+    if (!self->assistant) return;
+    std::vector<std::string> sources, targets;
+    std::string source_sql, target_sql;
+    Error error;
+    bool ok = list_tables(self, false, sources, source_sql, error.out()) && list_tables(self, true, targets, target_sql, error.out());
+    corvane_warning("Source: %s\nTarget: %s", source_sql.c_str(), target_sql.c_str());
+    if (!ok) {
+        show_error(self, error ? error->message : "");
+        return;
+    }
+    // Nothing to pair: the page stays incomplete and is read again the next time it shows. An empty
+    // schema is the user's choice, not a fault of the program: a warning, never a critical.
+    if (sources.empty()) {
+        corvane_warning("the source schema lists no table");
+        return;
+    }
+    gtk_string_list_splice(self->targets, 0, g_list_model_get_n_items(G_LIST_MODEL(self->targets)), nullptr);
+    gtk_string_list_append(self->targets, "");
+    for (const auto& name : targets) gtk_string_list_append(self->targets, name.c_str());
+    corvane_providers_contracts_table_model_clear(self->model, FALSE);
+    const bool from_map = map_has_pairs(self);
+    drop_stale_keys(self, std::set<std::string>(sources.begin(), sources.end()));
+    for (const auto& name : sources) {
+        auto row = adopt(pl::blank_row(self->model));
+        pl::set_text_at(row.get(), COL_SOURCE, name);
+        if (from_map) {
+            row_from_map(self, row.get());
+        } else if (is_target(self, name)) {
+            pl::set_bool_at(row.get(), COL_SELECTED, true);
+            pl::set_text_at(row.get(), COL_TARGET, name);
+        }
+        corvane_providers_contracts_table_model_append(self->model, row.get());
+        write_pair(self, row.get());
+    }
+    corvane_interface_assistants_base_page_set_state(page, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
+}
+
+// A loaded profile: the rows show its pairs.
+void profile_loaded(Assistant*, Self* self) {
+    if (g_list_model_get_n_items(G_LIST_MODEL(self->model)) > 0) apply_map(self);
+}
+
+// ---- Cells
+
+Row* row_of(gpointer widget) { return static_cast<Row*>(g_object_get_data(G_OBJECT(widget), "LISTITEM")); }
+
+void keep_row(GtkWidget* widget, GtkListItem* item) {
+    auto* row = gtk_list_item_get_item(item);
+    g_object_set_data_full(G_OBJECT(widget), "LISTITEM", row ? g_object_ref(row) : nullptr, g_object_unref);
+}
+
+void check_toggled(GtkCheckButton* check, Self* self) {
+    Row* row = row_of(check);
+    if (!row) return;
+    pl::set_bool_at(row, COL_SELECTED, gtk_check_button_get_active(check));
+    write_pair(self, row);
+}
+
+void target_selected(GtkDropDown* drop, GParamSpec*, Self* self) {
+    Row* row = row_of(drop);
+    if (!row) return;
+    auto* item = GTK_STRING_OBJECT(gtk_drop_down_get_selected_item(drop));
+    pl::set_text_at(row, COL_TARGET, item ? gtk_string_object_get_string(item) : "");
+    write_pair(self, row);
+}
+
+void mapping_changed(GtkEditable* entry, Self* self) {
+    Row* row = row_of(entry);
+    if (!row) return;
+    const gint index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(entry), "COLUMN"));
+    pl::set_text_at(row, index, gtk_editable_get_text(entry));
+    write_pair(self, row);
+}
+
+void mapping_icon(GtkEntry* entry, GtkEntryIconPosition position, Self* self) {
+    if (position != GTK_ENTRY_ICON_SECONDARY) return;
+    corvane_interface_assistants_transform_tables_page_do_field_mapping(
+        self, entry, GPOINTER_TO_INT(g_object_get_data(G_OBJECT(entry), "COLUMN")) == COL_KEYS);
+}
+
+void source_setup(GtkSignalListItemFactory*, GtkListItem* item, Self*) {
+    GtkWidget* label = gtk_label_new(nullptr);
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    gtk_widget_set_valign(label, GTK_ALIGN_CENTER);
+    gtk_list_item_set_child(item, label);
+}
+void source_bind(GtkSignalListItemFactory*, GtkListItem* item, Self*) {
+    auto* row = static_cast<Row*>(gtk_list_item_get_item(item));
+    gtk_label_set_text(GTK_LABEL(gtk_list_item_get_child(item)), row ? pl::text_at(row, COL_SOURCE).c_str() : "");
+}
+
+void check_setup(GtkSignalListItemFactory*, GtkListItem* item, Self*) {
+    GtkWidget* check = gtk_check_button_new();
+    gtk_widget_set_halign(check, GTK_ALIGN_CENTER);
+    gtk_list_item_set_child(item, check);
+}
+void check_bind(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    GtkWidget* check = gtk_list_item_get_child(item);
+    keep_row(check, item);
+    if (Row* row = row_of(check)) gtk_check_button_set_active(GTK_CHECK_BUTTON(check), pl::bool_at(row, COL_SELECTED));
+    g_signal_connect(check, "toggled", G_CALLBACK(check_toggled), self);
+}
+void check_unbind(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    g_signal_handlers_disconnect_by_func(gtk_list_item_get_child(item), reinterpret_cast<gpointer>(check_toggled), self);
+}
+
+void target_setup(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    GtkExpression* expression = gtk_property_expression_new(GTK_TYPE_STRING_OBJECT, nullptr, "string");
+    GtkWidget* drop = gtk_drop_down_new(G_LIST_MODEL(g_object_ref(self->targets)), expression);
+    gtk_widget_set_hexpand(drop, TRUE);
+    gtk_list_item_set_child(item, drop);
+}
+void target_bind(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    GtkWidget* drop = gtk_list_item_get_child(item);
+    keep_row(drop, item);
+    guint selected = 0;
+    if (Row* row = row_of(drop)) {
+        const std::string target = pl::text_at(row, COL_TARGET);
+        const guint n = g_list_model_get_n_items(G_LIST_MODEL(self->targets));
+        for (guint i = 1; i < n && !target.empty(); i++)
+            if (target == gtk_string_list_get_string(self->targets, i)) {
+                selected = i;
+                break;
+            }
+    }
+    gtk_drop_down_set_selected(GTK_DROP_DOWN(drop), selected);
+    g_signal_connect(drop, "notify::selected", G_CALLBACK(target_selected), self);
+}
+void target_unbind(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    g_signal_handlers_disconnect_by_func(gtk_list_item_get_child(item), reinterpret_cast<gpointer>(target_selected), self);
+}
+
+void entry_setup(GtkSignalListItemFactory* factory, GtkListItem* item, Self* self) {
+    const gint index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(factory), "COLUMN"));
+    GtkWidget* entry = gtk_entry_new();
+    gtk_widget_set_valign(entry, GTK_ALIGN_CENTER);
+    gtk_widget_set_hexpand(entry, TRUE);
+    gtk_widget_add_css_class(entry, "success");
+    // An empty mapping is the synchroniser's default: the entry says so while its text stays empty.
+    gtk_entry_set_placeholder_text(GTK_ENTRY(entry), _("Default"));
+    gtk_entry_set_icon_from_icon_name(GTK_ENTRY(entry), GTK_ENTRY_ICON_SECONDARY, "mail-attachment-symbolic");
+    gtk_entry_set_icon_tooltip_text(GTK_ENTRY(entry), GTK_ENTRY_ICON_SECONDARY,
+                                    index == COL_KEYS ? _("Click to enlarge key mapping editor...") : _("Click to enlarge field mapping editor..."));
+    g_object_set_data(G_OBJECT(entry), "COLUMN", GINT_TO_POINTER(index));
+    g_signal_connect(entry, "icon-press", G_CALLBACK(mapping_icon), self);
+    gtk_list_item_set_child(item, entry);
+}
+void entry_bind(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    GtkWidget* entry = gtk_list_item_get_child(item);
+    keep_row(entry, item);
+    const gint index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(entry), "COLUMN"));
+    Row* row = row_of(entry);
+    gtk_editable_set_text(GTK_EDITABLE(entry), row ? pl::text_at(row, index).c_str() : "");
+    g_signal_connect(entry, "changed", G_CALLBACK(mapping_changed), self);
+}
+void entry_unbind(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+    g_signal_handlers_disconnect_by_func(gtk_list_item_get_child(item), reinterpret_cast<gpointer>(mapping_changed), self);
+}
+
+GtkColumnViewColumn* add_column(Self* self, const char* title, gint index, GCallback setup, GCallback bind, GCallback unbind) {
+    GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
+    g_object_set_data(G_OBJECT(factory), "COLUMN", GINT_TO_POINTER(index));
+    g_signal_connect(factory, "setup", setup, self);
+    g_signal_connect(factory, "bind", bind, self);
+    if (unbind) g_signal_connect(factory, "unbind", unbind, self);
+    GtkColumnViewColumn* column = gtk_column_view_column_new(title, factory);
+    gtk_column_view_column_set_resizable(column, TRUE);
+    gtk_column_view_column_set_expand(column, TRUE);
+    gtk_column_view_append_column(self->view_tables, column);
+    g_object_unref(column);
+    return column;
+}
+
+// ---- The mapping editor windows
+
+struct MappingWindow {
+    Ref<Self> page;
+    Ref<GtkEntry> entry;
+};
+
+void editor_changed(CorvaneInterfaceAssistantsTransformFieldMapping* editor, MappingWindow* w) {
+    CString text(corvane_interface_assistants_transform_field_mapping_save(editor));
+    gtk_editable_set_text(GTK_EDITABLE(w->entry.get()), text ? text.get() : "");
+}
+
+bool fill_table(Self* self, bool target, CorvaneBrennicMetaModelMetaTable* table) {
+    Error error;
+    Connection* connection = side_connection(self, target, error.out());
+    if (connection) {
+        auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection));
+        if (adapter && corvane_brennic_contracts_database_iadaptable_fill_meta_table(adapter.get(), table, FALSE, error.out())) return true;
+    }
+    show_error(self, error ? error->message : "");
+    return false;
+}
+
+void save_clicked(GtkButton*, Self* self) {
+    if (self->assistant) corvane_interface_assistants_transform_transform_assistant_save(self->assistant, nullptr, nullptr);
+}
+void save_as_clicked(GtkButton*, Self* self) {
+    if (self->assistant) corvane_interface_assistants_transform_transform_assistant_save_prompt(self->assistant, nullptr, nullptr);
+}
+void options_clicked(GtkButton*, Self* self) {
+    if (self->assistant) gtk_window_present(GTK_WINDOW(corvane_interface_assistants_transform_options_dialog_new(self->assistant)));
+}
+void preview_switched(GtkSwitch* sw, GParamSpec*, Self* self) {
+    if (self->assistant) tw::put(options_of(self), "OPTION|RESULT|PREVIEW", gtk_switch_get_active(sw) ? "true" : "false");
+}
+
+void dispose(GObject* object) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TABLES_PAGE(object);
+    if (self->priv) {
+        for (auto& [name, connection] : self->priv->browsers) corvane_brennic_contracts_database_iconnection_close(connection.get());
+        delete self->priv;
+        self->priv = nullptr;
+    }
+    if (self->assistant) g_object_remove_weak_pointer(G_OBJECT(self->assistant), reinterpret_cast<gpointer*>(&self->assistant));
+    self->assistant = nullptr;
+    G_OBJECT_CLASS(corvane_interface_assistants_transform_tables_page_parent_class)->dispose(object);
+}
+
+void finalize(GObject* object) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TABLES_PAGE(object);
+    g_clear_object(&self->selection);
+    g_clear_object(&self->targets);
+    g_clear_object(&self->model);
+    G_OBJECT_CLASS(corvane_interface_assistants_transform_tables_page_parent_class)->finalize(object);
+}
+
+}  // namespace
+
+static void corvane_interface_assistants_transform_tables_page_class_init(CorvaneInterfaceAssistantsTransformTablesPageClass* klass) {
+    G_OBJECT_CLASS(klass)->dispose = dispose;
+    G_OBJECT_CLASS(klass)->finalize = finalize;
+    CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->initialize = real_initialize;
+}
+
+static void corvane_interface_assistants_transform_tables_page_init(Self* self) {
+    self->priv = new Private();
+    corvane_interface_assistants_base_page_set_title(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), _("Table mapping"));
+    gtk_orientable_set_orientation(GTK_ORIENTABLE(self), GTK_ORIENTATION_VERTICAL);
+    gtk_box_set_spacing(GTK_BOX(self), 5);
+    self->model = pl::new_list({{"source", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
+                                {"selected", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BOOLEAN},
+                                {"target", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
+                                {"keys", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
+                                {"fields", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING}});
+    self->targets = gtk_string_list_new(nullptr);
+    self->selection = gtk_multi_selection_new(G_LIST_MODEL(g_object_ref(self->model)));
+    self->view_tables = GTK_COLUMN_VIEW(gtk_column_view_new(GTK_SELECTION_MODEL(g_object_ref(self->selection))));
+    gtk_column_view_set_show_column_separators(self->view_tables, TRUE);
+    gtk_column_view_set_show_row_separators(self->view_tables, TRUE);
+    gtk_column_view_set_enable_rubberband(self->view_tables, FALSE);
+    gtk_column_view_set_reorderable(self->view_tables, TRUE);
+    gtk_widget_add_css_class(GTK_WIDGET(self->view_tables), "data-table");
+    add_column(self, _("Source"), COL_SOURCE, G_CALLBACK(source_setup), G_CALLBACK(source_bind), nullptr);
+    GtkColumnViewColumn* selection = add_column(self, _("Selection"), COL_SELECTED, G_CALLBACK(check_setup), G_CALLBACK(check_bind),
+                                                G_CALLBACK(check_unbind));
+    gtk_column_view_column_set_expand(selection, FALSE);
+    gtk_column_view_column_set_fixed_width(selection, 80);
+    add_column(self, _("Target"), COL_TARGET, G_CALLBACK(target_setup), G_CALLBACK(target_bind), G_CALLBACK(target_unbind));
+    add_column(self, _("Key mapping"), COL_KEYS, G_CALLBACK(entry_setup), G_CALLBACK(entry_bind), G_CALLBACK(entry_unbind));
+    add_column(self, _("Field mapping"), COL_FIELDS, G_CALLBACK(entry_setup), G_CALLBACK(entry_bind), G_CALLBACK(entry_unbind));
+    GtkWidget* scrolled = gtk_scrolled_window_new();
+    gtk_widget_set_vexpand(scrolled, TRUE);
+    gtk_widget_set_hexpand(scrolled, TRUE);
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), GTK_WIDGET(self->view_tables));
+    gtk_box_append(GTK_BOX(self), scrolled);
+
+    GtkWidget* bar = tw::toolbar();
+    gtk_widget_set_halign(bar, GTK_ALIGN_FILL);
+    GtkWidget* save = tw::tool_button("document-save-symbolic", _("Save profile"), _("Save profile to file"));
+    g_signal_connect(save, "clicked", G_CALLBACK(save_clicked), self);
+    gtk_box_append(GTK_BOX(bar), save);
+    GtkWidget* save_as = tw::tool_button("document-save-as-symbolic", _("Save profile as"), _("Save profile to file"));
+    g_signal_connect(save_as, "clicked", G_CALLBACK(save_as_clicked), self);
+    gtk_box_append(GTK_BOX(bar), save_as);
+    GtkWidget* options = tw::tool_button("emblem-system-symbolic", _("Options"), _("Customize options"));
+    g_signal_connect(options, "clicked", G_CALLBACK(options_clicked), self);
+    gtk_box_append(GTK_BOX(bar), options);
+    GtkWidget* label = gtk_label_new(_("Preview result"));
+    gtk_widget_set_hexpand(label, TRUE);
+    gtk_label_set_xalign(GTK_LABEL(label), 1.0);
+    gtk_box_append(GTK_BOX(bar), label);
+    self->switch_preview = GTK_SWITCH(gtk_switch_new());
+    gtk_switch_set_active(self->switch_preview, TRUE);
+    gtk_widget_set_valign(GTK_WIDGET(self->switch_preview), GTK_ALIGN_CENTER);
+    g_signal_connect(self->switch_preview, "notify::active", G_CALLBACK(preview_switched), self);
+    gtk_box_append(GTK_BOX(bar), GTK_WIDGET(self->switch_preview));
+    corvane_interface_widgets_toolbar_set_size(CORVANE_INTERFACE_WIDGETS_TOOLBAR(bar), GTK_ICON_SIZE_LARGE);
+    gtk_box_append(GTK_BOX(self), bar);
+}
+
+Self* corvane_interface_assistants_transform_tables_page_new(Assistant* assistant) {
+    g_return_val_if_fail(assistant != NULL, nullptr);
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TABLES_PAGE(g_object_new(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_TABLES_PAGE, nullptr));
+    self->assistant = assistant;
+    // Cleared when the window goes, also while an editor window still holds the page.
+    g_object_add_weak_pointer(G_OBJECT(assistant), reinterpret_cast<gpointer*>(&self->assistant));
+    g_signal_connect_object(assistant, "changed", G_CALLBACK(profile_loaded), self, GConnectFlags(0));
+    return self;
+}
+
+void corvane_interface_assistants_transform_tables_page_do_field_mapping(Self* self, GtkEntry* entry, gboolean keys) {
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_TABLES_PAGE(self));
+    g_return_if_fail(GTK_IS_ENTRY(entry));
+    Row* row = row_of(entry);
+    if (!row || !self->assistant) return;
+    auto source = adopt(corvane_brennic_meta_model_meta_table_new_with_names(
+        side_option(self, "SOURCE", "DATABASE").c_str(), side_option(self, "SOURCE", "SCHEMA").c_str(), pl::text_at(row, COL_SOURCE).c_str()));
+    auto target = adopt(corvane_brennic_meta_model_meta_table_new_with_names(
+        side_option(self, "TARGET", "DATABASE").c_str(), side_option(self, "TARGET", "SCHEMA").c_str(), pl::text_at(row, COL_TARGET).c_str()));
+    auto* editor = corvane_interface_assistants_transform_field_mapping_new();
+    if (fill_table(self, false, source.get()) && fill_table(self, true, target.get())) {
+        corvane_interface_assistants_transform_field_mapping_initialize(editor, source.get(), target.get(), keys);
+        // What the entry holds already is what the editor shows; an empty one starts from the pairs by name.
+        const std::string text = pl::text_at(row, keys ? COL_KEYS : COL_FIELDS);
+        if (!text.empty()) corvane_interface_assistants_transform_field_mapping_load(editor, text.c_str());
+    }
+    auto* w = new MappingWindow{retain(self), retain(entry)};
+    g_signal_connect_data(editor, "changed", G_CALLBACK(editor_changed), w, [](gpointer data, GClosure*) { delete static_cast<MappingWindow*>(data); },
+                          GConnectFlags(0));
+    GtkWidget* window = gtk_window_new();
+    gtk_window_set_modal(GTK_WINDOW(window), TRUE);
+    gtk_window_set_deletable(GTK_WINDOW(window), TRUE);
+    gtk_window_set_hide_on_close(GTK_WINDOW(window), TRUE);
+    gtk_window_set_default_size(GTK_WINDOW(window), 500, 300);
+    gtk_window_set_transient_for(GTK_WINDOW(window), GTK_WINDOW(self->assistant));
+    // A hidden window is done with: it goes, and the next click opens a new editor.
+    g_signal_connect(window, "notify::visible", G_CALLBACK(+[](GtkWidget* w, GParamSpec*, gpointer) {
+                         if (!gtk_widget_get_visible(w)) gtk_window_destroy(GTK_WINDOW(w));
+                     }), nullptr);
+    CString title(g_strdup_printf("%s - %s", keys ? _("Primary key mapping") : _("Fields mapping"),
+                                  corvane_interface_assistants_base_page_get_title(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self))));
+    gtk_window_set_title(GTK_WINDOW(window), title.get());
+    gtk_window_set_child(GTK_WINDOW(window), GTK_WIDGET(editor));
+    gtk_window_present(GTK_WINDOW(window));
+}
+
+CorvaneProvidersContractsTableModel* corvane_interface_assistants_transform_tables_page_get_model(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_TABLES_PAGE(self), nullptr);
+    return self->model;
+}
+
+GtkStringList* corvane_interface_assistants_transform_tables_page_get_targets(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_TABLES_PAGE(self), nullptr);
+    return self->targets;
+}
+
+GtkColumnView* corvane_interface_assistants_transform_tables_page_get_view(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_TABLES_PAGE(self), nullptr);
+    return self->view_tables;
+}
+
+GtkSwitch* corvane_interface_assistants_transform_tables_page_get_switch(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_TABLES_PAGE(self), nullptr);
+    return self->switch_preview;
+}

@@ -1,0 +1,424 @@
+// The data synchronisation assistant against two scratch databases of the test server: the table
+// mapping page (pairs by exact name, "Default" mappings, the preview switch), the result page's
+// counts, ticks and toggles, and a run that makes the ticked target tables equal to the source's.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <atomic>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Brennic/Helpers/service_helper.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Assistants/Transform/connection_page.hpp"
+#include "Interface/Assistants/Transform/field_mapping.hpp"
+#include "Interface/Assistants/Transform/output_page.hpp"
+#include "Interface/Assistants/Transform/result_page.hpp"
+#include "Interface/Assistants/Transform/script_page.hpp"
+#include "Interface/Editor/code_view.hpp"
+#include "Interface/Assistants/Transform/tables_page.hpp"
+#include "Interface/Assistants/Transform/transform_assistant.hpp"
+#include "Interface/Assistants/page_lists.hpp"
+#include "Providers/Contracts/server_setting.hpp"
+#include "tests/Interface/Objects/Query/query_view_support.hpp"
+#include "tests/support/pg_support.hpp"
+#include "tests/support/test_support.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+namespace pl = corvane::ui::assistant;
+
+namespace {
+
+using Assistant = CorvaneInterfaceAssistantsTransformTransformAssistant;
+using Page = CorvaneInterfaceAssistantsBasePage;
+using Row = CorvaneProvidersContractsRowModel;
+
+std::string unique_title() {
+    static std::atomic<int> n{0};
+    return "Sync " + std::to_string(getpid()) + "-" + std::to_string(n++);
+}
+
+struct SyncFixture {
+    ScratchDb source{"sds"}, target{"sdt"};
+    Ref<CorvaneProvidersContractsServer> profile;
+    Ref<CorvaneProvidersContractsServerSetting> tree = adopt(corvane_brennic_helpers_service_helper_servers());
+    std::string title = unique_title();
+    Assistant* assistant = nullptr;
+
+    SyncFixture(const std::string& source_sql, const std::string& target_sql) {
+        g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
+        source.exec("CREATE SCHEMA s;" + source_sql);
+        target.exec("CREATE SCHEMA t;" + target_sql);
+        profile = local_server("postgres");
+        corvane_providers_contracts_server_set_title(profile.get(), title.c_str());
+        corvane_providers_contracts_server_setting_append(tree.get(), profile.get(), "", "");
+    }
+    ~SyncFixture() {
+        if (assistant) gtk_window_close(GTK_WINDOW(assistant));
+        spin_for(50);
+        corvane_providers_contracts_server_setting_remove(tree.get(), profile.get(), "", "");
+    }
+    CorvaneInterfaceAssistantsAssistant* base() const { return CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(assistant); }
+    GeeHashMap* options() const { return corvane_interface_assistants_assistant_get_options(base()); }
+    Page* page(guint i) const { return corvane_interface_assistants_assistant_get_page(base(), i); }
+    guint index() const { return corvane_interface_assistants_assistant_get_index(base()); }
+    // The position of the page of `type`.
+    guint where(GType type) const {
+        for (guint i = 0; i < corvane_interface_assistants_assistant_get_n_pages(base()); i++)
+            if (G_TYPE_CHECK_INSTANCE_TYPE(page(i), type)) return i;
+        ADD_FAILURE() << "no page " << g_type_name(type);
+        return 0;
+    }
+    auto* connections() const { return CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_CONNECTION_PAGE(page(0)); }
+    auto* tables() const { return CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TABLES_PAGE(page(where(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_TABLES_PAGE))); }
+    auto* result() const { return CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_RESULT_PAGE(page(where(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_RESULT_PAGE))); }
+    auto* output() const { return CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OUTPUT_PAGE(page(where(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_OUTPUT_PAGE))); }
+    std::string opt(const std::string& key) const {
+        CString v(static_cast<gchar*>(gee_abstract_map_get(GEE_ABSTRACT_MAP(options()), key.c_str())));
+        return v ? v.get() : "<none>";
+    }
+
+    void open() {
+        assistant = corvane_interface_assistants_transform_transform_assistant_new(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_SYNCHRONIZE_DATA);
+        g_object_ref_sink(assistant);
+        g_object_unref(assistant);  // the toplevel list keeps it until it is destroyed
+        gtk_window_set_default_size(GTK_WINDOW(assistant), 1200, 800);
+        gtk_window_present(GTK_WINDOW(assistant));
+        ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(page(0))); }));
+    }
+
+    bool choose(guint row, const std::string& text, int timeout = 10000) {
+        AdwComboRow* combo = corvane_interface_assistants_transform_connection_page_get_row(connections(), row);
+        return spin_until([&] {
+            GListModel* model = adw_combo_row_get_model(combo);
+            for (guint i = 0; model && i < g_list_model_get_n_items(model); i++) {
+                auto item = adopt(static_cast<GObject*>(g_list_model_get_item(model, i)));
+                std::string t = GTK_IS_STRING_OBJECT(item.get()) ? gtk_string_object_get_string(GTK_STRING_OBJECT(item.get()))
+                                : str_or(corvane_providers_contracts_server_get_title(CORVANE_PROVIDERS_CONTRACTS_SERVER(item.get())));
+                if (t != text) continue;
+                if (adw_combo_row_get_selected(combo) != i) adw_combo_row_set_selected(combo, i);
+                return true;
+            }
+            return false;
+        }, timeout);
+    }
+
+    void connect() {
+        ASSERT_TRUE(choose(0, title));
+        ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_transform_transform_assistant_get_server_source(assistant) != nullptr; }, 10000));
+        ASSERT_TRUE(choose(1, source.name()));
+        ASSERT_TRUE(choose(2, "s"));
+        ASSERT_TRUE(choose(3, title));
+        ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_transform_transform_assistant_get_server_target(assistant) != nullptr; }, 10000));
+        ASSERT_TRUE(choose(4, target.name()));
+        ASSERT_TRUE(choose(5, "t"));
+    }
+
+    void next(guint to) {
+        spin_for(100);
+        g_signal_emit_by_name(corvane_interface_assistants_assistant_get_button_next(base()), "clicked");
+        // Under heavy parallel load the carousel has been seen to stay on the connection page after
+        // a Next whose page was complete (cause not found): the state is reported, and Next pressed
+        // once more, as a user would.
+        if (!spin_until([&] { return index() == to; }, 15000)) {
+            std::cerr << "[ NOTE     ] Next did not move: at " << index() << ", completed "
+                << corvane_interface_assistants_base_page_get_is_completed(page(index())) << ", back sensitive "
+                << gtk_widget_get_sensitive(corvane_interface_assistants_assistant_get_button_back(base())) << "\n";
+            g_signal_emit_by_name(corvane_interface_assistants_assistant_get_button_next(base()), "clicked");
+        }
+        ASSERT_TRUE(spin_until([&] { return index() == to; }, 30000))
+            << "page " << to << ": " << corvane_interface_assistants_assistant_get_last_toast(base()) << " at " << index() << ", completed "
+            << corvane_interface_assistants_base_page_get_is_completed(page(index())) << ", source "
+            << (corvane_interface_assistants_transform_transform_assistant_get_server_source(assistant) != nullptr) << ", target "
+            << (corvane_interface_assistants_transform_transform_assistant_get_server_target(assistant) != nullptr) << ", sensitive "
+            << gtk_widget_get_sensitive(corvane_interface_assistants_assistant_get_button_next(base()));
+        spin_for(50);
+    }
+
+    // The mapping row of source table `name`.
+    Ref<Row> mapping(const std::string& name) {
+        auto* model = corvane_interface_assistants_transform_tables_page_get_model(tables());
+        for (guint i = 0; i < g_list_model_get_n_items(G_LIST_MODEL(model)); i++) {
+            auto row = adopt(pl::row_at(model, i));
+            if (pl::text_at(row.get(), 0) == name) return row;
+        }
+        ADD_FAILURE() << "no mapping row " << name;
+        return {};
+    }
+    // The result row of source table `name` among the rows shown.
+    Ref<Row> result_row(const std::string& name) {
+        GListModel* shown = corvane_interface_assistants_transform_result_page_get_shown(result());
+        for (guint i = 0; i < g_list_model_get_n_items(shown); i++) {
+            auto row = adopt(static_cast<Row*>(g_list_model_get_item(shown, i)));
+            if (pl::text_at(row.get(), 0) == name) return row;
+        }
+        return {};
+    }
+    guint shown() { return g_list_model_get_n_items(corvane_interface_assistants_transform_result_page_get_shown(result())); }
+    guint pane_rows(const char* pane) {
+        return g_list_model_get_n_items(corvane_interface_assistants_transform_data_preview_get_rows(
+            corvane_interface_assistants_transform_result_page_get_pane(result(), pane)));
+    }
+    void flip(const char* toggle, bool on) {
+        gtk_toggle_button_set_active(corvane_interface_assistants_transform_result_page_get_toggle(result(), toggle), on);
+        spin_for(20);
+    }
+};
+
+// The widgets of `type` below `widget`, in tree order.
+void collect(GtkWidget* widget, GType type, std::vector<GtkWidget*>& out) {
+    if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type)) out.push_back(widget);
+    for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c)) collect(c, type, out);
+}
+
+// The key-mapping entry (column 3) of the mapping row `row`, as the grid shows it.
+GtkEntry* entry_of(GtkColumnView* view, Row* row, gint column) {
+    std::vector<GtkWidget*> entries;
+    collect(GTK_WIDGET(view), GTK_TYPE_ENTRY, entries);
+    for (GtkWidget* e : entries)
+        if (g_object_get_data(G_OBJECT(e), "LISTITEM") == row && GPOINTER_TO_INT(g_object_get_data(G_OBJECT(e), "COLUMN")) == column)
+            return GTK_ENTRY(e);
+    return nullptr;
+}
+
+std::string sum(ScratchDb& db, const std::string& select) {
+    return db.exec("SELECT md5(coalesce(string_agg(r::text, '|' ORDER BY r::text), '')) || ':' || count(*) FROM (" + select + ") r");
+}
+
+}  // namespace
+
+TEST(SyncData, TheTablePagePairsByExactNameShowsDefaultMappingsAndWritesThePairs) {
+    SyncFixture f("CREATE TABLE s.a (id int PRIMARY KEY); CREATE TABLE s.b (id int PRIMARY KEY, v text); CREATE TABLE s.x (id int PRIMARY KEY);",
+                  "CREATE TABLE t.b (id int PRIMARY KEY, v text); CREATE TABLE t.c (id int PRIMARY KEY); CREATE TABLE t.\"X\" (id int PRIMARY KEY);");
+    ASSERT_NO_FATAL_FAILURE(f.open());
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(f.assistant)), "Connections - Data synchronization");
+    ASSERT_NO_FATAL_FAILURE(f.connect());
+    const guint tables_at = f.where(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_TABLES_PAGE);
+    EXPECT_EQ(tables_at, 1u);
+    ASSERT_NO_FATAL_FAILURE(f.next(tables_at));
+
+    // a has no partner, b pairs with b, x does not pair with X.
+    struct Case { const char* source; bool ticked; const char* target; };
+    for (const Case& c : {Case{"a", false, ""}, Case{"b", true, "b"}, Case{"x", false, ""}}) {
+        auto row = f.mapping(c.source);
+        ASSERT_TRUE(row) << c.source;
+        EXPECT_EQ(pl::bool_at(row.get(), 1), c.ticked) << c.source;
+        EXPECT_EQ(pl::text_at(row.get(), 2), c.target) << c.source;
+        EXPECT_EQ(f.opt(std::string("table|") + c.source + "|NAME"), c.ticked ? c.target : "<none>") << c.source;
+    }
+    GtkStringList* targets = corvane_interface_assistants_transform_tables_page_get_targets(f.tables());
+    ASSERT_EQ(g_list_model_get_n_items(G_LIST_MODEL(targets)), 4u);
+    EXPECT_STREQ(gtk_string_list_get_string(targets, 0), "");
+    std::set<std::string> offered;
+    for (guint i = 1; i < 4; i++) offered.insert(gtk_string_list_get_string(targets, i));
+    EXPECT_EQ(offered, (std::set<std::string>{"b", "c", "X"}));
+
+    // An empty mapping shows "Default" and stays empty; a typed one is stored, and emptied again it goes.
+    GtkColumnView* view = corvane_interface_assistants_transform_tables_page_get_view(f.tables());
+    auto b = f.mapping("b");
+    GtkEntry* keys = nullptr;
+    ASSERT_TRUE(spin_until([&] { return (keys = entry_of(view, b.get(), 3)) != nullptr; }));
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(keys)), "");
+    EXPECT_STREQ(gtk_entry_get_placeholder_text(keys), "Default");
+    EXPECT_EQ(pl::text_at(b.get(), 3), "");
+    EXPECT_EQ(f.opt("table|b|KEYS"), "<none>");
+    gtk_editable_set_text(GTK_EDITABLE(keys), "id=id");
+    EXPECT_EQ(pl::text_at(b.get(), 3), "id=id");
+    EXPECT_EQ(f.opt("table|b|KEYS"), "id=id");
+    gtk_editable_set_text(GTK_EDITABLE(keys), "");
+    EXPECT_EQ(f.opt("table|b|KEYS"), "<none>");
+    GtkEntry* fields = entry_of(view, b.get(), 4);
+    ASSERT_TRUE(fields);
+    EXPECT_STREQ(gtk_entry_get_placeholder_text(fields), "Default");
+
+    // The key mapping editor: its own window, loaded with the key pairs by name; a change reaches the
+    // entry and the pair's key. Closed, it goes; the icon opens a new one.
+    auto editor_window = [] {
+        GtkWindow* found = nullptr;
+        GListModel* toplevels = gtk_window_get_toplevels();
+        for (guint i = 0; i < g_list_model_get_n_items(toplevels); i++) {
+            auto w = adopt(GTK_WINDOW(g_list_model_get_item(toplevels, i)));
+            if (g_strcmp0(gtk_window_get_title(w.get()), "Primary key mapping - Table mapping") == 0 && gtk_widget_get_visible(GTK_WIDGET(w.get())))
+                found = w.get();
+        }
+        return found;
+    };
+    corvane_interface_assistants_transform_tables_page_do_field_mapping(f.tables(), keys, TRUE);
+    GtkWindow* first = editor_window();
+    ASSERT_TRUE(first);
+    auto* editor = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_FIELD_MAPPING(gtk_window_get_child(first));
+    CString loaded(corvane_interface_assistants_transform_field_mapping_save(editor));
+    EXPECT_STREQ(loaded.get(), "id=id");
+    EXPECT_EQ(f.opt("table|b|KEYS"), "<none>");  // opening changes nothing
+    corvane_interface_assistants_transform_field_mapping_set_row(editor, 0, "id=id");
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(keys)), "id=id");
+    EXPECT_EQ(f.opt("table|b|KEYS"), "id=id");
+    gtk_window_close(first);
+    spin_for(20);
+    EXPECT_FALSE(editor_window());
+    corvane_interface_assistants_transform_tables_page_do_field_mapping(f.tables(), keys, TRUE);
+    GtkWindow* second = editor_window();
+    ASSERT_TRUE(second);
+    CString reloaded(corvane_interface_assistants_transform_field_mapping_save(
+        CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_FIELD_MAPPING(gtk_window_get_child(second))));
+    EXPECT_STREQ(reloaded.get(), "id=id");
+    gtk_window_close(second);
+    gtk_editable_set_text(GTK_EDITABLE(keys), "");
+    EXPECT_EQ(f.opt("table|b|KEYS"), "<none>");
+
+    // a takes part once it has a target and its tick; unticked it leaves.
+    std::vector<GtkWidget*> drops, checks;
+    collect(GTK_WIDGET(view), GTK_TYPE_DROP_DOWN, drops);
+    collect(GTK_WIDGET(view), GTK_TYPE_CHECK_BUTTON, checks);
+    auto a = f.mapping("a");
+    GtkWidget* a_drop = nullptr;
+    GtkWidget* a_check = nullptr;
+    for (GtkWidget* w : drops) if (g_object_get_data(G_OBJECT(w), "LISTITEM") == a.get()) a_drop = w;
+    for (GtkWidget* w : checks) if (g_object_get_data(G_OBJECT(w), "LISTITEM") == a.get()) a_check = w;
+    ASSERT_TRUE(a_drop && a_check);
+    for (guint i = 0; i < 4; i++)
+        if (g_strcmp0(gtk_string_list_get_string(targets, i), "c") == 0) gtk_drop_down_set_selected(GTK_DROP_DOWN(a_drop), i);
+    EXPECT_EQ(pl::text_at(a.get(), 2), "c");
+    EXPECT_EQ(f.opt("table|a|NAME"), "<none>");
+    gtk_check_button_set_active(GTK_CHECK_BUTTON(a_check), TRUE);
+    EXPECT_EQ(f.opt("table|a|NAME"), "c");
+    gtk_check_button_set_active(GTK_CHECK_BUTTON(a_check), FALSE);
+    EXPECT_EQ(f.opt("table|a|NAME"), "<none>");
+
+    // The preview switch: absent until flipped, then the switch's state.
+    EXPECT_EQ(f.opt("OPTION|RESULT|PREVIEW"), "<none>");
+    GtkSwitch* sw = corvane_interface_assistants_transform_tables_page_get_switch(f.tables());
+    gtk_switch_set_active(sw, FALSE);
+    EXPECT_EQ(f.opt("OPTION|RESULT|PREVIEW"), "false");
+    gtk_switch_set_active(sw, TRUE);
+    EXPECT_EQ(f.opt("OPTION|RESULT|PREVIEW"), "true");
+}
+
+TEST(SyncData, ReadsTheCountsFiltersWithoutTouchingTicksAndRunsTheScript) {
+    const std::string table = "CREATE TABLE %s.items (id int PRIMARY KEY, name text, n numeric(10,2));"
+                              "CREATE TABLE %s.same (id int PRIMARY KEY, v text);"
+                              "CREATE TABLE %s.keep (id int PRIMARY KEY, v text);"
+                              "INSERT INTO %s.same SELECT g, 'v' || g FROM generate_series(1, 20) g;";
+    auto in = [&](const char* schema) {
+        std::string out = table;
+        for (size_t at; (at = out.find("%s")) != std::string::npos;) out.replace(at, 2, schema);
+        return out;
+    };
+    SyncFixture f(in("s") +
+                      "INSERT INTO s.items SELECT g, 'item ' || g, g * 1.25 FROM generate_series(1, 100) g;"
+                      "INSERT INTO s.keep VALUES (1, 'source');",
+                  in("t") +
+                      // 1..5 missing (insert), 10..13 changed (update), 201..203 extra (delete).
+                      "INSERT INTO t.items SELECT g, 'item ' || g, g * 1.25 FROM generate_series(6, 100) g;"
+                      "UPDATE t.items SET name = 'old' WHERE id BETWEEN 10 AND 12; UPDATE t.items SET n = NULL WHERE id = 13;"
+                      "INSERT INTO t.items VALUES (201, 'gone', 1), (202, NULL, NULL), (203, 'it''s', 3);"
+                      "INSERT INTO t.keep VALUES (1, 'target');");
+    ASSERT_NO_FATAL_FAILURE(f.open());
+    ASSERT_NO_FATAL_FAILURE(f.connect());
+    ASSERT_NO_FATAL_FAILURE(f.next(1));
+    // keep stays as it is: its tick goes.
+    auto keep = f.mapping("keep");
+    EXPECT_EQ(f.opt("table|keep|NAME"), "keep");
+    std::vector<GtkWidget*> checks;
+    collect(GTK_WIDGET(corvane_interface_assistants_transform_tables_page_get_view(f.tables())), GTK_TYPE_CHECK_BUTTON, checks);
+    for (GtkWidget* w : checks)
+        if (g_object_get_data(G_OBJECT(w), "LISTITEM") == keep.get()) gtk_check_button_set_active(GTK_CHECK_BUTTON(w), FALSE);
+    EXPECT_FALSE(pl::bool_at(keep.get(), 1));
+    EXPECT_EQ(f.opt("table|keep|NAME"), "<none>");
+
+    // Without "Preview result" the page shows the counts only.
+    gtk_switch_set_active(corvane_interface_assistants_transform_tables_page_get_switch(f.tables()), FALSE);
+
+    const guint result_at = f.where(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_RESULT_PAGE);
+    EXPECT_EQ(result_at, 2u);
+    ASSERT_NO_FATAL_FAILURE(f.next(result_at));
+    GtkWidget* panes = gtk_widget_get_parent(GTK_WIDGET(corvane_interface_assistants_transform_result_page_get_pane(f.result(), "source")));
+    EXPECT_FALSE(gtk_widget_get_visible(panes));
+    auto items = f.result_row("items");
+    auto same = f.result_row("same");
+    ASSERT_TRUE(items && same);
+    EXPECT_FALSE(f.result_row("keep"));
+    EXPECT_EQ(pl::text_at(items.get(), 1), "items");
+    EXPECT_EQ(pl::text_at(items.get(), 2) + " " + pl::text_at(items.get(), 3) + " " + pl::text_at(items.get(), 4) + " " + pl::text_at(items.get(), 5),
+              "5 4 3 91");
+    EXPECT_EQ(pl::text_at(same.get(), 2) + " " + pl::text_at(same.get(), 3) + " " + pl::text_at(same.get(), 4) + " " + pl::text_at(same.get(), 5),
+              "0 0 0 20");
+    EXPECT_FALSE(pl::text_at(items.get(), 6).empty());
+    for (gint index : {-1, 2, 3, 4}) EXPECT_TRUE(corvane_interface_assistants_transform_result_page_get_tick(items.get(), index)) << index;
+
+    // The panes of items: the source's 5 + 4 rows to write, the target's 3 + 4 rows to change.
+    // The pairs come in the order of their source names: items first, and it is selected.
+    corvane_interface_assistants_transform_result_page_select(f.result(), 0);
+    spin_for(20);
+    EXPECT_EQ(f.pane_rows("source"), 9u);
+    EXPECT_EQ(f.pane_rows("target"), 7u);
+
+    // No deletes: the tick writes the actions; the toggles then change only what is shown.
+    corvane_interface_assistants_transform_result_page_set_tick(f.result(), items.get(), 4, FALSE);
+    EXPECT_EQ(f.opt("table|items|ACTIONS"), "12");
+    f.flip("all", false);
+    EXPECT_EQ(f.shown(), 1u);  // same has identical rows only
+    f.flip("identical", true);
+    EXPECT_EQ(f.shown(), 2u);
+    f.flip("insert", false);
+    EXPECT_EQ(f.pane_rows("source"), 4u);
+    f.flip("delete", false);
+    EXPECT_EQ(f.pane_rows("target"), 4u);
+    f.flip("all", true);
+    f.flip("insert", true);
+    f.flip("delete", true);
+    f.flip("identical", false);
+    EXPECT_EQ(f.shown(), 2u);
+    items = f.result_row("items");
+    EXPECT_TRUE(corvane_interface_assistants_transform_result_page_get_tick(items.get(), 2));
+    EXPECT_FALSE(corvane_interface_assistants_transform_result_page_get_tick(items.get(), 4));
+    EXPECT_EQ(f.opt("table|items|ACTIONS"), "12");
+    corvane_interface_assistants_transform_result_page_set_tick(f.result(), items.get(), 4, TRUE);
+    EXPECT_EQ(f.opt("table|items|ACTIONS"), "14");
+
+    // Back on the mapping, same leaves the pairs: shown again, the result page compares anew.
+    corvane_interface_assistants_assistant_back(f.base());
+    ASSERT_TRUE(spin_until([&] { return f.index() == 1; }));
+    checks.clear();
+    collect(GTK_WIDGET(corvane_interface_assistants_transform_tables_page_get_view(f.tables())), GTK_TYPE_CHECK_BUTTON, checks);
+    auto same_mapping = f.mapping("same");
+    for (GtkWidget* w : checks)
+        if (g_object_get_data(G_OBJECT(w), "LISTITEM") == same_mapping.get()) gtk_check_button_set_active(GTK_CHECK_BUTTON(w), FALSE);
+    gtk_switch_set_active(corvane_interface_assistants_transform_tables_page_get_switch(f.tables()), TRUE);
+    ASSERT_NO_FATAL_FAILURE(f.next(result_at));
+    EXPECT_TRUE(gtk_widget_get_visible(panes));
+    EXPECT_EQ(f.shown(), 1u);
+    EXPECT_FALSE(f.result_row("same"));
+    ASSERT_TRUE(f.result_row("items"));
+    EXPECT_TRUE(corvane_interface_assistants_transform_result_page_get_tick(f.result_row("items").get(), 4));
+
+    // The run: items becomes the source's, keep is left as it was.
+    auto* output = f.output();
+    corvane_interface_assistants_transform_output_page_set_delay(output, 10);
+    // The deployment script: one statement per changed row, each table in one transaction.
+    const guint script_at = f.where(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_SCRIPT_PAGE);
+    EXPECT_EQ(script_at, 3u);
+    ASSERT_NO_FATAL_FAILURE(f.next(script_at));
+    CString script(corvane_interface_editor_code_view_get_text(
+        corvane_interface_assistants_transform_script_page_get_editor(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCRIPT_PAGE(f.page(script_at)))));
+    auto count = [&](const std::string& head) {
+        int n = 0;
+        for (const std::string& line : pl::split(script.get(), '\n')) n += line.rfind(head, 0) == 0;
+        return n;
+    };
+    EXPECT_EQ(count("INSERT INTO"), 5) << script.get();
+    EXPECT_EQ(count("UPDATE"), 4) << script.get();
+    EXPECT_EQ(count("DELETE FROM"), 3) << script.get();
+    EXPECT_EQ(count("BEGIN;"), 1) << script.get();
+    const guint last = f.where(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_OUTPUT_PAGE);
+    EXPECT_EQ(last, 4u);
+    ASSERT_NO_FATAL_FAILURE(f.next(last));
+    ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_transform_output_page_get_done(output); }, 60000));
+    CString messages(corvane_interface_assistants_transform_output_page_get_messages(output));
+    const std::string counters = corvane_interface_assistants_transform_output_page_get_summary(output);
+    EXPECT_NE(counters.find("Error: 0 "), std::string::npos) << counters << "\n" << messages.get();
+    EXPECT_EQ(sum(f.target, "SELECT * FROM t.items"), sum(f.source, "SELECT * FROM s.items"));
+    EXPECT_EQ(f.target.exec("SELECT v FROM t.keep"), "target");
+}
