@@ -21,6 +21,7 @@
 #include "Interface/Assistants/Transform/schema_page.hpp"
 #include "Interface/Assistants/Transform/script_page.hpp"
 #include "Interface/Assistants/Transform/transform_assistant.hpp"
+#include "tests/Interface/Assistants/connection_choice.hpp"
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
 #include "tests/Interface/widget_probe.hpp"
 #include "tests/support/pg_support.hpp"
@@ -376,21 +377,7 @@ TEST(StructureSyncAssistant, ThroughTheAssistantTickedTableViewAndFunctionEndIde
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(f.assistant)), "Connections - Structure synchronization");
     ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(f.page(0))); }));
     auto* connections = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_CONNECTION_PAGE(f.page(0));
-    auto choose = [&](guint row, const std::string& text) {
-        AdwComboRow* combo = corvane_interface_assistants_transform_connection_page_get_row(connections, row);
-        return spin_until([&] {
-            GListModel* model = adw_combo_row_get_model(combo);
-            for (guint i = 0; model && i < g_list_model_get_n_items(model); i++) {
-                auto item = adopt(static_cast<GObject*>(g_list_model_get_item(model, i)));
-                std::string t = GTK_IS_STRING_OBJECT(item.get()) ? gtk_string_object_get_string(GTK_STRING_OBJECT(item.get()))
-                                : str_or(corvane_providers_contracts_server_get_title(CORVANE_PROVIDERS_CONTRACTS_SERVER(item.get())));
-                if (t != text) continue;
-                if (adw_combo_row_get_selected(combo) != i) adw_combo_row_set_selected(combo, i);
-                return true;
-            }
-            return false;
-        }, 10000);
-    };
+    auto choose = [&](guint row, const std::string& text) { return choose_connection_item(connections, row, text); };
     ASSERT_TRUE(choose(0, title));
     ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_transform_transform_assistant_get_server_source(f.assistant) != nullptr; }, 10000));
     ASSERT_TRUE(choose(1, f.source.name()));

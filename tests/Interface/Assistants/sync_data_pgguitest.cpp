@@ -21,6 +21,7 @@
 #include "Interface/Assistants/Transform/transform_assistant.hpp"
 #include "Interface/Assistants/page_lists.hpp"
 #include "Providers/Contracts/server_setting.hpp"
+#include "tests/Interface/Assistants/connection_choice.hpp"
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
 #include "tests/support/pg_support.hpp"
 #include "tests/support/test_support.hpp"
@@ -90,19 +91,7 @@ struct SyncFixture {
     }
 
     bool choose(guint row, const std::string& text, int timeout = 10000) {
-        AdwComboRow* combo = corvane_interface_assistants_transform_connection_page_get_row(connections(), row);
-        return spin_until([&] {
-            GListModel* model = adw_combo_row_get_model(combo);
-            for (guint i = 0; model && i < g_list_model_get_n_items(model); i++) {
-                auto item = adopt(static_cast<GObject*>(g_list_model_get_item(model, i)));
-                std::string t = GTK_IS_STRING_OBJECT(item.get()) ? gtk_string_object_get_string(GTK_STRING_OBJECT(item.get()))
-                                : str_or(corvane_providers_contracts_server_get_title(CORVANE_PROVIDERS_CONTRACTS_SERVER(item.get())));
-                if (t != text) continue;
-                if (adw_combo_row_get_selected(combo) != i) adw_combo_row_set_selected(combo, i);
-                return true;
-            }
-            return false;
-        }, timeout);
+        return choose_connection_item(connections(), row, text, timeout);
     }
 
     void connect() {
