@@ -134,10 +134,25 @@ void run_done(GObject* source, GAsyncResult* result, gpointer data) {
 
 // --- Defaults ---------------------------------------------------------------------------------------
 
+// The grid of a view's first result page, made ahead (see prepare_result_page).
+constexpr const char* kSpareGrid = "corvane-spare-result-grid";
+
+// Makes the grid of the first result page while the server works on the statements, so that the
+// first rows only have to be loaded into it when they come. Kept on the view until a new result page
+// takes it (a run without a table leaves it for the next one).
+void prepare_result_page(Self* self) {
+    auto* book = corvane_interface_contracts_iview_executable_get_book_results(self);
+    if (!book || gtk_notebook_get_n_pages(book) > 1 || g_object_get_data(G_OBJECT(self), kSpareGrid)) return;
+    auto empty = corvane::adopt(corvane_providers_contracts_table_model_new());
+    GtkWidget* grid = corvane::quillet::result_grid_new(empty.get());
+    g_object_set_data_full(G_OBJECT(self), kSpareGrid, g_object_ref_sink(grid), g_object_unref);
+}
+
 void start_run(Run* run, Connection* connection) {
     // The rows of every table show while they arrive (first rows at once, the rest in batches).
     corvane_brennic_contracts_database_iconnection_execute_stream_async(connection, run->statements.c_str(), nullptr, run_outcome,
                                                                        run, nullptr, run_done, run);
+    prepare_result_page(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(run->view.get()));
 }
 
 // Whether the connection was open and libpq found it lost, and the connection manager holds it: it
@@ -292,7 +307,9 @@ gint real_fill_or_build_table(Self* self, gint index, const gchar* sql, CorvaneP
         gtk_widget_set_visible(page, TRUE);
         return index;
     }
-    GtkWidget* grid = corvane::quillet::result_grid_new(model);
+    Ref<GtkWidget> spare = Ref<GtkWidget>::adopt(static_cast<GtkWidget*>(g_object_steal_data(G_OBJECT(self), kSpareGrid)));
+    if (spare) corvane::quillet::result_grid_load(spare.get(), model);
+    GtkWidget* grid = spare ? spare.get() : corvane::quillet::result_grid_new(model);
     auto* label = corvane_interface_widgets_book_title_bar_new(book, grid, "corvane-object-result", title.get());
     gint position = gtk_notebook_append_page(book, grid, GTK_WIDGET(label));
     gtk_notebook_set_tab_reorderable(book, grid, FALSE);

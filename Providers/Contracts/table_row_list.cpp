@@ -26,11 +26,21 @@ namespace {
 // most 0x80 bytes, NULL mark in bit 7), 2 bytes (at most 0x8000 bytes, NULL mark in bit 15) or
 // 4 bytes (NULL mark in bit 31). Ends are read and written unaligned. Cell c occupies bytes
 // [begin(c), end(c)) and is followed by a zero byte; begin(0) = 0 and begin(c) = end(c - 1) + 1.
-// A NULL cell has no bytes, just the zero.
+// A marked end (NULL mark set) is a NULL cell when the cell has no bytes, just the zero; a marked
+// cell of kShared bytes holds the address of an earlier stored row of the same arena whose cell in
+// the same column has the same text, stored there in full: a text repeated from one row to the next
+// (a timestamp of one load, a status, a long category) is kept once.
 constexpr guint32 kMaxCells = 0x3fffu;
 constexpr guint32 kMaxBytes = 0x7fffffffu;
 
 using Stored = const unsigned char*;
+constexpr guint32 kShared = sizeof(Stored);
+// Texts shorter than this are always stored in full (a reference would not be smaller).
+constexpr int kMinShared = int(kShared) + 1;
+// The rows of one arena that hold each column's latest text in full, for sharing repeated texts
+// (see kShared). Belongs to one arena: reset whenever that arena lets its chunks go.
+using LastTexts = std::vector<Stored>;
+
 
 struct Width {
     unsigned size;  // bytes per end: 1, 2 or 4
@@ -88,13 +98,25 @@ inline void put_end(unsigned char* at, Width w, guint32 end) {
     }
 }
 
-inline CellSpan cell_of(Stored row, guint column) {
+// The bytes of a cell as stored in `row` itself (for a shared cell: the address of the row holding its text).
+inline CellSpan own_cell(Stored row, guint column, bool* marked) {
     const Width w = width_of(row);
     const guint32 end = end_at(row, w, column);
-    if (end & w.null_bit) return {nullptr, 0};
     const guint32 begin = column == 0 ? 0 : (end_at(row, w, column - 1) & w.mask()) + 1;
     const char* bytes = reinterpret_cast<const char*>(row + sizeof(guint16) + size_t(cells_of(row)) * w.size);
-    return {bytes + begin, int(end - begin)};
+    *marked = (end & w.null_bit) != 0;
+    return {bytes + begin, int((end & w.mask()) - begin)};
+}
+
+inline CellSpan cell_of(Stored row, guint column) {
+    bool marked = false;
+    CellSpan own = own_cell(row, column, &marked);
+    if (!marked) return own;
+    if (own.len == 0) return {nullptr, 0};
+    // Shared: the row named holds this column's text in full.
+    Stored source;
+    std::memcpy(&source, own.data, sizeof source);
+    return own_cell(source, column, &marked);
 }
 
 // A raw row sits in the list's own item slot, marked by its lowest bit (objects are never at odd
@@ -216,6 +238,7 @@ struct corvane::dravon::RawRowBlock::Impl {
         std::vector<bool> is_null;
     };
     Arena arena{false};
+    LastTexts last;
     std::vector<uintptr_t> entries;
     std::vector<std::unique_ptr<Oversized>> oversized;
     size_t bytes = 0;
@@ -233,6 +256,7 @@ struct CorvaneProvidersContractsTableRowListPrivate {
     // Rows of the list still held raw (their item slots are marked: see is_raw_item).
     size_t raw_count = 0;
     Arena arena;
+    LastTexts last;
     GeeArrayList* columns = nullptr;
     std::vector<MaterializerSlot> materializers;
     // The DataVersion of raw rows appended with one (the differences of a comparison), given to the
@@ -338,10 +362,31 @@ static void forget_all_raw(CorvaneProvidersContractsTableRowList* self) {
 }
 
 // Stores one row of `n` cells in `arena`; null when it cannot be stored raw (2 GiB or 16,384 cells).
-static Stored store_row(Arena& arena, const CellSpan* cells, guint n) {
+// A cell whose text equals that column's text in `last[column]` refers to it instead of copying it;
+// `last` is then updated with the columns this row holds in full.
+static Stored store_row(Arena& arena, const CellSpan* cells, guint n, LastTexts& last) {
+    if (n > kMaxCells) return nullptr;
+    if (last.size() != n) last.assign(n, nullptr);
+    // One bit per shared cell; rows of many columns are rare and go without sharing past 64.
+    guint64 shared = 0;
     size_t bytes = 0;
-    for (guint c = 0; c < n; ++c) bytes += size_t(cells[c].data ? cells[c].len : 0) + 1;
-    if (bytes > kMaxBytes || n > kMaxCells) return nullptr;
+    for (guint c = 0; c < n; ++c) {
+        const CellSpan& cell = cells[c];
+        if (!cell.data) {
+            bytes += 1;
+            continue;
+        }
+        if (c < 64 && cell.len >= kMinShared && last[c]) {
+            const CellSpan before = cell_of(last[c], c);
+            if (before.len == cell.len && before.data && std::memcmp(before.data, cell.data, size_t(cell.len)) == 0) {
+                shared |= guint64(1) << c;
+                bytes += kShared + 1;
+                continue;
+            }
+        }
+        bytes += size_t(cell.len) + 1;
+    }
+    if (bytes > kMaxBytes) return nullptr;
     const Width w = Width::for_bytes(bytes);
     const size_t ends = size_t(n) * w.size;
     auto* stored = reinterpret_cast<unsigned char*>(arena.alloc(sizeof(guint16) + ends + bytes));
@@ -352,12 +397,17 @@ static Stored store_row(Arena& arena, const CellSpan* cells, guint n) {
     guint32 offset = 0;
     for (guint c = 0; c < n; ++c, end_out += w.size) {
         const CellSpan& cell = cells[c];
-        if (cell.data) {
+        if (!cell.data) {
+            put_end(end_out, w, offset | w.null_bit);
+        } else if (c < 64 && (shared >> c & 1u)) {
+            std::memcpy(out + offset, &last[c], kShared);
+            offset += kShared;
+            put_end(end_out, w, offset | w.null_bit);
+        } else {
             if (cell.len) std::memcpy(out + offset, cell.data, size_t(cell.len));
             offset += guint32(cell.len);
             put_end(end_out, w, offset);
-        } else {
-            put_end(end_out, w, offset | w.null_bit);
+            if (cell.len >= kMinShared) last[c] = stored;
         }
         out[offset++] = '\0';
     }
@@ -379,6 +429,7 @@ static void rl_clear(GeeAbstractCollection* c) {
     forget_all_raw(SELF(c));
     PARENT_COLLECTION->clear(c);
     p->arena.reset();
+    p->last.clear();
     p->versions.clear();
 }
 static GeeIterator* rl_iterator(GeeAbstractCollection* c) {
@@ -496,7 +547,7 @@ bool append_raw(GeeArrayList* list, const CellSpan* cells, guint n, guint versio
     auto* self = cast(list);
     if (!self) return false;
     auto* p = priv(self);
-    Stored stored = store_row(p->arena, cells, n);
+    Stored stored = store_row(p->arena, cells, n, p->last);
     if (!stored) return false;
     if (version) p->versions[stored] = version;
     PARENT_COLLECTION->add(GEE_ABSTRACT_COLLECTION(list), nullptr);
@@ -511,6 +562,8 @@ guint append_block(GeeArrayList* list, RawRowBlock& block) {
     auto* p = priv(self);
     auto& b = *block.impl_;
     p->arena.absorb(b.arena);
+    // The block's next rows go to a new arena: none may refer to these.
+    b.last.clear();
     guint added = 0;
     for (uintptr_t entry : b.entries) {
         if (entry & 1u) {
@@ -596,7 +649,7 @@ void RawRowBlock::append(const CellSpan* cells, guint n) {
     if (b.entries.empty()) b.columns = n;
     g_return_if_fail(n == b.columns);
     for (guint c = 0; c < n; ++c) b.bytes += size_t(cells[c].data ? cells[c].len : 0) + 1;
-    if (Stored stored = store_row(b.arena, cells, n)) {
+    if (Stored stored = store_row(b.arena, cells, n, b.last)) {
         b.entries.push_back(reinterpret_cast<uintptr_t>(raw_item(stored)));
         return;
     }

@@ -84,9 +84,12 @@ struct ResultStream::Impl : std::enable_shared_from_this<Impl> {
         return self->dispatch() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
     }
 
-    // Runs events for one slice; true while more are waiting.
+    // Runs events for one slice; true while more are waiting. The rows that follow a table's
+    // beginning right away are run with it whatever the slice, so the table's first frame shows them
+    // (a new page costs a whole frame; without its rows it would cost two before the first row shows).
     bool dispatch() {
         const gint64 until = g_get_monotonic_time() + kSliceUs;
+        bool began = false;
         for (;;) {
             Event e;
             {
@@ -95,10 +98,12 @@ struct ResultStream::Impl : std::enable_shared_from_this<Impl> {
                     scheduled = false;
                     return false;
                 }
-                if (g_get_monotonic_time() >= until) return true;
+                const bool first_rows = began && events.front().kind == Event::Rows;
+                if (!first_rows && g_get_monotonic_time() >= until) return true;
                 e = std::move(events.front());
                 events.pop_front();
             }
+            began = e.kind == Event::Begin;
             run(e);
         }
     }

@@ -38,7 +38,7 @@ public:
 
     // Rows a batch may hold before it is handed over: the first batch is small so that the first
     // rows show at once, each later one twice the size of the one before, up to the largest.
-    static constexpr guint kFirstBatch = 64;
+    static constexpr guint kFirstBatch = 16;
     static constexpr guint kLargestBatch = 16384;
     // A batch that has waited this long is handed over whatever its size.
     static constexpr gint64 kBatchWaitUs = 25000;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -626,6 +627,99 @@ TEST(TableModelBulk, BlockFilledAheadJoinsInOrder) {
     EXPECT_EQ(cell_text(table.get(), 3, 0), "b1");
     for (gint i = 0; i < length; ++i) g_object_unref(array[i]);
     g_free(array);
+}
+
+// Texts repeated from row to row are stored once; every road reads them back as appended: stored
+// rows through peek and a snapshot, rows made into objects (before or after the rows that share
+// their texts), rows appended one by one or in blocks, and again after the table was cleared.
+TEST(TableModelBulk, RepeatedTextsReadBackAsAppended) {
+    const std::string big(40000, 'q'), mid(300, 'm');
+    // -1 is NULL. Short texts (up to 8 bytes) are never shared; the rest may be.
+    const std::vector<std::string> pool = {"", "x", "12345678", "123456789", "2026-12-13 08:10:15.123456+00",
+                                           "Grüße, 世界 — ünïcödé ✓", mid, big, "123456789 "};
+    CorvaneProvidersContractsDataType kinds[] = {CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING,
+                                                 CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING,
+                                                 CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING,
+                                                 CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING};
+    auto table = adopt(corvane_providers_contracts_table_model_new_with_types(kinds, 4));
+    std::vector<std::array<int, 4>> expected;
+    GRand* rand = g_rand_new_with_seed(50);
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(n_items(table.get()), expected.size());
+        RawRowsSnapshot snap = table_model_snapshot_raw(table.get());
+        for (guint r = 0; r < expected.size(); ++r)
+            for (guint c = 0; c < 4; ++c) {
+                const int v = expected[r][c];
+                const std::string want = v < 0 ? "<NULL>" : pool[size_t(v)];
+                EXPECT_EQ(cell_text(table.get(), r, c), want) << r << "," << c;
+                CellSpan cell{};
+                if (!table_model_peek_raw(table.get(), r, c, &cell)) {
+                    EXPECT_FALSE(snap.is_raw(r));
+                    continue;
+                }
+                EXPECT_EQ(cell.data ? std::string(cell.data, size_t(cell.len)) : "<NULL>", want) << r << "," << c;
+                if (cell.data) {
+                    EXPECT_EQ(cell.data[cell.len], '\0');
+                }
+                CellSpan seen{};
+                ASSERT_TRUE(snap.peek(r, c, &seen));
+                EXPECT_EQ(seen.data, cell.data);
+                EXPECT_EQ(seen.len, cell.len);
+            }
+    };
+    auto fill = [&](int rows) {
+        std::unique_ptr<RawRowBlock> block;
+        for (int i = 0; i < rows; ++i) {
+            std::array<int, 4> row;
+            CellSpan cells[4];
+            for (guint c = 0; c < 4; ++c) {
+                // Mostly the value above (a run of repeats), sometimes another one or NULL.
+                const bool repeat = !expected.empty() && g_rand_int_range(rand, 0, 4) != 0;
+                row[c] = repeat ? expected.back()[c] : g_rand_int_range(rand, -1, gint32(pool.size()));
+                cells[c] = row[c] < 0 ? CellSpan{nullptr, 0} : CellSpan{pool[size_t(row[c])].data(), int(pool[size_t(row[c])].size())};
+            }
+            expected.push_back(row);
+            // Runs of rows go one by one or through blocks of a few rows.
+            if (!block && g_rand_int_range(rand, 0, 3) == 0) block = std::make_unique<RawRowBlock>();
+            if (block) {
+                block->append(cells, 4);
+                if (g_rand_int_range(rand, 0, 5) == 0) {
+                    table_model_append_block(table.get(), *block);
+                    block.reset();
+                }
+            } else {
+                table_model_append_raw(table.get(), cells, 4);
+            }
+            // Now and then an earlier row is made into objects.
+            if (g_rand_int_range(rand, 0, 40) == 0 && !block) {
+                table_model_bulk_commit(table.get());
+                item(table.get(), guint(g_rand_int_range(rand, 0, gint32(n_items(table.get())))));
+            }
+        }
+        if (block) table_model_append_block(table.get(), *block);
+        table_model_bulk_commit(table.get());
+    };
+    fill(2000);
+    check("filled");
+    // A repeated text is kept once (rows appended one by one share their arena).
+    guint shared = 0;
+    for (guint r = 1; r < expected.size(); ++r) {
+        CellSpan a{}, b{};
+        if (expected[r][1] >= 3 && expected[r][1] == expected[r - 1][1] && table_model_peek_raw(table.get(), r - 1, 1, &a) &&
+            table_model_peek_raw(table.get(), r, 1, &b))
+            shared += a.data == b.data;
+    }
+    EXPECT_GT(shared, 100u);
+    // Rows made in an order where the rows sharing a text come before the row holding it.
+    for (guint r = guint(expected.size()); r-- > 0;)
+        if (r % 3 == 0) item(table.get(), r);
+    check("some made last to first");
+    corvane_providers_contracts_table_model_clear(table.get(), FALSE);
+    expected.clear();
+    fill(500);
+    check("filled again after clearing");
+    g_rand_free(rand);
 }
 
 // A row of too many cells to store raw travels in a block too, and arrives made into objects.

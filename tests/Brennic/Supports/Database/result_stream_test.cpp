@@ -85,8 +85,8 @@ TEST(ResultStream, HandsOverInOrderInGrowingBatches) {
     ASSERT_TRUE(test::spin_until([&] { return done; }));
 
     EXPECT_EQ(events, (std::vector<std::string>{"table-begin:0", "table-end:1000", "count:5", "done"}));
-    // The worker outran the clock here, so only the sizes decide: 64, 128, 256, 512, and the rest.
-    EXPECT_EQ(announced, (std::vector<guint>{64, 128, 256, 512, 40}));
+    // The worker outran the clock here, so only the sizes decide: 16, 32, ..., 256, and the rest.
+    EXPECT_EQ(announced, (std::vector<guint>{16, 32, 64, 128, 256, 504}));
     ASSERT_TRUE(table);
     EXPECT_EQ(text_at(table.get(), 0, 0), "0");
     EXPECT_EQ(text_at(table.get(), 0, 1), "");
@@ -121,6 +121,43 @@ TEST(ResultStream, FailureAfterRowsKeepsThemAndEndsWithTheError) {
     EXPECT_EQ(failure, "division by zero");
     EXPECT_EQ(events, std::vector<std::string>{"begin"});
     EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(table.get())), 3u);
+}
+
+// A table's first rows come in the same turn of the main loop as the table itself, even when
+// taking the table used up the turn's time: its first frame shows them.
+TEST(ResultStream, FirstRowsComeWithTheirTable) {
+    Ref<CorvaneProvidersContractsTableModel> table;
+    std::vector<guint> rows_seen;  // rows of the table at the next turns of the main loop
+    bool done = false;
+    auto stream = ResultStream::create(
+        nullptr,
+        [&](GObject* result, bool complete) {
+            if (complete) return;
+            table = retain(CORVANE_PROVIDERS_CONTRACTS_TABLE_MODEL(result));
+            g_usleep(3 * 8000);  // longer than a turn of the hand-over
+            g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer data) -> gboolean {
+                auto* seen = static_cast<std::pair<std::vector<guint>*, Ref<CorvaneProvidersContractsTableModel>*>*>(data);
+                seen->first->push_back(g_list_model_get_n_items(G_LIST_MODEL(seen->second->get())));
+                return G_SOURCE_REMOVE;
+            }, new std::pair<std::vector<guint>*, Ref<CorvaneProvidersContractsTableModel>*>(&rows_seen, &table),
+            [](gpointer data) { delete static_cast<std::pair<std::vector<guint>*, Ref<CorvaneProvidersContractsTableModel>*>*>(data); });
+        },
+        [&](GError* error) {
+            if (error) g_error_free(error);
+            done = true;
+        });
+    std::thread worker([stream] {
+        stream->table_begin(two_text_columns());
+        corvane::dravon::CellSpan cells[2] = {{"a", 1}, {"b", 1}};
+        for (int i = 0; i < 100; i++) stream->table_row(cells, 2);
+        stream->table_end();
+        stream->finish(nullptr);
+    });
+    worker.join();
+    ASSERT_TRUE(test::spin_until([&] { return done; }));
+    ASSERT_EQ(rows_seen.size(), 1u);
+    EXPECT_EQ(rows_seen[0], ResultStream::kFirstBatch);
+    EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(table.get())), 100u);
 }
 
 TEST(ResultStream, DroppedWithoutFinishStillEnds) {

@@ -462,7 +462,8 @@ TEST(PostgreSQLProvider, TypesRoundTrip) {
         insert += (i ? ", (" : "(") + std::string(cases[i].literal) + ")::" + cases[i].type;
     }
     db.exec(create + ")");
-    db.exec(insert + ")");
+    // The same row three times: the later rows' texts repeat the first's (and are stored once).
+    for (int i = 0; i < 3; ++i) db.exec(insert + ")");
     db.exec("SET TimeZone = 'UTC'");
     db.exec("ALTER DATABASE \"" + db.name() + "\" SET TimeZone = 'UTC'");
     Open o(db.name());
@@ -470,20 +471,26 @@ TEST(PostgreSQLProvider, TypesRoundTrip) {
     ASSERT_TRUE(m);
     // The server's own texts, for comparison with the raw cells.
     PGresult* r = PQexec(db.conn(), "SELECT * FROM v");
-    for (size_t i = 0; i < G_N_ELEMENTS(cases); ++i) {
-        dravon::CellSpan raw{};
-        ASSERT_TRUE(dravon::table_model_peek_raw(m.get(), 0, guint(i), &raw));
-        EXPECT_EQ(std::string(raw.data, raw.len), PQgetvalue(r, 0, int(i))) << cases[i].type;
-    }
-    for (size_t i = 0; i < G_N_ELEMENTS(cases); ++i) {
-        SCOPED_TRACE(cases[i].type);
-        auto v = adopt(corvane_providers_contracts_table_model_get_value_at(m.get(), gint(i), 0));
-        ASSERT_TRUE(v);
-        EXPECT_STREQ(G_OBJECT_TYPE_NAME(v.get()), cases[i].value_class);
-        if (cases[i].text) {
-            EXPECT_EQ(text_of(v.get()), cases[i].text);
+    ASSERT_EQ(g_list_model_get_n_items(G_LIST_MODEL(m.get())), 3u);
+    for (guint row = 0; row < 3; ++row)
+        for (size_t i = 0; i < G_N_ELEMENTS(cases); ++i) {
+            dravon::CellSpan raw{};
+            ASSERT_TRUE(dravon::table_model_peek_raw(m.get(), row, guint(i), &raw));
+            EXPECT_EQ(std::string(raw.data, raw.len), PQgetvalue(r, int(row), int(i))) << cases[i].type << " row " << row;
+            EXPECT_EQ(raw.data[raw.len], '\0');
         }
-    }
+    // The rows are made last to first, so a row that holds a repeated text is made before the row
+    // that holds it in full.
+    for (gint row = 2; row >= 0; --row)
+        for (size_t i = 0; i < G_N_ELEMENTS(cases); ++i) {
+            SCOPED_TRACE(std::string(cases[i].type) + " row " + std::to_string(row));
+            auto v = adopt(corvane_providers_contracts_table_model_get_value_at(m.get(), gint(i), row));
+            ASSERT_TRUE(v);
+            EXPECT_STREQ(G_OBJECT_TYPE_NAME(v.get()), cases[i].value_class);
+            if (cases[i].text) {
+                EXPECT_EQ(text_of(v.get()), cases[i].text);
+            }
+        }
     PQclear(r);
     if (old_tz) g_setenv("TZ", saved.c_str(), TRUE); else g_unsetenv("TZ");
     tzset();
