@@ -70,6 +70,11 @@ public:
     guint columns() const;
     // The size of the stored cells: each cell's bytes and one more.
     size_t bytes() const;
+    // Makes room ahead, on the filling thread, for a table of `capacity` rows: when the table's own
+    // room is too small for this block's rows, appending the block moves the table's rows into it
+    // instead of growing on the table's thread (which touches new memory there: a stall of the
+    // main loop on a large table).
+    void reserve_rows(guint capacity);
 
     struct Impl;
 

@@ -243,6 +243,11 @@ struct corvane::dravon::RawRowBlock::Impl {
     std::vector<std::unique_ptr<Oversized>> oversized;
     size_t bytes = 0;
     guint columns = 0;
+    // Room for the table's item slots made ahead (see reserve_rows): all zero, g_malloc'ed as the
+    // list's own slots are.
+    gpointer* slots = nullptr;
+    guint slots_length = 0;
+    ~Impl() { g_free(slots); }
 };
 
 typedef struct {
@@ -561,6 +566,21 @@ guint append_block(GeeArrayList* list, RawRowBlock& block) {
     if (!self) return 0;
     auto* p = priv(self);
     auto& b = *block.impl_;
+    if (b.slots) {
+        // The room made ahead replaces the list's own when that is too small for the block; it is
+        // laid out as Gee lays out its slots (the unused ones null), so Gee goes on using it.
+        const gint needed = list->_size + gint(b.entries.size());
+        if (needed > list->_items_length1 && gint(b.slots_length) >= needed) {
+            if (list->_size > 0) std::memcpy(b.slots, list->_items, size_t(list->_size) * sizeof(gpointer));
+            g_free(list->_items);
+            list->_items = b.slots;
+            list->_items_length1 = list->__items_size_ = gint(b.slots_length);
+        } else {
+            g_free(b.slots);
+        }
+        b.slots = nullptr;
+        b.slots_length = 0;
+    }
     p->arena.absorb(b.arena);
     // The block's next rows go to a new arena: none may refer to these.
     b.last.clear();
@@ -665,5 +685,15 @@ void RawRowBlock::append(const CellSpan* cells, guint n) {
 guint RawRowBlock::rows() const { return guint(impl_->entries.size()); }
 guint RawRowBlock::columns() const { return impl_->entries.empty() ? 0 : impl_->columns; }
 size_t RawRowBlock::bytes() const { return impl_->bytes; }
+
+void RawRowBlock::reserve_rows(guint capacity) {
+    auto& b = *impl_;
+    if (capacity > guint(G_MAXINT)) capacity = guint(G_MAXINT);
+    g_free(b.slots);
+    b.slots = g_new(gpointer, capacity);
+    // Written here, so its pages are in place before the table's thread takes it.
+    std::memset(b.slots, 0, size_t(capacity) * sizeof(gpointer));
+    b.slots_length = capacity;
+}
 
 }  // namespace corvane::dravon

@@ -1,5 +1,6 @@
 #include "Brennic/Supports/Database/result_stream.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -44,6 +45,9 @@ struct ResultStream::Impl : std::enable_shared_from_this<Impl> {
     std::unique_ptr<Batch> batch;
     guint batch_limit = kFirstBatch;
     gint64 batch_started = 0;
+    // Rows of the current table handed over, and the room made for them ahead.
+    guint64 table_rows = 0;
+    guint64 reserved = 0;
     bool finished = false;
 
     // Dispatcher only.
@@ -73,6 +77,14 @@ struct ResultStream::Impl : std::enable_shared_from_this<Impl> {
 
     void flush() {
         if (!batch || batch->rows() == 0) return;
+        table_rows += batch->rows();
+        if (table_rows > reserved && table_rows >= kReserveFrom) {
+            // As the table's own growth would: the least power of two that holds the rows.
+            guint64 capacity = 1;
+            while (capacity < table_rows) capacity <<= 1;
+            batch->reserve_rows(guint(std::min<guint64>(capacity, G_MAXINT)));
+            reserved = capacity;
+        }
         Event e{Event::Rows};
         e.batch = std::move(batch);
         post(std::move(e));
@@ -164,6 +176,7 @@ void ResultStream::table_begin(CorvaneProvidersContractsTableModel* model) {
     auto& impl = *impl_;
     impl.flush();
     impl.batch_limit = kFirstBatch;
+    impl.table_rows = impl.reserved = 0;
     Event e{Event::Begin};
     e.model = adopt(model);
     impl.post(std::move(e));

@@ -42,6 +42,9 @@ public:
     static constexpr guint kLargestBatch = 16384;
     // A batch that has waited this long is handed over whatever its size.
     static constexpr gint64 kBatchWaitUs = 25000;
+    // From this many rows on, the room for a table's rows is made ahead on the worker, in the
+    // steps the table would grow by (RawRowBlock::reserve_rows).
+    static constexpr guint kReserveFrom = 32768;
 
     struct Impl;
 

@@ -722,6 +722,50 @@ TEST(TableModelBulk, RepeatedTextsReadBackAsAppended) {
     g_rand_free(rand);
 }
 
+// Room made ahead with a block replaces the table's own when that is too small (and only then);
+// the rows and every later change of the list go on as before.
+TEST(TableModelBulk, BlockBringsRoomMadeAhead) {
+    auto table = bulk_table(3);  // "r<i>", "<i>"; row 1's second cell NULL
+    auto* list = corvane_providers_contracts_table_model_get_rows(table.get());
+    std::vector<std::string> want = {"r0", "r1", "r2"};
+    auto add_block = [&](int rows, guint room) {
+        RawRowBlock block;
+        for (int i = 0; i < rows; ++i) {
+            std::string a = "b" + std::to_string(want.size()), b = "x";
+            CellSpan cells[] = {{a.data(), int(a.size())}, {b.data(), 1}};
+            block.append(cells, 2);
+            want.push_back(a);
+        }
+        if (room) block.reserve_rows(room);
+        table_model_append_block(table.get(), block);
+        table_model_bulk_commit(table.get());
+    };
+    add_block(10, 8);  // too small for 13 rows: the list grows on its own
+    EXPECT_NE(list->_items_length1, 8);
+    add_block(20, 64);
+    EXPECT_EQ(list->_items_length1, 64);
+    add_block(5, 128);  // the list has room already: the block's is let go
+    EXPECT_EQ(list->_items_length1, 64);
+    // Gee's own changes on the list: insert, remove, and growing past the room.
+    corvane_providers_contracts_table_model_insert(table.get(), 1, row_of({"inserted", "y"}).get());
+    want.insert(want.begin() + 1, "0:inserted");  // an error value's text
+    auto removed = adopt(corvane_providers_contracts_table_model_delete_at(table.get(), 5));
+    want.erase(want.begin() + 5);
+    for (int i = 0; i < 40; ++i) {
+        std::string a = "c" + std::to_string(i);
+        CellSpan cells[] = {{a.data(), int(a.size())}, {nullptr, 0}};
+        table_model_append_raw(table.get(), cells, 2);
+        want.push_back(a);
+    }
+    table_model_bulk_commit(table.get());
+    ASSERT_EQ(n_items(table.get()), want.size());
+    for (guint r = 0; r < want.size(); ++r) EXPECT_EQ(cell_text(table.get(), r, 0), want[r]) << r;
+    EXPECT_EQ(cell_text(table.get(), 2, 1), "<NULL>");
+    // A block whose room is never taken lets it go with itself.
+    RawRowBlock unused;
+    unused.reserve_rows(1000);
+}
+
 // A row of too many cells to store raw travels in a block too, and arrives made into objects.
 TEST(TableModelBulk, BlockCarriesRowsTooWideToStore) {
     const guint wide = 16384;

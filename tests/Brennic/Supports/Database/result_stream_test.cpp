@@ -160,6 +160,45 @@ TEST(ResultStream, FirstRowsComeWithTheirTable) {
     EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(table.get())), 100u);
 }
 
+// A large table (its room made ahead on the worker) and a second table after it arrive whole.
+TEST(ResultStream, LargeTablesArriveWhole) {
+    std::vector<Ref<CorvaneProvidersContractsTableModel>> tables;
+    bool done = false;
+    auto stream = ResultStream::create(
+        nullptr,
+        [&](GObject* result, bool complete) {
+            if (complete) tables.push_back(retain(CORVANE_PROVIDERS_CONTRACTS_TABLE_MODEL(result)));
+        },
+        [&](GError* error) {
+            if (error) g_error_free(error);
+            done = true;
+        });
+    const guint kRows[] = {150000, 70000};
+    std::thread worker([stream, &kRows] {
+        for (guint rows : kRows) {
+            stream->table_begin(two_text_columns());
+            for (guint i = 0; i < rows; i++) {
+                std::string n = std::to_string(i);
+                corvane::dravon::CellSpan cells[2] = {{n.c_str(), int(n.size())}, {"a repeated text", 15}};
+                stream->table_row(cells, 2);
+            }
+            stream->table_end();
+        }
+        stream->finish(nullptr);
+    });
+    worker.join();
+    ASSERT_TRUE(test::spin_until([&] { return done; }));
+    ASSERT_EQ(tables.size(), 2u);
+    for (size_t t = 0; t < 2; ++t) {
+        ASSERT_EQ(g_list_model_get_n_items(G_LIST_MODEL(tables[t].get())), kRows[t]);
+        for (guint row : {0u, 16383u, 65536u, kRows[t] - 1}) {
+            if (row >= kRows[t]) continue;
+            EXPECT_EQ(text_at(tables[t].get(), row, 0), std::to_string(row));
+            EXPECT_EQ(text_at(tables[t].get(), row, 1), "a repeated text");
+        }
+    }
+}
+
 TEST(ResultStream, DroppedWithoutFinishStillEnds) {
     std::string failure;
     auto stream = ResultStream::create(nullptr, nullptr, [&](GError* error) {
