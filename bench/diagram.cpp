@@ -383,9 +383,9 @@ int main(int argc, char** argv) {
                     save, pack, save / pack);
         std::printf("  of which: content document written %.1f ms, work folder packed %.1f ms (ratio %.2f to bsdtar)\n",
                     median(write_ms), median(pack_ms), median(pack_ms) / pack);
-        std::printf("open .cvn: extraction %.1f ms vs bsdtar unpack %.1f ms, ratio %.2f (goal <= 2); whole open with "
-                    "the %d nodes made again %.1f ms\n",
-                    unpack, tar_unpack, unpack / tar_unpack, opened_nodes, open);
+        std::printf("open .cvn: extraction %.1f ms vs bsdtar unpack %.1f ms, ratio %.2f; whole open with "
+                    "the %d nodes made again %.1f ms, ratio %.2f to bsdtar unpack (goal <= 2)\n",
+                    unpack, tar_unpack, unpack / tar_unpack, opened_nodes, open, open / tar_unpack);
         corvane_interface_model_diagram_close(diagram);
         g_object_unref(diagram);
         run("rm -rf " + folder);
