@@ -191,9 +191,9 @@ bool JsonDocument::value(int depth) {
             }
         }
         const size_t count = pending_.size() - start;
-        if (values_.size() + count > std::numeric_limits<std::uint32_t>::max()) return false;
+        if (count > std::numeric_limits<std::uint32_t>::max()) return false;
         v.kind = object ? Kind::Object : Kind::Array;
-        v.first = std::uint32_t(values_.size());
+        v.first = values_.size();
         v.count = std::uint32_t(count);
         values_.insert(values_.end(), pending_.begin() + std::ptrdiff_t(start), pending_.end());
         pending_.resize(start);

@@ -25,12 +25,13 @@ public:
     struct Value {
         Kind kind = Kind::Null;
         bool boolean = false;
-        std::uint32_t first = 0, count = 0;  // of an array's or object's children in `values_`
-        const char* key = nullptr;           // of an object member
+        std::uint32_t count = 0;     // of an array's or object's children
+        const char* key = nullptr;   // of an object member
         union {
             gint64 integer;
             double real;
-            const char* string;  // NUL-terminated, valid UTF-8 without NUL inside
+            const char* string;    // NUL-terminated, valid UTF-8 without NUL inside
+            std::uint64_t first;   // of an array's or object's children in `values_`
         };
         Value() : integer(0) {}
     };
