@@ -56,24 +56,50 @@ struct SortColumn {
 };
 using SortOrder = std::vector<SortColumn>;
 
+// Runs fn(begin, end) over [0, n) cut into `threads` ranges, one thread each.
+template <typename Fn>
+void parallel_rows(size_t n, unsigned threads, Fn fn) {
+    threads = unsigned(std::max<size_t>(1, std::min<size_t>(threads, n / 4096 + 1)));
+    std::vector<std::thread> workers;
+    for (unsigned t = 1; t < threads; ++t) workers.emplace_back([&fn, n, t, threads] { fn(n * t / threads, n * (t + 1) / threads); });
+    fn(0, n / threads);
+    for (auto& w : workers) w.join();
+}
+
 // The keys of one sort column, by model position.
 struct KeyColumn {
     SortColumn def;
     Kind kind;
     std::vector<gint64> ints;
     std::vector<double> doubles;
-    std::vector<std::pair<size_t, guint32>> spans;  // into pool: raw texts while reading, then collate keys
-    std::string pool;
-    // The first eight bytes of each collate key as a number (big-endian, zero-padded): most
-    // comparisons end there without reading the pool. Keys hold no NUL, so equal heads of keys
-    // of eight bytes or fewer mean equal keys, and the order is the keys' bytewise order.
-    std::vector<guint64> heads;
+    // Into the pools: raw texts while reading, then collate keys. A span's offset carries the index of
+    // its pool in the top bits: the keys stay in the pool of the thread that made them.
+    std::vector<std::pair<size_t, guint32>> spans;
+    std::vector<std::string> pools = std::vector<std::string>(1);
+    static constexpr int kPoolShift = 56;
+    static constexpr size_t kOffsetMask = (size_t(1) << kPoolShift) - 1;
+    std::string& pool() { return pools.front(); }
+    // The first sixteen bytes of each collate key as two numbers (big-endian, zero-padded): most
+    // comparisons end there without reading the pool. Zero padding keeps the keys' bytewise order
+    // (a key that is a prefix of another comes first); equal heads are settled on the whole keys.
+    struct Head {
+        guint64 hi, lo;
+        bool operator==(const Head& o) const { return hi == o.hi && lo == o.lo; }
+        bool operator<(const Head& o) const { return hi != o.hi ? hi < o.hi : lo < o.lo; }
+    };
+    std::vector<Head> heads;
 
-    std::string_view text(guint i) const { return {pool.data() + spans[i].first, spans[i].second}; }
-    static guint64 head_of(std::string_view key) {
-        guint64 h = 0;
-        for (size_t i = 0; i < 8; ++i) h = (h << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-        return h;
+    std::string_view text(guint i) const {
+        const auto& span = spans[i];
+        return {pools[span.first >> kPoolShift].data() + (span.first & kOffsetMask), span.second};
+    }
+    static Head head_of(std::string_view key) {
+        auto word = [&key](size_t from) {
+            guint64 h = 0;
+            for (size_t i = from; i < from + 8; ++i) h = (h << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+            return h;
+        };
+        return {word(0), word(8)};
     }
 
     int compare(guint a, guint b) const {
@@ -86,7 +112,7 @@ struct KeyColumn {
             return x < y ? -1 : x > y ? 1 : 0;
         }
         case KeyType::Text: {
-            if (heads.size() == spans.size() && heads[a] != heads[b]) return heads[a] < heads[b] ? -1 : 1;
+            if (heads.size() == spans.size() && !(heads[a] == heads[b])) return heads[a] < heads[b] ? -1 : 1;
             std::string_view x = text(a), y = text(b);
             int r = x.compare(y);
             return r < 0 ? -1 : r > 0 ? 1 : 0;
@@ -117,8 +143,8 @@ struct KeyColumn {
             doubles[row] = cell.value ? grid::double_of_value(cell.value) : cell.null ? 0 : grid::double_of_text(cell.text);
             break;
         case KeyType::Text:
-            spans[row] = {pool.size(), guint32(cell.null ? 0 : cell.text.size())};
-            if (!cell.null) pool.append(cell.text);
+            spans[row] = {pool().size(), guint32(cell.null ? 0 : cell.text.size())};
+            if (!cell.null) pool().append(cell.text);
             break;
         }
     }
@@ -151,8 +177,8 @@ struct KeyColumn {
         case KeyType::Text: {
             std::string key = grid::text_sort_key(cell.null ? std::string_view() : cell.text);
             if (heads.size() == spans.size()) heads.insert(heads.begin() + at, head_of(key));
-            spans.insert(spans.begin() + at, {pool.size(), guint32(key.size())});
-            pool += key;
+            spans.insert(spans.begin() + at, {pool().size(), guint32(key.size())});
+            pool() += key;
             break;
         }
         }
@@ -170,22 +196,30 @@ struct KeyColumn {
         }
     }
 
-    // Turns the raw texts into collate keys, on `threads` threads.
-    void collate(unsigned threads) {
+    // Turns the raw texts into collate keys, on `threads` threads. Rows stored raw in `snap` (when
+    // given) are read from it here; the others were read by `put`.
+    void collate(unsigned threads, const corvane::dravon::RawRowsSnapshot* snap = nullptr) {
         if (def.type != KeyType::Text) return;
         const size_t n = spans.size();
         threads = unsigned(std::max<size_t>(1, std::min<size_t>(threads, n / 4096 + 1)));
-        std::vector<std::string> pools(threads);
-        std::vector<std::vector<std::pair<size_t, guint32>>> parts(threads);
+        std::vector<std::string> made(threads);
+        heads.resize(n);
+        // Each thread reads the spans of its own rows before it sets them to their keys.
         auto work = [&](unsigned t) {
             size_t begin = n * t / threads, end = n * (t + 1) / threads;
-            auto& out = pools[t];
-            auto& part = parts[t];
-            part.reserve(end - begin);
+            auto& out = made[t];
             out.reserve((end - begin) * 24);
             for (size_t i = begin; i < end; ++i) {
-                std::string key = grid::text_sort_key(text(guint(i)));
-                part.emplace_back(out.size(), guint32(key.size()));
+                std::string_view raw;
+                if (snap && snap->is_raw(guint(i))) {
+                    corvane::dravon::CellSpan span{nullptr, 0};
+                    if (snap->peek(guint(i), def.column, &span) && span.data) raw = std::string_view(span.data, size_t(span.len));
+                } else {
+                    raw = text(guint(i));
+                }
+                std::string key = grid::text_sort_key(raw);
+                spans[i] = {out.size() | (size_t(t) << kPoolShift), guint32(key.size())};
+                heads[i] = head_of(key);
                 out += key;
             }
         };
@@ -193,21 +227,7 @@ struct KeyColumn {
         for (unsigned t = 1; t < threads; ++t) pool_threads.emplace_back(work, t);
         work(0);
         for (auto& th : pool_threads) th.join();
-        std::string merged;
-        size_t total = 0;
-        for (auto& p : pools) total += p.size();
-        merged.reserve(total);
-        spans.clear();
-        spans.reserve(n);
-        for (unsigned t = 0; t < threads; ++t) {
-            size_t base = merged.size();
-            for (auto& s : parts[t]) spans.emplace_back(base + s.first, s.second);
-            merged += pools[t];
-            std::string().swap(pools[t]);
-        }
-        pool.swap(merged);
-        heads.resize(n);
-        for (size_t i = 0; i < n; ++i) heads[i] = head_of(text(guint(i)));
+        pools.swap(made);
     }
 };
 
@@ -263,7 +283,7 @@ guint64 ordinal_of(const KeyColumn& k, guint row) {
         std::memcpy(&bits, &x, sizeof bits);
         return (bits & kSign) ? ~bits : bits | kSign;
     }
-    case KeyType::Text: return k.heads[row];
+    case KeyType::Text: return k.heads[row].hi;
     }
     return 0;
 }
@@ -272,7 +292,27 @@ guint64 ordinal_of(const KeyColumn& k, guint row) {
 // row) pairs, so most comparisons read only the array being sorted; ties of text heads are settled
 // on the whole keys.
 void sort_positions(std::vector<guint>& perm, const std::vector<KeyColumn>& keys, unsigned threads) {
-    if (keys.size() == 1 && (keys[0].def.type != KeyType::Text || keys[0].heads.size() == keys[0].spans.size())) {
+    if (keys.size() == 1 && keys[0].def.type == KeyType::Text && keys[0].heads.size() == keys[0].spans.size()) {
+        const KeyColumn& k = keys[0];
+        const bool descending = k.def.descending;
+        struct Item { guint64 hi, lo; guint row; };
+        std::vector<Item> items(perm.size());
+        for (size_t i = 0; i < perm.size(); ++i) {
+            const auto& h = k.heads[perm[i]];
+            items[i] = descending ? Item{~h.hi, ~h.lo, perm[i]} : Item{h.hi, h.lo, perm[i]};
+        }
+        auto less = [&k, descending](const Item& a, const Item& b) {
+            if (a.hi != b.hi) return a.hi < b.hi;
+            if (a.lo != b.lo) return a.lo < b.lo;
+            const int r = k.text(a.row).compare(k.text(b.row));
+            if (r) return descending ? r > 0 : r < 0;
+            return a.row < b.row;
+        };
+        parallel_sort(items, less, threads);
+        for (size_t i = 0; i < perm.size(); ++i) perm[i] = items[i].row;
+        return;
+    }
+    if (keys.size() == 1 && keys[0].def.type != KeyType::Text) {
         const KeyColumn& k = keys[0];
         const bool descending = k.def.descending;
         struct Item { guint64 ordinal; guint row; };
@@ -281,13 +321,8 @@ void sort_positions(std::vector<guint>& perm, const std::vector<KeyColumn>& keys
             const guint64 o = ordinal_of(k, perm[i]);
             items[i] = {descending ? ~o : o, perm[i]};
         }
-        const bool text = k.def.type == KeyType::Text;
-        auto less = [&k, descending, text](const Item& a, const Item& b) {
+        auto less = [](const Item& a, const Item& b) {
             if (a.ordinal != b.ordinal) return a.ordinal < b.ordinal;
-            if (text) {
-                const int r = k.text(a.row).compare(k.text(b.row));
-                if (r) return descending ? r > 0 : r < 0;
-            }
             return a.row < b.row;
         };
         parallel_sort(items, less, threads);
@@ -316,11 +351,16 @@ struct Job {
     std::vector<guint> perm;
 
     void finish_on_this_thread(unsigned threads) {
-        for (guint row = 0; row < n; ++row)
-            if (snap.is_raw(row))
-                for (auto& k : keys) k.put_stored(row, snap);
+        // Numbers go straight to their row's slot, in parallel; texts are read while collating.
+        for (auto& k : keys) {
+            if (k.def.type == KeyType::Text) continue;
+            parallel_rows(n, threads, [&k, this](size_t begin, size_t end) {
+                for (size_t row = begin; row < end; ++row)
+                    if (snap.is_raw(guint(row))) k.put_stored(guint(row), snap);
+            });
+        }
+        for (auto& k : keys) k.collate(threads, &snap);
         snap = {};
-        for (auto& k : keys) k.collate(threads);
         perm.resize(n);
         std::iota(perm.begin(), perm.end(), 0u);
         sort_positions(perm, keys, threads);

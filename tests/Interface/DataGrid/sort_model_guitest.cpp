@@ -340,7 +340,10 @@ TEST(SortModel, OneColumnLargeSortsKeepTheirOrder) {
     const gint64 int_pool[] = {G_MININT64, G_MININT64 + 1, -1, 0, 1, 42, G_MAXINT64 - 1, G_MAXINT64};
     const char* double_pool[] = {"NaN", "Infinity", "-Infinity", "0", "-0", "1.5", "-1.5", "1e300", "-1e-300", "2.25"};
     const char* text_pool[] = {"prefix__a", "prefix__B", "PREFIX__a", "prefix__", "prefix_", "prefix__aa", "préfix__a",
-                               "Prefix__b", "prefix__a ", "", "zz", "ZZ", "Zz", "prefix__é", "prefix__e", "prefix__E"};
+                               "Prefix__b", "prefix__a ", "", "zz", "ZZ", "Zz", "prefix__é", "prefix__e", "prefix__E",
+                               // keys sharing their first sixteen bytes
+                               "a shared head of text b", "A shared head of text a", "a shared head of", "a shared head o",
+                               "A SHARED HEAD OF TEXT", "a shared head of text bb", "a shared head of téxt"};
     std::vector<std::vector<std::optional<std::string>>> rows;
     guint64 seed = 7;
     for (guint i = 0; i < n; ++i) {
