@@ -1,13 +1,18 @@
 #include "Interface/DataGrid/sort_model.hpp"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <memory>
 #include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "Common/main_loop.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
@@ -37,6 +42,50 @@ constexpr gint64 kSliceMicros = 6000;
 // there, one step per main-loop turn; the rest then follows at once (it needs no new widgets).
 constexpr guint kRevealStep = 32;
 constexpr guint kHead = 256;
+
+// Memory for the large arrays of a sort (a million rows: tens of megabytes each), in huge pages
+// where the system gives them: a sort fills all of it at once, and taking fresh memory 4 KiB at a
+// time costs more than the sort itself. Smaller arrays come from operator new.
+template <typename T>
+struct BigAllocator {
+    using value_type = T;
+    static constexpr size_t kHuge = size_t(2) << 20;
+    BigAllocator() = default;
+    template <typename U> BigAllocator(const BigAllocator<U>&) {}
+    template <typename U> bool operator==(const BigAllocator<U>&) const { return true; }
+    template <typename U> bool operator!=(const BigAllocator<U>&) const { return false; }
+
+    static size_t mapped_length(size_t n) {
+        const size_t bytes = n * sizeof(T);
+        return bytes >= kHuge ? (bytes + kHuge - 1) / kHuge * kHuge : 0;
+    }
+    T* allocate(size_t n) {
+        if (n > size_t(-1) / 2 / sizeof(T)) throw std::bad_alloc();
+        if (const size_t length = mapped_length(n)) {
+            // Map one huge page more than needed and keep the aligned part.
+            void* map = mmap(nullptr, length + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (map == MAP_FAILED) throw std::bad_alloc();
+            auto* base = static_cast<char*>(map);
+            auto* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(base) + kHuge - 1) & ~(kHuge - 1));
+            const size_t head = size_t(aligned - base), tail = kHuge - head;
+            if (head) munmap(base, head);
+            if (tail) munmap(aligned + length, tail);
+#ifdef MADV_HUGEPAGE
+            madvise(aligned, length, MADV_HUGEPAGE);
+#endif
+            return reinterpret_cast<T*>(aligned);
+        }
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) {
+        if (const size_t length = mapped_length(n))
+            munmap(p, length);
+        else
+            ::operator delete(p);
+    }
+};
+template <typename T> using BigVector = std::vector<T, BigAllocator<T>>;
+using BigString = std::basic_string<char, std::char_traits<char>, BigAllocator<char>>;
 
 enum class KeyType { Integer, Double, Text };
 
@@ -70,15 +119,15 @@ void parallel_rows(size_t n, unsigned threads, Fn fn) {
 struct KeyColumn {
     SortColumn def;
     Kind kind;
-    std::vector<gint64> ints;
-    std::vector<double> doubles;
+    BigVector<gint64> ints;
+    BigVector<double> doubles;
     // Into the pools: raw texts while reading, then collate keys. A span's offset carries the index of
     // its pool in the top bits: the keys stay in the pool of the thread that made them.
-    std::vector<std::pair<size_t, guint32>> spans;
-    std::vector<std::string> pools = std::vector<std::string>(1);
+    BigVector<std::pair<size_t, guint32>> spans;
+    std::vector<BigString> pools = std::vector<BigString>(1);
     static constexpr int kPoolShift = 56;
     static constexpr size_t kOffsetMask = (size_t(1) << kPoolShift) - 1;
-    std::string& pool() { return pools.front(); }
+    BigString& pool() { return pools.front(); }
     // The first sixteen bytes of each collate key as two numbers (big-endian, zero-padded): most
     // comparisons end there without reading the pool. Zero padding keeps the keys' bytewise order
     // (a key that is a prefix of another comes first); equal heads are settled on the whole keys.
@@ -87,7 +136,7 @@ struct KeyColumn {
         bool operator==(const Head& o) const { return hi == o.hi && lo == o.lo; }
         bool operator<(const Head& o) const { return hi != o.hi ? hi < o.hi : lo < o.lo; }
     };
-    std::vector<Head> heads;
+    BigVector<Head> heads;
 
     std::string_view text(guint i) const {
         const auto& span = spans[i];
@@ -202,7 +251,7 @@ struct KeyColumn {
         if (def.type != KeyType::Text) return;
         const size_t n = spans.size();
         threads = unsigned(std::max<size_t>(1, std::min<size_t>(threads, n / 4096 + 1)));
-        std::vector<std::string> made(threads);
+        std::vector<BigString> made(threads);
         heads.resize(n);
         // Each thread reads the spans of its own rows before it sets them to their keys.
         auto work = [&](unsigned t) {
@@ -241,7 +290,7 @@ int compare_rows(const std::vector<KeyColumn>& keys, guint a, guint b) {
 
 // Sorts `items` by `less`, in chunks on several threads merged pairwise.
 template <typename T, typename Less>
-void parallel_sort(std::vector<T>& items, Less less, unsigned threads) {
+void parallel_sort(BigVector<T>& items, Less less, unsigned threads) {
     const size_t n = items.size();
     threads = unsigned(std::max<size_t>(1, std::min<size_t>(threads, n / 16384 + 1)));
     std::vector<size_t> bounds;
@@ -269,6 +318,38 @@ void parallel_sort(std::vector<T>& items, Less less, unsigned threads) {
     }
 }
 
+// Sorts `items` by key(item), a 64-bit number, keeping the order of equal keys (least significant
+// digit first, 11 bits a pass; passes where every item has the same digit are skipped).
+template <typename T, typename Key>
+void radix_sort(BigVector<T>& items, Key key) {
+    constexpr int kBits = 11, kPasses = (64 + kBits - 1) / kBits;
+    constexpr size_t kBuckets = size_t(1) << kBits;
+    const size_t n = items.size();
+    if (n < 2) return;
+    std::vector<std::array<size_t, kBuckets>> counts(kPasses);
+    for (auto& c : counts) c.fill(0);
+    for (const T& item : items) {
+        const guint64 k = key(item);
+        for (int p = 0; p < kPasses; ++p) ++counts[p][(k >> (p * kBits)) & (kBuckets - 1)];
+    }
+    BigVector<T> buffer(n);
+    T* from = items.data();
+    T* to = buffer.data();
+    for (int p = 0; p < kPasses; ++p) {
+        auto& c = counts[p];
+        if (std::find(c.begin(), c.end(), n) != c.end()) continue;  // one digit for all
+        size_t sum = 0;
+        for (auto& x : c) {
+            const size_t here = x;
+            x = sum;
+            sum += here;
+        }
+        for (size_t i = 0; i < n; ++i) to[c[(key(from[i]) >> (p * kBits)) & (kBuckets - 1)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != items.data()) items.swap(buffer);
+}
+
 // A number whose unsigned order is compare()'s order of one key column's value at `row`
 // (ascending; text: by the first eight bytes only).
 guint64 ordinal_of(const KeyColumn& k, guint row) {
@@ -291,12 +372,13 @@ guint64 ordinal_of(const KeyColumn& k, guint row) {
 // Sorts `perm` by `keys` (compare_rows' order). With one key column the sort runs on (ordinal,
 // row) pairs, so most comparisons read only the array being sorted; ties of text heads are settled
 // on the whole keys.
-void sort_positions(std::vector<guint>& perm, const std::vector<KeyColumn>& keys, unsigned threads) {
+void sort_positions(BigVector<guint>& perm, const std::vector<KeyColumn>& keys, unsigned threads) {
+    const bool in_order = std::is_sorted(perm.begin(), perm.end());
     if (keys.size() == 1 && keys[0].def.type == KeyType::Text && keys[0].heads.size() == keys[0].spans.size()) {
         const KeyColumn& k = keys[0];
         const bool descending = k.def.descending;
         struct Item { guint64 hi, lo; guint row; };
-        std::vector<Item> items(perm.size());
+        BigVector<Item> items(perm.size());
         for (size_t i = 0; i < perm.size(); ++i) {
             const auto& h = k.heads[perm[i]];
             items[i] = descending ? Item{~h.hi, ~h.lo, perm[i]} : Item{h.hi, h.lo, perm[i]};
@@ -308,7 +390,30 @@ void sort_positions(std::vector<guint>& perm, const std::vector<KeyColumn>& keys
             if (r) return descending ? r > 0 : r < 0;
             return a.row < b.row;
         };
-        parallel_sort(items, less, threads);
+        if (!in_order) {
+            parallel_sort(items, less, threads);
+        } else {
+            // By the first eight bytes at once, then each run of equal ones by the rest, runs shared
+            // among the threads.
+            radix_sort(items, [](const Item& item) { return item.hi; });
+            std::vector<std::pair<size_t, size_t>> runs;
+            for (size_t i = 0; i < items.size();) {
+                size_t j = i + 1;
+                while (j < items.size() && items[j].hi == items[i].hi) ++j;
+                if (j - i > 1) runs.emplace_back(i, j);
+                i = j;
+            }
+            std::atomic<size_t> next{0};
+            auto work = [&] {
+                for (size_t r; (r = next.fetch_add(1)) < runs.size();)
+                    std::sort(items.begin() + long(runs[r].first), items.begin() + long(runs[r].second), less);
+            };
+            const unsigned helpers = unsigned(std::min<size_t>(threads, runs.size() / 4 + 1));
+            std::vector<std::thread> workers;
+            for (unsigned t = 1; t < helpers; ++t) workers.emplace_back(work);
+            work();
+            for (auto& w : workers) w.join();
+        }
         for (size_t i = 0; i < perm.size(); ++i) perm[i] = items[i].row;
         return;
     }
@@ -316,7 +421,7 @@ void sort_positions(std::vector<guint>& perm, const std::vector<KeyColumn>& keys
         const KeyColumn& k = keys[0];
         const bool descending = k.def.descending;
         struct Item { guint64 ordinal; guint row; };
-        std::vector<Item> items(perm.size());
+        BigVector<Item> items(perm.size());
         for (size_t i = 0; i < perm.size(); ++i) {
             const guint64 o = ordinal_of(k, perm[i]);
             items[i] = {descending ? ~o : o, perm[i]};
@@ -325,7 +430,11 @@ void sort_positions(std::vector<guint>& perm, const std::vector<KeyColumn>& keys
             if (a.ordinal != b.ordinal) return a.ordinal < b.ordinal;
             return a.row < b.row;
         };
-        parallel_sort(items, less, threads);
+        // Items in row order keep it among equal numbers through the radix sort.
+        if (in_order)
+            radix_sort(items, [](const Item& item) { return item.ordinal; });
+        else
+            parallel_sort(items, less, threads);
         for (size_t i = 0; i < perm.size(); ++i) perm[i] = items[i].row;
         return;
     }
@@ -348,7 +457,7 @@ struct Job {
     guint next = 0;  // next model row whose keys are read on the main thread
     corvane::dravon::RawRowsSnapshot snap;
     std::vector<KeyColumn> keys;
-    std::vector<guint> perm;
+    BigVector<guint> perm;
 
     void finish_on_this_thread(unsigned threads) {
         // Numbers go straight to their row's slot, in parallel; texts are read while collating.
@@ -386,7 +495,7 @@ struct CorvaneInterfaceDataGridSortModelPrivate {
     guint reveal_source = 0;
     SortOrder order;
     std::vector<KeyColumn> keys;
-    std::vector<guint> perm;
+    BigVector<guint> perm;
 
     // The sort being worked out.
     guint64 generation = 0;
@@ -497,7 +606,7 @@ void show_unsorted(Self* self) {
         p->generic = false;
         p->order.clear();
         p->keys.clear();
-        std::vector<guint>().swap(p->perm);
+        BigVector<guint>().swap(p->perm);
     });
 }
 
@@ -685,7 +794,7 @@ void sort_generic(Self* self) {
     guint n = source_n(self);
     std::vector<Ref<GObject>> items(n);
     for (guint i = 0; i < n; ++i) items[i] = adopt(static_cast<GObject*>(g_list_model_get_item(model, i)));
-    std::vector<guint> perm(n);
+    BigVector<guint> perm(n);
     std::iota(perm.begin(), perm.end(), 0u);
     GtkSorter* sorter = p->sorter.get();
     std::stable_sort(perm.begin(), perm.end(), [&](guint a, guint b) {
@@ -718,7 +827,7 @@ void resort(Self* self) {
 // reported leaves the shown order consistent with the model, so views may read any item meanwhile.
 void change_incrementally(Self* self, guint pos, guint removed, guint added) {
     auto* p = priv(self);
-    std::vector<guint>& perm = p->perm;
+    BigVector<guint>& perm = p->perm;
     // Model positions after the change, and where the removed rows were shown.
     std::vector<guint> gone;
     for (size_t i = 0; i < perm.size(); ++i) {
@@ -739,7 +848,7 @@ void change_incrementally(Self* self, guint pos, guint removed, guint added) {
         emit(self, gone[0], 1, 0);
     } else if (!gone.empty()) {
         guint first = gone.front(), span = gone.back() - gone.front() + 1;
-        std::vector<guint> kept;
+        BigVector<guint> kept;
         kept.reserve(perm.size() - gone.size());
         for (size_t i = 0, g = 0; i < perm.size(); ++i) {
             if (g < gone.size() && gone[g] == i) {
@@ -791,7 +900,7 @@ void on_items_changed(GListModel*, guint pos, guint removed, guint added, gpoint
             p->generic = false;
             p->order.clear();
             p->keys.clear();
-            std::vector<guint>().swap(p->perm);
+            BigVector<guint>().swap(p->perm);
         });
         if (!was_pending) start(self, order);
     } else if (!p->sorted) {
@@ -910,7 +1019,7 @@ void corvane_interface_data_grid_sort_model_set_model(Self* self, GListModel* mo
         p->generic = false;
         p->order.clear();
         p->keys.clear();
-        std::vector<guint>().swap(p->perm);
+        BigVector<guint>().swap(p->perm);
     });
     if (model) p->model_changed = g_signal_connect(model, "items-changed", G_CALLBACK(on_items_changed), self);
     resort(self);
