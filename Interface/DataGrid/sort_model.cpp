@@ -198,6 +198,32 @@ struct KeyColumn {
         }
     }
 
+    // Keys appended one after another (see Job::side), and taken over into place on the worker.
+    guint count() const {
+        return def.type == KeyType::Integer ? guint(ints.size()) : def.type == KeyType::Double ? guint(doubles.size()) : guint(spans.size());
+    }
+    void push(const grid::Cell& cell) {
+        const guint at = count();
+        switch (def.type) {
+        case KeyType::Integer: ints.push_back(0); break;
+        case KeyType::Double: doubles.push_back(0); break;
+        case KeyType::Text: spans.emplace_back(0, 0); break;
+        }
+        put(at, cell);
+    }
+    void take(const KeyColumn& side, guint from, guint row) {
+        switch (def.type) {
+        case KeyType::Integer: ints[row] = side.ints[from]; break;
+        case KeyType::Double: doubles[row] = side.doubles[from]; break;
+        case KeyType::Text: {
+            const std::string_view t = side.text(from);
+            spans[row] = {pool().size(), guint32(t.size())};
+            pool().append(t);
+            break;
+        }
+        }
+    }
+
     // The same from a stored row of a snapshot.
     void put_stored(guint row, const corvane::dravon::RawRowsSnapshot& snap) {
         corvane::dravon::CellSpan span{nullptr, 0};
@@ -457,9 +483,18 @@ struct Job {
     guint next = 0;  // next model row whose keys are read on the main thread
     corvane::dravon::RawRowsSnapshot snap;
     std::vector<KeyColumn> keys;
+    // Keys of the rows read on the main thread (rows made into objects), in the order of side_rows:
+    // the arrays for every row are made on the worker, where taking fresh memory stalls no one.
+    std::vector<guint> side_rows;
+    std::vector<KeyColumn> side;
     BigVector<guint> perm;
 
     void finish_on_this_thread(unsigned threads) {
+        for (size_t k = 0; k < keys.size(); ++k) {
+            keys[k].size_for(n);
+            for (size_t i = 0; i < side_rows.size(); ++i) keys[k].take(side[k], guint(i), side_rows[i]);
+        }
+        side.clear();
         // Numbers go straight to their row's slot, in parallel; texts are read while collating.
         for (auto& k : keys) {
             if (k.def.type == KeyType::Text) continue;
@@ -691,7 +726,7 @@ std::unique_ptr<Job> new_job(Self* self, const SortOrder& order) {
         KeyColumn k;
         k.def = s;
         k.kind = s.column < reader.n_columns() ? reader.column_kind(s.column) : CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UNKNOWN;
-        k.size_for(job->n);
+        job->side.push_back(k);
         job->keys.push_back(std::move(k));
     }
     if (auto* table = source_table(self)) job->snap = corvane::dravon::table_model_snapshot_raw(table);
@@ -705,7 +740,8 @@ bool read_keys(Self* self, Job& job, gint64 deadline) {
         guint stop = std::min(job.n, job.next + 2048);
         for (guint row = job.next; row < stop; ++row) {
             if (job.snap.is_raw(row)) continue;  // read on the worker
-            for (auto& k : job.keys) k.put(row, reader.read(row, k.def.column));
+            job.side_rows.push_back(row);
+            for (auto& k : job.side) k.push(reader.read(row, k.def.column));
         }
         job.next = stop;
         if (deadline && g_get_monotonic_time() >= deadline) break;
