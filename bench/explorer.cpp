@@ -183,7 +183,7 @@ int run_list() {
     g_signal_connect(gtk_widget_get_frame_clock(GTK_WIDGET(window)), "after-paint", G_CALLBACK(+[](GdkFrameClock*, Paint* p) {
         if (p->armed && g_list_model_get_n_items(G_LIST_MODEL(p->view->selection)) == p->expect) p->painted = true;
     }), &paint);
-    // With CORVANE_BENCH_PHASES set, each keystroke's phases go to stderr: the handler, the layout
+    // With CORVANE_BENCH_PHASES set, the listing's main-thread time and each keystroke's phases go to stderr: the handler, the layout
     // and the paint of its frame.
     static Clock::time_point phase_start;
     static bool phases = getenv("CORVANE_BENCH_PHASES") != nullptr;
@@ -198,6 +198,7 @@ int run_list() {
         if (!corvane_interface_objects_explorer_view_get_loading(CORVANE_INTERFACE_OBJECTS_EXPLORER_VIEW(v))) arrived = Clock::now();
     }), nullptr);
     auto start = Clock::now();
+    double list_cpu = thread_cpu_ms();
     meter.last = start;
     meter.on = true;
     paint.armed = true;
@@ -207,6 +208,7 @@ int run_list() {
                                                          "corvane-object-table", "");
     while (!paint.painted && ms_since(start) < 60000) g_main_context_iteration(nullptr, TRUE);
     double list_ms = ms_since(start);
+    if (phases) fprintf(stderr, "listing: rows shown at %.1f ms, main thread cpu %.1f ms\n", list_ms, thread_cpu_ms() - list_cpu);
     double arrived_ms = std::chrono::duration<double, std::milli>(arrived - start).count();
     double stall = meter.worst;
     meter.on = false;
@@ -216,7 +218,9 @@ int run_list() {
     // does when its delay ends (replacing the whole text would also pass through the empty text).
     gtk_toggle_button_set_active(view->button_search, TRUE);
     gtk_editable_set_text(GTK_EDITABLE(view->search_entry), "tab_0");
+    auto first = Clock::now();
     g_signal_emit_by_name(view->search_entry, "search-changed");
+    if (phases) fprintf(stderr, "first search of the listing handled in %.1f ms\n", ms_since(first));
     settle = Clock::now();
     while (ms_since(settle) < 500) g_main_context_iteration(nullptr, FALSE);
     double keystroke = 0;

@@ -74,6 +74,8 @@ struct CorvaneInterfaceObjectsExplorerViewPrivate {
     guint refresh_idle = 0;
     GdkFrameClock* refresh_clock = nullptr;
     gulong refresh_paint = 0;
+    // While a new listing reaches the detail grid: the first position whose cells are filled later.
+    guint defer_from = G_MAXUINT;
 };
 
 static void iexploration_init(CorvaneInterfaceMixinIExplorationInterface* iface);
@@ -158,6 +160,7 @@ void column_setup(CorvaneInterfaceDataGridIGridable* gridable, GtkSignalListItem
     gint index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(factory), "COLUMN.INDEX"));
     gint type = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(factory), "COLUMN.TYPE"));
     GtkWidget* label = gtk_label_new(nullptr);
+    gtk_widget_add_css_class(label, kind_class(type));  // the class of most cells: styled once
     gtk_widget_set_hexpand(label, TRUE);
     gtk_label_set_xalign(GTK_LABEL(label), 0);
     gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
@@ -183,6 +186,12 @@ void bind_detail(Self* self, GtkListItem* item, GtkWidget* child) {
     gint index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(child), kColumnIndex));
     gint type = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(child), kColumnType));
     auto* row = row_of(item);
+    // A new listing fills the rows beyond the first screen after its first frame (GTK makes some
+    // 200 rows at once): the cell stays empty and stale until then.
+    if (gtk_list_item_get_position(item) >= priv(self)->defer_from) {
+        g_object_set_data(G_OBJECT(child), kRevision, nullptr);
+        return;
+    }
     g_object_set_data(G_OBJECT(child), kRevision, GUINT_TO_POINTER(corvane_interface_objects_explorer_rows_revision_of(G_OBJECT(row))));
     GtkWidget* label = child;
     if (index == 0 && GTK_IS_BOX(child)) {
@@ -254,10 +263,13 @@ bool refresh_cells(Self* self, GtkWidget* scroller, GtkWidget* widget, bool visi
         if (gtk_list_item_get_child(item) != w) continue;
         guint revision = corvane_interface_objects_explorer_rows_revision_of(G_OBJECT(gtk_list_item_get_item(item)));
         if (revision == GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(w), kRevision))) continue;
+        // A cell is off screen when its last place lies outside the scrolled window; one without a
+        // place (not laid out yet) counts as shown.
         graphene_rect_t bounds;
-        bool shown = gtk_widget_get_mapped(w) && gtk_widget_compute_bounds(w, scroller, &bounds) &&
-                     bounds.origin.y < float(gtk_widget_get_height(scroller)) && bounds.origin.y + bounds.size.height > 0 &&
-                     bounds.origin.x < float(gtk_widget_get_width(scroller)) && bounds.origin.x + bounds.size.width > 0;
+        bool placed = gtk_widget_get_mapped(w) && gtk_widget_compute_bounds(w, scroller, &bounds) && bounds.size.width > 0 &&
+                      bounds.size.height > 0;
+        bool shown = !placed || (bounds.origin.y < float(gtk_widget_get_height(scroller)) && bounds.origin.y + bounds.size.height > 0 &&
+                                 bounds.origin.x < float(gtk_widget_get_width(scroller)) && bounds.origin.x + bounds.size.width > 0);
         if ((visible && !shown) || budget <= 0) {
             left = true;
             continue;
@@ -306,11 +318,8 @@ void refresh_after_paint(GdkFrameClock* clock, gpointer data) {
     if (!p->refresh_idle) p->refresh_idle = g_idle_add_full(G_PRIORITY_LOW, refresh_step, data, nullptr);
 }
 
-// The cells on show get their rows' new values at once; the others (GTK keeps up to some 200 rows
-// beyond those it shows) once the frame showing them is painted, or as soon as the view scrolls.
-void refresh_cells_now(Self* self) {
-    stop_refreshing(self);
-    if (!refresh_views(self, true, G_MAXINT)) return;
+// Refreshes the cells left once the next frame is painted, or as soon as a view scrolls.
+void refresh_after_frame(Self* self) {
     GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(self));
     if (!clock) {
         refresh_views(self, false, G_MAXINT);
@@ -319,6 +328,14 @@ void refresh_cells_now(Self* self) {
     auto* p = priv(self);
     p->refresh_clock = GDK_FRAME_CLOCK(g_object_ref(clock));
     p->refresh_paint = g_signal_connect(clock, "after-paint", G_CALLBACK(refresh_after_paint), self);
+}
+
+// The cells on show get their rows' new values at once; the others (GTK keeps up to some 200 rows
+// beyond those it shows) once the frame showing them is painted. With `moved` (rows changed places:
+// their last places tell nothing), every cell at once.
+void refresh_cells_now(Self* self, bool moved) {
+    stop_refreshing(self);
+    if (refresh_views(self, !moved, G_MAXINT)) refresh_after_frame(self);
 }
 
 void scrolled_handler(GtkAdjustment*, gpointer data) {
@@ -359,7 +376,7 @@ void apply_filter(Self* self) {
         auto mask = corvane::Owned<GtkBitset, gtk_bitset_unref>(gtk_bitset_new_range(0, n));
         gtk_selection_model_set_selection(selection, now.get(), mask.get());
     }
-    refresh_cells_now(self);
+    refresh_cells_now(self, sorted);
 }
 
 void search_changed_handler(GtkSearchEntry* entry, gpointer data) {
@@ -514,7 +531,13 @@ void listed(Self* self, const Listing& l, Model* model, GError* error) {
     corvane_interface_objects_explorer_rows_set_source(p->rows.get(), nullptr, "");
     corvane_interface_data_grid_igridable_make_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(self), model, nullptr, 0);
     corvane_interface_objects_explorer_rows_set_source(p->rows.get(), G_LIST_MODEL(model), p->search.c_str());
+    // Rows take at least 16 pixels: those past the first screen are filled after the first frame.
+    stop_refreshing(self);
+    int height = gtk_widget_get_height(gtk_widget_get_parent(GTK_WIDGET(self->view_detail)));
+    p->defer_from = height > 0 ? guint(height / 16 + 8) : G_MAXUINT;
     gtk_column_view_set_model(self->view_detail, GTK_SELECTION_MODEL(self->selection));
+    p->defer_from = G_MAXUINT;
+    refresh_after_frame(self);
     if (iconic) gtk_grid_view_set_model(self->view_iconic, GTK_SELECTION_MODEL(self->selection));
     corvane::CString message(g_strdup_printf(_("Load %s: %s.%s"), p->titles[size_t(l.kind)].c_str(), l.database.c_str(), l.schema.c_str()));
     corvane_interface_objects_worksheet_set_message(SHEET(self), message.get());

@@ -149,6 +149,25 @@ std::vector<std::string> names_shown(GtkWidget* grid) {
     return out;
 }
 
+// Whether every row the detail grid holds, shown or kept beyond the screen, shows the name of the
+// list's row at its position.
+bool rows_hold_their_names(GtkWidget* grid, const std::vector<std::string>& names) {
+    bool ok = true;
+    int seen = 0;
+    find_widget(grid, [&](GtkWidget* w) {
+        if (g_strcmp0(gtk_widget_get_css_name(w), "row") != 0) return false;
+        GtkWidget* cell = gtk_widget_get_first_child(w);
+        GtkWidget* label = cell ? find_widget(cell, [](GtkWidget* c) { return GTK_IS_LABEL(c); }) : nullptr;
+        auto* item = label ? static_cast<GtkListItem*>(g_object_get_data(G_OBJECT(label), "ListItem")) : nullptr;
+        if (!item) return false;
+        guint position = gtk_list_item_get_position(item);
+        seen++;
+        ok = ok && position < names.size() && names[position] == gtk_label_get_label(GTK_LABEL(label));
+        return false;
+    });
+    return ok && seen > 0;
+}
+
 }  // namespace
 
 TEST(ExplorerView, ListsPerKindSetTheObjectDataKeys) {
@@ -273,6 +292,34 @@ TEST(ExplorerView, TheGridShowsAndSelectsTheFilteredRows) {
     EXPECT_EQ(t.selected(), std::vector<std::string>({"beta", "a<b&c"}));
     EXPECT_EQ(search("be"), std::vector<std::string>({"beta"}));
     EXPECT_EQ(t.selected(), std::vector<std::string>({"beta"}));
+}
+
+// A long list: the rows GTK keeps beyond the screen show their names too, after a new listing and
+// after a search, and so do the rows scrolled to.
+TEST(ExplorerView, RowsBeyondTheScreenShowTheirRows) {
+    Tab t;
+    t.db.exec("DO $$ BEGIN FOR i IN 1..150 LOOP EXECUTE format('CREATE TABLE %I (id int)', 'many_' || lpad(i::text, 3, '0')); END LOOP; END $$");
+    t.list("refresh");
+    ASSERT_EQ(t.rows().size(), 154u);
+    GtkWidget* grid = GTK_WIDGET(t.view()->view_detail);
+    EXPECT_TRUE(spin_until([&] { return rows_hold_their_names(grid, t.rows()); }));
+    gtk_toggle_button_set_active(t.view()->button_search, TRUE);
+    for (const char* text : {"many_1", "many_", "y_0", "a", "many_09", ""}) {
+        gtk_editable_set_text(GTK_EDITABLE(t.view()->search_entry), text);
+        g_signal_emit_by_name(t.view()->search_entry, "search-changed");
+        EXPECT_TRUE(spin_until([&] { return rows_hold_their_names(grid, t.rows()); })) << text;
+    }
+    // Scrolled to the end: the rows shown are the last ones, in order.
+    gtk_editable_set_text(GTK_EDITABLE(t.view()->search_entry), "many_");
+    g_signal_emit_by_name(t.view()->search_entry, "search-changed");
+    GtkAdjustment* adjustment = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(grid));
+    EXPECT_TRUE(spin_until([&] {
+        gtk_adjustment_set_value(adjustment, gtk_adjustment_get_upper(adjustment));
+        auto shown = names_shown(grid);
+        auto all = t.rows();
+        return !shown.empty() && shown.back() == "many_150" && rows_hold_their_names(grid, all) &&
+               std::search(all.begin(), all.end(), shown.begin(), shown.end()) != all.end();
+    })) << t.joined(names_shown(grid));
 }
 
 TEST(ExplorerView, TheIconLayoutShowsEscapedNames) {
