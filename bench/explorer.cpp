@@ -217,6 +217,8 @@ int run_list() {
     // each keystroke types one "9" at its end and the entry reports the new text at once, as it
     // does when its delay ends (replacing the whole text would also pass through the empty text).
     gtk_toggle_button_set_active(view->button_search, TRUE);
+    settle = Clock::now();
+    while (ms_since(settle) < 500) g_main_context_iteration(nullptr, FALSE);  // the user opens the search, then types
     gtk_editable_set_text(GTK_EDITABLE(view->search_entry), "tab_0");
     auto first = Clock::now();
     g_signal_emit_by_name(view->search_entry, "search-changed");

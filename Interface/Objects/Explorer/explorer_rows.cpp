@@ -66,11 +66,14 @@ void take_values(Self* self, Row* row, guint index) {
     g_object_set_qdata(G_OBJECT(row), revision_quark(), GUINT_TO_POINTER(next_revision()));
 }
 
-void make_texts(Self* self) {
+// Makes the texts of up to `count` more listed rows; returns whether rows are left.
+bool make_texts(Self* self, guint count) {
     auto* p = priv(self);
     guint n = n_listed(self);
-    p->texts.assign(n, std::string());
-    for (guint i = 0; i < n; i++) {
+    guint from = guint(p->texts.size());
+    guint to = n - from > count ? from + count : n;
+    p->texts.resize(to);
+    for (guint i = from; i < to; i++) {
         auto listed = adopt(static_cast<GObject*>(g_list_model_get_item(p->source.get(), i)));
         if (!listed || !CORVANE_PROVIDERS_CONTRACTS_IS_ROW_MODEL(listed.get())) continue;
         GeeArrayList* list = corvane_providers_contracts_row_model_get_values(CORVANE_PROVIDERS_CONTRACTS_ROW_MODEL(listed.get()));
@@ -85,6 +88,7 @@ void make_texts(Self* self) {
             g_free(s);
         }
     }
+    return to < n;
 }
 
 bool holds(const std::string& text, const std::string& search) {
@@ -102,7 +106,7 @@ std::vector<guint> matching(Self* self, const std::string& search, bool among_sh
         for (guint i = 0; i < n; i++) out[i] = i;
         return out;
     }
-    if (p->texts.size() != n) make_texts(self);
+    if (p->texts.size() != n) make_texts(self, G_MAXUINT);
     if (among_shown) {
         for (guint i : p->shown)
             if (holds(p->texts[i], search)) out.push_back(i);
@@ -236,4 +240,9 @@ guint corvane_interface_objects_explorer_rows_listed_index_of(Self* self, Corvan
 
 guint corvane_interface_objects_explorer_rows_revision_of(GObject* row) {
     return row ? GPOINTER_TO_UINT(g_object_get_qdata(row, revision_quark())) : 0;
+}
+
+gboolean corvane_interface_objects_explorer_rows_prepare(Self* self, guint count) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_ROWS(self), FALSE);
+    return priv(self)->source && make_texts(self, count);
 }

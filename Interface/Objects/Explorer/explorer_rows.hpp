@@ -32,6 +32,10 @@ GListModel* corvane_interface_objects_explorer_rows_get_source(CorvaneInterfaceO
 // the positions added or removed at the end are reported. Returns whether any row changed.
 gboolean corvane_interface_objects_explorer_rows_set_search(CorvaneInterfaceObjectsExplorerRows* self, const gchar* search, gboolean whole);
 
+// Reads the texts of up to `count` more listed rows ahead of the first search of the listing (which
+// otherwise reads them all at once); returns whether rows are left.
+gboolean corvane_interface_objects_explorer_rows_prepare(CorvaneInterfaceObjectsExplorerRows* self, guint count);
+
 // The position in the listing of the row shown at `position`, or G_MAXUINT.
 guint corvane_interface_objects_explorer_rows_listed_index_at(CorvaneInterfaceObjectsExplorerRows* self, guint position);
 // The position in the listing of the row `row` (an item of this list) shows, or G_MAXUINT.

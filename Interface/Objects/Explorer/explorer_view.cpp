@@ -76,6 +76,8 @@ struct CorvaneInterfaceObjectsExplorerViewPrivate {
     gulong refresh_paint = 0;
     // While a new listing reaches the detail grid: the first position whose cells are filled later.
     guint defer_from = G_MAXUINT;
+    // Reads the listing's texts for the filter while the search entry is open and nothing is typed.
+    guint prepare_idle = 0;
 };
 
 static void iexploration_init(CorvaneInterfaceMixinIExplorationInterface* iface);
@@ -379,6 +381,22 @@ void apply_filter(Self* self) {
     refresh_cells_now(self, sorted);
 }
 
+gboolean prepare_step(gpointer data) {
+    auto* self = SELF(data);
+    if (corvane_interface_objects_explorer_rows_prepare(priv(self)->rows.get(), 500)) return G_SOURCE_CONTINUE;
+    priv(self)->prepare_idle = 0;
+    return G_SOURCE_REMOVE;
+}
+
+// With the search entry open, the first search of a listing finds its texts read already.
+void prepare_search(Self* self) {
+    auto* p = priv(self);
+    if (p->prepare_idle || !gtk_toggle_button_get_active(self->button_search)) return;
+    p->prepare_idle = g_idle_add_full(G_PRIORITY_LOW, prepare_step, self, nullptr);
+}
+
+void search_toggled_handler(GtkToggleButton*, GParamSpec*, gpointer data) { prepare_search(SELF(data)); }
+
 void search_changed_handler(GtkSearchEntry* entry, gpointer data) {
     auto* self = SELF(data);
     std::string search = corvane::str_or(gtk_editable_get_text(GTK_EDITABLE(entry)));
@@ -538,6 +556,7 @@ void listed(Self* self, const Listing& l, Model* model, GError* error) {
     gtk_column_view_set_model(self->view_detail, GTK_SELECTION_MODEL(self->selection));
     p->defer_from = G_MAXUINT;
     refresh_after_frame(self);
+    prepare_search(self);
     if (iconic) gtk_grid_view_set_model(self->view_iconic, GTK_SELECTION_MODEL(self->selection));
     corvane::CString message(g_strdup_printf(_("Load %s: %s.%s"), p->titles[size_t(l.kind)].c_str(), l.database.c_str(), l.schema.c_str()));
     corvane_interface_objects_worksheet_set_message(SHEET(self), message.get());
@@ -592,6 +611,8 @@ static void dispose(GObject* obj) {
     auto* self = SELF(obj);
     priv(self)->disposed = true;
     stop_refreshing(self);
+    if (priv(self)->prepare_idle) g_source_remove(priv(self)->prepare_idle);
+    priv(self)->prepare_idle = 0;
     if (self->pop_menu_detail) {
         gtk_widget_unparent(GTK_WIDGET(self->pop_menu_detail));
         self->pop_menu_detail = nullptr;
@@ -667,6 +688,7 @@ static void corvane_interface_objects_explorer_view_init(Self* self) {
     for (const char* title : kTitles) p->titles.emplace_back(g_dgettext(GETTEXT_PACKAGE, title));
     corvane_interface_widgets_toolbar_apply_user_setting(CORVANE_INTERFACE_WIDGETS_TOOLBAR(self->toolbar), FALSE);
     p->rows = adopt(corvane_interface_objects_explorer_rows_new());
+    g_signal_connect_object(self->button_search, "notify::active", G_CALLBACK(search_toggled_handler), self, GConnectFlags(0));
     for (GtkWidget* view : {GTK_WIDGET(self->view_detail), GTK_WIDGET(self->view_iconic)}) {
         GtkAdjustment* adjustment = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(gtk_widget_get_parent(view)));
         g_signal_connect_object(adjustment, "value-changed", G_CALLBACK(scrolled_handler), self, GConnectFlags(0));

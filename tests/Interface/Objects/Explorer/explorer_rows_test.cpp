@@ -120,6 +120,9 @@ TEST(ExplorerRows, ShowTheRowsAPlainFilterKeepsThroughVariedSearches) {
     g_signal_connect(rows.get(), "items-changed", G_CALLBACK(Mirror::changed), &mirror);
     corvane_interface_objects_explorer_rows_set_source(rows.get(), G_LIST_MODEL(listing.get()), "");
     check(rows.get(), G_LIST_MODEL(listing.get()), "", mirror);
+    // Part of the texts read ahead; the first search reads the rest.
+    EXPECT_TRUE(corvane_interface_objects_explorer_rows_prepare(rows.get(), 150));
+    EXPECT_TRUE(corvane_interface_objects_explorer_rows_prepare(rows.get(), 150));
 
     // Typing, erasing and replacing: narrowing, widening, unrelated texts, digits of the numbers,
     // texts across two values (never found), multi-byte texts and their parts.
@@ -187,7 +190,9 @@ TEST(ExplorerRows, AChangedListingIsReadAgainUnderTheSearch) {
     g_signal_connect(rows.get(), "items-changed", G_CALLBACK(Mirror::changed), &mirror);
     corvane_interface_objects_explorer_rows_set_source(rows.get(), G_LIST_MODEL(listing.get()), "ph");
     check(rows.get(), G_LIST_MODEL(listing.get()), "ph", mirror);
+    EXPECT_FALSE(corvane_interface_objects_explorer_rows_prepare(rows.get(), 10));
     g_list_store_append(listing.get(), make_row({"aleph"}, 2).get());
+    EXPECT_FALSE(corvane_interface_objects_explorer_rows_prepare(rows.get(), 1));  // read anew under the search
     check(rows.get(), G_LIST_MODEL(listing.get()), "ph", mirror);
     g_list_store_remove(listing.get(), 0);
     check(rows.get(), G_LIST_MODEL(listing.get()), "ph", mirror);
