@@ -316,9 +316,12 @@ void bench_collection() {
     }
     auto* host = corvane_interface_intelli_sense_data_host_new(dbname);
     auto* collector = corvane_interface_intelli_sense_postgres_collector_new(nullptr);
+    auto rss = [] { std::ifstream f("/proc/self/status"); std::string l; long v = 0; while (std::getline(f, l)) if (l.rfind("RssAnon:", 0) == 0) v = atol(l.c_str() + 8); return v; };
+    long rss0 = rss();
     t0 = Clock::now();
     corvane_interface_intelli_sense_icollector_collect(CORVANE_INTERFACE_INTELLI_SENSE_ICOLLECTOR(collector), host, conn, dbname);
     const double collect_ms = ms_since(t0);
+    std::printf("RSSANON delta %ld kB\n", rss() - rss0);
     GeeArrayList* list = new_list();
     const int app = corvane_interface_intelli_sense_data_host_get_members_by_schema(host, list, "app", "", G_MAXINT);
     g_object_unref(list);
