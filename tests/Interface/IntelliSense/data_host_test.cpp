@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <random>
 #include <set>
 #include <thread>
@@ -408,4 +410,87 @@ TEST(DataHost, UpdateKeysAnObjectApartFromItsOwnFields) {
     corvane_interface_intelli_sense_data_host_delete_with_args(host.get(), "db", "public", "old_orders", "old_id");
     list = member_list();
     EXPECT_EQ(corvane_interface_intelli_sense_data_host_get_members_by_table(host.get(), list.get(), "orders", "", 10), 0);
+}
+
+// The host's key table against a plain map: thousands of keys (many times the table's first size,
+// so it grows and its probe runs wrap around), replaced, deleted one by one and cleaned by masks in
+// a random order; after each round every key reads as the map says, and the schema lookups list
+// exactly the map's members.
+TEST(DataHost, KeysStayFoundThroughAppendsReplacementsAndDeletes) {
+    auto host = new_host();
+    struct Key {
+        std::string schema, entity, name;
+        bool operator<(const Key& o) const { return std::tie(schema, entity, name) < std::tie(o.schema, o.entity, o.name); }
+    };
+    std::vector<Key> keys;
+    const char* schemas[] = {"public", "app", "FUN"};
+    for (const char* s : schemas)
+        for (int t = 0; t < 30; ++t)
+            for (int c = 0; c < 40; ++c)
+                keys.push_back({s, t % 7 ? "t" + std::to_string(t) : "", (c % 3 ? "col" : "Col") + std::to_string(c)});
+    std::map<Key, std::pair<gint8, std::string>> model;  // key -> target, signature
+    std::mt19937 rng(5);
+    int serial = 0;
+    for (int round = 0; round < 12; ++round) {
+        // Appends, as texts in batches and as objects, with repeated keys within a batch.
+        std::vector<std::string> texts;
+        std::vector<CorvaneInterfaceIntelliSenseMemberRecord> batch;
+        std::vector<std::pair<Key, gint8>> batch_keys;
+        texts.reserve(4000);
+        for (int i = 0; i < 1500; ++i) {
+            const Key& k = keys[rng() % keys.size()];
+            const gint8 target = gint8(1 << (rng() % 3));
+            const std::string sig = "sig" + std::to_string(++serial);
+            if (rng() % 4 == 0) {
+                append(host.get(), member(target, 8, 0, "db", k.schema.c_str(), k.entity.c_str(), k.name.c_str(), "int4",
+                                          sig.c_str(), ""));
+            } else {
+                texts.push_back(sig);
+                batch_keys.push_back({k, target});
+                continue;
+            }
+            model[k] = {target, sig};
+        }
+        for (size_t i = 0; i < batch_keys.size(); ++i) {
+            const Key& k = batch_keys[i].first;
+            batch.push_back({batch_keys[i].second, 8, 0, "db", k.schema.c_str(), k.entity.c_str(), k.name.c_str(), "int4",
+                             texts[i].c_str(), ""});
+        }
+        corvane_interface_intelli_sense_data_host_append_records(host.get(), batch.data(), guint(batch.size()));
+        for (size_t i = 0; i < batch_keys.size(); ++i) model[batch_keys[i].first] = {batch_keys[i].second, texts[i]};
+        // Deletes of present and absent keys.
+        for (int i = 0; i < 700; ++i) {
+            const Key& k = keys[rng() % keys.size()];
+            corvane_interface_intelli_sense_data_host_delete_with_args(host.get(), "db", k.schema.c_str(), k.entity.c_str(),
+                                                                        k.name.c_str());
+            model.erase(k);
+        }
+        if (round % 4 == 3) {
+            const gint8 mask = gint8(1 << (rng() % 3));
+            corvane_interface_intelli_sense_data_host_clean(host.get(), mask, "");
+            std::erase_if(model, [&](const auto& kv) { return (guint8(kv.second.first) & ~guint8(mask)) == 0; });
+        }
+        for (const Key& k : keys) {
+            gchar* sig = nullptr;
+            const gboolean found = corvane_interface_intelli_sense_data_host_get_member_signature(
+                host.get(), k.schema.c_str(), k.entity.c_str(), k.name.c_str(), &sig);
+            auto it = model.find(k);
+            ASSERT_EQ(bool(found), it != model.end()) << round << " " << k.schema << "." << k.entity << "." << k.name;
+            if (found) {
+                EXPECT_EQ(sig, it->second.second);
+            }
+            g_free(sig);
+        }
+        for (const char* s : schemas) {
+            std::multiset<std::string> listed, expected;
+            auto list = member_list();
+            corvane_interface_intelli_sense_data_host_get_members_by_schema(host.get(), list.get(), s, "", G_MAXINT);
+            for (int i = 0; i < list_size(list.get()); ++i)
+                listed.insert(corvane_interface_intelli_sense_member_detail_get_signature(list_at(list.get(), i).get()));
+            for (const auto& [k, v] : model)
+                if (k.schema == s) expected.insert(v.second);
+            EXPECT_EQ(listed, expected) << round << " " << s;
+        }
+    }
+    EXPECT_GT(model.size(), 1000u);
 }
