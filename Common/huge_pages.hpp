@@ -97,7 +97,8 @@ private:
         uintptr_t at = align(cur_, alignment);
         if (!cur_ || at + bytes > reinterpret_cast<uintptr_t>(end_)) {
             size_t size = regions_.empty() ? kFirst : next_;
-            size = std::max(size, (bytes + alignment + kHugePage - 1) / kHugePage * kHugePage);
+            size = std::max(size, bytes + alignment);
+            if (size >= kHugePage) size = (size + kHugePage - 1) / kHugePage * kHugePage;
             const bool mapped = size >= kHugePage;
             void* base = mapped ? map_huge(size) : ::operator new(size, std::nothrow);
             if (!base) throw std::bad_alloc();
@@ -140,7 +141,7 @@ public:
 private:
     static constexpr size_t kGrain = 8;
     static constexpr size_t kLargest = 1024;
-    static constexpr size_t kChunk = size_t(256) << 10;
+    static constexpr size_t kChunk = size_t(64) << 10;
     struct Free {
         Free* next;
     };

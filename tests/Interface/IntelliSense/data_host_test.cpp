@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include "Common/huge_pages.hpp"
 #include "Common/signal.hpp"
 #include "tests/Interface/IntelliSense/intellisense_test_support.hpp"
 
@@ -493,4 +494,52 @@ TEST(DataHost, KeysStayFoundThroughAppendsReplacementsAndDeletes) {
         }
     }
     EXPECT_GT(model.size(), 1000u);
+}
+
+// The host's memory: blocks of every small size and alignment from the small-block pool over the
+// arena, given back and taken again in a random order, keep their bytes apart and aligned; the
+// arena's own large blocks (regions of 2 MB pages, blocks mapped on their own) hold what is written.
+TEST(DataHostMemory, BlocksStayApartAlignedAndReused) {
+    corvane::HugePageArena arena;
+    {
+        corvane::SmallBlockPool pool(&arena);
+        struct Block {
+            unsigned char* p;
+            size_t size, align;
+            unsigned char fill;
+        };
+        std::vector<Block> live;
+        std::mt19937 rng(3);
+        auto check = [](const Block& b) {
+            for (size_t i = 0; i < b.size; ++i)
+                if (b.p[i] != b.fill) return false;
+            return true;
+        };
+        for (int step = 0; step < 20000; ++step) {
+            if (!live.empty() && rng() % 3 == 0) {
+                const size_t at = rng() % live.size();
+                ASSERT_TRUE(check(live[at])) << step;
+                pool.deallocate(live[at].p, live[at].size, live[at].align);
+                live[at] = live.back();
+                live.pop_back();
+                continue;
+            }
+            const size_t size = rng() % 8 ? 1 + rng() % 300 : 1 + rng() % 3000;
+            const size_t align = size_t(1) << (rng() % 5);
+            Block b{static_cast<unsigned char*>(pool.allocate(size, align)), size, align, static_cast<unsigned char>(rng())};
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(b.p) % align, 0u);
+            std::memset(b.p, b.fill, size);
+            live.push_back(b);
+        }
+        for (const Block& b : live) EXPECT_TRUE(check(b));
+        for (const Block& b : live) pool.deallocate(b.p, b.size, b.align);
+    }
+    for (size_t size : {size_t(3) << 20, size_t(40) << 20}) {
+        auto* p = static_cast<unsigned char*>(arena.allocate(size, 64));
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % 64, 0u);
+        p[0] = 1;
+        p[size - 1] = 2;
+        EXPECT_EQ(p[0] + p[size - 1], 3);
+        arena.deallocate(p, size, 64);
+    }
 }
