@@ -316,9 +316,20 @@ void bench_collection() {
     }
     auto* host = corvane_interface_intelli_sense_data_host_new(dbname);
     auto* collector = corvane_interface_intelli_sense_postgres_collector_new(nullptr);
+    // Anonymous memory in use (kB), to tell what the collection takes.
+    auto rss_anon = [] {
+        std::ifstream f("/proc/self/status");
+        std::string line;
+        long kb = 0;
+        while (std::getline(f, line))
+            if (line.rfind("RssAnon:", 0) == 0) kb = atol(line.c_str() + 8);
+        return kb;
+    };
+    const long rss_before = rss_anon();
     t0 = Clock::now();
     corvane_interface_intelli_sense_icollector_collect(CORVANE_INTERFACE_INTELLI_SENSE_ICOLLECTOR(collector), host, conn, dbname);
     const double collect_ms = ms_since(t0);
+    const long rss_taken = rss_anon() - rss_before;
     GeeArrayList* list = new_list();
     const int app = corvane_interface_intelli_sense_data_host_get_members_by_schema(host, list, "app", "", G_MAXINT);
     g_object_unref(list);
@@ -339,6 +350,7 @@ void bench_collection() {
     const double raw_ms = ms_since(t0);
     std::printf("  collector: %.0f ms, %d members in schema app, %zu statements sent (its connection's own set-up included):\n", collect_ms, app, statements.size());
     for (const auto& sql : statements) std::printf("    %.90s...\n", sql.c_str());
+    std::printf("  anonymous memory taken by the collection (host, rows read, buffers): %ld kB\n", rss_taken);
     std::printf("  raw libpq, same statements (connect, run, read %zu cells): %.0f ms\n", cells, raw_ms);
     std::printf("  ratio collector / raw libpq: %.2f (goal <= 1.2)\n", raw_ms > 0 ? collect_ms / raw_ms : 0.0);
 

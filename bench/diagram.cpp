@@ -11,7 +11,8 @@
 //
 // Model files: the same 1,000 nodes saved as a ".cvn" (content document written, work folder
 // packed as ZIP) and opened again into a new diagram, next to bsdtar packing the same work folder
-// as ZIP and unpacking it, in the same run. Goal: within 2x of bsdtar.
+// as ZIP and unpacking it, in the same run. Goal: within 2x of bsdtar. The content document alone
+// is also read by json-glib's parser and GObject deserializer, as it was before the document reader.
 //
 //   bench_diagram [--frames N]
 #include <adwaita.h>
@@ -322,7 +323,7 @@ int main(int argc, char** argv) {
                 !g_spawn_check_wait_status(status, nullptr))
                 std::printf("command failed: %s\n", command.c_str());
         };
-        std::vector<double> save_ms, open_ms, unpack_ms, tar_pack_ms, tar_unpack_ms, write_ms, pack_ms;
+        std::vector<double> save_ms, open_ms, unpack_ms, tar_pack_ms, tar_unpack_ms, write_ms, pack_ms, read_ms, read_glib_ms;
         const std::string work = folder + "/.~lock.corvane.model.cvn";
         const int rounds = std::max(3, frames / 3);
         int opened_nodes = 0;
@@ -370,6 +371,27 @@ int main(int argc, char** argv) {
             corvane_interface_model_diagram_load_from_file(other, copy.c_str());
             open_ms.push_back(ms_since(t));
             opened_nodes = model::node_count(corvane_interface_model_diagram_get_nodes(other));
+            // The content document alone read into nodes: by the document reader, and by json-glib's
+            // parser and GObject deserializer (how it was read before), each into a new diagram.
+            const std::string content = folder + "/open/.~lock.corvane.model.cvn/content.json";
+            for (bool json_glib : {false, true}) {
+                auto* into = corvane_interface_model_diagram_new();
+                g_object_ref_sink(into);
+                t = Clock::now();
+                if (json_glib) {
+                    auto parser = adopt(json_parser_new());
+                    if (json_parser_load_from_file(parser.get(), content.c_str(), nullptr))
+                        corvane_interface_model_serialization_load_json_nodes(
+                            into, json_node_get_object(json_parser_get_root(parser.get())), 0, 0);
+                } else {
+                    corvane_interface_model_serialization_load(into, content.c_str(), nullptr);
+                }
+                (json_glib ? read_glib_ms : read_ms).push_back(ms_since(t));
+                if (model::node_count(corvane_interface_model_diagram_get_nodes(into)) != opened_nodes)
+                    std::printf("the content document read %d nodes\n",
+                                model::node_count(corvane_interface_model_diagram_get_nodes(into)));
+                g_object_unref(into);
+            }
             corvane_interface_model_diagram_close(other);
             g_object_unref(other);
         }
@@ -383,9 +405,12 @@ int main(int argc, char** argv) {
                     save, pack, save / pack);
         std::printf("  of which: content document written %.1f ms, work folder packed %.1f ms (ratio %.2f to bsdtar)\n",
                     median(write_ms), median(pack_ms), median(pack_ms) / pack);
-        std::printf("open .cvn: extraction %.1f ms vs bsdtar unpack %.1f ms, ratio %.2f (goal <= 2); whole open with "
-                    "the %d nodes made again %.1f ms\n",
-                    unpack, tar_unpack, unpack / tar_unpack, opened_nodes, open);
+        std::printf("open .cvn: extraction %.1f ms vs bsdtar unpack %.1f ms, ratio %.2f; whole open with "
+                    "the %d nodes made again %.1f ms, ratio %.2f to bsdtar unpack (goal <= 2)\n",
+                    unpack, tar_unpack, unpack / tar_unpack, opened_nodes, open, open / tar_unpack);
+        std::printf("  of which: content document read into nodes %.1f ms; by json-glib's parser and GObject "
+                    "deserializer (the reader before) %.1f ms\n",
+                    median(read_ms), median(read_glib_ms));
         corvane_interface_model_diagram_close(diagram);
         g_object_unref(diagram);
         run("rm -rf " + folder);

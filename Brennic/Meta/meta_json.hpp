@@ -14,11 +14,17 @@ void corvane_brennic_meta_model_meta_object_write_json(CorvaneBrennicMetaModelMe
 G_END_DECLS
 
 #ifdef __cplusplus
+#include "Brennic/Helpers/json_document.hpp"
+
 namespace corvane::brennic {
 class JsonText;
 namespace meta {
 // The same as the next value of `text`.
 void write_json(CorvaneBrennicMetaModelMetaObject* self, JsonText& text);
+// A new object of `type` read from `object` (an object of `document`): the object
+// json_gobject_deserialize makes of the same JSON, without a json-glib tree. Objects holding
+// anything but what the writer writes are read by json_gobject_deserialize itself.
+GObject* read_json(GType type, const JsonDocument& document, const JsonDocument::Value& object);
 }  // namespace meta
 }  // namespace corvane::brennic
 #endif

@@ -7,6 +7,9 @@
 #include <json-glib/json-glib.h>
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 struct CorvaneBrennicMetaModelMetaObjectPrivate {
@@ -588,6 +591,232 @@ template <typename Sink> void write_object(Sink& out, GObject* object, GType lis
 }
 
 }  // namespace
+
+// Reading a meta straight from a JsonDocument: what json_gobject_deserialize makes of the same
+// JSON through the JsonSerializable above, for the members the writer writes (strings, booleans
+// and whole numbers that fit their property, lists, maps). An object holding anything else (a
+// value of another JSON type, a number its property refuses, a construct-only or non-meta
+// property, a "g-type" that is no string) is handed to json_gobject_deserialize whole, so that it
+// gets the same values and warnings as before. Nobody can watch a fresh object: values go straight
+// into their slots without notifications, and empty lists and maps stay unmade until used, as
+// with a meta that was never read.
+namespace {
+
+using corvane::brennic::JsonDocument;
+using JKind = JsonDocument::Kind;
+
+struct ReadSpec {
+    GParamSpec* p = nullptr;  // null: no such property (the member is skipped, as json-glib does)
+    GType element = G_TYPE_INVALID;
+    bool map = false, skip = false, handled = false;
+};
+
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+using ReadSpecs = std::unordered_map<std::string, ReadSpec, NameHash, std::equal_to<>>;
+
+ReadSpec read_spec_of(GObjectClass* klass, const char* name) {
+    ReadSpec r;
+    // json-glib's own lookup, which also finds "a_b" as "a-b".
+    r.p = g_object_class_find_property(klass, name);
+    if (!r.p) return r;
+    if (!(r.p->flags & G_PARAM_WRITABLE)) {
+        r.skip = true;  // json-glib leaves read-only properties out
+        return r;
+    }
+    if ((r.p->flags & G_PARAM_CONSTRUCT_ONLY) || !meta::is_generic(r.p)) return r;
+    r.element = meta::list_element(r.p);
+    r.map = meta::is_map(r.p);
+    if (r.element || r.map) {
+        r.handled = true;
+        return r;
+    }
+    switch (G_TYPE_FUNDAMENTAL(r.p->value_type)) {
+    case G_TYPE_STRING: case G_TYPE_BOOLEAN: case G_TYPE_INT: case G_TYPE_UINT: case G_TYPE_INT64:
+    case G_TYPE_UINT64: case G_TYPE_ENUM: case G_TYPE_FLAGS:
+        r.handled = true;
+        break;
+    default: break;
+    }
+    return r;
+}
+
+// A member's value as the property's GValue (`out` uninitialised), as json-glib converts it; false
+// when it does not fit or the property would refuse it (json-glib warns and skips such a value).
+bool scalar_value(GParamSpec* p, const JsonDocument::Value& v, GValue* out) {
+    const GType fundamental = G_TYPE_FUNDAMENTAL(p->value_type);
+    if (fundamental == G_TYPE_STRING) {
+        if (v.kind != JKind::String) return false;
+        g_value_init(out, p->value_type);
+        g_value_set_string(out, v.string);
+    } else if (fundamental == G_TYPE_BOOLEAN) {
+        if (v.kind != JKind::Boolean) return false;
+        g_value_init(out, p->value_type);
+        g_value_set_boolean(out, v.boolean);
+    } else {
+        if (v.kind != JKind::Integer) return false;
+        const gint64 i = v.integer;
+        const bool fits_int = i >= G_MININT && i <= G_MAXINT, fits_uint = i >= 0 && i <= gint64(G_MAXUINT);
+        g_value_init(out, p->value_type);
+        switch (fundamental) {
+        case G_TYPE_INT: if (!fits_int) return g_value_unset(out), false; g_value_set_int(out, gint(i)); break;
+        case G_TYPE_ENUM: if (!fits_int) return g_value_unset(out), false; g_value_set_enum(out, gint(i)); break;
+        case G_TYPE_UINT: if (!fits_uint) return g_value_unset(out), false; g_value_set_uint(out, guint(i)); break;
+        case G_TYPE_FLAGS: if (!fits_uint) return g_value_unset(out), false; g_value_set_flags(out, guint(i)); break;
+        case G_TYPE_INT64: g_value_set_int64(out, i); break;
+        case G_TYPE_UINT64: g_value_set_uint64(out, guint64(i)); break;
+        default: g_value_unset(out); return false;
+        }
+    }
+    if (g_param_value_validate(p, out)) {
+        g_value_unset(out);
+        return false;
+    }
+    return true;
+}
+
+GObject* read_object(GType type, const JsonDocument& doc, const JsonDocument::Value& object);
+
+GObject* read_by_json_glib(GType type, const JsonDocument& doc, const JsonDocument::Value& object) {
+    JsonNode* node = doc.to_node(object);
+    GObject* made = json_gobject_deserialize(type, node);
+    json_node_unref(node);
+    return made;
+}
+
+// The class a list item is made of: the list's element class or the one its "g-type" names.
+// False when "g-type" is there but no string.
+bool item_type(const JsonDocument& doc, const JsonDocument::Value& item, GType element, GType* type) {
+    *type = element;
+    const JsonDocument::Value* named = doc.member(item, "g-type");
+    if (!named) return true;
+    if (named->kind != JKind::String) return false;
+    GType t = g_type_from_name(named->string);
+    if (t && g_type_is_a(t, element) && G_TYPE_IS_INSTANTIATABLE(t) && !G_TYPE_IS_ABSTRACT(t)) *type = t;
+    return true;
+}
+
+// Puts a list or map read here in the slot of `p`: taken as it is when the meta has none yet, else
+// copied into the one it has (as set_property does).
+void store_container(GObject* object, GParamSpec* p, GObject* fresh) {
+    if (meta::find_slot(object, p)) {
+        meta::assign_container(object, p, fresh);
+        g_object_unref(fresh);
+        return;
+    }
+    auto& values = priv(META(object))->values;
+    values.emplace_back(p, GValue G_VALUE_INIT);
+    GValue* v = &values.back().second;
+    g_value_init(v, G_PARAM_SPEC_VALUE_TYPE(p));
+    g_value_take_object(v, fresh);
+}
+
+struct Member {
+    const ReadSpec* spec;
+    const JsonDocument::Value* value;
+    GValue scalar;
+};
+
+GObject* read_object(GType type, const JsonDocument& doc, const JsonDocument::Value& object) {
+    static GMutex lock;
+    static GHashTable* cache = g_hash_table_new(g_direct_hash, g_direct_equal);  // GType -> ReadSpecs*
+    if (!G_TYPE_IS_OBJECT(type) || G_TYPE_IS_ABSTRACT(type) || !g_type_is_a(type, CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT))
+        return read_by_json_glib(type, doc, object);
+    auto* klass = static_cast<GObjectClass*>(g_type_class_ref(type));
+    // The members of the objects being read, this one's from `base` on (list items read below
+    // add theirs after): one buffer for a whole document instead of one per object.
+    static thread_local std::vector<Member> members;
+    const size_t base = members.size();
+    bool plain = true;
+    g_mutex_lock(&lock);
+    auto* specs = static_cast<ReadSpecs*>(g_hash_table_lookup(cache, GSIZE_TO_POINTER(type)));
+    if (!specs) {
+        specs = new ReadSpecs;
+        g_hash_table_insert(cache, GSIZE_TO_POINTER(type), specs);
+    }
+    for (const auto* m = doc.begin(object); m != doc.end(object) && plain; m++) {
+        auto found = specs->find(std::string_view(m->key));
+        if (found == specs->end()) found = specs->emplace(m->key, read_spec_of(klass, m->key)).first;
+        const ReadSpec* spec = &found->second;
+        if (!spec->p || spec->skip) continue;
+        if (!spec->handled) {
+            plain = false;
+            break;
+        }
+        Member member{spec, m, G_VALUE_INIT};
+        if (spec->element) {
+            plain = m->kind == JKind::Array;
+            if (plain && spec->element != G_TYPE_STRING) {
+                GType t;
+                for (const auto* item = doc.begin(*m); item != doc.end(*m) && plain; item++)
+                    if (item->kind == JKind::Object) plain = item_type(doc, *item, spec->element, &t);
+            }
+        } else if (spec->map) {
+            plain = m->kind == JKind::Object;
+        } else {
+            plain = scalar_value(spec->p, *m, &member.scalar);
+        }
+        if (plain) members.push_back(member);
+    }
+    g_mutex_unlock(&lock);
+    if (!plain) {
+        for (size_t i = base; i < members.size(); i++)
+            if (G_IS_VALUE(&members[i].scalar)) g_value_unset(&members[i].scalar);
+        members.resize(base);
+        g_type_class_unref(klass);
+        return read_by_json_glib(type, doc, object);
+    }
+    GObject* made = G_OBJECT(g_object_new(type, nullptr));
+    auto& slots = priv(META(made))->values;
+    slots.reserve(slots.size() + members.size() - base);
+    // json-glib sets the members last to first.
+    for (size_t i = members.size(); i-- > base;) {
+        Member* m = &members[i];  // only until the items of a list are read, which may move it
+        GParamSpec* p = m->spec->p;
+        const JsonDocument::Value& v = *m->value;
+        if (GType element = m->spec->element) {
+            if (v.count == 0 && !meta::find_slot(made, p)) continue;
+            GeeArrayList* list = element == G_TYPE_STRING ? meta::new_string_list() : meta::new_object_list(element);
+            for (const auto* item = doc.begin(v); item != doc.end(v); item++) {
+                if (element == G_TYPE_STRING) {
+                    if (item->kind == JKind::String) meta::append_string(list, item->string);
+                    continue;
+                }
+                if (item->kind != JKind::Object) continue;
+                GType t;
+                item_type(doc, *item, element, &t);
+                if (GObject* read = read_object(t, doc, *item)) {
+                    gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list), read);
+                    g_object_unref(read);
+                }
+            }
+            store_container(made, p, G_OBJECT(list));
+        } else if (m->spec->map) {
+            if (v.count == 0 && !meta::find_slot(made, p)) continue;
+            GeeHashMap* map = meta::new_string_map();
+            for (const auto* entry = doc.begin(v); entry != doc.end(v); entry++)
+                if (entry->kind == JKind::String) meta::map_set(map, entry->key, entry->string);
+            store_container(made, p, G_OBJECT(map));
+        } else {
+            GValue* slot = meta::slot(made, p);
+            g_value_unset(slot);
+            *slot = m->scalar;  // taken over
+        }
+    }
+    members.resize(base);
+    g_type_class_unref(klass);
+    return made;
+}
+
+}  // namespace
+
+GObject* corvane::brennic::meta::read_json(GType type, const JsonDocument& document, const JsonDocument::Value& object) {
+    g_return_val_if_fail(object.kind == JsonDocument::Kind::Object, nullptr);
+    return read_object(type, document, object);
+}
 
 void corvane_brennic_meta_model_meta_object_write_json(CorvaneBrennicMetaModelMetaObject* self, JsonBuilder* builder) {
     g_return_if_fail(IS_META(self));

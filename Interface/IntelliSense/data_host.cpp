@@ -10,7 +10,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+#include "Common/huge_pages.hpp"
 #include "Common/log.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
@@ -40,13 +42,25 @@ struct Entry {
     guint category = 0;
     bool pending = false;        // in the map, not yet in the indexes (append_records)
     bool replaced = false;       // a later record of the same append_records call took its key
+    bool keyed_by_own = false;   // schema, entity and name are those of the key (and kept empty)
+    bool folded_as_is = false;   // the name has no upper-case ASCII letter (the folded name is kept empty)
     guint32 size = 0;            // bytes of text after the entry
     guint32 end[N_PARTS] = {};   // where each part ends (at its NUL)
 
     const char* text() const { return reinterpret_cast<const char*>(this + 1); }
+    // Where a part is kept: the texts equal to another part are kept once (most records are keyed
+    // by their own schema, entity and name, and most names are lower case).
+    Part stored(Part p) const {
+        if (p == FOLDED && folded_as_is) p = NAME;
+        if (keyed_by_own && p >= SCHEMA && p <= NAME) p = Part(p - SCHEMA + KEY_SCHEMA);
+        return p;
+    }
     guint32 begin(Part p) const { return p == KEY_DATABASE ? 0 : end[p - 1] + 1; }
-    std::string_view part(Part p) const { return {text() + begin(p), end[p] - begin(p)}; }
-    const char* c_str(Part p) const { return text() + begin(p); }
+    std::string_view part(Part p) const {
+        p = stored(p);
+        return {text() + begin(p), end[p] - begin(p)};
+    }
+    const char* c_str(Part p) const { return text() + begin(stored(p)); }
     std::string_view key() const { return {text(), end[KEY_NAME]}; }
     std::string_view folded() const { return part(FOLDED); }
     std::string_view schema() const { return part(SCHEMA); }
@@ -83,6 +97,97 @@ struct ByName {
 // The host's containers take their nodes from a pool of its own (they are only touched under its
 // lock): a collection makes hundreds of thousands of them.
 using NameSet = std::pmr::set<Entry*, ByName>;
+
+// Hashes texts so that a map keyed by std::string can be searched with a string_view or a C text
+// without making a std::string for it.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+using IndexMap = std::pmr::unordered_map<std::string, NameSet, TextHash, std::equal_to<>>;
+
+// The entries by their key (Entry::key): open addressing with linear probing over slots that keep
+// each key's hash next to its entry, so that growing moves slots without reading any entry (a
+// collection files ~100,000 entries; a node per entry and rehashing through the nodes was a third
+// of the filing). At most three quarters of the slots are used.
+class KeyTable {
+public:
+    explicit KeyTable(std::pmr::memory_resource* memory) : slots_(memory) {}
+    size_t size() const { return used_; }
+
+    Entry* find(std::string_view key) const {
+        if (used_ == 0) return nullptr;
+        const size_t h = hash(key);
+        for (size_t i = h & mask(); slots_[i].entry; i = (i + 1) & mask())
+            if (slots_[i].hash == h && slots_[i].entry->key() == key) return slots_[i].entry;
+        return nullptr;
+    }
+    // Puts `e` under its key; gives the entry it took the place of, if any.
+    Entry* put(Entry* e) {
+        if ((used_ + 1) * 4 > slots_.size() * 3) grow();
+        const std::string_view key = e->key();
+        const size_t h = hash(key);
+        size_t i = h & mask();
+        for (; slots_[i].entry; i = (i + 1) & mask())
+            if (slots_[i].hash == h && slots_[i].entry->key() == key) return std::exchange(slots_[i].entry, e);
+        slots_[i] = {h, e};
+        ++used_;
+        return nullptr;
+    }
+    // Takes out the entry of `key`, if any, and gives it.
+    Entry* erase(std::string_view key) {
+        if (used_ == 0) return nullptr;
+        const size_t h = hash(key);
+        size_t i = h & mask();
+        for (; slots_[i].entry; i = (i + 1) & mask())
+            if (slots_[i].hash == h && slots_[i].entry->key() == key) break;
+        Entry* found = slots_[i].entry;
+        if (!found) return nullptr;
+        // Moves back the slots after it that would no longer be found past the hole.
+        for (size_t j = (i + 1) & mask(); slots_[j].entry; j = (j + 1) & mask()) {
+            const size_t home = slots_[j].hash & mask();
+            const bool between = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+            if (!between) {
+                slots_[i] = slots_[j];
+                i = j;
+            }
+        }
+        slots_[i] = {};
+        --used_;
+        return found;
+    }
+    template <typename F>
+    void each(F&& f) const {
+        for (const Slot& s : slots_)
+            if (s.entry) f(s.entry);
+    }
+    void clear() {
+        slots_.clear();
+        slots_.shrink_to_fit();
+        used_ = 0;
+    }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        Entry* entry = nullptr;
+    };
+    static size_t hash(std::string_view key) { return std::hash<std::string_view>()(key); }
+    size_t mask() const { return slots_.size() - 1; }
+    void grow() {
+        std::pmr::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2), slots_.get_allocator());
+        old.swap(slots_);
+        for (const Slot& s : old) {
+            if (!s.entry) continue;
+            size_t i = s.hash & mask();
+            while (slots_[i].entry) i = (i + 1) & mask();
+            slots_[i] = s;
+        }
+    }
+
+    std::pmr::vector<Slot> slots_;  // a power of two of them
+    size_t used_ = 0;
+};
 
 std::string fold(std::string_view s) {
     std::string out(s);
@@ -133,11 +238,17 @@ struct _CorvaneInterfaceIntelliSenseDataHost {
 struct CorvaneInterfaceIntelliSenseDataHostPrivate {
     mutable std::recursive_mutex lock;
     std::string database_default;
-    std::pmr::unsynchronized_pool_resource pool;        // declared before what lives in it
-    std::pmr::unordered_map<std::string_view, Entry*> members{&pool};  // keyed by the entry's own key text
+    // Declared before what lives in them. Fresh memory costs a page fault per 4 KB page touched,
+    // which was most of the cost of filing a large collection: entries and index nodes are kept
+    // close together (SmallBlockPool) in an arena on 2 MB pages (HugePageArena), and so are the
+    // key table's slots when they are large.
+    corvane::HugePageArena arena;
+    corvane::SmallBlockPool pool{&arena};
+    corvane::HugePageResource large;
+    KeyTable members{&large};                            // every entry by its key
     NameSet names{&pool};                                // every entry
-    std::pmr::unordered_map<std::string, NameSet> schemas{&pool};   // by the record's schema
-    std::pmr::unordered_map<std::string, NameSet> entities{&pool};  // by the record's entity
+    IndexMap schemas{&pool};                             // by the record's schema
+    IndexMap entities{&pool};                            // by the record's entity
 
     CorvaneInterfaceIntelliSenseDataHostPrivate() = default;
     CorvaneInterfaceIntelliSenseDataHostPrivate(const CorvaneInterfaceIntelliSenseDataHostPrivate&) = delete;
@@ -147,13 +258,20 @@ struct CorvaneInterfaceIntelliSenseDataHostPrivate {
     Entry* make(std::string_view key_database, std::string_view key_schema, std::string_view key_entity,
                 std::string_view key_name, std::string_view schema, std::string_view entity, std::string_view name,
                 std::string_view type_name, std::string_view signature, std::string_view comment) {
-        const std::string_view parts[Entry::N_PARTS] = {key_database, key_schema, key_entity, key_name, schema, entity,
-                                                        name, name, type_name, signature, comment};
+        const bool keyed_by_own = key_schema == schema && key_entity == entity && key_name == name;
+        const bool folded_as_is = std::none_of(name.begin(), name.end(), [](char c) { return g_ascii_isupper(c); });
+        const std::string_view none("");
+        const std::string_view parts[Entry::N_PARTS] = {key_database, key_schema, key_entity, key_name,
+                                                        keyed_by_own ? none : schema, keyed_by_own ? none : entity,
+                                                        keyed_by_own ? none : name, folded_as_is ? none : name,
+                                                        type_name, signature, comment};
         size_t size = 0;
         for (auto part : parts) size += part.size() + 1;
         void* mem = pool.allocate(sizeof(Entry) + size, alignof(Entry));
         auto* e = new (mem) Entry;
         e->size = guint32(size);
+        e->keyed_by_own = keyed_by_own;
+        e->folded_as_is = folded_as_is;
         char* out = reinterpret_cast<char*>(e + 1);
         guint32 at = 0;
         for (int i = 0; i < Entry::N_PARTS; ++i) {
@@ -175,38 +293,38 @@ struct CorvaneInterfaceIntelliSenseDataHostPrivate {
         names.clear();
         schemas.clear();
         entities.clear();
-        for (auto& [key, e] : members) drop(e);
+        members.each([&](Entry* e) { drop(e); });
         members.clear();
     }
-    NameSet& index_of(std::pmr::unordered_map<std::string, NameSet>& map, std::string_view key) {
-        auto it = map.find(std::string(key));
+    NameSet& index_of(IndexMap& map, std::string_view key) {
+        auto it = map.find(key);
         if (it == map.end()) it = map.try_emplace(std::string(key)).first;  // the set takes the map's pool
         return it->second;
     }
 
     void unlink(Entry* e) {
         names.erase(e);
-        if (auto it = schemas.find(std::string(e->schema())); it != schemas.end()) {
+        if (auto it = schemas.find(e->schema()); it != schemas.end()) {
             it->second.erase(e);
             if (it->second.empty()) schemas.erase(it);
         }
-        if (auto it = entities.find(std::string(e->entity())); it != entities.end()) {
+        if (auto it = entities.find(e->entity()); it != entities.end()) {
             it->second.erase(e);
             if (it->second.empty()) entities.erase(it);
         }
     }
     void remove(std::string_view key) {
-        auto it = members.find(key);
-        if (it == members.end()) return;
-        Entry* e = it->second;
+        Entry* e = members.erase(key);
+        if (!e) return;
         unlink(e);
-        members.erase(it);
         drop(e);
     }
     // Puts `e` in the map and the indexes, in place of an entry with the same key; the lock is held.
     void link(Entry* e) {
-        remove(e->key());
-        members.emplace(e->key(), e);
+        if (Entry* old = members.put(e)) {
+            unlink(old);
+            drop(old);
+        }
         names.insert(e);
         index_of(schemas, e->schema()).insert(e);
         index_of(entities, e->entity()).insert(e);
@@ -221,8 +339,7 @@ struct CorvaneInterfaceIntelliSenseDataHostPrivate {
         link(e);
     }
     const Entry* find(const char* schema, const char* table, const char* name) const {
-        auto it = members.find(make_key(database_default, schema, table, name));
-        return it == members.end() ? nullptr : it->second;
+        return members.find(make_key(database_default, schema, table, name));
     }
 };
 
@@ -298,14 +415,21 @@ void corvane_interface_intelli_sense_data_host_append(DataHost* self, MemberDeta
 
 void corvane_interface_intelli_sense_data_host_append_records(DataHost* self,
                                                               const CorvaneInterfaceIntelliSenseMemberRecord* records, guint n) {
-    g_return_if_fail(self != NULL);
-    g_return_if_fail(records != NULL || n == 0);
+    corvane_interface_intelli_sense_data_host_append_records_if(self, records, n, nullptr, nullptr);
+}
+
+gboolean corvane_interface_intelli_sense_data_host_append_records_if(DataHost* self,
+                                                                     const CorvaneInterfaceIntelliSenseMemberRecord* records,
+                                                                     guint n, gboolean (*go_on)(gpointer), gpointer data) {
+    g_return_val_if_fail(self != NULL, FALSE);
+    g_return_val_if_fail(records != NULL || n == 0, FALSE);
     for (guint i = 0; i < n; ++i) {
         const auto& r = records[i];
-        g_return_if_fail(r.database && r.schema && r.entity && r.name && r.type_name && r.signature && r.comment);
+        g_return_val_if_fail(r.database && r.schema && r.entity && r.name && r.type_name && r.signature && r.comment, FALSE);
     }
     auto* p = priv(self);
     std::lock_guard guard(p->lock);
+    if (go_on && !go_on(data)) return FALSE;
     // The map first, in the records' order: a record replaces any entry of the same key, an
     // earlier record of this call too.
     std::vector<Entry*> made;
@@ -319,13 +443,8 @@ void corvane_interface_intelli_sense_data_host_append_records(DataHost* self,
         e->category = r.category;
         e->pending = true;
         made.push_back(e);
-        auto [it, fresh] = p->members.emplace(e->key(), e);
-        if (fresh) continue;
-        Entry* old = it->second;
-        auto node = p->members.extract(it);  // its key is the old entry's text
-        node.key() = e->key();
-        node.mapped() = e;
-        p->members.insert(std::move(node));
+        Entry* old = p->members.put(e);
+        if (!old) continue;
         if (old->pending) {
             old->replaced = true;
         } else {
@@ -354,6 +473,7 @@ void corvane_interface_intelli_sense_data_host_append_records(DataHost* self,
     }
     for (Entry* e : made)
         if (e->replaced) p->drop(e);
+    return TRUE;
 }
 
 void corvane_interface_intelli_sense_data_host_update(DataHost* self, const gchar* database, const gchar* schema,
@@ -405,8 +525,9 @@ void corvane_interface_intelli_sense_data_host_clean(DataHost* self, gint8 targe
             for (const Entry* e : it->second)
                 if (doomed(e)) keys.emplace_back(e->key());
     } else {
-        for (const auto& [key, e] : p->members)
-            if (doomed(e)) keys.emplace_back(key);
+        p->members.each([&](const Entry* e) {
+            if (doomed(e)) keys.emplace_back(e->key());
+        });
     }
     for (const auto& k : keys) p->remove(k);
 }
@@ -431,14 +552,14 @@ void corvane_interface_intelli_sense_data_host_save(DataHost* self, const gchar*
 void corvane_interface_intelli_sense_data_host_print(DataHost* self) {
     g_return_if_fail(self != NULL);
     std::lock_guard guard(priv(self)->lock);
-    for (const auto& [key, e] : priv(self)->members) {
+    priv(self)->members.each([](const Entry* e) {
         MemberDetail* m = e->record();
         corvane_warning("%s.%s.%s.%s -> %s", corvane_interface_intelli_sense_member_detail_get_database(m),
                         corvane_interface_intelli_sense_member_detail_get_schema(m),
                         corvane_interface_intelli_sense_member_detail_get_entity(m),
                         corvane_interface_intelli_sense_member_detail_get_name(m),
                         corvane_interface_intelli_sense_member_detail_get_signature(m));
-    }
+    });
 }
 
 MemberDetail* corvane_interface_intelli_sense_data_host_query(DataHost* self, const gchar* schema, const gchar* table,

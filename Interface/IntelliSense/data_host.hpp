@@ -42,6 +42,12 @@ typedef struct {
 void corvane_interface_intelli_sense_data_host_append_records(CorvaneInterfaceIntelliSenseDataHost* self,
                                                               const CorvaneInterfaceIntelliSenseMemberRecord* records,
                                                               guint n);
+// The same, unless `go_on` (asked once the host's lock is held, so that no lookup made after the
+// answer changes misses the records) says FALSE: then nothing is appended and FALSE is returned.
+gboolean corvane_interface_intelli_sense_data_host_append_records_if(CorvaneInterfaceIntelliSenseDataHost* self,
+                                                                     const CorvaneInterfaceIntelliSenseMemberRecord* records,
+                                                                     guint n, gboolean (*go_on)(gpointer data),
+                                                                     gpointer data);
 void corvane_interface_intelli_sense_data_host_update(CorvaneInterfaceIntelliSenseDataHost* self, const gchar* database,
                                                       const gchar* schema, const gchar* table,
                                                       const gchar* member_name,

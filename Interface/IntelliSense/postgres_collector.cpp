@@ -1,8 +1,10 @@
 #include "Interface/IntelliSense/postgres_collector.hpp"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Brennic/Supports/Database/postgre_sql_connection.hpp"
@@ -182,10 +184,13 @@ void each_row(Connection* db, const char* sql, const char* failure, guint16 colu
 }
 
 // Records on their way to the host, handed over a few thousand at a time (the host files a batch in
-// name order, which is much quicker than one by one); what is left goes when the batch ends.
+// name order, which is much quicker than one by one); what is left goes when the batch ends, unless
+// the collection stopped (the connection closed: nothing more is filed).
 class Batch {
 public:
-    Batch(DataHost* host, const char* database) : host_(host), database_(database) {}
+    // `going` tells whether the collection goes on; it is asked again right before each hand-over.
+    Batch(DataHost* host, const char* database, std::function<bool()> going)
+        : host_(host), database_(database), going_(std::move(going)) {}
     Batch(const Batch&) = delete;
     ~Batch() { flush(); }
 
@@ -201,7 +206,11 @@ public:
         for (const auto& r : rows_)
             records.push_back({r.target, r.category, r.index, database_, r.text[0].c_str(), r.text[1].c_str(), r.text[2].c_str(),
                                r.text[3].c_str(), r.text[4].c_str(), r.text[5].c_str()});
-        corvane_interface_intelli_sense_data_host_append_records(host_, records.data(), guint(records.size()));
+        // Nothing is filed once the collection stopped (asked under the host's lock, so a lookup
+        // made after the stop sees all there will be).
+        corvane_interface_intelli_sense_data_host_append_records_if(
+            host_, records.data(), guint(records.size()), [](gpointer going) { return gboolean((*static_cast<std::function<bool()>*>(going))()); },
+            &going_);
         rows_.clear();
     }
 
@@ -214,6 +223,7 @@ private:
     };
     DataHost* host_;
     const char* database_;
+    std::function<bool()> going_;
     std::vector<Row> rows_;
 };
 
@@ -267,7 +277,7 @@ static void real_collect_functions(CollectorBase* base, DataHost* host, Connecti
     g_return_if_fail(database != NULL);
     auto* self = CORVANE_INTERFACE_INTELLI_SENSE_POSTGRES_COLLECTOR(base);
     if (!alive(self, connection, "the functions")) return;
-    Batch batch(host, database);
+    Batch batch(host, database, [&] { return alive(self, connection, "the functions"); });
     each_row(catalogue(self, connection), kFunctions, "Collect schema data failed", 3, [&](const std::vector<std::string>& c) {
         if (!alive(self, connection, "the functions")) return false;
         batch.add(kStandard, CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_FUNCTION, 0, "FUN", "", c[0], c[1], c[2], c[2]);
@@ -281,7 +291,7 @@ static void real_collect_tables(CollectorBase* base, DataHost* host, Connection*
     g_return_if_fail(database != NULL);
     auto* self = CORVANE_INTERFACE_INTELLI_SENSE_POSTGRES_COLLECTOR(base);
     Connection* db = catalogue(self, connection);
-    Batch batch(host, database);
+    Batch batch(host, database, [&] { return alive(self, connection, "the structure"); });
 
     // Schemas. The database is checked here, as a parameter: a name that is not the connection's
     // database gives no schema, and then no structure is collected.

@@ -2,15 +2,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Brennic/Helpers/json_document.hpp"
 #include "Brennic/Helpers/json_text.hpp"
 #include "Brennic/Meta/meta_json.hpp"
 #include "Common/ref.hpp"
 
 using corvane::Ref;
+using corvane::brennic::JsonDocument;
 using Node = CorvaneInterfaceModelNode;
 namespace model = corvane::model;
 
@@ -34,10 +39,37 @@ std::string version_text() {
 
 void add(GeeArrayList* list, gpointer item) { gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list), item); }
 
-// Reads the nodes of every array member of `root` into `into`, then moves the group (see load_from_text).
-void read_nodes(CorvaneInterfaceModelCanvas* canvas, JsonObject* root, double x, double y, GeeArrayList* into) {
+// Nodes being read into a list: made by kind, initialised on the canvas, loaded, then moved as a
+// group (see load_from_text).
+struct Reading {
+    CorvaneInterfaceModelCanvas* canvas;
+    GeeArrayList* into;
     std::vector<Node*> read;
     double min_left = std::numeric_limits<double>::infinity(), min_top = std::numeric_limits<double>::infinity();
+
+    void take(gint64 kind, JsonObject* object) {
+        if (kind < G_MININT || kind > G_MAXINT) kind = 0;
+        auto node = corvane::adopt(corvane_interface_model_node_factory_model(CorvaneInterfaceModelNodeKind(kind)));
+        corvane_interface_model_node_initialize(node.get(), canvas, -1, -1);
+        corvane_interface_model_node_load(node.get(), object);
+        add(into, node.get());
+        read.push_back(node.get());
+        min_left = std::min(min_left, corvane_interface_model_node_get_left(node.get()));
+        min_top = std::min(min_top, corvane_interface_model_node_get_top(node.get()));
+    }
+
+    void finish(double x, double y) {
+        if (read.empty()) return;
+        const double dx = x != 0 ? x - min_left : 0, dy = y != 0 ? y - min_top : 0;
+        if (dx == 0 && dy == 0) return;
+        // A move of the whole node: a line takes its points along with its start.
+        for (Node* node : read) corvane_interface_model_node_move(node, 0, 0, dx, dy, TRUE);
+    }
+};
+
+// Reads the nodes of every array member of `root` into `into`, then moves the group.
+void read_nodes(CorvaneInterfaceModelCanvas* canvas, JsonObject* root, double x, double y, GeeArrayList* into) {
+    Reading reading{canvas, into};
     GList* members = json_object_get_members(root);
     for (GList* m = members; m; m = m->next) {
         JsonNode* member = json_object_get_member(root, static_cast<const char*>(m->data));
@@ -51,22 +83,58 @@ void read_nodes(CorvaneInterfaceModelCanvas* canvas, JsonObject* root, double x,
             if (JsonNode* k = json_object_get_member(object, "kind");
                 k && JSON_NODE_HOLDS_VALUE(k) && json_node_get_value_type(k) == G_TYPE_INT64)
                 kind = json_node_get_int(k);
-            if (kind < G_MININT || kind > G_MAXINT) kind = 0;
-            auto node = corvane::adopt(corvane_interface_model_node_factory_model(CorvaneInterfaceModelNodeKind(kind)));
-            corvane_interface_model_node_initialize(node.get(), canvas, -1, -1);
-            corvane_interface_model_node_load(node.get(), object);
-            add(into, node.get());
-            read.push_back(node.get());
-            min_left = std::min(min_left, corvane_interface_model_node_get_left(node.get()));
-            min_top = std::min(min_top, corvane_interface_model_node_get_top(node.get()));
+            reading.take(kind, object);
         }
     }
     g_list_free(members);
-    if (read.empty()) return;
-    const double dx = x != 0 ? x - min_left : 0, dy = y != 0 ? y - min_top : 0;
-    if (dx == 0 && dy == 0) return;
-    // A move of the whole node: a line takes its points along with its start.
-    for (Node* node : read) corvane_interface_model_node_move(node, 0, 0, dx, dy, TRUE);
+    reading.finish(x, y);
+}
+
+// The metas of the document being read: while a node loads, its "table" or "view" object is a
+// placeholder node that read_meta replaces by the meta read straight from the document.
+struct MetasRead {
+    const JsonDocument* document;
+    std::vector<std::pair<JsonNode*, const JsonDocument::Value*>> metas;
+};
+thread_local MetasRead* metas_read = nullptr;
+
+// A node's object as json-glib would have parsed it, the metas left as placeholders.
+JsonObject* node_object(const JsonDocument& doc, const JsonDocument::Value& element, MetasRead& later) {
+    JsonObject* object = json_object_new();
+    for (const auto* m = doc.begin(element); m != doc.end(element); m++) {
+        JsonNode* value = nullptr;
+        if (m->kind == JsonDocument::Kind::Object && (std::strcmp(m->key, "table") == 0 || std::strcmp(m->key, "view") == 0)) {
+            value = json_node_new(JSON_NODE_NULL);
+            later.metas.emplace_back(value, m);
+        } else {
+            value = doc.to_node(*m);
+        }
+        json_object_set_member(object, m->key, value);
+    }
+    return object;
+}
+
+// The same as read_nodes, from a document read by JsonDocument.
+void read_nodes(CorvaneInterfaceModelCanvas* canvas, const JsonDocument& doc, double x, double y, GeeArrayList* into) {
+    Reading reading{canvas, into};
+    MetasRead later{&doc, {}};
+    MetasRead* outer = std::exchange(metas_read, &later);
+    const JsonDocument::Value& root = doc.root();
+    for (const auto* member = doc.begin(root); member != doc.end(root); member++) {
+        if (member->kind != JsonDocument::Kind::Array) continue;
+        for (const auto* element = doc.begin(*member); element != doc.end(*member); element++) {
+            if (element->kind != JsonDocument::Kind::Object) continue;
+            const JsonDocument::Value* k = doc.member(*element, "kind");
+            const gint64 kind = k && k->kind == JsonDocument::Kind::Integer ? k->integer : 0;
+            later.metas.clear();
+            JsonObject* object = node_object(doc, *element, later);
+            reading.take(kind, object);
+            json_object_unref(object);
+        }
+    }
+    later.metas.clear();
+    metas_read = outer;
+    reading.finish(x, y);
 }
 
 // The parsed document's root object (a new reference of the parser's root), or NULL with the error.
@@ -129,6 +197,47 @@ std::string document_text(GeeArrayList* nodes, guint indent) {
     return out.take();
 }
 
+// The error of text nested deeper than JsonDocument reads: json-glib would recurse through it
+// until the stack runs out.
+void set_too_deep(GError** error) {
+    g_set_error(error, JSON_PARSER_ERROR, JSON_PARSER_ERROR_PARSE,
+                "Parse error: arrays and objects nest more than %d deep", JsonDocument::kMaxDepth);
+}
+
+// json-glib's reading of `text` (`length` bytes) into `parser` by `load`, unless it nests too deep.
+bool json_glib_load(const char* text, size_t length, JsonParser* parser, GError** error,
+                    const std::function<gboolean(JsonParser*, GError**)>& load) {
+    if (JsonDocument::nesting_depth(text, length) > JsonDocument::kMaxDepth) {
+        set_too_deep(error);
+        return false;
+    }
+    return load(parser, error);
+}
+
+// Reads the nodes of the document `text` (`length` bytes, then a NUL; changed by the reading) into
+// `into`. Plain JSON is read by JsonDocument; other text by json-glib (`fallback` fills the
+// parser from the original text), as before. False with the error, reading nothing, for text that
+// is no document.
+bool read_text(CorvaneInterfaceModelCanvas* canvas, char* text, size_t length, double x, double y, GeeArrayList* into,
+               GError** error, const std::function<gboolean(JsonParser*, GError**)>& fallback) {
+    JsonDocument doc;
+    const JsonDocument::Result result = doc.parse(text, length);
+    if (result == JsonDocument::Result::Ok) {
+        read_nodes(canvas, doc, x, y, into);
+        return true;
+    }
+    if (result == JsonDocument::Result::TooDeep) {
+        set_too_deep(error);
+        return false;
+    }
+    auto parser = corvane::adopt(json_parser_new());
+    if (!fallback(parser.get(), error)) return false;
+    JsonObject* root = root_object(parser.get(), error);
+    if (!root) return false;
+    read_nodes(canvas, root, x, y, into);
+    return true;
+}
+
 bool write_document(GeeArrayList* nodes, const char* filename, GError** error) {
     const std::string text = document_text(nodes, 4);
     // Replaced in one step, as json-glib's own writer does it.
@@ -156,14 +265,32 @@ GeeArrayList* corvane::model::new_node_list() {
                               nullptr);
 }
 
+GObject* corvane::model::read_meta(JsonNode* member, GType type) {
+    if (metas_read)
+        for (const auto& [placeholder, value] : metas_read->metas)
+            if (placeholder == member) return corvane::brennic::meta::read_json(type, *metas_read->document, *value);
+    return member && JSON_NODE_HOLDS_OBJECT(member) ? json_gobject_deserialize(type, member) : nullptr;
+}
+
 bool corvane::model::read_document(CorvaneInterfaceModelCanvas* canvas, const char* filename, GeeArrayList* into,
                                    GError** error) {
-    auto parser = corvane::adopt(json_parser_new());
-    if (!json_parser_load_from_file(parser.get(), filename, error)) return false;
-    JsonObject* root = root_object(parser.get(), error);
-    if (!root) return false;
+    gchar* contents = nullptr;
+    gsize length = 0;
+    if (!g_file_get_contents(filename, &contents, &length, error)) return false;
+    corvane::CString held(contents);
     auto fresh = corvane::adopt(new_node_list());
-    read_nodes(canvas, root, 0, 0, fresh.get());
+    // json-glib reads what JsonDocument leaves to it from the file itself, so that its messages
+    // name the file as before.
+    const auto fallback = [&](JsonParser* parser, GError** e) -> gboolean {
+        gchar* again = nullptr;
+        gsize size = 0;
+        if (!g_file_get_contents(filename, &again, &size, e)) return FALSE;
+        corvane::CString held_again(again);
+        return json_glib_load(again, size, parser, e, [&](JsonParser* p, GError** e2) {
+            return json_parser_load_from_file(p, filename, e2);
+        });
+    };
+    if (!read_text(canvas, contents, length, 0, 0, fresh.get(), error, fallback)) return false;
     append_all(fresh.get(), into);
     return true;
 }
@@ -207,12 +334,14 @@ gboolean corvane_interface_model_serialization_load_from_text(CorvaneInterfaceMo
                                                               gdouble x, gdouble y, GError** error) {
     g_return_val_if_fail(CORVANE_INTERFACE_MODEL_IS_DIAGRAM(diagram), FALSE);
     g_return_val_if_fail(text != NULL, FALSE);
-    auto parser = corvane::adopt(json_parser_new());
-    if (!json_parser_load_from_data(parser.get(), text, -1, error)) return FALSE;
-    JsonObject* root = root_object(parser.get(), error);
-    if (!root) return FALSE;
-    corvane_interface_model_serialization_load_json_nodes(diagram, root, x, y);
-    return TRUE;
+    const size_t length = std::strlen(text);
+    std::string copy(text, length);
+    return read_text(corvane_interface_model_diagram_get_canvas(diagram), copy.data(), length, x, y,
+                     corvane_interface_model_diagram_get_nodes(diagram), error, [&](JsonParser* parser, GError** e) {
+                         return json_glib_load(text, length, parser, e, [&](JsonParser* p, GError** e2) {
+                             return json_parser_load_from_data(p, text, -1, e2);
+                         });
+                     });
 }
 
 void corvane_interface_model_serialization_load_json_nodes(CorvaneInterfaceModelDiagram* diagram, JsonObject* root,

@@ -45,6 +45,10 @@ bool read_document(CorvaneInterfaceModelCanvas* canvas, const char* filename, Ge
 // Adds a table's or view's meta (NULL: null) as the builder's next value, as json-glib's GObject
 // serialisation writes it; the document writer puts it straight into its text instead.
 void add_meta(JsonBuilder* builder, CorvaneBrennicMetaModelMetaObject* meta);
+// The meta a node's load reads from its member (a table's "table", a view's "view"): a new object
+// of `type`, or NULL when the member holds no object. While the document reader loads nodes, that
+// member is a stand-in for the meta, which is read straight from the document text.
+GObject* read_meta(JsonNode* member, GType type);
 // A new empty node list of the diagram's kind.
 GeeArrayList* new_node_list();
 }  // namespace corvane::model

@@ -285,3 +285,96 @@ TEST(MetaModel, TheWriterWritesTheSampleTableAsJsonGlibDoes) {
     json_node_unref(node);
     EXPECT_EQ(written(back.get(), false), text);
 }
+
+// ---- the reader of the model files ---------------------------------------------------------------
+
+namespace {
+
+// What the document reader makes of `text` as `type`, written out compactly.
+std::string read_back(GType type, std::string text) {
+    corvane::brennic::JsonDocument doc;
+    if (doc.parse(text.data(), text.size()) != corvane::brennic::JsonDocument::Result::Ok) return "(not read)";
+    auto back = adopt(corvane::brennic::meta::read_json(type, doc, doc.root()));
+    if (!back) return "(null)";
+    return g_type_name(G_OBJECT_TYPE(back.get())) + std::string(" ") + serialized(back.get(), false);
+}
+
+// What json_gobject_deserialize makes of it.
+std::string deserialized(GType type, const std::string& text) {
+    JsonNode* node = json_from_string(text.c_str(), nullptr);
+    auto back = adopt(json_gobject_deserialize(type, node));
+    json_node_unref(node);
+    if (!back) return "(null)";
+    return g_type_name(G_OBJECT_TYPE(back.get())) + std::string(" ") + serialized(back.get(), false);
+}
+
+// Runs `body` with GLib's warnings (json-glib's and GObject's on values they refuse) kept quiet.
+template <typename Body> void quietly(Body body) {
+    GLogFunc was = g_log_set_default_handler([](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    body();
+    g_log_set_default_handler(was, nullptr);
+}
+
+}  // namespace
+
+TEST(MetaModel, TheReaderReadsWhatJsonGlibsDeserializerReads) {
+    for (const GType* t = test::meta_types(); *t; t++) {
+        SCOPED_TRACE(g_type_name(*t));
+        auto fresh = adopt(G_OBJECT(g_object_new(*t, nullptr)));
+        const std::string untouched = written(fresh.get(), false);
+        EXPECT_EQ(read_back(*t, untouched), deserialized(*t, untouched));
+        for (int seed : {0, 1}) {
+            auto full = adopt(G_OBJECT(g_object_new(*t, nullptr)));
+            test::fill_everything(full.get(), 2, seed);
+            const std::string text = written(full.get(), false);
+            const std::string expected = deserialized(*t, text);
+            EXPECT_EQ(read_back(*t, text), expected);
+            EXPECT_EQ(expected.size(), std::string(g_type_name(*t)).size() + 1 + text.size()) << "all of it read";
+        }
+    }
+    auto t = sample_table();
+    const std::string text = written(G_OBJECT(t.get()), true);
+    EXPECT_EQ(read_back(CORVANE_BRENNIC_META_MODEL_TYPE_META_TABLE, text),
+              deserialized(CORVANE_BRENNIC_META_MODEL_TYPE_META_TABLE, text));
+}
+
+// Members the writer never writes: values of another type or out of range, unknown members and
+// classes, lists and maps holding other things; the reader gives what json-glib gives.
+TEST(MetaModel, TheReaderReadsOddMembersAsJsonGlibDoes) {
+    const GType table = CORVANE_BRENNIC_META_MODEL_TYPE_META_TABLE;
+    const GType column = CORVANE_BRENNIC_META_MODEL_TYPE_META_COLUMN;
+    struct Case {
+        GType type;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {table, R"({"name": "t", "unknown": [1, {"x": 2}], "g-type": "CorvaneBrennicMetaModelMetaView"})"},
+        {table, R"({"name": 5, "schema": "s"})"},
+        {table, R"({"name": null, "comment": "c"})"},
+        {table, R"({"name": true})"},
+        {table, R"({"version": -1})"},
+        {table, R"({"version": 1.5})"},
+        {table, R"({"version": 4294967296})"},
+        {column, R"({"name": "c", "ordinal": -1})"},
+        {column, R"({"ordinal": 65535, "length": -1, "is_primary_key": true, "raw_type": "int"})"},
+        {column, R"({"ordinal": 65536, "name": "c"})"},
+        {column, R"({"scale": 4294967295})"},
+        {column, R"({"data-type": 100000, "name": "c"})"},
+        {column, R"({"data-type": "bogus"})"},
+        {column, R"({"not-null": 1, "is-primary-key": "yes"})"},
+        {table, R"({"columns": "id", "name": "t"})"},
+        {table, R"({"columns": [1, "x", null, [], {"name": "id"}, {"name": "v", "g-type": "NoSuchType"}]})"},
+        {table, R"({"constraints": [{"g-type": "CorvaneBrennicMetaModelMetaCheck", "check": "a > 0"},
+                                    {"g-type": "CorvaneBrennicMetaModelMetaColumn", "name": "not a constraint"},
+                                    {"g-type": 7}, {"g-type": null, "name": "x"}]})"},
+        {table, R"({"attributes": {"a": "1", "b": 2, "c": null, "d": ["x"]}, "options": []})"},
+        {table, R"({"attributes": "x"})"},
+        {table, R"({"columns": [], "attributes": {}, "name": "empty containers"})"},
+    };
+    quietly([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            EXPECT_EQ(read_back(c.type, c.text), deserialized(c.type, c.text));
+        }
+    });
+}

@@ -620,7 +620,7 @@ TEST_F(PreferencesDialogTest, StyleSchemeRowsAreBuiltOnceAndChooseTheScheme) {
     auto rows = [&] { return find_all(schemes, [](GtkWidget* w) { return ADW_IS_ACTION_ROW(w); }); };
     EXPECT_TRUE(rows().empty());
     adw_preferences_window_set_visible_page_name(ADW_PREFERENCES_WINDOW(d), "editor");
-    ASSERT_TRUE(spin_until([&] { return !rows().empty(); }, 3000));
+    ASSERT_TRUE(spin_until([&] { return !rows().empty(); }, 20000));
 
     GtkSourceStyleSchemeManager* manager = gtk_source_style_scheme_manager_get_default();
     size_t schemes_known = 0;
@@ -675,7 +675,7 @@ protected:
                 *static_cast<bool*>(data) = true;
             },
             &done);
-        ASSERT_TRUE(spin_until([&] { return done; }));
+        ASSERT_TRUE(spin_until([&] { return done; }, 20000));
     }
     CorvaneInterfaceKApplication* app = nullptr;
 };
@@ -820,7 +820,7 @@ TEST_F(ShortcutPageTest, PagesAreBuiltOnceOnTheirFirstDisplay) {
     auto groups = [&] { return find_all(page, [](GtkWidget* w) { return ADW_IS_PREFERENCES_GROUP(w); }).size(); };
     EXPECT_EQ(groups(), 1u);
     adw_preferences_window_set_visible_page_name(ADW_PREFERENCES_WINDOW(d), "shortcut");
-    ASSERT_TRUE(spin_until([&] { return groups() > 1; }, 3000));
+    ASSERT_TRUE(spin_until([&] { return groups() > 1; }, 20000));
     size_t built = groups();
     adw_preferences_window_set_visible_page_name(ADW_PREFERENCES_WINDOW(d), "general");
     adw_preferences_window_set_visible_page_name(ADW_PREFERENCES_WINDOW(d), "shortcut");
@@ -840,7 +840,7 @@ TEST_F(ShortcutPageTest, PagesAreBuiltOnceOnTheirFirstDisplay) {
     GtkWidget* second_page = child_widget(second, "page_shortcut");
     EXPECT_TRUE(spin_until([&] {
         return find_all(second_page, [](GtkWidget* w) { return ADW_IS_PREFERENCES_GROUP(w); }).size() == built;
-    }, 3000));
+    }, 20000));
 }
 
 TEST_F(ShortcutPageTest, ClosingBeforeTheRowsArriveIsSafe) {

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <random>
 #include <set>
 #include <thread>
+#include "Common/huge_pages.hpp"
 #include "Common/signal.hpp"
 #include "tests/Interface/IntelliSense/intellisense_test_support.hpp"
 
@@ -408,4 +411,135 @@ TEST(DataHost, UpdateKeysAnObjectApartFromItsOwnFields) {
     corvane_interface_intelli_sense_data_host_delete_with_args(host.get(), "db", "public", "old_orders", "old_id");
     list = member_list();
     EXPECT_EQ(corvane_interface_intelli_sense_data_host_get_members_by_table(host.get(), list.get(), "orders", "", 10), 0);
+}
+
+// The host's key table against a plain map: thousands of keys (many times the table's first size,
+// so it grows and its probe runs wrap around), replaced, deleted one by one and cleaned by masks in
+// a random order; after each round every key reads as the map says, and the schema lookups list
+// exactly the map's members.
+TEST(DataHost, KeysStayFoundThroughAppendsReplacementsAndDeletes) {
+    auto host = new_host();
+    struct Key {
+        std::string schema, entity, name;
+        bool operator<(const Key& o) const { return std::tie(schema, entity, name) < std::tie(o.schema, o.entity, o.name); }
+    };
+    std::vector<Key> keys;
+    const char* schemas[] = {"public", "app", "FUN"};
+    for (const char* s : schemas)
+        for (int t = 0; t < 30; ++t)
+            for (int c = 0; c < 40; ++c)
+                keys.push_back({s, t % 7 ? "t" + std::to_string(t) : "", (c % 3 ? "col" : "Col") + std::to_string(c)});
+    std::map<Key, std::pair<gint8, std::string>> model;  // key -> target, signature
+    std::mt19937 rng(5);
+    int serial = 0;
+    for (int round = 0; round < 12; ++round) {
+        // Appends, as texts in batches and as objects, with repeated keys within a batch.
+        std::vector<std::string> texts;
+        std::vector<CorvaneInterfaceIntelliSenseMemberRecord> batch;
+        std::vector<std::pair<Key, gint8>> batch_keys;
+        texts.reserve(4000);
+        for (int i = 0; i < 1500; ++i) {
+            const Key& k = keys[rng() % keys.size()];
+            const gint8 target = gint8(1 << (rng() % 3));
+            const std::string sig = "sig" + std::to_string(++serial);
+            if (rng() % 4 == 0) {
+                append(host.get(), member(target, 8, 0, "db", k.schema.c_str(), k.entity.c_str(), k.name.c_str(), "int4",
+                                          sig.c_str(), ""));
+            } else {
+                texts.push_back(sig);
+                batch_keys.push_back({k, target});
+                continue;
+            }
+            model[k] = {target, sig};
+        }
+        for (size_t i = 0; i < batch_keys.size(); ++i) {
+            const Key& k = batch_keys[i].first;
+            batch.push_back({batch_keys[i].second, 8, 0, "db", k.schema.c_str(), k.entity.c_str(), k.name.c_str(), "int4",
+                             texts[i].c_str(), ""});
+        }
+        corvane_interface_intelli_sense_data_host_append_records(host.get(), batch.data(), guint(batch.size()));
+        for (size_t i = 0; i < batch_keys.size(); ++i) model[batch_keys[i].first] = {batch_keys[i].second, texts[i]};
+        // Deletes of present and absent keys.
+        for (int i = 0; i < 700; ++i) {
+            const Key& k = keys[rng() % keys.size()];
+            corvane_interface_intelli_sense_data_host_delete_with_args(host.get(), "db", k.schema.c_str(), k.entity.c_str(),
+                                                                        k.name.c_str());
+            model.erase(k);
+        }
+        if (round % 4 == 3) {
+            const gint8 mask = gint8(1 << (rng() % 3));
+            corvane_interface_intelli_sense_data_host_clean(host.get(), mask, "");
+            std::erase_if(model, [&](const auto& kv) { return (guint8(kv.second.first) & ~guint8(mask)) == 0; });
+        }
+        for (const Key& k : keys) {
+            gchar* sig = nullptr;
+            const gboolean found = corvane_interface_intelli_sense_data_host_get_member_signature(
+                host.get(), k.schema.c_str(), k.entity.c_str(), k.name.c_str(), &sig);
+            auto it = model.find(k);
+            ASSERT_EQ(bool(found), it != model.end()) << round << " " << k.schema << "." << k.entity << "." << k.name;
+            if (found) {
+                EXPECT_EQ(sig, it->second.second);
+            }
+            g_free(sig);
+        }
+        for (const char* s : schemas) {
+            std::multiset<std::string> listed, expected;
+            auto list = member_list();
+            corvane_interface_intelli_sense_data_host_get_members_by_schema(host.get(), list.get(), s, "", G_MAXINT);
+            for (int i = 0; i < list_size(list.get()); ++i)
+                listed.insert(corvane_interface_intelli_sense_member_detail_get_signature(list_at(list.get(), i).get()));
+            for (const auto& [k, v] : model)
+                if (k.schema == s) expected.insert(v.second);
+            EXPECT_EQ(listed, expected) << round << " " << s;
+        }
+    }
+    EXPECT_GT(model.size(), 1000u);
+}
+
+// The host's memory: blocks of every small size and alignment from the small-block pool over the
+// arena, given back and taken again in a random order, keep their bytes apart and aligned; the
+// arena's own large blocks (regions of 2 MB pages, blocks mapped on their own) hold what is written.
+TEST(DataHostMemory, BlocksStayApartAlignedAndReused) {
+    corvane::HugePageArena arena;
+    {
+        corvane::SmallBlockPool pool(&arena);
+        struct Block {
+            unsigned char* p;
+            size_t size, align;
+            unsigned char fill;
+        };
+        std::vector<Block> live;
+        std::mt19937 rng(3);
+        auto check = [](const Block& b) {
+            for (size_t i = 0; i < b.size; ++i)
+                if (b.p[i] != b.fill) return false;
+            return true;
+        };
+        for (int step = 0; step < 20000; ++step) {
+            if (!live.empty() && rng() % 3 == 0) {
+                const size_t at = rng() % live.size();
+                ASSERT_TRUE(check(live[at])) << step;
+                pool.deallocate(live[at].p, live[at].size, live[at].align);
+                live[at] = live.back();
+                live.pop_back();
+                continue;
+            }
+            const size_t size = rng() % 8 ? 1 + rng() % 300 : 1 + rng() % 3000;
+            const size_t align = size_t(1) << (rng() % 5);
+            Block b{static_cast<unsigned char*>(pool.allocate(size, align)), size, align, static_cast<unsigned char>(rng())};
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(b.p) % align, 0u);
+            std::memset(b.p, b.fill, size);
+            live.push_back(b);
+        }
+        for (const Block& b : live) EXPECT_TRUE(check(b));
+        for (const Block& b : live) pool.deallocate(b.p, b.size, b.align);
+    }
+    for (size_t size : {size_t(3) << 20, size_t(40) << 20}) {
+        auto* p = static_cast<unsigned char*>(arena.allocate(size, 64));
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % 64, 0u);
+        p[0] = 1;
+        p[size - 1] = 2;
+        EXPECT_EQ(p[0] + p[size - 1], 3);
+        arena.deallocate(p, size, 64);
+    }
 }

@@ -218,9 +218,10 @@ TEST(PostgresCollector, UsesAConnectionOfItsOwnAndClosesIt) {
 
 TEST(PostgresCollector, StopsOnceTheConnectionCloses) {
     ScratchDb db("coll");
-    // Enough columns that the collection is still running when the connection closes.
-    db.exec("DO $$ BEGIN FOR i IN 1..1500 LOOP EXECUTE format('CREATE TABLE t%s (a int, b text, c date, d int, e int, "
-            "f int, g int, h int, i int, j int)', i); END LOOP; END $$");
+    // Enough columns that the collection is still running when the connection closes (they are
+    // filed thousands at a time, so many thousands of them).
+    db.exec("DO $$ BEGIN FOR i IN 1..1500 LOOP EXECUTE format('CREATE TABLE t%s (%s)', i, "
+            "(SELECT string_agg('c' || k || ' int', ', ') FROM generate_series(1, 30) k)); END LOOP; END $$");
     auto conn = open_on(db.name());
     auto host = adopt(corvane_interface_intelli_sense_data_host_new(db.name().c_str()));
     auto collector = adopt(corvane_interface_intelli_sense_postgres_collector_new(nullptr));
@@ -233,12 +234,12 @@ TEST(PostgresCollector, StopsOnceTheConnectionCloses) {
         return corvane_interface_intelli_sense_data_host_get_members_by_schema(host.get(), list.get(), "public", "", G_MAXINT);
     };
     // Wait until the columns arrive (the tables come first), then close.
-    while (columns() <= 1500 && columns() < 1500 * 11) g_usleep(200);
+    while (columns() <= 1500 && columns() < 1500 * 31) g_usleep(200);
     corvane_brennic_contracts_database_iconnection_close(conn.get());
     const int at_close = columns();
     worker.join();
     EXPECT_LE(columns() - at_close, 1) << "at most the record in flight when the connection closed";
-    EXPECT_LT(columns(), 1500 * 11);
+    EXPECT_LT(columns(), 1500 * 31);
 }
 
 TEST(CollectorBase, KeywordsAndVendorFunctions) {

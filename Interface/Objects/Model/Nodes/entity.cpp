@@ -37,12 +37,21 @@ struct Icon {
         clear();
         pixbuf = corvane::adopt(adopted);
         if (!adopted) return;
+        // The surface of a pixbuf is made once and kept with it: the image cache hands every
+        // table the same icons, and a diagram holds hundreds of tables.
+        static const GQuark quark = g_quark_from_static_string("corvane-entity-icon-surface");
+        if (auto* made = static_cast<cairo_surface_t*>(g_object_get_qdata(G_OBJECT(adopted), quark))) {
+            surface = cairo_surface_reference(made);
+            return;
+        }
         const int w = gdk_pixbuf_get_width(adopted), h = gdk_pixbuf_get_height(adopted);
         surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         cairo_t* cr = cairo_create(surface);
         gdk_cairo_set_source_pixbuf(cr, adopted, 0, 0);
         cairo_paint(cr);
         cairo_destroy(cr);
+        g_object_set_qdata_full(G_OBJECT(adopted), quark, cairo_surface_reference(surface),
+                                reinterpret_cast<GDestroyNotify>(cairo_surface_destroy));
     }
     void paint(cairo_t* cr, double x, double y) const {
         if (!surface) return;

@@ -52,9 +52,7 @@ void real_load(CorvaneInterfaceModelNode* node, JsonObject* json) {
                               __LINE__, corvane_interface_model_node_get_name(node));
         return;
     }
-    GObject* meta = JSON_NODE_HOLDS_OBJECT(member)
-                        ? json_gobject_deserialize(CORVANE_BRENNIC_META_MODEL_TYPE_META_TABLE, member)
-                        : nullptr;
+    GObject* meta = corvane::model::read_meta(member, CORVANE_BRENNIC_META_MODEL_TYPE_META_TABLE);
     auto held = corvane::adopt(meta);
     if (meta && CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(meta)) {
         corvane_interface_model_table_set_meta(self, CORVANE_BRENNIC_META_MODEL_META_TABLE(meta));

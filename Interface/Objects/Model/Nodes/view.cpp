@@ -50,9 +50,7 @@ void real_load(CorvaneInterfaceModelNode* node, JsonObject* json) {
     if (!member) {
         return;
     }
-    GObject* meta = JSON_NODE_HOLDS_OBJECT(member)
-                        ? json_gobject_deserialize(CORVANE_BRENNIC_META_MODEL_TYPE_META_VIEW, member)
-                        : nullptr;
+    GObject* meta = corvane::model::read_meta(member, CORVANE_BRENNIC_META_MODEL_TYPE_META_VIEW);
     auto held = corvane::adopt(meta);
     if (meta && CORVANE_BRENNIC_META_MODEL_IS_META_VIEW(meta)) {
         corvane_interface_model_view_set_meta(self, CORVANE_BRENNIC_META_MODEL_META_VIEW(meta));

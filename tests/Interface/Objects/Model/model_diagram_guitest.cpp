@@ -285,11 +285,14 @@ TEST_F(DiagramTest, AFailedLoadKeepsTheDiagramItsDatasetAndItsArchive) {
 
     struct Case {
         const char* what;
-        std::string name, content;
+        std::string name, content, document;
     };
     const std::vector<Case> cases = {
-        {"not an archive", "broken.cvn", "not a zip"},
-        {"a content document whose root is an array", "array.cvn", ""},
+        {"not an archive", "broken.cvn", "not a zip", ""},
+        {"a content document whose root is an array", "array.cvn", "", "[{\"kind\": 1}]"},
+        {"a content document cut short", "cut.cvn", "", "{\"nodes\": [{\"kind\": 1, \"name\": \"x\"}"},
+        {"a content document that is no UTF-8", "latin1.cvn", "", "{\"nodes\": [{\"kind\": 1, \"name\": \"\xe9\"}]}"},
+        {"a content document nested without end", "deep.cvn", "", "{\"nodes\": [" + std::string(300000, '[') + "]}"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -301,7 +304,7 @@ TEST_F(DiagramTest, AFailedLoadKeepsTheDiagramItsDatasetAndItsArchive) {
             archive_write_set_format_zip(a);
             archive_write_open_filename(a, bad.c_str());
             struct archive_entry* e = archive_entry_new();
-            const std::string doc = "[{\"kind\": 1}]";
+            const std::string& doc = c.document;
             archive_entry_set_pathname(e, "content.json");
             archive_entry_set_filetype(e, AE_IFREG);
             archive_entry_set_perm(e, 0644);

@@ -324,3 +324,145 @@ TEST(ModelDocument, TheWrittenTextIsWhatJsonGlibsSerializerAndGeneratorMake) {
     EXPECT_EQ(std::string(written, length), as_file);
     g_free(written);
 }
+
+namespace {
+
+// The document as json-glib's parser and GObject deserializer read it (the reader before the
+// document reader), into `d`.
+void load_by_json_glib(Diagram* d, const std::string& text, double x, double y) {
+    JsonNode* root = test::parse(text);
+    ASSERT_TRUE(root && JSON_NODE_HOLDS_OBJECT(root));
+    corvane_interface_model_serialization_load_json_nodes(d, json_node_get_object(root), x, y);
+    json_node_unref(root);
+}
+
+// The diagram's document, each node's "id" (a counter of the running program) left out.
+std::string text_of(Diagram* d) {
+    CString text(corvane_interface_model_serialization_save_as_text(nodes_of(d)));
+    GRegex* id = g_regex_new("\n *\"id\" : -?[0-9]+,", GRegexCompileFlags(0), GRegexMatchFlags(0), nullptr);
+    CString without(g_regex_replace_literal(id, text.get(), -1, 0, "", GRegexMatchFlags(0), nullptr));
+    g_regex_unref(id);
+    return without.get();
+}
+
+// Where two texts differ first, with what follows in each.
+std::string difference(const std::string& a, const std::string& b) {
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) i++;
+    if (i == a.size() && i == b.size()) return "";
+    const size_t from = i > 200 ? i - 200 : 0;
+    return "at " + std::to_string(i) + ":\n" + a.substr(from, 400) + "\n---- versus ----\n" + b.substr(from, 400);
+}
+
+}  // namespace
+
+// The document reader reads a model file to the same nodes json-glib's parser and deserializer made
+// of it: every node kind, metas with every property and list class, escapes, Unicode and numbers.
+TEST(ModelDocument, TheReaderReadsWhatJsonGlibRead) {
+    test::TempDir dir;
+    auto diagram = new_diagram();
+    Diagram* d = diagram.get();
+    for (int kind = CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE; kind <= CORVANE_INTERFACE_MODEL_NODE_KIND_BUBBLE; kind++) {
+        Node* node = place(d, CorvaneInterfaceModelNodeKind(kind), 17.25 * kind, 1e-3 + kind / 3.0);
+        corvane_interface_model_node_set_name(node, ("n\"\\/\t" + std::to_string(kind) + " ✓ 😀 \x01").c_str());
+        corvane_interface_model_node_set_zindex(node, kind % 2 ? -kind : kind);
+    }
+    auto full_table = adopt(corvane_brennic_meta_model_meta_table_new());
+    test::fill_everything(G_OBJECT(full_table.get()), 2, 0);
+    corvane_interface_model_table_set_meta(CORVANE_INTERFACE_MODEL_TABLE(at(d, 0)), full_table.get());
+    auto full_view = adopt(corvane_brennic_meta_model_meta_view_new());
+    test::fill_everything(G_OBJECT(full_view.get()), 2, 1);
+    corvane_interface_model_view_set_meta(CORVANE_INTERFACE_MODEL_VIEW(at(d, 1)), full_view.get());
+    auto* orders = CORVANE_INTERFACE_MODEL_TABLE(place(d, CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 40, 60));
+    corvane_interface_model_table_append_column(orders, "id", "integer", TRUE, FALSE);
+    corvane_interface_model_table_append_column(orders, "placé", "timestamp with time zone", FALSE, TRUE);
+    auto bare = adopt(corvane_interface_model_node_factory_model(CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE));
+    corvane_interface_model_node_initialize(bare.get(), corvane_interface_model_diagram_get_canvas(d), 5, 5);
+    corvane_interface_model_table_set_meta(CORVANE_INTERFACE_MODEL_TABLE(bare.get()), nullptr);
+    gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(nodes_of(d)), bare.get());
+    auto* relation = CORVANE_INTERFACE_MODEL_LINE(place(d, CORVANE_INTERFACE_MODEL_NODE_KIND_RELATION, 240.5, 100));
+    corvane_interface_model_line_append_point(relation, 300, 100);
+    corvane_interface_model_line_append_point(relation, 300, 160);
+    auto pixels = picture();
+    corvane_interface_model_image_set_pixbuf(CORVANE_INTERFACE_MODEL_IMAGE(at(d, CORVANE_INTERFACE_MODEL_NODE_KIND_IMAGE - 1)), pixels.get());
+    auto* style = corvane_interface_model_node_get_style(at(d, 3));
+    corvane_interface_model_style_set_opacity(style, 40);
+    GdkRGBA fill{0.5, 0.25, 1, 0.3};
+    corvane_interface_model_style_set_fill_color(style, &fill);
+    const std::string text = text_of(d);
+
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, std::pair{300.0, 0.0}, std::pair{12.5, 40.0}}) {
+        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+        auto now = new_diagram(), before = new_diagram();
+        GError* error = nullptr;
+        ASSERT_TRUE(corvane_interface_model_serialization_load_from_text(now.get(), text.c_str(), x, y, &error));
+        load_by_json_glib(before.get(), text, x, y);
+        ASSERT_EQ(count(now.get()), count(d));
+        ASSERT_EQ(count(before.get()), count(d));
+        for (int i = 0; i < count(d); i++) EXPECT_EQ(G_OBJECT_TYPE(at(now.get(), i)), G_OBJECT_TYPE(at(before.get(), i))) << i;
+        EXPECT_EQ(difference(text_of(now.get()), text_of(before.get())), "");
+    }
+
+    // From a file, as a model is opened.
+    const std::string content = dir.file("content.json");
+    GError* error = nullptr;
+    ASSERT_TRUE(corvane_interface_model_serialization_save(d, content.c_str(), &error)) << error->message;
+    auto opened = new_diagram(), before = new_diagram();
+    ASSERT_TRUE(corvane_interface_model_serialization_load(opened.get(), content.c_str(), &error)) << error->message;
+    load_by_json_glib(before.get(), test::read_file(content), 0, 0);
+    EXPECT_EQ(difference(text_of(opened.get()), text_of(before.get())), "");
+    auto* table = CORVANE_INTERFACE_MODEL_TABLE(at(opened.get(), int(count(d)) - 3));
+    GeeList* columns = corvane_interface_model_entity_get_columns(CORVANE_INTERFACE_MODEL_ENTITY(table));
+    ASSERT_NE(columns, nullptr);
+    EXPECT_EQ(gee_collection_get_size(GEE_COLLECTION(columns)), 2);
+    g_object_unref(columns);
+}
+
+// Documents written by hand: members in any order, numbers written otherwise, unknown members,
+// metas that are no objects, text json-glib reads its own way (comments, single quotes).
+TEST(ModelDocument, TheReaderReadsHandWrittenDocumentsAsJsonGlibDid) {
+    const std::vector<std::string> texts = {
+        R"({"nodes": [{"top": -0.0, "kind": 1, "left": 1.5e2, "width": 2E2, "name": "t\u00e9\ud83d\ude00",
+                       "table": {"name": "t", "columns": [{"name": "a", "ordinal": 3}], "attributes": {"k": "v"}},
+                       "style": {"opacity": 50, "font_name": "Serif"}, "extra": [1, {"x": null}]},
+                      {"kind": 2, "view": "not an object", "name": "v"}, {"kind": 2, "view": null},
+                      {"kind": 8, "points": " 10,20  30,40 ", "left": 5, "top": 6}, 3, "x", {"kind": 1.0}],
+            "more": [{"kind": 12, "zindex": 4294967296}], "version": 1})",
+        R"({"nodes": [{"kind": 1, 'name': 'single', "table": {"name": "x"}}] /* a comment */})",
+        R"({"nodes": [{"kind": 1, "name": "dup", "name": "twice"}]})",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        auto now = new_diagram(), before = new_diagram();
+        GError* error = nullptr;
+        ASSERT_TRUE(corvane_interface_model_serialization_load_from_text(now.get(), text.c_str(), 0, 0, &error))
+            << error->message;
+        load_by_json_glib(before.get(), text, 0, 0);
+        ASSERT_EQ(count(now.get()), count(before.get()));
+        ASSERT_GT(count(now.get()), 0);
+        EXPECT_EQ(difference(text_of(now.get()), text_of(before.get())), "");
+    }
+}
+
+// Text that is no document fails with an error and reads nothing, however it is broken; nesting
+// that would take json-glib's reader through the stack is refused.
+TEST(ModelDocument, BrokenDocumentsFailCleanly) {
+    auto diagram = new_diagram();
+    load_text(diagram.get(), R"({"nodes": [{"kind": 11}]})", 0, 0);
+    ASSERT_EQ(count(diagram.get()), 1);
+    const std::string deep = "{\"nodes\": [" + std::string(300000, '[') + "]}";
+    const std::string deep_other = "{'nodes': [" + std::string(300000, '{') + "]}";
+    for (const std::string& text : {std::string("{\"nodes\": [{\"kind\": 1}"), std::string("{\"nodes\": [\"\xff\"]}"),
+                                    std::string("{\"nodes\": [{\"kind\": 1,}]}"), deep, deep_other}) {
+        SCOPED_TRACE(text.substr(0, 40));
+        GError* error = nullptr;
+        EXPECT_FALSE(corvane_interface_model_serialization_load_from_text(diagram.get(), text.c_str(), 0, 0, &error));
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->domain, JSON_PARSER_ERROR);
+        if (text.size() > 1000) {
+            EXPECT_NE(std::string(error->message).find("nest"), std::string::npos) << error->message;
+        }
+        g_error_free(error);
+        EXPECT_EQ(count(diagram.get()), 1);
+    }
+}
