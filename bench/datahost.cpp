@@ -292,6 +292,11 @@ void bench_collection() {
                            "(ARRAY['orders','customers','invoices','products','accounts','payments','shipments','stock',"
                            "'prices','regions','employees','suppliers','categories','addresses','contacts','events',"
                            "'sessions','audits','ledgers','budgets'])[1 + i % 20] || '_' || i); END LOOP; END $$");
+    // Rows just written carry no hint bits yet: whoever reads them first sets them, which costs the
+    // first reader several times the later reads. A database in use has long been read; so is this one
+    // before either side is timed.
+    exec_ok(setup, "VACUUM pg_catalog.pg_class, pg_catalog.pg_attribute, pg_catalog.pg_type, pg_catalog.pg_namespace, "
+                   "pg_catalog.pg_proc, pg_catalog.pg_depend, pg_catalog.pg_description, pg_catalog.pg_attrdef");
     PQfinish(setup);
     std::printf("collection: %d tables of %d columns in schema app (made in %.0f ms)\n", tables, columns, ms_since(t0));
     exec_ok(admin, std::string("ALTER DATABASE ") + dbname + " SET log_statement = 'all'");
@@ -314,8 +319,6 @@ void bench_collection() {
         std::ifstream in(log, std::ios::ate);
         before = in ? std::streamoff(in.tellg()) : 0;
     }
-    auto* host = corvane_interface_intelli_sense_data_host_new(dbname);
-    auto* collector = corvane_interface_intelli_sense_postgres_collector_new(nullptr);
     // Anonymous memory in use (kB), to tell what the collection takes.
     auto rss_anon = [] {
         std::ifstream f("/proc/self/status");
@@ -325,38 +328,59 @@ void bench_collection() {
             if (line.rfind("RssAnon:", 0) == 0) kb = atol(line.c_str() + 8);
         return kb;
     };
-    const long rss_before = rss_anon();
-    t0 = Clock::now();
-    corvane_interface_intelli_sense_icollector_collect(CORVANE_INTERFACE_INTELLI_SENSE_ICOLLECTOR(collector), host, conn, dbname);
-    const double collect_ms = ms_since(t0);
-    const long rss_taken = rss_anon() - rss_before;
-    GeeArrayList* list = new_list();
-    const int app = corvane_interface_intelli_sense_data_host_get_members_by_schema(host, list, "app", "", G_MAXINT);
-    g_object_unref(list);
-    g_usleep(300000);  // let the server write its log
-    auto statements = logged_statements(log, before);
-
-    // Anchor: the same statements over raw libpq, reading every cell.
-    t0 = Clock::now();
-    PGconn* raw = connect_to(dbname);
+    // Three rounds, the collector and the replay taking turns; medians are compared.
+    std::vector<std::string> statements;
+    std::vector<double> collect_runs, raw_runs;
+    DataHost* host = nullptr;
+    long rss_taken = 0;
+    int app = 0;
     size_t cells = 0;
-    for (const auto& sql : statements) {
-        PGresult* r = PQexec(raw, sql.c_str());
-        for (int row = 0; row < PQntuples(r); ++row)
-            for (int col = 0; col < PQnfields(r); ++col) cells += PQgetvalue(r, row, col)[0] != 0;
-        PQclear(r);
+    for (int round = 0; round < 3; ++round) {
+        if (host) g_object_unref(host);
+        host = corvane_interface_intelli_sense_data_host_new(dbname);
+        auto* collector = corvane_interface_intelli_sense_postgres_collector_new(nullptr);
+        const long rss_before = rss_anon();
+        t0 = Clock::now();
+        corvane_interface_intelli_sense_icollector_collect(CORVANE_INTERFACE_INTELLI_SENSE_ICOLLECTOR(collector), host, conn, dbname);
+        collect_runs.push_back(ms_since(t0));
+        if (round == 0) rss_taken = rss_anon() - rss_before;
+        g_object_unref(collector);
+        if (round == 0) {
+            GeeArrayList* list = new_list();
+            app = corvane_interface_intelli_sense_data_host_get_members_by_schema(host, list, "app", "", G_MAXINT);
+            g_object_unref(list);
+            g_usleep(300000);  // let the server write its log
+            statements = logged_statements(log, before);
+            exec_ok(admin, std::string("ALTER DATABASE ") + dbname + " RESET log_statement");
+        }
+        // Anchor: the same statements over raw libpq, reading every cell.
+        t0 = Clock::now();
+        PGconn* raw = connect_to(dbname);
+        cells = 0;
+        for (const auto& sql : statements) {
+            PGresult* r = PQexec(raw, sql.c_str());
+            for (int row = 0; row < PQntuples(r); ++row)
+                for (int col = 0; col < PQnfields(r); ++col) cells += PQgetvalue(r, row, col)[0] != 0;
+            PQclear(r);
+        }
+        PQfinish(raw);
+        raw_runs.push_back(ms_since(t0));
     }
-    PQfinish(raw);
-    const double raw_ms = ms_since(t0);
-    std::printf("  collector: %.0f ms, %d members in schema app, %zu statements sent (its connection's own set-up included):\n", collect_ms, app, statements.size());
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double collect_ms = median(collect_runs), raw_ms = median(raw_runs);
+    std::printf("  collector: %.0f ms (median of %.0f / %.0f / %.0f), %d members in schema app, %zu statements sent (its connection's own set-up included):\n",
+                collect_ms, collect_runs[0], collect_runs[1], collect_runs[2], app, statements.size());
     for (const auto& sql : statements) std::printf("    %.90s...\n", sql.c_str());
     std::printf("  anonymous memory taken by the collection (host, rows read, buffers): %ld kB\n", rss_taken);
-    std::printf("  raw libpq, same statements (connect, run, read %zu cells): %.0f ms\n", cells, raw_ms);
+    std::printf("  raw libpq, same statements (connect, run, read %zu cells): %.0f ms (median of %.0f / %.0f / %.0f)\n", cells, raw_ms,
+                raw_runs[0], raw_runs[1], raw_runs[2]);
     std::printf("  ratio collector / raw libpq: %.2f (goal <= 1.2)\n", raw_ms > 0 ? collect_ms / raw_ms : 0.0);
 
     bench_search_page(host, conn, dbname);
 
-    g_object_unref(collector);
     g_object_unref(host);
     corvane_brennic_contracts_database_iconnection_close(conn);
     g_object_unref(conn);
