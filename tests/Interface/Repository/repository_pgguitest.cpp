@@ -834,7 +834,7 @@ TEST_F(Tree, RightClickSelectsTheRowUnderThePointer) {
         auto [x, y] = point_on("Tables", false);
         g_signal_emit_by_name(context, "pressed", 1, x, y);
         EXPECT_EQ(selected_name(), "Tables");
-        ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(popover)); }));
+        ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(popover)) && gtk_widget_get_height(GTK_WIDGET(popover)) > 0; }));
         spin_for(200);
         auto actions = menu_actions();
         EXPECT_EQ(actions.back(), "repository.refresh");
