@@ -212,6 +212,10 @@ TEST(TableEditor, AWideTablesCellsComeStepByStepAndEditAlike) {
     GtkWidget* columns = show_tab(view, kColumns);
     ASSERT_EQ(g_list_model_get_n_items(rows_of_page(columns)), 80u) << "the page holds every column from the start";
     auto late = row_at(columns, 70);
+    // Its cells come after the first rows' (in idle turns, slow on a busy machine).
+    EXPECT_TRUE(spin_until([&] {
+        return find_widget(columns, [&](GtkWidget* w) { return g_object_get_data(G_OBJECT(w), "ListItem") == late.get(); }) != nullptr;
+    }, 60000));
     type_into(cell_of(columns, late.get(), "name"), "late");
     EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(late.get())), "late");
     EXPECT_EQ(preview_text(view), "ALTER TABLE \"public\".\"w\" RENAME COLUMN \"c71\" TO \"late\";");
