@@ -11,7 +11,8 @@
 //    a child process of its own. Goal: within 2x pg_dump, memory flat in the row count.
 // Needs PGHOST/PGPORT/PGUSER (scripts/bench sets them for its disposable server).
 //
-//   bench_explorer
+//   bench_explorer            all three
+//   bench_explorer listing    only 1 and 2
 #include <adwaita.h>
 #include <gtk/gtk.h>
 #include <libpq-fe.h>
@@ -65,6 +66,12 @@ const char* kDatabase = "corvane_bench_explorer";
 const char* env(const char* name, const char* fallback) {
     const char* v = getenv(name);
     return v && *v ? v : fallback;
+}
+
+double thread_cpu_ms() {
+    struct rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
@@ -176,6 +183,14 @@ int run_list() {
     g_signal_connect(gtk_widget_get_frame_clock(GTK_WIDGET(window)), "after-paint", G_CALLBACK(+[](GdkFrameClock*, Paint* p) {
         if (p->armed && g_list_model_get_n_items(G_LIST_MODEL(p->view->selection)) == p->expect) p->painted = true;
     }), &paint);
+    // With CORVANE_BENCH_PHASES set, the listing's main-thread time and each keystroke's phases go to stderr: the handler, the layout
+    // and the paint of its frame.
+    static Clock::time_point phase_start;
+    static bool phases = getenv("CORVANE_BENCH_PHASES") != nullptr;
+    for (const char* phase : {"layout", "paint", "after-paint"})
+        g_signal_connect(gtk_widget_get_frame_clock(GTK_WIDGET(window)), phase, G_CALLBACK(+[](GdkFrameClock*, gpointer name) {
+            if (phases) fprintf(stderr, "  %s at %.1f ms\n", static_cast<const char*>(name), ms_since(phase_start));
+        }), const_cast<char*>(phase));
 
     // When the listing's rows reach the page (off the main thread until then).
     static Clock::time_point arrived;
@@ -183,6 +198,7 @@ int run_list() {
         if (!corvane_interface_objects_explorer_view_get_loading(CORVANE_INTERFACE_OBJECTS_EXPLORER_VIEW(v))) arrived = Clock::now();
     }), nullptr);
     auto start = Clock::now();
+    double list_cpu = thread_cpu_ms();
     meter.last = start;
     meter.on = true;
     paint.armed = true;
@@ -192,6 +208,7 @@ int run_list() {
                                                          "corvane-object-table", "");
     while (!paint.painted && ms_since(start) < 60000) g_main_context_iteration(nullptr, TRUE);
     double list_ms = ms_since(start);
+    if (phases) fprintf(stderr, "listing: rows shown at %.1f ms, main thread cpu %.1f ms\n", list_ms, thread_cpu_ms() - list_cpu);
     double arrived_ms = std::chrono::duration<double, std::milli>(arrived - start).count();
     double stall = meter.worst;
     meter.on = false;
@@ -200,8 +217,12 @@ int run_list() {
     // each keystroke types one "9" at its end and the entry reports the new text at once, as it
     // does when its delay ends (replacing the whole text would also pass through the empty text).
     gtk_toggle_button_set_active(view->button_search, TRUE);
+    settle = Clock::now();
+    while (ms_since(settle) < 500) g_main_context_iteration(nullptr, FALSE);  // the user opens the search, then types
     gtk_editable_set_text(GTK_EDITABLE(view->search_entry), "tab_0");
+    auto first = Clock::now();
     g_signal_emit_by_name(view->search_entry, "search-changed");
+    if (phases) fprintf(stderr, "first search of the listing handled in %.1f ms\n", ms_since(first));
     settle = Clock::now();
     while (ms_since(settle) < 500) g_main_context_iteration(nullptr, FALSE);
     double keystroke = 0;
@@ -210,11 +231,16 @@ int run_list() {
         paint.painted = false;
         paint.expect = expects[i];
         auto t = Clock::now();
+        phase_start = t;
+        double cpu = thread_cpu_ms();
+        if (phases) fprintf(stderr, "keystroke %d\n", i + 1);
         int at = int(strlen(gtk_editable_get_text(GTK_EDITABLE(view->search_entry))));
         gtk_editable_insert_text(GTK_EDITABLE(view->search_entry), "9", 1, &at);
         g_signal_emit_by_name(view->search_entry, "search-changed");
+        if (phases) fprintf(stderr, "  handled at %.1f ms\n", ms_since(t));
         while (!paint.painted && ms_since(t) < 10000) g_main_context_iteration(nullptr, TRUE);
         keystroke = std::max(keystroke, ms_since(t));
+        if (phases) fprintf(stderr, "  painted at %.1f ms, main thread cpu %.1f ms\n", ms_since(t), thread_cpu_ms() - cpu);
         settle = Clock::now();
         while (ms_since(settle) < 300) g_main_context_iteration(nullptr, FALSE);  // past the entry's own report
     }
@@ -303,6 +329,8 @@ int main(int argc, char** argv) {
            " ratio %.2f\n", list, arrived, raw, list / raw);
     printf("object list: longest main-loop stall while listing %.1f ms (goal <= 100)\n", stall);
     printf("filter keystroke over 10,000 rows: %.1f ms to the painted result (goal < 50)\n", key);
+    fflush(stdout);
+    if (argc >= 2 && strcmp(argv[1], "listing") == 0) return 0;
 
     // 3: the dumps.
     char folder[] = "/tmp/corvane-bench-dump-XXXXXX";

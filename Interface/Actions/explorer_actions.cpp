@@ -110,7 +110,7 @@ std::string value_text(CorvaneProvidersContractsRowModel* row, gint index) {
 
 // The column of the listing named `name`, or -1.
 gint column_named(View* view, const char* name) {
-    GListModel* source = gtk_filter_list_model_get_model(view->filter_model);
+    GListModel* source = corvane_interface_objects_explorer_view_get_listing(view);
     if (!CORVANE_PROVIDERS_CONTRACTS_IS_TABLE_MODEL(source)) return -1;
     GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(CORVANE_PROVIDERS_CONTRACTS_TABLE_MODEL(source));
     for (gint i = 0, n = gee_collection_get_size(GEE_COLLECTION(columns)); i < n; i++) {

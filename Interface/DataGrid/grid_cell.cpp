@@ -1,5 +1,7 @@
 #include "Interface/DataGrid/grid_cell.hpp"
 
+#include <vector>
+
 #include "Common/main_loop.hpp"
 
 struct _CorvaneInterfaceDataGridGridCell {
@@ -50,6 +52,32 @@ void pressed(GtkGestureClick* gesture, gint n_press, gdouble, gdouble, Self* sel
     if (n_press != 2 || self->read_only) return;
     gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
     corvane_interface_data_grid_grid_cell_start_editing(self);
+}
+
+// Cells held by release_later, dropped oldest first within a short time per main-loop turn.
+struct HeldCells {
+    std::vector<GtkWidget*> cells;
+    size_t next = 0;
+    guint source = 0;
+};
+HeldCells& held_cells() {
+    static HeldCells held;
+    return held;
+}
+
+gboolean drop_held(gpointer) {
+    constexpr gint64 kSliceMicros = 3000;
+    auto& held = held_cells();
+    const gint64 deadline = g_get_monotonic_time() + kSliceMicros;
+    while (held.next < held.cells.size()) {
+        // Unrefs that do not dispose anything are cheap: check the clock every few of them.
+        for (int i = 0; i < 8 && held.next < held.cells.size(); ++i) g_object_unref(held.cells[held.next++]);
+        if (g_get_monotonic_time() >= deadline) return G_SOURCE_CONTINUE;
+    }
+    held.cells.clear();
+    held.next = 0;
+    held.source = 0;
+    return G_SOURCE_REMOVE;
 }
 
 }  // namespace
@@ -132,4 +160,12 @@ GtkEditableLabel* corvane_interface_data_grid_grid_cell_start_editing(Self* self
     gtk_widget_set_visible(GTK_WIDGET(self->text), FALSE);
     if (!gtk_editable_label_get_editing(self->editor)) gtk_editable_label_start_editing(self->editor);
     return self->editor;
+}
+
+void corvane_interface_data_grid_grid_cell_release_later(Self* self) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(self));
+    if (self->editor) return;
+    auto& held = held_cells();
+    held.cells.push_back(GTK_WIDGET(g_object_ref(self)));
+    if (!held.source) held.source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, drop_held, nullptr, nullptr);
 }

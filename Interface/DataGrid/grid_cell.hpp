@@ -29,5 +29,10 @@ GtkEditableLabel* corvane_interface_data_grid_grid_cell_start_editing(CorvaneInt
 // Whether a double click or `start_editing` edits the cell (true for a new cell).
 gboolean corvane_interface_data_grid_grid_cell_get_editable(CorvaneInterfaceDataGridGridCell* self);
 void corvane_interface_data_grid_grid_cell_set_editable(CorvaneInterfaceDataGridGridCell* self, gboolean editable);
+// Takes a reference on the cell and drops it once the main loop is idle, a few cells per turn. A list
+// view lets go of the cells of every row it shows in one change (a new order, a new model): disposing
+// them there is most of that change's time; held this way, whatever is no longer used is disposed
+// after the next frames. A cell being edited is not held (its edit ends as it did).
+void corvane_interface_data_grid_grid_cell_release_later(CorvaneInterfaceDataGridGridCell* self);
 
 G_END_DECLS

@@ -107,6 +107,12 @@ void on_setup(GtkSignalListItemFactory* factory, GtkListItem* item, gpointer sel
 void on_bind(GtkSignalListItemFactory* factory, GtkListItem* item, gpointer self) {
     corvane_interface_data_grid_igridable_column_bind_handler(static_cast<Self*>(self), factory, item);
 }
+// A cell is unbound before its row is dropped (and before it shows another row): see release_later.
+void on_unbind(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+    GtkWidget* child = gtk_list_item_get_child(item);
+    if (CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(child))
+        corvane_interface_data_grid_grid_cell_release_later(CORVANE_INTERFACE_DATA_GRID_GRID_CELL(child));
+}
 void on_changed(GtkEditable* sender, gpointer self) {
     corvane_interface_data_grid_igridable_editable_changed_handler(static_cast<Self*>(self), sender);
 }
@@ -293,6 +299,7 @@ void corvane_interface_data_grid_igridable_make_grid(Self* self, CorvaneProvider
         g_object_set_data(G_OBJECT(factory), kType, GINT_TO_POINTER(gint(kind)));
         g_signal_connect_object(factory, "setup", G_CALLBACK(on_setup), self, GConnectFlags(0));
         g_signal_connect_object(factory, "bind", G_CALLBACK(on_bind), self, GConnectFlags(0));
+        g_signal_connect(factory, "unbind", G_CALLBACK(on_unbind), nullptr);
         auto column = adopt(gtk_column_view_column_new(title, factory));
 
         CString header(g_strdup_printf("%s \u25BC", title));

@@ -1,13 +1,18 @@
 #include "Interface/DataGrid/sort_model.hpp"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <memory>
 #include <numeric>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/mman.h>
 
 #include "Common/main_loop.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
@@ -38,6 +43,50 @@ constexpr gint64 kSliceMicros = 6000;
 constexpr guint kRevealStep = 32;
 constexpr guint kHead = 256;
 
+// Memory for the large arrays of a sort (a million rows: tens of megabytes each), in huge pages
+// where the system gives them: a sort fills all of it at once, and taking fresh memory 4 KiB at a
+// time costs more than the sort itself. Smaller arrays come from operator new.
+template <typename T>
+struct BigAllocator {
+    using value_type = T;
+    static constexpr size_t kHuge = size_t(2) << 20;
+    BigAllocator() = default;
+    template <typename U> BigAllocator(const BigAllocator<U>&) {}
+    template <typename U> bool operator==(const BigAllocator<U>&) const { return true; }
+    template <typename U> bool operator!=(const BigAllocator<U>&) const { return false; }
+
+    static size_t mapped_length(size_t n) {
+        const size_t bytes = n * sizeof(T);
+        return bytes >= kHuge ? (bytes + kHuge - 1) / kHuge * kHuge : 0;
+    }
+    T* allocate(size_t n) {
+        if (n > size_t(-1) / 2 / sizeof(T)) throw std::bad_alloc();
+        if (const size_t length = mapped_length(n)) {
+            // Map one huge page more than needed and keep the aligned part.
+            void* map = mmap(nullptr, length + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (map == MAP_FAILED) throw std::bad_alloc();
+            auto* base = static_cast<char*>(map);
+            auto* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(base) + kHuge - 1) & ~(kHuge - 1));
+            const size_t head = size_t(aligned - base), tail = kHuge - head;
+            if (head) munmap(base, head);
+            if (tail) munmap(aligned + length, tail);
+#ifdef MADV_HUGEPAGE
+            madvise(aligned, length, MADV_HUGEPAGE);
+#endif
+            return reinterpret_cast<T*>(aligned);
+        }
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* p, size_t n) {
+        if (const size_t length = mapped_length(n))
+            munmap(p, length);
+        else
+            ::operator delete(p);
+    }
+};
+template <typename T> using BigVector = std::vector<T, BigAllocator<T>>;
+using BigString = std::basic_string<char, std::char_traits<char>, BigAllocator<char>>;
+
 enum class KeyType { Integer, Double, Text };
 
 KeyType key_type_of(Kind kind) {
@@ -56,24 +105,50 @@ struct SortColumn {
 };
 using SortOrder = std::vector<SortColumn>;
 
+// Runs fn(begin, end) over [0, n) cut into `threads` ranges, one thread each.
+template <typename Fn>
+void parallel_rows(size_t n, unsigned threads, Fn fn) {
+    threads = unsigned(std::max<size_t>(1, std::min<size_t>(threads, n / 4096 + 1)));
+    std::vector<std::thread> workers;
+    for (unsigned t = 1; t < threads; ++t) workers.emplace_back([&fn, n, t, threads] { fn(n * t / threads, n * (t + 1) / threads); });
+    fn(0, n / threads);
+    for (auto& w : workers) w.join();
+}
+
 // The keys of one sort column, by model position.
 struct KeyColumn {
     SortColumn def;
     Kind kind;
-    std::vector<gint64> ints;
-    std::vector<double> doubles;
-    std::vector<std::pair<size_t, guint32>> spans;  // into pool: raw texts while reading, then collate keys
-    std::string pool;
-    // The first eight bytes of each collate key as a number (big-endian, zero-padded): most
-    // comparisons end there without reading the pool. Keys hold no NUL, so equal heads of keys
-    // of eight bytes or fewer mean equal keys, and the order is the keys' bytewise order.
-    std::vector<guint64> heads;
+    BigVector<gint64> ints;
+    BigVector<double> doubles;
+    // Into the pools: raw texts while reading, then collate keys. A span's offset carries the index of
+    // its pool in the top bits: the keys stay in the pool of the thread that made them.
+    BigVector<std::pair<size_t, guint32>> spans;
+    std::vector<BigString> pools = std::vector<BigString>(1);
+    static constexpr int kPoolShift = 56;
+    static constexpr size_t kOffsetMask = (size_t(1) << kPoolShift) - 1;
+    BigString& pool() { return pools.front(); }
+    // The first sixteen bytes of each collate key as two numbers (big-endian, zero-padded): most
+    // comparisons end there without reading the pool. Zero padding keeps the keys' bytewise order
+    // (a key that is a prefix of another comes first); equal heads are settled on the whole keys.
+    struct Head {
+        guint64 hi, lo;
+        bool operator==(const Head& o) const { return hi == o.hi && lo == o.lo; }
+        bool operator<(const Head& o) const { return hi != o.hi ? hi < o.hi : lo < o.lo; }
+    };
+    BigVector<Head> heads;
 
-    std::string_view text(guint i) const { return {pool.data() + spans[i].first, spans[i].second}; }
-    static guint64 head_of(std::string_view key) {
-        guint64 h = 0;
-        for (size_t i = 0; i < 8; ++i) h = (h << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-        return h;
+    std::string_view text(guint i) const {
+        const auto& span = spans[i];
+        return {pools[span.first >> kPoolShift].data() + (span.first & kOffsetMask), span.second};
+    }
+    static Head head_of(std::string_view key) {
+        auto word = [&key](size_t from) {
+            guint64 h = 0;
+            for (size_t i = from; i < from + 8; ++i) h = (h << 8) | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+            return h;
+        };
+        return {word(0), word(8)};
     }
 
     int compare(guint a, guint b) const {
@@ -86,7 +161,7 @@ struct KeyColumn {
             return x < y ? -1 : x > y ? 1 : 0;
         }
         case KeyType::Text: {
-            if (heads.size() == spans.size() && heads[a] != heads[b]) return heads[a] < heads[b] ? -1 : 1;
+            if (heads.size() == spans.size() && !(heads[a] == heads[b])) return heads[a] < heads[b] ? -1 : 1;
             std::string_view x = text(a), y = text(b);
             int r = x.compare(y);
             return r < 0 ? -1 : r > 0 ? 1 : 0;
@@ -117,9 +192,35 @@ struct KeyColumn {
             doubles[row] = cell.value ? grid::double_of_value(cell.value) : cell.null ? 0 : grid::double_of_text(cell.text);
             break;
         case KeyType::Text:
-            spans[row] = {pool.size(), guint32(cell.null ? 0 : cell.text.size())};
-            if (!cell.null) pool.append(cell.text);
+            spans[row] = {pool().size(), guint32(cell.null ? 0 : cell.text.size())};
+            if (!cell.null) pool().append(cell.text);
             break;
+        }
+    }
+
+    // Keys appended one after another (see Job::side), and taken over into place on the worker.
+    guint count() const {
+        return def.type == KeyType::Integer ? guint(ints.size()) : def.type == KeyType::Double ? guint(doubles.size()) : guint(spans.size());
+    }
+    void push(const grid::Cell& cell) {
+        const guint at = count();
+        switch (def.type) {
+        case KeyType::Integer: ints.push_back(0); break;
+        case KeyType::Double: doubles.push_back(0); break;
+        case KeyType::Text: spans.emplace_back(0, 0); break;
+        }
+        put(at, cell);
+    }
+    void take(const KeyColumn& side, guint from, guint row) {
+        switch (def.type) {
+        case KeyType::Integer: ints[row] = side.ints[from]; break;
+        case KeyType::Double: doubles[row] = side.doubles[from]; break;
+        case KeyType::Text: {
+            const std::string_view t = side.text(from);
+            spans[row] = {pool().size(), guint32(t.size())};
+            pool().append(t);
+            break;
+        }
         }
     }
 
@@ -151,8 +252,8 @@ struct KeyColumn {
         case KeyType::Text: {
             std::string key = grid::text_sort_key(cell.null ? std::string_view() : cell.text);
             if (heads.size() == spans.size()) heads.insert(heads.begin() + at, head_of(key));
-            spans.insert(spans.begin() + at, {pool.size(), guint32(key.size())});
-            pool += key;
+            spans.insert(spans.begin() + at, {pool().size(), guint32(key.size())});
+            pool() += key;
             break;
         }
         }
@@ -170,22 +271,30 @@ struct KeyColumn {
         }
     }
 
-    // Turns the raw texts into collate keys, on `threads` threads.
-    void collate(unsigned threads) {
+    // Turns the raw texts into collate keys, on `threads` threads. Rows stored raw in `snap` (when
+    // given) are read from it here; the others were read by `put`.
+    void collate(unsigned threads, const corvane::dravon::RawRowsSnapshot* snap = nullptr) {
         if (def.type != KeyType::Text) return;
         const size_t n = spans.size();
         threads = unsigned(std::max<size_t>(1, std::min<size_t>(threads, n / 4096 + 1)));
-        std::vector<std::string> pools(threads);
-        std::vector<std::vector<std::pair<size_t, guint32>>> parts(threads);
+        std::vector<BigString> made(threads);
+        heads.resize(n);
+        // Each thread reads the spans of its own rows before it sets them to their keys.
         auto work = [&](unsigned t) {
             size_t begin = n * t / threads, end = n * (t + 1) / threads;
-            auto& out = pools[t];
-            auto& part = parts[t];
-            part.reserve(end - begin);
+            auto& out = made[t];
             out.reserve((end - begin) * 24);
             for (size_t i = begin; i < end; ++i) {
-                std::string key = grid::text_sort_key(text(guint(i)));
-                part.emplace_back(out.size(), guint32(key.size()));
+                std::string_view raw;
+                if (snap && snap->is_raw(guint(i))) {
+                    corvane::dravon::CellSpan span{nullptr, 0};
+                    if (snap->peek(guint(i), def.column, &span) && span.data) raw = std::string_view(span.data, size_t(span.len));
+                } else {
+                    raw = text(guint(i));
+                }
+                std::string key = grid::text_sort_key(raw);
+                spans[i] = {out.size() | (size_t(t) << kPoolShift), guint32(key.size())};
+                heads[i] = head_of(key);
                 out += key;
             }
         };
@@ -193,21 +302,7 @@ struct KeyColumn {
         for (unsigned t = 1; t < threads; ++t) pool_threads.emplace_back(work, t);
         work(0);
         for (auto& th : pool_threads) th.join();
-        std::string merged;
-        size_t total = 0;
-        for (auto& p : pools) total += p.size();
-        merged.reserve(total);
-        spans.clear();
-        spans.reserve(n);
-        for (unsigned t = 0; t < threads; ++t) {
-            size_t base = merged.size();
-            for (auto& s : parts[t]) spans.emplace_back(base + s.first, s.second);
-            merged += pools[t];
-            std::string().swap(pools[t]);
-        }
-        pool.swap(merged);
-        heads.resize(n);
-        for (size_t i = 0; i < n; ++i) heads[i] = head_of(text(guint(i)));
+        pools.swap(made);
     }
 };
 
@@ -221,7 +316,7 @@ int compare_rows(const std::vector<KeyColumn>& keys, guint a, guint b) {
 
 // Sorts `items` by `less`, in chunks on several threads merged pairwise.
 template <typename T, typename Less>
-void parallel_sort(std::vector<T>& items, Less less, unsigned threads) {
+void parallel_sort(BigVector<T>& items, Less less, unsigned threads) {
     const size_t n = items.size();
     threads = unsigned(std::max<size_t>(1, std::min<size_t>(threads, n / 16384 + 1)));
     std::vector<size_t> bounds;
@@ -249,6 +344,38 @@ void parallel_sort(std::vector<T>& items, Less less, unsigned threads) {
     }
 }
 
+// Sorts `items` by key(item), a 64-bit number, keeping the order of equal keys (least significant
+// digit first, 11 bits a pass; passes where every item has the same digit are skipped).
+template <typename T, typename Key>
+void radix_sort(BigVector<T>& items, Key key) {
+    constexpr int kBits = 11, kPasses = (64 + kBits - 1) / kBits;
+    constexpr size_t kBuckets = size_t(1) << kBits;
+    const size_t n = items.size();
+    if (n < 2) return;
+    std::vector<std::array<size_t, kBuckets>> counts(kPasses);
+    for (auto& c : counts) c.fill(0);
+    for (const T& item : items) {
+        const guint64 k = key(item);
+        for (int p = 0; p < kPasses; ++p) ++counts[p][(k >> (p * kBits)) & (kBuckets - 1)];
+    }
+    BigVector<T> buffer(n);
+    T* from = items.data();
+    T* to = buffer.data();
+    for (int p = 0; p < kPasses; ++p) {
+        auto& c = counts[p];
+        if (std::find(c.begin(), c.end(), n) != c.end()) continue;  // one digit for all
+        size_t sum = 0;
+        for (auto& x : c) {
+            const size_t here = x;
+            x = sum;
+            sum += here;
+        }
+        for (size_t i = 0; i < n; ++i) to[c[(key(from[i]) >> (p * kBits)) & (kBuckets - 1)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != items.data()) items.swap(buffer);
+}
+
 // A number whose unsigned order is compare()'s order of one key column's value at `row`
 // (ascending; text: by the first eight bytes only).
 guint64 ordinal_of(const KeyColumn& k, guint row) {
@@ -263,7 +390,7 @@ guint64 ordinal_of(const KeyColumn& k, guint row) {
         std::memcpy(&bits, &x, sizeof bits);
         return (bits & kSign) ? ~bits : bits | kSign;
     }
-    case KeyType::Text: return k.heads[row];
+    case KeyType::Text: return k.heads[row].hi;
     }
     return 0;
 }
@@ -271,26 +398,69 @@ guint64 ordinal_of(const KeyColumn& k, guint row) {
 // Sorts `perm` by `keys` (compare_rows' order). With one key column the sort runs on (ordinal,
 // row) pairs, so most comparisons read only the array being sorted; ties of text heads are settled
 // on the whole keys.
-void sort_positions(std::vector<guint>& perm, const std::vector<KeyColumn>& keys, unsigned threads) {
-    if (keys.size() == 1 && (keys[0].def.type != KeyType::Text || keys[0].heads.size() == keys[0].spans.size())) {
+void sort_positions(BigVector<guint>& perm, const std::vector<KeyColumn>& keys, unsigned threads) {
+    const bool in_order = std::is_sorted(perm.begin(), perm.end());
+    if (keys.size() == 1 && keys[0].def.type == KeyType::Text && keys[0].heads.size() == keys[0].spans.size()) {
+        const KeyColumn& k = keys[0];
+        const bool descending = k.def.descending;
+        struct Item { guint64 hi, lo; guint row; };
+        BigVector<Item> items(perm.size());
+        for (size_t i = 0; i < perm.size(); ++i) {
+            const auto& h = k.heads[perm[i]];
+            items[i] = descending ? Item{~h.hi, ~h.lo, perm[i]} : Item{h.hi, h.lo, perm[i]};
+        }
+        auto less = [&k, descending](const Item& a, const Item& b) {
+            if (a.hi != b.hi) return a.hi < b.hi;
+            if (a.lo != b.lo) return a.lo < b.lo;
+            const int r = k.text(a.row).compare(k.text(b.row));
+            if (r) return descending ? r > 0 : r < 0;
+            return a.row < b.row;
+        };
+        if (!in_order) {
+            parallel_sort(items, less, threads);
+        } else {
+            // By the first eight bytes at once, then each run of equal ones by the rest, runs shared
+            // among the threads.
+            radix_sort(items, [](const Item& item) { return item.hi; });
+            std::vector<std::pair<size_t, size_t>> runs;
+            for (size_t i = 0; i < items.size();) {
+                size_t j = i + 1;
+                while (j < items.size() && items[j].hi == items[i].hi) ++j;
+                if (j - i > 1) runs.emplace_back(i, j);
+                i = j;
+            }
+            std::atomic<size_t> next{0};
+            auto work = [&] {
+                for (size_t r; (r = next.fetch_add(1)) < runs.size();)
+                    std::sort(items.begin() + long(runs[r].first), items.begin() + long(runs[r].second), less);
+            };
+            const unsigned helpers = unsigned(std::min<size_t>(threads, runs.size() / 4 + 1));
+            std::vector<std::thread> workers;
+            for (unsigned t = 1; t < helpers; ++t) workers.emplace_back(work);
+            work();
+            for (auto& w : workers) w.join();
+        }
+        for (size_t i = 0; i < perm.size(); ++i) perm[i] = items[i].row;
+        return;
+    }
+    if (keys.size() == 1 && keys[0].def.type != KeyType::Text) {
         const KeyColumn& k = keys[0];
         const bool descending = k.def.descending;
         struct Item { guint64 ordinal; guint row; };
-        std::vector<Item> items(perm.size());
+        BigVector<Item> items(perm.size());
         for (size_t i = 0; i < perm.size(); ++i) {
             const guint64 o = ordinal_of(k, perm[i]);
             items[i] = {descending ? ~o : o, perm[i]};
         }
-        const bool text = k.def.type == KeyType::Text;
-        auto less = [&k, descending, text](const Item& a, const Item& b) {
+        auto less = [](const Item& a, const Item& b) {
             if (a.ordinal != b.ordinal) return a.ordinal < b.ordinal;
-            if (text) {
-                const int r = k.text(a.row).compare(k.text(b.row));
-                if (r) return descending ? r > 0 : r < 0;
-            }
             return a.row < b.row;
         };
-        parallel_sort(items, less, threads);
+        // Items in row order keep it among equal numbers through the radix sort.
+        if (in_order)
+            radix_sort(items, [](const Item& item) { return item.ordinal; });
+        else
+            parallel_sort(items, less, threads);
         for (size_t i = 0; i < perm.size(); ++i) perm[i] = items[i].row;
         return;
     }
@@ -313,14 +483,28 @@ struct Job {
     guint next = 0;  // next model row whose keys are read on the main thread
     corvane::dravon::RawRowsSnapshot snap;
     std::vector<KeyColumn> keys;
-    std::vector<guint> perm;
+    // Keys of the rows read on the main thread (rows made into objects), in the order of side_rows:
+    // the arrays for every row are made on the worker, where taking fresh memory stalls no one.
+    std::vector<guint> side_rows;
+    std::vector<KeyColumn> side;
+    BigVector<guint> perm;
 
     void finish_on_this_thread(unsigned threads) {
-        for (guint row = 0; row < n; ++row)
-            if (snap.is_raw(row))
-                for (auto& k : keys) k.put_stored(row, snap);
+        for (size_t k = 0; k < keys.size(); ++k) {
+            keys[k].size_for(n);
+            for (size_t i = 0; i < side_rows.size(); ++i) keys[k].take(side[k], guint(i), side_rows[i]);
+        }
+        side.clear();
+        // Numbers go straight to their row's slot, in parallel; texts are read while collating.
+        for (auto& k : keys) {
+            if (k.def.type == KeyType::Text) continue;
+            parallel_rows(n, threads, [&k, this](size_t begin, size_t end) {
+                for (size_t row = begin; row < end; ++row)
+                    if (snap.is_raw(guint(row))) k.put_stored(guint(row), snap);
+            });
+        }
+        for (auto& k : keys) k.collate(threads, &snap);
         snap = {};
-        for (auto& k : keys) k.collate(threads);
         perm.resize(n);
         std::iota(perm.begin(), perm.end(), 0u);
         sort_positions(perm, keys, threads);
@@ -346,7 +530,7 @@ struct CorvaneInterfaceDataGridSortModelPrivate {
     guint reveal_source = 0;
     SortOrder order;
     std::vector<KeyColumn> keys;
-    std::vector<guint> perm;
+    BigVector<guint> perm;
 
     // The sort being worked out.
     guint64 generation = 0;
@@ -457,7 +641,7 @@ void show_unsorted(Self* self) {
         p->generic = false;
         p->order.clear();
         p->keys.clear();
-        std::vector<guint>().swap(p->perm);
+        BigVector<guint>().swap(p->perm);
     });
 }
 
@@ -542,7 +726,7 @@ std::unique_ptr<Job> new_job(Self* self, const SortOrder& order) {
         KeyColumn k;
         k.def = s;
         k.kind = s.column < reader.n_columns() ? reader.column_kind(s.column) : CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UNKNOWN;
-        k.size_for(job->n);
+        job->side.push_back(k);
         job->keys.push_back(std::move(k));
     }
     if (auto* table = source_table(self)) job->snap = corvane::dravon::table_model_snapshot_raw(table);
@@ -556,7 +740,8 @@ bool read_keys(Self* self, Job& job, gint64 deadline) {
         guint stop = std::min(job.n, job.next + 2048);
         for (guint row = job.next; row < stop; ++row) {
             if (job.snap.is_raw(row)) continue;  // read on the worker
-            for (auto& k : job.keys) k.put(row, reader.read(row, k.def.column));
+            job.side_rows.push_back(row);
+            for (auto& k : job.side) k.push(reader.read(row, k.def.column));
         }
         job.next = stop;
         if (deadline && g_get_monotonic_time() >= deadline) break;
@@ -645,7 +830,7 @@ void sort_generic(Self* self) {
     guint n = source_n(self);
     std::vector<Ref<GObject>> items(n);
     for (guint i = 0; i < n; ++i) items[i] = adopt(static_cast<GObject*>(g_list_model_get_item(model, i)));
-    std::vector<guint> perm(n);
+    BigVector<guint> perm(n);
     std::iota(perm.begin(), perm.end(), 0u);
     GtkSorter* sorter = p->sorter.get();
     std::stable_sort(perm.begin(), perm.end(), [&](guint a, guint b) {
@@ -678,7 +863,7 @@ void resort(Self* self) {
 // reported leaves the shown order consistent with the model, so views may read any item meanwhile.
 void change_incrementally(Self* self, guint pos, guint removed, guint added) {
     auto* p = priv(self);
-    std::vector<guint>& perm = p->perm;
+    BigVector<guint>& perm = p->perm;
     // Model positions after the change, and where the removed rows were shown.
     std::vector<guint> gone;
     for (size_t i = 0; i < perm.size(); ++i) {
@@ -699,7 +884,7 @@ void change_incrementally(Self* self, guint pos, guint removed, guint added) {
         emit(self, gone[0], 1, 0);
     } else if (!gone.empty()) {
         guint first = gone.front(), span = gone.back() - gone.front() + 1;
-        std::vector<guint> kept;
+        BigVector<guint> kept;
         kept.reserve(perm.size() - gone.size());
         for (size_t i = 0, g = 0; i < perm.size(); ++i) {
             if (g < gone.size() && gone[g] == i) {
@@ -751,7 +936,7 @@ void on_items_changed(GListModel*, guint pos, guint removed, guint added, gpoint
             p->generic = false;
             p->order.clear();
             p->keys.clear();
-            std::vector<guint>().swap(p->perm);
+            BigVector<guint>().swap(p->perm);
         });
         if (!was_pending) start(self, order);
     } else if (!p->sorted) {
@@ -870,7 +1055,7 @@ void corvane_interface_data_grid_sort_model_set_model(Self* self, GListModel* mo
         p->generic = false;
         p->order.clear();
         p->keys.clear();
-        std::vector<guint>().swap(p->perm);
+        BigVector<guint>().swap(p->perm);
     });
     if (model) p->model_changed = g_signal_connect(model, "items-changed", G_CALLBACK(on_items_changed), self);
     resort(self);

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Common/log.hpp"
@@ -17,6 +18,7 @@
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Helpers/action_helper.hpp"
 #include "Interface/Helpers/main_log.hpp"
+#include "Interface/Objects/Explorer/explorer_rows.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 #include "Providers/Contracts/column_model.hpp"
 #include "Providers/Contracts/value_null.hpp"
@@ -38,6 +40,11 @@ constexpr const char* kSchema = "object-schema";
 constexpr const char* kDatabase = "object-database";
 constexpr const char* kExtend = "object-extend";
 constexpr const char* kListItem = "ListItem";
+// On the child of a cell: its column's index and value kind, and the revision of the row it shows.
+constexpr const char* kColumnIndex = "ExplorerColumnIndex";
+constexpr const char* kColumnType = "ExplorerColumnType";
+constexpr const char* kRevision = "ExplorerRevision";
+constexpr const char* kIconic = "ExplorerIconic";
 constexpr gint kRoutine = CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_ROUTINE;
 
 // The kind titles by DBObject code.
@@ -60,6 +67,17 @@ struct CorvaneInterfaceObjectsExplorerViewPrivate {
     bool loading = false;
     bool disposed = false;
     std::string search;
+    // The rows shown, under the filter and sort models of the template (whose filter passes all).
+    corvane::Ref<CorvaneInterfaceObjectsExplorerRows> rows;
+    // Cells left to refresh after a search: the idle step, or the frame clock (a reference) and its
+    // handler that starts it once the frame is painted.
+    guint refresh_idle = 0;
+    GdkFrameClock* refresh_clock = nullptr;
+    gulong refresh_paint = 0;
+    // While a new listing reaches the detail grid: the first position whose cells are filled later.
+    guint defer_from = G_MAXUINT;
+    // Reads the listing's texts for the filter while the search entry is open and nothing is typed.
+    guint prepare_idle = 0;
 };
 
 static void iexploration_init(CorvaneInterfaceMixinIExplorationInterface* iface);
@@ -128,6 +146,12 @@ std::string row_icon(Self* self, CorvaneProvidersContractsRowModel* row) {
     return head + "-" + second;
 }
 
+// An image keeps its icon when it is the same (setting it again looks the icon up and sizes it anew).
+void set_icon(GtkImage* image, const std::string& name) {
+    if (gtk_image_get_storage_type(image) == GTK_IMAGE_ICON_NAME && name == corvane::str_or(gtk_image_get_icon_name(image))) return;
+    gtk_image_set_from_icon_name(image, name.c_str());
+}
+
 CorvaneProvidersContractsRowModel* row_of(GtkListItem* item) {
     GObject* object = G_OBJECT(gtk_list_item_get_item(item));
     return object && CORVANE_PROVIDERS_CONTRACTS_IS_ROW_MODEL(object) ? CORVANE_PROVIDERS_CONTRACTS_ROW_MODEL(object) : nullptr;
@@ -136,7 +160,9 @@ CorvaneProvidersContractsRowModel* row_of(GtkListItem* item) {
 void column_setup(CorvaneInterfaceDataGridIGridable* gridable, GtkSignalListItemFactory* factory, GtkListItem* item) {
     auto* self = SELF(gridable);
     gint index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(factory), "COLUMN.INDEX"));
+    gint type = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(factory), "COLUMN.TYPE"));
     GtkWidget* label = gtk_label_new(nullptr);
+    gtk_widget_add_css_class(label, kind_class(type));  // the class of most cells: styled once
     gtk_widget_set_hexpand(label, TRUE);
     gtk_label_set_xalign(GTK_LABEL(label), 0);
     gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
@@ -152,25 +178,38 @@ void column_setup(CorvaneInterfaceDataGridIGridable* gridable, GtkSignalListItem
     } else {
         gtk_list_item_set_child(item, label);
     }
+    GtkWidget* child = gtk_list_item_get_child(item);
+    g_object_set_data(G_OBJECT(child), kColumnIndex, GINT_TO_POINTER(index));
+    g_object_set_data(G_OBJECT(child), kColumnType, GINT_TO_POINTER(type));
 }
 
-void column_bind(CorvaneInterfaceDataGridIGridable* gridable, GtkSignalListItemFactory* factory, GtkListItem* item) {
-    auto* self = SELF(gridable);
-    gint index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(factory), "COLUMN.INDEX"));
-    gint type = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(factory), "COLUMN.TYPE"));
+// Shows the row of `item` in its cell `child` (made by column_setup).
+void bind_detail(Self* self, GtkListItem* item, GtkWidget* child) {
+    gint index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(child), kColumnIndex));
+    gint type = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(child), kColumnType));
     auto* row = row_of(item);
-    GtkWidget* child = gtk_list_item_get_child(item);
+    // A new listing fills the rows beyond the first screen after its first frame (GTK makes some
+    // 200 rows at once): the cell stays empty and stale until then.
+    if (gtk_list_item_get_position(item) >= priv(self)->defer_from) {
+        g_object_set_data(G_OBJECT(child), kRevision, nullptr);
+        return;
+    }
+    g_object_set_data(G_OBJECT(child), kRevision, GUINT_TO_POINTER(corvane_interface_objects_explorer_rows_revision_of(G_OBJECT(row))));
     GtkWidget* label = child;
     if (index == 0 && GTK_IS_BOX(child)) {
         GtkWidget* image = gtk_widget_get_first_child(child);
         label = gtk_widget_get_next_sibling(image);
-        gtk_image_set_from_icon_name(GTK_IMAGE(image), row_icon(self, row).c_str());
+        set_icon(GTK_IMAGE(image), row_icon(self, row));
     }
     if (!row || !GTK_IS_LABEL(label) || index >= value_count(row)) return;
     auto value = adopt(corvane_providers_contracts_row_model_get_value_at(row, index));
     bool null = !value || CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_NULL(value.get());
     set_class(label, null ? "datagrid-dbnull" : kind_class(type));
     gtk_label_set_text(GTK_LABEL(label), null ? "" : take(corvane_providers_contracts_value_object_to_string(value.get())).c_str());
+}
+
+void column_bind(CorvaneInterfaceDataGridIGridable* gridable, GtkSignalListItemFactory*, GtkListItem* item) {
+    if (GtkWidget* child = gtk_list_item_get_child(item)) bind_detail(SELF(gridable), item, child);
 }
 
 GtkColumnView* get_grid(CorvaneInterfaceDataGridIGridable* gridable) { return SELF(gridable)->view_detail; }
@@ -188,6 +227,7 @@ void iconic_name_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, gpo
     gtk_widget_set_hexpand(label, TRUE);
     gtk_label_set_use_markup(GTK_LABEL(label), TRUE);
     for (GtkWidget* w : {box, image, label}) g_object_set_data(G_OBJECT(w), kListItem, item);
+    g_object_set_data(G_OBJECT(box), kIconic, GINT_TO_POINTER(1));
     gtk_box_append(GTK_BOX(box), image);
     gtk_box_append(GTK_BOX(box), label);
     gtk_list_item_set_child(item, box);
@@ -198,9 +238,10 @@ void iconic_name_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, gpoi
     auto* row = row_of(item);
     GtkWidget* box = gtk_list_item_get_child(item);
     if (!box) return;
+    g_object_set_data(G_OBJECT(box), kRevision, GUINT_TO_POINTER(corvane_interface_objects_explorer_rows_revision_of(G_OBJECT(row))));
     GtkWidget* image = gtk_widget_get_first_child(box);
     GtkWidget* label = gtk_widget_get_next_sibling(image);
-    gtk_image_set_from_icon_name(GTK_IMAGE(image), row_icon(self, row).c_str());
+    set_icon(GTK_IMAGE(image), row_icon(self, row));
     // Object names come from the database: escaped before they become markup.
     corvane::CString name(g_markup_escape_text(value_text(row, 0).c_str(), -1));
     corvane::CString markup(g_strdup_printf("<big>%s</big>", name.get()));
@@ -209,33 +250,152 @@ void iconic_name_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, gpoi
 
 // ---- filter ----------------------------------------------------------------------------------------
 
-gboolean filter_match(gpointer item, gpointer data) {
-    auto* self = SELF(data);
-    auto* row = CORVANE_PROVIDERS_CONTRACTS_IS_ROW_MODEL(item) ? CORVANE_PROVIDERS_CONTRACTS_ROW_MODEL(item) : nullptr;
-    const std::string& search = priv(self)->search;
-    gint n = value_count(row);
-    for (gint i = 0; i < n; i++) {
-        auto value = adopt(corvane_providers_contracts_row_model_get_value_at(row, i));
-        if (!value) continue;
-        corvane::CString text(corvane_providers_contracts_value_object_to_string(value.get()));
-        if (text && strstr(text.get(), search.c_str())) return TRUE;
+// Shows the new values in the cells whose row took another listed row's values (the views keep the
+// widgets of rows whose item stayed at its place, bound to the item's old values). `scroller` is
+// the view's scrolled window: with `visible`, only the cells it shows; at most `budget` cells.
+// Returns whether cells are left to refresh.
+bool refresh_cells(Self* self, GtkWidget* scroller, GtkWidget* widget, bool visible, int& budget) {
+    bool left = false;
+    for (GtkWidget* w = gtk_widget_get_first_child(widget); w; w = gtk_widget_get_next_sibling(w)) {
+        auto* item = static_cast<GtkListItem*>(g_object_get_data(G_OBJECT(w), kListItem));
+        if (!item) {
+            left = refresh_cells(self, scroller, w, visible, budget) || left;
+            continue;
+        }
+        if (gtk_list_item_get_child(item) != w) continue;
+        guint revision = corvane_interface_objects_explorer_rows_revision_of(G_OBJECT(gtk_list_item_get_item(item)));
+        if (revision == GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(w), kRevision))) continue;
+        // A cell is off screen when its last place lies outside the scrolled window; one without a
+        // place (not laid out yet) counts as shown.
+        graphene_rect_t bounds;
+        bool placed = gtk_widget_get_mapped(w) && gtk_widget_compute_bounds(w, scroller, &bounds) && bounds.size.width > 0 &&
+                      bounds.size.height > 0;
+        bool shown = !placed || (bounds.origin.y < float(gtk_widget_get_height(scroller)) && bounds.origin.y + bounds.size.height > 0 &&
+                                 bounds.origin.x < float(gtk_widget_get_width(scroller)) && bounds.origin.x + bounds.size.width > 0);
+        if ((visible && !shown) || budget <= 0) {
+            left = true;
+            continue;
+        }
+        budget--;
+        if (g_object_get_data(G_OBJECT(w), kIconic)) iconic_name_bind_handler(nullptr, item, self);
+        else bind_detail(self, item, w);
     }
-    return FALSE;
+    return left;
 }
 
-// An empty search shows every row (every listed row has a name); the filter then has no function,
-// which tells the filter model to pass the rows through without looking at each.
-void apply_filter(Self* self) {
-    // The views take the filtered rows whole, which is much cheaper for them than following the change.
-    bool detail = gtk_column_view_get_model(self->view_detail) != nullptr;
-    bool iconic = gtk_grid_view_get_model(self->view_iconic) != nullptr;
-    if (detail) gtk_column_view_set_model(self->view_detail, nullptr);
-    if (iconic) gtk_grid_view_set_model(self->view_iconic, nullptr);
-    if (priv(self)->search.empty()) gtk_custom_filter_set_filter_func(self->custom_filter, nullptr, nullptr, nullptr);
-    else gtk_custom_filter_set_filter_func(self->custom_filter, filter_match, self, nullptr);
-    if (detail) gtk_column_view_set_model(self->view_detail, GTK_SELECTION_MODEL(self->selection));
-    if (iconic) gtk_grid_view_set_model(self->view_iconic, GTK_SELECTION_MODEL(self->selection));
+// Refreshes the cells of both views (visible ones only with `visible`); returns whether any are left.
+bool refresh_views(Self* self, bool visible, int budget) {
+    bool left = false;
+    for (GtkWidget* view : {GTK_WIDGET(self->view_detail), GTK_WIDGET(self->view_iconic)}) {
+        GtkWidget* scroller = gtk_widget_get_parent(view);
+        if (scroller && !(GTK_IS_COLUMN_VIEW(view) ? gtk_column_view_get_model(GTK_COLUMN_VIEW(view)) == nullptr
+                                                    : gtk_grid_view_get_model(GTK_GRID_VIEW(view)) == nullptr))
+            left = refresh_cells(self, scroller, view, visible, budget) || left;
+    }
+    return left;
 }
+
+void stop_refreshing(Self* self) {
+    auto* p = priv(self);
+    if (p->refresh_idle) g_source_remove(p->refresh_idle);
+    p->refresh_idle = 0;
+    if (p->refresh_clock && p->refresh_paint) g_signal_handler_disconnect(p->refresh_clock, p->refresh_paint);
+    p->refresh_paint = 0;
+    g_clear_object(&p->refresh_clock);
+}
+
+// Refreshes the cells left, a few at a time so the main loop keeps turning.
+gboolean refresh_step(gpointer data) {
+    auto* self = SELF(data);
+    if (refresh_views(self, false, 96)) return G_SOURCE_CONTINUE;
+    priv(self)->refresh_idle = 0;
+    return G_SOURCE_REMOVE;
+}
+
+void refresh_after_paint(GdkFrameClock* clock, gpointer data) {
+    auto* p = priv(SELF(data));
+    g_signal_handler_disconnect(clock, p->refresh_paint);
+    p->refresh_paint = 0;
+    g_clear_object(&p->refresh_clock);
+    if (!p->refresh_idle) p->refresh_idle = g_idle_add_full(G_PRIORITY_LOW, refresh_step, data, nullptr);
+}
+
+// Refreshes the cells left once the next frame is painted, or as soon as a view scrolls.
+void refresh_after_frame(Self* self) {
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(self));
+    if (!clock) {
+        refresh_views(self, false, G_MAXINT);
+        return;
+    }
+    auto* p = priv(self);
+    p->refresh_clock = GDK_FRAME_CLOCK(g_object_ref(clock));
+    p->refresh_paint = g_signal_connect(clock, "after-paint", G_CALLBACK(refresh_after_paint), self);
+}
+
+// The cells on show get their rows' new values at once; the others (GTK keeps up to some 200 rows
+// beyond those it shows) once the frame showing them is painted. With `moved` (rows changed places:
+// their last places tell nothing), every cell at once.
+void refresh_cells_now(Self* self, bool moved) {
+    stop_refreshing(self);
+    if (refresh_views(self, !moved, G_MAXINT)) refresh_after_frame(self);
+}
+
+void scrolled_handler(GtkAdjustment*, gpointer data) {
+    auto* self = SELF(data);
+    if (!priv(self)->refresh_idle && !priv(self)->refresh_paint) return;
+    stop_refreshing(self);
+    refresh_views(self, false, G_MAXINT);
+}
+
+// Shows the rows holding the search text. The rows of the views stay where they are and take the
+// values of the rows now shown at their places, so the views keep their row widgets; selected rows
+// that are still shown stay selected.
+void apply_filter(Self* self) {
+    auto* p = priv(self);
+    GtkSelectionModel* selection = GTK_SELECTION_MODEL(self->selection);
+    GtkSorter* sorter = gtk_sort_list_model_get_sorter(self->sort_model);
+    bool sorted = sorter && gtk_sorter_get_order(sorter) != GTK_SORTER_ORDER_NONE;
+    auto listed_at = [&](guint position) {
+        if (!sorted) return corvane_interface_objects_explorer_rows_listed_index_at(p->rows.get(), position);
+        auto item = adopt(static_cast<GObject*>(g_list_model_get_item(G_LIST_MODEL(selection), position)));
+        return item && CORVANE_PROVIDERS_CONTRACTS_IS_ROW_MODEL(item.get())
+                   ? corvane_interface_objects_explorer_rows_listed_index_of(p->rows.get(), CORVANE_PROVIDERS_CONTRACTS_ROW_MODEL(item.get()))
+                   : G_MAXUINT;
+    };
+    auto selected = corvane::Owned<GtkBitset, gtk_bitset_unref>(gtk_selection_model_get_selection(selection));
+    std::unordered_set<guint> chosen;
+    GtkBitsetIter iter;
+    guint position = 0;
+    for (bool ok = gtk_bitset_iter_init_first(&iter, selected.get(), &position); ok; ok = gtk_bitset_iter_next(&iter, &position))
+        chosen.insert(listed_at(position));
+    // A sorted view sorts every row again, as their values changed.
+    if (!corvane_interface_objects_explorer_rows_set_search(p->rows.get(), p->search.c_str(), sorted)) return;
+    guint n = g_list_model_get_n_items(G_LIST_MODEL(selection));
+    if (!chosen.empty() && n > 0) {
+        auto now = corvane::Owned<GtkBitset, gtk_bitset_unref>(gtk_bitset_new_empty());
+        for (guint i = 0; i < n; i++)
+            if (chosen.count(listed_at(i))) gtk_bitset_add(now.get(), i);
+        auto mask = corvane::Owned<GtkBitset, gtk_bitset_unref>(gtk_bitset_new_range(0, n));
+        gtk_selection_model_set_selection(selection, now.get(), mask.get());
+    }
+    refresh_cells_now(self, sorted);
+}
+
+gboolean prepare_step(gpointer data) {
+    auto* self = SELF(data);
+    if (corvane_interface_objects_explorer_rows_prepare(priv(self)->rows.get(), 500)) return G_SOURCE_CONTINUE;
+    priv(self)->prepare_idle = 0;
+    return G_SOURCE_REMOVE;
+}
+
+// With the search entry open, the first search of a listing finds its texts read already.
+void prepare_search(Self* self) {
+    auto* p = priv(self);
+    if (p->prepare_idle || !gtk_toggle_button_get_active(self->button_search)) return;
+    p->prepare_idle = g_idle_add_full(G_PRIORITY_LOW, prepare_step, self, nullptr);
+}
+
+void search_toggled_handler(GtkToggleButton*, GParamSpec*, gpointer data) { prepare_search(SELF(data)); }
 
 void search_changed_handler(GtkSearchEntry* entry, gpointer data) {
     auto* self = SELF(data);
@@ -386,10 +546,17 @@ void listed(Self* self, const Listing& l, Model* model, GError* error) {
     bool iconic = gtk_grid_view_get_model(self->view_iconic) != nullptr;
     gtk_column_view_set_model(self->view_detail, nullptr);
     if (iconic) gtk_grid_view_set_model(self->view_iconic, nullptr);
-    gtk_filter_list_model_set_model(self->filter_model, nullptr);
+    corvane_interface_objects_explorer_rows_set_source(p->rows.get(), nullptr, "");
     corvane_interface_data_grid_igridable_make_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(self), model, nullptr, 0);
-    gtk_filter_list_model_set_model(self->filter_model, G_LIST_MODEL(model));
+    corvane_interface_objects_explorer_rows_set_source(p->rows.get(), G_LIST_MODEL(model), p->search.c_str());
+    // Rows take at least 16 pixels: those past the first screen are filled after the first frame.
+    stop_refreshing(self);
+    int height = gtk_widget_get_height(gtk_widget_get_parent(GTK_WIDGET(self->view_detail)));
+    p->defer_from = height > 0 ? guint(height / 16 + 8) : G_MAXUINT;
     gtk_column_view_set_model(self->view_detail, GTK_SELECTION_MODEL(self->selection));
+    p->defer_from = G_MAXUINT;
+    refresh_after_frame(self);
+    prepare_search(self);
     if (iconic) gtk_grid_view_set_model(self->view_iconic, GTK_SELECTION_MODEL(self->selection));
     corvane::CString message(g_strdup_printf(_("Load %s: %s.%s"), p->titles[size_t(l.kind)].c_str(), l.database.c_str(), l.schema.c_str()));
     corvane_interface_objects_worksheet_set_message(SHEET(self), message.get());
@@ -443,6 +610,9 @@ static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspe
 static void dispose(GObject* obj) {
     auto* self = SELF(obj);
     priv(self)->disposed = true;
+    stop_refreshing(self);
+    if (priv(self)->prepare_idle) g_source_remove(priv(self)->prepare_idle);
+    priv(self)->prepare_idle = 0;
     if (self->pop_menu_detail) {
         gtk_widget_unparent(GTK_WIDGET(self->pop_menu_detail));
         self->pop_menu_detail = nullptr;
@@ -517,7 +687,15 @@ static void corvane_interface_objects_explorer_view_init(Self* self) {
     auto* p = priv(self);
     for (const char* title : kTitles) p->titles.emplace_back(g_dgettext(GETTEXT_PACKAGE, title));
     corvane_interface_widgets_toolbar_apply_user_setting(CORVANE_INTERFACE_WIDGETS_TOOLBAR(self->toolbar), FALSE);
-    apply_filter(self);
+    p->rows = adopt(corvane_interface_objects_explorer_rows_new());
+    g_signal_connect_object(self->button_search, "notify::active", G_CALLBACK(search_toggled_handler), self, GConnectFlags(0));
+    for (GtkWidget* view : {GTK_WIDGET(self->view_detail), GTK_WIDGET(self->view_iconic)}) {
+        GtkAdjustment* adjustment = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(gtk_widget_get_parent(view)));
+        g_signal_connect_object(adjustment, "value-changed", G_CALLBACK(scrolled_handler), self, GConnectFlags(0));
+        adjustment = gtk_scrolled_window_get_hadjustment(GTK_SCROLLED_WINDOW(gtk_widget_get_parent(view)));
+        g_signal_connect_object(adjustment, "value-changed", G_CALLBACK(scrolled_handler), self, GConnectFlags(0));
+    }
+    gtk_filter_list_model_set_model(self->filter_model, G_LIST_MODEL(p->rows.get()));
     self->pop_menu_detail = GTK_POPOVER_MENU(gtk_popover_menu_new_from_model(nullptr));
     self->pop_menu_iconic = GTK_POPOVER_MENU(gtk_popover_menu_new_from_model(nullptr));
     for (auto [popover, view] : {std::pair{self->pop_menu_detail, GTK_WIDGET(self->view_detail)},
@@ -586,6 +764,11 @@ CorvaneProvidersContractsDBObject corvane_interface_objects_explorer_view_get_ki
 GtkFilterListModel* corvane_interface_objects_explorer_view_get_model(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_VIEW(self), nullptr);
     return self->filter_model;
+}
+
+GListModel* corvane_interface_objects_explorer_view_get_listing(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_VIEW(self), nullptr);
+    return priv(self)->rows ? corvane_interface_objects_explorer_rows_get_source(priv(self)->rows.get()) : nullptr;
 }
 
 gboolean corvane_interface_objects_explorer_view_get_loading(Self* self) {

@@ -32,6 +32,7 @@ struct _CorvaneInterfaceObjectsExplorerView {
     GtkPopoverMenu* pop_menu_detail;
     GtkPopoverMenu* pop_menu_iconic;
     // The rows the user sees, filtered and in the detail grid's order; the actions read and change it.
+    // Its items are rows of the page's own that hold the values of the listed rows they show.
     GtkMultiSelection* selection;
     GtkSortListModel* sort_model;
     GtkFilterListModel* filter_model;
@@ -49,6 +50,8 @@ void corvane_interface_objects_explorer_view_load_objects(CorvaneInterfaceObject
 CorvaneProvidersContractsDBObject corvane_interface_objects_explorer_view_get_kind(CorvaneInterfaceObjectsExplorerView* self);
 // The filter model (borrowed).
 GtkFilterListModel* corvane_interface_objects_explorer_view_get_model(CorvaneInterfaceObjectsExplorerView* self);
+// The rows of the listing on show, unfiltered (a TableModel, borrowed), or NULL before the first.
+GListModel* corvane_interface_objects_explorer_view_get_listing(CorvaneInterfaceObjectsExplorerView* self);
 // Whether a listing is running.
 gboolean corvane_interface_objects_explorer_view_get_loading(CorvaneInterfaceObjectsExplorerView* self);
 // The context menu of a key such as "menu_table_selected" (borrowed), or NULL.

@@ -340,7 +340,10 @@ TEST(SortModel, OneColumnLargeSortsKeepTheirOrder) {
     const gint64 int_pool[] = {G_MININT64, G_MININT64 + 1, -1, 0, 1, 42, G_MAXINT64 - 1, G_MAXINT64};
     const char* double_pool[] = {"NaN", "Infinity", "-Infinity", "0", "-0", "1.5", "-1.5", "1e300", "-1e-300", "2.25"};
     const char* text_pool[] = {"prefix__a", "prefix__B", "PREFIX__a", "prefix__", "prefix_", "prefix__aa", "préfix__a",
-                               "Prefix__b", "prefix__a ", "", "zz", "ZZ", "Zz", "prefix__é", "prefix__e", "prefix__E"};
+                               "Prefix__b", "prefix__a ", "", "zz", "ZZ", "Zz", "prefix__é", "prefix__e", "prefix__E",
+                               // keys sharing their first sixteen bytes
+                               "a shared head of text b", "A shared head of text a", "a shared head of", "a shared head o",
+                               "A SHARED HEAD OF TEXT", "a shared head of text bb", "a shared head of téxt"};
     std::vector<std::vector<std::optional<std::string>>> rows;
     guint64 seed = 7;
     for (guint i = 0; i < n; ++i) {
@@ -380,6 +383,52 @@ TEST(SortModel, OneColumnLargeSortsKeepTheirOrder) {
             Keys keys{{column, descending}};
             auto sorted = adopt(corvane_interface_data_grid_sort_model_new(G_LIST_MODEL(model.get()), header_sorter(h.view, keys).get()));
             EXPECT_TRUE(corvane_interface_data_grid_sort_model_get_pending(sorted.get()));
+            ASSERT_TRUE(spin_until([&] { return !corvane_interface_data_grid_sort_model_get_pending(sorted.get()); }, 30000));
+            EXPECT_EQ(shown_order(sorted.get()), expected_order(n, keys, less));
+        }
+}
+
+// The same with random values: integers over the whole range and over a few hundred, doubles of
+// both signs, texts of up to forty characters from a small alphabet (long shared beginnings).
+TEST(SortModel, OneColumnLargeSortsOfRandomValuesKeepTheirOrder) {
+    const guint n = 30000;
+    std::vector<gint64> ints;
+    std::vector<double> doubles;
+    std::vector<std::string> folded;
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    guint64 seed = 11;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return seed ^ (seed >> 29);
+    };
+    for (guint i = 0; i < n; ++i) {
+        const guint64 r = next();
+        ints.push_back(r % 3 == 0 ? gint64(r) : gint64(r % 500) - 250);
+        char number[64];
+        g_ascii_formatd(number, sizeof number, "%.17g", double(gint64(next())) / double((r % 7) + 1) / 1e9);
+        doubles.push_back(g_ascii_strtod(number, nullptr));
+        std::string text;
+        for (guint64 len = next() % 41, t = next(); text.size() < len; t = t / 5 ? t / 5 : next()) text.push_back("aAbB "[t % 5]);
+        gchar* f = g_utf8_casefold(text.c_str(), -1);
+        folded.emplace_back(f);
+        g_free(f);
+        rows.push_back({std::to_string(ints.back()), std::string(number), text});
+    }
+    auto less = [&](guint column, guint x, guint y) {
+        switch (column) {
+        case 0: return ints[x] < ints[y];
+        case 1: return doubles[x] < doubles[y];
+        default: return g_utf8_collate(folded[x].c_str(), folded[y].c_str()) < 0;
+        }
+    };
+    Harness h;
+    auto model = stored_model({{"i", kInt64}, {"d", kDouble}, {"t", kString}}, rows);
+    h.load(model.get());
+    for (guint column = 0; column < 3; ++column)
+        for (bool descending : {false, true}) {
+            SCOPED_TRACE("column " + std::to_string(column) + (descending ? " descending" : " ascending"));
+            Keys keys{{column, descending}};
+            auto sorted = adopt(corvane_interface_data_grid_sort_model_new(G_LIST_MODEL(model.get()), header_sorter(h.view, keys).get()));
             ASSERT_TRUE(spin_until([&] { return !corvane_interface_data_grid_sort_model_get_pending(sorted.get()); }, 30000));
             EXPECT_EQ(shown_order(sorted.get()), expected_order(n, keys, less));
         }

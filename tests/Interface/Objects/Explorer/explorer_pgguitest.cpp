@@ -3,6 +3,8 @@
 // selection and name commands, delete and its question, query and edit pages.
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
 
+#include <algorithm>
+
 #include "Interface/Business/connection_manager.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Helpers/action_helper.hpp"
@@ -129,6 +131,43 @@ std::vector<std::string> images_in(GtkWidget* root) {
     return out;
 }
 
+// The names the detail grid's rows show, top to bottom: the text of each row's first cell.
+std::vector<std::string> names_shown(GtkWidget* grid) {
+    std::vector<std::pair<float, std::string>> found;
+    find_widget(grid, [&](GtkWidget* w) {
+        if (g_strcmp0(gtk_widget_get_css_name(w), "row") != 0 || !gtk_widget_get_mapped(w)) return false;
+        GtkWidget* cell = gtk_widget_get_first_child(w);
+        GtkWidget* label = cell ? find_widget(cell, [](GtkWidget* c) { return GTK_IS_LABEL(c); }) : nullptr;
+        graphene_rect_t bounds;
+        if (label && gtk_widget_compute_bounds(w, grid, &bounds) && bounds.origin.y < float(gtk_widget_get_height(grid)))
+            found.emplace_back(bounds.origin.y, gtk_label_get_label(GTK_LABEL(label)));
+        return false;
+    });
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> out;
+    for (auto& f : found) out.push_back(f.second);
+    return out;
+}
+
+// Whether every row the detail grid holds, shown or kept beyond the screen, shows the name of the
+// list's row at its position.
+bool rows_hold_their_names(GtkWidget* grid, const std::vector<std::string>& names) {
+    bool ok = true;
+    int seen = 0;
+    find_widget(grid, [&](GtkWidget* w) {
+        if (g_strcmp0(gtk_widget_get_css_name(w), "row") != 0) return false;
+        GtkWidget* cell = gtk_widget_get_first_child(w);
+        GtkWidget* label = cell ? find_widget(cell, [](GtkWidget* c) { return GTK_IS_LABEL(c); }) : nullptr;
+        auto* item = label ? static_cast<GtkListItem*>(g_object_get_data(G_OBJECT(label), "ListItem")) : nullptr;
+        if (!item) return false;
+        guint position = gtk_list_item_get_position(item);
+        seen++;
+        ok = ok && position < names.size() && names[position] == gtk_label_get_label(GTK_LABEL(label));
+        return false;
+    });
+    return ok && seen > 0;
+}
+
 }  // namespace
 
 TEST(ExplorerView, ListsPerKindSetTheObjectDataKeys) {
@@ -208,6 +247,79 @@ TEST(ExplorerView, TheFilterIsACaseSensitiveSubstringOfAnyValue) {
     t.list("refresh");
     EXPECT_EQ(t.rows(), std::vector<std::string>({"Alpha", "delta_lph", "gamma"}));  // gamma by its comment
     EXPECT_EQ(search(""), std::vector<std::string>({"Alpha", "a<b&c", "beta", "delta_lph", "gamma"}));
+}
+
+// The rows stay in place while the filter changes; what they show and which of them are selected
+// follows the filtered rows, sorted or not.
+TEST(ExplorerView, TheGridShowsAndSelectsTheFilteredRows) {
+    Tab t;
+    GtkWidget* grid = GTK_WIDGET(t.view()->view_detail);
+    gtk_toggle_button_set_active(t.view()->button_search, TRUE);
+    auto search = [&](const char* text) {
+        gtk_editable_set_text(GTK_EDITABLE(t.view()->search_entry), text);
+        g_signal_emit_by_name(t.view()->search_entry, "search-changed");
+        // The cells show the rows of the list (every row fits in the window).
+        EXPECT_TRUE(spin_until([&] { return names_shown(grid) == t.rows(); })) << text << ": " << t.joined(names_shown(grid));
+        return t.rows();
+    };
+    EXPECT_TRUE(spin_until([&] { return names_shown(grid) == t.rows(); })) << t.joined(names_shown(grid));
+    t.select({"Alpha", "gamma"});
+    EXPECT_EQ(search("a"), std::vector<std::string>({"Alpha", "a<b&c", "beta", "gamma"}));
+    EXPECT_EQ(t.selected(), std::vector<std::string>({"Alpha", "gamma"}));
+    EXPECT_EQ(search("mm"), std::vector<std::string>({"gamma"}));
+    EXPECT_EQ(t.selected(), std::vector<std::string>({"gamma"}));  // moved to the first place
+    EXPECT_EQ(search("lph"), std::vector<std::string>({"Alpha"}));
+    EXPECT_EQ(t.selected(), std::vector<std::string>());  // Alpha was hidden meanwhile
+    EXPECT_EQ(search(""), std::vector<std::string>({"Alpha", "a<b&c", "beta", "gamma"}));
+    EXPECT_EQ(t.selected(), std::vector<std::string>());
+
+    // Sorted by name, descending: the filtered rows keep that order.
+    GListModel* columns = gtk_column_view_get_columns(t.view()->view_detail);
+    auto first = adopt(static_cast<GtkColumnViewColumn*>(g_list_model_get_item(columns, 0)));
+    gtk_column_view_sort_by_column(t.view()->view_detail, first.get(), GTK_SORT_DESCENDING);
+    std::vector<std::string> sorted = t.rows();
+    ASSERT_EQ(sorted, std::vector<std::string>({"gamma", "beta", "Alpha", "a<b&c"}));
+    t.select({"beta"});
+    for (const char* text : {"a", "et", "e", "a<", "", "mm", "xyz", "a"}) {
+        std::vector<std::string> want;
+        for (auto& name : sorted)
+            if (name.find(text) != std::string::npos || std::string("postgres").find(text) != std::string::npos) want.push_back(name);
+        EXPECT_EQ(search(text), want) << text;
+    }
+    EXPECT_EQ(t.selected(), std::vector<std::string>());  // beta was hidden by "mm"
+    t.select({"beta", "a<b&c"});
+    EXPECT_EQ(search("b"), std::vector<std::string>({"beta", "a<b&c"}));
+    EXPECT_EQ(t.selected(), std::vector<std::string>({"beta", "a<b&c"}));
+    EXPECT_EQ(search("be"), std::vector<std::string>({"beta"}));
+    EXPECT_EQ(t.selected(), std::vector<std::string>({"beta"}));
+}
+
+// A long list: the rows GTK keeps beyond the screen show their names too, after a new listing and
+// after a search, and so do the rows scrolled to.
+TEST(ExplorerView, RowsBeyondTheScreenShowTheirRows) {
+    Tab t;
+    t.db.exec("DO $$ BEGIN FOR i IN 1..150 LOOP EXECUTE format('CREATE TABLE %I (id int)', 'many_' || lpad(i::text, 3, '0')); END LOOP; END $$");
+    t.list("refresh");
+    ASSERT_EQ(t.rows().size(), 154u);
+    GtkWidget* grid = GTK_WIDGET(t.view()->view_detail);
+    EXPECT_TRUE(spin_until([&] { return rows_hold_their_names(grid, t.rows()); }));
+    gtk_toggle_button_set_active(t.view()->button_search, TRUE);
+    for (const char* text : {"many_1", "many_", "y_0", "a", "many_09", ""}) {
+        gtk_editable_set_text(GTK_EDITABLE(t.view()->search_entry), text);
+        g_signal_emit_by_name(t.view()->search_entry, "search-changed");
+        EXPECT_TRUE(spin_until([&] { return rows_hold_their_names(grid, t.rows()); })) << text;
+    }
+    // Scrolled to the end: the rows shown are the last ones, in order.
+    gtk_editable_set_text(GTK_EDITABLE(t.view()->search_entry), "many_");
+    g_signal_emit_by_name(t.view()->search_entry, "search-changed");
+    GtkAdjustment* adjustment = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(grid));
+    EXPECT_TRUE(spin_until([&] {
+        gtk_adjustment_set_value(adjustment, gtk_adjustment_get_upper(adjustment));
+        auto shown = names_shown(grid);
+        auto all = t.rows();
+        return !shown.empty() && shown.back() == "many_150" && rows_hold_their_names(grid, all) &&
+               std::search(all.begin(), all.end(), shown.begin(), shown.end()) != all.end();
+    })) << t.joined(names_shown(grid));
 }
 
 TEST(ExplorerView, TheIconLayoutShowsEscapedNames) {
