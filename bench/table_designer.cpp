@@ -1,8 +1,11 @@
 // The table designer on a wide table: 1,600 columns (the most a table may have), 10 indexes and 10
 // constraints. Figures: opening the editor on it in a window until its first frame is painted, the
 // SQL preview without edits, the preview after one column is renamed, and the save of that rename;
-// for each, the longest the main loop went without running (a 1 ms timer). Anchor, in the same run:
-// `pg_dump -s -t` of the same table. Times are the best of three runs.
+// for each, the longest the main loop went without running (a 1 ms timer). Between the steps the
+// main loop runs until it has nothing left but its lowest-priority idle (rows shown in idle turns
+// are made then), as between a user's clicks, so a step's stall is its own. Anchor, in the same run:
+// `pg_dump -s -t` of the same table. Times are the best of three runs. As in the application, the
+// code editor's files are read ahead before the editor opens (BENCH_COLD=1: not).
 // Goals: open within 2x pg_dump, each preview under 100 ms, no main-loop stall over 200 ms.
 // Needs PGHOST/PGPORT/PGUSER (scripts/bench sets them for its disposable server).
 #include <adwaita.h>
@@ -17,9 +20,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "Brennic/Contracts/Setting/user_setting.hpp"
+#include "Brennic/Helpers/service_helper.hpp"
 #include "Brennic/Supports/Database/postgre_sql_connection.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
+#include "Interface/Editor/code_view.hpp"
 #include "Interface/Objects/Table/table_view.hpp"
 
 using namespace corvane;
@@ -71,9 +77,21 @@ void prepare() {
 
 struct Figures {
     double open_ms = 0, preview_ms = 0, rename_ms = 0, save_ms = 0, stall_ms = 0;
+    double settled_ms = 0;                                              // open until the loop is idle
+    double open_stall = 0, preview_stall = 0, rename_stall = 0, save_stall = 0;  // the longest of each step
 };
 
-// One run in this process: prints "open preview rename save stall" in milliseconds.
+// Runs the main loop until a lowest-priority idle gets its turn: everything the steps queued has run.
+void settle_loop() {
+    bool idle = false;
+    g_idle_add_full(G_PRIORITY_LOW, [](gpointer d) -> gboolean {
+        *static_cast<bool*>(d) = true;
+        return G_SOURCE_REMOVE;
+    }, &idle, nullptr);
+    while (!idle) g_main_context_iteration(nullptr, TRUE);
+}
+
+// One run in this process: prints the figures in milliseconds.
 int run_editor() {
     gtk_init();
     adw_init();
@@ -91,6 +109,14 @@ int run_editor() {
     GtkWindow* window = GTK_WINDOW(gtk_window_new());
     gtk_window_set_default_size(window, 1200, 800);
     gtk_window_present(window);
+    if (!getenv("BENCH_COLD")) {
+        // As the application does once its window is shown: GtkSourceView's files are read ahead, so
+        // the editor's SQL preview tab does not read them when the editor opens.
+        auto editor_setting = adopt(corvane_brennic_helpers_service_helper_setting());
+        corvane_interface_editor_code_view_warm_up(
+            editor_setting ? corvane_brennic_contracts_setting_user_setting_get_editor(editor_setting.get()) : nullptr);
+        while (!corvane_interface_editor_code_view_warmed_up()) g_main_context_iteration(nullptr, TRUE);
+    }
     auto settle = Clock::now();
     while (ms_since(settle) < 300) g_main_context_iteration(nullptr, FALSE);
 
@@ -118,6 +144,17 @@ int run_editor() {
     meter.painted = false;
     while (!meter.painted) g_main_context_iteration(nullptr, TRUE);
     f.open_ms = ms_since(start);
+    settle_loop();
+    f.settled_ms = ms_since(start);
+    auto step_stall = [&]() {
+        // A step called from here stalls the loop from the timer's last turn until it runs again.
+        g_main_context_iteration(nullptr, FALSE);
+        settle_loop();
+        double worst = meter.worst;
+        meter.worst = 0;
+        return worst;
+    };
+    f.open_stall = step_stall();
 
     start = Clock::now();
     CString same(corvane_interface_objects_table_view_make(view, FALSE));
@@ -126,6 +163,7 @@ int run_editor() {
         fprintf(stderr, "the preview of an unchanged table is not empty: %.200s\n", same.get());
         return 2;
     }
+    f.preview_stall = step_stall();
     auto* columns = corvane_brennic_meta_model_meta_table_get_columns(corvane_interface_objects_table_view_get_table(view));
     auto column = adopt(static_cast<CorvaneBrennicMetaModelMetaObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(columns), 800)));
     corvane_brennic_meta_model_meta_object_set_name(column.get(), "renamed");
@@ -136,17 +174,18 @@ int run_editor() {
         fprintf(stderr, "unexpected preview of one rename: %.300s\n", rename.get());
         return 2;
     }
+    f.rename_stall = step_stall();
     start = Clock::now();
     if (!corvane_interface_objects_table_view_save_schema(view, FALSE)) {
         fprintf(stderr, "the save failed\n");
         return 2;
     }
     f.save_ms = ms_since(start);
-    // Let the loop run once more, so that the stall the save ends in is counted.
-    g_main_context_iteration(nullptr, FALSE);
+    f.save_stall = step_stall();
     g_source_remove(timer);
-    f.stall_ms = meter.worst;
-    printf("%f %f %f %f %f\n", f.open_ms, f.preview_ms, f.rename_ms, f.save_ms, f.stall_ms);
+    f.stall_ms = std::max({f.open_stall, f.preview_stall, f.rename_stall, f.save_stall});
+    printf("%f %f %f %f %f %f %f %f %f %f\n", f.open_ms, f.preview_ms, f.rename_ms, f.save_ms, f.stall_ms, f.settled_ms, f.open_stall,
+           f.preview_stall, f.rename_stall, f.save_stall);
     fflush(stdout);
     _exit(0);
 }
@@ -170,7 +209,8 @@ Figures editor_run(const char* self) {
     waitpid(pid, &status, 0);
     Figures f;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || n <= 0 ||
-        sscanf(buf, "%lf %lf %lf %lf %lf", &f.open_ms, &f.preview_ms, &f.rename_ms, &f.save_ms, &f.stall_ms) != 5) {
+        sscanf(buf, "%lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &f.open_ms, &f.preview_ms, &f.rename_ms, &f.save_ms, &f.stall_ms,
+               &f.settled_ms, &f.open_stall, &f.preview_stall, &f.rename_stall, &f.save_stall) != 10) {
         fprintf(stderr, "the editor run failed\n");
         exit(2);
     }
@@ -207,18 +247,19 @@ int main(int argc, char** argv) {
     Figures best = editor_run(argv[0]);
     for (int i = 0; i < 2; i++) {
         Figures f = editor_run(argv[0]);
-        best.open_ms = std::min(best.open_ms, f.open_ms);
-        best.preview_ms = std::min(best.preview_ms, f.preview_ms);
-        best.rename_ms = std::min(best.rename_ms, f.rename_ms);
-        best.save_ms = std::min(best.save_ms, f.save_ms);
-        best.stall_ms = std::min(best.stall_ms, f.stall_ms);
+        for (auto field : {&Figures::open_ms, &Figures::preview_ms, &Figures::rename_ms, &Figures::save_ms, &Figures::stall_ms,
+                           &Figures::settled_ms, &Figures::open_stall, &Figures::preview_stall, &Figures::rename_stall, &Figures::save_stall})
+            best.*field = std::min(best.*field, f.*field);
     }
     printf("table of %d columns, 10 indexes, 10 constraints\n", kColumns);
     printf("  pg_dump -s -t:                   %8.1f ms\n", dump);
     printf("  editor open to first frame:      %8.1f ms   (%.2fx pg_dump; goal <= 2x)\n", best.open_ms, best.open_ms / dump);
+    printf("  open until every row is made:    %8.1f ms\n", best.settled_ms);
     printf("  preview without edits:           %8.1f ms   (goal < 100 ms)\n", best.preview_ms);
     printf("  preview after one rename:        %8.1f ms   (goal < 100 ms)\n", best.rename_ms);
     printf("  save of the rename:              %8.1f ms\n", best.save_ms);
+    printf("  longest stall: open %.1f, preview %.1f, rename %.1f, save %.1f ms\n", best.open_stall, best.preview_stall,
+           best.rename_stall, best.save_stall);
     printf("  longest main-loop stall:         %8.1f ms   (goal <= 200 ms)\n", best.stall_ms);
     PGconn* admin = PQconnectdb("dbname=postgres");
     exec(admin, std::string("DROP DATABASE IF EXISTS ") + kDatabase);

@@ -171,12 +171,15 @@ bool fill_columns(Self* self, const std::string& oid, gpointer owner, GeeArrayLi
                "a.attnotnull::text, coalesce(pg_catalog.pg_get_expr(d.adbin, d.adrelid), ''), "
                "CASE WHEN a.attcollation <> 0 AND a.attcollation <> t.typcollation THEN co.collname::text ELSE '' END, "
                "a.attidentity::text, a.attgenerated::text, a.attndims::text, "
-               "coalesce(pg_catalog.col_description(a.attrelid, a.attnum), ''), coalesce(cn.nspname::text, ''), a.attnum::text "
+               // The comments in one join (what col_description reads, without a lookup per column).
+               "coalesce(ds.description, ''), coalesce(cn.nspname::text, ''), a.attnum::text "
                "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
                "CROSS JOIN LATERAL (SELECT CASE WHEN t.typcategory = 'A' AND t.typelem <> 0 THEN t.typelem ELSE t.oid END AS oid) b "
                "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
                "LEFT JOIN pg_catalog.pg_collation co ON co.oid = a.attcollation "
                "LEFT JOIN pg_catalog.pg_namespace cn ON cn.oid = co.collnamespace "
+               "LEFT JOIN pg_catalog.pg_description ds ON ds.objoid = a.attrelid AND ds.classoid = 'pg_catalog.pg_class'::pg_catalog.regclass "
+               "AND ds.objsubid = a.attnum "
                "WHERE a.attrelid = " + oid + "::pg_catalog.oid AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
                rows, error))
         return false;
@@ -240,7 +243,10 @@ std::string group_after(const std::string& def, const char* after, std::string* 
 bool fill_constraints(Self* self, const std::string& oid, CorvaneBrennicMetaModelMetaTable* table, GError** error) {
     Rows rows;
     if (!query(self,
-               "SELECT con.conname, con.contype::text, pg_catalog.pg_get_constraintdef(con.oid, true), con.condeferrable::text, "
+               // A check is read from its expression alone: each definition the server writes out costs it a
+               // pass over every column name of the table (a wide table's preview waited on them).
+               "SELECT con.conname, con.contype::text, "
+               "CASE WHEN con.contype = 'c' THEN '' ELSE pg_catalog.pg_get_constraintdef(con.oid, true) END, con.condeferrable::text, "
                "con.condeferred::text, con.connoinherit::text, "
                "coalesce((SELECT string_agg(a.attname, E'\\x1f' ORDER BY k.n) FROM unnest(con.conkey) WITH ORDINALITY k(att, n) "
                "JOIN pg_catalog.pg_attribute a ON a.attrelid = con.conrelid AND a.attnum = k.att), ''), "
@@ -324,7 +330,7 @@ bool fill_constraints(Self* self, const std::string& oid, CorvaneBrennicMetaMode
 // The columns every index read takes: name, method, unique, definition, predicate, tablespace,
 // storage parameters, comment, table, and whether a constraint owns it.
 const std::string kIndexSelect =
-    "SELECT ic.relname, am.amname, i.indisunique::text, pg_catalog.pg_get_indexdef(i.indexrelid), "
+    "SELECT ic.relname, am.amname, i.indisunique::text, " + std::string(corvane::brennic::pg::kIndexDefinition) + ", "
     "coalesce(pg_catalog.pg_get_expr(i.indpred, i.indrelid, true), ''), coalesce(ts.spcname, ''), "
     "coalesce(array_to_string(ic.reloptions, ','), ''), coalesce(pg_catalog.obj_description(ic.oid, 'pg_class'), ''), tc.relname, "
     "EXISTS (SELECT 1 FROM pg_catalog.pg_constraint c WHERE c.conindid = i.indexrelid AND c.contype IN ('p', 'u', 'x'))::text "

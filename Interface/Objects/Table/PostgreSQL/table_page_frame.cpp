@@ -11,6 +11,7 @@
 #include "Interface/Dialogs/postgres_columns_dialog.hpp"
 #include "Interface/Dialogs/selectable_columns_dialog.hpp"
 #include "Interface/Dialogs/text_view_dialog.hpp"
+#include "Interface/Objects/Table/PostgreSQL/revealed_selection.hpp"
 #include "Interface/Objects/Table/itable_page.hpp"
 #include "Interface/Objects/work_page_private.hpp"
 
@@ -27,6 +28,7 @@ constexpr const char* kTable = "TablePage.table";
 constexpr const char* kWord = "TablePage.word";
 constexpr const char* kPopover = "TablePage.popover";
 constexpr const char* kChoices = "TablePage.choices";
+constexpr const char* kRevealed = "TablePage.revealed";
 
 const char* word_of(gpointer widget) { return static_cast<const char*>(g_object_get_data(G_OBJECT(widget), kWord)); }
 
@@ -279,6 +281,12 @@ GtkWidget* centred(GtkWidget* widget) {
 void construct(Page* page, GtkColumnView* view, GtkMultiSelection* selection, GtkPopoverMenu* popover, GType row_type) {
     auto rows = adopt(g_list_store_new(row_type));
     gtk_multi_selection_set_model(selection, G_LIST_MODEL(rows.get()));
+    // The view shows a loaded list step by step; the page's selection always holds every row.
+    if (view) {
+        auto* revealed = corvane_interface_objects_revealed_selection_new(GTK_SELECTION_MODEL(selection));
+        gtk_column_view_set_model(view, GTK_SELECTION_MODEL(revealed));
+        g_object_set_data_full(G_OBJECT(page), kRevealed, revealed, g_object_unref);
+    }
     if (popover && view) gtk_widget_set_parent(GTK_WIDGET(popover), GTK_WIDGET(view));
     if (popover && CORVANE_INTERFACE_OBJECTS_IS_ITABLE_PAGE(page)) {
         auto menu = adopt(corvane_interface_objects_itable_page_load_context_menu(CORVANE_INTERFACE_OBJECTS_ITABLE_PAGE(page)));
@@ -659,8 +667,15 @@ Table* kept_table(Page* page) {
     return table.get();
 }
 
+void show_row(Page* page, guint position) {
+    auto* revealed = static_cast<CorvaneInterfaceObjectsRevealedSelection*>(g_object_get_data(G_OBJECT(page), kRevealed));
+    if (revealed) corvane_interface_objects_revealed_selection_show_through(revealed, position);
+}
+
 void load_rows(Page* page, GtkMultiSelection* selection, GeeArrayList* list, GType row_type) {
     GListStore* rows = store(selection);
+    auto* revealed = static_cast<CorvaneInterfaceObjectsRevealedSelection*>(g_object_get_data(G_OBJECT(page), kRevealed));
+    if (revealed) corvane_interface_objects_revealed_selection_begin_replace(revealed);
     gint n = list ? gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(list)) : 0;
     // One splice: a table of a thousand columns is one change of the view, not a thousand.
     std::vector<gpointer> items;
@@ -673,6 +688,8 @@ void load_rows(Page* page, GtkMultiSelection* selection, GeeArrayList* list, GTy
     if (rows) g_list_store_splice(rows, 0, g_list_model_get_n_items(G_LIST_MODEL(rows)), items.data(), guint(items.size()));
     for (gpointer item : items) g_object_unref(item);
     if (g_list_model_get_n_items(G_LIST_MODEL(selection)) > 0) gtk_selection_model_select_item(GTK_SELECTION_MODEL(selection), 0, TRUE);
+    // The view makes the widgets of the first rows now and of the others in idle turns.
+    if (revealed) corvane_interface_objects_revealed_selection_end_replace(revealed);
     work_page_set_dirty(page, false);
 }
 

@@ -150,8 +150,11 @@ void dispose_list_page(GObject* page, GType type);
 // Remembers the table for the dialogs of a page (weakly: the editor owns it).
 void keep_table(Page* page, Table* table);
 Table* kept_table(Page* page);
+// Makes the view show row `position` now, when a loaded list is still being shown step by step.
+void show_row(Page* page, guint position);
 // Makes the row store the elements of `list` that are `row_type` instances, selects row 0 alone and
-// clears dirty.
+// clears dirty. The view shows the first rows at once and the others step by step in idle turns
+// (the store and the selection hold them all at once).
 void load_rows(Page* page, GtkMultiSelection* selection, GeeArrayList* list, GType row_type);
 // Replaces the constraints of `kind` in the table by the rows, in their order, after the others.
 void save_constraints(Page* page, GtkMultiSelection* selection, Table* table, CorvaneProvidersContractsDBObject kind);

@@ -201,6 +201,26 @@ TEST(TableEditor, AColumnInsertedBetweenOthersIsAddedOnly) {
     EXPECT_EQ(preview_text(view), "ALTER TABLE \"public\".\"t\" ADD COLUMN \"between\" varchar(64);");
 }
 
+// A wide table's rows are all on the page at once while the view makes their cells a few at a time:
+// a cell made late edits its column as any other.
+TEST(TableEditor, AWideTablesCellsComeStepByStepAndEditAlike) {
+    std::string create = "CREATE TABLE w (c1 int";
+    for (int i = 2; i <= 80; i++) create += ", c" + std::to_string(i) + " int";
+    EditorTab tab(create + ")");
+    Editor* view = tab.edit("w");
+    ASSERT_TRUE(view);
+    GtkWidget* columns = show_tab(view, kColumns);
+    ASSERT_EQ(g_list_model_get_n_items(rows_of_page(columns)), 80u) << "the page holds every column from the start";
+    auto late = row_at(columns, 70);
+    // Its cells come after the first rows' (in idle turns, slow on a busy machine).
+    EXPECT_TRUE(spin_until([&] {
+        return find_widget(columns, [&](GtkWidget* w) { return g_object_get_data(G_OBJECT(w), "ListItem") == late.get(); }) != nullptr;
+    }, 60000));
+    type_into(cell_of(columns, late.get(), "name"), "late");
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(late.get())), "late");
+    EXPECT_EQ(preview_text(view), "ALTER TABLE \"public\".\"w\" RENAME COLUMN \"c71\" TO \"late\";");
+}
+
 TEST(TableEditor, RowCommandsFollowTheTabAndMarkItDirty) {
     EditorTab tab("CREATE TABLE t (a int, b text)");
     Editor* view = tab.edit("t");
