@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include <sys/mman.h>
+#include "Common/huge_pages.hpp"
 
 #include "Common/main_loop.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
@@ -49,37 +49,23 @@ constexpr guint kHead = 256;
 template <typename T>
 struct BigAllocator {
     using value_type = T;
-    static constexpr size_t kHuge = size_t(2) << 20;
     BigAllocator() = default;
     template <typename U> BigAllocator(const BigAllocator<U>&) {}
     template <typename U> bool operator==(const BigAllocator<U>&) const { return true; }
     template <typename U> bool operator!=(const BigAllocator<U>&) const { return false; }
 
-    static size_t mapped_length(size_t n) {
-        const size_t bytes = n * sizeof(T);
-        return bytes >= kHuge ? (bytes + kHuge - 1) / kHuge * kHuge : 0;
-    }
+    static bool mapped(size_t n) { return n * sizeof(T) >= corvane::kHugePage; }
     T* allocate(size_t n) {
         if (n > size_t(-1) / 2 / sizeof(T)) throw std::bad_alloc();
-        if (const size_t length = mapped_length(n)) {
-            // Map one huge page more than needed and keep the aligned part.
-            void* map = mmap(nullptr, length + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (map == MAP_FAILED) throw std::bad_alloc();
-            auto* base = static_cast<char*>(map);
-            auto* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(base) + kHuge - 1) & ~(kHuge - 1));
-            const size_t head = size_t(aligned - base), tail = kHuge - head;
-            if (head) munmap(base, head);
-            if (tail) munmap(aligned + length, tail);
-#ifdef MADV_HUGEPAGE
-            madvise(aligned, length, MADV_HUGEPAGE);
-#endif
-            return reinterpret_cast<T*>(aligned);
+        if (mapped(n)) {
+            if (void* block = corvane::map_huge(n * sizeof(T))) return static_cast<T*>(block);
+            throw std::bad_alloc();
         }
         return static_cast<T*>(::operator new(n * sizeof(T)));
     }
     void deallocate(T* p, size_t n) {
-        if (const size_t length = mapped_length(n))
-            munmap(p, length);
+        if (mapped(n))
+            corvane::unmap_huge(p, n * sizeof(T));
         else
             ::operator delete(p);
     }

@@ -1,6 +1,5 @@
 #include "Providers/Contracts/table_row_list.hpp"
 
-#include <sys/mman.h>
 
 #include <cstring>
 #include <memory>
@@ -8,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Common/huge_pages.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Providers/Contracts/column_model.hpp"
@@ -176,18 +176,9 @@ private:
     char* new_chunk(size_t size) {
         if (huge_ && size >= kHuge) {
             const size_t length = (size + kHuge - 1) / kHuge * kHuge;
-            void* map = mmap(nullptr, length + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (map != MAP_FAILED) {
-                auto* base = static_cast<char*>(map);
-                auto* aligned = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(base) + kHuge - 1) & ~(kHuge - 1));
-                const size_t head = size_t(aligned - base), tail = kHuge - head;
-                if (head) munmap(base, head);
-                if (tail) munmap(aligned + length, tail);
-#ifdef MADV_HUGEPAGE
-                madvise(aligned, length, MADV_HUGEPAGE);
-#endif
-                chunks_.emplace_back(aligned, [length](void* p) { munmap(p, length); });
-                return aligned;
+            if (void* block = corvane::map_huge(length)) {
+                chunks_.emplace_back(block, [length](void* p) { corvane::unmap_huge(p, length); });
+                return static_cast<char*>(block);
             }
         }
         auto* block = new char[size];
