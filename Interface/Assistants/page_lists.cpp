@@ -225,4 +225,19 @@ GtkColumnViewColumn* add_switch_column(GtkColumnView* view, const char* title, g
     return add_column(view, title, spec, G_CALLBACK(switch_setup), G_CALLBACK(switch_bind), G_CALLBACK(switch_unbind));
 }
 
+GtkColumnViewColumn* add_factory_column(GtkColumnView* view, const char* title, gint index, GCallback setup, GCallback bind,
+                                        GCallback unbind, gpointer user_data) {
+    GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
+    g_object_set_data(G_OBJECT(factory), "COLUMN", GINT_TO_POINTER(index));
+    g_signal_connect(factory, "setup", setup, user_data);
+    g_signal_connect(factory, "bind", bind, user_data);
+    if (unbind) g_signal_connect(factory, "unbind", unbind, user_data);
+    GtkColumnViewColumn* column = gtk_column_view_column_new(title, factory);
+    gtk_column_view_column_set_resizable(column, TRUE);
+    gtk_column_view_column_set_expand(column, TRUE);
+    gtk_column_view_append_column(view, column);
+    g_object_unref(column);
+    return column;
+}
+
 }  // namespace corvane::ui::assistant

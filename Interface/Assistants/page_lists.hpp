@@ -52,4 +52,9 @@ GtkColumnViewColumn* add_text_column(GtkColumnView* view, const char* title, gin
 GtkColumnViewColumn* add_switch_column(GtkColumnView* view, const char* title, gint index, CellChanged changed,
                                        gpointer user_data);
 
+// A resizable, expanding column whose cells a signal factory makes with `setup`, `bind` and
+// `unbind` (may be NULL), each called with `user_data`; the factory keeps `index` as "COLUMN".
+GtkColumnViewColumn* add_factory_column(GtkColumnView* view, const char* title, gint index, GCallback setup, GCallback bind,
+                                        GCallback unbind, gpointer user_data);
+
 }  // namespace corvane::ui::assistant

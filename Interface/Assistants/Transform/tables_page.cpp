@@ -342,17 +342,7 @@ void entry_unbind(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
 }
 
 GtkColumnViewColumn* add_column(Self* self, const char* title, gint index, GCallback setup, GCallback bind, GCallback unbind) {
-    GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
-    g_object_set_data(G_OBJECT(factory), "COLUMN", GINT_TO_POINTER(index));
-    g_signal_connect(factory, "setup", setup, self);
-    g_signal_connect(factory, "bind", bind, self);
-    if (unbind) g_signal_connect(factory, "unbind", unbind, self);
-    GtkColumnViewColumn* column = gtk_column_view_column_new(title, factory);
-    gtk_column_view_column_set_resizable(column, TRUE);
-    gtk_column_view_column_set_expand(column, TRUE);
-    gtk_column_view_append_column(self->view_tables, column);
-    g_object_unref(column);
-    return column;
+    return pl::add_factory_column(self->view_tables, title, index, setup, bind, unbind, self);
 }
 
 // ---- The mapping editor windows
