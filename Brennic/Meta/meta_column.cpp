@@ -14,7 +14,7 @@ static CorvaneProvidersContractsDBObject real_character(CorvaneBrennicMetaModelM
 
 static void corvane_brennic_meta_model_meta_column_class_init(CorvaneBrennicMetaModelMetaColumnClass* klass) {
     CORVANE_BRENNIC_META_MODEL_META_OBJECT_CLASS(klass)->character = real_character;
-    props[PROP_RAW_TYPE] = meta::p_string("raw-type");
+    props[PROP_RAW_TYPE] = meta::p_shared_string("raw-type");
     props[PROP_DATA_TYPE] = meta::p_enum("data-type", CORVANE_PROVIDERS_CONTRACTS_TYPE_DATA_TYPE, 0);
     props[PROP_LENGTH] = meta::p_uint64("length");
     props[PROP_SCALE] = meta::p_uint("scale", 255);

@@ -9,15 +9,62 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
+namespace {
+
+// The property slots of a meta, held in the object itself while they are few: a column read from
+// a model file has two or three, and a model holds thousands of columns, so most metas make no
+// allocation of their own for them. Like a vector, adding a slot may move the others.
+class Slots {
+public:
+    using Slot = std::pair<GParamSpec*, GValue>;
+    static_assert(std::is_trivially_copy_constructible_v<Slot> && std::is_trivially_destructible_v<Slot>,
+                  "slots are moved bytewise");
+
+    Slots() = default;
+    Slots(const Slots&) = delete;
+    Slots& operator=(const Slots&) = delete;
+    ~Slots() {
+        for (auto& [spec, value] : *this) g_value_unset(&value);
+        if (data_ != held()) g_free(data_);
+    }
+
+    Slot* begin() { return data_; }
+    Slot* end() { return data_ + size_; }
+    size_t size() const { return size_; }
+    Slot& back() { return data_[size_ - 1]; }
+
+    void reserve(size_t capacity) {
+        if (capacity <= capacity_) return;
+        auto* grown = static_cast<Slot*>(g_malloc(capacity * sizeof(Slot)));
+        if (size_) std::memcpy(static_cast<void*>(grown), static_cast<const void*>(data_), size_ * sizeof(Slot));
+        if (data_ != held()) g_free(data_);
+        data_ = grown;
+        capacity_ = capacity;
+    }
+    void emplace_back(GParamSpec* spec, const GValue& value) {
+        if (size_ == capacity_) reserve(capacity_ * 2);
+        new (static_cast<void*>(data_ + size_)) Slot(spec, value);
+        size_++;
+    }
+
+private:
+    static constexpr size_t kHeld = 4;
+    Slot* held() { return reinterpret_cast<Slot*>(held_); }
+
+    alignas(Slot) unsigned char held_[kHeld * sizeof(Slot)];
+    Slot* data_ = held();
+    size_t size_ = 0, capacity_ = kHeld;
+};
+
+}  // namespace
+
 struct CorvaneBrennicMetaModelMetaObjectPrivate {
     // One slot per property that has been read or written; defaults are made on first access.
-    std::vector<std::pair<GParamSpec*, GValue>> values;
-    ~CorvaneBrennicMetaModelMetaObjectPrivate() {
-        for (auto& [spec, value] : values) g_value_unset(&value);
-    }
+    Slots values;
 };
 
 static void serializable_iface_init(JsonSerializableIface* iface);
@@ -39,6 +86,10 @@ GQuark element_quark() {
 }
 GQuark map_quark() {
     static const GQuark quark = g_quark_from_static_string("corvane-meta-map");
+    return quark;
+}
+GQuark shared_quark() {
+    static const GQuark quark = g_quark_from_static_string("corvane-meta-shared-string");
     return quark;
 }
 constexpr GParamFlags kFlags = GParamFlags(G_PARAM_READWRITE | G_PARAM_EXPLICIT_NOTIFY | G_PARAM_STATIC_STRINGS);
@@ -140,6 +191,11 @@ void generic_get_property(GObject* obj, guint, GValue* value, GParamSpec* p) {
 }  // namespace
 
 GParamSpec* p_string(const char* name) { return g_param_spec_string(name, nullptr, nullptr, "", kFlags); }
+GParamSpec* p_shared_string(const char* name) {
+    GParamSpec* p = p_string(name);
+    g_param_spec_set_qdata(p, shared_quark(), GINT_TO_POINTER(1));
+    return p;
+}
 GParamSpec* p_bool(const char* name, bool def) { return g_param_spec_boolean(name, nullptr, nullptr, def, kFlags); }
 GParamSpec* p_uint(const char* name, guint max, guint def) { return g_param_spec_uint(name, nullptr, nullptr, 0, max, def, kFlags); }
 GParamSpec* p_uint64(const char* name) { return g_param_spec_uint64(name, nullptr, nullptr, 0, G_MAXUINT64, 0, kFlags); }
@@ -221,6 +277,9 @@ GeeArrayList* new_string_list() {
 }
 GeeArrayList* new_object_list(GType element) {
     return gee_array_list_new(element, g_object_ref, g_object_unref, nullptr, nullptr, nullptr);
+}
+GeeArrayList* wrap_object_list(GType element, gpointer* items, gint n) {
+    return gee_array_list_new_wrap(element, g_object_ref, g_object_unref, items, n, nullptr, nullptr, nullptr);
 }
 GeeHashMap* new_string_map() {
     return gee_hash_map_new(G_TYPE_STRING, reinterpret_cast<GBoxedCopyFunc>(g_strdup), g_free,
@@ -609,6 +668,7 @@ struct ReadSpec {
     GParamSpec* p = nullptr;  // null: no such property (the member is skipped, as json-glib does)
     GType element = G_TYPE_INVALID;
     bool map = false, skip = false, handled = false;
+    bool shared = false;  // a string property whose values are interned (p_shared_string)
 };
 
 struct NameHash {
@@ -630,6 +690,7 @@ ReadSpec read_spec_of(GObjectClass* klass, const char* name) {
     if ((r.p->flags & G_PARAM_CONSTRUCT_ONLY) || !meta::is_generic(r.p)) return r;
     r.element = meta::list_element(r.p);
     r.map = meta::is_map(r.p);
+    r.shared = g_param_spec_get_qdata(r.p, meta::shared_quark()) != nullptr;
     if (r.element || r.map) {
         r.handled = true;
         return r;
@@ -646,12 +707,14 @@ ReadSpec read_spec_of(GObjectClass* klass, const char* name) {
 
 // A member's value as the property's GValue (`out` uninitialised), as json-glib converts it; false
 // when it does not fit or the property would refuse it (json-glib warns and skips such a value).
-bool scalar_value(GParamSpec* p, const JsonDocument::Value& v, GValue* out) {
+bool scalar_value(const ReadSpec& spec, const JsonDocument::Value& v, GValue* out) {
+    GParamSpec* p = spec.p;
     const GType fundamental = G_TYPE_FUNDAMENTAL(p->value_type);
     if (fundamental == G_TYPE_STRING) {
         if (v.kind != JKind::String) return false;
         g_value_init(out, p->value_type);
-        g_value_set_string(out, v.string);
+        if (spec.shared) g_value_set_interned_string(out, g_intern_string(v.string));
+        else g_value_set_string(out, v.string);
     } else if (fundamental == G_TYPE_BOOLEAN) {
         if (v.kind != JKind::Boolean) return false;
         g_value_init(out, p->value_type);
@@ -757,7 +820,7 @@ GObject* read_object(GType type, const JsonDocument& doc, const JsonDocument::Va
         } else if (spec->map) {
             plain = m->kind == JKind::Object;
         } else {
-            plain = scalar_value(spec->p, *m, &member.scalar);
+            plain = scalar_value(*spec, *m, &member.scalar);
         }
         if (plain) members.push_back(member);
     }
@@ -779,18 +842,27 @@ GObject* read_object(GType type, const JsonDocument& doc, const JsonDocument::Va
         const JsonDocument::Value& v = *m->value;
         if (GType element = m->spec->element) {
             if (v.count == 0 && !meta::find_slot(made, p)) continue;
-            GeeArrayList* list = element == G_TYPE_STRING ? meta::new_string_list() : meta::new_object_list(element);
-            for (const auto* item = doc.begin(v); item != doc.end(v); item++) {
-                if (element == G_TYPE_STRING) {
+            GeeArrayList* list = nullptr;
+            if (element == G_TYPE_STRING) {
+                list = meta::new_string_list();
+                for (const auto* item = doc.begin(v); item != doc.end(v); item++)
                     if (item->kind == JKind::String) meta::append_string(list, item->string);
-                    continue;
+            } else {
+                // The items go into one array of the right size that the list takes over, instead
+                // of a list that grows item by item (a table has dozens of columns).
+                gpointer* items = v.count ? g_new(gpointer, v.count) : nullptr;
+                gint n = 0;
+                for (const auto* item = doc.begin(v); item != doc.end(v); item++) {
+                    if (item->kind != JKind::Object) continue;
+                    GType t;
+                    item_type(doc, *item, element, &t);
+                    if (GObject* read = read_object(t, doc, *item)) items[n++] = read;
                 }
-                if (item->kind != JKind::Object) continue;
-                GType t;
-                item_type(doc, *item, element, &t);
-                if (GObject* read = read_object(t, doc, *item)) {
-                    gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list), read);
-                    g_object_unref(read);
+                if (n > 0) {
+                    list = meta::wrap_object_list(element, items, n);
+                } else {
+                    g_free(items);
+                    list = meta::new_object_list(element);
                 }
             }
             store_container(made, p, G_OBJECT(list));
@@ -800,10 +872,11 @@ GObject* read_object(GType type, const JsonDocument& doc, const JsonDocument::Va
             for (const auto* entry = doc.begin(v); entry != doc.end(v); entry++)
                 if (entry->kind == JKind::String) meta::map_set(map, entry->key, entry->string);
             store_container(made, p, G_OBJECT(map));
-        } else {
-            GValue* slot = meta::slot(made, p);
+        } else if (GValue* slot = meta::find_slot(made, p)) {
             g_value_unset(slot);
             *slot = m->scalar;  // taken over
+        } else {
+            slots.emplace_back(p, m->scalar);  // taken over, without making the default first
         }
     }
     members.resize(base);

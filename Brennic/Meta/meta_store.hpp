@@ -13,6 +13,9 @@
 namespace corvane::brennic::meta {
 
 GParamSpec* p_string(const char* name);
+// A string property whose values come from a small set (type names): values read from a document
+// are interned, one copy shared by every meta instead of one per meta.
+GParamSpec* p_shared_string(const char* name);
 GParamSpec* p_bool(const char* name, bool def = false);
 GParamSpec* p_uint(const char* name, guint max, guint def = 0);
 GParamSpec* p_uint64(const char* name);
@@ -48,6 +51,8 @@ bool is_map(GParamSpec* p);
 // New empty containers of the kinds the model uses.
 GeeArrayList* new_string_list();
 GeeArrayList* new_object_list(GType element);
+// A list of the `n` objects in `items` (a g_malloc'd array), taking over the array and its references.
+GeeArrayList* wrap_object_list(GType element, gpointer* items, gint n);
 GeeHashMap* new_string_map();
 
 // Helpers over the Gee containers.

@@ -378,3 +378,66 @@ TEST(MetaModel, TheReaderReadsOddMembersAsJsonGlibDoes) {
         }
     });
 }
+
+// A table read from a document behaves as one built by hand: its column list grows, its columns
+// take more properties than they were read with, and a type read from the document changes,
+// clones and writes out like any other string.
+TEST(MetaModel, AMetaReadFromADocumentChangesLikeOneBuiltByHand) {
+    std::string text = R"({"name": "t", "columns": [)";
+    for (int i = 0; i < 6; i++) {
+        if (i) text += ",";
+        text += R"({"name": "c)" + std::to_string(i) + R"(", "raw-type": "integer", "default-value": "0",)"
+                R"( "collation": "C", "identity": "", "comment": "n)" + std::to_string(i) + R"("})";
+    }
+    text += "]}";
+    corvane::brennic::JsonDocument doc;
+    ASSERT_EQ(doc.parse(text.data(), text.size()), corvane::brennic::JsonDocument::Result::Ok);
+    auto read = adopt(CORVANE_BRENNIC_META_MODEL_META_TABLE(
+        corvane::brennic::meta::read_json(CORVANE_BRENNIC_META_MODEL_TYPE_META_TABLE, doc, doc.root())));
+    ASSERT_TRUE(read);
+    GeeArrayList* columns = corvane_brennic_meta_model_meta_table_get_columns(read.get());
+    ASSERT_EQ(gee_collection_get_size(GEE_COLLECTION(columns)), 6);
+
+    // The same table by hand.
+    auto built = adopt(corvane_brennic_meta_model_meta_table_new());
+    corvane_brennic_meta_model_meta_object_set_name(MO(built.get()), "t");
+    for (int i = 0; i < 6; i++) {
+        auto col = adopt(corvane_brennic_meta_model_meta_column_new());
+        corvane_brennic_meta_model_meta_object_set_comment(MO(col.get()), ("n" + std::to_string(i)).c_str());
+        corvane_brennic_meta_model_meta_column_set_collation(col.get(), "C");
+        corvane_brennic_meta_model_meta_column_set_default_value(col.get(), "0");
+        corvane_brennic_meta_model_meta_column_set_raw_type(col.get(), "integer");
+        corvane_brennic_meta_model_meta_object_set_name(MO(col.get()), ("c" + std::to_string(i)).c_str());
+        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_table_get_columns(built.get())),
+                                    col.get());
+    }
+    EXPECT_EQ(to_json(G_OBJECT(read.get())), to_json(G_OBJECT(built.get())));
+
+    // The same changes to both.
+    for (auto* table : {read.get(), built.get()}) {
+        GeeArrayList* list = corvane_brennic_meta_model_meta_table_get_columns(table);
+        auto extra = adopt(corvane_brennic_meta_model_meta_column_new_with_type("c6", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING, "text"));
+        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list), extra.get());
+        auto* first = CORVANE_BRENNIC_META_MODEL_META_COLUMN(item(list, 0));
+        int notified = 0;
+        gulong id = on(first, "notify", [&](GObject*, GParamSpec*) { notified++; });
+        corvane_brennic_meta_model_meta_column_set_raw_type(first, "integer");
+        EXPECT_EQ(notified, 0);
+        corvane_brennic_meta_model_meta_column_set_raw_type(first, "bigint");
+        corvane_brennic_meta_model_meta_column_set_not_null(first, TRUE);
+        corvane_brennic_meta_model_meta_column_set_ordinal(first, 3);
+        corvane_brennic_meta_model_meta_column_set_length(first, 8);
+        EXPECT_EQ(notified, 4);
+        g_signal_handler_disconnect(first, id);
+        EXPECT_STREQ(corvane_brennic_meta_model_meta_column_get_raw_type(first), "bigint");
+        // A clone keeps its own copy of every value.
+        auto clone = adopt(CORVANE_BRENNIC_META_MODEL_META_TABLE(corvane_brennic_meta_model_meta_object_clone(MO(table))));
+        auto* second = CORVANE_BRENNIC_META_MODEL_META_COLUMN(item(list, 1));
+        corvane_brennic_meta_model_meta_column_set_raw_type(second, "smallint");
+        auto* cloned = CORVANE_BRENNIC_META_MODEL_META_COLUMN(item(corvane_brennic_meta_model_meta_table_get_columns(clone.get()), 1));
+        EXPECT_STREQ(corvane_brennic_meta_model_meta_column_get_raw_type(cloned), "integer");
+        EXPECT_EQ(gee_collection_get_size(GEE_COLLECTION(list)), 7);
+    }
+    EXPECT_EQ(to_json(G_OBJECT(read.get())), to_json(G_OBJECT(built.get())));
+    EXPECT_EQ(written(G_OBJECT(read.get()), false), written(G_OBJECT(built.get()), false));
+}

@@ -1,6 +1,7 @@
 #include "Interface/Objects/Model/Styles/style.hpp"
 
 #include <string>
+#include <vector>
 
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
@@ -36,7 +37,11 @@ struct CorvaneInterfaceModelStylePrivate {
     std::string font_name = "Sans";
     int font_size = 11;
     GdkRGBA font{0, 0, 0, 1};
+    // The layout is made when first asked for (a drawing, a measurement that needs it): opening a
+    // model makes thousands of nodes, most of which are not drawn soon. `context` is the canvas's
+    // Pango context it is made on, as gtk_widget_create_pango_layout makes it.
     Ref<PangoLayout> layout;
+    Ref<PangoContext> context;
     PangoFontDescription* description = nullptr;
     // The canvas, held weakly: nodes outlive a closed diagram in the inspector.
     GtkWidget* canvas = nullptr;
@@ -77,6 +82,58 @@ Box box_of(CorvaneInterfaceModelNode* node) {
             corvane_interface_model_node_get_width(node), corvane_interface_model_node_get_height(node)};
 }
 
+// The style's layout, made on first use once the style is initialised; NULL before.
+PangoLayout* layout_of(CorvaneInterfaceModelStylePrivate* d) {
+    if (!d->layout && d->context) {
+        d->layout = corvane::adopt(pango_layout_new(d->context.get()));
+        pango_layout_set_font_description(d->layout.get(), d->description);
+    }
+    return d->layout.get();
+}
+
+// Heights of texts as a fresh layout on a Pango context measures them, per font, kept with the
+// context (its serial tells when fonts or resolution changed): every table of a model asks for
+// the height of the same sample text in the same font while it is made.
+struct Heights {
+    guint serial = 0;
+    struct Entry {
+        std::string family;
+        int size;
+        std::string text;
+        int height;
+    };
+    std::vector<Entry> entries;
+};
+
+int fresh_layout_height(PangoContext* context, const PangoFontDescription* description, const char* text) {
+    // The font the layout would have: the description as last applied, not the properties.
+    const char* family_name = pango_font_description_get_family(description);
+    const char* family = family_name ? family_name : "";
+    const int size = pango_font_description_get_size(description);
+    static const GQuark quark = g_quark_from_static_string("corvane-model-style-heights");
+    auto* heights = static_cast<Heights*>(g_object_get_qdata(G_OBJECT(context), quark));
+    if (!heights) {
+        heights = new Heights;
+        g_object_set_qdata_full(G_OBJECT(context), quark, heights, [](gpointer h) { delete static_cast<Heights*>(h); });
+    }
+    const guint serial = pango_context_get_serial(context);
+    if (heights->serial != serial) {
+        heights->entries.clear();
+        heights->serial = serial;
+    }
+    for (const auto& e : heights->entries)
+        if (e.size == size && e.family == family && e.text == text) return e.height;
+    auto layout = corvane::adopt(pango_layout_new(context));
+    pango_layout_set_font_description(layout.get(), description);
+    pango_layout_set_text(layout.get(), text, -1);
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(layout.get(), &w, &h);
+    // A handful of fonts and sample texts in practice; a bound all the same.
+    if (heights->entries.size() >= 64) heights->entries.clear();
+    heights->entries.push_back({family, size, text, h});
+    return h;
+}
+
 void real_initialize(CorvaneInterfaceModelStyle* self, CorvaneInterfaceModelCanvas* canvas) {
     auto* d = priv(self);
     forget_canvas(d);
@@ -86,8 +143,8 @@ void real_initialize(CorvaneInterfaceModelStyle* self, CorvaneInterfaceModelCanv
     d->description = pango_font_description_new();
     pango_font_description_set_family(d->description, d->font_name.c_str());
     pango_font_description_set_size(d->description, d->font_size * PANGO_SCALE);
-    d->layout = corvane::adopt(gtk_widget_create_pango_layout(d->canvas, nullptr));
-    pango_layout_set_font_description(d->layout.get(), d->description);
+    d->layout.reset();
+    d->context = corvane::retain(gtk_widget_get_pango_context(d->canvas));
     d->font_serial++;
 }
 
@@ -141,10 +198,10 @@ void real_draw_focus(CorvaneInterfaceModelStyle* self, cairo_t* ctx, CorvaneInte
 
 void real_apply_font(CorvaneInterfaceModelStyle* self) {
     auto* d = priv(self);
-    if (!d->description || !d->layout) return;
+    if (!d->description || !d->context) return;
     pango_font_description_set_family(d->description, d->font_name.c_str());
     pango_font_description_set_size(d->description, d->font_size * PANGO_SCALE);
-    pango_layout_set_font_description(d->layout.get(), d->description);
+    if (d->layout) pango_layout_set_font_description(d->layout.get(), d->description);
     d->font_serial++;
 }
 
@@ -229,7 +286,7 @@ static void get_property(GObject* object, guint id, GValue* value, GParamSpec* p
     case PROP_FONT_NAME: g_value_set_string(value, d->font_name.c_str()); break;
     case PROP_FONT_SIZE: g_value_set_int(value, d->font_size); break;
     case PROP_FONT_COLOR: g_value_set_boxed(value, &d->font); break;
-    case PROP_TEXT_LAYOUT: g_value_set_object(value, d->layout.get()); break;
+    case PROP_TEXT_LAYOUT: g_value_set_object(value, layout_of(d)); break;
     default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
     }
 }
@@ -379,6 +436,9 @@ gint corvane_interface_model_style_get_text_height(CorvaneInterfaceModelStyle* s
     CHECK_VAL(self, 0);
     g_return_val_if_fail(text != NULL, 0);
     auto* d = priv(self);
+    // Before the layout is made, its measurement is that of any fresh layout in the same font.
+    if (!d->layout && d->context)
+        return fresh_layout_height(d->context.get(), d->description, text);
     PangoLayout* layout = d->layout.get();
     if (!layout) return 0;
     pango_layout_set_height(layout, -1);
@@ -405,7 +465,7 @@ gint corvane_interface_model_style_get_text_height(CorvaneInterfaceModelStyle* s
 gint corvane_interface_model_style_get_text_width(CorvaneInterfaceModelStyle* self, const gchar* text) {
     CHECK_VAL(self, 0);
     g_return_val_if_fail(text != NULL, 0);
-    PangoLayout* layout = priv(self)->layout.get();
+    PangoLayout* layout = layout_of(priv(self));
     if (!layout) return 0;
     pango_layout_set_width(layout, -1);
     pango_layout_set_attributes(layout, nullptr);
@@ -422,7 +482,7 @@ gint corvane_interface_model_style_get_char_width(CorvaneInterfaceModelStyle* se
 
 PangoLayout* corvane_interface_model_style_get_text_layout(CorvaneInterfaceModelStyle* self) {
     CHECK_VAL(self, nullptr);
-    return priv(self)->layout.get();
+    return layout_of(priv(self));
 }
 
 CorvaneInterfaceModelCanvas* corvane_interface_model_style_get_canvas(CorvaneInterfaceModelStyle* self) {

@@ -466,3 +466,83 @@ TEST(ModelDocument, BrokenDocumentsFailCleanly) {
         EXPECT_EQ(count(diagram.get()), 1);
     }
 }
+
+namespace {
+
+// The height of `text` as a layout made now on `canvas` measures it, in the style's font.
+int fresh_height(CorvaneInterfaceModelCanvas* canvas, const char* family, int size, const char* text) {
+    auto layout = adopt(gtk_widget_create_pango_layout(GTK_WIDGET(canvas), text));
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, family);
+    pango_font_description_set_size(font, size * PANGO_SCALE);
+    pango_layout_set_font_description(layout.get(), font);
+    pango_font_description_free(font);
+    int w = 0, h = 0;
+    pango_layout_get_pixel_size(layout.get(), &w, &h);
+    return h;
+}
+
+}  // namespace
+
+// Opened tables keep the geometry they were saved with, and what they measure before anything
+// draws them (their styles make no layout until then) is what a layout made for them measures.
+TEST(ModelDocument, OpenedTablesKeepTheirGeometryAndMeasureAsAFreshLayout) {
+    auto diagram = new_diagram();
+    struct Spec {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> columns;
+    };
+    const std::vector<Spec> specs = {
+        {"orders", {{"id", "integer"}, {"placed", "timestamp with time zone"}}},
+        {"Überstunden_und_Zuschläge_je_Mitarbeiter", {{"jour", "date"}, {"durée", "interval"}}},
+        {"empty", {}},
+        {"wide", {{"a_really_long_column_name_that_sets_the_width", "character varying"}, {"x", "uuid"}}},
+    };
+    for (size_t i = 0; i < specs.size(); i++) {
+        auto* table = CORVANE_INTERFACE_MODEL_TABLE(
+            place(diagram.get(), CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 40 + 300 * double(i), 60));
+        corvane_interface_model_node_set_name(CORVANE_INTERFACE_MODEL_NODE(table), specs[i].name);
+        for (const auto& [name, type] : specs[i].columns)
+            corvane_interface_model_table_append_column(table, name, type, FALSE, FALSE);
+        corvane_interface_model_entity_size_to_fit(CORVANE_INTERFACE_MODEL_ENTITY(table));
+    }
+    CString text(corvane_interface_model_serialization_save_as_text(nodes_of(diagram.get())));
+
+    auto opened = new_diagram();
+    load_text(opened.get(), text.get(), 0, 0);
+    ASSERT_EQ(count(opened.get()), count(diagram.get()));
+    auto* canvas = corvane_interface_model_diagram_get_canvas(opened.get());
+    for (int i = 0; i < count(opened.get()); i++) {
+        SCOPED_TRACE(specs[size_t(i)].name);
+        Node* saved = at(diagram.get(), i);
+        Node* node = at(opened.get(), i);
+        EXPECT_EQ(corvane_interface_model_node_get_left(node), corvane_interface_model_node_get_left(saved));
+        EXPECT_EQ(corvane_interface_model_node_get_top(node), corvane_interface_model_node_get_top(saved));
+        EXPECT_EQ(corvane_interface_model_node_get_width(node), corvane_interface_model_node_get_width(saved));
+        EXPECT_EQ(corvane_interface_model_node_get_height(node), corvane_interface_model_node_get_height(saved));
+        auto* style = corvane_interface_model_node_get_style(node);
+        const char* family = corvane_interface_model_style_get_font_name(style);
+        const int size = corvane_interface_model_style_get_font_size(style);
+        for (const char* sample : {"Hello world!", "Ég", "two\nlines", ""}) {
+            SCOPED_TRACE(sample);
+            const int measured = corvane_interface_model_style_get_text_height(style, sample);
+            EXPECT_GT(measured, 0);
+            EXPECT_EQ(measured, fresh_height(canvas, family, size, sample));
+            EXPECT_EQ(measured, corvane_interface_model_style_get_text_height(corvane_interface_model_node_get_style(saved), sample));
+        }
+    }
+    // Measured again now, once their layouts are made, they come to the sizes they were saved with.
+    for (int i = 0; i < count(opened.get()); i++) {
+        Node* node = at(opened.get(), i);
+        auto* style = corvane_interface_model_node_get_style(node);
+        const int before = corvane_interface_model_style_get_text_height(style, "Hello world!");
+        ASSERT_NE(corvane_interface_model_style_get_text_layout(style), nullptr);
+        EXPECT_EQ(corvane_interface_model_style_get_text_height(style, "two\nlines"),
+                  fresh_height(canvas, corvane_interface_model_style_get_font_name(style),
+                               corvane_interface_model_style_get_font_size(style), "two\nlines"));
+        EXPECT_EQ(corvane_interface_model_style_get_text_height(style, "Hello world!"), before);
+        corvane_interface_model_entity_size_to_fit(CORVANE_INTERFACE_MODEL_ENTITY(node));
+        EXPECT_EQ(corvane_interface_model_node_get_width(node), corvane_interface_model_node_get_width(at(diagram.get(), i)));
+        EXPECT_EQ(corvane_interface_model_node_get_height(node), corvane_interface_model_node_get_height(at(diagram.get(), i)));
+    }
+}

@@ -138,6 +138,30 @@ TEST_F(StyleTest, FontReachesTheLayoutOnlyThroughApplyFont) {
                 corvane_interface_model_style_get_text_height(style, "Hello world!"), 1);
 }
 
+// The same whether the style's layout is made before the first measurement or after the font
+// changed: a style measures in the font last applied.
+TEST_F(StyleTest, TextHeightFollowsTheAppliedFontBeforeAndAfterTheLayoutIsMade) {
+    for (bool layout_first : {false, true}) {
+        SCOPED_TRACE(layout_first ? "layout made first" : "no layout yet");
+        auto* style = corvane_interface_model_node_get_style(place(CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 0, 0));
+        if (layout_first) ASSERT_NE(corvane_interface_model_style_get_text_layout(style), nullptr);
+        const int before = corvane_interface_model_style_get_text_height(style, "Hello world!");
+        ASSERT_GT(before, 0);
+        corvane_interface_model_style_set_font_size(style, 24);
+        EXPECT_EQ(corvane_interface_model_style_get_text_height(style, "Hello world!"), before);
+        corvane_interface_model_style_apply_font(style);
+        const int after = corvane_interface_model_style_get_text_height(style, "Hello world!");
+        EXPECT_GT(after, before);
+        // A style still in the old font measures as before, from the same shared measurements.
+        auto* other = corvane_interface_model_node_get_style(place(CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 0, 0));
+        EXPECT_EQ(corvane_interface_model_style_get_text_height(other, "Hello world!"), before);
+        PangoLayout* layout = corvane_interface_model_style_get_text_layout(style);
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(pango_font_description_get_size(pango_layout_get_font_description(layout)), 24 * PANGO_SCALE);
+        EXPECT_EQ(corvane_interface_model_style_get_text_height(style, "Hello world!"), after);
+    }
+}
+
 TEST(ModelHelper, SetColourWithAndWithoutFactor) {
     test::Surface s(2, 2);
     const GdkRGBA blue{0, 0, 1, 1};
