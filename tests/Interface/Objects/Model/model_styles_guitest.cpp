@@ -144,7 +144,9 @@ TEST_F(StyleTest, TextHeightFollowsTheAppliedFontBeforeAndAfterTheLayoutIsMade) 
     for (bool layout_first : {false, true}) {
         SCOPED_TRACE(layout_first ? "layout made first" : "no layout yet");
         auto* style = corvane_interface_model_node_get_style(place(CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 0, 0));
-        if (layout_first) ASSERT_NE(corvane_interface_model_style_get_text_layout(style), nullptr);
+        if (layout_first) {
+            ASSERT_NE(corvane_interface_model_style_get_text_layout(style), nullptr);
+        }
         const int before = corvane_interface_model_style_get_text_height(style, "Hello world!");
         ASSERT_GT(before, 0);
         corvane_interface_model_style_set_font_size(style, 24);
