@@ -16,8 +16,9 @@
 namespace {
 
 // The property slots of a meta, held in the object itself while they are few: a column read from
-// a model file has two or three, and a model holds thousands of columns, so most metas make no
-// allocation of their own for them. Like a vector, adding a slot may move the others.
+// a model file has two (its name and type), and a model holds thousands of columns, so most metas
+// make no allocation of their own for them; more slots go to a block of the slice allocator. Like
+// a vector, adding a slot may move the others.
 class Slots {
 public:
     using Slot = std::pair<GParamSpec*, GValue>;
@@ -29,7 +30,7 @@ public:
     Slots& operator=(const Slots&) = delete;
     ~Slots() {
         for (auto& [spec, value] : *this) g_value_unset(&value);
-        if (data_ != held()) g_free(data_);
+        if (data_ != held()) g_slice_free1(capacity_ * sizeof(Slot), data_);
     }
 
     Slot* begin() { return data_; }
@@ -39,9 +40,9 @@ public:
 
     void reserve(size_t capacity) {
         if (capacity <= capacity_) return;
-        auto* grown = static_cast<Slot*>(g_malloc(capacity * sizeof(Slot)));
+        auto* grown = static_cast<Slot*>(g_slice_alloc(capacity * sizeof(Slot)));
         if (size_) std::memcpy(static_cast<void*>(grown), static_cast<const void*>(data_), size_ * sizeof(Slot));
-        if (data_ != held()) g_free(data_);
+        if (data_ != held()) g_slice_free1(capacity_ * sizeof(Slot), data_);
         data_ = grown;
         capacity_ = capacity;
     }
@@ -52,7 +53,7 @@ public:
     }
 
 private:
-    static constexpr size_t kHeld = 4;
+    static constexpr size_t kHeld = 2;
     Slot* held() { return reinterpret_cast<Slot*>(held_); }
 
     alignas(Slot) unsigned char held_[kHeld * sizeof(Slot)];
@@ -834,7 +835,10 @@ GObject* read_object(GType type, const JsonDocument& doc, const JsonDocument::Va
     }
     GObject* made = G_OBJECT(g_object_new(type, nullptr));
     auto& slots = priv(META(made))->values;
-    slots.reserve(slots.size() + members.size() - base);
+    size_t filled = 0;  // members that make a slot: empty lists and maps make none
+    for (size_t i = base; i < members.size(); i++)
+        filled += !((members[i].spec->element || members[i].spec->map) && members[i].value->count == 0);
+    slots.reserve(slots.size() + filled);
     // json-glib sets the members last to first.
     for (size_t i = members.size(); i-- > base;) {
         Member* m = &members[i];  // only until the items of a list are read, which may move it

@@ -44,7 +44,7 @@ struct CorvaneInterfaceModelStylePrivate {
     Ref<PangoContext> context;
     PangoFontDescription* description = nullptr;
     // The canvas, held weakly: nodes outlive a closed diagram in the inspector.
-    GtkWidget* canvas = nullptr;
+    struct CanvasLink* link = nullptr;
     // The last height measured: entities ask for the height of the same sample text several times
     // per frame. Valid for the same text, width limit, font and Pango context.
     struct {
@@ -69,9 +69,49 @@ bool same_color(const GdkRGBA& a, const GdkRGBA& b) {
     return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
 }
 
+}  // namespace
+
+// A canvas as all the styles on it see it, cleared when the canvas goes (where a weak pointer
+// is cleared). One weak reference per canvas instead of one per style: GObject keeps weak
+// references in one array that grows and is searched one entry at a time, and a diagram holds
+// thousands of styles.
+struct CanvasLink {
+    GtkWidget* canvas;
+    int refs;  // the styles', and the canvas's own while it lives
+};
+
+namespace {
+
+void release(CanvasLink* link) {
+    if (--link->refs == 0) delete link;
+}
+
+GQuark link_quark() {
+    static const GQuark quark = g_quark_from_static_string("corvane-model-style-canvas-link");
+    return quark;
+}
+
+CanvasLink* link_to(GtkWidget* canvas) {
+    auto* link = static_cast<CanvasLink*>(g_object_get_qdata(G_OBJECT(canvas), link_quark()));
+    if (!link) {
+        link = new CanvasLink{canvas, 1};
+        g_object_set_qdata(G_OBJECT(canvas), link_quark(), link);
+        g_object_weak_ref(G_OBJECT(canvas), [](gpointer data, GObject* gone) {
+            auto* l = static_cast<CanvasLink*>(data);
+            g_object_set_qdata(gone, link_quark(), nullptr);
+            l->canvas = nullptr;
+            release(l);
+        }, link);
+    }
+    link->refs++;
+    return link;
+}
+
+GtkWidget* canvas_of(const CorvaneInterfaceModelStylePrivate* d) { return d->link ? d->link->canvas : nullptr; }
+
 void forget_canvas(CorvaneInterfaceModelStylePrivate* d) {
-    if (d->canvas) g_object_remove_weak_pointer(G_OBJECT(d->canvas), reinterpret_cast<gpointer*>(&d->canvas));
-    d->canvas = nullptr;
+    if (d->link) release(d->link);
+    d->link = nullptr;
 }
 
 struct Box {
@@ -137,14 +177,13 @@ int fresh_layout_height(PangoContext* context, const PangoFontDescription* descr
 void real_initialize(CorvaneInterfaceModelStyle* self, CorvaneInterfaceModelCanvas* canvas) {
     auto* d = priv(self);
     forget_canvas(d);
-    d->canvas = GTK_WIDGET(canvas);
-    g_object_add_weak_pointer(G_OBJECT(d->canvas), reinterpret_cast<gpointer*>(&d->canvas));
+    d->link = link_to(GTK_WIDGET(canvas));
     if (d->description) pango_font_description_free(d->description);
     d->description = pango_font_description_new();
     pango_font_description_set_family(d->description, d->font_name.c_str());
     pango_font_description_set_size(d->description, d->font_size * PANGO_SCALE);
     d->layout.reset();
-    d->context = corvane::retain(gtk_widget_get_pango_context(d->canvas));
+    d->context = corvane::retain(gtk_widget_get_pango_context(GTK_WIDGET(canvas)));
     d->font_serial++;
 }
 
@@ -186,9 +225,10 @@ void real_draw_hover(CorvaneInterfaceModelStyle* self, cairo_t* ctx, CorvaneInte
 
 void real_draw_editing(CorvaneInterfaceModelStyle* self, cairo_t* ctx, CorvaneInterfaceModelNode*) {
     auto* d = priv(self);
-    if (!d->canvas) return;
+    GtkWidget* canvas = canvas_of(d);
+    if (!canvas) return;
     cairo_set_source_rgba(ctx, 111 / 255.0, 111 / 255.0, 111 / 255.0, 0.5);
-    cairo_rectangle(ctx, 0, 0, gtk_widget_get_allocated_width(d->canvas), gtk_widget_get_allocated_height(d->canvas));
+    cairo_rectangle(ctx, 0, 0, gtk_widget_get_allocated_width(canvas), gtk_widget_get_allocated_height(canvas));
     cairo_fill(ctx);
 }
 
@@ -487,7 +527,7 @@ PangoLayout* corvane_interface_model_style_get_text_layout(CorvaneInterfaceModel
 
 CorvaneInterfaceModelCanvas* corvane_interface_model_style_get_canvas(CorvaneInterfaceModelStyle* self) {
     CHECK_VAL(self, nullptr);
-    return reinterpret_cast<CorvaneInterfaceModelCanvas*>(priv(self)->canvas);
+    return reinterpret_cast<CorvaneInterfaceModelCanvas*>(canvas_of(priv(self)));
 }
 
 #define INT_PROPERTY(name, field, PROP)                                                                   \

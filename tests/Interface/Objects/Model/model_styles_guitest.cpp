@@ -164,6 +164,37 @@ TEST_F(StyleTest, TextHeightFollowsTheAppliedFontBeforeAndAfterTheLayoutIsMade) 
     }
 }
 
+// Styles know their canvas while it lives, each its own, and forget it when it goes.
+TEST_F(StyleTest, StylesForgetTheirCanvasWhenItGoes) {
+    auto other_nodes = adopt(gee_array_list_new(CORVANE_INTERFACE_MODEL_TYPE_NODE, g_object_ref, g_object_unref, nullptr,
+                                                nullptr, nullptr));
+    auto* other = CORVANE_INTERFACE_MODEL_CANVAS(g_object_ref_sink(corvane_interface_model_canvas_new(other_nodes.get(), TRUE)));
+    std::vector<Ref<CorvaneInterfaceModelStyle>> on_other, moved;
+    for (int i = 0; i < 3; i++) {
+        auto style = adopt(CORVANE_INTERFACE_MODEL_STYLE(corvane_interface_model_round_style_new()));
+        corvane_interface_model_style_initialize(style.get(), other);
+        on_other.push_back(style);
+    }
+    auto mover = adopt(CORVANE_INTERFACE_MODEL_STYLE(corvane_interface_model_round_style_new()));
+    corvane_interface_model_style_initialize(mover.get(), other);
+    corvane_interface_model_style_initialize(mover.get(), canvas.get());
+    auto* kept = corvane_interface_model_node_get_style(place(CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 0, 0));
+    for (auto& style : on_other) EXPECT_EQ(corvane_interface_model_style_get_canvas(style.get()), other);
+    EXPECT_EQ(corvane_interface_model_style_get_canvas(mover.get()), canvas.get());
+    on_other.pop_back();  // a style that goes before its canvas
+    g_object_unref(other);
+    for (auto& style : on_other) {
+        EXPECT_EQ(corvane_interface_model_style_get_canvas(style.get()), nullptr);
+        // Still measures and draws nothing harmful without its canvas.
+        EXPECT_GT(corvane_interface_model_style_get_text_height(style.get(), "Hello world!"), 0);
+    }
+    EXPECT_EQ(corvane_interface_model_style_get_canvas(mover.get()), canvas.get());
+    EXPECT_EQ(corvane_interface_model_style_get_canvas(kept), canvas.get());
+    // A style put on a canvas again after the old one went.
+    corvane_interface_model_style_initialize(on_other[0].get(), canvas.get());
+    EXPECT_EQ(corvane_interface_model_style_get_canvas(on_other[0].get()), canvas.get());
+}
+
 TEST(ModelHelper, SetColourWithAndWithoutFactor) {
     test::Surface s(2, 2);
     const GdkRGBA blue{0, 0, 1, 1};
