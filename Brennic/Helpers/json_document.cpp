@@ -31,6 +31,35 @@ int hex4(const char* p, const char* end) {
 
 bool same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
+// What g_utf8_validate says of the `length` bytes at `text` (a NUL among them makes them invalid),
+// with runs of ASCII checked eight bytes at a time: a model file is mostly ASCII, much of it
+// indentation. A character of more than one byte is made of bytes of 0x80 and above only, so each
+// run of such bytes between ASCII ones is handed to g_utf8_validate whole.
+bool valid_utf8(const char* text, size_t length) {
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull, kOnes = 0x0101010101010101ull;
+    const char* p = text;
+    const char* const end = text + length;
+    while (p < end) {
+        while (end - p >= 8) {
+            std::uint64_t v;
+            std::memcpy(&v, p, sizeof v);
+            if ((v & kHigh) || ((v - kOnes) & ~v & kHigh)) break;  // a byte of 0x80 or above, or a NUL
+            p += 8;
+        }
+        if (p >= end) break;
+        const auto c = static_cast<unsigned char>(*p);
+        if (c == 0) return false;
+        if (c < 0x80) {
+            p++;
+            continue;
+        }
+        const char* run = p;
+        while (p < end && static_cast<unsigned char>(*p) >= 0x80) p++;
+        if (!g_utf8_validate(run, gssize(p - run), nullptr)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 JsonDocument::Result JsonDocument::parse(char* text, size_t length) {
@@ -39,7 +68,7 @@ JsonDocument::Result JsonDocument::parse(char* text, size_t length) {
     too_deep_ = false;
     root_ = Value();
     // json-glib refuses text that is not UTF-8 (a NUL byte included) with an error of its own.
-    if (!g_utf8_validate(text, gssize(length), nullptr)) return Result::Other;
+    if (!valid_utf8(text, length)) return Result::Other;
     // Room for the values of a typical document at once: growing copies them all over.
     values_.reserve(length / 16);
     p_ = text;
