@@ -197,7 +197,12 @@ int run_list() {
     g_signal_connect(view, "notify::loading", G_CALLBACK(+[](GObject* v, GParamSpec*, gpointer) {
         if (!corvane_interface_objects_explorer_view_get_loading(CORVANE_INTERFACE_OBJECTS_EXPLORER_VIEW(v))) arrived = Clock::now();
     }), nullptr);
+    // With phases, the page's handling of the arrived rows ends when it reports its new model.
+    g_signal_connect(view, "notify::model", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer) {
+        if (phases) fprintf(stderr, "  rows handed to the views at %.1f ms\n", ms_since(phase_start));
+    }), nullptr);
     auto start = Clock::now();
+    phase_start = start;
     double list_cpu = thread_cpu_ms();
     meter.last = start;
     meter.on = true;
@@ -208,8 +213,10 @@ int run_list() {
                                                          "corvane-object-table", "");
     while (!paint.painted && ms_since(start) < 60000) g_main_context_iteration(nullptr, TRUE);
     double list_ms = ms_since(start);
-    if (phases) fprintf(stderr, "listing: rows shown at %.1f ms, main thread cpu %.1f ms\n", list_ms, thread_cpu_ms() - list_cpu);
     double arrived_ms = std::chrono::duration<double, std::milli>(arrived - start).count();
+    if (phases)
+        fprintf(stderr, "listing: rows reached the page at %.1f ms, shown at %.1f ms, main thread cpu %.1f ms\n", arrived_ms, list_ms,
+                thread_cpu_ms() - list_cpu);
     double stall = meter.worst;
     meter.on = false;
 
