@@ -116,7 +116,7 @@ GdkPaintable* paintable_of(Self* self) {
         GtkIconTheme* theme = gtk_icon_theme_get_for_display(gtk_widget_get_display(GTK_WIDGET(self)));
         p->paintable = corvane::adopt(GDK_PAINTABLE(gtk_icon_theme_lookup_icon(theme, p->icon.c_str(), nullptr, kIconSize, scale,
                                                                                gtk_widget_get_direction(GTK_WIDGET(self)),
-                                                                               GtkIconLookupFlags(0))));
+                                                                               GTK_ICON_LOOKUP_FORCE_SYMBOLIC)));
         p->paintable_scale = scale;
     }
     return p->paintable.get();
@@ -131,7 +131,22 @@ void snapshot(GtkWidget* widget, GtkSnapshot* snapshot) {
         gtk_snapshot_save(snapshot);
         graphene_point_t at = GRAPHENE_POINT_INIT(float(rtl ? width - kIconSize : 0), float((height - kIconSize) / 2));
         gtk_snapshot_translate(snapshot, &at);
-        gdk_paintable_snapshot(paintable_of(self), snapshot, kIconSize, kIconSize);
+        GdkPaintable* paintable = paintable_of(self);
+        if (GTK_IS_SYMBOLIC_PAINTABLE(paintable)) {
+            // A symbolic icon takes the colour of the text around the cell (the cell's own is its value
+            // kind's), and the style's colours of success, warning and error.
+            GtkWidget* around = gtk_widget_get_parent(widget) ? gtk_widget_get_parent(widget) : widget;
+            GtkStyleContext* style = gtk_widget_get_style_context(around);
+            GdkRGBA colors[4];
+            gtk_style_context_get_color(style, &colors[0]);
+            const char* names[] = {"error_color", "warning_color", "success_color"};
+            const char* fallbacks[] = {"#cc0000", "#f57900", "#4e9a06"};
+            for (int i = 0; i < 3; i++)
+                if (!gtk_style_context_lookup_color(style, names[i], &colors[i + 1])) gdk_rgba_parse(&colors[i + 1], fallbacks[i]);
+            gtk_symbolic_paintable_snapshot_symbolic(GTK_SYMBOLIC_PAINTABLE(paintable), snapshot, kIconSize, kIconSize, colors, 4);
+        } else {
+            gdk_paintable_snapshot(paintable, snapshot, kIconSize, kIconSize);
+        }
         gtk_snapshot_restore(snapshot);
     }
     if (p->text.empty()) return;

@@ -12,6 +12,10 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceObjectsExplorerCell, corvane_interface_obje
 // end, left-aligned and centred vertically, drawn by this one widget (CSS name "label", so it takes
 // the styles of the labels it replaces, and of its own classes: colour and font).
 //
+// The icon is looked up in its symbolic variant and takes the colour of the cell's parent (the text
+// colour of the row, not the value kind's of the cell), as the program's windows ask of every icon
+// ("-gtk-icon-style: symbolic"); an icon without one shows as drawn.
+//
 // A list view keeps some two hundred rows alive and makes their cells whenever it takes a new list:
 // an icon, a box and a label per cell made that cost most of a new listing's first frame. This cell
 // is one widget, and knows its height from its font (the same for every empty cell) without laying
