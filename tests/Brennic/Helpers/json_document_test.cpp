@@ -170,17 +170,17 @@ TEST(JsonDocument, FindsMembersAndWalksContainersInOrder) {
 // Text that is no UTF-8 is left to json-glib (which refuses it), wherever the bad bytes stand in
 // runs of ASCII of any length: the same answer as g_utf8_validate over the whole text.
 TEST(JsonDocument, TakesTextAsUtf8ExactlyWhenGlibDoes) {
-    const std::vector<std::string> pieces = {
+    const std::vector<std::string> fragments = {
         "a", "        ", "é", "中国", "😀", "\xc3", "\xa9", "\xe4\xb8", "\xf0\x9f\x98", "\xc0\xaf", "\xed\xa0\x80",
         "\xf4\x90\x80\x80", "\xff", "\xfe", std::string(1, '\0'), "\xc3\xa9\xc3", "\x80\x80", "xyz12345",
     };
     std::mt19937 random(7);
-    std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1), count(0, 6), pad(0, 17);
+    std::uniform_int_distribution<size_t> pick(0, fragments.size() - 1), count(0, 6), pad(0, 17);
     int valid = 0, invalid = 0;
     for (int i = 0; i < 3000; i++) {
         std::string inner;
         const size_t n = count(random);
-        for (size_t k = 0; k < n; k++) inner += std::string(pad(random), ' ') + pieces[pick(random)];
+        for (size_t k = 0; k < n; k++) inner += std::string(pad(random), ' ') + fragments[pick(random)];
         std::string text = "{\"k\": \"" + inner + "\",\n" + std::string(pad(random), ' ') + "\"n\": 1}";
         const bool utf8 = g_utf8_validate(text.data(), gssize(text.size()), nullptr);
         (utf8 ? valid : invalid)++;
