@@ -240,32 +240,44 @@ struct MaterializerSlot {
 
 // Item slots of a large list. Gee keeps a list's slots in one g_malloc'ed array that it doubles and
 // zeroes as it grows; a million rows take 8 MB of slots, and touching that much fresh memory on 4 KB
-// pages costs a page fault per 512 slots (tens of milliseconds). From 2 MB on, the slots made here
-// are aligned to and advised for 2 MB pages instead. They stay an ordinary malloc block, which Gee
-// goes on growing (g_renew) and frees (g_free).
+// pages costs a page fault per 512 slots (tens of milliseconds). From 2 MB on, the slots are put on
+// 2 MB pages where they can be. They stay an ordinary malloc block, which Gee goes on growing
+// (g_renew) and frees (g_free).
+
+// Asks for 2 MB pages over the whole 2 MB pages within [begin, begin + size) (a hint only).
+void advise_huge_within(void* begin, size_t size) {
+#ifdef MADV_HUGEPAGE
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(begin) + corvane::kHugePage - 1) & ~(corvane::kHugePage - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(begin) + size) & ~(corvane::kHugePage - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)begin;
+    (void)size;
+#endif
+}
+
+// New zeroed slots (2 MB aligned from 2 MB on, so that all of them can be on 2 MB pages).
 gpointer* new_slots(size_t capacity) {
     const size_t bytes = capacity * sizeof(gpointer);
     void* block = nullptr;
-    if (bytes >= corvane::kHugePage && posix_memalign(&block, corvane::kHugePage, bytes) == 0) {
-#ifdef MADV_HUGEPAGE
-        madvise(block, bytes / corvane::kHugePage * corvane::kHugePage, MADV_HUGEPAGE);
-#endif
-    } else {
+    if (bytes >= corvane::kHugePage && posix_memalign(&block, corvane::kHugePage, bytes) == 0)
+        advise_huge_within(block, bytes);
+    else
         block = g_malloc(bytes);
-    }
     std::memset(block, 0, bytes);
     return static_cast<gpointer*>(block);
 }
 
-// Makes room for one more item as Gee would (twice the room when full), through new_slots once
-// the room is 2 MB or more; smaller lists grow as Gee grows them.
+// Makes room for one more item as Gee would (twice the room when full, g_renew'ed so that the slots
+// in use move without a copy), asking for 2 MB pages over the new half before zeroing it once the
+// room is 2 MB or more; smaller lists grow as Gee grows them.
 void room_for_one(GeeArrayList* list) {
     if (list->_size < list->_items_length1) return;
-    const size_t capacity = 2 * size_t(list->_items_length1);
+    const size_t length = size_t(list->_items_length1), capacity = 2 * length;
     if (capacity * sizeof(gpointer) < corvane::kHugePage || capacity > size_t(G_MAXINT)) return;
-    gpointer* slots = new_slots(capacity);
-    if (list->_size > 0) std::memcpy(slots, list->_items, size_t(list->_size) * sizeof(gpointer));
-    g_free(list->_items);
+    gpointer* slots = g_renew(gpointer, list->_items, capacity);
+    advise_huge_within(slots + length, (capacity - length) * sizeof(gpointer));
+    std::memset(slots + length, 0, (capacity - length) * sizeof(gpointer));
     list->_items = slots;
     list->_items_length1 = list->__items_size_ = gint(capacity);
 }
