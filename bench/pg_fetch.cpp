@@ -1,4 +1,5 @@
 // Fetching a million rows: raw libpq (single-row walk) against the provider filling a TableModel.
+// Goals: the provider within 1.3x the walk's time, its peak memory at most 0.6x a PQexec result's.
 //
 // Each measurement runs in a child process of its own, so its peak memory is its own; the figure
 // printed is that peak less the peak of a child that only connects. Times are the best of three runs. Needs PGHOST/PGPORT/PGUSER
@@ -21,10 +22,15 @@
 
 namespace {
 
+// The first two repeat their third column (one now() for every row), which the table model keeps
+// once; the third has the same widths with no text repeated, so its memory figure shows the stored
+// form on its own.
 const char* kQueries[] = {
     "SELECT g, md5(g::text), now() FROM generate_series(1,1000000) g",
     "SELECT * FROM bench_fetch",
+    "SELECT g, md5(g::text), now() + g * interval '1 millisecond' FROM generate_series(1,1000000) g",
 };
+constexpr int kQueryCount = int(sizeof kQueries / sizeof kQueries[0]);
 
 const char* env(const char* name, const char* fallback) {
     const char* v = getenv(name);
@@ -185,7 +191,7 @@ int main(int argc, char** argv) {
 
     const long base = measure(argv[0], "idle", 0).peak_kb;
     printf("pg_fetch: 1M rows x 3 columns; memory is the peak above an idle connected process\n");
-    for (int q = 0; q < 2; ++q) {
+    for (int q = 0; q < kQueryCount; ++q) {
         // Warm the server's caches once.
         measure(argv[0], "raw", q);
         Figures raw = best_of(argv[0], "raw", q);

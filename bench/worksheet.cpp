@@ -8,7 +8,10 @@
 // own; times are the best of three runs. Peaks are shown whole and above an idle process of the same
 // kind (the worksheet's idle process has a window and runs "SELECT 1"; psql's runs "SELECT 1").
 // The first row is also shown against libpq's own first row of the same query on an open connection
-// (single-row mode), which is as soon as any client can have it.
+// (single-row mode), which is as soon as any client can have it, and is taken apart: when the result
+// page was added (the first rows have reached the main loop and the grid holds the table), when the
+// grid's list first had rows, when the frame that paints them began, when it was painted. The
+// longest stall is shown with the time it began.
 // Goals: last row within 1.5x psql's time, first row under 100 ms, peak memory at most psql's (above
 // idle), longest stall under 30 ms.
 // Needs PGHOST/PGPORT/PGUSER (scripts/bench sets them for its disposable server).
@@ -58,6 +61,9 @@ struct Run {
     Clock::time_point last_tick;
     bool done = false;
     CorvaneInterfaceObjectsQueryView* view = nullptr;
+    // The first row taken apart (see the top): -1 until seen.
+    double page_ms = -1, rows_ms = -1, frame_ms = -1, worst_stall_at_ms = 0;
+    double last_frame_start_ms = -1;
 };
 
 guint rows_shown(CorvaneInterfaceObjectsQueryView* view) {
@@ -97,13 +103,40 @@ int run_view(const char* sql) {
     while (ms_since(settle) < 500) g_main_context_iteration(nullptr, FALSE);
 
     GdkFrameClock* frames = gtk_widget_get_frame_clock(GTK_WIDGET(window));
+    // A frame's work begins with "before-paint": an emission hook runs ahead of GTK's own handlers.
+    g_signal_add_emission_hook(
+        g_signal_lookup("before-paint", GDK_TYPE_FRAME_CLOCK), 0,
+        [](GSignalInvocationHint*, guint, const GValue*, gpointer d) -> gboolean {
+            static_cast<Run*>(d)->last_frame_start_ms = ms_since(static_cast<Run*>(d)->start);
+            return TRUE;
+        },
+        &run, nullptr);
     g_signal_connect(frames, "after-paint", G_CALLBACK(+[](GdkFrameClock*, Run* r) {
-        if (r->first_row_ms < 0 && rows_shown(r->view) > 0) r->first_row_ms = ms_since(r->start);
+        if (r->first_row_ms < 0 && rows_shown(r->view) > 0) {
+            r->first_row_ms = ms_since(r->start);
+            r->frame_ms = r->last_frame_start_ms;
+        }
+    }), &run);
+    GtkNotebook* book = corvane_interface_contracts_iview_executable_get_book_results(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(run.view));
+    g_signal_connect(book, "page-added", G_CALLBACK(+[](GtkNotebook*, GtkWidget* page, guint, Run* r) {
+        if (r->page_ms >= 0 || !CORVANE_INTERFACE_DATA_GRID_IS_IGRIDABLE(page)) return;
+        r->page_ms = ms_since(r->start);
+        GtkColumnView* grid = corvane_interface_data_grid_igridable_get_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(page));
+        GtkSelectionModel* model = grid ? gtk_column_view_get_model(grid) : nullptr;
+        if (model && g_list_model_get_n_items(G_LIST_MODEL(model)) > 0) r->rows_ms = r->page_ms;
+        else if (model)
+            g_signal_connect(model, "items-changed", G_CALLBACK(+[](GListModel* m, guint, guint, guint, Run* r2) {
+                if (r2->rows_ms < 0 && g_list_model_get_n_items(m) > 0) r2->rows_ms = ms_since(r2->start);
+            }), r);
     }), &run);
     guint meter = g_timeout_add_full(G_PRIORITY_HIGH, 1, [](gpointer d) -> gboolean {
         auto* r = static_cast<Run*>(d);
         auto now = Clock::now();
-        if (!r->done) r->worst_stall_ms = std::max(r->worst_stall_ms, std::chrono::duration<double, std::milli>(now - r->last_tick).count());
+        const double stall = std::chrono::duration<double, std::milli>(now - r->last_tick).count();
+        if (!r->done && stall > r->worst_stall_ms) {
+            r->worst_stall_ms = stall;
+            r->worst_stall_at_ms = std::chrono::duration<double, std::milli>(r->last_tick - r->start).count();
+        }
         r->last_tick = now;
         return G_SOURCE_CONTINUE;
     }, &run, nullptr);
@@ -121,7 +154,8 @@ int run_view(const char* sql) {
         if (ms_since(run.start) > 300000) break;
     }
     g_source_remove(meter);
-    printf("%f %f %f\n", run.first_row_ms, run.last_row_ms, run.worst_stall_ms);
+    printf("%f %f %f %f %f %f %f\n", run.first_row_ms, run.last_row_ms, run.worst_stall_ms, run.page_ms, run.rows_ms, run.frame_ms,
+           run.worst_stall_at_ms);
     fflush(stdout);
     // The peak is what it is now; leaving at once spares tearing down a million rows.
     _exit(0);
@@ -153,6 +187,7 @@ double libpq_first_row_ms(const char* sql) {
 
 struct Figures {
     double first_ms = 0, last_ms = 0, stall_ms = 0;
+    double page_ms = 0, rows_ms = 0, frame_ms = 0, stall_at_ms = 0;
     long peak_kb = 0;
 };
 
@@ -190,7 +225,8 @@ Figures measure(const char* self, const char* mode, const char* sql) {
     if (strcmp(mode, "psql") == 0) {
         f.last_ms = ms_since(start);
     } else {
-        if (n <= 0 || sscanf(buf, "%lf %lf %lf", &f.first_ms, &f.last_ms, &f.stall_ms) != 3) {
+        if (n <= 0 || sscanf(buf, "%lf %lf %lf %lf %lf %lf %lf", &f.first_ms, &f.last_ms, &f.stall_ms, &f.page_ms, &f.rows_ms,
+                             &f.frame_ms, &f.stall_at_ms) != 7) {
             fprintf(stderr, "no figures from the worksheet\n");
             exit(2);
         }
@@ -202,9 +238,19 @@ Figures best_of(const char* self, const char* mode, const char* sql, int runs = 
     Figures best = measure(self, mode, sql);
     for (int i = 1; i < runs; ++i) {
         Figures f = measure(self, mode, sql);
-        best.first_ms = std::min(best.first_ms, f.first_ms);
+        // The first row's parts come from the run of the best first row; the stall's time from the
+        // run of the shortest stall.
+        if (f.first_ms < best.first_ms) {
+            best.first_ms = f.first_ms;
+            best.page_ms = f.page_ms;
+            best.rows_ms = f.rows_ms;
+            best.frame_ms = f.frame_ms;
+        }
         best.last_ms = std::min(best.last_ms, f.last_ms);
-        best.stall_ms = std::min(best.stall_ms, f.stall_ms);
+        if (f.stall_ms < best.stall_ms) {
+            best.stall_ms = f.stall_ms;
+            best.stall_at_ms = f.stall_at_ms;
+        }
         best.peak_kb = std::max(best.peak_kb, f.peak_kb);
     }
     return best;
@@ -232,7 +278,11 @@ int main(int argc, char** argv) {
     printf("  SQL worksheet (QueryView) last row %8.1f ms  first row %6.1f ms  peak %7.1f MB (%7.1f MB above idle)\n",
            view.last_ms, view.first_ms, mb(view.peak_kb), mb(view.peak_kb - view_idle.peak_kb));
     printf("  libpq's own first row on an open connection: %.1f ms\n", libpq_first);
-    printf("  longest main-loop stall while the rows arrived: %.1f ms (goal < 30)\n", view.stall_ms);
+    printf("  the worksheet's first row: result page added at %.1f ms, rows in the grid at %.1f ms, the frame painting them "
+           "began at %.1f ms and was painted at %.1f ms\n",
+           view.page_ms, view.rows_ms, view.frame_ms, view.first_ms);
+    printf("  longest main-loop stall while the rows arrived: %.1f ms, beginning at %.1f ms (goal < 30)\n", view.stall_ms,
+           view.stall_at_ms);
     printf("  last row: %.2fx psql (goal <= 1.5); first row %.0f ms, %.2fx libpq's (goal < 100 ms); peak memory %.2fx psql, "
            "%.2fx above idle (goal <= 1.0 above idle)\n",
            view.last_ms / psql.last_ms, view.first_ms, view.first_ms / libpq_first, double(view.peak_kb) / double(psql.peak_kb),

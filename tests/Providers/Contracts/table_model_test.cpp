@@ -767,6 +767,99 @@ TEST(TableModelBulk, BlockBringsRoomMadeAhead) {
 }
 
 // A row of too many cells to store raw travels in a block too, and arrives made into objects.
+// Lists of 2 MB of slots and more get their room from the table (on 2 MB pages) rather than from
+// Gee: it grows as Gee's would, keeps every row, and Gee goes on growing and freeing it.
+TEST(TableModelBulk, LargeRoomKeepsRowsAndGeeOperations) {
+    constexpr guint kRoom = 1u << 18;  // 2 MB of slots
+    for (bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "room made ahead by a block" : "room grown row by row");
+        auto table = bulk_table(0);
+        auto* list = corvane_providers_contracts_table_model_get_rows(table.get());
+        const guint rows = ahead ? kRoom : kRoom + 1000;
+        if (ahead) {
+            RawRowBlock block;
+            for (guint i = 0; i < rows; ++i) {
+                std::string a = "r" + std::to_string(i), b = std::to_string(i);
+                CellSpan cells[] = {{a.data(), int(a.size())}, {b.data(), int(b.size())}};
+                block.append(cells, 2);
+            }
+            block.reserve_rows(kRoom);
+            table_model_append_block(table.get(), block);
+            EXPECT_EQ(list->_items_length1, gint(kRoom));
+        } else {
+            for (guint i = 0; i < rows; ++i) {
+                std::string a = "r" + std::to_string(i), b = std::to_string(i);
+                CellSpan cells[] = {{a.data(), int(a.size())}, {b.data(), int(b.size())}};
+                table_model_append_raw(table.get(), cells, 2);
+            }
+            EXPECT_EQ(list->_items_length1, gint(2 * kRoom));  // as Gee doubles from its first room of 4
+        }
+        table_model_bulk_commit(table.get());
+        ASSERT_EQ(n_items(table.get()), rows);
+        for (guint r = 0; r < rows; r += 4099) {
+            EXPECT_EQ(peek(table.get(), r, 0), "r" + std::to_string(r));
+            EXPECT_EQ(peek(table.get(), r, 1), std::to_string(r));
+        }
+        EXPECT_EQ(peek(table.get(), rows - 1, 0), "r" + std::to_string(rows - 1));
+        // Gee's own changes: an insert that grows a full room (g_renew), a removal, then the list goes.
+        corvane_providers_contracts_table_model_insert(table.get(), 0, row_of({"first", "y"}).get());
+        auto removed = adopt(corvane_providers_contracts_table_model_delete_at(table.get(), 2));
+        ASSERT_EQ(n_items(table.get()), rows);
+        EXPECT_EQ(cell_text(table.get(), 1, 0), "r0");
+        EXPECT_EQ(cell_text(table.get(), 2, 0), "r2");
+        EXPECT_EQ(peek(table.get(), rows - 1, 0), "r" + std::to_string(rows - 1));
+        EXPECT_GE(list->_items_length1, gint(rows));
+    }
+}
+
+// Blocks filled one after the other share their memory (each goes on after the rows of the one
+// before): rows handed to a table stay as they were while the next block fills, and a block's rows
+// outlive the clearing of the table that took the block before it.
+TEST(TableModelBulk, BlocksFilledOneAfterAnotherKeepTheirRows) {
+    auto table = bulk_table(0);
+    std::vector<std::string> want;
+    const std::string repeated(40, 'z');  // stored once per block, referred to by the rows after
+    auto fill = [&](RawRowBlock& block, const std::string& prefix, int rows, std::vector<std::string>* into) {
+        for (int i = 0; i < rows; ++i) {
+            std::string a = prefix + std::to_string(i) + std::string(size_t(i % 50), '.');
+            CellSpan cells[] = {{a.data(), int(a.size())}, {repeated.data(), int(repeated.size())}};
+            if (i % 7 == 3) cells[1] = {nullptr, 0};
+            block.append(cells, 2);
+            if (into) into->push_back(a);
+        }
+    };
+    auto check = [&](Table* t, const std::vector<std::string>& rows) {
+        ASSERT_EQ(n_items(t), rows.size());
+        for (guint r = 0; r < rows.size(); ++r) {
+            EXPECT_EQ(peek(t, r, 0), rows[r]) << r;
+            EXPECT_EQ(peek(t, r, 1), r % 7 == 3 ? "<NULL>" : repeated) << r;
+        }
+    };
+    RawRowBlock first, second, third;
+    fill(first, "a", 3000, &want);
+    second.continue_after(first);
+    table_model_append_block(table.get(), first);
+    table_model_bulk_commit(table.get());
+    fill(second, "b", 3000, nullptr);
+    check(table.get(), want);  // the first block's rows, untouched by the second's
+    third.continue_after(second);
+    table_model_append_block(table.get(), second);
+    table_model_bulk_commit(table.get());
+    ASSERT_EQ(n_items(table.get()), 6000u);
+    EXPECT_EQ(peek(table.get(), 3000, 0), "b0");
+    EXPECT_EQ(peek(table.get(), 5998, 0), "b2998" + std::string(2998 % 50, '.'));
+    EXPECT_EQ(peek(table.get(), 5998, 1), repeated);
+    EXPECT_EQ(peek(table.get(), 5999, 1), "<NULL>");
+    corvane_providers_contracts_table_model_clear(table.get(), FALSE);
+    std::vector<std::string> later;
+    fill(third, "c", 3000, &later);
+    auto other = bulk_table(0);
+    table_model_append_block(other.get(), third);
+    table_model_bulk_commit(other.get());
+    table.reset();
+    check(other.get(), later);
+}
+
 TEST(TableModelBulk, BlockCarriesRowsTooWideToStore) {
     const guint wide = 16384;
     std::vector<CorvaneProvidersContractsDataType> kinds(wide, CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING);

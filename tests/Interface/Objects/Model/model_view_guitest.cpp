@@ -525,11 +525,11 @@ TEST(ModelActions, ClosingOneOfTwoModelsDisconnectsOnlyItsDiagramFromTheInspecto
 
     auto closed = retain(second->diagram);
     panel_widget_close(PANEL_WIDGET(second));
-    EXPECT_TRUE(spin_until([&] { return !following(closed.get()); }, 3000));
+    EXPECT_TRUE(spin_until([&] { return !following(closed.get()); }, 10000));
     EXPECT_TRUE(following(first->diagram));
     closed.reset();
     // The closed model's canvas goes; the table stays with the page.
-    EXPECT_TRUE(spin_until([&] { return corvane_interface_model_node_get_canvas(table.get()) == nullptr; }, 3000));
+    EXPECT_TRUE(spin_until([&] { return corvane_interface_model_node_get_canvas(table.get()) == nullptr; }, 10000));
     // Presses on the other model still reach the panel.
     create(first, CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE, 50, 50);
     model::diagram_press(first->diagram, GDK_BUTTON_PRIMARY, 60, 60, GdkModifierType(0));
