@@ -461,7 +461,8 @@ unsigned worker_threads() {
 
 // One sort in the making. The keys of rows that exist as objects are read on the main thread (they
 // may change there); the rows still stored raw are read from a snapshot of the model on a worker,
-// which then collates and sorts.
+// which then collates and sorts. The snapshot is taken on the main thread in the same slices as the
+// keys (any change of the model's rows meanwhile starts the sort anew).
 struct Job {
     guint64 generation = 0;
     SortOrder order;
@@ -715,15 +716,18 @@ std::unique_ptr<Job> new_job(Self* self, const SortOrder& order) {
         job->side.push_back(k);
         job->keys.push_back(std::move(k));
     }
-    if (auto* table = source_table(self)) job->snap = corvane::dravon::table_model_snapshot_raw(table);
+    if (auto* table = source_table(self)) job->snap = corvane::dravon::table_model_snapshot_begin(table);
     return job;
 }
 
 // Reads keys until `deadline` (0: to the end); true when every row is read.
 bool read_keys(Self* self, Job& job, gint64 deadline) {
-    grid::CellReader reader(source_table(self));
+    auto* table = source_table(self);
+    grid::CellReader reader(table);
     while (job.next < job.n) {
         guint stop = std::min(job.n, job.next + 2048);
+        // The snapshot is taken along: a pass over every row at once stalled the first turn.
+        if (table) corvane::dravon::table_model_snapshot_more(table, job.snap, stop);
         for (guint row = job.next; row < stop; ++row) {
             if (job.snap.is_raw(row)) continue;  // read on the worker
             job.side_rows.push_back(row);
