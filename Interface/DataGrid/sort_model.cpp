@@ -69,6 +69,15 @@ struct BigAllocator {
         else
             ::operator delete(p);
     }
+    // Elements made without arguments are left uninitialised (every array here is filled before it
+    // is read): zeroing a fresh array on one thread was a page fault per page in a row.
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        if constexpr (sizeof...(Args) == 0)
+            ::new (static_cast<void*>(p)) U;
+        else
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
 };
 template <typename T> using BigVector = std::vector<T, BigAllocator<T>>;
 using BigString = std::basic_string<char, std::char_traits<char>, BigAllocator<char>>;
@@ -159,8 +168,9 @@ struct KeyColumn {
     // Makes room for the keys of `n` rows, to be set by `put` in any order.
     void size_for(guint n) {
         switch (def.type) {
-        case KeyType::Integer: ints.assign(n, 0); break;
-        case KeyType::Double: doubles.assign(n, 0); break;
+        // Every row's number is set (the rows read on the main thread by take, the others by put_stored).
+        case KeyType::Integer: ints.resize(n); break;
+        case KeyType::Double: doubles.resize(n); break;
         case KeyType::Text:
             spans.assign(n, {0, 0});
             heads.clear();
@@ -333,7 +343,7 @@ void parallel_sort(BigVector<T>& items, Less less, unsigned threads) {
 // Sorts `items` by key(item), a 64-bit number, keeping the order of equal keys (least significant
 // digit first, 11 bits a pass; passes where every item has the same digit are skipped).
 template <typename T, typename Key>
-void radix_sort(BigVector<T>& items, Key key) {
+void radix_sort(BigVector<T>& items, Key key, unsigned threads) {
     constexpr int kBits = 11, kPasses = (64 + kBits - 1) / kBits;
     constexpr size_t kBuckets = size_t(1) << kBits;
     const size_t n = items.size();
@@ -345,6 +355,10 @@ void radix_sort(BigVector<T>& items, Key key) {
         for (int p = 0; p < kPasses; ++p) ++counts[p][(k >> (p * kBits)) & (kBuckets - 1)];
     }
     BigVector<T> buffer(n);
+    // Fresh memory is faulted in on all threads at once rather than page by page by the first pass.
+    parallel_rows(n, threads, [&buffer](size_t begin, size_t end) {
+        std::memset(static_cast<void*>(buffer.data() + begin), 0, (end - begin) * sizeof(T));
+    });
     T* from = items.data();
     T* to = buffer.data();
     for (int p = 0; p < kPasses; ++p) {
@@ -391,10 +405,12 @@ void sort_positions(BigVector<guint>& perm, const std::vector<KeyColumn>& keys, 
         const bool descending = k.def.descending;
         struct Item { guint64 hi, lo; guint row; };
         BigVector<Item> items(perm.size());
-        for (size_t i = 0; i < perm.size(); ++i) {
-            const auto& h = k.heads[perm[i]];
-            items[i] = descending ? Item{~h.hi, ~h.lo, perm[i]} : Item{h.hi, h.lo, perm[i]};
-        }
+        parallel_rows(perm.size(), threads, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                const auto& h = k.heads[perm[i]];
+                items[i] = descending ? Item{~h.hi, ~h.lo, perm[i]} : Item{h.hi, h.lo, perm[i]};
+            }
+        });
         auto less = [&k, descending](const Item& a, const Item& b) {
             if (a.hi != b.hi) return a.hi < b.hi;
             if (a.lo != b.lo) return a.lo < b.lo;
@@ -407,7 +423,7 @@ void sort_positions(BigVector<guint>& perm, const std::vector<KeyColumn>& keys, 
         } else {
             // By the first eight bytes at once, then each run of equal ones by the rest, runs shared
             // among the threads.
-            radix_sort(items, [](const Item& item) { return item.hi; });
+            radix_sort(items, [](const Item& item) { return item.hi; }, threads);
             std::vector<std::pair<size_t, size_t>> runs;
             for (size_t i = 0; i < items.size();) {
                 size_t j = i + 1;
@@ -426,7 +442,9 @@ void sort_positions(BigVector<guint>& perm, const std::vector<KeyColumn>& keys, 
             work();
             for (auto& w : workers) w.join();
         }
-        for (size_t i = 0; i < perm.size(); ++i) perm[i] = items[i].row;
+        parallel_rows(perm.size(), threads, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) perm[i] = items[i].row;
+        });
         return;
     }
     if (keys.size() == 1 && keys[0].def.type != KeyType::Text) {
@@ -434,20 +452,24 @@ void sort_positions(BigVector<guint>& perm, const std::vector<KeyColumn>& keys, 
         const bool descending = k.def.descending;
         struct Item { guint64 ordinal; guint row; };
         BigVector<Item> items(perm.size());
-        for (size_t i = 0; i < perm.size(); ++i) {
-            const guint64 o = ordinal_of(k, perm[i]);
-            items[i] = {descending ? ~o : o, perm[i]};
-        }
+        parallel_rows(perm.size(), threads, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                const guint64 o = ordinal_of(k, perm[i]);
+                items[i] = {descending ? ~o : o, perm[i]};
+            }
+        });
         auto less = [](const Item& a, const Item& b) {
             if (a.ordinal != b.ordinal) return a.ordinal < b.ordinal;
             return a.row < b.row;
         };
         // Items in row order keep it among equal numbers through the radix sort.
         if (in_order)
-            radix_sort(items, [](const Item& item) { return item.ordinal; });
+            radix_sort(items, [](const Item& item) { return item.ordinal; }, threads);
         else
             parallel_sort(items, less, threads);
-        for (size_t i = 0; i < perm.size(); ++i) perm[i] = items[i].row;
+        parallel_rows(perm.size(), threads, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) perm[i] = items[i].row;
+        });
         return;
     }
     parallel_sort(perm, [&](guint a, guint b) { return compare_rows(keys, a, b) < 0; }, threads);
@@ -493,7 +515,9 @@ struct Job {
         for (auto& k : keys) k.collate(threads, &snap);
         snap = {};
         perm.resize(n);
-        std::iota(perm.begin(), perm.end(), 0u);
+        parallel_rows(n, threads, [this](size_t begin, size_t end) {
+            std::iota(perm.begin() + long(begin), perm.begin() + long(end), guint(begin));
+        });
         sort_positions(perm, keys, threads);
     }
 };

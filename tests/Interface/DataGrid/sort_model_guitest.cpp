@@ -433,3 +433,56 @@ TEST(SortModel, OneColumnLargeSortsOfRandomValuesKeepTheirOrder) {
             EXPECT_EQ(shown_order(sorted.get()), expected_order(n, keys, less));
         }
 }
+
+// The same with NULLs (a NULL number sorts as zero, a NULL text as the empty text), multibyte texts,
+// and rows made into objects before the sort mixed among the stored ones (their keys are read on the
+// main thread, the others on the worker).
+TEST(SortModel, OneColumnLargeSortsWithNullsAndMadeRowsKeepTheirOrder) {
+    const guint n = 26000;
+    std::vector<gint64> ints;
+    std::vector<double> doubles;
+    std::vector<std::string> folded;
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    const char* words[] = {"straße", "Strasse", "ÉCOLE", "école", "ecole", "日本語", "日本", "ÿ", "y", "Ω", "ω", "a",
+                           "long shared beginning of a text, ü", "long shared beginning of a text, u",
+                           "long shared beginning of a text,", "LONG SHARED BEGINNING OF A TEXT, U"};
+    guint64 seed = 23;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return seed ^ (seed >> 29);
+    };
+    for (guint i = 0; i < n; ++i) {
+        const guint64 r = next();
+        const bool null_int = r % 11 == 0, null_double = r % 13 == 0, null_text = r % 17 == 0;
+        ints.push_back(null_int ? 0 : gint64(r % 300) - 150);
+        doubles.push_back(null_double ? 0 : double(gint64(r % 2001) - 1000) / 8);
+        const std::string text = null_text ? std::string() : std::string(words[(r / 7) % G_N_ELEMENTS(words)]) + std::to_string(r % 3);
+        gchar* f = g_utf8_casefold(text.c_str(), -1);
+        folded.emplace_back(f);
+        g_free(f);
+        char number[64];
+        g_ascii_formatd(number, sizeof number, "%.17g", doubles.back());
+        rows.push_back({null_int ? std::nullopt : std::optional<std::string>(std::to_string(ints.back())),
+                        null_double ? std::nullopt : std::optional<std::string>(number),
+                        null_text ? std::nullopt : std::optional<std::string>(text)});
+    }
+    auto less = [&](guint column, guint x, guint y) {
+        switch (column) {
+        case 0: return ints[x] < ints[y];
+        case 1: return doubles[x] < doubles[y];
+        default: return g_utf8_collate(folded[x].c_str(), folded[y].c_str()) < 0;
+        }
+    };
+    Harness h;
+    auto model = stored_model({{"i", kInt64}, {"d", kDouble}, {"t", kString}}, rows);
+    for (guint i = 5; i < n; i += 97) g_object_unref(g_list_model_get_item(G_LIST_MODEL(model.get()), i));
+    h.load(model.get());
+    for (guint column = 0; column < 3; ++column)
+        for (bool descending : {false, true}) {
+            SCOPED_TRACE("column " + std::to_string(column) + (descending ? " descending" : " ascending"));
+            Keys keys{{column, descending}};
+            auto sorted = adopt(corvane_interface_data_grid_sort_model_new(G_LIST_MODEL(model.get()), header_sorter(h.view, keys).get()));
+            ASSERT_TRUE(spin_until([&] { return !corvane_interface_data_grid_sort_model_get_pending(sorted.get()); }, 30000));
+            EXPECT_EQ(shown_order(sorted.get()), expected_order(n, keys, less));
+        }
+}
