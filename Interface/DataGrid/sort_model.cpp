@@ -280,6 +280,7 @@ struct KeyColumn {
             size_t begin = n * t / threads, end = n * (t + 1) / threads;
             auto& out = made[t];
             out.reserve((end - begin) * 24);
+            std::string key;
             for (size_t i = begin; i < end; ++i) {
                 std::string_view raw;
                 if (snap && snap->is_raw(guint(i))) {
@@ -288,7 +289,7 @@ struct KeyColumn {
                 } else {
                     raw = text(guint(i));
                 }
-                std::string key = grid::text_sort_key(raw);
+                grid::text_sort_key(raw, key);
                 spans[i] = {out.size() | (size_t(t) << kPoolShift), guint32(key.size())};
                 heads[i] = head_of(key);
                 out += key;
