@@ -610,10 +610,33 @@ gboolean reveal_step(gpointer data) {
     return G_SOURCE_CONTINUE;
 }
 
+// The rest of the first step after replace_all: run before the next frame is laid out (above the
+// frame clock's priority), so that no frame shows the single row.
+gboolean reveal_first_step(gpointer data) {
+    auto* self = static_cast<Self*>(data);
+    auto* p = priv(self);
+    guint shown = shown_count(self), full = full_count(self);
+    guint next = std::min(full, std::max(shown, kRevealStep));
+    if (next >= full) {
+        p->reveal_source = 0;
+        p->limit = G_MAXUINT;
+        emit(self, shown, 0, full - shown);
+        g_object_notify_by_pspec(G_OBJECT(self), props[PROP_PENDING]);
+        return G_SOURCE_REMOVE;
+    }
+    p->limit = next;
+    emit(self, shown, 0, next - shown);
+    p->reveal_source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, reveal_step, self, nullptr);
+    return G_SOURCE_REMOVE;
+}
+
 // Replaces everything shown by the state `apply` sets up: one change swaps all rows shown for the
-// first kRevealStep rows of the new list, the next rows follow step by step (reveal_step). A list view
-// makes its row widgets anew for new rows and looks for the rows it tracks (focus, scroll anchor)
-// among all rows added by a change, asking the model for each: small steps keep both cheap.
+// first kRevealStep rows of the new list, the next rows follow step by step (reveal_step). After a
+// long list, the change shows the first row only and the rest of the first step follows in the next
+// turn of the main loop, before the next frame (reveal_first_step). A list view makes its
+// row widgets anew for new rows and looks for the rows it tracks (focus, scroll anchor) among all
+// rows added by a change, asking the model for each: small steps keep both cheap. Letting go of the
+// old rows' widgets (some two hundred) is the longest part: the first turn does little else.
 template <typename Apply>
 void replace_all(Self* self, guint old_n, Apply apply) {
     auto* p = priv(self);
@@ -622,10 +645,13 @@ void replace_all(Self* self, guint old_n, Apply apply) {
     p->limit = G_MAXUINT;
     apply();
     guint full = full_count(self);
-    p->limit = std::min(full, kRevealStep);
+    // Only a long list shown before has many row widgets to let go of.
+    const bool split = old_n > kHead;
+    p->limit = std::min(full, split ? 1u : kRevealStep);
     emit(self, 0, old_n, p->limit);
     if (p->limit < full)
-        p->reveal_source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, reveal_step, self, nullptr);
+        p->reveal_source = split ? g_idle_add_full(G_PRIORITY_HIGH_IDLE, reveal_first_step, self, nullptr)
+                                 : g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, reveal_step, self, nullptr);
     else
         p->limit = G_MAXUINT;
     notify_busy(self, before);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <string>
@@ -485,4 +486,61 @@ TEST(SortModel, OneColumnLargeSortsWithNullsAndMadeRowsKeepTheirOrder) {
             ASSERT_TRUE(spin_until([&] { return !corvane_interface_data_grid_sort_model_get_pending(sorted.get()); }, 30000));
             EXPECT_EQ(shown_order(sorted.get()), expected_order(n, keys, less));
         }
+}
+
+// A new order of a long list: the first change swaps every row shown for the first row only (letting
+// go of the old rows' widgets is that turn's work), the rest of the first step follows before any
+// frame is drawn, then the next steps; the view still ends at the top, in the new order.
+TEST(SortModel, ALongListIsSwappedForOneRowAndTheFirstStepFollowsBeforeAFrame) {
+    Harness h;
+    const guint n = 3000;
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    std::vector<gint64> keys;
+    guint64 seed = 5;
+    for (guint i = 0; i < n; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        keys.push_back(gint64(seed >> 44));
+        rows.push_back({std::to_string(keys.back())});
+    }
+    auto model = stored_model({{"k", kInt64}}, rows);
+    h.load(model.get());
+    settle(h.view);
+    GtkColumnView* grid = corvane_interface_data_grid_igridable_get_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(h.view));
+    GtkAdjustment* adj = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(grid));
+    ASSERT_TRUE(spin_until([&] { return gtk_adjustment_get_upper(adj) > 10 * gtk_adjustment_get_page_size(adj); }, 5000));
+    gtk_adjustment_set_value(adj, gtk_adjustment_get_upper(adj) / 2);
+    spin_for(50);
+    ASSERT_GT(gtk_adjustment_get_value(adj), 0.0);
+
+    struct Seen {
+        std::vector<std::array<guint, 3>> changes;
+        std::vector<guint> shown_at_frames;
+        GListModel* sorted;
+    } seen{{}, {}, G_LIST_MODEL(sort_model_of(h.view))};
+    gulong changed = g_signal_connect(seen.sorted, "items-changed", G_CALLBACK(+[](GListModel*, guint pos, guint removed, guint added, Seen* s) {
+        s->changes.push_back({pos, removed, added});
+    }), &seen);
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(h.window));
+    gulong layout = g_signal_connect(clock, "layout", G_CALLBACK(+[](GdkFrameClock*, Seen* s) {
+        s->shown_at_frames.push_back(g_list_model_get_n_items(s->sorted));
+    }), &seen);
+    h.sort_by(0);
+    settle(h.view);
+    spin_for(50);
+    g_signal_handler_disconnect(seen.sorted, changed);
+    g_signal_handler_disconnect(clock, layout);
+
+    ASSERT_GE(seen.changes.size(), 3u);
+    EXPECT_EQ(seen.changes[0], (std::array<guint, 3>{0, n, 1}));
+    EXPECT_EQ(seen.changes[1], (std::array<guint, 3>{1, 0, 31}));
+    guint total = n;
+    for (const auto& c : seen.changes) total = total - c[1] + c[2];
+    EXPECT_EQ(total, n);
+    EXPECT_FALSE(seen.shown_at_frames.empty());
+    for (guint shown : seen.shown_at_frames) EXPECT_NE(shown, 1u);
+    EXPECT_EQ(gtk_adjustment_get_value(adj), 0.0);
+    std::vector<guint> expected(n);
+    std::iota(expected.begin(), expected.end(), 0u);
+    std::stable_sort(expected.begin(), expected.end(), [&](guint a, guint b) { return keys[a] < keys[b]; });
+    EXPECT_EQ(shown_order(sort_model_of(h.view)), expected);
 }
