@@ -228,8 +228,13 @@ bool ascii_road_agrees() {
 
 std::string text_sort_key(std::string_view text) {
     std::string key;
-    if (ascii_road_agrees() && ascii_sort_key(text, key)) return key;
-    return glib_sort_key(text);
+    text_sort_key(text, key);
+    return key;
+}
+
+void text_sort_key(std::string_view text, std::string& out) {
+    if (ascii_road_agrees() && ascii_sort_key(text, out)) return;
+    out = glib_sort_key(text);
 }
 
 }  // namespace corvane::quillet::grid

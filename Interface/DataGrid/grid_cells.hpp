@@ -47,6 +47,8 @@ bool boolean_of_text(std::string_view text);
 // The key a text column sorts by, compared bytewise: the same key GtkStringSorter makes
 // (g_utf8_collate_key of the case-folded text; invalid UTF-8, a NUL too, is repaired first).
 std::string text_sort_key(std::string_view text);
+// The same written into `out` (replacing what it held), reusing its room: for keys made by the million.
+void text_sort_key(std::string_view text, std::string& out);
 
 struct Cell {
     bool exists = false;        // the row and column exist

@@ -69,6 +69,15 @@ struct BigAllocator {
         else
             ::operator delete(p);
     }
+    // Elements made without arguments are left uninitialised (every array here is filled before it
+    // is read): zeroing a fresh array on one thread was a page fault per page in a row.
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        if constexpr (sizeof...(Args) == 0)
+            ::new (static_cast<void*>(p)) U;
+        else
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
 };
 template <typename T> using BigVector = std::vector<T, BigAllocator<T>>;
 using BigString = std::basic_string<char, std::char_traits<char>, BigAllocator<char>>;
@@ -159,8 +168,9 @@ struct KeyColumn {
     // Makes room for the keys of `n` rows, to be set by `put` in any order.
     void size_for(guint n) {
         switch (def.type) {
-        case KeyType::Integer: ints.assign(n, 0); break;
-        case KeyType::Double: doubles.assign(n, 0); break;
+        // Every row's number is set (the rows read on the main thread by take, the others by put_stored).
+        case KeyType::Integer: ints.resize(n); break;
+        case KeyType::Double: doubles.resize(n); break;
         case KeyType::Text:
             spans.assign(n, {0, 0});
             heads.clear();
@@ -270,6 +280,7 @@ struct KeyColumn {
             size_t begin = n * t / threads, end = n * (t + 1) / threads;
             auto& out = made[t];
             out.reserve((end - begin) * 24);
+            std::string key;
             for (size_t i = begin; i < end; ++i) {
                 std::string_view raw;
                 if (snap && snap->is_raw(guint(i))) {
@@ -278,7 +289,7 @@ struct KeyColumn {
                 } else {
                     raw = text(guint(i));
                 }
-                std::string key = grid::text_sort_key(raw);
+                grid::text_sort_key(raw, key);
                 spans[i] = {out.size() | (size_t(t) << kPoolShift), guint32(key.size())};
                 heads[i] = head_of(key);
                 out += key;
@@ -333,7 +344,7 @@ void parallel_sort(BigVector<T>& items, Less less, unsigned threads) {
 // Sorts `items` by key(item), a 64-bit number, keeping the order of equal keys (least significant
 // digit first, 11 bits a pass; passes where every item has the same digit are skipped).
 template <typename T, typename Key>
-void radix_sort(BigVector<T>& items, Key key) {
+void radix_sort(BigVector<T>& items, Key key, unsigned threads) {
     constexpr int kBits = 11, kPasses = (64 + kBits - 1) / kBits;
     constexpr size_t kBuckets = size_t(1) << kBits;
     const size_t n = items.size();
@@ -345,6 +356,10 @@ void radix_sort(BigVector<T>& items, Key key) {
         for (int p = 0; p < kPasses; ++p) ++counts[p][(k >> (p * kBits)) & (kBuckets - 1)];
     }
     BigVector<T> buffer(n);
+    // Fresh memory is faulted in on all threads at once rather than page by page by the first pass.
+    parallel_rows(n, threads, [&buffer](size_t begin, size_t end) {
+        std::memset(static_cast<void*>(buffer.data() + begin), 0, (end - begin) * sizeof(T));
+    });
     T* from = items.data();
     T* to = buffer.data();
     for (int p = 0; p < kPasses; ++p) {
@@ -391,10 +406,12 @@ void sort_positions(BigVector<guint>& perm, const std::vector<KeyColumn>& keys, 
         const bool descending = k.def.descending;
         struct Item { guint64 hi, lo; guint row; };
         BigVector<Item> items(perm.size());
-        for (size_t i = 0; i < perm.size(); ++i) {
-            const auto& h = k.heads[perm[i]];
-            items[i] = descending ? Item{~h.hi, ~h.lo, perm[i]} : Item{h.hi, h.lo, perm[i]};
-        }
+        parallel_rows(perm.size(), threads, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                const auto& h = k.heads[perm[i]];
+                items[i] = descending ? Item{~h.hi, ~h.lo, perm[i]} : Item{h.hi, h.lo, perm[i]};
+            }
+        });
         auto less = [&k, descending](const Item& a, const Item& b) {
             if (a.hi != b.hi) return a.hi < b.hi;
             if (a.lo != b.lo) return a.lo < b.lo;
@@ -407,7 +424,7 @@ void sort_positions(BigVector<guint>& perm, const std::vector<KeyColumn>& keys, 
         } else {
             // By the first eight bytes at once, then each run of equal ones by the rest, runs shared
             // among the threads.
-            radix_sort(items, [](const Item& item) { return item.hi; });
+            radix_sort(items, [](const Item& item) { return item.hi; }, threads);
             std::vector<std::pair<size_t, size_t>> runs;
             for (size_t i = 0; i < items.size();) {
                 size_t j = i + 1;
@@ -426,7 +443,9 @@ void sort_positions(BigVector<guint>& perm, const std::vector<KeyColumn>& keys, 
             work();
             for (auto& w : workers) w.join();
         }
-        for (size_t i = 0; i < perm.size(); ++i) perm[i] = items[i].row;
+        parallel_rows(perm.size(), threads, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) perm[i] = items[i].row;
+        });
         return;
     }
     if (keys.size() == 1 && keys[0].def.type != KeyType::Text) {
@@ -434,20 +453,24 @@ void sort_positions(BigVector<guint>& perm, const std::vector<KeyColumn>& keys, 
         const bool descending = k.def.descending;
         struct Item { guint64 ordinal; guint row; };
         BigVector<Item> items(perm.size());
-        for (size_t i = 0; i < perm.size(); ++i) {
-            const guint64 o = ordinal_of(k, perm[i]);
-            items[i] = {descending ? ~o : o, perm[i]};
-        }
+        parallel_rows(perm.size(), threads, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) {
+                const guint64 o = ordinal_of(k, perm[i]);
+                items[i] = {descending ? ~o : o, perm[i]};
+            }
+        });
         auto less = [](const Item& a, const Item& b) {
             if (a.ordinal != b.ordinal) return a.ordinal < b.ordinal;
             return a.row < b.row;
         };
         // Items in row order keep it among equal numbers through the radix sort.
         if (in_order)
-            radix_sort(items, [](const Item& item) { return item.ordinal; });
+            radix_sort(items, [](const Item& item) { return item.ordinal; }, threads);
         else
             parallel_sort(items, less, threads);
-        for (size_t i = 0; i < perm.size(); ++i) perm[i] = items[i].row;
+        parallel_rows(perm.size(), threads, [&](size_t begin, size_t end) {
+            for (size_t i = begin; i < end; ++i) perm[i] = items[i].row;
+        });
         return;
     }
     parallel_sort(perm, [&](guint a, guint b) { return compare_rows(keys, a, b) < 0; }, threads);
@@ -461,7 +484,8 @@ unsigned worker_threads() {
 
 // One sort in the making. The keys of rows that exist as objects are read on the main thread (they
 // may change there); the rows still stored raw are read from a snapshot of the model on a worker,
-// which then collates and sorts.
+// which then collates and sorts. The snapshot is taken on the main thread in the same slices as the
+// keys (any change of the model's rows meanwhile starts the sort anew).
 struct Job {
     guint64 generation = 0;
     SortOrder order;
@@ -492,7 +516,9 @@ struct Job {
         for (auto& k : keys) k.collate(threads, &snap);
         snap = {};
         perm.resize(n);
-        std::iota(perm.begin(), perm.end(), 0u);
+        parallel_rows(n, threads, [this](size_t begin, size_t end) {
+            std::iota(perm.begin() + long(begin), perm.begin() + long(end), guint(begin));
+        });
         sort_positions(perm, keys, threads);
     }
 };
@@ -584,10 +610,33 @@ gboolean reveal_step(gpointer data) {
     return G_SOURCE_CONTINUE;
 }
 
+// The rest of the first step after replace_all: run before the next frame is laid out (above the
+// frame clock's priority), so that no frame shows the single row.
+gboolean reveal_first_step(gpointer data) {
+    auto* self = static_cast<Self*>(data);
+    auto* p = priv(self);
+    guint shown = shown_count(self), full = full_count(self);
+    guint next = std::min(full, std::max(shown, kRevealStep));
+    if (next >= full) {
+        p->reveal_source = 0;
+        p->limit = G_MAXUINT;
+        emit(self, shown, 0, full - shown);
+        g_object_notify_by_pspec(G_OBJECT(self), props[PROP_PENDING]);
+        return G_SOURCE_REMOVE;
+    }
+    p->limit = next;
+    emit(self, shown, 0, next - shown);
+    p->reveal_source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, reveal_step, self, nullptr);
+    return G_SOURCE_REMOVE;
+}
+
 // Replaces everything shown by the state `apply` sets up: one change swaps all rows shown for the
-// first kRevealStep rows of the new list, the next rows follow step by step (reveal_step). A list view
-// makes its row widgets anew for new rows and looks for the rows it tracks (focus, scroll anchor)
-// among all rows added by a change, asking the model for each: small steps keep both cheap.
+// first kRevealStep rows of the new list, the next rows follow step by step (reveal_step). After a
+// long list, the change shows the first row only and the rest of the first step follows in the next
+// turn of the main loop, before the next frame (reveal_first_step). A list view makes its
+// row widgets anew for new rows and looks for the rows it tracks (focus, scroll anchor) among all
+// rows added by a change, asking the model for each: small steps keep both cheap. Letting go of the
+// old rows' widgets (some two hundred) is the longest part: the first turn does little else.
 template <typename Apply>
 void replace_all(Self* self, guint old_n, Apply apply) {
     auto* p = priv(self);
@@ -596,10 +645,13 @@ void replace_all(Self* self, guint old_n, Apply apply) {
     p->limit = G_MAXUINT;
     apply();
     guint full = full_count(self);
-    p->limit = std::min(full, kRevealStep);
+    // Only a long list shown before has many row widgets to let go of.
+    const bool split = old_n > kHead;
+    p->limit = std::min(full, split ? 1u : kRevealStep);
     emit(self, 0, old_n, p->limit);
     if (p->limit < full)
-        p->reveal_source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, reveal_step, self, nullptr);
+        p->reveal_source = split ? g_idle_add_full(G_PRIORITY_HIGH_IDLE, reveal_first_step, self, nullptr)
+                                 : g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, reveal_step, self, nullptr);
     else
         p->limit = G_MAXUINT;
     notify_busy(self, before);
@@ -715,15 +767,18 @@ std::unique_ptr<Job> new_job(Self* self, const SortOrder& order) {
         job->side.push_back(k);
         job->keys.push_back(std::move(k));
     }
-    if (auto* table = source_table(self)) job->snap = corvane::dravon::table_model_snapshot_raw(table);
+    if (auto* table = source_table(self)) job->snap = corvane::dravon::table_model_snapshot_begin(table);
     return job;
 }
 
 // Reads keys until `deadline` (0: to the end); true when every row is read.
 bool read_keys(Self* self, Job& job, gint64 deadline) {
-    grid::CellReader reader(source_table(self));
+    auto* table = source_table(self);
+    grid::CellReader reader(table);
     while (job.next < job.n) {
         guint stop = std::min(job.n, job.next + 2048);
+        // The snapshot is taken along: a pass over every row at once stalled the first turn.
+        if (table) corvane::dravon::table_model_snapshot_more(table, job.snap, stop);
         for (guint row = job.next; row < stop; ++row) {
             if (job.snap.is_raw(row)) continue;  // read on the worker
             job.side_rows.push_back(row);

@@ -1,5 +1,6 @@
 #include "Providers/Contracts/table_model.hpp"
 
+#include "Common/huge_pages.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Providers/Contracts/column_model.hpp"
@@ -324,10 +325,26 @@ void table_model_append_block(CorvaneProvidersContractsTableModel* model, RawRow
 }
 
 RawRowsSnapshot table_model_snapshot_raw(CorvaneProvidersContractsTableModel* model) {
+    RawRowsSnapshot snap = table_model_snapshot_begin(model);
+    if (model) table_model_snapshot_more(model, snap, G_MAXUINT);
+    return snap;
+}
+
+RawRowsSnapshot table_model_snapshot_begin(CorvaneProvidersContractsTableModel* model) {
     RawRowsSnapshot snap;
     g_return_val_if_fail(model != NULL, snap);
-    row_list::snapshot(priv(model)->rows, snap.rows_, snap.chunks_);
+    row_list::snapshot_begin(priv(model)->rows, snap.rows_, snap.chunks_);
     return snap;
+}
+
+void table_model_snapshot_more(CorvaneProvidersContractsTableModel* model, RawRowsSnapshot& snap, guint upto) {
+    g_return_if_fail(model != NULL);
+    row_list::snapshot_more(priv(model)->rows, snap.rows_, upto);
+}
+
+std::pmr::memory_resource* RawRowsSnapshot::memory() {
+    static auto* resource = new corvane::HugePageResource();  // never freed: snapshots may outlive statics
+    return resource;
 }
 
 bool RawRowsSnapshot::peek(guint row, guint column, CellSpan* out) const {

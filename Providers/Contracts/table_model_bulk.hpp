@@ -9,6 +9,7 @@
 #pragma once
 
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -103,13 +104,23 @@ public:
     // As table_model_peek_raw then: false for a row that was made into a RowModel, or out of range.
     bool peek(guint row, guint column, CellSpan* out) const;
 
+    // Where the row pointers live: large blocks on 2 MB pages (a snapshot of a million rows is taken
+    // on the main thread, and 8 MB of fresh memory on small pages costs more than the pass itself).
+    static std::pmr::memory_resource* memory();
+
 private:
-    friend RawRowsSnapshot table_model_snapshot_raw(CorvaneProvidersContractsTableModel* model);
-    std::vector<const unsigned char*> rows_;
+    friend RawRowsSnapshot table_model_snapshot_begin(CorvaneProvidersContractsTableModel* model);
+    friend void table_model_snapshot_more(CorvaneProvidersContractsTableModel* model, RawRowsSnapshot& snap, guint upto);
+    std::pmr::vector<const unsigned char*> rows_{memory()};
     std::vector<std::shared_ptr<void>> chunks_;
 };
 
 RawRowsSnapshot table_model_snapshot_raw(CorvaneProvidersContractsTableModel* model);
+// The same taken a part at a time, so that no single turn of the table's thread pays for a pass over
+// a million rows: `begin` takes no row yet, `more` takes the next rows up to `upto` (clamped to the
+// table). Each row is as it was when it was taken; the table must not gain or lose rows meanwhile.
+RawRowsSnapshot table_model_snapshot_begin(CorvaneProvidersContractsTableModel* model);
+void table_model_snapshot_more(CorvaneProvidersContractsTableModel* model, RawRowsSnapshot& snap, guint upto);
 
 // Announces the rows appended since the last commit with one items-changed(position, 0, added).
 // Any other change of the rows made through the table commits first.

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -686,16 +687,25 @@ bool peek(GeeArrayList* list, guint row, guint column, CellSpan* out) {
     return true;
 }
 
-void snapshot(GeeArrayList* list, std::vector<const unsigned char*>& rows, std::vector<std::shared_ptr<void>>& chunks) {
+void snapshot_begin(GeeArrayList* list, std::pmr::vector<const unsigned char*>& rows, std::vector<std::shared_ptr<void>>& chunks) {
     auto* self = cast(list);
     rows.clear();
     chunks.clear();
     if (!self) return;
-    rows.resize(size_t(list->_size), nullptr);
-    if (priv(self)->raw_count == 0) return;
-    for (gint i = 0; i < list->_size; ++i)
-        if (is_raw_item(list->_items[i])) rows[size_t(i)] = stored_of(list->_items[i]);
-    chunks = priv(self)->arena.chunks();
+    rows.reserve(size_t(list->_size));
+    if (priv(self)->raw_count) chunks = priv(self)->arena.chunks();
+}
+
+void snapshot_more(GeeArrayList* list, std::pmr::vector<const unsigned char*>& rows, guint upto) {
+    auto* self = cast(list);
+    if (!self) return;
+    const size_t end = std::min(size_t(upto), size_t(list->_size));
+    if (priv(self)->raw_count == 0) {
+        if (rows.size() < end) rows.resize(end, nullptr);
+        return;
+    }
+    for (size_t i = rows.size(); i < end; ++i)
+        rows.push_back(is_raw_item(list->_items[i]) ? stored_of(list->_items[i]) : nullptr);
 }
 
 CellSpan stored_cell(const unsigned char* row, guint column, bool* exists) {

@@ -30,8 +30,11 @@ bool append_raw(GeeArrayList* list, const CellSpan* cells, guint n, guint versio
 // Appends the rows of `block` at the end, taking over its stored bytes; returns how many rows were
 // appended. The block is left empty.
 guint append_block(GeeArrayList* list, RawRowBlock& block);
-// The stored row at each position (null for rows that are objects) and the chunks holding them.
-void snapshot(GeeArrayList* list, std::vector<const unsigned char*>& rows, std::vector<std::shared_ptr<void>>& chunks);
+// Starts a snapshot: room for a row pointer per position (not yet taken) and the chunks holding the
+// stored rows.
+void snapshot_begin(GeeArrayList* list, std::pmr::vector<const unsigned char*>& rows, std::vector<std::shared_ptr<void>>& chunks);
+// Takes the stored row at each next position up to `upto` (null for rows that are objects).
+void snapshot_more(GeeArrayList* list, std::pmr::vector<const unsigned char*>& rows, guint upto);
 // A cell of a stored row as given by snapshot.
 CellSpan stored_cell(const unsigned char* row, guint column, bool* exists);
 CorvaneProvidersContractsRowModel* make_row(GeeArrayList* list, const CellSpan* cells, guint n);

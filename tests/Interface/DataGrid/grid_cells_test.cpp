@@ -60,6 +60,16 @@ TEST(GridCells, TextSortKeyIsTheStringSortersKey) {
         return out;
     };
     for (const auto& t : texts) EXPECT_EQ(grid::text_sort_key(t), reference(t)) << t;
+    // Written into a string that held another key (longer, shorter, or from the other road) before.
+    std::string reused = "a key left over from an earlier text, longer than most";
+    for (const auto& t : texts) {
+        grid::text_sort_key(t, reused);
+        EXPECT_EQ(reused, reference(t)) << t;
+    }
+    for (auto t = std::rbegin(texts); t != std::rend(texts); ++t) {
+        grid::text_sort_key(*t, reused);
+        EXPECT_EQ(reused, reference(*t)) << *t;
+    }
     for (const auto& a : texts)
         for (const auto& b : texts) {
             if (!g_utf8_validate(a.data(), gssize(a.size()), nullptr) || !g_utf8_validate(b.data(), gssize(b.size()), nullptr))

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <string>
@@ -432,4 +433,114 @@ TEST(SortModel, OneColumnLargeSortsOfRandomValuesKeepTheirOrder) {
             ASSERT_TRUE(spin_until([&] { return !corvane_interface_data_grid_sort_model_get_pending(sorted.get()); }, 30000));
             EXPECT_EQ(shown_order(sorted.get()), expected_order(n, keys, less));
         }
+}
+
+// The same with NULLs (a NULL number sorts as zero, a NULL text as the empty text), multibyte texts,
+// and rows made into objects before the sort mixed among the stored ones (their keys are read on the
+// main thread, the others on the worker).
+TEST(SortModel, OneColumnLargeSortsWithNullsAndMadeRowsKeepTheirOrder) {
+    const guint n = 26000;
+    std::vector<gint64> ints;
+    std::vector<double> doubles;
+    std::vector<std::string> folded;
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    const char* words[] = {"straße", "Strasse", "ÉCOLE", "école", "ecole", "日本語", "日本", "ÿ", "y", "Ω", "ω", "a",
+                           "long shared beginning of a text, ü", "long shared beginning of a text, u",
+                           "long shared beginning of a text,", "LONG SHARED BEGINNING OF A TEXT, U"};
+    guint64 seed = 23;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return seed ^ (seed >> 29);
+    };
+    for (guint i = 0; i < n; ++i) {
+        const guint64 r = next();
+        const bool null_int = r % 11 == 0, null_double = r % 13 == 0, null_text = r % 17 == 0;
+        ints.push_back(null_int ? 0 : gint64(r % 300) - 150);
+        doubles.push_back(null_double ? 0 : double(gint64(r % 2001) - 1000) / 8);
+        const std::string text = null_text ? std::string() : std::string(words[(r / 7) % G_N_ELEMENTS(words)]) + std::to_string(r % 3);
+        gchar* f = g_utf8_casefold(text.c_str(), -1);
+        folded.emplace_back(f);
+        g_free(f);
+        char number[64];
+        g_ascii_formatd(number, sizeof number, "%.17g", doubles.back());
+        rows.push_back({null_int ? std::nullopt : std::optional<std::string>(std::to_string(ints.back())),
+                        null_double ? std::nullopt : std::optional<std::string>(number),
+                        null_text ? std::nullopt : std::optional<std::string>(text)});
+    }
+    auto less = [&](guint column, guint x, guint y) {
+        switch (column) {
+        case 0: return ints[x] < ints[y];
+        case 1: return doubles[x] < doubles[y];
+        default: return g_utf8_collate(folded[x].c_str(), folded[y].c_str()) < 0;
+        }
+    };
+    Harness h;
+    auto model = stored_model({{"i", kInt64}, {"d", kDouble}, {"t", kString}}, rows);
+    for (guint i = 5; i < n; i += 97) g_object_unref(g_list_model_get_item(G_LIST_MODEL(model.get()), i));
+    h.load(model.get());
+    for (guint column = 0; column < 3; ++column)
+        for (bool descending : {false, true}) {
+            SCOPED_TRACE("column " + std::to_string(column) + (descending ? " descending" : " ascending"));
+            Keys keys{{column, descending}};
+            auto sorted = adopt(corvane_interface_data_grid_sort_model_new(G_LIST_MODEL(model.get()), header_sorter(h.view, keys).get()));
+            ASSERT_TRUE(spin_until([&] { return !corvane_interface_data_grid_sort_model_get_pending(sorted.get()); }, 30000));
+            EXPECT_EQ(shown_order(sorted.get()), expected_order(n, keys, less));
+        }
+}
+
+// A new order of a long list: the first change swaps every row shown for the first row only (letting
+// go of the old rows' widgets is that turn's work), the rest of the first step follows before any
+// frame is drawn, then the next steps; the view still ends at the top, in the new order.
+TEST(SortModel, ALongListIsSwappedForOneRowAndTheFirstStepFollowsBeforeAFrame) {
+    Harness h;
+    const guint n = 3000;
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    std::vector<gint64> keys;
+    guint64 seed = 5;
+    for (guint i = 0; i < n; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        keys.push_back(gint64(seed >> 44));
+        rows.push_back({std::to_string(keys.back())});
+    }
+    auto model = stored_model({{"k", kInt64}}, rows);
+    h.load(model.get());
+    settle(h.view);
+    GtkColumnView* grid = corvane_interface_data_grid_igridable_get_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(h.view));
+    GtkAdjustment* adj = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(grid));
+    ASSERT_TRUE(spin_until([&] { return gtk_adjustment_get_upper(adj) > 10 * gtk_adjustment_get_page_size(adj); }, 5000));
+    gtk_adjustment_set_value(adj, gtk_adjustment_get_upper(adj) / 2);
+    spin_for(50);
+    ASSERT_GT(gtk_adjustment_get_value(adj), 0.0);
+
+    struct Seen {
+        std::vector<std::array<guint, 3>> changes;
+        std::vector<guint> shown_at_frames;
+        GListModel* sorted;
+    } seen{{}, {}, G_LIST_MODEL(sort_model_of(h.view))};
+    gulong changed = g_signal_connect(seen.sorted, "items-changed", G_CALLBACK(+[](GListModel*, guint pos, guint removed, guint added, Seen* s) {
+        s->changes.push_back({pos, removed, added});
+    }), &seen);
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(GTK_WIDGET(h.window));
+    gulong layout = g_signal_connect(clock, "layout", G_CALLBACK(+[](GdkFrameClock*, Seen* s) {
+        s->shown_at_frames.push_back(g_list_model_get_n_items(s->sorted));
+    }), &seen);
+    h.sort_by(0);
+    settle(h.view);
+    spin_for(50);
+    g_signal_handler_disconnect(seen.sorted, changed);
+    g_signal_handler_disconnect(clock, layout);
+
+    ASSERT_GE(seen.changes.size(), 3u);
+    EXPECT_EQ(seen.changes[0], (std::array<guint, 3>{0, n, 1}));
+    EXPECT_EQ(seen.changes[1], (std::array<guint, 3>{1, 0, 31}));
+    guint total = n;
+    for (const auto& c : seen.changes) total = total - c[1] + c[2];
+    EXPECT_EQ(total, n);
+    EXPECT_FALSE(seen.shown_at_frames.empty());
+    for (guint shown : seen.shown_at_frames) EXPECT_NE(shown, 1u);
+    EXPECT_EQ(gtk_adjustment_get_value(adj), 0.0);
+    std::vector<guint> expected(n);
+    std::iota(expected.begin(), expected.end(), 0u);
+    std::stable_sort(expected.begin(), expected.end(), [&](guint a, guint b) { return keys[a] < keys[b]; });
+    EXPECT_EQ(shown_order(sort_model_of(h.view)), expected);
 }

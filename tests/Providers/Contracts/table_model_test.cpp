@@ -722,6 +722,55 @@ TEST(TableModelBulk, RepeatedTextsReadBackAsAppended) {
     g_rand_free(rand);
 }
 
+// A snapshot taken a part at a time: each row as it was when its part was taken (a row made into
+// objects after its part stays raw in the snapshot, one made before reads as made), rows past the
+// parts taken are not there, and a whole pass gives what table_model_snapshot_raw gives.
+TEST(TableModelBulk, SnapshotTakenInPartsKeepsEachRowAsTaken) {
+    CorvaneProvidersContractsDataType kinds[] = {CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING,
+                                                 CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32};
+    auto table = adopt(corvane_providers_contracts_table_model_new_with_types(kinds, 2));
+    std::vector<std::string> texts;
+    for (int i = 0; i < 100; ++i) {
+        texts.push_back(i % 9 == 0 ? std::string() : "row " + std::to_string(i));
+        const std::string number = std::to_string(i);
+        CellSpan cells[2] = {i % 9 == 0 ? CellSpan{nullptr, 0} : CellSpan{texts.back().data(), int(texts.back().size())},
+                             {number.data(), int(number.size())}};
+        table_model_append_raw(table.get(), cells, 2);
+    }
+    table_model_bulk_commit(table.get());
+    item(table.get(), 5);  // made before the snapshot starts
+
+    RawRowsSnapshot parts = table_model_snapshot_begin(table.get());
+    EXPECT_EQ(parts.n_rows(), 0u);
+    table_model_snapshot_more(table.get(), parts, 40);
+    EXPECT_EQ(parts.n_rows(), 40u);
+    EXPECT_FALSE(parts.is_raw(40));
+    item(table.get(), 10);  // already taken: stays raw in the snapshot
+    item(table.get(), 60);  // not yet taken: taken as made
+    table_model_snapshot_more(table.get(), parts, 40);  // nothing new
+    table_model_snapshot_more(table.get(), parts, 1000);  // clamped to the table
+    ASSERT_EQ(parts.n_rows(), 100u);
+
+    RawRowsSnapshot whole = table_model_snapshot_raw(table.get());
+    ASSERT_EQ(whole.n_rows(), 100u);
+    for (guint r = 0; r < 100; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(parts.is_raw(r), r != 5 && r != 60);
+        EXPECT_EQ(whole.is_raw(r), r != 5 && r != 10 && r != 60);
+        if (!parts.is_raw(r)) continue;
+        for (guint c = 0; c < 2; ++c) {
+            CellSpan cell{};
+            ASSERT_TRUE(parts.peek(r, c, &cell));
+            const std::string want = c == 1 ? std::to_string(r) : texts[r];
+            if (c == 0 && r % 9 == 0)
+                EXPECT_EQ(cell.data, nullptr);
+            else
+                EXPECT_EQ(std::string(cell.data, size_t(cell.len)), want);
+        }
+    }
+}
+
+
 // Room made ahead with a block replaces the table's own when that is too small (and only then);
 // the rows and every later change of the list go on as before.
 TEST(TableModelBulk, BlockBringsRoomMadeAhead) {
