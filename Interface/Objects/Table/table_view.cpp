@@ -273,8 +273,8 @@ gchar** make_statements(Self* self, bool new_table, GError** error) {
         return nullptr;
     }
     if (new_table) return corvane_brennic_contracts_database_ibuildable_build_table(builder.get(), p->table.get(), TRUE);
-    // Pages of a table that could not be read are empty: measured against the server they would
-    // drop everything, so such a table is not altered from here.
+    // Pages of a table still being read, or that could not be read, are empty: measured against
+    // the server they would drop everything, so such a table is not altered from here.
     if (p->reading) {
         g_set_error(error, g_quark_from_static_string("UI"), -1, _("The table %s is still being read."),
                     corvane_brennic_meta_model_meta_object_get_name(MO(p->table.get())));
