@@ -194,10 +194,18 @@ int run_list() {
 
     // When the listing's rows reach the page (off the main thread until then).
     static Clock::time_point arrived;
+    static double arrived_cpu = 0;
     g_signal_connect(view, "notify::loading", G_CALLBACK(+[](GObject* v, GParamSpec*, gpointer) {
-        if (!corvane_interface_objects_explorer_view_get_loading(CORVANE_INTERFACE_OBJECTS_EXPLORER_VIEW(v))) arrived = Clock::now();
+        if (corvane_interface_objects_explorer_view_get_loading(CORVANE_INTERFACE_OBJECTS_EXPLORER_VIEW(v))) return;
+        arrived = Clock::now();
+        arrived_cpu = thread_cpu_ms();
+    }), nullptr);
+    // With phases, the page's handling of the arrived rows ends when it reports its new model.
+    g_signal_connect(view, "notify::model", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer) {
+        if (phases) fprintf(stderr, "  rows handed to the views at %.1f ms\n", ms_since(phase_start));
     }), nullptr);
     auto start = Clock::now();
+    phase_start = start;
     double list_cpu = thread_cpu_ms();
     meter.last = start;
     meter.on = true;
@@ -208,8 +216,10 @@ int run_list() {
                                                          "corvane-object-table", "");
     while (!paint.painted && ms_since(start) < 60000) g_main_context_iteration(nullptr, TRUE);
     double list_ms = ms_since(start);
-    if (phases) fprintf(stderr, "listing: rows shown at %.1f ms, main thread cpu %.1f ms\n", list_ms, thread_cpu_ms() - list_cpu);
     double arrived_ms = std::chrono::duration<double, std::milli>(arrived - start).count();
+    if (phases)
+        fprintf(stderr, "listing: rows reached the page at %.1f ms, shown at %.1f ms, main thread cpu %.1f ms (%.1f ms of it from arrival to shown)\n",
+                arrived_ms, list_ms, thread_cpu_ms() - list_cpu, thread_cpu_ms() - arrived_cpu);
     double stall = meter.worst;
     meter.on = false;
 

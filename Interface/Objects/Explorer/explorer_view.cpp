@@ -18,6 +18,7 @@
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Helpers/action_helper.hpp"
 #include "Interface/Helpers/main_log.hpp"
+#include "Interface/Objects/Explorer/explorer_cell.hpp"
 #include "Interface/Objects/Explorer/explorer_rows.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 #include "Providers/Contracts/column_model.hpp"
@@ -44,6 +45,7 @@ constexpr const char* kListItem = "ListItem";
 constexpr const char* kColumnIndex = "ExplorerColumnIndex";
 constexpr const char* kColumnType = "ExplorerColumnType";
 constexpr const char* kRevision = "ExplorerRevision";
+constexpr const char* kClass = "ExplorerClass";  // the kind class a cell has (one of kind_class's or "datagrid-dbnull")
 constexpr const char* kIconic = "ExplorerIconic";
 constexpr gint kRoutine = CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_ROUTINE;
 
@@ -116,12 +118,14 @@ const char* kind_class(gint kind) {
     return "datagrid-others";
 }
 
-void set_class(GtkWidget* label, const char* css) {
-    static const char* all[] = {"datagrid-integer", "datagrid-float", "datagrid-string", "datagrid-spatial",
-                                "datagrid-binary",  "datagrid-others", "datagrid-dbnull"};
-    for (const char* c : all)
-        if (g_strcmp0(c, css) != 0) gtk_widget_remove_css_class(label, c);
-    gtk_widget_add_css_class(label, css);
+// Gives a cell the class of its value's kind in place of the one it has (kept on the cell: most
+// cells keep theirs, and a class change restyles the cell).
+void set_class(GtkWidget* cell, const char* css) {
+    auto* now = static_cast<const char*>(g_object_get_data(G_OBJECT(cell), kClass));
+    if (now == css) return;
+    if (now) gtk_widget_remove_css_class(cell, now);
+    gtk_widget_add_css_class(cell, css);
+    g_object_set_data(G_OBJECT(cell), kClass, const_cast<char*>(css));
 }
 
 gint value_count(CorvaneProvidersContractsRowModel* row) {
@@ -161,26 +165,16 @@ void column_setup(CorvaneInterfaceDataGridIGridable* gridable, GtkSignalListItem
     auto* self = SELF(gridable);
     gint index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(factory), "COLUMN.INDEX"));
     gint type = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(factory), "COLUMN.TYPE"));
-    GtkWidget* label = gtk_label_new(nullptr);
-    gtk_widget_add_css_class(label, kind_class(type));  // the class of most cells: styled once
-    gtk_widget_set_hexpand(label, TRUE);
-    gtk_label_set_xalign(GTK_LABEL(label), 0);
-    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_END);
-    g_object_set_data(G_OBJECT(label), kListItem, item);
-    if (index == 0) {
-        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 5);
-        GtkWidget* image = gtk_image_new_from_icon_name(data_text(self, kIcon));
-        g_object_set_data(G_OBJECT(image), kListItem, item);
-        g_object_set_data(G_OBJECT(box), kListItem, item);
-        gtk_box_append(GTK_BOX(box), image);
-        gtk_box_append(GTK_BOX(box), label);
-        gtk_list_item_set_child(item, box);
-    } else {
-        gtk_list_item_set_child(item, label);
-    }
-    GtkWidget* child = gtk_list_item_get_child(item);
-    g_object_set_data(G_OBJECT(child), kColumnIndex, GINT_TO_POINTER(index));
-    g_object_set_data(G_OBJECT(child), kColumnType, GINT_TO_POINTER(type));
+    // One widget per cell: the name cell draws its icon too.
+    GtkWidget* cell = corvane_interface_objects_explorer_cell_new();
+    gtk_widget_add_css_class(cell, kind_class(type));  // the class of most cells: styled once
+    g_object_set_data(G_OBJECT(cell), kClass, const_cast<char*>(kind_class(type)));
+    gtk_widget_set_hexpand(cell, TRUE);
+    if (index == 0) corvane_interface_objects_explorer_cell_set_icon_name(CORVANE_INTERFACE_OBJECTS_EXPLORER_CELL(cell), data_text(self, kIcon));
+    g_object_set_data(G_OBJECT(cell), kListItem, item);
+    g_object_set_data(G_OBJECT(cell), kColumnIndex, GINT_TO_POINTER(index));
+    g_object_set_data(G_OBJECT(cell), kColumnType, GINT_TO_POINTER(type));
+    gtk_list_item_set_child(item, cell);
 }
 
 // Shows the row of `item` in its cell `child` (made by column_setup).
@@ -195,17 +189,14 @@ void bind_detail(Self* self, GtkListItem* item, GtkWidget* child) {
         return;
     }
     g_object_set_data(G_OBJECT(child), kRevision, GUINT_TO_POINTER(corvane_interface_objects_explorer_rows_revision_of(G_OBJECT(row))));
-    GtkWidget* label = child;
-    if (index == 0 && GTK_IS_BOX(child)) {
-        GtkWidget* image = gtk_widget_get_first_child(child);
-        label = gtk_widget_get_next_sibling(image);
-        set_icon(GTK_IMAGE(image), row_icon(self, row));
-    }
-    if (!row || !GTK_IS_LABEL(label) || index >= value_count(row)) return;
+    if (!CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_CELL(child)) return;
+    auto* cell = CORVANE_INTERFACE_OBJECTS_EXPLORER_CELL(child);
+    if (index == 0) corvane_interface_objects_explorer_cell_set_icon_name(cell, row_icon(self, row).c_str());
+    if (!row || index >= value_count(row)) return;
     auto value = adopt(corvane_providers_contracts_row_model_get_value_at(row, index));
     bool null = !value || CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_NULL(value.get());
-    set_class(label, null ? "datagrid-dbnull" : kind_class(type));
-    gtk_label_set_text(GTK_LABEL(label), null ? "" : take(corvane_providers_contracts_value_object_to_string(value.get())).c_str());
+    set_class(child, null ? "datagrid-dbnull" : kind_class(type));
+    corvane_interface_objects_explorer_cell_set_text(cell, null ? "" : take(corvane_providers_contracts_value_object_to_string(value.get())).c_str());
 }
 
 void column_bind(CorvaneInterfaceDataGridIGridable* gridable, GtkSignalListItemFactory*, GtkListItem* item) {

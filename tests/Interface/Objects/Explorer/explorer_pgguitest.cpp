@@ -4,10 +4,12 @@
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
 
 #include <algorithm>
+#include <map>
 
 #include "Interface/Business/connection_manager.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Helpers/action_helper.hpp"
+#include "Interface/Objects/Explorer/explorer_cell.hpp"
 #include "Interface/Objects/Explorer/explorer_view.hpp"
 #include "Interface/Repository/repository_services.hpp"
 #include "tests/Interface/Starter/starter_support.hpp"
@@ -126,10 +128,16 @@ std::vector<std::string> images_in(GtkWidget* root) {
     std::vector<std::string> out;
     find_widget(root, [&](GtkWidget* w) {
         if (GTK_IS_IMAGE(w) && gtk_image_get_icon_name(GTK_IMAGE(w))) out.emplace_back(gtk_image_get_icon_name(GTK_IMAGE(w)));
+        if (CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_CELL(w) && corvane_interface_objects_explorer_cell_get_icon_name(CORVANE_INTERFACE_OBJECTS_EXPLORER_CELL(w)))
+            out.emplace_back(corvane_interface_objects_explorer_cell_get_icon_name(CORVANE_INTERFACE_OBJECTS_EXPLORER_CELL(w)));
         return false;
     });
     return out;
 }
+
+// A cell of the detail grid, and the text it shows.
+bool is_cell(GtkWidget* w) { return CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_CELL(w); }
+std::string text_of(GtkWidget* cell) { return corvane_interface_objects_explorer_cell_get_text(CORVANE_INTERFACE_OBJECTS_EXPLORER_CELL(cell)); }
 
 // The names the detail grid's rows show, top to bottom: the text of each row's first cell.
 std::vector<std::string> names_shown(GtkWidget* grid) {
@@ -137,10 +145,10 @@ std::vector<std::string> names_shown(GtkWidget* grid) {
     find_widget(grid, [&](GtkWidget* w) {
         if (g_strcmp0(gtk_widget_get_css_name(w), "row") != 0 || !gtk_widget_get_mapped(w)) return false;
         GtkWidget* cell = gtk_widget_get_first_child(w);
-        GtkWidget* label = cell ? find_widget(cell, [](GtkWidget* c) { return GTK_IS_LABEL(c); }) : nullptr;
+        GtkWidget* label = cell ? find_widget(cell, is_cell) : nullptr;
         graphene_rect_t bounds;
         if (label && gtk_widget_compute_bounds(w, grid, &bounds) && bounds.origin.y < float(gtk_widget_get_height(grid)))
-            found.emplace_back(bounds.origin.y, gtk_label_get_label(GTK_LABEL(label)));
+            found.emplace_back(bounds.origin.y, text_of(label));
         return false;
     });
     std::sort(found.begin(), found.end());
@@ -157,12 +165,12 @@ bool rows_hold_their_names(GtkWidget* grid, const std::vector<std::string>& name
     find_widget(grid, [&](GtkWidget* w) {
         if (g_strcmp0(gtk_widget_get_css_name(w), "row") != 0) return false;
         GtkWidget* cell = gtk_widget_get_first_child(w);
-        GtkWidget* label = cell ? find_widget(cell, [](GtkWidget* c) { return GTK_IS_LABEL(c); }) : nullptr;
+        GtkWidget* label = cell ? find_widget(cell, is_cell) : nullptr;
         auto* item = label ? static_cast<GtkListItem*>(g_object_get_data(G_OBJECT(label), "ListItem")) : nullptr;
         if (!item) return false;
         guint position = gtk_list_item_get_position(item);
         seen++;
-        ok = ok && position < names.size() && names[position] == gtk_label_get_label(GTK_LABEL(label));
+        ok = ok && position < names.size() && names[position] == text_of(label);
         return false;
     });
     return ok && seen > 0;
@@ -322,6 +330,53 @@ TEST(ExplorerView, RowsBeyondTheScreenShowTheirRows) {
     })) << t.joined(names_shown(grid));
 }
 
+// Each cell of the detail grid is one widget: the name cell shows the row's icon and name, the
+// others their value without an icon, a NULL as nothing in the NULL style.
+TEST(ExplorerView, EachCellIsOneWidgetShowingIconAndValue) {
+    Tab t;
+    t.db.exec("COMMENT ON TABLE beta IS 'the second'");
+    t.list("refresh");
+    GtkWidget* grid = GTK_WIDGET(t.view()->view_detail);
+    struct Shown {
+        std::vector<std::string> texts, icons;
+        std::vector<bool> null, single;
+    };
+    std::map<std::string, Shown> rows;
+    EXPECT_TRUE(spin_until([&] {
+        rows.clear();
+        find_widget(grid, [&](GtkWidget* w) {
+            if (g_strcmp0(gtk_widget_get_css_name(w), "row") != 0 || !gtk_widget_get_mapped(w)) return false;
+            Shown shown;
+            for (GtkWidget* cell = gtk_widget_get_first_child(w); cell; cell = gtk_widget_get_next_sibling(cell)) {
+                GtkWidget* child = gtk_widget_get_first_child(cell);
+                if (!child || !is_cell(child)) continue;
+                auto* c = CORVANE_INTERFACE_OBJECTS_EXPLORER_CELL(child);
+                shown.texts.push_back(text_of(child));
+                shown.icons.push_back(str_or(corvane_interface_objects_explorer_cell_get_icon_name(c)));
+                shown.null.push_back(gtk_widget_has_css_class(child, "datagrid-dbnull"));
+                shown.single.push_back(gtk_widget_get_first_child(child) == nullptr && gtk_widget_get_next_sibling(child) == nullptr);
+            }
+            if (!shown.texts.empty()) rows[shown.texts[0]] = shown;
+            return false;
+        });
+        return rows.size() == 4;
+    }));
+    ASSERT_EQ(rows.size(), 4u);
+    for (const char* name : {"Alpha", "a<b&c", "beta", "gamma"}) {
+        ASSERT_TRUE(rows.count(name)) << name;
+        const Shown& r = rows[name];
+        ASSERT_EQ(r.texts.size(), 4u) << name;  // name, owner, rows, comment
+        EXPECT_EQ(r.icons, std::vector<std::string>({"corvane-object-table", "", "", ""})) << name;
+        EXPECT_EQ(r.single, std::vector<bool>(4, true)) << name;
+        EXPECT_FALSE(r.texts[1].empty()) << name;
+        EXPECT_FALSE(r.null[0]) << name;
+    }
+    EXPECT_EQ(rows["beta"].texts[3], "the second");
+    EXPECT_FALSE(rows["beta"].null[3]);
+    EXPECT_EQ(rows["gamma"].texts[3], "");
+    EXPECT_TRUE(rows["gamma"].null[3]);
+}
+
 TEST(ExplorerView, TheIconLayoutShowsEscapedNames) {
     Tab t;
     gtk_toggle_button_set_active(t.view()->button_iconic, TRUE);
@@ -370,7 +425,7 @@ TEST(ExplorerView, ContextMenusFollowTheKindAndTheSelection) {
     EXPECT_FALSE(g_action_group_get_action_enabled(t.group(), "rename"));
     gtk_popover_popdown(GTK_POPOVER(t.view()->pop_menu_detail));
     // A right click on a row outside the selection makes it the selection first.
-    GtkWidget* label = find_widget(grid, [](GtkWidget* w) { return GTK_IS_LABEL(w) && g_strcmp0(gtk_label_get_label(GTK_LABEL(w)), "Alpha") == 0; });
+    GtkWidget* label = find_widget(grid, [](GtkWidget* w) { return is_cell(w) && text_of(w) == "Alpha"; });
     ASSERT_TRUE(label);
     graphene_rect_t bounds;
     ASSERT_TRUE(gtk_widget_compute_bounds(label, grid, &bounds));
