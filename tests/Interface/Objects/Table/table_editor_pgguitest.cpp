@@ -223,8 +223,11 @@ TEST(TableEditor, AWideTablesCellsComeStepByStepAndEditAlike) {
     GtkWidget* scroller = list ? gtk_widget_get_ancestor(list, GTK_TYPE_SCROLLED_WINDOW) : nullptr;
     ASSERT_TRUE(scroller);
     GtkAdjustment* adjustment = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroller));
+    // Rows are of one height: the row's place is its share of the list's height.
+    const double n = g_list_model_get_n_items(rows_of_page(columns));
     EXPECT_TRUE(spin_until([&] {
-        gtk_adjustment_set_value(adjustment, gtk_adjustment_get_upper(adjustment));
+        const double upper = gtk_adjustment_get_upper(adjustment), page = gtk_adjustment_get_page_size(adjustment);
+        gtk_adjustment_set_value(adjustment, upper * 70.5 / n - page / 2);
         return find_widget(columns, [&](GtkWidget* w) {
                    auto* p = static_cast<const char*>(g_object_get_data(G_OBJECT(w), "TablePage.property"));
                    return p && std::string(p) == "name" && g_object_get_data(G_OBJECT(w), "ListItem") == late.get() && gtk_widget_get_mapped(w);
