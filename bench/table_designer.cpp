@@ -1,6 +1,8 @@
 // The table designer on a wide table: 1,600 columns (the most a table may have), 10 indexes and 10
 // constraints. Figures: opening the editor on it in a window until its first frame is painted, the
-// SQL preview without edits, the preview after one column is renamed, and the save of that rename;
+// SQL preview without edits, the preview after one column is renamed, and the save of that rename
+// (the editor reads the table on a worker thread: opening ends with the first frame painted after
+// the read, and the save's step lasts until the table is read back);
 // for each, the longest the main loop went without running (a 1 ms timer). Between the steps the
 // main loop runs until it has nothing left but its lowest-priority idle (rows shown in idle turns
 // are made then), as between a user's clicks, so a step's stall is its own. Anchor, in the same run:
@@ -141,6 +143,7 @@ int run_editor() {
     gtk_window_set_child(window, GTK_WIDGET(view));
     corvane_interface_contracts_ide_iworksheet_initialize(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(view), G_OBJECT(conn.get()),
                                                           kDatabase, "public", kTable, "");
+    while (corvane_interface_objects_table_view_get_loading(view)) g_main_context_iteration(nullptr, TRUE);
     meter.painted = false;
     while (!meter.painted) g_main_context_iteration(nullptr, TRUE);
     f.open_ms = ms_since(start);
@@ -149,6 +152,7 @@ int run_editor() {
     auto step_stall = [&]() {
         // A step called from here stalls the loop from the timer's last turn until it runs again.
         g_main_context_iteration(nullptr, FALSE);
+        while (corvane_interface_objects_table_view_get_loading(view)) g_main_context_iteration(nullptr, TRUE);
         settle_loop();
         double worst = meter.worst;
         meter.worst = 0;

@@ -186,7 +186,10 @@ void generic_set_property(GObject* obj, guint, const GValue* value, GParamSpec* 
 }
 
 void generic_get_property(GObject* obj, guint, GValue* value, GParamSpec* p) {
-    g_value_copy(slot(obj, p), value);
+    // A scalar never written is its default; a list or map is made live on first read.
+    if (GValue* v = find_slot(obj, p)) g_value_copy(v, value);
+    else if (list_element(p) || is_map(p)) g_value_copy(slot(obj, p), value);
+    else g_param_value_set_default(p, value);
 }
 
 }  // namespace
@@ -227,21 +230,34 @@ static bool is_generic(GParamSpec* p) {
 GType list_element(GParamSpec* p) { return GPOINTER_TO_SIZE(g_param_spec_get_qdata(p, element_quark())); }
 bool is_map(GParamSpec* p) { return g_param_spec_get_qdata(p, map_quark()) != nullptr; }
 
-const char* get_string(gpointer self, GParamSpec* p) { const char* s = g_value_get_string(slot(self, p)); return s ? s : ""; }
+// Reading a property never written gives its default without making a slot for it: a catalogue
+// object has dozens of properties, most of them never set, and reading them all (a diff, a script)
+// must not grow every object.
+const char* get_string(gpointer self, GParamSpec* p) {
+    const GValue* v = find_slot(self, p);
+    const char* s = v ? g_value_get_string(v) : G_PARAM_SPEC_STRING(p)->default_value;
+    return s ? s : "";
+}
 void set_string(gpointer self, GParamSpec* p, const char* v) {
     GValue* s = slot(self, p);
     if (g_strcmp0(g_value_get_string(s), v ? v : "") == 0) return;
     g_value_set_string(s, v ? v : "");
     notify(self, p);
 }
-gboolean get_bool(gpointer self, GParamSpec* p) { return g_value_get_boolean(slot(self, p)); }
+gboolean get_bool(gpointer self, GParamSpec* p) {
+    const GValue* v = find_slot(self, p);
+    return v ? g_value_get_boolean(v) : G_PARAM_SPEC_BOOLEAN(p)->default_value;
+}
 void set_bool(gpointer self, GParamSpec* p, gboolean v) {
     GValue* s = slot(self, p);
     if (!g_value_get_boolean(s) == !v) return;
     g_value_set_boolean(s, v ? TRUE : FALSE);
     notify(self, p);
 }
-guint get_uint(gpointer self, GParamSpec* p) { return g_value_get_uint(slot(self, p)); }
+guint get_uint(gpointer self, GParamSpec* p) {
+    const GValue* v = find_slot(self, p);
+    return v ? g_value_get_uint(v) : G_PARAM_SPEC_UINT(p)->default_value;
+}
 void set_uint(gpointer self, GParamSpec* p, guint v) {
     v = std::min(v, G_PARAM_SPEC_UINT(p)->maximum);
     GValue* s = slot(self, p);
@@ -249,21 +265,30 @@ void set_uint(gpointer self, GParamSpec* p, guint v) {
     g_value_set_uint(s, v);
     notify(self, p);
 }
-guint64 get_uint64(gpointer self, GParamSpec* p) { return g_value_get_uint64(slot(self, p)); }
+guint64 get_uint64(gpointer self, GParamSpec* p) {
+    const GValue* v = find_slot(self, p);
+    return v ? g_value_get_uint64(v) : G_PARAM_SPEC_UINT64(p)->default_value;
+}
 void set_uint64(gpointer self, GParamSpec* p, guint64 v) {
     GValue* s = slot(self, p);
     if (g_value_get_uint64(s) == v) return;
     g_value_set_uint64(s, v);
     notify(self, p);
 }
-gint get_enum(gpointer self, GParamSpec* p) { return g_value_get_enum(slot(self, p)); }
+gint get_enum(gpointer self, GParamSpec* p) {
+    const GValue* v = find_slot(self, p);
+    return v ? g_value_get_enum(v) : G_PARAM_SPEC_ENUM(p)->default_value;
+}
 void set_enum(gpointer self, GParamSpec* p, gint v) {
     GValue* s = slot(self, p);
     if (g_value_get_enum(s) == v) return;
     g_value_set_enum(s, v);
     notify(self, p);
 }
-guint get_flags(gpointer self, GParamSpec* p) { return g_value_get_flags(slot(self, p)); }
+guint get_flags(gpointer self, GParamSpec* p) {
+    const GValue* v = find_slot(self, p);
+    return v ? g_value_get_flags(v) : G_PARAM_SPEC_FLAGS(p)->default_value;
+}
 void set_flags(gpointer self, GParamSpec* p, guint v) {
     GValue* s = slot(self, p);
     if (g_value_get_flags(s) == v) return;

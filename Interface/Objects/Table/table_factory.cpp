@@ -98,17 +98,44 @@ void attach_tabs(GtkNotebook* books, std::vector<Detached>& tabs) {
 
 }  // namespace
 
+namespace {
+
+bool is_postgresql(const gchar* vendor) { return g_intern_string(vendor) == g_intern_static_string("PostgreSQL"); }
+
+GtkWidget* insert_page(GtkNotebook* books, const PageKind& kind, int position) {
+    GtkWidget* tab = corvane_interface_helpers_tab_ui_helper_create_tab_widget(_(kind.title), kind.icon);
+    GtkWidget* child = kind.make();
+    gtk_notebook_insert_page(books, child, tab, position);
+    return child;
+}
+
+}  // namespace
+
 void corvane_interface_objects_table_factory_build_pages(GtkNotebook* books, const gchar* vendor) {
     g_return_if_fail(GTK_IS_NOTEBOOK(books));
     g_return_if_fail(vendor != NULL);
-    if (g_intern_string(vendor) == g_intern_static_string("PostgreSQL")) {
+    if (is_postgresql(vendor)) {
         auto tabs = detach_tabs(books);
         int position = 0;
-        for (const auto& kind : kPostgreSQL) {
-            GtkWidget* tab = corvane_interface_helpers_tab_ui_helper_create_tab_widget(_(kind.title), kind.icon);
-            gtk_notebook_insert_page(books, kind.make(), tab, position++);
-        }
+        for (const auto& kind : kPostgreSQL) insert_page(books, kind, position++);
         attach_tabs(books, tabs);
     }
     if (gtk_notebook_get_current_page(books) != 0) g_object_set(books, "page", 0, nullptr);
+}
+
+guint corvane_interface_objects_table_factory_count_pages(const gchar* vendor) {
+    g_return_val_if_fail(vendor != NULL, 0);
+    return is_postgresql(vendor) ? G_N_ELEMENTS(kPostgreSQL) : 0;
+}
+
+GtkWidget* corvane_interface_objects_table_factory_build_page(GtkNotebook* books, const gchar* vendor, guint index) {
+    g_return_val_if_fail(GTK_IS_NOTEBOOK(books), nullptr);
+    g_return_val_if_fail(vendor != NULL, nullptr);
+    if (index >= corvane_interface_objects_table_factory_count_pages(vendor)) return nullptr;
+    if (index > 0) return insert_page(books, kPostgreSQL[index], int(index));
+    auto tabs = detach_tabs(books);
+    GtkWidget* child = insert_page(books, kPostgreSQL[0], 0);
+    attach_tabs(books, tabs);
+    if (gtk_notebook_get_current_page(books) != 0) g_object_set(books, "page", 0, nullptr);
+    return child;
 }

@@ -1,7 +1,9 @@
 #include "Interface/Objects/Table/table_view.hpp"
 
 #include <glib/gi18n-lib.h>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Brennic/Contracts/Setting/user_setting.hpp"
 #include "Brennic/Helpers/statement_runner.hpp"
@@ -48,6 +50,15 @@ struct CorvaneInterfaceObjectsTableViewPrivate {
     Ref<CorvaneBrennicMetaModelMetaTable> table;      // the edited table
     Ref<CorvaneInterfaceObjectsWorkPage> current;     // the page of the tab showing
     bool readable = true;                             // the last load of an existing table succeeded
+    bool loading = false;                             // reading or building: "loading"
+    bool reading = false;                             // the catalogue is being read for the table
+    bool insensitive = false;                         // the notebook is insensitive (reading)
+    bool disposed = false;
+    guint generation = 0;                             // the read whose result the view waits for
+    guint building = 0;                               // the idle turn that makes the next tab
+    guint next_tab = 0;                               // the tab it makes
+    std::string vendor;                               // whose tabs
+    std::vector<Ref<GTask>> waiting;                  // loads that end when loading ends
 };
 
 G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceObjectsTableView, corvane_interface_objects_table_view,
@@ -64,7 +75,7 @@ namespace {
 using Self = CorvaneInterfaceObjectsTableView;
 using Page = CorvaneInterfaceObjectsWorkPage;
 
-enum { PROP_0, PROP_ACTIVE_PAGE, N_PROPS };
+enum { PROP_0, PROP_ACTIVE_PAGE, PROP_LOADING, N_PROPS };
 GParamSpec* props[N_PROPS];
 
 CorvaneBrennicContractsDatabaseIConnection* connection_of(Self* self) {
@@ -107,30 +118,149 @@ void page_initialized(GObject* source, GAsyncResult* result, gpointer) {
     corvane_interface_objects_work_page_initialize_finish(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(source), result);
 }
 
-// Fills the edited table from the server (an existing table) and loads every page from it.
-void load_table(Self* self) {
+void update_row_buttons(Self* self, GtkWidget* child);
+void update_preview(Self* self);
+
+// Ends the loads that wait.
+void complete_waiting(Self* self) {
+    auto tasks = std::move(priv(self)->waiting);
+    priv(self)->waiting.clear();
+    for (auto& task : tasks) g_task_return_boolean(task.get(), TRUE);
+}
+
+// "loading" follows the read and the tabs still to make. While the table is read the tabs take no
+// edits: the read replaces what they show.
+void update_loading(Self* self) {
     auto* p = priv(self);
-    if (!p->table) return;
-    const char* name = corvane_brennic_meta_model_meta_object_get_name(MO(p->table.get()));
-    if (name && *name) {
-        auto* connection = connection_of(self);
-        auto adapter = adopt(connection ? corvane_brennic_contracts_database_iconnection_adapter(connection) : nullptr);
-        Error error;
-        if (!adapter) {
-            g_set_error_literal(error.out(), g_quark_from_static_string("UI"), -1, _("This database is not supported"));
-        } else {
-            corvane_brennic_contracts_database_iadaptable_fill_meta_table(adapter.get(), p->table.get(), TRUE, error.out());
-        }
-        if (error) {
-            p->readable = false;
-            CString text(g_strdup_printf(_("Failed to load table: %s"), error->message));
-            corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
-            return;
-        }
+    bool insensitive = p->reading;
+    if (insensitive != p->insensitive && self->book_main) {
+        p->insensitive = insensitive;
+        gtk_widget_set_sensitive(GTK_WIDGET(self->book_main), !insensitive);
     }
-    p->readable = true;
-    for (Page* page : work_pages(self)) corvane_interface_objects_work_page_load(page, MO(p->table.get()));
-    set_modified(self, false);
+    bool loading = p->reading || p->building != 0;
+    if (loading != p->loading) {
+        p->loading = loading;
+        if (self->book_main) update_row_buttons(self, corvane_interface_objects_table_view_get_active_page(self));
+        g_object_notify_by_pspec(G_OBJECT(self), props[PROP_LOADING]);
+    }
+    if (!loading) complete_waiting(self);
+}
+
+// The table is ready for the tabs: a new one, or an existing one read.
+bool table_ready(Self* self) { return priv(self)->table && !priv(self)->reading && priv(self)->readable; }
+
+// The table as read (`fresh`, or the read's failure) goes to every tab.
+void table_loaded(Self* self, CorvaneBrennicMetaModelMetaTable* fresh, GError* error) {
+    auto* p = priv(self);
+    p->reading = false;
+    if (error) {
+        p->readable = false;
+        CString text(g_strdup_printf(_("Failed to load table: %s"), error->message));
+        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
+    } else {
+        if (fresh) p->table = corvane::retain(fresh);
+        p->readable = true;
+        for (Page* page : work_pages(self)) corvane_interface_objects_work_page_load(page, MO(p->table.get()));
+        set_modified(self, false);
+        update_preview(self);
+    }
+    update_loading(self);
+}
+
+struct Reading {
+    GWeakRef view;
+    guint generation;
+    Ref<CorvaneBrennicMetaModelMetaTable> table;  // filled by the read
+};
+
+void table_read(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Reading> reading(static_cast<Reading*>(data));
+    Error error;
+    corvane_brennic_contracts_database_iadaptable_fill_meta_table_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_IADAPTABLE(source), result,
+                                                                        error.out());
+    auto view = adopt(static_cast<Self*>(g_weak_ref_get(&reading->view)));
+    g_weak_ref_clear(&reading->view);
+    // A view closed meanwhile, or one that started another read, ignores it.
+    if (!view || priv(view.get())->disposed || reading->generation != priv(view.get())->generation) return;
+    table_loaded(view.get(), reading->table.get(), error.get());
+}
+
+// Reads the edited table (an existing table) from the catalogue on a worker thread into a new
+// table, which then replaces it and loads every tab; a new table loads the tabs at once. `task` (may
+// be NULL) ends when loading ends.
+void load_table(Self* self, GTask* task) {
+    auto* p = priv(self);
+    if (task) p->waiting.push_back(corvane::retain(task));
+    p->generation++;
+    if (!p->table) {
+        p->reading = false;
+        update_loading(self);
+        return;
+    }
+    auto* table = MO(p->table.get());
+    const char* name = corvane_brennic_meta_model_meta_object_get_name(table);
+    if (!name || !*name) {
+        table_loaded(self, nullptr, nullptr);
+        return;
+    }
+    auto* connection = connection_of(self);
+    auto adapter = adopt(connection ? corvane_brennic_contracts_database_iconnection_adapter(connection) : nullptr);
+    if (!adapter) {
+        Error error;
+        g_set_error_literal(error.out(), g_quark_from_static_string("UI"), -1, _("This database is not supported"));
+        table_loaded(self, nullptr, error.get());
+        return;
+    }
+    // The read fills a table of the same names (a fill keeps only those): the edited one, with its
+    // rows, need not be copied for it.
+    auto fresh = adopt(corvane_brennic_meta_model_meta_table_new_with_names(corvane_brennic_meta_model_meta_object_get_database(table),
+                                                                            corvane_brennic_meta_model_meta_object_get_schema(table), name));
+    corvane_brennic_meta_model_meta_object_set_comment(MO(fresh.get()), corvane_brennic_meta_model_meta_object_get_comment(table));
+    corvane_brennic_meta_model_meta_object_set_version(MO(fresh.get()), corvane_brennic_meta_model_meta_object_get_version(table));
+    // Until the read ends the table is not saved: the tabs do not hold it yet.
+    p->readable = false;
+    p->reading = true;
+    update_loading(self);
+    auto* reading = new Reading{{}, p->generation, fresh};
+    g_weak_ref_init(&reading->view, self);
+    corvane_brennic_contracts_database_iadaptable_fill_meta_table_async(adapter.get(), fresh.get(), TRUE, table_read, reading);
+}
+
+// A new tab joins: it is initialized, and loaded when the table is ready.
+void add_page(Self* self, GtkWidget* child) {
+    if (!CORVANE_INTERFACE_OBJECTS_IS_WORK_PAGE(child)) return;
+    auto* page = CORVANE_INTERFACE_OBJECTS_WORK_PAGE(child);
+    auto* sheet = SHEET(self);
+    corvane_interface_objects_work_page_initialize(page, connection_of(self), corvane_interface_objects_worksheet_get_database(sheet),
+                                                   corvane_interface_objects_worksheet_get_schema(sheet), page_initialized, nullptr);
+    g_signal_handlers_disconnect_by_func(page, reinterpret_cast<gpointer>(page_changed), self);
+    g_signal_connect(page, "changed", G_CALLBACK(page_changed), self);
+    if (table_ready(self)) {
+        bool modified = panel_widget_get_modified(PANEL_WIDGET(self));
+        corvane_interface_objects_work_page_load(page, MO(priv(self)->table.get()));
+        set_modified(self, modified);
+    }
+}
+
+// The tabs after the first are made one per idle turn, so that the window paints in between.
+gboolean build_next_tab(gpointer data) {
+    auto* self = SELF(data);
+    auto* p = priv(self);
+    GtkWidget* child = corvane_interface_objects_table_factory_build_page(self->book_main, p->vendor.c_str(), p->next_tab);
+    if (child) {
+        p->next_tab++;
+        add_page(self, child);
+        if (p->next_tab < corvane_interface_objects_table_factory_count_pages(p->vendor.c_str())) return G_SOURCE_CONTINUE;
+    }
+    p->building = 0;
+    update_loading(self);
+    return G_SOURCE_REMOVE;
+}
+
+void stop_building(Self* self) {
+    auto* p = priv(self);
+    if (p->building) g_source_remove(p->building);
+    p->building = 0;
 }
 
 // The statements a save would run (a new list), or NULL with the error.
@@ -143,8 +273,13 @@ gchar** make_statements(Self* self, bool new_table, GError** error) {
         return nullptr;
     }
     if (new_table) return corvane_brennic_contracts_database_ibuildable_build_table(builder.get(), p->table.get(), TRUE);
-    // Pages of a table that could not be read are empty: measured against the server they would
-    // drop everything, so such a table is not altered from here.
+    // Pages of a table still being read, or that could not be read, are empty: measured against
+    // the server they would drop everything, so such a table is not altered from here.
+    if (p->reading) {
+        g_set_error(error, g_quark_from_static_string("UI"), -1, _("The table %s is still being read."),
+                    corvane_brennic_meta_model_meta_object_get_name(MO(p->table.get())));
+        return nullptr;
+    }
     if (!p->readable) {
         g_set_error(error, g_quark_from_static_string("UI"), -1, _("The table %s could not be read, so it is not changed from here."),
                     corvane_brennic_meta_model_meta_object_get_name(MO(p->table.get())));
@@ -186,7 +321,7 @@ void refresh_tree(Self* self) {
 }
 
 void update_row_buttons(Self* self, GtkWidget* child) {
-    bool rows = child && CORVANE_INTERFACE_OBJECTS_IS_ITABLE_PAGE(child);
+    bool rows = child && CORVANE_INTERFACE_OBJECTS_IS_ITABLE_PAGE(child) && !priv(self)->insensitive;
     for (GtkWidget* b : {self->button_append, self->button_insert, self->button_delete, self->button_move_up, self->button_move_down})
         gtk_widget_set_sensitive(b, rows);
 }
@@ -198,7 +333,7 @@ void book_main_switch_page_handler(GtkNotebook*, GtkWidget* child, guint, Self* 
     p->current = CORVANE_INTERFACE_OBJECTS_IS_WORK_PAGE(child) ? corvane::retain(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(child))
                                                                 : Ref<Page>();
     if (p->current) corvane_interface_objects_work_page_activate(p->current.get());
-    if (CORVANE_INTERFACE_OBJECTS_IS_PREVIEW_PAGE(child) && p->table) {
+    if (CORVANE_INTERFACE_OBJECTS_IS_PREVIEW_PAGE(child) && p->table && !p->reading) {
         CString script(corvane_interface_objects_table_view_make(self, is_new_table(self)));
         corvane_interface_objects_preview_page_update(CORVANE_INTERFACE_OBJECTS_PREVIEW_PAGE(child), str_or(script.get()));
     }
@@ -236,17 +371,31 @@ void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, CorvaneBrennicCont
         gtk_notebook_remove_page(self->book_main, 0);
     }
     auto* server = corvane_brennic_contracts_database_iconnection_get_server(connection);
-    corvane_interface_objects_table_factory_build_pages(self->book_main, server ? str_or(corvane_providers_contracts_server_get_provider(server)) : "");
-    for (Page* page : work_pages(self)) {
-        corvane_interface_objects_work_page_initialize(page, connection, database, schema, page_initialized, nullptr);
-        g_signal_handlers_disconnect_by_func(page, reinterpret_cast<gpointer>(page_changed), self);
-        g_signal_connect(page, "changed", G_CALLBACK(page_changed), self);
+    stop_building(self);
+    p->vendor = server ? str_or(corvane_providers_contracts_server_get_provider(server)) : "";
+    // The first tab now, the others in idle turns, while the table is read on a worker thread.
+    p->next_tab = 0;
+    if (GtkWidget* child = corvane_interface_objects_table_factory_build_page(self->book_main, p->vendor.c_str(), 0)) {
+        p->next_tab = 1;
+        if (p->next_tab < corvane_interface_objects_table_factory_count_pages(p->vendor.c_str()))
+            p->building = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, build_next_tab, self, nullptr);
+        load_table(self, nullptr);
+        add_page(self, child);
+    } else {
+        load_table(self, nullptr);
     }
-    load_table(self);
     GtkWidget* first = gtk_notebook_get_nth_page(self->book_main, 0);
     p->current = CORVANE_INTERFACE_OBJECTS_IS_WORK_PAGE(first) ? corvane::retain(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(first)) : Ref<Page>();
     update_row_buttons(self, gtk_notebook_get_nth_page(self->book_main, gtk_notebook_get_current_page(self->book_main)));
     set_modified(self, false);
+}
+
+// A preview on show follows the table.
+void update_preview(Self* self) {
+    GtkWidget* showing = corvane_interface_objects_table_view_get_active_page(self);
+    if (!CORVANE_INTERFACE_OBJECTS_IS_PREVIEW_PAGE(showing)) return;
+    CString script(corvane_interface_objects_table_view_make(self, is_new_table(self)));
+    corvane_interface_objects_preview_page_update(CORVANE_INTERFACE_OBJECTS_PREVIEW_PAGE(showing), str_or(script.get()));
 }
 
 void complete(Self* self, GAsyncReadyCallback callback, gpointer user_data, gpointer tag) {
@@ -258,8 +407,10 @@ void complete(Self* self, GAsyncReadyCallback callback, gpointer user_data, gpoi
 
 void real_load(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     auto* self = SELF(sheet);
-    load_table(self);
-    complete(self, callback, user_data, reinterpret_cast<gpointer>(real_load));
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(real_load));
+    load_table(self, task);
+    g_object_unref(task);
 }
 
 void name_prompt_response(CorvaneInterfaceDialogsInputDialog*, const gchar* text, Self* self) {
@@ -312,6 +463,7 @@ void real_finish(CorvaneInterfaceObjectsWorksheet*, GAsyncResult* result) {
 static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
     switch (id) {
     case PROP_ACTIVE_PAGE: g_value_set_object(value, corvane_interface_objects_table_view_get_active_page(SELF(obj))); break;
+    case PROP_LOADING: g_value_set_boolean(value, priv(SELF(obj))->loading); break;
     default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
     }
 }
@@ -323,6 +475,13 @@ static void dispose(GObject* obj) {
         g_signal_handlers_disconnect_by_func(self->book_main, reinterpret_cast<gpointer>(book_main_switch_page_handler), self);
     }
     priv(self)->current.reset();
+    // A read still running ends in nothing; loads waiting for it end now.
+    priv(self)->disposed = true;
+    priv(self)->generation++;
+    stop_building(self);
+    priv(self)->reading = false;
+    priv(self)->loading = false;
+    complete_waiting(self);
     gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_TABLE_VIEW);
     G_OBJECT_CLASS(corvane_interface_objects_table_view_parent_class)->dispose(obj);
 }
@@ -346,6 +505,8 @@ static void corvane_interface_objects_table_view_class_init(CorvaneInterfaceObje
     props[PROP_ACTIVE_PAGE] = g_param_spec_object("active-page", nullptr, nullptr, GTK_TYPE_WIDGET,
                                                   GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
     g_object_class_install_property(oc, PROP_ACTIVE_PAGE, props[PROP_ACTIVE_PAGE]);
+    props[PROP_LOADING] = g_param_spec_boolean("loading", nullptr, nullptr, FALSE, GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
+    g_object_class_install_property(oc, PROP_LOADING, props[PROP_LOADING]);
 
     auto* wc = GTK_WIDGET_CLASS(klass);
     g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
@@ -392,6 +553,11 @@ GtkWidget* corvane_interface_objects_table_view_get_active_page(Self* self) {
     return current < 0 ? nullptr : gtk_notebook_get_nth_page(self->book_main, current);
 }
 
+gboolean corvane_interface_objects_table_view_get_loading(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_TABLE_VIEW(self), FALSE);
+    return priv(self)->loading;
+}
+
 CorvaneBrennicMetaModelMetaTable* corvane_interface_objects_table_view_get_table(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_TABLE_VIEW(self), nullptr);
     return priv(self)->table.get();
@@ -426,15 +592,10 @@ gboolean corvane_interface_objects_table_view_save_schema(Self* self, gboolean n
     }
     refresh_tree(self);
     corvane_interface_objects_worksheet_set_object(SHEET(self), corvane_brennic_meta_model_meta_object_get_name(MO(p->table.get())));
-    // What the server has now is where the next change starts from.
-    load_table(self);
+    // What the server has now is where the next change starts from: it is read on a worker
+    // thread, and the pages (and a preview on show) take it when it comes.
     set_modified(self, false);
-    // A preview on show follows: it now has nothing left to do.
-    GtkWidget* showing = corvane_interface_objects_table_view_get_active_page(self);
-    if (CORVANE_INTERFACE_OBJECTS_IS_PREVIEW_PAGE(showing)) {
-        CString script(corvane_interface_objects_table_view_make(self, FALSE));
-        corvane_interface_objects_preview_page_update(CORVANE_INTERFACE_OBJECTS_PREVIEW_PAGE(showing), str_or(script.get()));
-    }
+    load_table(self, nullptr);
     g_signal_emit_by_name(self, "changed");
     return TRUE;
 }

@@ -18,17 +18,23 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceObjectsTableView, corvane_interface_objects
 // save that succeeds reads the table back from the server, so the next change is measured from
 // what the server now has. A table that could not be read is never altered.
 //
-// Read-only property "active-page": the child of the notebook's current tab.
+// An existing table is read from the catalogue on a worker thread: the editor shows its tabs at once
+// and its rows when the read ends; until then its tabs take no edits and nothing is saved.
+//
+// Read-only properties: "active-page", the child of the notebook's current tab; "loading", TRUE
+// while the table is being read (on open, on load and after a save).
 CorvaneInterfaceObjectsTableView* corvane_interface_objects_table_view_new(void);
 // The child of the current tab (borrowed), or NULL.
 GtkWidget* corvane_interface_objects_table_view_get_active_page(CorvaneInterfaceObjectsTableView* self);
+gboolean corvane_interface_objects_table_view_get_loading(CorvaneInterfaceObjectsTableView* self);
 // The edited table (borrowed), or NULL before initialize.
 CorvaneBrennicMetaModelMetaTable* corvane_interface_objects_table_view_get_table(CorvaneInterfaceObjectsTableView* self);
 // The script a save would run (a new string): CREATE for a new table, else the ALTER statements of
 // the differences from the catalogue, "" when there are none. A failure is shown on the main
 // window and gives "".
 gchar* corvane_interface_objects_table_view_make(CorvaneInterfaceObjectsTableView* self, gboolean new_table);
-// Runs that script in one transaction; TRUE when it was committed.
+// Runs that script in one transaction; TRUE when it was committed (the table is then read again:
+// "loading" until the pages have it).
 gboolean corvane_interface_objects_table_view_save_schema(CorvaneInterfaceObjectsTableView* self, gboolean new_table);
 
 G_END_DECLS

@@ -440,4 +440,51 @@ TEST(MetaModel, AMetaReadFromADocumentChangesLikeOneBuiltByHand) {
     }
     EXPECT_EQ(to_json(G_OBJECT(read.get())), to_json(G_OBJECT(built.get())));
     EXPECT_EQ(written(G_OBJECT(read.get()), false), written(G_OBJECT(built.get()), false));
+TEST(MetaModel, PropertiesNeverWrittenReadAsTheirDefaultsAndStayWritable) {
+    for (const GType* t = test::meta_types(); *t; t++) {
+        SCOPED_TRACE(g_type_name(*t));
+        auto fresh = adopt(G_OBJECT(g_object_new(*t, nullptr)));
+        auto full = adopt(G_OBJECT(g_object_new(*t, nullptr)));
+        test::fill_everything(full.get(), 1, 0);
+        int notified = 0;
+        on(fresh.get(), "notify", [&](GObject*, GParamSpec*) { notified++; });
+        guint n = 0;
+        GParamSpec** specs = g_object_class_list_properties(G_OBJECT_GET_CLASS(fresh.get()), &n);
+        for (guint i = 0; i < n; i++) {
+            GParamSpec* p = specs[i];
+            SCOPED_TRACE(p->name);
+            GValue v = G_VALUE_INIT, expected = G_VALUE_INIT, set = G_VALUE_INIT;
+            g_value_init(&v, p->value_type);
+            g_value_init(&expected, p->value_type);
+            g_value_init(&set, p->value_type);
+            g_object_get_property(fresh.get(), p->name, &v);
+            if (G_IS_PARAM_SPEC_OBJECT(p)) {
+                EXPECT_TRUE(g_value_get_object(&v)) << "lists and maps are live from the first read";
+            } else {
+                g_param_value_set_default(p, &expected);
+                EXPECT_EQ(g_param_values_cmp(p, &v, &expected), 0);
+                // Read twice: the same; written with the default: no change to notify.
+                g_object_get_property(fresh.get(), p->name, &v);
+                EXPECT_EQ(g_param_values_cmp(p, &v, &expected), 0);
+                const int before = notified;
+                g_object_set_property(fresh.get(), p->name, &expected);
+                EXPECT_EQ(notified, before);
+                // Written with another value: read back as written.
+                g_object_get_property(full.get(), p->name, &set);
+                g_object_set_property(fresh.get(), p->name, &set);
+                g_object_get_property(fresh.get(), p->name, &v);
+                EXPECT_EQ(g_param_values_cmp(p, &v, &set), 0);
+            }
+            g_value_unset(&v);
+            g_value_unset(&expected);
+            g_value_unset(&set);
+        }
+        g_free(specs);
+    }
+    // The typed getters read the same defaults.
+    auto col = adopt(corvane_brennic_meta_model_meta_column_new());
+    EXPECT_FALSE(corvane_brennic_meta_model_meta_column_get_not_null(col.get()));
+    EXPECT_EQ(corvane_brennic_meta_model_meta_column_get_length(col.get()), 0u);
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_comment(MO(col.get())), "");
+    EXPECT_EQ(corvane_brennic_meta_model_meta_object_get_version(MO(col.get())), CorvaneProvidersContractsDataVersion(0));
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <glib/gi18n-lib.h>
 
+#include "Brennic/Helpers/json_text.hpp"
+#include "Brennic/Meta/meta_json.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Contracts/ilist_actions.hpp"
 #include "Interface/Contracts/imeta_loader.hpp"
@@ -672,24 +674,63 @@ void show_row(Page* page, guint position) {
     if (revealed) corvane_interface_objects_revealed_selection_show_through(revealed, position);
 }
 
+namespace {
+
+// Whether two rows describe the same thing in every property (their JSON is the same).
+bool same_row(GObject* a, GObject* b) {
+    if (a == b) return true;
+    if (G_OBJECT_TYPE(a) != G_OBJECT_TYPE(b) || !CORVANE_BRENNIC_META_MODEL_IS_META_OBJECT(a)) return false;
+    corvane::brennic::JsonText ja(0), jb(0);
+    corvane::brennic::meta::write_json(CORVANE_BRENNIC_META_MODEL_META_OBJECT(a), ja);
+    corvane::brennic::meta::write_json(CORVANE_BRENNIC_META_MODEL_META_OBJECT(b), jb);
+    return ja.text() == jb.text();
+}
+
+}  // namespace
+
 void load_rows(Page* page, GtkMultiSelection* selection, GeeArrayList* list, GType row_type) {
     GListStore* rows = store(selection);
     auto* revealed = static_cast<CorvaneInterfaceObjectsRevealedSelection*>(g_object_get_data(G_OBJECT(page), kRevealed));
-    if (revealed) corvane_interface_objects_revealed_selection_begin_replace(revealed);
     gint n = list ? gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(list)) : 0;
     // One splice: a table of a thousand columns is one change of the view, not a thousand.
     std::vector<gpointer> items;
+    std::vector<gint> at;  // the position of each item in `list`
     for (gint i = 0; rows && i < n; i++) {
         auto* item = static_cast<GObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(list), i));
-        if (item && G_TYPE_CHECK_INSTANCE_TYPE(item, row_type)) items.push_back(item);
-        else if (item) g_object_unref(item);
+        if (item && G_TYPE_CHECK_INSTANCE_TYPE(item, row_type)) {
+            items.push_back(item);
+            at.push_back(i);
+        } else if (item) {
+            g_object_unref(item);
+        }
     }
-    // The rows are those of the table now: a page loaded again (after a save) shows them once.
-    if (rows) g_list_store_splice(rows, 0, g_list_model_get_n_items(G_LIST_MODEL(rows)), items.data(), guint(items.size()));
+    // A page loaded again (after a save) keeps the rows that the new list has alike at its start and
+    // at its end: the list takes them in place of its equal objects, and the view keeps their cell
+    // widgets. Only the rows between are replaced.
+    const guint old_n = rows ? g_list_model_get_n_items(G_LIST_MODEL(rows)) : 0;
+    const guint new_n = guint(items.size());
+    guint head = 0, tail = 0;
+    auto keep = [&](guint old_pos, guint new_pos) {
+        auto row = adopt(static_cast<GObject*>(g_list_model_get_item(G_LIST_MODEL(rows), old_pos)));
+        if (!same_row(row.get(), static_cast<GObject*>(items[new_pos]))) return false;
+        if (row.get() != items[new_pos]) {
+            gee_abstract_list_set(GEE_ABSTRACT_LIST(list), at[new_pos], row.get());
+            g_object_unref(items[new_pos]);
+            items[new_pos] = g_object_ref(row.get());
+        }
+        return true;
+    };
+    while (head < old_n && head < new_n && keep(head, head)) head++;
+    while (tail < old_n - head && tail < new_n - head && keep(old_n - 1 - tail, new_n - 1 - tail)) tail++;
+    const bool replace_all = head == 0 && tail == 0;
+    if (revealed && replace_all) corvane_interface_objects_revealed_selection_begin_replace(revealed);
+    // The rows are those of the table now: a page loaded again shows them once.
+    if (rows && (old_n - head - tail > 0 || new_n - head - tail > 0))
+        g_list_store_splice(rows, head, old_n - head - tail, items.data() + head, new_n - head - tail);
     for (gpointer item : items) g_object_unref(item);
     if (g_list_model_get_n_items(G_LIST_MODEL(selection)) > 0) gtk_selection_model_select_item(GTK_SELECTION_MODEL(selection), 0, TRUE);
     // The view makes the widgets of the first rows now and of the others in idle turns.
-    if (revealed) corvane_interface_objects_revealed_selection_end_replace(revealed);
+    if (revealed && replace_all) corvane_interface_objects_revealed_selection_end_replace(revealed);
     work_page_set_dirty(page, false);
 }
 

@@ -2,6 +2,8 @@
 // opened again and changed; the preview of a change; a failing save; the table actions.
 #include "tests/Interface/Objects/Table/table_editor_support.hpp"
 
+#include <json-glib/json-glib.h>
+
 #include "Interface/Helpers/action_helper.hpp"
 #include "Interface/Objects/Table/itable_page.hpp"
 
@@ -216,6 +218,21 @@ TEST(TableEditor, AWideTablesCellsComeStepByStepAndEditAlike) {
     EXPECT_TRUE(spin_until([&] {
         return find_widget(columns, [&](GtkWidget* w) { return g_object_get_data(G_OBJECT(w), "ListItem") == late.get(); }) != nullptr;
     }, 60000));
+    // A list view keeps the rows it does not show unmapped: the user scrolls down to the row.
+    GtkWidget* list = find_widget(columns, [](GtkWidget* w) { return GTK_IS_COLUMN_VIEW(w); });
+    GtkWidget* scroller = list ? gtk_widget_get_ancestor(list, GTK_TYPE_SCROLLED_WINDOW) : nullptr;
+    ASSERT_TRUE(scroller);
+    GtkAdjustment* adjustment = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(scroller));
+    // Rows are of one height: the row's place is its share of the list's height.
+    const double n = g_list_model_get_n_items(rows_of_page(columns));
+    EXPECT_TRUE(spin_until([&] {
+        const double upper = gtk_adjustment_get_upper(adjustment), page = gtk_adjustment_get_page_size(adjustment);
+        gtk_adjustment_set_value(adjustment, upper * 70.5 / n - page / 2);
+        return find_widget(columns, [&](GtkWidget* w) {
+                   auto* p = static_cast<const char*>(g_object_get_data(G_OBJECT(w), "TablePage.property"));
+                   return p && std::string(p) == "name" && g_object_get_data(G_OBJECT(w), "ListItem") == late.get() && gtk_widget_get_mapped(w);
+               }) != nullptr;
+    }, 60000));
     type_into(cell_of(columns, late.get(), "name"), "late");
     EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(late.get())), "late");
     EXPECT_EQ(preview_text(view), "ALTER TABLE \"public\".\"w\" RENAME COLUMN \"c71\" TO \"late\";");
@@ -341,10 +358,137 @@ TEST(TableEditor, TheTreeAndTheObjectListOpenIt) {
     gtk_selection_model_select_item(GTK_SELECTION_MODEL(explorer->selection), 0, TRUE);
     ASSERT_TRUE(spin_until([&] { return g_action_group_get_action_enabled(list, "edit"); }));
     g_action_group_activate_action(list, "edit", nullptr);
-    ASSERT_TRUE(spin_until([&] { return CORVANE_INTERFACE_OBJECTS_IS_TABLE_VIEW(tab.current()); }));
-    auto* again = CORVANE_INTERFACE_OBJECTS_WORKSHEET(tab.current());
+    auto* again = CORVANE_INTERFACE_OBJECTS_WORKSHEET(tab.editor());
     EXPECT_STREQ(corvane_interface_objects_worksheet_get_object(again), "t");
     EXPECT_STREQ(corvane_interface_objects_worksheet_get_schema(again), "public");
     columns = show_tab(CORVANE_INTERFACE_OBJECTS_TABLE_VIEW(again), kColumns);
     EXPECT_EQ(g_list_model_get_n_items(rows_of_page(columns)), 2u);
+}
+
+namespace {
+
+// An editor of its own in a window of its own, on a connection of its own.
+struct LoneEditor {
+    Ref<CorvaneBrennicContractsDatabaseIConnection> conn;
+    GtkWindow* window = GTK_WINDOW(gtk_window_new());
+    Editor* view = corvane_interface_objects_table_view_new();
+    LoneEditor(const std::string& database, const char* table) : conn(open_connection(database)) {
+        gtk_window_set_default_size(window, 900, 700);
+        gtk_window_set_child(window, GTK_WIDGET(view));
+        gtk_window_present(window);
+        corvane_interface_contracts_ide_iworksheet_initialize(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(view), G_OBJECT(conn.get()),
+                                                              database.c_str(), "public", table, "");
+    }
+    ~LoneEditor() {
+        if (window) gtk_window_destroy(window);
+        spin_for(10);
+    }
+};
+
+std::string json_of(GObject* row) {
+    JsonNode* node = json_gobject_serialize(row);
+    CString text(json_to_string(node, FALSE));
+    json_node_unref(node);
+    return text.get();
+}
+
+std::vector<std::string> rows_as_json(GtkWidget* page) {
+    std::vector<std::string> out;
+    for (guint i = 0; i < g_list_model_get_n_items(rows_of_page(page)); i++) out.push_back(json_of(row_at(page, i).get()));
+    return out;
+}
+
+}  // namespace
+
+TEST(TableEditor, ItsTableIsReadOffTheMainLoopAndThenShown) {
+    ScratchDb db{"tr"};
+    db.exec("CREATE TABLE t (a int, b text)");
+    LoneEditor e(db.name(), "t");
+    // Nothing of the table yet: the tabs are there, empty, and take no edits.
+    EXPECT_TRUE(corvane_interface_objects_table_view_get_loading(e.view));
+    GtkNotebook* book = book_of(e.view);
+    EXPECT_FALSE(gtk_widget_get_sensitive(GTK_WIDGET(book)));
+    GtkWidget* columns = gtk_notebook_get_nth_page(book, kColumns);
+    EXPECT_EQ(g_list_model_get_n_items(rows_of_page(columns)), 0u);
+    wait_loaded(e.view);
+    EXPECT_TRUE(gtk_widget_get_sensitive(GTK_WIDGET(book)));
+    EXPECT_EQ(tab_titles(e.view), (std::vector<std::string>{"Columns", "Indexes", "Foreign keys", "Uniques", "Checks", "Excludes", "Rules",
+                                                            "Triggers", "Options", "Comment", "SQL Preview"}));
+    columns = show_tab(e.view, kColumns);
+    ASSERT_EQ(g_list_model_get_n_items(rows_of_page(columns)), 2u);
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(row_at(columns, 1).get())), "b");
+    EXPECT_FALSE(corvane_interface_objects_worksheet_get_dirty(CORVANE_INTERFACE_OBJECTS_WORKSHEET(e.view)));
+    EXPECT_EQ(preview_text(e.view), "");
+}
+
+TEST(TableEditor, AnEditorClosedWhileItReadsItsTableGoesQuietly) {
+    ScratchDb db{"tc"};
+    db.exec("CREATE TABLE t (a int, b text)");
+    {
+        // Closed at once: the read comes back to nothing.
+        LoneEditor e(db.name(), "t");
+        ASSERT_TRUE(corvane_interface_objects_table_view_get_loading(e.view));
+        gtk_window_destroy(e.window);
+        e.window = nullptr;
+        spin_for(500);
+    }
+    {
+        // Closed while a load waits for the read: the load ends all the same.
+        LoneEditor e(db.name(), "t");
+        bool done = false;
+        corvane_interface_contracts_ide_iworksheet_load(
+            CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(e.view),
+            [](GObject* source, GAsyncResult* result, gpointer d) {
+                corvane_interface_contracts_ide_iworksheet_load_finish(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(source), result);
+                *static_cast<bool*>(d) = true;
+            },
+            &done);
+        gtk_window_destroy(e.window);
+        e.window = nullptr;
+        EXPECT_TRUE(spin_until([&] { return done; }));
+        spin_for(500);
+    }
+    {
+        // Disposed while it reads (a held view): it takes nothing from the read.
+        LoneEditor e(db.name(), "t");
+        auto held = retain(e.view);
+        gtk_window_destroy(e.window);
+        e.window = nullptr;
+        g_object_run_dispose(G_OBJECT(held.get()));
+        spin_for(500);
+        EXPECT_FALSE(corvane_interface_objects_table_view_get_loading(held.get()));
+        EXPECT_EQ(gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(
+                      corvane_brennic_meta_model_meta_table_get_columns(corvane_interface_objects_table_view_get_table(held.get())))),
+                  0);
+    }
+}
+
+TEST(TableEditor, ASaveKeepsTheRowsItLeftAloneAndReopensAlike) {
+    EditorTab tab("CREATE TABLE t (a int PRIMARY KEY, b text, c numeric(12,2) NOT NULL DEFAULT 0)");
+    Editor* view = tab.edit("t");
+    ASSERT_TRUE(view);
+    GtkWidget* columns = show_tab(view, kColumns);
+    ASSERT_EQ(g_list_model_get_n_items(rows_of_page(columns)), 3u);
+    auto a = row_at(columns, 0), c = row_at(columns, 2);
+    type_into(cell_of(columns, row_at(columns, 1).get(), "name"), "bee");
+    ASSERT_TRUE(activate(tab, "table.save"));
+    EXPECT_TRUE(corvane_interface_objects_table_view_get_loading(view)) << "the table is read back";
+    wait_loaded(view);
+    EXPECT_EQ(tab.app->notes(), std::vector<std::string>{});
+    EXPECT_FALSE(tab.dirty(view));
+    ASSERT_EQ(g_list_model_get_n_items(rows_of_page(columns)), 3u);
+    EXPECT_EQ(row_at(columns, 0).get(), a.get());
+    EXPECT_EQ(row_at(columns, 2).get(), c.get());
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(row_at(columns, 1).get())), "bee");
+    // The table the view holds is the one it shows.
+    auto* listed = corvane_brennic_meta_model_meta_table_get_columns(corvane_interface_objects_table_view_get_table(view));
+    for (gint i = 0; i < 3; i++) {
+        auto item = adopt(static_cast<GObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(listed), i)));
+        EXPECT_EQ(item.get(), row_at(columns, guint(i)).get());
+    }
+    EXPECT_EQ(preview_text(view), "");
+    // Opened afresh: the same rows.
+    LoneEditor fresh(tab.db.name(), "t");
+    wait_loaded(fresh.view);
+    EXPECT_EQ(rows_as_json(show_tab(fresh.view, kColumns)), rows_as_json(show_tab(view, kColumns)));
 }

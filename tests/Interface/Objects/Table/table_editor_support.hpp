@@ -53,14 +53,14 @@ struct EditorTab {
         auto* ws = workspace();
         return ws ? G_OBJECT(corvane_interface_contracts_ide_iworkspace_get_worksheet(ws)) : nullptr;
     }
-    // The editor once it is the current page.
+    // The editor once it is the current page and has read its table and made its tabs.
     Editor* editor() const {
         Editor* view = nullptr;
         EXPECT_TRUE(spin_until([&] {
             GObject* sheet = current();
             view = CORVANE_INTERFACE_OBJECTS_IS_TABLE_VIEW(sheet) ? CORVANE_INTERFACE_OBJECTS_TABLE_VIEW(sheet) : nullptr;
-            return view != nullptr;
-        }));
+            return view != nullptr && !corvane_interface_objects_table_view_get_loading(view);
+        }, 15000));
         return view;
     }
     // Opens the editor on the existing table `name`, as the object tree's Edit does.
@@ -91,8 +91,14 @@ inline std::vector<std::string> tab_titles(Editor* view) {
     return out;
 }
 
+// Waits while the editor reads its table (after opening, a load or a save) or makes its tabs.
+inline void wait_loaded(Editor* view) {
+    EXPECT_TRUE(spin_until([&] { return !corvane_interface_objects_table_view_get_loading(view); }, 15000));
+}
+
 // Shows tab `i` and gives back its page.
 inline GtkWidget* show_tab(Editor* view, int i) {
+    wait_loaded(view);
     GtkNotebook* book = book_of(view);
     gtk_notebook_set_current_page(book, i);
     spin_for(20);
@@ -131,6 +137,7 @@ inline void type_into(GtkWidget* cell, const char* text) {
 }
 
 inline std::string preview_text(Editor* view) {
+    wait_loaded(view);
     GtkNotebook* book = book_of(view);
     int last = gtk_notebook_get_n_pages(book) - 1;
     GtkWidget* page = show_tab(view, last);

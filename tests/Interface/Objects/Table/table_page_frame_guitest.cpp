@@ -2,6 +2,11 @@
 // entries, and the table a page keeps for its dialogs.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <json-glib/json-glib.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "Brennic/Meta/meta_check.hpp"
 #include "Brennic/Meta/meta_column.hpp"
@@ -166,4 +171,78 @@ TEST(TablePageFrame, WordSetsAreReadTrimmedAndWrittenBare) {
     EXPECT_EQ(frame::toggle_word("INSERT, UPDATE", "UPDATE", false), "INSERT");
     EXPECT_EQ(frame::toggle_word("INSERT", "insert", true), "INSERT");
     EXPECT_EQ(frame::toggle_word("", "TRUNCATE", true), "TRUNCATE");
+}
+
+namespace {
+
+// Columns named by the letters of `names`, each of its own type.
+Ref<GeeArrayList> columns_named(const std::string& names) {
+    auto list = adopt(gee_array_list_new(CORVANE_BRENNIC_META_MODEL_TYPE_META_COLUMN, (GBoxedCopyFunc)g_object_ref, g_object_unref,
+                                         nullptr, nullptr, nullptr));
+    for (char c : names) {
+        std::string name(1, c);
+        auto* col = corvane_brennic_meta_model_meta_column_new_with_type(name.c_str(), CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32,
+                                                                        c == 'x' ? "bigint" : "integer");
+        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list.get()), col);
+        g_object_unref(col);
+    }
+    return list;
+}
+
+std::string json_of(GObject* row) {
+    JsonNode* node = json_gobject_serialize(row);
+    gchar* text = json_to_string(node, FALSE);
+    std::string out = text;
+    g_free(text);
+    json_node_unref(node);
+    return out;
+}
+
+}  // namespace
+
+// A page loaded again (after a save) shows what a page loaded afresh shows, and keeps the row
+// objects at the start and the end that are alike, so that the view keeps their cells; the table's
+// list then holds the rows the page shows.
+TEST(TablePageFrame, LoadingAgainKeepsTheRowsThatAreAlike) {
+    struct Case {
+        const char* before;
+        const char* after;
+        const char* kept;  // per row after: 'k' the old object, '.' a new one
+    } cases[] = {
+        {"abcd", "abcd", "kkkk"}, {"abcd", "axcd", "k.kk"}, {"abc", "anbc", "k.kk"}, {"abc", "ac", "kk"},
+        {"abc", "xyz", "..."},    {"abc", "", ""},          {"", "ab", ".."},       {"ab", "ba", ".."},
+        {"aaa", "aa", "kk"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " -> " + c.after);
+        FrameFixture f;
+        auto store = adopt(g_list_store_new(CORVANE_BRENNIC_META_MODEL_TYPE_META_COLUMN));
+        auto selection = adopt(gtk_multi_selection_new(G_LIST_MODEL(g_object_ref(store.get()))));
+        const GType type = CORVANE_BRENNIC_META_MODEL_TYPE_META_COLUMN;
+        auto first = columns_named(c.before);
+        frame::load_rows(f.page.get(), selection.get(), first.get(), type);
+        std::vector<Ref<GObject>> old;
+        for (guint i = 0; i < g_list_model_get_n_items(G_LIST_MODEL(store.get())); i++)
+            old.push_back(adopt(static_cast<GObject*>(g_list_model_get_item(G_LIST_MODEL(store.get()), i))));
+        auto second = columns_named(c.after);
+        std::vector<std::string> expected;
+        for (gint i = 0; i < gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(second.get())); i++)
+            expected.push_back(json_of(adopt(static_cast<GObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(second.get()), i))).get()));
+        frame::load_rows(f.page.get(), selection.get(), second.get(), type);
+        const guint n = g_list_model_get_n_items(G_LIST_MODEL(store.get()));
+        ASSERT_EQ(n, expected.size());
+        EXPECT_FALSE(f.dirty());
+        if (n > 0) {
+            EXPECT_TRUE(gtk_selection_model_is_selected(GTK_SELECTION_MODEL(selection.get()), 0));
+        }
+        for (guint i = 0; i < n; i++) {
+            SCOPED_TRACE(i);
+            auto row = adopt(static_cast<GObject*>(g_list_model_get_item(G_LIST_MODEL(store.get()), i)));
+            auto listed = adopt(static_cast<GObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(second.get()), gint(i))));
+            EXPECT_EQ(json_of(row.get()), expected[i]);
+            EXPECT_EQ(row.get(), listed.get()) << "the list holds the row the page shows";
+            bool kept = std::any_of(old.begin(), old.end(), [&](const Ref<GObject>& o) { return o.get() == row.get(); });
+            EXPECT_EQ(kept, c.kept[i] == 'k');
+        }
+    }
 }
