@@ -440,6 +440,8 @@ TEST(MetaModel, AMetaReadFromADocumentChangesLikeOneBuiltByHand) {
     }
     EXPECT_EQ(to_json(G_OBJECT(read.get())), to_json(G_OBJECT(built.get())));
     EXPECT_EQ(written(G_OBJECT(read.get()), false), written(G_OBJECT(built.get()), false));
+}
+
 TEST(MetaModel, PropertiesNeverWrittenReadAsTheirDefaultsAndStayWritable) {
     for (const GType* t = test::meta_types(); *t; t++) {
         SCOPED_TRACE(g_type_name(*t));
