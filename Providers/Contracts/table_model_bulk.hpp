@@ -63,11 +63,6 @@ public:
     RawRowBlock(const RawRowBlock&) = delete;
     RawRowBlock& operator=(const RawRowBlock&) = delete;
 
-    // Stores this block's rows in the memory `previous` goes on from, after its rows, so that blocks
-    // filled one after the other leave no partly used memory between them. Call on the filling
-    // thread, before the first append, while `previous` is still there (it may then be handed to its
-    // table, and that table cleared or released, while this block fills); `previous` takes no more rows.
-    void continue_after(RawRowBlock& previous);
     // Stores one row of `n` raw cells (the bytes are copied). Every row of a block has the same number
     // of cells.
     void append(const CellSpan* cells, guint n);

@@ -1,9 +1,6 @@
 #include "Providers/Contracts/table_row_list.hpp"
 
 
-#include <sys/mman.h>
-
-#include <cstdlib>
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -136,7 +133,8 @@ inline Stored stored_of(gconstpointer item) {
 // then takes a few hundred page faults instead of tens of thousands.
 class Arena {
 public:
-    // `huge`: large chunks may use huge pages.
+    // `huge`: large chunks may use huge pages. Blocks filled ahead of their table do without, since
+    // each ends in a chunk that is only partly used.
     explicit Arena(bool huge = true) : huge_(huge) {}
     Arena(const Arena&) = delete;
     Arena& operator=(const Arena&) = delete;
@@ -164,26 +162,9 @@ public:
     }
     // Takes over the chunks of `other` (whose bytes stay where they are); `other` is left empty.
     void absorb(Arena& other) {
-        auto from = other.chunks_.begin();
-        // The chunk `other` went on filling (see continue_from) is held once.
-        if (from != other.chunks_.end() && !chunks_.empty() && chunks_.back() == *from) ++from;
-        chunks_.insert(chunks_.end(), from, other.chunks_.end());
+        chunks_.insert(chunks_.end(), other.chunks_.begin(), other.chunks_.end());
         other.chunks_.clear();
         other.reset();
-    }
-    // Goes on filling the chunk `other` fills, after its bytes, and grows its chunks as `other`
-    // would. The chunk is held by both; what `other` makes later goes to a new chunk. For arenas filled one after
-    // the other on one thread while the earlier ones are read elsewhere: the bytes written here are
-    // never the ones read there.
-    void continue_from(Arena& other) {
-        reset();
-        if (other.chunks_.empty()) return;
-        chunks_.push_back(other.chunks_.back());
-        cur_ = other.cur_;
-        left_ = other.left_;
-        next_ = other.next_;
-        huge_ = other.huge_;
-        other.left_ = 0;  // anything `other` still made would go to a chunk of its own
     }
 
     // The chunks, shared with whoever reads the bytes on another thread (see RawRowsSnapshot).
@@ -239,50 +220,6 @@ struct MaterializerSlot {
     }
 };
 
-// Item slots of a large list. Gee keeps a list's slots in one g_malloc'ed array that it doubles and
-// zeroes as it grows; a million rows take 8 MB of slots, and touching that much fresh memory on 4 KB
-// pages costs a page fault per 512 slots (tens of milliseconds). From 2 MB on, the slots are put on
-// 2 MB pages where they can be. They stay an ordinary malloc block, which Gee goes on growing
-// (g_renew) and frees (g_free).
-
-// Asks for 2 MB pages over the whole 2 MB pages within [begin, begin + size) (a hint only).
-void advise_huge_within(void* begin, size_t size) {
-#ifdef MADV_HUGEPAGE
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(begin) + corvane::kHugePage - 1) & ~(corvane::kHugePage - 1);
-    const uintptr_t to = (reinterpret_cast<uintptr_t>(begin) + size) & ~(corvane::kHugePage - 1);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-    (void)begin;
-    (void)size;
-#endif
-}
-
-// New zeroed slots (2 MB aligned from 2 MB on, so that all of them can be on 2 MB pages).
-gpointer* new_slots(size_t capacity) {
-    const size_t bytes = capacity * sizeof(gpointer);
-    void* block = nullptr;
-    if (bytes >= corvane::kHugePage && posix_memalign(&block, corvane::kHugePage, bytes) == 0)
-        advise_huge_within(block, bytes);
-    else
-        block = g_malloc(bytes);
-    std::memset(block, 0, bytes);
-    return static_cast<gpointer*>(block);
-}
-
-// Makes room for one more item as Gee would (twice the room when full, g_renew'ed so that the slots
-// in use move without a copy), asking for 2 MB pages over the new half before zeroing it once the
-// room is 2 MB or more; smaller lists grow as Gee grows them.
-void room_for_one(GeeArrayList* list) {
-    if (list->_size < list->_items_length1) return;
-    const size_t length = size_t(list->_items_length1), capacity = 2 * length;
-    if (capacity * sizeof(gpointer) < corvane::kHugePage || capacity > size_t(G_MAXINT)) return;
-    gpointer* slots = g_renew(gpointer, list->_items, capacity);
-    advise_huge_within(slots + length, (capacity - length) * sizeof(gpointer));
-    std::memset(slots + length, 0, (capacity - length) * sizeof(gpointer));
-    list->_items = slots;
-    list->_items_length1 = list->__items_size_ = gint(capacity);
-}
-
 }  // namespace
 
 // A block of rows stored ahead of their table: entries are marked stored rows (lowest bit set) or,
@@ -292,16 +229,14 @@ struct corvane::dravon::RawRowBlock::Impl {
         std::vector<std::string> cells;
         std::vector<bool> is_null;
     };
-    // Blocks filled one after the other go on in the chunk of the one before (continue_after), so
-    // large chunks are worth 2 MB pages here too.
-    Arena arena;
+    Arena arena{false};
     LastTexts last;
     std::vector<uintptr_t> entries;
     std::vector<std::unique_ptr<Oversized>> oversized;
     size_t bytes = 0;
     guint columns = 0;
-    // Room for the table's item slots made ahead (see reserve_rows): all zero, freed with g_free as
-    // the list's own slots are (new_slots).
+    // Room for the table's item slots made ahead (see reserve_rows): all zero, g_malloc'ed as the
+    // list's own slots are.
     gpointer* slots = nullptr;
     guint slots_length = 0;
     ~Impl() { g_free(slots); }
@@ -612,7 +547,6 @@ bool append_raw(GeeArrayList* list, const CellSpan* cells, guint n, guint versio
     Stored stored = store_row(p->arena, cells, n, p->last);
     if (!stored) return false;
     if (version) p->versions[stored] = version;
-    room_for_one(list);
     PARENT_COLLECTION->add(GEE_ABSTRACT_COLLECTION(list), nullptr);
     list->_items[list->_size - 1] = raw_item(stored);
     ++p->raw_count;
@@ -645,7 +579,6 @@ guint append_block(GeeArrayList* list, RawRowBlock& block) {
     guint added = 0;
     for (uintptr_t entry : b.entries) {
         if (entry & 1u) {
-            room_for_one(list);
             PARENT_COLLECTION->add(GEE_ABSTRACT_COLLECTION(list), nullptr);
             list->_items[list->_size - 1] = reinterpret_cast<gpointer>(entry);
             ++p->raw_count;
@@ -750,11 +683,6 @@ void RawRowBlock::append(const CellSpan* cells, guint n) {
     b.oversized.push_back(std::move(big));
 }
 
-void RawRowBlock::continue_after(RawRowBlock& previous) {
-    g_return_if_fail(impl_->entries.empty());
-    impl_->arena.continue_from(previous.impl_->arena);
-}
-
 guint RawRowBlock::rows() const { return guint(impl_->entries.size()); }
 guint RawRowBlock::columns() const { return impl_->entries.empty() ? 0 : impl_->columns; }
 size_t RawRowBlock::bytes() const { return impl_->bytes; }
@@ -763,8 +691,9 @@ void RawRowBlock::reserve_rows(guint capacity) {
     auto& b = *impl_;
     if (capacity > guint(G_MAXINT)) capacity = guint(G_MAXINT);
     g_free(b.slots);
-    // Zeroed here, so its pages are in place before the table's thread takes it.
-    b.slots = new_slots(capacity);
+    b.slots = g_new(gpointer, capacity);
+    // Written here, so its pages are in place before the table's thread takes it.
+    std::memset(b.slots, 0, size_t(capacity) * sizeof(gpointer));
     b.slots_length = capacity;
 }
 

@@ -43,8 +43,6 @@ struct ResultStream::Impl : std::enable_shared_from_this<Impl> {
 
     // Worker only.
     std::unique_ptr<Batch> batch;
-    // The next batch of the current table, going on in the memory of the one handed over last.
-    std::unique_ptr<Batch> next_batch;
     guint batch_limit = kFirstBatch;
     gint64 batch_started = 0;
     // Rows of the current table handed over, and the room made for them ahead.
@@ -87,8 +85,6 @@ struct ResultStream::Impl : std::enable_shared_from_this<Impl> {
             batch->reserve_rows(guint(std::min<guint64>(capacity, G_MAXINT)));
             reserved = capacity;
         }
-        next_batch = std::make_unique<Batch>();
-        next_batch->continue_after(*batch);
         Event e{Event::Rows};
         e.batch = std::move(batch);
         post(std::move(e));
@@ -179,7 +175,6 @@ ResultStream::~ResultStream() {
 void ResultStream::table_begin(CorvaneProvidersContractsTableModel* model) {
     auto& impl = *impl_;
     impl.flush();
-    impl.next_batch.reset();  // a new table's rows start in memory of their own
     impl.batch_limit = kFirstBatch;
     impl.table_rows = impl.reserved = 0;
     Event e{Event::Begin};
@@ -190,7 +185,7 @@ void ResultStream::table_begin(CorvaneProvidersContractsTableModel* model) {
 void ResultStream::table_row(const corvane::dravon::CellSpan* cells, guint n) {
     auto& impl = *impl_;
     if (!impl.batch) {
-        impl.batch = impl.next_batch ? std::move(impl.next_batch) : std::make_unique<Batch>();
+        impl.batch = std::make_unique<Batch>();
         impl.batch_started = g_get_monotonic_time();
     }
     Batch& b = *impl.batch;
@@ -204,7 +199,6 @@ void ResultStream::table_row(const corvane::dravon::CellSpan* cells, guint n) {
 void ResultStream::table_end() {
     auto& impl = *impl_;
     impl.flush();
-    impl.next_batch.reset();
     impl.post(Event{Event::End});
 }
 
@@ -225,7 +219,6 @@ void ResultStream::finish(GError* error) {
     impl.finished = true;
     // A table cut off by a failure still shows the rows that came.
     impl.flush();
-    impl.next_batch.reset();
     Event e{Event::Done};
     e.error = error;
     impl.post(std::move(e));
