@@ -593,16 +593,22 @@ void set_pending(Self* self, bool pending) {
 guint full_count(Self* self) { return priv(self)->sorted ? guint(priv(self)->perm.size()) : source_n(self); }
 guint shown_count(Self* self) { return std::min(priv(self)->limit, full_count(self)); }
 
+// Shows every row past the `shown` first ones: the reveal is over.
+void reveal_all(Self* self, guint shown, guint full) {
+    auto* p = priv(self);
+    p->reveal_source = 0;
+    p->limit = G_MAXUINT;
+    emit(self, shown, 0, full - shown);
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_PENDING]);
+}
+
 gboolean reveal_step(gpointer data) {
     auto* self = static_cast<Self*>(data);
     auto* p = priv(self);
     guint shown = shown_count(self), full = full_count(self);
     guint next = shown + kRevealStep >= kHead ? full : shown + kRevealStep;
     if (next >= full) {
-        p->reveal_source = 0;
-        p->limit = G_MAXUINT;
-        emit(self, shown, 0, full - shown);
-        g_object_notify_by_pspec(G_OBJECT(self), props[PROP_PENDING]);
+        reveal_all(self, shown, full);
         return G_SOURCE_REMOVE;
     }
     p->limit = next;
@@ -618,10 +624,7 @@ gboolean reveal_first_step(gpointer data) {
     guint shown = shown_count(self), full = full_count(self);
     guint next = std::min(full, std::max(shown, kRevealStep));
     if (next >= full) {
-        p->reveal_source = 0;
-        p->limit = G_MAXUINT;
-        emit(self, shown, 0, full - shown);
-        g_object_notify_by_pspec(G_OBJECT(self), props[PROP_PENDING]);
+        reveal_all(self, shown, full);
         return G_SOURCE_REMOVE;
     }
     p->limit = next;

@@ -389,6 +389,28 @@ TEST(SortModel, OneColumnLargeSortsKeepTheirOrder) {
         }
 }
 
+// Sorts `model` by each of its three columns (int8, double, text) both ways and compares the order
+// shown with a plain stable sort by the expected keys.
+void expect_each_column_sorted(Harness& h, GListModel* model, const std::vector<gint64>& ints, const std::vector<double>& doubles,
+                               const std::vector<std::string>& folded) {
+    auto less = [&](guint column, guint x, guint y) {
+        switch (column) {
+        case 0: return ints[x] < ints[y];
+        case 1: return doubles[x] < doubles[y];
+        default: return g_utf8_collate(folded[x].c_str(), folded[y].c_str()) < 0;
+        }
+    };
+    const guint n = guint(ints.size());
+    for (guint column = 0; column < 3; ++column)
+        for (bool descending : {false, true}) {
+            SCOPED_TRACE("column " + std::to_string(column) + (descending ? " descending" : " ascending"));
+            Keys keys{{column, descending}};
+            auto sorted = adopt(corvane_interface_data_grid_sort_model_new(model, header_sorter(h.view, keys).get()));
+            ASSERT_TRUE(spin_until([&] { return !corvane_interface_data_grid_sort_model_get_pending(sorted.get()); }, 30000));
+            EXPECT_EQ(shown_order(sorted.get()), expected_order(n, keys, less));
+        }
+}
+
 // The same with random values: integers over the whole range and over a few hundred, doubles of
 // both signs, texts of up to forty characters from a small alphabet (long shared beginnings).
 TEST(SortModel, OneColumnLargeSortsOfRandomValuesKeepTheirOrder) {
@@ -415,24 +437,10 @@ TEST(SortModel, OneColumnLargeSortsOfRandomValuesKeepTheirOrder) {
         g_free(f);
         rows.push_back({std::to_string(ints.back()), std::string(number), text});
     }
-    auto less = [&](guint column, guint x, guint y) {
-        switch (column) {
-        case 0: return ints[x] < ints[y];
-        case 1: return doubles[x] < doubles[y];
-        default: return g_utf8_collate(folded[x].c_str(), folded[y].c_str()) < 0;
-        }
-    };
     Harness h;
     auto model = stored_model({{"i", kInt64}, {"d", kDouble}, {"t", kString}}, rows);
     h.load(model.get());
-    for (guint column = 0; column < 3; ++column)
-        for (bool descending : {false, true}) {
-            SCOPED_TRACE("column " + std::to_string(column) + (descending ? " descending" : " ascending"));
-            Keys keys{{column, descending}};
-            auto sorted = adopt(corvane_interface_data_grid_sort_model_new(G_LIST_MODEL(model.get()), header_sorter(h.view, keys).get()));
-            ASSERT_TRUE(spin_until([&] { return !corvane_interface_data_grid_sort_model_get_pending(sorted.get()); }, 30000));
-            EXPECT_EQ(shown_order(sorted.get()), expected_order(n, keys, less));
-        }
+    expect_each_column_sorted(h, G_LIST_MODEL(model.get()), ints, doubles, folded);
 }
 
 // The same with NULLs (a NULL number sorts as zero, a NULL text as the empty text), multibyte texts,
@@ -467,25 +475,11 @@ TEST(SortModel, OneColumnLargeSortsWithNullsAndMadeRowsKeepTheirOrder) {
                         null_double ? std::nullopt : std::optional<std::string>(number),
                         null_text ? std::nullopt : std::optional<std::string>(text)});
     }
-    auto less = [&](guint column, guint x, guint y) {
-        switch (column) {
-        case 0: return ints[x] < ints[y];
-        case 1: return doubles[x] < doubles[y];
-        default: return g_utf8_collate(folded[x].c_str(), folded[y].c_str()) < 0;
-        }
-    };
     Harness h;
     auto model = stored_model({{"i", kInt64}, {"d", kDouble}, {"t", kString}}, rows);
     for (guint i = 5; i < n; i += 97) g_object_unref(g_list_model_get_item(G_LIST_MODEL(model.get()), i));
     h.load(model.get());
-    for (guint column = 0; column < 3; ++column)
-        for (bool descending : {false, true}) {
-            SCOPED_TRACE("column " + std::to_string(column) + (descending ? " descending" : " ascending"));
-            Keys keys{{column, descending}};
-            auto sorted = adopt(corvane_interface_data_grid_sort_model_new(G_LIST_MODEL(model.get()), header_sorter(h.view, keys).get()));
-            ASSERT_TRUE(spin_until([&] { return !corvane_interface_data_grid_sort_model_get_pending(sorted.get()); }, 30000));
-            EXPECT_EQ(shown_order(sorted.get()), expected_order(n, keys, less));
-        }
+    expect_each_column_sorted(h, G_LIST_MODEL(model.get()), ints, doubles, folded);
 }
 
 // A new order of a long list: the first change swaps every row shown for the first row only (letting
