@@ -276,7 +276,9 @@ void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* c
     }
     editor::initialize_in_turn(G_OBJECT(self), editor::work_pages(self->book_main), connection, database, schema, {}, [self] {
         editor::show_first_tab(self->book_main);
-        if (!object_of(self).empty()) corvane_interface_objects_worksheet_load(SHEET(self), nullptr, nullptr);
+        // Only an index the editor was opened on is read: a new one named meanwhile (a save under
+        // way) is not in the catalogue yet.
+        if (!priv(self)->opened_new && !object_of(self).empty()) corvane_interface_objects_worksheet_load(SHEET(self), nullptr, nullptr);
     });
 }
 

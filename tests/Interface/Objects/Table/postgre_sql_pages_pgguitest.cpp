@@ -114,7 +114,11 @@ TEST(PageIndex, ShowsTheIndexesAndSplitsElementsOnlyAtTheirOwnCommas) {
     EXPECT_FALSE(gtk_switch_get_active(GTK_SWITCH(f.cell(expr.get(), "kind"))));
     EXPECT_STREQ(text_of(f.cell(expr.get(), "columns")), "lower(b) DESC, COALESCE(a, c)");
     EXPECT_EQ(list_of(index->model_method).front(), "");
-    EXPECT_EQ(list_of(index->model_tablespace), (std::vector<std::string>{"", "pg_default", "pg_global"}));
+    // Tablespaces belong to the whole server: a patch test running beside this one may hold its own
+    // ("ts …") for a while.
+    auto spaces = list_of(index->model_tablespace);
+    std::erase_if(spaces, [](const std::string& s) { return s.rfind("ts ", 0) == 0; });
+    EXPECT_EQ(spaces, (std::vector<std::string>{"", "pg_default", "pg_global"}));
 
     // A comma inside parentheses belongs to its element.
     gtk_editable_set_text(GTK_EDITABLE(f.cell(expr.get(), "columns")), "(coalesce(a, c)), b");
