@@ -80,6 +80,12 @@ gboolean drop_held(gpointer) {
     return G_SOURCE_REMOVE;
 }
 
+void hold(GtkWidget* widget) {
+    auto& held = held_cells();
+    held.cells.push_back(widget);
+    if (!held.source) held.source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, drop_held, nullptr, nullptr);
+}
+
 }  // namespace
 
 static void dispose(GObject* obj) {
@@ -165,7 +171,10 @@ GtkEditableLabel* corvane_interface_data_grid_grid_cell_start_editing(Self* self
 void corvane_interface_data_grid_grid_cell_release_later(Self* self) {
     g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(self));
     if (self->editor) return;
-    auto& held = held_cells();
-    held.cells.push_back(GTK_WIDGET(g_object_ref(self)));
-    if (!held.source) held.source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, drop_held, nullptr, nullptr);
+    hold(GTK_WIDGET(g_object_ref(self)));
+}
+
+void corvane_interface_data_grid_grid_cell_release_holder_later(Self* self) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(self));
+    if (GtkWidget* holder = gtk_widget_get_parent(GTK_WIDGET(self))) hold(GTK_WIDGET(g_object_ref(holder)));
 }

@@ -34,5 +34,9 @@ void corvane_interface_data_grid_grid_cell_set_editable(CorvaneInterfaceDataGrid
 // them there is most of that change's time; held this way, whatever is no longer used is disposed
 // after the next frames. A cell being edited is not held (its edit ends as it did).
 void corvane_interface_data_grid_grid_cell_release_later(CorvaneInterfaceDataGridGridCell* self);
+// The same for the widget the cell is shown in (a list view's cell), when its list lets go of it:
+// a list view that drops all its rows in one change disposes every one of those with its event
+// controllers in that change.
+void corvane_interface_data_grid_grid_cell_release_holder_later(CorvaneInterfaceDataGridGridCell* self);
 
 G_END_DECLS

@@ -108,10 +108,12 @@ void on_bind(GtkSignalListItemFactory* factory, GtkListItem* item, gpointer self
     corvane_interface_data_grid_igridable_column_bind_handler(static_cast<Self*>(self), factory, item);
 }
 // A cell is unbound before its row is dropped (and before it shows another row): see release_later.
+// The list view's own widget around the cell is held the same way.
 void on_unbind(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
     GtkWidget* child = gtk_list_item_get_child(item);
-    if (CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(child))
-        corvane_interface_data_grid_grid_cell_release_later(CORVANE_INTERFACE_DATA_GRID_GRID_CELL(child));
+    if (!CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(child)) return;
+    corvane_interface_data_grid_grid_cell_release_later(CORVANE_INTERFACE_DATA_GRID_GRID_CELL(child));
+    corvane_interface_data_grid_grid_cell_release_holder_later(CORVANE_INTERFACE_DATA_GRID_GRID_CELL(child));
 }
 void on_changed(GtkEditable* sender, gpointer self) {
     corvane_interface_data_grid_igridable_editable_changed_handler(static_cast<Self*>(self), sender);
