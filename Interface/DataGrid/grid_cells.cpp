@@ -181,10 +181,47 @@ std::string glib_sort_key(std::string_view text) {
     return key.get();
 }
 
+// Whether wcsxfrm copies ASCII texts as they are here: the C and C.UTF-8 locales collate by code
+// point, and glibc's wcsxfrm then copies its input. Checked once on every ASCII character, alone
+// and in one text, and on texts where a collation with rules reorders or weighs characters.
+bool plain_ascii_collation() {
+    static const bool plain = [] {
+        std::vector<std::wstring> probes;
+        std::wstring every;
+        for (wchar_t c = 1; c < 0x80; ++c) {
+            every.push_back(c);
+            probes.emplace_back(1, c);
+        }
+        probes.push_back(every);
+        for (const wchar_t* t : {L"a b", L"a-b", L"ab", L"a_b", L"10", L"9", L"mc'donald", L"  x\ty", L"~!@#$%^&*()"})
+            probes.emplace_back(t);
+        std::vector<wchar_t> out;
+        for (const auto& probe : probes) {
+            const size_t n = std::wcsxfrm(nullptr, probe.c_str(), 0);
+            if (n != probe.size()) return false;
+            out.assign(n + 1, L'\0');
+            std::wcsxfrm(out.data(), probe.c_str(), n + 1);
+            if (probe.compare(0, probe.size(), out.data(), n) != 0) return false;
+        }
+        return true;
+    }();
+    return plain;
+}
+
 // The key of an ASCII text without GLib's Unicode passes, which leave ASCII as it is apart from
 // case folding: GLib's key is wcsxfrm of the folded text's code points, each weight written back
-// as UTF-8. False when the text is not ASCII (or holds a NUL).
+// as UTF-8 (where wcsxfrm copies ASCII, that is the lower-case text itself). False when the text
+// is not ASCII (or holds a NUL).
 bool ascii_sort_key(std::string_view text, std::string& out) {
+    if (plain_ascii_collation()) {
+        out.resize(text.size());
+        for (size_t i = 0; i < text.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(text[i]);
+            if (c == 0 || c >= 0x80) return false;  // NUL: repaired as invalid UTF-8
+            out[i] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        }
+        return true;
+    }
     thread_local std::vector<wchar_t> wide, weights;
     wide.clear();
     for (char c : text) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "Interface/DataGrid/grid_cells.hpp"
 
@@ -83,4 +85,50 @@ TEST(GridCells, TextSortKeyIsTheStringSortersKey) {
             g_free(fa);
             g_free(fb);
         }
+}
+
+// ASCII texts of every kind (letters of both cases, digits, punctuation, spaces, control characters,
+// every character alone and next to each other) get GLib's key, and the keys order them as
+// g_utf8_collate orders their folded forms, in the locale the tests run in.
+TEST(GridCells, TextSortKeyOfVariedAsciiTexts) {
+    auto reference = [](const std::string& t) {
+        gchar* folded = g_utf8_casefold(t.c_str(), -1);
+        gchar* key = g_utf8_collate_key(folded, -1);
+        std::string out = key;
+        g_free(key);
+        g_free(folded);
+        return out;
+    };
+    std::vector<std::string> texts;
+    for (int a = 1; a < 0x80; ++a) {
+        texts.emplace_back(1, char(a));
+        for (char b : std::string(" -09AaZz_.'\t\x7f")) texts.push_back(std::string{char(a), b});
+    }
+    guint32 seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    const std::string pool = "aAbBzZ09 -_.,'!~\t";
+    for (int i = 0; i < 4000; ++i) {
+        std::string t;
+        const guint32 len = next() >> 27;  // 0..31
+        for (guint32 k = 0; k < len; ++k) {
+            const guint32 r = next() >> 8;
+            t.push_back(r % 3 ? pool[r / 3 % pool.size()] : char(1 + r / 3 % 127));
+        }
+        texts.push_back(t);
+    }
+    std::vector<std::string> keys;
+    for (const auto& t : texts) {
+        keys.push_back(grid::text_sort_key(t));
+        ASSERT_EQ(keys.back(), reference(t)) << t;
+    }
+    for (size_t i = 0; i + 1 < texts.size(); ++i) {
+        gchar* fa = g_utf8_casefold(texts[i].c_str(), -1);
+        gchar* fb = g_utf8_casefold(texts[i + 1].c_str(), -1);
+        const int want = g_utf8_collate(fa, fb);
+        const int got = keys[i].compare(keys[i + 1]);
+        EXPECT_EQ(want < 0, got < 0) << texts[i] << " / " << texts[i + 1];
+        EXPECT_EQ(want > 0, got > 0) << texts[i] << " / " << texts[i + 1];
+        g_free(fa);
+        g_free(fb);
+    }
 }
