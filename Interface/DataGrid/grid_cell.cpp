@@ -54,7 +54,8 @@ void pressed(GtkGestureClick* gesture, gint n_press, gdouble, gdouble, Self* sel
     corvane_interface_data_grid_grid_cell_start_editing(self);
 }
 
-// Cells held by release_later, dropped oldest first within a short time per main-loop turn.
+// Cells held by release_later, dropped oldest first within a short time per main-loop turn, after
+// any other work that waits for the main loop (the rows a list view shows next come first).
 struct HeldCells {
     std::vector<GtkWidget*> cells;
     size_t next = 0;
@@ -83,7 +84,7 @@ gboolean drop_held(gpointer) {
 void hold(GtkWidget* widget) {
     auto& held = held_cells();
     held.cells.push_back(widget);
-    if (!held.source) held.source = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, drop_held, nullptr, nullptr);
+    if (!held.source) held.source = g_idle_add_full(G_PRIORITY_LOW, drop_held, nullptr, nullptr);
 }
 
 }  // namespace

@@ -432,10 +432,35 @@ void sort_positions(BigVector<guint>& perm, const std::vector<KeyColumn>& keys, 
                 if (j - i > 1) runs.emplace_back(i, j);
                 i = j;
             }
+            // Within a run the first eight bytes are equal: the run is sorted on the next eight, then
+            // on bytes 16 to 23 read once per row (as the heads, zero-padded), and only rows equal
+            // in all 24 compare their whole keys, which lie scattered in the pools.
+            struct Tail { guint64 lo, third; guint row; };
+            auto third_of = [&k, descending](guint row) {
+                const std::string_view t = k.text(row);
+                guint64 w = 0;
+                for (size_t i = 16; i < 24; ++i) w = (w << 8) | (i < t.size() ? static_cast<unsigned char>(t[i]) : 0u);
+                return descending ? ~w : w;
+            };
+            auto tail_less = [&k, descending](const Tail& a, const Tail& b) {
+                if (a.lo != b.lo) return a.lo < b.lo;
+                if (a.third != b.third) return a.third < b.third;
+                const int r = k.text(a.row).compare(k.text(b.row));
+                if (r) return descending ? r > 0 : r < 0;
+                return a.row < b.row;
+            };
             std::atomic<size_t> next{0};
             auto work = [&] {
-                for (size_t r; (r = next.fetch_add(1)) < runs.size();)
-                    std::sort(items.begin() + long(runs[r].first), items.begin() + long(runs[r].second), less);
+                std::vector<Tail> tails;
+                for (size_t r; (r = next.fetch_add(1)) < runs.size();) {
+                    const auto begin = items.begin() + long(runs[r].first), end = items.begin() + long(runs[r].second);
+                    tails.clear();
+                    for (auto it = begin; it != end; ++it) tails.push_back({it->lo, third_of(it->row), it->row});
+                    std::sort(tails.begin(), tails.end(), tail_less);
+                    const guint64 hi = begin->hi;
+                    auto out = begin;
+                    for (const Tail& t : tails) *out++ = Item{hi, t.lo, t.row};
+                }
             };
             const unsigned helpers = unsigned(std::min<size_t>(threads, runs.size() / 4 + 1));
             std::vector<std::thread> workers;
