@@ -538,3 +538,37 @@ TEST(SortModel, ALongListIsSwappedForOneRowAndTheFirstStepFollowsBeforeAFrame) {
     std::stable_sort(expected.begin(), expected.end(), [&](guint a, guint b) { return keys[a] < keys[b]; });
     EXPECT_EQ(shown_order(sort_model_of(h.view)), expected);
 }
+
+// The list view's cell widgets around the grid cells of a page let go of by a new page are not
+// disposed in that change (they are held and disposed over the following turns), and none stays.
+TEST(SortModel, TheCellWidgetsOfAPageLetGoOfAreDisposedAfterTheChange) {
+    Harness h;
+    std::vector<std::vector<std::optional<std::string>>> rows;
+    for (int i = 0; i < 300; ++i) rows.push_back({std::to_string(i), "text " + std::to_string(i)});
+    auto first = stored_model({{"id", kInt32}, {"t", kString}}, rows);
+    corvane_interface_data_grid_data_grid_view_load(h.view, first.get());
+    settle(h.view);
+    spin_for(50);
+    std::vector<GtkWidget*> holders;
+    std::function<void(GtkWidget*)> collect = [&](GtkWidget* w) {
+        if (CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(w) && gtk_widget_get_parent(w)) holders.push_back(gtk_widget_get_parent(w));
+        for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) collect(c);
+    };
+    collect(GTK_WIDGET(grid_of(h.view)));
+    ASSERT_GT(holders.size(), 40u);
+    for (auto& w : holders) g_object_add_weak_pointer(G_OBJECT(w), reinterpret_cast<gpointer*>(&w));
+    auto second = stored_model({{"id", kInt32}, {"t", kString}}, rows);
+    corvane_interface_data_grid_data_grid_view_load(h.view, second.get());
+    size_t alive = 0, shown = 0;
+    for (GtkWidget* w : holders)
+        if (w) {
+            ++alive;
+            if (gtk_widget_get_parent(w)) ++shown;
+        }
+    EXPECT_EQ(shown, 0u);
+    EXPECT_EQ(alive, holders.size());
+    settle(h.view);
+    EXPECT_TRUE(spin_until([&] { return std::all_of(holders.begin(), holders.end(), [](GtkWidget* w) { return !w; }); }, 5000));
+    for (auto& w : holders)
+        if (w) g_object_remove_weak_pointer(G_OBJECT(w), reinterpret_cast<gpointer*>(&w));
+}
