@@ -434,8 +434,9 @@ void sort_positions(BigVector<guint>& perm, const std::vector<KeyColumn>& keys, 
             }
             // Within a run the first eight bytes are equal: the run is sorted on the next eight, then
             // on bytes 16 to 23 read once per row (as the heads, zero-padded), and only rows equal
-            // in all 24 compare their whole keys, which lie scattered in the pools.
-            struct Tail { guint64 lo, third; guint row; };
+            // in all 24 compare their whole keys, which lie scattered in the pools (keys of the same
+            // length up to 24 bytes are then the same key, and need no reading).
+            struct Tail { guint64 lo, third; guint row; guint32 length; };
             auto third_of = [&k, descending](guint row) {
                 const std::string_view t = k.text(row);
                 guint64 w = 0;
@@ -445,6 +446,7 @@ void sort_positions(BigVector<guint>& perm, const std::vector<KeyColumn>& keys, 
             auto tail_less = [&k, descending](const Tail& a, const Tail& b) {
                 if (a.lo != b.lo) return a.lo < b.lo;
                 if (a.third != b.third) return a.third < b.third;
+                if (a.length == b.length && a.length <= 24) return a.row < b.row;
                 const int r = k.text(a.row).compare(k.text(b.row));
                 if (r) return descending ? r > 0 : r < 0;
                 return a.row < b.row;
@@ -455,7 +457,7 @@ void sort_positions(BigVector<guint>& perm, const std::vector<KeyColumn>& keys, 
                 for (size_t r; (r = next.fetch_add(1)) < runs.size();) {
                     const auto begin = items.begin() + long(runs[r].first), end = items.begin() + long(runs[r].second);
                     tails.clear();
-                    for (auto it = begin; it != end; ++it) tails.push_back({it->lo, third_of(it->row), it->row});
+                    for (auto it = begin; it != end; ++it) tails.push_back({it->lo, third_of(it->row), it->row, k.spans[it->row].second});
                     std::sort(tails.begin(), tails.end(), tail_less);
                     const guint64 hi = begin->hi;
                     auto out = begin;
