@@ -6,7 +6,13 @@
 #endif
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #ifdef GDK_WINDOWING_X11
 namespace {
@@ -25,6 +31,31 @@ struct Keeper {
         if (root) cairo_surface_destroy(root);
     }
 };
+
+#ifdef __GLIBC__
+// GDK paints a frame into an image it allocates from the heap at the frame's start and frees at its
+// end. Between two large frames the rest of the program takes the freed block, so the next large
+// frame's image comes from newly grown heap whose every page is touched for the first time while
+// the frame paints (about 940 page faults, 12 to 14 ms, for a window of 1200x800). The heap is
+// made to keep a spare of a few frames, touched once here while the window settles: frames' images
+// then land on pages already in memory. Blocks up to 32 MB stay on the heap (glibc otherwise maps
+// large ones anew each time) and the heap is given back to the system only past twice the spare.
+void keep_heap_for_frames(size_t frame_bytes) {
+    static size_t kept = 0;
+    constexpr size_t kMmapThresholdMax = size_t(32) << 20;  // glibc's limit on 64-bit systems
+    const size_t spare = 3 * frame_bytes;
+    if (frame_bytes <= kept || spare > kMmapThresholdMax) return;
+    kept = frame_bytes;
+    if (!mallopt(M_MMAP_THRESHOLD, int(kMmapThresholdMax)) || !mallopt(M_TRIM_THRESHOLD, int(2 * spare))) return;
+    // Through a volatile pointer: a block that is written and freed unread may be left out altogether.
+    static void* volatile block;
+    block = malloc(spare);
+    if (!block) return;
+    memset(block, 0, spare);
+    free(block);
+    block = nullptr;
+}
+#endif
 
 void drop_keeper(GdkDisplay* display, gboolean, gpointer) { g_object_set_data(G_OBJECT(display), kKeeper, nullptr); }
 
@@ -48,6 +79,9 @@ void keep(GdkDisplay* display, int width, int height) {
     cairo_surface_destroy(frame);
     if (cairo_surface_status(fresh->hold) != CAIRO_STATUS_SUCCESS) return;
     if (!kept) g_signal_connect(display, "closed", G_CALLBACK(drop_keeper), nullptr);
+#ifdef __GLIBC__
+    keep_heap_for_frames(size_t(fresh->width) * size_t(fresh->height) * 4);
+#endif
     // Replacing the kept one lets its smaller pool go.
     g_object_set_data_full(G_OBJECT(display), kKeeper, fresh.release(), [](gpointer p) { delete static_cast<Keeper*>(p); });
 }

@@ -11,8 +11,10 @@ G_BEGIN_DECLS
 // page fault per 4 KB on each side: 30 to 70 ms for a window of 1200x800 on a virtual machine).
 //
 // Once `widget` is realized, its display keeps a pool that holds a whole frame of its window (and
-// grows with the window), so that large frames reuse pages already touched. Nothing changes in what
-// is drawn. Does nothing on other displays or with other renderers.
+// grows with the window), so that large frames reuse pages already touched. With glibc, the heap
+// also keeps a spare of three whole frames already in memory (GDK's own image for each frame comes
+// from the heap), at the cost of that spare staying in memory. Nothing changes in what is drawn.
+// Does nothing on other displays or with other renderers.
 void corvane_interface_compat_keep_frame_buffers(GtkWidget* widget);
 
 G_END_DECLS

@@ -6,7 +6,11 @@
 #include <gdk/x11/gdkx.h>
 #endif
 
+#include <sys/resource.h>
+
 #include <cstdint>
+#include <memory>
+#include <vector>
 #include <string>
 
 #include "Interface/Compat/gtk_shims.hpp"
@@ -50,7 +54,7 @@ void paint(GtkWindow* window, GtkWidget* body, const char* name) {
 
 // Windows whose frames take their buffers from the kept pool are drawn as they would be without it:
 // whole-window repaints one after the other, in a window, in a larger window (the pool grows), and
-// in the first window again.
+// in the first window again; and a large window's frame paints on memory the process already has.
 TEST(CompatFrameBuffers, WholeWindowRepaintsShowWhatWasDrawn) {
 #ifndef GDK_WINDOWING_X11
     GTEST_SKIP() << "X11 only";
@@ -98,9 +102,29 @@ TEST(CompatFrameBuffers, WholeWindowRepaintsShowWhatWasDrawn) {
         EXPECT_EQ(pixel_at(1, 1), step.rgb);
         EXPECT_EQ(pixel_at(w - 2, h - 2), step.rgb);
     }
+#ifdef __GLIBC__
+    {
+        // A large window's whole-window frame, after other work has taken the heap's free blocks,
+        // paints on memory the process already has (without the kept heap: about a page fault per
+        // 4 KB of the frame, for the frame's image in newly grown heap).
+        Shown big = show(1000, 700);
+        paint(big.window, big.body, "fb-red");
+        std::vector<std::unique_ptr<char[]>> taken;
+        for (int i = 0; i < 4000; ++i) taken.emplace_back(new char[512]);
+        struct rusage before {}, after {};
+        getrusage(RUSAGE_THREAD, &before);
+        paint(big.window, big.body, "fb-green");
+        getrusage(RUSAGE_THREAD, &after);
+        const int w = gtk_widget_get_width(GTK_WIDGET(big.window)), h = gtk_widget_get_height(GTK_WIDGET(big.window));
+        EXPECT_EQ(pixel_at(w / 2, h / 2), 0x00ff00u);
+        EXPECT_LT(after.ru_minflt - before.ru_minflt, long(w) * h * 4 / 4096 / 4);
+        gtk_window_destroy(big.window);
+    }
+#endif
     gtk_window_destroy(small.window);
     gtk_window_destroy(large.window);
     gtk_style_context_remove_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(css));
     g_object_unref(css);
 #endif
 }
+
