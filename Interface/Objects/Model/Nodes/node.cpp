@@ -154,6 +154,16 @@ void real_load(CorvaneInterfaceModelNode* self, JsonObject* json) {
         corvane_interface_model_style_load(priv(self)->style.get(), json_node_get_object(style));
 }
 
+void real_load_document(CorvaneInterfaceModelNode* self, gconstpointer document, gconstpointer json) {
+    const auto& doc = corvane::model::document_of(document);
+    const auto& object = corvane::model::value_of(json);
+    corvane::brennic::deserialize(CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IJSON_SERIALIZER(self), doc, object,
+                                  G_OBJECT(self));
+    const auto* style = doc.member(object, "style");
+    if (style && style->kind == corvane::brennic::JsonDocument::Kind::Object)
+        corvane::model::style_load(priv(self)->style.get(), doc, *style);
+}
+
 void real_save(CorvaneInterfaceModelNode* self, JsonBuilder* builder) {
     json_builder_begin_object(builder);
     corvane_brennic_contracts_serialization_ijson_serializer_serialize(
@@ -232,6 +242,7 @@ static void corvane_interface_model_node_class_init(CorvaneInterfaceModelNodeCla
     klass->move = real_move;
     klass->resize = real_resize;
     klass->load = real_load;
+    klass->load_document = real_load_document;
     klass->save = real_save;
     const auto rw = GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY);
     props[PROP_ID] = g_param_spec_int("id", nullptr, nullptr, G_MININT, G_MAXINT, 0, rw);
@@ -323,6 +334,27 @@ void corvane_interface_model_node_load(CorvaneInterfaceModelNode* self, JsonObje
     CHECK(self);
     g_return_if_fail(json != NULL);
     if (KLASS(self)->load) KLASS(self)->load(self, json);
+}
+
+bool corvane::model::load_document(CorvaneInterfaceModelNode* self, const corvane::brennic::JsonDocument& document,
+                                   const corvane::brennic::JsonDocument::Value& json) {
+    g_return_val_if_fail(CORVANE_INTERFACE_MODEL_IS_NODE(self), false);
+    g_return_val_if_fail(json.kind == corvane::brennic::JsonDocument::Kind::Object, false);
+    // The class that set `load` last must have set `load_document` as well: a class that replaces
+    // only `load` reads json-glib trees.
+    auto* klass = KLASS(self);
+    for (auto* c = klass;;) {
+        auto* parent = static_cast<CorvaneInterfaceModelNodeClass*>(g_type_class_peek_parent(c));
+        const bool node_parent = parent && g_type_is_a(G_TYPE_FROM_CLASS(parent), CORVANE_INTERFACE_MODEL_TYPE_NODE);
+        if (!node_parent || c->load != parent->load) {
+            if (node_parent && c->load_document == parent->load_document) return false;
+            break;
+        }
+        c = parent;
+    }
+    if (!klass->load_document) return false;
+    klass->load_document(self, &document, &json);
+    return true;
 }
 
 void corvane_interface_model_node_save(CorvaneInterfaceModelNode* self, JsonBuilder* builder) {

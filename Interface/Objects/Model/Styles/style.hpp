@@ -84,3 +84,14 @@ void corvane_interface_model_style_get_font_color(CorvaneInterfaceModelStyle* se
 void corvane_interface_model_style_set_font_color(CorvaneInterfaceModelStyle* self, const GdkRGBA* value);
 
 G_END_DECLS
+
+#ifdef __cplusplus
+#include "Brennic/Helpers/json_document.hpp"
+
+namespace corvane::model {
+// The same as corvane_interface_model_style_load with `json` (an object of `document`), without a
+// json-glib tree (a class that replaces `load` is handed one).
+void style_load(CorvaneInterfaceModelStyle* self, const corvane::brennic::JsonDocument& document,
+                const corvane::brennic::JsonDocument::Value& json);
+}  // namespace corvane::model
+#endif
