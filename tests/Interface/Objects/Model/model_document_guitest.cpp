@@ -603,3 +603,57 @@ TEST(ModelDocument, NodesReadStraightFromTheDocumentAreThoseOfJsonGlibsTree) {
         EXPECT_EQ(difference(text_of(now.get()), text_of(before.get())), "");
     }
 }
+
+namespace {
+
+// Table classes of this test: one that replaces only `load` (so it reads json-glib trees only), and
+// one that replaces `load_document` as well.
+struct OnlyTreeTable {
+    CorvaneInterfaceModelTable parent;
+};
+struct OnlyTreeTableClass {
+    CorvaneInterfaceModelTableClass parent_class;
+};
+G_DEFINE_TYPE(OnlyTreeTable, only_tree_table, CORVANE_INTERFACE_MODEL_TYPE_TABLE)
+void only_tree_table_init(OnlyTreeTable*) {}
+void only_tree_table_class_init(OnlyTreeTableClass* klass) {
+    CORVANE_INTERFACE_MODEL_NODE_CLASS(klass)->load = [](Node* node, JsonObject*) {
+        corvane_interface_model_node_set_name(node, "read by load");
+    };
+}
+
+struct BothTable {
+    OnlyTreeTable parent;
+};
+struct BothTableClass {
+    OnlyTreeTableClass parent_class;
+};
+G_DEFINE_TYPE(BothTable, both_table, only_tree_table_get_type())
+void both_table_init(BothTable*) {}
+void both_table_class_init(BothTableClass* klass) {
+    CORVANE_INTERFACE_MODEL_NODE_CLASS(klass)->load = [](Node* node, JsonObject*) {
+        corvane_interface_model_node_set_name(node, "read by load");
+    };
+    CORVANE_INTERFACE_MODEL_NODE_CLASS(klass)->load_document = [](Node* node, gconstpointer, gconstpointer) {
+        corvane_interface_model_node_set_name(node, "read by load_document");
+    };
+}
+
+}  // namespace
+
+// A node is read straight from the document only where its class reads documents as it reads
+// trees: a class that replaces `load` alone is left to json-glib's tree.
+TEST(ModelDocument, OnlyClassesThatReadDocumentsAreReadStraightFromThem) {
+    std::string text = R"({"name": "from the document", "kind": 1, "table": {"name": "t"}})";
+    brennic::JsonDocument doc;
+    ASSERT_EQ(doc.parse(text.data(), text.size()), brennic::JsonDocument::Result::Ok);
+    auto table = adopt(CORVANE_INTERFACE_MODEL_NODE(corvane_interface_model_table_new()));
+    EXPECT_TRUE(model::load_document(table.get(), doc, doc.root()));
+    EXPECT_STREQ(corvane_interface_model_node_get_name(table.get()), "from the document");
+    auto only_tree = adopt(CORVANE_INTERFACE_MODEL_NODE(g_object_new(only_tree_table_get_type(), nullptr)));
+    EXPECT_FALSE(model::load_document(only_tree.get(), doc, doc.root()));
+    EXPECT_STREQ(corvane_interface_model_node_get_name(only_tree.get()), "");
+    auto both = adopt(CORVANE_INTERFACE_MODEL_NODE(g_object_new(both_table_get_type(), nullptr)));
+    EXPECT_TRUE(model::load_document(both.get(), doc, doc.root()));
+    EXPECT_STREQ(corvane_interface_model_node_get_name(both.get()), "read by load_document");
+}
