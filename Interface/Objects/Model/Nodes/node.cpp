@@ -51,8 +51,9 @@ struct CorvaneInterfaceModelNodePrivate {
     int zindex = 50;
     double left = 0, top = 0, width = 0, height = 0;
     bool folded = false, loaded = false;
-    // Held weakly: an inspector may keep a node after its diagram is gone.
-    GtkWidget* canvas = nullptr;
+    // Held weakly, through the link all nodes on the canvas share: an inspector may keep a node
+    // after its diagram is gone.
+    CanvasLink* canvas = nullptr;
 };
 
 static void serializer_init(CorvaneBrennicContractsSerializationIJsonSerializerInterface*) {}
@@ -71,7 +72,7 @@ CORVANE_DEFINE_PRIVATE(CorvaneInterfaceModelNode, corvane_interface_model_node)
 namespace {
 
 void forget_canvas(CorvaneInterfaceModelNodePrivate* d) {
-    if (d->canvas) g_object_remove_weak_pointer(G_OBJECT(d->canvas), reinterpret_cast<gpointer*>(&d->canvas));
+    corvane::model::release_canvas_link(d->canvas);
     d->canvas = nullptr;
 }
 
@@ -81,8 +82,7 @@ bool between(double a, double low, double high) { return low + 4 < a && a < high
 void real_initialize(CorvaneInterfaceModelNode* self, CorvaneInterfaceModelCanvas* canvas, double x, double y) {
     auto* d = priv(self);
     forget_canvas(d);
-    d->canvas = GTK_WIDGET(canvas);
-    g_object_add_weak_pointer(G_OBJECT(d->canvas), reinterpret_cast<gpointer*>(&d->canvas));
+    d->canvas = corvane::model::link_canvas(GTK_WIDGET(canvas));
     corvane_interface_model_style_initialize(d->style.get(), canvas);
     corvane_interface_model_node_set_left(self, x);
     corvane_interface_model_node_set_top(self, y);
@@ -365,12 +365,12 @@ void corvane_interface_model_node_save(CorvaneInterfaceModelNode* self, JsonBuil
 
 void corvane_interface_model_node_redraw(CorvaneInterfaceModelNode* self) {
     CHECK(self);
-    if (GtkWidget* canvas = priv(self)->canvas) gtk_widget_queue_draw(canvas);
+    if (GtkWidget* canvas = corvane::model::linked_canvas(priv(self)->canvas)) gtk_widget_queue_draw(canvas);
 }
 
 CorvaneInterfaceModelCanvas* corvane_interface_model_node_get_canvas(CorvaneInterfaceModelNode* self) {
     CHECK_VAL(self, nullptr);
-    return reinterpret_cast<CorvaneInterfaceModelCanvas*>(priv(self)->canvas);
+    return reinterpret_cast<CorvaneInterfaceModelCanvas*>(corvane::model::linked_canvas(priv(self)->canvas));
 }
 
 CorvaneInterfaceModelNode* corvane_interface_model_node_factory_model(CorvaneInterfaceModelNodeKind kind) {

@@ -72,13 +72,13 @@ bool same_color(const GdkRGBA& a, const GdkRGBA& b) {
 
 }  // namespace
 
-// A canvas as all the styles on it see it, cleared when the canvas goes (where a weak pointer
-// is cleared). One weak reference per canvas instead of one per style: GObject keeps weak
-// references in one array that grows and is searched one entry at a time, and a diagram holds
-// thousands of styles.
+// A canvas as all the nodes and styles on it see it, cleared when the canvas goes (where a weak
+// pointer is cleared). One weak reference per canvas instead of one per node and style: GObject
+// keeps weak references in one array that grows and is searched one entry at a time, and a
+// diagram holds thousands of nodes.
 struct CanvasLink {
     GtkWidget* canvas;
-    int refs;  // the styles', and the canvas's own while it lives
+    int refs;  // the nodes' and styles', and the canvas's own while it lives
 };
 
 namespace {
@@ -471,6 +471,17 @@ void corvane_interface_model_style_load(CorvaneInterfaceModelStyle* self, JsonOb
     g_return_if_fail(json_style != NULL);
     if (KLASS(self)->load) KLASS(self)->load(self, json_style);
 }
+
+CanvasLink* corvane::model::link_canvas(GtkWidget* canvas) {
+    g_return_val_if_fail(GTK_IS_WIDGET(canvas), nullptr);
+    return link_to(canvas);
+}
+
+void corvane::model::release_canvas_link(CanvasLink* link) {
+    if (link) release(link);
+}
+
+GtkWidget* corvane::model::linked_canvas(const CanvasLink* link) { return link ? link->canvas : nullptr; }
 
 void corvane::model::style_load(CorvaneInterfaceModelStyle* self, const corvane::brennic::JsonDocument& document,
                                 const corvane::brennic::JsonDocument::Value& json) {
