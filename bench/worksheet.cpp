@@ -10,8 +10,9 @@
 // The first row is also shown against libpq's own first row of the same query on an open connection
 // (single-row mode), which is as soon as any client can have it, and is taken apart: when the result
 // page was added (the first rows have reached the main loop and the grid holds the table), when the
-// grid's list first had rows, when the frame that paints them began, when it was painted. The
-// longest stall is shown with the time it began.
+// grid's list first had rows, when the frame that paints them began, when it was painted, and how
+// many page faults the main thread took in that frame (a load-independent figure: memory the frame
+// touches for the first time). The longest stall is shown with the time it began.
 // Goals: last row within 1.5x psql's time, first row under 100 ms, peak memory at most psql's (above
 // idle), longest stall under 30 ms.
 // Needs PGHOST/PGPORT/PGUSER (scripts/bench sets them for its disposable server).
@@ -64,7 +65,14 @@ struct Run {
     // The first row taken apart (see the top): -1 until seen.
     double page_ms = -1, rows_ms = -1, frame_ms = -1, worst_stall_at_ms = 0;
     double last_frame_start_ms = -1;
+    long frame_faults = -1, last_frame_start_faults = 0;
 };
+
+long main_thread_faults() {
+    struct rusage u {};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_minflt;
+}
 
 guint rows_shown(CorvaneInterfaceObjectsQueryView* view) {
     GtkNotebook* book = corvane_interface_contracts_iview_executable_get_book_results(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(view));
@@ -107,7 +115,9 @@ int run_view(const char* sql) {
     g_signal_add_emission_hook(
         g_signal_lookup("before-paint", GDK_TYPE_FRAME_CLOCK), 0,
         [](GSignalInvocationHint*, guint, const GValue*, gpointer d) -> gboolean {
-            static_cast<Run*>(d)->last_frame_start_ms = ms_since(static_cast<Run*>(d)->start);
+            auto* r = static_cast<Run*>(d);
+            r->last_frame_start_ms = ms_since(r->start);
+            r->last_frame_start_faults = main_thread_faults();
             return TRUE;
         },
         &run, nullptr);
@@ -115,6 +125,7 @@ int run_view(const char* sql) {
         if (r->first_row_ms < 0 && rows_shown(r->view) > 0) {
             r->first_row_ms = ms_since(r->start);
             r->frame_ms = r->last_frame_start_ms;
+            r->frame_faults = main_thread_faults() - r->last_frame_start_faults;
         }
     }), &run);
     GtkNotebook* book = corvane_interface_contracts_iview_executable_get_book_results(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(run.view));
@@ -154,8 +165,8 @@ int run_view(const char* sql) {
         if (ms_since(run.start) > 300000) break;
     }
     g_source_remove(meter);
-    printf("%f %f %f %f %f %f %f\n", run.first_row_ms, run.last_row_ms, run.worst_stall_ms, run.page_ms, run.rows_ms, run.frame_ms,
-           run.worst_stall_at_ms);
+    printf("%f %f %f %f %f %f %f %ld\n", run.first_row_ms, run.last_row_ms, run.worst_stall_ms, run.page_ms, run.rows_ms,
+           run.frame_ms, run.worst_stall_at_ms, run.frame_faults);
     fflush(stdout);
     // The peak is what it is now; leaving at once spares tearing down a million rows.
     _exit(0);
@@ -188,7 +199,7 @@ double libpq_first_row_ms(const char* sql) {
 struct Figures {
     double first_ms = 0, last_ms = 0, stall_ms = 0;
     double page_ms = 0, rows_ms = 0, frame_ms = 0, stall_at_ms = 0;
-    long peak_kb = 0;
+    long peak_kb = 0, frame_faults = 0;
 };
 
 // Runs a child (this program with `args`, or psql) and reads its figures and peak memory.
@@ -225,8 +236,8 @@ Figures measure(const char* self, const char* mode, const char* sql) {
     if (strcmp(mode, "psql") == 0) {
         f.last_ms = ms_since(start);
     } else {
-        if (n <= 0 || sscanf(buf, "%lf %lf %lf %lf %lf %lf %lf", &f.first_ms, &f.last_ms, &f.stall_ms, &f.page_ms, &f.rows_ms,
-                             &f.frame_ms, &f.stall_at_ms) != 7) {
+        if (n <= 0 || sscanf(buf, "%lf %lf %lf %lf %lf %lf %lf %ld", &f.first_ms, &f.last_ms, &f.stall_ms, &f.page_ms, &f.rows_ms,
+                             &f.frame_ms, &f.stall_at_ms, &f.frame_faults) != 8) {
             fprintf(stderr, "no figures from the worksheet\n");
             exit(2);
         }
@@ -245,6 +256,7 @@ Figures best_of(const char* self, const char* mode, const char* sql, int runs = 
             best.page_ms = f.page_ms;
             best.rows_ms = f.rows_ms;
             best.frame_ms = f.frame_ms;
+            best.frame_faults = f.frame_faults;
         }
         best.last_ms = std::min(best.last_ms, f.last_ms);
         if (f.stall_ms < best.stall_ms) {
@@ -279,8 +291,8 @@ int main(int argc, char** argv) {
            view.last_ms, view.first_ms, mb(view.peak_kb), mb(view.peak_kb - view_idle.peak_kb));
     printf("  libpq's own first row on an open connection: %.1f ms\n", libpq_first);
     printf("  the worksheet's first row: result page added at %.1f ms, rows in the grid at %.1f ms, the frame painting them "
-           "began at %.1f ms and was painted at %.1f ms\n",
-           view.page_ms, view.rows_ms, view.frame_ms, view.first_ms);
+           "began at %.1f ms and was painted at %.1f ms (%ld page faults in that frame)\n",
+           view.page_ms, view.rows_ms, view.frame_ms, view.first_ms, view.frame_faults);
     printf("  longest main-loop stall while the rows arrived: %.1f ms, beginning at %.1f ms (goal < 30)\n", view.stall_ms,
            view.stall_at_ms);
     printf("  last row: %.2fx psql (goal <= 1.5); first row %.0f ms, %.2fx libpq's (goal < 100 ms); peak memory %.2fx psql, "

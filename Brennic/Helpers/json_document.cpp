@@ -1,6 +1,7 @@
 #include "Brennic/Helpers/json_document.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -29,7 +30,14 @@ int hex4(const char* p, const char* end) {
     return v;
 }
 
-bool same(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+bool same(const char* a, const char* b) { return a[0] == b[0] && std::strcmp(a, b) == 0; }
+
+// The bytes a string holds as they are: not a quote, a backslash or a control byte.
+constexpr auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 256; c++) plain[size_t(c)] = c != '"' && c != '\\';
+    return plain;
+}();
 
 // What g_utf8_validate says of the `length` bytes at `text` (a NUL among them makes them invalid),
 // with runs of ASCII checked eight bytes at a time: a model file is mostly ASCII, much of it
@@ -90,7 +98,8 @@ bool JsonDocument::string(const char*& out) {
     for (;;) {
         // The plain run up to the next quote, backslash or control byte.
         char* run = p_;
-        while (p_ < end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20) p_++;
+        // The NUL after the text is no plain byte either, and the text holds none (see parse).
+        while (kPlain[static_cast<unsigned char>(*p_)]) p_++;
         if (w != run) std::memmove(w, run, size_t(p_ - run));
         w += p_ - run;
         if (p_ >= end_) return false;

@@ -12,7 +12,9 @@
 
 #include <json-glib/json-glib.h>
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,8 +64,26 @@ private:
     bool value(int depth);
     bool string(const char*& out);
     bool number(Value& v);
+    // Pretty-printed text is mostly indentation: runs of spaces are passed eight bytes at a time.
     void skip_space() {
-        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) p_++;
+        constexpr std::uint64_t kSpaces = 0x2020202020202020ull;
+        for (;;) {
+            if (end_ - p_ >= 8) {
+                std::uint64_t v;
+                std::memcpy(&v, p_, sizeof v);
+                const std::uint64_t other = v ^ kSpaces;  // zero bytes where there are spaces
+                if (other == 0) {
+                    p_ += 8;
+                    continue;
+                }
+                p_ += (std::endian::native == std::endian::little ? std::countr_zero(other) : std::countl_zero(other)) / 8;
+            }
+            if (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) {
+                p_++;
+                continue;
+            }
+            return;
+        }
     }
 
     char* p_ = nullptr;

@@ -148,6 +148,15 @@ void prepare_result_page(Self* self) {
     g_object_set_data_full(G_OBJECT(self), kSpareGrid, g_object_ref_sink(grid), g_object_unref);
 }
 
+gboolean prepare_when_idle(gpointer data) {
+    auto* weak = static_cast<GWeakRef*>(data);
+    auto view = corvane::adopt(static_cast<GObject*>(g_weak_ref_get(weak)));
+    // Only for a view still shown: one closed meanwhile needs no grid.
+    if (view && GTK_IS_WIDGET(view.get()) && gtk_widget_get_mapped(GTK_WIDGET(view.get())))
+        prepare_result_page(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(view.get()));
+    return G_SOURCE_REMOVE;
+}
+
 void start_run(Run* run, Connection* connection) {
     // The rows of every table show while they arrive (first rows at once, the rest in batches).
     corvane_brennic_contracts_database_iconnection_execute_stream_async(connection, run->statements.c_str(), nullptr, run_outcome,
@@ -362,6 +371,15 @@ static void corvane_interface_contracts_iview_executable_default_init(CorvaneInt
     iface->fill_or_build_table = real_fill_or_build_table;
 }
 
+void corvane_interface_contracts_iview_executable_prepare_result_page_when_idle(Self* self) {
+    CHECK(self);
+    auto* weak = g_new0(GWeakRef, 1);
+    g_weak_ref_init(weak, self);
+    g_idle_add_full(G_PRIORITY_LOW, prepare_when_idle, weak, [](gpointer data) {
+        g_weak_ref_clear(static_cast<GWeakRef*>(data));
+        g_free(data);
+    });
+}
 void corvane_interface_contracts_iview_executable_append_extra_menu(Self* self) {
     CHECK(self);
     if (IFACE(self)->append_extra_menu) IFACE(self)->append_extra_menu(self);

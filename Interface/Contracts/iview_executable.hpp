@@ -92,6 +92,9 @@ gint corvane_interface_contracts_iview_executable_fill_or_build_table(CorvaneInt
                                                                       gint index, const gchar* sql,
                                                                       CorvaneProvidersContractsTableModel* model,
                                                                       gint limit);
+// Makes the grid of the first result page when the main loop is idle (if the view has no result page
+// yet), so that a first run does not have to; a run made before that makes it itself.
+void corvane_interface_contracts_iview_executable_prepare_result_page_when_idle(CorvaneInterfaceContractsIViewExecutable* self);
 // The implementer's objects, borrowed.
 CorvaneBrennicContractsDatabaseIConnection* corvane_interface_contracts_iview_executable_get_connection(
     CorvaneInterfaceContractsIViewExecutable* self);

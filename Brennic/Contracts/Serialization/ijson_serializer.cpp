@@ -1,5 +1,6 @@
 #include "Brennic/Contracts/Serialization/ijson_serializer.hpp"
 
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -109,6 +110,48 @@ bool read_value(JsonNode* node, GValue* value) {
     return true;
 }
 
+// The same as read_value, for a member read by JsonDocument.
+bool read_document_value(const corvane::brennic::JsonDocument::Value& v, GValue* value) {
+    using Kind = corvane::brennic::JsonDocument::Kind;
+    GType fundamental = G_TYPE_FUNDAMENTAL(G_VALUE_TYPE(value));
+    if (fundamental == G_TYPE_STRING) {
+        if (v.kind == Kind::Null) { g_value_set_string(value, nullptr); return true; }
+        if (v.kind != Kind::String) return false;
+        g_value_set_string(value, v.string);
+        return true;
+    }
+    if (fundamental == G_TYPE_BOOLEAN) {
+        if (v.kind != Kind::Boolean) return false;
+        g_value_set_boolean(value, v.boolean);
+        return true;
+    }
+    if (v.kind != Kind::Integer && v.kind != Kind::Real) return false;
+    const bool whole = v.kind == Kind::Integer;
+    const gint64 i = whole ? v.integer : gint64(v.real);
+    const double d = whole ? double(v.integer) : v.real;
+    switch (fundamental) {
+    case G_TYPE_CHAR: g_value_set_schar(value, gint8(i)); break;
+    case G_TYPE_UCHAR: g_value_set_uchar(value, guint8(i)); break;
+    case G_TYPE_INT: g_value_set_int(value, gint(i)); break;
+    case G_TYPE_UINT: g_value_set_uint(value, guint(i)); break;
+    case G_TYPE_LONG: g_value_set_long(value, glong(i)); break;
+    case G_TYPE_ULONG: g_value_set_ulong(value, gulong(i)); break;
+    case G_TYPE_INT64: g_value_set_int64(value, i); break;
+    case G_TYPE_UINT64: g_value_set_uint64(value, guint64(i)); break;
+    case G_TYPE_FLOAT: g_value_set_float(value, float(d)); break;
+    case G_TYPE_DOUBLE: g_value_set_double(value, d); break;
+    case G_TYPE_ENUM: g_value_set_enum(value, gint(i)); break;
+    case G_TYPE_FLAGS: g_value_set_flags(value, guint(i)); break;
+    default: return false;
+    }
+    if (whole && (fundamental == G_TYPE_INT || fundamental == G_TYPE_ENUM) && (i < G_MININT || i > G_MAXINT)) return false;
+    if (whole && (fundamental == G_TYPE_UINT || fundamental == G_TYPE_FLAGS) && (i < 0 || i > G_MAXUINT)) return false;
+    if (fundamental == G_TYPE_UCHAR || fundamental == G_TYPE_ULONG || fundamental == G_TYPE_UINT64) {
+        if (i < 0 || d < 0) return false;
+    }
+    return true;
+}
+
 void real_serialize(CorvaneBrennicContractsSerializationIJsonSerializer*, JsonBuilder* builder, GObject* object) {
     for (GParamSpec* pspec : stored_specs(object)) {
         GValue value = G_VALUE_INIT;
@@ -136,6 +179,45 @@ void real_deserialize(CorvaneBrennicContractsSerializationIJsonSerializer*, Json
 }
 
 }  // namespace
+
+void corvane::brennic::deserialize(CorvaneBrennicContractsSerializationIJsonSerializer* self,
+                                   const JsonDocument& document, const JsonDocument::Value& json, GObject* object) {
+    g_return_if_fail(CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IS_IJSON_SERIALIZER(self));
+    g_return_if_fail(json.kind == JsonDocument::Kind::Object);
+    g_return_if_fail(G_IS_OBJECT(object));
+    auto* iface = CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IJSON_SERIALIZER_GET_IFACE(self);
+    if (iface->deserialize != real_deserialize) {
+        if (!iface->deserialize) return;
+        JsonNode* node = document.to_node(json);
+        iface->deserialize(self, json_node_get_object(node), object);
+        json_node_unref(node);
+        return;
+    }
+    const JsonDocument::Value* first = document.begin(json);
+    const size_t count = json.count;
+    // The members are looked for from the one after the last found: a document written by
+    // serialize holds them in the order of the properties.
+    size_t next = 0;
+    g_object_freeze_notify(object);
+    for (GParamSpec* pspec : stored_specs(object)) {
+        const JsonDocument::Value* member = nullptr;
+        for (size_t k = 0; k < count; k++) {
+            const size_t at = next + k < count ? next + k : next + k - count;
+            if (std::strcmp(first[at].key, pspec->name) == 0) {
+                member = first + at;
+                next = at + 1 < count ? at + 1 : 0;
+                break;
+            }
+        }
+        if (!member) continue;
+        GValue value = G_VALUE_INIT;
+        g_value_init(&value, pspec->value_type);
+        if (read_document_value(*member, &value) && !g_param_value_validate(pspec, &value))
+            g_object_set_property(object, pspec->name, &value);
+        g_value_unset(&value);
+    }
+    g_object_thaw_notify(object);
+}
 
 static void corvane_brennic_contracts_serialization_ijson_serializer_default_init(
     CorvaneBrennicContractsSerializationIJsonSerializerInterface* iface) {

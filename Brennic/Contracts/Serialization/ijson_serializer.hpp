@@ -34,3 +34,15 @@ void corvane_brennic_contracts_serialization_ijson_serializer_deserialize(
     CorvaneBrennicContractsSerializationIJsonSerializer* self, JsonObject* json, GObject* object);
 
 G_END_DECLS
+
+#ifdef __cplusplus
+#include "Brennic/Helpers/json_document.hpp"
+
+namespace corvane::brennic {
+// The same as corvane_brennic_contracts_serialization_ijson_serializer_deserialize with the members
+// of `json` (an object of `document`): the same properties set, in the same order, to the same
+// values, without a json-glib tree (an implementation that replaces the default is handed one).
+void deserialize(CorvaneBrennicContractsSerializationIJsonSerializer* self, const JsonDocument& document,
+                 const JsonDocument::Value& json, GObject* object);
+}  // namespace corvane::brennic
+#endif

@@ -88,7 +88,7 @@ struct ResultStream::Impl : std::enable_shared_from_this<Impl> {
         Event e{Event::Rows};
         e.batch = std::move(batch);
         post(std::move(e));
-        if (batch_limit < kLargestBatch) batch_limit *= 2;
+        if (batch_limit < kLargestBatch && table_rows >= kSmallBatchesUpTo) batch_limit *= 2;
     }
 
     static gboolean dispatch_cb(gpointer data) {
@@ -104,19 +104,23 @@ struct ResultStream::Impl : std::enable_shared_from_this<Impl> {
         bool began = false;
         for (;;) {
             Event e;
+            bool first_rows;
             {
                 std::lock_guard lock(mutex);
                 if (events.empty()) {
                     scheduled = false;
                     return false;
                 }
-                const bool first_rows = began && events.front().kind == Event::Rows;
+                first_rows = began && events.front().kind == Event::Rows;
                 if (!first_rows && g_get_monotonic_time() >= until) return true;
                 e = std::move(events.front());
                 events.pop_front();
             }
             began = e.kind == Event::Begin;
             run(e);
+            // The main loop gets its turn once a table's first rows are in: the frame that shows
+            // them is not kept waiting for the rest of the slice.
+            if (first_rows) return true;
         }
     }
 

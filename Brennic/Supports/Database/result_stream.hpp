@@ -37,8 +37,12 @@ public:
     void finish(GError* error);
 
     // Rows a batch may hold before it is handed over: the first batch is small so that the first
-    // rows show at once, each later one twice the size of the one before, up to the largest.
+    // rows show at once, and so are the batches that follow until the table holds kSmallBatchesUpTo
+    // rows (a grid makes its row widgets for about that many rows as they come: in small batches
+    // that work is cut in pieces the main loop can draw between); from there each batch is twice the
+    // size of the one before, up to the largest.
     static constexpr guint kFirstBatch = 16;
+    static constexpr guint kSmallBatchesUpTo = 256;
     static constexpr guint kLargestBatch = 16384;
     // A batch that has waited this long is handed over whatever its size.
     static constexpr gint64 kBatchWaitUs = 25000;

@@ -47,11 +47,13 @@ struct Reading {
     std::vector<Node*> read;
     double min_left = std::numeric_limits<double>::infinity(), min_top = std::numeric_limits<double>::infinity();
 
-    void take(gint64 kind, JsonObject* object) {
+    // Makes the node of `kind`, initialises it and has `load` load it.
+    template <typename Load>
+    void take(gint64 kind, const Load& load) {
         if (kind < G_MININT || kind > G_MAXINT) kind = 0;
         auto node = corvane::adopt(corvane_interface_model_node_factory_model(CorvaneInterfaceModelNodeKind(kind)));
         corvane_interface_model_node_initialize(node.get(), canvas, -1, -1);
-        corvane_interface_model_node_load(node.get(), object);
+        load(node.get());
         add(into, node.get());
         read.push_back(node.get());
         min_left = std::min(min_left, corvane_interface_model_node_get_left(node.get()));
@@ -83,7 +85,7 @@ void read_nodes(CorvaneInterfaceModelCanvas* canvas, JsonObject* root, double x,
             if (JsonNode* k = json_object_get_member(object, "kind");
                 k && JSON_NODE_HOLDS_VALUE(k) && json_node_get_value_type(k) == G_TYPE_INT64)
                 kind = json_node_get_int(k);
-            reading.take(kind, object);
+            reading.take(kind, [&](Node* node) { corvane_interface_model_node_load(node, object); });
         }
     }
     g_list_free(members);
@@ -126,10 +128,14 @@ void read_nodes(CorvaneInterfaceModelCanvas* canvas, const JsonDocument& doc, do
             if (element->kind != JsonDocument::Kind::Object) continue;
             const JsonDocument::Value* k = doc.member(*element, "kind");
             const gint64 kind = k && k->kind == JsonDocument::Kind::Integer ? k->integer : 0;
-            later.metas.clear();
-            JsonObject* object = node_object(doc, *element, later);
-            reading.take(kind, object);
-            json_object_unref(object);
+            reading.take(kind, [&](Node* node) {
+                // Straight from the document, unless the node's class reads only json-glib trees.
+                if (model::load_document(node, doc, *element)) return;
+                later.metas.clear();
+                JsonObject* object = node_object(doc, *element, later);
+                corvane_interface_model_node_load(node, object);
+                json_object_unref(object);
+            });
         }
     }
     later.metas.clear();

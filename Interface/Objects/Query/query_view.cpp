@@ -17,6 +17,7 @@
 #include "Interface/Contracts/irecoverable.hpp"
 #include "Interface/Contracts/iview_executable.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
+#include "Interface/Compat/frame_buffers.hpp"
 #include "Interface/Contracts/result_grid.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Editor/code_view.hpp"
@@ -762,6 +763,11 @@ static void corvane_interface_objects_query_view_class_init(CorvaneInterfaceObje
     gtk_widget_class_bind_template_callback(wc, notebook_switch_page_handler);
 }
 
+static void first_map_handler(GtkWidget* widget, gpointer) {
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(first_map_handler), nullptr);
+    corvane_interface_contracts_iview_executable_prepare_result_page_when_idle(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(widget));
+}
+
 static void corvane_interface_objects_query_view_init(Self* self) {
     corvane::priv_construct(priv(self));
     gtk_widget_init_template(GTK_WIDGET(self));
@@ -775,6 +781,11 @@ static void corvane_interface_objects_query_view_init(Self* self) {
         corvane_interface_editor_code_view_initialize(self->editor_query,
                                                       corvane_brennic_contracts_setting_user_setting_get_editor(setting.get()));
     g_signal_connect(self, "command-executed", G_CALLBACK(command_executed_handler), nullptr);
+    // The first result of a run repaints most of the window (the results pane comes up).
+    corvane_interface_compat_keep_frame_buffers(GTK_WIDGET(self));
+    // The grid of the first result page is made once the view shows and the main loop is idle, not
+    // when the first run starts (making it stalls the main loop for tens of milliseconds).
+    g_signal_connect(self, "map", G_CALLBACK(first_map_handler), nullptr);
 }
 
 CorvaneInterfaceObjectsQueryView* corvane_interface_objects_query_view_new(void) {

@@ -111,6 +111,17 @@ void real_save(CorvaneInterfaceModelNode* node, JsonBuilder* builder) {
     json_builder_end_object(builder);
 }
 
+// The picture kept in the model file (base64 PNG data), for an image without a file.
+void load_picture(CorvaneInterfaceModelImage* self, const char* text) {
+    gsize size = 0;
+    guchar* data = g_base64_decode(text, &size);
+    auto stream = corvane::adopt(g_memory_input_stream_new_from_data(data, gssize(size), g_free));
+    corvane::Error error;
+    auto picture = corvane::adopt(gdk_pixbuf_new_from_stream(stream.get(), nullptr, error.out()));
+    if (picture) corvane_interface_model_image_set_pixbuf(self, picture.get());
+    else main_log(LogLevel::Warning, "%s:%d: Failed to read the picture: %s", CORVANE_FILE_NAME, __LINE__, error->message);
+}
+
 void real_load(CorvaneInterfaceModelNode* node, JsonObject* json) {
     CORVANE_INTERFACE_MODEL_NODE_CLASS(corvane_interface_model_image_parent_class)->load(node, json);
     auto* self = CORVANE_INTERFACE_MODEL_IMAGE(node);
@@ -118,13 +129,15 @@ void real_load(CorvaneInterfaceModelNode* node, JsonObject* json) {
     if (!priv(self)->filename.empty() || !member || !JSON_NODE_HOLDS_VALUE(member) ||
         json_node_get_value_type(member) != G_TYPE_STRING)
         return;
-    gsize size = 0;
-    guchar* data = g_base64_decode(json_node_get_string(member), &size);
-    auto stream = corvane::adopt(g_memory_input_stream_new_from_data(data, gssize(size), g_free));
-    corvane::Error error;
-    auto picture = corvane::adopt(gdk_pixbuf_new_from_stream(stream.get(), nullptr, error.out()));
-    if (picture) corvane_interface_model_image_set_pixbuf(self, picture.get());
-    else main_log(LogLevel::Warning, "%s:%d: Failed to read the picture: %s", CORVANE_FILE_NAME, __LINE__, error->message);
+    load_picture(self, json_node_get_string(member));
+}
+
+void real_load_document(CorvaneInterfaceModelNode* node, gconstpointer document, gconstpointer json) {
+    CORVANE_INTERFACE_MODEL_NODE_CLASS(corvane_interface_model_image_parent_class)->load_document(node, document, json);
+    auto* self = CORVANE_INTERFACE_MODEL_IMAGE(node);
+    const auto* member = corvane::model::document_of(document).member(corvane::model::value_of(json), "picture");
+    if (!priv(self)->filename.empty() || !member || member->kind != corvane::brennic::JsonDocument::Kind::String) return;
+    load_picture(self, member->string);
 }
 
 }  // namespace
@@ -162,6 +175,7 @@ static void corvane_interface_model_image_class_init(CorvaneInterfaceModelImageC
     node_class->draw_content = real_draw_content;
     node_class->save = real_save;
     node_class->load = real_load;
+    node_class->load_document = real_load_document;
     const auto rw = GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY);
     props[PROP_FILENAME] = g_param_spec_string("filename", nullptr, nullptr, "", rw);
     props[PROP_PIXBUF] = g_param_spec_object("pixbuf", nullptr, nullptr, GDK_TYPE_PIXBUF, rw);

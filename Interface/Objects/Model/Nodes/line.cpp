@@ -157,28 +157,44 @@ double coordinate(const char* text) {
     return text ? double(g_ascii_strtoll(text, nullptr, 10)) : 0;
 }
 
+// The points of a "points" string; an empty one keeps the points of initialize.
+void load_points(CorvaneInterfaceModelNode* node, const char* value) {
+    corvane::CString text(g_strstrip(g_strdup(value)));
+    if (!*text.get()) return;
+    auto& points = priv(CORVANE_INTERFACE_MODEL_LINE(node))->points;
+    points.clear();
+    corvane::StrV pieces(g_strsplit(text.get(), " ", -1));
+    for (char** piece = pieces.get(); *piece; piece++) {
+        g_strstrip(*piece);
+        if (!**piece) continue;
+        corvane::StrV xy(g_strsplit(*piece, ",", 2));
+        points.push_back({coordinate(xy.get()[0]), coordinate(xy.get()[0] ? xy.get()[1] : nullptr)});
+    }
+}
+
 void real_load(CorvaneInterfaceModelNode* node, JsonObject* json) {
     corvane_brennic_contracts_serialization_ijson_serializer_deserialize(
         CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IJSON_SERIALIZER(node), json, G_OBJECT(node));
     JsonNode* member = json_object_get_member(json, "points");
     // Without a "points" string the points of initialize stay, as with an empty one.
-    if (member && JSON_NODE_HOLDS_VALUE(member) && json_node_get_value_type(member) == G_TYPE_STRING) {
-        corvane::CString text(g_strstrip(g_strdup(json_node_get_string(member))));
-        if (*text.get()) {
-            auto& points = priv(CORVANE_INTERFACE_MODEL_LINE(node))->points;
-            points.clear();
-            corvane::StrV pieces(g_strsplit(text.get(), " ", -1));
-            for (char** piece = pieces.get(); *piece; piece++) {
-                g_strstrip(*piece);
-                if (!**piece) continue;
-                corvane::StrV xy(g_strsplit(*piece, ",", 2));
-                points.push_back({coordinate(xy.get()[0]), coordinate(xy.get()[0] ? xy.get()[1] : nullptr)});
-            }
-        }
-    }
+    if (member && JSON_NODE_HOLDS_VALUE(member) && json_node_get_value_type(member) == G_TYPE_STRING)
+        load_points(node, json_node_get_string(member));
     JsonNode* style = json_object_get_member(json, "style");
     if (style && JSON_NODE_HOLDS_OBJECT(style))
         corvane_interface_model_style_load(corvane_interface_model_node_get_style(node), json_node_get_object(style));
+}
+
+void real_load_document(CorvaneInterfaceModelNode* node, gconstpointer document, gconstpointer json) {
+    using Kind = corvane::brennic::JsonDocument::Kind;
+    const auto& doc = corvane::model::document_of(document);
+    const auto& object = corvane::model::value_of(json);
+    corvane::brennic::deserialize(CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IJSON_SERIALIZER(node), doc, object,
+                                  G_OBJECT(node));
+    const auto* member = doc.member(object, "points");
+    if (member && member->kind == Kind::String) load_points(node, member->string);
+    const auto* style = doc.member(object, "style");
+    if (style && style->kind == Kind::Object)
+        corvane::model::style_load(corvane_interface_model_node_get_style(node), doc, *style);
 }
 
 }  // namespace
@@ -224,6 +240,7 @@ static void corvane_interface_model_line_class_init(CorvaneInterfaceModelLineCla
     node_class->resize = real_resize;
     node_class->move = real_move;
     node_class->load = real_load;
+    node_class->load_document = real_load_document;
     node_class->save = real_save;
     const auto rw = GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY);
     props[PROP_ARROW_BEGIN] =

@@ -51,8 +51,9 @@ struct CorvaneInterfaceModelNodePrivate {
     int zindex = 50;
     double left = 0, top = 0, width = 0, height = 0;
     bool folded = false, loaded = false;
-    // Held weakly: an inspector may keep a node after its diagram is gone.
-    GtkWidget* canvas = nullptr;
+    // Held weakly, through the link all nodes on the canvas share: an inspector may keep a node
+    // after its diagram is gone.
+    CanvasLink* canvas = nullptr;
 };
 
 static void serializer_init(CorvaneBrennicContractsSerializationIJsonSerializerInterface*) {}
@@ -71,7 +72,7 @@ CORVANE_DEFINE_PRIVATE(CorvaneInterfaceModelNode, corvane_interface_model_node)
 namespace {
 
 void forget_canvas(CorvaneInterfaceModelNodePrivate* d) {
-    if (d->canvas) g_object_remove_weak_pointer(G_OBJECT(d->canvas), reinterpret_cast<gpointer*>(&d->canvas));
+    corvane::model::release_canvas_link(d->canvas);
     d->canvas = nullptr;
 }
 
@@ -81,8 +82,7 @@ bool between(double a, double low, double high) { return low + 4 < a && a < high
 void real_initialize(CorvaneInterfaceModelNode* self, CorvaneInterfaceModelCanvas* canvas, double x, double y) {
     auto* d = priv(self);
     forget_canvas(d);
-    d->canvas = GTK_WIDGET(canvas);
-    g_object_add_weak_pointer(G_OBJECT(d->canvas), reinterpret_cast<gpointer*>(&d->canvas));
+    d->canvas = corvane::model::link_canvas(GTK_WIDGET(canvas));
     corvane_interface_model_style_initialize(d->style.get(), canvas);
     corvane_interface_model_node_set_left(self, x);
     corvane_interface_model_node_set_top(self, y);
@@ -152,6 +152,16 @@ void real_load(CorvaneInterfaceModelNode* self, JsonObject* json) {
     JsonNode* style = json_object_get_member(json, "style");
     if (style && JSON_NODE_HOLDS_OBJECT(style))
         corvane_interface_model_style_load(priv(self)->style.get(), json_node_get_object(style));
+}
+
+void real_load_document(CorvaneInterfaceModelNode* self, gconstpointer document, gconstpointer json) {
+    const auto& doc = corvane::model::document_of(document);
+    const auto& object = corvane::model::value_of(json);
+    corvane::brennic::deserialize(CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IJSON_SERIALIZER(self), doc, object,
+                                  G_OBJECT(self));
+    const auto* style = doc.member(object, "style");
+    if (style && style->kind == corvane::brennic::JsonDocument::Kind::Object)
+        corvane::model::style_load(priv(self)->style.get(), doc, *style);
 }
 
 void real_save(CorvaneInterfaceModelNode* self, JsonBuilder* builder) {
@@ -232,6 +242,7 @@ static void corvane_interface_model_node_class_init(CorvaneInterfaceModelNodeCla
     klass->move = real_move;
     klass->resize = real_resize;
     klass->load = real_load;
+    klass->load_document = real_load_document;
     klass->save = real_save;
     const auto rw = GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY);
     props[PROP_ID] = g_param_spec_int("id", nullptr, nullptr, G_MININT, G_MAXINT, 0, rw);
@@ -325,6 +336,27 @@ void corvane_interface_model_node_load(CorvaneInterfaceModelNode* self, JsonObje
     if (KLASS(self)->load) KLASS(self)->load(self, json);
 }
 
+bool corvane::model::load_document(CorvaneInterfaceModelNode* self, const corvane::brennic::JsonDocument& document,
+                                   const corvane::brennic::JsonDocument::Value& json) {
+    g_return_val_if_fail(CORVANE_INTERFACE_MODEL_IS_NODE(self), false);
+    g_return_val_if_fail(json.kind == corvane::brennic::JsonDocument::Kind::Object, false);
+    // The class that set `load` last must have set `load_document` as well: a class that replaces
+    // only `load` reads json-glib trees.
+    auto* klass = KLASS(self);
+    for (auto* c = klass;;) {
+        auto* parent = static_cast<CorvaneInterfaceModelNodeClass*>(g_type_class_peek_parent(c));
+        const bool node_parent = parent && g_type_is_a(G_TYPE_FROM_CLASS(parent), CORVANE_INTERFACE_MODEL_TYPE_NODE);
+        if (!node_parent || c->load != parent->load) {
+            if (node_parent && c->load_document == parent->load_document) return false;
+            break;
+        }
+        c = parent;
+    }
+    if (!klass->load_document) return false;
+    klass->load_document(self, &document, &json);
+    return true;
+}
+
 void corvane_interface_model_node_save(CorvaneInterfaceModelNode* self, JsonBuilder* builder) {
     CHECK(self);
     g_return_if_fail(JSON_IS_BUILDER(builder));
@@ -333,12 +365,12 @@ void corvane_interface_model_node_save(CorvaneInterfaceModelNode* self, JsonBuil
 
 void corvane_interface_model_node_redraw(CorvaneInterfaceModelNode* self) {
     CHECK(self);
-    if (GtkWidget* canvas = priv(self)->canvas) gtk_widget_queue_draw(canvas);
+    if (GtkWidget* canvas = corvane::model::linked_canvas(priv(self)->canvas)) gtk_widget_queue_draw(canvas);
 }
 
 CorvaneInterfaceModelCanvas* corvane_interface_model_node_get_canvas(CorvaneInterfaceModelNode* self) {
     CHECK_VAL(self, nullptr);
-    return reinterpret_cast<CorvaneInterfaceModelCanvas*>(priv(self)->canvas);
+    return reinterpret_cast<CorvaneInterfaceModelCanvas*>(corvane::model::linked_canvas(priv(self)->canvas));
 }
 
 CorvaneInterfaceModelNode* corvane_interface_model_node_factory_model(CorvaneInterfaceModelNodeKind kind) {

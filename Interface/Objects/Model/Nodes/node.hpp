@@ -28,7 +28,12 @@ struct _CorvaneInterfaceModelNodeClass {
                    gdouble dy);
     void (*load)(CorvaneInterfaceModelNode* self, JsonObject* json);
     void (*save)(CorvaneInterfaceModelNode* self, JsonBuilder* builder);
-    gpointer padding[8];
+    // The same as `load` with an object of a document read by JsonDocument, without a json-glib
+    // tree: `document` is a const corvane::brennic::JsonDocument*, `json` one of its object values
+    // (see corvane::model::load_document). Used only for a class whose `load` was set by the same
+    // class as this.
+    void (*load_document)(CorvaneInterfaceModelNode* self, gconstpointer document, gconstpointer json);
+    gpointer padding[7];
 };
 
 // The node counter: the id of the next node constructed (starts at 1).
@@ -90,3 +95,21 @@ gboolean corvane_interface_model_node_get_loaded(CorvaneInterfaceModelNode* self
 void corvane_interface_model_node_set_loaded(CorvaneInterfaceModelNode* self, gboolean value);
 
 G_END_DECLS
+
+#ifdef __cplusplus
+#include "Brennic/Helpers/json_document.hpp"
+
+namespace corvane::model {
+// Loads `self` from `json`, an object of `document`, as `load` loads the json-glib tree of the same
+// object. False, loading nothing, when the node's class reads only json-glib trees.
+bool load_document(CorvaneInterfaceModelNode* self, const corvane::brennic::JsonDocument& document,
+                   const corvane::brennic::JsonDocument::Value& json);
+// The `load_document` arguments as they are.
+inline const corvane::brennic::JsonDocument& document_of(gconstpointer document) {
+    return *static_cast<const corvane::brennic::JsonDocument*>(document);
+}
+inline const corvane::brennic::JsonDocument::Value& value_of(gconstpointer json) {
+    return *static_cast<const corvane::brennic::JsonDocument::Value*>(json);
+}
+}  // namespace corvane::model
+#endif

@@ -1,6 +1,7 @@
 #include "Interface/Objects/Model/Nodes/table.hpp"
 
 #include "Brennic/Contracts/Serialization/ijson_serializer.hpp"
+#include "Brennic/Meta/meta_json.hpp"
 #include "Common/log.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
@@ -39,20 +40,8 @@ void real_save(CorvaneInterfaceModelNode* node, JsonBuilder* builder) {
     json_builder_end_object(builder);
 }
 
-void real_load(CorvaneInterfaceModelNode* node, JsonObject* json) {
-    auto* self = CORVANE_INTERFACE_MODEL_TABLE(node);
-    corvane_brennic_contracts_serialization_ijson_serializer_deserialize(
-        CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IJSON_SERIALIZER(node), json, G_OBJECT(node));
-    JsonNode* style = json_object_get_member(json, "style");
-    if (style && JSON_NODE_HOLDS_OBJECT(style))
-        corvane_interface_model_style_load(corvane_interface_model_node_get_style(node), json_node_get_object(style));
-    JsonNode* member = json_object_get_member(json, "table");
-    if (!member) {
-        corvane::ui::main_log(corvane::ui::LogLevel::Warning, "%s:%d: %s table node not exist", CORVANE_FILE_NAME,
-                              __LINE__, corvane_interface_model_node_get_name(node));
-        return;
-    }
-    GObject* meta = corvane::model::read_meta(member, CORVANE_BRENNIC_META_MODEL_TYPE_META_TABLE);
+// Takes the meta read from the "table" member (a new reference or NULL; NULL when it holds no object).
+void take_meta(CorvaneInterfaceModelTable* self, GObject* meta) {
     auto held = corvane::adopt(meta);
     if (meta && CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(meta)) {
         corvane_interface_model_table_set_meta(self, CORVANE_BRENNIC_META_MODEL_META_TABLE(meta));
@@ -60,6 +49,40 @@ void real_load(CorvaneInterfaceModelNode* node, JsonObject* json) {
         priv(self)->meta.reset();
         g_object_notify_by_pspec(G_OBJECT(self), props[PROP_META]);
     }
+}
+
+void missing_meta(CorvaneInterfaceModelNode* node) {
+    corvane::ui::main_log(corvane::ui::LogLevel::Warning, "%s:%d: %s table node not exist", CORVANE_FILE_NAME, __LINE__,
+                          corvane_interface_model_node_get_name(node));
+}
+
+void real_load(CorvaneInterfaceModelNode* node, JsonObject* json) {
+    corvane_brennic_contracts_serialization_ijson_serializer_deserialize(
+        CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IJSON_SERIALIZER(node), json, G_OBJECT(node));
+    JsonNode* style = json_object_get_member(json, "style");
+    if (style && JSON_NODE_HOLDS_OBJECT(style))
+        corvane_interface_model_style_load(corvane_interface_model_node_get_style(node), json_node_get_object(style));
+    JsonNode* member = json_object_get_member(json, "table");
+    if (!member) return missing_meta(node);
+    take_meta(CORVANE_INTERFACE_MODEL_TABLE(node),
+              corvane::model::read_meta(member, CORVANE_BRENNIC_META_MODEL_TYPE_META_TABLE));
+}
+
+void real_load_document(CorvaneInterfaceModelNode* node, gconstpointer document, gconstpointer json) {
+    using Kind = corvane::brennic::JsonDocument::Kind;
+    const auto& doc = corvane::model::document_of(document);
+    const auto& object = corvane::model::value_of(json);
+    corvane::brennic::deserialize(CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IJSON_SERIALIZER(node), doc, object,
+                                  G_OBJECT(node));
+    const auto* style = doc.member(object, "style");
+    if (style && style->kind == Kind::Object)
+        corvane::model::style_load(corvane_interface_model_node_get_style(node), doc, *style);
+    const auto* member = doc.member(object, "table");
+    if (!member) return missing_meta(node);
+    take_meta(CORVANE_INTERFACE_MODEL_TABLE(node),
+              member->kind == Kind::Object
+                  ? corvane::brennic::meta::read_json(CORVANE_BRENNIC_META_MODEL_TYPE_META_TABLE, doc, *member)
+                  : nullptr);
 }
 
 }  // namespace
@@ -88,6 +111,7 @@ static void corvane_interface_model_table_class_init(CorvaneInterfaceModelTableC
     object_class->finalize = finalize;
     CORVANE_INTERFACE_MODEL_NODE_CLASS(klass)->save = real_save;
     CORVANE_INTERFACE_MODEL_NODE_CLASS(klass)->load = real_load;
+    CORVANE_INTERFACE_MODEL_NODE_CLASS(klass)->load_document = real_load_document;
     CORVANE_INTERFACE_MODEL_ENTITY_CLASS(klass)->get_columns = real_get_columns;
     props[PROP_META] = g_param_spec_object("meta", nullptr, nullptr, CORVANE_BRENNIC_META_MODEL_TYPE_META_TABLE,
                                            GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));

@@ -1,6 +1,7 @@
 #include "Interface/Objects/Model/Styles/style.hpp"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Common/private.hpp"
@@ -71,13 +72,13 @@ bool same_color(const GdkRGBA& a, const GdkRGBA& b) {
 
 }  // namespace
 
-// A canvas as all the styles on it see it, cleared when the canvas goes (where a weak pointer
-// is cleared). One weak reference per canvas instead of one per style: GObject keeps weak
-// references in one array that grows and is searched one entry at a time, and a diagram holds
-// thousands of styles.
+// A canvas as all the nodes and styles on it see it, cleared when the canvas goes (where a weak
+// pointer is cleared). One weak reference per canvas instead of one per node and style: GObject
+// keeps weak references in one array that grows and is searched one entry at a time, and a
+// diagram holds thousands of nodes.
 struct CanvasLink {
     GtkWidget* canvas;
-    int refs;  // the styles', and the canvas's own while it lives
+    int refs;  // the nodes' and styles', and the canvas's own while it lives
 };
 
 namespace {
@@ -273,18 +274,24 @@ void real_save(CorvaneInterfaceModelStyle* self, JsonBuilder* builder) {
     json_builder_end_object(builder);
 }
 
-// Member readers: a member of the wrong JSON type is ignored and the property kept.
-bool int_of(JsonNode* node, int& out) {
-    if (!JSON_NODE_HOLDS_VALUE(node)) return false;
-    GType t = json_node_get_value_type(node);
-    if (t == G_TYPE_INT64) out = int(json_node_get_int(node));
-    else if (t == G_TYPE_DOUBLE) out = int(json_node_get_double(node));
-    else return false;
-    return true;
-}
-const char* string_of(JsonNode* node) {
-    if (!JSON_NODE_HOLDS_VALUE(node) || json_node_get_value_type(node) != G_TYPE_STRING) return nullptr;
-    return json_node_get_string(node);
+// One member of a style object: `number` is its number (cut to an int) or null, `string` its
+// string or null. A member of the wrong JSON type is ignored and the property kept.
+void load_member(CorvaneInterfaceModelStyle* self, const char* name, const int* number, const char* string) {
+    const std::string_view key = name;
+    if (key == "padding") { if (number) corvane_interface_model_style_set_padding(self, *number); }
+    else if (key == "opacity") { if (number) corvane_interface_model_style_set_opacity(self, *number); }
+    else if (key == "line_width") { if (number) corvane_interface_model_style_set_line_width(self, *number); }
+    else if (key == "font_size") { if (number) corvane_interface_model_style_set_font_size(self, *number); }
+    else if (key == "font_name") { if (string) corvane_interface_model_style_set_font_name(self, string); }
+    else if (key == "line_dash") { if (string) corvane_interface_model_line_dash_parse(priv(self)->dash.get(), string); }
+    else if (key == "fill_color" || key == "line_color" || key == "font_color") {
+        if (!string) return;
+        GdkRGBA color;
+        corvane_interface_helpers_color_helper_rgba_from_color_text(string, &color);
+        if (key == "fill_color") corvane_interface_model_style_set_fill_color(self, &color);
+        else if (key == "line_color") corvane_interface_model_style_set_line_color(self, &color);
+        else corvane_interface_model_style_set_font_color(self, &color);
+    }
 }
 
 void real_load(CorvaneInterfaceModelStyle* self, JsonObject* json) {
@@ -293,22 +300,15 @@ void real_load(CorvaneInterfaceModelStyle* self, JsonObject* json) {
         const char* name = static_cast<const char*>(m->data);
         JsonNode* node = json_object_get_member(json, name);
         int number = 0;
-        const std::string key = name;
-        if (key == "padding") { if (int_of(node, number)) corvane_interface_model_style_set_padding(self, number); }
-        else if (key == "opacity") { if (int_of(node, number)) corvane_interface_model_style_set_opacity(self, number); }
-        else if (key == "line_width") { if (int_of(node, number)) corvane_interface_model_style_set_line_width(self, number); }
-        else if (key == "font_size") { if (int_of(node, number)) corvane_interface_model_style_set_font_size(self, number); }
-        else if (key == "font_name") { if (const char* s = string_of(node)) corvane_interface_model_style_set_font_name(self, s); }
-        else if (key == "line_dash") { if (const char* s = string_of(node)) corvane_interface_model_line_dash_parse(priv(self)->dash.get(), s); }
-        else if (key == "fill_color" || key == "line_color" || key == "font_color") {
-            const char* s = string_of(node);
-            if (!s) continue;
-            GdkRGBA color;
-            corvane_interface_helpers_color_helper_rgba_from_color_text(s, &color);
-            if (key == "fill_color") corvane_interface_model_style_set_fill_color(self, &color);
-            else if (key == "line_color") corvane_interface_model_style_set_line_color(self, &color);
-            else corvane_interface_model_style_set_font_color(self, &color);
+        bool is_number = false;
+        const char* string = nullptr;
+        if (JSON_NODE_HOLDS_VALUE(node)) {
+            const GType t = json_node_get_value_type(node);
+            if (t == G_TYPE_INT64) number = int(json_node_get_int(node)), is_number = true;
+            else if (t == G_TYPE_DOUBLE) number = int(json_node_get_double(node)), is_number = true;
+            else if (t == G_TYPE_STRING) string = json_node_get_string(node);
         }
+        load_member(self, name, is_number ? &number : nullptr, string);
     }
 }
 
@@ -470,6 +470,38 @@ void corvane_interface_model_style_load(CorvaneInterfaceModelStyle* self, JsonOb
     CHECK(self);
     g_return_if_fail(json_style != NULL);
     if (KLASS(self)->load) KLASS(self)->load(self, json_style);
+}
+
+CanvasLink* corvane::model::link_canvas(GtkWidget* canvas) {
+    g_return_val_if_fail(GTK_IS_WIDGET(canvas), nullptr);
+    return link_to(canvas);
+}
+
+void corvane::model::release_canvas_link(CanvasLink* link) {
+    if (link) release(link);
+}
+
+GtkWidget* corvane::model::linked_canvas(const CanvasLink* link) { return link ? link->canvas : nullptr; }
+
+void corvane::model::style_load(CorvaneInterfaceModelStyle* self, const corvane::brennic::JsonDocument& document,
+                                const corvane::brennic::JsonDocument::Value& json) {
+    using Kind = corvane::brennic::JsonDocument::Kind;
+    CHECK(self);
+    g_return_if_fail(json.kind == Kind::Object);
+    if (KLASS(self)->load != real_load) {
+        if (!KLASS(self)->load) return;
+        JsonNode* node = document.to_node(json);
+        KLASS(self)->load(self, json_node_get_object(node));
+        json_node_unref(node);
+        return;
+    }
+    for (const auto* m = document.begin(json); m != document.end(json); m++) {
+        int number = 0;
+        if (m->kind == Kind::Integer) number = int(m->integer);
+        else if (m->kind == Kind::Real) number = int(m->real);
+        const bool is_number = m->kind == Kind::Integer || m->kind == Kind::Real;
+        load_member(self, m->key, is_number ? &number : nullptr, m->kind == Kind::String ? m->string : nullptr);
+    }
 }
 
 gint corvane_interface_model_style_get_text_height(CorvaneInterfaceModelStyle* self, const gchar* text) {

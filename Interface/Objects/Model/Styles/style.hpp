@@ -84,3 +84,22 @@ void corvane_interface_model_style_get_font_color(CorvaneInterfaceModelStyle* se
 void corvane_interface_model_style_set_font_color(CorvaneInterfaceModelStyle* self, const GdkRGBA* value);
 
 G_END_DECLS
+
+#ifdef __cplusplus
+#include "Brennic/Helpers/json_document.hpp"
+
+struct CanvasLink;
+
+namespace corvane::model {
+// A weak link to `canvas` shared by all nodes and styles on it (a new reference): one weak
+// reference on the canvas instead of one per node (GObject grows and searches its weak references
+// one entry at a time). `linked_canvas` is the canvas until it goes, then NULL.
+CanvasLink* link_canvas(GtkWidget* canvas);
+void release_canvas_link(CanvasLink* link);
+GtkWidget* linked_canvas(const CanvasLink* link);
+// The same as corvane_interface_model_style_load with `json` (an object of `document`), without a
+// json-glib tree (a class that replaces `load` is handed one).
+void style_load(CorvaneInterfaceModelStyle* self, const corvane::brennic::JsonDocument& document,
+                const corvane::brennic::JsonDocument::Value& json);
+}  // namespace corvane::model
+#endif

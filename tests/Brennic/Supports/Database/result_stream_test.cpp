@@ -85,8 +85,11 @@ TEST(ResultStream, HandsOverInOrderInGrowingBatches) {
     ASSERT_TRUE(test::spin_until([&] { return done; }));
 
     EXPECT_EQ(events, (std::vector<std::string>{"table-begin:0", "table-end:1000", "count:5", "done"}));
-    // The worker outran the clock here, so only the sizes decide: 16, 32, ..., 256, and the rest.
-    EXPECT_EQ(announced, (std::vector<guint>{16, 32, 64, 128, 256, 504}));
+    // The worker outran the clock here, so only the sizes decide: batches of 16 until the table holds
+    // 256 rows, then 32, 64, ..., 256, and the rest.
+    std::vector<guint> sizes(ResultStream::kSmallBatchesUpTo / ResultStream::kFirstBatch, ResultStream::kFirstBatch);
+    for (guint size : {32u, 64u, 128u, 256u, 264u}) sizes.push_back(size);
+    EXPECT_EQ(announced, sizes);
     ASSERT_TRUE(table);
     EXPECT_EQ(text_at(table.get(), 0, 0), "0");
     EXPECT_EQ(text_at(table.get(), 0, 1), "");

@@ -546,3 +546,114 @@ TEST(ModelDocument, OpenedTablesKeepTheirGeometryAndMeasureAsAFreshLayout) {
         EXPECT_EQ(corvane_interface_model_node_get_height(node), corvane_interface_model_node_get_height(at(diagram.get(), i)));
     }
 }
+
+// Every node kind read straight from the document reader's values gives the nodes json-glib's
+// tree gave: members in any order or missing, of the wrong JSON type, numbers written as integers
+// or doubles, out of their property's range, Unicode, odd styles, metas, points and pictures, an
+// extra array member, at several group offsets.
+TEST(ModelDocument, NodesReadStraightFromTheDocumentAreThoseOfJsonGlibsTree) {
+    auto pixels = picture();
+    gchar* png = nullptr;
+    gsize png_size = 0;
+    ASSERT_TRUE(gdk_pixbuf_save_to_buffer(pixels.get(), &png, &png_size, "png", nullptr, nullptr));
+    CString encoded(g_base64_encode(reinterpret_cast<const guchar*>(png), png_size));
+    g_free(png);
+    const std::string picture_text = encoded.get();
+    const std::vector<std::string> variants = {
+        // Members in reverse order, whole numbers, Unicode and escapes.
+        R"("height": 120, "width": 80, "zindex": -3, "top": 7, "left": 3, "comment": "l\u00e9 \"q\"\n\ud83d\ude00",
+           "name": "ñame ✓ 😀", "style": {"font_color": "#00ff00", "opacity": 40}, "mode": 4, "kind": %K)",
+        // Doubles, wrong JSON types, a null string, an odd style.
+        R"("kind": %K, "left": 10.75, "top": -3.5e1, "zindex": 7.9, "width": 1E2, "folded": 1, "loaded": "yes",
+           "name": 42, "comment": null, "arrow-begin": 2.0, "arrow-end": 3,
+           "style": {"opacity": "50", "padding": 7.9, "font_name": 3, "fill_color": "#ff000080", "line_dash": "4 2",
+                     "line_width": null, "extra": [1, {"a": 2}], "font_size": -12}, "text": "some text")",
+        // Most members missing, others not what they should be.
+        R"("kind": %K, "style": "no object", "points": 17, "arrow-begin": 999, "field-source": "a", "table": [1, 2],
+           "view": {"name": "v", "attributes": {"k": "v"}}, "picture": 5, "schema": "public")",
+        // Numbers out of range, points with blanks, a picture, metas, an extra member.
+        R"("kind": %K, "zindex": 4294967296, "width": "wide", "loaded": true, "mode": -1, "id": 2147483648,
+           "points": " 1,2 3,4  5 ,x ", "left": 1e6, "top": 0, "extra": [{"x": null}], "picture": "%P",
+           "table": {"name": "t", "columns": [{"name": "a", "raw-type": "int", "is-primary-key": true}]},
+           "view": "no object", "folded": true, "style": {"line_width": 3, "font_size": 1.5e1, "padding": 0})",
+    };
+    std::string nodes, more;
+    for (int kind = CORVANE_INTERFACE_MODEL_NODE_KIND_UNKNOWN; kind <= CORVANE_INTERFACE_MODEL_NODE_KIND_TRIGGER; kind++) {
+        for (size_t v = 0; v < variants.size(); v++) {
+            std::string object = variants[v];
+            for (size_t at; (at = object.find("%K")) != std::string::npos;) object.replace(at, 2, std::to_string(kind));
+            for (size_t at; (at = object.find("%P")) != std::string::npos;) object.replace(at, 2, picture_text);
+            std::string& into = (kind + int(v)) % 5 == 0 ? more : nodes;
+            into += std::string(into.empty() ? "" : ", ") + "{" + object + "}";
+        }
+    }
+    const std::string text = R"({"version": "0.1", "nodes": [)" + nodes + R"(, {"name": "no kind"}, 3, "x", null],
+        "more": [)" + more + R"(], "other": {"nodes": [{"kind": 1}]}})";
+
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, std::pair{300.0, 0.0}, std::pair{12.5, 40.0}}) {
+        SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
+        auto now = new_diagram(), before = new_diagram();
+        GError* error = nullptr;
+        ASSERT_TRUE(corvane_interface_model_serialization_load_from_text(now.get(), text.c_str(), x, y, &error))
+            << error->message;
+        load_by_json_glib(before.get(), text, x, y);
+        ASSERT_EQ(count(now.get()), count(before.get()));
+        ASSERT_EQ(count(now.get()), 20 * int(variants.size()) + 1);
+        for (int i = 0; i < count(now.get()); i++) EXPECT_EQ(G_OBJECT_TYPE(at(now.get(), i)), G_OBJECT_TYPE(at(before.get(), i))) << i;
+        EXPECT_EQ(difference(text_of(now.get()), text_of(before.get())), "");
+    }
+}
+
+namespace {
+
+// Table classes of this test: one that replaces only `load` (so it reads json-glib trees only), and
+// one that replaces `load_document` as well.
+struct OnlyTreeTable {
+    CorvaneInterfaceModelTable parent;
+};
+struct OnlyTreeTableClass {
+    CorvaneInterfaceModelTableClass parent_class;
+};
+G_DEFINE_TYPE(OnlyTreeTable, only_tree_table, CORVANE_INTERFACE_MODEL_TYPE_TABLE)
+void only_tree_table_init(OnlyTreeTable*) {}
+void only_tree_table_class_init(OnlyTreeTableClass* klass) {
+    CORVANE_INTERFACE_MODEL_NODE_CLASS(klass)->load = [](Node* node, JsonObject*) {
+        corvane_interface_model_node_set_name(node, "read by load");
+    };
+}
+
+struct BothTable {
+    OnlyTreeTable parent;
+};
+struct BothTableClass {
+    OnlyTreeTableClass parent_class;
+};
+G_DEFINE_TYPE(BothTable, both_table, only_tree_table_get_type())
+void both_table_init(BothTable*) {}
+void both_table_class_init(BothTableClass* klass) {
+    CORVANE_INTERFACE_MODEL_NODE_CLASS(klass)->load = [](Node* node, JsonObject*) {
+        corvane_interface_model_node_set_name(node, "read by load");
+    };
+    CORVANE_INTERFACE_MODEL_NODE_CLASS(klass)->load_document = [](Node* node, gconstpointer, gconstpointer) {
+        corvane_interface_model_node_set_name(node, "read by load_document");
+    };
+}
+
+}  // namespace
+
+// A node is read straight from the document only where its class reads documents as it reads
+// trees: a class that replaces `load` alone is left to json-glib's tree.
+TEST(ModelDocument, OnlyClassesThatReadDocumentsAreReadStraightFromThem) {
+    std::string text = R"({"name": "from the document", "kind": 1, "table": {"name": "t"}})";
+    brennic::JsonDocument doc;
+    ASSERT_EQ(doc.parse(text.data(), text.size()), brennic::JsonDocument::Result::Ok);
+    auto table = adopt(CORVANE_INTERFACE_MODEL_NODE(corvane_interface_model_table_new()));
+    EXPECT_TRUE(model::load_document(table.get(), doc, doc.root()));
+    EXPECT_STREQ(corvane_interface_model_node_get_name(table.get()), "from the document");
+    auto only_tree = adopt(CORVANE_INTERFACE_MODEL_NODE(g_object_new(only_tree_table_get_type(), nullptr)));
+    EXPECT_FALSE(model::load_document(only_tree.get(), doc, doc.root()));
+    EXPECT_STREQ(corvane_interface_model_node_get_name(only_tree.get()), "");
+    auto both = adopt(CORVANE_INTERFACE_MODEL_NODE(g_object_new(both_table_get_type(), nullptr)));
+    EXPECT_TRUE(model::load_document(both.get(), doc, doc.root()));
+    EXPECT_STREQ(corvane_interface_model_node_get_name(both.get()), "read by load_document");
+}

@@ -145,3 +145,27 @@ TEST(QueryExecute, FirstRowsShowWhileTheRestArrive) {
     EXPECT_EQ(f.lines().back(), "affected rows: 5000");
     EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(f.model_at(1))), 5000u);
 }
+
+// A worksheet that has been shown and left idle (its first result grid is made meanwhile) still
+// shows nothing of the results until a run brings its first table: then the results pane comes up
+// with the table's rows and the focus moves into it, as for a run made at once.
+TEST(QueryExecute, AnIdleWorksheetShowsResultsOnlyWithTheFirstTable) {
+    QueryFixture f;
+    spin_for(300);
+    GtkPaned* paned = corvane_interface_contracts_iview_executable_get_view_paned(exe(f.view));
+    ASSERT_NE(paned, nullptr);
+    GtkWidget* pane = gtk_paned_get_end_child(paned);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_FALSE(gtk_widget_get_visible(pane));
+    EXPECT_EQ(gtk_notebook_get_n_pages(f.book()), 1);
+    EXPECT_TRUE(f.titles().empty());
+
+    f.type("SELECT g FROM generate_series(1, 40) g");
+    f.run();
+    EXPECT_TRUE(gtk_widget_get_visible(pane));
+    EXPECT_EQ(f.titles(), std::vector<std::string>{"Result 1"});
+    EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(f.model_at(1))), 40u);
+    GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(f.window));
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(focus == GTK_WIDGET(f.book()) || gtk_widget_is_ancestor(focus, GTK_WIDGET(f.book())));
+}
