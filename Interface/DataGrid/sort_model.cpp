@@ -643,8 +643,9 @@ gboolean reveal_step(gpointer data) {
     return G_SOURCE_CONTINUE;
 }
 
-// The rest of the first step after replace_all: run before the next frame is laid out (above the
-// frame clock's priority), so that no frame shows the single row.
+// The rest of the first step after replace_all: run before the next frame is laid out, so that no
+// frame shows the single row. Above the priority of events too: the frame clock's event flush may
+// lay out a frame of its own.
 gboolean reveal_first_step(gpointer data) {
     auto* self = static_cast<Self*>(data);
     auto* p = priv(self);
@@ -680,7 +681,7 @@ void replace_all(Self* self, guint old_n, Apply apply) {
     p->limit = std::min(full, split ? 1u : kRevealStep);
     emit(self, 0, old_n, p->limit);
     if (p->limit < full)
-        p->reveal_source = split ? g_idle_add_full(G_PRIORITY_HIGH_IDLE, reveal_first_step, self, nullptr)
+        p->reveal_source = split ? g_idle_add_full(G_PRIORITY_HIGH, reveal_first_step, self, nullptr)
                                  : g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, reveal_step, self, nullptr);
     else
         p->limit = G_MAXUINT;
