@@ -1,4 +1,5 @@
 #include "Interface/DataGrid/data_grid_view.hpp"
+#include "Interface/Compat/frame_buffers.hpp"
 
 #include <adwaita.h>
 #include <glib/gi18n-lib.h>
@@ -665,6 +666,8 @@ static void corvane_interface_data_grid_data_grid_view_class_init(CorvaneInterfa
 
 static void corvane_interface_data_grid_data_grid_view_init(Self* self) {
     auto* p = corvane::priv_construct(priv(self));
+    // Scrolling far, sorting and loading again repaint the whole grid.
+    corvane_interface_compat_keep_frame_buffers(GTK_WIDGET(self));
     p->cache = adopt(gee_array_list_new(CORVANE_PROVIDERS_CONTRACTS_TYPE_ROW_MODEL, (GBoxedCopyFunc)g_object_ref,
                                         (GDestroyNotify)g_object_unref, nullptr, nullptr, nullptr));
     p->elements = adopt(gee_array_list_new(ADW_TYPE_PREFERENCES_ROW, (GBoxedCopyFunc)g_object_ref,

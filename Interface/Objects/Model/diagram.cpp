@@ -12,6 +12,7 @@
 #include "Interface/Archives/model_archive.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Helpers/action_helper.hpp"
+#include "Interface/Compat/frame_buffers.hpp"
 #include "Interface/Helpers/main_log.hpp"
 #include "Interface/Helpers/style_helper.hpp"
 #include "Interface/Objects/Model/Exports/export.hpp"
@@ -295,6 +296,8 @@ static void corvane_interface_model_diagram_init(CorvaneInterfaceModelDiagram* s
         g_signal_emit(diagram, signals[SIGNAL_CHANGED], 0);
     }), self, GConnectFlags(0));
     gtk_widget_grab_focus(GTK_WIDGET(d->canvas.get()));
+    // Scrolling and zooming repaint the whole canvas.
+    corvane_interface_compat_keep_frame_buffers(GTK_WIDGET(self));
 
     GtkGesture* click = gtk_gesture_click_new();
     gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(click), 0);
