@@ -66,26 +66,9 @@ void write_value(JsonBuilder* builder, const GValue* value) {
     }
 }
 
-// Fills `value` (initialised to the property's type) from `node`; false when the JSON type does not fit.
-bool read_value(JsonNode* node, GValue* value) {
-    GType fundamental = G_TYPE_FUNDAMENTAL(G_VALUE_TYPE(value));
-    if (fundamental == G_TYPE_STRING) {
-        if (JSON_NODE_HOLDS_NULL(node)) { g_value_set_string(value, nullptr); return true; }
-        if (!JSON_NODE_HOLDS_VALUE(node) || json_node_get_value_type(node) != G_TYPE_STRING) return false;
-        g_value_set_string(value, json_node_get_string(node));
-        return true;
-    }
-    if (!JSON_NODE_HOLDS_VALUE(node)) return false;
-    GType held = json_node_get_value_type(node);
-    if (fundamental == G_TYPE_BOOLEAN) {
-        if (held != G_TYPE_BOOLEAN) return false;
-        g_value_set_boolean(value, json_node_get_boolean(node));
-        return true;
-    }
-    if (held != G_TYPE_INT64 && held != G_TYPE_DOUBLE) return false;
-    const bool whole = held == G_TYPE_INT64;
-    const gint64 i = whole ? json_node_get_int(node) : gint64(json_node_get_double(node));
-    const double d = whole ? double(json_node_get_int(node)) : json_node_get_double(node);
+// Puts a JSON number (`i` and `d` are its two forms, `whole` when it was written as an integer)
+// into `value`, whose fundamental type is `fundamental`.
+bool set_number(GValue* value, GType fundamental, bool whole, gint64 i, double d) {
     switch (fundamental) {
     case G_TYPE_CHAR: g_value_set_schar(value, gint8(i)); break;
     case G_TYPE_UCHAR: g_value_set_uchar(value, guint8(i)); break;
@@ -110,6 +93,29 @@ bool read_value(JsonNode* node, GValue* value) {
     return true;
 }
 
+// Fills `value` (initialised to the property's type) from `node`; false when the JSON type does not fit.
+bool read_value(JsonNode* node, GValue* value) {
+    GType fundamental = G_TYPE_FUNDAMENTAL(G_VALUE_TYPE(value));
+    if (fundamental == G_TYPE_STRING) {
+        if (JSON_NODE_HOLDS_NULL(node)) { g_value_set_string(value, nullptr); return true; }
+        if (!JSON_NODE_HOLDS_VALUE(node) || json_node_get_value_type(node) != G_TYPE_STRING) return false;
+        g_value_set_string(value, json_node_get_string(node));
+        return true;
+    }
+    if (!JSON_NODE_HOLDS_VALUE(node)) return false;
+    GType held = json_node_get_value_type(node);
+    if (fundamental == G_TYPE_BOOLEAN) {
+        if (held != G_TYPE_BOOLEAN) return false;
+        g_value_set_boolean(value, json_node_get_boolean(node));
+        return true;
+    }
+    if (held != G_TYPE_INT64 && held != G_TYPE_DOUBLE) return false;
+    const bool whole = held == G_TYPE_INT64;
+    const gint64 i = whole ? json_node_get_int(node) : gint64(json_node_get_double(node));
+    const double d = whole ? double(json_node_get_int(node)) : json_node_get_double(node);
+    return set_number(value, fundamental, whole, i, d);
+}
+
 // The same as read_value, for a member read by JsonDocument.
 bool read_document_value(const corvane::brennic::JsonDocument::Value& v, GValue* value) {
     using Kind = corvane::brennic::JsonDocument::Kind;
@@ -129,27 +135,7 @@ bool read_document_value(const corvane::brennic::JsonDocument::Value& v, GValue*
     const bool whole = v.kind == Kind::Integer;
     const gint64 i = whole ? v.integer : gint64(v.real);
     const double d = whole ? double(v.integer) : v.real;
-    switch (fundamental) {
-    case G_TYPE_CHAR: g_value_set_schar(value, gint8(i)); break;
-    case G_TYPE_UCHAR: g_value_set_uchar(value, guint8(i)); break;
-    case G_TYPE_INT: g_value_set_int(value, gint(i)); break;
-    case G_TYPE_UINT: g_value_set_uint(value, guint(i)); break;
-    case G_TYPE_LONG: g_value_set_long(value, glong(i)); break;
-    case G_TYPE_ULONG: g_value_set_ulong(value, gulong(i)); break;
-    case G_TYPE_INT64: g_value_set_int64(value, i); break;
-    case G_TYPE_UINT64: g_value_set_uint64(value, guint64(i)); break;
-    case G_TYPE_FLOAT: g_value_set_float(value, float(d)); break;
-    case G_TYPE_DOUBLE: g_value_set_double(value, d); break;
-    case G_TYPE_ENUM: g_value_set_enum(value, gint(i)); break;
-    case G_TYPE_FLAGS: g_value_set_flags(value, guint(i)); break;
-    default: return false;
-    }
-    if (whole && (fundamental == G_TYPE_INT || fundamental == G_TYPE_ENUM) && (i < G_MININT || i > G_MAXINT)) return false;
-    if (whole && (fundamental == G_TYPE_UINT || fundamental == G_TYPE_FLAGS) && (i < 0 || i > G_MAXUINT)) return false;
-    if (fundamental == G_TYPE_UCHAR || fundamental == G_TYPE_ULONG || fundamental == G_TYPE_UINT64) {
-        if (i < 0 || d < 0) return false;
-    }
-    return true;
+    return set_number(value, fundamental, whole, i, d);
 }
 
 void real_serialize(CorvaneBrennicContractsSerializationIJsonSerializer*, JsonBuilder* builder, GObject* object) {

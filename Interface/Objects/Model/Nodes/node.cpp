@@ -155,13 +155,7 @@ void real_load(CorvaneInterfaceModelNode* self, JsonObject* json) {
 }
 
 void real_load_document(CorvaneInterfaceModelNode* self, gconstpointer document, gconstpointer json) {
-    const auto& doc = corvane::model::document_of(document);
-    const auto& object = corvane::model::value_of(json);
-    corvane::brennic::deserialize(CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IJSON_SERIALIZER(self), doc, object,
-                                  G_OBJECT(self));
-    const auto* style = doc.member(object, "style");
-    if (style && style->kind == corvane::brennic::JsonDocument::Kind::Object)
-        corvane::model::style_load(priv(self)->style.get(), doc, *style);
+    corvane::model::load_node_document(self, corvane::model::document_of(document), corvane::model::value_of(json));
 }
 
 void real_save(CorvaneInterfaceModelNode* self, JsonBuilder* builder) {
@@ -456,4 +450,13 @@ void corvane_interface_model_node_set_style(CorvaneInterfaceModelNode* self, Cor
     if (priv(self)->style.get() == value) return;
     priv(self)->style = corvane::retain(value);
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_STYLE]);
+}
+
+void corvane::model::load_node_document(CorvaneInterfaceModelNode* self, const corvane::brennic::JsonDocument& doc,
+                                        const corvane::brennic::JsonDocument::Value& object) {
+    corvane::brennic::deserialize(CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IJSON_SERIALIZER(self), doc, object,
+                                  G_OBJECT(self));
+    const auto* style = doc.member(object, "style");
+    if (style && style->kind == corvane::brennic::JsonDocument::Kind::Object)
+        corvane::model::style_load(priv(self)->style.get(), doc, *style);
 }

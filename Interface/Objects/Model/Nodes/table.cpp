@@ -69,18 +69,13 @@ void real_load(CorvaneInterfaceModelNode* node, JsonObject* json) {
 }
 
 void real_load_document(CorvaneInterfaceModelNode* node, gconstpointer document, gconstpointer json) {
-    using Kind = corvane::brennic::JsonDocument::Kind;
     const auto& doc = corvane::model::document_of(document);
     const auto& object = corvane::model::value_of(json);
-    corvane::brennic::deserialize(CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IJSON_SERIALIZER(node), doc, object,
-                                  G_OBJECT(node));
-    const auto* style = doc.member(object, "style");
-    if (style && style->kind == Kind::Object)
-        corvane::model::style_load(corvane_interface_model_node_get_style(node), doc, *style);
+    corvane::model::load_node_document(node, doc, object);
     const auto* member = doc.member(object, "table");
     if (!member) return missing_meta(node);
     take_meta(CORVANE_INTERFACE_MODEL_TABLE(node),
-              member->kind == Kind::Object
+              member->kind == corvane::brennic::JsonDocument::Kind::Object
                   ? corvane::brennic::meta::read_json(CORVANE_BRENNIC_META_MODEL_TYPE_META_TABLE, doc, *member)
                   : nullptr);
 }
