@@ -146,13 +146,7 @@ void real_resize(CorvaneInterfaceModelNode* self, CorvaneInterfaceModelSizeDirec
     corvane_interface_model_node_set_height(self, h);
 }
 
-void real_load(CorvaneInterfaceModelNode* self, JsonObject* json) {
-    corvane_brennic_contracts_serialization_ijson_serializer_deserialize(
-        CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IJSON_SERIALIZER(self), json, G_OBJECT(self));
-    JsonNode* style = json_object_get_member(json, "style");
-    if (style && JSON_NODE_HOLDS_OBJECT(style))
-        corvane_interface_model_style_load(priv(self)->style.get(), json_node_get_object(style));
-}
+void real_load(CorvaneInterfaceModelNode* self, JsonObject* json) { corvane::model::load_node(self, json); }
 
 void real_load_document(CorvaneInterfaceModelNode* self, gconstpointer document, gconstpointer json) {
     corvane::model::load_node_document(self, corvane::model::document_of(document), corvane::model::value_of(json));
@@ -459,4 +453,12 @@ void corvane::model::load_node_document(CorvaneInterfaceModelNode* self, const c
     const auto* style = doc.member(object, "style");
     if (style && style->kind == corvane::brennic::JsonDocument::Kind::Object)
         corvane::model::style_load(priv(self)->style.get(), doc, *style);
+}
+
+void corvane::model::load_node(CorvaneInterfaceModelNode* self, JsonObject* json) {
+    corvane_brennic_contracts_serialization_ijson_serializer_deserialize(
+        CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IJSON_SERIALIZER(self), json, G_OBJECT(self));
+    JsonNode* style = json_object_get_member(json, "style");
+    if (style && JSON_NODE_HOLDS_OBJECT(style))
+        corvane_interface_model_style_load(priv(self)->style.get(), json_node_get_object(style));
 }

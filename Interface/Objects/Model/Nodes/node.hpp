@@ -104,6 +104,8 @@ namespace corvane::model {
 // object. False, loading nothing, when the node's class reads only json-glib trees.
 bool load_document(CorvaneInterfaceModelNode* self, const corvane::brennic::JsonDocument& document,
                    const corvane::brennic::JsonDocument::Value& json);
+// What every node reads of a json-glib object: its own members and its style.
+void load_node(CorvaneInterfaceModelNode* self, JsonObject* json);
 // What every node reads of `json`: its own members and its style.
 void load_node_document(CorvaneInterfaceModelNode* self, const corvane::brennic::JsonDocument& document,
                         const corvane::brennic::JsonDocument::Value& json);

@@ -57,11 +57,7 @@ void missing_meta(CorvaneInterfaceModelNode* node) {
 }
 
 void real_load(CorvaneInterfaceModelNode* node, JsonObject* json) {
-    corvane_brennic_contracts_serialization_ijson_serializer_deserialize(
-        CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IJSON_SERIALIZER(node), json, G_OBJECT(node));
-    JsonNode* style = json_object_get_member(json, "style");
-    if (style && JSON_NODE_HOLDS_OBJECT(style))
-        corvane_interface_model_style_load(corvane_interface_model_node_get_style(node), json_node_get_object(style));
+    corvane::model::load_node(node, json);
     JsonNode* member = json_object_get_member(json, "table");
     if (!member) return missing_meta(node);
     take_meta(CORVANE_INTERFACE_MODEL_TABLE(node),
