@@ -73,6 +73,7 @@ bool valid_utf8(const char* text, size_t length) {
 JsonDocument::Result JsonDocument::parse(char* text, size_t length) {
     values_.clear();
     pending_.clear();
+    drop_strings();
     too_deep_ = false;
     root_ = Value();
     // json-glib refuses text that is not UTF-8 (a NUL byte included) with an error of its own.
@@ -233,7 +234,7 @@ bool JsonDocument::value(int depth) {
         v.kind = object ? Kind::Object : Kind::Array;
         v.first = values_.size();
         v.count = std::uint32_t(count);
-        values_.insert(values_.end(), pending_.begin() + std::ptrdiff_t(start), pending_.end());
+        if (!values_.append(pending_.data() + start, pending_.data() + pending_.size())) return false;
         pending_.resize(start);
         if (object && count > 1) {
             // json-glib keeps the last value of a member named twice at the place of the first.

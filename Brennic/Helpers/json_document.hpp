@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "Brennic/Helpers/populated_memory.hpp"
+#include "Brennic/Helpers/shared_strings.hpp"
+
 namespace corvane::brennic {
 
 class JsonDocument {
@@ -40,6 +43,11 @@ public:
 
     enum class Result { Ok, Other, TooDeep };
 
+    JsonDocument() = default;
+    JsonDocument(const JsonDocument&) = delete;
+    JsonDocument& operator=(const JsonDocument&) = delete;
+    ~JsonDocument() { drop_strings(); }
+
     // The deepest nesting of arrays and objects read here; deeper text is refused (`TooDeep`)
     // instead of recursing into it, here or in json-glib.
     static constexpr int kMaxDepth = 512;
@@ -55,6 +63,13 @@ public:
     const Value* member(const Value& object, const char* name) const;
     // A json-glib tree of `value` (a new node).
     JsonNode* to_node(const Value& value) const;
+
+    // Where what is made from this document keeps the strings it copies out of it (each holder
+    // taking a reference): one set per parsed text.
+    SharedStrings& shared_strings() const {
+        if (!strings_) strings_ = SharedStrings::create();
+        return *strings_;
+    }
 
     // How deeply arrays and objects nest in `text` at most (brackets inside double-quoted strings
     // left out), for text this reader leaves to json-glib.
@@ -89,9 +104,15 @@ private:
     char* p_ = nullptr;
     char* end_ = nullptr;
     bool too_deep_ = false;
-    std::vector<Value> values_;   // children of arrays and objects, each container's together
+    PopulatedArray<Value> values_;  // children of arrays and objects, each container's together
     std::vector<Value> pending_;  // values of the containers being read
     Value root_;
+    mutable SharedStrings* strings_ = nullptr;
+
+    void drop_strings() {
+        if (strings_) strings_->unref();
+        strings_ = nullptr;
+    }
 };
 
 }  // namespace corvane::brennic

@@ -1,11 +1,13 @@
 #include "Brennic/Meta/meta_object.hpp"
 #include "Brennic/Meta/meta_store.hpp"
 #include "Brennic/Helpers/json_text.hpp"
+#include "Brennic/Helpers/shared_strings.hpp"
 #include "Brennic/Meta/meta_json.hpp"
 #include "Common/private.hpp"
 
 #include <json-glib/json-glib.h>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -44,7 +46,7 @@ public:
         if (size_) std::memcpy(static_cast<void*>(grown), static_cast<const void*>(data_), size_ * sizeof(Slot));
         if (data_ != held()) g_slice_free1(capacity_ * sizeof(Slot), data_);
         data_ = grown;
-        capacity_ = capacity;
+        capacity_ = std::uint32_t(capacity);
     }
     void emplace_back(GParamSpec* spec, const GValue& value) {
         if (size_ == capacity_) reserve(capacity_ * 2);
@@ -58,12 +60,26 @@ private:
 
     alignas(Slot) unsigned char held_[kHeld * sizeof(Slot)];
     Slot* data_ = held();
-    size_t size_ = 0, capacity_ = kHeld;
+    std::uint32_t size_ = 0, capacity_ = kHeld;  // a meta has a few dozen properties at most
 };
 
 }  // namespace
 
+// A reference to a document's strings, dropped with the meta.
+struct StringsHeld {
+    corvane::brennic::SharedStrings* strings = nullptr;
+    StringsHeld() = default;
+    StringsHeld(const StringsHeld&) = delete;
+    StringsHeld& operator=(const StringsHeld&) = delete;
+    ~StringsHeld() {
+        if (strings) strings->unref();
+    }
+};
+
 struct CorvaneBrennicMetaModelMetaObjectPrivate {
+    // The strings of the document this meta was read from: string slots read from it point into
+    // them without owning them, until they are written. Declared first, so it goes last.
+    StringsHeld held;
     // One slot per property that has been read or written; defaults are made on first access.
     Slots values;
 };
@@ -733,14 +749,22 @@ ReadSpec read_spec_of(GObjectClass* klass, const char* name) {
 
 // A member's value as the property's GValue (`out` uninitialised), as json-glib converts it; false
 // when it does not fit or the property would refuse it (json-glib warns and skips such a value).
-bool scalar_value(const ReadSpec& spec, const JsonDocument::Value& v, GValue* out) {
+// A string that is not interned is copied into the document's shared strings, and `*shared` set.
+bool scalar_value(const ReadSpec& spec, const JsonDocument& doc, const JsonDocument::Value& v, GValue* out,
+                  bool* shared) {
     GParamSpec* p = spec.p;
     const GType fundamental = G_TYPE_FUNDAMENTAL(p->value_type);
     if (fundamental == G_TYPE_STRING) {
         if (v.kind != JKind::String) return false;
         g_value_init(out, p->value_type);
-        if (spec.shared) g_value_set_interned_string(out, g_intern_string(v.string));
-        else g_value_set_string(out, v.string);
+        if (spec.shared) {
+            g_value_set_interned_string(out, g_intern_string(v.string));
+        } else if (!*v.string) {
+            g_value_set_static_string(out, "");
+        } else {
+            g_value_set_static_string(out, doc.shared_strings().copy(v.string, std::strlen(v.string)));
+            *shared = true;
+        }
     } else if (fundamental == G_TYPE_BOOLEAN) {
         if (v.kind != JKind::Boolean) return false;
         g_value_init(out, p->value_type);
@@ -819,7 +843,7 @@ GObject* read_object(GType type, const JsonDocument& doc, const JsonDocument::Va
     // add theirs after): one buffer for a whole document instead of one per object.
     static thread_local std::vector<Member> members;
     const size_t base = members.size();
-    bool plain = true;
+    bool plain = true, shared = false;
     g_mutex_lock(&lock);
     auto* specs = static_cast<ReadSpecs*>(g_hash_table_lookup(cache, GSIZE_TO_POINTER(type)));
     if (!specs) {
@@ -846,7 +870,7 @@ GObject* read_object(GType type, const JsonDocument& doc, const JsonDocument::Va
         } else if (spec->map) {
             plain = m->kind == JKind::Object;
         } else {
-            plain = scalar_value(*spec, *m, &member.scalar);
+            plain = scalar_value(*spec, doc, *m, &member.scalar, &shared);
         }
         if (plain) members.push_back(member);
     }
@@ -859,6 +883,7 @@ GObject* read_object(GType type, const JsonDocument& doc, const JsonDocument::Va
         return read_by_json_glib(type, doc, object);
     }
     GObject* made = G_OBJECT(g_object_new(type, nullptr));
+    if (shared && !priv(META(made))->held.strings) priv(META(made))->held.strings = doc.shared_strings().ref();
     auto& slots = priv(META(made))->values;
     size_t filled = 0;  // members that make a slot: empty lists and maps make none
     for (size_t i = base; i < members.size(); i++)

@@ -11,6 +11,7 @@
 
 #include "Brennic/Helpers/json_document.hpp"
 #include "Brennic/Helpers/json_text.hpp"
+#include "Brennic/Helpers/populated_memory.hpp"
 #include "Brennic/Meta/meta_json.hpp"
 #include "Common/ref.hpp"
 
@@ -280,10 +281,19 @@ GObject* corvane::model::read_meta(JsonNode* member, GType type) {
 
 bool corvane::model::read_document(CorvaneInterfaceModelCanvas* canvas, const char* filename, GeeArrayList* into,
                                    GError** error) {
+    // Read into memory made for it at once; what cannot be read so is read by GLib, which says why.
+    corvane::brennic::PopulatedMemory memory;
     gchar* contents = nullptr;
-    gsize length = 0;
-    if (!g_file_get_contents(filename, &contents, &length, error)) return false;
-    corvane::CString held(contents);
+    size_t length = 0;
+    corvane::CString held;
+    if (corvane::brennic::read_whole_file(filename, memory, length)) {
+        contents = memory.data();
+    } else {
+        gsize size = 0;
+        if (!g_file_get_contents(filename, &contents, &size, error)) return false;
+        held.reset(contents);
+        length = size;
+    }
     auto fresh = corvane::adopt(new_node_list());
     // json-glib reads what JsonDocument leaves to it from the file itself, so that its messages
     // name the file as before.

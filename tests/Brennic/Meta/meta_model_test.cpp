@@ -442,6 +442,52 @@ TEST(MetaModel, AMetaReadFromADocumentChangesLikeOneBuiltByHand) {
     EXPECT_EQ(written(G_OBJECT(read.get()), false), written(G_OBJECT(built.get()), false));
 }
 
+// The strings of metas read from a document are shared by them, not copied one by one: they stay
+// when the document and its text are gone, with any one meta that still holds them, and a meta
+// that changes one gets its own.
+TEST(MetaModel, StringsReadFromADocumentOutliveItsText) {
+    const std::string long_name(40000, 'w');
+    std::string text = R"({"name": "t\"ab\u00e9le", "comment": "", "schema": "s", "columns": [)";
+    for (int i = 0; i < 300; i++) {
+        if (i) text += ",";
+        text += R"({"name": ")" + (i == 150 ? long_name : "c" + std::to_string(i)) +
+                R"(", "raw-type": "integer", "comment": ")" + (i % 3 ? "n\\n" + std::to_string(i) : "") + R"("})";
+    }
+    text += "]}";
+    const GType type = CORVANE_BRENNIC_META_MODEL_TYPE_META_TABLE;
+    const std::string expected = deserialized(type, text);
+    Ref<CorvaneBrennicMetaModelMetaTable> read;
+    {
+        std::string copy = text;
+        corvane::brennic::JsonDocument doc;
+        ASSERT_EQ(doc.parse(copy.data(), copy.size()), corvane::brennic::JsonDocument::Result::Ok);
+        read = adopt(CORVANE_BRENNIC_META_MODEL_META_TABLE(corvane::brennic::meta::read_json(type, doc, doc.root())));
+        std::fill(copy.begin(), copy.end(), 'x');
+    }
+    ASSERT_TRUE(read);
+    EXPECT_EQ(g_type_name(type) + std::string(" ") + serialized(G_OBJECT(read.get()), false), expected);
+    GeeArrayList* columns = corvane_brennic_meta_model_meta_table_get_columns(read.get());
+    auto kept = retain(CORVANE_BRENNIC_META_MODEL_META_COLUMN(item(columns, 150)));
+    auto other = retain(CORVANE_BRENNIC_META_MODEL_META_COLUMN(item(columns, 151)));
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_name(MO(read.get())), "t\"ab\u00e9le");
+    read.reset();
+    EXPECT_EQ(corvane_brennic_meta_model_meta_object_get_name(MO(kept.get())), long_name);
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_comment(MO(kept.get())), "");
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_comment(MO(other.get())), "n\n151");
+    // Written, the value is the meta's own; a property read gives a copy.
+    corvane_brennic_meta_model_meta_object_set_comment(MO(other.get()), "changed");
+    gchar* name = nullptr;
+    g_object_get(other.get(), "name", &name, nullptr);
+    other.reset();
+    EXPECT_STREQ(name, "c151");
+    g_free(name);
+    EXPECT_EQ(corvane_brennic_meta_model_meta_object_get_name(MO(kept.get())), long_name);
+    auto clone = adopt(CORVANE_BRENNIC_META_MODEL_META_COLUMN(corvane_brennic_meta_model_meta_object_clone(MO(kept.get()))));
+    kept.reset();
+    EXPECT_EQ(corvane_brennic_meta_model_meta_object_get_name(MO(clone.get())), long_name);
+    EXPECT_STREQ(corvane_brennic_meta_model_meta_column_get_raw_type(clone.get()), "integer");
+}
+
 TEST(MetaModel, PropertiesNeverWrittenReadAsTheirDefaultsAndStayWritable) {
     for (const GType* t = test::meta_types(); *t; t++) {
         SCOPED_TRACE(g_type_name(*t));
