@@ -3,6 +3,7 @@
 #include <glib/gi18n-lib.h>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "Brennic/Meta/meta_column.hpp"
 #include "Common/private.hpp"
@@ -66,6 +67,10 @@ struct Icon {
 struct CorvaneInterfaceModelEntityPrivate {
     std::string schema;
     Icon key, checked, unchecked;
+    // The style made with the entity, whose font size rescales the icons, and that handler: held
+    // until the entity goes, so that it can be let go of without a watch on either object.
+    corvane::Ref<CorvaneInterfaceModelStyle> watched;
+    gulong watch = 0;
 };
 
 G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceModelEntity, corvane_interface_model_entity, CORVANE_INTERFACE_MODEL_TYPE_NODE)
@@ -233,6 +238,13 @@ static void set_property(GObject* object, guint id, const GValue* value, GParamS
     else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
 }
 
+static void dispose(GObject* object) {
+    auto* d = priv(CORVANE_INTERFACE_MODEL_ENTITY(object));
+    if (d->watch) g_signal_handler_disconnect(d->watched.get(), std::exchange(d->watch, 0));
+    d->watched.reset();
+    G_OBJECT_CLASS(corvane_interface_model_entity_parent_class)->dispose(object);
+}
+
 static void finalize(GObject* object) {
     corvane::priv_destroy(priv(CORVANE_INTERFACE_MODEL_ENTITY(object)));
     G_OBJECT_CLASS(corvane_interface_model_entity_parent_class)->finalize(object);
@@ -242,6 +254,7 @@ static void corvane_interface_model_entity_class_init(CorvaneInterfaceModelEntit
     auto* object_class = G_OBJECT_CLASS(klass);
     object_class->get_property = get_property;
     object_class->set_property = set_property;
+    object_class->dispose = dispose;
     object_class->finalize = finalize;
     auto* node_class = CORVANE_INTERFACE_MODEL_NODE_CLASS(klass);
     node_class->initialize = real_initialize;
@@ -253,14 +266,14 @@ static void corvane_interface_model_entity_class_init(CorvaneInterfaceModelEntit
 }
 
 static void corvane_interface_model_entity_init(CorvaneInterfaceModelEntity* self) {
-    corvane::priv_construct(priv(self));
-    auto style = corvane::adopt(CORVANE_INTERFACE_MODEL_STYLE(corvane_interface_model_round_style_new()));
-    corvane_interface_model_node_set_style(NODE(self), style.get());
-    g_signal_connect_object(style.get(), "notify::font-size",
-                            G_CALLBACK(+[](GObject*, GParamSpec*, gpointer entity) {
-                                rescale_icons(CORVANE_INTERFACE_MODEL_ENTITY(entity));
-                            }),
-                            self, GConnectFlags(0));
+    auto* d = corvane::priv_construct(priv(self));
+    d->watched = corvane::adopt(CORVANE_INTERFACE_MODEL_STYLE(corvane_interface_model_round_style_new()));
+    corvane_interface_model_node_set_style(NODE(self), d->watched.get());
+    d->watch = g_signal_connect(d->watched.get(), "notify::font-size",
+                                G_CALLBACK(+[](GObject*, GParamSpec*, gpointer entity) {
+                                    rescale_icons(CORVANE_INTERFACE_MODEL_ENTITY(entity));
+                                }),
+                                self);
 }
 
 CorvaneInterfaceModelEntity* corvane_interface_model_entity_construct(GType object_type) {

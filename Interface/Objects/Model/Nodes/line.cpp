@@ -1,7 +1,9 @@
 #include "Interface/Objects/Model/Nodes/line.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Brennic/Contracts/Serialization/ijson_serializer.hpp"
@@ -157,18 +159,39 @@ double coordinate(const char* text) {
     return text ? double(g_ascii_strtoll(text, nullptr, 10)) : 0;
 }
 
-// The points of a "points" string; an empty one keeps the points of initialize.
+// `text` without the ASCII white space at its ends, as g_strstrip leaves it.
+std::string_view stripped(std::string_view text) {
+    while (!text.empty() && g_ascii_isspace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && g_ascii_isspace(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// The points of a "points" string; an empty one keeps the points of initialize. The text is split
+// at single spaces, each piece stripped and skipped when empty, and read as "x,y" (split at the
+// first comma, a missing y counting as 0); a model holds a line's points by the hundred, so the
+// pieces are read where they stand instead of being split into copies.
 void load_points(CorvaneInterfaceModelNode* node, const char* value) {
-    corvane::CString text(g_strstrip(g_strdup(value)));
-    if (!*text.get()) return;
+    const std::string_view text = stripped(value);
+    if (text.empty()) return;
     auto& points = priv(CORVANE_INTERFACE_MODEL_LINE(node))->points;
     points.clear();
-    corvane::StrV pieces(g_strsplit(text.get(), " ", -1));
-    for (char** piece = pieces.get(); *piece; piece++) {
-        g_strstrip(*piece);
-        if (!**piece) continue;
-        corvane::StrV xy(g_strsplit(*piece, ",", 2));
-        points.push_back({coordinate(xy.get()[0]), coordinate(xy.get()[0] ? xy.get()[1] : nullptr)});
+    points.reserve(size_t(std::count(text.begin(), text.end(), ' ')) + 1);
+    std::string x, y;  // a whole number's text is short: no allocation
+    for (size_t start = 0;;) {
+        const size_t space = std::min(text.find(' ', start), text.size());
+        const std::string_view piece = stripped(text.substr(start, space - start));
+        if (!piece.empty()) {
+            const size_t comma = piece.find(',');
+            x.assign(piece.substr(0, comma));
+            if (comma == std::string_view::npos) {
+                points.push_back({coordinate(x.c_str()), 0});
+            } else {
+                y.assign(piece.substr(comma + 1));
+                points.push_back({coordinate(x.c_str()), coordinate(y.c_str())});
+            }
+        }
+        if (space == text.size()) break;
+        start = space + 1;
     }
 }
 

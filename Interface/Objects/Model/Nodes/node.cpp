@@ -76,6 +76,13 @@ void forget_canvas(CorvaneInterfaceModelNodePrivate* d) {
     d->canvas = nullptr;
 }
 
+// The node's style, the plain one made first if its class set none (during construction).
+CorvaneInterfaceModelStyle* style_of(CorvaneInterfaceModelNode* self) {
+    auto& style = priv(self)->style;
+    if (!style) style = corvane::adopt(corvane_interface_model_style_new());
+    return style.get();
+}
+
 bool near(double a, double edge) { return edge - 4 <= a && a <= edge + 4; }
 bool between(double a, double low, double high) { return low + 4 < a && a < high - 4; }
 
@@ -83,7 +90,7 @@ void real_initialize(CorvaneInterfaceModelNode* self, CorvaneInterfaceModelCanva
     auto* d = priv(self);
     forget_canvas(d);
     d->canvas = corvane::model::link_canvas(GTK_WIDGET(canvas));
-    corvane_interface_model_style_initialize(d->style.get(), canvas);
+    corvane_interface_model_style_initialize(style_of(self), canvas);
     corvane_interface_model_node_set_left(self, x);
     corvane_interface_model_node_set_top(self, y);
     corvane_interface_model_node_set_width(self, 200);
@@ -91,7 +98,7 @@ void real_initialize(CorvaneInterfaceModelNode* self, CorvaneInterfaceModelCanva
 }
 
 void real_draw(CorvaneInterfaceModelNode* self, cairo_t* ctx, double x, double y) {
-    corvane_interface_model_style_draw(priv(self)->style.get(), ctx, self, x, y);
+    corvane_interface_model_style_draw(style_of(self), ctx, self, x, y);
 }
 
 void real_draw_content(CorvaneInterfaceModelNode*, cairo_t*, double, double) {}
@@ -157,7 +164,7 @@ void real_save(CorvaneInterfaceModelNode* self, JsonBuilder* builder) {
     corvane_brennic_contracts_serialization_ijson_serializer_serialize(
         CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IJSON_SERIALIZER(self), builder, G_OBJECT(self));
     json_builder_set_member_name(builder, "style");
-    corvane_interface_model_style_save(priv(self)->style.get(), builder);
+    corvane_interface_model_style_save(style_of(self), builder);
     json_builder_end_object(builder);
 }
 
@@ -167,7 +174,7 @@ static void get_property(GObject* object, guint id, GValue* value, GParamSpec* p
     auto* d = D(object);
     switch (id) {
     case PROP_ID: g_value_set_int(value, d->id); break;
-    case PROP_STYLE: g_value_set_object(value, d->style.get()); break;
+    case PROP_STYLE: g_value_set_object(value, style_of(CORVANE_INTERFACE_MODEL_NODE(object))); break;
     case PROP_KIND: g_value_set_enum(value, d->kind); break;
     case PROP_MODE: g_value_set_flags(value, d->mode); break;
     case PROP_NAME: g_value_set_string(value, d->name.c_str()); break;
@@ -209,6 +216,11 @@ static void set_property(GObject* object, guint id, const GValue* value, GParamS
     }
 }
 
+static void constructed(GObject* object) {
+    G_OBJECT_CLASS(corvane_interface_model_node_parent_class)->constructed(object);
+    style_of(CORVANE_INTERFACE_MODEL_NODE(object));
+}
+
 static void finalize(GObject* object) {
     auto* d = D(object);
     forget_canvas(d);
@@ -221,6 +233,7 @@ static void corvane_interface_model_node_class_init(CorvaneInterfaceModelNodeCla
     object_class->get_property = get_property;
     object_class->set_property = set_property;
     object_class->finalize = finalize;
+    object_class->constructed = constructed;
     klass->initialize = real_initialize;
     klass->draw = real_draw;
     klass->draw_content = real_draw_content;
@@ -258,8 +271,11 @@ static void corvane_interface_model_node_class_init(CorvaneInterfaceModelNodeCla
 static void corvane_interface_model_node_init(CorvaneInterfaceModelNode* self) {
     auto* d = corvane::priv_construct(priv(self));
     d->id = corvane_interface_model_node_s_node_id++;
-    d->style = corvane::adopt(corvane_interface_model_style_new());
+    // The plain style is made when construction is over (see constructed) unless the node's class
+    // set one of its own meanwhile, as most do: a model of a thousand nodes made a thousand styles
+    // only to drop them.
 }
+
 
 CorvaneInterfaceModelNode* corvane_interface_model_node_construct(GType object_type) {
     return CORVANE_INTERFACE_MODEL_NODE(g_object_new(object_type, nullptr));
@@ -435,7 +451,7 @@ STRING_PROPERTY(comment, PROP_COMMENT)
 
 CorvaneInterfaceModelStyle* corvane_interface_model_node_get_style(CorvaneInterfaceModelNode* self) {
     CHECK_VAL(self, nullptr);
-    return priv(self)->style.get();
+    return style_of(self);
 }
 
 void corvane_interface_model_node_set_style(CorvaneInterfaceModelNode* self, CorvaneInterfaceModelStyle* value) {
@@ -452,7 +468,7 @@ void corvane::model::load_node_document(CorvaneInterfaceModelNode* self, const c
                                   G_OBJECT(self));
     const auto* style = doc.member(object, "style");
     if (style && style->kind == corvane::brennic::JsonDocument::Kind::Object)
-        corvane::model::style_load(priv(self)->style.get(), doc, *style);
+        corvane::model::style_load(style_of(self), doc, *style);
 }
 
 void corvane::model::load_node(CorvaneInterfaceModelNode* self, JsonObject* json) {
@@ -460,5 +476,5 @@ void corvane::model::load_node(CorvaneInterfaceModelNode* self, JsonObject* json
         CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IJSON_SERIALIZER(self), json, G_OBJECT(self));
     JsonNode* style = json_object_get_member(json, "style");
     if (style && JSON_NODE_HOLDS_OBJECT(style))
-        corvane_interface_model_style_load(priv(self)->style.get(), json_node_get_object(style));
+        corvane_interface_model_style_load(style_of(self), json_node_get_object(style));
 }

@@ -4,6 +4,7 @@
 #include <adwaita.h>
 
 #include <cmath>
+#include <random>
 
 #include "Interface/Objects/Model/Nodes/image.hpp"
 #include "Interface/Objects/Model/Nodes/layer.hpp"
@@ -248,6 +249,47 @@ TEST_F(NodeTest, PointsTextIsReadWithBlanksAndBadPieces) {
         corvane_interface_model_node_load(line.get(), json_node_get_object(root));
         json_node_unref(root);
         EXPECT_EQ(points_of(line.get()), c.points) << c.json;
+    }
+}
+
+// The points text read as g_strsplit reads it: split at spaces, each piece stripped and skipped
+// when empty, then split at its first comma, each part a whole number by g_ascii_strtoll.
+Points points_by_splitting(const char* value, const Points& before) {
+    CString text(g_strstrip(g_strdup(value)));
+    if (!*text.get()) return before;
+    Points out;
+    StrV pieces(g_strsplit(text.get(), " ", -1));
+    for (char** piece = pieces.get(); *piece; piece++) {
+        g_strstrip(*piece);
+        if (!**piece) continue;
+        StrV xy(g_strsplit(*piece, ",", 2));
+        const auto number = [](const char* t) { return t ? double(g_ascii_strtoll(t, nullptr, 10)) : 0.0; };
+        out.push_back({number(xy.get()[0]), number(xy.get()[1])});
+    }
+    return out;
+}
+
+TEST_F(NodeTest, PointsTextIsReadAsSplittingItReadsIt) {
+    std::vector<std::string> texts = {"1,", ",5", "1,2,3", " 1 ,2", "+5,-7", "1,\t7", "1,\t 7", "\t3,4\n5,6",
+                                      "99999999999999999999,-99999999999999999999", "1, 5,6", ",", " , ", "0x1f,08",
+                                      "1e3,2", "-,+", "12a,3b 4 ,, 5"};
+    const char alphabet[] = " ,\t\n\r\v\f0123456789-+xa.";
+    std::mt19937 random(46);
+    for (int i = 0; i < 300; i++) {
+        std::string text;
+        const int n = int(random() % 24);
+        for (int k = 0; k < n; k++) text += alphabet[random() % (sizeof alphabet - 1)];
+        texts.push_back(text);
+    }
+    for (const auto& text : texts) {
+        auto line = adopt(corvane_interface_model_node_factory_model(CORVANE_INTERFACE_MODEL_NODE_KIND_HORIZONTAL));
+        corvane_interface_model_node_initialize(line.get(), canvas.get(), -1, -1);
+        const Points before = points_of(line.get());
+        JsonObject* object = json_object_new();
+        json_object_set_string_member(object, "points", text.c_str());
+        corvane_interface_model_node_load(line.get(), object);
+        json_object_unref(object);
+        EXPECT_EQ(points_of(line.get()), points_by_splitting(text.c_str(), before)) << "\"" << text << "\"";
     }
 }
 
