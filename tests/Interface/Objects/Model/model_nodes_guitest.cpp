@@ -15,6 +15,10 @@
 #include "Interface/Objects/Model/Nodes/table.hpp"
 #include "Interface/Objects/Model/Nodes/text.hpp"
 #include "Interface/Objects/Model/Nodes/view.hpp"
+#include "Interface/Objects/Model/Styles/edit_style.hpp"
+#include "Interface/Objects/Model/Styles/line_style.hpp"
+#include "Interface/Objects/Model/Styles/none_style.hpp"
+#include "Interface/Objects/Model/Styles/round_style.hpp"
 #include "Interface/Objects/Model/common.hpp"
 #include "Interface/Objects/Model/model_helper.hpp"
 #include "tests/Interface/Objects/Model/model_test_support.hpp"
@@ -291,6 +295,51 @@ TEST_F(NodeTest, PointsTextIsReadAsSplittingItReadsIt) {
         json_object_unref(object);
         EXPECT_EQ(points_of(line.get()), points_by_splitting(text.c_str(), before)) << "\"" << text << "\"";
     }
+}
+
+// Every node has the style of its kind from construction on, one given at construction replaces
+// it, and an entity lets go of its style's font size when it goes while the style stays.
+TEST_F(NodeTest, EachKindHasTheStyleOfItsClassFromTheStart) {
+    struct Case { CorvaneInterfaceModelNodeKind kind; GType style; } cases[] = {
+        {CORVANE_INTERFACE_MODEL_NODE_KIND_UNKNOWN, CORVANE_INTERFACE_MODEL_TYPE_STYLE},
+        {CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, CORVANE_INTERFACE_MODEL_TYPE_ROUND_STYLE},
+        {CORVANE_INTERFACE_MODEL_NODE_KIND_VIEW, CORVANE_INTERFACE_MODEL_TYPE_ROUND_STYLE},
+        {CORVANE_INTERFACE_MODEL_NODE_KIND_RELATION, CORVANE_INTERFACE_MODEL_TYPE_LINE_STYLE},
+        {CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE, CORVANE_INTERFACE_MODEL_TYPE_EDIT_STYLE},
+        {CORVANE_INTERFACE_MODEL_NODE_KIND_IMAGE, CORVANE_INTERFACE_MODEL_TYPE_NONE_STYLE},
+        {CORVANE_INTERFACE_MODEL_NODE_KIND_LAYER, CORVANE_INTERFACE_MODEL_TYPE_STYLE},
+        {CORVANE_INTERFACE_MODEL_NODE_KIND_TEXT, CORVANE_INTERFACE_MODEL_TYPE_NONE_STYLE},
+        {CORVANE_INTERFACE_MODEL_NODE_KIND_CURVE, CORVANE_INTERFACE_MODEL_TYPE_LINE_STYLE},
+        {CORVANE_INTERFACE_MODEL_NODE_KIND_ELLIPSE, CORVANE_INTERFACE_MODEL_TYPE_NONE_STYLE},
+    };
+    for (const auto& c : cases) {
+        auto node = adopt(corvane_interface_model_node_factory_model(c.kind));
+        CorvaneInterfaceModelStyle* style = corvane_interface_model_node_get_style(node.get());
+        ASSERT_TRUE(style) << c.kind;
+        EXPECT_EQ(G_OBJECT_TYPE(style), c.style) << c.kind;
+        GObject* by_property = nullptr;
+        g_object_get(node.get(), "style", &by_property, nullptr);
+        EXPECT_EQ(by_property, G_OBJECT(style));
+        g_object_unref(by_property);
+    }
+    auto layer = adopt(corvane_interface_model_node_factory_model(CORVANE_INTERFACE_MODEL_NODE_KIND_LAYER));
+    GdkRGBA fill{};
+    corvane_interface_model_style_get_fill_color(corvane_interface_model_node_get_style(layer.get()), &fill);
+    EXPECT_NEAR(fill.alpha, 0.2, 1e-6);  // set in layer_init, on the plain style
+
+    auto given = adopt(CORVANE_INTERFACE_MODEL_STYLE(corvane_interface_model_none_style_new()));
+    auto table = adopt(CORVANE_INTERFACE_MODEL_NODE(
+        g_object_new(CORVANE_INTERFACE_MODEL_TYPE_TABLE, "style", given.get(), nullptr)));
+    EXPECT_EQ(corvane_interface_model_node_get_style(table.get()), given.get());
+
+    auto entity = adopt(corvane_interface_model_node_factory_model(CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE));
+    corvane_interface_model_node_initialize(entity.get(), canvas.get(), 10, 10);
+    auto kept = retain(corvane_interface_model_node_get_style(entity.get()));
+    corvane_interface_model_style_set_font_size(kept.get(), 20);  // the entity rescales its icons
+    corvane_interface_model_node_set_style(entity.get(), given.get());
+    entity.reset();
+    corvane_interface_model_style_set_font_size(kept.get(), 9);  // nobody left to rescale
+    EXPECT_EQ(corvane_interface_model_style_get_font_size(kept.get()), 9);
 }
 
 // ---- entities
