@@ -11,13 +11,15 @@
 //
 // Model files: the same 1,000 nodes saved as a ".cvn" (content document written, work folder
 // packed as ZIP) and opened again into a new diagram, next to bsdtar packing the same work folder
-// as ZIP and unpacking it, in the same run. Goal: within 2x of bsdtar. The content document alone
+// as ZIP and unpacking it, in the same run. Goal: within 2x of bsdtar. The page faults of the
+// open are printed too: they are most of its cost on a loaded machine, and load does not change them. The content document alone
 // is also read by json-glib's parser and GObject deserializer, as it was before the document reader.
 //
 //   bench_diagram [--frames N]
 #include <adwaita.h>
 #include <gtk/gtk.h>
 #include <glib/gstdio.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +49,14 @@ constexpr int kTables = 500, kColumns = 20, kPerRow = 25;
 constexpr double kStepX = 260, kStepY = 480;
 
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+// Page faults of this process so far (each page written for the first time, or again after a
+// spawned command shared it, costs one): a figure the machine's load does not change.
+long minor_faults() {
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
 
 void spin_until(const std::function<bool()>& done, int timeout_ms = 60000) {
     auto start = Clock::now();
@@ -323,6 +333,7 @@ int main(int argc, char** argv) {
                 !g_spawn_check_wait_status(status, nullptr))
                 std::printf("command failed: %s\n", command.c_str());
         };
+        std::vector<double> open_faults;
         std::vector<double> save_ms, open_ms, unpack_ms, tar_pack_ms, tar_unpack_ms, write_ms, pack_ms, read_ms, read_glib_ms;
         const std::string work = folder + "/.~lock.corvane.model.cvn";
         const int rounds = std::max(3, frames / 3);
@@ -367,9 +378,11 @@ int main(int argc, char** argv) {
             t = Clock::now();
             corvane_interface_archives_archive_base_open_archive(base, nullptr);
             unpack_ms.push_back(ms_since(t));
+            const long faults = minor_faults();
             t = Clock::now();
             corvane_interface_model_diagram_load_from_file(other, copy.c_str());
             open_ms.push_back(ms_since(t));
+            open_faults.push_back(double(minor_faults() - faults));
             opened_nodes = model::node_count(corvane_interface_model_diagram_get_nodes(other));
             // The content document alone read into nodes: by the document reader, and by json-glib's
             // parser and GObject deserializer (how it was read before), each into a new diagram.
@@ -408,6 +421,7 @@ int main(int argc, char** argv) {
         std::printf("open .cvn: extraction %.1f ms vs bsdtar unpack %.1f ms, ratio %.2f; whole open with "
                     "the %d nodes made again %.1f ms, ratio %.2f to bsdtar unpack (goal <= 2)\n",
                     unpack, tar_unpack, unpack / tar_unpack, opened_nodes, open, open / tar_unpack);
+        std::printf("  page faults of the whole open (median): %.0f\n", median(open_faults));
         std::printf("  of which: content document read into nodes %.1f ms; by json-glib's parser and GObject "
                     "deserializer (the reader before) %.1f ms\n",
                     median(read_ms), median(read_glib_ms));
