@@ -28,7 +28,7 @@ static void corvane_interface_model_line_dash_class_init(CorvaneInterfaceModelLi
 }
 
 static void corvane_interface_model_line_dash_init(CorvaneInterfaceModelLineDash* self) {
-    corvane::priv_construct(priv(self))->pattern.reserve(4);
+    corvane::priv_construct(priv(self));
 }
 
 CorvaneInterfaceModelLineDash* corvane_interface_model_line_dash_new(const gdouble* pattern, gint count) {
