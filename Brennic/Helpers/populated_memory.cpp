@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
@@ -57,21 +58,41 @@ void PopulatedMemory::release() {
     capacity_ = populated_ = 0;
 }
 
-bool read_whole_file(const char* filename, PopulatedMemory& out, size_t& length) {
+namespace {
+
+// Reads `fd` to its end a piece at a time into `chunk`, handing each piece to `keep`; false on an
+// error or when other than `size` bytes come.
+template <typename Keep>
+bool read_through(int fd, size_t size, PopulatedMemory& chunk, const Keep& keep) {
+    size_t total = 0;
+    for (;;) {
+        const ssize_t n = read(fd, chunk.data(), chunk.capacity());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return total == size;
+        total += size_t(n);
+        if (total > size) return false;
+        keep(chunk.data(), size_t(n));
+    }
+}
+
+}  // namespace
+
+bool read_whole_file(const char* filename, PopulatedMemory& out, size_t& length, bool drop_indentation) {
     const int fd = open(filename, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 && out.reserve(size_t(st.st_size) + 1);
     const size_t size = ok ? size_t(st.st_size) : 0;
-    if (ok) {
+    size_t written = 0;
+    if (ok && !drop_indentation) {
         out.populate(size + 1);
         // To the end of the file, which must come where its size said.
-        size_t done = 0;
-        while (ok && done < size) {
-            const ssize_t n = read(fd, out.data() + done, size - done);
+        while (ok && written < size) {
+            const ssize_t n = read(fd, out.data() + written, size - written);
             if (n < 0 && errno == EINTR) continue;
             ok = n > 0;
-            if (ok) done += size_t(n);
+            if (ok) written += size_t(n);
         }
         while (ok) {
             char probe;
@@ -80,11 +101,35 @@ bool read_whole_file(const char* filename, PopulatedMemory& out, size_t& length)
             ok = n == 0;
             break;
         }
+    } else if (ok) {
+        // Read a piece at a time into a buffer that stays the same, and only what is kept is
+        // written out: the pages of the indentation are never made.
+        PopulatedMemory chunk;
+        ok = chunk.reserve(size_t(256) << 10);
+        if (ok) chunk.populate(chunk.capacity());
+        bool line_start = false;
+        ok = ok && read_through(fd, size, chunk, [&](const char* p, size_t n) {
+            const char* const end = p + n;
+            while (p < end) {
+                if (line_start) {
+                    while (p < end && *p == ' ') p++;
+                    if (p == end) break;
+                    line_start = false;
+                }
+                const auto* newline = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+                const char* stop = newline ? newline + 1 : end;
+                out.populate(written + size_t(stop - p) + 1);
+                std::memcpy(out.data() + written, p, size_t(stop - p));
+                written += size_t(stop - p);
+                p = stop;
+                line_start = newline != nullptr;
+            }
+        });
     }
     close(fd);
     if (!ok) return false;
-    out.data()[size] = '\0';
-    length = size;
+    out.data()[written] = '\0';
+    length = written;
     return true;
 }
 

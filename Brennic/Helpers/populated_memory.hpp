@@ -39,7 +39,11 @@ private:
 // The whole file at `filename` into `out`, followed by a NUL byte; its size in `length`. False
 // when it cannot be read so (no regular file, an error, a size that changed while it was read):
 // the caller reads it again the usual way, which says why.
-bool read_whole_file(const char* filename, PopulatedMemory& out, size_t& length);
+//
+// With `drop_indentation`, the spaces that begin its lines are left out: a pretty-printed JSON
+// document is more than half indentation, which means nothing to a reader (in JSON text that is
+// valid, a line break never stands inside a string).
+bool read_whole_file(const char* filename, PopulatedMemory& out, size_t& length, bool drop_indentation = false);
 
 // A growing array of trivially copyable values (std::vector's few operations a reader needs):
 // on the heap while small, in populated memory once it is large.

@@ -281,12 +281,14 @@ GObject* corvane::model::read_meta(JsonNode* member, GType type) {
 
 bool corvane::model::read_document(CorvaneInterfaceModelCanvas* canvas, const char* filename, GeeArrayList* into,
                                    GError** error) {
-    // Read into memory made for it at once; what cannot be read so is read by GLib, which says why.
+    // Read into memory made for it at once, without the indentation of its lines; what cannot be
+    // read so is read by GLib, which says why. (Text that JsonDocument leaves to json-glib is read
+    // again from the file, as it stands.)
     corvane::brennic::PopulatedMemory memory;
     gchar* contents = nullptr;
     size_t length = 0;
     corvane::CString held;
-    if (corvane::brennic::read_whole_file(filename, memory, length)) {
+    if (corvane::brennic::read_whole_file(filename, memory, length, true)) {
         contents = memory.data();
     } else {
         gsize size = 0;

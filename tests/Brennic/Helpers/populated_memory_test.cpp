@@ -57,6 +57,37 @@ TEST(PopulatedMemory, ReadsAWholeFileAsGlibDoes) {
     }
 }
 
+// Without indentation: the spaces after each line break go, wherever the pieces it is read in end;
+// everything else stays, spaces inside lines and before the first one included.
+TEST(PopulatedMemory, ReadsAFileWithoutTheIndentationOfItsLines) {
+    Folder folder;
+    std::string content = "  {\n";
+    for (int i = 0; content.size() < (size_t(3) << 19); i++) {
+        content += std::string(size_t(i % 50), ' ') + "\"k" + std::to_string(i) + "\" : \"a  b\t\",";
+        content += i % 7 == 0 ? "\r\n" : i % 11 == 0 ? "\n\n   \n" : "\n";
+        // Lines that end right at the edge of a piece, and indentation that runs over one.
+        if (i % 997 == 0) content += std::string((size_t(256) << 10) - content.size() % (size_t(256) << 10) - 1, 'x') + "\n";
+        if (i % 1499 == 0) content += std::string((size_t(256) << 10) - content.size() % (size_t(256) << 10) + 3, ' ') + "\n";
+    }
+    content += "}\n    ";
+    std::string expected;
+    bool line_start = false;
+    for (char c : content) {
+        if (line_start && c == ' ') continue;
+        line_start = c == '\n';
+        expected += c;
+    }
+    const std::string file = folder.path + "/indented.json";
+    ASSERT_TRUE(g_file_set_contents(file.c_str(), content.data(), gssize(content.size()), nullptr));
+    PopulatedMemory memory;
+    size_t length = 0;
+    ASSERT_TRUE(corvane::brennic::read_whole_file(file.c_str(), memory, length, true));
+    ASSERT_EQ(length, expected.size());
+    EXPECT_TRUE(std::string(memory.data(), length) == expected);
+    EXPECT_EQ(memory.data()[length], '\0');
+    EXPECT_LT(expected.size(), content.size() * 3 / 4);
+}
+
 TEST(PopulatedMemory, LeavesWhatItCannotReadToTheCaller) {
     Folder folder;
     PopulatedMemory memory;
