@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #ifndef MADV_POPULATE_WRITE
@@ -44,8 +46,7 @@ bool PopulatedMemory::reserve(size_t bytes) {
     return true;
 }
 
-void PopulatedMemory::populate(size_t bytes) {
-    if (bytes <= populated_) return;
+void PopulatedMemory::populate_more(size_t bytes) {
     const size_t until = std::min(capacity_, round_to_pages(std::max(bytes, populated_ + kPopulateStep)));
     // Where the kernel cannot do it, the pages are made when touched, as for any memory.
     if (until > populated_) madvise(data() + populated_, until - populated_, MADV_POPULATE_WRITE);
@@ -74,6 +75,22 @@ bool read_through(int fd, size_t size, PopulatedMemory& chunk, const Keep& keep)
         if (total > size) return false;
         keep(chunk.data(), size_t(n));
     }
+}
+
+// The first byte from `p` on that is no space, or `end`; eight bytes at a time, as indentation
+// comes in long runs.
+const char* skip_spaces(const char* p, const char* end) {
+    constexpr std::uint64_t kSpaces = 0x2020202020202020ull;
+    while (end - p >= 8) {
+        std::uint64_t v;
+        std::memcpy(&v, p, sizeof v);
+        const std::uint64_t other = v ^ kSpaces;  // zero bytes where there are spaces
+        if (other)
+            return p + (std::endian::native == std::endian::little ? std::countr_zero(other) : std::countl_zero(other)) / 8;
+        p += 8;
+    }
+    while (p < end && *p == ' ') p++;
+    return p;
 }
 
 }  // namespace
@@ -112,7 +129,7 @@ bool read_whole_file(const char* filename, PopulatedMemory& out, size_t& length,
             const char* const end = p + n;
             while (p < end) {
                 if (line_start) {
-                    while (p < end && *p == ' ') p++;
+                    p = skip_spaces(p, end);
                     if (p == end) break;
                     line_start = false;
                 }

@@ -25,13 +25,17 @@ public:
     bool reserve(size_t bytes);
     // Makes the pages of the first `bytes` (at most the capacity) present, and some after them
     // so that a buffer growing a little at a time is not populated a page per call.
-    void populate(size_t bytes);
+    void populate(size_t bytes) {
+        if (bytes > populated_) populate_more(bytes);
+    }
     void release();
 
     char* data() const { return static_cast<char*>(data_); }
     size_t capacity() const { return capacity_; }
 
 private:
+    void populate_more(size_t bytes);
+
     void* data_ = nullptr;
     size_t capacity_ = 0, populated_ = 0;
 };
