@@ -211,6 +211,7 @@ public:
 
 private:
     static constexpr size_t kRows = 4096;
+    static constexpr size_t kQueued = 3;
     struct Row {
         gint8 target;
         guint category;
@@ -222,7 +223,10 @@ private:
     void hand_over() {
         if (open_.empty()) return;
         {
-            std::lock_guard guard(lock_);
+            // A few hand-overs wait at most: their rows are then used again rather than new ones
+            // made (fresh memory costs a page fault a page).
+            std::unique_lock guard(lock_);
+            room_.wait(guard, [&] { return queue_.size() < kQueued; });
             queue_.push_back(std::move(open_));
             open_ = Chunk();
             if (!spare_.empty()) {
@@ -248,6 +252,7 @@ private:
                 chunk.swap(queue_.front());
                 queue_.pop_front();
             }
+            room_.notify_one();
             if (going) {
                 comments.clear();
                 at.clear();
@@ -280,7 +285,8 @@ private:
     std::deque<std::string> owned_;     // texts kept for the records
     std::vector<Ref<GObject>> kept_;    // readers whose texts the records use
     std::mutex lock_;                   // guards what follows
-    std::condition_variable wake_;
+    std::condition_variable wake_;    // the filing thread: something to file, or the end
+    std::condition_variable room_;    // add(): room in the queue
     std::deque<Chunk> queue_;           // handed over, not yet filed
     std::vector<Chunk> spare_;          // filed, to be filled again
     bool ended_ = false;
