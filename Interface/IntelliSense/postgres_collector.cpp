@@ -285,8 +285,8 @@ private:
     std::deque<std::string> owned_;     // texts kept for the records
     std::vector<Ref<GObject>> kept_;    // readers whose texts the records use
     std::mutex lock_;                   // guards what follows
-    std::condition_variable wake_;    // the filing thread: something to file, or the end
-    std::condition_variable room_;    // add(): room in the queue
+    std::condition_variable wake_;      // the filing thread: something to file, or the end
+    std::condition_variable room_;      // add(): room in the queue
     std::deque<Chunk> queue_;           // handed over, not yet filed
     std::vector<Chunk> spare_;          // filed, to be filled again
     bool ended_ = false;
