@@ -328,14 +328,16 @@ void bench_collection() {
             if (line.rfind("RssAnon:", 0) == 0) kb = atol(line.c_str() + 8);
         return kb;
     };
-    // Three rounds, the collector and the replay taking turns; medians are compared.
+    // Five rounds, the collector and the replay taking turns; medians are compared (a round's time
+    // varies with the server's plan and with fresh memory, by a tenth either way).
     std::vector<std::string> statements;
     std::vector<double> collect_runs, raw_runs;
     DataHost* host = nullptr;
     long rss_taken = 0;
     int app = 0;
     size_t cells = 0;
-    for (int round = 0; round < 3; ++round) {
+    constexpr int kRounds = 5;
+    for (int round = 0; round < kRounds; ++round) {
         if (host) g_object_unref(host);
         host = corvane_interface_intelli_sense_data_host_new(dbname);
         auto* collector = corvane_interface_intelli_sense_postgres_collector_new(nullptr);
@@ -371,12 +373,17 @@ void bench_collection() {
         return v[v.size() / 2];
     };
     const double collect_ms = median(collect_runs), raw_ms = median(raw_runs);
-    std::printf("  collector: %.0f ms (median of %.0f / %.0f / %.0f), %d members in schema app, %zu statements sent (its connection's own set-up included):\n",
-                collect_ms, collect_runs[0], collect_runs[1], collect_runs[2], app, statements.size());
+    auto runs = [](const std::vector<double>& v) {
+        std::string out;
+        for (double ms : v) out += (out.empty() ? "" : " / ") + std::to_string(int(ms + 0.5));
+        return out;
+    };
+    std::printf("  collector: %.0f ms (median of %s), %d members in schema app, %zu statements sent (its connection's own set-up included):\n",
+                collect_ms, runs(collect_runs).c_str(), app, statements.size());
     for (const auto& sql : statements) std::printf("    %.90s...\n", sql.c_str());
     std::printf("  anonymous memory taken by the collection (host, rows read, buffers): %ld kB\n", rss_taken);
-    std::printf("  raw libpq, same statements (connect, run, read %zu cells): %.0f ms (median of %.0f / %.0f / %.0f)\n", cells, raw_ms,
-                raw_runs[0], raw_runs[1], raw_runs[2]);
+    std::printf("  raw libpq, same statements (connect, run, read %zu cells): %.0f ms (median of %s)\n", cells, raw_ms,
+                runs(raw_runs).c_str());
     std::printf("  ratio collector / raw libpq: %.2f (goal <= 1.2)\n", raw_ms > 0 ? collect_ms / raw_ms : 0.0);
 
     bench_search_page(host, conn, dbname);

@@ -229,6 +229,56 @@ void add_all(GeeArrayList* members, const std::vector<Ref<MemberDetail>>& found)
     for (const auto& m : found) gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(members), m.get());
 }
 
+// Puts entries in name order (ByName). Columns come by schema, table and position, and a batch of
+// them holds each of a few names many times, the entries of a name in key order: there, grouping
+// the entries by name in the order they came and ordering the names gives that order for much less
+// work than comparing the many entries of one name by their long keys.
+void sort_by_name(std::vector<Entry*>& entries) {
+    const size_t n = entries.size();
+    if (n >= 64) {
+        struct Group {
+            std::string_view name;
+            const Entry* last;
+            size_t count;
+        };
+        std::unordered_map<std::string_view, guint32> group_of;  // folded name -> group
+        std::vector<Group> groups;
+        std::vector<guint32> group(n);
+        bool grouped = true;
+        for (size_t i = 0; i < n && grouped; ++i) {
+            const Entry* e = entries[i];
+            auto [it, fresh] = group_of.try_emplace(e->folded(), guint32(groups.size()));
+            if (fresh) {
+                groups.push_back({it->first, e, 0});
+                grouped = groups.size() <= n / 8;
+            } else {
+                Group& g = groups[it->second];
+                grouped = g.last->key() < e->key();
+                g.last = e;
+            }
+            ++groups[it->second].count;
+            group[i] = it->second;
+        }
+        if (grouped) {
+            // Where each group starts in name order, then each entry after those of its group before it.
+            std::vector<guint32> order(groups.size());
+            for (guint32 g = 0; g < order.size(); ++g) order[g] = g;
+            std::sort(order.begin(), order.end(), [&](guint32 a, guint32 b) { return groups[a].name < groups[b].name; });
+            std::vector<size_t> start(groups.size());
+            size_t at = 0;
+            for (guint32 g : order) {
+                start[g] = at;
+                at += groups[g].count;
+            }
+            std::vector<Entry*> sorted(n);
+            for (size_t i = 0; i < n; ++i) sorted[start[group[i]]++] = entries[i];
+            entries.swap(sorted);
+            return;
+        }
+    }
+    std::sort(entries.begin(), entries.end(), ByName());
+}
+
 }  // namespace
 
 struct _CorvaneInterfaceIntelliSenseDataHost {
@@ -452,23 +502,41 @@ gboolean corvane_interface_intelli_sense_data_host_append_records_if(DataHost* s
             p->drop(old);
         }
     }
-    // Then the indexes, in name order: entries that follow each other in a set then go in next to
-    // each other, found from the previous one instead of from the root (the set's order is the
-    // same whatever the order of insertion).
     std::vector<Entry*> live;
     live.reserve(made.size());
     for (Entry* e : made)
         if (!e->replaced) live.push_back(e);
-    std::sort(live.begin(), live.end(), ByName());
-    std::unordered_map<NameSet*, NameSet::iterator> after;  // per set: where the previous entry went
-    auto insert = [&](NameSet& set, Entry* e) {
-        auto [it, fresh] = after.try_emplace(&set);
-        it->second = fresh ? set.insert(e).first : set.insert(std::next(it->second), e);
-    };
+    // The table index in the records' order, where a table's columns come one after the other: the
+    // table's set is then looked up once for all of them.
+    NameSet* table = nullptr;
+    std::string_view table_name;
     for (Entry* e : live) {
-        insert(p->names, e);
-        insert(p->index_of(p->schemas, e->schema()), e);
-        insert(p->index_of(p->entities, e->entity()), e);
+        if (!table || e->entity() != table_name) {
+            table_name = e->entity();
+            table = &p->index_of(p->entities, table_name);
+        }
+        table->insert(e);
+    }
+    // Then the name and schema indexes, in name order: entries that follow each other in a set then
+    // go in next to each other, found from the previous one instead of from the root (a set's
+    // order is the same whatever the order of insertion).
+    sort_by_name(live);
+    std::unordered_map<NameSet*, NameSet::iterator> after;  // per schema set: where the previous entry went
+    NameSet* schema = nullptr;
+    std::string_view schema_name;
+    NameSet::iterator in_schema, in_names;
+    for (size_t i = 0; i < live.size(); ++i) {
+        Entry* e = live[i];
+        in_names = i ? p->names.insert(std::next(in_names), e) : p->names.insert(e).first;
+        if (!schema || e->schema() != schema_name) {
+            if (schema) after[schema] = in_schema;
+            schema_name = e->schema();
+            schema = &p->index_of(p->schemas, schema_name);
+            auto [it, fresh] = after.try_emplace(schema);
+            in_schema = fresh ? schema->insert(e).first : schema->insert(std::next(it->second), e);
+        } else {
+            in_schema = schema->insert(std::next(in_schema), e);
+        }
         e->pending = false;
     }
     for (Entry* e : made)

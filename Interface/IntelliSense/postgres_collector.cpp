@@ -1,9 +1,14 @@
 #include "Interface/IntelliSense/postgres_collector.hpp"
 
 #include <atomic>
+#include <cstring>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 #include "Brennic/Helpers/service_helper.hpp"
@@ -16,6 +21,7 @@
 #include "Interface/IntelliSense/member_type.hpp"
 #include "Providers/Contracts/idata_reader.hpp"
 #include "Providers/Contracts/table_model.hpp"
+#include "Providers/Supports/PostgreSQL/postgre_sql_reader.hpp"
 
 using PostgresCollector = CorvaneInterfaceIntelliSensePostgresCollector;
 using CollectorBase = CorvaneInterfaceIntelliSenseCollectorBase;
@@ -159,10 +165,138 @@ std::string cell(TableModel* model, gint col, guint row) {
     return out;
 }
 
-// Runs a statement without parameters and hands each row to `row` (which returns false to stop).
-// The rows are read from the reader as text; a database NULL reads as "".
+// Records on their way to the host, handed over a few thousand at a time (the host files a batch in
+// name order, which is much quicker than one by one). A thread of the batch's own files them, in
+// order, while the collection reads on and the server runs the next statement; finish() (or the
+// end of the batch) hands over what is left and waits until all is filed. Nothing more is filed
+// once the collection stopped (the connection closed).
+//
+// The texts of a record are not copied: they must stay until finish(). Those of a reader's rows
+// stay with the reader, which the batch keeps (keep()); other texts can be kept by the batch (own()).
+class Batch {
+public:
+    // `going` tells whether the collection goes on; it is asked again right before each hand-over
+    // is filed, on the filing thread, under the host's lock.
+    Batch(DataHost* host, const char* database, std::function<bool()> going)
+        : host_(host), database_(database), going_(std::move(going)) {}
+    Batch(const Batch&) = delete;
+    ~Batch() { finish(); }
+
+    // A record; a null `comment` stands for the name and the signature joined by a space.
+    void add(gint8 target, guint category, gint index, const char* schema, const char* entity, const char* name,
+             const char* type_name, const char* signature, const char* comment) {
+        open_.push_back({target, category, index, {schema, entity, name, type_name, signature, comment}});
+        if (open_.size() >= kRows) hand_over();
+    }
+    // A copy of `text` that stays until finish().
+    const char* own(std::string text) { return owned_.emplace_back(std::move(text)).c_str(); }
+    // Keeps `object` (a reader whose texts were added) until finish().
+    void keep(Ref<GObject> object) { kept_.push_back(std::move(object)); }
+
+    // Hands over what is left and waits until every record handed over is filed (or dropped, once
+    // the collection stopped).
+    void finish() {
+        hand_over();
+        if (filer_.joinable()) {
+            {
+                std::lock_guard guard(lock_);
+                ended_ = true;
+            }
+            wake_.notify_one();
+            filer_.join();
+        }
+        kept_.clear();
+        owned_.clear();
+    }
+
+private:
+    static constexpr size_t kRows = 4096;
+    static constexpr size_t kQueued = 3;
+    struct Row {
+        gint8 target;
+        guint category;
+        gint index;
+        const char* text[6];  // schema, entity, name, type name, signature, comment
+    };
+    using Chunk = std::vector<Row>;
+
+    void hand_over() {
+        if (open_.empty()) return;
+        {
+            // A few hand-overs wait at most: their rows are then used again rather than new ones
+            // made (fresh memory costs a page fault a page).
+            std::unique_lock guard(lock_);
+            room_.wait(guard, [&] { return queue_.size() < kQueued; });
+            queue_.push_back(std::move(open_));
+            open_ = Chunk();
+            if (!spare_.empty()) {
+                open_.swap(spare_.back());
+                spare_.pop_back();
+            }
+        }
+        open_.reserve(kRows);
+        if (filer_.joinable()) wake_.notify_one();
+        else filer_ = std::thread([this] { file(); });
+    }
+    void file() {
+        std::vector<CorvaneInterfaceIntelliSenseMemberRecord> records;
+        std::string comments;  // the joined ones, each followed by a NUL
+        std::vector<size_t> at;
+        bool going = true;
+        for (;;) {
+            Chunk chunk;
+            {
+                std::unique_lock guard(lock_);
+                wake_.wait(guard, [&] { return !queue_.empty() || ended_; });
+                if (queue_.empty()) return;
+                chunk.swap(queue_.front());
+                queue_.pop_front();
+            }
+            room_.notify_one();
+            if (going) {
+                comments.clear();
+                at.clear();
+                for (const Row& r : chunk) {
+                    if (r.text[5]) continue;
+                    at.push_back(comments.size());
+                    comments.append(r.text[2]).append(" ").append(r.text[4]).push_back('\0');
+                }
+                records.clear();
+                size_t joined = 0;
+                for (const Row& r : chunk)
+                    records.push_back({r.target, r.category, r.index, database_, r.text[0], r.text[1], r.text[2], r.text[3],
+                                       r.text[4], r.text[5] ? r.text[5] : comments.c_str() + at[joined++]});
+                // Nothing is filed once the collection stopped (asked under the host's lock, so a
+                // lookup made after the stop sees all there will be).
+                going = corvane_interface_intelli_sense_data_host_append_records_if(
+                    host_, records.data(), guint(records.size()),
+                    [](gpointer going) { return gboolean((*static_cast<std::function<bool()>*>(going))()); }, &going_);
+            }
+            chunk.clear();
+            std::lock_guard guard(lock_);
+            spare_.push_back(std::move(chunk));
+        }
+    }
+
+    DataHost* host_;
+    const char* database_;
+    std::function<bool()> going_;
+    Chunk open_;                        // being filled by add()
+    std::deque<std::string> owned_;     // texts kept for the records
+    std::vector<Ref<GObject>> kept_;    // readers whose texts the records use
+    std::mutex lock_;                   // guards what follows
+    std::condition_variable wake_;      // the filing thread: something to file, or the end
+    std::condition_variable room_;      // add(): room in the queue
+    std::deque<Chunk> queue_;           // handed over, not yet filed
+    std::vector<Chunk> spare_;          // filed, to be filled again
+    bool ended_ = false;
+    std::thread filer_;
+};
+
+// Runs a statement without parameters and hands each row's cells to `row` (which returns false to
+// stop) as texts that stay until `batch` finishes; a database NULL reads as "".
 template <typename Row>
-void each_row(Connection* db, const char* sql, const char* failure, guint16 columns, Row&& row) {
+void each_row(Batch& batch, Connection* db, const char* sql, const char* failure, guint16 columns, Row&& row) {
     corvane::Error error;
     Ref<CorvaneProvidersContractsIDataReader> reader =
         corvane::adopt(corvane_brennic_contracts_database_iconnection_execute_reader(db, sql, error.out()));
@@ -170,61 +304,44 @@ void each_row(Connection* db, const char* sql, const char* failure, guint16 colu
         corvane_warning("%s: %s", failure, error ? error->message : "");
         return;
     }
-    std::vector<std::string> cells(columns);
+    // A PostgreSQL reader's texts are used where libpq keeps them; others are copied.
+    auto* pg = CORVANE_PROVIDERS_SUPPORTS_IS_POSTGRE_SQL_READER(reader.get())
+                   ? CORVANE_PROVIDERS_SUPPORTS_POSTGRE_SQL_READER(reader.get())
+                   : nullptr;
+    std::vector<const char*> cells(columns);
     while (corvane_providers_contracts_idata_reader_read(reader.get(), error.out())) {
         for (guint16 c = 0; c < columns; ++c) {
-            gchar* text = corvane_providers_contracts_idata_reader_get_string(reader.get(), c, nullptr);
+            const char* text = nullptr;
+            if (pg) {
+                text = corvane::dravon::postgre_sql_reader_peek_text(pg, c, nullptr);
+            } else if (gchar* copy = corvane_providers_contracts_idata_reader_get_string(reader.get(), c, nullptr)) {
+                text = batch.own(copy);
+                g_free(copy);
+            }
             cells[c] = text ? text : "";
-            g_free(text);
         }
         if (!row(cells)) break;
     }
     if (error) corvane_warning("%s: %s", failure, error->message);
     corvane_providers_contracts_idata_reader_close(reader.get(), nullptr);
+    if (pg) batch.keep(corvane::adopt(G_OBJECT(reader.release())));
 }
 
-// Records on their way to the host, handed over a few thousand at a time (the host files a batch in
-// name order, which is much quicker than one by one); what is left goes when the batch ends, unless
-// the collection stopped (the connection closed: nothing more is filed).
-class Batch {
+// Whether the collection goes on, asked for each row: a closed connection shows at once through the
+// stop flag, the connections' own state is read every few hundred rows.
+class RowCheck {
 public:
-    // `going` tells whether the collection goes on; it is asked again right before each hand-over.
-    Batch(DataHost* host, const char* database, std::function<bool()> going)
-        : host_(host), database_(database), going_(std::move(going)) {}
-    Batch(const Batch&) = delete;
-    ~Batch() { flush(); }
-
-    void add(gint8 target, guint category, gint index, const std::string& schema, const std::string& entity,
-             const std::string& name, const std::string& type_name, const std::string& signature, const std::string& comment) {
-        rows_.push_back(Row{target, category, index, {schema, entity, name, type_name, signature, comment}});
-        if (rows_.size() >= 4096) flush();
-    }
-    void flush() {
-        if (rows_.empty()) return;
-        std::vector<CorvaneInterfaceIntelliSenseMemberRecord> records;
-        records.reserve(rows_.size());
-        for (const auto& r : rows_)
-            records.push_back({r.target, r.category, r.index, database_, r.text[0].c_str(), r.text[1].c_str(), r.text[2].c_str(),
-                               r.text[3].c_str(), r.text[4].c_str(), r.text[5].c_str()});
-        // Nothing is filed once the collection stopped (asked under the host's lock, so a lookup
-        // made after the stop sees all there will be).
-        corvane_interface_intelli_sense_data_host_append_records_if(
-            host_, records.data(), guint(records.size()), [](gpointer going) { return gboolean((*static_cast<std::function<bool()>*>(going))()); },
-            &going_);
-        rows_.clear();
+    RowCheck(PostgresCollector* self, Connection* given, const char* step) : self_(self), given_(given), step_(step) {}
+    bool operator()() {
+        if (++rows_ % 256 != 0 && !priv(self_)->stop->load()) return true;
+        return alive(self_, given_, step_);
     }
 
 private:
-    struct Row {
-        gint8 target;
-        guint category;
-        gint index;
-        std::string text[6];  // schema, entity, name, type name, signature, comment
-    };
-    DataHost* host_;
-    const char* database_;
-    std::function<bool()> going_;
-    std::vector<Row> rows_;
+    PostgresCollector* self_;
+    Connection* given_;
+    const char* step_;
+    guint rows_ = 0;
 };
 
 constexpr gint8 kStandard = CORVANE_INTERFACE_INTELLI_SENSE_DATA_TARGET_STANDARD;
@@ -277,9 +394,10 @@ static void real_collect_functions(CollectorBase* base, DataHost* host, Connecti
     g_return_if_fail(database != NULL);
     auto* self = CORVANE_INTERFACE_INTELLI_SENSE_POSTGRES_COLLECTOR(base);
     if (!alive(self, connection, "the functions")) return;
-    Batch batch(host, database, [&] { return alive(self, connection, "the functions"); });
-    each_row(catalogue(self, connection), kFunctions, "Collect schema data failed", 3, [&](const std::vector<std::string>& c) {
-        if (!alive(self, connection, "the functions")) return false;
+    Batch batch(host, database, [=] { return alive(self, connection, "the functions"); });
+    RowCheck going(self, connection, "the functions");
+    each_row(batch, catalogue(self, connection), kFunctions, "Collect schema data failed", 3, [&](const std::vector<const char*>& c) {
+        if (!going()) return false;
         batch.add(kStandard, CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_FUNCTION, 0, "FUN", "", c[0], c[1], c[2], c[2]);
         return true;
     });
@@ -291,7 +409,7 @@ static void real_collect_tables(CollectorBase* base, DataHost* host, Connection*
     g_return_if_fail(database != NULL);
     auto* self = CORVANE_INTERFACE_INTELLI_SENSE_POSTGRES_COLLECTOR(base);
     Connection* db = catalogue(self, connection);
-    Batch batch(host, database, [&] { return alive(self, connection, "the structure"); });
+    Batch batch(host, database, [=] { return alive(self, connection, "the structure"); });
 
     // Schemas. The database is checked here, as a parameter: a name that is not the connection's
     // database gives no schema, and then no structure is collected.
@@ -300,7 +418,7 @@ static void real_collect_tables(CollectorBase* base, DataHost* host, Connection*
         const guint n = rows_of(rows.get());
         if (n == 0) return;
         for (guint r = 0; r < n; ++r) {
-            const std::string name = cell(rows.get(), 0, r);
+            const char* name = batch.own(cell(rows.get(), 0, r));
             if (!alive(self, connection, "the schemas")) return;
             batch.add(kStructure, CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_SCHEMA, 0, "", "", name, "SCHEMA", name, name);
         }
@@ -308,27 +426,29 @@ static void real_collect_tables(CollectorBase* base, DataHost* host, Connection*
 
     // Tables, views and the other relations, by schema and name.
     if (!alive(self, connection, "the tables")) return;
-    each_row(db, kTables, "Collect table/view name data failed", 3, [&](const std::vector<std::string>& c) {
-        if (!alive(self, connection, "the tables")) return false;
+    RowCheck tables_going(self, connection, "the tables");
+    each_row(batch, db, kTables, "Collect table/view name data failed", 3, [&](const std::vector<const char*>& c) {
+        if (!tables_going()) return false;
         batch.add(kStructure, CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_TABLE, 0, c[1], "", c[0], c[2], c[0], c[0]);
         return true;
     });
 
     // Columns, table by table in ordinal order.
     if (!alive(self, connection, "the columns")) return;
-    std::string schema, table;
+    const char* schema = nullptr;
+    const char* table = nullptr;
     gint index = 0;
-    bool first = true;
-    each_row(db, kColumns, "Collect column data failed", 5, [&](const std::vector<std::string>& c) {
-        if (first || c[3] != schema || c[4] != table) {
+    RowCheck columns_going(self, connection, "the columns");
+    each_row(batch, db, kColumns, "Collect column data failed", 5, [&](const std::vector<const char*>& c) {
+        if (!schema || strcmp(c[3], schema) != 0 || strcmp(c[4], table) != 0) {
             schema = c[3];
             table = c[4];
             index = 0;
-            first = false;
         }
-        if (!alive(self, connection, "the columns")) return false;
+        if (!columns_going()) return false;
+        // The comment is the name and the type joined by a space.
         batch.add(kStructure, CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_COLUMN, index++, schema, table, c[0], c[1], c[2],
-                  c[0] + " " + c[2]);
+                  nullptr);
         return true;
     });
 }

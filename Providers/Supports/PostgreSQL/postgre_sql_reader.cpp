@@ -544,6 +544,13 @@ CorvaneProvidersSupportsPostgreSQLReader* postgre_sql_reader_adopt(PGresult* res
     return self;
 }
 
+const char* postgre_sql_reader_peek_text(CorvaneProvidersSupportsPostgreSQLReader* reader, guint16 column, int* length) {
+    Cell cell;
+    if (!current(reader, column, cell, nullptr)) return nullptr;
+    if (length) *length = cell.length;
+    return cell.text;
+}
+
 ValueObject* pg_cell_value(guint32 oid, int fmod, const char* text, int length) {
     (void)fmod;
     if (!text) return VO(corvane_providers_contracts_value_null_new());

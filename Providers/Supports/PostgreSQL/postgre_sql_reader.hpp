@@ -21,6 +21,9 @@ G_END_DECLS
 namespace corvane::dravon {
 // A reader that owns `result` and clears it when finalised.
 CorvaneProvidersSupportsPostgreSQLReader* postgre_sql_reader_adopt(PGresult* result);
+// The text of a cell of the current row as libpq keeps it (zero-terminated, "" for SQL NULL), valid
+// until the reader is finalised; NULL when there is no current row or no such column.
+const char* postgre_sql_reader_peek_text(CorvaneProvidersSupportsPostgreSQLReader* reader, guint16 column, int* length);
 // The value of one cell from its text as libpq gives it (`text` null for SQL NULL), for a column of
 // type `oid` with type modifier `fmod`. Never null: a text that no typed value can hold
 // (infinity, a date before the common era, 24:00:00...) becomes a text value, so no cell is lost.

@@ -285,6 +285,10 @@ TEST(DataHost, ConcurrentWriterAndReaders) {
 // one as objects: same members in the same order with the same fields, a later record replacing
 // an earlier one of the same key (in the same batch too), and clean going by each record's target.
 TEST(DataHost, RecordsAppendedAsTextsAnswerAsAppendedObjects) {
+    // Records in any order with many names, and records by schema and table (as a collector's
+    // columns come, by schema, table and position) with a few names each many times.
+    for (const bool by_table : {false, true}) {
+    SCOPED_TRACE(by_table ? "by table" : "in any order");
     struct Row { gint8 target; guint category; gint index; std::string schema, entity, name, type, signature, comment; };
     std::vector<Row> rows;
     std::mt19937 rng(11);
@@ -293,10 +297,27 @@ TEST(DataHost, RecordsAppendedAsTextsAnswerAsAppendedObjects) {
     const char* schemas[] = {"public", "app", "FUN", ""};
     for (int i = 0; i < 3000; ++i) {
         Row r{gint8(1 << (rng() % 4)), guint(rng() % 64), int(rng() % 7), schemas[rng() % 4], tables[rng() % 5],
-              std::string(names[rng() % 9]) + (rng() % 3 ? std::to_string(rng() % 40) : ""), "int4", "sig" + std::to_string(i),
-              "c" + std::to_string(i)};
+              std::string(names[rng() % 9]) + (!by_table && rng() % 3 ? std::to_string(rng() % 40) : ""), "int4",
+              "sig" + std::to_string(i), "c" + std::to_string(i)};
+        if (by_table) {
+            // Names that fold alike in tables next to each other.
+            const char* lower[] = {"id", "name", "created_at", "zz", "zeta", "order"};
+            const char* mixed[] = {"ID", "Name", "Created_At", "ZZ", "Zeta", "order"};
+            const int table = r.entity.empty() ? 0 : i % 75;
+            r.name = (table % 2 ? mixed : lower)[rng() % 6];
+            if (!r.entity.empty()) r.entity += "_" + std::to_string(table);
+        }
         rows.push_back(r);
     }
+    if (by_table)
+        std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+            return std::tie(a.schema, a.entity) < std::tie(b.schema, b.entity);
+        });
+    // The tables looked up: some that have records, and none.
+    std::vector<std::string> looked_up;
+    for (const auto& r : rows)
+        if (looked_up.size() < 6 && std::find(looked_up.begin(), looked_up.end(), r.entity) == looked_up.end())
+            looked_up.push_back(r.entity);
     auto by_objects = new_host();
     for (const auto& r : rows)
         append(by_objects.get(), member(r.target, r.category, r.index, "db", r.schema.c_str(), r.entity.c_str(), r.name.c_str(),
@@ -340,16 +361,16 @@ TEST(DataHost, RecordsAppendedAsTextsAnswerAsAppendedObjects) {
                 list = member_list();
                 corvane_interface_intelli_sense_data_host_get_members_by_schema(host, list.get(), s, prefix, G_MAXINT);
                 out.push_back(describe(list.get()));
-                for (const char* t : tables) {
+                for (const auto& t : looked_up) {
                     list = member_list();
-                    corvane_interface_intelli_sense_data_host_get_members_by_fullname(host, list.get(), s, t, prefix, G_MAXINT);
+                    corvane_interface_intelli_sense_data_host_get_members_by_fullname(host, list.get(), s, t.c_str(), prefix, G_MAXINT);
                     out.push_back(describe(list.get()));
                 }
             }
         }
-        for (const char* t : tables) {
+        for (const auto& t : looked_up) {
             auto list = member_list();
-            corvane_interface_intelli_sense_data_host_get_members_by_table(host, list.get(), t, "", 40);
+            corvane_interface_intelli_sense_data_host_get_members_by_table(host, list.get(), t.c_str(), "", 40);
             out.push_back(describe(list.get()));
         }
         for (const auto& r : rows) {
@@ -371,28 +392,31 @@ TEST(DataHost, RecordsAppendedAsTextsAnswerAsAppendedObjects) {
     EXPECT_EQ(count_all(by_records.get(), {"public", "app", "FUN", ""}), count_all(by_objects.get(), {"public", "app", "FUN", ""}));
 
     // A record handed out is one object from then on: a change to it shows in the next lookups.
-    auto first = adopt(corvane_interface_intelli_sense_data_host_query(by_records.get(), "app", "items", "zz"));
-    auto again = adopt(corvane_interface_intelli_sense_data_host_query(by_records.get(), "app", "items", "zz"));
+    const Row& some = rows[rows.size() / 2];
+    const char *schema = some.schema.c_str(), *table = some.entity.c_str(), *name = some.name.c_str();
+    auto first = adopt(corvane_interface_intelli_sense_data_host_query(by_records.get(), schema, table, name));
+    auto again = adopt(corvane_interface_intelli_sense_data_host_query(by_records.get(), schema, table, name));
     ASSERT_TRUE(first);
     {
         EXPECT_EQ(first.get(), again.get());
         corvane_interface_intelli_sense_member_detail_set_signature(first.get(), "changed");
-        auto same = adopt(corvane_interface_intelli_sense_data_host_query(by_objects.get(), "app", "items", "zz"));
+        auto same = adopt(corvane_interface_intelli_sense_data_host_query(by_objects.get(), schema, table, name));
         corvane_interface_intelli_sense_member_detail_set_signature(same.get(), "changed");
         char* signature = nullptr;
-        corvane_interface_intelli_sense_data_host_get_member_signature(by_records.get(), "app", "items", "zz", &signature);
+        corvane_interface_intelli_sense_data_host_get_member_signature(by_records.get(), schema, table, name, &signature);
         EXPECT_STREQ(signature, "changed");
         g_free(signature);
     }
 
     for (gint8 mask : {gint8(1), gint8(1 | 4), gint8(2 | 8)}) {
-        corvane_interface_intelli_sense_data_host_clean(by_objects.get(), mask, "orders");
-        corvane_interface_intelli_sense_data_host_clean(by_records.get(), mask, "orders");
+        corvane_interface_intelli_sense_data_host_clean(by_objects.get(), mask, looked_up[0].c_str());
+        corvane_interface_intelli_sense_data_host_clean(by_records.get(), mask, looked_up[0].c_str());
         corvane_interface_intelli_sense_data_host_clean(by_objects.get(), gint8(mask & 3), "");
         corvane_interface_intelli_sense_data_host_clean(by_records.get(), gint8(mask & 3), "");
         const auto got = answers(by_records.get()), want = answers(by_objects.get());
         ASSERT_EQ(got.size(), want.size());
         for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], want[i]) << "mask " << int(mask) << ", answer " << i;
+    }
     }
 }
 

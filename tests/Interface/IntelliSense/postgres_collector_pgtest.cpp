@@ -182,6 +182,40 @@ TEST(PostgresCollector, FillsTheHostExactlyFromAFixtureWithApostrophesAndMixedCa
     corvane_brennic_contracts_database_iconnection_close(conn.get());
 }
 
+TEST(PostgresCollector, ManyTablesFileEveryColumnInItsPlace) {
+    // Columns enough to be filed in several batches, of tables whose names also come in mixed case.
+    ScratchDb db("many");
+    db.exec("DO $$ BEGIN FOR i IN 1..700 LOOP EXECUTE format('CREATE TABLE %I (%s)', "
+            "CASE WHEN i % 3 = 0 THEN 'T' ELSE 't' END || i, "
+            "(SELECT string_agg(quote_ident(CASE WHEN k % 2 = 0 THEN 'C' ELSE 'c' END || k) || ' int', ', ') FROM generate_series(1, 9) k)); "
+            "END LOOP; END $$");
+    db.exec("ALTER TABLE t1 DROP COLUMN c3");
+    auto conn = open_on(db.name());
+    auto host = adopt(corvane_interface_intelli_sense_data_host_new(db.name().c_str()));
+    auto collector = adopt(corvane_interface_intelli_sense_postgres_collector_new(nullptr));
+    corvane_interface_intelli_sense_icollector_collect(CORVANE_INTERFACE_INTELLI_SENSE_ICOLLECTOR(collector.get()), host.get(),
+                                                       conn.get(), db.name().c_str());
+    std::vector<std::string> want;
+    for (int i = 1; i <= 700; ++i) {
+        const std::string table = (i % 3 == 0 ? "T" : "t") + std::to_string(i);
+        want.push_back("4 0 ." + table + " : BASE TABLE | " + table + " | " + table);
+        int position = 0;
+        for (int k = 1; k <= 9; ++k) {
+            if (i == 1 && k == 3) continue;  // dropped: the columns after it move up
+            const std::string column = (k % 2 == 0 ? "C" : "c") + std::to_string(k);
+            want.push_back("16 " + std::to_string(position++) + " " + table + "." + column + " : integer | int4 | " + column + " int4");
+        }
+    }
+    std::sort(want.begin(), want.end());
+    const auto got = members_of(host.get(), "public");
+    std::vector<std::string> missing, extra;
+    std::set_difference(want.begin(), want.end(), got.begin(), got.end(), std::back_inserter(missing));
+    std::set_difference(got.begin(), got.end(), want.begin(), want.end(), std::back_inserter(extra));
+    EXPECT_TRUE(missing.empty()) << missing.size() << " missing, such as " << missing[0];
+    EXPECT_TRUE(extra.empty()) << extra.size() << " not expected, such as " << extra[0];
+    corvane_brennic_contracts_database_iconnection_close(conn.get());
+}
+
 TEST(PostgresCollector, UsesAConnectionOfItsOwnAndClosesIt) {
     Fixture db;
     auto conn = open_on(db.name());
