@@ -123,10 +123,11 @@ public:
         return nullptr;
     }
     // Puts `e` under its key; gives the entry it took the place of, if any.
-    Entry* put(Entry* e) {
+    Entry* put(Entry* e) { return put(e, hash(e->key())); }
+    // The same, with the hash of its key (hash()) worked out already.
+    Entry* put(Entry* e, size_t h) {
         if ((used_ + 1) * 4 > slots_.size() * 3) grow();
         const std::string_view key = e->key();
-        const size_t h = hash(key);
         size_t i = h & mask();
         for (; slots_[i].entry; i = (i + 1) & mask())
             if (slots_[i].hash == h && slots_[i].entry->key() == key) return std::exchange(slots_[i].entry, e);
@@ -167,12 +168,13 @@ public:
         used_ = 0;
     }
 
+    static size_t hash(std::string_view key) { return std::hash<std::string_view>()(key); }
+
 private:
     struct Slot {
         size_t hash = 0;
         Entry* entry = nullptr;
     };
-    static size_t hash(std::string_view key) { return std::hash<std::string_view>()(key); }
     size_t mask() const { return slots_.size() - 1; }
     void grow() {
         std::pmr::vector<Slot> old(std::max<size_t>(64, slots_.size() * 2), slots_.get_allocator());
@@ -227,6 +229,129 @@ size_t room(GeeArrayList* members, gint max) {
 
 void add_all(GeeArrayList* members, const std::vector<Ref<MemberDetail>>& found) {
     for (const auto& m : found) gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(members), m.get());
+}
+
+// The texts of a new entry, as they are kept (see Entry), and the bytes they take after it.
+struct EntryTexts {
+    std::string_view parts[Entry::N_PARTS];
+    bool keyed_by_own;
+    bool folded_as_is;
+    size_t size;
+
+    EntryTexts(std::string_view key_database, std::string_view key_schema, std::string_view key_entity,
+               std::string_view key_name, std::string_view schema, std::string_view entity, std::string_view name,
+               std::string_view type_name, std::string_view signature, std::string_view comment) {
+        keyed_by_own = key_schema == schema && key_entity == entity && key_name == name;
+        folded_as_is = std::none_of(name.begin(), name.end(), [](char c) { return g_ascii_isupper(c); });
+        const std::string_view none("");
+        const std::string_view all[Entry::N_PARTS] = {key_database, key_schema, key_entity, key_name,
+                                                      keyed_by_own ? none : schema, keyed_by_own ? none : entity,
+                                                      keyed_by_own ? none : name, folded_as_is ? none : name,
+                                                      type_name, signature, comment};
+        size = 0;
+        for (int i = 0; i < Entry::N_PARTS; ++i) {
+            parts[i] = all[i];
+            size += all[i].size() + 1;
+        }
+    }
+    size_t bytes() const { return sizeof(Entry) + size; }
+    // Makes the entry in `mem` (bytes() of it).
+    Entry* write(void* mem) const {
+        auto* e = new (mem) Entry;
+        e->size = guint32(size);
+        e->keyed_by_own = keyed_by_own;
+        e->folded_as_is = folded_as_is;
+        char* out = reinterpret_cast<char*>(e + 1);
+        guint32 at = 0;
+        for (int i = 0; i < Entry::N_PARTS; ++i) {
+            std::memcpy(out + at, parts[i].data(), parts[i].size());
+            if (i == Entry::FOLDED)
+                for (size_t k = 0; k < parts[i].size(); ++k) out[at + k] = g_ascii_tolower(out[at + k]);
+            at += guint32(parts[i].size());
+            e->end[i] = at;
+            out[at++] = '\0';
+        }
+        return e;
+    }
+};
+
+// Where entries are made and let go of: a pool of their own with a lock of its own, so that a
+// collector can make entries while the host's lock is held for filing others.
+class EntryStore {
+public:
+    EntryStore() = default;
+    EntryStore(const EntryStore&) = delete;
+
+    Entry* make(const EntryTexts& texts) {
+        void* mem;
+        {
+            std::lock_guard guard(lock_);
+            mem = pool_.allocate(texts.bytes(), alignof(Entry));
+        }
+        return texts.write(mem);
+    }
+    // Makes one entry for each of `texts`, taking the lock once.
+    void make(const std::vector<EntryTexts>& texts, std::vector<Entry*>& out) {
+        out.resize(texts.size());
+        {
+            std::lock_guard guard(lock_);
+            for (size_t i = 0; i < texts.size(); ++i) out[i] = static_cast<Entry*>(pool_.allocate(texts[i].bytes(), alignof(Entry)));
+        }
+        for (size_t i = 0; i < texts.size(); ++i) out[i] = texts[i].write(out[i]);
+    }
+    void drop(Entry* e) {
+        const size_t size = sizeof(Entry) + e->size;
+        e->~Entry();
+        std::lock_guard guard(lock_);
+        pool_.deallocate(e, size, alignof(Entry));
+    }
+
+private:
+    std::mutex lock_;
+    corvane::HugePageArena arena_;
+    corvane::SmallBlockPool pool_{&arena_};
+};
+
+// Records made into entries, ready to be filed: in their order, with the hashes of their keys, and
+// in name order.
+struct Made {
+    std::vector<Entry*> entries;
+    std::vector<size_t> hashes;
+    std::vector<Entry*> by_name;
+};
+
+bool records_valid(const CorvaneInterfaceIntelliSenseMemberRecord* records, guint n) {
+    for (guint i = 0; i < n; ++i) {
+        const auto& r = records[i];
+        if (!(r.database && r.schema && r.entity && r.name && r.type_name && r.signature && r.comment)) return false;
+    }
+    return true;
+}
+
+void sort_by_name(std::vector<Entry*>& entries);
+
+Made make_records(EntryStore& store, const CorvaneInterfaceIntelliSenseMemberRecord* records, guint n) {
+    std::vector<EntryTexts> texts;
+    texts.reserve(n);
+    for (guint i = 0; i < n; ++i) {
+        const auto& r = records[i];
+        texts.emplace_back(r.database, r.schema, r.entity, r.name, r.schema, r.entity, r.name, r.type_name, r.signature,
+                           r.comment);
+    }
+    Made m;
+    store.make(texts, m.entries);
+    m.hashes.reserve(n);
+    for (guint i = 0; i < n; ++i) {
+        Entry* e = m.entries[i];
+        e->index = records[i].index;
+        e->target = records[i].target;
+        e->category = records[i].category;
+        e->pending = true;
+        m.hashes.push_back(KeyTable::hash(e->key()));
+    }
+    m.by_name = m.entries;
+    sort_by_name(m.by_name);
+    return m;
 }
 
 // Puts entries in name order (ByName). Columns come by schema, table and position, and a batch of
@@ -293,7 +418,8 @@ struct CorvaneInterfaceIntelliSenseDataHostPrivate {
     // close together (SmallBlockPool) in an arena on 2 MB pages (HugePageArena), and so are the
     // key table's slots when they are large.
     corvane::HugePageArena arena;
-    corvane::SmallBlockPool pool{&arena};
+    corvane::SmallBlockPool pool{&arena};                // index nodes
+    EntryStore store;                                    // entries
     corvane::HugePageResource large;
     KeyTable members{&large};                            // every entry by its key
     NameSet names{&pool};                                // every entry
@@ -308,37 +434,10 @@ struct CorvaneInterfaceIntelliSenseDataHostPrivate {
     Entry* make(std::string_view key_database, std::string_view key_schema, std::string_view key_entity,
                 std::string_view key_name, std::string_view schema, std::string_view entity, std::string_view name,
                 std::string_view type_name, std::string_view signature, std::string_view comment) {
-        const bool keyed_by_own = key_schema == schema && key_entity == entity && key_name == name;
-        const bool folded_as_is = std::none_of(name.begin(), name.end(), [](char c) { return g_ascii_isupper(c); });
-        const std::string_view none("");
-        const std::string_view parts[Entry::N_PARTS] = {key_database, key_schema, key_entity, key_name,
-                                                        keyed_by_own ? none : schema, keyed_by_own ? none : entity,
-                                                        keyed_by_own ? none : name, folded_as_is ? none : name,
-                                                        type_name, signature, comment};
-        size_t size = 0;
-        for (auto part : parts) size += part.size() + 1;
-        void* mem = pool.allocate(sizeof(Entry) + size, alignof(Entry));
-        auto* e = new (mem) Entry;
-        e->size = guint32(size);
-        e->keyed_by_own = keyed_by_own;
-        e->folded_as_is = folded_as_is;
-        char* out = reinterpret_cast<char*>(e + 1);
-        guint32 at = 0;
-        for (int i = 0; i < Entry::N_PARTS; ++i) {
-            std::memcpy(out + at, parts[i].data(), parts[i].size());
-            if (i == Entry::FOLDED)
-                for (size_t k = 0; k < parts[i].size(); ++k) out[at + k] = g_ascii_tolower(out[at + k]);
-            at += guint32(parts[i].size());
-            e->end[i] = at;
-            out[at++] = '\0';
-        }
-        return e;
+        return store.make(EntryTexts(key_database, key_schema, key_entity, key_name, schema, entity, name, type_name,
+                                     signature, comment));
     }
-    void drop(Entry* e) {
-        const size_t size = sizeof(Entry) + e->size;
-        e->~Entry();
-        pool.deallocate(e, size, alignof(Entry));
-    }
+    void drop(Entry* e) { store.drop(e); }
     void drop_all() {
         names.clear();
         schemas.clear();
@@ -368,6 +467,57 @@ struct CorvaneInterfaceIntelliSenseDataHostPrivate {
         if (!e) return;
         unlink(e);
         drop(e);
+    }
+    // Files entries made by make_records; the lock is held. The map first, in the records' order: a
+    // record replaces any entry of the same key, an earlier record of the same batch too.
+    void file(Made& m) {
+        for (size_t i = 0; i < m.entries.size(); ++i) {
+            Entry* old = members.put(m.entries[i], m.hashes[i]);
+            if (!old) continue;
+            if (old->pending) {
+                old->replaced = true;
+            } else {
+                unlink(old);
+                drop(old);
+            }
+        }
+        // The table index in the records' order, where a table's columns come one after the other:
+        // the table's set is then looked up once for all of them.
+        NameSet* table = nullptr;
+        std::string_view table_name;
+        for (Entry* e : m.entries) {
+            if (e->replaced) continue;
+            if (!table || e->entity() != table_name) {
+                table_name = e->entity();
+                table = &index_of(entities, table_name);
+            }
+            table->insert(e);
+        }
+        // Then the name and schema indexes, in name order: entries that follow each other in a set
+        // then go in next to each other, found from the previous one instead of from the root (a
+        // set's order is the same whatever the order of insertion).
+        std::unordered_map<NameSet*, NameSet::iterator> after;  // per schema set: where the previous entry went
+        NameSet* schema = nullptr;
+        std::string_view schema_name;
+        NameSet::iterator in_schema, in_names;
+        bool first = true;
+        for (Entry* e : m.by_name) {
+            if (e->replaced) continue;
+            in_names = first ? names.insert(e).first : names.insert(std::next(in_names), e);
+            first = false;
+            if (!schema || e->schema() != schema_name) {
+                if (schema) after[schema] = in_schema;
+                schema_name = e->schema();
+                schema = &index_of(schemas, schema_name);
+                auto [it, fresh] = after.try_emplace(schema);
+                in_schema = fresh ? schema->insert(e).first : schema->insert(std::next(it->second), e);
+            } else {
+                in_schema = schema->insert(std::next(in_schema), e);
+            }
+            e->pending = false;
+        }
+        for (Entry* e : m.entries)
+            if (e->replaced) drop(e);
     }
     // Puts `e` in the map and the indexes, in place of an entry with the same key; the lock is held.
     void link(Entry* e) {
@@ -473,76 +623,51 @@ gboolean corvane_interface_intelli_sense_data_host_append_records_if(DataHost* s
                                                                      guint n, gboolean (*go_on)(gpointer), gpointer data) {
     g_return_val_if_fail(self != NULL, FALSE);
     g_return_val_if_fail(records != NULL || n == 0, FALSE);
-    for (guint i = 0; i < n; ++i) {
-        const auto& r = records[i];
-        g_return_val_if_fail(r.database && r.schema && r.entity && r.name && r.type_name && r.signature && r.comment, FALSE);
-    }
+    g_return_val_if_fail(records_valid(records, n), FALSE);
     auto* p = priv(self);
     std::lock_guard guard(p->lock);
     if (go_on && !go_on(data)) return FALSE;
-    // The map first, in the records' order: a record replaces any entry of the same key, an
-    // earlier record of this call too.
-    std::vector<Entry*> made;
-    made.reserve(n);
-    for (guint i = 0; i < n; ++i) {
-        const auto& r = records[i];
-        Entry* e = p->make(r.database, r.schema, r.entity, r.name, r.schema, r.entity, r.name, r.type_name, r.signature,
-                           r.comment);
-        e->index = r.index;
-        e->target = r.target;
-        e->category = r.category;
-        e->pending = true;
-        made.push_back(e);
-        Entry* old = p->members.put(e);
-        if (!old) continue;
-        if (old->pending) {
-            old->replaced = true;
-        } else {
-            p->unlink(old);
-            p->drop(old);
-        }
-    }
-    std::vector<Entry*> live;
-    live.reserve(made.size());
-    for (Entry* e : made)
-        if (!e->replaced) live.push_back(e);
-    // The table index in the records' order, where a table's columns come one after the other: the
-    // table's set is then looked up once for all of them.
-    NameSet* table = nullptr;
-    std::string_view table_name;
-    for (Entry* e : live) {
-        if (!table || e->entity() != table_name) {
-            table_name = e->entity();
-            table = &p->index_of(p->entities, table_name);
-        }
-        table->insert(e);
-    }
-    // Then the name and schema indexes, in name order: entries that follow each other in a set then
-    // go in next to each other, found from the previous one instead of from the root (a set's
-    // order is the same whatever the order of insertion).
-    sort_by_name(live);
-    std::unordered_map<NameSet*, NameSet::iterator> after;  // per schema set: where the previous entry went
-    NameSet* schema = nullptr;
-    std::string_view schema_name;
-    NameSet::iterator in_schema, in_names;
-    for (size_t i = 0; i < live.size(); ++i) {
-        Entry* e = live[i];
-        in_names = i ? p->names.insert(std::next(in_names), e) : p->names.insert(e).first;
-        if (!schema || e->schema() != schema_name) {
-            if (schema) after[schema] = in_schema;
-            schema_name = e->schema();
-            schema = &p->index_of(p->schemas, schema_name);
-            auto [it, fresh] = after.try_emplace(schema);
-            in_schema = fresh ? schema->insert(e).first : schema->insert(std::next(it->second), e);
-        } else {
-            in_schema = schema->insert(std::next(in_schema), e);
-        }
-        e->pending = false;
-    }
-    for (Entry* e : made)
-        if (e->replaced) p->drop(e);
+    Made m = make_records(p->store, records, n);
+    p->file(m);
     return TRUE;
 }
+
+namespace corvane::intellisense {
+
+struct MadeRecords {
+    Made made;
+    void* store;  // the EntryStore they were made in, until they are filed
+};
+
+void MadeRecordsDeleter::operator()(MadeRecords* m) const {
+    // Records made and never filed go back to the host's store.
+    if (m && m->store)
+        for (Entry* e : m->made.entries) static_cast<EntryStore*>(m->store)->drop(e);
+    delete m;
+}
+
+RecordMaker::RecordMaker(DataHost* host) : host_(CORVANE_INTERFACE_INTELLI_SENSE_DATA_HOST(g_object_ref(host))) {}
+
+RecordMaker::~RecordMaker() { g_object_unref(host_); }
+
+MadeRecordsPtr RecordMaker::make(const CorvaneInterfaceIntelliSenseMemberRecord* records, guint n) {
+    g_return_val_if_fail(records != NULL || n == 0, nullptr);
+    g_return_val_if_fail(records_valid(records, n), nullptr);
+    EntryStore& store = priv(host_)->store;
+    return MadeRecordsPtr(new MadeRecords{make_records(store, records, n), &store});
+}
+
+gboolean RecordMaker::file_if(MadeRecordsPtr made, gboolean (*go_on)(gpointer), gpointer data) {
+    if (!made) return FALSE;
+    auto* p = priv(host_);
+    std::lock_guard guard(p->lock);
+    if (go_on && !go_on(data)) return FALSE;
+    p->file(made->made);
+    made->store = nullptr;  // filed: the host has them now
+    return TRUE;
+}
+
+}  // namespace corvane::intellisense
 
 void corvane_interface_intelli_sense_data_host_update(DataHost* self, const gchar* database, const gchar* schema,
                                                       const gchar* table, const gchar* member_name, MemberDetail* member) {

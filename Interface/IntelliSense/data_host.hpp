@@ -97,3 +97,36 @@ gint corvane_interface_intelli_sense_data_host_get_members_by_fullname(CorvaneIn
                                                                        gint max);
 
 G_END_DECLS
+
+#ifdef __cplusplus
+#include <memory>
+
+namespace corvane::intellisense {
+
+struct MadeRecords;
+struct MadeRecordsDeleter {
+    void operator()(MadeRecords* made) const;
+};
+using MadeRecordsPtr = std::unique_ptr<MadeRecords, MadeRecordsDeleter>;
+
+// Makes a host's records ready without holding its lock, so that a collector can make them on one
+// thread while another files those made before: make() on one thread at a time, file_if() in the
+// order made. Filing them is the same as append_records_if; records made and never filed are let
+// go of. The maker keeps the host.
+class RecordMaker {
+public:
+    explicit RecordMaker(CorvaneInterfaceIntelliSenseDataHost* host);
+    ~RecordMaker();
+    RecordMaker(const RecordMaker&) = delete;
+    RecordMaker& operator=(const RecordMaker&) = delete;
+
+    // NULL when a record has a NULL text.
+    MadeRecordsPtr make(const CorvaneInterfaceIntelliSenseMemberRecord* records, guint n);
+    gboolean file_if(MadeRecordsPtr made, gboolean (*go_on)(gpointer data), gpointer data);
+
+private:
+    CorvaneInterfaceIntelliSenseDataHost* host_;
+};
+
+}  // namespace corvane::intellisense
+#endif

@@ -165,48 +165,47 @@ std::string cell(TableModel* model, gint col, guint row) {
     return out;
 }
 
-// Records on their way to the host, handed over a few thousand at a time (the host files a batch in
-// name order, which is much quicker than one by one). A thread of the batch's own files them, in
-// order, while the collection reads on and the server runs the next statement; finish() (or the
-// end of the batch) hands over what is left and waits until all is filed. Nothing more is filed
-// once the collection stopped (the connection closed).
+// Records on their way to the host, a few thousand at a time (the host files a batch in name order,
+// which is much quicker than one by one). The collection's thread makes them ready (RecordMaker) and
+// a thread of the batch's own files them, in order, while the collection reads on and the server
+// runs the next statement; finish() (or the end of the batch) hands over what is left and waits until
+// all is filed. Nothing more is filed once the collection stopped (the connection closed).
 //
-// The texts of a record are not copied: they must stay until finish(). Those of a reader's rows
-// stay with the reader, which the batch keeps (keep()); other texts can be kept by the batch (own()).
+// The texts of a record are copied when it is made ready: they must stay until the next flush() (or
+// finish()). Texts that would not can be kept by the batch until then (own()).
 class Batch {
 public:
     // `going` tells whether the collection goes on; it is asked again right before each hand-over
     // is filed, on the filing thread, under the host's lock.
     Batch(DataHost* host, const char* database, std::function<bool()> going)
-        : host_(host), database_(database), going_(std::move(going)) {}
+        : maker_(host), database_(database), going_(std::move(going)) {}
     Batch(const Batch&) = delete;
     ~Batch() { finish(); }
 
     // A record; a null `comment` stands for the name and the signature joined by a space.
     void add(gint8 target, guint category, gint index, const char* schema, const char* entity, const char* name,
              const char* type_name, const char* signature, const char* comment) {
-        open_.push_back({target, category, index, {schema, entity, name, type_name, signature, comment}});
-        if (open_.size() >= kRows) hand_over();
+        rows_.push_back({target, category, index, {schema, entity, name, type_name, signature, comment}});
+        if (rows_.size() >= kRows) hand_over();
     }
-    // A copy of `text` that stays until finish().
+    // A copy of `text` that stays until the next flush().
     const char* own(std::string text) { return owned_.emplace_back(std::move(text)).c_str(); }
-    // Keeps `object` (a reader whose texts were added) until finish().
-    void keep(Ref<GObject> object) { kept_.push_back(std::move(object)); }
-
+    // Makes ready what was added and hands it to the filing thread.
+    void flush() {
+        hand_over();
+        owned_.clear();
+    }
     // Hands over what is left and waits until every record handed over is filed (or dropped, once
     // the collection stopped).
     void finish() {
-        hand_over();
-        if (filer_.joinable()) {
-            {
-                std::lock_guard guard(lock_);
-                ended_ = true;
-            }
-            wake_.notify_one();
-            filer_.join();
+        flush();
+        if (!filer_.joinable()) return;
+        {
+            std::lock_guard guard(lock_);
+            ended_ = true;
         }
-        kept_.clear();
-        owned_.clear();
+        wake_.notify_one();
+        filer_.join();
     }
 
 private:
@@ -218,83 +217,72 @@ private:
         gint index;
         const char* text[6];  // schema, entity, name, type name, signature, comment
     };
-    using Chunk = std::vector<Row>;
 
+    // Makes the rows ready and hands them to the filing thread (a few hand-overs wait at most).
     void hand_over() {
-        if (open_.empty()) return;
+        if (rows_.empty()) return;
+        comments_.clear();
+        at_.clear();
+        for (const Row& r : rows_) {
+            if (r.text[5]) continue;
+            at_.push_back(comments_.size());
+            comments_.append(r.text[2]).append(" ").append(r.text[4]).push_back('\0');
+        }
+        records_.clear();
+        size_t joined = 0;
+        for (const Row& r : rows_)
+            records_.push_back({r.target, r.category, r.index, database_, r.text[0], r.text[1], r.text[2], r.text[3], r.text[4],
+                                r.text[5] ? r.text[5] : comments_.c_str() + at_[joined++]});
+        rows_.clear();
+        auto made = maker_.make(records_.data(), guint(records_.size()));
         {
-            // A few hand-overs wait at most: their rows are then used again rather than new ones
-            // made (fresh memory costs a page fault a page).
             std::unique_lock guard(lock_);
             room_.wait(guard, [&] { return queue_.size() < kQueued; });
-            queue_.push_back(std::move(open_));
-            open_ = Chunk();
-            if (!spare_.empty()) {
-                open_.swap(spare_.back());
-                spare_.pop_back();
-            }
+            queue_.push_back(std::move(made));
         }
-        open_.reserve(kRows);
         if (filer_.joinable()) wake_.notify_one();
         else filer_ = std::thread([this] { file(); });
     }
     void file() {
-        std::vector<CorvaneInterfaceIntelliSenseMemberRecord> records;
-        std::string comments;  // the joined ones, each followed by a NUL
-        std::vector<size_t> at;
         bool going = true;
         for (;;) {
-            Chunk chunk;
+            corvane::intellisense::MadeRecordsPtr made;
             {
                 std::unique_lock guard(lock_);
                 wake_.wait(guard, [&] { return !queue_.empty() || ended_; });
                 if (queue_.empty()) return;
-                chunk.swap(queue_.front());
+                made = std::move(queue_.front());
                 queue_.pop_front();
             }
             room_.notify_one();
-            if (going) {
-                comments.clear();
-                at.clear();
-                for (const Row& r : chunk) {
-                    if (r.text[5]) continue;
-                    at.push_back(comments.size());
-                    comments.append(r.text[2]).append(" ").append(r.text[4]).push_back('\0');
-                }
-                records.clear();
-                size_t joined = 0;
-                for (const Row& r : chunk)
-                    records.push_back({r.target, r.category, r.index, database_, r.text[0], r.text[1], r.text[2], r.text[3],
-                                       r.text[4], r.text[5] ? r.text[5] : comments.c_str() + at[joined++]});
-                // Nothing is filed once the collection stopped (asked under the host's lock, so a
-                // lookup made after the stop sees all there will be).
-                going = corvane_interface_intelli_sense_data_host_append_records_if(
-                    host_, records.data(), guint(records.size()),
-                    [](gpointer going) { return gboolean((*static_cast<std::function<bool()>*>(going))()); }, &going_);
-            }
-            chunk.clear();
-            std::lock_guard guard(lock_);
-            spare_.push_back(std::move(chunk));
+            // Nothing is filed once the collection stopped (asked under the host's lock, so a lookup
+            // made after the stop sees all there will be).
+            if (going)
+                going = maker_.file_if(std::move(made),
+                                       [](gpointer going) { return gboolean((*static_cast<std::function<bool()>*>(going))()); },
+                                       &going_);
         }
     }
 
-    DataHost* host_;
+    corvane::intellisense::RecordMaker maker_;
     const char* database_;
     std::function<bool()> going_;
-    Chunk open_;                        // being filled by add()
-    std::deque<std::string> owned_;     // texts kept for the records
-    std::vector<Ref<GObject>> kept_;    // readers whose texts the records use
-    std::mutex lock_;                   // guards what follows
-    std::condition_variable wake_;      // the filing thread: something to file, or the end
-    std::condition_variable room_;      // add(): room in the queue
-    std::deque<Chunk> queue_;           // handed over, not yet filed
-    std::vector<Chunk> spare_;          // filed, to be filled again
+    std::vector<Row> rows_;              // added, not yet made ready
+    std::vector<CorvaneInterfaceIntelliSenseMemberRecord> records_;
+    std::string comments_;               // the joined ones, each followed by a NUL
+    std::vector<size_t> at_;
+    std::deque<std::string> owned_;      // texts kept until they are made ready
+    std::mutex lock_;                    // guards what follows
+    std::condition_variable wake_;       // the filing thread: something to file, or the end
+    std::condition_variable room_;       // hand_over(): room in the queue
+    std::deque<corvane::intellisense::MadeRecordsPtr> queue_;  // made ready, not yet filed
     bool ended_ = false;
     std::thread filer_;
 };
 
 // Runs a statement without parameters and hands each row's cells to `row` (which returns false to
-// stop) as texts that stay until `batch` finishes; a database NULL reads as "".
+// stop) as texts that stay until the rows added to `batch` are flushed, which is done before the
+// reader goes; a database NULL reads as "".
 template <typename Row>
 void each_row(Batch& batch, Connection* db, const char* sql, const char* failure, guint16 columns, Row&& row) {
     corvane::Error error;
@@ -323,8 +311,8 @@ void each_row(Batch& batch, Connection* db, const char* sql, const char* failure
         if (!row(cells)) break;
     }
     if (error) corvane_warning("%s: %s", failure, error->message);
+    batch.flush();
     corvane_providers_contracts_idata_reader_close(reader.get(), nullptr);
-    if (pg) batch.keep(corvane::adopt(G_OBJECT(reader.release())));
 }
 
 // Whether the collection goes on, asked for each row: a closed connection shows at once through the

@@ -420,6 +420,54 @@ TEST(DataHost, RecordsAppendedAsTextsAnswerAsAppendedObjects) {
     }
 }
 
+TEST(DataHost, RecordsMadeReadyElsewhereFileAsAppendedAndThoseNotFiledLeaveNoTrace) {
+    // Columns of 300 tables, made ready while the host is being filed and looked up from other threads.
+    std::vector<std::string> tables, names;
+    for (int t = 0; t < 300; ++t) tables.push_back((t % 2 ? "T" : "t") + std::to_string(t));
+    for (const char* n : {"id", "Name", "created_at"}) names.emplace_back(n);
+    std::vector<CorvaneInterfaceIntelliSenseMemberRecord> first, second;
+    for (const auto& t : tables)
+        for (size_t c = 0; c < names.size(); ++c)
+            (t.size() % 2 ? first : second).push_back({4, 16, gint(c), "db", "app", t.c_str(), names[c].c_str(), "integer", "int4", "x int4"});
+    auto by_maker = new_host();
+    auto by_records = new_host();
+    corvane_interface_intelli_sense_data_host_append_records(by_records.get(), first.data(), guint(first.size()));
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        while (!done) {
+            auto list = member_list();
+            corvane_interface_intelli_sense_data_host_get_members(by_maker.get(), list.get(), "i", 50);
+        }
+    });
+    {
+        corvane::intellisense::RecordMaker maker(by_maker.get());
+        auto made_first = maker.make(first.data(), guint(first.size()));
+        auto made_second = maker.make(second.data(), guint(second.size()));
+        ASSERT_TRUE(made_first && made_second);
+        EXPECT_TRUE(maker.file_if(std::move(made_first), nullptr, nullptr));
+        EXPECT_FALSE(maker.file_if(std::move(made_second), [](gpointer) { return gboolean(FALSE); }, nullptr));
+        CorvaneInterfaceIntelliSenseMemberRecord bad = first[0];
+        bad.comment = nullptr;
+        g_test_expect_message(G_LOG_DOMAIN, G_LOG_LEVEL_CRITICAL, "*records_valid*");
+        EXPECT_FALSE(maker.make(&bad, 1));
+        g_test_assert_expected_messages();
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(count_all(by_maker.get(), {"app"}), int(first.size()));
+    for (const auto& prefix : {"", "i", "n", "C"}) {
+        for (const auto& t : tables) {
+            auto a = member_list(), b = member_list();
+            corvane_interface_intelli_sense_data_host_get_members_by_fullname(by_maker.get(), a.get(), "app", t.c_str(), prefix, G_MAXINT);
+            corvane_interface_intelli_sense_data_host_get_members_by_fullname(by_records.get(), b.get(), "app", t.c_str(), prefix, G_MAXINT);
+            ASSERT_EQ(list_size(a.get()), list_size(b.get())) << t << " " << prefix;
+            for (int i = 0; i < list_size(a.get()); ++i)
+                EXPECT_STREQ(corvane_interface_intelli_sense_member_detail_get_name(list_at(a.get(), i).get()),
+                             corvane_interface_intelli_sense_member_detail_get_name(list_at(b.get(), i).get()));
+        }
+    }
+}
+
 TEST(DataHost, UpdateKeysAnObjectApartFromItsOwnFields) {
     auto host = new_host();
     auto m = column("db", "public", "orders", "id", 3);
