@@ -328,32 +328,6 @@ bool records_valid(const CorvaneInterfaceIntelliSenseMemberRecord* records, guin
     return true;
 }
 
-void sort_by_name(std::vector<Entry*>& entries);
-
-Made make_records(EntryStore& store, const CorvaneInterfaceIntelliSenseMemberRecord* records, guint n) {
-    std::vector<EntryTexts> texts;
-    texts.reserve(n);
-    for (guint i = 0; i < n; ++i) {
-        const auto& r = records[i];
-        texts.emplace_back(r.database, r.schema, r.entity, r.name, r.schema, r.entity, r.name, r.type_name, r.signature,
-                           r.comment);
-    }
-    Made m;
-    store.make(texts, m.entries);
-    m.hashes.reserve(n);
-    for (guint i = 0; i < n; ++i) {
-        Entry* e = m.entries[i];
-        e->index = records[i].index;
-        e->target = records[i].target;
-        e->category = records[i].category;
-        e->pending = true;
-        m.hashes.push_back(KeyTable::hash(e->key()));
-    }
-    m.by_name = m.entries;
-    sort_by_name(m.by_name);
-    return m;
-}
-
 // Puts entries in name order (ByName). Columns come by schema, table and position, and a batch of
 // them holds each of a few names many times, the entries of a name in key order: there, grouping
 // the entries by name in the order they came and ordering the names gives that order for much less
@@ -404,6 +378,30 @@ void sort_by_name(std::vector<Entry*>& entries) {
     std::sort(entries.begin(), entries.end(), ByName());
 }
 
+Made make_records(EntryStore& store, const CorvaneInterfaceIntelliSenseMemberRecord* records, guint n) {
+    std::vector<EntryTexts> texts;
+    texts.reserve(n);
+    for (guint i = 0; i < n; ++i) {
+        const auto& r = records[i];
+        texts.emplace_back(r.database, r.schema, r.entity, r.name, r.schema, r.entity, r.name, r.type_name, r.signature,
+                           r.comment);
+    }
+    Made m;
+    store.make(texts, m.entries);
+    m.hashes.reserve(n);
+    for (guint i = 0; i < n; ++i) {
+        Entry* e = m.entries[i];
+        e->index = records[i].index;
+        e->target = records[i].target;
+        e->category = records[i].category;
+        e->pending = true;
+        m.hashes.push_back(KeyTable::hash(e->key()));
+    }
+    m.by_name = m.entries;
+    sort_by_name(m.by_name);
+    return m;
+}
+
 }  // namespace
 
 struct _CorvaneInterfaceIntelliSenseDataHost {
@@ -414,9 +412,9 @@ struct CorvaneInterfaceIntelliSenseDataHostPrivate {
     mutable std::recursive_mutex lock;
     std::string database_default;
     // Declared before what lives in them. Fresh memory costs a page fault per 4 KB page touched,
-    // which was most of the cost of filing a large collection: entries and index nodes are kept
-    // close together (SmallBlockPool) in an arena on 2 MB pages (HugePageArena), and so are the
-    // key table's slots when they are large.
+    // which was most of the cost of filing a large collection: index nodes are kept close together
+    // (SmallBlockPool) in an arena on 2 MB pages (HugePageArena), entries likewise in a store of
+    // their own (EntryStore), and so are the key table's slots when they are large.
     corvane::HugePageArena arena;
     corvane::SmallBlockPool pool{&arena};                // index nodes
     EntryStore store;                                    // entries
@@ -636,13 +634,13 @@ namespace corvane::intellisense {
 
 struct MadeRecords {
     Made made;
-    void* store;  // the EntryStore they were made in, until they are filed
+    EntryStore* store;  // where they were made, until they are filed
 };
 
 void MadeRecordsDeleter::operator()(MadeRecords* m) const {
     // Records made and never filed go back to the host's store.
     if (m && m->store)
-        for (Entry* e : m->made.entries) static_cast<EntryStore*>(m->store)->drop(e);
+        for (Entry* e : m->made.entries) m->store->drop(e);
     delete m;
 }
 
