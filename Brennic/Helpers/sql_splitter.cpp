@@ -6,7 +6,7 @@
 
 namespace {
 
-enum class Mode { Normal, Quote, Identifier, Dollar, LineComment, BlockComment };
+enum class Mode { Normal, Quote, Identifier, Dollar, LineComment, BlockComment, Meta };
 
 bool is_ident_start(unsigned char c) { return g_ascii_isalpha(c) || c == '_' || c >= 0x80; }
 bool is_ident_char(unsigned char c) { return g_ascii_isalnum(c) || c == '_' || c == '$' || c >= 0x80; }
@@ -36,7 +36,8 @@ public:
             Step step = scan(at_end, cut);
             if (step == Step::Need) return false;
             bool content = content_;
-            std::string statement = trimmed(buf_, cut);
+            // A meta-command is given without the comments before it.
+            std::string statement = meta_start_ == std::string::npos ? trimmed(buf_, cut) : trimmed(buf_.substr(meta_start_), cut - meta_start_);
             buf_.erase(0, step == Step::End ? buf_.size() : cut + 1);
             reset();
             if (content) {
@@ -59,6 +60,7 @@ private:
         begin_depth_ = 0;
         paren_depth_ = 0;
         comment_depth_ = 0;
+        meta_start_ = std::string::npos;
     }
 
     // A word outside quotes and comments: follows the BEGIN ... END bodies of SQL-standard routines.
@@ -92,6 +94,14 @@ private:
                 }
                 if (is_space(c)) {
                     ++pos_;
+                    continue;
+                }
+                // A backslash where a statement begins starts a psql meta-command ("\connect db"):
+                // it runs to the end of its line, which ends it.
+                if (c == '\\' && !content_) {
+                    mode_ = Mode::Meta;
+                    content_ = true;
+                    meta_start_ = pos_;
                     continue;
                 }
                 if (c == '-' || c == '/') {
@@ -194,6 +204,15 @@ private:
                 mode_ = Mode::Normal;
                 continue;
             }
+            case Mode::Meta: {
+                size_t nl = buf_.find('\n', pos_);
+                if (nl == std::string::npos) {
+                    pos_ = n;
+                    continue;
+                }
+                cut = nl;
+                return Step::Statement;
+            }
             case Mode::LineComment: {
                 size_t nl = buf_.find('\n', pos_);
                 if (nl == std::string::npos) {
@@ -239,6 +258,7 @@ private:
     int begin_depth_ = 0;
     int paren_depth_ = 0;
     int comment_depth_ = 0;
+    size_t meta_start_ = std::string::npos;
 };
 
 }  // namespace

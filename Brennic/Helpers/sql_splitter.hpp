@@ -13,7 +13,9 @@ G_DECLARE_FINAL_TYPE(CorvaneBrennicHelpersSqlSplitter, corvane_brennic_helpers_s
 // identifier, a dollar-quoted body ($$...$$, $tag$...$tag$), a line comment (--), a block comment
 // (/* */, nested) or the BEGIN ... END body of CREATE FUNCTION/PROCEDURE. Statements are given
 // without their semicolon and without surrounding white space; pieces holding only white space and
-// comments are skipped. The script may arrive in chunks cut anywhere.
+// comments are skipped. A psql meta-command (a backslash where a statement begins, "\connect db")
+// runs to the end of its line and is given on its own, without a semicolon. The script may arrive in
+// chunks cut anywhere.
 CorvaneBrennicHelpersSqlSplitter* corvane_brennic_helpers_sql_splitter_new(void);
 // Adds `length` bytes of script text (-1: up to the NUL).
 void corvane_brennic_helpers_sql_splitter_feed(CorvaneBrennicHelpersSqlSplitter* self, const gchar* text,

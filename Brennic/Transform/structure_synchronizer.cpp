@@ -1,6 +1,7 @@
 #include "Brennic/Transform/structure_synchronizer.hpp"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 #include <glib/gi18n-lib.h>
@@ -8,6 +9,7 @@
 #include "Brennic/Meta/meta_function.hpp"
 #include "Brennic/Meta/meta_store.hpp"
 #include "Brennic/Meta/meta_table.hpp"
+#include "Brennic/Supports/Database/postgre_sql_ddl.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Brennic/Transform/isynchronize_support.hpp"
 #include "Brennic/Transform/itransform.hpp"
@@ -15,6 +17,7 @@
 #include "Brennic/Transform/structure_synchronizer_ddl.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Providers/Contracts/table_model_bulk.hpp"
 
 namespace {
 
@@ -24,6 +27,7 @@ using Object = CorvaneBrennicMetaModelMetaObject;
 using Schema = CorvaneBrennicMetaModelMetaSchema;
 using namespace corvane;
 namespace tf = corvane::brennic::transform;
+namespace ddl = corvane::brennic::ddl;
 
 constexpr auto kInsert = CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INSERT;
 constexpr auto kDelete = CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_DELETE;
@@ -201,12 +205,12 @@ bool ticked(GeeHashMap* options, gpointer object) {
     return options && gee_abstract_map_has_key(GEE_ABSTRACT_MAP(options), key.c_str());
 }
 
-// The last name of a regclass text as PostgreSQL reads it ("s"."Seq", s.seq, seq): quoted parts
-// as written, plain ones folded to lower case; "" when the text is not a name.
-std::string relation_name(const std::string& text) {
+// The names of a regclass text as PostgreSQL reads it ("s"."Seq", s.seq, seq): quoted parts as
+// written, plain ones folded to lower case; empty when the text is not a name.
+std::vector<std::string> relation_names(const std::string& text) {
+    std::vector<std::string> names;
     std::string part;
     bool quoted = false, was_quoted = false;
-    std::string last;
     for (size_t i = 0; i <= text.size(); i++) {
         const char c = i < text.size() ? text[i] : '.';
         if (quoted) {
@@ -221,44 +225,96 @@ std::string relation_name(const std::string& text) {
         } else if (c == '"') {
             quoted = was_quoted = true;
         } else if (c == '.') {
-            last = part;
+            names.push_back(part);
             part.clear();
             was_quoted = false;
         } else {
             part += was_quoted ? c : g_ascii_tolower(c);
         }
     }
-    return quoted ? "" : last;
+    if (quoted || names.empty() || names.size() > 3 || names.back().empty()) return {};
+    return names;
 }
 
-// The sequences a table's column defaults draw from ("nextval('<name>'::regclass)"), by column.
-std::vector<std::pair<std::string, std::string>> serial_sequences(gpointer table) {
-    std::vector<std::pair<std::string, std::string>> out;
+// The sequence a default "nextval('<name>'::regclass)" draws from: its schema ("" when the name is
+// not qualified) and name. False for any other default.
+bool nextval_sequence(const std::string& def, std::string& schema, std::string& name) {
+    const std::string head = "nextval('", tail = "'::regclass)";
+    if (def.rfind(head, 0) != 0 || def.size() < head.size() + tail.size() || def.compare(def.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    std::string literal = def.substr(head.size(), def.size() - head.size() - tail.size()), text;
+    for (size_t k = 0; k < literal.size(); k++) {
+        text += literal[k];
+        if (literal[k] == '\'' && k + 1 < literal.size() && literal[k + 1] == '\'') k++;
+    }
+    auto names = relation_names(text);
+    if (names.empty()) return false;
+    name = names.back();
+    schema = names.size() >= 2 ? names[names.size() - 2] : "";
+    return true;
+}
+
+// A column that draws its default from a sequence of the table's own schema.
+struct Drawing {
+    CorvaneBrennicMetaModelMetaColumn* column;
+    std::string sequence;  // its name, without the schema
+};
+
+// The columns of a table whose defaults draw from a sequence of `schema` (named with it or without).
+std::vector<Drawing> serial_columns(gpointer table, const std::string& schema) {
+    std::vector<Drawing> out;
     if (!CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(table)) return out;
     GeeArrayList* columns = corvane_brennic_meta_model_meta_table_get_columns(CORVANE_BRENNIC_META_MODEL_META_TABLE(table));
     for (gint i = 0, n = brennic::meta::size_of(columns); i < n; i++) {
         auto* column = CORVANE_BRENNIC_META_MODEL_META_COLUMN(brennic::meta::item_at(columns, i));
-        const std::string def = str_or(corvane_brennic_meta_model_meta_column_get_default_value(column));
-        const std::string head = "nextval('", tail = "'::regclass)";
-        if (def.rfind(head, 0) != 0 || def.size() < head.size() + tail.size() || def.compare(def.size() - tail.size(), tail.size(), tail) != 0) continue;
-        std::string literal = def.substr(head.size(), def.size() - head.size() - tail.size()), text;
-        for (size_t k = 0; k < literal.size(); k++) {
-            text += literal[k];
-            if (literal[k] == '\'' && k + 1 < literal.size() && literal[k + 1] == '\'') k++;
-        }
-        const std::string name = relation_name(text);
-        if (!name.empty()) out.emplace_back(str_or(corvane_brennic_meta_model_meta_object_get_name(MO(column))), name);
+        std::string sequence_schema, sequence;
+        if (!nextval_sequence(str_or(corvane_brennic_meta_model_meta_column_get_default_value(column)), sequence_schema, sequence)) continue;
+        if (sequence_schema.empty() || sequence_schema == schema) out.push_back({column, sequence});
     }
     return out;
 }
 
-// Whether the table `target` (the target's copy of an updated table) has a column named `name`.
-bool has_column(gpointer target, const std::string& name) {
-    if (!target || !CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(target)) return false;
-    GeeArrayList* columns = corvane_brennic_meta_model_meta_table_get_columns(CORVANE_BRENNIC_META_MODEL_META_TABLE(target));
-    for (gint i = 0, n = brennic::meta::size_of(columns); i < n; i++)
-        if (name == str_or(corvane_brennic_meta_model_meta_object_get_name(MO(brennic::meta::item_at(columns, i))))) return true;
-    return false;
+// Writes the defaults of `table` (of `schema`) that draw from a sequence of its schema with that
+// sequence in `into`, named with its schema: the script does not rest on the search path.
+void qualify_sequences(gpointer table, const std::string& schema, const std::string& into) {
+    for (const auto& d : serial_columns(table, schema)) {
+        const std::string def = "nextval(" + brennic::sql::quote_literal(brennic::sql::quote_qualified(into, d.sequence)) + "::regclass)";
+        corvane_brennic_meta_model_meta_column_set_default_value(d.column, def.c_str());
+    }
+}
+
+// " AS <type>" for a sequence feeding a column of an integer type, "" otherwise.
+std::string sequence_type(CorvaneBrennicMetaModelMetaColumn* column) {
+    const std::string type = str_or(corvane_brennic_meta_model_meta_column_get_raw_type(column));
+    for (const char* t : {"smallint", "integer", "bigint"})
+        if (type == t) return std::string(" AS ") + t;
+    return "";
+}
+
+CorvaneBrennicMetaModelMetaColumn* column_named(gpointer table, const std::string& name) {
+    if (!table || !CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(table)) return nullptr;
+    GeeArrayList* columns = corvane_brennic_meta_model_meta_table_get_columns(CORVANE_BRENNIC_META_MODEL_META_TABLE(table));
+    for (gint i = 0, n = brennic::meta::size_of(columns); i < n; i++) {
+        auto* column = CORVANE_BRENNIC_META_MODEL_META_COLUMN(brennic::meta::item_at(columns, i));
+        if (name == str_or(corvane_brennic_meta_model_meta_object_get_name(MO(column)))) return column;
+    }
+    return nullptr;
+}
+
+// Where an object keeps its owner.
+GeeHashMap* owner_map(gpointer object) {
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object)) return corvane_brennic_meta_model_meta_table_get_options(CORVANE_BRENNIC_META_MODEL_META_TABLE(object));
+    return corvane_brennic_meta_model_meta_object_get_attributes(MO(object));
+}
+
+// The roles of the target's server.
+bool target_roles(Conn* target, std::set<std::string>& roles, GError** error) {
+    auto model = adopt(corvane_brennic_contracts_database_iconnection_execute_as_model(target, "SELECT rolname FROM pg_catalog.pg_roles", TRUE, error));
+    if (!model) return false;
+    std::string scratch;
+    for (guint r = 0, n = g_list_model_get_n_items(G_LIST_MODEL(model.get())); r < n; r++)
+        if (auto name = dravon::table_model_cell_text(model.get(), r, 0, scratch)) roles.emplace(*name);
+    return true;
 }
 
 bool script(Self* self, std::vector<std::string>& out, GError** error) {
@@ -269,7 +325,11 @@ bool script(Self* self, std::vector<std::string>& out, GError** error) {
         return false;
     }
     auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(p->target.get()));
+    const std::string source_schema = tf::side_option(p->options.get(), "SOURCE", "SCHEMA");
     const std::string target_schema = tf::side_option(p->options.get(), "TARGET", "SCHEMA");
+    // An owner is written only when the target's server has that role.
+    std::set<std::string> roles;
+    if (!target_roles(p->target.get(), roles, error)) return false;
     Schema* compared = p->compared.get();
     GeeArrayList* tables = corvane_brennic_meta_model_meta_schema_get_tables(compared);
     GeeArrayList* views = corvane_brennic_meta_model_meta_schema_get_views(compared);
@@ -284,28 +344,60 @@ bool script(Self* self, std::vector<std::string>& out, GError** error) {
     for (const auto& phase : phases) {
         for (gint i = 0, n = brennic::meta::size_of(phase.list); i < n; i++) {
             gpointer object = brennic::meta::item_at(phase.list, i);
-            if (!(corvane_brennic_meta_model_meta_object_get_version(MO(object)) & phase.versions)) continue;
+            const unsigned version = corvane_brennic_meta_model_meta_object_get_version(MO(object));
+            if (!(version & phase.versions)) continue;
             if (!ticked(p->options.get(), object)) continue;
             auto copy = copy_of(object);
             corvane_brennic_meta_model_meta_object_set_schema(copy.get(), target_schema.c_str());
-            if (gpointer target = g_object_get_data(G_OBJECT(object), tf::kTargetData))
-                g_object_set_data_full(G_OBJECT(copy.get()), tf::kTargetData, g_object_ref(target), g_object_unref);
-            // A serial column's sequence is not part of its table's statements: a new table, or a
-            // column new to the target, gets it first and owns it afterwards.
-            std::vector<std::string> owned;
-            if (CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object) &&
-                corvane_brennic_meta_model_meta_object_get_version(MO(object)) & (kInsert | kUpdate)) {
-                gpointer target = g_object_get_data(G_OBJECT(object), tf::kTargetData);
+            // The target's object as the change is written against: a copy, since the script may
+            // take some of the change on itself.
+            Ref<Object> target;
+            if (gpointer known = g_object_get_data(G_OBJECT(object), tf::kTargetData)) {
+                target = copy_of(known);
+                g_object_set_data_full(G_OBJECT(copy.get()), tf::kTargetData, g_object_ref(target.get()), g_object_unref);
+            }
+            if (version & (kInsert | kUpdate)) {
+                GeeHashMap* owners = owner_map(copy.get());
+                const std::string owner = brennic::meta::map_get(owners, "OWNER");
+                if (!owner.empty() && !roles.count(owner))
+                    brennic::meta::map_set(owners, "OWNER", target ? brennic::meta::map_get(owner_map(target.get()), "OWNER").c_str() : "");
+            }
+            std::vector<std::string> before, owned;
+            if (CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object) && (version & (kInsert | kUpdate))) {
+                qualify_sequences(copy.get(), source_schema, target_schema);
+                if (target) qualify_sequences(target.get(), target_schema, target_schema);
                 const std::string table = brennic::sql::quote_qualified(target_schema, name_of(object));
-                for (const auto& [column, sequence] : serial_sequences(object)) {
-                    if (has_column(target, column)) continue;
-                    const std::string qualified = brennic::sql::quote_qualified(target_schema, sequence);
-                    out.push_back("CREATE SEQUENCE IF NOT EXISTS " + qualified + ";");
-                    owned.push_back("ALTER SEQUENCE " + qualified + " OWNED BY " + table + "." + brennic::sql::quote_ident(column) + ";");
+                const std::string alter = "ALTER TABLE " + table + " ALTER COLUMN ";
+                for (const auto& d : serial_columns(copy.get(), target_schema)) {
+                    const std::string column = str_or(corvane_brennic_meta_model_meta_object_get_name(MO(d.column)));
+                    const std::string qualified = brennic::sql::quote_qualified(target_schema, d.sequence);
+                    const std::string create = "CREATE SEQUENCE IF NOT EXISTS " + qualified + sequence_type(d.column) + ";";
+                    const std::string own = "ALTER SEQUENCE " + qualified + " OWNED BY " + table + "." + brennic::sql::quote_ident(column) + ";";
+                    auto* was = column_named(target.get(), column);
+                    if (!was) {
+                        // A serial column new to the target: its sequence first, owned by it afterwards.
+                        before.push_back(create);
+                        owned.push_back(own);
+                        continue;
+                    }
+                    if (ddl::identity_of(was).empty()) continue;
+                    // An identity column that becomes a serial one: dropping the identity drops its
+                    // sequence, so the column's sequence is made after that, goes on after the
+                    // column's values, and is the column's default.
+                    const std::string def = str_or(corvane_brennic_meta_model_meta_column_get_default_value(d.column));
+                    before.push_back(alter + brennic::sql::quote_ident(column) + " DROP IDENTITY IF EXISTS;");
+                    before.push_back(create);
+                    before.push_back("SELECT pg_catalog.setval(" + brennic::sql::quote_literal(qualified) + ", coalesce(max(" +
+                                     brennic::sql::quote_ident(column) + "), 0) + 1, false) FROM " + table + ";");
+                    before.push_back(alter + brennic::sql::quote_ident(column) + " SET DEFAULT " + def + ";");
+                    before.push_back(own);
+                    corvane_brennic_meta_model_meta_column_set_identity(was, "");
+                    corvane_brennic_meta_model_meta_column_set_default_value(was, def.c_str());
                 }
             }
             StrV list(corvane_brennic_contracts_database_ibuildable_patch_object(builder.get(), copy.get(), TRUE, error));
             if (!list) return false;
+            out.insert(out.end(), before.begin(), before.end());
             for (gchar** s = list.get(); *s; s++)
                 if (**s) out.push_back(std::string(*s) + ";");
             out.insert(out.end(), owned.begin(), owned.end());

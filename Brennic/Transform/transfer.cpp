@@ -14,6 +14,7 @@
 #include <glib/gi18n-lib.h>
 
 #include "Brennic/Engines/table_rows_writer.hpp"
+#include "Brennic/Supports/Database/dependency_order.hpp"
 #include "Brennic/Supports/Database/postgre_sql_session.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Brennic/Transform/transfer_keys.hpp"
@@ -132,8 +133,12 @@ bool filter_is_one_expression(const std::string& filter) {
 // ---- The run
 
 struct Column {
-    std::string name, type, def, identity, generated, collation;
+    std::string name, type, def, identity, generated, collation, comment;
     bool not_null = false;
+    // The sequence the column draws from: its identity's, or the one its default calls (a serial
+    // column's, owned by the column), with the options it was made with.
+    std::string sequence_schema, sequence, sequence_type, sequence_options;
+    bool sequence_owned = false;
 };
 
 struct Object {
@@ -165,13 +170,13 @@ public:
         }
         say(std::string(_("Transfer from ")) + source_db_ + "." + source_schema_ + _(" to ") + target_db_ + "." + target_schema_);
         bool stop = false;
-        for (const char* kind : {"function", "table", "view"}) {
-            for (auto& object : objects_) {
-                if (stop || object.kind != kind) continue;
-                if (!transfer_object(object)) stop = !option("CONTINUE", false);
-            }
+        for (size_t i : creation_order()) {
+            if (stop) break;
+            if (!transfer_object(objects_[i])) stop = !option("CONTINUE", false);
         }
+        // What refers to other objects comes last, when they are all there.
         if (!stop && option("FOREIGN", true) && option("TABLE", true)) add_foreign_keys();
+        if (!stop && option("TRIGGER", true) && option("TABLE", true)) add_triggers();
         if (stop) say(_("Stopped after the failure (\"Continue on error\" is off)."));
         finish();
     }
@@ -285,7 +290,46 @@ private:
         if (!src_->exec("SET LOCAL search_path TO " + sql::quote_ident(source_schema_), error)) return false;
         if (option("CREATE_SCHEMA", false) && !tgt_->exec("CREATE SCHEMA IF NOT EXISTS " + sql::quote_ident(target_schema_), error))
             return false;
+        // A routine is checked when it runs, not when it is made: it may read a table made after it.
+        if (!tgt_->exec("SET check_function_bodies = false", error)) return false;
         return tgt_->exec("SET search_path TO " + sql::quote_ident(target_schema_), error);
+    }
+
+    // The objects in an order the target can make them in: what one needs (the tables, row types
+    // and routines its columns, checks, indexes, query or signature use) before it; otherwise
+    // tables, then routines, then views.
+    std::vector<size_t> creation_order() {
+        std::vector<size_t> given;
+        for (const char* kind : {"table", "function", "view"})
+            for (size_t i = 0; i < objects_.size(); i++)
+                if (objects_[i].kind == kind) given.push_back(i);
+        std::vector<std::string> keys;
+        for (size_t i : given) keys.push_back("o" + std::to_string(i));
+        std::multimap<std::string, std::string> needs;
+        Rows rows;
+        Error error;
+        std::map<std::string, std::string> owner;  // catalogue key -> object key
+        for (size_t i = 0; i < objects_.size() && !error; i++) {
+            const Object& o = objects_[i];
+            if (o.kind == "function")
+                src_->query("SELECT 'p' || p.oid FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+                            "WHERE n.nspname = $1 AND p.proname = $2",
+                            {o.schema.c_str(), o.name.c_str()}, rows, error.out());
+            else
+                src_->query("SELECT 'r' || pg_catalog.to_regclass($1)::oid", {source_relation(o).c_str()}, rows, error.out());
+            for (size_t r = 0; r < rows.size(); ++r)
+                if (!cell(rows, r, 0).empty()) owner[cell(rows, r, 0)] = "o" + std::to_string(i);
+        }
+        if (!error && objects_.size() > 1 && src_->query(brennic::deps::needs_sql(), {}, rows, error.out())) {
+            for (size_t r = 0; r < rows.size(); ++r) {
+                auto from = owner.find(cell(rows, r, 0)), to = owner.find(cell(rows, r, 1));
+                if (from != owner.end() && to != owner.end() && from->second != to->second) needs.emplace(from->second, to->second);
+            }
+        }
+        if (error) say(std::string(_("The order of the objects could not be read: ")) + error->message);
+        std::vector<size_t> out;
+        for (size_t k : brennic::deps::dependency_order(keys, needs)) out.push_back(given[k]);
+        return out;
     }
 
     std::string source_relation(const Object& o) const { return sql::quote_qualified(o.schema, o.name); }
@@ -331,9 +375,24 @@ private:
                 "coalesce(pg_catalog.pg_get_expr(d.adbin, d.adrelid), ''), a.attidentity::text, a.attgenerated::text, "
                 "coalesce((SELECT pg_catalog.quote_ident(n.nspname) || '.' || pg_catalog.quote_ident(c.collname) "
                 "FROM pg_catalog.pg_collation c JOIN pg_catalog.pg_namespace n ON n.oid = c.collnamespace "
-                "WHERE c.oid = a.attcollation AND a.attcollation <> t.typcollation), '') "
+                "WHERE c.oid = a.attcollation AND a.attcollation <> t.typcollation), ''), "
+                "coalesce(pg_catalog.col_description(a.attrelid, a.attnum), ''), "
+                "sn.nspname, sc.relname, pg_catalog.format_type(sq.seqtypid, NULL), "
+                "'INCREMENT BY ' || sq.seqincrement || ' MINVALUE ' || sq.seqmin || ' MAXVALUE ' || sq.seqmax || ' START WITH ' || "
+                "sq.seqstart || ' CACHE ' || sq.seqcache || CASE WHEN sq.seqcycle THEN ' CYCLE' ELSE ' NO CYCLE' END, "
+                "(s.owned AND a.attidentity = '')::text "
                 "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
                 "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                // The column's own sequence (an identity's, or a serial column's), else the one its default calls.
+                "LEFT JOIN LATERAL (SELECT coalesce(own.objid, used.refobjid) AS oid, own.objid IS NOT NULL AS owned FROM "
+                "(SELECT dep.objid FROM pg_catalog.pg_depend dep JOIN pg_catalog.pg_class q ON q.oid = dep.objid AND q.relkind = 'S' "
+                "WHERE dep.classid = 'pg_catalog.pg_class'::pg_catalog.regclass AND dep.refclassid = 'pg_catalog.pg_class'::pg_catalog.regclass "
+                "AND dep.refobjid = a.attrelid AND dep.refobjsubid = a.attnum AND dep.deptype IN ('a', 'i') LIMIT 1) own "
+                "FULL JOIN (SELECT dep.refobjid FROM pg_catalog.pg_depend dep JOIN pg_catalog.pg_class q ON q.oid = dep.refobjid "
+                "AND q.relkind = 'S' WHERE dep.classid = 'pg_catalog.pg_attrdef'::pg_catalog.regclass AND dep.objid = d.oid "
+                "AND dep.refclassid = 'pg_catalog.pg_class'::pg_catalog.regclass LIMIT 1) used ON true) s ON true "
+                "LEFT JOIN pg_catalog.pg_class sc ON sc.oid = s.oid LEFT JOIN pg_catalog.pg_namespace sn ON sn.oid = sc.relnamespace "
+                "LEFT JOIN pg_catalog.pg_sequence sq ON sq.seqrelid = s.oid "
                 "WHERE a.attrelid = $1::regclass AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
                 {relation.c_str()}, rows, error))
             return false;
@@ -346,6 +405,12 @@ private:
             c.identity = cell(rows, r, 4);
             c.generated = cell(rows, r, 5);
             c.collation = cell(rows, r, 6);
+            c.comment = cell(rows, r, 7);
+            c.sequence_schema = cell(rows, r, 8);
+            c.sequence = cell(rows, r, 9);
+            c.sequence_type = cell(rows, r, 10);
+            c.sequence_options = cell(rows, r, 11);
+            c.sequence_owned = cell(rows, r, 12) == "true";
             out.push_back(std::move(c));
         }
         return true;
@@ -431,6 +496,15 @@ private:
         return out;
     }
 
+    // Objects keep their names (constraints, indexes, sequences) unless they are given a new one: a
+    // renamed copy beside its original would collide with the original's.
+    static bool keeps_names(const Object& o) { return o.target_name == o.name; }
+
+    // A sequence of the source in the target: the source schema's become the target schema's.
+    std::string target_sequence(const Object& o, const Column& c) const {
+        return sql::quote_qualified(c.sequence_schema == o.schema ? target_schema_ : c.sequence_schema, c.sequence);
+    }
+
     bool transfer_table(Object& o, gint64& rows_moved, GError** error) {
         std::vector<Column> all;
         if (!columns_of(o, all, error)) return false;
@@ -446,11 +520,13 @@ private:
         const bool is_table = o.kind == "table";
         const bool build = option("TABLE", true);
         if (option("DROP_OBJECT", true) && build && !tgt_->exec("DROP TABLE IF EXISTS " + target + " CASCADE", error)) return false;
-        std::vector<std::string> identity_columns;
+        // Columns drawing from a sequence, whose position follows the source's after the rows.
+        std::vector<std::pair<const Column*, std::string>> drawing;
         if (build) {
             Rows exists;
             if (!tgt_->query("SELECT pg_catalog.to_regclass($1) IS NOT NULL", {target.c_str()}, exists, error)) return false;
             if (cell(exists, 0, 0) != "t" && cell(exists, 0, 0) != "true") {
+                std::vector<std::string> before, after;
                 std::string ddl = "CREATE TABLE " + target + " (";
                 bool first = true;
                 for (const auto& [c, name] : plan) {
@@ -458,20 +534,47 @@ private:
                     first = false;
                     ddl += sql::quote_ident(name) + " " + c.type;
                     if (!c.collation.empty()) ddl += " COLLATE " + c.collation;
-                    const bool serial = c.def.rfind("nextval(", 0) == 0;
-                    if (!c.generated.empty() && c.generated != " " && !o.mapped) {
+                    const bool generated = !c.generated.empty() && c.generated != " ";
+                    const bool calls_sequence = c.def.find("nextval(") != std::string::npos;
+                    const bool draws = is_table && option("AUTOINC", true) && !c.sequence.empty() && !generated;
+                    const std::string sequence = c.sequence.empty() ? std::string() : target_sequence(o, c);
+                    if (generated && !o.mapped) {
                         ddl += " GENERATED ALWAYS AS (" + c.def + ") STORED";
-                    } else if (is_table && option("AUTOINC", true) && (c.identity == "a" || c.identity == "d" || serial)) {
-                        ddl += c.identity == "a" ? " GENERATED ALWAYS AS IDENTITY" : " GENERATED BY DEFAULT AS IDENTITY";
-                        identity_columns.push_back(name);
-                    } else if (!c.def.empty() && !serial && (c.generated.empty() || c.generated == " ")) {
+                    } else if (draws && (c.identity == "a" || c.identity == "d")) {
+                        ddl += c.identity == "a" ? " GENERATED ALWAYS AS IDENTITY (" : " GENERATED BY DEFAULT AS IDENTITY (";
+                        ddl += (keeps_names(o) ? "SEQUENCE NAME " + sequence + " " : std::string()) + c.sequence_options + ")";
+                        drawing.emplace_back(&c, name);
+                    } else if (draws) {
+                        // A serial column: its sequence, its default naming it in the target, and the
+                        // sequence owned by the column again.
+                        before.push_back("CREATE SEQUENCE IF NOT EXISTS " + sequence + " AS " + c.sequence_type + " " + c.sequence_options);
+                        const std::string head = "nextval('", tail = "'::regclass)";
+                        const bool plain = c.def.rfind(head, 0) == 0 && c.def.size() > head.size() + tail.size() &&
+                                           c.def.compare(c.def.size() - tail.size(), tail.size(), tail) == 0;
+                        ddl += " DEFAULT " + (plain ? "nextval(" + sql::quote_literal(sequence) + "::regclass)" : c.def);
+                        if (c.sequence_owned) after.push_back("ALTER SEQUENCE " + sequence + " OWNED BY " + target + "." + sql::quote_ident(name));
+                        drawing.emplace_back(&c, name);
+                    } else if (!c.def.empty() && !generated && !calls_sequence) {
                         ddl += " DEFAULT " + c.def;
                     }
                     if (c.not_null && is_table) ddl += " NOT NULL";
+                    if (!c.comment.empty())
+                        after.push_back("COMMENT ON COLUMN " + target + "." + sql::quote_ident(name) + " IS " + sql::quote_literal(c.comment));
                 }
-                if (is_table && !constraints(o, ddl, error)) return false;
+                if (is_table && !constraints(o, ddl, after, error)) return false;
                 ddl += ")";
+                Rows relation;
+                if (!src_->query("SELECT coalesce(pg_catalog.array_to_string(c.reloptions, ', '), ''), "
+                                 "coalesce(pg_catalog.obj_description(c.oid, 'pg_class'), '') FROM pg_catalog.pg_class c WHERE c.oid = $1::regclass",
+                                 {source_relation(o).c_str()}, relation, error))
+                    return false;
+                if (is_table && option("OPTION", true) && !cell(relation, 0, 0).empty()) ddl += " WITH (" + cell(relation, 0, 0) + ")";
+                if (!cell(relation, 0, 1).empty()) after.push_back("COMMENT ON TABLE " + target + " IS " + sql::quote_literal(cell(relation, 0, 1)));
+                for (const auto& statement : before)
+                    if (!tgt_->exec(statement, error)) return false;
                 if (!tgt_->exec(ddl, error)) return false;
+                for (const auto& statement : after)
+                    if (!tgt_->exec(statement, error)) return false;
             }
         }
         if (option("LOCK_TARGET", true) && option("TRANSACTION", true) &&
@@ -489,76 +592,129 @@ private:
             if (!copy_rows("COPY (SELECT " + source_list + " FROM " + source_relation(o) + where + ") TO STDOUT",
                            "COPY " + target + " (" + target_list + ") FROM STDIN", o, rows_moved, error))
                 return false;
-            for (const auto& name : identity_columns) {
-                const std::string column = sql::quote_ident(name);
-                const std::string text = "SELECT pg_catalog.setval(pg_catalog.pg_get_serial_sequence($1, $2), coalesce(max(" + column +
-                                         "), 0) + 1, false) FROM " + target;
-                if (!tgt_->exec(text, error, {target.c_str(), name.c_str()})) return false;
+        }
+        // Each sequence goes on where the source's is (a filtered copy as well: its values stay apart).
+        for (const auto& [c, name] : drawing) {
+            Rows position;
+            const std::string source_sequence = sql::quote_qualified(c->sequence_schema, c->sequence);
+            if (!src_->query("SELECT last_value::text, is_called::text FROM " + source_sequence, {}, position, error)) return false;
+            const std::string last = cell(position, 0, 0), called = cell(position, 0, 1);
+            if (c->identity == "a" || c->identity == "d") {
+                if (!tgt_->exec("SELECT pg_catalog.setval(pg_catalog.pg_get_serial_sequence($1, $2), $3::bigint, $4::boolean)", error,
+                                {target.c_str(), name.c_str(), last.c_str(), called.c_str()}))
+                    return false;
+            } else {
+                const std::string sequence = target_sequence(o, *c);
+                if (!tgt_->exec("SELECT pg_catalog.setval(s, $2::bigint, $3::boolean) FROM (SELECT pg_catalog.to_regclass($1) AS s) x "
+                                "WHERE s IS NOT NULL",
+                                error, {sequence.c_str(), last.c_str(), called.c_str()}))
+                    return false;
             }
         }
         if (is_table && build && option("INDEX", true) && !o.mapped && !indexes(o, error)) return false;
-        if (is_table && build && option("TRIGGER", true) && !triggers(o, error)) return false;
         return true;
     }
 
-    // The table's own triggers, written by the catalogue with the source schema on the search path
-    // (so its names come unqualified) and made on the target with the target schema on its path. A
-    // table that changes its name or its fields keeps no trigger: the text names the old ones.
-    bool triggers(const Object& o, GError** error) {
-        Rows rows;
-        const std::string relation = source_relation(o);
-        if (!src_->query("SELECT pg_catalog.pg_get_triggerdef(t.oid, true) FROM pg_catalog.pg_trigger t "
-                         "WHERE t.tgrelid = $1::regclass AND NOT t.tgisinternal ORDER BY t.tgname",
-                         {relation.c_str()}, rows, error))
-            return false;
-        if (rows.empty()) return true;
-        if (o.mapped || o.target_name != o.name || o.schema != source_schema_) {
-            say(label(o) + ": " + _("its triggers were left out (the table changes its name, schema or fields)"));
-            return true;
+    // The tables' own triggers, once every object is there (a trigger names its routine), written by
+    // the catalogue with the source schema on the search path (so its names come unqualified) and
+    // made on the target with the target schema on its path. A table that changes its name or its
+    // fields keeps no trigger: the text names the old ones.
+    void add_triggers() {
+        for (const auto& o : objects_) {
+            if (!o.done || o.kind != "table") continue;
+            Rows rows;
+            Error error;
+            const std::string relation = source_relation(o);
+            if (!src_->query("SELECT pg_catalog.pg_get_triggerdef(t.oid, true), t.tgenabled::text, t.tgname, "
+                             "coalesce(pg_catalog.obj_description(t.oid, 'pg_trigger'), '') FROM pg_catalog.pg_trigger t "
+                             "WHERE t.tgrelid = $1::regclass AND NOT t.tgisinternal ORDER BY t.tgname",
+                             {relation.c_str()}, rows, error.out())) {
+                fail_message(label(o) + " " + _("triggers failed: ") + error->message);
+                continue;
+            }
+            if (rows.empty()) continue;
+            if (o.mapped || o.target_name != o.name || o.schema != source_schema_) {
+                say(label(o) + ": " + _("its triggers were left out (the table changes its name, schema or fields)"));
+                continue;
+            }
+            const std::string target = target_relation(o);
+            for (size_t r = 0; r < rows.size(); ++r) {
+                const std::string name = sql::quote_ident(cell(rows, r, 2)), state = cell(rows, r, 1);
+                std::vector<std::string> statements{cell(rows, r, 0)};
+                if (state == "D") statements.push_back("ALTER TABLE " + target + " DISABLE TRIGGER " + name);
+                if (state == "R") statements.push_back("ALTER TABLE " + target + " ENABLE REPLICA TRIGGER " + name);
+                if (state == "A") statements.push_back("ALTER TABLE " + target + " ENABLE ALWAYS TRIGGER " + name);
+                if (!cell(rows, r, 3).empty())
+                    statements.push_back("COMMENT ON TRIGGER " + name + " ON " + target + " IS " + sql::quote_literal(cell(rows, r, 3)));
+                Error e;
+                bool ok = true;
+                for (const auto& statement : statements) ok = ok && tgt_->exec(statement, e.out());
+                if (ok) say(label(o) + ": " + _("trigger ") + name);
+                else fail_message(label(o) + " " + _("trigger failed: ") + e->message);
+            }
         }
-        for (size_t r = 0; r < rows.size(); ++r)
-            if (!tgt_->exec(cell(rows, r, 0), error)) return false;
-        return true;
     }
 
-    // PRIMARY KEY, UNIQUE and CHECK constraints of the source table, in target column names.
-    bool constraints(const Object& o, std::string& ddl, GError** error) {
+    // PRIMARY KEY, UNIQUE and CHECK constraints of the source table, in target column names, with
+    // their names and (in `after`) their comments.
+    bool constraints(const Object& o, std::string& ddl, std::vector<std::string>& after, GError** error) {
         Rows rows;
         const std::string relation = source_relation(o);
         if (!src_->query("SELECT c.contype::text, pg_catalog.pg_get_constraintdef(c.oid, true), "
                          "pg_catalog.array_to_string(ARRAY(SELECT a.attname FROM pg_catalog.unnest(c.conkey) WITH ORDINALITY k(n, o) "
-                         "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = k.n ORDER BY k.o), chr(1)) "
+                         "JOIN pg_catalog.pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = k.n ORDER BY k.o), chr(1)), "
+                         "c.conname, coalesce(pg_catalog.obj_description(c.oid, 'pg_constraint'), ''), "
+                         "(SELECT coalesce(pg_catalog.obj_description(c.conindid, 'pg_class'), '')) "
                          "FROM pg_catalog.pg_constraint c WHERE c.conrelid = $1::regclass AND c.contype IN ('p', 'u', 'c') "
                          "ORDER BY c.contype DESC, c.conname",
                          {relation.c_str()}, rows, error))
             return false;
+        const std::string target = target_relation(o);
         for (size_t r = 0; r < rows.size(); ++r) {
             const std::string type = cell(rows, r, 0);
             if (type == "p" && !option("PRIMARY", true)) continue;
             if (type == "u" && !option("UNIQUE", true)) continue;
             if (type == "c" && !option("CHECK", true)) continue;
+            const std::string name = keeps_names(o) ? sql::quote_ident(cell(rows, r, 3)) : std::string();
+            const std::string head = name.empty() ? ", " : ", CONSTRAINT " + name + " ";
             if (type == "c") {
-                if (!o.mapped) ddl += ", " + cell(rows, r, 1);
-                continue;
+                if (o.mapped) continue;
+                ddl += head + cell(rows, r, 1);
+            } else {
+                std::string list = target_columns(o, cell(rows, r, 2));
+                if (list.empty()) continue;  // a key over a field that does not travel
+                ddl += head + (type == "p" ? "PRIMARY KEY (" : "UNIQUE (") + list + ")";
             }
-            std::string list = target_columns(o, cell(rows, r, 2));
-            if (list.empty()) continue;  // a key over a field that does not travel
-            ddl += std::string(type == "p" ? ", PRIMARY KEY (" : ", UNIQUE (") + list + ")";
+            if (name.empty()) continue;
+            if (!cell(rows, r, 4).empty())
+                after.push_back("COMMENT ON CONSTRAINT " + name + " ON " + target + " IS " + sql::quote_literal(cell(rows, r, 4)));
+            if (type != "c" && !cell(rows, r, 5).empty())
+                after.push_back("COMMENT ON INDEX " + sql::quote_qualified(target_schema_, cell(rows, r, 3)) + " IS " +
+                                sql::quote_literal(cell(rows, r, 5)));
         }
         return true;
     }
 
+    // The indexes that are not a constraint's, with their names and comments.
     bool indexes(const Object& o, GError** error) {
         Rows rows;
         const std::string relation = source_relation(o);
-        if (!src_->query("SELECT i.indisunique::text, substring(pg_catalog.pg_get_indexdef(i.indexrelid) from ' USING .*$') "
-                         "FROM pg_catalog.pg_index i WHERE i.indrelid = $1::regclass AND NOT EXISTS (SELECT 1 FROM "
-                         "pg_catalog.pg_constraint c WHERE c.conindid = i.indexrelid AND c.conrelid = i.indrelid)",
+        if (!src_->query("SELECT i.indisunique::text, substring(pg_catalog.pg_get_indexdef(i.indexrelid) from ' USING .*$'), "
+                         "ic.relname, coalesce(pg_catalog.obj_description(i.indexrelid, 'pg_class'), '') "
+                         "FROM pg_catalog.pg_index i JOIN pg_catalog.pg_class ic ON ic.oid = i.indexrelid "
+                         "WHERE i.indrelid = $1::regclass AND NOT EXISTS (SELECT 1 FROM "
+                         "pg_catalog.pg_constraint c WHERE c.conindid = i.indexrelid AND c.conrelid = i.indrelid) ORDER BY ic.relname",
                          {relation.c_str()}, rows, error))
             return false;
         for (size_t r = 0; r < rows.size(); ++r) {
             const std::string unique = cell(rows, r, 0) == "true" || cell(rows, r, 0) == "t" ? "UNIQUE " : "";
-            if (!tgt_->exec("CREATE " + unique + "INDEX ON " + target_relation(o) + cell(rows, r, 1), error)) return false;
+            const std::string name = keeps_names(o) ? sql::quote_ident(cell(rows, r, 2)) + " " : std::string();
+            if (!tgt_->exec("CREATE " + unique + "INDEX " + name + "ON " + target_relation(o) + cell(rows, r, 1), error)) return false;
+            if (!name.empty() && !cell(rows, r, 3).empty() &&
+                !tgt_->exec("COMMENT ON INDEX " + sql::quote_qualified(target_schema_, cell(rows, r, 2)) + " IS " +
+                                sql::quote_literal(cell(rows, r, 3)),
+                            error))
+                return false;
         }
         return true;
     }
@@ -646,10 +802,15 @@ private:
         return ok;
     }
 
+    // A view with its options (a CHECK OPTION among them) and comments; a materialized one with its
+    // indexes, and without data when the source's holds none.
     bool transfer_view(Object& o, GError** error) {
         Rows rows;
         const std::string relation = source_relation(o);
-        if (!src_->query("SELECT c.relkind::text, pg_catalog.pg_get_viewdef(c.oid, true) FROM pg_catalog.pg_class c WHERE c.oid = $1::regclass",
+        if (!src_->query("SELECT c.relkind::text, pg_catalog.pg_get_viewdef(c.oid, true), "
+                         "coalesce(pg_catalog.array_to_string(c.reloptions, ', '), ''), "
+                         "coalesce(pg_catalog.obj_description(c.oid, 'pg_class'), ''), c.relispopulated::text "
+                         "FROM pg_catalog.pg_class c WHERE c.oid = $1::regclass",
                          {relation.c_str()}, rows, error))
             return false;
         std::string body = cell(rows, 0, 1);
@@ -657,14 +818,32 @@ private:
         const bool materialized = cell(rows, 0, 0) == "m";
         const std::string kind = materialized ? "MATERIALIZED VIEW" : "VIEW";
         const std::string target = target_relation(o);
+        const std::string options = cell(rows, 0, 2), comment = cell(rows, 0, 3);
+        const bool populated = cell(rows, 0, 4) != "false";
         if (option("DROP_OBJECT", true) && !tgt_->exec("DROP " + kind + " IF EXISTS " + target + " CASCADE", error)) return false;
-        return tgt_->exec("CREATE " + kind + " " + target + " AS " + body, error);
+        std::string ddl = "CREATE " + kind + " " + target + (options.empty() ? "" : " WITH (" + options + ")") + " AS " + body;
+        if (materialized && !populated) ddl += " WITH NO DATA";
+        if (!tgt_->exec(ddl, error)) return false;
+        if (!comment.empty() && !tgt_->exec("COMMENT ON " + kind + " " + target + " IS " + sql::quote_literal(comment), error)) return false;
+        Rows columns;
+        if (!src_->query("SELECT a.attname, pg_catalog.col_description(a.attrelid, a.attnum) FROM pg_catalog.pg_attribute a "
+                         "WHERE a.attrelid = $1::regclass AND a.attnum > 0 AND NOT a.attisdropped "
+                         "AND pg_catalog.col_description(a.attrelid, a.attnum) IS NOT NULL ORDER BY a.attnum",
+                         {relation.c_str()}, columns, error))
+            return false;
+        for (size_t r = 0; r < columns.size(); ++r)
+            if (!tgt_->exec("COMMENT ON COLUMN " + target + "." + sql::quote_ident(cell(columns, r, 0)) + " IS " +
+                                sql::quote_literal(cell(columns, r, 1)),
+                            error))
+                return false;
+        return !materialized || !option("INDEX", true) || indexes(o, error);
     }
 
     bool transfer_function(Object& o, GError** error) {
         Rows rows;
         if (!src_->query("SELECT pg_catalog.quote_ident(n.nspname) || '.' || pg_catalog.quote_ident(p.proname), "
-                         "pg_catalog.pg_get_functiondef(p.oid) FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n "
+                         "pg_catalog.pg_get_functiondef(p.oid), p.prokind::text, pg_catalog.pg_get_function_identity_arguments(p.oid), "
+                         "coalesce(pg_catalog.obj_description(p.oid, 'pg_proc'), '') FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n "
                          "ON n.oid = p.pronamespace WHERE n.nspname = $1 AND p.proname = $2 AND p.prokind IN ('f', 'p') ORDER BY p.oid",
                          {o.schema.c_str(), o.name.c_str()}, rows, error))
             return false;
@@ -679,6 +858,12 @@ private:
             const size_t at = def.find(qualified);
             if (at != std::string::npos) def.replace(at, qualified.size(), target_relation(o));
             if (!tgt_->exec(def, error)) return false;
+            const std::string comment = cell(rows, r, 4);
+            if (!comment.empty() &&
+                !tgt_->exec(std::string("COMMENT ON ") + (cell(rows, r, 2) == "p" ? "PROCEDURE " : "FUNCTION ") + target_relation(o) + "(" +
+                                cell(rows, r, 3) + ") IS " + sql::quote_literal(comment),
+                            error))
+                return false;
         }
         return true;
     }
@@ -707,7 +892,8 @@ private:
                              "fn.nspname, fc.relname, pg_catalog.array_to_string(ARRAY(SELECT a.attname FROM "
                              "pg_catalog.unnest(c.confkey) WITH ORDINALITY k(n, o) JOIN pg_catalog.pg_attribute a ON a.attrelid = "
                              "c.confrelid AND a.attnum = k.n ORDER BY k.o), chr(1)), c.confupdtype::text, c.confdeltype::text, "
-                             "c.confmatchtype::text, c.condeferrable::text, c.condeferred::text "
+                             "c.confmatchtype::text, c.condeferrable::text, c.condeferred::text, c.conname, "
+                             "coalesce(pg_catalog.obj_description(c.oid, 'pg_constraint'), '') "
                              "FROM pg_catalog.pg_constraint c JOIN pg_catalog.pg_class fc ON fc.oid = c.confrelid "
                              "JOIN pg_catalog.pg_namespace fn ON fn.oid = fc.relnamespace "
                              "WHERE c.conrelid = $1::regclass AND c.contype = 'f' ORDER BY c.conname",
@@ -728,14 +914,19 @@ private:
                     refer = target_columns(Object{}, cell(rows, r, 3));
                 }
                 if (refer.empty()) continue;
-                std::string text = "ALTER TABLE " + target_relation(o) + " ADD FOREIGN KEY (" + local + ") REFERENCES " + refer_relation +
-                                   " (" + refer + ")";
+                const std::string name = keeps_names(o) ? sql::quote_ident(cell(rows, r, 9)) : std::string();
+                std::string text = "ALTER TABLE " + target_relation(o) + " ADD " + (name.empty() ? "" : "CONSTRAINT " + name + " ") +
+                                   "FOREIGN KEY (" + local + ") REFERENCES " + refer_relation + " (" + refer + ")";
                 if (cell(rows, r, 6) == "f") text += " MATCH FULL";
                 text += " ON UPDATE " + action(cell(rows, r, 4)) + " ON DELETE " + action(cell(rows, r, 5));
                 if (cell(rows, r, 7) == "true" || cell(rows, r, 7) == "t")
                     text += cell(rows, r, 8) == "true" || cell(rows, r, 8) == "t" ? " DEFERRABLE INITIALLY DEFERRED" : " DEFERRABLE";
                 Error e;
-                if (tgt_->exec(text, e.out())) say(label(o) + ": " + _("foreign key to ") + refer_relation);
+                bool ok = tgt_->exec(text, e.out());
+                if (ok && !name.empty() && !cell(rows, r, 10).empty())
+                    ok = tgt_->exec("COMMENT ON CONSTRAINT " + name + " ON " + target_relation(o) + " IS " + sql::quote_literal(cell(rows, r, 10)),
+                                    e.out());
+                if (ok) say(label(o) + ": " + _("foreign key to ") + refer_relation);
                 else fail_message(label(o) + " " + _("foreign key failed: ") + e->message);
             }
         }

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <atomic>
 #include <unistd.h>
+#include <sys/wait.h>
+#include <vector>
 
 namespace corvane::test {
 
@@ -46,6 +48,84 @@ std::string pg_exec(PGconn* conn, const std::string& sql) {
         out = PQgetvalue(r, 0, 0);
     }
     PQclear(r);
+    return out;
+}
+
+std::string conninfo(const std::string& database) {
+    std::string value;
+    for (char c : database) {
+        if (c == '\'' || c == '\\') value += '\\';
+        value += c;
+    }
+    return "dbname='" + value + "'";
+}
+
+namespace {
+
+// Runs a client program of the server on the test server; its standard output, or "" with a test
+// failure when it fails (its error output in `errors` instead, when given).
+int run_client(const std::vector<std::string>& args, std::string* out, std::string* errors) {
+    const PgServer& s = pg_server();
+    std::vector<std::string> argv = args;
+    const std::string port = std::to_string(s.port);
+    argv.insert(argv.begin() + 1, {"-h", "127.0.0.1", "-p", port, "-U", s.user});
+    std::vector<gchar*> raw;
+    for (auto& a : argv) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    gchar* output = nullptr;
+    gchar* error_output = nullptr;
+    gint status = -1;
+    GError* error = nullptr;
+    if (!g_spawn_sync(nullptr, raw.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &output, &error_output, &status, &error)) {
+        ADD_FAILURE() << argv[0] << ": " << error->message;
+        g_error_free(error);
+        return -1;
+    }
+    if (out) *out = output ? output : "";
+    if (errors) *errors = error_output ? error_output : "";
+    else if (error_output && *error_output) ADD_FAILURE() << argv[0] << ": " << error_output;
+    g_free(output);
+    g_free(error_output);
+    return g_spawn_check_wait_status(status, nullptr) ? 0 : (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+}
+
+}  // namespace
+
+int psql_file(const std::string& database, const std::string& file, std::string* errors) {
+    return run_client({"psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-d", conninfo(database), "-f", file}, nullptr, errors);
+}
+
+std::string schema_dump(const std::string& database) {
+    std::string out;
+    EXPECT_EQ(run_client({"pg_dump", "-s", "-d", conninfo(database)}, &out, nullptr), 0);
+    std::string kept;
+    size_t start = 0;
+    while (start < out.size()) {
+        size_t end = out.find('\n', start);
+        std::string line = out.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        start = end == std::string::npos ? out.size() : end + 1;
+        // Comments, blank lines, and the per-run key of newer pg_dumps' restrict lines.
+        if (line.empty() || line.rfind("--", 0) == 0 || line.rfind("\\restrict", 0) == 0 || line.rfind("\\unrestrict", 0) == 0) continue;
+        kept += line + "\n";
+    }
+    return kept;
+}
+
+std::string row_checksums(const std::string& database) {
+    PGconn* c = pg_connect(database);
+    PGresult* r = PQexec(c, "SELECT pg_catalog.quote_ident(n.nspname) || '.' || pg_catalog.quote_ident(c.relname) FROM pg_catalog.pg_class c "
+                            "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE c.relkind IN ('r', 'm', 'p') "
+                            "AND n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\\_%' ORDER BY 1");
+    std::string out;
+    for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); i++) {
+        const std::string relation = PQgetvalue(r, i, 0);
+        out += relation + " " +
+               pg_exec(c, "SELECT count(*) || ' ' || md5(coalesce(string_agg(t::text, '|' ORDER BY t::text COLLATE \"C\"), '')) FROM " +
+                              relation + " t") +
+               "\n";
+    }
+    PQclear(r);
+    PQfinish(c);
     return out;
 }
 

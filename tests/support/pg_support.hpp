@@ -25,6 +25,21 @@ PGconn* pg_connect(const std::string& dbname = "postgres");
 // Runs one statement on `conn`, failing the test on error; returns the first value or "".
 std::string pg_exec(PGconn* conn, const std::string& sql);
 
+// A libpq connection string naming `database` alone (any name, "=" and quotes included).
+std::string conninfo(const std::string& database);
+
+// Runs the script `file` with psql (stopping at the first error) in `database`; returns psql's exit
+// status, and its error output in `errors` when given (a test failure when not).
+int psql_file(const std::string& database, const std::string& file, std::string* errors = nullptr);
+
+// The schema of `database` as pg_dump -s writes it, without its comment lines, blank lines and the
+// lines that differ between two runs over the same schema.
+std::string schema_dump(const std::string& database);
+
+// A checksum of the rows of every table and materialized view of `database` (outside the system
+// schemas), one line per relation.
+std::string row_checksums(const std::string& database);
+
 // A fresh database created for one test and dropped afterwards.
 class ScratchDb {
 public:

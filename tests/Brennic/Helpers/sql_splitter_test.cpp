@@ -82,6 +82,11 @@ const std::vector<Case>& cases() {
         {"parentheses in quotes and comments do not count", "SELECT '(', \"(\" /* ( */; SELECT 2 -- (\n",
          {"SELECT '(', \"(\" /* ( */", "SELECT 2 -- ("}},
         {"multibyte text", "SELECT 'ä;ö' AS \"ü\"; SELECT 'ß'", {"SELECT 'ä;ö' AS \"ü\"", "SELECT 'ß'"}},
+        {"psql meta-command on a line of its own", "CREATE DATABASE x;\n\\connect x\nSELECT 1;",
+         {"CREATE DATABASE x", "\\connect x", "SELECT 1"}},
+        {"meta-command after a comment, with a quoted semicolon, at the end", "-- go\n  \\connect \"a;b\"",
+         {"\\connect \"a;b\""}},
+        {"a backslash inside a statement starts nothing", "SELECT 'a' \\ 'b'\n; SELECT 2", {"SELECT 'a' \\ 'b'", "SELECT 2"}},
         {"empty script", "", {}},
     };
     return table;

@@ -211,3 +211,59 @@ TEST(Transfer, AFailingObjectLeavesItsTargetTableAsItWas) {
     EXPECT_EQ(out.errors, 1u) << out.text();
     EXPECT_EQ(target.exec("SELECT to_regclass('s.summary') IS NULL"), "t");
 }
+
+namespace {
+
+// The demo's shape: tables with serial, identity and boolean columns, a key, a check, an index, a
+// trigger, comments, a view with a check option, and routines over the tables (one whose body the
+// server reads when it is made).
+const char* kShop =
+    "CREATE TABLE customers (id serial PRIMARY KEY, name text NOT NULL, email text UNIQUE, active boolean NOT NULL DEFAULT true);"
+    "COMMENT ON TABLE customers IS 'people who order';"
+    "COMMENT ON COLUMN customers.email IS 'where to write';"
+    "CREATE TABLE orders (id serial PRIMARY KEY, customer_id integer NOT NULL REFERENCES customers (id) ON DELETE CASCADE, "
+    "  total numeric(10,2) CONSTRAINT total_positive CHECK (total >= 0), paid boolean);"
+    "COMMENT ON CONSTRAINT total_positive ON orders IS 'no refunds here';"
+    "CREATE INDEX orders_customer_idx ON orders (customer_id);"
+    "CREATE TABLE tagged (id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY, label text);"
+    "CREATE VIEW active_customers AS SELECT id, name, active FROM customers WHERE active WITH CASCADED CHECK OPTION;"
+    "COMMENT ON VIEW active_customers IS 'only the active ones';"
+    "CREATE FUNCTION customer_total(customer integer) RETURNS numeric LANGUAGE sql STABLE AS $$ "
+    "  SELECT coalesce(sum(total), 0) FROM orders WHERE customer_id = customer $$;"
+    "COMMENT ON FUNCTION customer_total(integer) IS 'what one customer spent';"
+    "CREATE FUNCTION order_count() RETURNS bigint LANGUAGE sql STABLE BEGIN ATOMIC SELECT count(*) FROM orders; END;"
+    "CREATE FUNCTION stamp() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN NEW.paid := coalesce(NEW.paid, false); RETURN NEW; END$$;"
+    "INSERT INTO customers (name, email, active) VALUES ('Ada', 'ada@example.org', true), ('Grace', NULL, false), ('Alan', 'a@x', true);"
+    "INSERT INTO orders (customer_id, total, paid) VALUES (1, 10.5, true), (1, 2, NULL), (3, 0, false);"
+    "INSERT INTO tagged (label) VALUES ('x'), ('y');"
+    "SELECT setval('customers_id_seq', 10);"
+    "CREATE TRIGGER stamped BEFORE INSERT ON orders FOR EACH ROW EXECUTE FUNCTION stamp();";
+
+}  // namespace
+
+TEST(Transfer, WithTheDefaultOptionsTheObjectsArriveAsTheyAre) {
+    ScratchDb source("xfs"), target("xft");
+    source.exec(kShop);
+    Job job(source, "public", target, "public");
+    job.set("OPTION|RESULT|CONTINUE", "false");  // the default: any failure would stop the run
+    for (const char* table : {"customers", "orders", "tagged"}) job.object("table", "public", table, "MODE", "false");
+    job.object("view", "public", "active_customers", "MODE", "false");
+    for (const char* function : {"customer_total", "order_count", "stamp"}) job.object("function", "public", function, "MODE", "false");
+    Outcome out = job.run();
+    EXPECT_TRUE(out.finished);
+    EXPECT_EQ(out.errors, 0u) << out.text();
+    EXPECT_EQ(out.processed, 7u) << out.text();
+    // The same schema, names, serial columns, options and comments; the same rows.
+    EXPECT_EQ(schema_dump(target.name()), schema_dump(source.name()));
+    EXPECT_EQ(row_checksums(target.name()), row_checksums(source.name()));
+    // Sequences go on where the source's are.
+    for (const char* sequence : {"customers_id_seq", "orders_id_seq", "tagged_id_seq"}) {
+        const std::string position = std::string("SELECT last_value || ' ' || is_called FROM ") + sequence;
+        EXPECT_EQ(target.exec(position), source.exec(position)) << sequence;
+    }
+    EXPECT_EQ(target.exec("INSERT INTO customers (name) VALUES ('new') RETURNING id"), "11");
+    EXPECT_EQ(target.exec("SELECT customer_total(1)"), "12.50");
+    // The trigger arrived with the rows already in place.
+    EXPECT_EQ(target.exec("SELECT count(*) FROM orders WHERE paid IS NULL"), "1");
+}
+
