@@ -2,6 +2,7 @@
 
 #include <glib/gi18n-lib.h>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -12,6 +13,8 @@
 #include "Brennic/Contracts/Database/ibuildable.hpp"
 #include "Brennic/Contracts/Database/istatement.hpp"
 #include "Brennic/Engines/table_rows_writer.hpp"
+#include "Brennic/Supports/Data/data_text.hpp"
+#include "Brennic/Meta/meta_store.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
 #include "Brennic/Helpers/date_time_helper.hpp"
 #include "Brennic/Meta/meta_database.hpp"
@@ -21,6 +24,7 @@
 #include "Brennic/Meta/meta_schema.hpp"
 #include "Brennic/Meta/meta_table.hpp"
 #include "Brennic/Meta/meta_view.hpp"
+#include "Brennic/Supports/Database/dependency_order.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Compat/alert_dialog.hpp"
@@ -124,6 +128,7 @@ struct Host {
     std::vector<Item> objects;
     Kinds kinds;
     Progress* progress = nullptr;
+    std::string failure;  // why the file could not be written (under the progress lock); "" when it was
 
     ~Host() {
         if (thread) g_thread_unref(thread);
@@ -144,6 +149,11 @@ void host_unref(Host* host) {
 
 GTimeSpan since(gint64 start) { return g_get_monotonic_time() - start; }
 
+void offer_error(Host* host, const GError* error) {
+    CString line(g_strdup_printf("%s %s", now_text().c_str(), error ? error->message : ""));
+    corvane_brennic_contracts_thread_progress_offer(host->progress, line.get());
+}
+
 // One step done: counted, and with a failure its message.
 void step(Host* host, const GError* error) {
     Progress* p = host->progress;
@@ -152,8 +162,7 @@ void step(Host* host, const GError* error) {
     p->elapsed = since(host->started);
     if (error) {
         p->error_count++;
-        CString line(g_strdup_printf("%s %s", now_text().c_str(), error->message));
-        corvane_brennic_contracts_thread_progress_offer(p, line.get());
+        offer_error(host, error);
     }
     corvane_brennic_contracts_thread_progress_unlock(p);
 }
@@ -179,6 +188,26 @@ bool query(Connection* c, const std::string& text, std::vector<std::vector<std::
     return true;
 }
 
+// psql's line that connects the rest of the script to `database` of the same server: the name goes
+// in a connection string ("dbname='…'"), so that no character of it (a "=" say) is read as anything
+// but the name. A name with a line break cannot be written.
+bool connect_line(const std::string& database, std::string& out, GError** error) {
+    if (database.find_first_of("\r\n") != std::string::npos) {
+        g_set_error(error, G_IO_ERROR, G_IO_ERROR_INVALID_ARGUMENT, _("The database name %s holds a line break: psql cannot connect to it."),
+                    sql::quote_ident(database).c_str());
+        return false;
+    }
+    std::string value;
+    for (char c : database) {
+        if (c == '\'' || c == '\\') value += '\\';
+        value += c;
+    }
+    std::string argument = "dbname='" + value + "'", quoted;
+    for (char c : argument) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    out += "\\connect -reuse-previous=on \"" + quoted + "\"\n";
+    return true;
+}
+
 // The script of one database: its snapshot and what it writes after the rows.
 struct Source {
     std::unique_ptr<brennic::Snapshot> snapshot;
@@ -187,12 +216,28 @@ struct Source {
     Ref<CorvaneBrennicContractsDatabaseIStatement> statement;
 };
 
+// The statements of one object: what it needs before it, its DDL, and what goes in after every row.
+struct Piece {
+    std::string key;    // "r<oid>" a relation, "p<oid>" a routine, "s<name>" a schema; "" none
+    std::string needs;  // the key of the schema it lives in
+    std::string text;   // before the rows
+    std::string post;   // after the rows: sequence positions, foreign keys, triggers, rules, refreshes
+};
+
+// What the script holds of one database.
+struct Block {
+    std::string name;
+    std::string create;  // its CREATE DATABASE (a ticked database whose DDL is written)
+    std::vector<Piece> pieces;
+    std::vector<size_t> order;                                // the pieces in the order they can be made in
+    std::vector<std::pair<std::string, std::string>> tables;  // schema and table whose rows follow
+    std::set<std::string> routines;                           // routines written (schema, name): every overload once
+};
+
 struct Dump {
     Host* host;
-    GOutputStream* out;
     std::map<std::string, Source> sources;
-    std::vector<std::vector<std::pair<std::string, std::string>>> tables;  // per collected object: its tables
-    std::string trailer;  // sequence positions and foreign keys, written after every row
+    std::vector<Block> blocks;
 
     Source* source(const std::string& database, GError** error) {
         auto found = sources.find(database);
@@ -209,15 +254,37 @@ struct Dump {
         return &sources.emplace(database, std::move(s)).first->second;
     }
 
-    // Sequences a table's column defaults use, created before it, and the positions of those and of its
-    // identity columns, set after the rows.
-    bool sequences(Source& s, const std::string& schema, const std::string& table, std::string& before, GError** error) {
+    Block& block(const std::string& database) {
+        for (auto& b : blocks)
+            if (b.name == database) return b;
+        blocks.push_back(Block{database, {}, {}, {}, {}, {}});
+        return blocks.back();
+    }
+
+    // The catalogue's number of a relation, as a piece's key.
+    bool relation_key(Source& s, const std::string& schema, const std::string& name, std::string& key, GError** error) {
+        std::vector<std::vector<std::string>> rows;
+        if (!query(s.snapshot->connection(),
+                   "SELECT pg_catalog.to_regclass(" + sql::quote_literal(sql::quote_qualified(schema, name)) + ")::oid::text", rows, error))
+            return false;
+        key = rows.empty() || rows[0][0] == "\x01" ? std::string() : "r" + rows[0][0];
+        return true;
+    }
+
+    // Sequences a table's column defaults use, created before it and owned by their column after it,
+    // and the positions of those and of its identity columns, set after the rows.
+    bool sequences(Source& s, const std::string& schema, const std::string& table, std::string& before, std::string& after,
+                   std::string& post, GError** error) {
         const std::string relation = sql::quote_literal(sql::quote_qualified(schema, table));
         std::vector<std::vector<std::string>> rows;
         if (!query(s.snapshot->connection(),
                    "SELECT DISTINCT q.oid::pg_catalog.regclass::text, pg_catalog.format_type(sq.seqtypid, NULL), sq.seqincrement::text, "
                    "sq.seqmin::text, sq.seqmax::text, sq.seqstart::text, sq.seqcache::text, sq.seqcycle::text, "
-                   "pg_catalog.pg_sequence_last_value(q.oid)::text "
+                   "pg_catalog.pg_sequence_last_value(q.oid)::text, "
+                   "(SELECT pg_catalog.quote_ident(a.attname) FROM pg_catalog.pg_depend od JOIN pg_catalog.pg_attribute a "
+                   "ON a.attrelid = od.refobjid AND a.attnum = od.refobjsubid WHERE od.classid = 'pg_catalog.pg_class'::pg_catalog.regclass "
+                   "AND od.objid = q.oid AND od.refclassid = 'pg_catalog.pg_class'::pg_catalog.regclass AND od.refobjid = d.adrelid "
+                   "AND od.deptype = 'a') "
                    "FROM pg_catalog.pg_attrdef d JOIN pg_catalog.pg_depend dep ON dep.classid = 'pg_catalog.pg_attrdef'::pg_catalog.regclass "
                    "AND dep.objid = d.oid AND dep.refclassid = 'pg_catalog.pg_class'::pg_catalog.regclass "
                    "JOIN pg_catalog.pg_class q ON q.oid = dep.refobjid AND q.relkind = 'S' "
@@ -225,10 +292,12 @@ struct Dump {
                    "WHERE d.adrelid = pg_catalog.to_regclass(" + relation + ")",
                    rows, error))
             return false;
+        const std::string qtable = sql::quote_qualified(schema, table);
         for (const auto& r : rows) {
             before += "CREATE SEQUENCE IF NOT EXISTS " + r[0] + " AS " + r[1] + " INCREMENT BY " + r[2] + " MINVALUE " + r[3] +
                       " MAXVALUE " + r[4] + " START WITH " + r[5] + " CACHE " + r[6] + (r[7] == "true" ? " CYCLE" : " NO CYCLE") + ";\n";
-            if (r[8] != "\x01") trailer += "SELECT pg_catalog.setval(" + sql::quote_literal(r[0]) + ", " + r[8] + ", true);\n";
+            if (r[9] != "\x01") after += "ALTER SEQUENCE " + r[0] + " OWNED BY " + qtable + "." + r[9] + ";\n";
+            if (r[8] != "\x01") post += "SELECT pg_catalog.setval(" + sql::quote_literal(r[0]) + ", " + r[8] + ", true);\n";
         }
         rows.clear();
         if (!query(s.snapshot->connection(),
@@ -239,73 +308,154 @@ struct Dump {
             return false;
         for (const auto& r : rows)
             if (r[1] != "\x01")
-                trailer += "SELECT pg_catalog.setval(pg_catalog.pg_get_serial_sequence(" + relation + ", " + sql::quote_literal(r[0]) +
-                           "), " + r[1] + ", true);\n";
+                post += "SELECT pg_catalog.setval(pg_catalog.pg_get_serial_sequence(" + relation + ", " + sql::quote_literal(r[0]) +
+                        "), " + r[1] + ", true);\n";
         return true;
     }
 
-    // The foreign keys of a table, added after every row (a key may name a table the script creates later).
-    bool foreign_keys(Source& s, const std::string& schema, const std::string& table, GError** error) {
+    // What a table gets after every row: its foreign keys (a key may name a table the script creates
+    // later), its triggers and rules (restored rows must not fire them), each with its comment.
+    bool table_post(Source& s, const std::string& schema, const std::string& table, std::string& post, GError** error) {
         const std::string qname = sql::quote_qualified(schema, table);
+        const std::string relation = "pg_catalog.to_regclass(" + sql::quote_literal(qname) + ")";
         std::vector<std::vector<std::string>> rows;
         if (!query(s.snapshot->connection(),
-                   "SELECT conname, pg_catalog.pg_get_constraintdef(oid) FROM pg_catalog.pg_constraint "
-                   "WHERE conrelid = pg_catalog.to_regclass(" + sql::quote_literal(qname) + ") AND contype = 'f' ORDER BY conname",
+                   "SELECT conname, pg_catalog.pg_get_constraintdef(oid), coalesce(pg_catalog.obj_description(oid, 'pg_constraint'), '') "
+                   "FROM pg_catalog.pg_constraint WHERE conrelid = " + relation + " AND contype = 'f' ORDER BY conname",
                    rows, error))
             return false;
-        for (const auto& r : rows) trailer += "ALTER TABLE " + qname + " ADD CONSTRAINT " + sql::quote_ident(r[0]) + " " + r[1] + ";\n";
+        for (const auto& r : rows) {
+            post += "ALTER TABLE " + qname + " ADD CONSTRAINT " + sql::quote_ident(r[0]) + " " + r[1] + ";\n";
+            if (!r[2].empty())
+                post += "COMMENT ON CONSTRAINT " + sql::quote_ident(r[0]) + " ON " + qname + " IS " + sql::quote_literal(r[2]) + ";\n";
+        }
+        rows.clear();
+        if (!query(s.snapshot->connection(),
+                   "SELECT t.tgname, pg_catalog.pg_get_triggerdef(t.oid), t.tgenabled::text, "
+                   "coalesce(pg_catalog.obj_description(t.oid, 'pg_trigger'), '') FROM pg_catalog.pg_trigger t "
+                   "WHERE t.tgrelid = " + relation + " AND NOT t.tgisinternal ORDER BY t.tgname",
+                   rows, error))
+            return false;
+        for (const auto& r : rows) {
+            const std::string name = sql::quote_ident(r[0]);
+            post += r[1] + ";\n";
+            if (r[2] == "D") post += "ALTER TABLE " + qname + " DISABLE TRIGGER " + name + ";\n";
+            if (r[2] == "R") post += "ALTER TABLE " + qname + " ENABLE REPLICA TRIGGER " + name + ";\n";
+            if (r[2] == "A") post += "ALTER TABLE " + qname + " ENABLE ALWAYS TRIGGER " + name + ";\n";
+            if (!r[3].empty()) post += "COMMENT ON TRIGGER " + name + " ON " + qname + " IS " + sql::quote_literal(r[3]) + ";\n";
+        }
+        rows.clear();
+        if (!query(s.snapshot->connection(),
+                   "SELECT r.rulename, pg_catalog.pg_get_ruledef(r.oid), r.ev_enabled::text, "
+                   "coalesce(pg_catalog.obj_description(r.oid, 'pg_rewrite'), '') FROM pg_catalog.pg_rewrite r "
+                   "WHERE r.ev_class = " + relation + " AND r.rulename <> '_RETURN' ORDER BY r.rulename",
+                   rows, error))
+            return false;
+        for (const auto& r : rows) {
+            const std::string name = sql::quote_ident(r[0]);
+            std::string def = r[1];
+            while (!def.empty() && (g_ascii_isspace(def.back()) || def.back() == ';')) def.pop_back();
+            post += def + ";\n";
+            if (r[2] == "D") post += "ALTER TABLE " + qname + " DISABLE RULE " + name + ";\n";
+            if (r[2] == "R") post += "ALTER TABLE " + qname + " ENABLE REPLICA RULE " + name + ";\n";
+            if (r[2] == "A") post += "ALTER TABLE " + qname + " ENABLE ALWAYS RULE " + name + ";\n";
+            if (!r[3].empty()) post += "COMMENT ON RULE " + name + " ON " + qname + " IS " + sql::quote_literal(r[3]) + ";\n";
+        }
         return true;
     }
 
-    bool table(Source& s, CorvaneBrennicMetaModelMetaTable* meta, std::string& text, GError** error) {
+    bool table(Source& s, CorvaneBrennicMetaModelMetaTable* meta, std::vector<Piece>& out, GError** error) {
         const std::string schema = str_or(corvane_brennic_meta_model_meta_object_get_schema(CORVANE_BRENNIC_META_MODEL_META_OBJECT(meta)));
         const std::string name = name_of(meta);
+        Piece piece;
+        piece.needs = "s" + schema;
+        if (!relation_key(s, schema, name, piece.key, error)) return false;
         if (!host->kinds.table) {
-            std::string unused;  // the script restores into tables that are there: only their sequences' positions
-            return sequences(s, schema, name, unused, error);
+            // The script restores into tables that are there: only their sequences' positions.
+            std::string unused;
+            if (!sequences(s, schema, name, unused, unused, piece.post, error)) return false;
+            out.push_back(std::move(piece));
+            return true;
         }
         if (!filled(meta) && !corvane_brennic_contracts_database_iadaptable_fill_meta_table(s.adapter.get(), meta, TRUE, error)) return false;
-        // The keys go in after the rows: take them out of the table's own statement.
+        // The keys, triggers and rules go in after the rows: take them out of the table's own statements.
         GeeArrayList* constraints = corvane_brennic_meta_model_meta_table_get_constraints(meta);
         for (gint i = gee_collection_get_size(GEE_COLLECTION(constraints)) - 1; i >= 0; i--) {
             auto item = adopt(static_cast<GObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(constraints), i)));
             if (CORVANE_BRENNIC_META_MODEL_IS_META_FOREIGN_KEY(item.get())) g_object_unref(gee_abstract_list_remove_at(GEE_ABSTRACT_LIST(constraints), i));
         }
-        if (!sequences(s, schema, name, text, error) || !foreign_keys(s, schema, name, error)) return false;
+        gee_abstract_collection_clear(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_table_get_triggers(meta)));
+        gee_abstract_collection_clear(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_table_get_rules(meta)));
+        std::string owned;
+        if (!sequences(s, schema, name, piece.text, owned, piece.post, error) || !table_post(s, schema, name, piece.post, error)) return false;
         StrV statements(corvane_brennic_contracts_database_ibuildable_build_table(s.builder.get(), meta, TRUE));
         CString joined(corvane_brennic_contracts_database_ibuildable_join_statements(statements.get()));
-        text += joined ? joined.get() : "";
+        piece.text += joined ? joined.get() : "";
+        piece.text += owned;
+        out.push_back(std::move(piece));
         return true;
     }
 
-    bool view(Source& s, CorvaneBrennicMetaModelMetaView* meta, std::string& text, GError** error) {
+    // A view; a materialized one is made empty and filled after the rows it reads.
+    bool view(Source& s, CorvaneBrennicMetaModelMetaView* meta, std::vector<Piece>& out, GError** error) {
         if (!host->kinds.view) return true;
         if (!corvane_brennic_contracts_database_iadaptable_fill_meta_view(s.adapter.get(), meta, error)) return false;
+        const std::string schema = str_or(corvane_brennic_meta_model_meta_object_get_schema(CORVANE_BRENNIC_META_MODEL_META_OBJECT(meta)));
+        const std::string qname = sql::quote_qualified(schema, name_of(meta));
+        Piece piece;
+        piece.needs = "s" + schema;
+        if (!relation_key(s, schema, name_of(meta), piece.key, error)) return false;
+        if (corvane_brennic_meta_model_meta_view_get_materialized(meta)) {
+            GeeHashMap* attributes = corvane_brennic_meta_model_meta_object_get_attributes(CORVANE_BRENNIC_META_MODEL_META_OBJECT(meta));
+            const bool populated = brennic::meta::map_get(attributes, "WITHDATA") == "YES";
+            const std::string indexes = brennic::meta::map_get(attributes, "INDEXES");
+            brennic::meta::map_set(attributes, "WITHDATA", "NO");
+            if (populated) piece.post += "REFRESH MATERIALIZED VIEW " + qname + ";\n";
+            for (size_t start = 0; !indexes.empty();) {
+                const size_t end = indexes.find('\x1f', start);
+                std::string index = indexes.substr(start, end == std::string::npos ? std::string::npos : end - start);
+                if (!index.empty()) piece.post += index + ";\n";
+                if (end == std::string::npos) break;
+                start = end + 1;
+            }
+        }
         CString built(corvane_brennic_contracts_database_ibuildable_build_view(s.builder.get(), meta));
-        text += built ? built.get() : "";
+        piece.text = built ? built.get() : "";
+        out.push_back(std::move(piece));
         return true;
     }
 
-    // A function's (or procedure's) own definition as the server writes it, every overload of the name.
-    bool function(Source& s, const std::string& schema, const std::string& name, std::string& text, GError** error) {
+    // A function's (or procedure's) own definition as the server writes it, every overload of the
+    // name once, each with its comment.
+    bool function(Source& s, Block& b, const std::string& schema, const std::string& name, std::vector<Piece>& out, GError** error) {
         if (!host->kinds.function) return true;
+        const std::string routine = schema + '\x1f' + name;
+        if (b.routines.count(routine)) return true;
+        for (const auto& piece : out)
+            if (piece.key == "f" + routine) return true;
         std::vector<std::vector<std::string>> rows;
         if (!query(s.snapshot->connection(),
-                   "SELECT pg_catalog.pg_get_functiondef(p.oid) FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
+                   "SELECT p.oid::text, pg_catalog.pg_get_functiondef(p.oid), p.oid::pg_catalog.regprocedure::text, p.prokind::text, "
+                   "coalesce(pg_catalog.obj_description(p.oid, 'pg_proc'), '') "
+                   "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
                    "WHERE n.nspname = " + sql::quote_literal(schema) + " AND p.proname = " + sql::quote_literal(name) +
                        " AND p.prokind IN ('f', 'p') ORDER BY p.oid",
                    rows, error))
             return false;
+        out.push_back(Piece{"f" + routine, "", "", ""});  // marks the name as written within this object
         for (const auto& r : rows) {
-            std::string body = r[0];
+            std::string body = r[1];
             while (!body.empty() && g_ascii_isspace(body.back())) body.pop_back();
-            text += body + ";\n";
+            Piece piece{"p" + r[0], "s" + schema, body + ";\n", ""};
+            if (!r[4].empty())
+                piece.text += std::string("COMMENT ON ") + (r[3] == "p" ? "PROCEDURE " : "FUNCTION ") + r[2] + " IS " + sql::quote_literal(r[4]) + ";\n";
+            out.push_back(std::move(piece));
         }
         return true;
     }
 
-    bool schema(Source& s, CorvaneBrennicMetaModelMetaSchema* meta, std::string& text, std::vector<std::pair<std::string, std::string>>& out,
-                GError** error) {
+    bool schema(Source& s, Block& b, CorvaneBrennicMetaModelMetaSchema* meta, std::vector<Piece>& out,
+                std::vector<std::pair<std::string, std::string>>& tables, GError** error) {
         const std::string name = name_of(meta);
         if (!filled(meta) && !corvane_brennic_contracts_database_iadaptable_fill_meta_schema(s.adapter.get(), meta, FALSE, error)) return false;
         if (host->kinds.schema) {
@@ -318,26 +468,33 @@ struct Dump {
                 list.get()[0] = guarded;
             }
             CString joined(corvane_brennic_contracts_database_ibuildable_join_statements(list.get()));
-            text += joined ? joined.get() : "";
+            out.push_back(Piece{"s" + name, "", joined ? joined.get() : "", ""});
         }
         bool ok = true;
         each(corvane_brennic_meta_model_meta_schema_get_tables(meta), [&](GObject* t) {
-            if (ok) ok = table(s, CORVANE_BRENNIC_META_MODEL_META_TABLE(t), text, error);
-            out.emplace_back(name, name_of(t));
+            if (ok) ok = table(s, CORVANE_BRENNIC_META_MODEL_META_TABLE(t), out, error);
+            tables.emplace_back(name, name_of(t));
         });
         each(corvane_brennic_meta_model_meta_schema_get_functions(meta), [&](GObject* f) {
-            if (ok) ok = function(s, name, name_of(f), text, error);
+            if (ok) ok = function(s, b, name, name_of(f), out, error);
         });
         each(corvane_brennic_meta_model_meta_schema_get_views(meta), [&](GObject* v) {
-            if (ok) ok = view(s, CORVANE_BRENNIC_META_MODEL_META_VIEW(v), text, error);
+            if (ok) ok = view(s, CORVANE_BRENNIC_META_MODEL_META_VIEW(v), out, error);
         });
         return ok;
     }
 
-    // The DDL of one collected object; `out` gets the tables whose rows follow.
-    bool ddl(const Item& item, std::string& text, std::vector<std::pair<std::string, std::string>>& out, GError** error) {
-        Source* s = source(item.kind == Kind::Database ? item.name : item.database, error);
+    // The DDL of one collected object into its database's block, with the tables whose rows follow;
+    // nothing of it when it fails.
+    bool ddl(const Item& item, GError** error) {
+        const std::string database = item.kind == Kind::Database ? item.name : item.database;
+        Source* s = source(database, error);
         if (!s) return false;
+        Block& b = block(database);
+        std::vector<Piece> pieces;
+        std::vector<std::pair<std::string, std::string>> tables;
+        std::string create;
+        bool ok = true;
         switch (item.kind) {
         case Kind::Database: {
             auto meta = adopt(corvane_brennic_meta_model_meta_database_new_with_name(item.name.c_str()));
@@ -346,36 +503,67 @@ struct Dump {
                 StrV list(corvane_brennic_contracts_database_ibuildable_create_database(s->builder.get(), meta.get(), TRUE, error));
                 if (!list) return false;
                 CString joined(corvane_brennic_contracts_database_ibuildable_join_statements(list.get()));
-                text += joined ? joined.get() : "";
+                create = joined ? joined.get() : "";
+                std::string probe;
+                if (!connect_line(item.name, probe, error)) return false;
             }
-            bool ok = true;
             each(corvane_brennic_meta_model_meta_database_get_schemas(meta.get()), [&](GObject* sc) {
-                if (ok) ok = schema(*s, CORVANE_BRENNIC_META_MODEL_META_SCHEMA(sc), text, out, error);
+                if (ok) ok = schema(*s, b, CORVANE_BRENNIC_META_MODEL_META_SCHEMA(sc), pieces, tables, error);
             });
-            return ok;
+            break;
         }
         case Kind::Schema: {
             auto meta = adopt(corvane_brennic_meta_model_meta_schema_new_with_names(item.database.c_str(), item.name.c_str()));
-            return schema(*s, meta.get(), text, out, error);
+            ok = schema(*s, b, meta.get(), pieces, tables, error);
+            break;
         }
         case Kind::Table: {
             auto meta = adopt(corvane_brennic_meta_model_meta_table_new_with_names(item.database.c_str(), item.schema.c_str(), item.name.c_str()));
-            out.emplace_back(item.schema, item.name);
-            return table(*s, meta.get(), text, error);
+            tables.emplace_back(item.schema, item.name);
+            ok = table(*s, meta.get(), pieces, error);
+            break;
         }
         case Kind::View: {
             auto meta = adopt(corvane_brennic_meta_model_meta_view_new_with_names(item.database.c_str(), item.schema.c_str(), item.name.c_str()));
-            return view(*s, meta.get(), text, error);
+            ok = view(*s, meta.get(), pieces, error);
+            break;
         }
-        case Kind::Function: return function(*s, item.schema, item.name, text, error);
-        case Kind::Other: return true;
+        case Kind::Function: ok = function(*s, b, item.schema, item.name, pieces, error); break;
+        case Kind::Other: break;
         }
+        if (!ok) return false;
+        if (!create.empty()) b.create = create;
+        for (auto& piece : pieces) {
+            if (piece.key.rfind("f", 0) == 0) b.routines.insert(piece.key.substr(1));
+            else b.pieces.push_back(std::move(piece));
+        }
+        b.tables.insert(b.tables.end(), tables.begin(), tables.end());
+        return true;
+    }
+
+    // Puts a block's pieces in an order the server can make them in: what an object needs (its
+    // schema, the tables, types and routines its columns, checks, indexes, query or signature use)
+    // before it; otherwise as collected (tables, then routines, then views).
+    bool sort(Block& b, GError** error) {
+        std::multimap<std::string, std::string> needs;
+        std::vector<std::string> keys;
+        for (const auto& piece : b.pieces) {
+            keys.push_back(piece.key);
+            if (!piece.key.empty() && !piece.needs.empty()) needs.emplace(piece.key, piece.needs);
+        }
+        b.order = brennic::deps::dependency_order(keys, needs);
+        if (b.pieces.size() < 2) return true;
+        Source* s = source(b.name, error);
+        std::vector<std::vector<std::string>> rows;
+        if (!s || !query(s->snapshot->connection(), brennic::deps::needs_sql(), rows, error)) return false;
+        for (const auto& r : rows) needs.emplace(r[0], r[1]);
+        b.order = brennic::deps::dependency_order(keys, needs);
         return true;
     }
 
     // The rows of one table, a page of 1000 at a time, then an empty line.
-    bool rows(const Item& item, const std::string& schema, const std::string& table, GError** error) {
-        Source* s = source(item.kind == Kind::Database ? item.name : item.database, error);
+    bool rows(const std::string& database, const std::string& schema, const std::string& table, GOutputStream* out, GError** error) {
+        Source* s = source(database, error);
         if (!s) return false;
         brennic::TableRowsOptions options;
         options.page_size = 1000;
@@ -384,49 +572,97 @@ struct Dump {
     }
 };
 
+// The dump itself. The script holds the DDL of every collected object (a database it creates is
+// connected to), a blank line pair, then per database its rows and what comes after them. The file
+// is replaced only when all of it was written: a failed write keeps the old file whole.
+bool write_dump(Host* host, GError** error) {
+    Progress* p = host->progress;
+    CString path(g_file_get_path(host->file.get()));
+    if (!path || !path.get()[0]) {
+        g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_INVALID_FILENAME, _("No file to write the dump to."));
+        return false;
+    }
+    brennic::data::FileReplacement replacement;
+    if (!replacement.open(path.get(), nullptr, error)) return false;
+    auto out = adopt(g_buffered_output_stream_new_sized(replacement.stream(), 64 * 1024));
+    g_filter_output_stream_set_close_base_stream(G_FILTER_OUTPUT_STREAM(out.get()), FALSE);
+    Dump dump{host, {}, {}};
+    for (const auto& item : host->objects) {
+        Error failed;
+        dump.ddl(item, failed.out());
+        step(host, failed.get());
+    }
+    // Each table of the data phase is one step more.
+    size_t tables = 0;
+    for (auto& b : dump.blocks) tables += b.tables.size();
+    corvane_brennic_contracts_thread_progress_lock(p);
+    p->total_count = host->objects.size() + tables;
+    corvane_brennic_contracts_thread_progress_unlock(p);
+    bool connects = false;
+    for (const auto& b : dump.blocks) connects = connects || !b.create.empty();
+    std::string current;  // the database the script is connected to, when it connects
+    for (auto& b : dump.blocks) {
+        Error failed;
+        if (!dump.sort(b, failed.out())) {
+            // The schemas still come before what they hold.
+            corvane_brennic_contracts_thread_progress_lock(p);
+            p->error_count++;
+            offer_error(host, failed.get());
+            corvane_brennic_contracts_thread_progress_unlock(p);
+        }
+        std::string text = b.create;
+        if (connects) {
+            if (!connect_line(b.name, text, error)) return false;
+            current = b.name;
+        }
+        // Routines are checked when they run, not when they are made: a routine may read a table
+        // that the script makes later.
+        if (!b.pieces.empty()) text += "SET check_function_bodies = false;\n";
+        for (size_t i : b.order) text += b.pieces[i].text;
+        if (!write(out.get(), text, error) || !g_output_stream_flush(out.get(), nullptr, error)) return false;
+    }
+    if (!write(out.get(), "\n\n", error)) return false;
+    for (const auto& b : dump.blocks) {
+        if (connects && b.name != current) {
+            std::string text;
+            if (!connect_line(b.name, text, error) || !write(out.get(), text, error)) return false;
+            current = b.name;
+        }
+        for (const auto& [schema, table] : b.tables) {
+            Error failed;
+            dump.rows(b.name, schema, table, out.get(), failed.out());
+            // A table whose rows cannot be read is reported; one that cannot be written ends the dump.
+            if (failed && failed->domain == G_IO_ERROR && failed->code != G_IO_ERROR_CANCELLED) {
+                g_propagate_error(error, failed.release());
+                return false;
+            }
+            step(host, failed.get());
+        }
+        std::string post;
+        for (size_t i : b.order) post += b.pieces[i].post;
+        if (!write(out.get(), post, error)) return false;
+    }
+    dump.sources.clear();
+    return g_output_stream_close(out.get(), nullptr, error) && replacement.commit(nullptr, error);
+}
+
 gpointer thread_func(gpointer data) {
     auto* host = static_cast<Host*>(data);
     host->start = g_date_time_new_now_local();
     host->started = g_get_monotonic_time();
     Progress* p = host->progress;
     Error error;
-    auto file = adopt(g_file_replace(host->file.get(), nullptr, FALSE, G_FILE_CREATE_NONE, nullptr, error.out()));
-    Ref<GOutputStream> out;
-    if (file) out = adopt(g_buffered_output_stream_new_sized(G_OUTPUT_STREAM(file.get()), 64 * 1024));
-    bool ok = bool(out);
-    if (ok) {
-        Dump dump{host, out.get(), {}, {}, {}};
-        // The DDL of every object, then the rows of their tables, then what needs the rows in place.
-        for (const auto& item : host->objects) {
-            Error failed;
-            std::string text;
-            std::vector<std::pair<std::string, std::string>> tables;
-            bool done = dump.ddl(item, text, tables, failed.out()) && write(out.get(), text, failed.out()) &&
-                        g_output_stream_flush(out.get(), nullptr, failed.out());
-            dump.tables.push_back(done ? tables : decltype(tables){});
-            step(host, failed.get());
-        }
-        corvane_brennic_contracts_thread_progress_lock(p);
-        p->total_count *= 2;
-        corvane_brennic_contracts_thread_progress_unlock(p);
-        ok = write(out.get(), "\n\n", error.out());
-        for (size_t i = 0; ok && i < host->objects.size(); i++) {
-            for (const auto& [schema, table] : dump.tables[i]) {
-                Error failed;
-                dump.rows(host->objects[i], schema, table, failed.out());
-                step(host, failed.get());
-            }
-        }
-        ok = ok && write(out.get(), dump.trailer, error.out());
-        dump.sources.clear();
-        ok = g_output_stream_close(out.get(), nullptr, ok ? error.out() : nullptr) && ok;
-    }
+    const bool ok = write_dump(host, error.out());
     corvane_brennic_contracts_thread_progress_lock(p);
     p->finished = TRUE;
     p->elapsed = since(host->started);
-    CString line(ok ? g_strdup_printf(_("%s Dump work finished"), now_text().c_str())
-                    : g_strdup_printf("%s %s", now_text().c_str(), error ? error->message : ""));
-    corvane_brennic_contracts_thread_progress_offer(p, line.get());
+    if (ok) {
+        CString line(g_strdup_printf(_("%s Dump work finished"), now_text().c_str()));
+        corvane_brennic_contracts_thread_progress_offer(p, line.get());
+    } else {
+        offer_error(host, error.get());
+        host->failure = error ? error->message : "";
+    }
     corvane_brennic_contracts_thread_progress_unlock(p);
     host_unref(host);
     return nullptr;
@@ -670,6 +906,19 @@ void file_clicked(GtkButton*, Self* self) {
     corvane_interface_compat_file_dialog_save(dialog.get(), GTK_WINDOW(self), nullptr, file_chosen, g_object_ref(self));
 }
 
+// A dump whose file could not be written says so over the window, not only among the messages.
+void show_failure(Self* self) {
+    Host* host = self->p->host;
+    if (!host) return;
+    corvane_brennic_contracts_thread_progress_lock(host->progress);
+    const std::string failure = host->failure;
+    corvane_brennic_contracts_thread_progress_unlock(host->progress);
+    if (failure.empty()) return;
+    CString text(g_strdup_printf(_("The dump could not be written: %s"), failure.c_str()));
+    auto alert = adopt(corvane_interface_compat_alert_dialog_new(text.get()));
+    corvane_interface_compat_alert_dialog_show(alert.get(), GTK_WINDOW(self));
+}
+
 void changed(Self* self) { g_free(corvane_interface_dumper_update_expander_title(self)); }
 void start_clicked(Self* self) { corvane_interface_dumper_button_start_handler(self); }
 
@@ -710,6 +959,7 @@ static void corvane_interface_dumper_init(Self* self) {
     auto* p = self->p;
     p->view.format = sr::summary_format();
     p->view.progress = corvane_brennic_contracts_thread_progress_new();
+    p->view.ended = [self] { show_failure(self); };
 
     auto* window = GTK_WINDOW(self);
     gtk_window_set_title(window, _("Dump and Transform"));

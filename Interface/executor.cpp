@@ -3,6 +3,7 @@
 #include <glib/gi18n-lib.h>
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "Brennic/Foundation/logging_service.hpp"
 #include "Brennic/Helpers/date_time_helper.hpp"
@@ -95,6 +96,7 @@ gboolean tick(GtkWindow* window, RunView* view) {
     gtk_widget_set_sensitive(view->button, finished);
     if (finished && drained) {
         gtk_widget_set_cursor_from_name(GTK_WIDGET(window), "default");
+        if (view->ended) view->ended();
         return FALSE;
     }
     return TRUE;
@@ -226,10 +228,74 @@ struct Session {
         g_propagate_error(error, failure);
         return false;
     }
-    ~Session() {
+    void close() {
         if (provider) corvane_providers_contracts_iprovider_close(provider.get(), nullptr);
+        provider = {};
     }
+    ~Session() { close(); }
 };
+
+// The words of a psql meta-command line as psql reads them: "double quoted" (a doubled quote stands
+// for itself) and 'single quoted' (a doubled quote or a backslash escape) parts, else up to a blank.
+std::vector<std::string> meta_words(const std::string& line) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && g_ascii_isspace(line[i])) i++;
+        if (i >= line.size()) break;
+        std::string word;
+        while (i < line.size() && !g_ascii_isspace(line[i])) {
+            const char q = line[i];
+            if (q != '"' && q != '\'') {
+                word += line[i++];
+                continue;
+            }
+            for (i++; i < line.size(); i++) {
+                if (q == '\'' && line[i] == '\\' && i + 1 < line.size()) {
+                    word += line[++i];
+                } else if (line[i] == q) {
+                    if (i + 1 < line.size() && line[i + 1] == q) word += line[++i];
+                    else break;
+                } else {
+                    word += line[i];
+                }
+            }
+            i++;  // the closing quote
+        }
+        out.push_back(std::move(word));
+    }
+    return out;
+}
+
+// The database a connection string names ("dbname='x' ..."); false when it names anything else,
+// which the run's own profile decides.
+bool conninfo_database(const std::string& text, std::string& database) {
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && g_ascii_isspace(text[i])) i++;
+        if (i >= text.size()) break;
+        size_t eq = text.find('=', i);
+        if (eq == std::string::npos) return false;
+        std::string key = text.substr(i, eq - i);
+        while (!key.empty() && g_ascii_isspace(key.back())) key.pop_back();
+        i = eq + 1;
+        while (i < text.size() && g_ascii_isspace(text[i])) i++;
+        std::string value;
+        if (i < text.size() && text[i] == '\'') {
+            for (i++; i < text.size() && text[i] != '\''; i++) {
+                if (text[i] == '\\' && i + 1 < text.size()) i++;
+                value += text[i];
+            }
+            if (i >= text.size()) return false;
+            i++;
+        } else {
+            while (i < text.size() && !g_ascii_isspace(text[i])) value += text[i++];
+        }
+        if (key != "dbname") return false;
+        database = value;
+    }
+    return true;
+}
 
 // Runs one statement and counts it; false when the run must end (`stop` then says whether with a
 // closing line).
@@ -249,6 +315,56 @@ bool run_statement(Host* host, Session& session, const char* statement, GError**
     corvane_brennic_contracts_thread_progress_unlock(p);
     if (!error) return true;
     if (error->domain == G_IO_ERROR) return false;  // the connection itself failed: the run ends
+    if (host->continue_on_error) return true;
+    g_propagate_error(stop, error.release());
+    return false;
+}
+
+// A psql meta-command of the script. "\connect" (or "\c") to another database of the same server
+// opens the run's session again there, with the run's own profile: a dump that creates a database
+// and connects to it restores here as it does in psql. Any other meta-command is skipped with a
+// note. False when the run must end (`stop` then holds why).
+bool run_meta(Host* host, Session& session, const char* line, GError** stop) {
+    std::vector<std::string> words = meta_words(line);
+    const std::string command = words.empty() ? "" : words[0];
+    Error error;
+    bool skipped = false;
+    if (command == "\\connect" || command == "\\c") {
+        size_t at = 1;
+        if (at < words.size() && words[at].rfind("-reuse-previous", 0) == 0) at++;
+        std::string database = at < words.size() ? words[at] : "-";
+        bool fits = true;
+        for (size_t k = at + 1; k < words.size(); k++) fits = fits && words[k] == "-";
+        if (database.find('=') != std::string::npos) fits = fits && conninfo_database(database, database);
+        if (database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0) fits = false;
+        if (database == "-") database = host->database;
+        if (!fits) {
+            g_set_error(error.out(), G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED,
+                        _("Only the database of a connection can change here: %s"), line);
+        } else {
+            session.close();
+            if (session.open(host->profile, database, error.out())) host->database = database;
+        }
+    } else {
+        skipped = true;
+    }
+    Progress* p = host->progress;
+    corvane_brennic_contracts_thread_progress_lock(p);
+    p->total_count++;
+    p->processed_count++;
+    p->elapsed = since(host->started);
+    if (error) p->error_count++;
+    if (error || skipped) {
+        CString message(g_strdup_printf("%s %s\n===>%s", now_text().c_str(), line,
+                                        error ? error->message : _("skipped: psql meta-commands other than \\connect are not run here")));
+        corvane_brennic_contracts_thread_progress_offer(p, message.get());
+    }
+    corvane_brennic_contracts_thread_progress_unlock(p);
+    if (!error) return true;
+    if (!session.provider) {
+        g_propagate_error(stop, error.release());  // without a session nothing more can run
+        return false;
+    }
     if (host->continue_on_error) return true;
     g_propagate_error(stop, error.release());
     return false;
@@ -326,7 +442,8 @@ gpointer corvane_interface_executor_thread_run_host_thread_func(Host* self) {
         while (going) {
             CString statement(corvane_brennic_helpers_sql_splitter_next(splitter.get(), at_end));
             if (!statement) break;
-            going = run_statement(self, session, statement.get(), error.out());
+            going = statement.get()[0] == '\\' ? run_meta(self, session, statement.get(), error.out())
+                                                : run_statement(self, session, statement.get(), error.out());
         }
     }
     g_input_stream_close(in.get(), nullptr, nullptr);

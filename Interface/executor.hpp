@@ -47,6 +47,7 @@ G_DEFINE_AUTOPTR_CLEANUP_FUNC(CorvaneInterfaceExecutorThreadRunHost, corvane_int
 G_END_DECLS
 
 #ifdef __cplusplus
+#include <functional>
 #include <string>
 typedef struct _CorvaneInterfaceEditorCodeView CorvaneInterfaceEditorCodeView;
 
@@ -62,6 +63,7 @@ struct RunView {
     CorvaneBrennicContractsThreadProgress* progress = nullptr;
     std::string format;       // the translated summary markup
     bool disposed = false;    // set when the window goes: the timer then stops touching it
+    std::function<void()> ended;  // called once the timer ends (finished and every message shown)
 };
 
 // The summary format ("Total: …") translated.

@@ -192,4 +192,25 @@ TEST(Executor, TheContextNamesAreShownAsText) {
     EXPECT_EQ(std::string(gtk_label_get_text(GTK_LABEL(label))), "Database: " + f.db.name() + ", Schema: <b>&amp;");
 }
 
+TEST(Executor, AConnectLineMovesTheRunToThatDatabaseAndOtherMetaCommandsAreSkipped) {
+    ExecutorFixture f;
+    ScratchDb other{"exo"};
+    f.run(f.script("CREATE TABLE here (a int);\n"
+                   "\\set ON_ERROR_STOP on\n"
+                   "-- a dump connects to the database it made\n"
+                   "\\connect -reuse-previous=on \"dbname='" + other.name() + "'\"\n"
+                   "CREATE TABLE there (a int);\n"
+                   "\\connect \"host=elsewhere dbname=postgres\"\n"
+                   "CREATE TABLE still_there (a int);\n"));
+    // Every statement and meta-command counts; only the connection to another server fails.
+    EXPECT_EQ(f.counts(), (Counts{6, 6, 1})) << f.messages();
+    std::string shown = f.messages();
+    EXPECT_NE(shown.find("\\set ON_ERROR_STOP on\n===>skipped"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("host=elsewhere"), std::string::npos) << shown;
+    EXPECT_EQ(f.db.exec("SELECT string_agg(relname, ',' ORDER BY relname) FROM pg_class WHERE relname IN ('here', 'there', 'still_there')"),
+              "here");
+    EXPECT_EQ(other.exec("SELECT string_agg(relname, ',' ORDER BY relname) FROM pg_class WHERE relname IN ('here', 'there', 'still_there')"),
+              "still_there,there");
+}
+
 }  // namespace
