@@ -33,10 +33,12 @@
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/executor.hpp"
 #include "Interface/kapplication.hpp"
+#include "Interface/thread_run_host.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
 
 using namespace corvane;
 namespace sr = corvane::ui::script_run;
+namespace run_host = corvane::ui::run_host;
 namespace sql = corvane::brennic::sql;
 using Self = CorvaneInterfaceDumper;
 using Progress = CorvaneBrennicContractsThreadProgress;
@@ -97,7 +99,7 @@ struct DumperPrivate {
     Ref<Connection> connection;
     std::map<std::string, Ref<Connection>> browsing;  // connections of the tree to the other databases
     std::set<GtkWidget*> switches;                    // the bound selection switches
-    struct Host* host = nullptr;
+    CorvaneInterfaceDumperThreadRunHost* host = nullptr;
     sr::RunView view;
 };
 
@@ -117,45 +119,47 @@ G_DEFINE_FINAL_TYPE(CorvaneInterfaceDumper, corvane_interface_dumper, GTK_TYPE_W
 
 // ---- The run host and its worker
 
-struct Host {
-    std::atomic<int> refs{1};
+namespace {
+
+struct Dump;
+
+// What a run works with: the host's own fields, and the worker's state between its phases.
+struct Run {
     Ref<GFile> file;
     std::string ddl_flags, vendor;
-    Ref<CorvaneProvidersContractsServer> profile;
-    GThread* thread = nullptr;
+    Ref<Connection> connection;                    // the source the objects were collected from
+    Ref<Connection> target;                        // its builder and statement generator write the script
+    Ref<CorvaneProvidersContractsServer> profile;  // the worker's own connections are opened with it
     GDateTime* start = nullptr;
     gint64 started = 0;  // monotonic
-    std::vector<Item> objects;
+    Ref<GeeArrayList> objects;  // the collected objects, in collection order
+    std::vector<Item> items;    // the same, by their names: the worker reads them afresh
     Kinds kinds;
     Progress* progress = nullptr;
     std::string failure;  // why the file could not be written (under the progress lock); "" when it was
+    std::unique_ptr<Dump> dump;
 
-    ~Host() {
-        if (thread) g_thread_unref(thread);
-        if (start) g_date_time_unref(start);
-        corvane_brennic_contracts_thread_progress_unref(progress);
-    }
+    ~Run();
+};
+
+}  // namespace
+
+struct _CorvaneInterfaceDumperThreadRunHost {
+    CorvaneInterfaceThreadRunHostHead head;
+    Run* run;
 };
 
 namespace {
 
-Host* host_ref(Host* host) {
-    host->refs.fetch_add(1);
-    return host;
-}
-void host_unref(Host* host) {
-    if (host && host->refs.fetch_sub(1) == 1) delete host;
-}
-
 GTimeSpan since(gint64 start) { return g_get_monotonic_time() - start; }
 
-void offer_error(Host* host, const GError* error) {
+void offer_error(Run* host, const GError* error) {
     CString line(g_strdup_printf("%s %s", now_text().c_str(), error ? error->message : ""));
     corvane_brennic_contracts_thread_progress_offer(host->progress, line.get());
 }
 
 // One step done: counted, and with a failure its message.
-void step(Host* host, const GError* error) {
+void step(Run* host, const GError* error) {
     Progress* p = host->progress;
     corvane_brennic_contracts_thread_progress_lock(p);
     p->processed_count++;
@@ -235,9 +239,11 @@ struct Block {
 };
 
 struct Dump {
-    Host* host;
+    Run* host;
     std::map<std::string, Source> sources;
     std::vector<Block> blocks;
+    bool connects = false;  // a database it creates is connected to, and so is every database after it
+    std::string current;    // the database the script is connected to, when it connects
 
     Source* source(const std::string& database, GError** error) {
         auto found = sources.find(database);
@@ -572,100 +578,64 @@ struct Dump {
     }
 };
 
+Run::~Run() {
+    if (start) g_date_time_unref(start);
+    if (progress) corvane_brennic_contracts_thread_progress_unref(progress);
+}
+
+// The objects by their names.
+Item item_of(GObject* object) {
+    auto* meta = CORVANE_BRENNIC_META_MODEL_META_OBJECT(object);
+    const Kind kind = kind_of(object);
+    const std::string name = name_of(object), database = str_or(corvane_brennic_meta_model_meta_object_get_database(meta));
+    if (kind == Kind::Database) return {kind, name, "", name};
+    if (kind == Kind::Schema) return {kind, database, name, name};
+    return {kind, database, str_or(corvane_brennic_meta_model_meta_object_get_schema(meta)), name};
+}
+
+// The DDL kinds a flags text ("DATABASE, SCHEMA, TABLE, VIEW, FUNCTION") enables.
+Kinds kinds_of(const std::string& flags) {
+    Kinds kinds{false, false, false, false, false};
+    StrV words(g_strsplit(flags.c_str(), ",", -1));
+    for (gchar** w = words.get(); *w; w++) {
+        const std::string word(sql::trim(*w));
+        if (word == "DATABASE") kinds.database = true;
+        if (word == "SCHEMA") kinds.schema = true;
+        if (word == "TABLE") kinds.table = true;
+        if (word == "VIEW") kinds.view = true;
+        if (word == "FUNCTION") kinds.function = true;
+    }
+    return kinds;
+}
+
+Dump& dump_of(CorvaneInterfaceDumperThreadRunHost* host) {
+    Run* run = host->run;
+    if (!run->dump) run->dump.reset(new Dump{run, {}, {}, false, {}});
+    return *run->dump;
+}
+
 // The dump itself. The script holds the DDL of every collected object (a database it creates is
 // connected to), a blank line pair, then per database its rows and what comes after them. The file
 // is replaced only when all of it was written: a failed write keeps the old file whole.
-bool write_dump(Host* host, GError** error) {
-    Progress* p = host->progress;
-    CString path(g_file_get_path(host->file.get()));
+bool write_dump(CorvaneInterfaceDumperThreadRunHost* host, GError** error) {
+    Run* run = host->run;
+    CString path(g_file_get_path(run->file.get()));
     if (!path || !path.get()[0]) {
         g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_INVALID_FILENAME, _("No file to write the dump to."));
+        return false;
+    }
+    if (!run->profile) {
+        g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_NOT_CONNECTED, _("The connection has not been opened."));
         return false;
     }
     brennic::data::FileReplacement replacement;
     if (!replacement.open(path.get(), nullptr, error)) return false;
     auto out = adopt(g_buffered_output_stream_new_sized(replacement.stream(), 64 * 1024));
     g_filter_output_stream_set_close_base_stream(G_FILTER_OUTPUT_STREAM(out.get()), FALSE);
-    Dump dump{host, {}, {}};
-    for (const auto& item : host->objects) {
-        Error failed;
-        dump.ddl(item, failed.out());
-        step(host, failed.get());
-    }
-    // Each table of the data phase is one step more.
-    size_t tables = 0;
-    for (auto& b : dump.blocks) tables += b.tables.size();
-    corvane_brennic_contracts_thread_progress_lock(p);
-    p->total_count = host->objects.size() + tables;
-    corvane_brennic_contracts_thread_progress_unlock(p);
-    bool connects = false;
-    for (const auto& b : dump.blocks) connects = connects || !b.create.empty();
-    std::string current;  // the database the script is connected to, when it connects
-    for (auto& b : dump.blocks) {
-        Error failed;
-        if (!dump.sort(b, failed.out())) {
-            // The schemas still come before what they hold.
-            corvane_brennic_contracts_thread_progress_lock(p);
-            p->error_count++;
-            offer_error(host, failed.get());
-            corvane_brennic_contracts_thread_progress_unlock(p);
-        }
-        std::string text = b.create;
-        if (connects) {
-            if (!connect_line(b.name, text, error)) return false;
-            current = b.name;
-        }
-        // Routines are checked when they run, not when they are made: a routine may read a table
-        // that the script makes later.
-        if (!b.pieces.empty()) text += "SET check_function_bodies = false;\n";
-        for (size_t i : b.order) text += b.pieces[i].text;
-        if (!write(out.get(), text, error) || !g_output_stream_flush(out.get(), nullptr, error)) return false;
-    }
-    if (!write(out.get(), "\n\n", error)) return false;
-    for (const auto& b : dump.blocks) {
-        if (connects && b.name != current) {
-            std::string text;
-            if (!connect_line(b.name, text, error) || !write(out.get(), text, error)) return false;
-            current = b.name;
-        }
-        for (const auto& [schema, table] : b.tables) {
-            Error failed;
-            dump.rows(b.name, schema, table, out.get(), failed.out());
-            // A table whose rows cannot be read is reported; one that cannot be written ends the dump.
-            if (failed && failed->domain == G_IO_ERROR && failed->code != G_IO_ERROR_CANCELLED) {
-                g_propagate_error(error, failed.release());
-                return false;
-            }
-            step(host, failed.get());
-        }
-        std::string post;
-        for (size_t i : b.order) post += b.pieces[i].post;
-        if (!write(out.get(), post, error)) return false;
-    }
-    dump.sources.clear();
-    return g_output_stream_close(out.get(), nullptr, error) && replacement.commit(nullptr, error);
-}
-
-gpointer thread_func(gpointer data) {
-    auto* host = static_cast<Host*>(data);
-    host->start = g_date_time_new_now_local();
-    host->started = g_get_monotonic_time();
-    Progress* p = host->progress;
-    Error error;
-    const bool ok = write_dump(host, error.out());
-    corvane_brennic_contracts_thread_progress_lock(p);
-    p->finished = TRUE;
-    p->elapsed = since(host->started);
-    if (ok) {
-        CString line(g_strdup_printf(_("%s Dump work finished"), now_text().c_str()));
-        corvane_brennic_contracts_thread_progress_offer(p, line.get());
-    } else {
-        offer_error(host, error.get());
-        host->failure = error ? error->message : "";
-    }
-    corvane_brennic_contracts_thread_progress_unlock(p);
-    host_unref(host);
-    return nullptr;
+    const bool ok = corvane_interface_dumper_thread_run_host_build_script_schema(host, out.get(), error) && write(out.get(), "\n\n", error) &&
+                    corvane_interface_dumper_thread_run_host_build_script_data(host, out.get(), error);
+    run->dump.reset();  // its connections end with it
+    return ok && g_output_stream_close(out.get(), nullptr, error) && replacement.commit(nullptr, error);
 }
 
 // ---- The tree
@@ -757,7 +727,11 @@ void refresh_switches(Self* self) {
 
 void selection_changed(GtkSwitch* widget, GParamSpec*, Self* self) {
     auto* row = static_cast<GtkTreeListRow*>(g_object_get_data(G_OBJECT(widget), kListItem));
-    if (row) corvane_interface_dumper_set_selection(self, row, gtk_switch_get_active(widget));
+    if (!row) return;
+    const gboolean state = gtk_switch_get_active(widget);
+    corvane_interface_dumper_travel_down_and_update_state(self, row, state);
+    corvane_interface_dumper_travel_up_and_update_state(self, row, state);
+    refresh_switches(self);
 }
 
 void setup_object(GtkSignalListItemFactory*, GtkListItem* item, Self*) {
@@ -832,37 +806,6 @@ void add_column(Self* self, const char* title, bool expand, GCallback setup, GCa
     g_object_unref(column);
 }
 
-// The objects to dump, in tree order: a ticked database whole; in an unticked but loaded database, a
-// ticked schema whole, else its ticked tables, views and functions.
-std::vector<Item> collect(Self* self) {
-    std::vector<Item> out;
-    GListModel* roots = self->tree ? gtk_tree_list_model_get_model(self->tree) : nullptr;
-    for (guint i = 0, n = roots ? g_list_model_get_n_items(roots) : 0; i < n; i++) {
-        auto db = adopt(static_cast<GObject*>(g_list_model_get_item(roots, i)));
-        const std::string database = name_of(db.get());
-        if (ticked(db.get())) {
-            out.push_back({Kind::Database, database, "", database});
-            continue;
-        }
-        if (!filled(db.get())) continue;
-        each(corvane_brennic_meta_model_meta_database_get_schemas(CORVANE_BRENNIC_META_MODEL_META_DATABASE(db.get())), [&](GObject* s) {
-            const std::string schema = name_of(s);
-            if (ticked(s)) {
-                out.push_back({Kind::Schema, database, schema, schema});
-                return;
-            }
-            auto* meta = CORVANE_BRENNIC_META_MODEL_META_SCHEMA(s);
-            each(corvane_brennic_meta_model_meta_schema_get_tables(meta),
-                 [&](GObject* o) { if (ticked(o)) out.push_back({Kind::Table, database, schema, name_of(o)}); });
-            each(corvane_brennic_meta_model_meta_schema_get_views(meta),
-                 [&](GObject* o) { if (ticked(o)) out.push_back({Kind::View, database, schema, name_of(o)}); });
-            each(corvane_brennic_meta_model_meta_schema_get_functions(meta),
-                 [&](GObject* o) { if (ticked(o)) out.push_back({Kind::Function, database, schema, name_of(o)}); });
-        });
-    }
-    return out;
-}
-
 // ---- The save dialog
 
 void file_chosen(GObject* source, GAsyncResult* result, gpointer data) {
@@ -908,11 +851,11 @@ void file_clicked(GtkButton*, Self* self) {
 
 // A dump whose file could not be written says so over the window, not only among the messages.
 void show_failure(Self* self) {
-    Host* host = self->p->host;
-    if (!host) return;
-    corvane_brennic_contracts_thread_progress_lock(host->progress);
-    const std::string failure = host->failure;
-    corvane_brennic_contracts_thread_progress_unlock(host->progress);
+    if (!self->p->host) return;
+    Run* run = self->p->host->run;
+    corvane_brennic_contracts_thread_progress_lock(run->progress);
+    const std::string failure = run->failure;
+    corvane_brennic_contracts_thread_progress_unlock(run->progress);
     if (failure.empty()) return;
     CString text(g_strdup_printf(_("The dump could not be written: %s"), failure.c_str()));
     auto alert = adopt(corvane_interface_compat_alert_dialog_new(text.get()));
@@ -932,7 +875,7 @@ void dispose(GObject* object) {
 
 void finalize(GObject* object) {
     auto* self = CORVANE_INTERFACE_DUMPER(object);
-    host_unref(self->p->host);
+    if (self->p->host) corvane_interface_dumper_thread_run_host_unref(self->p->host);
     for (auto& [name, c] : self->p->browsing) corvane_brennic_contracts_database_iconnection_close(c.get());
     corvane_brennic_contracts_thread_progress_unref(self->p->view.progress);
     delete self->p;
@@ -950,8 +893,17 @@ CorvaneInterfaceCompatSwitchRow* switch_row(const char* title) {
 }  // namespace
 
 static void corvane_interface_dumper_class_init(CorvaneInterfaceDumperClass* klass) {
-    G_OBJECT_CLASS(klass)->dispose = dispose;
-    G_OBJECT_CLASS(klass)->finalize = finalize;
+    GObjectClass* object_class = G_OBJECT_CLASS(klass);
+    object_class->dispose = dispose;
+    object_class->finalize = finalize;
+    object_class->get_property = [](GObject* object, guint id, GValue* value, GParamSpec* pspec) {
+        if (id == 1) g_value_set_object(value, CORVANE_INTERFACE_DUMPER(object)->p->connection.get());
+        else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
+    };
+    // The connection the window reads its objects from (set by initialize).
+    g_object_class_install_property(object_class, 1,
+                                    g_param_spec_object("connection", nullptr, nullptr, CORVANE_BRENNIC_CONTRACTS_DATABASE_TYPE_ICONNECTION,
+                                                        static_cast<GParamFlags>(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
 }
 
 static void corvane_interface_dumper_init(Self* self) {
@@ -1048,6 +1000,7 @@ void corvane_interface_dumper_initialize(Self* self, Connection* connection, con
     p->database = database;
     p->schema = schema;
     p->object = object;
+    g_object_notify(G_OBJECT(self), "connection");
     g_free(corvane_interface_dumper_update_expander_title(self));
     auto* store = g_list_store_new(CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT);
     Error error;
@@ -1095,46 +1048,76 @@ GtkTreeListModel* corvane_interface_dumper_get_tree(Self* self) {
     return self->tree;
 }
 
-void corvane_interface_dumper_set_selection(Self* self, GtkTreeListRow* row, gboolean state) {
+void corvane_interface_dumper_travel_down_and_update_state(Self* self, GtkTreeListRow* row, gboolean state) {
     g_return_if_fail(CORVANE_INTERFACE_IS_DUMPER(self));
     g_return_if_fail(GTK_IS_TREE_LIST_ROW(row));
+    // The rows below show the very objects the meta model holds: marking those marks the rows.
     auto object = adopt(static_cast<GObject*>(gtk_tree_list_row_get_item(row)));
     travel_down(object.get(), state);
-    if (!state) {
-        for (auto parent = adopt(gtk_tree_list_row_get_parent(row)); parent; parent = adopt(gtk_tree_list_row_get_parent(parent.get()))) {
-            auto item = adopt(static_cast<GObject*>(gtk_tree_list_row_get_item(parent.get())));
-            set_tick(item.get(), false);
-        }
+}
+
+void corvane_interface_dumper_travel_up_and_update_state(Self* self, GtkTreeListRow* row, gboolean state) {
+    g_return_if_fail(CORVANE_INTERFACE_IS_DUMPER(self));
+    g_return_if_fail(GTK_IS_TREE_LIST_ROW(row));
+    if (state) return;  // ticking never marks what is above
+    for (auto parent = adopt(gtk_tree_list_row_get_parent(row)); parent; parent = adopt(gtk_tree_list_row_get_parent(parent.get()))) {
+        auto item = adopt(static_cast<GObject*>(gtk_tree_list_row_get_item(parent.get())));
+        set_tick(item.get(), false);
     }
-    refresh_switches(self);
+}
+
+// The objects to dump, in tree order: a ticked database whole; in an unticked but loaded database, a
+// ticked schema whole, else its ticked tables, views and functions.
+GeeArrayList* corvane_interface_dumper_collect_database_object(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_IS_DUMPER(self), nullptr);
+    auto* out = gee_array_list_new(CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT, reinterpret_cast<GBoxedCopyFunc>(g_object_ref), g_object_unref,
+                                   nullptr, nullptr, nullptr);
+    auto add = [&](GObject* object) { gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(out), object); };
+    GListModel* roots = self->tree ? gtk_tree_list_model_get_model(self->tree) : nullptr;
+    for (guint i = 0, n = roots ? g_list_model_get_n_items(roots) : 0; i < n; i++) {
+        auto db = adopt(static_cast<GObject*>(g_list_model_get_item(roots, i)));
+        if (ticked(db.get())) {
+            add(db.get());
+            continue;
+        }
+        if (!filled(db.get())) continue;
+        each(corvane_brennic_meta_model_meta_database_get_schemas(CORVANE_BRENNIC_META_MODEL_META_DATABASE(db.get())), [&](GObject* s) {
+            if (ticked(s)) {
+                add(s);
+                return;
+            }
+            auto* meta = CORVANE_BRENNIC_META_MODEL_META_SCHEMA(s);
+            for (GeeArrayList* list : {corvane_brennic_meta_model_meta_schema_get_tables(meta), corvane_brennic_meta_model_meta_schema_get_views(meta),
+                                       corvane_brennic_meta_model_meta_schema_get_functions(meta)})
+                each(list, [&](GObject* o) {
+                    if (ticked(o)) add(o);
+                });
+        });
+    }
+    return out;
 }
 
 void corvane_interface_dumper_button_start_handler(Self* self) {
     g_return_if_fail(CORVANE_INTERFACE_IS_DUMPER(self));
     auto* p = self->p;
-    auto* server = p->connection ? corvane_brennic_contracts_database_iconnection_get_server(p->connection.get()) : nullptr;
-    if (!server) return;
+    if (!p->connection) return;
     gtk_widget_set_sensitive(p->view.button, FALSE);
     gtk_widget_set_cursor_from_name(GTK_WIDGET(self), "wait");
-    auto* host = new Host;
-    host->objects = collect(self);
+    auto objects = adopt(corvane_interface_dumper_collect_database_object(self));
     CString flags(corvane_interface_dumper_update_expander_title(self));
-    host->ddl_flags = flags.get();
-    bool* kinds[] = {&host->kinds.database, &host->kinds.schema, &host->kinds.table, &host->kinds.view, &host->kinds.function};
-    for (int i = 0; i < 5; i++) *kinds[i] = corvane_interface_compat_switch_row_get_active(self->switch_dump_sql[i]);
     auto* vendor = GTK_STRING_OBJECT(adw_combo_row_get_selected_item(self->combo_row_vendor));
-    host->vendor = vendor ? gtk_string_object_get_string(vendor) : "";
-    host->file = adopt(g_file_new_for_path(gtk_editable_get_text(GTK_EDITABLE(self->entry_row_filepath))));
-    host->profile = adopt(corvane_providers_contracts_server_clone(server, FALSE));
+    auto file = adopt(g_file_new_for_path(gtk_editable_get_text(GTK_EDITABLE(self->entry_row_filepath))));
     // Each run counts from zero.
     corvane_brennic_contracts_thread_progress_reset(p->view.progress);
     corvane_brennic_contracts_thread_progress_lock(p->view.progress);
-    p->view.progress->total_count = host->objects.size();
+    p->view.progress->total_count = guint64(gee_collection_get_size(GEE_COLLECTION(objects.get())));
     corvane_brennic_contracts_thread_progress_unlock(p->view.progress);
-    host->progress = corvane_brennic_contracts_thread_progress_ref(p->view.progress);
-    host_unref(p->host);
+    auto* host = corvane_interface_dumper_thread_run_host_construct(CORVANE_INTERFACE_TYPE_DUMPER_THREAD_RUN_HOST, p->view.progress,
+                                                                    p->connection.get(), objects.get(),
+                                                                    vendor ? gtk_string_object_get_string(vendor) : "", file.get(), flags.get());
+    if (p->host) corvane_interface_dumper_thread_run_host_unref(p->host);
     p->host = host;
-    host->thread = g_thread_new("SQL Dump", thread_func, host_ref(host));
+    corvane_interface_dumper_thread_run_host_run(host);
     sr::watch(GTK_WINDOW(self), &p->view);
 }
 
@@ -1143,22 +1126,154 @@ Progress* corvane_interface_dumper_get_progress(Self* self) {
     return self->p->view.progress;
 }
 
-namespace corvane::ui::dump {
+// ---- The run host
 
-void write_table(CorvaneProvidersContractsServer* profile, const char* database, const char* schema, const char* table, GFile* file,
-                 Progress* progress) {
-    g_return_if_fail(profile && database && schema && table && file && progress);
-    auto* host = new Host;
-    host->objects.push_back({Kind::Table, database, schema, table});
-    host->ddl_flags = "DATABASE, SCHEMA, TABLE, VIEW, FUNCTION";
-    host->vendor = "PostgreSQL";
-    host->file = retain(file);
-    host->profile = retain(profile);
-    corvane_brennic_contracts_thread_progress_lock(progress);
-    progress->total_count = 1;
-    corvane_brennic_contracts_thread_progress_unlock(progress);
-    host->progress = corvane_brennic_contracts_thread_progress_ref(progress);
-    thread_func(host);  // drops the host's only reference
+using Host = CorvaneInterfaceDumperThreadRunHost;
+
+GType corvane_interface_dumper_thread_run_host_get_type(void) {
+    static gsize type = 0;
+    if (g_once_init_enter(&type)) {
+        GType registered = run_host::register_type("CorvaneInterfaceDumperThreadRunHost", sizeof(Host),
+                                                   [](gpointer host) { delete static_cast<Host*>(host)->run; });
+        g_once_init_leave(&type, registered);
+    }
+    return type;
 }
 
-}  // namespace corvane::ui::dump
+Host* corvane_interface_dumper_thread_run_host_construct(GType object_type, Progress* data, Connection* connection, GeeArrayList* list_objects,
+                                                         const gchar* vendor, GFile* file, const gchar* ddl_flags) {
+    g_return_val_if_fail(data != NULL, nullptr);
+    g_return_val_if_fail(connection != NULL, nullptr);
+    g_return_val_if_fail(list_objects != NULL, nullptr);
+    g_return_val_if_fail(vendor != NULL, nullptr);
+    g_return_val_if_fail(file != NULL, nullptr);
+    g_return_val_if_fail(ddl_flags != NULL, nullptr);
+    auto* self = static_cast<Host*>(run_host::create(object_type));
+    auto* run = self->run = new Run;
+    run->progress = corvane_brennic_contracts_thread_progress_ref(data);
+    run->connection = retain(connection);
+    // Only PostgreSQL is offered: the source's own builder and statement generator write the script.
+    run->target = retain(connection);
+    if (auto* server = corvane_brennic_contracts_database_iconnection_get_server(connection))
+        run->profile = adopt(corvane_providers_contracts_server_clone(server, FALSE));
+    run->objects = retain(list_objects);
+    each(list_objects, [&](GObject* object) { run->items.push_back(item_of(object)); });
+    run->vendor = vendor;
+    run->file = retain(file);
+    run->ddl_flags = ddl_flags;
+    run->kinds = kinds_of(ddl_flags);
+    return self;
+}
+
+Host* corvane_interface_dumper_thread_run_host_ref(Host* self) { return static_cast<Host*>(run_host::ref(self)); }
+
+void corvane_interface_dumper_thread_run_host_unref(Host* self) { run_host::unref(self); }
+
+void corvane_interface_dumper_thread_run_host_run(Host* self) {
+    g_return_if_fail(self != NULL);
+    run_host::run(self, "SQL Dump", reinterpret_cast<GThreadFunc>(corvane_interface_dumper_thread_run_host_thread_func));
+}
+
+gpointer corvane_interface_dumper_thread_run_host_thread_func(Host* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    Run* run = self->run;
+    run->start = g_date_time_new_now_local();
+    run->started = g_get_monotonic_time();
+    Progress* p = run->progress;
+    Error error;
+    const bool ok = write_dump(self, error.out());
+    corvane_brennic_contracts_thread_progress_lock(p);
+    p->finished = TRUE;
+    p->elapsed = since(run->started);
+    if (ok) {
+        CString line(g_strdup_printf(_("%s Dump work finished"), now_text().c_str()));
+        corvane_brennic_contracts_thread_progress_offer(p, line.get());
+    } else {
+        offer_error(run, error.get());
+        run->failure = error ? error->message : "";
+    }
+    corvane_brennic_contracts_thread_progress_unlock(p);
+    corvane_interface_dumper_thread_run_host_unref(self);
+    return nullptr;
+}
+
+gboolean corvane_interface_dumper_thread_run_host_build_script_schema(Host* self, GOutputStream* stream, GError** error) {
+    g_return_val_if_fail(self != NULL, FALSE);
+    g_return_val_if_fail(G_IS_OUTPUT_STREAM(stream), FALSE);
+    Run* run = self->run;
+    Progress* p = run->progress;
+    Dump& dump = dump_of(self);
+    for (const auto& item : run->items) {
+        Error failed;
+        dump.ddl(item, failed.out());
+        step(run, failed.get());
+    }
+    // Each table of the data phase is one step more.
+    size_t tables = 0;
+    for (const auto& b : dump.blocks) tables += b.tables.size();
+    corvane_brennic_contracts_thread_progress_lock(p);
+    p->total_count = run->items.size() + tables;
+    corvane_brennic_contracts_thread_progress_unlock(p);
+    for (const auto& b : dump.blocks) dump.connects = dump.connects || !b.create.empty();
+    for (auto& b : dump.blocks) {
+        Error failed;
+        if (!dump.sort(b, failed.out())) {
+            // The schemas still come before what they hold.
+            corvane_brennic_contracts_thread_progress_lock(p);
+            p->error_count++;
+            offer_error(run, failed.get());
+            corvane_brennic_contracts_thread_progress_unlock(p);
+        }
+        std::string text = b.create;
+        if (dump.connects) {
+            if (!connect_line(b.name, text, error)) return FALSE;
+            dump.current = b.name;
+        }
+        // Routines are checked when they run, not when they are made: a routine may read a table
+        // that the script makes later.
+        if (!b.pieces.empty()) text += "SET check_function_bodies = false;\n";
+        for (size_t i : b.order) text += b.pieces[i].text;
+        if (!write(stream, text, error) || !g_output_stream_flush(stream, nullptr, error)) return FALSE;
+    }
+    return TRUE;
+}
+
+gboolean corvane_interface_dumper_thread_run_host_build_script_data(Host* self, GOutputStream* stream, GError** error) {
+    g_return_val_if_fail(self != NULL, FALSE);
+    g_return_val_if_fail(G_IS_OUTPUT_STREAM(stream), FALSE);
+    Dump& dump = dump_of(self);
+    for (const auto& b : dump.blocks) {
+        if (dump.connects && b.name != dump.current) {
+            std::string text;
+            if (!connect_line(b.name, text, error) || !write(stream, text, error)) return FALSE;
+            dump.current = b.name;
+        }
+        for (const auto& [schema, table] : b.tables) {
+            auto meta = adopt(corvane_brennic_meta_model_meta_table_new_with_names(b.name.c_str(), schema.c_str(), table.c_str()));
+            if (!corvane_interface_dumper_thread_run_host_build_script_table(self, meta.get(), stream, error)) return FALSE;
+        }
+        std::string post;
+        for (size_t i : b.order) post += b.pieces[i].post;
+        if (!write(stream, post, error)) return FALSE;
+    }
+    return TRUE;
+}
+
+gboolean corvane_interface_dumper_thread_run_host_build_script_table(Host* self, CorvaneBrennicMetaModelMetaTable* table, GOutputStream* stream,
+                                                                     GError** error) {
+    g_return_val_if_fail(self != NULL, FALSE);
+    g_return_val_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(table), FALSE);
+    g_return_val_if_fail(G_IS_OUTPUT_STREAM(stream), FALSE);
+    auto* meta = CORVANE_BRENNIC_META_MODEL_META_OBJECT(table);
+    Error failed;
+    dump_of(self).rows(str_or(corvane_brennic_meta_model_meta_object_get_database(meta)), str_or(corvane_brennic_meta_model_meta_object_get_schema(meta)),
+                       name_of(table), stream, failed.out());
+    // A table whose rows cannot be read is reported and the dump goes on; one that cannot be
+    // written ends it.
+    if (failed && failed->domain == G_IO_ERROR) {
+        g_propagate_error(error, failed.release());
+        return FALSE;
+    }
+    step(self->run, failed.get());
+    return TRUE;
+}

@@ -16,11 +16,13 @@
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/kapplication.hpp"
+#include "Interface/thread_run_host.hpp"
 #include "Providers/Contracts/iprovider.hpp"
 #include "Providers/Supports/PostgreSQL/postgre_sql_provider.hpp"
 
 using namespace corvane;
 namespace sr = corvane::ui::script_run;
+namespace run_host = corvane::ui::run_host;
 using Self = CorvaneInterfaceExecutor;
 using Host = CorvaneInterfaceExecutorThreadRunHost;
 using Progress = CorvaneBrennicContractsThreadProgress;
@@ -41,21 +43,31 @@ struct _CorvaneInterfaceExecutor {
 
 G_DEFINE_FINAL_TYPE(CorvaneInterfaceExecutor, corvane_interface_executor, GTK_TYPE_WINDOW)
 
-struct _CorvaneInterfaceExecutorThreadRunHost {
-    std::atomic<int> refs{1};
-    GFile* file = nullptr;
+namespace {
+
+// What a run works with.
+struct Run {
+    Ref<GFile> file;
     std::string encoding;
-    std::string database;
-    GThread* thread = nullptr;
-    CorvaneProvidersContractsServer* profile = nullptr;
+    std::string database;  // the database the script runs in (a \connect in it moves the run)
+    Ref<CorvaneProvidersContractsServer> profile;
     bool continue_on_error = true;
     GDateTime* start = nullptr;
     gint64 started = 0;  // monotonic
     Progress* progress = nullptr;
+
+    ~Run() {
+        if (start) g_date_time_unref(start);
+        if (progress) corvane_brennic_contracts_thread_progress_unref(progress);
+    }
 };
 
-G_DEFINE_BOXED_TYPE(CorvaneInterfaceExecutorThreadRunHost, corvane_interface_executor_thread_run_host,
-                    corvane_interface_executor_thread_run_host_ref, corvane_interface_executor_thread_run_host_unref)
+}  // namespace
+
+struct _CorvaneInterfaceExecutorThreadRunHost {
+    CorvaneInterfaceThreadRunHostHead head;
+    Run* run;
+};
 
 // ---- The run view that the executor and the dump window share
 
@@ -190,7 +202,7 @@ std::string now_text() {
 GTimeSpan since(gint64 start) { return g_get_monotonic_time() - start; }
 
 // Ends the run: the finished flag, the elapsed time and, for a failure, the closing line.
-void finish(Host* host, const GError* error) {
+void finish(Run* host, const GError* error) {
     Progress* p = host->progress;
     corvane_brennic_contracts_thread_progress_lock(p);
     p->elapsed = since(host->started);
@@ -299,7 +311,7 @@ bool conninfo_database(const std::string& text, std::string& database) {
 
 // Runs one statement and counts it; false when the run must end (`stop` then says whether with a
 // closing line).
-bool run_statement(Host* host, Session& session, const char* statement, GError** stop) {
+bool run_statement(Run* host, Session& session, const char* statement, GError** stop) {
     Error error;
     session.run(statement, error.out());
     Progress* p = host->progress;
@@ -324,7 +336,7 @@ bool run_statement(Host* host, Session& session, const char* statement, GError**
 // opens the run's session again there, with the run's own profile: a dump that creates a database
 // and connects to it restores here as it does in psql. Any other meta-command is skipped with a
 // note. False when the run must end (`stop` then holds why).
-bool run_meta(Host* host, Session& session, const char* line, GError** stop) {
+bool run_meta(Run* host, Session& session, const char* line, GError** stop) {
     std::vector<std::string> words = meta_words(line);
     const std::string command = words.empty() ? "" : words[0];
     Error error;
@@ -343,7 +355,7 @@ bool run_meta(Host* host, Session& session, const char* line, GError** stop) {
                         _("Only the database of a connection can change here: %s"), line);
         } else {
             session.close();
-            if (session.open(host->profile, database, error.out())) host->database = database;
+            if (session.open(host->profile.get(), database, error.out())) host->database = database;
         }
     } else {
         skipped = true;
@@ -372,61 +384,57 @@ bool run_meta(Host* host, Session& session, const char* line, GError** stop) {
 
 }  // namespace
 
-Host* corvane_interface_executor_thread_run_host_new(Progress* data, CorvaneProvidersContractsServer* profile, const gchar* database,
-                                                      GFile* file, const gchar* encoding, gboolean continue_on_error) {
+GType corvane_interface_executor_thread_run_host_get_type(void) {
+    static gsize type = 0;
+    if (g_once_init_enter(&type)) {
+        GType registered = run_host::register_type("CorvaneInterfaceExecutorThreadRunHost", sizeof(Host),
+                                                   [](gpointer host) { delete static_cast<Host*>(host)->run; });
+        g_once_init_leave(&type, registered);
+    }
+    return type;
+}
+
+Host* corvane_interface_executor_thread_run_host_construct(GType object_type, Progress* data, CorvaneProvidersContractsServer* profile,
+                                                           const gchar* database, GFile* file, const gchar* encoding, gboolean continue_on_error) {
     g_return_val_if_fail(data != NULL, nullptr);
     g_return_val_if_fail(profile != NULL, nullptr);
     g_return_val_if_fail(file != NULL, nullptr);
     g_return_val_if_fail(encoding != NULL, nullptr);
-    auto* host = new Host;
-    host->progress = corvane_brennic_contracts_thread_progress_ref(data);
-    host->profile = CORVANE_PROVIDERS_CONTRACTS_SERVER(g_object_ref(profile));
-    host->database = database ? database : "";
-    host->file = G_FILE(g_object_ref(file));
-    host->encoding = encoding;
-    host->continue_on_error = continue_on_error;
-    return host;
-}
-
-Host* corvane_interface_executor_thread_run_host_ref(Host* self) {
-    g_return_val_if_fail(self != NULL, nullptr);
-    self->refs.fetch_add(1);
+    auto* self = static_cast<Host*>(run_host::create(object_type));
+    auto* run = self->run = new Run;
+    run->progress = corvane_brennic_contracts_thread_progress_ref(data);
+    run->profile = retain(profile);
+    run->database = database ? database : "";
+    run->file = retain(file);
+    run->encoding = encoding;
+    run->continue_on_error = continue_on_error;
     return self;
 }
 
-void corvane_interface_executor_thread_run_host_unref(Host* self) {
-    g_return_if_fail(self != NULL);
-    if (self->refs.fetch_sub(1) != 1) return;
-    g_clear_object(&self->file);
-    if (self->thread) g_thread_unref(self->thread);
-    g_clear_object(&self->profile);
-    if (self->start) g_date_time_unref(self->start);
-    corvane_brennic_contracts_thread_progress_unref(self->progress);
-    delete self;
-}
+Host* corvane_interface_executor_thread_run_host_ref(Host* self) { return static_cast<Host*>(run_host::ref(self)); }
+
+void corvane_interface_executor_thread_run_host_unref(Host* self) { run_host::unref(self); }
 
 void corvane_interface_executor_thread_run_host_run(Host* self) {
     g_return_if_fail(self != NULL);
-    corvane_interface_executor_thread_run_host_ref(self);
-    GThread* thread = g_thread_new("SQL execute", reinterpret_cast<GThreadFunc>(corvane_interface_executor_thread_run_host_thread_func), self);
-    if (self->thread) g_thread_unref(self->thread);
-    self->thread = thread;
+    run_host::run(self, "SQL execute", reinterpret_cast<GThreadFunc>(corvane_interface_executor_thread_run_host_thread_func));
 }
 
 gpointer corvane_interface_executor_thread_run_host_thread_func(Host* self) {
     g_return_val_if_fail(self != NULL, nullptr);
-    self->start = g_date_time_new_now_local();
-    self->started = g_get_monotonic_time();
+    Run* run = self->run;
+    run->start = g_date_time_new_now_local();
+    run->started = g_get_monotonic_time();
     Error error;
-    auto file = adopt(G_INPUT_STREAM(g_file_read(self->file, nullptr, error.out())));
+    auto file = adopt(G_INPUT_STREAM(g_file_read(run->file.get(), nullptr, error.out())));
     Ref<GInputStream> in = file;
-    if (file && self->encoding != "UTF-8") {
-        auto converter = adopt(g_charset_converter_new("UTF-8", self->encoding.c_str(), error.out()));
+    if (file && run->encoding != "UTF-8") {
+        auto converter = adopt(g_charset_converter_new("UTF-8", run->encoding.c_str(), error.out()));
         in = converter ? adopt(g_converter_input_stream_new(file.get(), G_CONVERTER(converter.get()))) : Ref<GInputStream>();
     }
     Session session;
-    if (!in || !session.open(self->profile, self->database, error.out())) {
-        finish(self, error.get());
+    if (!in || !session.open(run->profile.get(), run->database, error.out())) {
+        finish(run, error.get());
         corvane_interface_executor_thread_run_host_unref(self);
         return nullptr;
     }
@@ -442,12 +450,12 @@ gpointer corvane_interface_executor_thread_run_host_thread_func(Host* self) {
         while (going) {
             CString statement(corvane_brennic_helpers_sql_splitter_next(splitter.get(), at_end));
             if (!statement) break;
-            going = statement.get()[0] == '\\' ? run_meta(self, session, statement.get(), error.out())
-                                                : run_statement(self, session, statement.get(), error.out());
+            going = statement.get()[0] == '\\' ? run_meta(run, session, statement.get(), error.out())
+                                                : run_statement(run, session, statement.get(), error.out());
         }
     }
     g_input_stream_close(in.get(), nullptr, nullptr);
-    finish(self, error.get());
+    finish(run, error.get());
     corvane_interface_executor_thread_run_host_unref(self);
     return nullptr;
 }
@@ -676,8 +684,8 @@ void corvane_interface_executor_button_start_handler(Self* self) {
     corvane_brennic_contracts_thread_progress_reset(progress_of(self));
     auto profile = adopt(corvane_providers_contracts_server_clone(server, FALSE));
     auto file = adopt(g_file_new_for_path(path.c_str()));
-    Host* host = corvane_interface_executor_thread_run_host_new(
-        progress_of(self), profile.get(), self->database->c_str(), file.get(), encoding_of(self),
+    Host* host = corvane_interface_executor_thread_run_host_construct(
+        CORVANE_INTERFACE_TYPE_EXECUTOR_THREAD_RUN_HOST, progress_of(self), profile.get(), self->database->c_str(), file.get(), encoding_of(self),
         corvane_interface_compat_switch_row_get_active(self->switch_continue_on_error));
     if (self->host) corvane_interface_executor_thread_run_host_unref(self->host);
     self->host = host;

@@ -26,15 +26,17 @@ void corvane_interface_executor_button_start_handler(CorvaneInterfaceExecutor* s
 CorvaneBrennicContractsThreadProgress* corvane_interface_executor_get_progress(CorvaneInterfaceExecutor* self);
 
 // The host of one run: the script, its encoding, the profile to connect with and the shared
-// progress record. Reference counted (atomic); the worker holds a reference until it ends.
+// progress record. A reference-counted instance of a fundamental type (see
+// Interface/thread_run_host.hpp); the window keeps one reference and the worker another until it ends.
 typedef struct _CorvaneInterfaceExecutorThreadRunHost CorvaneInterfaceExecutorThreadRunHost;
 #define CORVANE_INTERFACE_TYPE_EXECUTOR_THREAD_RUN_HOST (corvane_interface_executor_thread_run_host_get_type())
 GType corvane_interface_executor_thread_run_host_get_type(void) G_GNUC_CONST;
 // `profile` is the connection profile the worker opens its own connection with (to `database`).
-CorvaneInterfaceExecutorThreadRunHost* corvane_interface_executor_thread_run_host_new(CorvaneBrennicContractsThreadProgress* data,
-                                                                                     CorvaneProvidersContractsServer* profile,
-                                                                                     const gchar* database, GFile* file,
-                                                                                     const gchar* encoding, gboolean continue_on_error);
+CorvaneInterfaceExecutorThreadRunHost* corvane_interface_executor_thread_run_host_construct(GType object_type,
+                                                                                           CorvaneBrennicContractsThreadProgress* data,
+                                                                                           CorvaneProvidersContractsServer* profile,
+                                                                                           const gchar* database, GFile* file,
+                                                                                           const gchar* encoding, gboolean continue_on_error);
 CorvaneInterfaceExecutorThreadRunHost* corvane_interface_executor_thread_run_host_ref(CorvaneInterfaceExecutorThreadRunHost* self);
 void corvane_interface_executor_thread_run_host_unref(CorvaneInterfaceExecutorThreadRunHost* self);
 // Starts the worker thread "SQL execute".

@@ -8,6 +8,7 @@
 // also measured at 100k rows to show that its memory does not grow with the rows.
 // Needs PGHOST/PGPORT/PGUSER (scripts/bench sets them for its disposable server).
 #include "Brennic/Contracts/thread_progress.hpp"
+#include "Brennic/Supports/Database/postgre_sql_connection.hpp"
 #include "Interface/dumper.hpp"
 #include "Interface/executor.hpp"
 #include "Providers/Contracts/server.hpp"
@@ -75,7 +76,8 @@ int run_execute(const char* path) {
     auto* server = profile();
     auto* progress = corvane_brennic_contracts_thread_progress_new();
     GFile* file = g_file_new_for_path(path);
-    auto* host = corvane_interface_executor_thread_run_host_new(progress, server, "postgres", file, "UTF-8", FALSE);
+    auto* host = corvane_interface_executor_thread_run_host_construct(CORVANE_INTERFACE_TYPE_EXECUTOR_THREAD_RUN_HOST, progress, server,
+                                                                      "postgres", file, "UTF-8", FALSE);
     corvane_interface_executor_thread_run_host_thread_func(host);  // on this thread; drops the host
     int status = report(progress);
     if (progress->processed_count != 100000) status = 1;
@@ -89,7 +91,26 @@ int run_dump(const char* table, const char* path) {
     auto* server = profile();
     auto* progress = corvane_brennic_contracts_thread_progress_new();
     GFile* file = g_file_new_for_path(path);
-    corvane::ui::dump::write_table(server, "postgres", "public", table, file, progress);
+    // The dump of one ticked table, on this thread, as the window's worker writes it.
+    auto* connection = CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(corvane_brennic_supports_database_postgre_sql_connection_new());
+    GError* error = nullptr;
+    if (!corvane_brennic_contracts_database_iconnection_open(connection, server, nullptr, &error)) {
+        fprintf(stderr, "%s\n", error->message);
+        g_error_free(error);
+        return 1;
+    }
+    auto* objects = gee_array_list_new(CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT, reinterpret_cast<GBoxedCopyFunc>(g_object_ref), g_object_unref,
+                                       nullptr, nullptr, nullptr);
+    auto* meta = corvane_brennic_meta_model_meta_table_new_with_names("postgres", "public", table);
+    gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(objects), meta);
+    g_object_unref(meta);
+    progress->total_count = 1;
+    auto* host = corvane_interface_dumper_thread_run_host_construct(CORVANE_INTERFACE_TYPE_DUMPER_THREAD_RUN_HOST, progress, connection, objects,
+                                                                    "PostgreSQL", file, "DATABASE, SCHEMA, TABLE, VIEW, FUNCTION");
+    corvane_interface_dumper_thread_run_host_thread_func(host);  // on this thread; drops the host
+    g_object_unref(objects);
+    corvane_brennic_contracts_database_iconnection_close(connection);
+    g_object_unref(connection);
     int status = report(progress);
     g_object_unref(file);
     g_object_unref(server);

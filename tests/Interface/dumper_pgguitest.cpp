@@ -92,6 +92,14 @@ struct DumperFixture {
         ASSERT_TRUE(sw);
         gtk_switch_set_active(sw, state);
     }
+    // Ticks one table of the fixture's database, opening its rows on the way.
+    void tick_table(const std::string& schema_name, const std::string& table) {
+        guint database = position(db.name());
+        expand(database);
+        guint schema = position(schema_name, database);
+        expand(schema);
+        tick(position(table, schema), true);
+    }
     bool done() {
         auto* p = corvane_interface_dumper_get_progress(window);
         corvane_brennic_contracts_thread_progress_lock(p);
@@ -172,11 +180,7 @@ TEST(Dumper, ATableOf2500RowsIsWrittenRowByRowAndCountedOncePerPhase) {
     f.db.exec("CREATE TABLE big (id int PRIMARY KEY, label text)");
     f.db.exec("INSERT INTO big SELECT g, 'row ' || g FROM generate_series(1, 2500) g");
     f.open();
-    guint db = f.position(f.db.name());
-    f.expand(db);
-    guint schema = f.position("public", db);
-    f.expand(schema);
-    f.tick(f.position("big", schema), true);
+    f.tick_table("public", "big");
     std::string text = read_file(f.dump());
     EXPECT_EQ(f.counts(), (std::pair<guint64, guint64>{2, 2}));
     EXPECT_EQ(f.errors(), 0u) << f.messages();
@@ -404,11 +408,7 @@ TEST(DumpRestore, AFailedWriteKeepsTheOldDumpAndSaysWhy) {
     f.db.exec("CREATE TABLE big (id int PRIMARY KEY, label text)");
     f.db.exec("INSERT INTO big SELECT g, repeat('x', 100) FROM generate_series(1, 5000) g");
     f.open();
-    guint db = f.position(f.db.name());
-    f.expand(db);
-    guint schema = f.position("public", db);
-    f.expand(schema);
-    f.tick(f.position("big", schema), true);
+    f.tick_table("public", "big");
     const std::string file = f.dir.file("dump.sql");
     write_file(file, "-- the old dump\n");
     // Files this process writes may not grow past 64 kB: the dump fails part-way, as on a full disk.

@@ -1,6 +1,5 @@
 #include "Interface/Assistants/Transform/output_page.hpp"
 
-#include <atomic>
 #include <glib/gi18n-lib.h>
 
 #include "Brennic/Contracts/thread_progress.hpp"
@@ -9,38 +8,59 @@
 #include "Interface/Assistants/Transform/transform_widgets.hpp"
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/Widgets/toolbar.hpp"
+#include "Interface/thread_run_host.hpp"
 
 using namespace corvane;
 namespace tw = corvane::ui::transform;
 using Self = CorvaneInterfaceAssistantsTransformOutputPage;
 using Assistant = CorvaneInterfaceAssistantsTransformTransformAssistant;
 
+// The worker's side of a run: the engine and the thread, shared by the page and the thread. A
+// reference-counted instance of a fundamental type (see Interface/thread_run_host.hpp), private to
+// the page.
+typedef struct _CorvaneInterfaceAssistantsTransformOutputPageThreadRunHost {
+    CorvaneInterfaceThreadRunHostHead head;
+    CorvaneBrennicTransformITransform* transformer;
+} CorvaneInterfaceAssistantsTransformOutputPageThreadRunHost;
+
 namespace {
 
-// The worker's side of a run: the engine and the thread, shared by the page and the thread.
-struct ThreadRunHost {
-    std::atomic<int> refs{1};
-    GThread* thread = nullptr;
-    CorvaneBrennicTransformITransform* transformer = nullptr;
-};
+namespace run_host = corvane::ui::run_host;
+using Host = CorvaneInterfaceAssistantsTransformOutputPageThreadRunHost;
 
-ThreadRunHost* host_ref(ThreadRunHost* host) {
-    host->refs.fetch_add(1);
-    return host;
+GType corvane_interface_assistants_transform_output_page_thread_run_host_get_type() {
+    static gsize type = 0;
+    if (g_once_init_enter(&type)) {
+        GType registered = run_host::register_type("CorvaneInterfaceAssistantsTransformOutputPageThreadRunHost", sizeof(Host), [](gpointer host) {
+            if (auto* transformer = static_cast<Host*>(host)->transformer) g_object_unref(transformer);
+        });
+        g_once_init_leave(&type, registered);
+    }
+    return type;
 }
 
-void host_unref(ThreadRunHost* host) {
-    if (!host || host->refs.fetch_sub(1) != 1) return;
-    if (host->thread) g_thread_unref(host->thread);  // never joined: nothing waits for the worker
-    if (host->transformer) g_object_unref(host->transformer);
-    delete host;
+Host* corvane_interface_assistants_transform_output_page_thread_run_host_construct(GType object_type,
+                                                                                  CorvaneBrennicTransformITransform* transformer) {
+    g_return_val_if_fail(transformer != NULL, nullptr);
+    auto* self = static_cast<Host*>(run_host::create(object_type));
+    self->transformer = CORVANE_BRENNIC_TRANSFORM_ITRANSFORM(g_object_ref(transformer));
+    return self;
 }
 
-gpointer thread_func(gpointer data) {
-    auto* host = static_cast<ThreadRunHost*>(data);
-    corvane_brennic_transform_itransform_handle(host->transformer);
-    host_unref(host);
+void corvane_interface_assistants_transform_output_page_thread_run_host_unref(Host* self) {
+    if (self) run_host::unref(self);
+}
+
+gpointer corvane_interface_assistants_transform_output_page_thread_run_host_thread_func(Host* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    corvane_brennic_transform_itransform_handle(self->transformer);
+    run_host::unref(self);
     return nullptr;
+}
+
+void corvane_interface_assistants_transform_output_page_thread_run_host_run(Host* self) {
+    g_return_if_fail(self != NULL);
+    run_host::run(self, "Transformer", reinterpret_cast<GThreadFunc>(corvane_interface_assistants_transform_output_page_thread_run_host_thread_func));
 }
 
 }  // namespace
@@ -51,7 +71,7 @@ struct _CorvaneInterfaceAssistantsTransformOutputPage {
     GtkProgressBar* widget_progress;
     CorvaneInterfaceEditorCodeView* editor_message;
     CorvaneBrennicContractsThreadProgress* progress;
-    ThreadRunHost* host;
+    Host* host;
     Assistant* assistant;  // owns the page
     gchar* summary_format;
     guint delay;
@@ -130,7 +150,7 @@ void dispose(GObject* object) {
 void finalize(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OUTPUT_PAGE(object);
     corvane_brennic_contracts_thread_progress_unref(self->progress);
-    host_unref(self->host);
+    corvane_interface_assistants_transform_output_page_thread_run_host_unref(self->host);
     g_free(self->summary_format);
     G_OBJECT_CLASS(corvane_interface_assistants_transform_output_page_parent_class)->finalize(object);
 }
@@ -206,13 +226,13 @@ void corvane_interface_assistants_transform_output_page_handle(Self* self) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_OUTPUT_PAGE(self));
     set_cursor(self, "wait");
     auto* transformer = self->assistant ? corvane_interface_assistants_transform_transform_assistant_get_transformer(self->assistant) : nullptr;
-    host_unref(self->host);
+    corvane_interface_assistants_transform_output_page_thread_run_host_unref(self->host);
     self->host = nullptr;
     if (transformer) {
         corvane_brennic_transform_itransform_set_progress(transformer, self->progress);
-        self->host = new ThreadRunHost();
-        self->host->transformer = CORVANE_BRENNIC_TRANSFORM_ITRANSFORM(g_object_ref(transformer));
-        self->host->thread = g_thread_new("Transformer", thread_func, host_ref(self->host));
+        self->host = corvane_interface_assistants_transform_output_page_thread_run_host_construct(
+            corvane_interface_assistants_transform_output_page_thread_run_host_get_type(), transformer);
+        corvane_interface_assistants_transform_output_page_thread_run_host_run(self->host);
     } else {
         // Nothing can run: the record says so and the tick ends the page's wait.
         corvane_brennic_contracts_thread_progress_offer(self->progress, _("This tool has no engine to run."));
