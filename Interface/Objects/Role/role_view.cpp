@@ -76,17 +76,6 @@ MetaRole* new_object(gpointer self, const std::string& name) {
 
 bool has_actions(gpointer self) { return state(self)->role_actions || state(self)->user_actions; }
 
-void complete(gpointer self, GAsyncReadyCallback callback, gpointer user_data) {
-    GTask* task = g_task_new(self, nullptr, callback, user_data);
-    g_task_return_boolean(task, TRUE);
-    g_object_unref(task);
-}
-
-void user_changed_handler(CorvaneInterfaceObjectsWorkPage*, gpointer self) {
-    panel_widget_set_modified(PANEL_WIDGET(self), TRUE);
-    g_signal_emit_by_name(self, "changed");
-}
-
 // The edited object's statements (role, memberships, privileges), or NULL with the reason.
 // `masked`: the password as asterisks, for the preview.
 gchar** make_statements(gpointer self, Ref<MetaRole>& edited, bool masked, GError** error) {
@@ -143,11 +132,7 @@ gchar* make_text(gpointer self, MetaRole** out) {
     return g_strdup(text.c_str());
 }
 
-void book_main_switch_page_handler(GtkNotebook* book, GtkWidget*, guint page_num, gpointer self) {
-    if (!editor::is_last_tab(book, page_num) || !connection_of(self)) return;
-    corvane::CString text(make_text(self, nullptr));
-    corvane_interface_editor_code_view_set_text(preview_of(self), text.get());
-}
+void book_main_switch_page_handler(GtkNotebook*, GtkWidget*, guint page_num, gpointer self) { editor::switch_page(SHEET(self), page_num); }
 
 // ---- Worksheet slots ------------------------------------------------------------------------------
 
@@ -157,12 +142,12 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     if (object.empty() || !has_actions(sheet)) {
         // A new role: the pages show the empty object.
         if (!object.empty() || !has_actions(sheet)) {
-            complete(sheet, callback, user_data);
+            editor::complete(sheet, callback, user_data);
             return;
         }
         editor::load_pages(editor::work_pages(book_of(sheet)), MO(st->loaded.get()));
         panel_widget_set_modified(PANEL_WIDGET(sheet), FALSE);
-        complete(sheet, callback, user_data);
+        editor::complete(sheet, callback, user_data);
         return;
     }
     // A fresh object is filled on the worker and only then becomes the loaded one.
@@ -189,14 +174,12 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
         }, task);
 }
 
-void real_finish(Sheet*, GAsyncResult* result) {
-    if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
-}
-
 void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     auto* st = state(sheet);
+    corvane::Error error;
     if (st->saving || !connection_of(sheet) || !has_actions(sheet)) {
-        complete(sheet, callback, user_data);
+        error.reset(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_BUSY, _("The role cannot be saved now")));
+        editor::refuse_save(sheet, callback, user_data, error.get());
         return;
     }
     const char* failed_text = is_user(sheet) ? _("Failed to save user: %s") : _("Failed to save role: %s");
@@ -206,39 +189,35 @@ void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     };
     for (auto* page : editor::work_pages(book_of(sheet)))
         if (corvane_interface_objects_information_page_passwords_differ(page)) {
-            report(_("the password and its confirmation differ."));
-            complete(sheet, callback, user_data);
+            error.reset(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_INVALID_DATA, _("the password and its confirmation differ.")));
+            report(error->message);
+            editor::refuse_save(sheet, callback, user_data, error.get());
             return;
         }
     Ref<MetaRole> edited;
-    corvane::Error error;
     corvane::StrV list(make_statements(sheet, edited, false, error.out()));
     if (!list) {
         report(error ? error->message : "");
-        complete(sheet, callback, user_data);
+        editor::refuse_save(sheet, callback, user_data, error.get());
         return;
     }
     st->saving = true;
     GTask* task = g_task_new(sheet, nullptr, callback, user_data);
     std::string name = corvane_brennic_meta_model_meta_object_get_name(MO(edited.get()));
     editor::run_statements(GTK_WIDGET(sheet), connection_of(sheet), list.get(), true, [sheet, task, name, report](const GError* error, int) {
-        auto done = adopt(task);
         state(sheet)->saving = false;
         if (error) {
             // Nothing was applied: the pages keep the edits and the worksheet stays modified.
             report(error->message);
-            g_task_return_boolean(done.get(), TRUE);
+            editor::save_failed(task, error);
             return;
         }
         // From now on the editor edits the role it saved, as the catalogue holds it.
         editor::retarget(SHEET(sheet), database_of(sheet), schema_of(sheet), name);
-        panel_widget_set_modified(PANEL_WIDGET(sheet), FALSE);
-        g_signal_emit_by_name(sheet, "changed");
         corvane_interface_objects_worksheet_load(SHEET(sheet), [](GObject* source, GAsyncResult* result, gpointer data) {
-            auto task = adopt(static_cast<GTask*>(data));
             corvane_interface_objects_worksheet_load_finish(SHEET(source), result);
-            g_task_return_boolean(task.get(), TRUE);
-        }, done.release());
+            editor::save_succeeded(SHEET(source), static_cast<GTask*>(data));
+        }, task);
     });
 }
 
@@ -279,7 +258,7 @@ void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* c
     std::string scope = user && std::string(extend) == "login" ? "SERVER" : "DATABASE";
     editor::initialize_in_turn(G_OBJECT(sheet), editor::work_pages(book_of(sheet)), connection, database, schema,
         [sheet, privileges, scope](CorvaneInterfaceObjectsWorkPage* page) {
-            g_signal_connect(page, "changed", G_CALLBACK(user_changed_handler), sheet);
+            editor::follow_pages(SHEET(sheet), {page});
             if (CORVANE_INTERFACE_OBJECTS_IS_IPRIVILEGE_SUPPORT(page) && privileges)
                 corvane_interface_objects_iprivilege_support_support(CORVANE_INTERFACE_OBJECTS_IPRIVILEGE_SUPPORT(page), privileges.get());
             if (CORVANE_INTERFACE_OBJECTS_IS_IPERMISSION_SUPPORT(page))
@@ -292,13 +271,7 @@ void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* c
         });
 }
 
-void dispose_editor(GObject* obj, GType type) {
-    // Tearing the notebook down switches its pages: no preview is made from a half-gone editor.
-    if (GtkNotebook* book = book_of(obj))
-        g_signal_handlers_disconnect_by_func(book, reinterpret_cast<gpointer>(book_main_switch_page_handler), obj);
-    gtk_widget_dispose_template(GTK_WIDGET(obj), type);
-    parent_object_class(obj)->dispose(obj);
-}
+void dispose_editor(GObject* obj, GType type) { editor::dispose_editor(obj, type, parent_object_class(obj)); }
 
 void finalize_editor(GObject* obj) {
     GObjectClass* parent = parent_object_class(obj);
@@ -312,9 +285,7 @@ void setup_class(gpointer klass, const char* resource, GType type) {
     auto* sc = CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(klass);
     sc->initialize = real_initialize;
     sc->load = real_load;
-    sc->load_finish = real_finish;
     sc->save = real_save;
-    sc->save_finish = real_finish;
     auto* wc = GTK_WIDGET_CLASS(klass);
     g_type_ensure(CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW);
     g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
@@ -330,6 +301,10 @@ void init_editor(GtkWidget* widget) {
     gtk_widget_init_template(widget);
     corvane_interface_widgets_toolbar_apply_user_setting(state(widget)->toolbar, FALSE);
     editor::prepare_preview(preview_of(widget));
+    editor::bind_preview(SHEET(widget), book_of(widget), GTK_WIDGET(preview_of(widget)), [widget] {
+        corvane::CString text(make_text(widget, nullptr));
+        return std::string(corvane::str_or(text.get()));
+    });
 }
 
 }  // namespace
