@@ -48,6 +48,12 @@ gboolean save_finish(PanelSaveDelegate*, GAsyncResult* result, GError** error) {
     return g_task_propagate_boolean(G_TASK(result), error);
 }
 
+// The close question's "Save" closes the page once its save succeeded.
+void close_page(PanelSaveDelegate* delegate) {
+    if (PanelWidget* page = corvane_interface_workspace_save_delegate_get_widget(CORVANE_INTERFACE_WORKSPACE_SAVE_DELEGATE(delegate)))
+        panel_widget_force_close(page);
+}
+
 }  // namespace
 
 static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
@@ -68,6 +74,7 @@ static void corvane_interface_workspace_save_delegate_class_init(CorvaneInterfac
     auto* dc = PANEL_SAVE_DELEGATE_CLASS(klass);
     dc->save_async = save_async;
     dc->save_finish = save_finish;
+    dc->close = close_page;
     props[PROP_WIDGET] = g_param_spec_object("widget", nullptr, nullptr, PANEL_TYPE_WIDGET,
                                              GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
     g_object_class_install_properties(oc, N_PROPS, props);

@@ -81,7 +81,20 @@ bool answer_close(const char* response) {
     AdwMessageDialog* dialog = nullptr;
     if (!spin_until([&] { return (dialog = shown<AdwMessageDialog>(PANEL_TYPE_SAVE_DIALOG)) != nullptr; }, 10000)) return false;
     EXPECT_TRUE(adw_message_dialog_has_response(dialog, response)) << response;
+    // The question goes once answered ("save" keeps it while the save runs, its prompt included).
+    if (g_strcmp0(response, "save") == 0) {
+        adw_message_dialog_response(dialog, response);
+        return true;
+    }
+    GWeakRef gone;
+    g_weak_ref_init(&gone, dialog);
     adw_message_dialog_response(dialog, response);
+    bool went = spin_until([&] {
+        auto still = adopt(static_cast<GtkWidget*>(g_weak_ref_get(&gone)));
+        return !still || !gtk_widget_get_visible(still.get());
+    }, 10000);
+    g_weak_ref_clear(&gone);
+    EXPECT_TRUE(went) << "the close question stays";
     return true;
 }
 
@@ -138,8 +151,9 @@ struct Kind {
     std::function<void(World&, GtkWidget*)> refuse;
     // Whether a new page of this kind asks for a name (or a file) when it is saved.
     bool prompts;
-    // Waits until the page is ready for an edit.
+    // Whether the page has built what the edit goes into.
     std::function<bool(World&, GtkWidget*)> ready;
+
     // What a page on an existing object has besides (the worksheet: its file). May be empty.
     std::function<void(World&, GtkWidget*)> existing = {};
 };
@@ -157,9 +171,21 @@ GType database_type() { return CORVANE_INTERFACE_OBJECTS_TYPE_DATABASE_VIEW; }
 GType role_type() { return CORVANE_INTERFACE_OBJECTS_TYPE_ROLE_VIEW; }
 GType user_type() { return CORVANE_INTERFACE_OBJECTS_TYPE_USER_VIEW; }
 
-// An edit typed into the comment, and the comment as the server keeps it.
-void type_comment(World&, GtkWidget* page, const std::string& text) { gtk_text_buffer_set_text(comment_buffer(page), text.c_str(), -1); }
-std::string comment_of(World&, GtkWidget* page) { return buffer_text(comment_buffer(page)); }
+// An edit typed into the comment (its tab brought to the front first, as the user does), and the
+// comment as the server keeps it.
+void type_comment(World&, GtkWidget* page, const std::string& text) {
+    GtkTextBuffer* buffer = comment_buffer(page);
+    GtkWidget* tab = find_below(page, CORVANE_INTERFACE_OBJECTS_TYPE_COMMENT_PAGE);
+    if (!tab) tab = find_below(page, CORVANE_INTERFACE_OBJECTS_TYPE_ROLE_INFORMATION_POSTGRE_SQL);
+    if (!tab) tab = find_below(page, CORVANE_INTERFACE_OBJECTS_TYPE_USER_INFORMATION_POSTGRE_SQL);
+    if (GtkWidget* book = tab ? gtk_widget_get_ancestor(tab, GTK_TYPE_NOTEBOOK) : nullptr)
+        gtk_notebook_set_current_page(GTK_NOTEBOOK(book), gtk_notebook_page_num(GTK_NOTEBOOK(book), tab));
+    gtk_text_buffer_set_text(buffer, text.c_str(), -1);
+}
+std::string comment_of(World&, GtkWidget* page) {
+    GtkTextBuffer* buffer = comment_buffer(page);
+    return buffer ? buffer_text(buffer) : "<none>";
+}
 bool comment_ready(World&, GtkWidget* page) { return comment_buffer(page) != nullptr; }
 std::function<std::string(World&)> server_comment(const std::string& sql) {
     return [sql](World& w) { return w.exec(sql); };
@@ -277,9 +303,19 @@ const char* const kSetup[] = {
     "CREATE VIEW v AS SELECT 1 AS a",
     "CREATE MATERIALIZED VIEW mv AS SELECT 1 AS a",
     "CREATE SCHEMA s",
+    "COMMENT ON TABLE t IS 'orig'",
+    "COMMENT ON VIEW v IS 'orig'",
+    "COMMENT ON MATERIALIZED VIEW mv IS 'orig'",
+    "COMMENT ON FUNCTION f() IS 'orig'",
+    "COMMENT ON INDEX t_name IS 'orig'",
+    "COMMENT ON TRIGGER tr ON t IS 'orig'",
+    "COMMENT ON SCHEMA s IS 'orig'",
+    "DO $$ BEGIN EXECUTE format('COMMENT ON DATABASE %I IS %L', current_database(), 'orig'); END $$",
 };
 
 class ClosingPages : public ::testing::TestWithParam<Kind> {};
+
+void PrintTo(const Kind& kind, std::ostream* out) { *out << kind.name; }
 
 // Opens the page of `kind` as the explorer's edit and new commands do, and waits until it shows
 // what it edits.
@@ -296,10 +332,12 @@ GtkWidget* open_page(World& w, const Kind& kind, bool fresh) {
     if (!sheet) return nullptr;
     g_object_unref(sheet);  // the workspace keeps its pages
     GtkWidget* page = GTK_WIDGET(sheet);
-    EXPECT_TRUE(spin_until([&] { return kind.ready(w, page); }, 20000)) << kind.name;
+    // The page shows what it edits (an existing object as the server has it) before the user's edit.
     if (!fresh && kind.existing) kind.existing(w, page);
-    // Whatever the page reads from the server comes in before the user's edit.
-    spin_for(fresh ? 300 : 1500);
+    std::string shows = fresh ? "" : kind.on_server(w);
+    EXPECT_TRUE(spin_until([&] { return kind.ready(w, page) && kind.edited(w, page) == shows; }, 20000))
+        << kind.name << ": " << (kind.ready(w, page) ? kind.edited(w, page) : "not ready");
+    spin_for(300);
     EXPECT_FALSE(modified(page)) << kind.name << ": the page is modified before any edit";
     return page;
 }
@@ -330,6 +368,7 @@ TEST_P(ClosingPages, EveryAnswerKeepsOrWritesTheEdit) {
     std::vector<std::string> setup(std::begin(kSetup), std::end(kSetup));
     PGconn* admin = pg_connect();
     pg_exec(admin, "CREATE ROLE \"" + role + "\" NOLOGIN");
+    pg_exec(admin, "COMMENT ON ROLE \"" + role + "\" IS 'orig'");
     {
         OpenedWorkspace opened(setup, "", "cl");
         World w{opened, role, {}};
@@ -481,6 +520,7 @@ TEST(QuitAndRestart, TheSameEditorsComeBackOnTheirObjects) {
         EXPECT_TRUE(app->activate("app.exit"));
         EXPECT_TRUE(spin_until([&] { return gtk_application_get_windows(GTK_APPLICATION(app->app.get())) == nullptr; }, 15000));
         app->window = nullptr;
+
     }
     {
         auto app = start();
@@ -496,7 +536,7 @@ TEST(QuitAndRestart, TheSameEditorsComeBackOnTheirObjects) {
             }
             g_free(list);
             return restored.size() == pages.size();
-        }, 20000));
+        }, 20000)) << restored.size();
         for (size_t i = 0; i < pages.size(); i++) {
             SCOPED_TRACE(g_type_name(pages[i].type));
             GtkWidget* page = restored[i];
