@@ -59,7 +59,9 @@ void corvane_interface_actions_trigger_actions_data_view_save(CorvaneInterfaceAc
     GTask* task = g_task_new(self, nullptr, callback, user_data);
     corvane::Error error;
     auto run = std::make_shared<Run>(Run{corvane::retain(view), {}, task});
-    if (!editor::begin_save(SHEET(view), true, error.out()) || !editor::planned(SHEET(view), trigger_editor::make_plan(view, run->plan, error.out()), error.get())) {
+    bool started = editor::begin_save(SHEET(view), true, error.out());
+    bool made = started && trigger_editor::make_plan(view, run->plan, error.out());
+    if (!started || !editor::planned(SHEET(view), made, error.get())) {
         editor::save_failed(task, error.get());
         return;
     }

@@ -447,7 +447,8 @@ namespace corvane::ui::function_editor {
 bool begin_save(Self* self, GError** error) {
     if (!editor::begin_save(SHEET(self), true, error)) return false;
     corvane::Error unread;
-    if (!editor::planned(SHEET(self), was_read(self, unread.out()), unread.get())) {
+    bool read = was_read(self, unread.out());
+    if (!editor::planned(SHEET(self), read, unread.get())) {
         g_propagate_error(error, unread.release());
         return false;
     }

@@ -98,8 +98,9 @@ void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     corvane::Error error;
     Ref<MetaSchema> edited;
     corvane::StrV list;
-    if (!editor::begin_save(sheet, false, error.out()) ||
-        !editor::planned(sheet, bool(list = corvane::StrV(make_statements(self, edited, error.out()))), error.get())) {
+    bool started = editor::begin_save(sheet, false, error.out());
+    if (started) list = corvane::StrV(make_statements(self, edited, error.out()));
+    if (!started || !editor::planned(sheet, bool(list), error.get())) {
         editor::refuse_save(sheet, callback, user_data, error.get());
         return;
     }
