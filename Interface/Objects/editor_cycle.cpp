@@ -392,6 +392,25 @@ void ask_name(GtkWidget* sheet, const char* label, const char* placeholder, std:
     gtk_window_present(GTK_WINDOW(dialog));
 }
 
+void save_named(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback callback, gpointer user_data, const char* label,
+                const char* placeholder, std::function<void(GTask*)> step) {
+    GTask* task = g_task_new(sheet, nullptr, callback, user_data);
+    if (*str_or(corvane_interface_objects_worksheet_get_object(sheet))) {
+        step(task);
+        return;
+    }
+    auto keep = retain(sheet);
+    ask_name(GTK_WIDGET(sheet), label, placeholder,
+        [keep, step, task](const std::string& name) {
+            corvane_interface_objects_worksheet_set_object(keep.get(), name.c_str());
+            step(task);
+        },
+        [task] {
+            Error cancelled(cancelled_error());
+            save_failed(task, cancelled.get());
+        });
+}
+
 void refresh_objects(GtkWidget* sheet) {
     GtkWidget* ancestor = sheet ? gtk_widget_get_ancestor(sheet, CORVANE_INTERFACE_TYPE_WORKSPACE) : nullptr;
     if (!ancestor) {

@@ -141,6 +141,13 @@ Ref<GObject> action_group(const char* name, GType type);
 void ask_name(GtkWidget* sheet, const char* label, const char* placeholder, std::function<void(const std::string&)> named,
               std::function<void()> cancelled, const char* entry_default = "");
 
+// The worksheet save of an editor whose save step names a new object first: a named editor runs
+// `step` at once; an unnamed one asks for the name (`label`, `placeholder`), makes it the object's
+// and then runs `step`, or ends the save as cancelled when the prompt closes without one. `step`
+// gets the save's task and ends it (complete_task or save_failed).
+void save_named(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback callback, gpointer user_data, const char* label,
+                const char* placeholder, std::function<void(GTask*)> step);
+
 // Has the object list and the object tree of the workspace that shows `sheet` (or of the current
 // one) list their objects again, so that a saved, new or renamed object shows.
 void refresh_objects(GtkWidget* sheet);

@@ -183,33 +183,18 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
 // The worksheet's save (the toolbar's and the workspace's): a new index is named first, then the
 // index actions' save step runs and its outcome ends this save.
 void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
-    auto* self = CORVANE_INTERFACE_OBJECTS_INDEX_VIEW(sheet);
-    GTask* task = g_task_new(self, nullptr, callback, user_data);
-    auto run = [task](Self* self) {
+    editor::save_named(sheet, callback, user_data, _("Index name"), _("Input new index name here"), [sheet](GTask* task) {
         auto group = editor::action_group("index", CORVANE_INTERFACE_ACTIONS_TYPE_INDEX_ACTIONS);
-        corvane_interface_actions_index_actions_data_view_save(CORVANE_INTERFACE_ACTIONS_INDEX_ACTIONS(group.get()), self,
+        corvane_interface_actions_index_actions_data_view_save(CORVANE_INTERFACE_ACTIONS_INDEX_ACTIONS(group.get()), CORVANE_INTERFACE_OBJECTS_INDEX_VIEW(sheet),
             [](GObject* source, GAsyncResult* result, gpointer data) {
                 corvane::Error error;
-                if (corvane_interface_actions_index_actions_data_view_save_finish(CORVANE_INTERFACE_ACTIONS_INDEX_ACTIONS(source), result, error.out()))
+                if (corvane_interface_actions_index_actions_data_view_save_finish(CORVANE_INTERFACE_ACTIONS_INDEX_ACTIONS(source), result,
+                                                                                   error.out()))
                     editor::complete_task(static_cast<GTask*>(data));
                 else
                     editor::save_failed(static_cast<GTask*>(data), error.get());
             }, task);
-    };
-    if (!object_of(self).empty()) {
-        run(self);
-        return;
-    }
-    auto keep = corvane::retain(self);
-    editor::ask_name(GTK_WIDGET(self), _("Index name"), _("Input new index name here"),
-        [keep, run](const std::string& name) {
-            corvane_interface_objects_worksheet_set_object(SHEET(keep.get()), name.c_str());
-            run(keep.get());
-        },
-        [task] {
-            corvane::Error cancelled(editor::cancelled_error());
-            editor::save_failed(task, cancelled.get());
-        });
+    });
 }
 
 void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,

@@ -191,11 +191,9 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
 // The worksheet's save (the toolbar's and the workspace's): a new routine is named first, then the
 // routine actions' save step runs and its outcome ends this save.
 void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
-    auto* self = SELF(sheet);
-    GTask* task = g_task_new(self, nullptr, callback, user_data);
-    auto run = [task](Self* self) {
+    editor::save_named(sheet, callback, user_data, _("Function name"), _("Input new function name here"), [sheet](GTask* task) {
         auto group = editor::action_group("routine", CORVANE_INTERFACE_ACTIONS_TYPE_ROUTINE_ACTIONS);
-        corvane_interface_actions_routine_actions_data_view_save(CORVANE_INTERFACE_ACTIONS_ROUTINE_ACTIONS(group.get()), GTK_WIDGET(self),
+        corvane_interface_actions_routine_actions_data_view_save(CORVANE_INTERFACE_ACTIONS_ROUTINE_ACTIONS(group.get()), GTK_WIDGET(sheet),
             [](GObject* source, GAsyncResult* result, gpointer data) {
                 corvane::Error error;
                 if (corvane_interface_actions_routine_actions_data_view_save_finish(CORVANE_INTERFACE_ACTIONS_ROUTINE_ACTIONS(source), result,
@@ -204,21 +202,7 @@ void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
                 else
                     editor::save_failed(static_cast<GTask*>(data), error.get());
             }, task);
-    };
-    if (!object_of(self).empty()) {
-        run(self);
-        return;
-    }
-    auto keep = retain(self);
-    editor::ask_name(GTK_WIDGET(self), _("Function name"), _("Input new function name here"),
-        [keep, run](const std::string& name) {
-            corvane_interface_objects_worksheet_set_object(SHEET(keep.get()), name.c_str());
-            run(keep.get());
-        },
-        [task] {
-            corvane::Error cancelled(editor::cancelled_error());
-            editor::save_failed(task, cancelled.get());
-        });
+    });
 }
 
 void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
