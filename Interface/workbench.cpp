@@ -152,15 +152,33 @@ void call_workspace(GObject* item, WorkspaceAsync op, WorkspaceFinish fin, std::
        new Data{fin, std::move(then)});
 }
 
-// Saves every workspace that holds unsaved work, in order, then continues.
-void save_dirty_workspaces(CorvaneInterfaceWorkbench* self, std::function<void()> then) {
+// Saves the workspaces that hold unsaved work, in order, and stops at the first that still holds some
+// (a page's save failed or was cancelled: that ends the round). `then` gets whether all are saved.
+void save_dirty_workspaces(CorvaneInterfaceWorkbench* self, std::function<void(bool)> then) {
     std::vector<Ref<GObject>> dirty;
     for (auto& w : priv(self)->workspaces)
         if (corvane_interface_contracts_ide_iworkspace_get_dirty(ws(w))) dirty.push_back(w);
-    run_in_order(std::move(dirty), [](GObject* item, std::function<void()> next) {
-        call_workspace(item, corvane_interface_contracts_ide_iworkspace_save,
-                       corvane_interface_contracts_ide_iworkspace_save_finish, std::move(next));
-    }, std::move(then));
+    struct Turn {
+        std::vector<Ref<GObject>> items;
+        size_t next = 0;
+        std::function<void(bool)> then;
+        static void step(std::shared_ptr<Turn> turn) {
+            if (turn->next >= turn->items.size()) {
+                turn->then(true);
+                return;
+            }
+            GObject* item = turn->items[turn->next++].get();
+            call_workspace(item, corvane_interface_contracts_ide_iworkspace_save, corvane_interface_contracts_ide_iworkspace_save_finish,
+                           [turn, item] {
+                if (corvane_interface_contracts_ide_iworkspace_get_dirty(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(item))) turn->then(false);
+                else step(turn);
+            });
+        }
+    };
+    auto turn = std::make_shared<Turn>();
+    turn->items = std::move(dirty);
+    turn->then = std::move(then);
+    Turn::step(turn);
 }
 
 bool any_dirty(CorvaneInterfaceWorkbench* self) {
@@ -216,11 +234,11 @@ void ask_and_leave(CorvaneInterfaceWorkbench* self, std::function<void()> procee
                 if (CORVANE_INTERFACE_IS_WORKSPACE(w.get())) corvane_interface_workspace_discard_unsaved(CORVANE_INTERFACE_WORKSPACE(w.get()));
             proceed();
         } else if (answer == 2) {
-            // A save that did not happen (its file dialog cancelled, or a failed write) keeps the
-            // window and the work in it.
-            save_dirty_workspaces(keep.get(), [keep, proceed] {
-                if (any_dirty(keep.get())) priv(keep.get())->closing = false;
-                else proceed();
+            // A save that did not happen (its file dialog or name prompt cancelled, or a failed
+            // save) ends the round: the window and the work in it stay.
+            save_dirty_workspaces(keep.get(), [keep, proceed](bool saved) {
+                if (saved) proceed();
+                else priv(keep.get())->closing = false;
             });
         } else {
             priv(keep.get())->closing = false;  // Cancel, or the question failed: the window stays
@@ -646,13 +664,10 @@ void corvane_interface_workbench_version_update_check_finish(CorvaneInterfaceWor
 
 void corvane_interface_workbench_request_exit(CorvaneInterfaceWorkbench* self) {
     g_return_if_fail(self != NULL);
-    if (priv(self)->closing) return;
-    auto leave = [self] {
-        corvane::remove_source(priv(self)->update_timer);
-        gtk_window_destroy(GTK_WINDOW(self));
-    };
-    if (any_dirty(self)) ask_and_leave(self, leave);
-    else leave();
+    // Leaving by the menu or its shortcut takes the road of the window's own close: the question
+    // about unsaved work, then the layouts, the connections and the geometry, so that the same tabs
+    // come back whichever way the program was left.
+    close_request_handler(GTK_WINDOW(self), nullptr);
 }
 
 AdwToastOverlay* corvane_interface_workbench_get_toast(CorvaneInterfaceWorkbench* self) {

@@ -32,8 +32,9 @@ void corvane_interface_workbench_action_tab_close_all(CorvaneInterfaceWorkbench*
 void corvane_interface_workbench_version_update_check(CorvaneInterfaceWorkbench* self, GAsyncReadyCallback callback,
                                                       gpointer user_data);
 void corvane_interface_workbench_version_update_check_finish(CorvaneInterfaceWorkbench* self, GAsyncResult* result);
-// Leaves the program: asks first when a workspace holds unsaved work, then destroys the window
-// without writing layouts or geometry.
+// Leaves the program as closing the window does: asks first when a workspace holds unsaved work
+// (a save that fails or is cancelled keeps the window), then writes every layout and the geometry,
+// closes the connections and destroys the window.
 void corvane_interface_workbench_request_exit(CorvaneInterfaceWorkbench* self);
 // The toast overlay of the window.
 AdwToastOverlay* corvane_interface_workbench_get_toast(CorvaneInterfaceWorkbench* self);

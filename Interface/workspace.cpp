@@ -24,6 +24,8 @@
 #include "Interface/Contracts/text_view.hpp"
 #include "Interface/Contracts/workspace_layout.hpp"
 #include "Interface/Helpers/folder_helper.hpp"
+#include "Interface/Objects/Explorer/explorer_view.hpp"
+#include "Interface/Objects/worksheet.hpp"
 #include "Interface/Panes/context_pane.hpp"
 #include "Interface/Panes/file_pane.hpp"
 #include "Interface/Panes/snippet_pane.hpp"
@@ -349,6 +351,7 @@ void frame_visible_child_handler(PanelFrame* frame, GParamSpec*, gpointer data) 
 void frame_page_closed_handler(PanelFrame*, PanelWidget* widget, gpointer data) {
     auto* self = W(data);
     if (!CORVANE_INTERFACE_CONTRACTS_IS_IDE_IWORKSHEET(widget)) return;
+    if (CORVANE_INTERFACE_OBJECTS_IS_WORKSHEET(widget)) corvane_interface_objects_worksheet_closing(CORVANE_INTERFACE_OBJECTS_WORKSHEET(widget));
     if (services::is_page(widget, services::kModelView))
         services::inspector_unbind(self->pane_inspector, services::model_diagram(G_OBJECT(widget)));
     remove_from_list(self, GTK_WIDGET(widget));
@@ -376,12 +379,6 @@ PanelFrame* grid_create_frame_handler(PanelGrid*, gpointer data) {
 void page_changed_handler(CorvaneInterfaceContractsIdeIWorksheet* sheet, gpointer) {
     GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(sheet));
     if (PANEL_IS_WIDGET(parent)) panel_widget_set_modified(PANEL_WIDGET(parent), TRUE);
-}
-
-gboolean delegate_save_handler(PanelSaveDelegate* delegate, GTask*, gpointer) {
-    corvane_warning("panel_page_save_handler: %f", delegate ? panel_save_delegate_get_progress(delegate) : 0.0);
-    if (delegate) panel_save_delegate_set_progress(delegate, 1.0);
-    return TRUE;
 }
 
 void delegate_discard_handler(PanelSaveDelegate* delegate, gpointer) {
@@ -570,30 +567,16 @@ void run_steps(size_t n, std::function<void(size_t, std::function<void()>)> step
     Chain::next(chain);
 }
 
-// Calls an asynchronous worksheet operation and continues when it has finished.
-void sheet_save(GtkWidget* page, std::function<void()> then) {
-    auto* fn = new std::function<void()>(std::move(then));
-    corvane_interface_contracts_ide_iworksheet_save(sheet_of(page), [](GObject* source, GAsyncResult* result, gpointer d) {
-        std::unique_ptr<std::function<void()>> then(static_cast<std::function<void()>*>(d));
-        corvane_interface_contracts_ide_iworksheet_save_finish(sheet_of(source), result);
-        (*then)();
-    }, fn);
-}
-
 void complete_int(gpointer source, GAsyncReadyCallback callback, gpointer user_data, gssize value) {
     GTask* task = g_task_new(source, nullptr, callback, user_data);
     g_task_return_int(task, value);
     g_object_unref(task);
 }
 
-// Saves every dirty page, oldest first, then continues.
-void save_all(CorvaneInterfaceWorkspace* self, std::function<void()> then) {
-    std::vector<Ref<GtkWidget>> dirty;
-    for (auto& w : priv(self)->worksheets)
-        if (corvane_interface_contracts_ide_iworksheet_get_dirty(sheet_of(w.get()))) dirty.push_back(w);
-    auto list = std::make_shared<std::vector<Ref<GtkWidget>>>(std::move(dirty));
-    run_steps(list->size(), [list](size_t i, std::function<void()> next) { sheet_save((*list)[i].get(), std::move(next)); },
-              std::move(then));
+// Saves the modified pages, oldest first, and stops at the first that is not saved: `then` gets
+// whether every one of them is saved.
+void save_all(CorvaneInterfaceWorkspace* self, std::function<void(bool)> then) {
+    services::save_pages(priv(self)->worksheets, std::move(then));
 }
 
 // --- Layout.
@@ -619,6 +602,7 @@ void write_layout(CorvaneInterfaceWorkspace* self, std::function<void()> then) {
                 corvane_interface_contracts_work_view_set_title(r, panel_widget_get_title(PANEL_WIDGET(page)));
                 corvane_interface_contracts_work_view_set_database(r, corvane_interface_contracts_ide_iworksheet_get_database(sheet));
                 corvane_interface_contracts_work_view_set_schema(r, corvane_interface_contracts_ide_iworksheet_get_schema(sheet));
+                corvane_interface_contracts_work_view_set_extend(r, corvane_interface_contracts_ide_iworksheet_get_extend(sheet));
                 GeeArrayList* views = corvane_interface_contracts_workspace_layout_get_views(layout.get());
                 gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(views), r);
             }
@@ -680,7 +664,11 @@ void write_layout(CorvaneInterfaceWorkspace* self, std::function<void()> then) {
             corvane_interface_contracts_work_view_set_content(record.get(), services::page_string(G_OBJECT(page), "keyword").c_str());
             finish(record);
         } else {
-            finish(corvane::adopt(corvane_interface_contracts_work_view_new()));
+            // The object editors (function, index, trigger, schema, database, role, user) and the
+            // other pages: the object they show, which a restart opens again.
+            record = corvane::adopt(corvane_interface_contracts_work_view_new());
+            corvane_interface_contracts_work_view_set_content(record.get(), object.c_str());
+            finish(record);
         }
     }, [keep, layout, then] {
         std::string target = join(priv(keep.get())->folder, "layout.json");
@@ -767,7 +755,8 @@ void read_layout(CorvaneInterfaceWorkspace* self, std::function<void(gint)> done
         auto* sheet = corvane_interface_contracts_ide_iworkspace_build_page(
             CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(self), type, corvane_interface_contracts_work_view_get_title(record),
             corvane_interface_contracts_work_view_get_icon(record), corvane_interface_contracts_work_view_get_database(record),
-            corvane_interface_contracts_work_view_get_schema(record), corvane::str_or(object), "", FALSE);
+            corvane_interface_contracts_work_view_get_schema(record), corvane::str_or(object),
+            corvane::str_or(corvane_interface_contracts_work_view_get_extend(record)), FALSE);
         if (!sheet) { next(); return; }
         auto page = corvane::adopt(GTK_WIDGET(sheet));
         restore_page(self, page.get(), record, std::move(next));
@@ -778,6 +767,8 @@ void read_layout(CorvaneInterfaceWorkspace* self, std::function<void(gint)> done
 
 void close_sequence(CorvaneInterfaceWorkspace* self, AdwTabPage* page) {
     auto* p = priv(self);
+    for (auto& w : std::vector<Ref<GtkWidget>>(p->worksheets))
+        if (CORVANE_INTERFACE_OBJECTS_IS_WORKSHEET(w.get())) corvane_interface_objects_worksheet_closing(CORVANE_INTERFACE_OBJECTS_WORKSHEET(w.get()));
     corvane::remove_source(p->status_timer);
     corvane::remove_source(p->file_timer);
     corvane_interface_workspace_close_snippets(self);
@@ -797,7 +788,7 @@ void answer_close(CorvaneInterfaceWorkspace* self, AdwTabPage* page, bool confir
 
 void real_save(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
     auto keep = corvane::retain(W(self));
-    save_all(W(self), [keep, callback, user_data] { complete_int(keep.get(), callback, user_data, 0); });
+    save_all(W(self), [keep, callback, user_data](bool) { complete_int(keep.get(), callback, user_data, 0); });
 }
 void real_finish_void(Self*, GAsyncResult* result) {
     if (G_IS_TASK(result)) g_task_propagate_int(G_TASK(result), nullptr);
@@ -835,10 +826,10 @@ void real_try_close(Self* iface, AdwTabPage* page) {
             priv(self)->discard = true;
             leave();
         } else if (answer == 2) {
-            // A page whose save did not happen (its file dialog cancelled, or a failed write)
-            // keeps the workspace open.
-            save_all(self, [keep, tab, leave] {
-                if (!corvane_interface_contracts_ide_iworkspace_get_dirty(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(keep.get()))) {
+            // A page whose save did not happen (its file dialog or name prompt cancelled, or a
+            // failed save) keeps the workspace open, with its edits and its mark.
+            save_all(self, [keep, tab, leave](bool saved) {
+                if (saved) {
                     leave();
                     return;
                 }
@@ -866,8 +857,10 @@ void real_close_worksheet(Self* iface, const gchar* name) {
         GtkWidget* page = it->get();
         if (g_strcmp0(corvane_interface_contracts_ide_iworksheet_get_object(sheet_of(page)), name) != 0) continue;
         auto held = *it;
-        remove_from_list(self, page);
+        // A page leaves the list when it has closed ("page-closed"): one that asks about its unsaved
+        // work and is kept stays a page of the workspace.
         if (services::is_worksheet(page)) panel_widget_close(PANEL_WIDGET(page));
+        else remove_from_list(self, page);
         return;
     }
 }
@@ -1045,7 +1038,6 @@ CorvaneInterfaceContractsIdeIWorksheet* real_build_page(Self* iface, GType type,
     g_signal_connect(widget, "changed", G_CALLBACK(page_changed_handler), self);
     p->worksheets.push_back(page);
     auto delegate = corvane::adopt(corvane_interface_workspace_save_delegate_new(widget));
-    g_signal_connect(delegate.get(), "save", G_CALLBACK(delegate_save_handler), nullptr);
     g_signal_connect(delegate.get(), "discard", G_CALLBACK(delegate_discard_handler), nullptr);
     panel_widget_set_save_delegate(widget, delegate.get());
     panel_grid_add(self->grid, widget);
@@ -1387,4 +1379,22 @@ gchar* corvane_interface_workspace_position_text(GtkSourceView* view, const gcha
 void corvane_interface_workspace_discard_unsaved(CorvaneInterfaceWorkspace* self) {
     g_return_if_fail(CORVANE_INTERFACE_IS_WORKSPACE(self));
     priv(self)->discard = true;
+}
+
+void corvane_interface_workspace_refresh_objects(CorvaneInterfaceWorkspace* self) {
+    g_return_if_fail(CORVANE_INTERFACE_IS_WORKSPACE(self));
+    if (!corvane_interface_contracts_ide_iworkspace_get_is_work_view(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(self))) return;
+    for_each_frame(self, [](PanelFrame* frame) {
+        PanelWidget* first = panel_frame_get_n_pages(frame) > 0 ? panel_frame_get_page(frame, 0) : nullptr;
+        if (first && CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_VIEW(first))
+            corvane_interface_objects_explorer_view_reload(CORVANE_INTERFACE_OBJECTS_EXPLORER_VIEW(first));
+    });
+    GtkWidget* pane = self->pane_repository;
+    if (!CORVANE_INTERFACE_CONTRACTS_IS_IDE_IREPOSITORY(pane)) return;
+    auto* repository = CORVANE_INTERFACE_CONTRACTS_IDE_IREPOSITORY(pane);
+    // The node the user works in (nothing when no node is selected: the whole tree stays as it is).
+    GtkTreeListRow* row = nullptr;
+    if (!corvane_interface_contracts_ide_irepository_tree_list_selected(repository, &row)) return;
+    auto held = corvane::adopt(row);
+    if (held) corvane_interface_contracts_ide_irepository_tree_list_refresh(repository, held.get());
 }

@@ -74,6 +74,10 @@ GtkWidget* corvane_interface_workspace_get_page(CorvaneInterfaceWorkspace* self,
 // closes keeps no copy of its unsaved work.
 void corvane_interface_workspace_discard_unsaved(CorvaneInterfaceWorkspace* self);
 
+// Has the object list of every frame list its objects again, and the object tree its selected
+// node's children: what a page has just saved (a new or renamed object) shows.
+void corvane_interface_workspace_refresh_objects(CorvaneInterfaceWorkspace* self);
+
 // Releases the workspace's snippet set when it is its own (snippet mode 2).
 void corvane_interface_workspace_close_snippets(CorvaneInterfaceWorkspace* self);
 

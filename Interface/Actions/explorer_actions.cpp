@@ -262,11 +262,7 @@ void realname_activated(GSimpleAction*, GVariant*, gpointer group) { copy_names(
 void fullname_activated(GSimpleAction*, GVariant*, gpointer group) { copy_names(group, true); }
 
 void refresh_activated(GSimpleAction*, GVariant*, gpointer group) {
-    View* view = explorer_of(group);
-    if (!view) return;
-    Listing l = listing_of(view);
-    if (!l.loaded) return;  // nothing listed yet
-    corvane_interface_objects_explorer_view_load_objects(view, l.database.c_str(), l.schema.c_str(), l.kind, l.icon.c_str(), l.extend.c_str());
+    if (View* view = explorer_of(group)) corvane_interface_objects_explorer_view_reload(view);
 }
 
 // ---- open, edit, query, source ---------------------------------------------------------------------

@@ -1,10 +1,13 @@
 #include "Interface/Actions/index_actions.hpp"
 
 #include <glib/gi18n-lib.h>
+#include <memory>
+#include <string>
 #include <vector>
 #include "Common/ref.hpp"
-#include "Interface/Dialogs/input_dialog.hpp"
+#include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Objects/Index/index_view.hpp"
+#include "Brennic/Helpers/statement_list.hpp"
 #include "Interface/Objects/editor_cycle.hpp"
 
 // The "index" group: the index editor's save and the row commands of its element list. Each acts on
@@ -24,27 +27,9 @@ View* current_index(gpointer group) {
     return CORVANE_INTERFACE_OBJECTS_IS_INDEX_VIEW(sheet) ? CORVANE_INTERFACE_OBJECTS_INDEX_VIEW(sheet) : nullptr;
 }
 
-void name_response(CorvaneInterfaceDialogsInputDialog*, const gchar* text, View* view) {
-    if (!text || !*text) return;
-    corvane_interface_objects_worksheet_set_object(SHEET(view), text);
-    corvane_interface_objects_worksheet_save(SHEET(view), nullptr, nullptr);
-}
-
+// The toolbar's save is the editor's own (a new index is named first), which runs the save step.
 void save_activated(GSimpleAction*, GVariant*, gpointer group) {
-    View* view = current_index(group);
-    if (!view) return;
-    const char* object = corvane_interface_objects_worksheet_get_object(SHEET(view));
-    if (object && *object) {
-        corvane_interface_objects_worksheet_save(SHEET(view), nullptr, nullptr);
-        return;
-    }
-    auto* dialog = corvane_interface_dialogs_input_dialog_new();
-    corvane_interface_dialogs_input_dialog_initialize(dialog, _("Index name"), _("Input new index name here"), "");
-    gtk_window_set_title(GTK_WINDOW(dialog), _("Corvane"));
-    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view));
-    if (GTK_IS_WINDOW(root)) gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(root));
-    g_signal_connect_object(dialog, "response", G_CALLBACK(name_response), view, GConnectFlags(0));
-    gtk_window_present(GTK_WINDOW(dialog));
+    if (View* view = current_index(group)) corvane_interface_objects_worksheet_save(SHEET(view), nullptr, nullptr);
 }
 
 // The element list of the editor in front, with its selection read once before any change.
@@ -53,6 +38,14 @@ struct Rows {
     GListStore* list = nullptr;
     std::vector<guint> selected;  // ascending
 };
+
+// A change of the element list is an edit of the General page: it marks the editor.
+void edited(gpointer group) {
+    View* view = current_index(group);
+    GtkColumnView* columns = view ? corvane_interface_objects_index_view_get_columns(view) : nullptr;
+    GtkWidget* page = columns ? gtk_widget_get_ancestor(GTK_WIDGET(columns), CORVANE_INTERFACE_OBJECTS_TYPE_WORK_PAGE) : nullptr;
+    if (page) corvane_interface_objects_work_page_make_dirty_and_event(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(page));
+}
 
 bool rows_of(gpointer group, Rows& rows) {
     View* view = current_index(group);
@@ -80,12 +73,15 @@ void append_activated(GSimpleAction*, GVariant*, gpointer group) {
     if (!rows_of(group, rows)) return;
     auto item = corvane::adopt(gtk_string_object_new(""));
     g_list_store_append(rows.list, item.get());
+    edited(group);
 }
 
 void delete_activated(GSimpleAction*, GVariant*, gpointer group) {
     Rows rows;
     if (!rows_of(group, rows)) return;
+    if (rows.selected.empty()) return;
     for (auto it = rows.selected.rbegin(); it != rows.selected.rend(); ++it) g_list_store_remove(rows.list, *it);
+    edited(group);
 }
 
 void move(gpointer group, int step) {
@@ -103,6 +99,7 @@ void move(gpointer group, int step) {
     }
     gtk_selection_model_unselect_all(rows.selection);
     for (guint p : rows.selected) gtk_selection_model_select_item(rows.selection, p + step, FALSE);
+    edited(group);
 }
 
 void move_up_activated(GSimpleAction*, GVariant*, gpointer group) { move(group, -1); }
@@ -127,4 +124,81 @@ static void corvane_interface_actions_index_actions_init(CorvaneInterfaceActions
 
 CorvaneInterfaceActionsIndexActions* corvane_interface_actions_index_actions_new(void) {
     return CORVANE_INTERFACE_ACTIONS_INDEX_ACTIONS(corvane_interface_actions_actions_base_construct(CORVANE_INTERFACE_ACTIONS_TYPE_INDEX_ACTIONS));
+}
+
+namespace {
+namespace index_editor = corvane::ui::index_editor;
+
+std::vector<const gchar*> c_list(const std::vector<std::string>& list) {
+    std::vector<const gchar*> out;
+    for (const auto& s : list) out.push_back(s.c_str());
+    out.push_back(nullptr);
+    return out;
+}
+
+struct Run {
+    corvane::Ref<View> view;
+    index_editor::Plan plan;
+    GTask* task;  // owned until it returns
+};
+
+void run_failed(std::shared_ptr<Run> run, const GError* error) {
+    View* view = run->view.get();
+    corvane::ui::editor::end_save(SHEET(view));
+    if (!run->plan.cleanup.empty()) {
+        const gchar* list[] = {run->plan.cleanup.c_str(), nullptr};
+        corvane_brennic_helpers_statement_list_run(corvane_interface_objects_worksheet_get_connection(SHEET(view)), list, FALSE, nullptr, nullptr);
+    }
+    index_editor::show_failure(view, error);
+    corvane::ui::editor::save_failed(run->task, error);
+}
+
+void run_succeeded(std::shared_ptr<Run> run) {
+    corvane::ui::editor::end_save(SHEET(run->view.get()));
+    index_editor::reload_saved(run->view.get(), run->plan, [run] {
+        corvane::ui::editor::saved(SHEET(run->view.get()));
+        corvane::ui::editor::complete_task(run->task);
+    });
+}
+
+}  // namespace
+
+void corvane_interface_actions_index_actions_data_view_save(CorvaneInterfaceActionsIndexActions* self, CorvaneInterfaceObjectsIndexView* view,
+                                                            GAsyncReadyCallback callback, gpointer user_data) {
+    g_return_if_fail(CORVANE_INTERFACE_ACTIONS_IS_INDEX_ACTIONS(self));
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_INDEX_VIEW(view));
+    namespace editor = corvane::ui::editor;
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    corvane::Error error;
+    auto run = std::make_shared<Run>(Run{corvane::retain(view), {}, task});
+    bool started = editor::begin_save(SHEET(view), true, error.out());
+    bool made = started && index_editor::make_plan(view, run->plan, error.out());
+    if (!started || !editor::planned(SHEET(view), made, error.get())) {
+        editor::save_failed(task, error.get());
+        return;
+    }
+    auto first = c_list(run->plan.first);
+    editor::run_statements(GTK_WIDGET(view), corvane_interface_objects_worksheet_get_connection(SHEET(view)), first.data(), run->plan.first_in_transaction,
+                                        [run](const GError* error, int) {
+        if (error) {
+            run_failed(run, error);
+            return;
+        }
+        if (run->plan.second.empty()) {
+            run_succeeded(run);
+            return;
+        }
+        auto second = c_list(run->plan.second);
+        corvane::ui::editor::run_statements(GTK_WIDGET(run->view.get()), corvane_interface_objects_worksheet_get_connection(SHEET(run->view.get())),
+                                            second.data(), true, [run](const GError* error, int) {
+            if (error) run_failed(run, error);
+            else run_succeeded(run);
+        });
+    });
+}
+
+gboolean corvane_interface_actions_index_actions_data_view_save_finish(CorvaneInterfaceActionsIndexActions* self, GAsyncResult* result,
+                                                                       GError** error) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ACTIONS_IS_INDEX_ACTIONS(self), FALSE);
+    return g_task_propagate_boolean(G_TASK(result), error);
 }

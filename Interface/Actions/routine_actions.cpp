@@ -4,7 +4,7 @@
 #include <string>
 #include "Common/ref.hpp"
 #include "Interface/Contracts/iview_executable.hpp"
-#include "Interface/Dialogs/input_dialog.hpp"
+#include "Brennic/Helpers/routine_save.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Objects/Routine/function_view.hpp"
 #include "Interface/Objects/editor_cycle.hpp"
@@ -50,27 +50,9 @@ void output_activated(GSimpleAction*, GVariant*, gpointer group) {
     gtk_widget_set_visible(book, !gtk_widget_get_visible(book));
 }
 
-void name_response(CorvaneInterfaceDialogsInputDialog*, const gchar* text, View* view) {
-    if (!text || !*text) return;
-    corvane_interface_objects_worksheet_set_object(SHEET(view), text);
-    corvane_interface_objects_worksheet_save(SHEET(view), nullptr, nullptr);
-}
-
+// The toolbar's save is the editor's own (a new routine is named first), which runs the save step.
 void save_activated(GSimpleAction*, GVariant*, gpointer group) {
-    View* view = current_routine(group);
-    if (!view) return;
-    const char* object = corvane_interface_objects_worksheet_get_object(SHEET(view));
-    if (object && *object) {
-        corvane_interface_objects_worksheet_save(SHEET(view), nullptr, nullptr);
-        return;
-    }
-    auto* dialog = corvane_interface_dialogs_input_dialog_new();
-    corvane_interface_dialogs_input_dialog_initialize(dialog, _("Function name"), _("Input new function name here"), "");
-    gtk_window_set_title(GTK_WINDOW(dialog), _("Corvane"));
-    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(view));
-    if (GTK_IS_WINDOW(root)) gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(root));
-    g_signal_connect_object(dialog, "response", G_CALLBACK(name_response), view, GConnectFlags(0));
-    gtk_window_present(GTK_WINDOW(dialog));
+    if (View* view = current_routine(group)) corvane_interface_objects_worksheet_save(SHEET(view), nullptr, nullptr);
 }
 
 void unused_activated(GSimpleAction*, GVariant*, gpointer) {}
@@ -102,4 +84,45 @@ static void corvane_interface_actions_routine_actions_init(CorvaneInterfaceActio
 
 CorvaneInterfaceActionsRoutineActions* corvane_interface_actions_routine_actions_new(void) {
     return CORVANE_INTERFACE_ACTIONS_ROUTINE_ACTIONS(corvane_interface_actions_actions_base_construct(CORVANE_INTERFACE_ACTIONS_TYPE_ROUTINE_ACTIONS));
+}
+
+void corvane_interface_actions_routine_actions_data_view_save(CorvaneInterfaceActionsRoutineActions* self, GtkWidget* sheet,
+                                                              GAsyncReadyCallback callback, gpointer user_data) {
+    g_return_if_fail(CORVANE_INTERFACE_ACTIONS_IS_ROUTINE_ACTIONS(self));
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_FUNCTION_VIEW(sheet));
+    namespace function_editor = corvane::ui::function_editor;
+    auto* view = CORVANE_INTERFACE_OBJECTS_FUNCTION_VIEW(sheet);
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    corvane::Error error;
+    if (!function_editor::begin_save(view, error.out())) {
+        corvane::ui::editor::save_failed(task, error.get());
+        return;
+    }
+    // The stored routine is replaced in one transaction, whose failure leaves it (and the edits) as
+    // they were.
+    auto edited = corvane::adopt(function_editor::edited(view));
+    g_task_set_task_data(task, edited.dup(), g_object_unref);
+    g_object_set_data_full(G_OBJECT(task), "corvane-view", g_object_ref(view), g_object_unref);
+    corvane_brennic_helpers_routine_save_run_async(corvane_interface_objects_worksheet_get_connection(SHEET(view)), edited.get(),
+        function_editor::stored_arguments(view), [](GObject* source, GAsyncResult* result, gpointer data) {
+            GTask* task = G_TASK(data);
+            auto* view = CORVANE_INTERFACE_OBJECTS_FUNCTION_VIEW(g_object_get_data(G_OBJECT(task), "corvane-view"));
+            corvane::Error error;
+            if (!corvane_brennic_helpers_routine_save_run_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source), result, error.out())) {
+                function_editor::failed(view, error.get());
+                corvane::ui::editor::save_failed(task, error.get());
+                return;
+            }
+            auto* saved = static_cast<CorvaneBrennicMetaModelMetaFunction*>(g_task_get_task_data(task));
+            function_editor::reload_saved(view, saved, [task, view] {
+                corvane::ui::editor::saved(SHEET(view));
+                corvane::ui::editor::complete_task(task);
+            });
+        }, task);
+}
+
+gboolean corvane_interface_actions_routine_actions_data_view_save_finish(CorvaneInterfaceActionsRoutineActions* self, GAsyncResult* result,
+                                                                         GError** error) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ACTIONS_IS_ROUTINE_ACTIONS(self), FALSE);
+    return g_task_propagate_boolean(G_TASK(result), error);
 }

@@ -5,11 +5,11 @@
 #include "Common/private.hpp"
 
 struct CorvaneInterfaceContractsWorkViewPrivate {
-    std::array<std::string, 7> values;  // in property order
+    std::array<std::string, 8> values;  // in property order
 };
 
 namespace {
-enum { PROP_0, PROP_CLASS, PROP_VIEW, PROP_ICON, PROP_TITLE, PROP_DATABASE, PROP_SCHEMA, PROP_CONTENT, N_PROPS };
+enum { PROP_0, PROP_CLASS, PROP_VIEW, PROP_ICON, PROP_TITLE, PROP_DATABASE, PROP_SCHEMA, PROP_CONTENT, PROP_EXTEND, N_PROPS };
 GParamSpec* props[N_PROPS];
 }  // namespace
 
@@ -53,8 +53,8 @@ static void corvane_interface_contracts_work_view_class_init(CorvaneInterfaceCon
     oc->finalize = finalize;
     // The default is NULL while the value starts as "": the JSON writer leaves out members equal to
     // their default, and string members are always written.
-    const char* names[] = {"class", "view", "icon", "title", "database", "schema", "content"};
-    for (guint i = 0; i < 7; i++)
+    const char* names[] = {"class", "view", "icon", "title", "database", "schema", "content", "extend"};
+    for (guint i = 0; i < 8; i++)
         props[i + 1] = g_param_spec_string(names[i], nullptr, nullptr, nullptr,
             GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
     g_object_class_install_properties(oc, N_PROPS, props);
@@ -123,4 +123,12 @@ const gchar* corvane_interface_contracts_work_view_get_content(CorvaneInterfaceC
 void corvane_interface_contracts_work_view_set_content(CorvaneInterfaceContractsWorkView* self, const gchar* value) {
     g_return_if_fail(CORVANE_INTERFACE_CONTRACTS_IS_WORK_VIEW(self));
     set_string(self, PROP_CONTENT, value);
+}
+const gchar* corvane_interface_contracts_work_view_get_extend(CorvaneInterfaceContractsWorkView* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_CONTRACTS_IS_WORK_VIEW(self), nullptr);
+    return priv(self)->values[PROP_EXTEND - 1].c_str();
+}
+void corvane_interface_contracts_work_view_set_extend(CorvaneInterfaceContractsWorkView* self, const gchar* value) {
+    g_return_if_fail(CORVANE_INTERFACE_CONTRACTS_IS_WORK_VIEW(self));
+    set_string(self, PROP_EXTEND, value);
 }

@@ -10,7 +10,8 @@ G_DECLARE_DERIVABLE_TYPE(CorvaneInterfaceContractsWorkView, corvane_interface_co
 
 // One page of a workspace as "layout.json" keeps it. Properties (strings, "" after construction):
 // "class" (the record's own type name), "view" (the page's type name), "icon", "title", "database",
-// "schema", "content".
+// "schema", "content", and "extend" (the page's extend text: an editor's second name, such as an
+// index's table or a routine's identity arguments; "" in layouts written before it was kept).
 struct _CorvaneInterfaceContractsWorkViewClass {
     GObjectClass parent_class;
     gpointer padding[4];
@@ -33,5 +34,7 @@ const gchar* corvane_interface_contracts_work_view_get_schema(CorvaneInterfaceCo
 void corvane_interface_contracts_work_view_set_schema(CorvaneInterfaceContractsWorkView* self, const gchar* value);
 const gchar* corvane_interface_contracts_work_view_get_content(CorvaneInterfaceContractsWorkView* self);
 void corvane_interface_contracts_work_view_set_content(CorvaneInterfaceContractsWorkView* self, const gchar* value);
+const gchar* corvane_interface_contracts_work_view_get_extend(CorvaneInterfaceContractsWorkView* self);
+void corvane_interface_contracts_work_view_set_extend(CorvaneInterfaceContractsWorkView* self, const gchar* value);
 
 G_END_DECLS

@@ -227,7 +227,9 @@ GType corvane_interface_contracts_workspace_layout_page_type(const gchar* view) 
         "CorvaneInterfaceObjectsQueryView",    "CorvaneInterfaceObjectsSearchView",
         "CorvaneInterfaceObjectsStandardView", "CorvaneInterfaceObjectsTableView",
         "CorvaneInterfaceObjectsToolsView",    "CorvaneInterfaceObjectsTriggerView",
-        "CorvaneInterfaceObjectsMaterializedView",
+        "CorvaneInterfaceObjectsMaterializedView", "CorvaneInterfaceObjectsSchemaView",
+        "CorvaneInterfaceObjectsDatabaseView", "CorvaneInterfaceObjectsRoleView",
+        "CorvaneInterfaceObjectsUserView",
     };
     if (!view) return G_TYPE_INVALID;
     for (const char* name : known) {

@@ -1,11 +1,13 @@
 #include "Interface/Dialogs/sql_builder_dialog.hpp"
 
 #include <glib/gi18n-lib.h>
+#include <string>
 
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Builder/builder_view.hpp"
 #include "Interface/Contracts/iview_executable.hpp"
+#include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Helpers/main_window.hpp"
@@ -27,7 +29,9 @@ struct CorvaneInterfaceDialogsSqlBuilderDialogPrivate {
     corvane::Ref<GtkSizeGroup> size_group;
     corvane::Ref<Connection> connection;
     GtkWidget* workbench = nullptr;  // made insensitive by this window; a weak pointer
+    std::string untouched;  // the statement of a builder nothing was chosen in
     bool ended = false;
+    bool asking = false;  // the question about the built query is open
 };
 
 G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceDialogsSqlBuilderDialog, corvane_interface_dialogs_sql_builder_dialog, GTK_TYPE_WINDOW)
@@ -129,10 +133,33 @@ void statement_clicked(GtkButton*, gpointer data) {
 
 void entity_clicked(GtkButton*, gpointer) {}
 
+// Whether the user has built something: the statement differs from an untouched builder's.
+bool holds_query(Self* self) {
+    auto* p = priv(self);
+    if (!p->connection) return false;
+    corvane::CString text(corvane_interface_builder_builder_view_build_statements(p->builder_view));
+    return corvane::str_or(text.get()) != p->untouched;
+}
+
 gboolean close_request(GtkWindow* window, gpointer) {
     auto* self = SELF(window);
     auto* p = priv(self);
-    // Closed by the window manager or Escape: the window goes like after "Cancel".
+    if (p->ended) return FALSE;
+    if (p->asking) return TRUE;
+    if (holds_query(self)) {
+        // Escape (which also closes the pickers) or the window manager would lose the built query:
+        // the user is asked first.
+        p->asking = true;
+        const gchar* buttons[] = {_("Cancel"), _("Discard")};
+        corvane_interface_dialogs_message_box_ask_confirm(GTK_WIDGET(self), _("Discard the query you built?"), "", buttons, 2,
+            [](GObject*, GAsyncResult* result, gpointer data) {
+                auto keep = corvane::Ref<Self>::adopt(SELF(data));
+                priv(keep.get())->asking = false;
+                if (corvane_interface_dialogs_message_box_ask_confirm_finish(result) == 1) end(keep.get());
+            }, g_object_ref(self));
+        return TRUE;
+    }
+    // Nothing built: the window goes like after "Cancel".
     p->ended = true;
     restore_workbench(self);
     return FALSE;
@@ -162,7 +189,8 @@ static void corvane_interface_dialogs_sql_builder_dialog_class_init(CorvaneInter
     auto* oc = G_OBJECT_CLASS(klass);
     oc->dispose = dispose;
     oc->finalize = finalize;
-    // The window has no close button ("window.close" is off), yet Escape closes it.
+    // The window has no close button ("window.close" is off), yet Escape closes it (asking first
+    // when a query was built).
     gtk_widget_class_add_binding(
         GTK_WIDGET_CLASS(klass), GDK_KEY_Escape, GdkModifierType(0),
         [](GtkWidget* widget, GVariant*, gpointer) -> gboolean {
@@ -246,4 +274,6 @@ void corvane_interface_dialogs_sql_builder_dialog_initialize(Self* self, Connect
     auto* p = priv(self);
     p->connection = corvane::retain(connection);
     corvane_interface_builder_builder_view_initialize(p->builder_view, connection);
+    corvane::CString text(corvane_interface_builder_builder_view_build_statements(p->builder_view));
+    p->untouched = corvane::str_or(text.get());
 }

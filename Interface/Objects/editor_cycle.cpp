@@ -1,5 +1,7 @@
 #include "Interface/Objects/editor_cycle.hpp"
 
+#include <glib/gi18n-lib.h>
+#include <libpanel.h>
 #include <memory>
 #include "Brennic/Contracts/Database/ibuildable.hpp"
 #include "Brennic/Contracts/Database/iinspectable.hpp"
@@ -10,8 +12,14 @@
 #include "Interface/Actions/actions_base.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
+#include "Interface/Dialogs/input_dialog.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Helpers/action_helper.hpp"
+#include "Interface/Helpers/main_window.hpp"
 #include "Interface/Helpers/tab_ui_helper.hpp"
+#include "Interface/Objects/preview_page.hpp"
 #include "Interface/kapplication.hpp"
+#include "Interface/workspace.hpp"
 #include "Providers/Contracts/server.hpp"
 
 namespace corvane::ui::editor {
@@ -220,6 +228,199 @@ void run_statements(GtkWidget* sheet, Connection* connection, const gchar* const
             set_cursor(run->sheet.get(), "default");
             if (run->done) run->done(error.get(), failed);
         }, run);
+}
+
+// ---- Edits and saves -------------------------------------------------------------------------------
+
+namespace {
+
+void page_changed(Page*, CorvaneInterfaceObjectsWorksheet* sheet) { corvane_interface_objects_worksheet_mark_changed(sheet); }
+
+constexpr const char* kPreviewKey = "corvane-editor-preview";
+
+struct Preview {
+    GtkNotebook* book = nullptr;  // the editor's own child
+    GtkWidget* view = nullptr;    // a CodeView or a PreviewPage, in `book`
+    std::function<std::string()> make;
+};
+
+Preview* preview_of(CorvaneInterfaceObjectsWorksheet* sheet) {
+    return static_cast<Preview*>(g_object_get_data(G_OBJECT(sheet), kPreviewKey));
+}
+
+void show_preview(Preview* preview) {
+    std::string text = preview->make ? preview->make() : "";
+    if (CORVANE_INTERFACE_OBJECTS_IS_PREVIEW_PAGE(preview->view))
+        corvane_interface_objects_preview_page_update(CORVANE_INTERFACE_OBJECTS_PREVIEW_PAGE(preview->view), text.c_str());
+    else if (CORVANE_INTERFACE_EDITOR_IS_CODE_VIEW(preview->view))
+        corvane_interface_editor_code_view_set_text(CORVANE_INTERFACE_EDITOR_CODE_VIEW(preview->view), text.c_str());
+}
+
+void return_error(GTask* task, const GError* error) {
+    if (error) g_task_return_error(task, g_error_copy(error));
+    else g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_FAILED, "%s", _("The page was not saved"));
+}
+
+}  // namespace
+
+void follow_pages(CorvaneInterfaceObjectsWorksheet* sheet, const std::vector<Page*>& pages) {
+    for (Page* page : pages)
+        g_signal_connect_object(page, "changed", G_CALLBACK(page_changed), sheet, GConnectFlags(0));
+}
+
+void bind_preview(CorvaneInterfaceObjectsWorksheet* sheet, GtkNotebook* book, GtkWidget* preview, std::function<std::string()> make) {
+    auto* record = new Preview{book, preview, std::move(make)};
+    g_object_set_data_full(G_OBJECT(sheet), kPreviewKey, record, [](gpointer data) { delete static_cast<Preview*>(data); });
+}
+
+void switch_page(CorvaneInterfaceObjectsWorksheet* sheet, guint page_num) {
+    Preview* preview = preview_of(sheet);
+    if (!preview || !is_last_tab(preview->book, page_num) || !corvane_interface_objects_worksheet_get_connection(sheet)) return;
+    show_preview(preview);
+}
+
+void refresh_preview(CorvaneInterfaceObjectsWorksheet* sheet) {
+    Preview* preview = preview_of(sheet);
+    if (!preview || !corvane_interface_objects_worksheet_get_connection(sheet)) return;
+    int current = gtk_notebook_get_current_page(preview->book);
+    if (current >= 0 && is_last_tab(preview->book, guint(current))) show_preview(preview);
+}
+
+void dispose_editor(GObject* sheet, GType type, GObjectClass* parent) {
+    // Tearing the notebook down switches its pages: no preview is made from a half-gone editor.
+    if (Preview* preview = preview_of(CORVANE_INTERFACE_OBJECTS_WORKSHEET(sheet)); preview && G_IS_OBJECT(preview->book))
+        g_signal_handlers_disconnect_by_data(preview->book, sheet);
+    g_object_set_data(sheet, kPreviewKey, nullptr);
+    gtk_widget_dispose_template(GTK_WIDGET(sheet), type);
+    parent->dispose(sheet);
+}
+
+void saved(CorvaneInterfaceObjectsWorksheet* sheet) {
+    panel_widget_set_modified(PANEL_WIDGET(sheet), FALSE);
+    g_signal_emit_by_name(sheet, "changed");
+    refresh_preview(sheet);
+    refresh_objects(GTK_WIDGET(sheet));
+}
+
+void save_succeeded(CorvaneInterfaceObjectsWorksheet* sheet, GTask* task) {
+    saved(sheet);
+    complete_task(task);
+}
+
+void complete_task(GTask* task) {
+    auto done = adopt(task);
+    g_task_return_boolean(done.get(), TRUE);
+}
+
+void save_failed(GTask* task, const GError* error) {
+    auto done = adopt(task);
+    return_error(done.get(), error);
+}
+
+namespace {
+constexpr const char* kSavingKey = "corvane-editor-saving";
+}  // namespace
+
+bool begin_save(CorvaneInterfaceObjectsWorksheet* sheet, bool named, GError** error) {
+    if (!corvane_interface_objects_worksheet_get_connection(sheet) ||
+        (named && !*str_or(corvane_interface_objects_worksheet_get_object(sheet)))) {
+        g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_INVALID_ARGUMENT, _("The object has no name"));
+        return false;
+    }
+    if (g_object_get_data(G_OBJECT(sheet), kSavingKey)) {
+        g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_BUSY, _("The object is being saved already"));
+        return false;
+    }
+    g_object_set_data(G_OBJECT(sheet), kSavingKey, GINT_TO_POINTER(1));
+    return true;
+}
+
+void end_save(CorvaneInterfaceObjectsWorksheet* sheet) { g_object_set_data(G_OBJECT(sheet), kSavingKey, nullptr); }
+
+bool planned(CorvaneInterfaceObjectsWorksheet* sheet, bool made, const GError* error) {
+    if (made) return true;
+    end_save(sheet);
+    corvane_interface_dialogs_message_box_error(GTK_WIDGET(sheet), error ? error->message : "", "");
+    return false;
+}
+
+void refuse_save(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback callback, gpointer user_data, const GError* error) {
+    GTask* task = g_task_new(sheet, nullptr, callback, user_data);
+    save_failed(task, error);
+}
+
+void complete(gpointer source, GAsyncReadyCallback callback, gpointer user_data) {
+    GTask* task = g_task_new(source, nullptr, callback, user_data);
+    g_task_return_boolean(task, TRUE);
+    g_object_unref(task);
+}
+
+Ref<GObject> action_group(const char* name, GType type) {
+    GActionGroup* registered = corvane_interface_helpers_action_helper_lookup_group(name);
+    if (registered && G_TYPE_CHECK_INSTANCE_TYPE(registered, type)) return retain(G_OBJECT(registered));
+    return adopt(G_OBJECT(corvane_interface_actions_actions_base_construct(type)));
+}
+
+GError* cancelled_error() { return g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, _("Cancelled by the user")); }
+
+void ask_name(GtkWidget* sheet, const char* label, const char* placeholder, std::function<void(const std::string&)> named,
+              std::function<void()> cancelled, const char* entry_default) {
+    struct Asking {
+        std::function<void(const std::string&)> named;
+        std::function<void()> cancelled;
+        bool answered = false;
+    };
+    auto* asking = new Asking{std::move(named), std::move(cancelled), false};
+    auto* dialog = corvane_interface_dialogs_input_dialog_new();
+    corvane_interface_dialogs_input_dialog_initialize(dialog, label, placeholder, entry_default ? entry_default : "");
+    gtk_window_set_title(GTK_WINDOW(dialog), _("Corvane"));
+    GtkRoot* root = gtk_widget_get_root(sheet);
+    gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    g_signal_connect(dialog, "response", G_CALLBACK(+[](CorvaneInterfaceDialogsInputDialog*, const gchar* text, Asking* asking) {
+        // OK with an empty text names nothing: the prompt ends as cancelled when it closes.
+        if (!text || !*text || asking->answered) return;
+        asking->answered = true;
+        asking->named(text);
+    }), asking);
+    // The prompt always closes: by OK (after "response"), by Cancel or by its window.
+    g_signal_connect_data(dialog, "destroy", G_CALLBACK(+[](GtkWidget*, Asking* asking) {
+        if (asking->answered) return;
+        asking->answered = true;
+        if (asking->cancelled) asking->cancelled();
+    }), asking, [](gpointer data, GClosure*) { delete static_cast<Asking*>(data); }, GConnectFlags(0));
+    gtk_window_present(GTK_WINDOW(dialog));
+}
+
+void save_named(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback callback, gpointer user_data, const char* label,
+                const char* placeholder, std::function<void(GTask*)> step) {
+    GTask* task = g_task_new(sheet, nullptr, callback, user_data);
+    if (*str_or(corvane_interface_objects_worksheet_get_object(sheet))) {
+        step(task);
+        return;
+    }
+    auto keep = retain(sheet);
+    ask_name(GTK_WIDGET(sheet), label, placeholder,
+        [keep, step, task](const std::string& name) {
+            corvane_interface_objects_worksheet_set_object(keep.get(), name.c_str());
+            step(task);
+        },
+        [task] {
+            Error cancelled(cancelled_error());
+            save_failed(task, cancelled.get());
+        });
+}
+
+void refresh_objects(GtkWidget* sheet) {
+    GtkWidget* ancestor = sheet ? gtk_widget_get_ancestor(sheet, CORVANE_INTERFACE_TYPE_WORKSPACE) : nullptr;
+    if (!ancestor) {
+        GtkWindow* main = corvane::ui::main_window();
+        if (main && CORVANE_INTERFACE_CONTRACTS_IS_IDE_IWORKBENCH(main)) {
+            auto* workspace = corvane_interface_contracts_ide_iworkbench_get_workspace(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKBENCH(main));
+            if (CORVANE_INTERFACE_IS_WORKSPACE(workspace)) ancestor = GTK_WIDGET(workspace);
+        }
+    }
+    if (ancestor) corvane_interface_workspace_refresh_objects(CORVANE_INTERFACE_WORKSPACE(ancestor));
 }
 
 }  // namespace corvane::ui::editor

@@ -2,8 +2,16 @@
 // role and user editors after them): pages chosen by the connection's provider and initialized one
 // after another, load into the pages, make through the core library's builder, the SQL Preview on
 // the last tab, and save as a statement list run on a worker under the wait cursor. Each editor keeps
-// its own variant (which pages, which of them it follows, what make asks the builder); these are the
-// pieces they have in common. Internal to libquillet; main thread only.
+// its own variant (which pages, what make asks the builder, how it saves); these are the pieces they
+// have in common. Internal to libquillet; main thread only.
+//
+// The road of an edit and of a save, which every editor takes through here:
+// - every edit a user makes on any page marks the editor modified and emits "changed" (follow_pages);
+// - a save ends in save_succeeded or save_failed: only a save that succeeded clears the mark; a
+//   failed one keeps the edits and the mark, the editor having told the user why, and a cancelled
+//   name prompt ends it as G_IO_ERROR_CANCELLED with nothing to tell;
+// - after a save the SQL Preview shows the new statement, and the workspace's object list and object
+//   tree show the saved object.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -81,6 +89,68 @@ std::string script_text(const gchar* const* statements, const GError* error);
 
 // The worksheet in front of the current workspace, found anew at each call; NULL without one.
 GObject* current_worksheet(CorvaneInterfaceActionsActionsBase* group);
+
+// ---- Edits and saves -------------------------------------------------------------------------------
+
+// Every "changed" of the pages marks the editor: panel "modified" set, the editor's "changed" emitted.
+void follow_pages(CorvaneInterfaceObjectsWorksheet* sheet, const std::vector<Page*>& pages);
+
+// The editor's SQL Preview, the last tab of `book`: `preview` (a CodeView or a PreviewPage) shows
+// `make`'s text on every switch to that tab (the editor's "switch-page" handler calls switch_page)
+// and again after every save while it is shown.
+void bind_preview(CorvaneInterfaceObjectsWorksheet* sheet, GtkNotebook* book, GtkWidget* preview, std::function<std::string()> make);
+void switch_page(CorvaneInterfaceObjectsWorksheet* sheet, guint page_num);
+// Makes the preview anew when it is the tab on show.
+void refresh_preview(CorvaneInterfaceObjectsWorksheet* sheet);
+// An editor's dispose: its notebook's handlers let go of it and the preview binding is dropped
+// before the template (and the notebook, whose pages switch as they go) is torn down; then the
+// parent class's dispose.
+void dispose_editor(GObject* sheet, GType type, GObjectClass* parent);
+
+// The end of a save that succeeded (the editor edits the saved object already, reloaded): clears
+// the modified mark, emits "changed", refreshes the SQL Preview, has the workspace's object list and
+// object tree show the saved object, and returns TRUE on `task` (which it takes).
+void save_succeeded(CorvaneInterfaceObjectsWorksheet* sheet, GTask* task);
+// The same without a task: for a save step that reports through a task of its own.
+void saved(CorvaneInterfaceObjectsWorksheet* sheet);
+// Returns TRUE on `task` (which it takes).
+void complete_task(GTask* task);
+// The end of a save that did not happen: returns `error` on `task` (which it takes); the edits and the
+// mark stay. The editor has shown the failure itself.
+void save_failed(GTask* task, const GError* error);
+// A save of `sheet` starts: FALSE with the reason when it cannot (no connection; no name when
+// `named`; a save of it under way). end_save marks it ended.
+bool begin_save(CorvaneInterfaceObjectsWorksheet* sheet, bool named, GError** error);
+void end_save(CorvaneInterfaceObjectsWorksheet* sheet);
+// Whether the editor's statements could be made (`made`); when not, the save ends before anything
+// runs: the reason `error` is shown and the edits stay. Returns `made`.
+bool planned(CorvaneInterfaceObjectsWorksheet* sheet, bool made, const GError* error);
+// Ends a save that cannot start (`error`, never NULL) at once, as save_failed does.
+void refuse_save(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback callback, gpointer user_data, const GError* error);
+// Completes an asynchronous step of `source` (a load, or a save with nothing to do) at once, with TRUE.
+void complete(gpointer source, GAsyncReadyCallback callback, gpointer user_data);
+// The error of a cancelled name prompt or file dialog.
+GError* cancelled_error();
+// The action group registered as `name` when it is of `type`, else a new one of `type` (an editor
+// outside the program's window saves through a group of its own).
+Ref<GObject> action_group(const char* name, GType type);
+
+// Asks for the name of a new object (the name prompt of the editors' save): `named` with the text
+// typed (as typed, not empty) after OK, or `cancelled` when the prompt closes without a name. The
+// prompt is transient for the editor's window.
+void ask_name(GtkWidget* sheet, const char* label, const char* placeholder, std::function<void(const std::string&)> named,
+              std::function<void()> cancelled, const char* entry_default = "");
+
+// The worksheet save of an editor whose save step names a new object first: a named editor runs
+// `step` at once; an unnamed one asks for the name (`label`, `placeholder`), makes it the object's
+// and then runs `step`, or ends the save as cancelled when the prompt closes without one. `step`
+// gets the save's task and ends it (complete_task or save_failed).
+void save_named(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback callback, gpointer user_data, const char* label,
+                const char* placeholder, std::function<void(GTask*)> step);
+
+// Has the object list and the object tree of the workspace that shows `sheet` (or of the current
+// one) list their objects again, so that a saved, new or renamed object shows.
+void refresh_objects(GtkWidget* sheet);
 
 // Runs the statement list of a save on a worker thread (in one transaction, or each statement on its
 // own), showing the wait cursor on `sheet` meanwhile. `done` runs on the main loop with NULL or the

@@ -27,6 +27,8 @@ static void corvane_interface_objects_preview_page_init(CorvaneInterfaceObjectsP
     if (setting)
         corvane_interface_editor_code_view_initialize(self->editor_preview,
                                                       corvane_brennic_contracts_setting_user_setting_get_editor(setting.get()));
+    // It shows what the editor made; nothing typed there would be read back.
+    gtk_text_view_set_editable(GTK_TEXT_VIEW(self->editor_preview->editor), FALSE);
 }
 
 CorvaneInterfaceObjectsPreviewPage* corvane_interface_objects_preview_page_new(void) {

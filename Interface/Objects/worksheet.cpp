@@ -76,6 +76,7 @@ void real_save(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
 void real_finish(Self*, GAsyncResult* result) {
     if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
 }
+void real_closing(Self*) {}
 
 const gchar* real_get_database(Self* self) { return priv(self)->database.c_str(); }
 void real_set_database(Self* self, const gchar* value) { replace_text(self, priv(self)->database, value, "database"); }
@@ -174,6 +175,7 @@ static void corvane_interface_objects_worksheet_class_init(CorvaneInterfaceObjec
     klass->get_dirty = real_get_dirty;
     klass->get_connection = real_get_connection;
     klass->get_message = real_get_message;
+    klass->closing = real_closing;
     g_object_class_override_property(oc, PROP_DATABASE, "database");
     g_object_class_override_property(oc, PROP_SCHEMA, "schema");
     g_object_class_override_property(oc, PROP_OBJECT, "object");
@@ -224,6 +226,20 @@ void corvane_interface_objects_worksheet_save(Self* self, GAsyncReadyCallback ca
 void corvane_interface_objects_worksheet_save_finish(Self* self, GAsyncResult* result) {
     CHECK(self);
     KLASS(self)->save_finish(self, result);
+}
+gboolean corvane_interface_objects_worksheet_save_outcome(Self* self, GAsyncResult* result, GError** error) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_WORKSHEET(self), FALSE);
+    g_return_val_if_fail(G_IS_TASK(result), FALSE);
+    return g_task_propagate_boolean(G_TASK(result), error);
+}
+void corvane_interface_objects_worksheet_closing(Self* self) {
+    CHECK(self);
+    KLASS(self)->closing(self);
+}
+void corvane_interface_objects_worksheet_mark_changed(Self* self) {
+    CHECK(self);
+    panel_widget_set_modified(PANEL_WIDGET(self), TRUE);
+    g_signal_emit_by_name(self, "changed");
 }
 const gchar* corvane_interface_objects_worksheet_get_database(Self* self) {
     CHECK_VAL(self, nullptr);

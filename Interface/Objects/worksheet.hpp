@@ -35,7 +35,10 @@ struct _CorvaneInterfaceObjectsWorksheetClass {
     gboolean (*get_dirty)(CorvaneInterfaceObjectsWorksheet* self);
     CorvaneBrennicContractsDatabaseIConnection* (*get_connection)(CorvaneInterfaceObjectsWorksheet* self);
     const gchar* (*get_message)(CorvaneInterfaceObjectsWorksheet* self);
-    gpointer padding[8];
+    // The page is leaving its workspace (its tab closed, its workspace or the program closing): a
+    // page that has something running stops it here. The base does nothing.
+    void (*closing)(CorvaneInterfaceObjectsWorksheet* self);
+    gpointer padding[7];
 };
 
 CorvaneInterfaceObjectsWorksheet* corvane_interface_objects_worksheet_new(void);
@@ -56,6 +59,16 @@ void corvane_interface_objects_worksheet_load_finish(CorvaneInterfaceObjectsWork
 void corvane_interface_objects_worksheet_save(CorvaneInterfaceObjectsWorksheet* self, GAsyncReadyCallback callback,
                                               gpointer user_data);
 void corvane_interface_objects_worksheet_save_finish(CorvaneInterfaceObjectsWorksheet* self, GAsyncResult* result);
+// What became of a save (instead of save_finish, which only ends it): TRUE when the page is saved;
+// FALSE with the reason when it is not: G_IO_ERROR_CANCELLED when the user cancelled its file dialog
+// or its name prompt (nothing to tell), any other error when the save failed (the page has told the
+// user already). A page that is not saved keeps its edits and its modified mark.
+gboolean corvane_interface_objects_worksheet_save_outcome(CorvaneInterfaceObjectsWorksheet* self, GAsyncResult* result,
+                                                          GError** error);
+// Tells the page it is leaving its workspace (see the class's "closing").
+void corvane_interface_objects_worksheet_closing(CorvaneInterfaceObjectsWorksheet* self);
+// A user's edit: sets the panel's "modified" flag and emits "changed".
+void corvane_interface_objects_worksheet_mark_changed(CorvaneInterfaceObjectsWorksheet* self);
 
 // Setters notify only on a change, except set_object, which always notifies and retitles the panel.
 const gchar* corvane_interface_objects_worksheet_get_database(CorvaneInterfaceObjectsWorksheet* self);

@@ -33,6 +33,7 @@
 #include "Interface/workspace_save_delegate.hpp"
 #include "Interface/workspace_services.hpp"
 #include "tests/Interface/shell_home.hpp"
+#include "tests/Interface/widget_probe.hpp"
 #include "tests/support/test_support.hpp"
 
 using namespace corvane;
@@ -173,7 +174,8 @@ std::vector<std::string> found(CorvaneInterfaceContractsIdeIWorkspace* ws, const
     return out;
 }
 
-void type_text(GtkWidget* page, const char* text) { corvane_interface_objects_query_view_set_sql(query_of(page), text); }
+// The user's typing: the editor's whole text replaced as an edit.
+void type_text(GtkWidget* page, const char* text) { gtk_text_buffer_set_text(buffer_of(page), text, -1); }
 
 // Binds a page to `path`, waiting until a file that exists there has been read.
 void bind_file(GtkWidget* page, const std::string& path) {
@@ -196,6 +198,17 @@ AdwMessageDialog* wait_note(const std::string& heading) {
         }
         return dialog != nullptr;
     });
+    return dialog;
+}
+
+// The same, waiting `ms` at the most (NULL when none came).
+AdwMessageDialog* wait_note_for(const std::string& heading, int ms) {
+    AdwMessageDialog* dialog = nullptr;
+    spin_until([&] {
+        for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG))
+            if (g_str_has_prefix(str_or(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w))), heading.c_str())) dialog = ADW_MESSAGE_DIALOG(w);
+        return dialog != nullptr;
+    }, ms);
     return dialog;
 }
 
@@ -463,9 +476,9 @@ TEST(Workspace, TryCloseFollowsTheAnswer) {
         }
         if (!c.bound && c.answer == 2) {
             ASSERT_TRUE(cancel_file_dialog());
-            AdwMessageDialog* note = wait_note("Failed to save file: ");
-            ASSERT_TRUE(note);
-            respond(note, "0");
+            // A cancel is the user's own choice: nothing is said about it.
+            spin_for(200);
+            EXPECT_FALSE(wait_note_for("Failed to save file: ", 300));
         }
         if (c.closes) {
             EXPECT_TRUE(spin_until([&] { return adw_tab_view_get_n_pages(a.tabs) == 0; }));
@@ -955,10 +968,8 @@ TEST(WorkbenchQuit, ACancelledSaveDialogKeepsTheProgramAndTheText) {
         ASSERT_TRUE(question);
         respond(question, "2");
         ASSERT_TRUE(cancel_file_dialog());
-        AdwMessageDialog* note = wait_note("Failed to save file: ");
-        ASSERT_TRUE(note);
-        respond(note, "0");
         spin_for(200);
+        EXPECT_FALSE(wait_note_for("Failed to save file: ", 300)) << "a cancel says nothing";
         ASSERT_FALSE(ended()) << "the program ended";
         EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(a.window)));
         EXPECT_EQ(text_of(page), "select 'keep me';\n");
@@ -975,6 +986,51 @@ TEST(WorkbenchQuit, ACancelledSaveDialogKeepsTheProgramAndTheText) {
         EXPECT_EQ(read_file(files.file("kept.sql")), "select 'keep me';\n");
         if (ended()) a.window = nullptr;
     }
+}
+
+// Quitting with two unsaved worksheets of no file, answering "Save": the first file dialog's Cancel
+// ends the whole round. No second dialog opens, nothing is said, the program stays with both texts
+// and their marks, and no layout is written.
+TEST(WorkbenchQuit, CancelInTheFirstFileDialogEndsTheRound) {
+    Activated a;
+    Opened o(a, unique_title("QuitRound"));
+    GtkWidget* first = o.build("First");
+    GtkWidget* second = o.build("Second");
+    type_text(first, "select 'first';\n");
+    type_text(second, "select 'second';\n");
+    std::string layout = path_join(o.folder(a), "layout.json");
+    g_remove(layout.c_str());
+    EXPECT_TRUE(gtk_widget_activate_action(GTK_WIDGET(a.window), "app.exit", nullptr));
+    AdwMessageDialog* question = wait_note("Do you want to save workspace changes?");
+    ASSERT_TRUE(question);
+    respond(question, "2");
+    ASSERT_TRUE(cancel_file_dialog());
+    spin_for(500);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    EXPECT_TRUE(visible_windows(GTK_TYPE_FILE_CHOOSER_DIALOG).empty()) << "a second file dialog opened";
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    EXPECT_TRUE(visible_windows(ADW_TYPE_MESSAGE_DIALOG).empty()) << "a cancel says nothing";
+    EXPECT_NE(gtk_application_get_windows(GTK_APPLICATION(a.app.get())), nullptr);
+    EXPECT_EQ(text_of(first), "select 'first';\n");
+    EXPECT_EQ(text_of(second), "select 'second';\n");
+    EXPECT_TRUE(dirty_of(first));
+    EXPECT_TRUE(dirty_of(second));
+    EXPECT_FALSE(exists(layout));
+}
+
+// Text the program puts into a worksheet (an object's query, its source) is no edit of the user's:
+// the page is not marked, so closing or quitting asks nothing about it; its text still goes into the
+// layout's backup. Typing into it marks it.
+TEST(Workspace, GeneratedTextIsNoUnsavedWork) {
+    Activated a;
+    Opened o(a, unique_title("Generated"));
+    GtkWidget* page = o.build("v - Source");
+    corvane_interface_objects_query_view_set_sql(query_of(page), "CREATE VIEW v AS SELECT 1;");
+    EXPECT_FALSE(dirty_of(page));
+    EXPECT_FALSE(corvane_interface_contracts_ide_iworkspace_get_dirty(WS(o.workspace)));
+    adw_tab_view_close_page(a.tabs, o.page);
+    EXPECT_TRUE(spin_until([&] { return adw_tab_view_get_n_pages(a.tabs) == 0; }));
+    EXPECT_FALSE(wait_note_for("Do you want to save changes?", 200));
 }
 
 // Commands whose page or window is not part of the program yet are insensitive, and so are the

@@ -593,18 +593,18 @@ void real_save(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback call
         g_object_unref(task);
         return;
     }
+    // The page is saved when its pending changes are: a failure (shown already) keeps them.
     corvane_interface_objects_content_view_save_data(
         self, g_strcmp0(mode, "transaction") == 0,
-        [](GObject*, GAsyncResult*, gpointer data) {
+        [](GObject* source, GAsyncResult* result, gpointer data) {
             auto* task = static_cast<GTask*>(data);
-            g_task_return_boolean(task, TRUE);
+            if (corvane_interface_objects_content_view_save_data_finish(SELF(source), result))
+                g_task_return_boolean(task, TRUE);
+            else
+                g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_FAILED, "%s", _("The changes were not saved"));
             g_object_unref(task);
         },
         task);
-}
-
-void real_save_finish(CorvaneInterfaceObjectsWorksheet*, GAsyncResult* result) {
-    if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
 }
 
 void data_changed_handler(CorvaneInterfaceDataGridDataGridView*, Self* self) {
@@ -707,7 +707,6 @@ static void corvane_interface_objects_content_view_class_init(CorvaneInterfaceOb
     auto* sc = CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(klass);
     sc->initialize = real_initialize;
     sc->save = real_save;
-    sc->save_finish = real_save_finish;
 
     props[PROP_DB_OBJECT] = g_param_spec_enum("db-object", nullptr, nullptr, CORVANE_PROVIDERS_CONTRACTS_TYPE_DB_OBJECT, 0,
                                               GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));

@@ -22,7 +22,6 @@ struct CorvaneInterfaceObjectsDatabaseViewPrivate {
     CorvaneInterfaceWidgetsToolbar* toolbar = nullptr;           // template child
     corvane::Ref<CorvaneBrennicMetaModelMetaDatabase> loaded;  // the old side of alter_database; none for a new database
     corvane::Ref<CorvaneInterfaceObjectsWorkPage> general, advanced, comment;
-    bool saving = false;
 };
 
 G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceObjectsDatabaseView, corvane_interface_objects_database_view,
@@ -48,12 +47,6 @@ std::string database_of(Self* self) { return corvane_interface_objects_worksheet
 std::string schema_of(Self* self) { return corvane_interface_objects_worksheet_get_schema(SHEET(self)); }
 CorvaneBrennicContractsDatabaseIConnection* connection_of(Self* self) { return corvane_interface_objects_worksheet_get_connection(SHEET(self)); }
 
-void complete(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
-    GTask* task = g_task_new(self, nullptr, callback, user_data);
-    g_task_return_boolean(task, TRUE);
-    g_object_unref(task);
-}
-
 // The pages in tab order: General, Advanced, Comment (those that exist).
 std::vector<Page*> pages_of(Self* self) {
     auto* p = priv(self);
@@ -61,11 +54,6 @@ std::vector<Page*> pages_of(Self* self) {
     for (Page* page : {p->general.get(), p->advanced.get(), p->comment.get()})
         if (page) out.push_back(page);
     return out;
-}
-
-void user_changed_handler(Page*, Self* self) {
-    panel_widget_set_modified(PANEL_WIDGET(self), TRUE);
-    g_signal_emit_by_name(self, "changed");
 }
 
 // The edited database as a statement list, or NULL with the reason.
@@ -95,11 +83,7 @@ gchar** make_statements(Self* self, Ref<MetaDatabase>& edited, GError** error) {
     return corvane_brennic_contracts_database_ibuildable_alter_database(builder.get(), p->loaded.get(), edited.get(), error);
 }
 
-void book_main_switch_page_handler(GtkNotebook* book, GtkWidget*, guint page_num, Self* self) {
-    if (!editor::is_last_tab(book, page_num) || !connection_of(self)) return;
-    corvane::CString text(corvane_interface_objects_database_view_make(self, nullptr));
-    corvane_interface_editor_code_view_set_text(self->editor_preview, text.get());
-}
+void book_main_switch_page_handler(GtkNotebook*, GtkWidget*, guint page_num, Self* self) { editor::switch_page(SHEET(self), page_num); }
 
 // Reads the database of the worksheet's database name into a fresh object; on success it becomes the
 // loaded one and, with `pages`, the pages show it. `done` runs after.
@@ -138,7 +122,7 @@ void read_loaded(Self* self, bool pages, std::function<void()> done) {
 void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     auto* self = CORVANE_INTERFACE_OBJECTS_DATABASE_VIEW(sheet);
     if (object_of(self).empty()) {
-        complete(self, callback, user_data);
+        editor::complete(self, callback, user_data);
         return;
     }
     GTask* task = g_task_new(self, nullptr, callback, user_data);
@@ -148,50 +132,40 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     });
 }
 
-void real_finish(Sheet*, GAsyncResult* result) {
-    if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
-}
-
 void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     auto* self = CORVANE_INTERFACE_OBJECTS_DATABASE_VIEW(sheet);
-    auto* p = priv(self);
-    if (p->saving || !connection_of(self)) {
-        complete(self, callback, user_data);
-        return;
-    }
-    Ref<MetaDatabase> edited;
     corvane::Error error;
-    corvane::StrV list(make_statements(self, edited, error.out()));
-    if (!list) {
-        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), error ? error->message : "", "");
-        complete(self, callback, user_data);
+    Ref<MetaDatabase> edited;
+    corvane::StrV list;
+    bool started = editor::begin_save(sheet, false, error.out());
+    if (started) list = corvane::StrV(make_statements(self, edited, error.out()));
+    if (!started || !editor::planned(sheet, bool(list), error.get())) {
+        editor::refuse_save(sheet, callback, user_data, error.get());
         return;
     }
-    p->saving = true;
     GTask* task = g_task_new(self, nullptr, callback, user_data);
     std::string name = corvane_brennic_meta_model_meta_object_get_name(MO(edited.get()));
     // The first statement that changes what the database is called: CREATE, or the RENAME first.
     bool renames = object_of(self).empty() || name != database_of(self);
     editor::run_statements(GTK_WIDGET(self), connection_of(self), list.get(), false, [self, task, name, renames](const GError* error, int failed) {
-        auto done = adopt(task);
-        priv(self)->saving = false;
+        editor::end_save(SHEET(self));
         if (error) {
             corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), error->message,
                                                         failed > 0 ? _("The statements before it were applied.") : "");
+            auto failure = corvane::Error(g_error_copy(error));
             if (failed <= 0) {
-                g_task_return_boolean(done.get(), TRUE);
+                editor::save_failed(task, failure.get());
                 return;
             }
             // Some statements ran: the editor now edits the database as it is, the pages keep the edits.
             if (renames) editor::retarget(SHEET(self), name, name, name);
-            read_loaded(self, false, [done] { g_task_return_boolean(done.get(), TRUE); });
+            auto held = std::make_shared<corvane::Error>(std::move(failure));
+            read_loaded(self, false, [task, held] { editor::save_failed(task, held->get()); });
             return;
         }
         // From now on the editor edits the database it saved.
         editor::retarget(SHEET(self), name, name, name);
-        panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
-        g_signal_emit_by_name(self, "changed");
-        read_loaded(self, true, [done] { g_task_return_boolean(done.get(), TRUE); });
+        read_loaded(self, true, [self, task] { editor::save_succeeded(SHEET(self), task); });
     });
 }
 
@@ -226,26 +200,23 @@ void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* c
     }
     editor::show_first_tab(self->book_main);
     // The comment page needs nothing from initialize; it is followed from the start.
-    if (p->comment) g_signal_connect(p->comment.get(), "changed", G_CALLBACK(user_changed_handler), self);
+    if (p->comment) editor::follow_pages(SHEET(self), {p->comment.get()});
     std::vector<Page*> pages;
     for (Page* page : {p->general.get(), p->advanced.get()})
         if (page) pages.push_back(page);
     editor::initialize_in_turn(G_OBJECT(self), pages, connection, database, schema,
-        [self](Page* page) { g_signal_connect(page, "changed", G_CALLBACK(user_changed_handler), self); },
+        [self](Page* page) { editor::follow_pages(SHEET(self), {page}); },
         [self] { corvane_interface_objects_worksheet_load(SHEET(self), nullptr, nullptr); });
 }
 }  // namespace
 
 static void dispose(GObject* obj) {
     auto* p = priv(CORVANE_INTERFACE_OBJECTS_DATABASE_VIEW(obj));
-    // Tearing the notebook down switches its pages: no preview is made from a half-gone editor.
-    auto* self = CORVANE_INTERFACE_OBJECTS_DATABASE_VIEW(obj);
-    if (self->book_main) g_signal_handlers_disconnect_by_func(self->book_main, reinterpret_cast<gpointer>(book_main_switch_page_handler), self);
-    gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_DATABASE_VIEW);
     p->general.reset();
     p->advanced.reset();
     p->comment.reset();
-    G_OBJECT_CLASS(corvane_interface_objects_database_view_parent_class)->dispose(obj);
+    corvane::ui::editor::dispose_editor(obj, CORVANE_INTERFACE_OBJECTS_TYPE_DATABASE_VIEW,
+                                        G_OBJECT_CLASS(corvane_interface_objects_database_view_parent_class));
 }
 
 static void finalize(GObject* obj) {
@@ -260,9 +231,7 @@ static void corvane_interface_objects_database_view_class_init(CorvaneInterfaceO
     auto* sc = CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(klass);
     sc->initialize = real_initialize;
     sc->load = real_load;
-    sc->load_finish = real_finish;
     sc->save = real_save;
-    sc->save_finish = real_finish;
     auto* wc = GTK_WIDGET_CLASS(klass);
     g_type_ensure(CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW);
     g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
@@ -278,6 +247,10 @@ static void corvane_interface_objects_database_view_init(Self* self) {
     gtk_widget_init_template(GTK_WIDGET(self));
     corvane_interface_widgets_toolbar_apply_user_setting(priv(self)->toolbar, FALSE);
     editor::prepare_preview(self->editor_preview);
+    editor::bind_preview(SHEET(self), self->book_main, GTK_WIDGET(self->editor_preview), [self] {
+        corvane::CString text(corvane_interface_objects_database_view_make(self, nullptr));
+        return std::string(corvane::str_or(text.get()));
+    });
 }
 
 CorvaneInterfaceObjectsDatabaseView* corvane_interface_objects_database_view_new(void) {

@@ -703,6 +703,16 @@ Self* corvane_interface_objects_explorer_view_new(void) {
     return SELF(corvane_interface_objects_worksheet_construct(CORVANE_INTERFACE_OBJECTS_TYPE_EXPLORER_VIEW));
 }
 
+void corvane_interface_objects_explorer_view_reload(Self* self) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_VIEW(self));
+    // Each listing that succeeded left its names behind; "object-extend" tells there was one.
+    if (!g_object_get_data(G_OBJECT(self), "object-extend")) return;
+    auto text = [&](const char* key) { return std::string(corvane::str_or(static_cast<const char*>(g_object_get_data(G_OBJECT(self), key)))); };
+    std::string database = text("object-database"), schema = text("object-schema"), icon = text("object-icon"), extend = text("object-extend");
+    gint kind = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(self), "object-type"));
+    corvane_interface_objects_explorer_view_load_objects(self, database.c_str(), schema.c_str(), kind, icon.c_str(), extend.c_str());
+}
+
 void corvane_interface_objects_explorer_view_load_objects(Self* self, const gchar* database, const gchar* schema, gint kind,
                                                           const gchar* icon, const gchar* extra_data) {
     g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_VIEW(self));

@@ -47,6 +47,8 @@ CorvaneInterfaceObjectsExplorerView* corvane_interface_objects_explorer_view_new
 // Every text is required.
 void corvane_interface_objects_explorer_view_load_objects(CorvaneInterfaceObjectsExplorerView* self, const gchar* database,
                                                           const gchar* schema, gint kind, const gchar* icon, const gchar* extra_data);
+// Lists again what the page lists now (its last successful listing); nothing before the first one.
+void corvane_interface_objects_explorer_view_reload(CorvaneInterfaceObjectsExplorerView* self);
 CorvaneProvidersContractsDBObject corvane_interface_objects_explorer_view_get_kind(CorvaneInterfaceObjectsExplorerView* self);
 // The filter model (borrowed).
 GtkFilterListModel* corvane_interface_objects_explorer_view_get_model(CorvaneInterfaceObjectsExplorerView* self);

@@ -2,6 +2,8 @@
 
 #include <glib/gi18n-lib.h>
 #include <libpanel.h>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 #include "Brennic/Contracts/Database/iadaptable.hpp"
@@ -12,6 +14,7 @@
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Actions/index_actions.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Objects/Index/iindex_general.hpp"
 #include "Interface/Objects/Index/index_advanced_postgresql.hpp"
@@ -30,7 +33,6 @@ struct CorvaneInterfaceObjectsIndexViewPrivate {
     corvane::Ref<Page> general, advanced, comment;
     corvane::Ref<MetaIndex> loaded;  // the stored index (FILLED when it was read)
     bool opened_new = false;  // opened without a name: an index to create
-    bool saving = false;
 };
 
 G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceObjectsIndexView, corvane_interface_objects_index_view, CORVANE_INTERFACE_OBJECTS_TYPE_WORKSHEET)
@@ -56,12 +58,6 @@ std::string schema_of(Self* self) { return str(corvane_interface_objects_workshe
 std::string extend_of(Self* self) { return str(corvane_interface_objects_worksheet_get_extend(SHEET(self))); }
 CorvaneBrennicContractsDatabaseIConnection* connection_of(Self* self) { return corvane_interface_objects_worksheet_get_connection(SHEET(self)); }
 
-void complete(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
-    GTask* task = g_task_new(self, nullptr, callback, user_data);
-    g_task_return_boolean(task, TRUE);
-    g_object_unref(task);
-}
-
 std::vector<Page*> pages_of(Self* self) {
     std::vector<Page*> out;
     for (auto* p : {priv(self)->general.get(), priv(self)->advanced.get(), priv(self)->comment.get()})
@@ -79,14 +75,7 @@ std::string without_semicolon(std::string text) {
     return text;
 }
 
-// What a save runs: `first` (in one transaction unless it builds CONCURRENTLY), then `second` in
-// one transaction; `cleanup` removes what a failure leaves behind.
-struct Plan {
-    std::vector<std::string> first, second;
-    bool first_in_transaction = true;
-    std::string cleanup;
-    std::string name, table;
-};
+using Plan = corvane::ui::index_editor::Plan;
 
 std::vector<std::string> to_vector(gchar** list) {
     std::vector<std::string> out;
@@ -94,6 +83,10 @@ std::vector<std::string> to_vector(gchar** list) {
     g_strfreev(list);
     return out;
 }
+
+}  // namespace
+
+namespace corvane::ui::index_editor {
 
 bool make_plan(Self* self, Plan& plan, GError** error) {
     auto* p = priv(self);
@@ -148,6 +141,11 @@ bool make_plan(Self* self, Plan& plan, GError** error) {
     return true;
 }
 
+}  // namespace corvane::ui::index_editor
+
+namespace {
+using corvane::ui::index_editor::make_plan;
+
 std::vector<const gchar*> c_list(const std::vector<std::string>& list) {
     std::vector<const gchar*> out;
     for (const auto& s : list) out.push_back(s.c_str());
@@ -155,11 +153,7 @@ std::vector<const gchar*> c_list(const std::vector<std::string>& list) {
     return out;
 }
 
-void book_main_switch_page_handler(GtkNotebook* book, GtkWidget*, guint page_num, Self* self) {
-    if (!editor::is_last_tab(book, page_num) || !connection_of(self)) return;
-    corvane::CString text(corvane_interface_objects_index_view_make(self));
-    corvane_interface_editor_code_view_set_text(self->editor_preview, text.get());
-}
+void book_main_switch_page_handler(GtkNotebook*, GtkWidget*, guint page_num, Self* self) { editor::switch_page(SHEET(self), page_num); }
 
 // ---- Worksheet slots ------------------------------------------------------------------------------
 
@@ -167,7 +161,7 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     auto* self = CORVANE_INTERFACE_OBJECTS_INDEX_VIEW(sheet);
     std::string object = object_of(self);
     if (object.empty() || !connection_of(self)) {
-        complete(self, callback, user_data);
+        editor::complete(self, callback, user_data);
         return;
     }
     auto fresh = adopt(corvane_brennic_meta_model_meta_index_new_with_names(database_of(self).c_str(), schema_of(self).c_str(), object.c_str(),
@@ -183,75 +177,23 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
         editor::load_pages(pages_of(self), MO(fresh.get()));
         panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
     }
-    complete(self, callback, user_data);
+    editor::complete(self, callback, user_data);
 }
 
-void real_finish(Sheet*, GAsyncResult* result) {
-    if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
-}
-
-void show_failure(Self* self, const GError* error) {
-    corvane::CString text(g_strdup_printf("Failed to save index\n%d : %s", error ? error->code : 0, error ? error->message : ""));
-    corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
-}
-
-void saved(Self* self, GTask* task, const Plan& plan) {
-    editor::retarget(SHEET(self), database_of(self), schema_of(self), plan.name);
-    corvane_interface_objects_worksheet_set_extend(SHEET(self), plan.table.c_str());
-    panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
-    g_signal_emit_by_name(self, "changed");
-    corvane_interface_objects_worksheet_load(SHEET(self), [](GObject* source, GAsyncResult* result, gpointer data) {
-        auto task = adopt(static_cast<GTask*>(data));
-        corvane_interface_objects_worksheet_load_finish(SHEET(source), result);
-        g_task_return_boolean(task.get(), TRUE);
-    }, task);
-}
-
-void failed(Self* self, GTask* task, const Plan& plan, const GError* error) {
-    if (!plan.cleanup.empty()) {
-        const gchar* list[] = {plan.cleanup.c_str(), nullptr};
-        corvane_brennic_helpers_statement_list_run(connection_of(self), list, FALSE, nullptr, nullptr);
-    }
-    show_failure(self, error);
-    g_task_return_boolean(task, FALSE);
-    g_object_unref(task);
-}
-
+// The worksheet's save (the toolbar's and the workspace's): a new index is named first, then the
+// index actions' save step runs and its outcome ends this save.
 void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
-    auto* self = CORVANE_INTERFACE_OBJECTS_INDEX_VIEW(sheet);
-    auto* p = priv(self);
-    if (p->saving || !connection_of(self) || object_of(self).empty()) {
-        complete(self, callback, user_data);
-        return;
-    }
-    Plan plan;
-    corvane::Error error;
-    if (!make_plan(self, plan, error.out())) {
-        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), error ? error->message : "", "");
-        complete(self, callback, user_data);
-        return;
-    }
-    p->saving = true;
-    GTask* task = g_task_new(self, nullptr, callback, user_data);
-    auto first = c_list(plan.first);
-    editor::run_statements(GTK_WIDGET(self), connection_of(self), first.data(), plan.first_in_transaction,
-                           [self, task, plan](const GError* error, int) {
-        if (error) {
-            priv(self)->saving = false;
-            failed(self, task, plan, error);
-            return;
-        }
-        if (plan.second.empty()) {
-            priv(self)->saving = false;
-            saved(self, task, plan);
-            return;
-        }
-        auto second = c_list(plan.second);
-        editor::run_statements(GTK_WIDGET(self), connection_of(self), second.data(), true, [self, task, plan](const GError* error, int) {
-            priv(self)->saving = false;
-            if (error) failed(self, task, plan, error);
-            else saved(self, task, plan);
-        });
+    editor::save_named(sheet, callback, user_data, _("Index name"), _("Input new index name here"), [sheet](GTask* task) {
+        auto group = editor::action_group("index", CORVANE_INTERFACE_ACTIONS_TYPE_INDEX_ACTIONS);
+        corvane_interface_actions_index_actions_data_view_save(CORVANE_INTERFACE_ACTIONS_INDEX_ACTIONS(group.get()), CORVANE_INTERFACE_OBJECTS_INDEX_VIEW(sheet),
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                corvane::Error error;
+                if (corvane_interface_actions_index_actions_data_view_save_finish(CORVANE_INTERFACE_ACTIONS_INDEX_ACTIONS(source), result,
+                                                                                   error.out()))
+                    editor::complete_task(static_cast<GTask*>(data));
+                else
+                    editor::save_failed(static_cast<GTask*>(data), error.get());
+            }, task);
     });
 }
 
@@ -273,8 +215,14 @@ void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* c
         editor::insert_page(self->book_main, GTK_WIDGET(p->general.get()), 0, _("General"), "emblem-system-symbolic");
         editor::insert_page(self->book_main, GTK_WIDGET(p->advanced.get()), 1, _("Advanced"), "emblem-system-symbolic");
         editor::insert_page(self->book_main, GTK_WIDGET(p->comment.get()), 2, _("Comment"), "preferences-desktop-accessibility-symbolic");
+        // Every edit on every page marks the editor (the comment page needs no initialize).
+        editor::follow_pages(SHEET(self), {p->comment.get()});
     }
-    editor::initialize_in_turn(G_OBJECT(self), editor::work_pages(self->book_main), connection, database, schema, {}, [self] {
+    std::vector<Page*> initialized;
+    for (Page* page : {p->general.get(), p->advanced.get()})
+        if (page) initialized.push_back(page);
+    editor::initialize_in_turn(G_OBJECT(self), initialized, connection, database, schema,
+                               [self](Page* page) { editor::follow_pages(SHEET(self), {page}); }, [self] {
         editor::show_first_tab(self->book_main);
         // Only an index the editor was opened on is read: a new one named meanwhile (a save under
         // way) is not in the catalogue yet.
@@ -289,10 +237,7 @@ void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
 }  // namespace
 
 static void dispose(GObject* obj) {
-    auto* self = CORVANE_INTERFACE_OBJECTS_INDEX_VIEW(obj);
-    if (self->book_main) g_signal_handlers_disconnect_by_func(self->book_main, reinterpret_cast<gpointer>(book_main_switch_page_handler), self);
-    gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_INDEX_VIEW);
-    G_OBJECT_CLASS(corvane_interface_objects_index_view_parent_class)->dispose(obj);
+    corvane::ui::editor::dispose_editor(obj, CORVANE_INTERFACE_OBJECTS_TYPE_INDEX_VIEW, G_OBJECT_CLASS(corvane_interface_objects_index_view_parent_class));
 }
 
 static void finalize(GObject* obj) {
@@ -311,9 +256,7 @@ static void corvane_interface_objects_index_view_class_init(CorvaneInterfaceObje
     auto* sc = CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(klass);
     sc->initialize = real_initialize;
     sc->load = real_load;
-    sc->load_finish = real_finish;
     sc->save = real_save;
-    sc->save_finish = real_finish;
     auto* wc = GTK_WIDGET_CLASS(klass);
     g_type_ensure(CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW);
     g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
@@ -329,6 +272,10 @@ static void corvane_interface_objects_index_view_init(Self* self) {
     gtk_widget_init_template(GTK_WIDGET(self));
     corvane_interface_widgets_toolbar_apply_user_setting(priv(self)->toolbar, FALSE);
     editor::prepare_preview(self->editor_preview);
+    editor::bind_preview(SHEET(self), self->book_main, GTK_WIDGET(self->editor_preview), [self] {
+        corvane::CString text(corvane_interface_objects_index_view_make(self));
+        return std::string(corvane::str_or(text.get()));
+    });
 }
 
 CorvaneInterfaceObjectsIndexView* corvane_interface_objects_index_view_new(void) {
@@ -352,3 +299,23 @@ GtkColumnView* corvane_interface_objects_index_view_get_columns(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_IINDEX_GENERAL(general), nullptr);
     return corvane_interface_objects_iindex_general_get_columns(CORVANE_INTERFACE_OBJECTS_IINDEX_GENERAL(general));
 }
+
+namespace corvane::ui::index_editor {
+
+void show_failure(Self* self, const GError* error) {
+    corvane::CString text(g_strdup_printf("Failed to save index\n%d : %s", error ? error->code : 0, error ? error->message : ""));
+    corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
+}
+
+void reload_saved(Self* self, const Plan& plan, std::function<void()> done) {
+    editor::retarget(SHEET(self), database_of(self), schema_of(self), plan.name);
+    corvane_interface_objects_worksheet_set_extend(SHEET(self), plan.table.c_str());
+    auto* fn = new std::function<void()>(std::move(done));
+    corvane_interface_objects_worksheet_load(SHEET(self), [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void()>> done(static_cast<std::function<void()>*>(data));
+        corvane_interface_objects_worksheet_load_finish(SHEET(source), result);
+        (*done)();
+    }, fn);
+}
+
+}  // namespace corvane::ui::index_editor

@@ -550,12 +550,19 @@ void real_save(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback call
             GTask* task = G_TASK(data);
             auto* self = SELF(source);
             Error error;
-            if (!corvane_interface_objects_query_view_save_file_finish(self, result, error.out())) {
+            if (corvane_interface_objects_query_view_save_file_finish(self, result, error.out())) {
+                g_task_return_boolean(task, TRUE);
+            } else if (error && error->domain == CORVANE_INTERFACE_COMPAT_DIALOG_ERROR &&
+                       error->code == CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_DISMISSED) {
+                // The user closed the file dialog: nothing to tell, and the page is not saved.
+                g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_CANCELLED, "%s", error->message);
+            } else {
                 std::string text = printf_string(_("Failed to save file: %s"), error ? error->message : "");
                 main_log(LogLevel::Error, "%s", text.c_str());
                 show_error_box(self, text);
+                if (error) g_task_return_error(task, error.release());
+                else g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_FAILED, "%s", text.c_str());
             }
-            g_task_return_boolean(task, TRUE);
             g_object_unref(task);
         },
         task);
@@ -795,7 +802,11 @@ CorvaneInterfaceObjectsQueryView* corvane_interface_objects_query_view_new(void)
 void corvane_interface_objects_query_view_set_sql(Self* self, const gchar* content) {
     g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(self));
     g_return_if_fail(content != NULL);
+    // Text the program puts in is not the user's edit: a page that was clean stays clean (its text
+    // still goes into the layout's backup), so closing a generated query asks nothing.
+    const bool was_dirty = dirty(self);
     corvane_interface_editor_code_view_set_text(self->editor_query, content);
+    if (!was_dirty) mark_modified(self, false);
 }
 
 const gchar* corvane_interface_objects_query_view_get_filename(Self* self) {

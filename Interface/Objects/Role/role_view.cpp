@@ -18,6 +18,7 @@
 #include "Interface/Objects/User/user_factory.hpp"
 #include "Interface/Objects/User/user_view.hpp"
 #include "Interface/Objects/editor_cycle.hpp"
+#include "Interface/Objects/preview_page.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 
 namespace {
@@ -45,7 +46,7 @@ namespace editor = corvane::ui::editor;
 #define SHEET(o) CORVANE_INTERFACE_OBJECTS_WORKSHEET(o)
 #define MO(o) CORVANE_BRENNIC_META_MODEL_META_OBJECT(o)
 static_assert(offsetof(CorvaneInterfaceObjectsRoleView, book_main) == offsetof(CorvaneInterfaceObjectsUserView, book_main));
-static_assert(offsetof(CorvaneInterfaceObjectsRoleView, editor_preview) == offsetof(CorvaneInterfaceObjectsUserView, editor_preview));
+static_assert(offsetof(CorvaneInterfaceObjectsRoleView, preview) == offsetof(CorvaneInterfaceObjectsUserView, preview));
 
 bool is_user(gpointer self) { return CORVANE_INTERFACE_OBJECTS_IS_USER_VIEW(self); }
 EditorState* state(gpointer self) {
@@ -53,7 +54,7 @@ EditorState* state(gpointer self) {
                                                    : corvane_interface_objects_role_view_get_instance_private(CORVANE_INTERFACE_OBJECTS_ROLE_VIEW(self)));
 }
 GtkNotebook* book_of(gpointer self) { return reinterpret_cast<CorvaneInterfaceObjectsRoleView*>(self)->book_main; }
-CorvaneInterfaceEditorCodeView* preview_of(gpointer self) { return reinterpret_cast<CorvaneInterfaceObjectsRoleView*>(self)->editor_preview; }
+CorvaneInterfaceObjectsPreviewPage* preview_of(gpointer self) { return reinterpret_cast<CorvaneInterfaceObjectsRoleView*>(self)->preview; }
 GObjectClass* parent_object_class(gpointer self) {
     return G_OBJECT_CLASS(is_user(self) ? corvane_interface_objects_user_view_parent_class : corvane_interface_objects_role_view_parent_class);
 }
@@ -75,17 +76,6 @@ MetaRole* new_object(gpointer self, const std::string& name) {
 }
 
 bool has_actions(gpointer self) { return state(self)->role_actions || state(self)->user_actions; }
-
-void complete(gpointer self, GAsyncReadyCallback callback, gpointer user_data) {
-    GTask* task = g_task_new(self, nullptr, callback, user_data);
-    g_task_return_boolean(task, TRUE);
-    g_object_unref(task);
-}
-
-void user_changed_handler(CorvaneInterfaceObjectsWorkPage*, gpointer self) {
-    panel_widget_set_modified(PANEL_WIDGET(self), TRUE);
-    g_signal_emit_by_name(self, "changed");
-}
 
 // The edited object's statements (role, memberships, privileges), or NULL with the reason.
 // `masked`: the password as asterisks, for the preview.
@@ -143,11 +133,7 @@ gchar* make_text(gpointer self, MetaRole** out) {
     return g_strdup(text.c_str());
 }
 
-void book_main_switch_page_handler(GtkNotebook* book, GtkWidget*, guint page_num, gpointer self) {
-    if (!editor::is_last_tab(book, page_num) || !connection_of(self)) return;
-    corvane::CString text(make_text(self, nullptr));
-    corvane_interface_editor_code_view_set_text(preview_of(self), text.get());
-}
+void book_main_switch_page_handler(GtkNotebook*, GtkWidget*, guint page_num, gpointer self) { editor::switch_page(SHEET(self), page_num); }
 
 // ---- Worksheet slots ------------------------------------------------------------------------------
 
@@ -157,12 +143,12 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     if (object.empty() || !has_actions(sheet)) {
         // A new role: the pages show the empty object.
         if (!object.empty() || !has_actions(sheet)) {
-            complete(sheet, callback, user_data);
+            editor::complete(sheet, callback, user_data);
             return;
         }
         editor::load_pages(editor::work_pages(book_of(sheet)), MO(st->loaded.get()));
         panel_widget_set_modified(PANEL_WIDGET(sheet), FALSE);
-        complete(sheet, callback, user_data);
+        editor::complete(sheet, callback, user_data);
         return;
     }
     // A fresh object is filled on the worker and only then becomes the loaded one.
@@ -189,14 +175,12 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
         }, task);
 }
 
-void real_finish(Sheet*, GAsyncResult* result) {
-    if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
-}
-
 void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     auto* st = state(sheet);
+    corvane::Error error;
     if (st->saving || !connection_of(sheet) || !has_actions(sheet)) {
-        complete(sheet, callback, user_data);
+        error.reset(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_BUSY, _("The role cannot be saved now")));
+        editor::refuse_save(sheet, callback, user_data, error.get());
         return;
     }
     const char* failed_text = is_user(sheet) ? _("Failed to save user: %s") : _("Failed to save role: %s");
@@ -206,53 +190,56 @@ void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     };
     for (auto* page : editor::work_pages(book_of(sheet)))
         if (corvane_interface_objects_information_page_passwords_differ(page)) {
-            report(_("the password and its confirmation differ."));
-            complete(sheet, callback, user_data);
+            error.reset(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_INVALID_DATA, _("the password and its confirmation differ.")));
+            report(error->message);
+            editor::refuse_save(sheet, callback, user_data, error.get());
             return;
         }
     Ref<MetaRole> edited;
-    corvane::Error error;
     corvane::StrV list(make_statements(sheet, edited, false, error.out()));
     if (!list) {
         report(error ? error->message : "");
-        complete(sheet, callback, user_data);
+        editor::refuse_save(sheet, callback, user_data, error.get());
         return;
     }
     st->saving = true;
     GTask* task = g_task_new(sheet, nullptr, callback, user_data);
     std::string name = corvane_brennic_meta_model_meta_object_get_name(MO(edited.get()));
     editor::run_statements(GTK_WIDGET(sheet), connection_of(sheet), list.get(), true, [sheet, task, name, report](const GError* error, int) {
-        auto done = adopt(task);
         state(sheet)->saving = false;
         if (error) {
             // Nothing was applied: the pages keep the edits and the worksheet stays modified.
             report(error->message);
-            g_task_return_boolean(done.get(), TRUE);
+            editor::save_failed(task, error);
             return;
         }
         // From now on the editor edits the role it saved, as the catalogue holds it.
         editor::retarget(SHEET(sheet), database_of(sheet), schema_of(sheet), name);
-        panel_widget_set_modified(PANEL_WIDGET(sheet), FALSE);
-        g_signal_emit_by_name(sheet, "changed");
         corvane_interface_objects_worksheet_load(SHEET(sheet), [](GObject* source, GAsyncResult* result, gpointer data) {
-            auto task = adopt(static_cast<GTask*>(data));
             corvane_interface_objects_worksheet_load_finish(SHEET(source), result);
-            g_task_return_boolean(task.get(), TRUE);
-        }, done.release());
+            editor::save_succeeded(SHEET(source), static_cast<GTask*>(data));
+        }, task);
     });
 }
 
-void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
-                     const gchar* object, const gchar* extend) {
-    g_return_if_fail(connection != NULL);
-    g_return_if_fail(database != NULL);
-    g_return_if_fail(schema != NULL);
-    g_return_if_fail(object != NULL);
-    g_return_if_fail(extend != NULL);
-    parent_sheet_class(sheet)->initialize(sheet, connection, database, schema, object, extend);
+// The page set-up (initialize_async of both editors): the loaded object, the vendor's pages and SQL
+// maker, the pages initialized one after another (the SQL Preview among them), then the load (the
+// role editor starts it; the user editor waits for it, and loads only an existing user). `task`
+// completes when the set-up has run.
+void set_up(gpointer sheet, GTask* task) {
+    auto done = adopt(task);
+    auto* connection = connection_of(sheet);
+    std::string database_text = database_of(sheet), schema_text = schema_of(sheet), object_text = object_of(sheet), extend_text = extend_of(sheet);
+    const char* database = database_text.c_str();
+    const char* schema = schema_text.c_str();
+    const char* extend = extend_text.c_str();
+    if (!connection) {
+        g_task_return_boolean(done.get(), TRUE);
+        return;
+    }
     auto* st = state(sheet);
     const bool user = is_user(sheet);
-    st->loaded = adopt(new_object(sheet, object));
+    st->loaded = adopt(new_object(sheet, object_text));
     std::string provider = editor::provider_of(connection);
     GeeHashMap* supported = nullptr;
     corvane::Error error;
@@ -273,32 +260,50 @@ void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* c
     }
     if (error) {
         g_warning("file %s: line %d: uncaught error: %s (%s, %d)", __FILE__, __LINE__, error->message, g_quark_to_string(error->domain), error->code);
+        g_task_return_boolean(done.get(), TRUE);
         return;
     }
     auto privileges = adopt(supported);
     std::string scope = user && std::string(extend) == "login" ? "SERVER" : "DATABASE";
     editor::initialize_in_turn(G_OBJECT(sheet), editor::work_pages(book_of(sheet)), connection, database, schema,
         [sheet, privileges, scope](CorvaneInterfaceObjectsWorkPage* page) {
-            g_signal_connect(page, "changed", G_CALLBACK(user_changed_handler), sheet);
+            editor::follow_pages(SHEET(sheet), {page});
             if (CORVANE_INTERFACE_OBJECTS_IS_IPRIVILEGE_SUPPORT(page) && privileges)
                 corvane_interface_objects_iprivilege_support_support(CORVANE_INTERFACE_OBJECTS_IPRIVILEGE_SUPPORT(page), privileges.get());
             if (CORVANE_INTERFACE_OBJECTS_IS_IPERMISSION_SUPPORT(page))
                 corvane_interface_objects_ipermission_support_support(CORVANE_INTERFACE_OBJECTS_IPERMISSION_SUPPORT(page), scope.c_str());
         },
-        [sheet, user] {
+        [sheet, user, task = done.release()] {
             editor::show_first_tab(book_of(sheet));
-            // The role editor loads a new role's empty object too; the user editor only existing users.
-            if (!user || !object_of(sheet).empty()) corvane_interface_objects_worksheet_load(SHEET(sheet), nullptr, nullptr);
+            // The role editor starts the load of a new role's empty object too, and does not wait for
+            // it; the user editor loads only existing users, and waits.
+            if (!user) {
+                corvane_interface_objects_worksheet_load(SHEET(sheet), nullptr, nullptr);
+                editor::complete_task(task);
+            } else if (!object_of(sheet).empty()) {
+                corvane_interface_objects_worksheet_load(SHEET(sheet), [](GObject* source, GAsyncResult* result, gpointer data) {
+                    corvane_interface_objects_worksheet_load_finish(SHEET(source), result);
+                    editor::complete_task(static_cast<GTask*>(data));
+                }, task);
+            } else {
+                editor::complete_task(task);
+            }
         });
 }
 
-void dispose_editor(GObject* obj, GType type) {
-    // Tearing the notebook down switches its pages: no preview is made from a half-gone editor.
-    if (GtkNotebook* book = book_of(obj))
-        g_signal_handlers_disconnect_by_func(book, reinterpret_cast<gpointer>(book_main_switch_page_handler), obj);
-    gtk_widget_dispose_template(GTK_WIDGET(obj), type);
-    parent_object_class(obj)->dispose(obj);
+void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
+                     const gchar* object, const gchar* extend) {
+    g_return_if_fail(connection != NULL);
+    g_return_if_fail(database != NULL);
+    g_return_if_fail(schema != NULL);
+    g_return_if_fail(object != NULL);
+    g_return_if_fail(extend != NULL);
+    parent_sheet_class(sheet)->initialize(sheet, connection, database, schema, object, extend);
+    if (is_user(sheet)) corvane_interface_objects_user_view_initialize_async(CORVANE_INTERFACE_OBJECTS_USER_VIEW(sheet), nullptr, nullptr);
+    else corvane_interface_objects_role_view_initialize_async(CORVANE_INTERFACE_OBJECTS_ROLE_VIEW(sheet), nullptr, nullptr);
 }
+
+void dispose_editor(GObject* obj, GType type) { editor::dispose_editor(obj, type, parent_object_class(obj)); }
 
 void finalize_editor(GObject* obj) {
     GObjectClass* parent = parent_object_class(obj);
@@ -312,15 +317,13 @@ void setup_class(gpointer klass, const char* resource, GType type) {
     auto* sc = CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(klass);
     sc->initialize = real_initialize;
     sc->load = real_load;
-    sc->load_finish = real_finish;
     sc->save = real_save;
-    sc->save_finish = real_finish;
     auto* wc = GTK_WIDGET_CLASS(klass);
-    g_type_ensure(CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_PREVIEW_PAGE);
     g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
     gtk_widget_class_set_template_from_resource(wc, resource);
     gtk_widget_class_bind_template_child_full(wc, "book_main", FALSE, offsetof(CorvaneInterfaceObjectsRoleView, book_main));
-    gtk_widget_class_bind_template_child_full(wc, "editor_preview", FALSE, offsetof(CorvaneInterfaceObjectsRoleView, editor_preview));
+    gtk_widget_class_bind_template_child_full(wc, "preview", FALSE, offsetof(CorvaneInterfaceObjectsRoleView, preview));
     gtk_widget_class_bind_template_callback(wc, book_main_switch_page_handler);
     (void)type;
 }
@@ -329,7 +332,10 @@ void init_editor(GtkWidget* widget) {
     corvane::priv_construct(state(widget));
     gtk_widget_init_template(widget);
     corvane_interface_widgets_toolbar_apply_user_setting(state(widget)->toolbar, FALSE);
-    editor::prepare_preview(preview_of(widget));
+    editor::bind_preview(SHEET(widget), book_of(widget), GTK_WIDGET(preview_of(widget)), [widget] {
+        corvane::CString text(make_text(widget, nullptr));
+        return std::string(corvane::str_or(text.get()));
+    });
 }
 
 }  // namespace
@@ -368,4 +374,33 @@ gchar* corvane_interface_objects_user_view_make(CorvaneInterfaceObjectsUserView*
     if (user) *user = role ? CORVANE_BRENNIC_META_MODEL_META_USER(role) : nullptr;
     else if (role) g_object_unref(role);
     return text;
+}
+
+namespace {
+void start_set_up(gpointer self, GAsyncReadyCallback callback, gpointer user_data) { set_up(self, g_task_new(self, nullptr, callback, user_data)); }
+void end_set_up(GAsyncResult* result) {
+    if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
+}
+}  // namespace
+
+void corvane_interface_objects_role_view_initialize_async(CorvaneInterfaceObjectsRoleView* self, GAsyncReadyCallback callback,
+                                                          gpointer user_data) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_ROLE_VIEW(self));
+    start_set_up(self, callback, user_data);
+}
+
+void corvane_interface_objects_role_view_initialize_finish(CorvaneInterfaceObjectsRoleView* self, GAsyncResult* result) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_ROLE_VIEW(self));
+    end_set_up(result);
+}
+
+void corvane_interface_objects_user_view_initialize_async(CorvaneInterfaceObjectsUserView* self, GAsyncReadyCallback callback,
+                                                          gpointer user_data) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_USER_VIEW(self));
+    start_set_up(self, callback, user_data);
+}
+
+void corvane_interface_objects_user_view_initialize_finish(CorvaneInterfaceObjectsUserView* self, GAsyncResult* result) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_USER_VIEW(self));
+    end_set_up(result);
 }

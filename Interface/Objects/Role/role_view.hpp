@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 #include "Brennic/Meta/meta_role.hpp"
-#include "Interface/Editor/code_view.hpp"
+#include "Interface/Objects/preview_page.hpp"
 #include "Interface/Objects/worksheet.hpp"
 
 G_BEGIN_DECLS
@@ -21,11 +21,16 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceObjectsRoleView, corvane_interface_objects_
 // "role.save" saves the role editor in front.
 struct _CorvaneInterfaceObjectsRoleView {
     CorvaneInterfaceObjectsWorksheet parent_instance;
-    GtkNotebook* book_main;                          // template child: the pages in tab order
-    CorvaneInterfaceEditorCodeView* editor_preview;  // template child: the generated script
+    GtkNotebook* book_main;                       // template child: the pages in tab order
+    CorvaneInterfaceObjectsPreviewPage* preview;  // template child: the SQL Preview, the last tab
 };
 
 CorvaneInterfaceObjectsRoleView* corvane_interface_objects_role_view_new(void);
+// The page set-up that initialize starts: the pages for the connection's provider and the SQL maker,
+// the pages initialized one after another, then the load of the role (started, not waited for).
+void corvane_interface_objects_role_view_initialize_async(CorvaneInterfaceObjectsRoleView* self, GAsyncReadyCallback callback,
+                                                          gpointer user_data);
+void corvane_interface_objects_role_view_initialize_finish(CorvaneInterfaceObjectsRoleView* self, GAsyncResult* result);
 
 // The script of the pages as they are, password masked ("stmt;\n" each), or the reason it cannot be
 // written as an SQL comment. A new string. With `role`, the caller gets the edited MetaRole.

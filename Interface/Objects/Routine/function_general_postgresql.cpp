@@ -185,6 +185,13 @@ void expander_parameters_expanded_handler(GObject*, GParamSpec*, Self* self) { r
 
 // ---- Parameter edits ----------------------------------------------------------------------------------
 
+// An edit the user made (a parameter typed, picked, added, removed or moved; the return type; the
+// body): the page is dirty and says so. What load and initialize put in is no edit.
+void user_edit(Self* self) {
+    if (self->loading) return;
+    corvane_interface_objects_work_page_make_dirty_and_event(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(self));
+}
+
 // Replaces `item` in the parameter list by its text with `part` set to `content`; pending entry
 // edits of the same row follow the new item.
 void replace_part(Self* self, GtkStringObject* item, Part part, const std::string& content) {
@@ -229,9 +236,11 @@ void entry_changed_handler(GtkEditable* entry, Self* self) {
     for (auto& p : *self->pending)
         if (p.cell == GTK_WIDGET(entry)) {
             p.text = text;
+            user_edit(self);
             return;
         }
     self->pending->push_back({GTK_WIDGET(entry), corvane::retain(item), part_of(GTK_WIDGET(entry)), text});
+    user_edit(self);
 }
 
 void entry_activate_handler(GtkEntry* entry, Self* self) { flush_cell(self, GTK_WIDGET(entry)); }
@@ -259,6 +268,7 @@ void defer(Self* self, GtkWidget* cell, Part part, const std::string& text) {
     for (auto& p : *self->pending)
         if (p.cell == cell) p.text = text, found = true;
     if (!found) self->pending->push_back({cell, corvane::retain(item), part, text});
+    user_edit(self);
     g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer data) -> gboolean {
         flush_pending(SELF(data));
         return G_SOURCE_REMOVE;
@@ -436,10 +446,7 @@ void button_movedown_clicked_handler(GtkButton*, Self* self) {
     corvane_interface_contracts_ilist_actions_rows_move_down(CORVANE_INTERFACE_CONTRACTS_ILIST_ACTIONS(self));
 }
 
-void editor_definition_changed_handler(CorvaneInterfaceEditorCodeView*, Self* self) {
-    if (self->loading) return;
-    corvane_interface_objects_work_page_make_dirty_and_event(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(self));
-}
+void editor_definition_changed_handler(CorvaneInterfaceEditorCodeView*, Self* self) { user_edit(self); }
 
 // ---- Return type ------------------------------------------------------------------------------------
 
@@ -459,6 +466,7 @@ void fill_return_types(Self* self) {
 void return_schema_changed_handler(GtkComboBox*, Self* self) {
     fill_return_types(self);
     refresh_return_title(self);
+    user_edit(self);
 }
 
 void select_or_add(GtkComboBoxText* combo, const std::string& value) {
@@ -513,6 +521,8 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
     g_return_if_fail(database != NULL);
     g_return_if_fail(schema != NULL);
     auto* self = SELF(page);
+    // Filling the lists is no edit.
+    self->loading = true;
     corvane::ui::work_page_store(page, connection, database, schema);
     auto* server = corvane_brennic_contracts_database_iconnection_get_server(connection);
     if (server) corvane_interface_editor_code_view_intellisense(self->editor_definition, corvane::str_or(corvane_providers_contracts_server_get_uuid(server)), "");
@@ -547,6 +557,7 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
     }
     refresh_return_title(self);
     refresh_parameter_title(self);
+    self->loading = false;
     corvane::ui::work_page_set_dirty(page, false);
     GTask* task = g_task_new(page, nullptr, callback, user_data);
     g_task_return_boolean(task, TRUE);
@@ -562,15 +573,15 @@ void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
     auto* self = SELF(page);
     auto* function = CORVANE_BRENNIC_META_MODEL_META_FUNCTION(object);
     bool is_function = corvane_brennic_meta_model_meta_function_get_is_function(function);
-    if (is_function) load_return_type(self, corvane::str_or(corvane_brennic_meta_model_meta_function_get_return_type(function)));
     flush_pending(self);
+    self->loading = true;
+    if (is_function) load_return_type(self, corvane::str_or(corvane_brennic_meta_model_meta_function_get_return_type(function)));
     g_list_store_remove_all(self->parameters);
     for (const auto& text : meta::strings_of(corvane_brennic_meta_model_meta_function_get_parameters(function))) {
         ensure_type(self, routine::parse(text).type);
         auto item = corvane::adopt(gtk_string_object_new(text.c_str()));
         g_list_store_append(self->parameters, item.get());
     }
-    self->loading = true;
     corvane_interface_editor_code_view_set_text(self->editor_definition, corvane::str_or(corvane_brennic_meta_model_meta_function_get_body(function)));
     self->loading = false;
     if (is_function) refresh_return_title(self);
@@ -697,7 +708,9 @@ static void corvane_interface_objects_function_general_postgre_sql_init(Self* se
     // Each row's entries write their text when left.
     g_signal_connect(self->parameters, "items-changed", G_CALLBACK(+[](GListModel*, guint, guint, guint, Self* s) {
         if (!adw_expander_row_get_expanded(s->expander_parameters)) refresh_parameter_title(s);
+        user_edit(s);
     }), self);
+    g_signal_connect(self->combo_return_type, "changed", G_CALLBACK(+[](GtkComboBox*, Self* s) { user_edit(s); }), self);
 }
 
 CorvaneInterfaceObjectsFunctionGeneralPostgreSQL* corvane_interface_objects_function_general_postgre_sql_new(gboolean is_function) {

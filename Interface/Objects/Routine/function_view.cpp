@@ -2,6 +2,8 @@
 
 #include <glib/gi18n-lib.h>
 #include <libpanel.h>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include "Brennic/Contracts/Database/iadaptable.hpp"
@@ -12,6 +14,7 @@
 #include "Brennic/Supports/Database/routine_text.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Actions/routine_actions.hpp"
 #include "Interface/Contracts/iview_executable.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Objects/Routine/function_advanced_postgresql.hpp"
@@ -38,7 +41,6 @@ struct CorvaneInterfaceObjectsFunctionViewPrivate {
     corvane::Ref<Function> loaded;  // the routine as read from the catalogue (FILLED when it was)
     std::optional<std::string> stored_arguments;  // the stored routine's identity; none for a new one
     bool opened_new = false;  // opened without a name: a routine to create
-    bool saving = false;
 };
 
 static void iview_executable_init(CorvaneInterfaceContractsIViewExecutableInterface* iface);
@@ -78,17 +80,6 @@ CorvaneBrennicContractsDatabaseIConnection* connection_of(Self* self) { return c
 
 // The options the pages don't show, carried from the loaded routine into each save.
 const char* const kCarried[] = {"VOLATILITY", "STRICT", "PARALLEL", "COST", "ROWS", "LEAKPROOF", "SET"};
-
-void complete(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
-    GTask* task = g_task_new(self, nullptr, callback, user_data);
-    g_task_return_boolean(task, TRUE);
-    g_object_unref(task);
-}
-
-void page_changed_handler(Page*, Self* self) {
-    panel_widget_set_modified(PANEL_WIDGET(self), TRUE);
-    g_signal_emit_by_name(self, "changed");
-}
 
 std::vector<Page*> pages_of(Self* self) {
     std::vector<Page*> out;
@@ -167,11 +158,7 @@ bool was_read(Self* self, GError** error) {
     return false;
 }
 
-void book_main_switch_page_handler(GtkNotebook* book, GtkWidget*, guint page_num, Self* self) {
-    if (!editor::is_last_tab(book, page_num) || !connection_of(self)) return;
-    corvane::CString text(corvane_interface_objects_function_view_make(self));
-    corvane_interface_editor_code_view_set_text(priv(self)->editor_preview, text.get());
-}
+void book_main_switch_page_handler(GtkNotebook*, GtkWidget*, guint page_num, Self* self) { editor::switch_page(SHEET(self), page_num); }
 
 // ---- Worksheet slots ------------------------------------------------------------------------------
 
@@ -179,7 +166,7 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     auto* self = SELF(sheet);
     std::string object = object_of(self);
     if (object.empty() || !connection_of(self)) {
-        complete(self, callback, user_data);
+        editor::complete(self, callback, user_data);
         return;
     }
     auto fresh = adopt(corvane_brennic_meta_model_meta_function_new_with_names(database_of(self).c_str(), schema_of(self).c_str(), object.c_str()));
@@ -198,64 +185,24 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
         editor::load_pages(pages_of(self), MO(fresh.get()));
         panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
     }
-    complete(self, callback, user_data);
+    editor::complete(self, callback, user_data);
 }
 
-void real_finish(Sheet*, GAsyncResult* result) {
-    if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
-}
-
+// The worksheet's save (the toolbar's and the workspace's): a new routine is named first, then the
+// routine actions' save step runs and its outcome ends this save.
 void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
-    auto* self = SELF(sheet);
-    auto* p = priv(self);
-    corvane::Error error;
-    if (p->saving || !connection_of(self) || object_of(self).empty()) {
-        complete(self, callback, user_data);
-        return;
-    }
-    if (!was_read(self, error.out())) {
-        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), error->message, "");
-        complete(self, callback, user_data);
-        return;
-    }
-    p->saving = true;
-    Ref<Function> edited = edited_function(self, false);
-    GTask* task = g_task_new(self, nullptr, callback, user_data);
-    g_task_set_task_data(task, edited.dup(), g_object_unref);
-    gtk_widget_set_cursor_from_name(GTK_WIDGET(self), "wait");
-    corvane_brennic_helpers_routine_save_run_async(connection_of(self), edited.get(), p->stored_arguments ? p->stored_arguments->c_str() : nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            auto task = adopt(static_cast<GTask*>(data));
-            auto* self = SELF(g_task_get_source_object(task.get()));
-            auto* p = priv(self);
-            auto* edited = static_cast<Function*>(g_task_get_task_data(task.get()));
-            p->saving = false;
-            gtk_widget_set_cursor_from_name(GTK_WIDGET(self), nullptr);
-            corvane::Error error;
-            if (!corvane_brennic_helpers_routine_save_run_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source), result, error.out())) {
-                // Nothing was applied: the stored routine and the edits stay as they were.
-                corvane::CString text(g_strdup_printf("Failed to save view %d : %s", error ? error->code : 0, error ? error->message : ""));
-                corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
-                g_task_return_boolean(task.get(), FALSE);
-                return;
-            }
-            // From now on the editor edits the routine it saved, by its new identity.
-            std::string arguments = meta::map_get(corvane_brennic_meta_model_meta_object_get_attributes(MO(edited)), "ARGUMENTS");
-            p->stored_arguments = arguments;
-            corvane_interface_objects_worksheet_set_extend(SHEET(self), arguments.c_str());
-            gtk_widget_set_sensitive(p->button_debug, TRUE);
-            panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
-            g_signal_emit_by_name(self, "changed");
-            g_object_set_data_full(G_OBJECT(task.get()), "TEST VALUES", new std::vector<std::string>(parameter_texts(self)),
-                                   [](gpointer d) { delete static_cast<std::vector<std::string>*>(d); });
-            corvane_interface_objects_worksheet_load(SHEET(self), [](GObject* source, GAsyncResult* result, gpointer data) {
-                auto task = adopt(static_cast<GTask*>(data));
-                corvane_interface_objects_worksheet_load_finish(SHEET(source), result);
-                auto* before = static_cast<std::vector<std::string>*>(g_object_get_data(G_OBJECT(task.get()), "TEST VALUES"));
-                if (before) restore_test_values(SELF(source), *before);
-                g_task_return_boolean(task.get(), TRUE);
-            }, task.release());
-        }, task);
+    editor::save_named(sheet, callback, user_data, _("Function name"), _("Input new function name here"), [sheet](GTask* task) {
+        auto group = editor::action_group("routine", CORVANE_INTERFACE_ACTIONS_TYPE_ROUTINE_ACTIONS);
+        corvane_interface_actions_routine_actions_data_view_save(CORVANE_INTERFACE_ACTIONS_ROUTINE_ACTIONS(group.get()), GTK_WIDGET(sheet),
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                corvane::Error error;
+                if (corvane_interface_actions_routine_actions_data_view_save_finish(CORVANE_INTERFACE_ACTIONS_ROUTINE_ACTIONS(source), result,
+                                                                                   error.out()))
+                    editor::complete_task(static_cast<GTask*>(data));
+                else
+                    editor::save_failed(static_cast<GTask*>(data), error.get());
+            }, task);
+    });
 }
 
 void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
@@ -288,7 +235,7 @@ void create_pages(Self* self, bool is_function) {
                         is_function ? "accessories-text-editor-symbolic" : "accessories-text-editor");
     editor::insert_page(p->book_main, GTK_WIDGET(p->advanced.get()), 1, _("Advanced"), "emblem-system-symbolic");
     editor::insert_page(p->book_main, GTK_WIDGET(p->comment.get()), 2, _("Comment"), "corvane-object-comment");
-    for (Page* page : pages_of(self)) g_signal_connect(page, "changed", G_CALLBACK(page_changed_handler), self);
+    editor::follow_pages(SHEET(self), pages_of(self));
     editor::show_first_tab(p->book_main);
 }
 
@@ -348,8 +295,9 @@ static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspe
 static void dispose(GObject* obj) {
     auto* self = SELF(obj);
     auto* p = priv(self);
-    if (p->book_main) g_signal_handlers_disconnect_by_func(p->book_main, reinterpret_cast<gpointer>(book_main_switch_page_handler), self);
-    for (Page* page : pages_of(self)) g_signal_handlers_disconnect_by_func(page, reinterpret_cast<gpointer>(page_changed_handler), self);
+    // Tearing the notebook down switches its pages: no preview is made from a half-gone editor.
+    if (p->book_main) g_signal_handlers_disconnect_by_data(p->book_main, self);
+    for (Page* page : pages_of(self)) g_signal_handlers_disconnect_by_data(page, self);
     // GTK looks the template up on the instance's class: a procedure editor, which shares the
     // function editor's, has its children released by the parent's dispose instead.
     if (G_OBJECT_TYPE(obj) == CORVANE_INTERFACE_OBJECTS_TYPE_FUNCTION_VIEW)
@@ -377,9 +325,7 @@ static void corvane_interface_objects_function_view_class_init(CorvaneInterfaceO
     auto* sc = CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(klass);
     sc->initialize = real_initialize;
     sc->load = real_load;
-    sc->load_finish = real_finish;
     sc->save = real_save;
-    sc->save_finish = real_finish;
     klass->initialize_async = real_initialize_async;
     klass->initialize_finish = real_initialize_finish;
     klass->initialize_pages = real_initialize_pages;
@@ -403,6 +349,10 @@ static void corvane_interface_objects_function_view_init(Self* self) {
     gtk_widget_init_template(GTK_WIDGET(self));
     corvane_interface_widgets_toolbar_apply_user_setting(priv(self)->toolbar, FALSE);
     editor::prepare_preview(priv(self)->editor_preview);
+    editor::bind_preview(SHEET(self), priv(self)->book_main, GTK_WIDGET(priv(self)->editor_preview), [self] {
+        corvane::CString text(corvane_interface_objects_function_view_make(self));
+        return std::string(corvane::str_or(text.get()));
+    });
 }
 
 static void corvane_interface_objects_procedure_view_class_init(CorvaneInterfaceObjectsProcedureViewClass* klass) {
@@ -475,3 +425,56 @@ GtkWidget* corvane_interface_objects_function_view_get_button_debug(Self* self) 
 GtkNotebook* corvane_interface_objects_function_view_get_book_output(Self* self) { return priv(self)->book_output; }
 GtkNotebook* corvane_interface_objects_function_view_get_book_main(Self* self) { return priv(self)->book_main; }
 CorvaneInterfaceEditorCodeView* corvane_interface_objects_function_view_get_preview(Self* self) { return priv(self)->editor_preview; }
+
+namespace corvane::ui::function_editor {
+
+bool begin_save(Self* self, GError** error) {
+    if (!editor::begin_save(SHEET(self), true, error)) return false;
+    corvane::Error unread;
+    bool read = was_read(self, unread.out());
+    if (!editor::planned(SHEET(self), read, unread.get())) {
+        g_propagate_error(error, unread.release());
+        return false;
+    }
+    gtk_widget_set_cursor_from_name(GTK_WIDGET(self), "wait");
+    return true;
+}
+
+CorvaneBrennicMetaModelMetaFunction* edited(Self* self) { return edited_function(self, false).release(); }
+
+const char* stored_arguments(Self* self) {
+    auto* p = priv(self);
+    return p->stored_arguments ? p->stored_arguments->c_str() : nullptr;
+}
+
+void failed(Self* self, const GError* error) {
+    editor::end_save(SHEET(self));
+    gtk_widget_set_cursor_from_name(GTK_WIDGET(self), nullptr);
+    // Nothing was applied: the stored routine and the edits stay as they were.
+    corvane::CString text(g_strdup_printf("Failed to save view %d : %s", error ? error->code : 0, error ? error->message : ""));
+    corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
+}
+
+void reload_saved(Self* self, CorvaneBrennicMetaModelMetaFunction* saved, std::function<void()> done) {
+    auto* p = priv(self);
+    editor::end_save(SHEET(self));
+    gtk_widget_set_cursor_from_name(GTK_WIDGET(self), nullptr);
+    // From now on the editor edits the routine it saved, by its new identity.
+    std::string arguments = meta::map_get(corvane_brennic_meta_model_meta_object_get_attributes(MO(saved)), "ARGUMENTS");
+    p->stored_arguments = arguments;
+    corvane_interface_objects_worksheet_set_extend(SHEET(self), arguments.c_str());
+    gtk_widget_set_sensitive(p->button_debug, TRUE);
+    struct Reload {
+        std::vector<std::string> before;  // the test values, which the editor keeps
+        std::function<void()> done;
+    };
+    auto* reload = new Reload{parameter_texts(self), std::move(done)};
+    corvane_interface_objects_worksheet_load(SHEET(self), [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Reload> reload(static_cast<Reload*>(data));
+        corvane_interface_objects_worksheet_load_finish(SHEET(source), result);
+        restore_test_values(SELF(source), reload->before);
+        reload->done();
+    }, reload);
+}
+
+}  // namespace corvane::ui::function_editor

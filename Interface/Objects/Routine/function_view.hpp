@@ -18,7 +18,9 @@ G_DECLARE_DERIVABLE_TYPE(CorvaneInterfaceObjectsFunctionView, corvane_interface_
 // is named by its object name and its identity argument types in extend ("" when the name is not
 // overloaded), read from the catalogue and, on save, replaced in place in one transaction while its
 // signature holds (routine_save). The options no page shows (volatility, STRICT, COST, SET …) are
-// carried from the loaded routine into every save.
+// carried from the loaded routine into every save. Every edit on any page marks it modified. Its save
+// (the toolbar's "routine.save" and the workspace's) asks for the name of a new routine first, then
+// runs the routine actions' save step.
 struct _CorvaneInterfaceObjectsFunctionViewClass {
     CorvaneInterfaceObjectsWorksheetClass parent_class;
     void (*initialize_async)(CorvaneInterfaceObjectsFunctionView* self, GAsyncReadyCallback callback, gpointer user_data);
@@ -56,3 +58,25 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceObjectsProcedureView, corvane_interface_obj
 CorvaneInterfaceObjectsProcedureView* corvane_interface_objects_procedure_view_new(void);
 
 G_END_DECLS
+
+#ifdef __cplusplus
+#include <functional>
+#include "Brennic/Meta/meta_function.hpp"
+
+// What the routine actions' save step asks of the editor.
+namespace corvane::ui::function_editor {
+
+// Marks a save under way (wait cursor); FALSE with the reason when the editor cannot save now (a
+// save under way, no name, a routine that was never read: the last one is shown to the user).
+bool begin_save(CorvaneInterfaceObjectsFunctionView* self, GError** error);
+// The routine as the pages hold it (a new reference) and the stored routine's identity (NULL for a
+// new one).
+CorvaneBrennicMetaModelMetaFunction* edited(CorvaneInterfaceObjectsFunctionView* self);
+const char* stored_arguments(CorvaneInterfaceObjectsFunctionView* self);
+// Ends a save that failed, showing why.
+void failed(CorvaneInterfaceObjectsFunctionView* self, const GError* error);
+// Ends a save that succeeded: the editor edits `saved`, read again (the test values kept); then `done`.
+void reload_saved(CorvaneInterfaceObjectsFunctionView* self, CorvaneBrennicMetaModelMetaFunction* saved, std::function<void()> done);
+
+}  // namespace corvane::ui::function_editor
+#endif

@@ -16,7 +16,6 @@
 struct CorvaneInterfaceObjectsSchemaViewPrivate {
     CorvaneInterfaceWidgetsToolbar* toolbar = nullptr;  // template child
     corvane::Ref<CorvaneBrennicMetaModelMetaSchema> loaded;  // the old side of alter_schema
-    bool saving = false;
 };
 
 G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceObjectsSchemaView, corvane_interface_objects_schema_view,
@@ -40,17 +39,6 @@ std::string database_of(Self* self) { return corvane_interface_objects_worksheet
 std::string schema_of(Self* self) { return corvane_interface_objects_worksheet_get_schema(SHEET(self)); }
 CorvaneBrennicContractsDatabaseIConnection* connection_of(Self* self) { return corvane_interface_objects_worksheet_get_connection(SHEET(self)); }
 
-void complete(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
-    GTask* task = g_task_new(self, nullptr, callback, user_data);
-    g_task_return_boolean(task, TRUE);
-    g_object_unref(task);
-}
-
-void user_changed_handler(CorvaneInterfaceObjectsWorkPage*, Self* self) {
-    panel_widget_set_modified(PANEL_WIDGET(self), TRUE);
-    g_signal_emit_by_name(self, "changed");
-}
-
 // The edited schema as a statement list, or NULL with the reason.
 gchar** make_statements(Self* self, Ref<MetaSchema>& edited, GError** error) {
     auto* p = priv(self);
@@ -69,11 +57,7 @@ gchar** make_statements(Self* self, Ref<MetaSchema>& edited, GError** error) {
     return corvane_brennic_contracts_database_ibuildable_alter_schema(builder.get(), p->loaded.get(), edited.get(), error);
 }
 
-void book_main_switch_page_handler(GtkNotebook* book, GtkWidget*, guint page_num, Self* self) {
-    if (!editor::is_last_tab(book, page_num) || !corvane_interface_objects_worksheet_get_connection(SHEET(self))) return;
-    corvane::CString text(corvane_interface_objects_schema_view_make(self, nullptr));
-    corvane_interface_editor_code_view_set_text(self->editor_preview, text.get());
-}
+void book_main_switch_page_handler(GtkNotebook*, GtkWidget*, guint page_num, Self* self) { editor::switch_page(SHEET(self), page_num); }
 
 // ---- Worksheet slots ------------------------------------------------------------------------------
 
@@ -81,7 +65,7 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     auto* self = CORVANE_INTERFACE_OBJECTS_SCHEMA_VIEW(sheet);
     std::string object = object_of(self);
     if (object.empty()) {
-        complete(self, callback, user_data);
+        editor::complete(self, callback, user_data);
         return;
     }
     // A fresh object is filled on the worker and only then becomes the loaded one, so a preview made
@@ -109,46 +93,33 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
         }, task);
 }
 
-void real_finish(Sheet*, GAsyncResult* result) {
-    if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
-}
-
 void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     auto* self = CORVANE_INTERFACE_OBJECTS_SCHEMA_VIEW(sheet);
-    auto* p = priv(self);
-    if (p->saving || !connection_of(self)) {
-        complete(self, callback, user_data);
-        return;
-    }
-    Ref<MetaSchema> edited;
     corvane::Error error;
-    corvane::StrV list(make_statements(self, edited, error.out()));
-    if (!list) {
-        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), error ? error->message : "", "");
-        complete(self, callback, user_data);
+    Ref<MetaSchema> edited;
+    corvane::StrV list;
+    bool started = editor::begin_save(sheet, false, error.out());
+    if (started) list = corvane::StrV(make_statements(self, edited, error.out()));
+    if (!started || !editor::planned(sheet, bool(list), error.get())) {
+        editor::refuse_save(sheet, callback, user_data, error.get());
         return;
     }
-    p->saving = true;
     GTask* task = g_task_new(self, nullptr, callback, user_data);
     std::string name = corvane_brennic_meta_model_meta_object_get_name(MO(edited.get()));
     editor::run_statements(GTK_WIDGET(self), connection_of(self), list.get(), true, [self, task, name](const GError* error, int) {
-        auto done = adopt(task);
-        priv(self)->saving = false;
+        editor::end_save(SHEET(self));
         if (error) {
             // Nothing was applied: the pages keep the edits and the worksheet stays modified.
             corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), error->message, "");
-            g_task_return_boolean(done.get(), TRUE);
+            editor::save_failed(task, error);
             return;
         }
         // From now on the editor edits the schema it saved.
         editor::retarget(SHEET(self), database_of(self), name, name);
-        panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
-        g_signal_emit_by_name(self, "changed");
         corvane_interface_objects_worksheet_load(SHEET(self), [](GObject* source, GAsyncResult* result, gpointer data) {
-            auto task = adopt(static_cast<GTask*>(data));
             corvane_interface_objects_worksheet_load_finish(SHEET(source), result);
-            g_task_return_boolean(task.get(), TRUE);
-        }, done.release());
+            editor::save_succeeded(SHEET(source), static_cast<GTask*>(data));
+        }, task);
     });
 }
 
@@ -171,7 +142,7 @@ void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* c
                             "corvane-object-comment");
     }
     editor::initialize_in_turn(G_OBJECT(self), editor::work_pages(self->book_main), connection, database, schema,
-        [self](CorvaneInterfaceObjectsWorkPage* page) { g_signal_connect(page, "changed", G_CALLBACK(user_changed_handler), self); },
+        [self](CorvaneInterfaceObjectsWorkPage* page) { editor::follow_pages(SHEET(self), {page}); },
         [self] {
             editor::show_first_tab(self->book_main);
             if (!object_of(self).empty()) corvane_interface_objects_worksheet_load(SHEET(self), nullptr, nullptr);
@@ -180,11 +151,7 @@ void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* c
 }  // namespace
 
 static void dispose(GObject* obj) {
-    // Tearing the notebook down switches its pages: no preview is made from a half-gone editor.
-    auto* self = CORVANE_INTERFACE_OBJECTS_SCHEMA_VIEW(obj);
-    if (self->book_main) g_signal_handlers_disconnect_by_func(self->book_main, reinterpret_cast<gpointer>(book_main_switch_page_handler), self);
-    gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_VIEW);
-    G_OBJECT_CLASS(corvane_interface_objects_schema_view_parent_class)->dispose(obj);
+    corvane::ui::editor::dispose_editor(obj, CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_VIEW, G_OBJECT_CLASS(corvane_interface_objects_schema_view_parent_class));
 }
 
 static void finalize(GObject* obj) {
@@ -199,9 +166,7 @@ static void corvane_interface_objects_schema_view_class_init(CorvaneInterfaceObj
     auto* sc = CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(klass);
     sc->initialize = real_initialize;
     sc->load = real_load;
-    sc->load_finish = real_finish;
     sc->save = real_save;
-    sc->save_finish = real_finish;
     auto* wc = GTK_WIDGET_CLASS(klass);
     g_type_ensure(CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW);
     g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
@@ -217,6 +182,10 @@ static void corvane_interface_objects_schema_view_init(Self* self) {
     gtk_widget_init_template(GTK_WIDGET(self));
     corvane_interface_widgets_toolbar_apply_user_setting(priv(self)->toolbar, FALSE);
     editor::prepare_preview(self->editor_preview);
+    editor::bind_preview(SHEET(self), self->book_main, GTK_WIDGET(self->editor_preview), [self] {
+        corvane::CString text(corvane_interface_objects_schema_view_make(self, nullptr));
+        return std::string(corvane::str_or(text.get()));
+    });
 }
 
 CorvaneInterfaceObjectsSchemaView* corvane_interface_objects_schema_view_new(void) {

@@ -15,7 +15,7 @@
 #include "Interface/Contracts/irepository.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
-#include "Interface/Dialogs/input_dialog.hpp"
+#include "Interface/Objects/editor_cycle.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Helpers/main_window.hpp"
 #include "Interface/Objects/Table/itable_page.hpp"
@@ -303,23 +303,6 @@ gchar** make_statements(Self* self, bool new_table, GError** error) {
 }
 
 // The object tree of the workspace the view belongs to: its selected row is read again.
-void refresh_tree(Self* self) {
-    GtkWidget* ancestor = gtk_widget_get_ancestor(GTK_WIDGET(self), CORVANE_INTERFACE_CONTRACTS_TYPE_IDE_IWORKSPACE);
-    CorvaneInterfaceContractsIdeIWorkspace* workspace =
-        ancestor ? CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(ancestor) : nullptr;
-    if (!workspace) {
-        GtkWindow* main = corvane::ui::main_window();
-        if (main && CORVANE_INTERFACE_CONTRACTS_IS_IDE_IWORKBENCH(main))
-            workspace = corvane_interface_contracts_ide_iworkbench_get_workspace(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKBENCH(main));
-    }
-    auto* repository = workspace ? corvane_interface_contracts_ide_iworkspace_get_repository(workspace) : nullptr;
-    if (!repository) return;
-    GtkTreeListRow* row = nullptr;
-    if (!corvane_interface_contracts_ide_irepository_tree_list_selected(repository, &row)) row = nullptr;
-    auto held = adopt(row);
-    corvane_interface_contracts_ide_irepository_tree_list_refresh(repository, held.get());
-}
-
 void update_row_buttons(Self* self, GtkWidget* child) {
     bool rows = child && CORVANE_INTERFACE_OBJECTS_IS_ITABLE_PAGE(child) && !priv(self)->insensitive;
     for (GtkWidget* b : {self->button_append, self->button_insert, self->button_delete, self->button_move_up, self->button_move_down})
@@ -398,13 +381,6 @@ void update_preview(Self* self) {
     corvane_interface_objects_preview_page_update(CORVANE_INTERFACE_OBJECTS_PREVIEW_PAGE(showing), str_or(script.get()));
 }
 
-void complete(Self* self, GAsyncReadyCallback callback, gpointer user_data, gpointer tag) {
-    GTask* task = g_task_new(self, nullptr, callback, user_data);
-    g_task_set_source_tag(task, tag);
-    g_task_return_boolean(task, TRUE);
-    g_object_unref(task);
-}
-
 void real_load(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     auto* self = SELF(sheet);
     GTask* task = g_task_new(self, nullptr, callback, user_data);
@@ -413,50 +389,52 @@ void real_load(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback call
     g_object_unref(task);
 }
 
-void name_prompt_response(CorvaneInterfaceDialogsInputDialog*, const gchar* text, Self* self) {
-    std::string name = str_or(text);
-    if (name.empty()) return;  // nothing is saved; the view stays modified
-    auto* p = priv(self);
-    corvane_brennic_meta_model_meta_object_set_name(MO(p->table.get()), name.c_str());
-    if (!corvane_interface_objects_table_view_save_schema(self, TRUE))
-        corvane_brennic_meta_model_meta_object_set_name(MO(p->table.get()), "");
-}
-
+// The save the toolbar and the workspace ask for: the page on show writes into the table, then the
+// script runs; a new table is named first. The save ends with the script's outcome (a cancelled name
+// prompt ends it as cancelled); a failure has been shown and keeps the edits and the mark.
 void real_save(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     auto* self = SELF(sheet);
     auto* p = priv(self);
-    set_cursor(self, "wait");
     GtkWidget* child = corvane_interface_objects_table_view_get_active_page(self);
     if (CORVANE_INTERFACE_OBJECTS_IS_WORK_PAGE(child) && p->table)
         corvane_interface_objects_work_page_save(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(child), MO(p->table.get()));
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(real_save));
+    auto end = [task](Self* self, bool saved) {
+        if (saved) {
+            corvane::ui::editor::complete_task(task);
+            return;
+        }
+        Error error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, _("The table was not saved")));
+        corvane::ui::editor::save_failed(task, error.get());
+        (void)self;
+    };
     if (!is_new_table(self)) {
-        corvane_interface_objects_table_view_save_schema(self, FALSE);
+        set_cursor(self, "wait");
+        bool saved = corvane_interface_objects_table_view_save_schema(self, FALSE);
         set_cursor(self, "default");
-    } else {
-        auto* dialog = corvane_interface_dialogs_input_dialog_new();
-        corvane_interface_dialogs_input_dialog_initialize(dialog, _("Data table name"), _("Input new table name here"), "Untitled");
-        gtk_window_set_title(GTK_WINDOW(dialog), _("Corvane"));
-        GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(self));
-        if (GTK_IS_WINDOW(root)) gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(root));
-        gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-        g_signal_connect_object(dialog, "response", G_CALLBACK(name_prompt_response), self, GConnectFlags(0));
-        // The prompt ends by OK, by Cancel or by closing its window: the cursor comes back in each case.
-        g_signal_connect_object(dialog, "destroy", G_CALLBACK(+[](GtkWidget*, Self* view) { set_cursor(view, "default"); }), self,
-                                GConnectFlags(0));
-        g_signal_connect_object(dialog, "close-request",
-                                G_CALLBACK(+[](GtkWindow*, Self* view) -> gboolean {
-                                    set_cursor(view, "default");
-                                    return FALSE;
-                                }),
-                                self, GConnectFlags(0));
-        gtk_window_present(GTK_WINDOW(dialog));
+        end(self, saved);
+        return;
     }
-    complete(self, callback, user_data, reinterpret_cast<gpointer>(real_save));
+    auto keep = corvane::retain(self);
+    corvane::ui::editor::ask_name(GTK_WIDGET(self), _("Data table name"), _("Input new table name here"),
+        [keep, end](const std::string& name) {
+            auto* self = keep.get();
+            auto* p = priv(self);
+            corvane_brennic_meta_model_meta_object_set_name(MO(p->table.get()), name.c_str());
+            set_cursor(self, "wait");
+            bool saved = corvane_interface_objects_table_view_save_schema(self, TRUE);
+            set_cursor(self, "default");
+            if (!saved) corvane_brennic_meta_model_meta_object_set_name(MO(p->table.get()), "");
+            end(self, saved);
+        },
+        [task] {
+            Error cancelled(corvane::ui::editor::cancelled_error());
+            corvane::ui::editor::save_failed(task, cancelled.get());
+        },
+        "Untitled");
 }
 
-void real_finish(CorvaneInterfaceObjectsWorksheet*, GAsyncResult* result) {
-    if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
-}
 
 }  // namespace
 
@@ -499,9 +477,7 @@ static void corvane_interface_objects_table_view_class_init(CorvaneInterfaceObje
     auto* sc = CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(klass);
     sc->initialize = real_initialize;
     sc->load = real_load;
-    sc->load_finish = real_finish;
     sc->save = real_save;
-    sc->save_finish = real_finish;
     props[PROP_ACTIVE_PAGE] = g_param_spec_object("active-page", nullptr, nullptr, GTK_TYPE_WIDGET,
                                                   GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
     g_object_class_install_property(oc, PROP_ACTIVE_PAGE, props[PROP_ACTIVE_PAGE]);
@@ -590,8 +566,8 @@ gboolean corvane_interface_objects_table_view_save_schema(Self* self, gboolean n
         if (error) show_main_error(error->message);
         return FALSE;
     }
-    refresh_tree(self);
     corvane_interface_objects_worksheet_set_object(SHEET(self), corvane_brennic_meta_model_meta_object_get_name(MO(p->table.get())));
+    corvane::ui::editor::refresh_objects(GTK_WIDGET(self));
     // What the server has now is where the next change starts from: it is read on a worker
     // thread, and the pages (and a preview on show) take it when it comes.
     set_modified(self, false);

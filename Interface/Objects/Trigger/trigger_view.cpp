@@ -2,6 +2,8 @@
 
 #include <glib/gi18n-lib.h>
 #include <libpanel.h>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 #include "Brennic/Contracts/Database/iadaptable.hpp"
@@ -11,6 +13,7 @@
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Actions/trigger_actions.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Objects/Trigger/trigger_general_postgresql.hpp"
 #include "Interface/Objects/comment_page.hpp"
@@ -28,7 +31,6 @@ struct CorvaneInterfaceObjectsTriggerViewPrivate {
     corvane::Ref<MetaTrigger> loaded;  // the stored trigger (FILLED when it was read)
     std::string target;  // the relation of the trigger edited (after a load or a save)
     bool opened_new = false;  // opened without a name: a trigger to create
-    bool saving = false;
 };
 
 G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceObjectsTriggerView, corvane_interface_objects_trigger_view, CORVANE_INTERFACE_OBJECTS_TYPE_WORKSHEET)
@@ -51,12 +53,6 @@ std::string database_of(Self* self) { return str(corvane_interface_objects_works
 std::string schema_of(Self* self) { return str(corvane_interface_objects_worksheet_get_schema(SHEET(self))); }
 CorvaneBrennicContractsDatabaseIConnection* connection_of(Self* self) { return corvane_interface_objects_worksheet_get_connection(SHEET(self)); }
 
-void complete(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
-    GTask* task = g_task_new(self, nullptr, callback, user_data);
-    g_task_return_boolean(task, TRUE);
-    g_object_unref(task);
-}
-
 std::vector<Page*> pages_of(Self* self) {
     std::vector<Page*> out;
     for (auto* p : {priv(self)->general.get(), priv(self)->comment.get()})
@@ -74,11 +70,7 @@ std::string without_semicolon(std::string text) {
     return text;
 }
 
-// What a save runs, in one transaction.
-struct Plan {
-    std::vector<std::string> statements;
-    std::string name, table;
-};
+using Plan = corvane::ui::trigger_editor::Plan;
 
 std::vector<std::string> to_vector(gchar** list) {
     std::vector<std::string> out;
@@ -86,6 +78,10 @@ std::vector<std::string> to_vector(gchar** list) {
     g_strfreev(list);
     return out;
 }
+
+}  // namespace
+
+namespace corvane::ui::trigger_editor {
 
 bool make_plan(Self* self, Plan& plan, GError** error) {
     auto* p = priv(self);
@@ -117,6 +113,11 @@ bool make_plan(Self* self, Plan& plan, GError** error) {
     return true;
 }
 
+}  // namespace corvane::ui::trigger_editor
+
+namespace {
+using corvane::ui::trigger_editor::make_plan;
+
 std::vector<const gchar*> c_list(const std::vector<std::string>& list) {
     std::vector<const gchar*> out;
     for (const auto& s : list) out.push_back(s.c_str());
@@ -124,11 +125,7 @@ std::vector<const gchar*> c_list(const std::vector<std::string>& list) {
     return out;
 }
 
-void book_main_switch_page_handler(GtkNotebook* book, GtkWidget*, guint page_num, Self* self) {
-    if (!editor::is_last_tab(book, page_num) || !connection_of(self)) return;
-    corvane::CString text(corvane_interface_objects_trigger_view_make(self));
-    corvane_interface_editor_code_view_set_text(self->editor_preview, text.get());
-}
+void book_main_switch_page_handler(GtkNotebook*, GtkWidget*, guint page_num, Self* self) { editor::switch_page(SHEET(self), page_num); }
 
 // ---- Worksheet slots ------------------------------------------------------------------------------
 
@@ -136,7 +133,7 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     auto* self = CORVANE_INTERFACE_OBJECTS_TRIGGER_VIEW(sheet);
     std::string object = object_of(self);
     if (object.empty() || !connection_of(self)) {
-        complete(self, callback, user_data);
+        editor::complete(self, callback, user_data);
         return;
     }
     auto fresh = adopt(corvane_brennic_meta_model_meta_trigger_new_with_names(database_of(self).c_str(), schema_of(self).c_str(), object.c_str()));
@@ -152,57 +149,23 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
         editor::load_pages(pages_of(self), MO(fresh.get()));
         panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
     }
-    complete(self, callback, user_data);
+    editor::complete(self, callback, user_data);
 }
 
-void real_finish(Sheet*, GAsyncResult* result) {
-    if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
-}
-
-void show_failure(Self* self, const GError* error) {
-    corvane::CString text(g_strdup_printf("Failed to save trigger\n%d : %s", error ? error->code : 0, error ? error->message : ""));
-    corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
-}
-
-void saved(Self* self, GTask* task, const Plan& plan) {
-    priv(self)->target = plan.table;
-    editor::retarget(SHEET(self), database_of(self), schema_of(self), plan.name);
-    panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
-    g_signal_emit_by_name(self, "changed");
-    corvane_interface_objects_worksheet_load(SHEET(self), [](GObject* source, GAsyncResult* result, gpointer data) {
-        auto task = adopt(static_cast<GTask*>(data));
-        corvane_interface_objects_worksheet_load_finish(SHEET(source), result);
-        g_task_return_boolean(task.get(), TRUE);
-    }, task);
-}
-
-void failed(Self* self, GTask* task, const GError* error) {
-    show_failure(self, error);
-    g_task_return_boolean(task, FALSE);
-    g_object_unref(task);
-}
-
+// The worksheet's save (the toolbar's and the workspace's): a new trigger is named first, then the
+// trigger actions' save step runs and its outcome ends this save.
 void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
-    auto* self = CORVANE_INTERFACE_OBJECTS_TRIGGER_VIEW(sheet);
-    auto* p = priv(self);
-    if (p->saving || !connection_of(self) || object_of(self).empty()) {
-        complete(self, callback, user_data);
-        return;
-    }
-    Plan plan;
-    corvane::Error error;
-    if (!make_plan(self, plan, error.out())) {
-        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), error ? error->message : "", "");
-        complete(self, callback, user_data);
-        return;
-    }
-    p->saving = true;
-    GTask* task = g_task_new(self, nullptr, callback, user_data);
-    auto statements = c_list(plan.statements);
-    editor::run_statements(GTK_WIDGET(self), connection_of(self), statements.data(), true, [self, task, plan](const GError* error, int) {
-        priv(self)->saving = false;
-        if (error) failed(self, task, error);
-        else saved(self, task, plan);
+    editor::save_named(sheet, callback, user_data, _("Trigger name"), _("Input new trigger name here"), [sheet](GTask* task) {
+        auto group = editor::action_group("trigger", CORVANE_INTERFACE_ACTIONS_TYPE_TRIGGER_ACTIONS);
+        corvane_interface_actions_trigger_actions_data_view_save(CORVANE_INTERFACE_ACTIONS_TRIGGER_ACTIONS(group.get()), CORVANE_INTERFACE_OBJECTS_TRIGGER_VIEW(sheet),
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                corvane::Error error;
+                if (corvane_interface_actions_trigger_actions_data_view_save_finish(CORVANE_INTERFACE_ACTIONS_TRIGGER_ACTIONS(source), result,
+                                                                                   error.out()))
+                    editor::complete_task(static_cast<GTask*>(data));
+                else
+                    editor::save_failed(static_cast<GTask*>(data), error.get());
+            }, task);
     });
 }
 
@@ -223,9 +186,12 @@ void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* c
         editor::insert_page(self->book_main, GTK_WIDGET(p->general.get()), 0, _("General"), "emblem-system-symbolic");
         editor::insert_page(self->book_main, GTK_WIDGET(p->comment.get()), 1, _("Comment"), "preferences-desktop-accessibility-symbolic");
     }
+    // Every edit on every page marks the editor (the comment page needs no initialize).
+    if (p->comment) editor::follow_pages(SHEET(self), {p->comment.get()});
     std::vector<Page*> initialized;
     if (p->general) initialized.push_back(p->general.get());
-    editor::initialize_in_turn(G_OBJECT(self), initialized, connection, database, schema, {}, [self] {
+    editor::initialize_in_turn(G_OBJECT(self), initialized, connection, database, schema,
+                               [self](Page* page) { editor::follow_pages(SHEET(self), {page}); }, [self] {
         editor::show_first_tab(self->book_main);
         if (!object_of(self).empty()) corvane_interface_objects_worksheet_load(SHEET(self), nullptr, nullptr);
     });
@@ -234,10 +200,7 @@ void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* c
 }  // namespace
 
 static void dispose(GObject* obj) {
-    auto* self = CORVANE_INTERFACE_OBJECTS_TRIGGER_VIEW(obj);
-    if (self->book_main) g_signal_handlers_disconnect_by_func(self->book_main, reinterpret_cast<gpointer>(book_main_switch_page_handler), self);
-    gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_TRIGGER_VIEW);
-    G_OBJECT_CLASS(corvane_interface_objects_trigger_view_parent_class)->dispose(obj);
+    corvane::ui::editor::dispose_editor(obj, CORVANE_INTERFACE_OBJECTS_TYPE_TRIGGER_VIEW, G_OBJECT_CLASS(corvane_interface_objects_trigger_view_parent_class));
 }
 
 static void finalize(GObject* obj) {
@@ -252,9 +215,7 @@ static void corvane_interface_objects_trigger_view_class_init(CorvaneInterfaceOb
     auto* sc = CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(klass);
     sc->initialize = real_initialize;
     sc->load = real_load;
-    sc->load_finish = real_finish;
     sc->save = real_save;
-    sc->save_finish = real_finish;
     auto* wc = GTK_WIDGET_CLASS(klass);
     g_type_ensure(CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW);
     g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
@@ -270,6 +231,10 @@ static void corvane_interface_objects_trigger_view_init(Self* self) {
     gtk_widget_init_template(GTK_WIDGET(self));
     corvane_interface_widgets_toolbar_apply_user_setting(priv(self)->toolbar, FALSE);
     editor::prepare_preview(self->editor_preview);
+    editor::bind_preview(SHEET(self), self->book_main, GTK_WIDGET(self->editor_preview), [self] {
+        corvane::CString text(corvane_interface_objects_trigger_view_make(self));
+        return std::string(corvane::str_or(text.get()));
+    });
 }
 
 CorvaneInterfaceObjectsTriggerView* corvane_interface_objects_trigger_view_new(void) {
@@ -284,3 +249,23 @@ gchar* corvane_interface_objects_trigger_view_make(Self* self) {
     auto list = c_list(plan.statements);
     return g_strdup((editor::script_text(list.data(), nullptr) + "\n").c_str());
 }
+
+namespace corvane::ui::trigger_editor {
+
+void show_failure(Self* self, const GError* error) {
+    corvane::CString text(g_strdup_printf("Failed to save trigger\n%d : %s", error ? error->code : 0, error ? error->message : ""));
+    corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
+}
+
+void reload_saved(Self* self, const Plan& plan, std::function<void()> done) {
+    priv(self)->target = plan.table;
+    editor::retarget(SHEET(self), database_of(self), schema_of(self), plan.name);
+    auto* fn = new std::function<void()>(std::move(done));
+    corvane_interface_objects_worksheet_load(SHEET(self), [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::function<void()>> done(static_cast<std::function<void()>*>(data));
+        corvane_interface_objects_worksheet_load_finish(SHEET(source), result);
+        (*done)();
+    }, fn);
+}
+
+}  // namespace corvane::ui::trigger_editor

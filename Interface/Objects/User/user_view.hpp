@@ -2,7 +2,7 @@
 
 #include <gtk/gtk.h>
 #include "Brennic/Meta/meta_role.hpp"
-#include "Interface/Editor/code_view.hpp"
+#include "Interface/Objects/preview_page.hpp"
 #include "Interface/Objects/worksheet.hpp"
 
 G_BEGIN_DECLS
@@ -16,11 +16,16 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceObjectsUserView, corvane_interface_objects_
 // action "user.save" saves the user editor in front.
 struct _CorvaneInterfaceObjectsUserView {
     CorvaneInterfaceObjectsWorksheet parent_instance;
-    GtkNotebook* book_main;
-    CorvaneInterfaceEditorCodeView* editor_preview;
+    GtkNotebook* book_main;                       // template child: the pages in tab order
+    CorvaneInterfaceObjectsPreviewPage* preview;  // template child: the SQL Preview, the last tab
 };
 
 CorvaneInterfaceObjectsUserView* corvane_interface_objects_user_view_new(void);
+// The page set-up that initialize starts, as the role editor's; an existing user is loaded and waited
+// for before it completes, a new one is not loaded.
+void corvane_interface_objects_user_view_initialize_async(CorvaneInterfaceObjectsUserView* self, GAsyncReadyCallback callback,
+                                                          gpointer user_data);
+void corvane_interface_objects_user_view_initialize_finish(CorvaneInterfaceObjectsUserView* self, GAsyncResult* result);
 gchar* corvane_interface_objects_user_view_make(CorvaneInterfaceObjectsUserView* self, CorvaneBrennicMetaModelMetaUser** user);
 
 G_END_DECLS

@@ -16,7 +16,7 @@
 #include "Common/ref.hpp"
 #include "Interface/Contracts/irecoverable.hpp"
 #include "Interface/Contracts/iview_executable.hpp"
-#include "Interface/Dialogs/input_dialog.hpp"
+#include <utility>
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Helpers/main_log.hpp"
 #include "Interface/Objects/View/standard_view_private.hpp"
@@ -81,19 +81,12 @@ std::string database_of(Self* self) { return corvane::str_or(corvane_interface_o
 std::string schema_of(Self* self) { return corvane::str_or(corvane_interface_objects_worksheet_get_schema(SHEET(self))); }
 CorvaneBrennicContractsDatabaseIConnection* connection_of(Self* self) { return corvane_interface_objects_worksheet_get_connection(SHEET(self)); }
 
-void complete(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
-    GTask* task = g_task_new(self, nullptr, callback, user_data);
-    g_task_return_boolean(task, TRUE);
-    g_object_unref(task);
-}
-
 void mark_modified(Self* self, bool modified) {
     panel_widget_set_modified(PANEL_WIDGET(self), modified);
     g_signal_emit_by_name(self, "changed");
 }
 
 void editor_definition_changed_handler(CorvaneInterfaceEditorCodeView*, Self* self) { mark_modified(self, true); }
-void page_changed_handler(CorvaneInterfaceObjectsWorkPage*, Self* self) { mark_modified(self, true); }
 
 // The view the pages describe, named `name`.
 Ref<MetaView> edited_view(Self* self, const std::string& name) {
@@ -126,11 +119,7 @@ gchar** change_statements(Self* self, MetaView* catalog, GError** error) {
     return corvane_brennic_contracts_database_ibuildable_patch_view(builder_of(self).get(), catalog, view.get(), error);
 }
 
-void book_main_switch_page_handler(GtkNotebook* book, GtkWidget*, guint page_num, Self* self) {
-    if (!editor::is_last_tab(book, page_num) || !connection_of(self)) return;
-    CString text(corvane_interface_objects_standard_view_make(self));
-    corvane_interface_editor_code_view_set_text(priv(self)->editor_preview, text.get());
-}
+void book_main_switch_page_handler(GtkNotebook*, GtkWidget*, guint page_num, Self* self) { editor::switch_page(SHEET(self), page_num); }
 
 // ---- Load and save -------------------------------------------------------------------------------
 
@@ -173,7 +162,7 @@ void show_view(Self* self, MetaView* view) {
 void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     auto* self = SELF(sheet);
     if (object_of(self).empty() || !connection_of(self)) {
-        complete(self, callback, user_data);
+        editor::complete(self, callback, user_data);
         return;
     }
     GTask* task = g_task_new(self, nullptr, callback, user_data);
@@ -189,22 +178,24 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     });
 }
 
-void real_finish(Sheet*, GAsyncResult* result) {
-    if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
-}
-
+// One save; its task ends once: saved, failed, or (the name prompt closed without a name, the last
+// holder gone) cancelled.
 struct Saving {
     Ref<Self> self;
     GTask* task = nullptr;  // owned; completed once
-    void finish() {
+    void succeed() {
         priv(self.get())->saving = false;
-        if (task) {
-            g_task_return_boolean(task, TRUE);
-            g_object_unref(task);
-            task = nullptr;
-        }
+        if (task) editor::save_succeeded(SHEET(self.get()), std::exchange(task, nullptr));
     }
-    ~Saving() { finish(); }
+    void fail(const GError* error) {
+        priv(self.get())->saving = false;
+        if (task) editor::save_failed(std::exchange(task, nullptr), error);
+    }
+    ~Saving() {
+        if (!task) return;
+        Error cancelled(editor::cancelled_error());
+        fail(cancelled.get());
+    }
 };
 using SavingPtr = std::shared_ptr<Saving>;
 
@@ -219,8 +210,7 @@ void run_and_reload(const SavingPtr& saving, gchar** statements, const std::stri
     StrV list(statements);
     if (!list.get()[0]) {
         // Nothing differs: the save only clears the modified mark.
-        mark_modified(self, false);
-        saving->finish();
+        saving->succeed();
         return;
     }
     editor::run_statements(GTK_WIDGET(self), connection_of(self), list.get(), true, [saving, name](const GError* error, int) {
@@ -228,15 +218,14 @@ void run_and_reload(const SavingPtr& saving, gchar** statements, const std::stri
         if (error) {
             // Nothing was applied: the edits stay, and so does the modified mark.
             save_failed(self, error);
-            saving->finish();
+            saving->fail(error);
             return;
         }
         if (object_of(self) != name) editor::retarget(SHEET(self), database_of(self), schema_of(self), name);
         priv(self)->restored = false;
-        mark_modified(self, false);
         read_view(self, [saving](MetaView* view, const GError*) {
             if (view) show_view(saving->self.get(), view);
-            saving->finish();
+            saving->succeed();
         });
     });
 }
@@ -253,33 +242,26 @@ void save_change(const SavingPtr& saving) {
             // Without the catalogue's view there is nothing to compare with: nothing runs, and the
             // editor stays modified.
             corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), error ? error->message : "", "");
-            saving->finish();
+            saving->fail(error);
             return;
         }
         Error refused;
         gchar** list = change_statements(self, catalog, refused.out());
         if (!list) {
             corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), refused ? refused->message : "", "");
-            saving->finish();
+            saving->fail(refused.get());
             return;
         }
         run_and_reload(saving, list, object_of(self));
     });
 }
 
-void name_response(CorvaneInterfaceDialogsInputDialog*, const gchar* text, gpointer data) {
-    auto* saving = static_cast<SavingPtr*>(data);
-    if (!text || !*text || !*saving) return;
-    SavingPtr run = *saving;
-    saving->reset();  // the dialog's close no longer ends this save
-    save_new(run, text);
-}
-
 void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     auto* self = SELF(sheet);
     auto* p = priv(self);
     if (p->saving || !connection_of(self)) {
-        complete(self, callback, user_data);
+        Error busy(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_BUSY, _("The view is being saved already")));
+        editor::refuse_save(sheet, callback, user_data, busy.get());
         return;
     }
     p->saving = true;
@@ -291,22 +273,20 @@ void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
         return;
     }
     if (!object_of(self).empty()) {
-        CString text(g_strdup_printf(_("View %s was not read from the database; reopen the editor to change it."), object_of(self).c_str()));
-        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
-        saving->finish();
+        Error error;
+        g_set_error(error.out(), g_quark_from_static_string("UI"), -1, _("View %s was not read from the database; reopen the editor to change it."),
+                    object_of(self).c_str());
+        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), error->message, "");
+        saving->fail(error.get());
         return;
     }
-    auto* dialog = corvane_interface_dialogs_input_dialog_new();
-    corvane_interface_dialogs_input_dialog_initialize(dialog, _("SQL view name"), _("Input new view name here"), "");
-    gtk_window_set_title(GTK_WINDOW(dialog), _("Corvane"));
-    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(self));
-    gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr);
-    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-    // The save ends with the run after OK, or when the prompt closes without a name.
-    auto* held = new SavingPtr(saving);
-    g_signal_connect_data(dialog, "response", G_CALLBACK(name_response), held,
-                          [](gpointer data, GClosure*) { delete static_cast<SavingPtr*>(data); }, GConnectFlags(0));
-    gtk_window_present(GTK_WINDOW(dialog));
+    // The save ends with the run after OK, or as cancelled when the prompt closes without a name.
+    editor::ask_name(GTK_WIDGET(self), _("SQL view name"), _("Input new view name here"),
+                     [saving](const std::string& name) { save_new(saving, name); },
+                     [saving] {
+                         Error cancelled(editor::cancelled_error());
+                         saving->fail(cancelled.get());
+                     });
 }
 
 void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
@@ -416,9 +396,9 @@ void corvane::ui::view_editor::setup(Self* self, bool materialized) {
     editor::show_first_tab(p->book_main);
     std::vector<CorvaneInterfaceObjectsWorkPage*> pages;
     if (p->advanced) pages.push_back(p->advanced);
-    if (p->comment) g_signal_connect(p->comment, "changed", G_CALLBACK(page_changed_handler), self);
+    if (p->comment) editor::follow_pages(SHEET(self), {p->comment});
     editor::initialize_in_turn(G_OBJECT(self), pages, connection, database_of(self), schema_of(self),
-        [self](CorvaneInterfaceObjectsWorkPage* page) { g_signal_connect(page, "changed", G_CALLBACK(page_changed_handler), self); },
+        [self](CorvaneInterfaceObjectsWorkPage* page) { editor::follow_pages(SHEET(self), {page}); },
         [self] {
             if (!object_of(self).empty()) corvane_interface_objects_worksheet_load(SHEET(self), nullptr, nullptr);
         });
@@ -465,7 +445,7 @@ static void set_property(GObject* obj, guint id, const GValue* value, GParamSpec
 static void dispose(GObject* obj) {
     // Tearing the notebook down switches its pages: no preview is made from a half-gone editor.
     auto* p = priv(SELF(obj));
-    if (p->book_main) g_signal_handlers_disconnect_by_func(p->book_main, reinterpret_cast<gpointer>(book_main_switch_page_handler), obj);
+    if (p->book_main) g_signal_handlers_disconnect_by_data(p->book_main, obj);
     if (p->editor_definition)
         g_signal_handlers_disconnect_by_func(p->editor_definition, reinterpret_cast<gpointer>(editor_definition_changed_handler), obj);
     p->advanced = nullptr;
@@ -504,9 +484,7 @@ static void corvane_interface_objects_standard_view_class_init(CorvaneInterfaceO
     auto* sc = CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(klass);
     sc->initialize = real_initialize;
     sc->load = real_load;
-    sc->load_finish = real_finish;
     sc->save = real_save;
-    sc->save_finish = real_finish;
 
     auto ro = GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS);
     props[PROP_DEFINITION] = g_param_spec_object("definition", nullptr, nullptr, CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW, ro);
@@ -546,6 +524,10 @@ static void corvane_interface_objects_standard_view_init(Self* self) {
     gtk_widget_init_template(GTK_WIDGET(self));
     corvane_interface_widgets_toolbar_apply_user_setting(p->toolbar, FALSE);
     editor::prepare_preview(p->editor_preview);
+    editor::bind_preview(SHEET(self), p->book_main, GTK_WIDGET(p->editor_preview), [self] {
+        CString text(corvane_interface_objects_standard_view_make(self));
+        return std::string(corvane::str_or(text.get()));
+    });
     corvane_interface_widgets_toolbar_apply_user_setting(p->editor_message->toolbar, FALSE);
     auto setting = adopt(corvane_brennic_helpers_service_helper_setting());
     if (setting) corvane_interface_editor_code_view_initialize(p->editor_definition, corvane_brennic_contracts_setting_user_setting_get_editor(setting.get()));

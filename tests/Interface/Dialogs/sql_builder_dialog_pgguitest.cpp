@@ -191,9 +191,36 @@ TEST(SqlBuilderDialog, EveryWayOfClosingGivesTheWorkbenchBack) {
         choose_orders(builder_in(dialog));
         GObject* watch = G_OBJECT(dialog);
         g_object_add_weak_pointer(watch, reinterpret_cast<gpointer*>(&watch));
-        if (way == "window manager") gtk_window_close(GTK_WINDOW(dialog));
-        else if (way == "Escape") EXPECT_TRUE(run_shortcut(GTK_WIDGET(dialog), GDK_KEY_Escape));
-        else press(dialog, "Cancel");
+        auto close = [&] {
+            if (way == "window manager") gtk_window_close(GTK_WINDOW(dialog));
+            else if (way == "Escape") EXPECT_TRUE(run_shortcut(GTK_WIDGET(dialog), GDK_KEY_Escape));
+            else press(dialog, "Cancel");
+        };
+        close();
+        if (way != "Cancel") {
+            // A built query is not dropped without a question: "Cancel" keeps the builder as it was,
+            // "Discard" closes it.
+            auto question = [] {
+                AdwMessageDialog* found = nullptr;
+                spin_until([&] {
+                    for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG))
+                        if (g_strcmp0(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w)), "Discard the query you built?") == 0)
+                            found = ADW_MESSAGE_DIALOG(w);
+                    return found != nullptr;
+                }, 10000);
+                return found;
+            };
+            AdwMessageDialog* asked = question();
+            ASSERT_TRUE(asked);
+            adw_message_dialog_response(asked, "0");
+            spin_for(200);
+            EXPECT_TRUE(watch != nullptr) << "the builder closed without its query";
+            EXPECT_FALSE(workbench_sensitive(tab));
+            close();
+            asked = question();
+            ASSERT_TRUE(asked);
+            adw_message_dialog_response(asked, "1");
+        }
         EXPECT_TRUE(gone(tab));
         EXPECT_TRUE(spin_until([&] { return watch == nullptr; })) << "the window is destroyed, not hidden";
         if (watch) g_object_remove_weak_pointer(watch, reinterpret_cast<gpointer*>(&watch));

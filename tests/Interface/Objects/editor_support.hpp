@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Interface/Objects/comment_page.hpp"
+#include "Interface/Objects/preview_page.hpp"
 #include "Interface/Objects/worksheet.hpp"
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
 
@@ -65,6 +66,11 @@ struct EditorFixture {
                 gtk_text_buffer_set_text(GTK_TEXT_BUFFER(CORVANE_INTERFACE_OBJECTS_COMMENT_PAGE(page_at(i))->editor_comment->buffer),
                                          text.c_str(), -1);
     }
+    // The same for an SQL Preview that is a PreviewPage.
+    std::string preview(CorvaneInterfaceObjectsPreviewPage* page) {
+        return preview(reinterpret_cast<CorvaneInterfaceEditorCodeView*>(
+            gtk_widget_get_template_child(GTK_WIDGET(page), CORVANE_INTERFACE_OBJECTS_TYPE_PREVIEW_PAGE, "editor_preview")));
+    }
     // Switches to the SQL Preview tab and returns what it shows.
     std::string preview(CorvaneInterfaceEditorCodeView* editor_preview) {
         gtk_notebook_set_current_page(book, 0);
@@ -94,6 +100,19 @@ struct EditorFixture {
         for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG)) gtk_window_destroy(w);
         spin_for(10);
     }
+};
+
+// What an asynchronous save step ended with: its finish's answer and error.
+struct Step {
+    bool done = false, ok = false;
+    std::string error;
+    // For the step's callback, with what its finish gave.
+    void end(bool answer, const GError* e) {
+        ok = answer;
+        error = e ? e->message : "";
+        done = true;
+    }
+    bool wait() { return spin_until([&] { return done; }, 30000); }
 };
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS

@@ -281,6 +281,7 @@ TEST(PreviewPage, UpdateShowsTextAndNeverMarksThePage) {
         gtk_widget_get_template_child(GTK_WIDGET(page.get()), CORVANE_INTERFACE_OBJECTS_TYPE_PREVIEW_PAGE, "editor_preview"));
     ASSERT_TRUE(editor);
     EXPECT_EQ(editor_text(editor), "CREATE TABLE t (id int);");
+    EXPECT_FALSE(gtk_text_view_get_editable(GTK_TEXT_VIEW(editor->editor)));  // shown, never typed into
     gtk_text_buffer_set_text(GTK_TEXT_BUFFER(editor->buffer), "typed", -1);
     EXPECT_EQ(changed, 0);
     EXPECT_FALSE(corvane_interface_objects_work_page_get_dirty(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(page.get())));

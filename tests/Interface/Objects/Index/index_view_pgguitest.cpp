@@ -4,6 +4,7 @@
 #include "tests/Interface/Objects/editor_support.hpp"
 #include "tests/Interface/Objects/opened_workspace.hpp"
 
+#include "Interface/Actions/index_actions.hpp"
 #include "Interface/Objects/Index/index_advanced_postgresql.hpp"
 #include "Interface/Objects/Index/index_general_postgresql.hpp"
 #include "Interface/Objects/Index/index_view.hpp"
@@ -205,7 +206,10 @@ TEST(IndexEditor, RowCommandsAndSaveFromTheWorkspace) {
     EXPECT_EQ(texts(), std::vector<std::string>{"b"});
     ASSERT_TRUE(o.activate("index.append"));
     EXPECT_EQ(texts(), (std::vector<std::string>{"b", ""}));
+    // The row commands are edits: the editor is marked, and its tab asks before it closes.
+    EXPECT_TRUE(panel_widget_get_modified(PANEL_WIDGET(view)));
     ASSERT_TRUE(o.activate("index.save"));
+    EXPECT_TRUE(spin_until([&] { return !panel_widget_get_modified(PANEL_WIDGET(view)); }, 15000));
     // Read through the catalogue's own snapshot while the save may still run.
     ASSERT_TRUE(spin_until([&] {
         return o.db.exec("SELECT string_agg(a.attname, ',') FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_attribute a "
@@ -213,4 +217,45 @@ TEST(IndexEditor, RowCommandsAndSaveFromTheWorkspace) {
     }, 15000));
     spin_for(100);
     EXPECT_EQ(o.db.exec("SELECT pg_get_indexdef('t_abc'::regclass)"), "CREATE INDEX t_abc ON public.t USING btree (b)");
+}
+
+// The index actions' save step, which the toolbar's save and the workspace's both take, tells what
+// became of the save: TRUE when the server holds the edit and the mark is cleared; FALSE with the
+// server's error when it refused, the stored index, the edit and the mark kept.
+TEST(IndexEditor, TheSaveStepTellsWhatBecameOfTheSave) {
+    IndexEditor e;
+    e.db.exec("CREATE INDEX by_size ON \"Item\" (size)");
+    e.open_on("by_size", "Item");
+    auto group = adopt(corvane_interface_actions_index_actions_new());
+    auto run = [&] {
+        Step step;
+        corvane_interface_actions_index_actions_data_view_save(group.get(), e.view, [](GObject* source, GAsyncResult* result, gpointer d) {
+            Error error;
+            gboolean ok = corvane_interface_actions_index_actions_data_view_save_finish(CORVANE_INTERFACE_ACTIONS_INDEX_ACTIONS(source), result,
+                                                                                      error.out());
+            static_cast<Step*>(d)->end(ok, error.get());
+        }, &step);
+        EXPECT_TRUE(step.wait());
+        spin_for(50);
+        return step;
+    };
+    e.comment("by size");
+    EXPECT_TRUE(e.modified());
+    Step saved = run();
+    EXPECT_TRUE(saved.ok) << saved.error;
+    EXPECT_FALSE(e.modified());
+    EXPECT_EQ(e.notes(), std::vector<std::string>{});
+    EXPECT_EQ(e.db.exec("SELECT obj_description('by_size'::regclass, 'pg_class')"), "by size");
+
+    e.set_elements({"no_such_column"});
+    e.comment("not kept");
+    Step refused = run();
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find("no_such_column"), std::string::npos) << refused.error;
+    EXPECT_EQ(e.notes().size(), 1u) << testing::PrintToString(e.notes());
+    e.close_notes();
+    EXPECT_TRUE(e.modified());
+    EXPECT_EQ(e.element_texts(), std::vector<std::string>{"no_such_column"});
+    EXPECT_EQ(e.def("by_size"), "CREATE INDEX by_size ON public.\"Item\" USING btree (size) ");
+    EXPECT_EQ(e.db.exec("SELECT obj_description('by_size'::regclass, 'pg_class')"), "by size");
 }

@@ -196,12 +196,19 @@ TEST(QueryFile, SavingAnUnboundWorksheetAsksForAPath) {
     EXPECT_EQ(std::string(corvane_interface_objects_query_view_get_filename(f.view)), path);
     EXPECT_FALSE(f.dirty());
 
-    // Dismissing the question is a failed save, and says so.
+    // Dismissing the question is the user's own cancel: the save did not happen (the outcome says
+    // so, as cancelled), the text keeps its mark, and nothing is said.
     corvane_interface_objects_query_view_set_filename(f.view, "");
     f.type("SELECT 'again';\n");
     done = false;
-    corvane_interface_contracts_ide_iworksheet_save(sheet(f.view), [](GObject*, GAsyncResult*, gpointer d) { *static_cast<bool*>(d) = true; },
-                                                    &done);
+    struct Outcome { bool* done; bool saved = true; bool cancelled = false; } outcome{&done};
+    corvane_interface_objects_worksheet_save(CORVANE_INTERFACE_OBJECTS_WORKSHEET(f.view), [](GObject* source, GAsyncResult* result, gpointer d) {
+        auto* o = static_cast<Outcome*>(d);
+        Error error;
+        o->saved = corvane_interface_objects_worksheet_save_outcome(CORVANE_INTERFACE_OBJECTS_WORKSHEET(source), result, error.out());
+        o->cancelled = error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED);
+        *o->done = true;
+    }, &outcome);
     ASSERT_TRUE(spin_until([&] {
         auto list = visible_windows(GTK_TYPE_FILE_CHOOSER_DIALOG);
         chooser = list.empty() ? nullptr : GTK_WIDGET(list.front());
@@ -210,11 +217,12 @@ TEST(QueryFile, SavingAnUnboundWorksheetAsksForAPath) {
     spin_for(200);
     gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
     ASSERT_TRUE(spin_until([&] { return done; }));
-    ASSERT_TRUE(spin_until([&] {
-        auto h = f.headings();
-        return !h.empty() && h.front().rfind("Failed to save file: ", 0) == 0;
-    }));
+    EXPECT_FALSE(outcome.saved);
+    EXPECT_TRUE(outcome.cancelled);
+    spin_for(300);
+    EXPECT_TRUE(f.headings().empty());
     EXPECT_TRUE(f.dirty());
+    EXPECT_EQ(f.text(), "SELECT 'again';\n");
 }
 G_GNUC_END_IGNORE_DEPRECATIONS
 

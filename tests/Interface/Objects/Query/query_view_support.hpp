@@ -77,7 +77,8 @@ struct QueryFixture {
         CString t(gtk_text_buffer_get_text(GTK_TEXT_BUFFER(editor()->buffer), &a, &b, FALSE));
         return t.get();
     }
-    void type(const std::string& sql) { corvane_interface_objects_query_view_set_sql(view, sql.c_str()); }
+    // The user's typing: the editor's text replaced as an edit.
+    void type(const std::string& sql) { gtk_text_buffer_set_text(GTK_TEXT_BUFFER(editor()->buffer), sql.c_str(), -1); }
     void select(int from, int to) {
         GtkTextIter a, b;
         gtk_text_buffer_get_iter_at_offset(GTK_TEXT_BUFFER(editor()->buffer), &a, from);

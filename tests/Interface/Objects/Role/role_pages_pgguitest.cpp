@@ -101,7 +101,7 @@ struct Editor : EditorFixture {
         });
     }
     std::string preview() {
-        return EditorFixture::preview(user ? CORVANE_INTERFACE_OBJECTS_USER_VIEW(view)->editor_preview : CORVANE_INTERFACE_OBJECTS_ROLE_VIEW(view)->editor_preview);
+        return EditorFixture::preview(user ? CORVANE_INTERFACE_OBJECTS_USER_VIEW(view)->preview : CORVANE_INTERFACE_OBJECTS_ROLE_VIEW(view)->preview);
     }
 
     // ---- Relation tab ----

@@ -45,7 +45,7 @@ struct RoleEditor : EditorFixture {
                    (object.empty() ? text("entry_role_limit") == "-1" : text("entry_role_name") == object);
         });
     }
-    std::string preview() { return EditorFixture::preview(view->editor_preview); }
+    std::string preview() { return EditorFixture::preview(view->preview); }
     std::string comment() const {
         GtkTextBuffer* b = gtk_text_view_get_buffer(w<GtkTextView>("textview_comment"));
         GtkTextIter s, e;
@@ -171,7 +171,7 @@ TEST(UserEditor, OpensAUserAndSavesItsLimit) {
     gtk_editable_set_text(GTK_EDITABLE(gtk_widget_get_template_child(gtk_notebook_get_nth_page(view->book_main, 0),
                                                                      CORVANE_INTERFACE_OBJECTS_TYPE_USER_INFORMATION_POSTGRE_SQL, "entry_role_limit")),
                           "9");
-    EXPECT_EQ(e.EditorFixture::preview(view->editor_preview), "ALTER ROLE " + q(user) + " WITH CONNECTION LIMIT 9;\n\n");
+    EXPECT_EQ(e.EditorFixture::preview(view->preview), "ALTER ROLE " + q(user) + " WITH CONNECTION LIMIT 9;\n\n");
     e.save();
     EXPECT_TRUE(e.notes().empty());
     EXPECT_EQ(e.db.exec("SELECT rolconnlimit FROM pg_roles WHERE rolname = '" + user + "'"), "9");

@@ -3,6 +3,7 @@
 // overloaded name by its identity arguments, and kept as it was when an edit fails.
 #include "tests/Interface/Objects/editor_support.hpp"
 
+#include "Interface/Actions/routine_actions.hpp"
 #include "Interface/Objects/Routine/function_advanced_postgresql.hpp"
 #include "Interface/Objects/Routine/function_general_postgresql.hpp"
 #include "Interface/Objects/Routine/function_view.hpp"
@@ -299,4 +300,43 @@ TEST(FunctionEditor, CellsOfANewRowBuildItsTextPartByPart) {
     gtk_editable_set_text(GTK_EDITABLE(cell(3)), "7");
     EXPECT_NE(e.preview().find("(INOUT n int4 = 7)"), std::string::npos);
     EXPECT_EQ(e.parameters(), (std::vector<std::string>{"INOUT n int4 = 7 => 5"}));
+}
+
+// The routine actions' save step, which the toolbar's save and the workspace's both take, tells what
+// became of the save: TRUE when the server holds the edit and the mark is cleared; FALSE with the
+// server's error when it refused, the stored function, the edit and the mark kept.
+TEST(FunctionEditor, TheSaveStepTellsWhatBecameOfTheSave) {
+    RoutineEditor e;
+    e.db.exec("CREATE FUNCTION public.step(a integer) RETURNS integer LANGUAGE sql AS $$SELECT a$$");
+    e.open_on("step", "integer");
+    auto group = adopt(corvane_interface_actions_routine_actions_new());
+    auto run = [&] {
+        Step step;
+        corvane_interface_actions_routine_actions_data_view_save(group.get(), GTK_WIDGET(e.view), [](GObject* source, GAsyncResult* result, gpointer d) {
+            Error error;
+            gboolean ok = corvane_interface_actions_routine_actions_data_view_save_finish(CORVANE_INTERFACE_ACTIONS_ROUTINE_ACTIONS(source),
+                                                                                        result, error.out());
+            static_cast<Step*>(d)->end(ok, error.get());
+        }, &step);
+        EXPECT_TRUE(step.wait());
+        spin_for(50);
+        return step;
+    };
+    e.set_body("SELECT a + 1");
+    EXPECT_TRUE(e.modified());
+    Step saved = run();
+    EXPECT_TRUE(saved.ok) << saved.error;
+    EXPECT_FALSE(e.modified());
+    std::string stored = e.db.exec("SELECT prosrc FROM pg_proc WHERE proname = 'step'");
+    EXPECT_EQ(stored, "SELECT a + 1");
+
+    e.set_body("SELECT no_such_column");
+    Step refused = run();
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find("no_such_column"), std::string::npos) << refused.error;
+    EXPECT_EQ(e.notes().size(), 1u);
+    e.close_notes();
+    EXPECT_TRUE(e.modified());
+    EXPECT_EQ(e.body(), "SELECT no_such_column");
+    EXPECT_EQ(e.db.exec("SELECT prosrc FROM pg_proc WHERE proname = 'step'"), "SELECT a + 1");
 }

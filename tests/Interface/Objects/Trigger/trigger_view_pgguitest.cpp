@@ -3,6 +3,7 @@
 // the UPDATE OF switches follow whole column names.
 #include "tests/Interface/Objects/editor_support.hpp"
 
+#include "Interface/Actions/trigger_actions.hpp"
 #include "Interface/Objects/Trigger/trigger_general_postgresql.hpp"
 #include "Interface/Objects/Trigger/trigger_view.hpp"
 
@@ -113,4 +114,44 @@ TEST(TriggerEditor, ANewTriggerHasNoDropAndIsCreatedOnAView) {
     EXPECT_EQ(e.db.exec("SELECT count(*) FROM pg_trigger WHERE tgname = 'keep'"), "2");
     EXPECT_EQ(e.db.exec("SELECT pg_get_triggerdef(oid) FROM pg_trigger WHERE tgname = 'keep' AND tgrelid = 'item_view'::regclass"),
               "CREATE TRIGGER keep INSTEAD OF INSERT ON public.item_view FOR EACH ROW EXECUTE FUNCTION \"Touch\"()");
+}
+
+// The trigger actions' save step, which the toolbar's save and the workspace's both take, tells what
+// became of the save: TRUE when the server holds the edit and the mark is cleared; FALSE with the
+// server's error when it refused, the stored trigger, the edit and the mark kept.
+TEST(TriggerEditor, TheSaveStepTellsWhatBecameOfTheSave) {
+    TriggerEditor e;
+    e.db.exec("CREATE TRIGGER touch BEFORE INSERT ON \"Item\" FOR EACH ROW EXECUTE FUNCTION public.\"Touch\"()");
+    e.open_on("touch");
+    auto group = adopt(corvane_interface_actions_trigger_actions_new());
+    auto run = [&] {
+        Step step;
+        corvane_interface_actions_trigger_actions_data_view_save(group.get(), e.view, [](GObject* source, GAsyncResult* result, gpointer d) {
+            Error error;
+            gboolean ok = corvane_interface_actions_trigger_actions_data_view_save_finish(CORVANE_INTERFACE_ACTIONS_TRIGGER_ACTIONS(source),
+                                                                                        result, error.out());
+            static_cast<Step*>(d)->end(ok, error.get());
+        }, &step);
+        EXPECT_TRUE(step.wait());
+        spin_for(50);
+        return step;
+    };
+    e.comment("touches");
+    EXPECT_TRUE(e.modified());
+    Step saved = run();
+    EXPECT_TRUE(saved.ok) << saved.error;
+    EXPECT_FALSE(e.modified());
+    EXPECT_EQ(e.db.exec("SELECT obj_description(oid, 'pg_trigger') FROM pg_trigger WHERE tgname = 'touch'"), "touches");
+
+    // The function it calls is gone: the server refuses the CREATE, and the DROP before it is undone.
+    e.db.exec("ALTER FUNCTION public.\"Touch\"() RENAME TO \"Gone\"");
+    std::string before = e.def("touch");
+    e.comment("not kept");
+    Step refused = run();
+    EXPECT_FALSE(refused.ok);
+    EXPECT_FALSE(refused.error.empty());
+    EXPECT_EQ(e.notes().size(), 1u);
+    e.close_notes();
+    EXPECT_TRUE(e.modified());
+    EXPECT_EQ(e.def("touch"), before);
 }
