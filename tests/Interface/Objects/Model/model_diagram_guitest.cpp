@@ -367,6 +367,7 @@ TEST_F(DiagramTest, AReopenedModelIsDrawnInTheLightAndTheDarkStyle) {
     Node* note = create(CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE, 420, 80);
     corvane_interface_model_note_set_text(CORVANE_INTERFACE_MODEL_NOTE(note), "Orders ship daily");
     create(CORVANE_INTERFACE_MODEL_NODE_KIND_ELLIPSE, 420, 300);
+    create(CORVANE_INTERFACE_MODEL_NODE_KIND_VIEW, 60, 320);
     const std::string path = dir.file("drawn.cvn");
     corvane_interface_model_diagram_save_to_file(diagram, path.c_str());
     corvane_interface_model_diagram_close(diagram);
@@ -381,7 +382,7 @@ TEST_F(DiagramTest, AReopenedModelIsDrawnInTheLightAndTheDarkStyle) {
         GtkWindow* shown = test::show_in_window(GTK_WIDGET(opened), 800, 600);
         corvane_interface_model_diagram_load_from_file(opened, path.c_str());
         EXPECT_TRUE(take_alerts().empty());
-        ASSERT_EQ(count(opened), 3);
+        ASSERT_EQ(count(opened), 4);
         // Nothing is focused after opening: the picture is the model, not a selection.
         for (int i = 0; i < count(opened); i++)
             corvane_interface_model_node_set_mode(at(opened, i), CORVANE_INTERFACE_MODEL_NODE_MODE_NONE);
@@ -399,8 +400,13 @@ TEST_F(DiagramTest, AReopenedModelIsDrawnInTheLightAndTheDarkStyle) {
         EXPECT_GT(test::count_pixels(texture.get(), dark ? std::function<bool(const test::Rgba8&)>(dark_sheet)
                                                          : std::function<bool(const test::Rgba8&)>(white)),
                   50000u);
-        // The table's body stays white on either sheet (a colour the node's style holds).
+        // The table's body stays white on either sheet (a colour the node's style holds), and the
+        // view's translucent header band lies on white as well: (100, 181, 246) at 0.3 over white.
         EXPECT_GT(test::count_pixels(texture.get(), white), 3000u);
+        EXPECT_GT(test::count_pixels(texture.get(), [](const test::Rgba8& p) {
+                      return std::abs(p.r - 209) <= 3 && std::abs(p.g - 233) <= 3 && std::abs(p.b - 251) <= 3;
+                  }),
+                  1000u);
         corvane_interface_model_diagram_close(opened);
         gtk_window_destroy(shown);
     }
