@@ -82,6 +82,25 @@ std::vector<std::string> zip_entries(const std::string& path) {
     return out;
 }
 
+// A ZIP holding `entries` (name, content), each a regular file.
+void write_zip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+    struct archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    archive_write_open_filename(a, path.c_str());
+    for (const auto& [name, data] : entries) {
+        struct archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, name.c_str());
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_size(e, la_int64_t(data.size()));
+        archive_write_header(a, e);
+        archive_write_data(a, data.data(), data.size());
+        archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+}
+
 int run(const std::string& command, std::string* out = nullptr) {
     int status = 0;
     CString text;
@@ -310,24 +329,8 @@ TEST_F(DiagramTest, AFailedLoadKeepsTheDiagramItsDatasetAndItsArchive) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string bad = dir.file(c.name);
-        if (!c.content.empty()) {
-            test::write_file(bad, c.content);
-        } else {
-            struct archive* a = archive_write_new();
-            archive_write_set_format_zip(a);
-            archive_write_open_filename(a, bad.c_str());
-            struct archive_entry* e = archive_entry_new();
-            const std::string& doc = c.document;
-            archive_entry_set_pathname(e, "content.json");
-            archive_entry_set_filetype(e, AE_IFREG);
-            archive_entry_set_perm(e, 0644);
-            archive_entry_set_size(e, la_int64_t(doc.size()));
-            archive_write_header(a, e);
-            archive_write_data(a, doc.data(), doc.size());
-            archive_entry_free(e);
-            archive_write_close(a);
-            archive_write_free(a);
-        }
+        if (!c.content.empty()) test::write_file(bad, c.content);
+        else write_zip(bad, {{"content.json", c.document}});
         corvane_interface_model_diagram_load_from_file(diagram, bad.c_str());
         auto alerts = take_alerts();
         ASSERT_EQ(alerts.size(), 1u);
@@ -644,23 +647,7 @@ TEST_F(DiagramTest, HostileModelFilesAreRefusedWithAMessageAndLeaveNothingBehind
     ASSERT_TRUE(take_alerts().empty());
     auto* archive = corvane_interface_model_diagram_get_archive(diagram);
 
-    auto zip = [](const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
-        struct archive* a = archive_write_new();
-        archive_write_set_format_zip(a);
-        archive_write_open_filename(a, path.c_str());
-        for (const auto& [name, data] : entries) {
-            struct archive_entry* e = archive_entry_new();
-            archive_entry_set_pathname(e, name.c_str());
-            archive_entry_set_filetype(e, AE_IFREG);
-            archive_entry_set_perm(e, 0644);
-            archive_entry_set_size(e, la_int64_t(data.size()));
-            archive_write_header(a, e);
-            archive_write_data(a, data.data(), data.size());
-            archive_entry_free(e);
-        }
-        archive_write_close(a);
-        archive_write_free(a);
-    };
+    const auto zip = write_zip;
     std::string long_name;
     for (int i = 0; i < 60; i++) long_name.append(99, 'd').push_back('/');
     long_name += "x";

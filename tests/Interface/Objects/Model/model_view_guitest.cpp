@@ -708,50 +708,6 @@ TEST_F(ModelViewTest, OpeningAnotherModelAsksFirstWhenThisOneIsModified) {
         EXPECT_NE(std::find(answered.begin(), answered.end(), w), answered.end()) << "a question asked again";
 }
 
-namespace {
-
-GtkWidget* image_in(GtkWidget* widget) {
-    if (GTK_IS_IMAGE(widget)) return widget;
-    for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c))
-        if (GtkWidget* found = image_in(c)) return found;
-    return nullptr;
-}
-
-GtkWidget* actionable_for(GtkWidget* widget, const char* action) {
-    if (GTK_IS_ACTIONABLE(widget) && g_strcmp0(gtk_actionable_get_action_name(GTK_ACTIONABLE(widget)), action) == 0) return widget;
-    for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c))
-        if (GtkWidget* found = actionable_for(c, action)) return found;
-    return nullptr;
-}
-
-}  // namespace
-
-// The toolbar's layer button shows its icon as well in the dark style as in the light one: as much
-// of it stands out from the style's background in both (its outline once vanished on dark grey).
-TEST_F(ModelViewTest, TheLayerIconStandsOutInTheLightAndTheDarkStyle) {
-    GtkWidget* button = actionable_for(GTK_WIDGET(view), "canvas.layer");
-    ASSERT_TRUE(button);
-    GtkWidget* image = image_in(button);
-    ASSERT_TRUE(image);
-    AdwStyleManager* style = adw_style_manager_get_default();
-    size_t standing_out[2] = {0, 0};
-    for (bool dark : {false, true}) {
-        SCOPED_TRACE(dark ? "dark" : "light");
-        adw_style_manager_set_color_scheme(style, dark ? ADW_COLOR_SCHEME_FORCE_DARK : ADW_COLOR_SCHEME_FORCE_LIGHT);
-        auto texture = render_widget(image);
-        ASSERT_TRUE(texture);
-        // Luminance far from the style's window background (near white, or near black).
-        standing_out[dark] = count_pixels(texture.get(), [dark](const Rgba8& p) {
-            const double y = (0.2126 * p.r + 0.7152 * p.g + 0.0722 * p.b) / 255;
-            return p.a > 160 && (dark ? y > 0.3 : y < 0.7);
-        });
-    }
-    adw_style_manager_set_color_scheme(style, ADW_COLOR_SCHEME_DEFAULT);
-    EXPECT_GT(standing_out[0], 60u);
-    EXPECT_GT(standing_out[1], 60u);
-    EXPECT_GE(double(standing_out[1]), 0.8 * double(standing_out[0])) << standing_out[1] << " of " << standing_out[0];
-}
-
 // --- In the program: actions on the page in front and the workspace layout ----------------------
 
 namespace {
@@ -1023,4 +979,41 @@ TEST(ModelActions, ClosingOneOfTwoModelsDisconnectsOnlyItsDiagramFromTheInspecto
     gtk_editable_set_text(GTK_EDITABLE(model::inspector::row(entity, "object_name")), "orphan");
     gtk_editable_set_text(model::inspector::editable_of(model::inspector::row(entity, "fill_color")), "#10203064");
     EXPECT_STREQ(corvane_interface_model_node_get_name(table.get()), "orphan");
+}
+
+namespace {
+
+GtkWidget* image_in(GtkWidget* widget) {
+    if (GTK_IS_IMAGE(widget)) return widget;
+    for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c))
+        if (GtkWidget* found = image_in(c)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+// The toolbar's layer button shows its icon as well in the dark style as in the light one: as much
+// of it stands out from the style's background in both (its outline once vanished on dark grey).
+TEST_F(ModelViewTest, TheLayerIconStandsOutInTheLightAndTheDarkStyle) {
+    GtkWidget* button = button_for(GTK_WIDGET(view), "canvas.layer");
+    ASSERT_TRUE(button);
+    GtkWidget* image = image_in(button);
+    ASSERT_TRUE(image);
+    AdwStyleManager* style = adw_style_manager_get_default();
+    size_t standing_out[2] = {0, 0};
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        adw_style_manager_set_color_scheme(style, dark ? ADW_COLOR_SCHEME_FORCE_DARK : ADW_COLOR_SCHEME_FORCE_LIGHT);
+        auto texture = render_widget(image);
+        ASSERT_TRUE(texture);
+        // Luminance far from the style's window background (near white, or near black).
+        standing_out[dark] = count_pixels(texture.get(), [dark](const Rgba8& p) {
+            const double y = (0.2126 * p.r + 0.7152 * p.g + 0.0722 * p.b) / 255;
+            return p.a > 160 && (dark ? y > 0.3 : y < 0.7);
+        });
+    }
+    adw_style_manager_set_color_scheme(style, ADW_COLOR_SCHEME_DEFAULT);
+    EXPECT_GT(standing_out[0], 60u);
+    EXPECT_GT(standing_out[1], 60u);
+    EXPECT_GE(double(standing_out[1]), 0.8 * double(standing_out[0])) << standing_out[1] << " of " << standing_out[0];
 }
