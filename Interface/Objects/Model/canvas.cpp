@@ -104,7 +104,7 @@ struct Sheet {
     GdkRGBA paper, major, minor, band_line, band_fill, links;
 };
 
-bool dark_style() { return adw_style_manager_get_dark(adw_style_manager_get_default()); }
+bool dark_style() { return adw_is_initialized() && adw_style_manager_get_dark(adw_style_manager_get_default()); }
 
 const Sheet& sheet() {
     static const Sheet light{{1, 1, 1, 1},
@@ -553,8 +553,9 @@ static void corvane_interface_model_canvas_init(CorvaneInterfaceModelCanvas* sel
     gtk_widget_add_controller(widget, motion);
 
     // The sheet follows the light and dark style.
-    g_signal_connect_object(adw_style_manager_get_default(), "notify::dark", G_CALLBACK(gtk_widget_queue_draw), widget,
-                            G_CONNECT_SWAPPED);
+    if (adw_is_initialized())
+        g_signal_connect_object(adw_style_manager_get_default(), "notify::dark", G_CALLBACK(gtk_widget_queue_draw), widget,
+                                G_CONNECT_SWAPPED);
 
     GtkEventController* scroll = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
     g_signal_connect(scroll, "scroll", G_CALLBACK(on_scroll), self);
