@@ -11,6 +11,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "Common/private.hpp"
@@ -24,6 +27,21 @@ using corvane::ui::main_log;
 
 namespace {
 constexpr const char* kWorkPrefix = ".~lock.corvane.";
+
+// What one extraction may write: a model holds one content document (and, at most, the pictures
+// of its image folders), so these leave a wide margin while a small hostile file that unpacks to
+// gigabytes is stopped early.
+constexpr la_int64_t kMaxEntrySize = la_int64_t(128) << 20;
+constexpr la_int64_t kMaxTotalSize = la_int64_t(256) << 20;
+constexpr int kMaxEntries = 10000;
+// The longest entry name taken, and the longest name of one of its parts.
+constexpr size_t kMaxEntryName = 1024;
+constexpr size_t kMaxNamePart = 255;
+
+// The work folders of the archives alive in this process: two archives of one model file (two
+// pages showing it) each get a folder of their own, so that closing one never takes the other's.
+std::mutex in_use_lock;
+std::set<std::string> in_use;
 }
 
 enum { PROP_0, PROP_OPENED_FILE, PROP_UNARCHIVED_LOCATION, PROP_FILE_COLLECTOR, N_PROPS };
@@ -33,6 +51,7 @@ struct CorvaneInterfaceArchivesArchiveBasePrivate {
     Ref<GFile> opened_file;
     Ref<GFile> location;
     CorvaneInterfaceArchivesFileCollector* collector = nullptr;
+    std::string claimed;  // the work folder's path while this archive holds it (in_use)
     ~CorvaneInterfaceArchivesArchiveBasePrivate() {
         if (collector) corvane_interface_archives_file_collector_unref(collector);
     }
@@ -93,10 +112,68 @@ bool blocked_path(const std::string& base, const char* name) {
     return false;
 }
 
+// Whether an entry name is short enough to be written and deleted by its path again.
+bool name_fits(const char* name, size_t base_length) {
+    const size_t length = std::strlen(name);
+    if (length > kMaxEntryName || base_length + 1 + length >= PATH_MAX) return false;
+    size_t part = 0;
+    for (const char* c = name; *c; c++) {
+        part = *c == '/' ? 0 : part + 1;
+        if (part > kMaxNamePart) return false;
+    }
+    return true;
+}
+
+void set_failed(GError** error, const char* format, const std::string& file, const char* what) {
+    g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, format, file.c_str(), what);
+}
+
+void release_claim(CorvaneInterfaceArchivesArchiveBasePrivate* d) {
+    if (d->claimed.empty()) return;
+    std::lock_guard<std::mutex> hold(in_use_lock);
+    in_use.erase(d->claimed);
+    d->claimed.clear();
+}
+
+// Claims `path` for this archive unless another live archive holds it.
+bool claim(CorvaneInterfaceArchivesArchiveBasePrivate* d, const std::string& path) {
+    std::lock_guard<std::mutex> hold(in_use_lock);
+    if (!in_use.insert(path).second) return d->claimed == path;
+    d->claimed = path;
+    return true;
+}
+
 }  // namespace
+
+bool corvane::archives::open_model_file(GFile* file, int* fd_out, GError** error) {
+    g_return_val_if_fail(G_IS_FILE(file), false);
+    const std::string path = path_of(file);
+    // Opened without waiting: a FIFO or a device in a model file's place opens at once and is
+    // refused below, instead of holding the program until someone writes to it.
+    const int fd = g_open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
+    if (fd < 0) {
+        const int err = errno;
+        g_set_error(error, G_FILE_ERROR, g_file_error_from_errno(err), "Error opening %s: %s", path.c_str(),
+                    g_strerror(err));
+        return false;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "Error opening %s: %s", path.c_str(),
+                    "it is not a regular file");
+        return false;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (fd_out) *fd_out = fd;
+    else close(fd);
+    return true;
+}
 
 static gboolean real_prepare(CorvaneInterfaceArchivesArchiveBase* self, GError** error) {
     auto* d = priv(self);
+    claim(d, path_of(d->location.get()));
     auto parent = corvane::adopt(g_file_get_parent(d->opened_file.get()));
     if (parent && !ensure_folder(parent.get(), error)) return FALSE;
     GFile* work = d->location.get();
@@ -155,12 +232,19 @@ static void constructed(GObject* object) {
     if (!d->opened_file) d->opened_file = corvane::adopt(g_file_new_for_path("untitled.cvn"));
     auto parent = corvane::adopt(g_file_get_parent(d->opened_file.get()));
     CString base(g_file_get_basename(d->opened_file.get()));
-    std::string name = std::string(kWorkPrefix) + corvane::str_or(base.get());
-    d->location = corvane::adopt(parent ? g_file_get_child(parent.get(), name.c_str()) : g_file_new_for_path(name.c_str()));
+    const std::string name = std::string(kWorkPrefix) + corvane::str_or(base.get());
+    // The first of ".~lock.corvane.<name>", "…-2", "…-3" … that no other live archive holds.
+    for (int n = 1;; n++) {
+        std::string candidate = n == 1 ? name : name + "-" + std::to_string(n);
+        d->location =
+            corvane::adopt(parent ? g_file_get_child(parent.get(), candidate.c_str()) : g_file_new_for_path(candidate.c_str()));
+        if (claim(d, path_of(d->location.get()))) break;
+    }
     d->collector = corvane_interface_archives_file_collector_new(d->location.get());
 }
 
 static void finalize(GObject* object) {
+    release_claim(priv(CORVANE_INTERFACE_ARCHIVES_ARCHIVE_BASE(object)));
     corvane::priv_destroy(priv(CORVANE_INTERFACE_ARCHIVES_ARCHIVE_BASE(object)));
     G_OBJECT_CLASS(corvane_interface_archives_archive_base_parent_class)->finalize(object);
 }
@@ -220,12 +304,15 @@ gboolean corvane_interface_archives_archive_base_open_archive(CorvaneInterfaceAr
     CHECK_VAL(self, FALSE);
     auto* d = priv(self);
     const std::string file = path_of(d->opened_file.get());
+    int fd = -1;
+    if (!corvane::archives::open_model_file(d->opened_file.get(), &fd, error)) return FALSE;
     // Entries are joined to the work folder's real path, so the secure-symlink check of the disk
     // writer only meets links inside the work folder, not in the folders above it.
     const std::string work = path_of(d->location.get());
     char* resolved = realpath(work.c_str(), nullptr);
     if (!resolved) {
         set_errno_error(error, errno, "Error opening", work);
+        close(fd);
         return FALSE;
     }
     const std::string base = resolved;
@@ -238,21 +325,37 @@ gboolean corvane_interface_archives_archive_base_open_archive(CorvaneInterfaceAr
     archive_write_disk_set_options(writer, ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
                                                ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
     gboolean ok = TRUE;
-    if (archive_read_open_filename(reader, file.c_str(), 10240) != ARCHIVE_OK) {
+    if (archive_read_open_fd(reader, fd, 10240) != ARCHIVE_OK) {
         g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "Error opening %s: %s (%d)", file.c_str(),
                     corvane::str_or(archive_error_string(reader)), archive_errno(reader));
         ok = FALSE;
     } else {
         struct archive_entry* entry = nullptr;
         int r;
-        while ((r = archive_read_next_header(reader, &entry)) == ARCHIVE_OK || r == ARCHIVE_WARN) {
+        int entries = 0;
+        la_int64_t total = 0;
+        while (ok && ((r = archive_read_next_header(reader, &entry)) == ARCHIVE_OK || r == ARCHIVE_WARN)) {
+            if (++entries > kMaxEntries) {
+                set_failed(error, "%s holds more than %s entries: it is no model file", file,
+                           std::to_string(kMaxEntries).c_str());
+                ok = FALSE;
+                break;
+            }
             const char* name = archive_entry_pathname(entry);
             const auto type = archive_entry_filetype(entry);
             const bool plain = (type == AE_IFREG || type == AE_IFDIR) && !archive_entry_hardlink(entry) &&
                                !archive_entry_symlink(entry);
-            if (!plain || !safe_entry_name(name) || blocked_path(base, name)) {
-                main_log(LogLevel::Warning, "Skipped archive entry %s of %s", corvane::str_or(name), file.c_str());
+            if (!plain || !safe_entry_name(name) || !name_fits(name, base.size()) || blocked_path(base, name)) {
+                main_log(LogLevel::Warning, "Skipped archive entry %.200s of %s", corvane::str_or(name), file.c_str());
                 continue;
+            }
+            // A size the entry declares is checked before anything is written; what it really
+            // holds is counted as it is written.
+            if (archive_entry_size_is_set(entry) &&
+                (archive_entry_size(entry) > kMaxEntrySize || total + archive_entry_size(entry) > kMaxTotalSize)) {
+                set_failed(error, "%s unpacks to more than a model file holds (%s)", file, corvane::str_or(name));
+                ok = FALSE;
+                break;
             }
             archive_entry_set_perm(entry, type == AE_IFDIR ? 0755 : 0644);
             const std::string target = base + "/" + name;
@@ -261,12 +364,31 @@ gboolean corvane_interface_archives_archive_base_open_archive(CorvaneInterfaceAr
             const void* block = nullptr;
             size_t size = 0;
             la_int64_t offset = 0;
-            while (archive_read_data_block(reader, &block, &size, &offset) == ARCHIVE_OK) {
-                if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN) break;
+            la_int64_t written = 0;
+            int rd;
+            while ((rd = archive_read_data_block(reader, &block, &size, &offset)) == ARCHIVE_OK) {
+                written += la_int64_t(size);
+                total += la_int64_t(size);
+                if (written > kMaxEntrySize || total > kMaxTotalSize) {
+                    set_failed(error, "%s unpacks to more than a model file holds (%s)", file, corvane::str_or(name));
+                    ok = FALSE;
+                    break;
+                }
+                if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN) {
+                    g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "Error writing %s: %s (%d)", target.c_str(),
+                                corvane::str_or(archive_error_string(writer)), archive_errno(writer));
+                    ok = FALSE;
+                    break;
+                }
+            }
+            if (ok && rd != ARCHIVE_EOF && rd < ARCHIVE_WARN) {
+                g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "Error reading %s: %s (%d)", file.c_str(),
+                            corvane::str_or(archive_error_string(reader)), archive_errno(reader));
+                ok = FALSE;
             }
             archive_write_finish_entry(writer);
         }
-        if (r != ARCHIVE_EOF) {
+        if (ok && r != ARCHIVE_EOF) {
             g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "Error reading %s (%d)",
                         corvane::str_or(archive_error_string(reader)), archive_errno(reader));
             ok = FALSE;
@@ -274,6 +396,7 @@ gboolean corvane_interface_archives_archive_base_open_archive(CorvaneInterfaceAr
     }
     archive_write_free(writer);
     archive_read_free(reader);
+    close(fd);
     return ok;
 }
 
@@ -403,11 +526,13 @@ gboolean corvane_interface_archives_archive_base_clean(CorvaneInterfaceArchivesA
     CString name(g_file_get_basename(work));
     if (!g_str_has_prefix(corvane::str_or(name.get()), kWorkPrefix)) return TRUE;
     const GFileType type = type_nofollow(work);
-    if (type == G_FILE_TYPE_UNKNOWN) return TRUE;
     if (type == G_FILE_TYPE_DIRECTORY && !corvane_interface_archives_archive_base_delete_recursive(self, work, error))
         return FALSE;
-    if (type != G_FILE_TYPE_DIRECTORY && type != G_FILE_TYPE_SYMBOLIC_LINK) return TRUE;
-    return g_file_delete(work, nullptr, error);
+    if ((type == G_FILE_TYPE_DIRECTORY || type == G_FILE_TYPE_SYMBOLIC_LINK) && !g_file_delete(work, nullptr, error))
+        return FALSE;
+    // The folder is gone: another archive of the same file may take its name.
+    release_claim(priv(self));
+    return TRUE;
 }
 
 GFile* corvane_interface_archives_archive_base_get_opened_file(CorvaneInterfaceArchivesArchiveBase* self) {

@@ -14,12 +14,17 @@ G_DECLARE_DERIVABLE_TYPE(CorvaneInterfaceArchivesArchiveBase, corvane_interface_
 
 // A file that is an archive of a folder. While it is open, its contents live unpacked in a hidden
 // work folder beside it, ".~lock.corvane." and the file's name; saving packs that folder into a
-// new ZIP that replaces the file in one step, and cleaning deletes the folder.
+// new ZIP that replaces the file in one step, and cleaning deletes the folder. Two archives alive
+// at once for the same file (two pages showing one model) get folders of their own: the second
+// one's name ends in "-2", and so on.
 //
 // Extraction writes only regular files and folders inside the work folder: names that are
 // absolute or hold "..", entries that would pass through a symbolic link, and link or device
 // entries are skipped; files get mode 0644, folders 0755, and no owner, ACL or flag is restored.
-// Every archive format and compression libarchive reads is accepted.
+// Every archive format and compression libarchive reads is accepted. The file is opened without
+// waiting (anything but a regular file is refused), and an extraction stops with an error past
+// 10,000 entries, 128 MiB in one entry or 256 MiB in all; names longer than 1,024 bytes (or with a
+// part longer than 255) are skipped.
 struct _CorvaneInterfaceArchivesArchiveBaseClass {
     GObjectClass parent_class;
     gboolean (*prepare)(CorvaneInterfaceArchivesArchiveBase* self, GError** error);
@@ -63,3 +68,12 @@ CorvaneInterfaceArchivesFileCollector* corvane_interface_archives_archive_base_g
     CorvaneInterfaceArchivesArchiveBase* self);
 
 G_END_DECLS
+
+#ifdef __cplusplus
+namespace corvane::archives {
+// Opens a model file for reading without waiting on it (a FIFO or a device in its place is
+// refused at once, as is anything else that is no regular file). With `fd` the open descriptor is
+// handed over (close-on-exec, blocking again); without, it is closed. False with the error.
+bool open_model_file(GFile* file, int* fd, GError** error);
+}  // namespace corvane::archives
+#endif

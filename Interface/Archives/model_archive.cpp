@@ -1,6 +1,7 @@
 #include "Interface/Archives/model_archive.hpp"
 
 #include <glib/gi18n-lib.h>
+#include <glib/gstdio.h>
 
 #include <string>
 
@@ -145,9 +146,17 @@ bool corvane::archives::load_into(CorvaneInterfaceArchivesModelArchive* self, Ge
         g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "The model has no diagram.");
         return false;
     }
+    // A content document left in the work folder by an earlier session is not this file's.
+    const std::string content = content_path(self);
+    g_remove(content.c_str());
     if (!corvane_interface_archives_archive_base_open_archive(BASE(self), error)) return false;
-    return corvane::model::read_document(corvane_interface_model_diagram_get_canvas(d->diagram),
-                                         content_path(self).c_str(), into, error);
+    if (!g_file_test(content.c_str(), G_FILE_TEST_IS_REGULAR)) {
+        CString name(g_file_get_basename(corvane_interface_archives_archive_base_get_opened_file(BASE(self))));
+        g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, _("%s holds no model document"), corvane::str_or(name.get()));
+        return false;
+    }
+    return corvane::model::read_document(corvane_interface_model_diagram_get_canvas(d->diagram), content.c_str(), into,
+                                         error);
 }
 
 gboolean corvane_interface_archives_model_archive_load(CorvaneInterfaceArchivesModelArchive* self, GError** error) {

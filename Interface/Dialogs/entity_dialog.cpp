@@ -172,18 +172,27 @@ void database_changed_handler(GtkDropDown*, GParamSpec*, Self* self) {
     }
     GListStore* store = g_list_store_new(CORVANE_BRENNIC_META_MODEL_TYPE_META_SCHEMA);
     GeeArrayList* rows = corvane_providers_contracts_table_model_get_rows(model.get());
-    const char* hidden[] = {"temp", "toast"};
     for (int i = 0; i < list_size(rows); i++) {
         auto row = corvane::adopt(static_cast<CorvaneProvidersContractsRowModel*>(list_get(rows, i)));
         auto value = corvane::adopt(corvane_providers_contracts_row_model_get_value_at(row.get(), 0));
         CString name(value ? corvane_providers_contracts_value_object_to_string(value.get()) : nullptr);
-        if (!name || corvane_brennic_helpers_string_helper_contains_array(name.get(), hidden, 2, FALSE)) continue;
+        if (!name || corvane::dialogs::server_schema(name.get())) continue;
         auto schema = corvane::adopt(corvane_brennic_meta_model_meta_schema_new_with_names(database.c_str(), name.get()));
         g_list_store_append(store, schema.get());
     }
     self->tree = gtk_tree_list_model_new(G_LIST_MODEL(store), FALSE, FALSE, create_model_handler, self, nullptr);
     gtk_single_selection_set_model(self->selection, G_LIST_MODEL(self->tree));
 }
+
+}  // namespace
+
+// The server's own schemas of temporary and TOAST tables ("pg_temp_3", "pg_toast",
+// "pg_toast_temp_3"); a user's schema that merely contains such a word ("templates") is listed.
+bool corvane::dialogs::server_schema(const char* name) {
+    return name && (g_str_has_prefix(name, "pg_temp_") || g_str_equal(name, "pg_temp") || g_str_has_prefix(name, "pg_toast"));
+}
+
+namespace {
 
 gpointer row_item(GtkListItem* listitem) {
     gpointer item = gtk_list_item_get_item(listitem);

@@ -23,3 +23,11 @@ CorvaneBrennicMetaModelMetaDatabase* corvane_interface_dialogs_entity_dialog_get
     CorvaneInterfaceDialogsEntityDialog* self, GError** error);
 
 G_END_DECLS
+
+#ifdef __cplusplus
+namespace corvane::dialogs {
+// Whether a schema is one the server keeps for itself (temporary and TOAST tables), which the
+// dialog does not list.
+bool server_schema(const char* name);
+}  // namespace corvane::dialogs
+#endif

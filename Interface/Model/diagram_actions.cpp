@@ -54,7 +54,7 @@ void import_activated(GSimpleAction*, GVariant*, gpointer group) {
 void nothing(GSimpleAction*, GVariant*, gpointer) {}
 
 void open_activated(GSimpleAction*, GVariant*, gpointer group) {
-    if (View* view = current_view(group)) corvane_interface_model_model_helper_load_model_from_file(view->diagram);
+    if (View* view = current_view(group)) corvane_interface_objects_model_view_open_model(view);
 }
 
 void save_activated(GSimpleAction*, GVariant*, gpointer group) {

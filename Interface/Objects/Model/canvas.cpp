@@ -1,5 +1,7 @@
 #include "Interface/Objects/Model/canvas.hpp"
 
+#include <adwaita.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -14,7 +16,9 @@
 #include "Interface/Objects/Model/Nodes/image.hpp"
 #include "Interface/Objects/Model/Nodes/note.hpp"
 #include "Interface/Objects/Model/Nodes/text.hpp"
+#include "Interface/Objects/Model/Styles/style.hpp"
 #include "Interface/Objects/Model/model_clipboard.hpp"
+#include "Interface/Objects/Model/relationships.hpp"
 
 using corvane::CString;
 using corvane::Ref;
@@ -46,6 +50,7 @@ struct CorvaneInterfaceModelCanvasPrivate {
     int pending_kind = 0;
     bool pending = false;
     bool designer_mode = false;
+    bool view_relations = false;  // views are drawn linked to what they read
     GtkGesture* click = nullptr;  // owned by the widget
 };
 
@@ -80,6 +85,9 @@ void set_all_none(CorvaneInterfaceModelCanvasPrivate* d, Node* except = nullptr)
 
 void redraw(CorvaneInterfaceModelCanvas* self) { gtk_widget_queue_draw(GTK_WIDGET(self)); }
 
+// The model changed (not only what is selected or hovered): the diagram marks its page.
+void changed(CorvaneInterfaceModelCanvas* self) { g_signal_emit(self, signals[SIGNAL_NODES_CHANGED], 0); }
+
 void set_cursor(CorvaneInterfaceModelCanvas* self, const char* name) {
     corvane_interface_helpers_style_helper_update_cursor_with_standard(GTK_WIDGET(self), name);
 }
@@ -88,6 +96,31 @@ void set_creation_cursor(CorvaneInterfaceModelCanvas* self) {
     corvane::CString icon(
         corvane_interface_model_node_factory_cursor(CorvaneInterfaceModelNodeKind(priv(self)->pending_kind)));
     corvane_interface_helpers_style_helper_update_cursor_with_model(GTK_WIDGET(self), icon.get());
+}
+
+// The sheet's colours: white with black and grey lines, or, in the dark style, a dark sheet with
+// lighter lines. Nodes keep the colours their styles hold.
+struct Sheet {
+    GdkRGBA paper, major, minor, band_line, band_fill, links;
+};
+
+bool dark_style() { return adw_is_initialized() && adw_style_manager_get_dark(adw_style_manager_get_default()); }
+
+const Sheet& sheet() {
+    static const Sheet light{{1, 1, 1, 1},
+                             {0, 0, 0, 1},
+                             {128 / 255.0, 128 / 255.0, 128 / 255.0, 1},
+                             {0, 0, 0, 1},
+                             {249 / 255.0, 251 / 255.0, 1, 0.5},
+                             {0.25, 0.25, 0.3, 1}};
+    static const Sheet dark{{0.14, 0.14, 0.15, 1},
+                            {0.62, 0.62, 0.65, 1},
+                            {0.36, 0.36, 0.38, 1},
+                            {0.9, 0.9, 0.92, 1},
+                            {0.4, 0.5, 0.7, 0.3},
+                            {0.78, 0.8, 0.85, 1}};
+    // A picture made for a file (export, print) is always the light one.
+    return dark_style() && !corvane::model::plain_drawing() ? dark : light;
 }
 
 // Grid lines every 9 pixels, every fifth black, counted from the canvas's edge; only the lines
@@ -102,8 +135,7 @@ void draw_grid(cairo_t* cr, int width, int height) {
             count++;
             offset += 9;
             if (offset > high + 1) break;
-            if (count % 5 == 0) cairo_set_source_rgb(cr, 0, 0, 0);
-            else cairo_set_source_rgb(cr, 128 / 255.0, 128 / 255.0, 128 / 255.0);
+            gdk_cairo_set_source_rgba(cr, count % 5 == 0 ? &sheet().major : &sheet().minor);
             stroke(offset);
         }
     };
@@ -154,7 +186,7 @@ bool visible_area(CorvaneInterfaceModelCanvas* self, graphene_rect_t& area) {
 void draw(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer) {
     auto* self = CORVANE_INTERFACE_MODEL_CANVAS(area);
     auto* d = priv(self);
-    cairo_set_source_rgb(cr, 1, 1, 1);
+    gdk_cairo_set_source_rgba(cr, &sheet().paper);
     cairo_rectangle(cr, 0, 0, width, height);
     cairo_fill(cr);
     draw_grid(cr, width, height);
@@ -164,10 +196,10 @@ void draw(GtkDrawingArea* area, cairo_t* cr, int width, int height, gpointer) {
         cairo_set_dash(cr, nullptr, 0, 0);
         cairo_new_path(cr);
         cairo_rectangle(cr, d->press_x, d->press_y, d->delta_x, d->delta_y);
-        cairo_set_source_rgb(cr, 0, 0, 0);
+        gdk_cairo_set_source_rgba(cr, &sheet().band_line);
         cairo_set_line_width(cr, 1);
         cairo_stroke_preserve(cr);
-        cairo_set_source_rgba(cr, 249 / 255.0, 251 / 255.0, 1, 0.5);
+        gdk_cairo_set_source_rgba(cr, &sheet().band_fill);
         cairo_fill(cr);
     }
 }
@@ -282,6 +314,8 @@ void corvane::model::canvas_release(CorvaneInterfaceModelCanvas* self, guint but
         redraw(self);
         return;
     }
+    // A drag that held a node moved or resized the selection; a rubber band only selected.
+    const bool edited = d->pressed != nullptr;
     d->press_x = d->press_y = 0;
     d->delta_x = d->delta_y = 0;
     d->pressed.reset();
@@ -297,6 +331,7 @@ void corvane::model::canvas_release(CorvaneInterfaceModelCanvas* self, guint but
         }
     });
     redraw(self);
+    if (edited) changed(self);
 }
 
 void corvane::model::canvas_motion(CorvaneInterfaceModelCanvas* self, double x, double y, GdkModifierType state) {
@@ -381,12 +416,15 @@ bool corvane::model::canvas_key_pressed(CorvaneInterfaceModelCanvas* self, guint
         return true;
     }
     auto nudge = [&](double dx, double dy) {
+        bool moved = false;
         each(d, [&](Node* n) {
             if (!has(n, kFocused)) return;
             if (dx != 0) corvane_interface_model_node_set_left(n, corvane_interface_model_node_get_left(n) + dx);
             if (dy != 0) corvane_interface_model_node_set_top(n, corvane_interface_model_node_get_top(n) + dy);
+            moved = true;
         });
         redraw(self);
+        if (moved) changed(self);
     };
     switch (keyval) {
     case GDK_KEY_Escape:
@@ -514,6 +552,11 @@ static void corvane_interface_model_canvas_init(CorvaneInterfaceModelCanvas* sel
     g_signal_connect(motion, "leave", G_CALLBACK(on_leave), self);
     gtk_widget_add_controller(widget, motion);
 
+    // The sheet follows the light and dark style.
+    if (adw_is_initialized())
+        g_signal_connect_object(adw_style_manager_get_default(), "notify::dark", G_CALLBACK(gtk_widget_queue_draw), widget,
+                                G_CONNECT_SWAPPED);
+
     GtkEventController* scroll = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
     g_signal_connect(scroll, "scroll", G_CALLBACK(on_scroll), self);
     gtk_widget_add_controller(widget, scroll);
@@ -541,6 +584,8 @@ void corvane_interface_model_canvas_draw_all(CorvaneInterfaceModelCanvas* self, 
     auto* d = priv(self);
     double x1, y1, x2, y2;
     cairo_clip_extents(ctx, &x1, &y1, &x2, &y2);
+    // Relationships run between entities, below them.
+    model::draw_relationships(ctx, d->nodes.get(), d->view_relations, sheet().links);
     each(d, [&](Node* n) {
         if (!has(n, kEditable) && may_show(n, x1, y1, x2, y2)) corvane_interface_model_node_draw(n, ctx, x, y);
     });
@@ -650,21 +695,30 @@ void corvane_interface_model_canvas_select_nodes_with_same_type(CorvaneInterface
 
 void corvane_interface_model_canvas_make_entity_size_fit(CorvaneInterfaceModelCanvas* self) {
     CHECK(self);
-    each(priv(self), [](Node* n) {
-        if (has(n, kFocused) && CORVANE_INTERFACE_MODEL_IS_ENTITY(n))
-            corvane_interface_model_entity_size_to_fit(CORVANE_INTERFACE_MODEL_ENTITY(n));
+    bool any = false;
+    each(priv(self), [&](Node* n) {
+        if (!has(n, kFocused) || !CORVANE_INTERFACE_MODEL_IS_ENTITY(n)) return;
+        const double w = corvane_interface_model_node_get_width(n), h = corvane_interface_model_node_get_height(n);
+        corvane_interface_model_entity_size_to_fit(CORVANE_INTERFACE_MODEL_ENTITY(n));
+        any = any || w != corvane_interface_model_node_get_width(n) || h != corvane_interface_model_node_get_height(n);
     });
     redraw(self);
+    if (any) changed(self);
 }
 
 void corvane_interface_model_canvas_add_point(CorvaneInterfaceModelCanvas* self) {
     CHECK(self);
     auto* d = priv(self);
+    bool any = false;
     each(d, [&](Node* n) {
-        if (has(n, kFocused) && is_line(n))
-            corvane_interface_model_line_insert_point(CORVANE_INTERFACE_MODEL_LINE(n), d->press_x, d->press_y);
+        if (!has(n, kFocused) || !is_line(n)) return;
+        auto* line = CORVANE_INTERFACE_MODEL_LINE(n);
+        const size_t before = model::line_points(line).size();
+        corvane_interface_model_line_insert_point(line, d->press_x, d->press_y);
+        any = any || model::line_points(line).size() != before;
     });
     redraw(self);
+    if (any) changed(self);
 }
 
 static void align(CorvaneInterfaceModelCanvas* self, GtkAlign how, bool horizontal) {
@@ -676,15 +730,19 @@ static void align(CorvaneInterfaceModelCanvas* self, GtkAlign how, bool horizont
     auto set_start = horizontal ? corvane_interface_model_node_set_left : corvane_interface_model_node_set_top;
     const double ref_start = start(reference.get()), ref_extent = extent(reference.get());
     if (how != GTK_ALIGN_START && how != GTK_ALIGN_END && how != GTK_ALIGN_CENTER) return;
+    bool moved = false;
     each(d, [&](Node* n) {
         if (!has(n, kFocused)) return;
+        const double before = start(n);
         switch (how) {
         case GTK_ALIGN_START: set_start(n, ref_start); break;
         case GTK_ALIGN_END: set_start(n, ref_start + ref_extent - extent(n)); break;
         default: set_start(n, ref_start + ref_extent / 2 - extent(n) / 2); break;
         }
+        moved = moved || start(n) != before;
     });
     redraw(self);
+    if (moved) changed(self);
 }
 
 void corvane_interface_model_canvas_node_align_horizontal(CorvaneInterfaceModelCanvas* self, GtkAlign how) {
@@ -701,6 +759,7 @@ void corvane_interface_model_canvas_update_node_zindex_focused(CorvaneInterfaceM
                                                                CorvaneInterfaceModelNodeZOrder order) {
     CHECK(self);
     auto* d = priv(self);
+    bool any = false;
     each(d, [&](Node* n) {
         if (!has(n, kFocused)) return;
         const int z = corvane_interface_model_node_get_zindex(n);
@@ -712,9 +771,11 @@ void corvane_interface_model_canvas_update_node_zindex_focused(CorvaneInterfaceM
         case CORVANE_INTERFACE_MODEL_NODE_ZORDER_BOTTOM: corvane_interface_model_node_set_zindex(n, 0); break;
         default: break;
         }
+        any = any || corvane_interface_model_node_get_zindex(n) != z;
     });
     gee_list_sort(GEE_LIST(d->nodes.get()), compare_zindex, nullptr, nullptr);
     redraw(self);
+    if (any) changed(self);
 }
 
 void corvane_interface_model_canvas_update_border_cursor(CorvaneInterfaceModelCanvas* self,
@@ -751,7 +812,7 @@ void corvane_interface_model_canvas_do_node_cut(CorvaneInterfaceModelCanvas* sel
         Ref<Node> removed = corvane::adopt(static_cast<Node*>(gee_abstract_list_remove_at(GEE_ABSTRACT_LIST(nodes), i)));
     }
     redraw(self);
-    g_signal_emit(self, signals[SIGNAL_NODES_CHANGED], 0);
+    changed(self);
 }
 
 void corvane_interface_model_canvas_do_node_paste(CorvaneInterfaceModelCanvas* self) {
@@ -790,7 +851,7 @@ void corvane_interface_model_canvas_paste_nodes(CorvaneInterfaceModelCanvas* sel
         set_mode(node.get(), kFocused);
     }
     redraw(self);
-    g_signal_emit(self, signals[SIGNAL_NODES_CHANGED], 0);
+    changed(self);
 }
 
 namespace {
@@ -830,7 +891,7 @@ void corvane_interface_model_canvas_paste_text(CorvaneInterfaceModelCanvas* self
         gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(d->nodes.get()), node);
     }
     redraw(self);
-    g_signal_emit(self, signals[SIGNAL_NODES_CHANGED], 0);
+    changed(self);
 }
 
 void corvane_interface_model_canvas_paste_image(CorvaneInterfaceModelCanvas* self, GdkPixbuf* pixbuf) {
@@ -853,5 +914,22 @@ void corvane_interface_model_canvas_paste_image(CorvaneInterfaceModelCanvas* sel
         gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(d->nodes.get()), node);
     }
     redraw(self);
-    g_signal_emit(self, signals[SIGNAL_NODES_CHANGED], 0);
+    changed(self);
+}
+
+void corvane::model::canvas_changed(CorvaneInterfaceModelCanvas* self) {
+    CHECK(self);
+    changed(self);
+}
+
+void corvane::model::canvas_set_view_relations(CorvaneInterfaceModelCanvas* self, bool shown) {
+    CHECK(self);
+    if (priv(self)->view_relations == shown) return;
+    priv(self)->view_relations = shown;
+    redraw(self);
+}
+
+bool corvane::model::canvas_view_relations(CorvaneInterfaceModelCanvas* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_MODEL_IS_CANVAS(self), false);
+    return priv(self)->view_relations;
 }

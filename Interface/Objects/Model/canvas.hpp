@@ -11,14 +11,16 @@ G_BEGIN_DECLS
 G_DECLARE_FINAL_TYPE(CorvaneInterfaceModelCanvas, corvane_interface_model_canvas, CORVANE_INTERFACE_MODEL, CANVAS,
                      GtkDrawingArea)
 
-// The drawing surface of a diagram: an A4 sheet with a grid and page breaks, the nodes of the
-// diagram's list in z-order, and pointer and keyboard editing (selection, hover, move, resize,
+// The drawing surface of a diagram: an A4 sheet with a grid and page breaks (dark in the dark
+// style), the relationships between its entities, the nodes of the diagram's list in z-order, and pointer and keyboard editing (selection, hover, move, resize,
 // rubber band, alignment, z-order, node creation and deletion requests). It works on the list it
 // is given and never owns nodes of its own.
 //
 // Signals: "node-create-request" (kind, GtkGestureClick, n_press, x, y) on a primary press while
 // a creation is armed; "node-delete-request" (kind 0: the focused nodes) on Delete; "nodes-changed"
-// after a cut or a paste changed the node list or a node's content.
+// after anything changed the model rather than the selection: a cut or a paste, a drag that moved
+// or resized nodes, an arrow-key nudge, an alignment, a z-order change, a size to fit, an added
+// point.
 CorvaneInterfaceModelCanvas* corvane_interface_model_canvas_new(GeeArrayList* nodes, gboolean designer_mode);
 gboolean corvane_interface_model_canvas_get_designer_mode(CorvaneInterfaceModelCanvas* self);
 // Draws every node, the one in editing mode last; `x` and `y` are the pointer position.
@@ -75,6 +77,13 @@ void canvas_motion(CorvaneInterfaceModelCanvas* self, double x, double y, GdkMod
 bool canvas_key_pressed(CorvaneInterfaceModelCanvas* self, guint keyval, GdkModifierType state);
 void canvas_enter(CorvaneInterfaceModelCanvas* self);
 void canvas_leave(CorvaneInterfaceModelCanvas* self);
+// Tells the diagram that the model changed (the canvas's "nodes-changed"): the inspector calls it
+// after an edit that changed a node, so that the page is marked as unsaved.
+void canvas_changed(CorvaneInterfaceModelCanvas* self);
+// Whether views are drawn linked to the tables and views they read (the diagram page's "Show view
+// relationships"); foreign keys between tables are always drawn.
+void canvas_set_view_relations(CorvaneInterfaceModelCanvas* self, bool shown);
+bool canvas_view_relations(CorvaneInterfaceModelCanvas* self);
 // The node list's items, borrowed (no reference is taken), for loops that run per frame.
 CorvaneInterfaceModelNode* node_at(GeeArrayList* nodes, int i);
 int node_count(GeeArrayList* nodes);

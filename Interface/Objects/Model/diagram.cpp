@@ -1,6 +1,8 @@
 #include "Interface/Objects/Model/diagram.hpp"
 
 #include <glib/gi18n-lib.h>
+#include <glib/gstdio.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <string>
@@ -187,12 +189,6 @@ void grow_canvas(Diagram* self) {
         bottom = std::max(bottom, corvane_interface_model_node_get_top(n) + corvane_interface_model_node_get_height(n) + 50);
     }
     gtk_widget_set_size_request(GTK_WIDGET(priv(self)->canvas.get()), int(right), int(bottom));
-}
-
-GFile* work_folder(CorvaneInterfaceArchivesModelArchive* archive) {
-    return archive ? corvane_interface_archives_archive_base_get_unarchived_location(
-                         CORVANE_INTERFACE_ARCHIVES_ARCHIVE_BASE(archive))
-                   : nullptr;
 }
 
 }  // namespace
@@ -421,48 +417,52 @@ void corvane_interface_model_diagram_import_from_model(CorvaneInterfaceModelDiag
     g_signal_emit(self, signals[SIGNAL_CHANGED], 0);
 }
 
-void corvane_interface_model_diagram_save_to_file(CorvaneInterfaceModelDiagram* self, const gchar* path) {
-    CHECK(self);
-    g_return_if_fail(path != NULL);
+namespace {
+
+// Saves to `path` through a new archive; false with the error (nothing shown). A save that fails
+// leaves no archive behind, nor a model file it made empty for itself, so the next save starts
+// afresh (the page then saves to its file again, or asks for one).
+bool save_file(Diagram* self, const char* path, GError** error) {
     auto* d = priv(self);
-    Error error;
-    if (d->archive && !corvane_interface_archives_model_archive_close(d->archive.get(), error.out())) {
-        show_error(self, _("Failed to save model: %s"), error->message);
-        return;
-    }
+    if (d->archive && !corvane_interface_archives_model_archive_close(d->archive.get(), error)) return false;
     auto file = corvane::adopt(g_file_new_for_path(path));
+    const bool existed = g_file_query_exists(file.get(), nullptr);
     d->archive = corvane::adopt(corvane_interface_archives_model_archive_new(self, file.get()));
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_ARCHIVE]);
     auto* base = CORVANE_INTERFACE_ARCHIVES_ARCHIVE_BASE(d->archive.get());
-    if (!corvane_interface_archives_archive_base_prepare(base, error.out()) ||
-        !corvane_interface_archives_model_archive_save(d->archive.get(), error.out())) {
-        show_error(self, _("Failed to save model: %s"), error->message);
-        return;
+    if (!corvane_interface_archives_archive_base_prepare(base, error) ||
+        !corvane_interface_archives_model_archive_save(d->archive.get(), error)) {
+        corvane_interface_archives_model_archive_close(d->archive.get(), nullptr);
+        GStatBuf st;
+        if (!existed && g_stat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) g_remove(path);
+        d->archive.reset();
+        g_object_notify_by_pspec(G_OBJECT(self), props[PROP_ARCHIVE]);
+        return false;
     }
     g_signal_emit(self, signals[SIGNAL_FILE_CHANGED], 0, path);
+    return true;
 }
 
-void corvane_interface_model_diagram_load_from_file(CorvaneInterfaceModelDiagram* self, const gchar* path) {
-    CHECK(self);
-    g_return_if_fail(path != NULL);
+// Replaces the diagram by the model file at `path`; false with the error (nothing shown), the
+// diagram, its dataset and its archive left as they were, and nothing left on disk: no file is
+// made where there was none, and the work folder of the failed file goes.
+bool load_file(Diagram* self, const char* path, GError** error) {
     auto* d = priv(self);
-    // The file is read into a list of its own: the diagram changes only when all of it was read.
     auto file = corvane::adopt(g_file_new_for_path(path));
+    // Refused before anything is made for it: a missing file, a FIFO, a device, a folder.
+    if (!corvane::archives::open_model_file(file.get(), nullptr, error)) return false;
+    // The file is read into a list of its own: the diagram changes only when all of it was read.
     auto archive = corvane::adopt(corvane_interface_archives_model_archive_new(self, file.get()));
     auto fresh = corvane::adopt(model::new_node_list());
-    GFile* old_work = work_folder(d->archive.get());
-    const bool shared_work = old_work && g_file_equal(old_work, work_folder(archive.get()));
-    Error error;
-    if (!corvane_interface_archives_archive_base_prepare(CORVANE_INTERFACE_ARCHIVES_ARCHIVE_BASE(archive.get()), error.out()) ||
-        !corvane::archives::load_into(archive.get(), fresh.get(), error.out())) {
-        show_error(self, _("Failed to load model: %s"), error->message);
-        // The failed file's work folder goes; the open model's stays.
-        if (!shared_work) corvane_interface_archives_model_archive_close(archive.get(), nullptr);
+    if (!corvane_interface_archives_archive_base_prepare(CORVANE_INTERFACE_ARCHIVES_ARCHIVE_BASE(archive.get()), error) ||
+        !corvane::archives::load_into(archive.get(), fresh.get(), error)) {
+        corvane_interface_archives_model_archive_close(archive.get(), nullptr);
         redraw(self);
-        return;
+        return false;
     }
-    if (d->archive && !shared_work && !corvane_interface_archives_model_archive_close(d->archive.get(), error.out()))
-        show_error(self, _("Failed to close model: %s"), error->message);
+    Error close_error;
+    if (d->archive && !corvane_interface_archives_model_archive_close(d->archive.get(), close_error.out()))
+        show_error(self, _("Failed to close model: %s"), close_error->message);
     gee_collection_clear(GEE_COLLECTION(d->nodes.get()));
     for (int i = 0; i < model::node_count(fresh.get()); i++) add(d->nodes.get(), model::node_at(fresh.get(), i));
     gee_collection_clear(GEE_COLLECTION(corvane_brennic_meta_model_meta_database_get_schemas(d->dataset.get())));
@@ -471,6 +471,35 @@ void corvane_interface_model_diagram_load_from_file(CorvaneInterfaceModelDiagram
     grow_canvas(self);
     redraw(self);
     g_signal_emit(self, signals[SIGNAL_FILE_CHANGED], 0, path);
+    return true;
+}
+
+}  // namespace
+
+bool corvane::model::diagram_save(CorvaneInterfaceModelDiagram* self, const char* path, GError** error) {
+    CHECK_VAL(self, false);
+    g_return_val_if_fail(path != NULL, false);
+    return save_file(self, path, error);
+}
+
+bool corvane::model::diagram_load(CorvaneInterfaceModelDiagram* self, const char* path, GError** error) {
+    CHECK_VAL(self, false);
+    g_return_val_if_fail(path != NULL, false);
+    return load_file(self, path, error);
+}
+
+void corvane_interface_model_diagram_save_to_file(CorvaneInterfaceModelDiagram* self, const gchar* path) {
+    CHECK(self);
+    g_return_if_fail(path != NULL);
+    Error error;
+    if (!save_file(self, path, error.out())) show_error(self, _("Failed to save model: %s"), error->message);
+}
+
+void corvane_interface_model_diagram_load_from_file(CorvaneInterfaceModelDiagram* self, const gchar* path) {
+    CHECK(self);
+    g_return_if_fail(path != NULL);
+    Error error;
+    if (!load_file(self, path, error.out())) show_error(self, _("Failed to load model: %s"), error->message);
 }
 
 void corvane_interface_model_diagram_close(CorvaneInterfaceModelDiagram* self) {

@@ -36,10 +36,12 @@ void corvane_interface_model_diagram_delete_node_focused(CorvaneInterfaceModelDi
 // Adds the tables and views of every schema of `database` as entities, in rows from the next free slot.
 void corvane_interface_model_diagram_import_from_model(CorvaneInterfaceModelDiagram* self,
                                                        CorvaneBrennicMetaModelMetaDatabase* database);
-// Saves the diagram as a model file; a failure is shown as "Failed to save model: %s".
+// Saves the diagram as a model file; a failure is shown as "Failed to save model: %s" and leaves
+// the diagram without a model file.
 void corvane_interface_model_diagram_save_to_file(CorvaneInterfaceModelDiagram* self, const gchar* path);
 // Replaces the diagram by a model file. A failure is shown as "Failed to load model: %s" and
-// leaves the diagram, its dataset and its archive as they were.
+// leaves the diagram, its dataset and its archive as they were, and nothing on disk (no empty
+// file, no work folder).
 void corvane_interface_model_diagram_load_from_file(CorvaneInterfaceModelDiagram* self, const gchar* path);
 // Closes the model file (deletes its work folder); "Failed to close model: %s" on failure.
 void corvane_interface_model_diagram_close(CorvaneInterfaceModelDiagram* self);
@@ -57,5 +59,10 @@ namespace corvane::model {
 void diagram_press(CorvaneInterfaceModelDiagram* self, guint button, double x, double y, GdkModifierType state);
 // The menu popover of the diagram (borrowed).
 GtkPopoverMenu* diagram_popover(CorvaneInterfaceModelDiagram* self);
+// save_to_file and load_from_file that report their failure to the caller instead of showing it.
+// A failed save leaves the diagram without a model file (and no empty file of its own making); a
+// failed load leaves the diagram as it was and nothing on disk.
+bool diagram_save(CorvaneInterfaceModelDiagram* self, const char* path, GError** error);
+bool diagram_load(CorvaneInterfaceModelDiagram* self, const char* path, GError** error);
 }  // namespace corvane::model
 #endif

@@ -132,6 +132,8 @@ void corvane_interface_model_inspector_initialize(Inspector* self, CorvaneInterf
         p->diagram = diagram;
         g_object_add_weak_pointer(G_OBJECT(diagram), reinterpret_cast<gpointer*>(&p->diagram));
     }
+    corvane::model::diagram_inspector_follow(CORVANE_INTERFACE_MODEL_DIAGRAM_INSPECTOR(p->diagram_page.get()),
+                                             corvane_interface_model_diagram_get_canvas(diagram));
     // One connection per diagram: a worksheet comes to the front many times.
     if (g_signal_handler_find(diagram, GSignalMatchType(G_SIGNAL_MATCH_FUNC | G_SIGNAL_MATCH_DATA), 0, 0, nullptr,
                               reinterpret_cast<gpointer>(corvane_interface_model_inspector_node_change_handler), self))
@@ -145,6 +147,9 @@ void corvane_interface_model_inspector_unbind(Inspector* self, CorvaneInterfaceM
     g_return_if_fail(diagram != NULL);
     g_signal_handlers_disconnect_by_func(diagram, reinterpret_cast<gpointer>(corvane_interface_model_inspector_node_change_handler),
                                          self);
+    if (priv(self)->diagram == diagram)
+        corvane::model::diagram_inspector_follow(CORVANE_INTERFACE_MODEL_DIAGRAM_INSPECTOR(priv(self)->diagram_page.get()),
+                                                 nullptr);
     forget_diagram(self);
 }
 

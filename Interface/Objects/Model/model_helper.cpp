@@ -80,6 +80,10 @@ struct Pending {
     Ref<CorvaneInterfaceCompatFileDialog> dialog;
     Ref<CorvaneInterfaceModelDiagram> diagram;
     Purpose purpose;
+    corvane::model::DialogDone done;
+    void finish(corvane::model::DialogOutcome outcome, const GError* error) {
+        if (done) done(outcome, error);
+    }
 };
 
 GtkWindow* window_of(CorvaneInterfaceModelDiagram* diagram) {
@@ -114,6 +118,7 @@ void answered(GObject* source, GAsyncResult* result, gpointer data) {
                                    ? corvane_interface_compat_file_dialog_open_finish(dialog, result, error.out())
                                    : corvane_interface_compat_file_dialog_save_finish(dialog, result, error.out()));
     auto* diagram = pending->diagram.get();
+    using corvane::model::DialogOutcome;
     if (!file) {
         const char* message = error ? error->message : "";
         if (error && error->domain == CORVANE_INTERFACE_COMPAT_DIALOG_ERROR &&
@@ -123,25 +128,46 @@ void answered(GObject* source, GAsyncResult* result, gpointer data) {
                                          message));
             main_log(LogLevel::Error, "%s", text.get());
             corvane_interface_dialogs_message_box_error(GTK_WIDGET(diagram), text.get(), "");
+            pending->finish(DialogOutcome::Failed, error.get());
         } else {
             main_log(LogLevel::Debug, "Unhandled file dialog error: %s", message);
+            pending->finish(DialogOutcome::Cancelled, error.get());
         }
         return;
     }
     CString path(g_file_get_path(file.get()));
-    if (!path) return;
+    if (!path) {
+        // A file without a local path (a remote location) cannot hold a model.
+        corvane::Error no_path;
+        g_set_error_literal(no_path.out(), G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED, _("The file has no local path"));
+        CString text(g_strdup_printf(_("Failed to save the file: %s"), no_path->message));
+        corvane_interface_dialogs_message_box_error(GTK_WIDGET(diagram), text.get(), "");
+        pending->finish(DialogOutcome::Failed, no_path.get());
+        return;
+    }
+    corvane::Error failure;
     switch (pending->purpose) {
-    case Purpose::Load: corvane_interface_model_diagram_load_from_file(diagram, path.get()); break;
+    case Purpose::Load:
+        if (!corvane::model::diagram_load(diagram, path.get(), failure.out())) {
+            CString text(g_strdup_printf(_("Failed to load model: %s"), failure->message));
+            corvane_interface_dialogs_message_box_error(GTK_WIDGET(diagram), text.get(), "");
+        }
+        break;
     case Purpose::Save:
-        corvane_interface_model_diagram_save_to_file(diagram, corvane::model::model_file_path(path.get()).c_str());
+        if (!corvane::model::diagram_save(diagram, corvane::model::model_file_path(path.get()).c_str(), failure.out())) {
+            CString text(g_strdup_printf(_("Failed to save model: %s"), failure->message));
+            corvane_interface_dialogs_message_box_error(GTK_WIDGET(diagram), text.get(), "");
+        }
         break;
     case Purpose::Export: corvane_interface_model_diagram_export(diagram, path.get()); break;
     }
+    pending->finish(failure ? DialogOutcome::Failed : DialogOutcome::Done, failure.get());
 }
 
-void run_dialog(CorvaneInterfaceModelDiagram* diagram, Purpose purpose) {
+void run_dialog(CorvaneInterfaceModelDiagram* diagram, Purpose purpose, corvane::model::DialogDone done = {}) {
     g_return_if_fail(CORVANE_INTERFACE_MODEL_IS_DIAGRAM(diagram));
-    auto* pending = new Pending{corvane::adopt(corvane_interface_compat_file_dialog_new()), corvane::retain(diagram), purpose};
+    auto* pending = new Pending{corvane::adopt(corvane_interface_compat_file_dialog_new()), corvane::retain(diagram), purpose,
+                                std::move(done)};
     auto* dialog = pending->dialog.get();
     corvane_interface_compat_file_dialog_set_title(
         dialog, purpose == Purpose::Load ? _("Open file") : purpose == Purpose::Save ? _("Save file") : _("Export model"));
@@ -201,4 +227,12 @@ void corvane_interface_model_model_helper_save_model_to_file(CorvaneInterfaceMod
 
 void corvane_interface_model_model_helper_export_model_to_file(CorvaneInterfaceModelDiagram* diagram) {
     run_dialog(diagram, Purpose::Export);
+}
+
+void corvane::model::open_model_dialog(CorvaneInterfaceModelDiagram* diagram, DialogDone done) {
+    run_dialog(diagram, Purpose::Load, std::move(done));
+}
+
+void corvane::model::save_model_dialog(CorvaneInterfaceModelDiagram* diagram, DialogDone done) {
+    run_dialog(diagram, Purpose::Save, std::move(done));
 }

@@ -35,8 +35,18 @@ void corvane_interface_model_model_helper_export_model_to_file(CorvaneInterfaceM
 G_END_DECLS
 
 #ifdef __cplusplus
+#include <functional>
 #include <string>
 namespace corvane::model {
+// How a model file dialog ended: the chosen file was read or written, reading or writing it (or
+// the dialog itself) failed (the failure has been shown), or the user dismissed the dialog.
+enum class DialogOutcome { Done, Failed, Cancelled };
+using DialogDone = std::function<void(DialogOutcome, const GError*)>;
+// The open and save dialogs as above, telling `done` how they ended once the file was read or
+// written. A failure to read or write is shown as "Failed to load model: %s" / "Failed to save
+// model: %s".
+void open_model_dialog(CorvaneInterfaceModelDiagram* diagram, DialogDone done);
+void save_model_dialog(CorvaneInterfaceModelDiagram* diagram, DialogDone done);
 // The path a model is saved under: `chosen`, with ".cvn" appended unless it already ends in it
 // (case-sensitive).
 std::string model_file_path(const char* chosen);

@@ -8,6 +8,7 @@
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Archives/model_archive.hpp"
+#include "Interface/Compat/alert_dialog.hpp"
 #include "Interface/Contracts/irecoverable.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Helpers/main_log.hpp"
@@ -77,15 +78,58 @@ void diagram_filename_notified(GObject*, GParamSpec*, Self* self) {
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_FILENAME]);
 }
 
-void real_save(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
-    GTask* task = g_task_new(sheet, nullptr, callback, user_data);
-    corvane_interface_objects_model_view_save_model(SELF(sheet));
-    g_task_return_boolean(task, TRUE);
-    g_object_unref(task);
+// The page's save, whatever asked for it: through its model file, to the file it stands for, or
+// to a file the user picks. The task ends once that is known: TRUE when the model was written and
+// the mark cleared; the failure otherwise (already shown to the user), G_IO_ERROR_CANCELLED when
+// the user dismissed the file dialog (nothing shown, the page and its mark unchanged).
+void save_page(Self* self, GTask* task) {
+    auto* p = priv(self);
+    auto* archive = corvane_interface_model_diagram_get_archive(self->diagram);
+    const std::string filename = corvane::str_or(corvane_interface_model_diagram_get_filename(self->diagram));
+    Error error;
+    if (archive && !p->restored) {
+        if (!corvane_interface_archives_model_archive_save(archive, error.out())) {
+            show_error(self, _("Failed to save model: %s"), error->message);
+            g_task_return_error(task, error.release());
+        } else {
+            mark_modified(self, false);
+            g_task_return_boolean(task, TRUE);
+        }
+        g_object_unref(task);
+        return;
+    }
+    if (!filename.empty()) {
+        if (!corvane::model::diagram_save(self->diagram, filename.c_str(), error.out())) {
+            show_error(self, _("Failed to save model: %s"), error->message);
+            g_task_return_error(task, error.release());
+        } else {
+            g_task_return_boolean(task, TRUE);
+        }
+        g_object_unref(task);
+        return;
+    }
+    // Never saved: the answer comes when the user has picked a file and it was written.
+    corvane::model::save_model_dialog(self->diagram, [task](corvane::model::DialogOutcome outcome, const GError* failure) {
+        switch (outcome) {
+        case corvane::model::DialogOutcome::Done: g_task_return_boolean(task, TRUE); break;
+        case corvane::model::DialogOutcome::Failed:
+            g_task_return_error(task, failure ? g_error_copy(failure)
+                                              : g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, _("The model was not saved")));
+            break;
+        case corvane::model::DialogOutcome::Cancelled:
+            g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_CANCELLED, "%s", _("The save was cancelled"));
+            break;
+        }
+        g_object_unref(task);
+    });
 }
 
-void real_save_finish(CorvaneInterfaceObjectsWorksheet*, GAsyncResult* result) {
-    if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
+void real_save(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
+    corvane_interface_objects_model_view_save_model_async(SELF(sheet), callback, user_data);
+}
+
+void real_save_finish(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncResult* result) {
+    corvane_interface_objects_model_view_save_model_finish(SELF(sheet), result, nullptr);
 }
 
 // --- IRecoverable -------------------------------------------------------------------------------
@@ -248,20 +292,64 @@ void corvane_interface_objects_model_view_open_file(CorvaneInterfaceObjectsModel
     corvane_interface_model_diagram_load_from_file(self->diagram, path);
 }
 
-void corvane_interface_objects_model_view_save_model(CorvaneInterfaceObjectsModelView* self) {
+void corvane_interface_objects_model_view_save_model_async(CorvaneInterfaceObjectsModelView* self,
+                                                           GAsyncReadyCallback callback, gpointer user_data) {
     g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_MODEL_VIEW(self));
-    auto* archive = corvane_interface_model_diagram_get_archive(self->diagram);
-    const std::string filename = corvane::str_or(corvane_interface_model_diagram_get_filename(self->diagram));
-    if (archive && !priv(self)->restored) {
-        Error error;
-        if (!corvane_interface_archives_model_archive_save(archive, error.out())) {
-            show_error(self, _("Failed to save model: %s"), error ? error->message : "");
-            return;
-        }
-        mark_modified(self, false);
-    } else if (!filename.empty()) {
-        corvane_interface_model_diagram_save_to_file(self->diagram, filename.c_str());
-    } else {
-        corvane_interface_model_model_helper_save_model_to_file(self->diagram);
+    GTask* task = g_task_new(self, nullptr, callback, user_data);
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(corvane_interface_objects_model_view_save_model_async));
+    save_page(self, task);
+}
+
+gboolean corvane_interface_objects_model_view_save_model_finish(CorvaneInterfaceObjectsModelView* self,
+                                                                GAsyncResult* result, GError** error) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_MODEL_VIEW(self), FALSE);
+    g_return_val_if_fail(g_task_is_valid(result, self), FALSE);
+    return g_task_propagate_boolean(G_TASK(result), error);
+}
+
+void corvane_interface_objects_model_view_save_model(CorvaneInterfaceObjectsModelView* self) {
+    corvane_interface_objects_model_view_save_model_async(self, nullptr, nullptr);
+}
+
+namespace {
+
+void open_dialog(Self* self) { corvane::model::open_model_dialog(self->diagram, {}); }
+
+}  // namespace
+
+void corvane_interface_objects_model_view_open_model(CorvaneInterfaceObjectsModelView* self) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_MODEL_VIEW(self));
+    if (!panel_widget_get_modified(PANEL_WIDGET(self))) {
+        open_dialog(self);
+        return;
     }
+    // Another model takes this page's place: its unsaved changes are saved, dropped or kept as the
+    // user says.
+    auto alert = corvane::adopt(corvane_interface_compat_alert_dialog_new(_("Save changes to this model?")));
+    corvane_interface_compat_alert_dialog_set_detail(
+        alert.get(), _("Opening another model replaces this one. Its changes are lost if you don't save them."));
+    const gchar* buttons[] = {_("Cancel"), _("Don't save"), _("Save"), nullptr};
+    corvane_interface_compat_alert_dialog_set_buttons(alert.get(), buttons);
+    corvane_interface_compat_alert_dialog_set_cancel_button(alert.get(), 0);
+    corvane_interface_compat_alert_dialog_set_default_button(alert.get(), 2);
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(self));
+    corvane_interface_compat_alert_dialog_choose(
+        alert.get(), GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto keep = corvane::adopt(SELF(data));
+            const int answer = corvane_interface_compat_alert_dialog_choose_finish(CORVANE_INTERFACE_COMPAT_ALERT_DIALOG(source),
+                                                                                   result, nullptr);
+            if (answer == 1) {
+                open_dialog(keep.get());
+            } else if (answer == 2) {
+                corvane_interface_objects_model_view_save_model_async(
+                    keep.get(),
+                    [](GObject* page, GAsyncResult* saved, gpointer) {
+                        auto* view = SELF(page);
+                        if (corvane_interface_objects_model_view_save_model_finish(view, saved, nullptr)) open_dialog(view);
+                    },
+                    nullptr);
+            }
+        },
+        g_object_ref(self));
 }

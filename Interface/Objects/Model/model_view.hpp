@@ -27,8 +27,20 @@ void corvane_interface_objects_model_view_set_filename(CorvaneInterfaceObjectsMo
 // Reads the model file into the diagram and records it as the page's file (the file pane's
 // road); a file that cannot be read is shown and the page stays empty.
 void corvane_interface_objects_model_view_open_file(CorvaneInterfaceObjectsModelView* self, const gchar* path);
-// The save of the "diagram.save" command: through the model file when the page has one, else the
-// save dialog.
+// The page's save (the workspace's Save and the "diagram.save" command): through the model file
+// when the page has one, to the file it stands for, else to a file picked in the save dialog. It
+// ends when the model is written or not: the finish gives TRUE (the modified mark cleared), or
+// FALSE with the error, which the page has already shown; a dismissed file dialog gives
+// G_IO_ERROR_CANCELLED, shows nothing and leaves the page and its mark as they were. The worksheet
+// save (Worksheet "save"/"save_finish") is this save; its task is the one given here.
+void corvane_interface_objects_model_view_save_model_async(CorvaneInterfaceObjectsModelView* self,
+                                                           GAsyncReadyCallback callback, gpointer user_data);
+gboolean corvane_interface_objects_model_view_save_model_finish(CorvaneInterfaceObjectsModelView* self,
+                                                                GAsyncResult* result, GError** error);
+// The same save when nobody waits for its end.
 void corvane_interface_objects_model_view_save_model(CorvaneInterfaceObjectsModelView* self);
+// The "diagram.open" command: the open dialog, after asking to save, drop or keep the changes of a
+// page marked modified.
+void corvane_interface_objects_model_view_open_model(CorvaneInterfaceObjectsModelView* self);
 
 G_END_DECLS

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <glib/gi18n-lib.h>
+
 #include "Brennic/Helpers/json_document.hpp"
 #include "Brennic/Helpers/json_text.hpp"
 #include "Brennic/Helpers/populated_memory.hpp"
@@ -225,12 +227,28 @@ bool json_glib_load(const char* text, size_t length, JsonParser* parser, GError*
 // `into`. Plain JSON is read by JsonDocument; other text by json-glib (`fallback` fills the
 // parser from the original text), as before. False with the error, reading nothing, for text that
 // is no document.
+// A model file's document lists its nodes under "nodes": a document without that list, or whose
+// list holds no node object at all, is no model (it would open as an empty one, silently).
+bool refuse_shape(bool has_list, guint listed, int read, GError** error) {
+    if (has_list && (listed == 0 || read > 0)) return false;
+    g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_FAILED,
+                        has_list ? _("The model document lists no node that can be read.")
+                                 : _("The document is no model: it has no list of nodes."));
+    return true;
+}
+
 bool read_text(CorvaneInterfaceModelCanvas* canvas, char* text, size_t length, double x, double y, GeeArrayList* into,
-               GError** error, const std::function<gboolean(JsonParser*, GError**)>& fallback) {
+               GError** error, const std::function<gboolean(JsonParser*, GError**)>& fallback, bool whole_model = false) {
     JsonDocument doc;
     const JsonDocument::Result result = doc.parse(text, length);
+    const int before = model::node_count(into);
     if (result == JsonDocument::Result::Ok) {
         read_nodes(canvas, doc, x, y, into);
+        if (whole_model) {
+            const JsonDocument::Value* list = doc.member(doc.root(), "nodes");
+            const bool has_list = list && list->kind == JsonDocument::Kind::Array;
+            if (refuse_shape(has_list, has_list ? list->count : 0, model::node_count(into) - before, error)) return false;
+        }
         return true;
     }
     if (result == JsonDocument::Result::TooDeep) {
@@ -242,6 +260,13 @@ bool read_text(CorvaneInterfaceModelCanvas* canvas, char* text, size_t length, d
     JsonObject* root = root_object(parser.get(), error);
     if (!root) return false;
     read_nodes(canvas, root, x, y, into);
+    if (whole_model) {
+        JsonNode* list = json_object_get_member(root, "nodes");
+        const bool has_list = list && JSON_NODE_HOLDS_ARRAY(list);
+        if (refuse_shape(has_list, has_list ? json_array_get_length(json_node_get_array(list)) : 0,
+                         model::node_count(into) - before, error))
+            return false;
+    }
     return true;
 }
 
@@ -308,7 +333,7 @@ bool corvane::model::read_document(CorvaneInterfaceModelCanvas* canvas, const ch
             return json_parser_load_from_file(p, filename, e2);
         });
     };
-    if (!read_text(canvas, contents, length, 0, 0, fresh.get(), error, fallback)) return false;
+    if (!read_text(canvas, contents, length, 0, 0, fresh.get(), error, fallback, true)) return false;
     append_all(fresh.get(), into);
     return true;
 }

@@ -1,5 +1,6 @@
 // Model files as archives of a work folder: packing and extracting, what a hostile archive may
-// not do, a failed pack, cleaning and the file collector.
+// not do (and hostile files in a model file's place), a failed pack, cleaning, two archives of one
+// file and the file collector.
 #include <gtest/gtest.h>
 
 #include <archive.h>
@@ -9,13 +10,20 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <functional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Common/ref.hpp"
 #include "Interface/Archives/archive_base.hpp"
+#include "tests/support/hostile_files.hpp"
 #include "tests/support/test_support.hpp"
 
 using namespace corvane;
@@ -330,4 +338,147 @@ TEST_F(ArchiveBaseTest, FilesWhoseLastReferenceWentAreDeletedBeforePacking) {
     corvane_interface_archives_file_collector_ref_file(collector, copy.get());
     ASSERT_TRUE(corvane_interface_archives_archive_base_save_archive(archive.get(), nullptr));
     EXPECT_TRUE(exists(work + "/picture.png"));
+}
+
+namespace {
+
+// A ZIP of one entry of `bytes` zero bytes (deflated to a small file), written a block at a time.
+void write_zeros(const std::string& path, const std::string& name, size_t bytes) {
+    struct archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    ASSERT_EQ(archive_write_open_filename(a, path.c_str()), ARCHIVE_OK);
+    struct archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, name.c_str());
+    archive_entry_set_filetype(entry, AE_IFREG);
+    archive_entry_set_perm(entry, 0644);
+    archive_entry_set_size(entry, la_int64_t(bytes));
+    ASSERT_EQ(archive_write_header(a, entry), ARCHIVE_OK);
+    const std::string block(1 << 20, '\0');
+    for (size_t done = 0; done < bytes; done += block.size())
+        archive_write_data(a, block.data(), std::min(block.size(), bytes - done));
+    archive_entry_free(entry);
+    archive_write_close(a);
+    archive_write_free(a);
+}
+
+// Bytes of the regular files below `root`.
+gint64 bytes_below(const std::string& root) {
+    gint64 total = 0;
+    for (const auto& rel : tree(root)) {
+        struct stat st;
+        if (lstat((root + rel).c_str(), &st) == 0 && S_ISREG(st.st_mode)) total += st.st_size;
+    }
+    return total;
+}
+
+}  // namespace
+
+// Model files a hostile or damaged folder may hold. Each is answered at once (nothing waits on a
+// FIFO), writes no more than a model holds, keeps the model file as it was, and leaves no work
+// folder behind once cleaned.
+TEST_F(ArchiveBaseTest, HostileModelFilesAreAnsweredAtOnceAndLeaveNothingBehind) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        bool opens;                // extraction succeeds (the bad entry skipped)
+        const char* message;       // part of the error when it does not
+        std::set<std::string> inside = {};  // what the work folder holds after a successful open
+    };
+    std::string long_name;
+    for (int i = 0; i < 60; i++) long_name.append(99, char('a' + i % 26)).push_back('/');
+    long_name += "x.txt";
+    const std::vector<Case> cases = {
+        {"an entry of 129 MiB of zeros, packed small", [&] { write_zeros(model, "content.json", size_t(129) << 20); }, false,
+         "unpacks to more than a model file holds"},
+        {"more than 10,000 entries",
+         [&] {
+             std::vector<Entry> many;
+             for (int i = 0; i <= 10000; i++) many.push_back({"e" + std::to_string(i), AE_IFREG, ""});
+             write_archive(model, many);
+         },
+         false, "holds more than 10000 entries"},
+        {"an entry named 6,000 bytes long",
+         [&] { write_archive(model, {{long_name, AE_IFREG, "deep"}, {"content.json", AE_IFREG, "{}"}}); }, true, "",
+         {"/content.json"}},
+        {"a ZIP cut in half",
+         [&] {
+             std::string noise;
+             guint32 seed = 7;
+             for (int i = 0; i < 200000; i++) noise += char((seed = seed * 1103515245u + 12345u) >> 24);
+             write_archive(model, {{"content.json", AE_IFREG, noise}});
+             const std::string whole = test::read_file(model);
+             test::write_file(model, whole.substr(0, whole.size() / 2));
+         },
+         false, ""},
+        {"a FIFO", [&] { ASSERT_TRUE(test::make_hostile(model, test::Hostile::Fifo)); }, false, "not a regular file"},
+        {"a link to /dev/zero", [&] { ASSERT_TRUE(test::make_hostile(model, test::Hostile::DevZero)); }, false,
+         "not a regular file"},
+        {"a folder", [&] { ASSERT_TRUE(test::make_hostile(model, test::Hostile::Directory)); }, false, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::remove_hostile(model);
+        c.make();
+        const std::string before = test::fingerprint(model);
+        auto archive = archive_for(model);
+        ASSERT_TRUE(corvane_interface_archives_archive_base_prepare(archive.get(), nullptr));
+        const std::string work = work_of(archive.get());
+        // The extraction runs on a thread of its own, so that one that waits is seen as such
+        // instead of holding the test: after a generous deadline a writer releases a FIFO.
+        GError* error = nullptr;
+        std::atomic<bool> done{false};
+        gboolean opened = FALSE;
+        std::thread worker([&] {
+            opened = corvane_interface_archives_archive_base_open_archive(archive.get(), &error);
+            done = true;
+        });
+        const gint64 deadline = g_get_monotonic_time() + 60 * G_USEC_PER_SEC;
+        while (!done && g_get_monotonic_time() < deadline) g_usleep(10000);
+        const bool answered = done;
+        if (!answered) {
+            const int fd = ::open(model.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) close(fd);
+        }
+        worker.join();
+        ASSERT_TRUE(answered) << "the open waited on the file";
+        EXPECT_EQ(bool(opened), c.opens) << (error ? error->message : "");
+        if (!c.opens) {
+            ASSERT_NE(error, nullptr);
+            EXPECT_TRUE(strstr(error->message, c.message)) << error->message;
+            g_clear_error(&error);
+        } else {
+            EXPECT_EQ(tree(work), c.inside);
+        }
+        EXPECT_LT(bytes_below(work), gint64(1) << 20);
+        EXPECT_EQ(test::fingerprint(model), before);
+        GError* clean_error = nullptr;
+        EXPECT_TRUE(corvane_interface_archives_archive_base_clean(archive.get(), &clean_error))
+            << (clean_error ? clean_error->message : "");
+        g_clear_error(&clean_error);
+        EXPECT_FALSE(exists(work));
+    }
+    test::remove_hostile(model);
+}
+
+// Two archives of one model file alive at once (two pages showing it) work in folders of their
+// own: cleaning one leaves the other whole, and its name is free again afterwards.
+TEST_F(ArchiveBaseTest, TwoArchivesOfOneFileHaveWorkFoldersOfTheirOwn) {
+    write_archive(model, {{"content.json", AE_IFREG, "{\"a\": 1}"}});
+    Ref<Base> first, second;
+    ASSERT_TRUE(open(first));
+    ASSERT_TRUE(open(second));
+    EXPECT_EQ(work_of(first.get()), dir.file(".~lock.corvane.shop.cvn"));
+    EXPECT_NE(work_of(second.get()), work_of(first.get()));
+    CString second_name(g_path_get_basename(work_of(second.get()).c_str()));
+    EXPECT_TRUE(g_str_has_prefix(second_name.get(), ".~lock.corvane.shop.cvn")) << second_name.get();
+    ASSERT_TRUE(corvane_interface_archives_archive_base_clean(first.get(), nullptr));
+    EXPECT_FALSE(exists(work_of(first.get())));
+    EXPECT_EQ(test::read_file(work_of(second.get()) + "/content.json"), "{\"a\": 1}");
+    test::write_file(work_of(second.get()) + "/content.json", "{\"b\": 2}");
+    ASSERT_TRUE(corvane_interface_archives_archive_base_save_archive(second.get(), nullptr));
+    EXPECT_EQ(entries_of(model), (std::vector<std::pair<std::string, std::string>>{{"content.json", "{\"b\": 2}"}}));
+    Ref<Base> third;
+    ASSERT_TRUE(open(third));
+    EXPECT_EQ(work_of(third.get()), dir.file(".~lock.corvane.shop.cvn"));
+    for (auto* a : {second.get(), third.get()}) ASSERT_TRUE(corvane_interface_archives_archive_base_clean(a, nullptr));
 }

@@ -1,8 +1,10 @@
 // "Import from database" against the test server: the profiles, the one database, the schema tree
-// without temporary and TOAST schemas, the switches down and up the tree, Cancel, another
-// database, the chosen data set, and "diagram.import" placing the chosen tables and views.
+// without the server's temporary and TOAST schemas, the switches down and up the tree, Cancel,
+// another database, the chosen data set, "diagram.import" placing the chosen tables and views, and
+// the relationships drawn between them.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,13 @@
 #include "Interface/Dialogs/entity_dialog.hpp"
 #include "Interface/Objects/Model/Nodes/table.hpp"
 #include "Interface/Objects/Model/Nodes/view.hpp"
+#include "Interface/Compat/switch_row.hpp"
+#include "Interface/Objects/Model/Inspectors/diagram_inspector.hpp"
+#include "Interface/Objects/Model/inspector.hpp"
 #include "Interface/Objects/Model/model_view.hpp"
+#include "Interface/Objects/Model/relationships.hpp"
+#include "Interface/workspace.hpp"
+#include "tests/Interface/Widgets/widget_test_support.hpp"
 #include "tests/Interface/Starter/starter_support.hpp"
 #include "tests/support/pg_support.hpp"
 
@@ -44,7 +52,12 @@ struct Shop {
         db.exec("CREATE TABLE shop.orders (id int PRIMARY KEY, customer int REFERENCES shop.customers (id), total numeric(10, 2))");
         db.exec("CREATE VIEW shop.big_orders AS SELECT id, total FROM shop.orders WHERE total > 100");
         db.exec("CREATE TABLE public.notes (body text)");
+        // Schemas of the user's whose names merely hold "temp" or "toast"; and, through a temporary
+        // table of the test's own session, the server's pg_temp_N and pg_toast_temp_N.
         db.exec("CREATE SCHEMA stage_temp");
+        db.exec("CREATE SCHEMA templates");
+        db.exec("CREATE TABLE templates.toaster (id int)");
+        db.exec("CREATE TEMP TABLE scratch_rows (id int, body text)");
     }
 };
 
@@ -168,12 +181,15 @@ TEST(EntityDialog, ListsTheSchemasOfTheOneDatabaseAndSpreadsTheSwitches) {
     ASSERT_EQ(g_list_model_get_n_items(G_LIST_MODEL(databases)), 1u);
     EXPECT_STREQ(gtk_string_list_get_string(databases, 0), shop.db.name().c_str());
     EXPECT_EQ(gtk_drop_down_get_selected(child<GtkDropDown>(d, "combo_databases")), 0u);
+    // The user's schemas are listed, those whose names only hold "temp" included; the server's
+    // own temporary and TOAST schemas are not.
     auto listed = names(d);
-    EXPECT_NE(std::find(listed.begin(), listed.end(), "shop"), listed.end());
-    EXPECT_NE(std::find(listed.begin(), listed.end(), "public"), listed.end());
+    for (const char* mine : {"shop", "public", "stage_temp", "templates"})
+        EXPECT_NE(std::find(listed.begin(), listed.end(), mine), listed.end()) << mine;
+    ASSERT_NE(shop.db.exec("SELECT count(*) FROM pg_namespace WHERE nspname LIKE 'pg_temp_%'"), "0");
     for (const auto& n : listed) {
-        EXPECT_EQ(n.find("temp"), std::string::npos) << n;
-        EXPECT_EQ(n.find("toast"), std::string::npos) << n;
+        EXPECT_FALSE(g_str_has_prefix(n.c_str(), "pg_temp")) << n;
+        EXPECT_FALSE(g_str_has_prefix(n.c_str(), "pg_toast")) << n;
     }
 
     // The schema's switch spreads to its tables and views; a table turned off turns its schema
@@ -301,6 +317,153 @@ TEST(DiagramImport, TheChosenTablesAndViewsBecomeEntitiesWithTheirColumns) {
     ASSERT_TRUE(meta);
     EXPECT_EQ(gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_table_get_columns(meta))), 3);
     EXPECT_TRUE(panel_widget_get_modified(PANEL_WIDGET(view)));
+    a.close_toplevels();
+    close_connections();
+}
+
+namespace {
+
+std::string meta_name(CorvaneInterfaceModelNode* node) {
+    CorvaneBrennicMetaModelMetaObject* meta = nullptr;
+    if (CORVANE_INTERFACE_MODEL_IS_TABLE(node))
+        meta = CORVANE_BRENNIC_META_MODEL_META_OBJECT(corvane_interface_model_table_get_meta(CORVANE_INTERFACE_MODEL_TABLE(node)));
+    else if (CORVANE_INTERFACE_MODEL_IS_VIEW(node))
+        meta = CORVANE_BRENNIC_META_MODEL_META_OBJECT(corvane_interface_model_view_get_meta(CORVANE_INTERFACE_MODEL_VIEW(node)));
+    if (!meta) return "?";
+    return std::string(corvane_brennic_meta_model_meta_object_get_schema(meta)) + "." +
+           corvane_brennic_meta_model_meta_object_get_name(meta);
+}
+
+// The relationships a diagram draws, as "from -> to" (with " (view)" for a view's).
+std::set<std::string> drawn_links(CorvaneInterfaceModelDiagram* diagram, bool views) {
+    std::set<std::string> out;
+    for (const auto& r : model::relationships(corvane_interface_model_diagram_get_nodes(diagram), views))
+        out.insert(meta_name(r.from) + " -> " + meta_name(r.to) + (r.view ? " (view)" : ""));
+    return out;
+}
+
+CorvaneInterfaceModelNode* entity_named(CorvaneInterfaceModelDiagram* diagram, const std::string& name) {
+    GeeArrayList* nodes = corvane_interface_model_diagram_get_nodes(diagram);
+    for (int i = 0; i < model::node_count(nodes); i++)
+        if (meta_name(model::node_at(nodes, i)) == name) return model::node_at(nodes, i);
+    return nullptr;
+}
+
+// Whether the canvas shows a line near the middle of the gap between two entities side by side
+// (pixels of the relationship colour, darker than the sheet and its grid).
+bool line_between(CorvaneInterfaceModelDiagram* diagram, CorvaneInterfaceModelNode* a, CorvaneInterfaceModelNode* b) {
+    auto* canvas = GTK_WIDGET(corvane_interface_model_diagram_get_canvas(diagram));
+    auto texture = render_widget(canvas);
+    if (!texture) return false;
+    const auto pixels = pixels_of(texture.get());
+    const int width = gdk_texture_get_width(texture.get()), height = gdk_texture_get_height(texture.get());
+    const double ax = corvane_interface_model_node_get_left(a) + corvane_interface_model_node_get_width(a) / 2;
+    const double ay = corvane_interface_model_node_get_top(a) + corvane_interface_model_node_get_height(a) / 2;
+    const double bx = corvane_interface_model_node_get_left(b) + corvane_interface_model_node_get_width(b) / 2;
+    const double by = corvane_interface_model_node_get_top(b) + corvane_interface_model_node_get_height(b) / 2;
+    // Halfway between the facing edges of the two boxes.
+    const double left_edge = std::min(ax, bx) == ax ? corvane_interface_model_node_get_left(a) + corvane_interface_model_node_get_width(a)
+                                                    : corvane_interface_model_node_get_left(b) + corvane_interface_model_node_get_width(b);
+    const double right_edge = std::min(ax, bx) == ax ? corvane_interface_model_node_get_left(b) : corvane_interface_model_node_get_left(a);
+    const int mx = int((left_edge + right_edge) / 2);
+    const double t = (mx - ax) / (bx - ax);
+    const int my = int(ay + t * (by - ay));
+    for (int y = my - 4; y <= my + 4; y++)
+        for (int x = mx - 4; x <= mx + 4; x++) {
+            if (x < 0 || y < 0 || x >= width || y >= height) continue;
+            const auto& p = pixels[size_t(y) * width + x];
+            if (p.r < 150 && p.g < 150 && p.b < 160) return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+// What the user built is what the designer shows: the foreign keys of tables imported from the
+// server are drawn as relationships, and still after the model was saved and opened again in
+// another page (they are kept with the tables in the model file); "Show view relationships" draws
+// each view's link to the tables it reads, and only then.
+TEST(BuiltAsSeen, ImportedForeignKeysAreDrawnAfterSaveAndReopenAndViewLinksOnRequest) {
+    business::set_collect_delay(60000);
+    Shop shop;
+    shop.db.exec("CREATE TABLE shop.staff (id int PRIMARY KEY, boss int REFERENCES shop.staff (id))");
+    shop.db.exec("CREATE TABLE templates.lines (id int, client int REFERENCES shop.customers (id))");
+    auto profile = profile_for("Model built", shop.db.name());
+    Activated a([&](Setting* tree) { add(corvane_providers_contracts_server_setting_get_servers(tree), profile.get()); });
+    ASSERT_TRUE(select_row(a.starter(), "Model built"));
+    ASSERT_TRUE(a.activate("starter.open"));
+    CorvaneInterfaceContractsIdeIWorkspace* ws = nullptr;
+    ASSERT_TRUE(spin_until([&] { return (ws = corvane_interface_contracts_ide_iworkbench_get_workspace(a.bench())) != nullptr; }, 10000));
+    ASSERT_TRUE(spin_until([&] { return corvane_interface_contracts_ide_iworkspace_get_explorer(ws) != nullptr; }, 10000));
+    spin_for(200);
+    auto build = [&]() {
+        auto* sheet = corvane_interface_contracts_ide_iworkspace_build_page(ws, CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW, "Model",
+                                                                           "corvane-file-model", "", "", "", "", FALSE);
+        g_object_unref(sheet);
+        auto* view = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(sheet);
+        corvane_interface_contracts_ide_iworkspace_show_worksheet(ws, CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(view));
+        return view;
+    };
+    auto* imported = build();
+    ASSERT_TRUE(a.activate("diagram.import"));
+    GtkWindow* found = nullptr;
+    ASSERT_TRUE(spin_until([&] { return (found = a.find_dialog([](GtkWindow* w) { return CORVANE_INTERFACE_DIALOGS_IS_ENTITY_DIALOG(w); })) != nullptr; }));
+    auto* d = CORVANE_INTERFACE_DIALOGS_ENTITY_DIALOG(found);
+    choose(d, profile.get());
+    for (const char* schema : {"shop", "templates"}) {
+        expand(d, schema);
+        toggle(d, schema, true);
+    }
+    toggle(d, "toaster", false);
+    corvane_interface_contracts_ide_iworkspace_show_worksheet(ws, CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(imported));
+    g_signal_emit_by_name(child<GtkButton>(d, "btn_ok"), "clicked");
+    spin_for(50);
+    ASSERT_EQ(model::node_count(corvane_interface_model_diagram_get_nodes(imported->diagram)), 5);
+
+    const std::set<std::string> keys = {"shop.orders -> shop.customers", "shop.staff -> shop.staff",
+                                        "templates.lines -> shop.customers"};
+    std::set<std::string> with_views = keys;
+    with_views.insert("shop.big_orders -> shop.orders (view)");
+
+    TempDir dir;
+    const std::string path = dir.file("built.cvn");
+    Error error;
+    ASSERT_TRUE(model::diagram_save(imported->diagram, path.c_str(), error.out())) << error->message;
+    auto* reopened = build();
+    corvane_interface_objects_model_view_open_file(reopened, path.c_str());
+    ASSERT_EQ(model::node_count(corvane_interface_model_diagram_get_nodes(reopened->diagram)), 5);
+
+    struct Case {
+        const char* what;
+        CorvaneInterfaceObjectsModelView* page;
+    };
+    for (const Case& c : {Case{"as imported", imported}, Case{"saved and opened again", reopened}}) {
+        SCOPED_TRACE(c.what);
+        corvane_interface_contracts_ide_iworkspace_show_worksheet(ws, CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(c.page));
+        spin_for(50);
+        EXPECT_EQ(drawn_links(c.page->diagram, false), keys);
+        auto* orders = entity_named(c.page->diagram, "shop.orders");
+        auto* customers = entity_named(c.page->diagram, "shop.customers");
+        auto* big_orders = entity_named(c.page->diagram, "shop.big_orders");
+        ASSERT_TRUE(orders && customers && big_orders);
+        EXPECT_TRUE(line_between(c.page->diagram, customers, orders));
+
+        // "Show view relationships" on the inspector's Diagram page, for the model in front.
+        GtkWidget* pane = CORVANE_INTERFACE_WORKSPACE(G_OBJECT(ws))->pane_inspector;
+        ASSERT_TRUE(CORVANE_INTERFACE_MODEL_IS_INSPECTOR(pane));
+        GtkNotebook* notebook = model::inspector_notebook(CORVANE_INTERFACE_MODEL_INSPECTOR(pane));
+        auto* page = gtk_notebook_get_nth_page(notebook, 1);
+        auto* row = gtk_widget_get_template_child(page, CORVANE_INTERFACE_MODEL_TYPE_DIAGRAM_INSPECTOR, "show_view_relation");
+        ASSERT_TRUE(row);
+        ASSERT_TRUE(gtk_widget_is_sensitive(GTK_WIDGET(row)));
+        auto* canvas = corvane_interface_model_diagram_get_canvas(c.page->diagram);
+        EXPECT_FALSE(model::canvas_view_relations(canvas));
+        corvane_interface_compat_switch_row_set_active(CORVANE_INTERFACE_COMPAT_SWITCH_ROW(row), TRUE);
+        EXPECT_TRUE(model::canvas_view_relations(canvas));
+        EXPECT_EQ(drawn_links(c.page->diagram, model::canvas_view_relations(canvas)), with_views);
+        corvane_interface_compat_switch_row_set_active(CORVANE_INTERFACE_COMPAT_SWITCH_ROW(row), FALSE);
+        EXPECT_FALSE(model::canvas_view_relations(canvas));
+    }
     a.close_toplevels();
     close_connections();
 }

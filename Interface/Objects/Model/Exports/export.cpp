@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Common/ref.hpp"
+#include "Interface/Objects/Model/Styles/style.hpp"
 
 struct _CorvaneInterfaceModelExport {
     GObject parent_instance;
@@ -24,6 +25,12 @@ Rect document(CorvaneInterfaceModelExport* self) {
     Rect r;
     corvane_interface_model_canvas_document_rectangle(self->canvas, &r.x, &r.y, &r.w, &r.h);
     return r;
+}
+
+// The diagram as a picture: its nodes without the selection, hover and editing marks of the canvas.
+void draw_nodes(CorvaneInterfaceModelExport* self, cairo_t* cr) {
+    corvane::model::PlainDrawing plain;
+    corvane_interface_model_canvas_draw_all(self->canvas, cr, 0, 0);
 }
 
 void render_background(CorvaneInterfaceModelExport* self, cairo_t* cr, double x, double y, double w, double h) {
@@ -54,7 +61,7 @@ void draw_page(GtkPrintOperation*, GtkPrintContext* context, int, gpointer data)
     const double s = std::min((W - 2 * mx) / r.w, (H - 2 * my) / r.h);
     cairo_scale(cr, s, s);
     cairo_translate(cr, -r.x + mx, -r.y + my);
-    corvane_interface_model_canvas_draw_all(self->canvas, cr, 0, 0);
+    draw_nodes(self, cr);
 }
 
 }  // namespace
@@ -81,16 +88,27 @@ CorvaneInterfaceModelExport* corvane_interface_model_export_new(CorvaneInterface
 gboolean corvane_interface_model_export_to_pdf(CorvaneInterfaceModelExport* self, const gchar* filename, GError** error) {
     g_return_val_if_fail(CORVANE_INTERFACE_MODEL_IS_EXPORT(self), FALSE);
     g_return_val_if_fail(filename != NULL, FALSE);
-    cairo_surface_t* surface = cairo_pdf_surface_create(filename, 612, 792);
-    cairo_t* cr = cairo_create(surface);
     const Rect r = document(self);
+    // A US Letter page, 36 points of margin on every side, turned to landscape when that holds the
+    // diagram larger; the diagram is scaled to fill the area inside the margins and centred in it.
+    constexpr double kLong = 792, kShort = 612, kMargin = 36;
+    double page_w = kShort, page_h = kLong;
+    if (r.w > 0 && r.h > 0) {
+        const double portrait = std::min((kShort - 2 * kMargin) / r.w, (kLong - 2 * kMargin) / r.h);
+        const double landscape = std::min((kLong - 2 * kMargin) / r.w, (kShort - 2 * kMargin) / r.h);
+        if (landscape > portrait) std::swap(page_w, page_h);
+    }
+    cairo_surface_t* surface = cairo_pdf_surface_create(filename, page_w, page_h);
+    cairo_t* cr = cairo_create(surface);
     // An empty diagram has no extent to scale to: its page stays empty.
     if (r.w > 0 && r.h > 0) {
-        const double s = std::min(540 / r.w, 720 / r.h);
+        const double area_w = page_w - 2 * kMargin, area_h = page_h - 2 * kMargin;
+        const double s = std::min(area_w / r.w, area_h / r.h);
+        cairo_translate(cr, kMargin + (area_w - s * r.w) / 2, kMargin + (area_h - s * r.h) / 2);
         cairo_scale(cr, s, s);
-        cairo_translate(cr, -r.x + 36 / s, -r.y + 36 / s);
+        cairo_translate(cr, -r.x, -r.y);
         render_background(self, cr, r.x, r.y, r.w, r.h);
-        corvane_interface_model_canvas_draw_all(self->canvas, cr, 0, 0);
+        draw_nodes(self, cr);
     }
     cairo_show_page(cr);
     return finish(cr, surface, filename, error);
@@ -107,7 +125,7 @@ gboolean corvane_interface_model_export_to_png(CorvaneInterfaceModelExport* self
     cairo_t* cr = cairo_create(surface);
     if (!transparent) render_background(self, cr, 0, 0, W, H);
     cairo_translate(cr, 10 - r.x, 10 - r.y);
-    corvane_interface_model_canvas_draw_all(self->canvas, cr, 0, 0);
+    draw_nodes(self, cr);
     cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png(surface, filename);
@@ -125,7 +143,7 @@ gboolean corvane_interface_model_export_to_svg(CorvaneInterfaceModelExport* self
     cairo_svg_surface_restrict_to_version(surface, CAIRO_SVG_VERSION_1_1);
     cairo_t* cr = cairo_create(surface);
     cairo_translate(cr, 10 - r.x, 10 - r.y);
-    corvane_interface_model_canvas_draw_all(self->canvas, cr, 0, 0);
+    draw_nodes(self, cr);
     cairo_show_page(cr);
     return finish(cr, surface, filename, error);
 }

@@ -3,6 +3,7 @@
 #include "Interface/Compat/spin_row.hpp"
 #include "Interface/Compat/switch_row.hpp"
 #include "Interface/Objects/Model/Inspectors/inspector_base.hpp"
+#include "Interface/Objects/Model/canvas.hpp"
 #include "Interface/Objects/Model/common.hpp"
 
 struct _CorvaneInterfaceModelDiagramInspector {
@@ -13,6 +14,8 @@ struct _CorvaneInterfaceModelDiagramInspector {
     GtkWidget* height;
     GtkWidget* show_schema_name;
     GtkWidget* show_view_relation;
+    CorvaneInterfaceModelCanvas* canvas;  // of the diagram followed, not owned (weak)
+    bool following;                       // the switch is being set from the canvas
 };
 
 G_DEFINE_FINAL_TYPE(CorvaneInterfaceModelDiagramInspector, corvane_interface_model_diagram_inspector,
@@ -36,7 +39,43 @@ void corvane_interface_model_diagram_inspector_height_value_change_handler(Corva
     g_return_if_fail(editable != NULL);
 }
 
+namespace {
+
+void forget_canvas(CorvaneInterfaceModelDiagramInspector* self) {
+    if (self->canvas) g_object_remove_weak_pointer(G_OBJECT(self->canvas), reinterpret_cast<gpointer*>(&self->canvas));
+    self->canvas = nullptr;
+}
+
+void view_relation_toggled(GObject*, GParamSpec*, CorvaneInterfaceModelDiagramInspector* self) {
+    if (self->following || !self->canvas) return;
+    corvane::model::canvas_set_view_relations(
+        self->canvas, corvane_interface_compat_switch_row_get_active(CORVANE_INTERFACE_COMPAT_SWITCH_ROW(self->show_view_relation)));
+}
+
+}  // namespace
+
+void corvane::model::diagram_inspector_follow(CorvaneInterfaceModelDiagramInspector* self,
+                                              CorvaneInterfaceModelCanvas* canvas) {
+    g_return_if_fail(CORVANE_INTERFACE_MODEL_IS_DIAGRAM_INSPECTOR(self));
+    if (self->canvas != canvas) {
+        forget_canvas(self);
+        self->canvas = canvas;
+        if (canvas) g_object_add_weak_pointer(G_OBJECT(canvas), reinterpret_cast<gpointer*>(&self->canvas));
+    }
+    gtk_widget_set_sensitive(self->show_view_relation, canvas != nullptr);
+    self->following = true;
+    corvane_interface_compat_switch_row_set_active(CORVANE_INTERFACE_COMPAT_SWITCH_ROW(self->show_view_relation),
+                                                   canvas && corvane::model::canvas_view_relations(canvas));
+    self->following = false;
+}
+
+static void dispose(GObject* object) {
+    forget_canvas(CORVANE_INTERFACE_MODEL_DIAGRAM_INSPECTOR(object));
+    G_OBJECT_CLASS(corvane_interface_model_diagram_inspector_parent_class)->dispose(object);
+}
+
 static void corvane_interface_model_diagram_inspector_class_init(CorvaneInterfaceModelDiagramInspectorClass* klass) {
+    G_OBJECT_CLASS(klass)->dispose = dispose;
     g_type_ensure(CORVANE_INTERFACE_COMPAT_TYPE_SPIN_ROW);
     g_type_ensure(CORVANE_INTERFACE_COMPAT_TYPE_SWITCH_ROW);
     g_type_ensure(ADW_TYPE_ENUM_LIST_MODEL);
@@ -68,6 +107,14 @@ static void corvane_interface_model_diagram_inspector_init(CorvaneInterfaceModel
                             G_CONNECT_SWAPPED);
     corvane_interface_compat_spin_row_set_adjustment(CORVANE_INTERFACE_COMPAT_SPIN_ROW(self->height),
                                                      gtk_adjustment_new(0, 0, 100, 1, 10, 0));
+    // The diagram keeps no name, notation, page count or schema display of its own: those rows
+    // stay insensitive rather than take edits that go nowhere. The view relationships switch works
+    // on the diagram the panel follows.
+    for (GtkWidget* row : {self->object_name, self->notation, self->width, self->height, self->show_schema_name})
+        gtk_widget_set_sensitive(row, FALSE);
+    gtk_widget_set_sensitive(self->show_view_relation, FALSE);
+    g_signal_connect_object(self->show_view_relation, "notify::active", G_CALLBACK(view_relation_toggled), self,
+                            GConnectFlags(0));
 }
 
 CorvaneInterfaceModelDiagramInspector* corvane_interface_model_diagram_inspector_new(void) {

@@ -9,7 +9,8 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceModelDiagramInspector, corvane_interface_mo
                      CORVANE_INTERFACE_MODEL, DIAGRAM_INSPECTOR, AdwPreferencesPage)
 
 // The "Diagram" page of the model inspector: name, notation, size in pages and two display
-// switches. The diagram keeps none of these settings, so the page reads and writes nothing.
+// switches. Of these the diagram keeps only whether views are drawn linked to what they read
+// ("Show view relationships", the canvas's own setting); the other rows are insensitive.
 CorvaneInterfaceModelDiagramInspector* corvane_interface_model_diagram_inspector_new(void);
 
 void corvane_interface_model_diagram_inspector_diagram_name_change_handler(CorvaneInterfaceModelDiagramInspector* self,
@@ -20,3 +21,12 @@ void corvane_interface_model_diagram_inspector_height_value_change_handler(Corva
                                                                            GtkEditable* editable);
 
 G_END_DECLS
+
+#ifdef __cplusplus
+typedef struct _CorvaneInterfaceModelCanvas CorvaneInterfaceModelCanvas;
+namespace corvane::model {
+// Makes the page show and change the settings of `canvas` (the canvas of the diagram the panel
+// follows; NULL: none, the switch goes insensitive).
+void diagram_inspector_follow(CorvaneInterfaceModelDiagramInspector* self, CorvaneInterfaceModelCanvas* canvas);
+}  // namespace corvane::model
+#endif

@@ -14,11 +14,10 @@ const std::initializer_list<const char*> kRows = {"object_name", "schema", "left
 void corvane_interface_model_entity_inspector_node_schema_change_handler(CorvaneInterfaceModelEntityInspector* self, GtkEditable* editable) {
     g_return_if_fail(self != NULL);
     g_return_if_fail(editable != NULL);
-    CorvaneInterfaceModelNode* node = corvane_interface_model_inspector_base_get_node(CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(self));
-    if (!node) return;
-    corvane_interface_model_entity_set_schema(CORVANE_INTERFACE_MODEL_IS_ENTITY(node) ? CORVANE_INTERFACE_MODEL_ENTITY(node) : nullptr,
-        gtk_editable_get_text(editable));
-    corvane_interface_model_node_redraw(node);
+    ins::edit(CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(self), [&](CorvaneInterfaceModelNode* node) {
+        corvane_interface_model_entity_set_schema(CORVANE_INTERFACE_MODEL_IS_ENTITY(node) ? CORVANE_INTERFACE_MODEL_ENTITY(node) : nullptr,
+            gtk_editable_get_text(editable));
+    });
 }
 
 static void bind(Base* base, CorvaneInterfaceModelNode* node) {

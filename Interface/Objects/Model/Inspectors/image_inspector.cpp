@@ -15,11 +15,10 @@ const std::initializer_list<const char*> kRows = {"object_name", "image", "left"
 void corvane_interface_model_image_inspector_node_image_change_handler(CorvaneInterfaceModelImageInspector* self, GtkEditable* editable) {
     g_return_if_fail(self != NULL);
     g_return_if_fail(editable != NULL);
-    CorvaneInterfaceModelNode* node = corvane_interface_model_inspector_base_get_node(CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(self));
-    if (!node) return;
-    corvane_interface_model_image_set_filename(CORVANE_INTERFACE_MODEL_IS_IMAGE(node) ? CORVANE_INTERFACE_MODEL_IMAGE(node) : nullptr,
-        gtk_editable_get_text(editable));
-    corvane_interface_model_node_redraw(node);
+    ins::edit(CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(self), [&](CorvaneInterfaceModelNode* node) {
+        corvane_interface_model_image_set_filename(CORVANE_INTERFACE_MODEL_IS_IMAGE(node) ? CORVANE_INTERFACE_MODEL_IMAGE(node) : nullptr,
+            gtk_editable_get_text(editable));
+    });
 }
 
 void corvane_interface_model_image_inspector_image_icon_press_handler(CorvaneInterfaceModelImageInspector* self, GtkEntry* entry) {

@@ -15,6 +15,7 @@
 #include "Interface/Helpers/color_helper.hpp"
 #include "Interface/Objects/Model/Inspectors/iinspect.hpp"
 #include "Interface/Objects/Model/Nodes/line.hpp"
+#include "Interface/Objects/Model/canvas.hpp"
 #include "Interface/Objects/Model/common.hpp"
 
 using Base = CorvaneInterfaceModelInspectorBase;
@@ -24,6 +25,13 @@ using corvane::CString;
 struct CorvaneInterfaceModelInspectorBasePrivate {
     corvane::Ref<Node> node;
     std::unordered_map<std::string, GtkWidget*> rows;  // template children, owned by the page
+    // The page is being bound: the rows are filled from the node, which is no edit of the user's.
+    bool binding = false;
+    // An edit under way: the node's values before its first write, looked at again once the
+    // writes of one change are done (a row's new text arrives as a deletion and an insertion).
+    corvane::Ref<Node> edited;
+    std::string before;
+    guint check = 0;
 };
 
 static void iinspect_init(CorvaneInterfaceModelIInspectInterface* iface);
@@ -51,10 +59,79 @@ int integer_of(GtkEditable* editable) {
 
 CorvaneInterfaceModelStyle* style_of(Node* node) { return corvane_interface_model_node_get_style(node); }
 
-// Runs `write` on the bound node and redraws it; nothing without a node.
+// The readable values of `object` as text, one after the other, those named in `skip` left out.
+void append_values(std::string& out, GObject* object, std::initializer_list<const char*> skip) {
+    guint count = 0;
+    GParamSpec** specs = g_object_class_list_properties(G_OBJECT_GET_CLASS(object), &count);
+    for (guint i = 0; i < count; i++) {
+        GParamSpec* spec = specs[i];
+        if (!(spec->flags & G_PARAM_READABLE) || G_TYPE_IS_OBJECT(spec->value_type)) continue;
+        bool skipped = false;
+        for (const char* name : skip) skipped = skipped || g_str_equal(spec->name, name);
+        if (skipped) continue;
+        corvane::Value value;
+        g_value_init(&value, spec->value_type);
+        g_object_get_property(object, spec->name, &value);
+        CString text(spec->value_type == GDK_TYPE_RGBA && g_value_get_boxed(&value)
+                         ? gdk_rgba_to_string(static_cast<const GdkRGBA*>(g_value_get_boxed(&value)))
+                         : g_strdup_value_contents(&value));
+        out += spec->name;
+        out += '=';
+        out += corvane::str_or(text.get());
+        out += '\n';
+    }
+    g_free(specs);
+}
+
+// What the inspector can change of a node: its own values (not its interaction mode), its style's,
+// and its dash pattern.
+std::string values_of(Node* node) {
+    std::string out;
+    append_values(out, G_OBJECT(node), {"mode"});
+    if (auto* style = style_of(node)) {
+        append_values(out, G_OBJECT(style), {});
+        CString dash(corvane_interface_model_line_dash_to_string(corvane_interface_model_style_get_line_dash(style)));
+        out += corvane::str_or(dash.get());
+    }
+    return out;
+}
+
+// The end of an edit: when the node's values differ from those before it, its diagram is told
+// that the model changed, which marks the page.
+void finish_edit(Base* self) {
+    auto* p = priv(self);
+    if (p->check) g_source_remove(p->check);
+    p->check = 0;
+    auto node = std::move(p->edited);
+    if (!node || values_of(node.get()) == p->before) return;
+    if (auto* canvas = corvane_interface_model_node_get_canvas(node.get())) corvane::model::canvas_changed(canvas);
+}
+
+// Runs `write` on the bound node and redraws it; nothing without a node. Outside of binding, the
+// writes of one change are compared with the node as it was before them once they are all done
+// (before any other event is handled), so that a text replaced by a deletion and an insertion
+// counts as what it ends as.
 template <typename Fn> void with_node(Base* self, Fn&& write) {
     Node* node = bound(self);
     if (!node) return;
+    auto hold = corvane::retain(node);
+    auto* p = priv(self);
+    if (!p->binding) {
+        if (p->edited && p->edited.get() != node) finish_edit(self);
+        if (!p->edited) {
+            p->edited = hold;
+            p->before = values_of(node);
+            p->check = g_idle_add_full(
+                G_PRIORITY_HIGH,
+                [](gpointer data) {
+                    auto* page = static_cast<Base*>(data);
+                    priv(page)->check = 0;
+                    finish_edit(page);
+                    return G_SOURCE_REMOVE;
+                },
+                self, nullptr);
+        }
+    }
     write(node);
     corvane_interface_model_node_redraw(node);
 }
@@ -123,13 +200,12 @@ template <typename Set> void arrow_change(Base* self, GObject* sender, GParamSpe
     g_return_if_fail(self != NULL);
     g_return_if_fail(sender != NULL);
     g_return_if_fail(pspec != NULL);
-    Node* node = bound(self);
-    if (!node) return;
     int value = 0;
-    if (!integer_property(sender, pspec, value) || value < 0) return;
-    set(CORVANE_INTERFACE_MODEL_IS_LINE(node) ? CORVANE_INTERFACE_MODEL_LINE(node) : nullptr,
-        CorvaneInterfaceModelArrowKind(value));
-    corvane_interface_model_node_redraw(node);
+    if (!bound(self) || !integer_property(sender, pspec, value) || value < 0) return;
+    with_node(self, [&](Node* node) {
+        set(CORVANE_INTERFACE_MODEL_IS_LINE(node) ? CORVANE_INTERFACE_MODEL_LINE(node) : nullptr,
+            CorvaneInterfaceModelArrowKind(value));
+    });
 }
 
 using EditableHandler = void (*)(Base*, GtkEditable*);
@@ -251,6 +327,8 @@ GtkWidget* row(Base* self, const char* name) {
 
 void keep(Base* self, Node* node) { priv(self)->node = corvane::retain(node); }
 
+void edit(Base* self, const std::function<void(Node*)>& write) { with_node(self, write); }
+
 void set_text(GtkWidget* row, const char* text) {
     GtkEditable* editable = editable_of(row);
     if (!editable) return;
@@ -341,12 +419,19 @@ static void iinspect_bind(CorvaneInterfaceModelIInspect* page, Node* node) {
 
 static void iinspect_init(CorvaneInterfaceModelIInspectInterface* iface) { iface->bind = iinspect_bind; }
 
+static void dispose(GObject* object) {
+    // An edit still to be looked at is looked at now, while the page can still tell its diagram.
+    finish_edit(CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(object));
+    G_OBJECT_CLASS(corvane_interface_model_inspector_base_parent_class)->dispose(object);
+}
+
 static void finalize(GObject* object) {
     corvane::priv_destroy(priv(CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(object)));
     G_OBJECT_CLASS(corvane_interface_model_inspector_base_parent_class)->finalize(object);
 }
 
 static void corvane_interface_model_inspector_base_class_init(CorvaneInterfaceModelInspectorBaseClass* klass) {
+    G_OBJECT_CLASS(klass)->dispose = dispose;
     G_OBJECT_CLASS(klass)->finalize = finalize;
     klass->bind = real_bind;
 }
@@ -359,7 +444,12 @@ Base* corvane_interface_model_inspector_base_construct(GType object_type) {
 
 void corvane_interface_model_inspector_base_bind(Base* self, Node* node) {
     g_return_if_fail(self != NULL);
+    auto* p = priv(self);
+    finish_edit(self);  // an edit of the node shown so far counts before another is shown
+    const bool outer = p->binding;
+    p->binding = true;
     CORVANE_INTERFACE_MODEL_INSPECTOR_BASE_GET_CLASS(self)->bind(self, node);
+    p->binding = outer;
 }
 
 Node* corvane_interface_model_inspector_base_get_node(Base* self) {

@@ -71,6 +71,7 @@ void corvane_interface_model_inspector_base_text_icon_press_handler(CorvaneInter
 G_END_DECLS
 
 #ifdef __cplusplus
+#include <functional>
 #include <initializer_list>
 
 namespace corvane::model::inspector {
@@ -85,6 +86,11 @@ GtkWidget* row(CorvaneInterfaceModelInspectorBase* self, const char* name);
 GtkEditable* editable_of(GtkWidget* row);
 // Makes `node` the bound node (the first step of every page's bind).
 void keep(CorvaneInterfaceModelInspectorBase* self, CorvaneInterfaceModelNode* node);
+// Writes the bound node through `write` (nothing without one) and redraws it. When the writes of
+// one change (those made before the main loop turns again) changed the node, and the page is not
+// being bound, the node's diagram is told that the model changed, which marks its page as unsaved.
+// Every edit handler of the pages goes through it.
+void edit(CorvaneInterfaceModelInspectorBase* self, const std::function<void(CorvaneInterfaceModelNode*)>& write);
 // Fills the shared rows from the bound node and writes what they show back into it.
 void fill(CorvaneInterfaceModelInspectorBase* self);
 // Sets a row's text.

@@ -14,51 +14,46 @@ const std::initializer_list<const char*> kRows = {"object_name", "schema", "enti
 void corvane_interface_model_relation_inspector_node_schema_change_handler(CorvaneInterfaceModelRelationInspector* self, GtkEditable* editable) {
     g_return_if_fail(self != NULL);
     g_return_if_fail(editable != NULL);
-    CorvaneInterfaceModelNode* node = corvane_interface_model_inspector_base_get_node(CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(self));
-    if (!node) return;
-    corvane_interface_model_relation_set_schema(CORVANE_INTERFACE_MODEL_IS_RELATION(node) ? CORVANE_INTERFACE_MODEL_RELATION(node) : nullptr,
-        gtk_editable_get_text(editable));
-    corvane_interface_model_node_redraw(node);
+    ins::edit(CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(self), [&](CorvaneInterfaceModelNode* node) {
+        corvane_interface_model_relation_set_schema(CORVANE_INTERFACE_MODEL_IS_RELATION(node) ? CORVANE_INTERFACE_MODEL_RELATION(node) : nullptr,
+            gtk_editable_get_text(editable));
+    });
 }
 
 void corvane_interface_model_relation_inspector_entity_source_change_handler(CorvaneInterfaceModelRelationInspector* self, GtkEditable* editable) {
     g_return_if_fail(self != NULL);
     g_return_if_fail(editable != NULL);
-    CorvaneInterfaceModelNode* node = corvane_interface_model_inspector_base_get_node(CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(self));
-    if (!node) return;
-    corvane_interface_model_relation_set_entity_source(CORVANE_INTERFACE_MODEL_IS_RELATION(node) ? CORVANE_INTERFACE_MODEL_RELATION(node) : nullptr,
-        gtk_editable_get_text(editable));
-    corvane_interface_model_node_redraw(node);
+    ins::edit(CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(self), [&](CorvaneInterfaceModelNode* node) {
+        corvane_interface_model_relation_set_entity_source(CORVANE_INTERFACE_MODEL_IS_RELATION(node) ? CORVANE_INTERFACE_MODEL_RELATION(node) : nullptr,
+            gtk_editable_get_text(editable));
+    });
 }
 
 void corvane_interface_model_relation_inspector_entity_target_change_handler(CorvaneInterfaceModelRelationInspector* self, GtkEditable* editable) {
     g_return_if_fail(self != NULL);
     g_return_if_fail(editable != NULL);
-    CorvaneInterfaceModelNode* node = corvane_interface_model_inspector_base_get_node(CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(self));
-    if (!node) return;
-    corvane_interface_model_relation_set_entity_target(CORVANE_INTERFACE_MODEL_IS_RELATION(node) ? CORVANE_INTERFACE_MODEL_RELATION(node) : nullptr,
-        gtk_editable_get_text(editable));
-    corvane_interface_model_node_redraw(node);
+    ins::edit(CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(self), [&](CorvaneInterfaceModelNode* node) {
+        corvane_interface_model_relation_set_entity_target(CORVANE_INTERFACE_MODEL_IS_RELATION(node) ? CORVANE_INTERFACE_MODEL_RELATION(node) : nullptr,
+            gtk_editable_get_text(editable));
+    });
 }
 
 void corvane_interface_model_relation_inspector_field_source_change_handler(CorvaneInterfaceModelRelationInspector* self, GtkEditable* editable) {
     g_return_if_fail(self != NULL);
     g_return_if_fail(editable != NULL);
-    CorvaneInterfaceModelNode* node = corvane_interface_model_inspector_base_get_node(CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(self));
-    if (!node) return;
-    corvane_interface_model_relation_set_field_source(CORVANE_INTERFACE_MODEL_IS_RELATION(node) ? CORVANE_INTERFACE_MODEL_RELATION(node) : nullptr,
-        gtk_editable_get_text(editable));
-    corvane_interface_model_node_redraw(node);
+    ins::edit(CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(self), [&](CorvaneInterfaceModelNode* node) {
+        corvane_interface_model_relation_set_field_source(CORVANE_INTERFACE_MODEL_IS_RELATION(node) ? CORVANE_INTERFACE_MODEL_RELATION(node) : nullptr,
+            gtk_editable_get_text(editable));
+    });
 }
 
 void corvane_interface_model_relation_inspector_field_target_change_handler(CorvaneInterfaceModelRelationInspector* self, GtkEditable* editable) {
     g_return_if_fail(self != NULL);
     g_return_if_fail(editable != NULL);
-    CorvaneInterfaceModelNode* node = corvane_interface_model_inspector_base_get_node(CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(self));
-    if (!node) return;
-    corvane_interface_model_relation_set_field_target(CORVANE_INTERFACE_MODEL_IS_RELATION(node) ? CORVANE_INTERFACE_MODEL_RELATION(node) : nullptr,
-        gtk_editable_get_text(editable));
-    corvane_interface_model_node_redraw(node);
+    ins::edit(CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(self), [&](CorvaneInterfaceModelNode* node) {
+        corvane_interface_model_relation_set_field_target(CORVANE_INTERFACE_MODEL_IS_RELATION(node) ? CORVANE_INTERFACE_MODEL_RELATION(node) : nullptr,
+            gtk_editable_get_text(editable));
+    });
 }
 
 static void bind(Base* base, CorvaneInterfaceModelNode* node) {

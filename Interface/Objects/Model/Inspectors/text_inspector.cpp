@@ -14,11 +14,10 @@ const std::initializer_list<const char*> kRows = {"object_name", "text", "left",
 void corvane_interface_model_text_inspector_node_text_change_handler(CorvaneInterfaceModelTextInspector* self, GtkEditable* editable) {
     g_return_if_fail(self != NULL);
     g_return_if_fail(editable != NULL);
-    CorvaneInterfaceModelNode* node = corvane_interface_model_inspector_base_get_node(CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(self));
-    if (!node) return;
-    corvane_interface_model_text_set_text(CORVANE_INTERFACE_MODEL_IS_TEXT(node) ? CORVANE_INTERFACE_MODEL_TEXT(node) : nullptr,
-        gtk_editable_get_text(editable));
-    corvane_interface_model_node_redraw(node);
+    ins::edit(CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(self), [&](CorvaneInterfaceModelNode* node) {
+        corvane_interface_model_text_set_text(CORVANE_INTERFACE_MODEL_IS_TEXT(node) ? CORVANE_INTERFACE_MODEL_TEXT(node) : nullptr,
+            gtk_editable_get_text(editable));
+    });
 }
 
 static void bind(Base* base, CorvaneInterfaceModelNode* node) {

@@ -172,7 +172,7 @@ void real_draw_content(CorvaneInterfaceModelNode* node, cairo_t* cr, double x, d
     const double y0 = th + 3 * p + lw, row = th + p;
     const int v = corvane::model::entity_visible_rows(n, H, th, p);
     int hover = -1;
-    const bool focused = corvane_interface_model_node_get_mode(node) & CORVANE_INTERFACE_MODEL_NODE_MODE_FOCUSED;
+    const bool focused = corvane::model::drawn_mode(node) & CORVANE_INTERFACE_MODEL_NODE_MODE_FOCUSED;
     if (focused && L <= x && x <= L + W && T + th + 2 * p < y && y <= T + H)
         hover = int(std::floor((y - (T + th + 2 * p)) / row));
     auto* canvas = corvane_interface_model_node_get_canvas(node);

@@ -56,7 +56,38 @@ struct CorvaneInterfaceModelNodePrivate {
     CanvasLink* canvas = nullptr;
 };
 
-static void serializer_init(CorvaneBrennicContractsSerializationIJsonSerializerInterface*) {}
+namespace {
+using SerializeFn = void (*)(CorvaneBrennicContractsSerializationIJsonSerializer*, JsonBuilder*, GObject*);
+SerializeFn default_serialize = nullptr;
+
+// The library's members of every property but "mode": selection, hover and editing are what the
+// user is doing on the canvas, not part of the model, so a file (or a copied node) never holds them.
+void serialize_without_mode(CorvaneBrennicContractsSerializationIJsonSerializer* self, JsonBuilder* builder,
+                            GObject* object) {
+    if (!default_serialize) return;
+    auto all = corvane::adopt(json_builder_new());
+    json_builder_begin_object(all.get());
+    default_serialize(self, all.get(), object);
+    json_builder_end_object(all.get());
+    JsonNode* root = json_builder_get_root(all.get());
+    if (!root) return;
+    JsonObject* members = json_node_get_object(root);
+    GList* names = json_object_get_members(members);
+    for (GList* m = names; m; m = m->next) {
+        const char* name = static_cast<const char*>(m->data);
+        if (g_str_equal(name, "mode")) continue;
+        json_builder_set_member_name(builder, name);
+        json_builder_add_value(builder, json_node_copy(json_object_get_member(members, name)));
+    }
+    g_list_free(names);
+    json_node_unref(root);
+}
+}  // namespace
+
+static void serializer_init(CorvaneBrennicContractsSerializationIJsonSerializerInterface* iface) {
+    default_serialize = iface->serialize;
+    iface->serialize = serialize_without_mode;
+}
 
 G_DEFINE_TYPE_WITH_CODE(CorvaneInterfaceModelNode, corvane_interface_model_node, G_TYPE_OBJECT,
                         G_ADD_PRIVATE(CorvaneInterfaceModelNode)
@@ -334,10 +365,20 @@ void corvane_interface_model_node_resize(CorvaneInterfaceModelNode* self,
     if (KLASS(self)->resize) KLASS(self)->resize(self, direction, dx, dy);
 }
 
+namespace {
+// What a node is once read, whatever its class read: idle on the canvas (a file from an older
+// version may still name a mode), and its text laid out in the font it was saved with.
+void finish_load(CorvaneInterfaceModelNode* self) {
+    corvane_interface_model_node_set_mode(self, CORVANE_INTERFACE_MODEL_NODE_MODE_NONE);
+    if (auto* style = style_of(self)) corvane_interface_model_style_apply_font(style);
+}
+}  // namespace
+
 void corvane_interface_model_node_load(CorvaneInterfaceModelNode* self, JsonObject* json) {
     CHECK(self);
     g_return_if_fail(json != NULL);
     if (KLASS(self)->load) KLASS(self)->load(self, json);
+    finish_load(self);
 }
 
 bool corvane::model::load_document(CorvaneInterfaceModelNode* self, const corvane::brennic::JsonDocument& document,
@@ -358,6 +399,7 @@ bool corvane::model::load_document(CorvaneInterfaceModelNode* self, const corvan
     }
     if (!klass->load_document) return false;
     klass->load_document(self, &document, &json);
+    finish_load(self);
     return true;
 }
 

@@ -1,7 +1,14 @@
 #include "Interface/Objects/Model/Nodes/table.hpp"
 
 #include "Brennic/Contracts/Serialization/ijson_serializer.hpp"
+#include "Brennic/Meta/meta_check.hpp"
+#include "Brennic/Meta/meta_exclude.hpp"
+#include "Brennic/Meta/meta_foreign_key.hpp"
+#include "Brennic/Meta/meta_index.hpp"
 #include "Brennic/Meta/meta_json.hpp"
+#include "Brennic/Meta/meta_rule.hpp"
+#include "Brennic/Meta/meta_trigger.hpp"
+#include "Brennic/Meta/meta_unique.hpp"
 #include "Common/log.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
@@ -102,6 +109,16 @@ static void corvane_interface_model_table_class_init(CorvaneInterfaceModelTableC
     object_class->finalize = finalize;
     CORVANE_INTERFACE_MODEL_NODE_CLASS(klass)->save = real_save;
     CORVANE_INTERFACE_MODEL_NODE_CLASS(klass)->load = real_load;
+    // A saved table names the classes of its constraints and the like ("g-type"); they are read
+    // back as those classes only once they exist, also in a run that never met one before (a
+    // foreign key read as a plain object is no relationship any more).
+    g_type_ensure(CORVANE_BRENNIC_META_MODEL_TYPE_META_CHECK);
+    g_type_ensure(CORVANE_BRENNIC_META_MODEL_TYPE_META_EXCLUDE);
+    g_type_ensure(CORVANE_BRENNIC_META_MODEL_TYPE_META_FOREIGN_KEY);
+    g_type_ensure(CORVANE_BRENNIC_META_MODEL_TYPE_META_INDEX);
+    g_type_ensure(CORVANE_BRENNIC_META_MODEL_TYPE_META_RULE);
+    g_type_ensure(CORVANE_BRENNIC_META_MODEL_TYPE_META_TRIGGER);
+    g_type_ensure(CORVANE_BRENNIC_META_MODEL_TYPE_META_UNIQUE);
     CORVANE_INTERFACE_MODEL_NODE_CLASS(klass)->load_document = real_load_document;
     CORVANE_INTERFACE_MODEL_ENTITY_CLASS(klass)->get_columns = real_get_columns;
     props[PROP_META] = g_param_spec_object("meta", nullptr, nullptr, CORVANE_BRENNIC_META_MODEL_TYPE_META_TABLE,

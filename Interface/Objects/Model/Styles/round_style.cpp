@@ -115,6 +115,11 @@ void corvane_interface_model_round_style_draw_header_background(CorvaneInterface
     GdkRGBA fill;
     corvane_interface_model_style_get_fill_color(style, &fill);
     const double f = opacity_of(style);
+    // The band lies on the card as the body does, white: a translucent fill (a view's) looks the
+    // same on the white sheet and on the dark style's one, and its text stays legible.
+    static const GdkRGBA white{1, 1, 1, 1};
+    corvane_interface_model_model_helper_set_color(ctx, &white, &f);
+    cairo_fill_preserve(ctx);
     corvane_interface_model_model_helper_set_color(ctx, &fill, &f);
     cairo_fill(ctx);
 }

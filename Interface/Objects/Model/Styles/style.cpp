@@ -1,5 +1,6 @@
 #include "Interface/Objects/Model/Styles/style.hpp"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -175,6 +176,10 @@ int fresh_layout_height(PangoContext* context, const PangoFontDescription* descr
     return h;
 }
 
+// The size a font is laid out in, in Pango units: the style's size, within what Pango takes (a
+// file may hold any number; the property keeps it as it stands).
+int layout_size(int points) { return std::clamp(points, 1, 4096) * PANGO_SCALE; }
+
 void real_initialize(CorvaneInterfaceModelStyle* self, CorvaneInterfaceModelCanvas* canvas) {
     auto* d = priv(self);
     forget_canvas(d);
@@ -182,7 +187,7 @@ void real_initialize(CorvaneInterfaceModelStyle* self, CorvaneInterfaceModelCanv
     if (d->description) pango_font_description_free(d->description);
     d->description = pango_font_description_new();
     pango_font_description_set_family(d->description, d->font_name.c_str());
-    pango_font_description_set_size(d->description, d->font_size * PANGO_SCALE);
+    pango_font_description_set_size(d->description, layout_size(d->font_size));
     d->layout.reset();
     d->context = corvane::retain(gtk_widget_get_pango_context(GTK_WIDGET(canvas)));
     d->font_serial++;
@@ -190,7 +195,7 @@ void real_initialize(CorvaneInterfaceModelStyle* self, CorvaneInterfaceModelCanv
 
 void real_draw(CorvaneInterfaceModelStyle* self, cairo_t* ctx, CorvaneInterfaceModelNode* node, double x, double y) {
     auto* klass = CORVANE_INTERFACE_MODEL_STYLE_GET_CLASS(self);
-    const guint mode = corvane_interface_model_node_get_mode(node);
+    const guint mode = corvane::model::drawn_mode(node);
     if (mode & CORVANE_INTERFACE_MODEL_NODE_MODE_EDITABLE) {
         klass->draw_editing(self, ctx, node);
         if (mode & CORVANE_INTERFACE_MODEL_NODE_MODE_HOVERED) klass->draw_hover(self, ctx, node);
@@ -241,7 +246,7 @@ void real_apply_font(CorvaneInterfaceModelStyle* self) {
     auto* d = priv(self);
     if (!d->description || !d->context) return;
     pango_font_description_set_family(d->description, d->font_name.c_str());
-    pango_font_description_set_size(d->description, d->font_size * PANGO_SCALE);
+    pango_font_description_set_size(d->description, layout_size(d->font_size));
     if (d->layout) pango_layout_set_font_description(d->layout.get(), d->description);
     d->font_serial++;
 }
@@ -470,6 +475,19 @@ void corvane_interface_model_style_load(CorvaneInterfaceModelStyle* self, JsonOb
     CHECK(self);
     g_return_if_fail(json_style != NULL);
     if (KLASS(self)->load) KLASS(self)->load(self, json_style);
+}
+
+namespace {
+thread_local int plain_drawings = 0;
+}  // namespace
+
+corvane::model::PlainDrawing::PlainDrawing() { plain_drawings++; }
+corvane::model::PlainDrawing::~PlainDrawing() { plain_drawings--; }
+
+bool corvane::model::plain_drawing() { return plain_drawings > 0; }
+
+guint corvane::model::drawn_mode(CorvaneInterfaceModelNode* node) {
+    return plain_drawings > 0 ? CORVANE_INTERFACE_MODEL_NODE_MODE_NONE : corvane_interface_model_node_get_mode(node);
 }
 
 CanvasLink* corvane::model::link_canvas(GtkWidget* canvas) {

@@ -101,5 +101,19 @@ GtkWidget* linked_canvas(const CanvasLink* link);
 // json-glib tree (a class that replaces `load` is handed one).
 void style_load(CorvaneInterfaceModelStyle* self, const corvane::brennic::JsonDocument& document,
                 const corvane::brennic::JsonDocument::Value& json);
+// While one of these lives, nodes draw as they are without the user's interaction on them (no
+// selection handles, hover outline, editing overlay or row highlight): the picture an export or a
+// print makes.
+class PlainDrawing {
+public:
+    PlainDrawing();
+    ~PlainDrawing();
+    PlainDrawing(const PlainDrawing&) = delete;
+    PlainDrawing& operator=(const PlainDrawing&) = delete;
+};
+// Whether a plain drawing is under way (on this thread).
+bool plain_drawing();
+// The mode a node is drawn with: its own, or "none" during a plain drawing.
+guint drawn_mode(CorvaneInterfaceModelNode* node);
 }  // namespace corvane::model
 #endif

@@ -1,6 +1,6 @@
 // The diagram widget: node names and deletion, import rows, the press handler and its menu,
-// saving and opening model files (and a failed open), export as PNG, PDF and SVG, and the model
-// file dialogs.
+// saving and opening model files (a failed open, hostile files), export as PNG, PDF (fitted to its
+// page) and SVG without the canvas's interaction marks, and the model file dialogs.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <adwaita.h>
@@ -9,6 +9,9 @@
 #include <archive_entry.h>
 #include <glib/gstdio.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,7 @@
 #include "tests/Interface/Objects/Model/model_test_support.hpp"
 #include "tests/Interface/Widgets/widget_test_support.hpp"
 #include "tests/Interface/widget_probe.hpp"
+#include "tests/support/hostile_files.hpp"
 #include "tests/support/test_support.hpp"
 
 using namespace corvane;
@@ -41,6 +45,15 @@ const char* name_of(Node* n) { return corvane_interface_model_node_get_name(n); 
 CorvaneInterfaceModelCanvas* canvas_of(Diagram* d) { return corvane_interface_model_diagram_get_canvas(d); }
 
 bool exists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
+
+std::vector<std::string> files_in(const std::string& folder) {
+    std::vector<std::string> out;
+    GDir* d = g_dir_open(folder.c_str(), 0, nullptr);
+    if (!d) return out;
+    while (const char* name = g_dir_read_name(d)) out.emplace_back(name);
+    g_dir_close(d);
+    return out;
+}
 
 // The alerts shown now, by heading; closes them.
 std::vector<std::string> take_alerts() {
@@ -67,6 +80,25 @@ std::vector<std::string> zip_entries(const std::string& path) {
     while (archive_read_next_header(a, &entry) == ARCHIVE_OK) out.emplace_back(archive_entry_pathname(entry));
     archive_read_free(a);
     return out;
+}
+
+// A ZIP holding `entries` (name, content), each a regular file.
+void write_zip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+    struct archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    archive_write_open_filename(a, path.c_str());
+    for (const auto& [name, data] : entries) {
+        struct archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, name.c_str());
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_size(e, la_int64_t(data.size()));
+        archive_write_header(a, e);
+        archive_write_data(a, data.data(), data.size());
+        archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
 }
 
 int run(const std::string& command, std::string* out = nullptr) {
@@ -297,24 +329,8 @@ TEST_F(DiagramTest, AFailedLoadKeepsTheDiagramItsDatasetAndItsArchive) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string bad = dir.file(c.name);
-        if (!c.content.empty()) {
-            test::write_file(bad, c.content);
-        } else {
-            struct archive* a = archive_write_new();
-            archive_write_set_format_zip(a);
-            archive_write_open_filename(a, bad.c_str());
-            struct archive_entry* e = archive_entry_new();
-            const std::string& doc = c.document;
-            archive_entry_set_pathname(e, "content.json");
-            archive_entry_set_filetype(e, AE_IFREG);
-            archive_entry_set_perm(e, 0644);
-            archive_entry_set_size(e, la_int64_t(doc.size()));
-            archive_write_header(a, e);
-            archive_write_data(a, doc.data(), doc.size());
-            archive_entry_free(e);
-            archive_write_close(a);
-            archive_write_free(a);
-        }
+        if (!c.content.empty()) test::write_file(bad, c.content);
+        else write_zip(bad, {{"content.json", c.document}});
         corvane_interface_model_diagram_load_from_file(diagram, bad.c_str());
         auto alerts = take_alerts();
         ASSERT_EQ(alerts.size(), 1u);
@@ -344,7 +360,8 @@ TEST_F(DiagramTest, AFailedLoadKeepsTheDiagramItsDatasetAndItsArchive) {
 }
 
 // A model saved and closed, then opened in a new diagram, is drawn as it was: the table's header
-// band and the note's text, in the light and the dark style alike (the sheet stays white).
+// band and the note's text, in the light and the dark style alike; the sheet follows the style
+// (white, or dark grey) while the nodes keep their own colours.
 TEST_F(DiagramTest, AReopenedModelIsDrawnInTheLightAndTheDarkStyle) {
     Node* table = create(CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 60, 60);
     corvane_interface_model_node_set_name(table, "orders");
@@ -353,6 +370,7 @@ TEST_F(DiagramTest, AReopenedModelIsDrawnInTheLightAndTheDarkStyle) {
     Node* note = create(CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE, 420, 80);
     corvane_interface_model_note_set_text(CORVANE_INTERFACE_MODEL_NOTE(note), "Orders ship daily");
     create(CORVANE_INTERFACE_MODEL_NODE_KIND_ELLIPSE, 420, 300);
+    create(CORVANE_INTERFACE_MODEL_NODE_KIND_VIEW, 60, 320);
     const std::string path = dir.file("drawn.cvn");
     corvane_interface_model_diagram_save_to_file(diagram, path.c_str());
     corvane_interface_model_diagram_close(diagram);
@@ -367,7 +385,7 @@ TEST_F(DiagramTest, AReopenedModelIsDrawnInTheLightAndTheDarkStyle) {
         GtkWindow* shown = test::show_in_window(GTK_WIDGET(opened), 800, 600);
         corvane_interface_model_diagram_load_from_file(opened, path.c_str());
         EXPECT_TRUE(take_alerts().empty());
-        ASSERT_EQ(count(opened), 3);
+        ASSERT_EQ(count(opened), 4);
         // Nothing is focused after opening: the picture is the model, not a selection.
         for (int i = 0; i < count(opened); i++)
             corvane_interface_model_node_set_mode(at(opened, i), CORVANE_INTERFACE_MODEL_NODE_MODE_NONE);
@@ -376,11 +394,22 @@ TEST_F(DiagramTest, AReopenedModelIsDrawnInTheLightAndTheDarkStyle) {
         if (const char* keep = g_getenv("CORVANE_KEEP_RENDERS"))
             gdk_texture_save_to_png(texture.get(),
                                     (std::string(keep) + (dark ? "/reopened-dark.png" : "/reopened-light.png")).c_str());
-        // The table's header band in its fill colour (55, 131, 192), and the white sheet.
+        // The table's header band in its fill colour (55, 131, 192), and the sheet: white in the
+        // light style, dark grey in the dark one.
         EXPECT_GT(test::count_pixels(texture.get(), [](const test::Rgba8& p) { return p.r == 55 && p.g == 131 && p.b == 192; }),
                   1000u);
-        EXPECT_GT(test::count_pixels(texture.get(), [](const test::Rgba8& p) { return p.r == 255 && p.g == 255 && p.b == 255; }),
+        const auto white = [](const test::Rgba8& p) { return p.r == 255 && p.g == 255 && p.b == 255; };
+        const auto dark_sheet = [](const test::Rgba8& p) { return p.r < 60 && p.g < 60 && p.b < 60 && p.a == 255; };
+        EXPECT_GT(test::count_pixels(texture.get(), dark ? std::function<bool(const test::Rgba8&)>(dark_sheet)
+                                                         : std::function<bool(const test::Rgba8&)>(white)),
                   50000u);
+        // The table's body stays white on either sheet (a colour the node's style holds), and the
+        // view's translucent header band lies on white as well: (100, 181, 246) at 0.3 over white.
+        EXPECT_GT(test::count_pixels(texture.get(), white), 3000u);
+        EXPECT_GT(test::count_pixels(texture.get(), [](const test::Rgba8& p) {
+                      return std::abs(p.r - 209) <= 3 && std::abs(p.g - 233) <= 3 && std::abs(p.b - 251) <= 3;
+                  }),
+                  1000u);
         corvane_interface_model_diagram_close(opened);
         gtk_window_destroy(shown);
     }
@@ -415,15 +444,16 @@ TEST_F(DiagramTest, ExportWritesPngPdfAndSvgOfTheDocumentRectangle) {
     if (const char* keep = g_getenv("CORVANE_KEEP_RENDERS")) g_file_set_contents((std::string(keep) + "/export.png").c_str(),
         test::read_file(png).data(), gssize(test::read_file(png).size()), nullptr);
 
+    // A wide diagram goes on a landscape page (the PDF fit is tested on its own below).
     const std::string pdf = dir.file("model.pdf");
     corvane_interface_model_diagram_export(diagram, pdf.c_str());
     std::string info;
     ASSERT_EQ(run("pdfinfo " + pdf, &info), 0);
-    EXPECT_NE(info.find("612 x 792 pts"), std::string::npos) << info;
+    EXPECT_NE(info.find("792 x 612 pts"), std::string::npos) << info;
     ASSERT_EQ(run("pdftoppm -r 36 -png -singlefile " + pdf + " " + dir.file("page")), 0);
     auto page = adopt(gdk_pixbuf_new_from_file(dir.file("page.png").c_str(), nullptr));
     ASSERT_TRUE(page);
-    EXPECT_EQ(gdk_pixbuf_get_width(page.get()), 306);
+    EXPECT_EQ(gdk_pixbuf_get_width(page.get()), 396);
 
     const std::string svg = dir.file("model.svg");
     corvane_interface_model_diagram_export(diagram, svg.c_str());
@@ -508,3 +538,197 @@ TEST_F(DiagramTest, TheSaveDialogAddsTheModelSuffixAndCancellingOpenChangesNothi
     EXPECT_TRUE(take_alerts().empty());
 }
 G_GNUC_END_IGNORE_DEPRECATIONS
+
+namespace {
+
+// The bounding box (in pixels) of what is not white on a page image, or {-1, …} for a blank page.
+struct Ink {
+    int left = -1, top = -1, right = -1, bottom = -1;
+};
+Ink ink_of(GdkPixbuf* page) {
+    Ink ink;
+    const int w = gdk_pixbuf_get_width(page), h = gdk_pixbuf_get_height(page), n = gdk_pixbuf_get_n_channels(page);
+    const guchar* pixels = gdk_pixbuf_get_pixels(page);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const guchar* p = pixels + y * gdk_pixbuf_get_rowstride(page) + x * n;
+            if (p[0] > 240 && p[1] > 240 && p[2] > 240) continue;
+            if (ink.left < 0 || x < ink.left) ink.left = x;
+            if (ink.top < 0 || y < ink.top) ink.top = y;
+            ink.right = std::max(ink.right, x);
+            ink.bottom = std::max(ink.bottom, y);
+        }
+    return ink;
+}
+
+}  // namespace
+
+// A PDF export fills its page: the diagram is scaled to the page inside a half-inch margin, on a
+// landscape page when it is wider than tall, and centred; a small diagram is scaled up.
+TEST_F(DiagramTest, APdfExportFitsTheDiagramToItsPage) {
+    struct Case {
+        const char* what;
+        double w, h;
+        const char* page;  // pdfinfo's page size
+        int page_w, page_h;  // points
+    };
+    const std::vector<Case> cases = {
+        {"wide", 1600, 400, "792 x 612 pts", 792, 612},
+        {"tall", 300, 1400, "612 x 792 pts", 612, 792},
+        {"small", 120, 80, "792 x 612 pts", 792, 612},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        corvane_interface_model_canvas_select_nodes_all(canvas_of(diagram));
+        corvane_interface_model_diagram_delete_node_focused(diagram);
+        Node* box = create(CORVANE_INTERFACE_MODEL_NODE_KIND_RECTANGLE, 300, 200);
+        corvane_interface_model_node_set_width(box, c.w);
+        corvane_interface_model_node_set_height(box, c.h);
+        const std::string pdf = dir.file(std::string(c.what) + ".pdf");
+        corvane_interface_model_diagram_export(diagram, pdf.c_str());
+        std::string info;
+        ASSERT_EQ(run("pdfinfo " + pdf, &info), 0);
+        EXPECT_NE(info.find(c.page), std::string::npos) << info;
+        // Rendered at 72 dpi, one pixel per point.
+        const std::string image = dir.file(c.what);
+        ASSERT_EQ(run("pdftoppm -r 72 -png -singlefile " + pdf + " " + image), 0);
+        auto page = adopt(gdk_pixbuf_new_from_file((image + ".png").c_str(), nullptr));
+        ASSERT_TRUE(page);
+        const Ink ink = ink_of(page.get());
+        ASSERT_GE(ink.left, 0);
+        const double s = std::min((c.page_w - 72) / c.w, (c.page_h - 72) / c.h);
+        // The box fills the area inside the margin along one side, and sits in its middle; its
+        // outline (2 units wide, scaled with it) reaches that far beyond.
+        const double drawn_w = ink.right - ink.left, drawn_h = ink.bottom - ink.top, outline = 2 * s + 3;
+        EXPECT_NEAR(drawn_w, c.w * s, outline);
+        EXPECT_NEAR(drawn_h, c.h * s, outline);
+        EXPECT_TRUE(std::abs(drawn_w - (c.page_w - 72)) <= outline || std::abs(drawn_h - (c.page_h - 72)) <= outline);
+        EXPECT_NEAR(ink.left + drawn_w / 2, c.page_w / 2.0, 3);
+        EXPECT_NEAR(ink.top + drawn_h / 2, c.page_h / 2.0, 3);
+    }
+    EXPECT_TRUE(take_alerts().empty());
+}
+
+// What the user is doing on the canvas is not part of the picture: an export of a node that is
+// selected, hovered and being edited shows no handles, no hover outline and no editing overlay, and
+// the node keeps its state on the canvas.
+TEST_F(DiagramTest, ExportsDrawNoSelectionHoverOrEditingMarks) {
+    Node* table = create(CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 100, 100);
+    const auto busy = CorvaneInterfaceModelNodeMode(CORVANE_INTERFACE_MODEL_NODE_MODE_FOCUSED |
+                                                    CORVANE_INTERFACE_MODEL_NODE_MODE_HOVERED |
+                                                    CORVANE_INTERFACE_MODEL_NODE_MODE_EDITABLE);
+    corvane_interface_model_node_set_mode(table, busy);
+    const std::string png = dir.file("busy.png");
+    corvane_interface_model_diagram_export(diagram, png.c_str());
+    auto picture = adopt(gdk_pixbuf_new_from_file(png.c_str(), nullptr));
+    ASSERT_TRUE(picture);
+    const int w = gdk_pixbuf_get_width(picture.get()), h = gdk_pixbuf_get_height(picture.get());
+    const guchar* pixels = gdk_pixbuf_get_pixels(picture.get());
+    const int stride = gdk_pixbuf_get_rowstride(picture.get());
+    int red = 0, covered_margin = 0;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const guchar* p = pixels + y * stride + x * 4;
+            if (p[3] > 128 && p[0] > 200 && p[1] < 60 && p[2] < 60) red++;          // the hover outline
+            if ((x < 6 || y < 6 || x >= w - 6 || y >= h - 6) && p[3] > 0) covered_margin++;  // overlay, handles
+        }
+    EXPECT_EQ(red, 0);
+    EXPECT_EQ(covered_margin, 0);
+    EXPECT_EQ(corvane_interface_model_node_get_mode(table), busy);
+}
+
+// A model file that cannot be a model is refused at once with one message naming the load, leaves
+// the diagram as it was, and leaves nothing on disk: no file where there was none, no work folder,
+// the file itself untouched. An entry with an over-long name is skipped and the model opens.
+TEST_F(DiagramTest, HostileModelFilesAreRefusedWithAMessageAndLeaveNothingBehind) {
+    create(CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 50, 50);
+    const std::string own = dir.file("own.cvn");
+    corvane_interface_model_diagram_save_to_file(diagram, own.c_str());
+    ASSERT_TRUE(take_alerts().empty());
+    auto* archive = corvane_interface_model_diagram_get_archive(diagram);
+
+    const auto zip = write_zip;
+    std::string long_name;
+    for (int i = 0; i < 60; i++) long_name.append(99, 'd').push_back('/');
+    long_name += "x";
+    const std::string model_doc = R"({"version": "1.0.0.0", "nodes": [{"kind": 4, "name": "kept"}]})";
+    struct Case {
+        const char* what;
+        std::string name;
+        std::function<void(const std::string&)> make;
+        const char* message;  // part of the alert; null: the file opens
+    };
+    const std::vector<Case> cases = {
+        {"a file that is not there", "gone.cvn", [](const std::string&) {}, "No such file"},
+        {"a FIFO", "fifo.cvn", [](const std::string& p) { test::make_hostile(p, test::Hostile::Fifo); }, "not a regular file"},
+        {"a link to /dev/zero", "zero.cvn", [](const std::string& p) { test::make_hostile(p, test::Hostile::DevZero); },
+         "not a regular file"},
+        {"a folder", "folder.cvn", [](const std::string& p) { test::make_hostile(p, test::Hostile::Directory); },
+         "not a regular file"},
+        {"an empty file", "empty.cvn", [](const std::string& p) { test::write_file(p, ""); }, "holds no model document"},
+        {"a ZIP without a content document", "other.cvn", [&](const std::string& p) { zip(p, {{"readme.txt", "hello"}}); },
+         "holds no model document"},
+        {"a bomb: 129 MiB of zeros", "bomb.cvn",
+         [&](const std::string& p) {
+             struct archive* a = archive_write_new();
+             archive_write_set_format_zip(a);
+             archive_write_open_filename(a, p.c_str());
+             struct archive_entry* e = archive_entry_new();
+             archive_entry_set_pathname(e, "content.json");
+             archive_entry_set_filetype(e, AE_IFREG);
+             archive_entry_set_perm(e, 0644);
+             archive_entry_set_size(e, la_int64_t(129) << 20);
+             archive_write_header(a, e);
+             const std::string block(1 << 20, ' ');
+             for (int i = 0; i < 129; i++) archive_write_data(a, block.data(), block.size());
+             archive_entry_free(e);
+             archive_write_close(a);
+             archive_write_free(a);
+         },
+         "unpacks to more than a model file holds"},
+        {"a ZIP cut short", "cut.cvn",
+         [&](const std::string& p) {
+             std::string noise;
+             guint32 seed = 3;
+             for (int i = 0; i < 100000; i++) noise += char('a' + ((seed = seed * 1103515245u + 12345u) >> 24) % 26);
+             zip(p, {{"content.json", R"({"nodes": [{"kind": 4, "name": ")" + noise + R"("}]})"}});
+             const std::string whole = test::read_file(p);
+             test::write_file(p, whole.substr(0, whole.size() / 2));
+         },
+         "Error"},
+        {"a document without a list of nodes", "shape1.cvn", [&](const std::string& p) { zip(p, {{"content.json", R"({"version": "1"})"}}); },
+         "no list of nodes"},
+        {"a document whose nodes are no list", "shape2.cvn",
+         [&](const std::string& p) { zip(p, {{"content.json", R"({"nodes": {"kind": 1}})"}}); }, "no list of nodes"},
+        {"a document whose nodes are no objects", "shape3.cvn",
+         [&](const std::string& p) { zip(p, {{"content.json", R"({"nodes": [1, "two", null]})"}}); }, "lists no node"},
+        {"an entry named 6,000 bytes long", "deep.cvn",
+         [&](const std::string& p) { zip(p, {{long_name, "deep"}, {"content.json", model_doc}}); }, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.file(c.name);
+        c.make(path);
+        const std::string before = test::fingerprint(path);
+        corvane_interface_model_diagram_load_from_file(diagram, path.c_str());
+        auto alerts = take_alerts();
+        if (c.message) {
+            ASSERT_EQ(alerts.size(), 1u);
+            EXPECT_TRUE(g_str_has_prefix(alerts[0].c_str(), "Failed to load model: ")) << alerts[0];
+            EXPECT_NE(alerts[0].find(c.message), std::string::npos) << alerts[0];
+            ASSERT_EQ(count(diagram), 1);
+            EXPECT_STREQ(name_of(at(diagram, 0)), "New table 1");
+            EXPECT_EQ(corvane_interface_model_diagram_get_archive(diagram), archive);
+        } else {
+            EXPECT_TRUE(alerts.empty()) << alerts[0];
+            ASSERT_EQ(count(diagram), 1);
+            EXPECT_STREQ(name_of(at(diagram, 0)), "kept");
+            corvane_interface_model_diagram_close(diagram);
+        }
+        EXPECT_EQ(test::fingerprint(path), before);
+        // No work folder of the file, under its name or another's.
+        for (const auto& name : files_in(dir.path()))
+            EXPECT_FALSE(g_str_has_prefix(name.c_str(), (".~lock.corvane." + c.name).c_str())) << name;
+        test::remove_hostile(path);
+    }
+}

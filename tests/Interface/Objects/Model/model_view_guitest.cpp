@@ -1,12 +1,18 @@
-// The model worksheet: its modified mark and title, saving through its model file, backups into
-// the auto-save folder and restores from them, a model file opened from the file pane, the
-// "canvas" and "diagram" actions on the page in front, and a workspace layout that keeps an
-// unsaved model.
+// The model worksheet: its modified mark (set by every edit of the model, and only by those) and
+// title, saving through its model file or a dialog with its outcome told, asking before another
+// model replaces a changed one, fonts and no interaction state after reopening, two pages on one
+// file, backups into the auto-save folder and restores from them, a model file opened from the file
+// pane, the "canvas" and "diagram" actions on the page in front, and a workspace layout that keeps
+// an unsaved model.
 #include <gtest/gtest.h>
 #include <adwaita.h>
 #include <libpanel.h>
 #include <glib/gstdio.h>
 
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,7 +24,9 @@
 #include "Interface/Contracts/irecoverable.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
+#include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Objects/Model/Inspectors/inspector_base.hpp"
+#include "Interface/Objects/Model/Nodes/line.hpp"
 #include "Interface/Objects/Model/inspector.hpp"
 #include "Interface/Objects/Model/model_view.hpp"
 #include "Interface/Objects/Query/query_view.hpp"
@@ -26,6 +34,7 @@
 #include "Interface/workbench.hpp"
 #include "Interface/workspace.hpp"
 #include "tests/Interface/Objects/Model/model_test_support.hpp"
+#include "tests/Interface/Widgets/widget_test_support.hpp"
 #include "tests/Interface/shell_home.hpp"
 #include "tests/support/test_support.hpp"
 
@@ -267,6 +276,436 @@ TEST_F(ModelViewTest, RecordingAFileReadsNothingOpeningItFromTheFilePaneLoadsIt)
     EXPECT_FALSE(modified(recorded));
     g_signal_emit_by_name(recorded, "destroy");
     g_object_unref(recorded);
+}
+
+namespace {
+
+CorvaneInterfaceModelNode* node_named(View* v, const char* name) {
+    for (int i = 0; i < count(v); i++)
+        if (g_strcmp0(corvane_interface_model_node_get_name(model::node_at(nodes_of(v), i)), name) == 0)
+            return model::node_at(nodes_of(v), i);
+    return nullptr;
+}
+
+void focus_only(View* v, std::initializer_list<CorvaneInterfaceModelNode*> nodes) {
+    for (int i = 0; i < count(v); i++)
+        corvane_interface_model_node_set_mode(model::node_at(nodes_of(v), i), CORVANE_INTERFACE_MODEL_NODE_MODE_NONE);
+    for (auto* n : nodes) corvane_interface_model_node_set_mode(n, CORVANE_INTERFACE_MODEL_NODE_MODE_FOCUSED);
+}
+
+// A press and a release at (x, y) with the primary button, after a drag to (tx, ty) when given.
+void drag(View* v, double x, double y, double tx, double ty) {
+    model::canvas_press(canvas_of(v), GDK_BUTTON_PRIMARY, 1, x, y);
+    if (tx != x || ty != y) model::canvas_motion(canvas_of(v), tx, ty, GDK_BUTTON1_MASK);
+    model::canvas_release(canvas_of(v), GDK_BUTTON_PRIMARY, tx, ty, GdkModifierType(0));
+}
+
+// The names of the content document's node members, from the model file itself.
+std::string content_document(const std::string& path) {
+    std::string out;
+    struct archive* a = archive_read_new();
+    archive_read_support_format_zip(a);
+    if (archive_read_open_filename(a, path.c_str(), 10240) == ARCHIVE_OK) {
+        struct archive_entry* entry;
+        while (archive_read_next_header(a, &entry) == ARCHIVE_OK) {
+            if (g_strcmp0(archive_entry_pathname(entry), "content.json") != 0) continue;
+            out.resize(size_t(archive_entry_size(entry)));
+            archive_read_data(a, out.data(), out.size());
+        }
+    }
+    archive_read_free(a);
+    return out;
+}
+
+}  // namespace
+
+// Every change a user makes to the model marks the page (so closing asks and the layout backs it
+// up), whatever made it: a drag that moves or resizes, an arrow key, an alignment, a z-order
+// change, a size to fit, an added point, and each edit on the inspector. Selecting, hovering and
+// showing a node in the inspector change nothing.
+TEST_F(ModelViewTest, EveryEditOfTheModelMarksThePageAndSelectingDoesNot) {
+    create(view, CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 50, 50);
+    create(view, CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE, 400, 50);
+    create(view, CORVANE_INTERFACE_MODEL_NODE_KIND_HORIZONTAL, 50, 400);
+    auto* table = node_named(view, "New table 1");
+    auto* note = node_named(view, "New note 1");
+    auto* line = node_named(view, "New horizontal 1");
+    ASSERT_TRUE(table && note && line);
+    const std::string path = dir.file("edits.cvn");
+    corvane_interface_model_diagram_save_to_file(view->diagram, path.c_str());
+    ASSERT_FALSE(modified(view));
+
+    auto* inspector_shown = corvane_interface_model_inspector_new();
+    GtkWindow* inspector_window = show_in_window(GTK_WIDGET(inspector_shown), 360, 700);
+    auto inspector = retain(inspector_shown);
+    corvane_interface_model_inspector_initialize(inspector.get(), view->diagram);
+    GtkStack* stack = model::inspector_stack(inspector.get());
+    auto page = [&](const char* name) { return CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(gtk_stack_get_child_by_name(stack, name)); };
+    auto row_text = [&](const char* page_name, const char* row, const char* text) {
+        gtk_editable_set_text(model::inspector::editable_of(model::inspector::row(page(page_name), row)), text);
+    };
+    // Shows a node in the inspector as a press on it does (near its bottom-right corner, where no
+    // other node lies in this test).
+    auto show = [&](CorvaneInterfaceModelNode* n) {
+        const double x = corvane_interface_model_node_get_left(n) + corvane_interface_model_node_get_width(n) - 2;
+        const double y = corvane_interface_model_node_get_top(n) + corvane_interface_model_node_get_height(n) - 2;
+        model::diagram_press(view->diagram, GDK_BUTTON_PRIMARY, x, CORVANE_INTERFACE_MODEL_IS_LINE(n) ? corvane_interface_model_node_get_top(n) + 2 : y,
+                             GdkModifierType(0));
+        ASSERT_EQ(corvane_interface_model_inspector_base_get_node(
+                      CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(gtk_stack_get_visible_child(stack))), n);
+    };
+    // What the events of an edit set going has run (the inspector looks at an edit once its writes
+    // are done).
+    auto settle = [] {
+        for (int i = 0; i < 100 && g_main_context_pending(nullptr); i++) g_main_context_iteration(nullptr, FALSE);
+    };
+
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool marks;
+    };
+    const std::vector<Case> cases = {
+        {"a click that selects", [&] { drag(view, 150, 150, 150, 150); }, false},
+        {"hovering", [&] { model::canvas_motion(canvas_of(view), 420, 60, GdkModifierType(0)); }, false},
+        {"a rubber band", [&] { drag(view, 700, 600, 20, 20); }, false},
+        {"select all", [&] { corvane_interface_model_canvas_select_nodes_all(canvas_of(view)); }, false},
+        {"showing a node in the inspector", [&] { show(table); }, false},
+        {"a drag that moves", [&] { focus_only(view, {}); drag(view, 150, 150, 170, 180); }, true},
+        {"a drag that resizes",
+         [&] {
+             const double right = corvane_interface_model_node_get_left(table) + corvane_interface_model_node_get_width(table);
+             const double middle = corvane_interface_model_node_get_top(table) + 100;
+             drag(view, right, middle, right + 40, middle);
+         },
+         true},
+        {"an arrow key", [&] { focus_only(view, {table}); model::canvas_key_pressed(canvas_of(view), GDK_KEY_Right, GdkModifierType(0)); }, true},
+        {"an alignment",
+         [&] {
+             focus_only(view, {table, note});
+             model::canvas_press(canvas_of(view), GDK_BUTTON_SECONDARY, 1, corvane_interface_model_node_get_left(note) + 5,
+                                 corvane_interface_model_node_get_top(note) + 5);
+             corvane_interface_model_canvas_node_align_vertical(canvas_of(view), GTK_ALIGN_END);
+         },
+         true},
+        {"a z-order change",
+         [&] {
+             focus_only(view, {table});
+             corvane_interface_model_canvas_update_node_zindex_focused(canvas_of(view), CORVANE_INTERFACE_MODEL_NODE_ZORDER_TOP);
+         },
+         true},
+        {"a size to fit", [&] { focus_only(view, {table}); corvane_interface_model_canvas_make_entity_size_fit(canvas_of(view)); }, true},
+        {"an added point",
+         [&] {
+             focus_only(view, {line});
+             const double x = corvane_interface_model_node_get_left(line) + 100, y = corvane_interface_model_node_get_top(line);
+             model::canvas_press(canvas_of(view), GDK_BUTTON_SECONDARY, 1, x, y);
+             corvane_interface_model_canvas_add_point(canvas_of(view));
+         },
+         true},
+        {"the inspector: the same name again", [&] { show(table); row_text("entity", "object_name", "New table 1"); }, false},
+        {"the inspector: a name", [&] { show(table); row_text("entity", "object_name", "orders"); }, true},
+        {"the inspector: a schema", [&] { show(table); row_text("entity", "schema", "sales"); }, true},
+        {"the inspector: a position", [&] { show(table); row_text("entity", "left", "321"); }, true},
+        {"the inspector: a size", [&] { show(table); row_text("entity", "height", "150"); }, true},
+        {"the inspector: a fill colour", [&] { show(table); row_text("entity", "fill_color", "#10203064"); }, true},
+        {"the inspector: a line colour", [&] { show(table); row_text("entity", "line_color", "#ff000064"); }, true},
+        {"the inspector: a dash", [&] { show(table); row_text("entity", "line_style", "6,3"); }, true},
+        {"the inspector: a font",
+         [&] {
+             show(table);
+             GtkWidget* font = model::inspector::row(page("entity"), "font_size");
+             gtk_font_chooser_set_font(GTK_FONT_CHOOSER(font), "Serif 17");
+             g_signal_emit_by_name(font, "font-set");
+         },
+         true},
+        {"the inspector: a note's text", [&] { show(note); row_text("note", "text", "Ships daily"); }, true},
+        {"the inspector: an arrow head",
+         [&] {
+             show(line);
+             adw_combo_row_set_selected(ADW_COMBO_ROW(model::inspector::row(page("line"), "line_end_style")), 3);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        corvane_interface_objects_model_view_save_model(view);
+        ASSERT_FALSE(modified(view));
+        c.act();
+        settle();
+        EXPECT_EQ(modified(view), c.marks);
+    }
+    EXPECT_STREQ(corvane_interface_model_node_get_name(table), "orders");
+    EXPECT_EQ(corvane_interface_model_style_get_font_size(corvane_interface_model_node_get_style(table)), 17);
+    EXPECT_EQ(corvane_interface_model_line_get_arrow_end(CORVANE_INTERFACE_MODEL_LINE(line)), 3);
+
+    // A marked page with a file writes its backup instead of standing on its file.
+    const std::string autosave = dir.file("AutoSave");
+    ASSERT_EQ(g_mkdir(autosave.c_str(), 0700), 0);
+    const std::string copy = backup(view, autosave);
+    EXPECT_NE(copy, path);
+    EXPECT_EQ(nodes_in_file(copy), 3);
+    // And a save writes every edit into the file.
+    corvane_interface_objects_model_view_save_model(view);
+    EXPECT_NE(content_document(path).find("\"orders\""), std::string::npos);
+    corvane_interface_model_inspector_unbind(inspector.get(), view->diagram);
+    gtk_window_destroy(inspector_window);
+}
+
+// A model reopened from its file looks as it was saved: each node's font reaches its text layout
+// (not the default Sans 11), and nothing is selected, hovered or being edited, however the nodes
+// stood when it was saved; the file itself holds no such state.
+TEST_F(ModelViewTest, AReopenedModelHasItsFontsAndNoInteractionState) {
+    struct Spec {
+        CorvaneInterfaceModelNodeKind kind;
+        const char* font;
+        int size;
+        guint mode;
+    };
+    const std::vector<Spec> specs = {
+        {CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, "Serif", 19,
+         CORVANE_INTERFACE_MODEL_NODE_MODE_FOCUSED | CORVANE_INTERFACE_MODEL_NODE_MODE_EDITABLE |
+             CORVANE_INTERFACE_MODEL_NODE_MODE_HOVERED},
+        {CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE, "Monospace", 15, CORVANE_INTERFACE_MODEL_NODE_MODE_HOVERED},
+        {CORVANE_INTERFACE_MODEL_NODE_KIND_LAYER, "Serif", 24, CORVANE_INTERFACE_MODEL_NODE_MODE_FOCUSED},
+        {CORVANE_INTERFACE_MODEL_NODE_KIND_VIEW, "Monospace", 8, CORVANE_INTERFACE_MODEL_NODE_MODE_NONE},
+    };
+    // The node of each kind (the list is ordered by z-index: a layer comes first).
+    auto of_kind = [](View* v, CorvaneInterfaceModelNodeKind kind) -> CorvaneInterfaceModelNode* {
+        for (int i = 0; i < count(v); i++)
+            if (corvane_interface_model_node_get_kind(model::node_at(nodes_of(v), i)) == kind) return model::node_at(nodes_of(v), i);
+        return nullptr;
+    };
+    std::vector<int> heights;
+    for (size_t i = 0; i < specs.size(); i++) {
+        create(view, specs[i].kind, 40 + 260 * double(i), 60);
+        auto* node = of_kind(view, specs[i].kind);
+        ASSERT_TRUE(node);
+        auto* style = corvane_interface_model_node_get_style(node);
+        corvane_interface_model_style_set_font_name(style, specs[i].font);
+        corvane_interface_model_style_set_font_size(style, specs[i].size);
+        corvane_interface_model_style_apply_font(style);
+        heights.push_back(corvane_interface_model_style_get_text_height(style, "Hello world!"));
+    }
+    for (const auto& spec : specs) corvane_interface_model_node_set_mode(of_kind(view, spec.kind), CorvaneInterfaceModelNodeMode(spec.mode));
+    const std::string path = dir.file("fonts.cvn");
+    corvane_interface_model_diagram_save_to_file(view->diagram, path.c_str());
+    const std::string document = content_document(path);
+    ASSERT_FALSE(document.empty());
+    EXPECT_EQ(document.find("\"mode\""), std::string::npos);
+
+    auto* opened = corvane_interface_objects_model_view_new();
+    GtkWindow* shown = show_in_window(GTK_WIDGET(opened), 900, 700);
+    corvane_interface_objects_model_view_open_file(opened, path.c_str());
+    ASSERT_EQ(count(opened), int(specs.size()));
+    EXPECT_FALSE(modified(opened));
+    for (size_t i = 0; i < specs.size(); i++) {
+        SCOPED_TRACE(specs[i].font + std::string(" ") + std::to_string(specs[i].size));
+        auto* node = of_kind(opened, specs[i].kind);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(corvane_interface_model_node_get_mode(node), CORVANE_INTERFACE_MODEL_NODE_MODE_NONE);
+        auto* style = corvane_interface_model_node_get_style(node);
+        EXPECT_STREQ(corvane_interface_model_style_get_font_name(style), specs[i].font);
+        EXPECT_EQ(corvane_interface_model_style_get_font_size(style), specs[i].size);
+        const PangoFontDescription* laid_out =
+            pango_layout_get_font_description(corvane_interface_model_style_get_text_layout(style));
+        ASSERT_TRUE(laid_out);
+        EXPECT_STREQ(pango_font_description_get_family(laid_out), specs[i].font);
+        EXPECT_EQ(pango_font_description_get_size(laid_out), specs[i].size * PANGO_SCALE);
+        EXPECT_EQ(corvane_interface_model_style_get_text_height(style, "Hello world!"), heights[i]);
+    }
+    gtk_window_destroy(shown);
+}
+
+// Two pages showing one model file each work in a folder of their own: closing one leaves the
+// other's model file open, and its save still writes the file.
+TEST_F(ModelViewTest, TwoPagesOnOneModelFileCloseAndSaveOnTheirOwn) {
+    create(view, CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 50, 50);
+    const std::string path = dir.file("shared.cvn");
+    corvane_interface_model_diagram_save_to_file(view->diagram, path.c_str());
+    auto* second = corvane_interface_objects_model_view_new();
+    GtkWindow* shown = show_in_window(GTK_WIDGET(second), 600, 400);
+    corvane_interface_objects_model_view_open_file(second, path.c_str());
+    ASSERT_EQ(count(second), 1);
+    auto work = [](View* v) {
+        auto* base = CORVANE_INTERFACE_ARCHIVES_ARCHIVE_BASE(corvane_interface_model_diagram_get_archive(v->diagram));
+        CString p(g_file_get_path(corvane_interface_archives_archive_base_get_unarchived_location(base)));
+        return std::string(p.get());
+    };
+    const std::string first_work = work(view), second_work = work(second);
+    EXPECT_NE(first_work, second_work);
+    // The second page goes: its folder with it, the first page's stays.
+    gtk_window_destroy(shown);
+    EXPECT_TRUE(spin_until([&] { return !g_file_test(second_work.c_str(), G_FILE_TEST_EXISTS); }));
+    EXPECT_TRUE(g_file_test(first_work.c_str(), G_FILE_TEST_IS_DIR));
+    create(view, CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE, 300, 50);
+    bool saved = false, finished = false;
+    struct Back { View* view; bool* saved; bool* finished; } back{view, &saved, &finished};
+    corvane_interface_objects_model_view_save_model_async(view, [](GObject*, GAsyncResult* r, gpointer d) {
+        auto* b = static_cast<Back*>(d);
+        *b->saved = corvane_interface_objects_model_view_save_model_finish(b->view, r, nullptr);
+        *b->finished = true;
+    }, &back);
+    ASSERT_TRUE(spin_until([&] { return finished; }));
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(nodes_in_file(path), 2);
+}
+
+// The workspace's Save of a model that has no file yet waits for the save dialog and reports what
+// came of it: a dismissed dialog is a cancel (the page keeps its model and its mark, and nothing is
+// shown), a chosen file is a success, a file that cannot be written a failure shown once.
+TEST_F(ModelViewTest, SavingANeverSavedModelWaitsForItsDialogAndTellsTheOutcome) {
+    CString was(g_get_current_dir());
+    ASSERT_EQ(g_chdir(dir.path().c_str()), 0);
+    struct Back {
+        const char* to;
+        ~Back() { (void)!g_chdir(to); }
+    } back_dir{was.get()};
+    create(view, CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 50, 50);
+    ASSERT_TRUE(modified(view));
+    struct Outcome {
+        View* view;
+        bool finished = false;
+        bool saved = false;
+        GError* error = nullptr;
+    };
+    // The save the workspace runs: the page's own, through the worksheet contract.
+    auto save = [&](Outcome& out) {
+        corvane_interface_contracts_ide_iworksheet_save(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(view),
+            [](GObject* page, GAsyncResult* r, gpointer d) {
+                auto* o = static_cast<Outcome*>(d);
+                o->saved = corvane_interface_objects_model_view_save_model_finish(CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(page), r,
+                                                                                  &o->error);
+                o->finished = true;
+            }, &out);
+    };
+    auto chooser = [&]() -> GtkWidget* {
+        GtkWidget* found = nullptr;
+        spin_until([&] {
+            auto shown = shown_windows(GTK_TYPE_FILE_CHOOSER_DIALOG);
+            found = shown.empty() ? nullptr : GTK_WIDGET(shown[0]);
+            return found != nullptr;
+        });
+        return found;
+    };
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    // Dismissed.
+    Outcome dismissed{view};
+    save(dismissed);
+    GtkWidget* dialog = chooser();
+    ASSERT_TRUE(dialog);
+    spin_for(100);
+    EXPECT_FALSE(dismissed.finished);  // no answer before the dialog's
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    ASSERT_TRUE(spin_until([&] { return dismissed.finished; }));
+    EXPECT_FALSE(dismissed.saved);
+    ASSERT_TRUE(dismissed.error);
+    EXPECT_TRUE(g_error_matches(dismissed.error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) << dismissed.error->message;
+    g_clear_error(&dismissed.error);
+    EXPECT_TRUE(modified(view));
+    EXPECT_EQ(count(view), 1);
+    EXPECT_TRUE(shown_windows(ADW_TYPE_MESSAGE_DIALOG).empty());
+    for (const auto& name : files_in(dir.path())) EXPECT_FALSE(g_str_has_suffix(name.c_str(), ".cvn")) << name;
+    spin_until([] { return shown_windows(GTK_TYPE_FILE_CHOOSER_DIALOG).empty(); });
+
+    // A file chosen.
+    Outcome chosen{view};
+    save(chosen);
+    dialog = chooser();
+    ASSERT_TRUE(dialog);
+    auto folder = adopt(g_file_new_for_path(dir.path().c_str()));
+    spin_for(300);
+    gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(dialog), folder.get(), nullptr);
+    spin_for(300);
+    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), "kept");
+    for (int i = 0; i < 6 && !chosen.finished && !shown_windows(GTK_TYPE_FILE_CHOOSER_DIALOG).empty(); i++) {
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+        spin_until([&] { return chosen.finished || shown_windows(GTK_TYPE_FILE_CHOOSER_DIALOG).empty(); }, 3000);
+    }
+    ASSERT_TRUE(spin_until([&] { return chosen.finished; }, 5000));
+    EXPECT_TRUE(chosen.saved) << (chosen.error ? chosen.error->message : "");
+    g_clear_error(&chosen.error);
+    EXPECT_FALSE(modified(view));
+    EXPECT_EQ(title_of(view), "kept.cvn");
+    EXPECT_EQ(nodes_in_file(dir.file("kept.cvn")), 1);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+
+    // A file that cannot be written: its folder is a plain file.
+    write_file(dir.file("blocker"), "x");
+    auto* other = corvane_interface_objects_model_view_new();
+    GtkWindow* shown = show_in_window(GTK_WIDGET(other), 600, 400);
+    create(other, CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE, 50, 50);
+    corvane_interface_objects_model_view_set_filename(other, dir.file("blocker/model.cvn").c_str());
+    Outcome failed{other};
+    corvane_interface_objects_model_view_save_model_async(other, [](GObject* page, GAsyncResult* r, gpointer d) {
+        auto* o = static_cast<Outcome*>(d);
+        o->saved = corvane_interface_objects_model_view_save_model_finish(CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(page), r, &o->error);
+        o->finished = true;
+    }, &failed);
+    ASSERT_TRUE(spin_until([&] { return failed.finished; }));
+    EXPECT_FALSE(failed.saved);
+    ASSERT_TRUE(failed.error);
+    EXPECT_FALSE(g_error_matches(failed.error, G_IO_ERROR, G_IO_ERROR_CANCELLED));
+    g_clear_error(&failed.error);
+    EXPECT_TRUE(modified(other));
+    EXPECT_EQ(shown_windows(ADW_TYPE_MESSAGE_DIALOG).size(), 1u);
+    EXPECT_EQ(read_file(dir.file("blocker")), "x");
+    for (GtkWindow* w : shown_windows(ADW_TYPE_MESSAGE_DIALOG)) gtk_window_destroy(w);
+    gtk_window_destroy(shown);
+}
+
+// Open on a model with unsaved changes asks first: Cancel keeps everything and opens nothing,
+// "Don't save" goes on to the open dialog, "Save" saves and then opens it.
+TEST_F(ModelViewTest, OpeningAnotherModelAsksFirstWhenThisOneIsModified) {
+    create(view, CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 50, 50);
+    const std::string path = dir.file("asked.cvn");
+    corvane_interface_objects_model_view_set_filename(view, path.c_str());
+    // The question asked now (not one answered before, which may still be going away).
+    std::vector<GtkWindow*> answered;
+    auto alert = [&]() -> AdwMessageDialog* {
+        AdwMessageDialog* found = nullptr;
+        spin_until([&] {
+            for (GtkWindow* w : shown_windows(ADW_TYPE_MESSAGE_DIALOG))
+                if (std::find(answered.begin(), answered.end(), w) == answered.end()) found = ADW_MESSAGE_DIALOG(w);
+            return found != nullptr;
+        });
+        if (found) answered.push_back(GTK_WINDOW(found));
+        return found;
+    };
+    auto choosers = [] { return shown_windows(GTK_TYPE_FILE_CHOOSER_DIALOG).size(); };
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    auto close_chooser = [&] {
+        ASSERT_TRUE(spin_until([&] { return choosers() == 1; }));
+        gtk_dialog_response(GTK_DIALOG(shown_windows(GTK_TYPE_FILE_CHOOSER_DIALOG)[0]), GTK_RESPONSE_CANCEL);
+        spin_until([&] { return choosers() == 0; });
+    };
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    struct Case {
+        const char* answer;  // the button's index
+        bool opens;          // the open dialog follows
+        bool saved;          // the model was written first
+    };
+    for (const Case& c : {Case{"0", false, false}, Case{"1", true, false}, Case{"2", true, true}}) {
+        SCOPED_TRACE(c.answer);
+        panel_widget_set_modified(PANEL_WIDGET(view), TRUE);
+        corvane_interface_objects_model_view_open_model(view);
+        AdwMessageDialog* asked = alert();
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(choosers(), 0u);  // nothing opens before the answer
+        // Answered as its button does (the dialog closes itself).
+        adw_message_dialog_response(asked, c.answer);
+        if (c.opens) close_chooser();
+        else EXPECT_FALSE(spin_until([&] { return choosers() > 0; }, 500));
+        EXPECT_EQ(modified(view), !c.saved);
+        EXPECT_EQ(count(view), 1);
+        EXPECT_EQ(g_file_test(path.c_str(), G_FILE_TEST_EXISTS), c.saved);
+    }
+    // Unchanged: straight to the dialog.
+    ASSERT_FALSE(modified(view));
+    corvane_interface_objects_model_view_open_model(view);
+    close_chooser();
+    for (GtkWindow* w : shown_windows(ADW_TYPE_MESSAGE_DIALOG))
+        EXPECT_NE(std::find(answered.begin(), answered.end(), w), answered.end()) << "a question asked again";
 }
 
 // --- In the program: actions on the page in front and the workspace layout ----------------------
@@ -540,4 +979,41 @@ TEST(ModelActions, ClosingOneOfTwoModelsDisconnectsOnlyItsDiagramFromTheInspecto
     gtk_editable_set_text(GTK_EDITABLE(model::inspector::row(entity, "object_name")), "orphan");
     gtk_editable_set_text(model::inspector::editable_of(model::inspector::row(entity, "fill_color")), "#10203064");
     EXPECT_STREQ(corvane_interface_model_node_get_name(table.get()), "orphan");
+}
+
+namespace {
+
+GtkWidget* image_in(GtkWidget* widget) {
+    if (GTK_IS_IMAGE(widget)) return widget;
+    for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c))
+        if (GtkWidget* found = image_in(c)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+// The toolbar's layer button shows its icon as well in the dark style as in the light one: as much
+// of it stands out from the style's background in both (its outline once vanished on dark grey).
+TEST_F(ModelViewTest, TheLayerIconStandsOutInTheLightAndTheDarkStyle) {
+    GtkWidget* button = button_for(GTK_WIDGET(view), "canvas.layer");
+    ASSERT_TRUE(button);
+    GtkWidget* image = image_in(button);
+    ASSERT_TRUE(image);
+    AdwStyleManager* style = adw_style_manager_get_default();
+    size_t standing_out[2] = {0, 0};
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        adw_style_manager_set_color_scheme(style, dark ? ADW_COLOR_SCHEME_FORCE_DARK : ADW_COLOR_SCHEME_FORCE_LIGHT);
+        auto texture = render_widget(image);
+        ASSERT_TRUE(texture);
+        // Luminance far from the style's window background (near white, or near black).
+        standing_out[dark] = count_pixels(texture.get(), [dark](const Rgba8& p) {
+            const double y = (0.2126 * p.r + 0.7152 * p.g + 0.0722 * p.b) / 255;
+            return p.a > 160 && (dark ? y > 0.3 : y < 0.7);
+        });
+    }
+    adw_style_manager_set_color_scheme(style, ADW_COLOR_SCHEME_DEFAULT);
+    EXPECT_GT(standing_out[0], 60u);
+    EXPECT_GT(standing_out[1], 60u);
+    EXPECT_GE(double(standing_out[1]), 0.8 * double(standing_out[0])) << standing_out[1] << " of " << standing_out[0];
 }
