@@ -179,15 +179,16 @@ TEST(ConditionViews, TextsOfBracketsNegationsAndEmptyRows) {
         const char* name;
         void (*build)(ExprView*);
         std::string where, having;
+        bool filled = true;  // the value buttons are given "1" before the texts are read
     } cases[] = {
-        {"one general row", [](ExprView* v) { plus(v, 0, "a"); }, "\n  a = <Value>", "\n  a = <Value>"},
+        {"one general row", [](ExprView* v) { plus(v, 0, "a"); }, "\n  a = 1", "\n  a = 1"},
         {"two rows joined by OR",
          [](ExprView* v) {
              plus(v, 0, "a");
              plus(v, 0, "b");
              click(button_in(v, 0, "AND"));
          },
-         "\n  a = <Value> OR\n  b = <Value>", "\n  a = <Value> OR\n  b = <Value>"},
+         "\n  a = 1 OR\n  b = 1", "\n  a = 1 OR\n  b = 1"},
         {"negated first row",
          [](ExprView* v) {
              plus(v, 0, "a");
@@ -195,7 +196,7 @@ TEST(ConditionViews, TextsOfBracketsNegationsAndEmptyRows) {
              right_click(v, 0);
              corvane_interface_builder_expression_view_toggle_negator(v);
          },
-         "\n  NOT a = <Value> AND\n  b = <Value>", "\n  NOT a = <Value> AND\n  b = <Value>"},
+         "\n  NOT a = 1 AND\n  b = 1", "\n  NOT a = 1 AND\n  b = 1"},
         {"NOT on a bracket row",
          [](ExprView* v) {
              plus(v, 0, "a");
@@ -204,7 +205,7 @@ TEST(ConditionViews, TextsOfBracketsNegationsAndEmptyRows) {
              right_click(v, 1);
              corvane_interface_builder_expression_view_toggle_negator(v);
          },
-         "\n  a = <Value> AND\n  NOT ( b = <Value> )", "\n  a = <Value> AND\n  NOT (\n  b = <Value>\n  )"},
+         "\n  a = 1 AND\n  NOT ( b = 1 )", "\n  a = 1 AND\n  NOT (\n  b = 1\n  )"},
         {"a bracketed pair",
          [](ExprView* v) {
              plus(v, 0, "a");
@@ -212,13 +213,13 @@ TEST(ConditionViews, TextsOfBracketsNegationsAndEmptyRows) {
              plus(v, 2, "b");
              plus(v, 2, "c");
          },
-         "\n  a = <Value> AND (\n  b = <Value> AND\n  c = <Value> )", "\n  a = <Value> AND\n  (\n  b = <Value> AND\n  c = <Value>\n  )"},
+         "\n  a = 1 AND (\n  b = 1 AND\n  c = 1 )", "\n  a = 1 AND\n  (\n  b = 1 AND\n  c = 1\n  )"},
         {"an empty row before a bracket",
          [](ExprView* v) {
              g_signal_emit_by_name(button_in(v, 0, "()"), "clicked");
              plus(v, 2, "b");
          },
-         " (\n  b = <Value> )", "\n  (\n  b = <Value>\n  )"},
+         " (\n  b = 1 )", "\n  (\n  b = 1\n  )"},
         {"only empty rows", [](ExprView*) {}, "", ""},
         {"custom row set to IS NULL",
          [](ExprView* v) {
@@ -238,7 +239,7 @@ TEST(ConditionViews, TextsOfBracketsNegationsAndEmptyRows) {
              plus(v, 0, "a");
              set_label(v, 0, "=", "IS NULL");
          },
-         "\n  a IS NULL <Value>", "\n  a IS NULL <Value>"},
+         "\n  a IS NULL", "\n  a IS NULL", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,11 +247,13 @@ TEST(ConditionViews, TextsOfBracketsNegationsAndEmptyRows) {
         {
             ViewWindow shown(where);
             c.build(where);
+            if (c.filled) fill_values(where, "1");
             EXPECT_EQ(expression_of(where), c.where);
         }
         auto* having = EV(corvane_interface_builder_having_view_new());
         ViewWindow shown(having);
         c.build(having);
+        if (c.filled) fill_values(having, "1");
         EXPECT_EQ(expression_of(having), c.having);
     }
 }
