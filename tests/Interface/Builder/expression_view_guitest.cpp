@@ -149,6 +149,43 @@ const RowCase kRowCases[] = {
          select_rows(v, {0});
      },
      [](ExprView* v) { press(v, GDK_KEY_Delete); }, {"b = <Value> [+ ()]"}, {0}, "\n  b = v", true},
+    {"remove a bracket row: its group is ungrouped",
+     [](ExprView* v) {
+         four(v);
+         select_rows(v, {1, 2});
+         right_click(v, 1);
+         corvane_interface_builder_expression_view_group_rows(v);
+         gtk_list_box_unselect_all(list_of(v));
+         right_click(v, 1);
+     },
+     [](ExprView* v) { corvane_interface_builder_expression_view_remove_rows(v); },
+     {"a = <Value> AND", "b = <Value> AND", "c = <Value> AND", "d = <Value> [+ ()]"}, {0, 0, 0, 0},
+     "\n  a = v AND\n  b = v AND\n  c = v AND\n  d = v", true},
+    {"remove the only row of a group: the group keeps a row to insert into",
+     [](ExprView* v) {
+         plus(v, 0, "a");
+         brackets(v, 0);
+         plus(v, 2, "b");
+         right_click(v, 2);
+     },
+     [](ExprView* v) { corvane_interface_builder_expression_view_remove_rows(v); },
+     {"a = <Value> AND", "(", "  [+ ()]", ") [+ ()]"}, {0, 0, 30, 0}, "\n  a = v", true},
+    {"remove the group that ends the list",
+     [](ExprView* v) {
+         plus(v, 0, "a");
+         brackets(v, 0);
+         plus(v, 2, "b");
+         select_rows(v, {1, 2, 3});
+         right_click(v, 1);
+     },
+     [](ExprView* v) { corvane_interface_builder_expression_view_remove_rows(v); }, {"a = <Value> [+ ()]"}, {0}, "\n  a = v", true},
+    {"Delete key on the last of two rows",
+     [](ExprView* v) {
+         plus(v, 0, "a");
+         plus(v, 0, "b");
+         select_rows(v, {1});
+     },
+     [](ExprView* v) { press(v, GDK_KEY_Delete); }, {"a = <Value> [+ ()]"}, {0}, "\n  a = v", true},
     {"Delete key on the only row",
      [](ExprView* v) {
          plus(v, 0, "a");
