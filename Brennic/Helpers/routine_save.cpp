@@ -92,7 +92,15 @@ Function* probe_of(Function* edited) {
     return probe;
 }
 
-bool save(Connection* connection, Function* edited, const gchar* stored_arguments, GError** error) {
+// What saving `edited` runs, worked out on the server inside the caller's transaction: the drop of
+// the stored routine when it cannot be replaced in place, then the builder's statements; and the
+// identity argument types the saved routine will have.
+struct Plan {
+    std::vector<std::string> statements;
+    std::string types;
+};
+
+bool plan(Connection* connection, Function* edited, const gchar* stored_arguments, Plan& out, GError** error) {
     const std::string schema = corvane_brennic_meta_model_meta_object_get_schema(MO(edited));
     const std::string name = corvane_brennic_meta_model_meta_object_get_name(MO(edited));
     const std::string where_name =
@@ -138,19 +146,38 @@ bool save(Connection* connection, Function* edited, const gchar* stored_argument
     bool in_place = have_stored && edited_identity.arguments == stored.arguments && edited_identity.result == stored.result &&
                     edited_identity.kind == stored.kind &&
                     g_ascii_strtoll(edited_identity.defaults.c_str(), nullptr, 10) >= g_ascii_strtoll(stored.defaults.c_str(), nullptr, 10);
+    out.statements.clear();
     if (!in_place) {
         std::string where = where_name + " AND pg_catalog.oidvectortypes(p.proargtypes) = " + sql::quote_literal(edited_identity.types);
         if (have_stored) where += " AND p.oid <> " + stored.oid + "::pg_catalog.oid";
         std::string clash = identity_query(where);
         if (!query(connection, clash, rows, error)) return false;
         if (!rows.empty()) return fail(error, "Function " + shown + "(" + edited_identity.types + ") already exists.");
-        if (have_stored && !exec(connection, "DROP ROUTINE " + stored.target, error)) return false;
+        if (have_stored) out.statements.push_back("DROP ROUTINE " + stored.target);
     }
-    for (const auto& statement : list)
+    out.statements.insert(out.statements.end(), list.begin(), list.end());
+    out.types = edited_identity.types;
+    return true;
+}
+
+bool save(Connection* connection, Function* edited, const gchar* stored_arguments, GError** error) {
+    Plan planned;
+    if (!plan(connection, edited, stored_arguments, planned, error)) return false;
+    for (const auto& statement : planned.statements)
         if (!exec(connection, statement, error)) return false;
     // The saved routine's identity, so the editor names it from now on.
-    meta::map_set(corvane_brennic_meta_model_meta_object_get_attributes(MO(edited)), "ARGUMENTS", edited_identity.types.c_str());
+    meta::map_set(corvane_brennic_meta_model_meta_object_get_attributes(MO(edited)), "ARGUMENTS", planned.types.c_str());
     return true;
+}
+
+void roll_back(Connection* connection) {
+    GError* failure = nullptr;
+    if (!corvane_brennic_contracts_database_iconnection_rollback(connection, &failure)) {
+        corvane_brennic_foundation_logging_service_error(nullptr, "SQL: rollback transaction failed: %s.", failure ? failure->message : "");
+        g_clear_error(&failure);
+    } else {
+        corvane_brennic_foundation_logging_service_info(nullptr, "SQL: rollback transaction.");
+    }
 }
 
 }  // namespace
@@ -167,14 +194,7 @@ gboolean corvane_brennic_helpers_routine_save_run(Connection* connection, Functi
         return FALSE;
     }
     if (!save(connection, edited, stored_arguments, &cause)) {
-        GError* failure = nullptr;
-        if (!corvane_brennic_contracts_database_iconnection_rollback(connection, &failure)) {
-            corvane_brennic_foundation_logging_service_error(nullptr, "SQL: rollback transaction failed: %s.",
-                                                             failure ? failure->message : "");
-            g_clear_error(&failure);
-        } else {
-            corvane_brennic_foundation_logging_service_info(nullptr, "SQL: rollback transaction.");
-        }
+        roll_back(connection);
         if (!cause) cause = g_error_new_literal(domain(), -2, "The routine could not be saved.");
         g_propagate_error(error, cause);
         return FALSE;
@@ -187,6 +207,30 @@ gboolean corvane_brennic_helpers_routine_save_run(Connection* connection, Functi
     }
     corvane_brennic_foundation_logging_service_info(nullptr, "SQL: commit transaction.");
     return TRUE;
+}
+
+gchar** corvane_brennic_helpers_routine_save_plan(Connection* connection, Function* edited, const gchar* stored_arguments, GError** error) {
+    g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_ICONNECTION(connection), nullptr);
+    g_return_val_if_fail(edited != nullptr, nullptr);
+    g_return_val_if_fail(error == NULL || *error == NULL, nullptr);
+    GError* cause = nullptr;
+    if (!corvane_brennic_contracts_database_iconnection_transaction(connection, &cause)) {
+        if (!cause) cause = g_error_new_literal(domain(), -1, "The transaction could not begin.");
+        g_propagate_error(error, cause);
+        return nullptr;
+    }
+    Plan planned;
+    const bool ok = plan(connection, edited, stored_arguments, planned, &cause);
+    // Nothing of the planning stays: the probe goes with the transaction.
+    roll_back(connection);
+    if (!ok) {
+        if (!cause) cause = g_error_new_literal(domain(), -2, "The routine could not be saved.");
+        g_propagate_error(error, cause);
+        return nullptr;
+    }
+    gchar** out = g_new0(gchar*, planned.statements.size() + 1);
+    for (size_t i = 0; i < planned.statements.size(); i++) out[i] = g_strdup(planned.statements[i].c_str());
+    return out;
 }
 
 void corvane_brennic_helpers_routine_save_run_async(Connection* connection, Function* edited, const gchar* stored_arguments,

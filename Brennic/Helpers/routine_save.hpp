@@ -32,4 +32,12 @@ void corvane_brennic_helpers_routine_save_run_async(CorvaneBrennicContractsDatab
 gboolean corvane_brennic_helpers_routine_save_run_finish(CorvaneBrennicContractsDatabaseIConnection* connection, GAsyncResult* result,
                                                         GError** error);
 
+// The statements a save of `edited` would run now, in order (the drop of the stored routine when
+// it is not replaced in place, then the CREATE OR REPLACE and what follows it), worked out exactly as
+// the save does, in a transaction that is then rolled back; NULL with the reason the save would
+// fail. Blocking.
+gchar** corvane_brennic_helpers_routine_save_plan(CorvaneBrennicContractsDatabaseIConnection* connection,
+                                                 CorvaneBrennicMetaModelMetaFunction* edited, const gchar* stored_arguments,
+                                                 GError** error);
+
 G_END_DECLS

@@ -99,6 +99,7 @@ struct Row {
     std::string name;    // the text of the first value
     std::string second;  // the text of the second value ("" without one)
     std::string object;  // the name the database operations take: a routine with its identity arguments
+    std::string arguments;  // a routine's identity arguments ("" for other kinds)
 };
 
 std::string value_text(CorvaneProvidersContractsRowModel* row, gint index) {
@@ -133,9 +134,10 @@ std::vector<Row> selected_rows(View* view) {
         auto item = adopt(static_cast<GObject*>(g_list_model_get_item(G_LIST_MODEL(selection), position)));
         if (!item || !CORVANE_PROVIDERS_CONTRACTS_IS_ROW_MODEL(item.get())) continue;
         auto* row = CORVANE_PROVIDERS_CONTRACTS_ROW_MODEL(item.get());
-        Row r{value_text(row, 0), value_text(row, 1), {}};
+        Row r{value_text(row, 0), value_text(row, 1), {}, {}};
         // Overloaded routines share a name: the database operations name one by its arguments.
-        r.object = arguments >= 0 ? r.name + "(" + value_text(row, arguments) + ")" : r.name;
+        if (arguments >= 0) r.arguments = value_text(row, arguments);
+        r.object = arguments >= 0 ? r.name + "(" + r.arguments + ")" : r.name;
         out.push_back(std::move(r));
     }
     return out;
@@ -336,9 +338,14 @@ void edit_activated(GSimpleAction*, GVariant*, gpointer group) {
         case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_USER:
             open_page(group, editor_of(l.kind), row.name, l.icon, l.database, l.schema, row.name, l.extend);
             break;
+        // A routine is opened with its identity arguments, so an overloaded name opens the one selected.
         case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_ROUTINE:
             open_page(group, row.second == "PROCEDURE" ? services::kProcedureView : services::kFunctionView, row.name, l.icon, l.database,
-                      l.schema, row.name, "");
+                      l.schema, row.name, row.arguments);
+            break;
+        case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FUNCTION:
+        case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_PROCEDURE:
+            open_page(group, editor_of(l.kind), row.name, l.icon, l.database, l.schema, row.name, row.arguments);
             break;
         case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA:
             open_page(group, services::kSchemaView, row.name, l.icon, l.database, row.name, row.name, "");

@@ -220,11 +220,19 @@ gchar* corvane_interface_builder_builder_view_build_statements(Self* self) {
     auto* p = priv(self);
     std::string out = "SELECT " + text_of(p->select) + " \n";
     out += "FROM " + text_of(p->from) + " \n";
-    if (dirty(p->where)) out += "WHERE " + text_of(p->where) + " \n";
-    if (dirty(p->group)) out += "GROUP BY " + text_of(p->group) + " \n";
-    if (dirty(p->having)) out += "HAVING " + text_of(p->having) + " \n";
-    if (dirty(p->order)) out += "ORDER BY " + text_of(p->order) + "\n";
-    if (dirty(p->limit)) out += text_of(p->limit) + "\n";
+    // A clause that was used is written while it has something to say: a keyword alone would cut
+    // the statement short.
+    auto clause = [](Page* page, const char* keyword, const char* end) {
+        if (!dirty(page)) return std::string();
+        std::string text = text_of(page);
+        if (text.find_first_not_of(" \n") == std::string::npos) return std::string();
+        return keyword + text + end;
+    };
+    out += clause(p->where, "WHERE ", " \n");
+    out += clause(p->group, "GROUP BY ", " \n");
+    out += clause(p->having, "HAVING ", " \n");
+    out += clause(p->order, "ORDER BY ", "\n");
+    out += clause(p->limit, "", "\n");
     return g_strdup(out.c_str());
 }
 

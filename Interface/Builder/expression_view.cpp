@@ -131,6 +131,9 @@ GtkListBoxRow* row_of_action_button(GtkButton* button) {
     return GTK_IS_LIST_BOX_ROW(w) ? GTK_LIST_BOX_ROW(w) : nullptr;
 }
 
+void ungroup(Self* self, gint first, gint last);
+void remove_clause_rows(Self* self, const std::vector<Ref<GtkListBoxRow>>& doomed);
+
 // ---- the popover -----------------------------------------------------------------------------------
 
 // Where popovers of the view point: coordinates of `widget` in the popover's parent.
@@ -336,6 +339,134 @@ void show_clause_menu(View* view, const char* menu_name, gdouble x, gdouble y) {
     gtk_popover_menu_set_menu_model(p->context_menu, p->clause_menu.get());
     gtk_popover_set_pointing_to(GTK_POPOVER(p->context_menu), &rect);
     gtk_popover_popup(GTK_POPOVER(p->context_menu));
+}
+
+namespace {
+
+// One row of a condition clause, as read from its buttons.
+struct ConditionRow {
+    std::string prefix;     // "NOT" or ""
+    std::string bracket;    // "(", ")" or ""
+    Written condition;      // name, operator and value, as written
+    std::string connector;  // "AND", "OR" or ""
+    bool complete = true;
+    size_t out = 0;         // the list of condition_rows it writes into
+};
+
+// A condition or a group of a condition clause.
+struct ConditionNode {
+    ConditionRow* row = nullptr;    // a condition's row, or a group's "(" row (none for the clause)
+    ConditionRow* close = nullptr;  // a group's ")" row (none when it was never closed)
+    std::vector<ConditionNode> children;
+    bool group = false;
+    bool kept = false;
+};
+
+bool is_placeholder(GtkWidget* button, const std::string& label) {
+    return label.empty() || label[0] == '<' || label == data_string(button, kDefault);
+}
+
+ConditionRow read_condition_row(GtkBox* box) {
+    ConditionRow row;
+    std::string op;
+    bool value_missing = false;
+    for (GtkWidget* child : children_of(GTK_WIDGET(box))) {
+        if (!GTK_IS_BUTTON(child)) break;
+        const std::string role = identity_of(child);
+        const std::string label = text_of(child);
+        if (role == "WIDGET_PREFIX") row.prefix = label;
+        else if (role == "WIDGET_BRACKET") row.bracket = label;
+        else if (role == "WIDGET_CONNECT") row.connector = label;
+        else if (is_custom_operator(child)) continue;  // the mark of a typed condition writes nothing
+        else if (role == "WIDGET_VALUE" && is_placeholder(child, label)) value_missing = true;
+        else {
+            if (role == "WIDGET_OPERATOR") op = label;
+            if (role == "WIDGET_NAME" && is_placeholder(child, label)) row.complete = false;
+            row.condition.emplace_back(role, label);
+        }
+    }
+    if (value_missing && op != "IS NULL" && op != "IS NOT NULL") row.complete = false;
+    return row;
+}
+
+bool keep(ConditionNode& node) {
+    if (!node.group) return node.kept = node.row->complete;
+    node.kept = false;
+    for (auto& child : node.children) node.kept = keep(child) || node.kept;
+    return node.kept;
+}
+
+// Writes the kept children of `group` into `out`; returns the list the last of them ended in.
+size_t write_group(const ConditionNode& group, std::vector<Written>& out, size_t last_list) {
+    std::vector<const ConditionNode*> kept;
+    for (const auto& child : group.children)
+        if (child.kept) kept.push_back(&child);
+    for (size_t i = 0; i < kept.size(); i++) {
+        const ConditionNode& node = *kept[i];
+        const bool more = i + 1 < kept.size();
+        auto joined = [&](Written& line, const ConditionRow* row) {
+            if (more) line.emplace_back("WIDGET_CONNECT", row && !row->connector.empty() ? row->connector : "AND");
+        };
+        Written& first = out[node.row->out];
+        if (!node.row->prefix.empty()) first.emplace_back("WIDGET_PREFIX", node.row->prefix);
+        if (!node.group) {
+            first.insert(first.end(), node.row->condition.begin(), node.row->condition.end());
+            joined(first, node.row);
+            last_list = node.row->out;
+            continue;
+        }
+        first.emplace_back("WIDGET_BRACKET", "(");
+        last_list = write_group(node, out, node.row->out);
+        // A group never closed is closed after its last condition.
+        Written& close = out[node.close ? node.close->out : last_list];
+        close.emplace_back("WIDGET_BRACKET", ")");
+        joined(close, node.close);
+        if (node.close) last_list = node.close->out;
+    }
+    return last_list;
+}
+
+}  // namespace
+
+std::vector<Written> condition_rows(View* view) {
+    std::vector<ConditionRow> rows;
+    for (GtkListBoxRow* row : all_rows(view)) {
+        GtkBox* box = row_box(row);
+        if (!box || is_popover_row(row)) continue;
+        GtkWidget* first = gtk_widget_get_first_child(GTK_WIDGET(box));
+        if (!first || !GTK_IS_BUTTON(first)) continue;  // an empty row
+        rows.push_back(read_condition_row(box));
+        rows.back().out = rows.size() - 1;
+    }
+    // The rows as conditions within groups.
+    ConditionNode clause;
+    clause.group = true;
+    std::vector<ConditionNode*> open{&clause};
+    for (auto& row : rows) {
+        if (row.bracket == "(") {
+            ConditionNode group;
+            group.group = true;
+            group.row = &row;
+            open.back()->children.push_back(std::move(group));
+            open.push_back(&open.back()->children.back());
+        } else if (row.bracket == ")") {
+            if (open.size() > 1) {
+                open.back()->close = &row;
+                open.pop_back();
+            }
+        } else if (!row.condition.empty()) {
+            ConditionNode node;
+            node.row = &row;
+            open.back()->children.push_back(std::move(node));
+        }
+    }
+    keep(clause);
+    std::vector<Written> out(rows.size());
+    write_group(clause, out, 0);
+    std::vector<Written> written;
+    for (auto& line : out)
+        if (!line.empty()) written.push_back(std::move(line));
+    return written;
 }
 
 }  // namespace corvane::builder
@@ -600,9 +731,7 @@ void corvane_interface_builder_expression_view_remove_rows(Self* self) {
     } else {
         doomed.push_back(corvane::retain(cur));
     }
-    for (auto& row : doomed)
-        if (is_clause_row(row.get())) remove_row(self, row.get());
-    if (!has_clause_rows(self)) corvane_interface_builder_expression_view_create_empty_row(self);
+    remove_clause_rows(self, doomed);
     corvane_interface_builder_expression_view_make_dirty(self);
 }
 
@@ -699,6 +828,17 @@ void corvane_interface_builder_expression_view_ungroup_rows(Self* self) {
     GtkListBoxRow* open = row_at(self, first);
     GtkListBoxRow* close = row_at(self, last);
     if (!is_clause_row(open) || !is_clause_row(close) || bracket_of(open) != "(" || bracket_of(close) != ")" || last <= first) return;
+    ungroup(self, first, last);
+    corvane_interface_builder_expression_view_make_dirty(self);
+}
+
+namespace {
+
+// Takes away the bracket rows at `first` ("(") and `last` (")"): the rows between move one level
+// out, and the group's last inner row takes over what ended the closing row.
+void ungroup(Self* self, gint first, gint last) {
+    GtkListBoxRow* open = row_at(self, first);
+    GtkListBoxRow* close = row_at(self, last);
     const gint outer = margin(close);
     for (gint i = first + 1; i < last; i++) {
         GtkListBoxRow* row = row_at(self, i);
@@ -730,8 +870,103 @@ void corvane_interface_builder_expression_view_ungroup_rows(Self* self) {
     }
     remove_row(self, close);
     remove_row(self, open);
-    corvane_interface_builder_expression_view_make_dirty(self);
 }
+
+// The index of the partner of the bracket row at `index` (the ")" of a "(" or the "(" of a ")", at
+// the same margin), or -1.
+gint partner_of(Self* self, gint index) {
+    GtkListBoxRow* row = row_at(self, index);
+    const std::string bracket = bracket_of(row);
+    const gint m = margin(row);
+    const gint step = bracket == "(" ? 1 : -1;
+    const char* wanted = bracket == "(" ? ")" : "(";
+    for (gint i = index + step; GtkListBoxRow* r = row_at(self, i); i += step) {
+        if (!is_clause_row(r)) break;
+        if (margin(r) < m) break;
+        if (margin(r) == m) return bracket_of(r) == wanted ? i : -1;
+    }
+    return -1;
+}
+
+// Whether the row at `index` has a row after it at its own level (before the level ends).
+bool has_next_sibling(Self* self, gint index) {
+    const gint m = margin(row_at(self, index));
+    for (gint i = index + 1; GtkListBoxRow* r = row_at(self, i); i++)
+        if (margin(r) <= m) return margin(r) == m;
+    return false;
+}
+
+// Whether the row at `index` has a row before it at its own level (after the level begins).
+bool has_previous_sibling(Self* self, gint index) {
+    const gint m = margin(row_at(self, index));
+    for (gint i = index - 1; GtkListBoxRow* r = row_at(self, i); i--) {
+        if (!is_clause_row(r)) return false;
+        if (margin(r) <= m) return margin(r) == m;
+    }
+    return false;
+}
+
+bool is_connector(GtkWidget* w) { return w && GTK_IS_BUTTON(w) && b::identity_of(w) == "WIDGET_CONNECT"; }
+
+// After rows went away: what joined a removed row to the rows around it goes too, and every level
+// ends in a row holding its action box, so the clause stays whole and can still grow.
+void repair_levels(Self* self) {
+    // The views whose rows are entries of their own (LIMIT) have no levels to keep.
+    if (KLASS(self)->create_empty_row != real_create_empty_row) return;
+    for (gint i = 0; GtkListBoxRow* row = row_at(self, i); i++) {
+        if (!is_clause_row(row)) continue;
+        GtkBox* box = b::row_box(row);
+        if (!box) continue;
+        const bool next = has_next_sibling(self, i);
+        if (bracket_of(row) == "(") {
+            // A group whose rows all went keeps an empty row to insert into.
+            GtkListBoxRow* after = row_at(self, i + 1);
+            if (after && margin(after) == margin(row) && bracket_of(after) == ")") {
+                GtkBox* inner = nullptr;
+                insert_row(self, i + 1, margin(row) + kIndent, &inner);
+                gtk_box_append(inner, GTK_WIDGET(corvane_interface_builder_expression_view_build_action_box(self)));
+            }
+            continue;
+        }
+        // A join row of its own (FROM) joins the rows before and after it: without either it goes.
+        GtkWidget* first = gtk_widget_get_first_child(GTK_WIDGET(box));
+        if (is_connector(first)) {
+            if (!next || !has_previous_sibling(self, i)) {
+                remove_row(self, row);
+                i = -1;  // the levels are read again from the top
+            }
+            continue;
+        }
+        if (!next) {
+            // The last row of its level: no connector after it, and the level's action box.
+            GtkWidget* action = action_box_of(box);
+            GtkWidget* last_button = nullptr;
+            for (GtkWidget* c : b::children_of(GTK_WIDGET(box)))
+                if (GTK_IS_BUTTON(c)) last_button = c;
+            if (is_connector(last_button)) gtk_box_remove(box, last_button);
+            if (!action) gtk_box_append(box, GTK_WIDGET(corvane_interface_builder_expression_view_build_action_box(self)));
+        }
+    }
+}
+
+// Removes `doomed` (rows of the list): a bracket row takes its group's brackets away and leaves the
+// rows between (as ungrouping does), unless they go too; then the levels are repaired.
+void remove_clause_rows(Self* self, const std::vector<Ref<GtkListBoxRow>>& doomed) {
+    for (const auto& row : doomed) {
+        if (!is_clause_row(row.get()) || gtk_widget_get_parent(GTK_WIDGET(row.get())) != GTK_WIDGET(list_of(self))) continue;
+        if (bracket_of(row.get()).empty()) continue;
+        const gint index = gtk_list_box_row_get_index(row.get());
+        const gint partner = partner_of(self, index);
+        if (partner < 0) remove_row(self, row.get());
+        else ungroup(self, std::min(index, partner), std::max(index, partner));
+    }
+    for (const auto& row : doomed)
+        if (is_clause_row(row.get()) && gtk_widget_get_parent(GTK_WIDGET(row.get())) == GTK_WIDGET(list_of(self))) remove_row(self, row.get());
+    if (!has_clause_rows(self)) corvane_interface_builder_expression_view_create_empty_row(self);
+    else repair_levels(self);
+}
+
+}  // namespace
 
 void corvane_interface_builder_expression_view_toggle_negator(Self* self) {
     CHECK(self);
@@ -873,8 +1108,7 @@ gboolean corvane_interface_builder_expression_view_listbox_expression_keypress_h
     case GDK_KEY_KP_Delete: {
         GtkListBoxRow* row = gtk_list_box_get_selected_row(list_of(self));
         if (!is_clause_row(row)) return TRUE;
-        remove_row(self, row);
-        if (!has_clause_rows(self)) corvane_interface_builder_expression_view_create_empty_row(self);
+        remove_clause_rows(self, {corvane::retain(row)});
         corvane_interface_builder_expression_view_make_dirty(self);
         return TRUE;
     }

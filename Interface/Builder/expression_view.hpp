@@ -160,5 +160,15 @@ void show_clause_menu(View* view, const char* menu_name, gdouble x, gdouble y);
 // Every row of the list, popover rows included, in order.
 std::vector<GtkListBoxRow*> all_rows(View* view);
 
+// The buttons a condition clause (WHERE, HAVING) writes, one list per row that writes any, as
+// (identity, label) pairs in order. Only conditions that can run are written: a condition whose
+// value is still a placeholder is left out (an operator that takes no value, IS NULL and IS NOT NULL,
+// leaves the placeholder out instead), and so is a group left without conditions, a NOT with
+// nothing to negate and a ")" without its "(" ("(" without its ")" is closed at the group's end).
+// A condition or group keeps the connector written after it, or "AND" when it has none; one left
+// out takes its connector along, and the last of its level writes none.
+using Written = std::vector<std::pair<std::string, std::string>>;
+std::vector<Written> condition_rows(View* view);
+
 }  // namespace corvane::builder
 #endif

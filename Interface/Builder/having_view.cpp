@@ -21,18 +21,14 @@ namespace {
 using View = CorvaneInterfaceBuilderExpressionView;
 #define SELF(o) CORVANE_INTERFACE_BUILDER_HAVING_VIEW(o)
 
-// Every row with buttons is a line of its own: its first button after a new line, the others after
-// a blank. The "[Custom]" mark of a typed condition is no SQL and writes nothing.
+// Every row that writes anything is a line of its own: its first button after a new line, the
+// others after a blank. Only what can run is written (b::condition_rows).
 gchar* having_expression(View* view) {
     std::string text;
-    for (GtkListBoxRow* row : b::all_rows(view)) {
-        GtkBox* box = b::row_box(row);
-        if (!box) continue;
+    for (const auto& line : b::condition_rows(view)) {
         bool first = true;
-        for (GtkWidget* child : b::children_of(GTK_WIDGET(box))) {
-            if (!GTK_IS_BUTTON(child)) break;
-            if (b::is_custom_operator(child)) continue;
-            text += (first ? "\n  " : " ") + b::text_of(child);
+        for (const auto& written : line) {
+            text += (first ? "\n  " : " ") + written.second;
             first = false;
         }
     }

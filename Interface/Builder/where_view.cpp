@@ -21,25 +21,20 @@ using View = CorvaneInterfaceBuilderExpressionView;
 #define SELF(o) CORVANE_INTERFACE_BUILDER_WHERE_VIEW(o)
 
 // Each condition starts a line; a NOT before it (on its row or on a "(" row) stays on that line, and
-// operators, values, connectors and brackets follow on the line they belong to. The "[Custom]" mark
-// of a typed condition is no SQL and writes nothing.
+// operators, values, connectors and brackets follow on the line they belong to. Only what can run is
+// written (b::condition_rows).
 gchar* where_expression(View* view) {
     std::string text;
     bool after_prefix = false;
-    for (GtkListBoxRow* row : b::all_rows(view)) {
-        GtkBox* box = b::row_box(row);
-        if (!box) continue;
-        for (GtkWidget* child : b::children_of(GTK_WIDGET(box))) {
-            if (!GTK_IS_BUTTON(child)) break;
-            const std::string role = b::identity_of(child);
-            const std::string label = b::text_of(child);
+    for (const auto& line : b::condition_rows(view)) {
+        for (const auto& [role, label] : line) {
             if (role == "WIDGET_PREFIX") {
                 text += "\n  " + label;
                 after_prefix = true;
             } else if (role == "WIDGET_NAME") {
                 text += (after_prefix ? " " : "\n  ") + label;
                 after_prefix = false;
-            } else if (!b::is_custom_operator(child)) {
+            } else {
                 text += " " + label;
             }
         }

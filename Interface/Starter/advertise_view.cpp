@@ -110,6 +110,11 @@ void fetch_next(std::unique_ptr<Fetch> fetch) {
             g_date_time_unref(modified);
         }
         if (!due || !address || !*address) continue;
+        // Like every other online call, the images come over https only.
+        if (!corvane::ui::online_url_allowed(address)) {
+            main_log(LogLevel::Warning, "Refused to download advert image from %s: only https is used", address);
+            continue;
+        }
         g_mkdir_with_parents(folder.c_str(), 0700);
         corvane_interface_helpers_http_helper_download_file_simple(address, file.c_str(), fetched, fetch.release());
         return;

@@ -627,6 +627,48 @@ gboolean fill_meta_table(Self* self, CorvaneBrennicMetaModelMetaTable* table, gb
     return TRUE;
 }
 
+// The privileges granted on a materialized view and on its columns to others than its owner, as
+// GRANT statements ("GRANTS": a script on the view for the view's own, on each column for the
+// column's), so that making the view again grants them again.
+bool fill_view_grants(Self* self, const std::string& oid, CorvaneBrennicMetaModelMetaView* view, GError** error) {
+    Rows rows;
+    if (!query(self,
+               "SELECT coalesce(x.attname::text, ''), e.privilege_type, "
+               "CASE WHEN e.grantee = 0 THEN '' ELSE pg_catalog.pg_get_userbyid(e.grantee)::text END, e.is_grantable::text "
+               "FROM (SELECT NULL::pg_catalog.name AS attname, 0::pg_catalog.int2 AS attnum, c.relacl AS acl, c.relowner AS owner "
+               "FROM pg_catalog.pg_class c WHERE c.oid = " + oid + "::pg_catalog.oid "
+               "UNION ALL SELECT a.attname, a.attnum, a.attacl, c.relowner FROM pg_catalog.pg_attribute a "
+               "JOIN pg_catalog.pg_class c ON c.oid = a.attrelid WHERE a.attrelid = " + oid + "::pg_catalog.oid "
+               "AND a.attnum > 0 AND NOT a.attisdropped AND a.attacl IS NOT NULL) x "
+               "CROSS JOIN LATERAL pg_catalog.aclexplode(x.acl) e WHERE e.grantee <> x.owner ORDER BY x.attnum, 3, 4, 2",
+               rows, error))
+        return false;
+    const std::string qname = sql::quote_qualified(schema_of(view), name_of(view));
+    // One statement per column, grantee and grant option, its privileges in the catalogue's order.
+    std::map<std::string, std::string> scripts;  // column ("" for the view) → its GRANT statements
+    for (size_t i = 0; i < rows.size();) {
+        const auto& first = rows[i];
+        std::string privileges;
+        for (; i < rows.size() && rows[i][0] == first[0] && rows[i][2] == first[2] && rows[i][3] == first[3]; i++) {
+            const std::string& privilege = rows[i][1];
+            // The server's own keywords; anything else is not written into a statement.
+            if (privilege.empty() || privilege.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos) continue;
+            privileges += (privileges.empty() ? "" : ", ") + privilege + (first[0].empty() ? "" : " (" + sql::quote_ident(first[0]) + ")");
+        }
+        if (privileges.empty()) continue;
+        scripts[first[0]] += "GRANT " + privileges + " ON TABLE " + qname + " TO " +
+                             (first[2].empty() ? std::string("PUBLIC") : sql::quote_ident(first[2])) +
+                             (first[3] == "true" ? " WITH GRANT OPTION" : "") + ";\n";
+    }
+    if (auto at = scripts.find(""); at != scripts.end()) set_attr(view, "GRANTS", at->second);
+    GeeArrayList* columns = corvane_brennic_meta_model_meta_view_get_columns(view);
+    for (gint i = 0; i < meta::size_of(columns); i++) {
+        gpointer column = meta::item_at(columns, i);
+        if (auto at = scripts.find(name_of(column)); at != scripts.end()) set_attr(column, "GRANTS", at->second);
+    }
+    return true;
+}
+
 gboolean fill_meta_view(Self* self, CorvaneBrennicMetaModelMetaView* view, GError** error) {
     Rows rows;
     if (!query(self,
@@ -664,6 +706,7 @@ gboolean fill_meta_view(Self* self, CorvaneBrennicMetaModelMetaView* view, GErro
     // As the materialized view page reads it: "YES" when the view holds data.
     set_attr(view, "WITHDATA", r[1] == "m" ? (r[5] == "true" ? "YES" : "NO") : "");
     if (!fill_columns(self, r[0], view, corvane_brennic_meta_model_meta_view_get_columns(view), {}, error)) return FALSE;
+    if (r[1] == "m" && !fill_view_grants(self, r[0], view, error)) return FALSE;
     mark_filled(view);
     return TRUE;
 }
@@ -711,9 +754,12 @@ gboolean fill_meta_function(Self* self, CorvaneBrennicMetaModelMetaFunction* fun
     std::string shown = sql::quote_qualified(schema_of(function), name_of(function));
     if (meta::map_has(attributes, "ARGUMENTS")) {
         std::string arguments = meta::map_get(attributes, "ARGUMENTS");
-        // Compared as text, so a wrong list finds nothing instead of failing to parse.
+        // Compared as text, so a wrong list finds nothing instead of failing to parse. The types
+        // alone (as the object tree and the editors name a routine) or the identity arguments with
+        // their names and modes (as the object list shows them) both name one routine.
         where = "n.nspname = " + lit(schema_of(function)) + " AND p.proname = " + lit(name_of(function)) +
-                " AND pg_catalog.oidvectortypes(p.proargtypes) = " + lit(arguments.c_str());
+                " AND (pg_catalog.oidvectortypes(p.proargtypes) = " + lit(arguments.c_str()) +
+                " OR pg_catalog.pg_get_function_identity_arguments(p.oid) = " + lit(arguments.c_str()) + ")";
         shown += "(" + arguments + ")";
     } else {
         where = "n.nspname = " + lit(schema_of(function)) + " AND p.proname = " + lit(name_of(function));

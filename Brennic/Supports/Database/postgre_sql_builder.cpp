@@ -1,4 +1,6 @@
 #include "Brennic/Supports/Database/postgre_sql_builder.hpp"
+
+#include "Brennic/Helpers/sql_splitter.hpp"
 #include "Brennic/Supports/Database/postgre_sql_ddl.hpp"
 #include "Brennic/Supports/Database/routine_text.hpp"
 #include "Brennic/Meta/meta_function.hpp"
@@ -516,6 +518,18 @@ gchar* build_view(Self*, CorvaneBrennicMetaModelMetaView* view) {
     return g_strdup(text.c_str());
 }
 
+std::string dollar_quoted(const std::string& body);
+
+// The statements of a script, cut where the server would cut them.
+std::vector<std::string> script_statements(const std::string& script) {
+    std::vector<std::string> out;
+    if (script.empty()) return out;
+    gchar** list = corvane_brennic_helpers_sql_splitter_split(script.c_str(), nullptr);
+    for (gchar** s = list; s && *s; s++) out.emplace_back(*s);
+    g_strfreev(list);
+    return out;
+}
+
 gchar** patch_view(Self*, CorvaneBrennicMetaModelMetaView* catalog, CorvaneBrennicMetaModelMetaView* edited, GError** error) {
     const bool materialized = corvane_brennic_meta_model_meta_view_get_materialized(catalog);
     if (trimmed(name_of(catalog)).empty()) {
@@ -545,6 +559,20 @@ gchar** patch_view(Self*, CorvaneBrennicMetaModelMetaView* catalog, CorvaneBrenn
         out.push_back(create_view(made.get(), qname, false, materialized_options(made.get(), d.options), "", space));
         if (!owner.empty()) out.push_back(alter + " OWNER TO " + sql::quote_ident(owner));
         if (!comment.empty()) out.push_back("COMMENT ON MATERIALIZED VIEW " + qname + " IS " + sql::quote_literal(comment));
+        // The comments and grants of its columns, for the columns the new query still has.
+        for (auto* col : items<CorvaneBrennicMetaModelMetaColumn>(corvane_brennic_meta_model_meta_view_get_columns(catalog))) {
+            std::string body;
+            if (std::string c = comment_of(col); !c.empty())
+                body += "    COMMENT ON COLUMN " + qname + "." + sql::quote_ident(name_of(col)) + " IS " + sql::quote_literal(c) + ";\n";
+            for (const auto& grant : script_statements(attr(col, "GRANTS"))) body += "    " + grant + ";\n";
+            if (body.empty()) continue;
+            out.push_back("DO " + dollar_quoted("\nBEGIN\n  IF EXISTS (SELECT FROM pg_catalog.pg_attribute WHERE attrelid = " +
+                                                sql::quote_literal(qname) + "::pg_catalog.regclass AND attname = " +
+                                                sql::quote_literal(name_of(col)) + " AND attnum > 0 AND NOT attisdropped) THEN\n" +
+                                                body + "  END IF;\nEND\n"));
+        }
+        // The privileges others held on it.
+        for (const auto& grant : script_statements(attr(catalog, "GRANTS"))) out.push_back(grant);
         // Its indexes, as the server wrote them (they name the view and their columns).
         const std::string indexes = attr(catalog, "INDEXES");
         for (size_t start = 0; !indexes.empty();) {

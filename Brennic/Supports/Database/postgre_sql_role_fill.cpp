@@ -32,16 +32,59 @@ std::string privilege_part(const char* type, const std::string& acls, const std:
 
 }  // namespace
 
-std::string title_part(const std::string& name) {
-    if (name.find_first_of(".\"") == std::string::npos) return name;
+namespace {
+
+std::string quoted_part(const std::string& name, const char* specials) {
+    if (name.find_first_of(specials) == std::string::npos) return name;
     std::string out = "\"";
     for (char c : name) out += c == '"' ? std::string("\"\"") : std::string(1, c);
     return out + "\"";
 }
 
-std::string title_part_sql(const std::string& expr) {
-    return "(CASE WHEN strpos(" + expr + ", '.') > 0 OR strpos(" + expr + ", '\"') > 0 THEN '\"' || replace(" + expr +
-           ", '\"', '\"\"') || '\"' ELSE " + expr + " END)";
+std::string quoted_part_sql(const std::string& expr, std::initializer_list<const char*> specials) {
+    std::string test;
+    for (const char* c : specials) test += (test.empty() ? "" : " OR ") + std::string("strpos(") + expr + ", '" + c + "') > 0";
+    return "(CASE WHEN " + test + " THEN '\"' || replace(" + expr + ", '\"', '\"\"') || '\"' ELSE " + expr + " END)";
+}
+
+}  // namespace
+
+std::string title_part(const std::string& name) { return quoted_part(name, ".\""); }
+
+std::string title_part_sql(const std::string& expr) { return quoted_part_sql(expr, {".", "\""}); }
+
+std::string routine_title_part(const std::string& name) { return quoted_part(name, ".\"("); }
+
+std::string routine_title_part_sql(const std::string& expr) { return quoted_part_sql(expr, {".", "\"", "("}); }
+
+bool split_routine_title(const std::string& title, std::vector<std::string>& parts, std::string& arguments) {
+    // The first "(" outside a quoted part starts the arguments.
+    bool quoted = false, part_empty = true;
+    size_t open = std::string::npos;
+    for (size_t i = 0; i < title.size() && open == std::string::npos; i++) {
+        char c = title[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < title.size() && title[i + 1] == '"') i++;
+            else if (c == '"') quoted = false;
+        } else if (c == '"' && part_empty) {
+            quoted = true;
+            part_empty = false;
+        } else if (c == '.') {
+            part_empty = true;
+        } else if (c == '(') {
+            open = i;
+        } else {
+            part_empty = false;
+        }
+    }
+    if (open == std::string::npos || title.back() != ')') {
+        parts = split_title(title);
+        arguments.clear();
+        return false;
+    }
+    parts = split_title(title.substr(0, open));
+    arguments = title.substr(open + 1, title.size() - open - 2);
+    return true;
 }
 
 std::vector<std::string> split_title(const std::string& title) {
@@ -122,6 +165,11 @@ bool fill_role(const QueryRunner& runner, CorvaneBrennicMetaModelMetaRole* role,
     // holds "." or a double quote is quoted (title_part).
     const std::string in_user_schema = " n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname !~ '^pg_(toast|temp)' ";
     const std::string db = title_part_sql("pg_catalog.current_database()::text"), nsp = title_part_sql("n.nspname::text");
+    // Routines by their identity arguments too: each overload holds privileges of its own.
+    const std::string routine_db = routine_title_part_sql("pg_catalog.current_database()::text"),
+                      routine_nsp = routine_title_part_sql("n.nspname::text"),
+                      routine = routine_title_part_sql("p.proname::text") +
+                                " || '(' || pg_catalog.pg_get_function_identity_arguments(p.oid) || ')'";
     const std::string parts[] = {
         privilege_part("DATABASE", "SELECT datname::text, datacl FROM pg_catalog.pg_database", oid),
         privilege_part("TABLESPACE", "SELECT spcname::text, spcacl FROM pg_catalog.pg_tablespace", oid),
@@ -136,10 +184,10 @@ bool fill_role(const QueryRunner& runner, CorvaneBrennicMetaModelMetaRole* role,
                                 "WHERE c.relkind IN ('r', 'p', 'v', 'm', 'f') AND" + in_user_schema, oid),
         privilege_part("SEQUENCE", "SELECT " + nsp + " || '.' || " + title_part_sql("c.relname::text") + ", c.relacl FROM pg_catalog.pg_class c "
                                    "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE c.relkind = 'S' AND" + in_user_schema, oid),
-        privilege_part("FUNCTION", "SELECT " + db + " || '.' || " + nsp + " || '.' || " + title_part_sql("p.proname::text") + ", p.proacl "
+        privilege_part("FUNCTION", "SELECT " + routine_db + " || '.' || " + routine_nsp + " || '.' || " + routine + ", p.proacl "
                                    "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
                                    "WHERE p.prokind IN ('f', 'a', 'w') AND" + in_user_schema, oid),
-        privilege_part("PROCEDURE", "SELECT " + db + " || '.' || " + nsp + " || '.' || " + title_part_sql("p.proname::text") + ", p.proacl "
+        privilege_part("PROCEDURE", "SELECT " + routine_db + " || '.' || " + routine_nsp + " || '.' || " + routine + ", p.proacl "
                                     "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
                                     "WHERE p.prokind = 'p' AND" + in_user_schema, oid),
         privilege_part("TYPE", "SELECT " + nsp + " || '.' || " + title_part_sql("t.typname::text") + ", t.typacl FROM pg_catalog.pg_type t "

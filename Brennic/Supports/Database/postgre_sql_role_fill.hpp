@@ -23,4 +23,13 @@ std::string title_part_sql(const std::string& expr);
 // The parts of a title, quotes undone.
 std::vector<std::string> split_title(const std::string& title);
 
+// A routine is titled database.schema.name(arguments), the arguments as the server writes a
+// routine's identity (pg_get_function_identity_arguments), so that overloads keep titles of their
+// own. Its parts are written as by title_part, and between double quotes also when they hold "(".
+std::string routine_title_part(const std::string& name);
+std::string routine_title_part_sql(const std::string& expr);
+// The parts of a routine's title before its arguments (quotes undone) and the arguments (the text
+// between the first "(" outside quotes and the last ")"); false when the title has no arguments.
+bool split_routine_title(const std::string& title, std::vector<std::string>& parts, std::string& arguments);
+
 }  // namespace corvane::brennic::pg

@@ -376,14 +376,35 @@ CorvaneInterfaceObjectsWorkPage* corvane_interface_objects_function_view_get_def
 
 gchar* corvane_interface_objects_function_view_make(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_FUNCTION_VIEW(self), nullptr);
+    if (!connection_of(self)) return g_strdup("");
     corvane::Error error;
     corvane::StrV list;
+    std::string text;
     if (was_read(self, error.out())) {
         Ref<Function> edited = edited_function(self, false);
-        auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(connection_of(self)));
-        list = corvane::StrV(corvane_brennic_contracts_database_ibuildable_build_function(builder.get(), edited.get(), error.out()));
+        auto* p = priv(self);
+        // What the save runs. A new routine is only created; a stored one may have to be dropped
+        // first, which the server decides from the edited signature: that is worked out as the save
+        // does it.
+        if (!p->stored_arguments) {
+            auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(connection_of(self)));
+            list = corvane::StrV(corvane_brennic_contracts_database_ibuildable_build_function(builder.get(), edited.get(), error.out()));
+        } else {
+            list = corvane::StrV(corvane_brennic_helpers_routine_save_plan(connection_of(self), edited.get(), p->stored_arguments->c_str(),
+                                                                            error.out()));
+        }
+        if (!list && p->stored_arguments) {
+            // The save would fail: the reason first, then the script that would be tried.
+            text = editor::script_text(nullptr, error.get());
+            auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(connection_of(self)));
+            corvane::Error refused;
+            corvane::StrV built(corvane_brennic_contracts_database_ibuildable_build_function(builder.get(), edited.get(), refused.out()));
+            if (built) text += editor::script_text(built.get(), nullptr);
+            text += "\n";
+            return g_strdup(text.c_str());
+        }
     }
-    std::string text = editor::script_text(list.get(), error.get()) + "\n";
+    text = editor::script_text(list.get(), error.get()) + "\n";
     return g_strdup(text.c_str());
 }
 

@@ -230,21 +230,26 @@ TEST_F(Builder, OnlyTheFromAndSelectLinesUntilAnotherPageIsTouched) {
     plus_picked(from, 0, {{"public", "orders"}});
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(statement_text(view), "SELECT \n  * \nFROM \n  \"public\".\"orders\" \n");
-    // An "apply-label" with no menu opened before still makes its page part of the statement.
+    // An "apply-label" with no menu opened before still makes its page part of the statement; with
+    // nothing to group by, its keyword alone is not written (it would cut the statement short).
     ExprView* group = page("group");
     show_page(view, group);
     ASSERT_TRUE(act(group, "apply-label", "x"));
     EXPECT_TRUE(corvane_interface_builder_expression_view_get_dirty(group));
-    EXPECT_EQ(statement_text(view), "SELECT \n  * \nFROM \n  \"public\".\"orders\" \nGROUP BY  \n");
+    EXPECT_EQ(statement_text(view), "SELECT \n  * \nFROM \n  \"public\".\"orders\" \n");
+    right_click(group, 0);
+    ASSERT_FALSE(HasFatalFailure());
+    corvane_interface_builder_expression_view_insert_expression(group, "id", FALSE);
+    EXPECT_EQ(statement_text(view), "SELECT \n  * \nFROM \n  \"public\".\"orders\" \nGROUP BY \n  id \n");
     // Text typed into the statement pane is replaced by the next change of a page.
     corvane_interface_editor_code_view_set_text(view->statement, "typed");
     ASSERT_TRUE(act(group, "toggle-distinct"));
-    EXPECT_EQ(statement_text(view), "SELECT \n  * \nFROM \n  \"public\".\"orders\" \nGROUP BY  \n");
+    EXPECT_EQ(statement_text(view), "SELECT \n  * \nFROM \n  \"public\".\"orders\" \nGROUP BY \n  id \n");
     // DISTINCT belongs to the page in front, and SELECT writes it.
     ExprView* select = page("select");
     show_page(view, select);
     ASSERT_TRUE(act(select, "toggle-distinct"));
-    EXPECT_EQ(statement_text(view), "SELECT DISTINCT\n  * \nFROM \n  \"public\".\"orders\" \nGROUP BY  \n");
+    EXPECT_EQ(statement_text(view), "SELECT DISTINCT\n  * \nFROM \n  \"public\".\"orders\" \nGROUP BY \n  id \n");
 }
 
 TEST_F(Builder, BetweenChangesOnlyTheOperatorWhoseMenuWasOpened) {

@@ -172,6 +172,36 @@ TEST_F(From, GroupAndUngroupLeaveATextThatReadsWithoutFailing) {
     EXPECT_EQ(expression_of(view), "\n  \"public\".\"a\",\n  \"public\".\"b\",\n  \"public\".\"c\"");
 }
 
+TEST_F(From, ARemovedTableTakesItsJoinAlong) {
+    // The last table: the join before it goes, and the first table gets the "+".
+    tables({"\"public\".\"a\"", "\"public\".\"b\""});
+    right_click(view, 2);
+    corvane_interface_builder_expression_view_remove_rows(view);
+    EXPECT_EQ(rows_text(view), (std::vector<std::string>{"\"public\".\"a\" <Alias> [+ ()]"}));
+    EXPECT_EQ(expression_of(view), "\n  \"public\".\"a\"");
+    // The first table: the join after it goes.
+    right_click(view, 0);
+    insert(view, "\"public\".\"c\"");
+    right_click(view, 0);
+    corvane_interface_builder_expression_view_remove_rows(view);
+    EXPECT_EQ(rows_text(view), (std::vector<std::string>{"\"public\".\"c\" <Alias> [+ ()]"}));
+    EXPECT_EQ(expression_of(view), "\n  \"public\".\"c\"");
+}
+
+TEST(ListViews, TheLastRowRemovedLeavesItsPlusToTheRowBefore) {
+    for (bool order : {false, true}) {
+        auto* view = EV(order ? GTK_WIDGET(corvane_interface_builder_order_view_new()) : GTK_WIDGET(corvane_interface_builder_select_view_new()));
+        ViewWindow shown(view);
+        right_click(view, 0);
+        insert(view, "a");
+        insert(view, "b");
+        ASSERT_EQ(rows_text(view).size(), 2u);
+        right_click(view, 1);
+        corvane_interface_builder_expression_view_remove_rows(view);
+        EXPECT_EQ(rows_text(view), std::vector<std::string>{order ? "a NONE [+]" : "a <Alias> [+]"}) << order;
+    }
+}
+
 // ---- WHERE and HAVING ------------------------------------------------------------------------------
 
 TEST(ConditionViews, TextsOfBracketsNegationsAndEmptyRows) {
@@ -179,15 +209,16 @@ TEST(ConditionViews, TextsOfBracketsNegationsAndEmptyRows) {
         const char* name;
         void (*build)(ExprView*);
         std::string where, having;
+        bool filled = true;  // the value buttons are given "1" before the texts are read
     } cases[] = {
-        {"one general row", [](ExprView* v) { plus(v, 0, "a"); }, "\n  a = <Value>", "\n  a = <Value>"},
+        {"one general row", [](ExprView* v) { plus(v, 0, "a"); }, "\n  a = 1", "\n  a = 1"},
         {"two rows joined by OR",
          [](ExprView* v) {
              plus(v, 0, "a");
              plus(v, 0, "b");
              click(button_in(v, 0, "AND"));
          },
-         "\n  a = <Value> OR\n  b = <Value>", "\n  a = <Value> OR\n  b = <Value>"},
+         "\n  a = 1 OR\n  b = 1", "\n  a = 1 OR\n  b = 1"},
         {"negated first row",
          [](ExprView* v) {
              plus(v, 0, "a");
@@ -195,7 +226,7 @@ TEST(ConditionViews, TextsOfBracketsNegationsAndEmptyRows) {
              right_click(v, 0);
              corvane_interface_builder_expression_view_toggle_negator(v);
          },
-         "\n  NOT a = <Value> AND\n  b = <Value>", "\n  NOT a = <Value> AND\n  b = <Value>"},
+         "\n  NOT a = 1 AND\n  b = 1", "\n  NOT a = 1 AND\n  b = 1"},
         {"NOT on a bracket row",
          [](ExprView* v) {
              plus(v, 0, "a");
@@ -204,7 +235,7 @@ TEST(ConditionViews, TextsOfBracketsNegationsAndEmptyRows) {
              right_click(v, 1);
              corvane_interface_builder_expression_view_toggle_negator(v);
          },
-         "\n  a = <Value> AND\n  NOT ( b = <Value> )", "\n  a = <Value> AND\n  NOT (\n  b = <Value>\n  )"},
+         "\n  a = 1 AND\n  NOT ( b = 1 )", "\n  a = 1 AND\n  NOT (\n  b = 1\n  )"},
         {"a bracketed pair",
          [](ExprView* v) {
              plus(v, 0, "a");
@@ -212,13 +243,13 @@ TEST(ConditionViews, TextsOfBracketsNegationsAndEmptyRows) {
              plus(v, 2, "b");
              plus(v, 2, "c");
          },
-         "\n  a = <Value> AND (\n  b = <Value> AND\n  c = <Value> )", "\n  a = <Value> AND\n  (\n  b = <Value> AND\n  c = <Value>\n  )"},
+         "\n  a = 1 AND (\n  b = 1 AND\n  c = 1 )", "\n  a = 1 AND\n  (\n  b = 1 AND\n  c = 1\n  )"},
         {"an empty row before a bracket",
          [](ExprView* v) {
              g_signal_emit_by_name(button_in(v, 0, "()"), "clicked");
              plus(v, 2, "b");
          },
-         " (\n  b = <Value> )", "\n  (\n  b = <Value>\n  )"},
+         " (\n  b = 1 )", "\n  (\n  b = 1\n  )"},
         {"only empty rows", [](ExprView*) {}, "", ""},
         {"custom row set to IS NULL",
          [](ExprView* v) {
@@ -238,7 +269,77 @@ TEST(ConditionViews, TextsOfBracketsNegationsAndEmptyRows) {
              plus(v, 0, "a");
              set_label(v, 0, "=", "IS NULL");
          },
-         "\n  a IS NULL <Value>", "\n  a IS NULL <Value>"},
+         "\n  a IS NULL", "\n  a IS NULL", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* where = EV(corvane_interface_builder_where_view_new());
+        {
+            ViewWindow shown(where);
+            c.build(where);
+            if (c.filled) fill_values(where, "1");
+            EXPECT_EQ(expression_of(where), c.where);
+        }
+        auto* having = EV(corvane_interface_builder_having_view_new());
+        ViewWindow shown(having);
+        c.build(having);
+        if (c.filled) fill_values(having, "1");
+        EXPECT_EQ(expression_of(having), c.having);
+    }
+}
+
+TEST(ConditionViews, OnlyConditionsThatCanRunAreWritten) {
+    struct Case {
+        const char* name;
+        void (*build)(ExprView*);
+        std::string where, having;
+    } cases[] = {
+        {"the second value untouched",
+         [](ExprView* v) {
+             plus(v, 0, "a");
+             plus(v, 0, "b");
+             set_label(v, 0, "<Value>", "1");
+         },
+         "\n  a = 1", "\n  a = 1"},
+        {"the first value untouched takes its OR along",
+         [](ExprView* v) {
+             plus(v, 0, "a");
+             plus(v, 0, "b");
+             click(button_in(v, 0, "AND"));
+             set_label(v, 1, "<Value>", "2");
+         },
+         "\n  b = 2", "\n  b = 2"},
+        {"a middle value untouched: the row before keeps its own connector",
+         [](ExprView* v) {
+             plus(v, 0, "a");
+             plus(v, 0, "b");
+             plus(v, 1, "c");
+             click(button_in(v, 1, "AND"));
+             set_label(v, 0, "<Value>", "1");
+             set_label(v, 2, "<Value>", "3");
+         },
+         "\n  a = 1 AND\n  c = 3", "\n  a = 1 AND\n  c = 3"},
+        {"a group with nothing that can run",
+         [](ExprView* v) {
+             plus(v, 0, "a");
+             g_signal_emit_by_name(button_in(v, 0, "()"), "clicked");
+             plus(v, 2, "b");
+             set_label(v, 0, "<Value>", "1");
+         },
+         "\n  a = 1", "\n  a = 1"},
+        {"NOT on an empty row negates nothing",
+         [](ExprView* v) {
+             right_click(v, 0);
+             corvane_interface_builder_expression_view_toggle_negator(v);
+         },
+         "", ""},
+        {"IS NOT NULL takes no value",
+         [](ExprView* v) {
+             plus(v, 0, "a");
+             set_label(v, 0, "=", "IS NOT NULL");
+         },
+         "\n  a IS NOT NULL", "\n  a IS NOT NULL"},
+        {"no value anywhere", [](ExprView* v) { plus(v, 0, "a"); }, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -68,6 +68,19 @@ inline std::string expression_of(gpointer view) {
     return str_or(text.get());
 }
 
+// Gives every value button still showing its placeholder the value `value`, as the value popover
+// would; returns how many it filled.
+inline int fill_values(gpointer view, const std::string& value) {
+    int filled = 0;
+    for (GtkListBoxRow* row : clause_rows(view))
+        for (GtkWidget* child : builder::children_of(GTK_WIDGET(builder::row_box(row))))
+            if (GTK_IS_BUTTON(child) && builder::identity_of(child) == "WIDGET_VALUE" && builder::text_of(child) == "<Value>") {
+                gtk_button_set_label(GTK_BUTTON(child), value.c_str());
+                filled++;
+            }
+    return filled;
+}
+
 // The first button of clause row `index` labelled `label`.
 inline GtkButton* button_in(gpointer view, size_t index, const std::string& label) {
     auto rows = clause_rows(view);

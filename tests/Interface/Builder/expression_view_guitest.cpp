@@ -43,7 +43,7 @@ void PrintTo(const RowCase& c, std::ostream* os) { *os << c.name; }
 
 const RowCase kRowCases[] = {
     {"insert a then b", [](ExprView* v) { plus(v, 0, "a"); }, [](ExprView* v) { plus(v, 0, "b"); },
-     {"a = <Value> AND", "b = <Value> [+ ()]"}, {0, 0}, "\n  a = <Value> AND\n  b = <Value>", true},
+     {"a = <Value> AND", "b = <Value> [+ ()]"}, {0, 0}, "\n  a = v AND\n  b = v", true},
     {"three parts from one pick",
      [](ExprView* v) {
          click(button_in(v, 0, "+"));
@@ -53,9 +53,9 @@ const RowCase kRowCases[] = {
          for (const char* part : {"a", "b", "c"}) corvane_interface_builder_expression_view_insert_expression(v, part, FALSE);
      },
      {"a = <Value> AND", "c = <Value> AND", "b = <Value> [+ ()]"}, {0, 0, 0},
-     "\n  a = <Value> AND\n  c = <Value> AND\n  b = <Value>", true},
+     "\n  a = v AND\n  c = v AND\n  b = v", true},
     {"bracket on a complete last row", [](ExprView* v) { plus(v, 0, "a"); }, [](ExprView* v) { brackets(v, 0); },
-     {"a = <Value> AND", "(", "  [+ ()]", ") [+ ()]"}, {0, 0, 30, 0}, "\n  a = <Value> AND ( )", true},
+     {"a = <Value> AND", "(", "  [+ ()]", ") [+ ()]"}, {0, 0, 30, 0}, "\n  a = v", true},
     {"group rows 2 to 3 of four",
      [](ExprView* v) {
          four(v);
@@ -64,7 +64,7 @@ const RowCase kRowCases[] = {
      },
      [](ExprView* v) { corvane_interface_builder_expression_view_group_rows(v); },
      {"a = <Value> AND", "(", "  b = <Value> AND", "  c = <Value> [+ ()]", ") AND", "d = <Value> [+ ()]"}, {0, 0, 30, 30, 0, 0},
-     "\n  a = <Value> AND (\n  b = <Value> AND\n  c = <Value> ) AND\n  d = <Value>", true},
+     "\n  a = v AND (\n  b = v AND\n  c = v ) AND\n  d = v", true},
     {"group the last row of a group",
      [](ExprView* v) {
          four(v);
@@ -76,7 +76,7 @@ const RowCase kRowCases[] = {
      },
      [](ExprView* v) { corvane_interface_builder_expression_view_group_rows(v); },
      {"a = <Value> AND", "(", "  b = <Value> AND", "  (", "    c = <Value> [+ ()]", "  ) [+ ()]", ") AND", "d = <Value> [+ ()]"},
-     {0, 0, 30, 30, 60, 30, 0, 0}, "\n  a = <Value> AND (\n  b = <Value> AND (\n  c = <Value> ) ) AND\n  d = <Value>", true},
+     {0, 0, 30, 30, 60, 30, 0, 0}, "\n  a = v AND (\n  b = v AND (\n  c = v ) ) AND\n  d = v", true},
     {"ungroup from ( across a deeper group",
      [](ExprView* v) {
          four(v);
@@ -90,7 +90,7 @@ const RowCase kRowCases[] = {
      },
      [](ExprView* v) { corvane_interface_builder_expression_view_ungroup_rows(v); },
      {"a = <Value> AND", "b = <Value> AND", "(", "  c = <Value> [+ ()]", ") AND", "d = <Value> [+ ()]"}, {0, 0, 0, 30, 0, 0},
-     "\n  a = <Value> AND\n  b = <Value> AND (\n  c = <Value> ) AND\n  d = <Value>", true},
+     "\n  a = v AND\n  b = v AND (\n  c = v ) AND\n  d = v", true},
     {"ungroup a group that ends the list",
      [](ExprView* v) {
          plus(v, 0, "a");
@@ -102,7 +102,7 @@ const RowCase kRowCases[] = {
          right_click(v, 0);
      },
      [](ExprView* v) { corvane_interface_builder_expression_view_ungroup_rows(v); },
-     {"a = <Value> AND", "b = <Value> [+ ()]"}, {0, 0}, "\n  a = <Value> AND\n  b = <Value>", true},
+     {"a = <Value> AND", "b = <Value> [+ ()]"}, {0, 0}, "\n  a = v AND\n  b = v", true},
     {"ungroup on a plain row",
      [](ExprView* v) {
          plus(v, 0, "a");
@@ -110,7 +110,7 @@ const RowCase kRowCases[] = {
          right_click(v, 0);
      },
      [](ExprView* v) { corvane_interface_builder_expression_view_ungroup_rows(v); },
-     {"a = <Value> AND", "b = <Value> [+ ()]"}, {0, 0}, "\n  a = <Value> AND\n  b = <Value>", false},
+     {"a = <Value> AND", "b = <Value> [+ ()]"}, {0, 0}, "\n  a = v AND\n  b = v", false},
     {"remove the last row",
      [](ExprView* v) {
          plus(v, 0, "a");
@@ -123,7 +123,7 @@ const RowCase kRowCases[] = {
          plus(v, 0, "b");
          right_click(v, 1);
      },
-     [](ExprView* v) { corvane_interface_builder_expression_view_remove_rows(v); }, {"a = <Value> AND"}, {0}, "\n  a = <Value> AND",
+     [](ExprView* v) { corvane_interface_builder_expression_view_remove_rows(v); }, {"a = <Value> [+ ()]"}, {0}, "\n  a = v",
      true},
     {"move down on the last row",
      [](ExprView* v) {
@@ -132,7 +132,7 @@ const RowCase kRowCases[] = {
          right_click(v, 1);
      },
      [](ExprView* v) { corvane_interface_builder_expression_view_move_rows_down(v); }, {"a = <Value> AND", "b = <Value> [+ ()]"},
-     {0, 0}, "\n  a = <Value> AND\n  b = <Value>", true},
+     {0, 0}, "\n  a = v AND\n  b = v", true},
     {"move up a selected block",
      [](ExprView* v) {
          four(v);
@@ -141,14 +141,51 @@ const RowCase kRowCases[] = {
      },
      [](ExprView* v) { corvane_interface_builder_expression_view_move_rows_up(v); },
      {"a = <Value> AND", "c = <Value> AND", "d = <Value> [+ ()]", "b = <Value> AND"}, {0, 0, 0, 0},
-     "\n  a = <Value> AND\n  c = <Value> AND\n  d = <Value>\n  b = <Value> AND", true},
+     "\n  a = v AND\n  c = v AND\n  d = v AND\n  b = v", true},
     {"Delete key on a selected row",
      [](ExprView* v) {
          plus(v, 0, "a");
          plus(v, 0, "b");
          select_rows(v, {0});
      },
-     [](ExprView* v) { press(v, GDK_KEY_Delete); }, {"b = <Value> [+ ()]"}, {0}, "\n  b = <Value>", true},
+     [](ExprView* v) { press(v, GDK_KEY_Delete); }, {"b = <Value> [+ ()]"}, {0}, "\n  b = v", true},
+    {"remove a bracket row: its group is ungrouped",
+     [](ExprView* v) {
+         four(v);
+         select_rows(v, {1, 2});
+         right_click(v, 1);
+         corvane_interface_builder_expression_view_group_rows(v);
+         gtk_list_box_unselect_all(list_of(v));
+         right_click(v, 1);
+     },
+     [](ExprView* v) { corvane_interface_builder_expression_view_remove_rows(v); },
+     {"a = <Value> AND", "b = <Value> AND", "c = <Value> AND", "d = <Value> [+ ()]"}, {0, 0, 0, 0},
+     "\n  a = v AND\n  b = v AND\n  c = v AND\n  d = v", true},
+    {"remove the only row of a group: the group keeps a row to insert into",
+     [](ExprView* v) {
+         plus(v, 0, "a");
+         brackets(v, 0);
+         plus(v, 2, "b");
+         right_click(v, 2);
+     },
+     [](ExprView* v) { corvane_interface_builder_expression_view_remove_rows(v); },
+     {"a = <Value> AND", "(", "  [+ ()]", ") [+ ()]"}, {0, 0, 30, 0}, "\n  a = v", true},
+    {"remove the group that ends the list",
+     [](ExprView* v) {
+         plus(v, 0, "a");
+         brackets(v, 0);
+         plus(v, 2, "b");
+         select_rows(v, {1, 2, 3});
+         right_click(v, 1);
+     },
+     [](ExprView* v) { corvane_interface_builder_expression_view_remove_rows(v); }, {"a = <Value> [+ ()]"}, {0}, "\n  a = v", true},
+    {"Delete key on the last of two rows",
+     [](ExprView* v) {
+         plus(v, 0, "a");
+         plus(v, 0, "b");
+         select_rows(v, {1});
+     },
+     [](ExprView* v) { press(v, GDK_KEY_Delete); }, {"a = <Value> [+ ()]"}, {0}, "\n  a = v", true},
     {"Delete key on the only row",
      [](ExprView* v) {
          plus(v, 0, "a");
@@ -171,6 +208,8 @@ TEST_P(RowOperations, GiveTheRowsAndTextOfTheClause) {
     spin_for(10);
     EXPECT_EQ(rows_text(view), c.rows);
     EXPECT_EQ(margins(view), c.margins);
+    // The text is read with every value given: a condition without one is never written.
+    fill_values(view, "v");
     EXPECT_EQ(expression_of(view), c.text);
     EXPECT_EQ(shown.changed > before, c.announces);
     EXPECT_TRUE(corvane_interface_builder_expression_view_get_dirty(view));
@@ -201,7 +240,8 @@ TEST(ExpressionView, NegatorTogglesAndItsButtonRemovesItself) {
     right_click(view, 0);
     corvane_interface_builder_expression_view_toggle_negator(view);
     EXPECT_EQ(rows_text(view), std::vector<std::string>{"NOT a = <Value> [+ ()]"});
-    EXPECT_EQ(expression_of(view), "\n  NOT a = <Value>");
+    // Without its value the condition is not written, and neither is its NOT.
+    EXPECT_EQ(expression_of(view), "");
     corvane_interface_builder_expression_view_toggle_negator(view);
     EXPECT_EQ(rows_text(view), std::vector<std::string>{"a = <Value> [+ ()]"});
     corvane_interface_builder_expression_view_toggle_negator(view);
@@ -216,10 +256,11 @@ TEST(ExpressionView, ConnectorTogglesBetweenAndAndOr) {
     ViewWindow shown(view);
     plus(view, 0, "a");
     plus(view, 0, "b");
+    fill_values(view, "1");
     click(button_in(view, 0, "AND"));
-    EXPECT_EQ(expression_of(view), "\n  a = <Value> OR\n  b = <Value>");
+    EXPECT_EQ(expression_of(view), "\n  a = 1 OR\n  b = 1");
     click(button_in(view, 0, "OR"));
-    EXPECT_EQ(expression_of(view), "\n  a = <Value> AND\n  b = <Value>");
+    EXPECT_EQ(expression_of(view), "\n  a = 1 AND\n  b = 1");
 }
 
 TEST(ExpressionView, CustomRowsHaveNoValueAndTypedTextStaysWhole) {
@@ -249,7 +290,9 @@ TEST(ExpressionView, ValueButtonTakesTypedTextAndFallsBackToItsPlaceholder) {
     CString shown_text(gtk_text_buffer_get_text(buffer, &start, &end, FALSE));
     EXPECT_STREQ(shown_text.get(), "'x, y'");
     type_in_popover(view, "");
-    EXPECT_EQ(expression_of(view), "\n  a = <Value>");
+    EXPECT_EQ(rows_text(view), std::vector<std::string>{"a = <Value> [+ ()]"});
+    // The placeholder is no value: the condition waits for one and writes nothing.
+    EXPECT_EQ(expression_of(view), "");
 }
 
 TEST(ExpressionView, ClosingThePopoverWithoutAChoiceLeavesTheButtonAndDropsTheHandler) {

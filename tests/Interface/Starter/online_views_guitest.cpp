@@ -349,6 +349,20 @@ TEST(AdvertiseView, WithoutAdvertsTheSampleStaysAndNothingRotates) {
     EXPECT_EQ(corvane::ui::advertise_view_link(w.view), "https://corvane.gitlab.io");
 }
 
+TEST(AdvertiseView, ImagesComeOverHttpsOnly) {
+    Language language("en_US.UTF-8");
+    const std::string plain = "http://ads.invalid/banner.png";
+    Feed feed("", advert("ad", "en", "2024-01-01T00:00:00Z", plain, "https://ad.invalid/"));
+    test::MainLogProbe log;
+    AdvertWindow w;
+    w.initialize();
+    EXPECT_TRUE(log.has("Refused to download advert image from " + plain + ": only https is used")) << log.lines();
+    EXPECT_FALSE(test::exists(corvane::ui::advert_image_file(feed.cache_dir(), plain.c_str())));
+    // The advert still takes its turn, its link and texts without an image.
+    EXPECT_EQ(corvane::ui::advertise_view_rotate(w.view), 0);
+    EXPECT_EQ(corvane::ui::advertise_view_link(w.view), "https://ad.invalid/");
+}
+
 TEST(AdvertiseView, LinksOtherThanWebPagesAreNotOpened) {
     Language language("en_US.UTF-8");
     LoopbackServer server;

@@ -20,6 +20,7 @@ struct Fields {
     GtkEntry* entry_role_password2;
     GtkEntry* entry_role_limit;
     GtkMenuButton* button_role_expire;
+    GtkButton* button_role_expire_clear;
     GtkCalendar* calendar_role_expire;
     GtkTextView* textview_comment;
     GtkSwitch* switch_role_super;
@@ -83,11 +84,24 @@ void entry_password_icon_pressed_handler(GtkEntry* entry, GtkEntryIconPosition p
     gtk_entry_set_icon_from_icon_name(entry, GTK_ENTRY_ICON_SECONDARY, visible ? "changes-allow-symbolic" : "changes-prevent-symbolic");
 }
 
+// The expire date shown: a date, the server's "infinity", or "" for none. Only a date can be cleared.
+void show_expiry(gpointer page, const std::string& text) {
+    Fields& f = fields(page);
+    gtk_menu_button_set_label(f.button_role_expire, text.c_str());
+    gtk_widget_set_sensitive(GTK_WIDGET(f.button_role_expire_clear), !text.empty() && text != "infinity");
+}
+
 void calendar_selected_handler(GtkCalendar* calendar, gpointer page) {
     GDateTime* date = gtk_calendar_get_date(calendar);
     corvane::CString text(g_date_time_format(date, "%Y-%m-%d"));
     g_date_time_unref(date);
-    gtk_menu_button_set_label(fields(page).button_role_expire, text.get());
+    show_expiry(page, text.get());
+    changed(page);
+}
+
+// The role never expires again: the save writes the server's "infinity".
+void button_expire_clear_clicked_handler(GtkButton*, gpointer page) {
+    show_expiry(page, "");
     changed(page);
 }
 
@@ -141,7 +155,7 @@ void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
             g_date_time_unref(date);
         }
     }
-    gtk_menu_button_set_label(f.button_role_expire, until.c_str());
+    show_expiry(page, until);
     gtk_text_buffer_set_text(gtk_text_view_get_buffer(f.textview_comment), get("COMMENT").c_str(), -1);
     std::string limit = meta::map_has(attributes, "CONNECTION_LIMIT") ? get("CONNECTION_LIMIT") : "-1";
     gtk_editable_set_text(GTK_EDITABLE(f.entry_role_limit), limit.c_str());
@@ -185,6 +199,7 @@ void setup_class(GtkWidgetClass* wc, const char* resource) {
     BIND(entry_role_password2);
     BIND(entry_role_limit);
     BIND(button_role_expire);
+    BIND(button_role_expire_clear);
     BIND(calendar_role_expire);
     BIND(textview_comment);
     BIND(switch_role_super);
@@ -198,6 +213,7 @@ void setup_class(GtkWidgetClass* wc, const char* resource) {
     gtk_widget_class_bind_template_callback(wc, password2_value_changed_handler);
     gtk_widget_class_bind_template_callback(wc, entry_password_icon_pressed_handler);
     gtk_widget_class_bind_template_callback(wc, calendar_selected_handler);
+    gtk_widget_class_bind_template_callback(wc, button_expire_clear_clicked_handler);
     gtk_widget_class_bind_template_callback(wc, switch_activated_handler);
     gtk_widget_class_bind_template_callback(wc, login_toggled_handler);
 }

@@ -336,6 +336,7 @@ using Page = CorvaneInterfaceObjectsWorkPage;
 namespace editor = corvane::ui::editor;
 namespace meta = corvane::brennic::meta;
 namespace sql = corvane::brennic::sql;
+using corvane::brennic::pg::routine_title_part;
 using corvane::brennic::pg::title_part;
 static_assert(offsetof(CorvaneInterfaceObjectsRolePrivilegePostgreSQL, f) == offsetof(CorvaneInterfaceObjectsUserPrivilegePostgreSQL, f));
 
@@ -378,9 +379,13 @@ bool in_schema(const std::string& type) { return in(type, {"FUNCTION", "PROCEDUR
 std::string names_query(gpointer page) {
     const std::string type = type_of(page);
     const std::string db = sql::quote_literal(database_of(page)), schema = sql::quote_literal(schema_of(page));
+    // Routines with their identity arguments, as their titles carry them: each overload is one.
     if (type == "FUNCTION" || type == "PROCEDURE")
-        return "SELECT routine_name FROM information_schema.routines WHERE routine_type = " + sql::quote_literal(type) +
-               " AND specific_catalog = " + db + " AND specific_schema = " + schema + " ORDER BY routine_name ASC";
+        return "SELECT " + corvane::brennic::pg::routine_title_part_sql("p.proname::text") +
+               " || '(' || pg_catalog.pg_get_function_identity_arguments(p.oid) || ')' FROM pg_catalog.pg_proc p "
+               "JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace WHERE p.prokind " +
+               (type == "FUNCTION" ? "IN ('f', 'a', 'w')" : "= 'p'") + " AND pg_catalog.current_database() = " + db +
+               " AND n.nspname = " + schema + " ORDER BY p.proname, 1";
     if (type == "TABLE")
         return "SELECT table_name from information_schema.tables WHERE table_catalog = " + db + " AND table_schema = " + schema +
                " ORDER BY table_type ASC, table_name ASC";
@@ -414,7 +419,11 @@ void combo_object_types_changed_handler(GtkComboBox*, gpointer page) {
     gtk_widget_set_visible(GTK_WIDGET(f.action_row_databases), databases);
     gtk_widget_set_visible(GTK_WIDGET(f.action_row_schemas), schemas);
     gtk_widget_set_visible(GTK_WIDGET(f.action_row_names), names);
-    if (type == "DATABASE") fill(page, f.combo_object_databases, "SELECT datname from pg_database WHERE datistemplate = 'f'");
+    // The database of the page's connection comes first and is chosen: the schemas and objects the
+    // pickers offer are that database's.
+    if (type == "DATABASE")
+        fill(page, f.combo_object_databases,
+             "SELECT datname from pg_database WHERE datistemplate = 'f' ORDER BY datname <> pg_catalog.current_database(), datname");
     else if (names) fill_names(page);
 }
 
@@ -448,7 +457,9 @@ void button_privileges_clicked_handler(GtkButton*, gpointer page) {
     std::string title;
     if (type == "DATABASE") title = db;
     else if (type == "SCHEMA") title = title_part(db) + "." + title_part(schema);
-    else if (in(type, {"FUNCTION", "PROCEDURE", "TABLE"})) title = title_part(db) + "." + title_part(schema) + "." + title_part(name);
+    else if (in(type, {"FUNCTION", "PROCEDURE"}))
+        title = routine_title_part(db) + "." + routine_title_part(schema) + "." + name;  // the name comes with its arguments
+    else if (type == "TABLE") title = title_part(db) + "." + title_part(schema) + "." + title_part(name);
     else if (in(type, {"SEQUENCE", "TYPE", "DOMAIN"})) title = title_part(schema) + "." + title_part(name);
     else title = name;
     add_row(page, type, type.empty() ? nullptr : &title);

@@ -120,6 +120,25 @@ std::string join_from(const std::vector<std::string>& parts, size_t from) {
     return out;
 }
 
+// Whether `arguments` is an argument list as the server writes a routine's identity: names, types
+// and modes, quoted identifiers, commas, dots, array brackets and balanced parentheses, and nothing
+// that could end or extend the statement it goes into.
+bool plain_arguments(const std::string& arguments) {
+    int depth = 0;
+    bool quoted = false;
+    for (char c : arguments) {
+        if (quoted) {
+            if (c == '"') quoted = false;  // a doubled quote closes and opens again
+            continue;
+        }
+        if (c == '"') quoted = true;
+        else if (c == '(') depth++;
+        else if (c == ')' && --depth < 0) return false;
+        else if (!(g_ascii_isalnum(c) || (c & 0x80) || c == '_' || c == ' ' || c == ',' || c == '.' || c == '[' || c == ']')) return false;
+    }
+    return !quoted && depth == 0;
+}
+
 // "TYPE name" after ON: the object quoted part by part (a title part may itself be quoted, see
 // title_part). Tables and routines are titled database.schema.name (the database is the connection's and is dropped), a schema
 // database.schema (the bare schema is named), other schema objects schema.name or name.
@@ -137,7 +156,17 @@ bool target_of(const std::string& type_with_name, std::string& out, GError** err
         object = trimmed(title);
     } else if (type == "SCHEMA") {
         object = sql::quote_ident(parts.size() >= 2 ? join_from(parts, 1) : parts[0]);
-    } else if (type == "TABLE" || type == "FUNCTION" || type == "PROCEDURE") {
+    } else if (type == "FUNCTION" || type == "PROCEDURE") {
+        // A routine named with its identity arguments is that one overload.
+        std::string arguments;
+        const bool overload = corvane::brennic::pg::split_routine_title(title, parts, arguments);
+        if (overload && !plain_arguments(arguments))
+            return fail(error, "The arguments of " + type + " \"" + title + "\" are not a list of types.");
+        if (parts.size() >= 3) object = sql::quote_qualified(parts[1], join_from(parts, 2));
+        else if (parts.size() == 2) object = sql::quote_qualified(parts[0], parts[1]);
+        else object = sql::quote_ident(parts[0]);
+        if (overload) object += "(" + arguments + ")";
+    } else if (type == "TABLE") {
         if (parts.size() >= 3) object = sql::quote_qualified(parts[1], join_from(parts, 2));
         else if (parts.size() == 2) object = sql::quote_qualified(parts[0], parts[1]);
         else object = sql::quote_ident(parts[0]);
@@ -300,8 +329,14 @@ bool info_statements(CorvaneBrennicContractsDatabaseIConnection* connection, Rol
             if (!whole_number(limit)) return fail(error, "The connection limit \"" + limit + "\" is not a whole number.");
             options += " CONNECTION LIMIT " + limit;
         }
-        if (std::string until = trimmed(attr(new_role, "VALID_UNTIL")); !until.empty() && until != trimmed(attr(old_role, "VALID_UNTIL")))
+        const std::string until = trimmed(attr(new_role, "VALID_UNTIL")), was = trimmed(attr(old_role, "VALID_UNTIL"));
+        if (!until.empty() && until != was) {
             options += " VALID UNTIL " + sql::quote_literal(until);
+        } else if (until.empty() && meta::map_has(corvane_brennic_meta_model_meta_object_get_attributes(MO(new_role)), "VALID_UNTIL") &&
+                   !was.empty() && g_ascii_strcasecmp(was.c_str(), "infinity") != 0) {
+            // A cleared date: the server has no way back to "never set", and 'infinity' never expires.
+            options += " VALID UNTIL 'infinity'";
+        }
         if (!options.empty()) out.push_back("ALTER ROLE " + qname + " WITH" + options);
         const std::string comment = attr(new_role, "COMMENT");
         if (trimmed(comment) != trimmed(attr(old_role, "COMMENT")))

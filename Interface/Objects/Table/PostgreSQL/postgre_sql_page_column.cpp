@@ -108,13 +108,17 @@ void update_visible_for(Self* self, GtkWidget* cell) {
     corvane_interface_objects_postgre_sql_page_column_update_extension_visible(self, column_of(frame::attached(cell)));
 }
 
-// A new column takes the type its name suggests; a column read from the server keeps its own.
+// A new column takes the type its name suggests; a column read from the server keeps its own. The
+// guess is only a type: whether the column takes NULL stays as the user set it (a NOT NULL column
+// could not be added to a table that has rows).
 void name_guess(GtkEditable* entry, Self* self) {
     Column* column = column_of(frame::attached(GTK_WIDGET(entry)));
     auto* connection = corvane_interface_objects_work_page_get_connection(PAGE(self));
     if (!column || !connection) return;
     if (!(corvane_brennic_meta_model_meta_object_get_version(MO(column)) & CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INSERT)) return;
+    const gboolean not_null = corvane_brennic_meta_model_meta_column_get_not_null(column);
     corvane_interface_helpers_data_helper_take_type_with_name(connection, column);
+    corvane_brennic_meta_model_meta_column_set_not_null(column, not_null);
     corvane_interface_objects_postgre_sql_page_column_update_extension_visible(self, column);
 }
 

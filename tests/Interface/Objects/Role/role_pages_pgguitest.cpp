@@ -223,7 +223,7 @@ TEST(RolePages, MembershipsAndPrivilegesAreSwitchedSavedAndReadBack) {
     e.add("DATABASE");
     e.add("SCHEMA", "sch");
     e.add("SEQUENCE", "public", "s1");
-    e.add("FUNCTION", "public", "f1");
+    e.add("FUNCTION", "public", "f1()");
     e.set_privilege("DATABASE=" + d, "CONNECT", true, true);
     e.set_privilege("DATABASE=" + d, "TEMPORARY", true);
     e.set_privilege("SCHEMA=" + d + ".sch", "USAGE", true);
@@ -231,7 +231,7 @@ TEST(RolePages, MembershipsAndPrivilegesAreSwitchedSavedAndReadBack) {
     e.set_privilege(table_key, "SELECT", false);
     e.set_privilege(table_key, "UPDATE", true);
     e.set_privilege("SEQUENCE=public.s1", "USAGE", true, true);
-    e.set_privilege("FUNCTION=" + d + ".public.f1", "EXECUTE", true);
+    e.set_privilege("FUNCTION=" + d + ".public.f1()", "EXECUTE", true);
 
     const std::string r = q(role);
     const std::string script = e.preview();
@@ -242,7 +242,7 @@ TEST(RolePages, MembershipsAndPrivilegesAreSwitchedSavedAndReadBack) {
                                  "GRANT UPDATE ON TABLE \"public\".\"a=b\" TO " + r + ";",
                                  "GRANT INSERT ON TABLE \"public\".\"a=b\" TO " + r + " WITH GRANT OPTION;",
                                  "GRANT USAGE ON SEQUENCE \"public\".\"s1\" TO " + r + " WITH GRANT OPTION;",
-                                 "GRANT EXECUTE ON FUNCTION \"public\".\"f1\" TO " + r + ";"})
+                                 "GRANT EXECUTE ON FUNCTION \"public\".\"f1\"() TO " + r + ";"})
         if (s.rfind("GRANT " + q(m2), 0) == 0)
             EXPECT_NE(script.find("GRANT " + r + " TO " + q(m2) + ";"), std::string::npos) << script;
         else
@@ -338,17 +338,19 @@ TEST(RolePages, ThePickersListTheChosenSchemasObjects) {
     EXPECT_TRUE(gtk_widget_get_visible(e.widget("action_row_databases")));
     EXPECT_FALSE(gtk_widget_get_visible(e.widget("action_row_schemas")));
     EXPECT_FALSE(gtk_widget_get_visible(e.widget("action_row_names")));
-    EXPECT_FALSE(active_id(e.combo("combo_object_databases")).empty());
+    // The pickers start at the database of the editor's connection.
+    EXPECT_EQ(active_id(e.combo("combo_object_databases")), e.db.name());
     ASSERT_TRUE(select_id(e.combo("combo_object_databases"), e.db.name()));
     ASSERT_TRUE(select_id(e.combo("combo_object_types"), "TABLE"));
     EXPECT_TRUE(gtk_widget_get_visible(e.widget("action_row_names")));
     ASSERT_TRUE(select_id(e.combo("combo_object_schemas"), "we'ird"));
     EXPECT_EQ(active_id(e.combo("combo_object_names")), "t2");
     ASSERT_TRUE(select_id(e.combo("combo_object_types"), "FUNCTION"));
-    EXPECT_EQ(active_id(e.combo("combo_object_names")), "f2");
+    // A function is offered with its identity arguments.
+    EXPECT_EQ(active_id(e.combo("combo_object_names")), "f2()");
     EXPECT_EQ(entries(e.combo("combo_object_names")), 1);
     e.add("FUNCTION");
-    EXPECT_NE(e.row("FUNCTION=" + e.db.name() + ".we'ird.f2"), nullptr);
+    EXPECT_NE(e.row("FUNCTION=" + e.db.name() + ".we'ird.f2()"), nullptr);
     EXPECT_TRUE(e.modified());
 }
 
@@ -387,4 +389,29 @@ TEST(RolePages, ANewLoginRoleInOneGroupWithOneTableIsSavedReopenedAndRevoked) {
     EXPECT_EQ(e.db.exec("SELECT pg_has_role(" + lit(name) + ", " + lit(group) + ", 'MEMBER')::text || ' ' || "
                         "has_table_privilege(" + lit(name) + ", 'public.orders', 'SELECT')::text"),
               "false false");
+}
+
+TEST(RolePages, EachOverloadOfAFunctionHoldsItsOwnPrivileges) {
+    Editor e;
+    const std::string role = e.make("caller");
+    const std::string d = e.db.name();
+    e.db.exec("CREATE FUNCTION f(a integer) RETURNS int LANGUAGE sql AS 'SELECT a'; CREATE FUNCTION f(b text) RETURNS text LANGUAGE sql AS 'SELECT b'; "
+              "REVOKE ALL ON FUNCTION f(integer) FROM PUBLIC; REVOKE ALL ON FUNCTION f(text) FROM PUBLIC; "
+              "GRANT EXECUTE ON FUNCTION f(integer) TO " + q(role));
+    e.open_on(role);
+    // Read back: the integer overload alone, under its identity.
+    auto [relations, privileges] = e.maps();
+    EXPECT_EQ(privileges, (Map{{"FUNCTION=" + d + ".public.f(a integer)", "EXECUTE=false"}}));
+    // The picker offers each overload; the text one is granted, the integer one taken away.
+    e.add("FUNCTION", "public", "f(b text)");
+    e.set_privilege("FUNCTION=" + d + ".public.f(b text)", "EXECUTE", true);
+    e.set_privilege("FUNCTION=" + d + ".public.f(a integer)", "EXECUTE", false);
+    const std::string script = e.preview();
+    EXPECT_NE(script.find("REVOKE EXECUTE ON FUNCTION \"public\".\"f\"(a integer) FROM " + q(role) + ";"), std::string::npos) << script;
+    EXPECT_NE(script.find("GRANT EXECUTE ON FUNCTION \"public\".\"f\"(b text) TO " + q(role) + ";"), std::string::npos) << script;
+    e.save();
+    EXPECT_TRUE(e.notes().empty());
+    EXPECT_EQ(e.db.exec("SELECT has_function_privilege(" + lit(role) + ", 'f(integer)', 'EXECUTE')::text || ' ' || "
+                        "has_function_privilege(" + lit(role) + ", 'f(text)', 'EXECUTE')::text"),
+              "false true");
 }

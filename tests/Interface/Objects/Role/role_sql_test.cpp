@@ -107,6 +107,27 @@ TEST(RoleSql, EachEditOfTheRoleItselfBecomesOnlyWhatChanged) {
     }
 }
 
+TEST(RoleSql, AClearedExpiryNeverExpires) {
+    struct Case {
+        const char* what;
+        std::string before;  // "" for a role without one
+        Map after;
+        List expected;
+    };
+    const std::vector<Case> cases = {
+        {"a date cleared", "2031-01-01T00:00:00Z", {{"VALID_UNTIL", ""}}, {"ALTER ROLE \"r1\" WITH VALID UNTIL 'infinity'"}},
+        {"a date left as it is", "2031-01-01T00:00:00Z", {}, {}},
+        {"a date changed", "2031-01-01T00:00:00Z", {{"VALID_UNTIL", "2032-02-02"}}, {"ALTER ROLE \"r1\" WITH VALID UNTIL '2032-02-02'"}},
+        {"infinity cleared is unchanged", "infinity", {{"VALID_UNTIL", ""}}, {}},
+        {"none cleared is unchanged", "", {{"VALID_UNTIL", ""}}, {}},
+    };
+    for (const auto& c : cases) {
+        auto before = loaded("r1");
+        if (!c.before.empty()) meta::map_set(corvane_brennic_meta_model_meta_object_get_attributes(MO(before.get())), "VALID_UNTIL", c.before.c_str());
+        EXPECT_EQ(all_statements(before.get(), edited(before.get(), "r1", c.after).get()), c.expected) << c.what;
+    }
+}
+
 TEST(RoleSql, CommentsAndPasswordsFollowTheirRules) {
     // A cleared comment becomes NULL; an unchanged one is not restated.
     auto before = loaded("r1");
@@ -201,6 +222,11 @@ TEST(RoleSql, PrivilegesGrantedRevokedAndUpgraded) {
         {"one dropped, one added", {{"SEQUENCE=s.q", "SELECT=false,USAGE=false"}}, {{"SEQUENCE=s.q", "USAGE=false,UPDATE=true"}},
          {"REVOKE SELECT ON SEQUENCE \"s\".\"q\" FROM \"r1\"", "GRANT UPDATE ON SEQUENCE \"s\".\"q\" TO \"r1\" WITH GRANT OPTION"}},
         {"a function by its schema and name", {}, {{"FUNCTION=db.s.f\"x", "EXECUTE=false"}}, {"GRANT EXECUTE ON FUNCTION \"s\".\"f\"\"x\" TO \"r1\""}},
+        {"overloads by their identity arguments", {{"FUNCTION=db.s.f(a integer)", "EXECUTE=false"}},
+         {{"FUNCTION=db.s.f(a integer)", "EXECUTE=false"}, {"FUNCTION=db.s.f(text, OUT b \"My Type\"[])", "EXECUTE=true"}},
+         {"GRANT EXECUTE ON FUNCTION \"s\".\"f\"(text, OUT b \"My Type\"[]) TO \"r1\" WITH GRANT OPTION"}},
+        {"a routine whose name holds a parenthesis", {}, {{"PROCEDURE=db.\"s.x\".\"p(1\"()", "EXECUTE=false"}},
+         {"GRANT EXECUTE ON PROCEDURE \"s.x\".\"p(1\"() TO \"r1\""}},
         {"a large object by its number", {}, {{"LARGE OBJECT=42", "SELECT=false"}}, {"GRANT SELECT ON LARGE OBJECT 42 TO \"r1\""}},
         {"a table whose name holds =", {}, {{"TABLE=db.public.a=b", "SELECT=false"}}, {"GRANT SELECT ON TABLE \"public\".\"a=b\" TO \"r1\""}},
         {"quoted title parts holding dots and quotes", {}, {{"TABLE=\"d.b\".\"s.x\".\"q\"\"t.\"", "SELECT=false"}, {"SCHEMA=db.\"s.x\"", "USAGE=false"}},
@@ -220,6 +246,8 @@ TEST(RoleSql, PrivilegeTargetsAndNamesThatCannotBeWrittenAreRefused) {
         {"TABLE=db.s.t", "SELECT; DROP ROLE x=false"},  // not a privilege
         {"LARGE OBJECT=1 OR 1", "SELECT=false"},      // not a number
         {"DATABASE=", "CONNECT=false"},                 // no object
+        {"FUNCTION=db.s.f(integer) TO x; DROP ROLE y; SELECT (1)", "EXECUTE=false"},  // arguments that are no list of types
+        {"FUNCTION=db.s.f(x text DEFAULT 'a')", "EXECUTE=false"},                     // a literal among them
     };
     for (const auto& [key, value] : cases) {
         roles::Statements out;

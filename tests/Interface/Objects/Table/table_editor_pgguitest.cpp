@@ -127,7 +127,8 @@ TEST(TableEditor, ANewTableIsDesignedSavedReopenedAndChanged) {
               "label set c, my table_pkey p, one label x, to parent f");
     EXPECT_EQ(catalog(tab.db, "SELECT string_agg(attname || ' ' || format_type(atttypid, atttypmod) || ' ' || attnotnull, ', ' "
                               "ORDER BY attnum) FROM pg_attribute WHERE attrelid = '\"my table\"'::regclass AND attnum > 0"),
-              "id integer true, parent_id integer true, label character varying(64) false");
+              // The name guessed parent_id's type only: it takes NULL, as the user left it.
+              "id integer true, parent_id integer false, label character varying(64) false");
     EXPECT_STREQ(corvane_interface_objects_worksheet_get_object(CORVANE_INTERFACE_OBJECTS_WORKSHEET(view)), "my table");
     EXPECT_FALSE(tab.dirty(view));
     // Nothing is left to do: the preview is empty.
