@@ -112,6 +112,23 @@ struct ExportFixture {
             return g_list_model_get_n_items(G_LIST_MODEL(corvane_interface_assistants_export_columns_page_get_columns(columns()))) > 0;
         }, 15000));
     }
+    // Table `position` of the columns page shown, once its first column is listed as `first`.
+    void show_table(guint position, const std::string& first) {
+        corvane_interface_assistants_export_columns_page_select_table(columns(), position);
+        ASSERT_TRUE(spin_until([&] {
+            auto* list = corvane_interface_assistants_export_columns_page_get_columns(columns());
+            auto row = adopt(pl::row_at(list, 0));
+            return row && pl::text_at(row.get(), 1) == first;
+        }, 15000)) << first;
+    }
+    // Next pressed on a page that refuses to be left: the page stays, and the notice says why.
+    std::string refused() {
+        const guint at = index();
+        g_signal_emit_by_name(corvane_interface_assistants_assistant_get_button_next(base()), "clicked");
+        spin_for(100);
+        EXPECT_EQ(index(), at);
+        return corvane_interface_assistants_assistant_get_last_toast(base());
+    }
     // From the columns page (and options page, if any) through the run to the summary.
     Outcome run(const std::function<void(Page*)>& options_page = nullptr) {
         Outcome out;
@@ -276,12 +293,7 @@ TEST(ExportAssistantRun, RetitledAndUncheckedColumns) {
     f.to_columns();
     // Mixed Case: "a,b" under the title "Key=1, x"; plain: label left out.
     corvane_interface_assistants_export_columns_page_set_target(f.columns(), 1, "Key=1, x");
-    corvane_interface_assistants_export_columns_page_select_table(f.columns(), 1);
-    ASSERT_TRUE(spin_until([&] {
-        auto* list = corvane_interface_assistants_export_columns_page_get_columns(f.columns());
-        auto row = adopt(pl::row_at(list, 0));
-        return row && pl::text_at(row.get(), 1) == "n";
-    }, 15000));
+    ASSERT_NO_FATAL_FAILURE(f.show_table(1, "n"));
     corvane_interface_assistants_export_columns_page_set_state(f.columns(), 1, FALSE);
     // Back to Mixed Case: its saved mapping shows again.
     corvane_interface_assistants_export_columns_page_select_table(f.columns(), 0);
@@ -306,27 +318,13 @@ TEST(ExportAssistantRun, ATableWithEveryColumnUntickedIsRefusedUntilOneIsTicked)
     f.to_columns();
     // Every column of Mixed Case off, then plain shown: Next names Mixed Case and stays.
     corvane_interface_assistants_export_columns_page_set_all(f.columns(), FALSE);
-    corvane_interface_assistants_export_columns_page_select_table(f.columns(), 1);
-    ASSERT_TRUE(spin_until([&] {
-        auto* list = corvane_interface_assistants_export_columns_page_get_columns(f.columns());
-        auto row = adopt(pl::row_at(list, 0));
-        return row && pl::text_at(row.get(), 1) == "n";
-    }, 15000));
-    g_signal_emit_by_name(corvane_interface_assistants_assistant_get_button_next(f.base()), "clicked");
-    spin_for(100);
-    EXPECT_EQ(f.index(), 2u);
-    std::string toast = corvane_interface_assistants_assistant_get_last_toast(f.base());
+    ASSERT_NO_FATAL_FAILURE(f.show_table(1, "n"));
+    std::string toast = f.refused();
     EXPECT_NE(toast.find("No column of Mixed Case is chosen"), std::string::npos) << toast;
     // The table shown with every column off is refused as well.
-    corvane_interface_assistants_export_columns_page_select_table(f.columns(), 0);
-    ASSERT_TRUE(spin_until([&] {
-        auto* list = corvane_interface_assistants_export_columns_page_get_columns(f.columns());
-        auto row = adopt(pl::row_at(list, 0));
-        return row && pl::text_at(row.get(), 1) == "id";
-    }, 15000));
-    g_signal_emit_by_name(corvane_interface_assistants_assistant_get_button_next(f.base()), "clicked");
-    spin_for(100);
-    EXPECT_EQ(f.index(), 2u);
+    ASSERT_NO_FATAL_FAILURE(f.show_table(0, "id"));
+    toast = f.refused();
+    EXPECT_NE(toast.find("No column of Mixed Case is chosen"), std::string::npos) << toast;
     // One column ticked: the run writes that column only.
     corvane_interface_assistants_export_columns_page_set_state(f.columns(), 0, TRUE);
     Outcome out = f.run(header_on);
