@@ -62,6 +62,9 @@ struct Pair {
     std::vector<DataType> types;
     bool overriding = false;  // an inserted column is GENERATED ALWAYS AS IDENTITY
     Ref<Model> rows, old_rows;
+    // The cells as the servers wrote them, kept apart from the models: the preview makes the rows it
+    // shows into values, and the statements are written from what was read, never from a value's text.
+    dravon::RawRowsSnapshot rows_raw, old_raw;
     std::vector<guint8> versions;  // of `rows`
 };
 
@@ -305,6 +308,17 @@ std::string summary_of(const PairInfo& info) {
            " to delete, " + std::to_string(info.identical) + " identical";
 }
 
+// A pair's cell for its statements: the text the server gave, or the value's text for a row too large
+// to have been kept as read.
+std::optional<std::string_view> read_cell(const dravon::RawRowsSnapshot& raw, Model* model, guint row, guint column, std::string& scratch) {
+    CellSpan span;
+    if (raw.peek(row, column, &span)) {
+        if (!span.data) return std::nullopt;
+        return std::string_view(span.data, size_t(span.len));
+    }
+    return cell_of(model, row, column, scratch);
+}
+
 // The pair's model: columns named and typed as the target's page has them.
 Ref<Model> model_like(Model* page, const std::vector<std::string>& names) {
     auto model = adopt(corvane_providers_contracts_table_model_new());
@@ -320,6 +334,21 @@ Ref<Model> model_like(Model* page, const std::vector<std::string>& names) {
         gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(to), column.get());
     }
     return model;
+}
+
+// The pair's model as the target's own rows read: its columns with the target's reading of the
+// server's texts (a boolean written "t" is true), so the preview shows what the source holds. Without
+// it (the target cannot be asked) the columns only.
+Ref<Model> model_of_target(Conn* connection, const std::string& schema, const std::string& table, const std::vector<std::string>& names,
+                           Model* page) {
+    std::string list;
+    for (const auto& name : names) list += (list.empty() ? "" : ", ") + sql::quote_ident(name);
+    const std::string shape = "SELECT " + list + " FROM " + sql::quote_qualified(schema, table) + " LIMIT 0";
+    auto model = adopt(corvane_brennic_contracts_database_iconnection_execute_as_model(connection, shape.c_str(), FALSE, nullptr));
+    if (model && gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(corvane_providers_contracts_table_model_get_columns(model.get()))) ==
+                     gint(names.size()))
+        return model;
+    return model_like(page, names);
 }
 
 // Works out the key and the compared columns of a pair; false with `pair.refusal` set when the pair
@@ -442,8 +471,8 @@ bool compare_pair(Pair& pair, PairInfo& info, GeeHashMap* options, Conn* source_
     Side target(target_conn, select_of(target_schema, pair.target, target_names, keys.size(), integer_keys), n);
     if (!source.open(error) || !target.open(error) || !source.first(error) || !target.first(error)) return false;
 
-    pair.rows = model_like(target.page(), target_names);
-    pair.old_rows = model_like(target.page(), target_names);
+    pair.rows = model_of_target(target_conn, target_schema, pair.target, target_names, target.page());
+    pair.old_rows = model_of_target(target_conn, target_schema, pair.target, target_names, target.page());
     for (guint c = 0; c < n; c++) pair.types.push_back(CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING);
     {
         GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(pair.rows.get());
@@ -494,6 +523,8 @@ bool compare_pair(Pair& pair, PairInfo& info, GeeHashMap* options, Conn* source_
     }
     dravon::table_model_bulk_commit(pair.rows.get());
     dravon::table_model_bulk_commit(pair.old_rows.get());
+    pair.rows_raw = dravon::table_model_snapshot_raw(pair.rows.get());
+    pair.old_raw = dravon::table_model_snapshot_raw(pair.old_rows.get());
     info.summary = summary_of(info);
     return true;
 }
@@ -559,7 +590,7 @@ std::vector<std::string> pair_statements(const Pair& pair, const std::string& sc
             if (pair.versions[r] != version) continue;
             if (version == kDelete) {
                 for (size_t k = 0; k < nk; k++) {
-                    where[k] = literal(statement, pair.types[k], cell_of(rows, r, guint(k), scratch[k]));
+                    where[k] = literal(statement, pair.types[k], read_cell(pair.rows_raw, rows, r, guint(k), scratch[k]));
                     where_ptrs[k] = where[k].c_str();
                 }
                 out.push_back(take(corvane_brennic_contracts_database_istatement_build_sql_delete(
@@ -567,15 +598,15 @@ std::vector<std::string> pair_statements(const Pair& pair, const std::string& sc
             } else if (version == kUpdate) {
                 const guint old = update_index - 1;
                 for (size_t k = 0; k < nk; k++) {
-                    where[k] = literal(statement, pair.types[k], cell_of(old_rows, old, guint(k), old_scratch[k]));
+                    where[k] = literal(statement, pair.types[k], read_cell(pair.old_raw, old_rows, old, guint(k), old_scratch[k]));
                     where_ptrs[k] = where[k].c_str();
                 }
                 // Only the columns that differ are set.
                 set_names.clear();
                 std::vector<std::string> set_values;
                 for (size_t c = nk; c < n; c++) {
-                    auto now = cell_of(rows, r, guint(c), scratch[c]);
-                    auto before = cell_of(old_rows, old, guint(c), old_scratch[c]);
+                    auto now = read_cell(pair.rows_raw, rows, r, guint(c), scratch[c]);
+                    auto before = read_cell(pair.old_raw, old_rows, old, guint(c), old_scratch[c]);
                     if ((!now && !before) || (now && before && *now == *before)) continue;
                     set_names.push_back(names[c]);
                     set_values.push_back(literal(statement, pair.types[c], now));
@@ -588,7 +619,7 @@ std::vector<std::string> pair_statements(const Pair& pair, const std::string& sc
                     gint(set_ptrs.size()), names.data(), gint(nk), where_ptrs.data(), gint(nk))));
             } else {
                 for (size_t c = 0; c < n; c++) {
-                    values[c] = literal(statement, pair.types[c], cell_of(rows, r, guint(c), scratch[c]));
+                    values[c] = literal(statement, pair.types[c], read_cell(pair.rows_raw, rows, r, guint(c), scratch[c]));
                     value_ptrs[c] = values[c].c_str();
                 }
                 std::string line = take(corvane_brennic_contracts_database_istatement_build_sql_insert(

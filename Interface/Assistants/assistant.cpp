@@ -34,6 +34,17 @@ void carousel_page_changed_handler(AdwCarousel*, guint index, Self* self) {
     if (!corvane_interface_assistants_base_page_get_is_initialized(page)) corvane_interface_assistants_base_page_initialize(page);
 }
 
+// Why Next did not move on, as a toast (its text is taken as plain text, never as markup).
+void notice(Self* self, gchar* text) {
+    auto* p = priv(self);
+    g_free(p->last_toast);
+    p->last_toast = text;
+    corvane::CString escaped(g_markup_escape_text(text, -1));
+    AdwToast* toast = adw_toast_new(escaped.get());
+    adw_toast_set_timeout(toast, 10);
+    adw_toast_overlay_add_toast(p->toast_overlay, toast);
+}
+
 void button_next_clicked_handler(GtkButton*, Self* self) { corvane_interface_assistants_assistant_next(self); }
 void button_back_clicked_handler(GtkButton*, Self* self) { corvane_interface_assistants_assistant_back(self); }
 
@@ -147,16 +158,16 @@ void corvane_interface_assistants_assistant_next(Self* self) {
     Page* page = corvane_interface_assistants_assistant_get_page(self, index);
     if (!page) return;
     if (index + 1 < n && corvane_interface_assistants_base_page_get_is_completed(page)) {
+        if (gchar* refusal = corvane_interface_assistants_base_page_refusal(page)) {
+            notice(self, refusal);
+            return;
+        }
         corvane_interface_assistants_base_page_completion(page);
         adw_carousel_scroll_to(p->carousel, adw_carousel_get_nth_page(p->carousel, index + 1), TRUE);
         if (n == index + 2) gtk_widget_set_sensitive(p->button_next, FALSE);
         return;
     }
-    g_free(p->last_toast);
-    p->last_toast = g_strdup_printf(_("%s yet completed."), corvane_interface_assistants_base_page_get_title(page));
-    AdwToast* toast = adw_toast_new(p->last_toast);
-    adw_toast_set_timeout(toast, 10);
-    adw_toast_overlay_add_toast(p->toast_overlay, toast);
+    notice(self, g_strdup_printf(_("%s yet completed."), corvane_interface_assistants_base_page_get_title(page)));
 }
 
 void corvane_interface_assistants_assistant_back(Self* self) {

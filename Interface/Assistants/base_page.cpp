@@ -89,6 +89,12 @@ void corvane_interface_assistants_base_page_completion(CorvaneInterfaceAssistant
     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_GET_CLASS(self)->completion(self);
 }
 
+gchar* corvane_interface_assistants_base_page_refusal(CorvaneInterfaceAssistantsBasePage* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_BASE_PAGE(self), nullptr);
+    auto* klass = CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_GET_CLASS(self);
+    return klass->refusal ? klass->refusal(self) : nullptr;
+}
+
 const gchar* corvane_interface_assistants_base_page_get_title(CorvaneInterfaceAssistantsBasePage* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_BASE_PAGE(self), nullptr);
     return priv(self)->title;

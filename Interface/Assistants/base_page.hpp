@@ -19,16 +19,20 @@ G_DECLARE_DERIVABLE_TYPE(CorvaneInterfaceAssistantsBasePage, corvane_interface_a
 
 // One page of an assistant. `initialize` runs when the page is shown while its state is still
 // ORIGINAL (it reads what earlier pages wrote); `completion` runs on Next once the page is COMPLETED
-// and writes the page's keys into the assistant's options. A state never moves back.
+// and writes the page's keys into the assistant's options. A state never moves back. `refusal`
+// (optional) is asked on Next before `completion`: a new text saying why the page cannot be left as
+// it stands, or NULL when it can.
 struct _CorvaneInterfaceAssistantsBasePageClass {
     GtkBoxClass parent_class;
     void (*initialize)(CorvaneInterfaceAssistantsBasePage* self);
     void (*completion)(CorvaneInterfaceAssistantsBasePage* self);
-    gpointer padding[6];
+    gchar* (*refusal)(CorvaneInterfaceAssistantsBasePage* self);
+    gpointer padding[5];
 };
 
 void corvane_interface_assistants_base_page_initialize(CorvaneInterfaceAssistantsBasePage* self);
 void corvane_interface_assistants_base_page_completion(CorvaneInterfaceAssistantsBasePage* self);
+gchar* corvane_interface_assistants_base_page_refusal(CorvaneInterfaceAssistantsBasePage* self);
 const gchar* corvane_interface_assistants_base_page_get_title(CorvaneInterfaceAssistantsBasePage* self);
 gboolean corvane_interface_assistants_base_page_get_is_initialized(CorvaneInterfaceAssistantsBasePage* self);
 gboolean corvane_interface_assistants_base_page_get_is_completed(CorvaneInterfaceAssistantsBasePage* self);

@@ -10,6 +10,7 @@
 #include "Brennic/Meta/meta_table.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Assistants/page_lists.hpp"
+#include "Interface/Assistants/page_shown.hpp"
 #include "Interface/Compat/switch_row.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Helpers/main_window.hpp"
@@ -33,6 +34,7 @@ struct _CorvaneInterfaceAssistantsExportColumnsPage {
     std::string* shown;                         // the table whose columns are listed
     gboolean changed;
     guint generation;                           // the latest table change; older fills are dropped
+    std::string* made_from;                     // the schema and tables the list was made for
 };
 
 G_DEFINE_FINAL_TYPE(CorvaneInterfaceAssistantsExportColumnsPage, corvane_interface_assistants_export_columns_page,
@@ -154,8 +156,15 @@ void all_changed(Self* self) {
 
 void cell_changed(Row*, gint, gpointer data) { static_cast<Self*>(data)->changed = TRUE; }
 
+// The choices of the tables page the list of tables is made from.
+std::string table_choices(Self* self) {
+    GeeHashMap* options = options_of(self);
+    return pl::option(options, "SCHEMA") + '\x1f' + pl::option(options, "TABLELIST");
+}
+
 void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_EXPORT_COLUMNS_PAGE(page);
+    *self->made_from = table_choices(self);
     auto* names = gtk_string_list_new(nullptr);
     for (const auto& item : pl::split(pl::option(options_of(self), "TABLELIST"), ',')) gtk_string_list_append(names, pl::unescape(item).c_str());
     self->tables = names;
@@ -163,6 +172,48 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
     adw_combo_row_set_model(self->combo_row_tables, G_LIST_MODEL(names));  // selects the first: its table is shown
     g_object_unref(names);
     if (g_list_model_get_n_items(G_LIST_MODEL(names)) > 0 && self->generation == 0) table_changed(self);
+}
+
+// Shown again after the user went Back and chose other tables (or another schema): the list follows.
+// The mappings kept for tables still chosen stay; another schema's tables start afresh.
+void shown(GtkWidget* page) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_EXPORT_COLUMNS_PAGE(page);
+    if (!self->assistant || !corvane_interface_assistants_base_page_get_is_initialized(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self))) return;
+    const std::string now = table_choices(self);
+    if (*self->made_from == now) return;
+    if (self->changed) save_shown(self);
+    self->changed = FALSE;
+    if (self->made_from->substr(0, self->made_from->find('\x1f')) != now.substr(0, now.find('\x1f'))) self->saved->clear();
+    self->shown->clear();
+    corvane_providers_contracts_table_model_clear(self->columns, FALSE);
+    ++self->generation;  // a fill still running is for the old list
+    real_initialize(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self));
+    if (g_list_model_get_n_items(G_LIST_MODEL(self->tables)) > 0) table_changed(self);
+}
+
+// A table of which no column is ticked would be written with nothing to show for it: Next says so.
+gchar* real_refusal(CorvaneInterfaceAssistantsBasePage* page) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_EXPORT_COLUMNS_PAGE(page);
+    auto none_chosen = [](const std::string& name) {
+        return g_strdup_printf(_("No column of %s is chosen: choose at least one, or leave the table out on the tables page."), name.c_str());
+    };
+    const guint rows = g_list_model_get_n_items(G_LIST_MODEL(self->columns));
+    if (!self->shown->empty() && rows > 0) {
+        bool any = false;
+        for (guint i = 0; i < rows && !any; i++) {
+            auto row = adopt(pl::row_at(self->columns, i));
+            any = pl::bool_at(row.get(), kState);
+        }
+        if (!any) return none_chosen(*self->shown);
+    }
+    const guint n = self->tables ? g_list_model_get_n_items(G_LIST_MODEL(self->tables)) : 0;
+    for (guint i = 0; i < n; i++) {
+        std::string name = gtk_string_list_get_string(self->tables, i);
+        if (name == *self->shown) continue;
+        auto found = self->saved->find(name);
+        if (found != self->saved->end() && found->second.empty()) return none_chosen(name);
+    }
+    return nullptr;
 }
 
 void real_completion(CorvaneInterfaceAssistantsBasePage* page) {
@@ -187,6 +238,7 @@ void finalize(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_EXPORT_COLUMNS_PAGE(object);
     delete self->saved;
     delete self->shown;
+    delete self->made_from;
     G_OBJECT_CLASS(corvane_interface_assistants_export_columns_page_parent_class)->finalize(object);
 }
 
@@ -197,6 +249,7 @@ static void corvane_interface_assistants_export_columns_page_class_init(CorvaneI
     G_OBJECT_CLASS(klass)->finalize = finalize;
     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->initialize = real_initialize;
     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->completion = real_completion;
+    CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->refusal = real_refusal;
 }
 
 static void corvane_interface_assistants_export_columns_page_init(Self* self) {
@@ -205,6 +258,8 @@ static void corvane_interface_assistants_export_columns_page_init(Self* self) {
     gtk_box_set_spacing(GTK_BOX(self), 5);
     self->saved = new std::map<std::string, std::string>;
     self->shown = new std::string;
+    self->made_from = new std::string;
+    pl::when_shown(GTK_WIDGET(self), shown);
     self->columns = pl::new_list({{"state", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BOOLEAN},
                                   {"source", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
                                   {"target", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING}});

@@ -141,16 +141,20 @@ Self* corvane_interface_assistants_export_export_assistant_new(CorvaneBrennicCon
     return self;
 }
 
+CorvaneBrennicContractsDataIExporter* corvane_interface_assistants_export_export_assistant_exporter_for(const gchar* format) {
+    std::string f = format ? format : "";
+    if (f == "csv" || f == "tsv" || f == "txt") return corvane_brennic_supports_data_extractors_dsv_extractor_new("csv");
+    if (f == "json") return corvane_brennic_supports_data_extractors_json_extractor_new("json");
+    if (f == "xml") return corvane_brennic_supports_data_extractors_xml_extractor_new("xml");
+    if (f == "sql") return corvane_brennic_supports_data_extractors_sql_insert_extractor_new();
+    if (f == "html") return corvane_brennic_supports_data_extractors_html_extractor_new("html");
+    if (f == "md") return corvane_brennic_supports_data_extractors_markdown_extractor_new("md");
+    return nullptr;
+}
+
 void corvane_interface_assistants_export_export_assistant_build_extractor(Self* self, const gchar* format) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_EXPORT_IS_EXPORT_ASSISTANT(self));
-    std::string f = format ? format : "";
-    CorvaneBrennicContractsDataIExporter* made = nullptr;
-    if (f == "csv" || f == "tsv" || f == "txt") made = corvane_brennic_supports_data_extractors_dsv_extractor_new("csv");
-    else if (f == "json") made = corvane_brennic_supports_data_extractors_json_extractor_new("json");
-    else if (f == "xml") made = corvane_brennic_supports_data_extractors_xml_extractor_new("xml");
-    else if (f == "sql") made = corvane_brennic_supports_data_extractors_sql_insert_extractor_new();
-    else if (f == "html") made = corvane_brennic_supports_data_extractors_html_extractor_new("html");
-    else if (f == "md") made = corvane_brennic_supports_data_extractors_markdown_extractor_new("md");
+    CorvaneBrennicContractsDataIExporter* made = corvane_interface_assistants_export_export_assistant_exporter_for(format);
     if (!made) return;
     g_clear_object(&self->extractor);
     self->extractor = made;

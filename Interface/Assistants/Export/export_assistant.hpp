@@ -16,6 +16,9 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceAssistantsExportExportAssistant, corvane_in
 CorvaneInterfaceAssistantsExportExportAssistant* corvane_interface_assistants_export_export_assistant_new(
     CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema, const gchar* table);
 
+// A new exporter for `format` ("csv", "tsv" and "txt" write delimited text, "json", "xml", "sql",
+// "html", "md"), or NULL for any other text.
+CorvaneBrennicContractsDataIExporter* corvane_interface_assistants_export_export_assistant_exporter_for(const gchar* format);
 // Replaces the exporter by a new one for `format` ("csv", "tsv", "txt", "json", "xml", "sql", "html"
 // or "md"); any other text leaves it as it was.
 void corvane_interface_assistants_export_export_assistant_build_extractor(CorvaneInterfaceAssistantsExportExportAssistant* self,

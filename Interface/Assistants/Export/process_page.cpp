@@ -60,6 +60,16 @@ struct Run {
     size_t index = 0;
 };
 
+// Whether the object has a COLUMNS entry that chooses no column at all (nothing is written for it).
+bool no_column_chosen(const Run& run, const std::string& name) {
+    for (const auto& entry : run.columns) {
+        auto parts = pl::split(entry, '#');
+        if (parts.empty() || pl::unescape(parts[0]) != name) continue;
+        return parts.size() < 2 || parts[1].empty();
+    }
+    return false;
+}
+
 // The SELECT list of an object: its COLUMNS entry's columns under their titles, each quoted; empty
 // (every column) without an entry.
 std::string column_list(Run& run, CorvaneBrennicContractsDatabaseIStatement* statement, const std::string& name) {
@@ -139,6 +149,14 @@ void next_object(std::unique_ptr<Run> run) {
         return;
     }
     const Item& item = run->items[run->index];
+    if (no_column_chosen(*run, item.name)) {
+        run->report += "exportint " + item.name + " to file " + item.path + " failed:\n\t===>" + _("No column was chosen.") + "\n";
+        run->index++;
+        Self* self = run->page.get();
+        if (!self->disposed) gtk_progress_bar_set_fraction(self->progress, double(run->index) / double(run->items.size()));
+        next_object(std::move(run));
+        return;
+    }
     std::string sql = select_of(*run, item.name);
     GeeHashMap* options = corvane_brennic_contracts_data_iexporter_get_options(run->exporter.get());
     pl::set_option(options, "TABLENAME", item.name);

@@ -1,13 +1,16 @@
 #include "Interface/Assistants/Export/tables_page.hpp"
 
 #include <glib/gi18n-lib.h>
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Brennic/Contracts/Database/iadaptable.hpp"
 #include "Brennic/Meta/meta_object.hpp"
 #include "Brennic/Meta/meta_schema.hpp"
 #include "Common/ref.hpp"
+#include "Providers/Contracts/value_object.hpp"
 #include "Interface/Assistants/page_lists.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Helpers/main_window.hpp"
@@ -24,7 +27,10 @@ struct _CorvaneInterfaceAssistantsExportTablesPage {
     CorvaneProvidersContractsTableModel* objects;
     GtkSingleSelection* selection;
     GtkColumnView* mapping;
+    AdwComboRow* combo_row_schema;
+    GtkStringList* schemas;
     gboolean loading;
+    guint generation;  // the latest load; a fill for another schema is dropped
 };
 
 G_DEFINE_FINAL_TYPE(CorvaneInterfaceAssistantsExportTablesPage, corvane_interface_assistants_export_tables_page,
@@ -68,11 +74,13 @@ void add_names(Self* self, GeeArrayList* list, const char* type) {
 struct Load {
     Ref<Self> page;
     Ref<CorvaneBrennicMetaModelMetaSchema> schema;
+    guint generation;
 };
 
 void schema_filled(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<Load> load(static_cast<Load*>(data));
     Self* self = load->page.get();
+    if (load->generation != self->generation) return;  // another schema was chosen meanwhile
     self->loading = FALSE;
     Error error;
     gboolean ok = corvane_brennic_contracts_database_iadaptable_fill_meta_schema_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_IADAPTABLE(source),
@@ -99,17 +107,73 @@ void schema_filled(GObject* source, GAsyncResult* result, gpointer data) {
                                                          : CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_INITIALIZED);
 }
 
-void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
-    auto* self = CORVANE_INTERFACE_ASSISTANTS_EXPORT_TABLES_PAGE(page);
-    if (self->loading) return;
+// Reads the tables and views of the schema of "SCHEMA" into the list (the list is emptied first).
+void load_objects(Self* self) {
     GeeHashMap* options = options_of(self);
     auto* connection = corvane_interface_assistants_export_export_assistant_get_connection(self->assistant);
     auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection));
     if (!adapter) return;
-    auto* load = new Load{retain(self), adopt(corvane_brennic_meta_model_meta_schema_new_with_names(pl::option(options, "DATABASE").c_str(),
-                                                                                                    pl::option(options, "SCHEMA").c_str()))};
+    corvane_providers_contracts_table_model_clear(self->objects, FALSE);
+    auto* load = new Load{retain(self),
+                          adopt(corvane_brennic_meta_model_meta_schema_new_with_names(pl::option(options, "DATABASE").c_str(),
+                                                                                      pl::option(options, "SCHEMA").c_str())),
+                          ++self->generation};
     self->loading = TRUE;
     corvane_brennic_contracts_database_iadaptable_fill_meta_schema_async(adapter.get(), load->schema.get(), FALSE, schema_filled, load);
+}
+
+// The schemas of the connection's database, offered above the list: an assistant opened without a
+// schema (nothing chosen in the object tree) starts on "public", or on the first schema there is.
+void fill_schemas(Self* self) {
+    if (g_list_model_get_n_items(G_LIST_MODEL(self->schemas)) > 0) return;
+    GeeHashMap* options = options_of(self);
+    auto* connection = corvane_interface_assistants_export_export_assistant_get_connection(self->assistant);
+    auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(connection));
+    if (!statement) return;
+    gint column = 0;
+    CString sql(corvane_brennic_contracts_database_istatement_show_table_schemas(statement.get(), pl::option(options, "DATABASE").c_str(), &column));
+    if (!sql || !*sql.get()) return;
+    Error error;
+    auto model = adopt(corvane_brennic_contracts_database_iconnection_execute_as_model(connection, sql.get(), FALSE, error.out()));
+    if (!model) {
+        GtkWindow* main = corvane::ui::main_window();
+        corvane_interface_dialogs_message_box_error(main ? GTK_WIDGET(main) : GTK_WIDGET(self), error ? error->message : "", "");
+        return;
+    }
+    std::string wanted = pl::option(options, "SCHEMA");
+    std::vector<std::string> names;
+    for (guint r = 0, n = g_list_model_get_n_items(G_LIST_MODEL(model.get())); r < n; r++) {
+        auto value = adopt(corvane_providers_contracts_table_model_get_value_at(model.get(), column, gint(r)));
+        CString name(value ? corvane_providers_contracts_value_object_to_string(value.get()) : nullptr);
+        if (name) names.emplace_back(name.get());
+    }
+    if (wanted.empty() && !names.empty()) {
+        wanted = std::find(names.begin(), names.end(), "public") != names.end() ? "public" : names.front();
+        pl::set_option(options, "SCHEMA", wanted);
+    }
+    guint selected = GTK_INVALID_LIST_POSITION;
+    g_signal_handlers_block_matched(self->combo_row_schema, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, self);
+    for (const auto& name : names) {
+        if (name == wanted) selected = g_list_model_get_n_items(G_LIST_MODEL(self->schemas));
+        gtk_string_list_append(self->schemas, name.c_str());
+    }
+    adw_combo_row_set_selected(self->combo_row_schema, selected);
+    g_signal_handlers_unblock_matched(self->combo_row_schema, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, self);
+}
+
+void schema_changed(AdwComboRow* row, GParamSpec*, Self* self) {
+    guint position = adw_combo_row_get_selected(row);
+    const char* name = position == GTK_INVALID_LIST_POSITION ? nullptr : gtk_string_list_get_string(self->schemas, position);
+    if (!name || pl::option(options_of(self), "SCHEMA") == name) return;
+    pl::set_option(options_of(self), "SCHEMA", name);
+    load_objects(self);
+}
+
+void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_EXPORT_TABLES_PAGE(page);
+    if (self->loading) return;
+    fill_schemas(self);
+    load_objects(self);
 }
 
 void real_completion(CorvaneInterfaceAssistantsBasePage* page) {
@@ -167,6 +231,7 @@ void switch_changed(Row* row, gint, gpointer data) {
 void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_EXPORT_TABLES_PAGE(object);
     g_clear_object(&self->objects);
+    g_clear_object(&self->schemas);
     G_OBJECT_CLASS(corvane_interface_assistants_export_tables_page_parent_class)->dispose(object);
 }
 
@@ -186,6 +251,16 @@ static void corvane_interface_assistants_export_tables_page_init(Self* self) {
                                   {"type", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
                                   {"name", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
                                   {"file", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING}});
+    auto* group = ADW_PREFERENCES_GROUP(adw_preferences_group_new());
+    self->schemas = gtk_string_list_new(nullptr);
+    self->combo_row_schema = ADW_COMBO_ROW(adw_combo_row_new());
+    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(self->combo_row_schema), _("Schema"));
+    adw_action_row_set_icon_name(ADW_ACTION_ROW(self->combo_row_schema), "folder-symbolic");
+    adw_combo_row_set_model(self->combo_row_schema, G_LIST_MODEL(self->schemas));
+    adw_combo_row_set_selected(self->combo_row_schema, GTK_INVALID_LIST_POSITION);
+    g_signal_connect(self->combo_row_schema, "notify::selected", G_CALLBACK(schema_changed), self);
+    adw_preferences_group_add(group, GTK_WIDGET(self->combo_row_schema));
+    gtk_box_append(GTK_BOX(self), GTK_WIDGET(group));
     self->selection = gtk_single_selection_new(G_LIST_MODEL(g_object_ref(self->objects)));
     gtk_single_selection_set_autoselect(self->selection, FALSE);
     self->mapping = GTK_COLUMN_VIEW(gtk_column_view_new(GTK_SELECTION_MODEL(self->selection)));

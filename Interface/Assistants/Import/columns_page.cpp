@@ -9,6 +9,7 @@
 #include "Brennic/Meta/meta_object.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Assistants/page_lists.hpp"
+#include "Interface/Assistants/page_shown.hpp"
 #include "Interface/Compat/switch_row.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Helpers/main_window.hpp"
@@ -125,6 +126,7 @@ struct _CorvaneInterfaceAssistantsImportColumnsPage {
     GtkListStore* targets;
     CorvaneInterfaceAssistantsImportImportAssistant* assistant;  // owns the page
     gint filling;  // a combo being refilled runs no cascade until its new choice is made
+    std::string* made_from;  // the preview columns the mapping was made for
 };
 
 G_DEFINE_FINAL_TYPE(CorvaneInterfaceAssistantsImportColumnsPage, corvane_interface_assistants_import_columns_page,
@@ -298,11 +300,26 @@ void column_source_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, gp
     if (row && GTK_IS_LABEL(label)) gtk_label_set_text(GTK_LABEL(label), str_or(row->source));
 }
 
+// The source columns of the preview: what the mapping is made for ("" without a preview).
+std::string preview_columns(Self* self) {
+    auto* model = corvane_interface_assistants_import_import_assistant_get_model(self->assistant);
+    if (!model) return "";
+    std::string out = "+";
+    GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(model);
+    for (gint i = 0, n = columns ? gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(columns)) : 0; i < n; i++) {
+        auto column = adopt(static_cast<CorvaneProvidersContractsColumnModel*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(columns), i)));
+        out += str_or(corvane_providers_contracts_column_model_get_name(column.get()));
+        out += '\x1f';
+    }
+    return out;
+}
+
 void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_COLUMNS_PAGE(page);
     auto* model = corvane_interface_assistants_import_import_assistant_get_model(self->assistant);
+    *self->made_from = preview_columns(self);
+    g_list_store_remove_all(self->mappings);
     if (model) {
-        g_list_store_remove_all(self->mappings);
         GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(model);
         gint n = columns ? gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(columns)) : 0;
         for (gint i = 0; i < n; i++) {
@@ -315,6 +332,14 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
         combo_table_changed_handler(nullptr, self);
     }
     corvane_interface_assistants_base_page_set_state(page, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
+}
+
+// Shown again after the preview was read from another file whose columns differ: the mapping is made
+// again for them, so the run never reads a file through the mapping of another.
+void shown(GtkWidget* page) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_COLUMNS_PAGE(page);
+    if (!self->assistant || !corvane_interface_assistants_base_page_get_is_initialized(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self))) return;
+    if (*self->made_from != preview_columns(self)) real_initialize(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self));
 }
 
 // Writes the target and the choices, and marks each target column with the source that feeds it.
@@ -388,13 +413,21 @@ GtkColumnViewColumn* add_column(GtkColumnView* view, const char* title, GCallbac
 
 }  // namespace
 
+static void columns_page_finalize(GObject* object) {
+    delete CORVANE_INTERFACE_ASSISTANTS_IMPORT_COLUMNS_PAGE(object)->made_from;
+    G_OBJECT_CLASS(corvane_interface_assistants_import_columns_page_parent_class)->finalize(object);
+}
+
 static void corvane_interface_assistants_import_columns_page_class_init(CorvaneInterfaceAssistantsImportColumnsPageClass* klass) {
     G_OBJECT_CLASS(klass)->dispose = dispose;
+    G_OBJECT_CLASS(klass)->finalize = columns_page_finalize;
     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->initialize = real_initialize;
     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->completion = real_completion;
 }
 
 static void corvane_interface_assistants_import_columns_page_init(Self* self) {
+    self->made_from = new std::string;
+    pl::when_shown(GTK_WIDGET(self), shown);
     corvane_interface_assistants_base_page_set_title(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), _("Mapping columns"));
     gtk_orientable_set_orientation(GTK_ORIENTABLE(self), GTK_ORIENTATION_VERTICAL);
     gtk_box_set_spacing(GTK_BOX(self), 5);

@@ -86,6 +86,14 @@ void combo_encoding_changed_handler(GtkWidget*, Self* self) {
     corvane_interface_widgets_plain_text_view_set_text(self->editor_preview, valid.get());
 }
 
+// A path typed into the entry that names a file completes the page, as a file chosen in the dialog does.
+void path_changed(GtkEditable* entry, Self* self) {
+    const char* path = gtk_editable_get_text(entry);
+    if (path && *path && g_file_test(path, G_FILE_TEST_IS_REGULAR))
+        corvane_interface_assistants_base_page_set_state(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self),
+                                                         CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
+}
+
 void file_chosen(GObject* source, GAsyncResult* result, gpointer data) {
     auto self = adopt(static_cast<Self*>(data));
     Error error;
@@ -221,6 +229,7 @@ static void corvane_interface_assistants_import_format_page_init(Self* self) {
     g_signal_connect(self->combo_file_format, "changed", G_CALLBACK(combo_format_changed_handler), self);
     g_signal_connect(self->combo_file_encoding, "changed", G_CALLBACK(combo_encoding_changed_handler), self);
     g_signal_connect(self->entry_row_filepath, "changed", G_CALLBACK(combo_encoding_changed_handler), self);
+    g_signal_connect(self->entry_row_filepath, "changed", G_CALLBACK(path_changed), self);
 }
 
 Self* corvane_interface_assistants_import_format_page_new(CorvaneInterfaceAssistantsImportImportAssistant* assistant) {

@@ -5,12 +5,15 @@
 
 #include "Brennic/Contracts/Data/iimporter.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Assistants/page_lists.hpp"
+#include "Interface/Assistants/page_shown.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Helpers/main_window.hpp"
 #include "Providers/Contracts/row_model.hpp"
 #include "Providers/Contracts/value_object.hpp"
 
 using namespace corvane;
+namespace pl = corvane::ui::assistant;
 using Self = CorvaneInterfaceAssistantsImportPreviewPage;
 
 struct _CorvaneInterfaceAssistantsImportPreviewPage {
@@ -19,6 +22,7 @@ struct _CorvaneInterfaceAssistantsImportPreviewPage {
     GtkSortListModel* collator;
     GtkComboBoxText* combo_limit;
     CorvaneInterfaceAssistantsImportImportAssistant* assistant;  // owns the page
+    std::string* made_from;  // the source choices the rows on show were read with
 };
 
 namespace {
@@ -38,11 +42,30 @@ CorvaneBrennicContractsDataIImporter* importer_of(Self* self) {
     return extractor && CORVANE_BRENNIC_CONTRACTS_DATA_IS_IIMPORTER(extractor) ? CORVANE_BRENNIC_CONTRACTS_DATA_IIMPORTER(extractor) : nullptr;
 }
 
+// The choices of the earlier pages that decide what the preview reads: the file, its format and
+// encoding, and the delimited-text options.
+std::string source_choices(Self* self) {
+    GeeHashMap* options = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant));
+    std::string out;
+    for (const char* key : {"FILENAME", "FORMAT", "ENCODING", "DELIMITER_COLUMN", "DELIMITER_ROWNEW", "NULL_VALUE", "ROW_PREFIX",
+                            "ROW_SUFFIX", "HAS_HEADER", "TRIMSPACES", "QUOTATION_TIME", "QUOTATION_LIST"})
+        out += pl::option(options, key) + '\x1f';
+    return out;
+}
+
+// The importer reads the assistant's options as they are now: the source page builds a new importer
+// each time it is left, and a limit change reads through the one built last.
+void hand_options(Self* self, CorvaneBrennicContractsDataIExporter* extractor) {
+    GeeHashMap* source = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant));
+    gee_map_set_all(GEE_MAP(corvane_brennic_contracts_data_iexporter_get_options(extractor)), GEE_MAP(source));
+}
+
 // Loads at most `limit` rows (0: all); on success they become the assistant's model and the grid's
 // rows, on failure the error is shown and the rows on show stay.
 void load(Self* self, guint64 limit) {
     auto* importer = importer_of(self);
     if (!importer) return;
+    hand_options(self, CORVANE_BRENNIC_CONTRACTS_DATA_IEXPORTER(importer));
     Error error;
     auto model = adopt(corvane_brennic_contracts_data_iimporter_load_from_file(importer, limit, nullptr, nullptr, error.out()));
     if (!model) {
@@ -62,23 +85,30 @@ void combo_limit_changed_handler(GtkComboBox* combo, Self* self) {
     load(self, g_ascii_strtoull(id ? id : "0", nullptr, 10));
 }
 
+guint64 chosen_limit(Self* self) {
+    const char* id = gtk_combo_box_get_active_id(GTK_COMBO_BOX(self->combo_limit));
+    return g_ascii_strtoull(id ? id : "500", nullptr, 10);
+}
+
 void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(page);
     auto* extractor = corvane_interface_assistants_import_import_assistant_get_extractor(self->assistant);
     g_return_if_fail(CORVANE_BRENNIC_CONTRACTS_DATA_IS_IIMPORTER(extractor));
-    GeeHashMap* source = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant));
-    GeeHashMap* target = corvane_brennic_contracts_data_iexporter_get_options(extractor);
-    GeeMapIterator* it = gee_abstract_map_map_iterator(GEE_ABSTRACT_MAP(source));
-    while (gee_map_iterator_next(it)) {
-        auto* key = static_cast<gchar*>(gee_map_iterator_get_key(it));
-        auto* value = static_cast<gchar*>(gee_map_iterator_get_value(it));
-        gee_abstract_map_set(GEE_ABSTRACT_MAP(target), key, value);
-        g_free(key);
-        g_free(value);
-    }
-    g_object_unref(it);
-    load(self, 500);
+    *self->made_from = source_choices(self);
+    load(self, chosen_limit(self));
     corvane_interface_assistants_base_page_set_state(page, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
+}
+
+// Shown again after the user went Back and chose another file, format or delimited-text option: the
+// preview is read again, and the rows of the file shown before are no longer the assistant's (a file
+// that cannot be read leaves no rows to import).
+void shown(GtkWidget* page) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(page);
+    if (!self->assistant || !corvane_interface_assistants_base_page_get_is_initialized(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self))) return;
+    if (*self->made_from == source_choices(self)) return;
+    corvane_interface_assistants_import_import_assistant_set_model(self->assistant, nullptr);
+    gtk_sort_list_model_set_model(self->collator, nullptr);
+    real_initialize(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self));
 }
 
 GtkColumnView* get_grid(CorvaneInterfaceDataGridIGridable* gridable) { return CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(gridable)->datagrid; }
@@ -113,13 +143,21 @@ void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
 
 }  // namespace
 
+static void preview_page_finalize(GObject* object) {
+    delete CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(object)->made_from;
+    G_OBJECT_CLASS(corvane_interface_assistants_import_preview_page_parent_class)->finalize(object);
+}
+
 static void corvane_interface_assistants_import_preview_page_class_init(CorvaneInterfaceAssistantsImportPreviewPageClass* klass) {
     G_OBJECT_CLASS(klass)->get_property = get_property;
+    G_OBJECT_CLASS(klass)->finalize = preview_page_finalize;
     g_object_class_override_property(G_OBJECT_CLASS(klass), PROP_GRID, "grid");
     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->initialize = real_initialize;
 }
 
 static void corvane_interface_assistants_import_preview_page_init(Self* self) {
+    self->made_from = new std::string;
+    corvane::ui::assistant::when_shown(GTK_WIDGET(self), shown);
     corvane_interface_assistants_base_page_set_title(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), _("Data preview"));
     gtk_orientable_set_orientation(GTK_ORIENTABLE(self), GTK_ORIENTATION_VERTICAL);
     gtk_box_set_spacing(GTK_BOX(self), 5);

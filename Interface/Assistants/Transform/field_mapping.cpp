@@ -42,13 +42,23 @@ void load_rows(GListStore* store, const char* text) {
     }
 }
 
+// A row's text. A row being typed into keeps its new text beside the string it was made with, so the
+// row object (and the cell widget bound to it, with the user's cursor) stays while the user types.
+constexpr const char* kTyped = "ROW_TEXT";
+
+std::string row_string(gpointer item) {
+    if (!GTK_IS_STRING_OBJECT(item)) return "";
+    if (auto* typed = static_cast<const char*>(g_object_get_data(G_OBJECT(item), kTyped))) return typed;
+    return str_or(gtk_string_object_get_string(GTK_STRING_OBJECT(item)));
+}
+
 gchar* save_rows(GListStore* store) {
     std::string out;
     const guint n = g_list_model_get_n_items(G_LIST_MODEL(store));
     for (guint i = 0; i < n; i++) {
-        auto item = adopt(static_cast<GtkStringObject*>(g_list_model_get_item(G_LIST_MODEL(store), i)));
+        auto item = adopt(g_list_model_get_item(G_LIST_MODEL(store), i));
         if (i) out += ";";
-        out += gtk_string_object_get_string(item.get());
+        out += row_string(item.get());
     }
     return g_strdup(out.c_str());
 }
@@ -66,10 +76,7 @@ gint find_row(GListStore* store, gpointer item) {
     return item && g_list_store_find(store, item, &position) ? gint(position) : -1;
 }
 
-std::string row_text(GtkListItem* listitem) {
-    auto* item = gtk_list_item_get_item(listitem);
-    return GTK_IS_STRING_OBJECT(item) ? gtk_string_object_get_string(GTK_STRING_OBJECT(item)) : "";
-}
+std::string row_text(GtkListItem* listitem) { return row_string(gtk_list_item_get_item(listitem)); }
 
 struct Editor {
     GtkWidget* box;
@@ -222,15 +229,19 @@ void target_setup(GtkSignalListItemFactory*, GtkListItem* item, Mapping* self) {
     gtk_list_item_set_child(item, combo);
 }
 
+// The target is the field chosen from the list or, while the user types, the name typed. The row keeps
+// its object: replacing it would rebuild the cell under the user's fingers and empty the entry.
 void target_changed(GtkComboBox* combo, Mapping* self) {
-    gint position = find_row(self->e.data_model, g_object_get_data(G_OBJECT(combo), "LISTITEM"));
-    if (position < 0) return;
-    auto item = adopt(static_cast<GtkStringObject*>(g_list_model_get_item(G_LIST_MODEL(self->e.data_model), guint(position))));
-    auto parts = split(gtk_string_object_get_string(item.get()), '=');
+    gpointer item = g_object_get_data(G_OBJECT(combo), "LISTITEM");
+    if (find_row(self->e.data_model, item) < 0) return;
+    auto parts = split(row_string(item), '=');
     const char* id = gtk_combo_box_get_active_id(combo);
-    std::string text = (parts.empty() ? std::string() : parts[0]) + "=" + (id ? id : "");
-    g_object_set_data(G_OBJECT(combo), "LISTITEM", nullptr);  // the row object is replaced
-    corvane_interface_assistants_transform_field_mapping_set_row(self, guint(position), text.c_str());
+    GtkWidget* entry = gtk_combo_box_get_child(combo);
+    std::string target = id ? id : GTK_IS_EDITABLE(entry) ? gtk_editable_get_text(GTK_EDITABLE(entry)) : "";
+    std::string text = (parts.empty() ? std::string() : parts[0]) + "=" + target;
+    if (text == row_string(item)) return;
+    g_object_set_data_full(G_OBJECT(item), kTyped, g_strdup(text.c_str()), g_free);
+    mapping_changed(self);
 }
 
 void target_bind(GtkSignalListItemFactory*, GtkListItem* item, Mapping* self) {

@@ -72,6 +72,7 @@ struct _CorvaneInterfaceAssistantsTransformOutputPage {
     CorvaneInterfaceEditorCodeView* editor_message;
     CorvaneBrennicContractsThreadProgress* progress;
     Host* host;
+    CorvaneBrennicTransformITransform* engine;  // the run's own engine, made from the choices of the moment Run was pressed
     Assistant* assistant;  // owns the page
     gchar* summary_format;
     guint delay;
@@ -124,6 +125,10 @@ gboolean start_timeout(gpointer data) {
 
 void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OUTPUT_PAGE(page);
+    // Coming to this page runs the tool: the run takes the choices as they are now, in an engine of
+    // its own, so that going Back and changing them meanwhile reaches no worker.
+    g_clear_object(&self->engine);
+    if (self->assistant) self->engine = corvane_interface_assistants_transform_transform_assistant_engine_for_run(self->assistant);
     show_summary(self, "00:00:00");
     // The pending start belongs to the page: dispose removes it, so it never runs on a page that is gone.
     self->start_source = g_timeout_add(self->delay, start_timeout, self);
@@ -151,6 +156,7 @@ void finalize(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OUTPUT_PAGE(object);
     corvane_brennic_contracts_thread_progress_unref(self->progress);
     corvane_interface_assistants_transform_output_page_thread_run_host_unref(self->host);
+    g_clear_object(&self->engine);
     g_free(self->summary_format);
     G_OBJECT_CLASS(corvane_interface_assistants_transform_output_page_parent_class)->finalize(object);
 }
@@ -225,20 +231,27 @@ Self* corvane_interface_assistants_transform_output_page_new(Assistant* assistan
 void corvane_interface_assistants_transform_output_page_handle(Self* self) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_OUTPUT_PAGE(self));
     set_cursor(self, "wait");
-    auto* transformer = self->assistant ? corvane_interface_assistants_transform_transform_assistant_get_transformer(self->assistant) : nullptr;
+    // The engine of a run started without the page being shown is made now, from the choices of now.
+    if (!self->engine && self->assistant) self->engine = corvane_interface_assistants_transform_transform_assistant_engine_for_run(self->assistant);
+    CorvaneBrennicTransformITransform* transformer = self->engine;
+    self->engine = nullptr;  // this call owns it from here; the run host takes its own reference
     corvane_interface_assistants_transform_output_page_thread_run_host_unref(self->host);
     self->host = nullptr;
-    if (transformer) {
+    Error error;
+    if (transformer && corvane_brennic_transform_itransform_initialize(transformer, error.out())) {
         corvane_brennic_transform_itransform_set_progress(transformer, self->progress);
         self->host = corvane_interface_assistants_transform_output_page_thread_run_host_construct(
             corvane_interface_assistants_transform_output_page_thread_run_host_get_type(), transformer);
+        g_object_unref(transformer);
         corvane_interface_assistants_transform_output_page_thread_run_host_run(self->host);
     } else {
         // Nothing can run: the record says so and the tick ends the page's wait.
-        corvane_brennic_contracts_thread_progress_offer(self->progress, _("This tool has no engine to run."));
+        corvane_brennic_contracts_thread_progress_offer(self->progress, error ? error->message : _("This tool has no engine to run."));
         corvane_brennic_contracts_thread_progress_lock(self->progress);
+        if (error) self->progress->error_count++;
         self->progress->finished = TRUE;
         corvane_brennic_contracts_thread_progress_unlock(self->progress);
+        if (transformer) g_object_unref(transformer);
     }
     // The tick keeps the page until the worker finished and every message is shown.
     g_timeout_add_full(G_PRIORITY_DEFAULT, 100, tick, g_object_ref(self), g_object_unref);

@@ -12,7 +12,6 @@
 #include "Brennic/Transform/structure_synchronizer_ddl.hpp"
 #include "Common/log.hpp"
 #include "Common/ref.hpp"
-#include "Interface/Assistants/Transform/page_shown.hpp"
 #include "Interface/Assistants/Transform/transform_widgets.hpp"
 #include "Interface/Assistants/page_lists.hpp"
 #include "Interface/Dialogs/message_box.hpp"

@@ -8,7 +8,7 @@
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Brennic/Transform/isynchronize.hpp"
 #include "Common/ref.hpp"
-#include "Interface/Assistants/Transform/page_shown.hpp"
+#include "Interface/Assistants/Transform/transform_widgets.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 

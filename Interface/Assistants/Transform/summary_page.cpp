@@ -74,7 +74,13 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SUMMARY_PAGE(page);
     corvane_interface_assistants_transform_summary_page_refresh(self);
     corvane_interface_assistants_base_page_set_state(page, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
-    g_signal_connect(self, "show", G_CALLBACK(corvane_interface_assistants_transform_summary_page_refresh), nullptr);
+}
+
+// Every later show lists the choices as they are then: the user may have gone Back and changed them.
+void shown(GtkWidget* page) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SUMMARY_PAGE(page);
+    if (corvane_interface_assistants_base_page_get_is_initialized(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self)))
+        corvane_interface_assistants_transform_summary_page_refresh(self);
 }
 
 void save_clicked(GtkButton*, Self* self) {
@@ -137,6 +143,7 @@ static void corvane_interface_assistants_transform_summary_page_init(Self* self)
     gtk_box_append(GTK_BOX(bar), options);
     corvane_interface_widgets_toolbar_set_size(CORVANE_INTERFACE_WIDGETS_TOOLBAR(bar), GTK_ICON_SIZE_LARGE);
     gtk_box_append(GTK_BOX(self), bar);
+    tw::when_shown(GTK_WIDGET(self), shown);
 }
 
 Self* corvane_interface_assistants_transform_summary_page_new(Assistant* assistant) {

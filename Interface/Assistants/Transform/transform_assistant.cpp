@@ -335,6 +335,21 @@ CorvaneBrennicTransformITransform* corvane_interface_assistants_transform_transf
     return self->transformer;
 }
 
+CorvaneBrennicTransformITransform* corvane_interface_assistants_transform_transform_assistant_engine_for_run(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_TRANSFORM_ASSISTANT(self), nullptr);
+    const ModeInfo& info = mode_info(self->mode);
+    if (!info.engine) return nullptr;
+    GeeHashMap* options = corvane_interface_assistants_assistant_get_options(ASSISTANT(self));
+    auto copy = corvane::adopt(gee_hash_map_new(G_TYPE_STRING, reinterpret_cast<GBoxedCopyFunc>(g_strdup), g_free, G_TYPE_STRING,
+                                                reinterpret_cast<GBoxedCopyFunc>(g_strdup), g_free, nullptr, nullptr, nullptr, nullptr,
+                                                nullptr, nullptr, nullptr, nullptr, nullptr));
+    gee_map_set_all(GEE_MAP(copy.get()), GEE_MAP(options));
+    CorvaneBrennicTransformITransform* engine = info.engine(copy.get());
+    corvane_brennic_transform_itransform_set_server_source(engine, self->server_source);
+    corvane_brennic_transform_itransform_set_server_target(engine, self->server_target);
+    return engine;
+}
+
 Connection* corvane_interface_assistants_transform_transform_assistant_get_server_source(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_TRANSFORM_ASSISTANT(self), nullptr);
     return self->server_source;

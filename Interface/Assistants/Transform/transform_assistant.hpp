@@ -34,6 +34,11 @@ CorvaneInterfaceAssistantsTransformTransformMode corvane_interface_assistants_tr
     CorvaneInterfaceAssistantsTransformTransformAssistant* self);
 CorvaneBrennicTransformITransform* corvane_interface_assistants_transform_transform_assistant_get_transformer(
     CorvaneInterfaceAssistantsTransformTransformAssistant* self);
+// A new engine of the mode for one run, built on a copy of the options map as it is now and given the
+// two connections: what the user changes afterwards (Back, other choices) does not reach a running
+// worker. NULL when the mode has no engine.
+CorvaneBrennicTransformITransform* corvane_interface_assistants_transform_transform_assistant_engine_for_run(
+    CorvaneInterfaceAssistantsTransformTransformAssistant* self);
 CorvaneBrennicContractsDatabaseIConnection* corvane_interface_assistants_transform_transform_assistant_get_server_source(
     CorvaneInterfaceAssistantsTransformTransformAssistant* self);
 CorvaneBrennicContractsDatabaseIConnection* corvane_interface_assistants_transform_transform_assistant_get_server_target(

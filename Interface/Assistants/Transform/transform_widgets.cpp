@@ -1,5 +1,8 @@
 #include "Interface/Assistants/Transform/transform_widgets.hpp"
 
+#include <map>
+
+#include "Common/ref.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 
 namespace corvane::ui::transform {
@@ -50,6 +53,25 @@ bool has_results(GeeHashMap* options) {
     g_object_unref(it);
     g_object_unref(keys);
     return found;
+}
+
+std::string choices_of(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant, const char* prefix) {
+    if (!assistant) return "";
+    GeeHashMap* options = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(assistant));
+    std::map<std::string, std::string> sorted;
+    GeeMapIterator* it = gee_abstract_map_map_iterator(GEE_ABSTRACT_MAP(options));
+    while (gee_map_iterator_next(it)) {
+        CString key(static_cast<gchar*>(gee_map_iterator_get_key(it)));
+        CString value(static_cast<gchar*>(gee_map_iterator_get_value(it)));
+        if (!key || (prefix && !g_str_has_prefix(key.get(), prefix))) continue;
+        sorted[key.get()] = value ? value.get() : "";
+    }
+    g_object_unref(it);
+    std::string out;
+    for (const auto& [key, value] : sorted) out += key + '\x1f' + value + '\x1e';
+    CString connections(g_strdup_printf("%p %p", static_cast<void*>(corvane_interface_assistants_transform_transform_assistant_get_server_source(assistant)),
+                                        static_cast<void*>(corvane_interface_assistants_transform_transform_assistant_get_server_target(assistant))));
+    return out + connections.get();
 }
 
 }  // namespace corvane::ui::transform

@@ -5,7 +5,13 @@
 #include <gtk/gtk.h>
 #include <string>
 
+#include "Interface/Assistants/Transform/transform_assistant.hpp"
+#include "Interface/Assistants/page_shown.hpp"
+
 namespace corvane::ui::transform {
+
+using corvane::ui::assistant::when_shown;
+
 
 // A flat toolbar button: an icon over its label, with a tooltip.
 GtkWidget* tool_button(const char* icon, const char* label, const char* tooltip);
@@ -18,5 +24,10 @@ void put(GeeHashMap* options, const std::string& key, const std::string& value);
 void unset(GeeHashMap* options, const std::string& key);
 // Whether any key holds "OPTION|RESULT|".
 bool has_results(GeeHashMap* options);
+
+// A text that changes whenever the choices a page was made from change: the values of the options
+// map (all of them, or only those whose key starts with `prefix`), in key order, and the assistant's
+// two connections.
+std::string choices_of(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant, const char* prefix = nullptr);
 
 }  // namespace corvane::ui::transform

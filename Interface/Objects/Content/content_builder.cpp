@@ -173,6 +173,8 @@ void add_condition(Self* self) {
     });
     GtkWidget* entry = gtk_entry_new();
     gtk_widget_add_css_class(entry, "list-entry");
+    // Enter in a value applies the filter, as Execute does.
+    corvane::on(entry, "activate", [self](GtkEntry*) { g_signal_emit(self, signals[SIGNAL_SQL_CHANGED], 0); });
     gtk_box_append(GTK_BOX(target), active_check());
     gtk_box_append(GTK_BOX(target), column_button);
     gtk_box_append(GTK_BOX(target), operator_button);

@@ -197,4 +197,11 @@ RowStatement row_statement(Statement* statement, const char* schema, const char*
     return out;
 }
 
+std::string with_returning(const std::string& sql) {
+    std::string text = sql;
+    while (!text.empty() && (text.back() == ';' || g_ascii_isspace(text.back()))) text.pop_back();
+    if (text.empty()) return text;
+    return text + " RETURNING *";
+}
+
 }  // namespace corvane::quillet::content

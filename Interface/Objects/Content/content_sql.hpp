@@ -72,5 +72,8 @@ std::vector<std::string> table_keys(CorvaneBrennicMetaModelMetaTable* table);
 RowStatement row_statement(Statement* statement, const char* schema, const char* table, const std::vector<SaveColumn>& columns,
                            const std::vector<std::string>& keys, CorvaneProvidersContractsTableModel* model,
                            CorvaneProvidersContractsRowModel* row);
+// An INSERT or UPDATE that also gives back the row as the server stored it (its defaults, sequence
+// values and what triggers made of it): the statement without its closing semicolon, "RETURNING *".
+std::string with_returning(const std::string& sql);
 
 }  // namespace corvane::quillet::content

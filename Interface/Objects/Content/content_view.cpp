@@ -14,6 +14,7 @@
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
+#include "Interface/Assistants/Export/export_assistant.hpp"
 #include "Interface/Assistants/Import/import_assistant.hpp"
 #include "Interface/Contracts/idata_sheet.hpp"
 #include "Interface/DataGrid/grid_cells.hpp"
@@ -183,6 +184,17 @@ void page_loaded(GObject* source, GAsyncResult* result, gpointer data) {
     corvane_interface_data_grid_data_grid_view_update_toolbar_classes(self->gridview, FALSE);
 }
 
+// The query of one page of the table.
+std::string page_sql(Self* self, const std::string& columns, const std::string& wheres, const std::string& orders, gint page, gint limit) {
+    Connection* connection = connection_of(self);
+    if (!connection) return "";
+    auto statement = corvane::adopt(corvane_brennic_contracts_database_iconnection_statement(connection));
+    CString sql(corvane_brennic_contracts_database_istatement_show_content(statement.get(), database_of(self), schema_of(self),
+                                                                           object_of(self), columns.c_str(), wheres.c_str(), orders.c_str(),
+                                                                           content::page_offset(page, limit), limit));
+    return corvane::str_or(sql.get());
+}
+
 void count_done(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<Load> load(static_cast<Load*>(data));
     auto* connection = CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source);
@@ -202,11 +214,7 @@ void count_done(GObject* source, GAsyncResult* result, gpointer data) {
         main_log(LogLevel::Info, "SQL: table: %s, rows: %" G_GINT64_FORMAT, object_of(self), p->total_rows);
         p->page_count = content::page_count(p->total_rows, load->limit);
     }
-    auto statement = corvane::adopt(corvane_brennic_contracts_database_iconnection_statement(connection));
-    CString sql(corvane_brennic_contracts_database_istatement_show_content(
-        statement.get(), database_of(self), schema_of(self), object_of(self), load->columns.c_str(), load->wheres.c_str(),
-        load->orders.c_str(), content::page_offset(load->page, load->limit), load->limit));
-    load->page_sql = corvane::str_or(sql.get());
+    load->page_sql = page_sql(self, load->columns, load->wheres, load->orders, load->page, load->limit);
     corvane_interface_objects_worksheet_set_message(SHEET(self), load->page_sql.c_str());
     Load* next = load.release();
     corvane_brennic_contracts_database_iconnection_execute_as_model_async(connection, next->page_sql.c_str(), page_loaded, next);
@@ -256,7 +264,11 @@ struct Step {
     std::string sql;
     std::string refusal;
     gint position = -1;  // in the page's model (1-based for the user); -1 for a deleted row
+    Ref<Table> stored;   // an inserted or updated row as the server gave it back
 };
+
+// New and edited rows are read back as they were stored; a deleted row has nothing to show.
+bool reads_back(const Step& step) { return step.change == content::Change::Insert || step.change == content::Change::Update; }
 
 struct Save {
     Ref<Self> self;
@@ -275,6 +287,25 @@ std::string row_name(const Step& step) {
     return _("a deleted row");
 }
 
+// The row shows the values the server stored (a new row's defaults and sequence values included), so
+// that its next edit names it by them and not by the placeholders it was appended with.
+void take_stored(Self* self, const Step& step) {
+    if (!step.stored || g_list_model_get_n_items(G_LIST_MODEL(step.stored.get())) == 0) return;
+    Table* model = corvane_interface_data_grid_istorable_get_model(STORABLE(self->gridview));
+    if (!model) return;
+    corvane::quillet::grid::CellReader shown(model), stored(step.stored.get());
+    GeeArrayList* values = corvane_providers_contracts_row_model_get_values(step.row.get());
+    const guint n = std::min<guint>(shown.n_columns(), values ? guint(gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(values))) : 0);
+    for (guint c = 0; c < n; ++c) {
+        gint from = stored.column_index(shown.column_name(c));
+        if (from < 0) continue;
+        auto value = corvane::adopt(corvane_providers_contracts_table_model_get_value_at(step.stored.get(), from, 0));
+        if (value) corvane_providers_contracts_row_model_set_value_at(step.row.get(), gint(c), value.get());
+    }
+    gint index = corvane::quillet::grid::model_index_of(model, step.row.get());
+    if (index >= 0) g_list_model_items_changed(G_LIST_MODEL(model), guint(index), 1, 1);
+}
+
 // A row written to the database: a stored row again, without pending edits.
 void mark_saved(Self* self, const Step& step) {
     GeeArrayList* cache = corvane_interface_data_grid_istorable_get_cache(STORABLE(self->gridview));
@@ -285,6 +316,7 @@ void mark_saved(Self* self, const Step& step) {
     if (auto* copy = g_object_get_data(G_OBJECT(step.row.get()), "COLUMN.ROW"); copy && cache)
         gee_abstract_collection_remove(GEE_ABSTRACT_COLLECTION(cache), copy);
     corvane_interface_data_grid_istorable_forget_edits(step.row.get());
+    take_stored(self, step);
 }
 
 void end_save(std::shared_ptr<Save> save, bool ok) {
@@ -350,9 +382,15 @@ bool checks_count(const Step& step) { return step.change == content::Change::Upd
 void step_done(std::shared_ptr<Save> save, bool own_transaction, GAsyncResult* result) {
     Self* self = save->self.get();
     Connection* connection = connection_of(self);
-    const Step& step = save->steps[save->next];
+    Step& step = save->steps[save->next];
     Error error;
-    gint64 count = corvane_brennic_contracts_database_iconnection_execute_no_query_finish(connection, result, error.out());
+    gint64 count = -1;
+    if (reads_back(step)) {
+        step.stored = corvane::adopt(corvane_brennic_contracts_database_iconnection_execute_as_model_finish(connection, result, error.out()));
+        if (step.stored) count = gint64(g_list_model_get_n_items(G_LIST_MODEL(step.stored.get())));
+    } else {
+        count = corvane_brennic_contracts_database_iconnection_execute_no_query_finish(connection, result, error.out());
+    }
     std::string failure;
     if (error) {
         main_log(LogLevel::Error, "execute_no_query_async sql failed: %s", error->message);
@@ -423,13 +461,15 @@ void run_step(std::shared_ptr<Save> save) {
         std::shared_ptr<Save> save;
         bool own;
     };
-    corvane_brennic_contracts_database_iconnection_execute_no_query_async(
-        connection, step.sql.c_str(), nullptr,
-        [](GObject*, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<Call> call(static_cast<Call*>(data));
-            step_done(call->save, call->own, result);
-        },
-        new Call{save, own});
+    auto done = [](GObject*, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Call> call(static_cast<Call*>(data));
+        step_done(call->save, call->own, result);
+    };
+    if (reads_back(step))
+        corvane_brennic_contracts_database_iconnection_execute_as_model_async(connection, content::with_returning(step.sql).c_str(), done,
+                                                                              new Call{save, own});
+    else
+        corvane_brennic_contracts_database_iconnection_execute_no_query_async(connection, step.sql.c_str(), nullptr, done, new Call{save, own});
 }
 
 bool untouched(Row* row, guint columns) {
@@ -628,21 +668,62 @@ void sql_changed_handler(CorvaneInterfaceObjectsContentBuilder*, Self* self) {
     corvane_interface_objects_content_view_apply_sql_changed(self, nullptr, nullptr);
 }
 
-// Exporting: the page's rows go to a file or the clipboard through the exporter of the format. The
-// exporters are made by the data tools; until a format has one, nothing is exported, as for an
-// unknown format, and the Export button stays insensitive.
-bool exporter_available(const char* /*format*/) { return false; }
+// The builder's Preview page shows the query that Execute would run now (its first page), made from
+// the columns, conditions, order and limit as they stand, not the query of the page last loaded.
+void preview_pending(Self* self) {
+    if (disposed(self) || !self->builder || !self->builder->stack_customize || !connection_of(self)) return;
+    GtkStack* stack = self->builder->stack_customize;
+    if (!gtk_widget_get_visible(GTK_WIDGET(stack)) || g_strcmp0(gtk_stack_get_visible_child_name(stack), "Preview") != 0) return;
+    auto* b = self->builder;
+    std::string sql = page_sql(self, corvane_interface_objects_content_builder_get_columns(b), corvane_interface_objects_content_builder_get_wheres(b),
+                               corvane_interface_objects_content_builder_get_orders(b), 1, corvane_interface_objects_content_builder_get_limit(b));
+    corvane_interface_editor_code_view_set_text(corvane_interface_objects_content_builder_get_editor(b), sql.c_str());
+}
 
-void data_export_to_file(CorvaneInterfaceObjectsContentBuilder*, const gchar* format, const gchar*, Self* self) {
+// Exporting: the page on screen (its rows as the builder's filter and order loaded them) goes to a
+// file or, with no file name, to the clipboard, through the exporter of the format.
+// "tsv" writes as "csv" does; "sql" names the table in its INSERTs. Any other format has none.
+Ref<CorvaneBrennicContractsDataIExporter> exporter_for(const std::string& format, const char* table) {
+    if (format == "txt") return {};
+    auto made = corvane::adopt(corvane_interface_assistants_export_export_assistant_exporter_for(format.c_str()));
+    if (made && format == "sql")
+        gee_abstract_map_set(GEE_ABSTRACT_MAP(corvane_brennic_contracts_data_iexporter_get_options(made.get())), "TABLENAME",
+                             corvane::str_or(table));
+    return made;
+}
+
+void update_cursor(Self* self, const char* name) {
+    if (auto* app = corvane_interface_kapplication_get_singleton()) corvane_interface_kapplication_update_cursor(app, GTK_WIDGET(self), name);
+}
+
+void data_export_to_file(CorvaneInterfaceObjectsContentBuilder*, const gchar* format, const gchar* filename, Self* self) {
     auto* p = priv(self);
-    if (!p->model || g_list_model_get_n_items(G_LIST_MODEL(p->model.get())) == 0) return;
-    if (!exporter_available(format)) return;
+    if (disposed(self) || !p->model || g_list_model_get_n_items(G_LIST_MODEL(p->model.get())) == 0) return;
+    update_cursor(self, "wait");
+    auto exporter = exporter_for(corvane::str_or(format), object_of(self));
+    if (exporter) {
+        Error error;
+        bool ok = true;
+        if (!filename || !*filename) {
+            CString text(corvane_brennic_contracts_data_iexporter_export_to_text(exporter.get(), p->model.get(), nullptr, nullptr, error.out()));
+            ok = bool(text);
+            if (ok && *text.get()) gdk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(self)), text.get());
+        } else {
+            ok = corvane_brennic_contracts_data_iexporter_export_to_file(exporter.get(), p->model.get(), filename, nullptr, nullptr, error.out());
+        }
+        if (!ok) {
+            std::string text = printf_string(_("Execute SQL failed: %s"), error ? error->message : "");
+            main_log(LogLevel::Error, "%s", text.c_str());
+            auto* app = corvane_interface_kapplication_get_singleton();
+            GtkWidget* window = app ? GTK_WIDGET(corvane_interface_kapplication_get_workbench(app)) : nullptr;
+            corvane_interface_dialogs_message_box_information(window ? window : GTK_WIDGET(self), text.c_str(), "");
+        }
+    }
+    update_cursor(self, "default");
 }
 
 // Importing opens the data-import assistant on the worksheet's database and schema (the table is
 // chosen there); the builder's format and file are not passed on.
-bool importer_available() { return true; }
-
 void data_import_from_file(CorvaneInterfaceObjectsContentBuilder*, const gchar*, const gchar*, Self* self) {
     Connection* connection = connection_of(self);
     if (!connection || disposed(self)) return;
@@ -732,11 +813,10 @@ static void corvane_interface_objects_content_view_init(Self* self) {
         corvane_interface_widgets_toolbar_apply_user_setting(CORVANE_INTERFACE_WIDGETS_TOOLBAR(grid_toolbar), FALSE);
     gtk_paned_set_position(self->paned, corvane_interface_objects_content_builder_get_toolbar_height(self->builder));
     corvane_interface_objects_content_builder_set_limit(self->builder, records_limit());
-    // Nothing exports or imports until the data tools bring their exporters and import assistant.
-    gtk_widget_set_sensitive(self->builder->btn_action_export, exporter_available(nullptr));
-    gtk_widget_set_sensitive(self->builder->btn_action_import, importer_available());
 
     g_signal_connect(self->builder, "sql-changed", G_CALLBACK(sql_changed_handler), self);
+    g_signal_connect_swapped(self->builder->stack_customize, "notify::visible", G_CALLBACK(preview_pending), self);
+    g_signal_connect_swapped(self->builder->stack_customize, "notify::visible-child-name", G_CALLBACK(preview_pending), self);
     g_signal_connect(self->builder, "data-export", G_CALLBACK(data_export_to_file), self);
     g_signal_connect(self->builder, "data-import", G_CALLBACK(data_import_from_file), self);
     g_signal_connect(self->gridview, "data-changed", G_CALLBACK(data_changed_handler), self);

@@ -12,6 +12,7 @@
 #include "Common/ref.hpp"
 #include "Providers/Contracts/data_set_model.hpp"
 #include "Providers/Contracts/row_model.hpp"
+#include "Providers/Contracts/value_object.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
 #include "tests/support/pg_support.hpp"
 
@@ -319,4 +320,43 @@ TEST_F(DataSync, FieldMappingPairsDifferentlyNamedColumns) {
     run();
     EXPECT_EQ(target.exec("SELECT string_agg(id || ':' || name || ':' || coalesce(note, '-'), ',' ORDER BY id) FROM persons"),
               "1:Ann:kept,2:Bob:-");
+}
+
+TEST_F(DataSync, BooleansArriveAsTheSourceHoldsThemInPreviewScriptAndRun) {
+    const char* flags = "CREATE TABLE flags (id int PRIMARY KEY, yes boolean, no boolean, maybe boolean)";
+    source.exec(flags);
+    target.exec(flags);
+    source.exec("INSERT INTO flags VALUES (1, true, false, NULL), (2, true, true, true), (3, false, false, false), (4, true, NULL, false)");
+    target.exec("INSERT INTO flags VALUES (2, false, true, NULL), (3, false, false, false), (9, true, true, true)");
+    set("table|flags|NAME", "flags");
+    auto set_model = preview();
+    ASSERT_TRUE(set_model);
+    Model* pair = pair_at(set_model.get(), 0);
+    ASSERT_TRUE(pair);
+    EXPECT_EQ(counts_of(pair), (Counts{2, 1, 1, 1}));
+    // The preview shows the source's values.
+    std::string shown;
+    for (guint i = 0; i < g_list_model_get_n_items(G_LIST_MODEL(pair)); i++) {
+        auto row = adopt(static_cast<CorvaneProvidersContractsRowModel*>(g_list_model_get_item(G_LIST_MODEL(pair), i)));
+        for (gint c = 0; c < 4; c++) {
+            auto value = adopt(corvane_providers_contracts_row_model_get_value_at(row.get(), c));
+            CString text(value ? corvane_providers_contracts_value_object_to_string(value.get()) : nullptr);
+            shown += std::string(text ? text.get() : "?") + (c < 3 ? "," : ";");
+        }
+    }
+    EXPECT_NE(shown.find("1,true,false,"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("4,true,"), std::string::npos) << shown;
+    Error error;
+    auto script = adopt(corvane_brennic_transform_isynchronize_generate(CORVANE_BRENNIC_TRANSFORM_ISYNCHRONIZE(sync.get()), error.out()));
+    ASSERT_TRUE(script) << (error ? error->message : "");
+    std::string inserts;
+    for (const auto& line : strings(script.get()))
+        if (line.rfind("INSERT", 0) == 0) inserts += line + "\n";
+    EXPECT_NE(inserts.find("(1, TRUE, FALSE, NULL)"), std::string::npos) << inserts;
+    EXPECT_NE(inserts.find("(4, TRUE, NULL, FALSE)"), std::string::npos) << inserts;
+    run();
+    EXPECT_EQ(checksum(source, "flags", "id"), checksum(target, "flags", "id"));
+    EXPECT_EQ(target.exec("SELECT string_agg(id || ':' || coalesce(yes::text, '-') || coalesce(no::text, '-') || coalesce(maybe::text, '-'), ' ' "
+                          "ORDER BY id) FROM flags"),
+              "1:truefalse- 2:truetruetrue 3:falsefalsefalse 4:true-false");
 }

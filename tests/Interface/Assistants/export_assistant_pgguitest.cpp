@@ -20,6 +20,7 @@
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
 #include "tests/Interface/widget_probe.hpp"
 #include "tests/support/pg_support.hpp"
+#include "tests/support/small_disk.hpp"
 #include "tests/support/test_support.hpp"
 
 using namespace corvane;
@@ -110,6 +111,23 @@ struct ExportFixture {
         ASSERT_TRUE(spin_until([&] {
             return g_list_model_get_n_items(G_LIST_MODEL(corvane_interface_assistants_export_columns_page_get_columns(columns()))) > 0;
         }, 15000));
+    }
+    // Table `position` of the columns page shown, once its first column is listed as `first`.
+    void show_table(guint position, const std::string& first) {
+        corvane_interface_assistants_export_columns_page_select_table(columns(), position);
+        ASSERT_TRUE(spin_until([&] {
+            auto* list = corvane_interface_assistants_export_columns_page_get_columns(columns());
+            auto row = adopt(pl::row_at(list, 0));
+            return row && pl::text_at(row.get(), 1) == first;
+        }, 15000)) << first;
+    }
+    // Next pressed on a page that refuses to be left: the page stays, and the notice says why.
+    std::string refused() {
+        const guint at = index();
+        g_signal_emit_by_name(corvane_interface_assistants_assistant_get_button_next(base()), "clicked");
+        spin_for(100);
+        EXPECT_EQ(index(), at);
+        return corvane_interface_assistants_assistant_get_last_toast(base());
     }
     // From the columns page (and options page, if any) through the run to the summary.
     Outcome run(const std::function<void(Page*)>& options_page = nullptr) {
@@ -275,12 +293,7 @@ TEST(ExportAssistantRun, RetitledAndUncheckedColumns) {
     f.to_columns();
     // Mixed Case: "a,b" under the title "Key=1, x"; plain: label left out.
     corvane_interface_assistants_export_columns_page_set_target(f.columns(), 1, "Key=1, x");
-    corvane_interface_assistants_export_columns_page_select_table(f.columns(), 1);
-    ASSERT_TRUE(spin_until([&] {
-        auto* list = corvane_interface_assistants_export_columns_page_get_columns(f.columns());
-        auto row = adopt(pl::row_at(list, 0));
-        return row && pl::text_at(row.get(), 1) == "n";
-    }, 15000));
+    ASSERT_NO_FATAL_FAILURE(f.show_table(1, "n"));
     corvane_interface_assistants_export_columns_page_set_state(f.columns(), 1, FALSE);
     // Back to Mixed Case: its saved mapping shows again.
     corvane_interface_assistants_export_columns_page_select_table(f.columns(), 0);
@@ -295,4 +308,75 @@ TEST(ExportAssistantRun, RetitledAndUncheckedColumns) {
     EXPECT_NE(columns.find("Mixed Case#id=id,a\\,b=Key\\=1\\, x"), std::string::npos) << columns;
     EXPECT_EQ(read_file(f.path("Mixed Case", "csv")), "id,\"Key=1, x\"\r\n1,x\r\n2,\r\n");
     EXPECT_EQ(read_file(f.path("plain", "csv")), "n\r\n7\r\n");
+}
+
+TEST(ExportAssistantRun, ATableWithEveryColumnUntickedIsRefusedUntilOneIsTicked) {
+    ExportFixture f;
+    f.open("Mixed Case");
+    f.to_tables("csv");
+    f.choose("plain");
+    f.to_columns();
+    // Every column of Mixed Case off, then plain shown: Next names Mixed Case and stays.
+    corvane_interface_assistants_export_columns_page_set_all(f.columns(), FALSE);
+    ASSERT_NO_FATAL_FAILURE(f.show_table(1, "n"));
+    std::string toast = f.refused();
+    EXPECT_NE(toast.find("No column of Mixed Case is chosen"), std::string::npos) << toast;
+    // The table shown with every column off is refused as well.
+    ASSERT_NO_FATAL_FAILURE(f.show_table(0, "id"));
+    toast = f.refused();
+    EXPECT_NE(toast.find("No column of Mixed Case is chosen"), std::string::npos) << toast;
+    // One column ticked: the run writes that column only.
+    corvane_interface_assistants_export_columns_page_set_state(f.columns(), 0, TRUE);
+    Outcome out = f.run(header_on);
+    EXPECT_EQ(read_file(f.path("Mixed Case", "csv")), "id\r\n1\r\n2\r\n");
+    EXPECT_EQ(read_file(f.path("plain", "csv")), "n,label\r\n7,seven <7> & more\r\n");
+    EXPECT_EQ(out.summary_key.find("failed"), std::string::npos) << out.summary_key;
+}
+
+TEST(ExportAssistantRun, OpenedWithoutASchemaItOffersTheConnectionsSchemas) {
+    ExportFixture f;
+    f.db.exec("CREATE SCHEMA \"Other One\"; CREATE TABLE \"Other One\".far (k int, v text); INSERT INTO \"Other One\".far VALUES (5, 'five')");
+    f.assistant = corvane_interface_assistants_export_export_assistant_new(f.conn.get(), "", "", "");
+    gtk_window_set_default_size(GTK_WINDOW(f.assistant), 900, 700);
+    gtk_window_present(GTK_WINDOW(f.assistant));
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(f.page(0))) && gtk_widget_get_width(GTK_WIDGET(f.page(0))) > 0; }));
+    ASSERT_NO_FATAL_FAILURE(f.to_tables("csv"));
+    EXPECT_TRUE(visible_windows(ADW_TYPE_MESSAGE_DIALOG).empty());
+    EXPECT_EQ(pl::option(f.options(), "SCHEMA"), "public");
+    auto* row = ADW_COMBO_ROW(find_widget(GTK_WIDGET(f.tables()), [](GtkWidget* w) { return ADW_IS_COMBO_ROW(w); }));
+    ASSERT_NE(row, nullptr);
+    GListModel* schemas = adw_combo_row_get_model(row);
+    guint other = GTK_INVALID_LIST_POSITION;
+    for (guint i = 0; i < g_list_model_get_n_items(schemas); i++)
+        if (g_strcmp0(gtk_string_list_get_string(GTK_STRING_LIST(schemas), i), "Other One") == 0) other = i;
+    ASSERT_NE(other, GTK_INVALID_LIST_POSITION);
+    // Another schema: its tables are listed, and the rest of the export reads that schema.
+    adw_combo_row_set_selected(row, other);
+    ASSERT_TRUE(spin_until([&] { return f.table_rows() == std::vector<std::string>{"off|Table|far|"}; }, 15000));
+    f.choose("far");
+    f.to_columns();
+    Outcome out = f.run(header_on);
+    EXPECT_EQ(read_file(f.path("far", "csv")), "k,v\r\n5,five\r\n");
+    EXPECT_EQ(out.summary_key, "exportint far to file " + f.path("far", "csv") + " successfully.\n");
+}
+
+TEST(ExportAssistantRun, AFullDiskKeepsTheOldFileAndTheReportSaysWhy) {
+    SmallDisk disk(64);
+    if (!disk.ready()) GTEST_SKIP() << "no right to mount a small file system here";
+    ExportFixture f;
+    f.db.exec("CREATE TABLE big AS SELECT g AS n, repeat('x', 60) AS filler FROM generate_series(1, 20000) g");
+    const std::string old = disk.file("big.csv");
+    write_file(old, "the export of yesterday\n");
+    f.open("big");
+    auto* format_page = CORVANE_INTERFACE_ASSISTANTS_EXPORT_FORMAT_PAGE(f.page(0));
+    corvane_interface_assistants_export_format_page_set_format(format_page, "csv");
+    corvane_interface_assistants_export_format_page_set_folder(format_page, disk.path().c_str());
+    f.next(1);
+    ASSERT_TRUE(spin_until([&] { return f.table_rows().size() == 5; }, 15000));
+    f.to_columns();
+    Outcome out = f.run();
+    EXPECT_NE(out.summary_key.find("exportint big to file " + old + " failed:"), std::string::npos) << out.summary_key;
+    EXPECT_NE(out.summary_key.find("No space left on device"), std::string::npos) << out.summary_key;
+    EXPECT_EQ(out.summary_key.find("The copy was stopped."), std::string::npos) << out.summary_key;
+    EXPECT_EQ(read_file(old), "the export of yesterday\n");
 }

@@ -177,25 +177,60 @@ TEST(ImportAssistant, PagesComeAndGoWithTheFormat) {
     EXPECT_EQ(std::string(corvane_interface_assistants_base_page_get_title(f.page(3))), "Mapping columns");
 }
 
-TEST(ImportAssistant, ATypedPathIsPreviewedButOnlyAChosenFileCompletesThePage) {
+TEST(ImportAssistant, ATypedPathIsPreviewedAndCompletesThePageOnceItNamesAFile) {
     ImportFixture f;
     const std::string path = f.dir.file("one.csv");
     write_bytes(path, "id,name\n1,x\n");
     f.open();
-    corvane_interface_assistants_import_format_page_set_path(f.source(), path.c_str());
-    CString preview(corvane_interface_assistants_import_format_page_get_preview(f.source()));
-    EXPECT_EQ(std::string(preview.get()), "id,name\n1,x\n");
+    // A path that names no file yet: Next says the page is not done.
+    corvane_interface_assistants_import_format_page_set_path(f.source(), (path + ".missing").c_str());
     EXPECT_FALSE(corvane_interface_assistants_base_page_get_is_completed(f.page(0)));
     g_signal_emit_by_name(corvane_interface_assistants_assistant_get_button_next(f.base()), "clicked");
     spin_for(50);
     EXPECT_EQ(f.index(), 0u);
     EXPECT_NE(std::string(corvane_interface_assistants_assistant_get_last_toast(f.base())).find("Source file"), std::string::npos);
-    corvane_interface_assistants_import_format_page_choose_file(f.source(), path.c_str());
+    // Typed up to a file, it is previewed and the page is done, as with the file dialog.
+    corvane_interface_assistants_import_format_page_set_path(f.source(), path.c_str());
+    CString preview(corvane_interface_assistants_import_format_page_get_preview(f.source()));
+    EXPECT_EQ(std::string(preview.get()), "id,name\n1,x\n");
     EXPECT_TRUE(corvane_interface_assistants_base_page_get_is_completed(f.page(0)));
     f.next(1);
     EXPECT_EQ(pl::option(f.options(), "FILENAME"), path);
     EXPECT_EQ(pl::option(f.options(), "FORMAT"), "csv");
     EXPECT_EQ(pl::option(f.options(), "ENCODING"), "UTF-8");
+}
+
+TEST(ImportAssistant, AfterBackAnotherFileIsPreviewedMappedAndImportedOnItsOwn) {
+    ImportFixture f;
+    const std::string first = f.dir.file("first.csv");
+    write_bytes(first, "id,name\n3,c\n");
+    const std::string second = f.dir.file("second.json");
+    write_bytes(second, "[{\"key\": 7, \"label\": \"g\", \"amount\": 70}, {\"key\": 8, \"label\": \"h\", \"amount\": 80}]");
+    f.open();
+    f.to_columns("csv", first);
+    EXPECT_EQ(f.targets(), (std::vector<std::string>{"id", "name"}));
+    // Back to the source page; another file in another format.
+    const guint columns_at = f.position(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(f.columns()));
+    for (guint i = columns_at; i > 0; i--) {
+        corvane_interface_assistants_assistant_back(f.base());
+        ASSERT_TRUE(spin_until([&] { return f.index() == i - 1; }, 10000));
+    }
+    f.to_columns("json", second);
+    auto* model = corvane_interface_assistants_import_import_assistant_get_model(f.assistant);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(model)), 2u);
+    // The mapping is the second file's own: by position onto id, name and qty.
+    EXPECT_EQ(f.targets(), (std::vector<std::string>{"id", "name", "qty"}));
+    // A new row limit reads the second file again through the importer built last.
+    auto* preview = CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(corvane_interface_assistants_import_import_assistant_get_preview_page(f.assistant));
+    corvane_interface_assistants_import_preview_page_set_limit(preview, "200");
+    model = corvane_interface_assistants_import_import_assistant_get_model(f.assistant);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(model)), 2u);
+    EXPECT_TRUE(visible_windows(ADW_TYPE_MESSAGE_DIALOG).empty());
+    auto out = f.run();
+    EXPECT_EQ(out.summary, "Import 2 data rows successfully.");
+    EXPECT_EQ(f.rows(), "1:a:1 2:b:2 7:g:70 8:h:80");
 }
 
 TEST(ImportAssistant, PreviewConvertsAndNeverShowsInvalidText) {

@@ -411,3 +411,35 @@ TEST(SyncData, ReadsTheCountsFiltersWithoutTouchingTicksAndRunsTheScript) {
     EXPECT_EQ(sum(f.target, "SELECT * FROM t.items"), sum(f.source, "SELECT * FROM s.items"));
     EXPECT_EQ(f.target.exec("SELECT v FROM t.keep"), "target");
 }
+
+TEST(SyncData, TheRunKeepsTheChoicesOfItsStartAndCopiesBooleansAsTheyAre) {
+    SyncFixture f("CREATE TABLE s.flags (id int PRIMARY KEY, on_off boolean, note text);"
+                  "INSERT INTO s.flags VALUES (1, true, 'a'), (2, false, 'b'), (3, true, NULL), (4, NULL, 'd');",
+                  "CREATE TABLE t.flags (id int PRIMARY KEY, on_off boolean, note text);"
+                  "INSERT INTO t.flags VALUES (2, true, 'b'), (9, false, 'gone');");
+    ASSERT_NO_FATAL_FAILURE(f.open());
+    ASSERT_NO_FATAL_FAILURE(f.connect());
+    ASSERT_NO_FATAL_FAILURE(f.next(1));
+    EXPECT_EQ(f.opt("table|flags|NAME"), "flags");
+    ASSERT_NO_FATAL_FAILURE(f.next(f.where(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_RESULT_PAGE)));
+    const guint script_at = f.where(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_SCRIPT_PAGE);
+    ASSERT_NO_FATAL_FAILURE(f.next(script_at));
+    CString script(corvane_interface_editor_code_view_get_text(
+        corvane_interface_assistants_transform_script_page_get_editor(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCRIPT_PAGE(f.page(script_at)))));
+    EXPECT_NE(std::string(script.get()).find("(1, TRUE, 'a')"), std::string::npos) << script.get();
+    EXPECT_NE(std::string(script.get()).find("(3, TRUE, NULL)"), std::string::npos) << script.get();
+    // Run pressed: the run waits, and meanwhile the choices change (the pair leaves the map).
+    auto* output = f.output();
+    corvane_interface_assistants_transform_output_page_set_delay(output, 600000);
+    ASSERT_NO_FATAL_FAILURE(f.next(f.where(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_OUTPUT_PAGE)));
+    gee_abstract_map_unset(GEE_ABSTRACT_MAP(f.options()), "table|flags|NAME", nullptr);
+    pl::set_option(f.options(), "OPTION|TARGET|SCHEMA", "public");
+    corvane_interface_assistants_transform_output_page_handle(output);
+    ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_transform_output_page_get_done(output); }, 60000));
+    CString messages(corvane_interface_assistants_transform_output_page_get_messages(output));
+    const std::string counters = corvane_interface_assistants_transform_output_page_get_summary(output);
+    EXPECT_NE(counters.find("Error: 0 "), std::string::npos) << counters << "\n" << messages.get();
+    EXPECT_EQ(sum(f.target, "SELECT * FROM t.flags"), sum(f.source, "SELECT * FROM s.flags"));
+    EXPECT_EQ(f.target.exec("SELECT string_agg(id || ':' || coalesce(on_off::text, '-'), ' ' ORDER BY id) FROM t.flags"),
+              "1:true 2:false 3:true 4:-");
+}

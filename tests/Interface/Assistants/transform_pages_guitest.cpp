@@ -2,7 +2,9 @@
 // summary rows read back from the options map, and the output page of a run that cannot start.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <functional>
 #include <map>
+#include <vector>
 #include <string>
 
 #include "Brennic/Meta/meta_column.hpp"
@@ -130,6 +132,97 @@ TEST(TransformPages, ARunWithoutConnectionsSaysSoAndEnds) {
     CString messages(corvane_interface_assistants_transform_output_page_get_messages(page));
     EXPECT_NE(std::string(messages.get()).find("Choose a source and a target connection first."), std::string::npos) << messages.get();
     EXPECT_NE(std::string(corvane_interface_assistants_transform_output_page_get_summary(page)).find("Error: 1 "), std::string::npos);
+    gtk_window_destroy(GTK_WINDOW(assistant));
+    g_object_unref(assistant);
+}
+
+TEST(TransformEditors, TypingATargetFieldKeepsEveryKeystroke) {
+    auto* mapping = corvane_interface_assistants_transform_field_mapping_new();
+    auto source = table_of({{"id", true}, {"name", false}});
+    auto target = table_of({{"id", true}, {"title", false}});
+    corvane_interface_assistants_transform_field_mapping_initialize(mapping, source.get(), target.get(), FALSE);
+    corvane_interface_assistants_transform_field_mapping_load(mapping, "id=id;name=id");
+    GtkWindow* window = GTK_WINDOW(gtk_window_new());
+    gtk_window_set_default_size(window, 500, 300);
+    gtk_window_set_child(window, GTK_WIDGET(mapping));
+    gtk_window_present(window);
+    std::vector<GtkComboBox*> combos;
+    ASSERT_TRUE(spin_until([&] {
+        combos.clear();
+        std::function<void(GtkWidget*)> walk = [&](GtkWidget* w) {
+            if (GTK_IS_COMBO_BOX(w) && gtk_widget_get_mapped(w)) combos.push_back(GTK_COMBO_BOX(w));
+            for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) walk(c);
+        };
+        walk(GTK_WIDGET(mapping));
+        return combos.size() == 2;
+    }, 10000));
+    // The target cell of the row "name=id" (each cell carries its row as "LISTITEM").
+    GtkComboBox* combo = nullptr;
+    for (auto* c : combos) {
+        auto* row = g_object_get_data(G_OBJECT(c), "LISTITEM");
+        if (GTK_IS_STRING_OBJECT(row) && g_strcmp0(gtk_string_object_get_string(GTK_STRING_OBJECT(row)), "name=id") == 0) combo = c;
+    }
+    ASSERT_TRUE(combo);
+    GtkWidget* entry = gtk_combo_box_get_child(combo);
+    ASSERT_TRUE(GTK_IS_ENTRY(entry));
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry)), "id");
+    gtk_widget_grab_focus(entry);
+    gtk_editable_delete_text(GTK_EDITABLE(entry), 0, -1);
+    spin_for(20);
+    // One character at a time, at the cursor, as keystrokes arrive.
+    for (const char* key : {"t", "i", "t", "l", "e", "2"}) {
+        int position = gtk_editable_get_position(GTK_EDITABLE(entry));
+        gtk_editable_insert_text(GTK_EDITABLE(entry), key, -1, &position);
+        gtk_editable_set_position(GTK_EDITABLE(entry), position);
+        spin_for(20);
+    }
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry)), "title2");
+    EXPECT_EQ(gtk_combo_box_get_child(combo), entry);
+    EXPECT_TRUE(gtk_widget_get_mapped(entry));
+    EXPECT_EQ(text_of(corvane_interface_assistants_transform_field_mapping_save(mapping)), "id=id;name=title2");
+    // Picking from the list still works.
+    gtk_combo_box_set_active_id(combo, "title");
+    spin_for(20);
+    EXPECT_EQ(text_of(corvane_interface_assistants_transform_field_mapping_save(mapping)), "id=id;name=title");
+    gtk_window_destroy(window);
+    spin_for(20);
+}
+
+TEST(TransformPages, TheSummaryFollowsChoicesChangedAfterItWasShown) {
+    g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
+    auto* assistant = corvane_interface_assistants_transform_transform_assistant_new(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_TRANSFER);
+    g_object_ref_sink(assistant);
+    auto* base = CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(assistant);
+    gtk_window_set_default_size(GTK_WINDOW(assistant), 900, 600);
+    gtk_window_present(GTK_WINDOW(assistant));
+    GeeHashMap* options = corvane_interface_assistants_assistant_get_options(base);
+    auto* page = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SUMMARY_PAGE(corvane_interface_assistants_assistant_get_page(base, 2));
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(assistant)) && gtk_widget_get_width(GTK_WIDGET(page)) > 0; }, 10000));
+    GtkWidget* carousel = gtk_widget_get_ancestor(GTK_WIDGET(page), ADW_TYPE_CAROUSEL);
+    ASSERT_TRUE(carousel);
+    auto show = [&](guint index) {
+        adw_carousel_scroll_to(ADW_CAROUSEL(carousel), GTK_WIDGET(corvane_interface_assistants_assistant_get_page(base, index)), FALSE);
+        ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_assistant_get_index(base) == index; }, 10000));
+        spin_for(20);
+    };
+    auto sources = [&] {
+        std::string out;
+        auto* model = corvane_interface_assistants_transform_summary_page_get_model(page);
+        for (guint i = 0; model && i < g_list_model_get_n_items(G_LIST_MODEL(model)); i++) {
+            auto row = adopt(pl::row_at(model, i));
+            out += pl::text_at(row.get(), 1) + ";";
+        }
+        return out;
+    };
+    pl::set_option(options, object_key("table", "a", "first", "MODE").c_str(), "false");
+    ASSERT_NO_FATAL_FAILURE(show(2));
+    EXPECT_EQ(sources(), "a.first;");
+    // Back, another object instead of the first: shown again, the summary lists what the run will do.
+    ASSERT_NO_FATAL_FAILURE(show(0));
+    gee_abstract_map_unset(GEE_ABSTRACT_MAP(options), object_key("table", "a", "first", "MODE").c_str(), nullptr);
+    pl::set_option(options, object_key("table", "a", "second", "MODE").c_str(), "false");
+    ASSERT_NO_FATAL_FAILURE(show(2));
+    EXPECT_EQ(sources(), "a.second;");
     gtk_window_destroy(GTK_WINDOW(assistant));
     g_object_unref(assistant);
 }

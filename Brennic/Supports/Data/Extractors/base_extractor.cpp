@@ -75,26 +75,33 @@ void progress_update(CorvaneBrennicContractsThreadProgress* progress, guint64 ro
     g_rec_mutex_unlock(&progress->lock);
 }
 
+// A writer that stops does so when its output failed (a full disk, a closed pipe): the output's own
+// error says why, which the writer does not pass on itself.
+bool output_failed(TextOutput& out, GError** error) {
+    if (error && !*error) out.flush(error);
+    return false;
+}
+
 bool write_model(Self* self, CorvaneProvidersContractsTableModel* model, TextOutput& out, GCancellable* cancellable,
                  CorvaneBrennicContractsThreadProgress* progress, GError** error) {
     const gint64 started = g_get_monotonic_time();
     auto writer = make_writer(format_of(self), options_of(self), out, error);
     if (!writer) return false;
     const std::vector<Column> columns = columns_of(model);
-    if (!writer->begin(columns, error)) return false;
+    if (!writer->begin(columns, error)) return output_failed(out, error);
     const guint rows = g_list_model_get_n_items(G_LIST_MODEL(model));
     std::vector<std::string> scratch(columns.size());
     std::vector<Cell> cells(columns.size());
     for (guint r = 0; r < rows; ++r) {
         for (guint c = 0; c < columns.size(); ++c) cells[c] = corvane::dravon::table_model_cell_text(model, r, c, scratch[c]);
-        if (!writer->row(cells, error)) return false;
+        if (!writer->row(cells, error)) return output_failed(out, error);
         if ((r & 1023) == 1023) {
             if (g_cancellable_set_error_if_cancelled(cancellable, error)) return false;
             progress_update(progress, r + 1, started);
         }
     }
     progress_update(progress, rows, started);
-    return writer->end(error);
+    return writer->end(error) || output_failed(out, error);
 }
 
 gboolean base_export_to_file(CorvaneBrennicContractsDataIExporter* exporter, CorvaneProvidersContractsTableModel* model, const gchar* path,
@@ -157,7 +164,8 @@ gint64 export_query(Format format, const Options& options, CorvaneProvidersContr
                 const std::vector<Column> columns = columns_of(model);
                 g_object_unref(model);
                 auto writer = make_writer(format, options, out, e);
-                if (!writer || !writer->begin(columns, e)) return false;
+                if (!writer) return false;
+                if (!writer->begin(columns, e)) return output_failed(out, e);
                 std::vector<std::optional<std::string>> values;
                 std::vector<Cell> cells(columns.size());
                 const std::string copy = "COPY (" + query + ") TO STDOUT";
@@ -165,7 +173,7 @@ gint64 export_query(Format format, const Options& options, CorvaneProvidersContr
                         copy_text_split(line, values);
                         for (size_t i = 0; i < cells.size(); ++i)
                             cells[i] = i < values.size() && values[i] ? Cell(*values[i]) : Cell();
-                        if (!writer->row(cells, re)) return false;
+                        if (!writer->row(cells, re)) return output_failed(out, re);
                         if ((++rows & 1023) == 0) {
                             if (g_cancellable_set_error_if_cancelled(cancellable, re)) return false;
                             progress_update(progress, rows, started);
@@ -173,7 +181,7 @@ gint64 export_query(Format format, const Options& options, CorvaneProvidersContr
                         return true;
                     }, e))
                     return false;
-                return writer->end(e);
+                return writer->end(e) || output_failed(out, e);
             },
             error) && out.flush(error);
     }

@@ -202,3 +202,9 @@ TEST(ContentSql, KeyMissingFromTheShownColumnsIsRefused) {
     EXPECT_EQ(made.sql, "");
     EXPECT_NE(made.refusal.find("\"id\""), std::string::npos) << made.refusal;
 }
+
+TEST(ContentSql, ReadingBackAStatementAsStored) {
+    EXPECT_EQ(content::with_returning("INSERT INTO \"public\".\"t\" (\"a\") VALUES (1);"), "INSERT INTO \"public\".\"t\" (\"a\") VALUES (1) RETURNING *");
+    EXPECT_EQ(content::with_returning("UPDATE \"t\" SET \"a\" = ';' WHERE \"id\" = 1; \n"), "UPDATE \"t\" SET \"a\" = ';' WHERE \"id\" = 1 RETURNING *");
+    EXPECT_EQ(content::with_returning(""), "");
+}

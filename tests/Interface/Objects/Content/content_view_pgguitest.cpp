@@ -366,3 +366,210 @@ TEST(ContentView, ImportOpensTheImportAssistantOnTheWorksheetsSchema) {
     gtk_window_destroy(GTK_WINDOW(assistant));
     spin_for(20);
 }
+
+namespace {
+
+// A keyed table whose new rows take their id from a sequence and whose names a trigger writes in
+// capitals: what the server stores differs from what the user typed. A row with id 0 is there too.
+const char* kStored =
+    "CREATE TABLE items (id serial PRIMARY KEY, name text NOT NULL, qty int DEFAULT 5);"
+    "INSERT INTO items (id, name, qty) VALUES (0, 'zero', 1);"
+    "CREATE FUNCTION items_upper() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN NEW.name := upper(NEW.name); RETURN NEW; END $$;"
+    "CREATE TRIGGER items_upper BEFORE INSERT OR UPDATE ON items FOR EACH ROW EXECUTE FUNCTION items_upper();";
+
+std::string stored_rows(ContentFixture& f) {
+    return f.db.exec("SELECT string_agg(id || ':' || name || ':' || qty, ',' ORDER BY id) FROM items");
+}
+
+}  // namespace
+
+TEST(ContentRoundTrip, AnAppendedRowShowsWhatWasStoredAndItsNextEditKeysOnIt) {
+    for (const char* mode : {"live", "cache", "transaction"}) {
+        SCOPED_TRACE(mode);
+        ContentFixture f(kStored, "items", mode);
+        f.load("*", "", "\"id\"", 1, 1000);
+        ASSERT_EQ(f.rows(), 1u);
+        auto fresh = f.append();
+        const guint at = f.rows() - 1;
+        f.type(fresh.get(), 1, "fresh");
+        // Before the save the new row holds placeholders only.
+        EXPECT_NE(f.cell(at, 0), "1");
+        ASSERT_TRUE(f.save());
+        ASSERT_TRUE(spin_until([&] { return !f.dirty(); }, 10000)) << f.note_text();
+        EXPECT_TRUE(f.notes().empty()) << f.note_text();
+        EXPECT_EQ(stored_rows(f), "0:zero:1,1:FRESH:5");
+        // The grid shows the stored row: its sequence id, its default, the trigger's capitals.
+        EXPECT_EQ(f.cell(at, 0), "1");
+        EXPECT_EQ(f.cell(at, 1), "FRESH");
+        EXPECT_EQ(f.cell(at, 2), "5");
+        EXPECT_EQ(corvane_providers_contracts_row_model_get_version(fresh.get()), CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INITIAL);
+
+        // Editing the same row names it by its stored id: the row with id 0 stays as it was.
+        f.type(fresh.get(), 2, "7");
+        ASSERT_TRUE(f.save());
+        ASSERT_TRUE(spin_until([&] { return !f.dirty(); }, 10000)) << f.note_text();
+        EXPECT_TRUE(f.notes().empty()) << f.note_text();
+        EXPECT_EQ(stored_rows(f), "0:zero:1,1:FRESH:7");
+        f.type(fresh.get(), 1, "again");
+        ASSERT_TRUE(f.save());
+        ASSERT_TRUE(spin_until([&] { return !f.dirty(); }, 10000)) << f.note_text();
+        EXPECT_TRUE(f.notes().empty()) << f.note_text();
+        EXPECT_EQ(stored_rows(f), "0:zero:1,1:AGAIN:7");
+        EXPECT_EQ(f.cell(at, 1), "AGAIN");
+        EXPECT_EQ(f.cell(0, 1), "zero");
+    }
+}
+
+TEST(ContentRoundTrip, AFailedTransactionShowsNoValueThatWasNeverStored) {
+    ContentFixture f(kStored, "items", "transaction");
+    f.load("*", "", "\"id\"", 1, 1000);
+    auto fresh = f.append();
+    const guint at = f.rows() - 1;
+    f.type(fresh.get(), 1, "fresh");
+    auto clash = f.append();
+    f.type(clash.get(), 0, "0");  // the key of the row that is there already
+    f.type(clash.get(), 1, "clash");
+    std::string before = f.cell(at, 0);
+    ASSERT_TRUE(f.save());
+    std::string note = f.wait_note();
+    EXPECT_NE(note.find("Failed to save data"), std::string::npos) << note;
+    f.close_notes();
+    EXPECT_EQ(stored_rows(f), "0:zero:1");
+    EXPECT_EQ(f.cell(at, 0), before);
+    EXPECT_EQ(f.cell(at, 1), "fresh");
+    EXPECT_EQ(corvane_providers_contracts_row_model_get_version(fresh.get()), CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INSERT);
+    // Mended, the next save stores both and shows what was stored.
+    f.type(clash.get(), 0, "50");
+    ASSERT_TRUE(f.save());
+    ASSERT_TRUE(spin_until([&] { return !f.dirty(); }, 10000)) << f.note_text();
+    EXPECT_EQ(stored_rows(f), "0:zero:1,2:FRESH:5,50:CLASH:5");
+    EXPECT_EQ(f.cell(at, 0), "2");
+    EXPECT_EQ(f.cell(at + 1, 1), "CLASH");
+}
+
+namespace {
+
+// The last WHERE row of the builder after "+": its entry, with the column chosen from the menu.
+GtkWidget* add_condition(ContentFixture& f, const char* column, const char* value) {
+    GtkWidget* last = nullptr;
+    for (GtkWidget* w = gtk_widget_get_first_child(GTK_WIDGET(f.view->builder->listbox_where)); w; w = gtk_widget_get_next_sibling(w))
+        if (GTK_IS_LIST_BOX_ROW(w) && !GTK_IS_POPOVER(gtk_list_box_row_get_child(GTK_LIST_BOX_ROW(w)))) last = gtk_list_box_row_get_child(GTK_LIST_BOX_ROW(w));
+    if (!last) return nullptr;
+    g_signal_emit_by_name(gtk_widget_get_first_child(gtk_widget_get_last_child(last)), "clicked");
+    GtkWidget* row = nullptr;
+    for (GtkWidget* w = gtk_widget_get_first_child(GTK_WIDGET(f.view->builder->listbox_where)); w; w = gtk_widget_get_next_sibling(w))
+        if (GTK_IS_LIST_BOX_ROW(w) && !GTK_IS_POPOVER(gtk_list_box_row_get_child(GTK_LIST_BOX_ROW(w)))) row = gtk_list_box_row_get_child(GTK_LIST_BOX_ROW(w));
+    GtkWidget* column_button = gtk_widget_get_next_sibling(gtk_widget_get_first_child(row));
+    gtk_button_set_label(GTK_BUTTON(column_button), column);
+    GtkWidget* entry = find_widget(row, [](GtkWidget* w) { return GTK_IS_ENTRY(w); });
+    if (entry) gtk_editable_set_text(GTK_EDITABLE(entry), value);
+    return entry;
+}
+
+// Opens the builder's page `name` as its toolbar button does.
+void open_page(ContentFixture& f, const char* name) {
+    GtkWidget* button = find_widget(GTK_WIDGET(f.view->builder->toolbar), [name](GtkWidget* w) {
+        return GTK_IS_TOGGLE_BUTTON(w) && g_strcmp0(gtk_widget_get_name(w), name) == 0;
+    });
+    ASSERT_TRUE(button) << name;
+    g_signal_emit_by_name(button, "clicked");
+    spin_for(20);
+}
+
+std::string preview_text(ContentFixture& f) {
+    CString text(corvane_interface_editor_code_view_get_text(corvane_interface_objects_content_builder_get_editor(f.view->builder)));
+    return text ? text.get() : "";
+}
+
+}  // namespace
+
+TEST(ContentView, EnterInAFilterValueAppliesTheFilter) {
+    ContentFixture f(kPeople, "people", "cache", 10);
+    GtkWidget* entry = add_condition(f, "name", "p7");
+    ASSERT_TRUE(entry);
+    int before = f.loads;
+    g_signal_emit_by_name(entry, "activate");
+    f.wait_shown(before + 1);
+    EXPECT_EQ(f.rows(), 1u);
+    EXPECT_EQ(f.cell(0, 0), "7");
+    EXPECT_EQ(corvane_interface_objects_content_view_get_total_rows(f.view), 1);
+}
+
+TEST(ContentView, PreviewShowsTheStatementExecuteWouldRun) {
+    ContentFixture f(kPeople, "people", "cache", 10);
+    const std::string ran = f.message();
+    ASSERT_TRUE(add_condition(f, "name", "p7"));
+    open_page(f, "Preview");
+    std::string pending = preview_text(f);
+    EXPECT_NE(pending, ran);
+    EXPECT_NE(pending.find("WHERE"), std::string::npos) << pending;
+    EXPECT_NE(pending.find("'p7'"), std::string::npos) << pending;
+    EXPECT_NE(pending.find("LIMIT 10"), std::string::npos) << pending;
+    // What Execute runs is that very statement.
+    int before = f.loads;
+    g_signal_emit_by_name(f.view->builder->btn_execute, "clicked");
+    f.wait_shown(before + 1);
+    EXPECT_EQ(f.message(), pending);
+    EXPECT_EQ(f.rows(), 1u);
+}
+
+TEST(ContentView, ExportWritesTheFilteredOrderedPageToAFileOrTheClipboard) {
+    ContentFixture f(kPeople, "people", "cache", 1000);
+    EXPECT_TRUE(gtk_widget_get_sensitive(f.view->builder->btn_action_export));
+    TempDir dir;
+    ASSERT_TRUE(add_condition(f, "id", "20"));
+    // The operator ">" (as the operator menu sets the button's label).
+    GtkWidget* operator_button = nullptr;
+    for (GtkWidget* w = gtk_widget_get_first_child(GTK_WIDGET(f.view->builder->listbox_where)); w; w = gtk_widget_get_next_sibling(w)) {
+        GtkWidget* row = GTK_IS_LIST_BOX_ROW(w) ? gtk_list_box_row_get_child(GTK_LIST_BOX_ROW(w)) : nullptr;
+        if (row && GTK_IS_BOX(row) && GTK_IS_CHECK_BUTTON(gtk_widget_get_first_child(row)))
+            operator_button = gtk_widget_get_next_sibling(gtk_widget_get_next_sibling(gtk_widget_get_first_child(row)));
+    }
+    ASSERT_TRUE(operator_button);
+    gtk_button_set_label(GTK_BUTTON(operator_button), ">");
+    // ORDER BY id DESC.
+    GtkWidget* order_row = nullptr;
+    for (GtkWidget* w = gtk_widget_get_first_child(GTK_WIDGET(f.view->builder->listbox_order)); w; w = gtk_widget_get_next_sibling(w))
+        if (GTK_IS_LIST_BOX_ROW(w) && !GTK_IS_POPOVER(gtk_list_box_row_get_child(GTK_LIST_BOX_ROW(w)))) order_row = gtk_list_box_row_get_child(GTK_LIST_BOX_ROW(w));
+    ASSERT_TRUE(order_row);
+    g_signal_emit_by_name(gtk_widget_get_first_child(order_row), "clicked");
+    GtkWidget* direction = find_widget(order_row, [](GtkWidget* w) { return GTK_IS_BUTTON(w) && g_strcmp0(gtk_button_get_label(GTK_BUTTON(w)), "ASC") == 0; });
+    ASSERT_TRUE(direction);
+    g_signal_emit_by_name(direction, "clicked");
+    int before = f.loads;
+    g_signal_emit_by_name(f.view->builder->btn_execute, "clicked");
+    f.wait_shown(before + 1);
+    ASSERT_EQ(f.rows(), 5u);
+
+    const std::string path = dir.file("people.csv");
+    gtk_combo_box_set_active_id(GTK_COMBO_BOX(f.view->builder->combo_export_formats), "csv");
+    gtk_editable_set_text(GTK_EDITABLE(f.view->builder->entry_export), path.c_str());
+    g_signal_emit_by_name(f.view->builder->btn_action_export, "clicked");
+    std::string written = read_file(path);
+    EXPECT_NE(written.find("25"), std::string::npos) << written;
+    EXPECT_LT(written.find("p25"), written.find("p21")) << written;
+    EXPECT_EQ(written.find("p20"), std::string::npos) << written;
+    EXPECT_EQ(written.find("p3,"), std::string::npos) << written;
+    EXPECT_TRUE(f.notes().empty()) << f.note_text();
+
+    // Without a file name the same rows go to the clipboard ("tsv" writes as "csv" does).
+    gtk_combo_box_set_active_id(GTK_COMBO_BOX(f.view->builder->combo_export_formats), "tsv");
+    gtk_editable_set_text(GTK_EDITABLE(f.view->builder->entry_export), "");
+    g_signal_emit_by_name(f.view->builder->btn_action_export, "clicked");
+    std::string clipboard;
+    bool read = false;
+    struct Read {
+        std::string* text;
+        bool* done;
+    } target{&clipboard, &read};
+    gdk_clipboard_read_text_async(gtk_widget_get_clipboard(GTK_WIDGET(f.view)), nullptr,
+                                  [](GObject* source, GAsyncResult* result, gpointer data) {
+                                      auto* r = static_cast<Read*>(data);
+                                      CString text(gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, nullptr));
+                                      *r->text = text ? text.get() : "";
+                                      *r->done = true;
+                                  },
+                                  &target);
+    ASSERT_TRUE(spin_until([&] { return read; }, 10000));
+    EXPECT_EQ(clipboard, written);
+}
