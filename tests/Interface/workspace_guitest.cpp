@@ -310,8 +310,9 @@ TEST(Workspace, CloseWorksheetClosesTheNewestPageOfThatObject) {
     corvane_interface_contracts_ide_iworkspace_close_worksheet(ws, "nothing");
     EXPECT_EQ(o.titles().size(), 2u);
     corvane_interface_contracts_ide_iworkspace_close_worksheet(ws, "orders");
+    // The page leaves the workspace's list once its frame has closed it.
+    EXPECT_TRUE(spin_until([&] { return o.titles().size() == 1; }));
     EXPECT_EQ(o.titles(), (std::vector<std::string>{older_title}));
-    spin_for(50);
     EXPECT_EQ(gtk_widget_get_parent(held.get()), nullptr);
     EXPECT_NE(gtk_widget_get_parent(older), nullptr);
 }
