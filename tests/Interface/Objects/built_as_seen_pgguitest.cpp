@@ -181,12 +181,12 @@ void role_expiry_set_then_cleared() {
     g_signal_emit_by_name(w("button_role_expire_clear"), "clicked");
     EXPECT_STREQ(str_or(gtk_menu_button_get_label(GTK_MENU_BUTTON(w("button_role_expire")))), "");
     EXPECT_TRUE(e.modified());
-    EXPECT_EQ(e.preview(view->editor_preview), "ALTER ROLE " + q(role.name) + " WITH VALID UNTIL 'infinity';\n\n");
+    EXPECT_EQ(e.preview(view->preview), "ALTER ROLE " + q(role.name) + " WITH VALID UNTIL 'infinity';\n\n");
     save(CORVANE_INTERFACE_OBJECTS_WORKSHEET(view));
     EXPECT_TRUE(e.notes().empty());
     EXPECT_EQ(e.db.exec("SELECT rolvaliduntil::text FROM pg_roles WHERE rolname = '" + role.name + "'"), "infinity");
     EXPECT_FALSE(e.modified());
-    EXPECT_EQ(e.preview(view->editor_preview), "\n");
+    EXPECT_EQ(e.preview(view->preview), "\n");
 }
 
 // ---- a materialized view made again -------------------------------------------------------------
