@@ -383,7 +383,7 @@ bool line_between(CorvaneInterfaceModelDiagram* diagram, CorvaneInterfaceModelNo
 // server are drawn as relationships, and still after the model was saved and opened again in
 // another page (they are kept with the tables in the model file); "Show view relationships" draws
 // each view's link to the tables it reads, and only then.
-TEST(BuiltAsSeen, ImportedForeignKeysAreDrawnAfterSaveAndReopenAndViewLinksOnRequest) {
+TEST(BuiltAsSeenModel, ImportedForeignKeysAreDrawnAfterSaveAndReopenAndViewLinksOnRequest) {
     business::set_collect_delay(60000);
     Shop shop;
     shop.db.exec("CREATE TABLE shop.staff (id int PRIMARY KEY, boss int REFERENCES shop.staff (id))");
