@@ -1,5 +1,6 @@
 #include "Interface/facades.hpp"
 
+#include "Brennic/Contracts/Cipher/iasymmetric_cipher.hpp"
 #include "Brennic/Contracts/Cipher/isymmetric_cipher.hpp"
 #include "Brennic/Contracts/Setting/user_setting.hpp"
 #include "Brennic/Foundation/services.hpp"
@@ -14,5 +15,4 @@ GObject* lookup(GType type) {
 GObject* corvane_interface_facades_setting(void) { return lookup(CORVANE_BRENNIC_CONTRACTS_SETTING_TYPE_USER_SETTING); }
 GObject* corvane_interface_facades_servers(void) { return lookup(CORVANE_PROVIDERS_CONTRACTS_TYPE_SERVER_SETTING); }
 GObject* corvane_interface_facades_cipher(void) { return lookup(CORVANE_BRENNIC_CONTRACTS_CIPHER_TYPE_ISYMMETRIC_CIPHER); }
-// The core library has no asymmetric cipher to register, so there is nothing to hand out.
-GObject* corvane_interface_facades_pubkey(void) { return nullptr; }
+GObject* corvane_interface_facades_pubkey(void) { return lookup(CORVANE_BRENNIC_CONTRACTS_CIPHER_TYPE_IASYMMETRIC_CIPHER); }

@@ -5,11 +5,13 @@
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
 #include "Brennic/Helpers/password_helper.hpp"
+#include "Brennic/Contracts/Cipher/iasymmetric_cipher.hpp"
 #include "Brennic/Contracts/Cipher/isymmetric_cipher.hpp"
 #include "Brennic/Contracts/Log/ilog_manager.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
 #include "Brennic/Foundation/services.hpp"
 #include "Brennic/Helpers/service_helper.hpp"
+#include "Brennic/Supports/Cipher/open_ssl_asymmetric_cipher.hpp"
 #include "Brennic/Supports/Cipher/open_ssl_symmetric_cipher.hpp"
 #include "Brennic/Supports/Log/log_manager.hpp"
 #include "Interface/Compat/alert_dialog.hpp"
@@ -48,6 +50,8 @@ void register_services() {
     corvane_brennic_foundation_services_initialize();
     corvane_brennic_foundation_services_register_type(CORVANE_BRENNIC_CONTRACTS_CIPHER_TYPE_ISYMMETRIC_CIPHER,
                                                       CORVANE_BRENNIC_SUPPORTS_CIPHER_TYPE_OPEN_SSL_SYMMETRIC_CIPHER);
+    corvane_brennic_foundation_services_register_type(CORVANE_BRENNIC_CONTRACTS_CIPHER_TYPE_IASYMMETRIC_CIPHER,
+                                                      CORVANE_BRENNIC_SUPPORTS_CIPHER_TYPE_OPEN_SSL_ASYMMETRIC_CIPHER);
     corvane_brennic_foundation_services_register_type(CORVANE_BRENNIC_CONTRACTS_LOG_TYPE_ILOG_MANAGER,
                                                       CORVANE_BRENNIC_SUPPORTS_LOG_TYPE_LOG_MANAGER);
     corvane_brennic_foundation_services_register_type(CORVANE_BRENNIC_CONTRACTS_SETTING_TYPE_USER_SETTING,

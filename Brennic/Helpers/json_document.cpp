@@ -303,21 +303,4 @@ JsonNode* JsonDocument::to_node(const Value& value) const {
     return json_node_new(JSON_NODE_NULL);
 }
 
-int JsonDocument::nesting_depth(const char* text, size_t length) {
-    int depth = 0, deepest = 0;
-    bool quoted = false;
-    for (size_t i = 0; i < length; i++) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '\\') i++;
-            else if (c == '"') quoted = false;
-            continue;
-        }
-        if (c == '"') quoted = true;
-        else if (c == '{' || c == '[') deepest = std::max(deepest, ++depth);
-        else if ((c == '}' || c == ']') && depth > 0) depth--;
-    }
-    return deepest;
-}
-
 }  // namespace corvane::brennic

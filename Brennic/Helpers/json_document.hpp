@@ -7,7 +7,8 @@
 // json-glib does. What json-glib reads in its own way (comments, single quotes, hexadecimal or
 // over-long numbers, raw control characters, "\u0000", a member named twice, a root that is no
 // object, text after the root…) is answered with `Result::Other`, so that the caller hands that
-// text to json-glib and gets its result, errors included.
+// text to json-glib and gets its result, errors included (after the check every JSON text from
+// outside passes: corvane::dravon::check_json_text).
 #pragma once
 
 #include <json-glib/json-glib.h>
@@ -70,10 +71,6 @@ public:
         if (!strings_) strings_ = SharedStrings::create();
         return *strings_;
     }
-
-    // How deeply arrays and objects nest in `text` at most (brackets inside double-quoted strings
-    // left out), for text this reader leaves to json-glib.
-    static int nesting_depth(const char* text, size_t length);
 
 private:
     bool value(int depth);

@@ -96,7 +96,8 @@ const char* skip_spaces(const char* p, const char* end) {
 }  // namespace
 
 bool read_whole_file(const char* filename, PopulatedMemory& out, size_t& length, bool drop_indentation) {
-    const int fd = open(filename, O_RDONLY | O_CLOEXEC);
+    // Opened without blocking: a FIFO in the file's place answers at once (and is refused below).
+    const int fd = open(filename, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat st {};
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 && out.reserve(size_t(st.st_size) + 1);

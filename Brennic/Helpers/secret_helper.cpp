@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Brennic/Supports/Database/sql_lexer.hpp"
+
 namespace {
 
 constexpr std::string_view MASK = "********";
@@ -46,36 +48,6 @@ size_t quoted_end(std::string_view s, size_t i, char quote, bool backslash) {
         ++j;
     }
     return s.size();
-}
-
-// A dollar-quote tag ("$$" or "$name$") at `i`, or empty.
-std::string_view dollar_tag(std::string_view s, size_t i) {
-    if (i >= s.size() || s[i] != '$') return {};
-    size_t j = i + 1;
-    if (j < s.size() && s[j] != '$') {
-        if (!(g_ascii_isalpha(s[j]) || s[j] == '_' || static_cast<unsigned char>(s[j]) >= 0x80)) return {};
-        while (j < s.size() && (g_ascii_isalnum(s[j]) || s[j] == '_' || static_cast<unsigned char>(s[j]) >= 0x80)) ++j;
-    }
-    if (j >= s.size() || s[j] != '$') return {};
-    return s.substr(i, j - i + 1);
-}
-
-// End of an SQL literal starting at `i`, or `i` when none starts there.
-size_t sql_literal_end(std::string_view s, size_t i) {
-    if (i >= s.size()) return i;
-    char c = s[i];
-    if (c == '\'') return quoted_end(s, i, '\'', false);
-    if (c == '"') return quoted_end(s, i, '"', false);
-    if ((c == 'E' || c == 'e') && i + 1 < s.size() && s[i + 1] == '\'') return quoted_end(s, i + 1, '\'', true);
-    if ((c == 'U' || c == 'u') && i + 2 < s.size() && s[i + 1] == '&' && s[i + 2] == '\'')
-        return quoted_end(s, i + 2, '\'', false);
-    if (c == '$') {
-        auto tag = dollar_tag(s, i);
-        if (tag.empty()) return i;
-        size_t close = s.find(tag, i + tag.size());
-        return close == std::string_view::npos ? s.size() : close + tag.size();
-    }
-    return i;
 }
 
 // End of a key=value value starting at `i` (quoted or up to a separator).
@@ -145,17 +117,6 @@ std::string mask_patterns(std::string_view s) {
                     i = e;
                     continue;
                 }
-                if (lower(token) == "password" && (j == n || !is_word(s[j]))) {
-                    size_t e = sql_literal_end(s, k);
-                    if (e > k) {
-                        out.append(s.substr(i, k - i));
-                        out += '\'';
-                        out += MASK;
-                        out += '\'';
-                        i = e;
-                        continue;
-                    }
-                }
             }
             out.append(token);
             i = j;
@@ -180,6 +141,103 @@ std::string mask_patterns(std::string_view s) {
         }
         out += c;
         ++i;
+    }
+    return out;
+}
+
+// Whether the word PASSWORD (any case, not part of a longer name) stands in `s`.
+bool names_password(std::string_view s) {
+    constexpr std::string_view kWord = "password";
+    for (size_t i = 0; i + kWord.size() <= s.size(); i++) {
+        if (g_ascii_strncasecmp(s.data() + i, kWord.data(), kWord.size()) != 0) continue;
+        const bool before = i == 0 || !is_word(s[i - 1]);
+        const bool after = i + kWord.size() == s.size() || !is_word(s[i + kWord.size()]);
+        if (before && after) return true;
+    }
+    return false;
+}
+
+// Literals that texts in texts (a function body holding an EXECUTE of a string) are followed into.
+constexpr int kNestingFollowed = 4;
+
+std::string mask_sql(std::string_view text, int depth);
+
+// A literal that itself names PASSWORD: a format string, the text of an EXECUTE, a DO body. A plain
+// '' string or a dollar body is masked inside as SQL text of its own; any other kind of string is
+// masked whole.
+std::string mask_inside(std::string_view literal, int depth) {
+    if (literal.size() >= 2 && literal.front() == '\'') {
+        const bool closed = literal.back() == '\'';
+        std::string inner;
+        std::string_view body = literal.substr(1, literal.size() - (closed ? 2 : 1));
+        for (size_t i = 0; i < body.size(); i++) {
+            inner += body[i];
+            if (body[i] == '\'' && i + 1 < body.size() && body[i + 1] == '\'') i++;
+        }
+        std::string out = "'";
+        for (char c : mask_sql(inner, depth + 1)) {
+            out += c;
+            if (c == '\'') out += '\'';
+        }
+        if (closed) out += '\'';
+        return out;
+    }
+    if (!literal.empty() && literal.front() == '$') {
+        const size_t tag_end = literal.find('$', 1);
+        if (tag_end != std::string_view::npos) {
+            std::string_view tag = literal.substr(0, tag_end + 1);
+            const bool closed = literal.size() >= 2 * tag.size() && literal.substr(literal.size() - tag.size()) == tag;
+            std::string_view body = literal.substr(tag.size(), literal.size() - tag.size() - (closed ? tag.size() : 0));
+            return std::string(tag) + mask_sql(body, depth + 1) + (closed ? std::string(tag) : std::string());
+        }
+    }
+    return "'" + std::string(MASK) + "'";
+}
+
+// SQL text with its password literals masked, statement by statement. Sure: the first literal after
+// the word PASSWORD, whatever blanks, line breaks and comments stand between. Unsure: a statement
+// that names PASSWORD inside a literal or a comment (format('... PASSWORD %L', ...), an EXECUTE of a
+// string, a DO body, a note) has every literal masked, and the literal naming it masked inside.
+std::string mask_sql(std::string_view text, int depth) {
+    using corvane::brennic::sql::TokenKind;
+    const auto tokens = corvane::brennic::sql::tokenize(text);
+    auto is_literal = [](TokenKind kind) { return kind == TokenKind::String || kind == TokenKind::Dollar; };
+    auto is_comment = [](TokenKind kind) { return kind == TokenKind::LineComment || kind == TokenKind::BlockComment; };
+    std::string out;
+    out.reserve(text.size());
+    size_t start = 0;
+    while (start < tokens.size()) {
+        // One statement: up to its semicolon.
+        size_t end = start;
+        while (end < tokens.size() && !(tokens[end].kind == TokenKind::Punct && tokens[end].text == ";")) end++;
+        bool unsure = false;
+        for (size_t k = start; k < end && !unsure; k++)
+            unsure = (is_literal(tokens[k].kind) || is_comment(tokens[k].kind)) && names_password(tokens[k].text);
+        bool pending = false;
+        for (size_t k = start; k < end; k++) {
+            const auto& token = tokens[k];
+            if (token.kind == TokenKind::Space || is_comment(token.kind)) {
+                out += token.text;
+                continue;
+            }
+            if (is_literal(token.kind)) {
+                if (!pending && names_password(token.text) && depth < kNestingFollowed) {
+                    out += mask_inside(token.text, depth);
+                } else if (pending || unsure) {
+                    out += '\'';
+                    out += MASK;
+                    out += '\'';
+                } else {
+                    out += token.text;
+                }
+                pending = false;
+                continue;
+            }
+            pending = token.kind == TokenKind::Word && g_ascii_strcasecmp(std::string(token.text).c_str(), "password") == 0;
+            out += token.text;
+        }
+        if (end < tokens.size()) out += tokens[end].text;  // the semicolon
+        start = end + 1;
     }
     return out;
 }
@@ -213,7 +271,9 @@ void mask_registered(std::string& s) {
 
 gchar* corvane_brennic_helpers_secret_helper_redact(const gchar* text) {
     if (!text) return nullptr;
-    std::string out = mask_patterns(text);
+    // Only text that names PASSWORD is read as SQL: the lexer would take the apostrophe of prose for
+    // a string, which does no harm here, but costs time on every log line.
+    std::string out = mask_patterns(names_password(text) ? mask_sql(text, 0) : std::string(text));
     mask_registered(out);
     return g_strdup(out.c_str());
 }

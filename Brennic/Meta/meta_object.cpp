@@ -503,7 +503,10 @@ GPtrArray* specs_of(GObject* object) {
 GParamSpec** list_properties(JsonSerializable* s, guint* n) {
     GPtrArray* specs = specs_of(G_OBJECT(s));
     *n = specs->len;
-    return static_cast<GParamSpec**>(g_memdup2(specs->pdata, sizeof(gpointer) * (specs->len + 1)));
+    // The array holds exactly the listed properties; the copy ends with a NULL of its own.
+    auto** out = g_new0(GParamSpec*, specs->len + 1);
+    if (specs->len > 0) std::memcpy(out, specs->pdata, sizeof(gpointer) * specs->len);
+    return out;
 }
 
 // Reads a property for writing it out without making a slot for it: a property never set is its

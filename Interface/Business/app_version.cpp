@@ -1,7 +1,11 @@
 #include "Interface/Business/app_version.hpp"
 
 #include <json-glib/json-glib.h>
+#include <cstring>
+#include <memory>
+#include <string_view>
 #include "Common/ref.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 
 struct _CorvaneInterfaceBusinessAppVersion {
     GObject parent_instance;
@@ -153,10 +157,13 @@ CorvaneInterfaceBusinessAppVersion* corvane_interface_business_app_version_new(v
 CorvaneInterfaceBusinessAppVersion* corvane_interface_business_app_version_from_data(const gchar* data, gssize length,
                                                                                      GError** error) {
     g_return_val_if_fail(data != NULL, nullptr);
-    auto parser = corvane::adopt(json_parser_new());
-    if (!json_parser_load_from_data(parser.get(), data, length, error)) return nullptr;
-    JsonNode* root = json_parser_get_root(parser.get());
-    if (!root || !JSON_NODE_HOLDS_OBJECT(root)) {
+    // A reply is outside text: checked before json-glib reads it.
+    JsonNode* parsed = corvane::dravon::parse_json_text(std::string_view(data, length < 0 ? std::strlen(data) : size_t(length)),
+                                                        "The version reply", error, corvane::dravon::kJsonDepthMax);
+    if (!parsed) return nullptr;
+    std::unique_ptr<JsonNode, decltype(&json_node_unref)> held(parsed, json_node_unref);
+    JsonNode* root = parsed;
+    if (!JSON_NODE_HOLDS_OBJECT(root)) {
         g_set_error_literal(error, JSON_PARSER_ERROR, JSON_PARSER_ERROR_PARSE, "The version reply is no JSON object");
         return nullptr;
     }

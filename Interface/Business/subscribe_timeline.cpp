@@ -1,8 +1,10 @@
 #include "Interface/Business/subscribe_timeline.hpp"
 
 #include <json-glib/json-glib.h>
+#include <memory>
 #include "Common/ref.hpp"
 #include "Interface/Business/showcase.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 
 struct _CorvaneInterfaceBusinessSubscribeTimeline {
     GObject parent_instance;
@@ -145,11 +147,12 @@ void corvane_interface_business_subscribe_timeline_set_broadcasts(CorvaneInterfa
 CorvaneInterfaceBusinessSubscribeTimeline* corvane_interface_business_subscribe_timeline_load(const gchar* filename,
                                                                                              GError** error) {
     g_return_val_if_fail(filename != NULL, nullptr);
-    auto parser = corvane::adopt(json_parser_new());
-    if (!json_parser_load_from_file(parser.get(), filename, error)) return nullptr;
-    JsonNode* root = json_parser_get_root(parser.get());
-    if (!root || !JSON_NODE_HOLDS_OBJECT(root)) return nullptr;
-    GObject* object = json_gobject_deserialize(CORVANE_INTERFACE_BUSINESS_TYPE_SUBSCRIBE_TIMELINE, root);
+    // A special file, a huge one or one nested deeper than a timeline is refused unread.
+    JsonNode* parsed = corvane::dravon::read_json_file(filename, error);
+    if (!parsed) return nullptr;
+    std::unique_ptr<JsonNode, decltype(&json_node_unref)> root(parsed, json_node_unref);
+    if (!JSON_NODE_HOLDS_OBJECT(root.get())) return nullptr;
+    GObject* object = json_gobject_deserialize(CORVANE_INTERFACE_BUSINESS_TYPE_SUBSCRIBE_TIMELINE, root.get());
     if (object && !CORVANE_INTERFACE_BUSINESS_IS_SUBSCRIBE_TIMELINE(object)) g_clear_object(&object);
     return object ? CORVANE_INTERFACE_BUSINESS_SUBSCRIBE_TIMELINE(object) : nullptr;
 }

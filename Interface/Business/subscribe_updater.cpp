@@ -12,6 +12,7 @@
 #include "Interface/Helpers/http_helper.hpp"
 #include "Interface/Helpers/main_log.hpp"
 #include "Interface/kapplication.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 
 using corvane::CString;
 using corvane::Ref;
@@ -194,11 +195,11 @@ std::string installation_id() {
         return per_process;
     }
     CString path(g_build_filename(profile.c_str(), "installation-id", nullptr));
-    gchar* text = nullptr;
-    if (g_file_get_contents(path.get(), &text, nullptr, nullptr)) {
-        CString held(text);
-        g_strstrip(text);
-        if (g_uuid_string_is_valid(text)) return text;
+    // A regular file of a few bytes: anything else in its place (a FIFO, a device) is not read.
+    std::string stored;
+    if (corvane::dravon::read_bounded(path.get(), 4096, stored, nullptr)) {
+        CString text(g_strstrip(g_strndup(stored.data(), stored.size())));
+        if (g_uuid_string_is_valid(text.get())) return text.get();
     }
     std::string id = CString(g_uuid_string_random()).get();
     Error error;

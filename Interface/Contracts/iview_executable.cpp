@@ -3,6 +3,7 @@
 #include <glib/gi18n-lib.h>
 #include <memory>
 #include <string>
+#include <vector>
 #include "Brennic/Contracts/Database/istatement.hpp"
 #include "Brennic/Contracts/Setting/user_setting.hpp"
 #include "Brennic/Helpers/secret_helper.hpp"
@@ -90,7 +91,43 @@ struct Run {
     GTask* task;
     std::string statements;
     gint counter = 1;
+    Ref<GCancellable> cancel = corvane::adopt(g_cancellable_new());
 };
+
+// The runs of a view that have not ended, kept on the view, so that they can be stopped.
+constexpr const char* kRunsKey = "corvane-executable-runs";
+using Runs = std::vector<Run*>;
+
+Runs& runs_of(Self* self) {
+    auto* runs = static_cast<Runs*>(g_object_get_data(G_OBJECT(self), kRunsKey));
+    if (!runs) {
+        runs = new Runs();
+        g_object_set_data_full(G_OBJECT(self), kRunsKey, runs, [](gpointer data) { delete static_cast<Runs*>(data); });
+    }
+    return *runs;
+}
+
+void tell_running(Self* self) {
+    if (IFACE(self)->running_changed) IFACE(self)->running_changed(self, !runs_of(self).empty());
+}
+
+void add_run(Run* run) {
+    auto* self = CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(run->view.get());
+    runs_of(self).push_back(run);
+    if (runs_of(self).size() == 1) tell_running(self);
+}
+
+// Ends a run (it is deleted here): its task completes, and the view hears when it was the last.
+void end_run(Run* run) {
+    std::unique_ptr<Run> done(run);
+    auto* self = CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(run->view.get());
+    Runs& runs = runs_of(self);
+    std::erase(runs, run);
+    set_cursor(self, "default");
+    if (runs.empty()) tell_running(self);
+    g_task_return_boolean(run->task, TRUE);
+    g_object_unref(run->task);
+}
 
 void run_outcome(GObject* result, gboolean complete, gpointer data) {
     auto* run = static_cast<Run*>(data);
@@ -117,19 +154,19 @@ void run_outcome(GObject* result, gboolean complete, gpointer data) {
 }
 
 void run_done(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<Run> run(static_cast<Run*>(data));
+    auto* run = static_cast<Run*>(data);
     auto* self = CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(run->view.get());
     corvane::Error error;
     if (corvane_brennic_contracts_database_iconnection_execute_stream_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source),
                                                                              result, error.out())) {
         g_signal_emit(self, command_executed_signal, 0, run->statements.c_str());
+    } else if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        message(self, 0, _("Stopped before it ran."));
     } else {
         message(self, 0, printf_string(_("Failed %d : %s"), error ? error->code : -1, error ? error->message : ""));
         corvane_interface_contracts_iview_executable_show_table_view_book(self, 1, "", nullptr);
     }
-    set_cursor(self, "default");
-    g_task_return_boolean(run->task, TRUE);
-    g_object_unref(run->task);
+    end_run(run);
 }
 
 // --- Defaults ---------------------------------------------------------------------------------------
@@ -158,10 +195,14 @@ gboolean prepare_when_idle(gpointer data) {
 }
 
 void start_run(Run* run, Connection* connection) {
+    auto* self = CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(run->view.get());
+    // Another page's statement holds the connection: this run waits behind it, and says so.
+    if (corvane_brennic_contracts_database_iconnection_get_busy(connection))
+        message(self, 1, _("Waiting for the statement running on this connection to end; Stop gives up waiting."));
     // The rows of every table show while they arrive (first rows at once, the rest in batches).
-    corvane_brennic_contracts_database_iconnection_execute_stream_async(connection, run->statements.c_str(), nullptr, run_outcome,
-                                                                       run, nullptr, run_done, run);
-    prepare_result_page(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(run->view.get()));
+    corvane_brennic_contracts_database_iconnection_execute_stream_cancellable_async(
+        connection, run->statements.c_str(), nullptr, run_outcome, run, nullptr, run->cancel.get(), run_done, run);
+    prepare_result_page(self);
 }
 
 // Whether the connection was open and libpq found it lost, and the connection manager holds it: it
@@ -181,12 +222,14 @@ void reopened(GObject* source, GAsyncResult* result, gpointer data) {
     auto connection = corvane::adopt(corvane_interface_business_connection_manager_open_finish(
         CORVANE_INTERFACE_BUSINESS_CONNECTION_MANAGER(source), result, error.out()));
     if (!connection) {
-        std::unique_ptr<Run> done(run);
         message(self, 0, printf_string(_("Failed %d : %s"), error ? error->code : -1, error ? error->message : ""));
         corvane_interface_contracts_iview_executable_show_table_view_book(self, 1, "", nullptr);
-        set_cursor(self, "default");
-        g_task_return_boolean(run->task, TRUE);
-        g_object_unref(run->task);
+        end_run(run);
+        return;
+    }
+    if (g_cancellable_is_cancelled(run->cancel.get())) {
+        message(self, 0, _("Stopped before it ran."));
+        end_run(run);
         return;
     }
     start_run(run, connection.get());
@@ -205,6 +248,7 @@ void real_execute_and_show(Self* self, const gchar* statements, GAsyncReadyCallb
     }
     set_cursor(self, "wait");
     auto* run = new Run{corvane::retain(G_OBJECT(self)), task, statements};
+    add_run(run);
     message(self, 1, std::string("SQL: ") + statements);
     if (lost_and_registered(connection)) {
         message(self, 1, _("The connection to the server was lost; opening it again."));
@@ -369,6 +413,18 @@ static void corvane_interface_contracts_iview_executable_default_init(CorvaneInt
     iface->execute_and_show_finish = [](Self*, GAsyncResult* r) { propagate(r); };
     iface->show_table_view_book = real_show_table_view_book;
     iface->fill_or_build_table = real_fill_or_build_table;
+}
+
+gboolean corvane_interface_contracts_iview_executable_get_running(Self* self) {
+    CHECK_VAL(self, FALSE);
+    return !runs_of(self).empty();
+}
+
+void corvane_interface_contracts_iview_executable_stop(Self* self) {
+    CHECK(self);
+    // Each run ends later, through its completion; the list is copied as a cancel may end one at once.
+    Runs runs = runs_of(self);
+    for (Run* run : runs) g_cancellable_cancel(run->cancel.get());
 }
 
 void corvane_interface_contracts_iview_executable_prepare_result_page_when_idle(Self* self) {

@@ -23,7 +23,8 @@ G_DECLARE_INTERFACE(CorvaneInterfaceContractsIViewExecutable, corvane_interface_
 // comes back fills the result page "Result N" (or "Explain N") at position N while its rows arrive,
 // and every event writes one timestamped line to the message pane ("SQL: %s", "affected rows: %u",
 // "Failed %d : %s"). Signal "command-executed" (string: the text that ran) follows a run that did
-// not fail. Statements and messages shown have their secrets masked.
+// not fail. Statements and messages shown have their secrets masked. A run that has to wait for a
+// statement running on the same connection says so, and every run can be stopped (stop).
 struct _CorvaneInterfaceContractsIViewExecutableInterface {
     GTypeInterface parent_iface;
     void (*append_extra_menu)(CorvaneInterfaceContractsIViewExecutable* self);
@@ -48,8 +49,16 @@ struct _CorvaneInterfaceContractsIViewExecutableInterface {
     CorvaneInterfaceEditorCodeView* (*get_view_editor)(CorvaneInterfaceContractsIViewExecutable* self);
     GtkNotebook* (*get_book_results)(CorvaneInterfaceContractsIViewExecutable* self);
     CorvaneInterfaceWidgetsColorTextView* (*get_view_message)(CorvaneInterfaceContractsIViewExecutable* self);
+    // Called (when set) whenever the view comes to have runs that have not ended, or none any more,
+    // so that the implementer can make its stop command sensitive or not.
+    void (*running_changed)(CorvaneInterfaceContractsIViewExecutable* self, gboolean running);
 };
 
+// Whether a run of the view has not ended (it runs, or waits for the connection).
+gboolean corvane_interface_contracts_iview_executable_get_running(CorvaneInterfaceContractsIViewExecutable* self);
+// Stops every run of the view that has not ended: one that waits for the connection is dropped
+// unrun, one that runs is cancelled on the server. Each ends as a failed run does.
+void corvane_interface_contracts_iview_executable_stop(CorvaneInterfaceContractsIViewExecutable* self);
 // Adds the section "Query menu" ("Run selection": query.execute, "Create snippet": query.snippet) to
 // the context menu of the editor's text view. Implementers call it once, after initialization.
 void corvane_interface_contracts_iview_executable_append_extra_menu(CorvaneInterfaceContractsIViewExecutable* self);

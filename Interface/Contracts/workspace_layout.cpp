@@ -115,6 +115,16 @@ gboolean deserialize_property(JsonSerializable* serializable, const gchar* name,
     return TRUE;
 }
 
+// The root object of a layout file, read bounded (a special file, a huge one or one nested deeper
+// than a layout is refused unread): NULL with the error, or NULL without one for a document whose
+// root is no object, which holds no layout.
+JsonNode* read_layout(const char* filename, GError** error) {
+    JsonNode* root = corvane::dravon::read_json_file(filename, error);
+    if (!root || JSON_NODE_HOLDS_OBJECT(root)) return root;
+    json_node_unref(root);
+    return nullptr;
+}
+
 void serializable_init(JsonSerializableIface* iface) {
     iface->serialize_property = serialize_property;
     iface->deserialize_property = deserialize_property;
@@ -183,11 +193,12 @@ gboolean corvane_interface_contracts_workspace_layout_save(CorvaneInterfaceContr
     json_generator_set_root(generator.get(), root);
     json_node_unref(root);
     GError* local = nullptr;
-    // A layout file that cannot be read back (damaged, special, too large) is kept under another
-    // name rather than written over.
-    if (JsonNode* old = corvane::dravon::read_json_file(filename, &local)) {
+    // A layout file that cannot be read back (damaged, special, too large, no layout) is kept under
+    // another name rather than written over.
+    if (JsonNode* old = read_layout(filename, &local)) {
         json_node_unref(old);
-    } else if (!g_error_matches(local, G_FILE_ERROR, G_FILE_ERROR_NOENT)) {
+    } else if (!g_error_matches(local, G_FILE_ERROR, G_FILE_ERROR_NOENT) &&
+               (local || g_file_test(filename, G_FILE_TEST_EXISTS))) {
         g_clear_error(&local);
         std::string aside;
         if (!corvane::dravon::move_aside(filename, &aside, error)) return FALSE;
@@ -206,12 +217,10 @@ gboolean corvane_interface_contracts_workspace_layout_save(CorvaneInterfaceContr
 CorvaneInterfaceContractsWorkspaceLayout* corvane_interface_contracts_workspace_layout_load(const gchar* filename,
                                                                                            GError** error) {
     g_return_val_if_fail(filename != nullptr, nullptr);
-    // Read bounded: a special file, a huge one or one nested deeper than a layout is refused unread.
-    JsonNode* parsed = corvane::dravon::read_json_file(filename, error);
+    JsonNode* parsed = read_layout(filename, error);
     if (!parsed) return nullptr;
     std::unique_ptr<JsonNode, decltype(&json_node_unref)> holder(parsed, json_node_unref);
     JsonNode* root = parsed;
-    if (!JSON_NODE_HOLDS_OBJECT(root)) return nullptr;
     g_type_ensure(CORVANE_INTERFACE_CONTRACTS_TYPE_TEXT_VIEW);
     g_type_ensure(CORVANE_INTERFACE_CONTRACTS_TYPE_DATA_VIEW);
     GObject* result = json_gobject_deserialize(CORVANE_INTERFACE_CONTRACTS_TYPE_WORKSPACE_LAYOUT, root);

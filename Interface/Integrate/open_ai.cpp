@@ -3,11 +3,13 @@
 #include <glib/gi18n-lib.h>
 #include <json-glib/json-glib.h>
 #include <libsoup/soup.h>
+#include <memory>
 #include <string>
 #include "Brennic/Helpers/secret_helper.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Helpers/http_helper.hpp"
 #include "Interface/Helpers/main_log.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 
 using corvane::CString;
 using corvane::ui::LogLevel;
@@ -43,18 +45,34 @@ GError* unusable_reply() {
     return g_error_new_literal(CORVANE_INTERFACE_INTEGRATE_OPEN_AI_ERROR, -1, _("Failed to load OpenAI response."));
 }
 
-void parsed(GObject* source, GAsyncResult* result, gpointer data) {
-    auto task = corvane::adopt(G_TASK(data));
+// The largest reply read: far more than a completion of any length the settings allow.
+constexpr gsize kReplyMax = 16 * 1024 * 1024;
+
+// The reply read so far, and the task that waits for it.
+struct Reply {
+    corvane::Ref<GTask> task;
+    corvane::Ref<GInputStream> stream;
+    std::string text;
+};
+
+void read_more(std::unique_ptr<Reply> reply);
+
+// The whole reply has come: checked like any JSON text from outside, then read.
+void take_reply(Reply& reply) {
+    GTask* task = reply.task.get();
     corvane::Error error;
-    if (!json_parser_load_from_stream_finish(JSON_PARSER(source), result, error.out())) {
-        g_task_return_error(task.get(), error.release());
+    JsonNode* node = corvane::dravon::parse_json_text(reply.text, _("The AI service's reply"), error.out(),
+                                                      corvane::dravon::kJsonDepthMax);
+    if (!node) {
+        main_log(LogLevel::Warning, "OpenAI response refused: %s", error->message);
+        g_task_return_error(task, unusable_reply());
         return;
     }
-    JsonNode* root = json_parser_get_root(JSON_PARSER(source));
-    JsonObject* object = root && JSON_NODE_HOLDS_OBJECT(root) ? json_node_get_object(root) : nullptr;
+    std::unique_ptr<JsonNode, decltype(&json_node_unref)> root(node, json_node_unref);
+    JsonObject* object = JSON_NODE_HOLDS_OBJECT(node) ? json_node_get_object(node) : nullptr;
     JsonNode* choices = object ? json_object_get_member(object, "choices") : nullptr;
     if (!choices || !JSON_NODE_HOLDS_ARRAY(choices)) {
-        g_task_return_error(task.get(), unusable_reply());
+        g_task_return_error(task, unusable_reply());
         return;
     }
     JsonArray* array = json_node_get_array(choices);
@@ -66,7 +84,36 @@ void parsed(GObject* source, GAsyncResult* result, gpointer data) {
         if (text) g_ptr_array_add(texts, g_strdup(text));
     }
     g_ptr_array_add(texts, nullptr);
-    g_task_return_pointer(task.get(), g_ptr_array_free(texts, FALSE), reinterpret_cast<GDestroyNotify>(g_strfreev));
+    g_task_return_pointer(task, g_ptr_array_free(texts, FALSE), reinterpret_cast<GDestroyNotify>(g_strfreev));
+}
+
+void piece_read(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Reply> reply(static_cast<Reply*>(data));
+    corvane::Error error;
+    GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, error.out());
+    if (!bytes) {
+        g_task_return_error(reply->task.get(), error.release());
+        return;
+    }
+    gsize size = 0;
+    const auto* piece = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    if (size > 0) reply->text.append(piece, size);
+    g_bytes_unref(bytes);
+    if (reply->text.size() > kReplyMax) {
+        main_log(LogLevel::Warning, "OpenAI response refused: larger than %lu bytes", static_cast<unsigned long>(kReplyMax));
+        g_task_return_error(reply->task.get(), unusable_reply());
+        return;
+    }
+    if (size == 0) {
+        take_reply(*reply);
+        return;
+    }
+    read_more(std::move(reply));
+}
+
+void read_more(std::unique_ptr<Reply> reply) {
+    GInputStream* stream = reply->stream.get();
+    g_input_stream_read_bytes_async(stream, 64 * 1024, G_PRIORITY_DEFAULT, nullptr, piece_read, reply.release());
 }
 
 void sent(GObject* source, GAsyncResult* result, gpointer data) {
@@ -86,9 +133,7 @@ void sent(GObject* source, GAsyncResult* result, gpointer data) {
     const char* type = soup_message_headers_get_content_type(msg->response_headers, nullptr);
     main_log(LogLevel::Warning, "OpenAI response: %s => %lli", type ? type : "",
              static_cast<long long>(soup_message_headers_get_content_length(msg->response_headers)));
-    auto parser = corvane::adopt(json_parser_new());
-    GTask* held = task.release();
-    json_parser_load_from_stream_async(parser.get(), stream.get(), nullptr, parsed, held);
+    read_more(std::unique_ptr<Reply>(new Reply{std::move(task), std::move(stream), {}}));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "Providers/Contracts/profile_file.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -30,21 +31,35 @@ bool refused(GError** error, const char* format, const char* path, GFileError co
 
 }  // namespace
 
-bool read_bounded(const char* path, gsize max_size, std::string& out, GError** error) {
-    out.clear();
+int open_regular(const char* path, struct stat* st, GError** error) {
     // Non-blocking, so that opening a FIFO returns at once instead of waiting for a writer.
     int fd = g_open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-    if (fd < 0) return file_error(error, errno, _("Failed to open file “%s”: %s"), path);
-    struct stat st {};
-    if (fstat(fd, &st) != 0) {
+    if (fd < 0) {
+        file_error(error, errno, _("Failed to open file “%s”: %s"), path);
+        return -1;
+    }
+    if (fstat(fd, st) != 0) {
         int err = errno;
         close(fd);
-        return file_error(error, err, _("Failed to get attributes of file “%s”: fstat() failed: %s"), path);
+        file_error(error, err, _("Failed to get attributes of file “%s”: fstat() failed: %s"), path);
+        return -1;
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (!S_ISREG(st->st_mode)) {
         close(fd);
-        return refused(error, _("“%s” is not a regular file"), path);
+        refused(error, _("“%s” is not a regular file"), path);
+        return -1;
     }
+    // A regular file never blocks; reads that stream it (g_unix_input_stream) expect a blocking one.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+bool read_bounded(const char* path, gsize max_size, std::string& out, GError** error) {
+    out.clear();
+    struct stat st {};
+    int fd = open_regular(path, &st, error);
+    if (fd < 0) return false;
     if (gsize(st.st_size) > max_size) {
         close(fd);
         return refused(error, _("“%s” is larger than a file of this kind can be"), path, G_FILE_ERROR_INVAL);
@@ -72,23 +87,90 @@ bool read_bounded(const char* path, gsize max_size, std::string& out, GError** e
     return true;
 }
 
-bool nests_too_deep(std::string_view text, int limit) {
-    int depth = 0;
-    bool in_string = false, escaped = false;
-    for (char c : text) {
-        if (in_string) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') in_string = false;
-        } else if (c == '"') {
-            in_string = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return true;
-        } else if (c == ']' || c == '}') {
-            --depth;
+namespace {
+
+bool is_hex_digit(char c) { return g_ascii_isxdigit(c); }
+
+// json-glib's reading of the digits after "\u" (and after the "\u" of a surrogate's second half):
+// up to four characters are taken; the first that is no hexadecimal digit ends the escape and is
+// taken with it. Returns the position after what was taken; the code point in `value`.
+size_t take_unichar(std::string_view t, size_t i, unsigned& value) {
+    value = 0;
+    for (int k = 0; k < 4 && i < t.size(); k++) {
+        const char c = t[i++];
+        if (!is_hex_digit(c)) break;
+        value += unsigned(g_ascii_xdigit_value(c)) << ((3 - k) * 4);
+    }
+    return i;
+}
+
+// The end of the double-quoted string whose body starts at `i`, as json-glib's scanner finds it:
+// the position after its closing quote, or npos when the text ends first.
+size_t string_end(std::string_view t, size_t i) {
+    const size_t n = t.size();
+    while (i < n) {
+        const char c = t[i++];
+        if (c == '"') return i;
+        if (c != '\\') continue;
+        if (i >= n) break;
+        if (t[i++] != 'u') continue;  // any other escape is one character
+        // "\u" and no hexadecimal digit: nothing more is taken.
+        if (i >= n || !is_hex_digit(t[i])) continue;
+        unsigned code = 0;
+        i = take_unichar(t, i, code);
+        if (code < 0xd800 || code > 0xdfff) continue;
+        // A surrogate half: the next character is taken, and when it is a backslash the one after
+        // it too, and when that is a "u" the digits of the second half. (A second half that is no
+        // low surrogate ends json-glib's reading with an error; reading on here only counts more.)
+        if (i >= n) break;
+        if (t[i++] != '\\') continue;
+        if (i >= n) break;
+        if (t[i++] != 'u') continue;
+        unsigned low = 0;
+        i = take_unichar(t, i, low);
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+int json_nesting_depth(std::string_view t) {
+    int depth = 0, deepest = 0;
+    size_t i = 0;
+    const size_t n = t.size();
+    // Where a string or a comment does not end, json-glib stops with an error: nothing after it is read.
+    while (i < n) {
+        switch (t[i++]) {
+        case '[':
+        case '{':
+            deepest = std::max(deepest, ++depth);
+            break;
+        case ']':
+        case '}':
+            if (depth > 0) depth--;
+            break;
+        case '"':
+            i = string_end(t, i);
+            if (i == std::string_view::npos) return deepest;
+            break;
+        case '\'': {  // no escapes: the next single quote ends it
+            const size_t end = t.find('\'', i);
+            if (end == std::string_view::npos) return deepest;
+            i = end + 1;
+            break;
+        }
+        case '/': {
+            // A comment runs from a slash to the next one, across lines: "/* a */" is one, and so
+            // are "/*/" and "// a /"; "//" is an empty one.
+            const size_t end = t.find('/', i);
+            if (end == std::string_view::npos) return deepest;
+            i = end + 1;
+            break;
+        }
+        default: break;
         }
     }
-    return false;
+    return deepest;
 }
 
 bool css_nests_too_deep(std::string_view text, int limit) {
@@ -114,25 +196,53 @@ bool css_nests_too_deep(std::string_view text, int limit) {
     return false;
 }
 
-JsonNode* read_json_file(const char* path, GError** error, gsize max_size, int max_depth) {
-    std::string text;
-    if (!read_bounded(path, max_size, text, error)) return nullptr;
+bool check_json_text(std::string_view text, const char* what, int max_depth, GError** error) {
+    // g_utf8_validate refuses a NUL byte among the `length` bytes it is given.
     if (!g_utf8_validate(text.data(), gssize(text.size()), nullptr)) {
-        refused(error, _("“%s” is not UTF-8 text"), path);
-        return nullptr;
+        g_set_error(error, JSON_PARSER_ERROR, JSON_PARSER_ERROR_INVALID_DATA, _("%s is not UTF-8 text"), what);
+        return false;
     }
-    if (nests_too_deep(text, max_depth)) {
-        refused(error, _("“%s” nests too deeply"), path);
-        return nullptr;
+    if (json_nesting_depth(text) > max_depth) {
+        g_set_error(error, JSON_PARSER_ERROR, JSON_PARSER_ERROR_INVALID_DATA,
+                    _("%s nests arrays and objects more than %d deep"), what, max_depth);
+        return false;
     }
+    return true;
+}
+
+JsonNode* parse_json_text(std::string_view text, const char* what, GError** error, int max_depth) {
+    if (!check_json_text(text, what, max_depth, error)) return nullptr;
     auto parser = adopt(json_parser_new_immutable());
     if (!json_parser_load_from_data(parser.get(), text.data(), gssize(text.size()), error)) return nullptr;
     JsonNode* root = json_parser_get_root(parser.get());
     if (!root) {
-        refused(error, _("“%s” holds no JSON document"), path);
+        g_set_error(error, JSON_PARSER_ERROR, JSON_PARSER_ERROR_INVALID_DATA, _("%s holds no JSON document"), what);
         return nullptr;
     }
     return json_node_ref(root);
+}
+
+bool read_json_text(const char* path, std::string& out, GError** error, gsize max_size, int max_depth) {
+    if (!read_bounded(path, max_size, out, error)) return false;
+    gchar* display = g_filename_display_name(path);
+    gchar* what = g_strdup_printf(_("“%s”"), display);
+    const bool ok = check_json_text(out, what, max_depth, error);
+    g_free(what);
+    g_free(display);
+    if (!ok) out.clear();
+    return ok;
+}
+
+JsonNode* read_json_file(const char* path, GError** error, gsize max_size, int max_depth) {
+    std::string text;
+    if (!read_json_text(path, text, error, max_size, max_depth)) return nullptr;
+    gchar* display = g_filename_display_name(path);
+    gchar* what = g_strdup_printf(_("“%s”"), display);
+    // Checked already: parsed at any depth it passed with.
+    JsonNode* root = parse_json_text(text, what, error, max_depth);
+    g_free(what);
+    g_free(display);
+    return root;
 }
 
 bool move_aside(const char* path, std::string* moved_to, GError** error) {

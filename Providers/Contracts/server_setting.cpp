@@ -222,12 +222,9 @@ gboolean corvane_providers_contracts_server_setting_load(CorvaneProvidersContrac
         g_clear_error(&local);
         load_failed(&local);
     }
-    if (ok && !g_utf8_validate(text.data(), gssize(text.size()), nullptr)) {
-        corvane_debug("%s: not UTF-8 text", filename);
-        ok = load_failed(&local);
-    }
-    if (ok && corvane::dravon::nests_too_deep(text, kMaxDepth)) {
-        corvane_debug("%s: nested too deeply", filename);
+    if (ok && !corvane::dravon::check_json_text(text, filename, kMaxDepth, &local)) {
+        corvane_debug("%s", local->message);
+        g_clear_error(&local);
         ok = load_failed(&local);
     }
     JsonParser* parser = nullptr;

@@ -10,6 +10,7 @@
 #include "Providers/Contracts/server_setting.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Actions/action_manager.hpp"
+#include "Interface/Business/subscribe_updater.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Extensions/extension_manager.hpp"
 #include "Interface/kapplication.hpp"
@@ -251,7 +252,10 @@ TEST(KApplication, UserLocaleSetsTheProcessLocale) {
 
 // A hostile thing in place of a profile file at start: the program starts with its defaults, shows
 // its window, closes, and leaves the thing as it was. Only shortcut.json, which the shut-down writes,
-// gets a new file: the old one is moved aside whole first.
+// gets a new file: the old one is moved aside whole first. A document that reads but has members of
+// the wrong kinds is taken by its file's rules for what it holds of use: the settings and shortcuts
+// the shut-down writes replace it with the program's own (its "query.execute": 5 unbinds F5), and
+// the announcement cache is left as it is.
 namespace {
 
 struct HostileStart {
@@ -261,38 +265,64 @@ struct HostileStart {
 
 std::vector<HostileStart> hostile_starts() {
     std::vector<HostileStart> out;
-    for (const char* file : {"corvane.json", "shortcut.json", "servers.json", "theme/stylesheet.css"})
+    for (const char* file : {"corvane.json", "shortcut.json", "servers.json", "theme/stylesheet.css", "cache/timeline.json"})
         for (const auto& h : hostile_cases()) out.push_back({file, h});
     return out;
 }
 
 class HostileProfileFile : public ::testing::TestWithParam<HostileStart> {};
 
+// Times `text` stands in `all`.
+int occurrences(const std::string& all, const std::string& text) {
+    int n = 0;
+    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + text.size())) n++;
+    return n;
+}
+
 }  // namespace
 
 TEST_P(HostileProfileFile, StartsWithDefaultsAndLeavesTheFileAsItWas) {
     const HostileStart& c = GetParam();
+    const std::string file = c.file;
     TempDir app_home;
     write_file(path_join(app_home.path(), ".profile-in-place"), "");
     std::string profile = path_join(app_home.path(), ".org.gnome.Corvane");
     g_mkdir_with_parents(path_join(profile, "theme").c_str(), 0755);
+    g_mkdir_with_parents(path_join(profile, "cache").c_str(), 0700);
     g_chmod(profile.c_str(), 0755);  // loosened by hand: tightened at start
     std::string path = path_join(profile, c.file);
     ASSERT_TRUE(make_hostile(path, c.hostile.kind));
     const std::string before = fingerprint(path);
+    const bool timeline = file == "cache/timeline.json";
 
     auto app = adopt(new_application(app_home.path()));
     struct Seen {
+        bool timeline = false;
         bool shown = false;
+        bool cache_read = false;
+        bool timeline_loaded = false;
         std::vector<std::string> execute;
         guint width = 0;
         gint servers = -1;
     } seen;
+    seen.timeline = timeline;
     g_signal_connect_after(app.get(), "activate", G_CALLBACK(+[](GApplication* application, gpointer data) {
         auto* seen = static_cast<Seen*>(data);
         auto* app = CORVANE_INTERFACE_KAPPLICATION(application);
         CorvaneInterfaceWorkbench* window = corvane_interface_kapplication_get_workbench(app);
         seen->shown = window && spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(window)); });
+        if (seen->timeline) {
+            // The start page reads the cache once the window is up: it is refused (and said so), or
+            // what it holds is taken.
+            auto* updater = corvane_interface_business_subscribe_updater_get_singleton();
+            gulong id = g_signal_connect_swapped(updater, "notify::timeline", G_CALLBACK(+[](bool* loaded) { *loaded = true; }),
+                                                 &seen->timeline_loaded);
+            seen->cache_read = spin_until([&] {
+                return seen->timeline_loaded || read_logs(path_join(corvane_interface_kapplication_get_profile(app), "logs"))
+                                                        .find("Failed to load timeline") != std::string::npos;
+            }, 15000);
+            g_signal_handler_disconnect(updater, id);
+        }
         StrV accels(gtk_application_get_accels_for_action(GTK_APPLICATION(app), "query.execute"));
         for (gchar** a = accels.get(); a && *a; a++) seen->execute.emplace_back(*a);
         GObject* general = corvane::shell::general_settings();
@@ -309,13 +339,26 @@ TEST_P(HostileProfileFile, StartsWithDefaultsAndLeavesTheFileAsItWas) {
     }), &seen);
     EXPECT_EQ(g_application_run(G_APPLICATION(app.get()), 0, nullptr), 0);
     EXPECT_TRUE(seen.shown);
-    EXPECT_EQ(seen.execute, std::vector<std::string>{"F5"});
+    const bool taken = c.hostile.kind == Hostile::WrongMembers;
+    EXPECT_EQ(seen.execute, taken && file == "shortcut.json" ? std::vector<std::string>{} : std::vector<std::string>{"F5"});
     EXPECT_EQ(seen.width, 960u);
     EXPECT_EQ(seen.servers, 0);
     GStatBuf st;
     ASSERT_EQ(g_stat(profile.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0077, 0u);
-    if (std::string(c.file) == "shortcut.json") {
+    if (timeline) {
+        EXPECT_TRUE(seen.cache_read);
+        EXPECT_EQ(seen.timeline_loaded, taken);
+        // A refused cache is said so once.
+        EXPECT_EQ(occurrences(read_logs(path_join(profile, "logs")), "Failed to load timeline"), taken ? 0 : 1);
+    }
+    if (taken && (file == "corvane.json" || file == "shortcut.json")) {
+        // Written over by the program's own document at shut-down; nothing was set aside.
+        JsonNode* root = json_from_string(read_file(path).c_str(), nullptr);
+        EXPECT_TRUE(root && JSON_NODE_HOLDS_OBJECT(root));
+        if (root) json_node_unref(root);
+        EXPECT_EQ(fingerprint(path + ".damaged"), "missing");
+    } else if (file == "shortcut.json") {
         EXPECT_EQ(fingerprint(path + ".damaged"), before);
         EXPECT_NE(read_file(path).find("\"F5\""), std::string::npos);
     } else {

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "Brennic/Contracts/Cipher/iasymmetric_cipher.hpp"
+#include "Brennic/Supports/Cipher/open_ssl_asymmetric_cipher.hpp"
 #include "Interface/Dialogs/input_dialog.hpp"
+#include "Interface/facades.hpp"
 #include "Interface/Helpers/action_helper.hpp"
 #include "Interface/shell_services.hpp"
 #include "tests/Interface/Starter/starter_support.hpp"
@@ -229,4 +232,28 @@ TEST(ShellServices, ActionsAreReachedThroughTheMainWindow) {
     EXPECT_TRUE(spin_until([&] { return a.titled("New - Corvane") != nullptr; }));
     EXPECT_FALSE(shell::activate_action(GTK_WIDGET(a.starter()), "starter", "no-such-action", nullptr));
     EXPECT_TRUE(log.has("Failed to activate action: starter.no-such-action"));
+}
+
+// Start-up registers the asymmetric cipher: the exported lookup gives the shared instance, and it
+// seals and opens with the key pair it keeps in the profile folder.
+TEST(ShellServices, PubkeyLookupGivesTheAsymmetricCipherOfTheProfile) {
+    TempDir dir;
+    corvane::shell::register_services();
+    corvane::shell::set_key_folder(dir.path().c_str());
+    auto pubkey = adopt(corvane_interface_facades_pubkey());
+    ASSERT_TRUE(pubkey);
+    ASSERT_TRUE(G_TYPE_CHECK_INSTANCE_TYPE(pubkey.get(), CORVANE_BRENNIC_CONTRACTS_CIPHER_TYPE_IASYMMETRIC_CIPHER));
+    auto again = adopt(corvane_interface_facades_pubkey());
+    EXPECT_EQ(again.get(), pubkey.get());
+    auto* cipher = CORVANE_BRENNIC_CONTRACTS_CIPHER_IASYMMETRIC_CIPHER(pubkey.get());
+    const std::string text = "sealed for the user";
+    Bytes plain(g_bytes_new(text.data(), text.size()));
+    GError* error = nullptr;
+    Bytes sealed(corvane_brennic_contracts_cipher_iasymmetric_cipher_encrypt(cipher, plain.get(), &error));
+    ASSERT_TRUE(sealed) << (error ? error->message : "");
+    Bytes opened(corvane_brennic_contracts_cipher_iasymmetric_cipher_decrypt(cipher, sealed.get(), &error));
+    ASSERT_TRUE(opened) << (error ? error->message : "");
+    EXPECT_TRUE(g_bytes_equal(opened.get(), plain.get()));
+    EXPECT_TRUE(g_file_test(dir.file(CORVANE_BRENNIC_SUPPORTS_CIPHER_KEY_PAIR_FILE_NAME).c_str(), G_FILE_TEST_EXISTS));
+    corvane::shell::set_key_folder("");
 }

@@ -11,7 +11,19 @@
 
 namespace corvane::test {
 
-enum class Hostile { DeepNesting, Fifo, DevZero, Directory, Huge };
+enum class Hostile {
+    DeepNesting,     // arrays 200,000 deep
+    QuoteTrick,      // the same behind a string in single quotes holding a double quote
+    CommentTrick,    // the same between two comments holding a double quote
+    NegativeDepth,   // closing brackets in a comment, then the same
+    Fifo,
+    DevZero,         // a link to /dev/zero
+    Directory,
+    Huge,            // 20 MiB of blanks
+    HugeString,      // a string of 20 MiB
+    WrongRoot,       // a well-formed document whose root is an array of odd things
+    WrongMembers,    // an object whose members, named as the program's files name theirs, hold the wrong kinds
+};
 
 struct HostileCase {
     const char* name;
@@ -20,30 +32,76 @@ struct HostileCase {
 
 inline const std::vector<HostileCase>& hostile_cases() {
     static const std::vector<HostileCase> cases = {
-        {"nested 200,000 deep", Hostile::DeepNesting}, {"FIFO", Hostile::Fifo},
-        {"link to /dev/zero", Hostile::DevZero},      {"directory", Hostile::Directory},
+        {"nested 200,000 deep", Hostile::DeepNesting},
+        {"nesting behind a single-quoted quote", Hostile::QuoteTrick},
+        {"nesting between comments holding quotes", Hostile::CommentTrick},
+        {"closing brackets in a comment before the nesting", Hostile::NegativeDepth},
+        {"FIFO", Hostile::Fifo},
+        {"link to /dev/zero", Hostile::DevZero},
+        {"directory", Hostile::Directory},
         {"20 MiB", Hostile::Huge},
+        {"a 20 MiB string", Hostile::HugeString},
+        {"root of the wrong kind", Hostile::WrongRoot},
+        {"members of the wrong kinds", Hostile::WrongMembers},
     };
     return cases;
+}
+
+// Whether make_hostile makes an ordinary file for `kind` (one that a bounded read takes in).
+inline bool hostile_is_readable(Hostile kind) {
+    switch (kind) {
+    case Hostile::DeepNesting:
+    case Hostile::QuoteTrick:
+    case Hostile::CommentTrick:
+    case Hostile::NegativeDepth:
+    case Hostile::WrongRoot:
+    case Hostile::WrongMembers: return true;
+    default: return false;
+    }
+}
+
+// Whether the text of `kind` nests deeper than json-glib can read without exhausting its stack.
+inline bool hostile_is_deep(Hostile kind) {
+    return kind == Hostile::DeepNesting || kind == Hostile::QuoteTrick || kind == Hostile::CommentTrick ||
+           kind == Hostile::NegativeDepth;
+}
+
+// The text of a hostile kind that is an ordinary file ("" for the others).
+inline std::string hostile_text(Hostile kind) {
+    const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+    switch (kind) {
+    case Hostile::DeepNesting: return deep;
+    // A guard that knows only double quotes sees a string from here to the end.
+    case Hostile::QuoteTrick: return "{\"a\": '\"', \"b\": " + deep + "}";
+    // json-glib reads a comment from a slash to the next slash; a guard without comments sees a
+    // string between the two quotes.
+    case Hostile::CommentTrick: return "{\"a\": /*\"*/ " + deep + " /*\"*/}";
+    // A guard without comments counts the brackets of the comment below zero first.
+    case Hostile::NegativeDepth: return "{\"a\": 1 /* " + std::string(200000, ']') + " */, \"b\": " + deep + "}";
+    case Hostile::Huge: return "{}" + std::string(20 * 1024 * 1024, ' ');
+    case Hostile::HugeString: return "{\"a\": \"" + std::string(20 * 1024 * 1024, 'x') + "\"}";
+    case Hostile::WrongRoot: return R"([{"servers": []}, 1, "x", null, [[]], {"general": {}}])";
+    case Hostile::WrongMembers:
+        return R"({"version": "x", "general": [1], "datagrid": "x", "editor": 7, "network": null, "logging": [],
+ "datatool": true, "organizations": {"a": 1}, "groups": [1, "x", null, []], "servers": [{"port": "x",
+ "databases": {}}, 2], "app": [1], "query": {"execute": 5}, "win": {"about": [7, null]}, "advertises": 3,
+ "broadcasts": [1, "x"], "snippets": "x", "settings": [1], "POSTGRESQL": 4, "workspaces": {}, "pages": 2,
+ "panels": "x", "frames": [[1]], "items": false})";
+    default: return {};
+    }
 }
 
 // Puts a hostile thing of `kind` at `path` (nothing may be there yet).
 inline bool make_hostile(const std::string& path, Hostile kind) {
     switch (kind) {
-    case Hostile::DeepNesting: {
-        std::string text(200000, '[');
-        text += std::string(200000, ']');
-        return g_file_set_contents(path.c_str(), text.data(), gssize(text.size()), nullptr);
-    }
     case Hostile::Fifo: return mkfifo(path.c_str(), 0600) == 0;
     case Hostile::DevZero: return symlink("/dev/zero", path.c_str()) == 0;
     case Hostile::Directory: return g_mkdir(path.c_str(), 0700) == 0;
-    case Hostile::Huge: {
-        std::string text = "{}" + std::string(20 * 1024 * 1024, ' ');
+    default: {
+        const std::string text = hostile_text(kind);
         return g_file_set_contents(path.c_str(), text.data(), gssize(text.size()), nullptr);
     }
     }
-    return false;
 }
 
 // What is at `path`, without opening it: its type, its size or link target, and a digest of a

@@ -293,6 +293,28 @@ void corvane_brennic_contracts_database_iconnection_execute_stream_async(
     iface->execute_async(self, sql, params, fallback_done, run);
 }
 
+void corvane_brennic_contracts_database_iconnection_execute_stream_cancellable_async(
+    CorvaneBrennicContractsDatabaseIConnection* self, const gchar* sql, GPtrArray* params,
+    CorvaneBrennicContractsDatabaseResultHandler handler, gpointer handler_data, GDestroyNotify handler_destroy,
+    GCancellable* cancellable, GAsyncReadyCallback callback, gpointer user_data) {
+    g_return_if_fail(IS_CONNECTION(self));
+    g_return_if_fail(sql != NULL);
+    auto* iface = IFACE(self);
+    if (iface->execute_stream_cancellable_async) {
+        iface->execute_stream_cancellable_async(self, sql, params, handler, handler_data, handler_destroy, cancellable,
+                                                callback, user_data);
+        return;
+    }
+    corvane_brennic_contracts_database_iconnection_execute_stream_async(self, sql, params, handler, handler_data,
+                                                                       handler_destroy, callback, user_data);
+}
+
+gboolean corvane_brennic_contracts_database_iconnection_get_busy(CorvaneBrennicContractsDatabaseIConnection* self) {
+    g_return_val_if_fail(IS_CONNECTION(self), FALSE);
+    auto* iface = IFACE(self);
+    return iface->get_busy ? iface->get_busy(self) : FALSE;
+}
+
 gboolean corvane_brennic_contracts_database_iconnection_execute_stream_finish(CorvaneBrennicContractsDatabaseIConnection* self,
                                                                               GAsyncResult* result, GError** error) {
     g_return_val_if_fail(IS_CONNECTION(self), FALSE);

@@ -97,6 +97,11 @@ struct _CorvaneBrennicContractsDatabaseIConnectionInterface {
                                  CorvaneBrennicContractsDatabaseResultHandler handler, gpointer handler_data,
                                  GDestroyNotify handler_destroy, GAsyncReadyCallback callback, gpointer user_data);
     gboolean (*execute_stream_finish)(CorvaneBrennicContractsDatabaseIConnection* self, GAsyncResult* result, GError** error);
+    void (*execute_stream_cancellable_async)(CorvaneBrennicContractsDatabaseIConnection* self, const gchar* sql,
+                                             GPtrArray* params, CorvaneBrennicContractsDatabaseResultHandler handler,
+                                             gpointer handler_data, GDestroyNotify handler_destroy,
+                                             GCancellable* cancellable, GAsyncReadyCallback callback, gpointer user_data);
+    gboolean (*get_busy)(CorvaneBrennicContractsDatabaseIConnection* self);
 };
 
 // Opens with the profile (kept and given back by get_server; the connection connects with a copy
@@ -142,6 +147,16 @@ void corvane_brennic_contracts_database_iconnection_execute_stream_async(
     GAsyncReadyCallback callback, gpointer user_data);
 gboolean corvane_brennic_contracts_database_iconnection_execute_stream_finish(CorvaneBrennicContractsDatabaseIConnection* self,
                                                                               GAsyncResult* result, GError** error);
+// execute_stream_async that `cancellable` (may be NULL) stops: a run still waiting for the
+// connection is dropped unrun and fails with G_IO_ERROR_CANCELLED; a running one is cancelled on the
+// server and fails with the server's error. The finish is execute_stream_finish. A connection
+// without a form of its own runs it as execute_stream_async does, unstoppable.
+void corvane_brennic_contracts_database_iconnection_execute_stream_cancellable_async(
+    CorvaneBrennicContractsDatabaseIConnection* self, const gchar* sql, GPtrArray* params,
+    CorvaneBrennicContractsDatabaseResultHandler handler, gpointer handler_data, GDestroyNotify handler_destroy,
+    GCancellable* cancellable, GAsyncReadyCallback callback, gpointer user_data);
+// Whether a call runs on the connection now or waits for it: a call made now would wait.
+gboolean corvane_brennic_contracts_database_iconnection_get_busy(CorvaneBrennicContractsDatabaseIConnection* self);
 // The number of affected rows, or -1 with the error.
 gint64 corvane_brennic_contracts_database_iconnection_execute_no_query(CorvaneBrennicContractsDatabaseIConnection* self, const gchar* sql,
                                                                       GPtrArray* params, GError** error);

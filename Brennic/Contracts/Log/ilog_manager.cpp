@@ -27,6 +27,20 @@ CorvaneBrennicContractsLogILogger* corvane_brennic_contracts_log_ilog_manager_op
     return IFACE(self)->open ? IFACE(self)->open(self, name) : nullptr;
 }
 
+CorvaneBrennicContractsLogILogger* corvane_brennic_contracts_log_ilog_manager_acquire(
+    CorvaneBrennicContractsLogILogManager* self, const gchar* name, const gchar* file) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    g_return_val_if_fail(name != NULL, nullptr);
+    if (IFACE(self)->acquire) return IFACE(self)->acquire(self, name, file);
+    return corvane_brennic_contracts_log_ilog_manager_open(self, name);
+}
+
+void corvane_brennic_contracts_log_ilog_manager_release(CorvaneBrennicContractsLogILogManager* self, const gchar* name) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(name != NULL);
+    if (IFACE(self)->release) IFACE(self)->release(self, name);
+}
+
 void corvane_brennic_contracts_log_ilog_manager_shutdown(CorvaneBrennicContractsLogILogManager* self) {
     g_return_if_fail(self != NULL);
     if (IFACE(self)->shutdown) IFACE(self)->shutdown(self);

@@ -18,6 +18,9 @@ struct _CorvaneBrennicContractsLogILogManagerInterface {
     CorvaneBrennicContractsLogILogger* (*open)(CorvaneBrennicContractsLogILogManager* self, const gchar* name);
     void (*shutdown)(CorvaneBrennicContractsLogILogManager* self);
     gboolean (*get_is_running)(CorvaneBrennicContractsLogILogManager* self);
+    CorvaneBrennicContractsLogILogger* (*acquire)(CorvaneBrennicContractsLogILogManager* self, const gchar* name,
+                                                 const gchar* file);
+    void (*release)(CorvaneBrennicContractsLogILogManager* self, const gchar* name);
 };
 
 // Starts writing files: the main log is named after `domain`, every log goes to `folder`, records
@@ -32,6 +35,14 @@ CorvaneBrennicContractsLogILogger* corvane_brennic_contracts_log_ilog_manager_ge
 // object for the same name.
 CorvaneBrennicContractsLogILogger* corvane_brennic_contracts_log_ilog_manager_open(
     CorvaneBrennicContractsLogILogManager* self, const gchar* name);
+// Holds the log of `name` for as long as a connection is open, and gives it (owned by the manager).
+// A log made here writes to "<file>.log", one file for every connection of one profile, appended to
+// (`file` NULL or empty: the name). Holds are counted; each is ended by one release.
+CorvaneBrennicContractsLogILogger* corvane_brennic_contracts_log_ilog_manager_acquire(
+    CorvaneBrennicContractsLogILogManager* self, const gchar* name, const gchar* file);
+// Ends one hold of the log of `name`; with the last one its file is closed and the manager forgets
+// it (a later open makes a new one). A name that is not held is left alone.
+void corvane_brennic_contracts_log_ilog_manager_release(CorvaneBrennicContractsLogILogManager* self, const gchar* name);
 // Closes every file; later records still reach handlers and the GLib log.
 void corvane_brennic_contracts_log_ilog_manager_shutdown(CorvaneBrennicContractsLogILogManager* self);
 // Whether files are being written (between initialize and shutdown).

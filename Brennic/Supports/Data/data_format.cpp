@@ -3,6 +3,7 @@
 #include "Brennic/Contracts/Database/istatement.hpp"
 #include "Brennic/Supports/Database/postgre_sql_statement.hpp"
 #include "Common/ref.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 
 #include <json-glib/json-glib.h>
 
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 namespace corvane::brennic::data {
@@ -30,6 +32,9 @@ std::string_view trim_view(std::string_view s) {
 }
 
 bool contains(std::string_view text, std::string_view part) { return !part.empty() && text.find(part) != std::string_view::npos; }
+
+// The largest JSON file imported (read whole into one tree, which takes several times its size).
+constexpr size_t kJsonImportMax = size_t(256) << 20;
 
 }  // namespace
 
@@ -441,7 +446,8 @@ private:
             if (end && !*end && !text.empty() && std::isfinite(v) && text == g_ascii_dtostr(back, sizeof back, v))
                 return json_node_init_double(node, v);
         } else if (type == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_JSON) {
-            JsonNode* parsed = json_from_string(text.c_str(), nullptr);
+            // The server's json text is outside text too: one that cannot be read safely stays text.
+            JsonNode* parsed = corvane::dravon::parse_json_text(text, "A json value", nullptr);
             if (parsed) {
                 json_node_free(node);
                 return parsed;
@@ -477,7 +483,13 @@ bool read_json(const Options& o, GCancellable* cancellable, RowSink& sink, GErro
     if (!in) return false;
     std::string text;
     GError* read_error = nullptr;
-    while (in->read(text, &read_error)) {}
+    while (in->read(text, &read_error)) {
+        // The whole document is read into one tree: a file far beyond any import is refused.
+        if (text.size() > kJsonImportMax) {
+            g_set_error(error, DATA_ERROR, 2, "The JSON file is larger than %lu MiB.", static_cast<unsigned long>(kJsonImportMax >> 20));
+            return false;
+        }
+    }
     if (read_error) {
         g_propagate_error(error, read_error);
         return false;
@@ -488,10 +500,10 @@ bool read_json(const Options& o, GCancellable* cancellable, RowSink& sink, GErro
         g_set_error(error, DATA_ERROR, 2, "Line %ld: the bytes do not decode as %s.", long(line), in->charset().c_str());
         return false;
     }
-    JsonParser* parser = json_parser_new();
-    corvane::Ref<JsonParser> hold = corvane::adopt(parser);
-    if (!json_parser_load_from_data(parser, text.data(), gssize(text.size()), error)) return false;
-    JsonNode* root = json_parser_get_root(parser);
+    JsonNode* parsed = corvane::dravon::parse_json_text(text, "The JSON file", error);
+    if (!parsed) return false;
+    std::unique_ptr<JsonNode, decltype(&json_node_unref)> held(parsed, json_node_unref);
+    JsonNode* root = parsed;
     JsonArray* array = nullptr;
     if (root && JSON_NODE_HOLDS_ARRAY(root)) {
         array = json_node_get_array(root);

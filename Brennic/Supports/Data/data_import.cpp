@@ -429,6 +429,8 @@ private:
                 }
             }
             if (ok) {
+                // The first try's failure, when the row went in on the second.
+                g_clear_error(&failure);
                 if (!run(p_, "RELEASE SAVEPOINT corvane_row", error)) return -1;
                 total += affected;
             } else {

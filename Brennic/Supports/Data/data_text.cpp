@@ -1,7 +1,10 @@
 #include "Brennic/Supports/Data/data_text.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace corvane::brennic::data {
 
@@ -129,15 +132,16 @@ std::unique_ptr<TextInput> TextInput::open(const std::string& path, const std::s
         }
         in->unit_ = unit_of(charset);
     }
-    GFile* file = g_file_new_for_path(path.c_str());
-    in->stream_ = G_INPUT_STREAM(g_file_read(file, cancellable, error));
-    g_object_unref(file);
-    if (!in->stream_) return nullptr;
+    // A regular file only, opened without blocking: a FIFO or a device in its place would hang the
+    // reading or never end.
+    struct stat st {};
+    in->fd_ = corvane::dravon::open_regular(path.c_str(), &st, error);
+    if (in->fd_ < 0) return nullptr;
     return in;
 }
 
 TextInput::~TextInput() {
-    if (stream_) g_object_unref(stream_);
+    if (fd_ >= 0) close(fd_);
     if (iconv_ != reinterpret_cast<GIConv>(-1)) g_iconv_close(iconv_);
 }
 
@@ -148,9 +152,19 @@ bool TextInput::read(std::string& out, GError** error) {
         if (!eof_) {
             const size_t old = pending_.size();
             pending_.resize(old + kReadSize);
-            gssize n = g_input_stream_read(stream_, pending_.data() + old, kReadSize, cancellable_, error);
-            if (n < 0) {
+            if (g_cancellable_set_error_if_cancelled(cancellable_, error)) {
                 pending_.resize(old);
+                return false;
+            }
+            ssize_t n = ::read(fd_, pending_.data() + old, kReadSize);
+            if (n < 0 && errno == EINTR) {
+                pending_.resize(old);
+                continue;
+            }
+            if (n < 0) {
+                const int err = errno;
+                pending_.resize(old);
+                g_set_error(error, G_IO_ERROR, g_io_error_from_errno(err), "Error reading from file: %s", g_strerror(err));
                 return false;
             }
             pending_.resize(old + size_t(n));

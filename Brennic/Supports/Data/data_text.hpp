@@ -92,7 +92,7 @@ public:
 private:
     TextInput() = default;
     bool decode(std::string& out, bool at_end);
-    GInputStream* stream_ = nullptr;
+    int fd_ = -1;
     GCancellable* cancellable_ = nullptr;
     GIConv iconv_ = reinterpret_cast<GIConv>(-1);
     std::string charset_;

@@ -1,4 +1,5 @@
 #include "Brennic/Supports/Database/postgre_sql_connection.hpp"
+#include "Brennic/Contracts/Log/ilog_manager.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
 #include "Brennic/Helpers/password_helper.hpp"
 #include "Brennic/Helpers/secret_helper.hpp"
@@ -29,6 +30,7 @@
 #include <pthread.h>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,7 +43,11 @@ using corvane::Ref;
 struct Job {
     std::function<void()> run;
     std::function<void(GError*)> fail;
+    guint64 id = 0;  // of a job that can be stopped (0: none)
 };
+
+// Ids of the jobs that can be stopped, unique in the process.
+std::atomic<guint64> next_job{1};
 
 // Lease ids are unique in the process; a thread's current lease says which transaction its calls belong to.
 std::atomic<guint64> next_lease{1};
@@ -68,6 +74,8 @@ struct Core : std::enable_shared_from_this<Core> {
     std::atomic<guint64> closes{0};
     // A job is running on the worker now (a close cancels its statement).
     std::atomic<bool> busy{false};
+    // The id of the job running now, when it can be stopped; guarded by mutex.
+    guint64 running_id = 0;
     // The connection was open and libpq found it lost.
     std::atomic<bool> lost{false};
     // libpq's connect timeout for the next open, in seconds.
@@ -78,8 +86,34 @@ struct Core : std::enable_shared_from_this<Core> {
     std::vector<std::string> secrets;
     // The name of the connection's own log (its profile's uuid); touched by the worker only.
     std::string log_name;
+    // The log held while the connection is open (see hold_log); guarded by mutex.
+    std::string held_log;
 
-    ~Core() { forget_secrets(); }
+    ~Core() {
+        forget_secrets();
+        release_log();
+    }
+    // The connection's log goes with it: held from a successful open to the close, so that its file
+    // is closed when no open connection writes to it.
+    void hold_log(const char* file) {
+        {
+            std::lock_guard lock(mutex);
+            if (!held_log.empty() || log_name.empty()) return;
+            held_log = log_name;
+        }
+        corvane_brennic_contracts_log_ilog_manager_acquire(corvane_brennic_foundation_logging_service_get_manager(),
+                                                           log_name.c_str(), file);
+    }
+    void release_log() {
+        std::string name;
+        {
+            std::lock_guard lock(mutex);
+            name = std::exchange(held_log, std::string());
+        }
+        if (!name.empty())
+            corvane_brennic_contracts_log_ilog_manager_release(corvane_brennic_foundation_logging_service_get_manager(),
+                                                               name.c_str());
+    }
     void forget_secrets() {
         for (const auto& secret : secrets) corvane_brennic_helpers_secret_helper_unprotect(secret.c_str());
         secrets.clear();
@@ -109,8 +143,13 @@ struct Core : std::enable_shared_from_this<Core> {
                 job = std::move(ready.front());
                 ready.pop_front();
                 busy = true;
+                running_id = job.id;
             }
             job.run();
+            {
+                std::lock_guard lock(mutex);
+                running_id = 0;
+            }
             busy = false;
             follow_provider();
             // The job's captures (the last reference to the connection, perhaps) go here, with
@@ -155,6 +194,33 @@ struct Core : std::enable_shared_from_this<Core> {
         return lease && current_lease != lease && lease_thread == std::this_thread::get_id();
     }
     bool on_worker() { return std::this_thread::get_id() == worker_id; }
+    // Stops the job `id`: one still waiting is dropped and fails with "cancelled"; one running has
+    // its statement cancelled on the server. Nothing happens once it has ended.
+    void stop_job(guint64 id) {
+        std::deque<Job> dropped;
+        bool running = false;
+        {
+            std::lock_guard lock(mutex);
+            for (auto* list : {&ready, &parked})
+                for (auto it = list->begin(); it != list->end();) {
+                    if (it->id == id) {
+                        dropped.push_back(std::move(*it));
+                        it = list->erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+            running = dropped.empty() && running_id == id;
+        }
+        for (auto& job : dropped)
+            job.fail(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "The statement was stopped before it ran."));
+        if (running && provider) corvane::dravon::postgre_sql_provider_cancel(provider.get());
+    }
+    // Whether a job runs now or waits to run.
+    bool is_busy() {
+        std::lock_guard lock(mutex);
+        return busy.load() || !ready.empty() || !parked.empty() || lease != 0;
+    }
     // An open failed: the connection is failed, unless a close came meanwhile.
     void fail_open() {
         int expected = CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENING;
@@ -301,6 +367,16 @@ void log_failure(const Core& core, const GError* error) {
     corvane_brennic_foundation_logging_service_warning(core.log_name.c_str(), "SQL failed: %s", error->message);
 }
 
+// The name of the file a connection logs to: the uuid of the saved profile its copy was made from
+// (the "SERVER" of the copy), so that every connection of one profile (the workspace's, a test,
+// an import, a dump...) appends to one file instead of leaving one per run.
+const char* log_file_of(CorvaneProvidersContractsServer* server) {
+    auto* saved = g_object_get_data(G_OBJECT(server), "SERVER");
+    if (saved && CORVANE_PROVIDERS_CONTRACTS_IS_SERVER(saved))
+        return corvane::str_or(corvane_providers_contracts_server_get_uuid(CORVANE_PROVIDERS_CONTRACTS_SERVER(saved)));
+    return corvane::str_or(corvane_providers_contracts_server_get_uuid(server));
+}
+
 // --- the operations, run on the worker -------------------------------------------------------------
 
 // Brings the status up to date with libpq's when an operation that used the connection returns,
@@ -353,6 +429,7 @@ bool do_open(Core& core, CorvaneProvidersContractsServer* server, GError** error
         g_set_error_literal(error, CONN_DOMAIN, -1, "The connection is closed.");
         return false;
     }
+    core.hold_log(log_file_of(server));
     return true;
 }
 
@@ -466,10 +543,11 @@ static void connection_finalize(GObject* obj) {
             dropped.push_back(std::move(core->parked.front()));
             core->parked.pop_front();
         }
-        // The provider is closed by the worker after the jobs already queued.
+        // The provider is closed by the worker after the jobs already queued, and the log let go.
         auto provider = core->provider;
-        core->ready.push_back(Job{[provider] {
+        core->ready.push_back(Job{[provider, core] {
                                       if (provider) corvane_providers_contracts_iprovider_close(provider.get(), nullptr);
+                                      core->release_log();
                                   },
                                   [](GError* e) { g_error_free(e); }});
         core->wake.notify_one();
@@ -583,7 +661,11 @@ static void conn_close(Self* self) {
         // The close never waits: a statement running now is cancelled on the server, and the
         // provider is closed on the worker once that statement has ended.
         if (core->busy.load() && !core->on_worker()) corvane::dravon::postgre_sql_provider_cancel(provider.get());
-        auto close_provider = [provider] { corvane_providers_contracts_iprovider_close(provider.get(), nullptr); };
+        // The log is let go after the statement that ran, which may still write its failure to it.
+        auto close_provider = [provider, core] {
+            corvane_providers_contracts_iprovider_close(provider.get(), nullptr);
+            core->release_log();
+        };
         if (core->on_worker()) close_provider();
         else core->submit(Job{close_provider, [](GError* e) { g_error_free(e); }}, true);
     }
@@ -626,14 +708,15 @@ static GObject** conn_execute_finish(Self*, GAsyncResult* result, gint* count, G
 // A streamed run: the worker reports every outcome through a ResultStream, which hands it to the
 // caller's context in order; the task completes as the stream's last event, after every outcome.
 // The handler and the completion run inside the lease the call was made in.
-static void conn_execute_stream_async(Self* self, const gchar* sql, GPtrArray* params,
-                                      CorvaneBrennicContractsDatabaseResultHandler handler, gpointer handler_data,
-                                      GDestroyNotify handler_destroy, GAsyncReadyCallback callback, gpointer user_data) {
+static void conn_execute_stream_cancellable_async(Self* self, const gchar* sql, GPtrArray* params,
+                                                  CorvaneBrennicContractsDatabaseResultHandler handler, gpointer handler_data,
+                                                  GDestroyNotify handler_destroy, GCancellable* cancellable,
+                                                  GAsyncReadyCallback callback, gpointer user_data) {
     auto core = core_of(self);
     const guint64 lease = current_lease;
     auto* completion = new Completion{callback, user_data, lease};
     GTask* task = g_task_new(self, nullptr, complete_in_lease, completion);
-    g_task_set_source_tag(task, reinterpret_cast<gpointer>(conn_execute_stream_async));
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(conn_execute_stream_cancellable_async));
     struct HandlerData {
         gpointer data = nullptr;
         GDestroyNotify destroy = nullptr;
@@ -661,6 +744,7 @@ static void conn_execute_stream_async(Self* self, const gchar* sql, GPtrArray* p
             g_object_unref(task);
         });
     user.reset();
+    const guint64 id = cancellable ? next_job++ : 0;
     core->submit(Job{[core, stream, text = std::string(sql), params = copy_params(params)] {
                          GError* error = nullptr;
                          std::string bound;
@@ -678,8 +762,30 @@ static void conn_execute_stream_async(Self* self, const gchar* sql, GPtrArray* p
                          if (!ok) log_failure(*core, error);
                          stream->finish(ok ? nullptr : error);
                      },
-                     [stream](GError* e) { stream->finish(e); }});
+                     [stream](GError* e) { stream->finish(e); }, id});
+    // After the job is queued: a cancellable cancelled already stops it at once.
+    if (cancellable) {
+        // The core is not kept alive by the cancellable: a connection gone has nothing to stop.
+        struct Stop {
+            std::weak_ptr<Core> core;
+            guint64 id;
+        };
+        g_cancellable_connect(cancellable, G_CALLBACK(+[](GCancellable*, gpointer data) {
+                                  auto* stop = static_cast<Stop*>(data);
+                                  if (auto c = stop->core.lock()) c->stop_job(stop->id);
+                              }),
+                              new Stop{core, id}, [](gpointer data) { delete static_cast<Stop*>(data); });
+    }
 }
+
+static void conn_execute_stream_async(Self* self, const gchar* sql, GPtrArray* params,
+                                      CorvaneBrennicContractsDatabaseResultHandler handler, gpointer handler_data,
+                                      GDestroyNotify handler_destroy, GAsyncReadyCallback callback, gpointer user_data) {
+    conn_execute_stream_cancellable_async(self, sql, params, handler, handler_data, handler_destroy, nullptr, callback,
+                                          user_data);
+}
+
+static gboolean conn_get_busy(Self* self) { return core_of(self)->is_busy(); }
 
 static gboolean conn_execute_stream_finish(Self*, GAsyncResult* result, GError** error) {
     return g_task_propagate_boolean(G_TASK(result), error);
@@ -936,6 +1042,8 @@ static void iconnection_iface_init(CorvaneBrennicContractsDatabaseIConnectionInt
     iface->explorer = conn_explorer;
     iface->execute_stream_async = conn_execute_stream_async;
     iface->execute_stream_finish = conn_execute_stream_finish;
+    iface->execute_stream_cancellable_async = conn_execute_stream_cancellable_async;
+    iface->get_busy = conn_get_busy;
 }
 
 bool corvane::brennic::pg::connection_with_provider(

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 #include <gio/gio.h>
 #include <glib/gstdio.h>
@@ -30,13 +32,34 @@ struct _CorvaneBrennicSupportsLogFileLogger {
     GObject parent_instance;
 };
 
-struct CorvaneBrennicSupportsLogFileLoggerPrivate {
-    std::string name, provider, title;
+namespace corvane::brennic::log {
+
+// One log file, shared by every log that writes to it; closed when the last of them lets it go.
+// It is opened with the first record written to it, so that a log nobody writes to leaves no file.
+struct LogFile {
     std::mutex lock;
     std::string path;
     int fd = -1;
+    bool failed = false;  // could not be opened: records go nowhere rather than retrying each time
     guint64 size = 0;
     guint64 size_max = DEFAULT_FILE_SIZE;
+
+    ~LogFile() {
+        if (fd >= 0) ::close(fd);
+    }
+    bool open(GError** error);  // caller holds the lock
+    void write(const std::string& line);
+    void rotate();  // caller holds the lock
+};
+
+}  // namespace corvane::brennic::log
+
+using corvane::brennic::log::LogFile;
+
+struct CorvaneBrennicSupportsLogFileLoggerPrivate {
+    std::string name, provider, title;
+    std::mutex lock;
+    std::shared_ptr<LogFile> file;
     int level = CORVANE_BRENNIC_CONTRACTS_LOG_LOG_LEVEL_PLAIN;
     std::deque<std::string> recent;
     std::vector<Ref<CorvaneBrennicContractsLogILogHandler>> handlers;
@@ -80,26 +103,6 @@ int open_log(const std::string& path, bool truncate) {
     return fd;
 }
 
-// Caller holds the lock.
-void rotate(CorvaneBrennicSupportsLogFileLoggerPrivate* p) {
-    if (p->fd >= 0) {
-        ::close(p->fd);
-        p->fd = -1;
-    }
-    std::string oldest = p->path + "." + std::to_string(KEPT_FILES);
-    g_remove(oldest.c_str());
-    for (int k = KEPT_FILES - 1; k >= 1; --k) {
-        std::string from = p->path + "." + std::to_string(k);
-        std::string to = p->path + "." + std::to_string(k + 1);
-        if (g_file_test(from.c_str(), G_FILE_TEST_EXISTS)) g_rename(from.c_str(), to.c_str());
-    }
-    if (g_rename(p->path.c_str(), (p->path + ".1").c_str()) != 0)
-        g_warning("Failed to rotate the log file %s: %s", p->path.c_str(), g_strerror(errno));
-    p->fd = open_log(p->path, true);
-    p->size = 0;
-    if (p->fd < 0) g_warning("Failed to open the log file %s: %s", p->path.c_str(), g_strerror(errno));
-}
-
 void echo_to_glib(GLogLevelFlags severity, const char* text) {
     // G_LOG_LEVEL_ERROR would abort the process; errors are warnings here.
     GLogLevelFlags level = (severity & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING))
@@ -110,6 +113,78 @@ void echo_to_glib(GLogLevelFlags severity, const char* text) {
 }
 
 }  // namespace
+
+namespace corvane::brennic::log {
+
+bool LogFile::open(GError** error) {
+    fd = open_log(path, false);
+    if (fd < 0) {
+        int code = errno;
+        failed = true;
+        g_set_error(error, G_FILE_ERROR, g_file_error_from_errno(code), "Failed to open the log file %s: %s", path.c_str(),
+                    g_strerror(code));
+        return false;
+    }
+    struct stat st {};
+    size = fstat(fd, &st) == 0 ? guint64(st.st_size) : 0;
+    return true;
+}
+
+void LogFile::write(const std::string& line) {
+    std::lock_guard guard(lock);
+    if (fd < 0 && !failed) {
+        GError* error = nullptr;
+        if (!open(&error)) {
+            g_warning("%s", error->message);
+            g_error_free(error);
+        }
+    }
+    if (fd < 0) return;
+    if (size > 0 && size + line.size() > size_max) rotate();
+    if (fd >= 0 && write_all(fd, line)) size += line.size();
+}
+
+void LogFile::rotate() {
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    std::string oldest = path + "." + std::to_string(KEPT_FILES);
+    g_remove(oldest.c_str());
+    for (int k = KEPT_FILES - 1; k >= 1; --k) {
+        std::string from = path + "." + std::to_string(k);
+        std::string to = path + "." + std::to_string(k + 1);
+        if (g_file_test(from.c_str(), G_FILE_TEST_EXISTS)) g_rename(from.c_str(), to.c_str());
+    }
+    if (g_rename(path.c_str(), (path + ".1").c_str()) != 0)
+        g_warning("Failed to rotate the log file %s: %s", path.c_str(), g_strerror(errno));
+    fd = open_log(path, true);
+    size = 0;
+    if (fd < 0) g_warning("Failed to open the log file %s: %s", path.c_str(), g_strerror(errno));
+}
+
+std::shared_ptr<LogFile> log_file(const char* path, guint64 file_size_max) {
+    auto file = std::make_shared<LogFile>();
+    file->path = path;
+    file->size_max = file_size_max ? file_size_max : DEFAULT_FILE_SIZE;
+    return file;
+}
+
+void file_logger_use_file(CorvaneBrennicSupportsLogFileLogger* logger, std::shared_ptr<LogFile> file, int level) {
+    auto* p = priv(logger);
+    std::shared_ptr<LogFile> dropped;  // closed outside the logger's lock when it was the last user
+    std::lock_guard guard(p->lock);
+    dropped = std::exchange(p->file, std::move(file));
+    if (level >= 0) p->level = level;
+}
+
+bool log_file_usable(const std::shared_ptr<LogFile>& file) {
+    if (!file) return false;
+    std::lock_guard guard(file->lock);
+    return !file->failed;
+}
+
+}  // namespace corvane::brennic::log
 
 static void initialize(CorvaneBrennicContractsLogILogger* iface, const gchar* provider, const gchar* title) {
     auto* p = priv(SELF(iface));
@@ -137,13 +212,8 @@ static void write_record(CorvaneBrennicContractsLogILogger* iface, GLogLevelFlag
             // The date is left out of the recent lines (the time of day is enough on screen).
             p->recent.push_back(std::string(stamp.get() + 11) + ms_text + body);
             while (p->recent.size() > RECENT_LINES) p->recent.pop_front();
-            if (p->fd >= 0) {
-                std::string line = std::string(stamp.get()) + ms_text + body + "\n";
-                if (p->size > 0 && p->size + line.size() > p->size_max) rotate(p);
-                if (p->fd >= 0 && write_all(p->fd, line)) p->size += line.size();
-            } else {
-                echo = true;
-            }
+            if (p->file) p->file->write(std::string(stamp.get()) + ms_text + body + "\n");
+            else echo = true;
         }
         for (auto& h : p->handlers)
             if (corvane_brennic_contracts_log_ilog_handler_accepts(h.get(), level)) receivers.push_back(h);
@@ -196,7 +266,6 @@ static void ilogger_iface_init(CorvaneBrennicContractsLogILoggerInterface* iface
 
 static void finalize(GObject* obj) {
     auto* p = priv(SELF(obj));
-    if (p->fd >= 0) ::close(p->fd);
     corvane::priv_destroy(p);
     G_OBJECT_CLASS(corvane_brennic_supports_log_file_logger_parent_class)->finalize(obj);
 }
@@ -220,43 +289,29 @@ gboolean corvane_brennic_supports_log_file_logger_open_file(CorvaneBrennicSuppor
                                                            GError** error) {
     g_return_val_if_fail(self != NULL, FALSE);
     g_return_val_if_fail(path != NULL, FALSE);
-    auto* p = priv(self);
-    std::lock_guard guard(p->lock);
-    if (p->fd >= 0) {
-        ::close(p->fd);
-        p->fd = -1;
+    // The old file first, so that opening the same one again gives one descriptor, not two.
+    corvane::brennic::log::file_logger_use_file(self, nullptr, level);
+    auto file = corvane::brennic::log::log_file(path, file_size_max);
+    {
+        std::lock_guard guard(file->lock);
+        if (!file->open(error)) return FALSE;
     }
-    p->path = path;
-    p->level = level;
-    p->size_max = file_size_max ? file_size_max : DEFAULT_FILE_SIZE;
-    p->fd = open_log(p->path, false);
-    if (p->fd < 0) {
-        int code = errno;
-        g_set_error(error, G_FILE_ERROR, g_file_error_from_errno(code), "Failed to open the log file %s: %s", path,
-                    g_strerror(code));
-        return FALSE;
-    }
-    struct stat st {};
-    p->size = fstat(p->fd, &st) == 0 ? guint64(st.st_size) : 0;
+    corvane::brennic::log::file_logger_use_file(self, std::move(file), level);
     return TRUE;
 }
 
 void corvane_brennic_supports_log_file_logger_close_file(CorvaneBrennicSupportsLogFileLogger* self) {
     g_return_if_fail(self != NULL);
-    auto* p = priv(self);
-    std::lock_guard guard(p->lock);
-    if (p->fd >= 0) {
-        ::close(p->fd);
-        p->fd = -1;
-    }
-    p->path.clear();
+    corvane::brennic::log::file_logger_use_file(self, nullptr, -1);
 }
 
 gchar* corvane_brennic_supports_log_file_logger_dup_path(CorvaneBrennicSupportsLogFileLogger* self) {
     g_return_val_if_fail(self != NULL, nullptr);
     auto* p = priv(self);
     std::lock_guard guard(p->lock);
-    return p->fd >= 0 ? g_strdup(p->path.c_str()) : nullptr;
+    if (!p->file) return nullptr;
+    std::lock_guard file_guard(p->file->lock);
+    return p->file->fd >= 0 ? g_strdup(p->file->path.c_str()) : nullptr;
 }
 
 const gchar* corvane_brennic_supports_log_file_logger_get_provider(CorvaneBrennicSupportsLogFileLogger* self) {

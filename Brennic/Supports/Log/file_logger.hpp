@@ -25,3 +25,22 @@ const gchar* corvane_brennic_supports_log_file_logger_get_provider(CorvaneBrenni
 const gchar* corvane_brennic_supports_log_file_logger_get_title(CorvaneBrennicSupportsLogFileLogger* self);
 
 G_END_DECLS
+
+#ifdef __cplusplus
+#include <memory>
+
+namespace corvane::brennic::log {
+
+// A log file that several logs write to (one per profile), opened with its first record and
+// closed when the last log using it lets it go.
+struct LogFile;
+// The file `path`, appended to and rotated as open_file describes once something is written.
+std::shared_ptr<LogFile> log_file(const char* path, guint64 file_size_max);
+// The log writes to `file` from now on (NULL: to no file), leaving records above `level` out
+// (a negative level keeps the one it has).
+void file_logger_use_file(CorvaneBrennicSupportsLogFileLogger* logger, std::shared_ptr<LogFile> file, int level);
+// Whether `file` can be written to (it is there, and opening it has not failed).
+bool log_file_usable(const std::shared_ptr<LogFile>& file);
+
+}  // namespace corvane::brennic::log
+#endif

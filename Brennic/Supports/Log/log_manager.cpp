@@ -1,6 +1,8 @@
 #include "Brennic/Supports/Log/log_manager.hpp"
 
+#include <iterator>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <glib/gstdio.h>
@@ -15,10 +17,23 @@ struct _CorvaneBrennicSupportsLogLogManager {
     GObject parent_instance;
 };
 
+namespace {
+
+// A connection's log: the holds of the connections open with it, and the file stem it writes to.
+struct Log {
+    Ref<CorvaneBrennicSupportsLogFileLogger> logger;
+    int holds = 0;
+    std::string stem;
+};
+
+}  // namespace
+
 struct CorvaneBrennicSupportsLogLogManagerPrivate {
     std::recursive_mutex lock;
     Ref<CorvaneBrennicSupportsLogFileLogger> main;
-    std::map<std::string, Ref<CorvaneBrennicSupportsLogFileLogger>> logs;
+    std::map<std::string, Log> logs;
+    // The open files by stem, shared by the logs that write to them.
+    std::map<std::string, std::weak_ptr<corvane::brennic::log::LogFile>> files;
     bool running = false;
     std::string domain, folder;
     int level = CORVANE_BRENNIC_CONTRACTS_LOG_LOG_LEVEL_PLAIN;
@@ -47,17 +62,35 @@ std::string file_stem(const std::string& name) {
     return out.empty() ? "log" : out;
 }
 
+// Points `logger` at "<stem>.log" in the log folder, shared with every other log of that stem (the
+// file is made with the first record written to it).
 // Caller holds the lock.
 void open_file(CorvaneBrennicSupportsLogLogManagerPrivate* p, CorvaneBrennicSupportsLogFileLogger* logger,
-               const std::string& name) {
-    std::string file = file_stem(name) + ".log";
-    gchar* path = g_build_filename(p->folder.c_str(), file.c_str(), nullptr);
-    GError* error = nullptr;
-    if (!corvane_brennic_supports_log_file_logger_open_file(logger, path, p->level, p->size_max, &error)) {
-        g_warning("%s", error->message);
-        g_error_free(error);
+               const std::string& stem) {
+    const std::string key = file_stem(stem);
+    auto file = p->files[key].lock();
+    if (!corvane::brennic::log::log_file_usable(file)) {
+        std::string name = key + ".log";
+        gchar* path = g_build_filename(p->folder.c_str(), name.c_str(), nullptr);
+        file = corvane::brennic::log::log_file(path, p->size_max);
+        g_free(path);
+        p->files[key] = file;
     }
-    g_free(path);
+    corvane::brennic::log::file_logger_use_file(logger, std::move(file), p->level);
+    // Stems no log writes to any more.
+    for (auto it = p->files.begin(); it != p->files.end();) it = it->second.expired() ? p->files.erase(it) : std::next(it);
+}
+
+// The log of `name`, made when missing (writing to "<stem>.log" once files are written). Caller
+// holds the lock.
+Log& log_of(CorvaneBrennicSupportsLogLogManagerPrivate* p, const std::string& name, const std::string& stem) {
+    auto it = p->logs.find(name);
+    if (it == p->logs.end()) {
+        Log log{corvane::adopt(corvane_brennic_supports_log_file_logger_new(name.c_str())), 0, stem.empty() ? name : stem};
+        if (p->running) open_file(p, log.logger.get(), log.stem);
+        it = p->logs.emplace(name, std::move(log)).first;
+    }
+    return it->second;
 }
 
 }  // namespace
@@ -74,7 +107,7 @@ static void initialize_files(CorvaneBrennicContractsLogILogManager* iface, const
     if (g_mkdir_with_parents(p->folder.c_str(), 0700) != 0)
         g_warning("Failed to create the log folder %s: %s", p->folder.c_str(), g_strerror(errno));
     open_file(p, p->main.get(), p->domain);
-    for (auto& [name, logger] : p->logs) open_file(p, logger.get(), name);
+    for (auto& [name, log] : p->logs) open_file(p, log.logger.get(), log.stem);
 }
 
 static CorvaneBrennicContractsLogILogger* get_main(CorvaneBrennicContractsLogILogManager* iface) {
@@ -84,13 +117,35 @@ static CorvaneBrennicContractsLogILogger* get_main(CorvaneBrennicContractsLogILo
 static CorvaneBrennicContractsLogILogger* open_logger(CorvaneBrennicContractsLogILogManager* iface, const gchar* name) {
     auto* p = priv(SELF(iface));
     std::lock_guard guard(p->lock);
-    auto it = p->logs.find(name);
-    if (it == p->logs.end()) {
-        auto logger = corvane::adopt(corvane_brennic_supports_log_file_logger_new(name));
-        if (p->running) open_file(p, logger.get(), name);
-        it = p->logs.emplace(name, std::move(logger)).first;
+    return CORVANE_BRENNIC_CONTRACTS_LOG_ILOGGER(log_of(p, name, name).logger.get());
+}
+
+static CorvaneBrennicContractsLogILogger* acquire_logger(CorvaneBrennicContractsLogILogManager* iface, const gchar* name,
+                                                         const gchar* file) {
+    auto* p = priv(SELF(iface));
+    std::lock_guard guard(p->lock);
+    const std::string stem = file && *file ? file : name;
+    Log& log = log_of(p, name, stem);
+    // Made by a plain open before any connection held it: it moves to the profile's file.
+    if (log.holds == 0 && log.stem != stem) {
+        log.stem = stem;
+        if (p->running) open_file(p, log.logger.get(), log.stem);
     }
-    return CORVANE_BRENNIC_CONTRACTS_LOG_ILOGGER(it->second.get());
+    log.holds++;
+    return CORVANE_BRENNIC_CONTRACTS_LOG_ILOGGER(log.logger.get());
+}
+
+static void release_logger(CorvaneBrennicContractsLogILogManager* iface, const gchar* name) {
+    auto* p = priv(SELF(iface));
+    Ref<CorvaneBrennicSupportsLogFileLogger> dropped;  // released outside the lock
+    std::lock_guard guard(p->lock);
+    auto it = p->logs.find(name);
+    if (it == p->logs.end() || it->second.holds <= 0) return;
+    if (--it->second.holds > 0) return;
+    dropped = std::move(it->second.logger);
+    p->logs.erase(it);
+    corvane_brennic_supports_log_file_logger_close_file(dropped.get());
+    for (auto f = p->files.begin(); f != p->files.end();) f = f->second.expired() ? p->files.erase(f) : std::next(f);
 }
 
 static void shutdown_files(CorvaneBrennicContractsLogILogManager* iface) {
@@ -98,7 +153,8 @@ static void shutdown_files(CorvaneBrennicContractsLogILogManager* iface) {
     std::lock_guard guard(p->lock);
     p->running = false;
     corvane_brennic_supports_log_file_logger_close_file(p->main.get());
-    for (auto& [name, logger] : p->logs) corvane_brennic_supports_log_file_logger_close_file(logger.get());
+    for (auto& [name, log] : p->logs) corvane_brennic_supports_log_file_logger_close_file(log.logger.get());
+    p->files.clear();
 }
 
 static gboolean get_is_running(CorvaneBrennicContractsLogILogManager* iface) {
@@ -113,6 +169,8 @@ static void ilog_manager_iface_init(CorvaneBrennicContractsLogILogManagerInterfa
     iface->open = open_logger;
     iface->shutdown = shutdown_files;
     iface->get_is_running = get_is_running;
+    iface->acquire = acquire_logger;
+    iface->release = release_logger;
 }
 
 static void finalize(GObject* obj) {

@@ -2,6 +2,7 @@
 
 #include <glib/gi18n-lib.h>
 #include <json-glib/json-glib.h>
+#include <memory>
 #include <string>
 
 #include "Brennic/Foundation/logging_service.hpp"
@@ -24,6 +25,7 @@
 #include "Interface/Helpers/main_window.hpp"
 #include "Interface/Repository/repository_services.hpp"
 #include "Interface/kapplication.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 #include "Providers/Contracts/server.hpp"
 
 using namespace corvane;
@@ -407,10 +409,12 @@ gboolean corvane_interface_assistants_transform_transform_assistant_load_profile
         g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_NOT_FOUND, filename);
         return FALSE;
     }
-    auto parser = adopt(json_parser_new());
-    if (!json_parser_load_from_file(parser.get(), filename, error)) return FALSE;
-    JsonNode* root = json_parser_get_root(parser.get());
-    if (!root || !JSON_NODE_HOLDS_OBJECT(root)) {
+    // A special file, a huge one or one nested deeper than a profile is refused unread.
+    JsonNode* parsed = corvane::dravon::read_json_file(filename, error);
+    if (!parsed) return FALSE;
+    std::unique_ptr<JsonNode, decltype(&json_node_unref)> held(parsed, json_node_unref);
+    JsonNode* root = parsed;
+    if (!JSON_NODE_HOLDS_OBJECT(root)) {
         g_set_error(error, JSON_PARSER_ERROR, JSON_PARSER_ERROR_INVALID_DATA, _("%s is not a transfer profile."), filename);
         return FALSE;
     }

@@ -37,6 +37,8 @@ struct CorvaneInterfaceObjectsHistoryViewPrivate {
     gint level = CORVANE_BRENNIC_CONTRACTS_LOG_LOG_LEVEL_PLAIN;
     std::string log_name;   // the uuid of the connection whose log the page shows ("" before initialize)
     Ref<Handler> handler;   // attached to that log while the page lives
+    // That log: held here, since the manager forgets a connection's log once the connection closed.
+    Ref<CorvaneBrennicContractsLogILogger> logger;
     bool disposed = false;
 };
 
@@ -70,10 +72,9 @@ void log_callback(GObject* target, gint level, const gchar* text, gpointer) {
 // Lets go of the log the page follows.
 void detach(Self* self) {
     auto* p = priv(self);
-    if (p->handler && !p->log_name.empty())
-        corvane_brennic_contracts_log_ilogger_delete_handler(corvane_brennic_contracts_log_ilog_manager_open(log_manager(), p->log_name.c_str()),
-                                                            p->handler.get());
+    if (p->handler && p->logger) corvane_brennic_contracts_log_ilogger_delete_handler(p->logger.get(), p->handler.get());
     p->handler.reset();
+    p->logger.reset();
     p->log_name.clear();
 }
 
@@ -90,6 +91,7 @@ void attach(Self* self, const char* name) {
     corvane_brennic_contracts_log_ilogger_append_handler(logger, handler.get());
     corvane_brennic_contracts_log_ilog_handler_set_threshold(handler.get(), p->level);
     p->handler = handler;
+    p->logger = corvane::retain(logger);
     p->log_name = name;
     show_level(self, p->level);
     corvane_brennic_foundation_logging_service_info(name, "register GUI log handler.");

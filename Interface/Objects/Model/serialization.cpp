@@ -16,6 +16,7 @@
 #include "Brennic/Helpers/populated_memory.hpp"
 #include "Brennic/Meta/meta_json.hpp"
 #include "Common/ref.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 
 using corvane::Ref;
 using corvane::brennic::JsonDocument;
@@ -30,6 +31,9 @@ static void corvane_interface_model_serialization_class_init(CorvaneInterfaceMod
 static void corvane_interface_model_serialization_init(CorvaneInterfaceModelSerialization*) {}
 
 namespace {
+
+// The largest model document read (a model of thousands of tables is a few tens of megabytes).
+constexpr gsize kDocumentMax = gsize(1) << 30;
 
 // The program's version as four dot-separated numbers.
 std::string version_text() {
@@ -213,14 +217,25 @@ void set_too_deep(GError** error) {
                 "Parse error: arrays and objects nest more than %d deep", JsonDocument::kMaxDepth);
 }
 
-// json-glib's reading of `text` (`length` bytes) into `parser` by `load`, unless it nests too deep.
-bool json_glib_load(const char* text, size_t length, JsonParser* parser, GError** error,
-                    const std::function<gboolean(JsonParser*, GError**)>& load) {
-    if (JsonDocument::nesting_depth(text, length) > JsonDocument::kMaxDepth) {
-        set_too_deep(error);
+// json-glib's reading of `text` (`length` bytes) into `parser`, unless the text is refused by the
+// check every outside JSON text passes (not UTF-8, or nested deeper than JsonDocument reads).
+// json-glib's messages name `filename` when one is given.
+bool json_glib_load(const char* text, size_t length, JsonParser* parser, const char* filename, GError** error) {
+    if (!corvane::dravon::check_json_text(std::string_view(text, length), _("The model document"), JsonDocument::kMaxDepth,
+                                          error))
         return false;
+    GError* failure = nullptr;
+    if (json_parser_load_from_data(parser, text, gssize(length), &failure)) return true;
+    // "<data>:line:column: ..." as json-glib words it; a file's name in place of "<data>".
+    constexpr std::string_view kData = "<data>";
+    if (filename && failure && std::string_view(failure->message).substr(0, kData.size()) == kData) {
+        corvane::CString display(g_filename_display_name(filename));
+        gchar* message = g_strconcat(display.get(), failure->message + kData.size(), nullptr);
+        g_free(failure->message);
+        failure->message = message;
     }
-    return load(parser, error);
+    g_propagate_error(error, failure);
+    return false;
 }
 
 // Reads the nodes of the document `text` (`length` bytes, then a NUL; changed by the reading) into
@@ -307,31 +322,27 @@ GObject* corvane::model::read_meta(JsonNode* member, GType type) {
 bool corvane::model::read_document(CorvaneInterfaceModelCanvas* canvas, const char* filename, GeeArrayList* into,
                                    GError** error) {
     // Read into memory made for it at once, without the indentation of its lines; what cannot be
-    // read so is read by GLib, which says why. (Text that JsonDocument leaves to json-glib is read
-    // again from the file, as it stands.)
+    // read so is read again by the bounded reader, which says why (and never waits on a FIFO or
+    // reads a device without end). Text that JsonDocument leaves to json-glib is read again from
+    // the file, as it stands.
     corvane::brennic::PopulatedMemory memory;
     gchar* contents = nullptr;
     size_t length = 0;
-    corvane::CString held;
+    std::string held;
     if (corvane::brennic::read_whole_file(filename, memory, length, true)) {
         contents = memory.data();
     } else {
-        gsize size = 0;
-        if (!g_file_get_contents(filename, &contents, &size, error)) return false;
-        held.reset(contents);
-        length = size;
+        if (!corvane::dravon::read_bounded(filename, kDocumentMax, held, error)) return false;
+        contents = held.data();
+        length = held.size();
     }
     auto fresh = corvane::adopt(new_node_list());
-    // json-glib reads what JsonDocument leaves to it from the file itself, so that its messages
-    // name the file as before.
+    // json-glib reads what JsonDocument leaves to it from the file as it stands (the reading above
+    // dropped the indentation), and its messages name the file.
     const auto fallback = [&](JsonParser* parser, GError** e) -> gboolean {
-        gchar* again = nullptr;
-        gsize size = 0;
-        if (!g_file_get_contents(filename, &again, &size, e)) return FALSE;
-        corvane::CString held_again(again);
-        return json_glib_load(again, size, parser, e, [&](JsonParser* p, GError** e2) {
-            return json_parser_load_from_file(p, filename, e2);
-        });
+        std::string again;
+        if (!corvane::dravon::read_bounded(filename, kDocumentMax, again, e)) return FALSE;
+        return json_glib_load(again.data(), again.size(), parser, filename, e);
     };
     if (!read_text(canvas, contents, length, 0, 0, fresh.get(), error, fallback, true)) return false;
     append_all(fresh.get(), into);
@@ -381,9 +392,7 @@ gboolean corvane_interface_model_serialization_load_from_text(CorvaneInterfaceMo
     std::string copy(text, length);
     return read_text(corvane_interface_model_diagram_get_canvas(diagram), copy.data(), length, x, y,
                      corvane_interface_model_diagram_get_nodes(diagram), error, [&](JsonParser* parser, GError** e) {
-                         return json_glib_load(text, length, parser, e, [&](JsonParser* p, GError** e2) {
-                             return json_parser_load_from_data(p, text, -1, e2);
-                         });
+                         return json_glib_load(text, length, parser, nullptr, e);
                      });
 }
 

@@ -668,6 +668,10 @@ static void iview_executable_init(CorvaneInterfaceContractsIViewExecutableInterf
     iface->get_view_editor = [](CorvaneInterfaceContractsIViewExecutable* s) { return SELF(s)->editor_query; };
     iface->get_book_results = [](CorvaneInterfaceContractsIViewExecutable* s) { return SELF(s)->notebook; };
     iface->get_view_message = [](CorvaneInterfaceContractsIViewExecutable* s) { return SELF(s)->editor_message; };
+    // Stop is sensitive while a run of the page has not ended.
+    iface->running_changed = [](CorvaneInterfaceContractsIViewExecutable* s, gboolean running) {
+        gtk_widget_action_set_enabled(GTK_WIDGET(s), "executable.stop", running);
+    };
 }
 
 static void irecoverable_init(CorvaneInterfaceContractsIRecoverableInterface* iface) {
@@ -710,8 +714,39 @@ static void set_property(GObject* obj, guint id, const GValue* value, GParamSpec
     }
 }
 
+// The page's closing step: a page taken out of its window for good (its tab closed, its workspace
+// gone) stops what it still runs, so that no statement of a page that is gone keeps the
+// connection, and the server, busy. A page that only moves to another frame is back in a window
+// when the main loop comes round, and keeps its run.
+static void unroot(GtkWidget* widget) {
+    GTK_WIDGET_CLASS(corvane_interface_objects_query_view_parent_class)->unroot(widget);
+    auto* executable = CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(widget);
+    if (!corvane_interface_contracts_iview_executable_get_running(executable)) return;
+    auto* weak = g_new0(GWeakRef, 1);
+    g_weak_ref_init(weak, widget);
+    g_idle_add_full(G_PRIORITY_HIGH_IDLE,
+                    [](gpointer data) -> gboolean {
+                        auto view = corvane::adopt(static_cast<GtkWidget*>(g_weak_ref_get(static_cast<GWeakRef*>(data))));
+                        if (view && !gtk_widget_get_root(view.get()))
+                            corvane_interface_contracts_iview_executable_stop(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(view.get()));
+                        return G_SOURCE_REMOVE;
+                    },
+                    weak,
+                    [](gpointer data) {
+                        g_weak_ref_clear(static_cast<GWeakRef*>(data));
+                        g_free(data);
+                    });
+}
+
+static void stop_activated(GtkWidget* widget, const char*, GVariant*) {
+    corvane_interface_contracts_iview_executable_stop(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(widget));
+}
+
 static void dispose(GObject* obj) {
     auto* self = SELF(obj);
+    // Nothing of the page's runs outlives it (a run holds the page, so none is left by now unless
+    // the page was disposed by force).
+    corvane_interface_contracts_iview_executable_stop(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(obj));
     // The watch ends with the page: a late report must not reach a page that is going away.
     if (priv(self)->monitor) g_signal_handlers_disconnect_by_data(priv(self)->monitor.get(), self);
     priv(self)->monitor.reset();
@@ -753,6 +788,8 @@ static void corvane_interface_objects_query_view_class_init(CorvaneInterfaceObje
     g_object_class_override_property(oc, PROP_DATAGRID, "datagrid");
 
     auto* wc = GTK_WIDGET_CLASS(klass);
+    wc->unroot = unroot;
+    gtk_widget_class_install_action(wc, "executable.stop", nullptr, stop_activated);
     g_type_ensure(CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW);
     g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
     g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_COLOR_TEXT_VIEW);
@@ -778,6 +815,7 @@ static void first_map_handler(GtkWidget* widget, gpointer) {
 static void corvane_interface_objects_query_view_init(Self* self) {
     corvane::priv_construct(priv(self));
     gtk_widget_init_template(GTK_WIDGET(self));
+    gtk_widget_action_set_enabled(GTK_WIDGET(self), "executable.stop", FALSE);
     // Labels on the toolbars when the user's minor toolbars show them.
     corvane_interface_widgets_toolbar_apply_user_setting(self->toolbar, FALSE);
     corvane_interface_widgets_toolbar_apply_user_setting(self->editor_message->toolbar, FALSE);

@@ -2,6 +2,7 @@
 
 #include <glib/gi18n-lib.h>
 #include <json-glib/json-glib.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "Interface/Helpers/main_log.hpp"
 #include "Interface/Helpers/main_window.hpp"
 #include "Interface/Objects/Table/table_rows.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 
 using namespace corvane;
 using Self = CorvaneInterfaceObjectsITablePage;
@@ -100,9 +102,11 @@ void renumber(GListStore* store, guint from) {
 }
 
 guint paste_document(Kind kind, GListStore* store, GtkSelectionModel* selection, const char* text, GError** error) {
-    auto parser = adopt(json_parser_new());
-    if (!json_parser_load_from_data(parser.get(), text ? text : "", -1, error)) return 0;
-    JsonNode* root = json_parser_get_root(parser.get());
+    // The clipboard is outside text: checked before json-glib reads it.
+    JsonNode* parsed = corvane::dravon::parse_json_text(text ? text : "", _("The pasted text"), error);
+    if (!parsed) return 0;
+    std::unique_ptr<JsonNode, decltype(&json_node_unref)> held(parsed, json_node_unref);
+    JsonNode* root = parsed;
     const std::string name = nick(kind);
     JsonObject* object = root && JSON_NODE_HOLDS_OBJECT(root) ? json_node_get_object(root) : nullptr;
     GList* members = object ? json_object_get_members(object) : nullptr;

@@ -136,12 +136,6 @@ TEST(JsonDocument, RefusesNestingDeeperThanItsLimit) {
     EXPECT_EQ(parse(doc, fits), JsonDocument::Result::Ok);
     EXPECT_EQ(parse(doc, deep), JsonDocument::Result::TooDeep);
     EXPECT_EQ(parse(doc, deeper), JsonDocument::Result::TooDeep);
-
-    // The depth of text left to json-glib: brackets in strings do not count.
-    const std::string text = "{'a': [[\"[[[\\\"[[\", {\"]]\": [1]}]]}";
-    EXPECT_EQ(JsonDocument::nesting_depth(text.data(), text.size()), 5);
-    const std::string untouched = nested(200000);  // the reading above changed its copy
-    EXPECT_EQ(JsonDocument::nesting_depth(untouched.data(), untouched.size()), 200001);
 }
 
 TEST(JsonDocument, FindsMembersAndWalksContainersInOrder) {

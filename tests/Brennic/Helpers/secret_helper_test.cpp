@@ -47,6 +47,36 @@ TEST(SecretHelper, RedactionTable) {
     for (auto& c : cases) EXPECT_EQ(redact(c.in), c.out) << c.in;
 }
 
+// A password literal is masked wherever the statement names PASSWORD before it: behind a comment
+// or a line break, as the argument of format() in a function body or a DO block, inside the text of
+// an EXECUTE. Where the statement names PASSWORD in a way that leaves the literal's place unsure,
+// every later literal of that statement is masked; the next statement is read afresh.
+TEST(SecretHelper, PasswordLiteralsAreMaskedWhereverTheStatementNamesPassword) {
+    struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"ALTER ROLE bob PASSWORD /* c */ 'x1'", "ALTER ROLE bob PASSWORD /* c */ '********'"},
+        {"ALTER ROLE bob PASSWORD -- note\n'x1'", "ALTER ROLE bob PASSWORD -- note\n'********'"},
+        {"ALTER ROLE bob PASSWORD\n\n  /* a */ -- b\n  E'x1'", "ALTER ROLE bob PASSWORD\n\n  /* a */ -- b\n  '********'"},
+        {"DO $$ BEGIN EXECUTE format('ALTER ROLE %I PASSWORD %L', 'bob', 'x1'); END $$",
+         "DO $$ BEGIN EXECUTE format('ALTER ROLE %I PASSWORD %L', '********', '********'); END $$"},
+        {"DO $body$BEGIN\n  EXECUTE format(\n    'ALTER ROLE %I WITH PASSWORD %L',\n    'bob',\n    'x1');\nEND$body$",
+         "DO $body$BEGIN\n  EXECUTE format(\n    'ALTER ROLE %I WITH PASSWORD %L',\n    '********',\n    '********');\nEND$body$"},
+        {"SELECT format('CREATE ROLE %I LOGIN PASSWORD %L', 'bob', 'x1')",
+         "SELECT format('CREATE ROLE %I LOGIN PASSWORD %L', '********', '********')"},
+        {"DO $$BEGIN EXECUTE 'ALTER ROLE bob PASSWORD ''x1'''; END$$",
+         "DO $$BEGIN EXECUTE 'ALTER ROLE bob PASSWORD ''********'''; END$$"},
+        {"SELECT set_config('x', 'x1', false) /* the password */", "SELECT set_config('********', '********', false) /* the password */"},
+        // The next statement is read afresh.
+        {"ALTER ROLE a PASSWORD 'x1'; SELECT 'shown'", "ALTER ROLE a PASSWORD '********'; SELECT 'shown'"},
+        {"SELECT format('... PASSWORD %L', 'x1'); SELECT 'shown'", "SELECT format('... PASSWORD %L', '********'); SELECT 'shown'"},
+        // A literal right after PASSWORD is all that is sure; what follows it stays.
+        {"CREATE ROLE r PASSWORD 'x1' VALID UNTIL 'infinity'", "CREATE ROLE r PASSWORD '********' VALID UNTIL 'infinity'"},
+    };
+    for (auto& c : cases) EXPECT_EQ(redact(c.in), c.out) << c.in;
+}
+
 TEST(SecretHelper, RegisteredSecretsAreMaskedWhileRegistered) {
     const char* secret = "Tr0ub4dor&3";
     corvane_brennic_helpers_secret_helper_protect(secret);

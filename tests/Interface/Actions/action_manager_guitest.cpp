@@ -112,7 +112,10 @@ TEST(ActionManager, AnUnusableShortcutFileGivesTheSeedsShortcutsAndIsKeptAside) 
         {"trailing comma", R"({"app": {"exit": ["<Control>q"]},})", Hostile::DeepNesting},
         {"root is no object", "[]", Hostile::DeepNesting},
     };
-    for (const auto& h : hostile_cases()) cases.push_back({h.name, "", h.kind});
+    for (const auto& h : hostile_cases())
+        // A document whose groups and actions are of the wrong kinds is applied by the file's rules
+        // (a group that is no object is skipped, an accelerator that is no text binds nothing).
+        if (h.kind != Hostile::WrongMembers) cases.push_back({h.name, "", h.kind});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Started s;

@@ -16,6 +16,7 @@
 #include "Interface/Assistants/Transform/summary_page.hpp"
 #include "Interface/Assistants/Transform/transform_assistant.hpp"
 #include "Interface/Assistants/page_lists.hpp"
+#include "tests/support/hostile_files.hpp"
 #include "tests/support/test_support.hpp"
 
 using namespace corvane;
@@ -225,4 +226,40 @@ TEST(TransformPages, TheSummaryFollowsChoicesChangedAfterItWasShown) {
     EXPECT_EQ(sources(), "a.second;");
     gtk_window_destroy(GTK_WINDOW(assistant));
     g_object_unref(assistant);
+}
+
+// A profile file of any of the three assistants is read through the guarded reader: a FIFO or a
+// link to /dev/zero fails at once, deep nesting however hidden is refused before json-glib reads it,
+// a document of the wrong shape is no profile, and nothing of the assistant or the file changes.
+TEST(TransformAssistant, HostileProfilesAreRefusedInEveryMode) {
+    TempDir dir;
+    for (auto mode : {CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_TRANSFER,
+                      CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_SYNCHRONIZE_DATA,
+                      CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_SYNCHRONIZE_STRUCTURE}) {
+        auto* assistant = corvane_interface_assistants_transform_transform_assistant_new(mode);
+        g_object_ref_sink(assistant);
+        GeeHashMap* options = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(assistant));
+        const gint before = gee_abstract_map_get_size(GEE_ABSTRACT_MAP(options));
+        int changed = 0;
+        g_signal_connect_swapped(assistant, "changed", G_CALLBACK(+[](int* n) { ++*n; }), &changed);
+        for (const auto& c : hostile_cases()) {
+            SCOPED_TRACE(std::string(c.name) + " in mode " + std::to_string(int(mode)));
+            const std::string path = dir.file("hostile.dts");
+            ASSERT_TRUE(make_hostile(path, c.kind));
+            const std::string file = fingerprint(path);
+            Error error;
+            EXPECT_FALSE(corvane_interface_assistants_transform_transform_assistant_load_profile(assistant, path.c_str(), error.out()));
+            ASSERT_TRUE(error);
+            if (hostile_is_deep(c.kind)) {
+                EXPECT_NE(std::string(error->message).find("nests"), std::string::npos) << error->message;
+            }
+            EXPECT_EQ(gee_abstract_map_get_size(GEE_ABSTRACT_MAP(options)), before);
+            EXPECT_STREQ(corvane_interface_assistants_transform_transform_assistant_get_profile_path(assistant), "");
+            EXPECT_EQ(fingerprint(path), file);
+            remove_hostile(path);
+        }
+        EXPECT_EQ(changed, 0);
+        gtk_window_destroy(GTK_WINDOW(assistant));
+        g_object_unref(assistant);
+    }
 }

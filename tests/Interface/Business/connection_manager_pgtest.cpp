@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Brennic/Foundation/logging_service.hpp"
 #include "Brennic/Helpers/password_helper.hpp"
 #include "Brennic/Supports/Cipher/open_ssl_symmetric_cipher.hpp"
 #include "Common/ref.hpp"
@@ -85,6 +86,26 @@ int collector_threads() {
     return n;
 }
 
+// The descriptors this process has open.
+int open_descriptors() {
+    int n = 0;
+    GDir* dir = g_dir_open("/proc/self/fd", 0, nullptr);
+    if (!dir) return -1;
+    while (g_dir_read_name(dir)) n++;
+    g_dir_close(dir);
+    return n;
+}
+
+std::vector<std::string> files_in(const std::string& folder) {
+    std::vector<std::string> out;
+    if (GDir* dir = g_dir_open(folder.c_str(), 0, nullptr)) {
+        while (const char* name = g_dir_read_name(dir)) out.emplace_back(name);
+        g_dir_close(dir);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 }  // namespace
 
 TEST(ConnectionManager, EachOpenOfASavedProfileIsAConnectionOfItsOwn) {
@@ -115,6 +136,35 @@ TEST(ConnectionManager, EachOpenOfASavedProfileIsAConnectionOfItsOwn) {
     EXPECT_EQ(scalar(second.get(), "SELECT 'still here'"), "still here");
     corvane_brennic_contracts_database_iconnection_close(second.get());
     EXPECT_FALSE(registered(b));
+}
+
+// A long session opens and closes connections over and over (every Test, import, dump and transfer
+// run opens one of its own): each takes its log file with it, so after 2,000 of them the process
+// holds the descriptors it began with, and the log folder holds one file for the profile, not one
+// per run.
+TEST(ConnectionManager, TwoThousandOpensAndClosesLeaveNoDescriptorOrLogFileBehind) {
+    TempDir logs;
+    corvane_brennic_foundation_logging_service_initialize("corvane-test", 2, logs.path().c_str(), 64 << 20);
+    auto saved = profile();
+    // One round first: libpq, GLib's worker threads and the main context keep descriptors of their own.
+    {
+        auto conn = open_async(saved.get(), false);
+        ASSERT_TRUE(conn);
+        corvane_brennic_contracts_database_iconnection_close(conn.get());
+    }
+    const int before = open_descriptors();
+    for (int i = 0; i < 2000; i++) {
+        auto conn = open_async(saved.get(), false);
+        ASSERT_TRUE(conn) << "open " << i;
+        ASSERT_EQ(scalar(conn.get(), "SELECT 1"), "1");  // something for the connection's log
+        corvane_brennic_contracts_database_iconnection_close(conn.get());
+    }
+    // Each connection ends its worker (and its socket) as its last reference goes.
+    EXPECT_TRUE(spin_until([&] { return open_descriptors() <= before; }, 30000)) << open_descriptors() << " open, " << before << " before";
+    auto files = files_in(logs.path());
+    std::erase(files, "corvane-test.log");  // the main log, when something was written to it
+    EXPECT_EQ(files, std::vector<std::string>{std::string(corvane_providers_contracts_server_get_uuid(saved.get())) + ".log"});
+    corvane_brennic_foundation_logging_service_shutdown();
 }
 
 TEST(ConnectionManager, AConnectionsOwnCopyFindsThatConnection) {

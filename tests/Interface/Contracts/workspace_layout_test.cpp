@@ -187,7 +187,9 @@ GType fake_page_type(const char* name) {
 }  // namespace
 
 // A hostile thing in place of layout.json is refused without blocking and left as it is; the next
-// layout written moves it aside whole (beside an earlier damaged copy, never over it).
+// layout written moves it aside whole (beside an earlier damaged copy, never over it). A document
+// whose root is no object holds no layout (and is no error); one whose members are of the wrong
+// kinds reads as a layout without pages, and is written over like any layout.
 TEST(WorkspaceLayout, HostileFilesAreRefusedAndKeptAsideWhenTheNextLayoutIsWritten) {
     for (const auto& c : test::hostile_cases()) {
         SCOPED_TRACE(c.name);
@@ -196,14 +198,19 @@ TEST(WorkspaceLayout, HostileFilesAreRefusedAndKeptAsideWhenTheNextLayoutIsWritt
         test::write_file(path + ".damaged", "an earlier one");
         ASSERT_TRUE(test::make_hostile(path, c.kind));
         const std::string before = test::fingerprint(path);
+        const bool a_layout = c.kind == test::Hostile::WrongMembers;
         Error error;
-        EXPECT_FALSE(corvane_interface_contracts_workspace_layout_load(path.c_str(), error.out()));
-        EXPECT_TRUE(error);
+        auto loaded = adopt(corvane_interface_contracts_workspace_layout_load(path.c_str(), error.out()));
+        EXPECT_EQ(bool(loaded), a_layout);
+        if (loaded) {
+            EXPECT_EQ(view_count(loaded.get()), 0);
+        }
+        EXPECT_EQ(bool(error), !a_layout && c.kind != test::Hostile::WrongRoot);
         EXPECT_EQ(test::fingerprint(path), before);
         auto layout = adopt(corvane_interface_contracts_workspace_layout_new());
         add(layout.get(), corvane_interface_contracts_work_view_new());
         ASSERT_TRUE(corvane_interface_contracts_workspace_layout_save(layout.get(), path.c_str(), error.out())) << error->message;
-        EXPECT_EQ(test::fingerprint(path + ".damaged-2"), before);
+        EXPECT_EQ(test::fingerprint(path + ".damaged-2"), a_layout ? "missing" : before);
         EXPECT_EQ(test::read_file(path + ".damaged"), "an earlier one");
         auto back = adopt(corvane_interface_contracts_workspace_layout_load(path.c_str(), error.out()));
         ASSERT_TRUE(back);

@@ -162,7 +162,9 @@ TEST(IntelliSetting, HostileFilesAreRefusedAndLeftAsTheyAre) {
         ASSERT_TRUE(make_hostile(path, c.kind));
         const std::string before = fingerprint(path);
         auto s = adopt(corvane_interface_intelli_sense_intelli_setting_new_with_folder(dir.path().c_str()));
-        EXPECT_FALSE(corvane_interface_intelli_sense_intelli_setting_load(s.get(), nullptr));
+        // An object without vendors is a document without vendors; nothing else reads.
+        EXPECT_EQ(corvane_interface_intelli_sense_intelli_setting_load(s.get(), nullptr), c.kind == Hostile::WrongMembers);
+        EXPECT_EQ(gee_abstract_map_get_size(GEE_ABSTRACT_MAP(corvane_interface_intelli_sense_intelli_setting_get_settings(s.get()))), 0);
         EXPECT_EQ(fingerprint(path), before);
     }
 }

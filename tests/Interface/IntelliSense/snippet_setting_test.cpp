@@ -187,6 +187,8 @@ TEST(SnippetSetting, AFileThatCouldNotBeReadIsNotOverwrittenByChanges) {
 
 TEST(SnippetSetting, HostileFilesAreRefusedAndNeverWrittenOver) {
     for (const auto& c : hostile_cases()) {
+        // A document of the wrong shape reads by the file's rules (SnippetSettingShapes).
+        if (c.kind == Hostile::WrongRoot || c.kind == Hostile::WrongMembers) continue;
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string path = dir.file("snippets.json");
@@ -199,5 +201,17 @@ TEST(SnippetSetting, HostileFilesAreRefusedAndNeverWrittenOver) {
         g_list_store_append(corvane_interface_intelli_sense_snippet_setting_get_model(s.get()), u.get());
         spin_for(50);
         EXPECT_EQ(fingerprint(path), before);
+    }
+}
+
+// Documents of the wrong shape read by the file's rules: a root that is no list gives no snippets,
+// and each object of a list is a snippet, whatever else it holds.
+TEST(SnippetSetting, SnippetSettingShapes) {
+    for (auto [kind, snippets] : {std::pair{Hostile::WrongRoot, 2u}, std::pair{Hostile::WrongMembers, 0u}}) {
+        TempDir dir;
+        ASSERT_TRUE(make_hostile(dir.file("snippets.json"), kind));
+        auto s = open_folder(dir);
+        EXPECT_TRUE(corvane_interface_intelli_sense_snippet_setting_load(s.get(), nullptr));
+        EXPECT_EQ(count(s.get()), snippets);
     }
 }

@@ -124,7 +124,7 @@ TEST(IDataReader, BuilderChoosesGetterAndClassByKind) {
                {CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_POINTER, "p"},
                {CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32, "42"},
                {CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BLOB, "xy"},
-               {DT(99), "other"},
+               {DT(63), "other"},  // a number no kind has (within what the type can hold)
                {CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_VARIANT, "v"},
                {CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_JSON, "{}"},
                {CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIMESTAMP, "ignored"}});

@@ -2,7 +2,10 @@
 // file the program could not read.
 #include <gtest/gtest.h>
 #include <glib/gstdio.h>
+#include <json-glib/json-glib.h>
 #include <sys/stat.h>
+
+#include <random>
 
 #include "Common/ref.hpp"
 #include "Providers/Contracts/profile_file.hpp"
@@ -22,16 +25,46 @@ TEST(ProfileFile, HostileFilesAreRefusedWithoutBlockingAndLeftAsTheyAre) {
         std::string before = fingerprint(path);
         std::string text;
         Error error;
-        // Only the deeply nested one is an ordinary file; its depth is refused before any parsing.
+        // Only the small ordinary files are read; the special ones and the huge ones are refused unread.
         bool read = files::read_bounded(path.c_str(), files::kProfileFileMax, text, error.out());
-        EXPECT_EQ(read, c.kind == Hostile::DeepNesting);
+        EXPECT_EQ(read, hostile_is_readable(c.kind));
         Error json_error;
         JsonNode* root = files::read_json_file(path.c_str(), json_error.out());
-        EXPECT_EQ(root, nullptr);
+        // Documents of the wrong shape are JSON all the same: their readers judge the shape.
+        const bool wrong_shape = c.kind == Hostile::WrongRoot || c.kind == Hostile::WrongMembers;
+        EXPECT_EQ(root != nullptr, wrong_shape);
         if (root) json_node_unref(root);
-        ASSERT_TRUE(json_error);
-        EXPECT_EQ(json_error->domain, G_FILE_ERROR) << json_error->message;
+        if (!wrong_shape) {
+            ASSERT_TRUE(json_error);
+            // Nesting is refused as a text json-glib must not see; the rest as files that are not read.
+            EXPECT_EQ(json_error->domain, hostile_is_deep(c.kind) ? JSON_PARSER_ERROR : G_FILE_ERROR) << json_error->message;
+        }
         EXPECT_EQ(fingerprint(path), before);
+    }
+}
+
+// The same texts from memory (the clipboard, a reply, an import file): the deep ones refused with a
+// message, the others read.
+TEST(ProfileFile, HostileTextsAreRefusedBeforeJsonGlibReadsThem) {
+    for (const auto& c : hostile_cases()) {
+        if (!hostile_is_readable(c.kind)) continue;
+        SCOPED_TRACE(c.name);
+        const std::string text = hostile_text(c.kind);
+        Error error;
+        JsonNode* root = files::parse_json_text(text, "The pasted text", error.out());
+        EXPECT_EQ(root != nullptr, !hostile_is_deep(c.kind));
+        if (root) json_node_unref(root);
+        if (hostile_is_deep(c.kind)) {
+            ASSERT_TRUE(error);
+            EXPECT_TRUE(g_error_matches(error.get(), JSON_PARSER_ERROR, JSON_PARSER_ERROR_INVALID_DATA));
+            EXPECT_NE(std::string(error->message).find("The pasted text nests"), std::string::npos) << error->message;
+        }
+    }
+    // Not UTF-8, a NUL inside, and no value at all.
+    for (const std::string& bad : {std::string("{\"a\": \"\xff\"}"), std::string("{\"a\": \"x\0y\"}", 13), std::string("  ")}) {
+        Error error;
+        EXPECT_EQ(files::parse_json_text(bad, "A text", error.out()), nullptr);
+        EXPECT_TRUE(error);
     }
 }
 
@@ -54,10 +87,14 @@ TEST(ProfileFile, ReadsRegularFilesAndLinksToThemWithinTheLimit) {
     EXPECT_TRUE(g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_INVAL));
     EXPECT_FALSE(files::read_bounded(dir.file("none").c_str(), 10, text, error.out()));
     EXPECT_TRUE(g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT));
-    // Depth counts brackets outside strings only; 64 levels are fine, 65 are not.
-    EXPECT_FALSE(files::nests_too_deep(std::string(64, '[') + std::string(64, ']'), 64));
-    EXPECT_TRUE(files::nests_too_deep(std::string(65, '[') + std::string(65, ']'), 64));
-    EXPECT_FALSE(files::nests_too_deep("[\"" + std::string(100, '[') + "\"]", 64));
+    // 64 levels are read, 65 are not.
+    write_file(path, std::string(64, '[') + std::string(64, ']'));
+    JsonNode* fits = files::read_json_file(path.c_str(), error.out());
+    EXPECT_TRUE(fits);
+    if (fits) json_node_unref(fits);
+    write_file(path, std::string(65, '[') + std::string(65, ']'));
+    EXPECT_EQ(files::read_json_file(path.c_str(), error.out()), nullptr);
+    EXPECT_TRUE(g_error_matches(error.get(), JSON_PARSER_ERROR, JSON_PARSER_ERROR_INVALID_DATA));
     // A stylesheet counts blocks, brackets and parentheses, but not inside strings or comments.
     EXPECT_TRUE(files::css_nests_too_deep(std::string(65, '[') + std::string(65, ']'), 64));
     EXPECT_TRUE(files::css_nests_too_deep(std::string(65, '('), 64));
@@ -111,4 +148,89 @@ TEST(ProfileFile, PrivateFoldersAreMadeAndTightened) {
     }
     write_file(dir.file("file"), "x");
     EXPECT_FALSE(files::make_private_folder(dir.file("file").c_str(), nullptr));
+}
+
+namespace {
+
+// The deepest json-glib's parser went while reading `text`, told by its start and end signals.
+int parser_depth(JsonParser* parser, const std::string& text, bool* parsed) {
+    struct Depth {
+        int now = 0, deepest = 0;
+    } depth;
+    auto start = +[](JsonParser*, Depth* d) { d->deepest = std::max(d->deepest, ++d->now); };
+    auto end = +[](JsonParser*, gpointer, Depth* d) { d->now--; };
+    gulong ids[] = {g_signal_connect(parser, "array-start", G_CALLBACK(start), &depth),
+                    g_signal_connect(parser, "object-start", G_CALLBACK(start), &depth),
+                    g_signal_connect(parser, "array-end", G_CALLBACK(end), &depth),
+                    g_signal_connect(parser, "object-end", G_CALLBACK(end), &depth)};
+    *parsed = json_parser_load_from_data(parser, text.data(), gssize(text.size()), nullptr);
+    for (gulong id : ids) g_signal_handler_disconnect(parser, id);
+    return depth.deepest;
+}
+
+}  // namespace
+
+// How deeply json-glib nests reading a text, as its scanner reads it: the cases that fooled a count
+// that knew only double quotes, and what json-glib's own scanner does with quotes, escapes and
+// comments (every expected depth is what json-glib 1.6 itself reaches on that text).
+TEST(ProfileFile, NestingIsCountedAsJsonGlibReadsTheText) {
+    struct Case {
+        const char* text;
+        int depth;
+    } cases[] = {
+        {"[[[", 3},
+        {"{\"a\": [1, {\"b\": \"[[[ in a string ]]]\"}]}", 3},
+        {"{'a': [[\"[[[\\\"[[\", {\"]]\": [1]}]]}", 5},   // escaped quotes stay inside the string
+        {"{\"a\": '\"', \"b\": [[1]]}", 3},                  // a double quote inside single quotes
+        {"['a\\', [[1]]]", 3},                                 // no escapes in single quotes
+        {"[1, /*\"*/ [[2]] /*\"*/]", 3},                       // quotes inside comments
+        {"[1, / x [ / 2]", 1},                                   // a comment runs slash to slash
+        {"[1, // x ]\n [[2]]", 2},                              // "//" is an empty comment, not a line one
+        {"[1, /*/ [ */ 2]", 2},                                  // "/*/" ends at its second slash
+        {"[/* ]]]] */ [[1]]]", 3},                               // closing brackets in a comment count for nothing
+        {"]]]] [[1]]", 2},                                       // nor below zero outside one
+        {"[\"\\u1\"]\" [[1]]", 3},                          // "\u1" takes the quote after it: the string goes on
+        {"[\"\\ud800\" [[1]] \"]", 1},                     // a surrogate half takes the character after it
+        {"[\"\\ud800\\udc00\", [1]]", 2},
+        {"[\"\\ux\", [1]]", 2},                              // "\u" without a digit takes nothing more
+        {"[1] [[2]]", 2},                                        // json-glib reads on after the first value
+        {"\"unterminated [[[", 0},
+        {"'unterminated [[[", 0},
+        {"[1, / unterminated [[[", 1},
+    };
+    auto parser = adopt(json_parser_new());
+    for (const auto& c : cases) {
+        EXPECT_EQ(files::json_nesting_depth(c.text), c.depth) << c.text;
+        bool parsed = false;
+        const int reached = parser_depth(parser.get(), c.text, &parsed);
+        EXPECT_LE(reached, c.depth) << c.text;
+        if (parsed) {
+            EXPECT_EQ(reached, c.depth) << c.text;
+        }
+    }
+}
+
+
+// Texts made of the pieces json-glib's scanner treats in its own way, in random order: the count
+// never falls below the depth json-glib's parser reaches, and equals it for every text that parses.
+TEST(ProfileFile, NestingCountAgreesWithJsonGlibOnGeneratedTexts) {
+    const char* pieces[] = {"[", "]", "{", "}", "\"", "'", "/", "*", "\\", "u", "d", "8", "0", "c", "1", ",", ":", " ",
+                            "\n", "\\u", "\\ud800", "\\udc00", "/*", "*/", "\"a\"", "x", "\\\"", "'\"'", "\u00e9"};
+    std::mt19937 random(20240601);
+    auto parser = adopt(json_parser_new());
+    int parsed_count = 0;
+    for (int i = 0; i < 20000; i++) {
+        std::string text;
+        const int length = 1 + int(random() % 24);
+        for (int k = 0; k < length; k++) text += pieces[random() % G_N_ELEMENTS(pieces)];
+        bool parsed = false;
+        const int reached = parser_depth(parser.get(), text, &parsed);
+        const int counted = files::json_nesting_depth(text);
+        parsed_count += parsed;
+        ASSERT_GE(counted, reached) << text;
+        if (parsed) {
+            ASSERT_EQ(counted, reached) << text;
+        }
+    }
+    EXPECT_GT(parsed_count, 100);  // the generator reaches texts json-glib reads, not only broken ones
 }

@@ -5,12 +5,17 @@
 
 #include "Brennic/Supports/Cipher/open_ssl_symmetric_cipher.hpp"
 #include "Common/ref.hpp"
+#include "tests/Brennic/Supports/Cipher/cipher_test_support.hpp"
 #include "tests/support/test_support.hpp"
 
 using namespace corvane;
 using corvane::test::TempDir;
 using corvane::test::read_file;
 using corvane::test::write_file;
+using corvane::test::bytes;
+using corvane::test::Opened;
+using corvane::test::open_with;
+using corvane::test::seal_with;
 
 namespace {
 
@@ -26,35 +31,12 @@ CorvaneBrennicContractsCipherISymmetricCipher* iface(const Ref<Cipher>& c) {
     return CORVANE_BRENNIC_CONTRACTS_CIPHER_ISYMMETRIC_CIPHER(c.get());
 }
 
-std::string text_of(GBytes* b) {
-    gsize n = 0;
-    auto* p = static_cast<const char*>(g_bytes_get_data(b, &n));
-    return std::string(p ? p : "", n);
-}
-
-Bytes bytes(const std::string& s) { return Bytes(g_bytes_new(s.data(), s.size())); }
-
-// Encrypts `plain`; fails the test on error.
 std::string seal(const Ref<Cipher>& c, const std::string& plain) {
-    GError* error = nullptr;
-    Bytes in = bytes(plain);
-    Bytes out(corvane_brennic_contracts_cipher_isymmetric_cipher_encrypt(iface(c), in.get(), &error));
-    EXPECT_TRUE(out) << (error ? error->message : "");
-    g_clear_error(&error);
-    return out ? text_of(out.get()) : std::string();
+    return seal_with(corvane_brennic_contracts_cipher_isymmetric_cipher_encrypt, iface(c), plain);
 }
 
-// Decrypts, giving the text or the error (domain and code) it failed with.
-struct Opened { bool ok; std::string text; int code; std::string message; };
 Opened open_sealed(const Ref<Cipher>& c, const std::string& sealed) {
-    GError* error = nullptr;
-    Bytes in = bytes(sealed);
-    Bytes out(corvane_brennic_contracts_cipher_isymmetric_cipher_decrypt(iface(c), in.get(), &error));
-    if (out) return {true, text_of(out.get()), 0, ""};
-    EXPECT_EQ(error->domain, CORVANE_BRENNIC_CONTRACTS_CIPHER_ERROR);
-    Opened r{false, "", error->code, error->message};
-    g_error_free(error);
-    return r;
+    return open_with(corvane_brennic_contracts_cipher_isymmetric_cipher_decrypt, iface(c), sealed);
 }
 
 class DefaultFolder : public ::testing::Test {

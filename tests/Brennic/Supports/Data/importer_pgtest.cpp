@@ -1,6 +1,7 @@
 // Import and streamed export against the test server: each action on a keyed table, one bad row
 // with and without CONTINUE, inconvertible values, keyless tables, and awkward names end to end.
 #include <gtest/gtest.h>
+#include "tests/support/hostile_files.hpp"
 #include "tests/support/pg_support.hpp"
 #include "tests/support/test_support.hpp"
 #include "Brennic/Contracts/Data/iexporter.hpp"
@@ -268,6 +269,32 @@ TEST_F(Import, MixedCaseNamesRoundTripThroughEveryReadableFormat) {
         ASSERT_EQ(in.error, "") << format;
         EXPECT_EQ(in.rows, 3) << format;
         EXPECT_EQ(checksum("copy"), source) << format;
+    }
+}
+
+// A JSON file from outside is read through the guarded reader: a FIFO or a device in its place
+// fails at once, deep nesting (plain, behind a single-quoted quote or between comments) is refused
+// before json-glib reads it, a file of the wrong shape says so, and the table is never touched.
+TEST_F(Import, HostileJsonFilesFailWithoutHangingAndChangeNothing) {
+    for (const auto& c : hostile_cases()) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(std::string("hostile") + std::to_string(++files) + ".json");
+        ASSERT_TRUE(make_hostile(path, c.kind));
+        auto e = adopt(corvane_brennic_supports_data_extractors_json_extractor_new("json"));
+        set(e.get(), {{"FILENAME", path}, {"ENCODING", "UTF-8"}, {"ACTION", "append"}, {"CONTINUE", "false"}});
+        const std::string before = fingerprint(path);
+        Outcome out = import(conn.get(), e.get(), target("public", "kv", {{"id", "id"}, {"name", "name"}, {"qty", "qty"}}).get());
+        EXPECT_TRUE(out.done);
+        EXPECT_NE(out.error, "");
+        if (hostile_is_deep(c.kind)) {
+            EXPECT_NE(out.error.find("nests"), std::string::npos) << out.error;
+        }
+        if (c.kind == Hostile::Fifo || c.kind == Hostile::DevZero || c.kind == Hostile::Directory) {
+            EXPECT_NE(out.error.find("not a regular file"), std::string::npos) << out.error;
+        }
+        EXPECT_EQ(rows(), "1:a:1 2:b:2");
+        EXPECT_EQ(fingerprint(path), before);
+        remove_hostile(path);
     }
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include "tests/support/pg_support.hpp"
 #include "tests/support/test_support.hpp"
+#include "Brennic/Contracts/Log/ilog_manager.hpp"
 #include "Brennic/Contracts/Setting/network_setting.hpp"
+#include "Brennic/Foundation/logging_service.hpp"
 #include "Brennic/Helpers/secret_helper.hpp"
 #include "Brennic/Supports/Database/postgre_sql_connection.hpp"
 #include "Common/ref.hpp"
@@ -154,6 +156,41 @@ TEST(PostgreSQLConnection, OpenConnectionKeepsItsPasswordsOutOfLogs) {
               "SELECT '********', '********', '********'");
     conn.reset();
     EXPECT_EQ(redacted("SELECT 'Db-Secret-7f3a'"), "SELECT 'Db-Secret-7f3a'");
+}
+
+// What a connection runs reaches its log with every password literal masked, however the statement
+// names PASSWORD before it; the statements themselves run as written (the roles exist afterwards).
+TEST(PostgreSQLConnection, PasswordLiteralsNeverReachTheConnectionsLog) {
+    TempDir logs;
+    corvane_brennic_foundation_logging_service_initialize("corvane-test", 2, logs.path().c_str(), 1 << 20);
+    ScratchDb db;
+    auto server = profile(db.name());
+    auto conn = adopt(corvane_brennic_supports_database_postgre_sql_connection_new());
+    Error error;
+    ASSERT_TRUE(corvane_brennic_contracts_database_iconnection_open(conn.get(), server.get(), nullptr, error.out())) << error->message;
+    const std::string suffix = std::to_string(g_get_monotonic_time() % 1000000);
+    const std::vector<std::string> statements = {
+        "CREATE ROLE r1_" + suffix + " PASSWORD /* c */ 'Hidden-1a'",
+        "CREATE ROLE r2_" + suffix + " PASSWORD -- note\n'Hidden-2b'",
+        "DO $$BEGIN EXECUTE format('CREATE ROLE %I PASSWORD %L', 'r3_" + suffix + "', 'Hidden-3c'); END$$",
+        "DO $$BEGIN EXECUTE 'CREATE ROLE r4_" + suffix + " PASSWORD ''Hidden-4d'''; END$$",
+    };
+    for (const auto& sql : statements) {
+        ASSERT_GE(corvane_brennic_contracts_database_iconnection_execute_no_query(conn.get(), sql.c_str(), nullptr, error.out()), -1);
+        ASSERT_FALSE(error) << error->message;
+    }
+    EXPECT_EQ(db.exec("SELECT count(*) FROM pg_roles WHERE rolname LIKE 'r_\\_" + suffix + "'"), "4");
+    const std::string uuid = corvane_providers_contracts_server_get_uuid(server.get());
+    CString recent(corvane_brennic_contracts_log_ilogger_recent(
+        corvane_brennic_contracts_log_ilog_manager_open(corvane_brennic_foundation_logging_service_get_manager(), uuid.c_str()), -1));
+    const std::string file = read_file(logs.file(uuid + ".log"));
+    for (const std::string& text : {std::string(recent.get()), file}) {
+        EXPECT_NE(text.find("SQL: CREATE ROLE r1_"), std::string::npos) << text;  // the statements are logged
+        for (const char* secret : {"Hidden-1a", "Hidden-2b", "Hidden-3c", "Hidden-4d"}) EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+    }
+    for (int i = 1; i <= 4; i++) db.exec("DROP ROLE r" + std::to_string(i) + "_" + suffix);
+    conn.reset();
+    corvane_brennic_foundation_logging_service_shutdown();
 }
 
 TEST(PostgreSQLConnection, FailedOpenIsStatusThreeWithAnError) {

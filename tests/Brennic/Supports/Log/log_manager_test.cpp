@@ -208,6 +208,63 @@ TEST(LogManager, SecretsNeverReachTheFileTheRecentTextOrAHandler) {
     corvane_brennic_contracts_log_ilog_manager_shutdown(manager.get());
 }
 
+namespace {
+
+// How many descriptors of this process are open on `path`.
+int descriptors_on(const std::string& path) {
+    int n = 0;
+    GDir* dir = g_dir_open("/proc/self/fd", 0, nullptr);
+    if (!dir) return -1;
+    while (const char* name = g_dir_read_name(dir)) {
+        CString link(g_file_read_link(("/proc/self/fd/" + std::string(name)).c_str(), nullptr));
+        if (link && path == link.get()) n++;
+    }
+    g_dir_close(dir);
+    return n;
+}
+
+}  // namespace
+
+// A connection's log is held while the connection is open: the connections of one profile write
+// to one file, appended to, through one descriptor; with the last hold let go the file is closed
+// and the manager forgets the log.
+TEST(LogManager, ConnectionLogsShareTheirProfilesFileAndCloseItWithTheLastConnection) {
+    TempDir dir;
+    auto manager = new_manager();
+    corvane_brennic_contracts_log_ilog_manager_initialize(manager.get(), "main", 1, dir.path().c_str(), 1 << 20);
+    const std::string file = dir.file("PROFILE-1.log");
+    Logger* first = corvane_brennic_contracts_log_ilog_manager_acquire(manager.get(), "CONN-A", "PROFILE-1");
+    Logger* second = corvane_brennic_contracts_log_ilog_manager_acquire(manager.get(), "CONN-B", "PROFILE-1");
+    ASSERT_NE(first, second);
+    // A log nobody wrote to leaves no file.
+    EXPECT_FALSE(g_file_test(file.c_str(), G_FILE_TEST_EXISTS));
+    corvane_brennic_contracts_log_ilogger_log(first, G_LOG_LEVEL_INFO, "from the first connection");
+    corvane_brennic_contracts_log_ilogger_log(second, G_LOG_LEVEL_INFO, "from the second connection");
+    EXPECT_EQ(descriptors_on(file), 1);
+    // The same name held twice (a tool's connection on the workspace's copy) is the same log.
+    EXPECT_EQ(corvane_brennic_contracts_log_ilog_manager_acquire(manager.get(), "CONN-A", "PROFILE-1"), first);
+    corvane_brennic_contracts_log_ilog_manager_release(manager.get(), "CONN-A");
+    EXPECT_EQ(corvane_brennic_contracts_log_ilog_manager_open(manager.get(), "CONN-A"), first);
+    corvane_brennic_contracts_log_ilog_manager_release(manager.get(), "CONN-A");
+    corvane_brennic_contracts_log_ilog_manager_release(manager.get(), "CONN-A");  // not held: nothing
+    EXPECT_EQ(descriptors_on(file), 1);
+    corvane_brennic_contracts_log_ilog_manager_release(manager.get(), "CONN-B");
+    EXPECT_EQ(descriptors_on(file), 0);
+    // A later connection of the profile appends to the same file.
+    Logger* third = corvane_brennic_contracts_log_ilog_manager_acquire(manager.get(), "CONN-C", "PROFILE-1");
+    corvane_brennic_contracts_log_ilogger_log(third, G_LOG_LEVEL_INFO, "from the third connection");
+    corvane_brennic_contracts_log_ilog_manager_release(manager.get(), "CONN-C");
+    auto lines = lines_of(file);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("from the first connection"), std::string::npos);
+    EXPECT_NE(lines[1].find("from the second connection"), std::string::npos);
+    EXPECT_NE(lines[2].find("from the third connection"), std::string::npos);
+    EXPECT_EQ(descriptors_on(file), 0);
+    // No file of any connection's own name.
+    for (const char* name : {"CONN-A.log", "CONN-B.log", "CONN-C.log"}) EXPECT_FALSE(g_file_test(dir.file(name).c_str(), G_FILE_TEST_EXISTS));
+    corvane_brennic_contracts_log_ilog_manager_shutdown(manager.get());
+}
+
 TEST(LogLevel, Colours) {
     CString risky(corvane_brennic_contracts_log_log_level_to_color(0));
     CString plain(corvane_brennic_contracts_log_log_level_to_color(1));

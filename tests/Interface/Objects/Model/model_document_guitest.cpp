@@ -17,6 +17,7 @@
 #include "Interface/Objects/Model/serialization.hpp"
 #include "tests/Brennic/Meta/meta_fill_support.hpp"
 #include "tests/Interface/Objects/Model/model_test_support.hpp"
+#include "tests/support/hostile_files.hpp"
 #include "tests/support/test_support.hpp"
 
 using namespace corvane;
@@ -464,6 +465,51 @@ TEST(ModelDocument, BrokenDocumentsFailCleanly) {
         }
         g_error_free(error);
         EXPECT_EQ(count(diagram.get()), 1);
+    }
+}
+
+// The model document's text goes through the guarded reader, from a file or from the clipboard:
+// nesting hidden behind a single-quoted quote or between comments is refused as plain nesting is,
+// a FIFO or a device in the file's place fails at once, and nothing is read. A big file within the
+// document limit and documents of other shapes are read as the lenient format reads them.
+TEST(ModelDocument, HostileDocumentsFailWithoutReadingAnything) {
+    using namespace corvane::test;
+    auto diagram = new_diagram();
+    load_text(diagram.get(), R"({"nodes": [{"kind": 11}]})", 0, 0);
+    ASSERT_EQ(count(diagram.get()), 1);
+    TempDir dir;
+    for (const auto& c : hostile_cases()) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("content.json");
+        ASSERT_TRUE(make_hostile(path, c.kind));
+        const std::string before = fingerprint(path);
+        const int nodes_before = count(diagram.get());
+        const bool refused = hostile_is_deep(c.kind) || c.kind == Hostile::Fifo || c.kind == Hostile::DevZero ||
+                             c.kind == Hostile::Directory;
+        GError* error = nullptr;
+        const gboolean loaded = corvane_interface_model_serialization_load(diagram.get(), path.c_str(), &error);
+        if (refused) {
+            EXPECT_FALSE(loaded);
+            EXPECT_NE(error, nullptr);
+        }
+        if (error && hostile_is_deep(c.kind)) {
+            EXPECT_NE(std::string(error->message).find("nest"), std::string::npos) << error->message;
+        }
+        g_clear_error(&error);
+        if (hostile_is_readable(c.kind)) {
+            const gboolean pasted = corvane_interface_model_serialization_load_from_text(diagram.get(), hostile_text(c.kind).c_str(), 0, 0,
+                                                                                          &error);
+            if (refused) {
+                EXPECT_FALSE(pasted);
+                EXPECT_NE(error, nullptr);
+            }
+            g_clear_error(&error);
+        }
+        if (refused) {
+            EXPECT_EQ(count(diagram.get()), nodes_before);
+        }
+        EXPECT_EQ(fingerprint(path), before);
+        remove_hostile(path);
     }
 }
 

@@ -169,3 +169,105 @@ TEST(QueryReliability, ClosingTheTabDuringAStatementCancelsItWithoutWaiting) {
         return db.exec("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()") == "0";
     }, 15000));
 }
+
+namespace {
+
+// The message pane's text of a worksheet.
+std::string messages(View* view) {
+    auto* pane = corvane_interface_contracts_iview_executable_get_view_message(exe(view));
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(pane->editor_message);
+    GtkTextIter a, b;
+    gtk_text_buffer_get_bounds(buffer, &a, &b);
+    CString all(gtk_text_buffer_get_text(buffer, &a, &b, FALSE));
+    return all.get();
+}
+
+// Whether the worksheet's Stop button can be pressed.
+bool stop_enabled(View* view) {
+    GtkWidget* button = find_widget(GTK_WIDGET(view), [](GtkWidget* w) {
+        return GTK_IS_ACTIONABLE(w) && g_strcmp0(gtk_actionable_get_action_name(GTK_ACTIONABLE(w)), "executable.stop") == 0;
+    });
+    EXPECT_TRUE(button);
+    return button && gtk_widget_is_sensitive(button);
+}
+
+}  // namespace
+
+// A worksheet closed ("Discard") while its statement runs: the statement is cancelled on the
+// server before the page goes, so its backend is idle at once, and the workspace's connection runs
+// the next statement at once instead of waiting an hour behind it.
+TEST(QueryReliability, ClosingAWorksheetDuringAStatementCancelsItAndFreesTheConnection) {
+    ScratchDb db("ws");
+    Tab tab(local_server(db.name()));
+    View* view = tab.new_query();
+    ASSERT_TRUE(view);
+    type_into(view, "SELECT pg_sleep(3600)");
+    ASSERT_TRUE(tab.app->activate("query.execute"));
+    const std::string running = "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND query = 'SELECT pg_sleep(3600)' AND state = 'active'";
+    ASSERT_TRUE(spin_until([&] { return db.exec(running) == "1"; }, 15000));
+    EXPECT_TRUE(stop_enabled(view));
+    auto kept = retain(view);
+    panel_widget_close(PANEL_WIDGET(view));
+    // The page was typed into: the close asks, and "Discard" closes it.
+    AdwMessageDialog* question = nullptr;
+    ASSERT_TRUE(spin_until([&] {
+        for (GtkWindow* w : tab.app->dialogs())
+            if (ADW_IS_MESSAGE_DIALOG(w)) question = ADW_MESSAGE_DIALOG(w);
+        return question != nullptr;
+    }));
+    ASSERT_TRUE(adw_message_dialog_has_response(question, "discard"));
+    adw_message_dialog_response(question, "discard");
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_parent(GTK_WIDGET(kept.get())) == nullptr; }));
+    EXPECT_TRUE(spin_until([&] { return db.exec(running) == "0"; }, 10000)) << "the statement still runs";
+    // The next statement of the workspace runs at once.
+    View* next = tab.new_query();
+    ASSERT_TRUE(next);
+    ASSERT_NE(next, view);
+    type_into(next, "SELECT 'next' AS answer");
+    const gint64 started = g_get_monotonic_time();
+    ASSERT_TRUE(tab.app->activate("query.execute"));
+    ASSERT_TRUE(spin_until([&] { return messages(next).find("affected rows: 1") != std::string::npos; }, 20000)) << messages(next);
+    EXPECT_LT(g_get_monotonic_time() - started, gint64(20) * G_USEC_PER_SEC);
+    EXPECT_EQ(messages(next).find("Waiting"), std::string::npos) << messages(next);
+}
+
+// A worksheet whose statement has to wait for another page's statement on the same connection says
+// that it waits, and its Stop gives up the wait without touching the statement that runs; Stop on
+// the page that runs cancels its statement.
+TEST(QueryReliability, AStatementWaitingBehindAnotherSaysSoAndCanBeStopped) {
+    ScratchDb db("wt");
+    Tab tab(local_server(db.name()));
+    View* first = tab.new_query();
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(stop_enabled(first));
+    type_into(first, "SELECT pg_sleep(3600)");
+    ASSERT_TRUE(tab.app->activate("query.execute"));
+    const std::string running = "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND query = 'SELECT pg_sleep(3600)' AND state = 'active'";
+    ASSERT_TRUE(spin_until([&] { return db.exec(running) == "1"; }, 15000));
+
+    View* second = tab.new_query();
+    ASSERT_TRUE(second);
+    type_into(second, "SELECT 'behind' AS waited");
+    ASSERT_TRUE(tab.app->activate("query.execute"));
+    ASSERT_TRUE(spin_until([&] { return messages(second).find("Waiting for the statement running on this connection") != std::string::npos; }))
+        << messages(second);
+    EXPECT_TRUE(stop_enabled(second));
+    ASSERT_TRUE(gtk_widget_activate_action(GTK_WIDGET(second), "executable.stop", nullptr));
+    ASSERT_TRUE(spin_until([&] { return messages(second).find("Stopped before it ran.") != std::string::npos; })) << messages(second);
+    EXPECT_TRUE(spin_until([&] { return !stop_enabled(second); }));
+    EXPECT_EQ(db.exec(running), "1");  // the first page's statement is untouched
+
+    ASSERT_TRUE(gtk_widget_activate_action(GTK_WIDGET(first), "executable.stop", nullptr));
+    EXPECT_TRUE(spin_until([&] { return db.exec(running) == "0"; }, 10000));
+    EXPECT_TRUE(spin_until([&] { return messages(first).find("canceling statement due to user request") != std::string::npos; }))
+        << messages(first);
+    EXPECT_TRUE(spin_until([&] { return !stop_enabled(first); }));
+    // The stopped page's text never ran, not even once the connection was free: a statement run
+    // after it, which runs after anything still queued, comes back first.
+    bool done = false;
+    corvane_interface_contracts_iview_executable_execute_and_show(
+        exe(first), "SELECT 'after'", [](GObject*, GAsyncResult*, gpointer d) { *static_cast<bool*>(d) = true; }, &done);
+    ASSERT_TRUE(spin_until([&] { return done; }, 15000));
+    EXPECT_NE(messages(first).find("affected rows: 1"), std::string::npos) << messages(first);
+    EXPECT_EQ(messages(second).find("affected rows"), std::string::npos) << messages(second);
+}

@@ -13,6 +13,7 @@
 #include "Interface/Contracts/row_selection.hpp"
 #include "Interface/Objects/Table/itable_page.hpp"
 #include "Interface/Objects/Table/table_rows.hpp"
+#include "tests/support/hostile_files.hpp"
 
 using namespace corvane;
 namespace rows = corvane::ui::table_rows;
@@ -152,6 +153,28 @@ TEST(TableRows, PasteOfAnotherKindAddsNothing) {
         }
         EXPECT_EQ(columns.size(), 3u);
     }
+}
+
+// Pasted text is outside text: deep nesting, hidden behind quotes or comments, is refused before
+// json-glib reads it, and documents of the wrong shape add nothing.
+TEST(TableRows, HostilePastedTextsAddNothing) {
+    Page columns(kColumn, 3);
+    for (const auto& c : test::hostile_cases()) {
+        if (!test::hostile_is_readable(c.kind)) continue;
+        SCOPED_TRACE(c.name);
+        const std::string text = test::hostile_text(c.kind);
+        Error error;
+        EXPECT_EQ(rows::paste_document(kColumn, columns.store, columns.selection(), text.c_str(), error.out()), 0u);
+        EXPECT_TRUE(error);
+        if (test::hostile_is_deep(c.kind)) {
+            EXPECT_NE(std::string(error->message).find("nests"), std::string::npos) << error->message;
+        }
+        EXPECT_EQ(columns.size(), 3u);
+    }
+    // A wrong shape under the right name: rows that are no objects are skipped.
+    Error error;
+    EXPECT_EQ(rows::paste_document(kColumn, columns.store, columns.selection(), "{\"column\": [1, \"x\", null, [[]]]}", error.out()), 0u);
+    EXPECT_EQ(columns.size(), 3u);
 }
 
 TEST(TableRows, PasteAfterTheHighestSelectedRowRenumbersFromIt) {
