@@ -550,7 +550,9 @@ void real_save(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback call
             GTask* task = G_TASK(data);
             auto* self = SELF(source);
             Error error;
-            if (!corvane_interface_objects_query_view_save_file_finish(self, result, error.out())) {
+            // A dismissed file dialog is no failure: nothing to say.
+            if (!corvane_interface_objects_query_view_save_file_finish(self, result, error.out()) &&
+                !corvane_interface_compat_dialog_error_is_cancel(error.get())) {
                 std::string text = printf_string(_("Failed to save file: %s"), error ? error->message : "");
                 main_log(LogLevel::Error, "%s", text.c_str());
                 show_error_box(self, text);

@@ -196,7 +196,7 @@ TEST(QueryFile, SavingAnUnboundWorksheetAsksForAPath) {
     EXPECT_EQ(std::string(corvane_interface_objects_query_view_get_filename(f.view)), path);
     EXPECT_FALSE(f.dirty());
 
-    // Dismissing the question is a failed save, and says so.
+    // Dismissing the question saves nothing, and is no failure: nothing is said.
     corvane_interface_objects_query_view_set_filename(f.view, "");
     f.type("SELECT 'again';\n");
     done = false;
@@ -210,10 +210,8 @@ TEST(QueryFile, SavingAnUnboundWorksheetAsksForAPath) {
     spin_for(200);
     gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
     ASSERT_TRUE(spin_until([&] { return done; }));
-    ASSERT_TRUE(spin_until([&] {
-        auto h = f.headings();
-        return !h.empty() && h.front().rfind("Failed to save file: ", 0) == 0;
-    }));
+    spin_for(200);
+    EXPECT_TRUE(f.headings().empty()) << testing::PrintToString(f.headings());
     EXPECT_TRUE(f.dirty());
 }
 G_GNUC_END_IGNORE_DEPRECATIONS
