@@ -116,6 +116,14 @@ void run_outcome(GObject* result, gboolean complete, gpointer data) {
     else message(self, 0, printf_string(_("error found: %s"), text.get()));
 }
 
+// A run that failed shows the book with its message page in front: the grid of an earlier run
+// would hide that the last statement failed.
+void show_failure(Self* self) {
+    corvane_interface_contracts_iview_executable_show_table_view_book(self, 1, "", nullptr);
+    if (auto* book = corvane_interface_contracts_iview_executable_get_book_results(self))
+        if (gtk_notebook_get_n_pages(book) > 0) gtk_notebook_set_current_page(book, 0);
+}
+
 void run_done(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<Run> run(static_cast<Run*>(data));
     auto* self = CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(run->view.get());
@@ -125,7 +133,7 @@ void run_done(GObject* source, GAsyncResult* result, gpointer data) {
         g_signal_emit(self, command_executed_signal, 0, run->statements.c_str());
     } else {
         message(self, 0, printf_string(_("Failed %d : %s"), error ? error->code : -1, error ? error->message : ""));
-        corvane_interface_contracts_iview_executable_show_table_view_book(self, 1, "", nullptr);
+        show_failure(self);
     }
     set_cursor(self, "default");
     g_task_return_boolean(run->task, TRUE);
@@ -183,7 +191,7 @@ void reopened(GObject* source, GAsyncResult* result, gpointer data) {
     if (!connection) {
         std::unique_ptr<Run> done(run);
         message(self, 0, printf_string(_("Failed %d : %s"), error ? error->code : -1, error ? error->message : ""));
-        corvane_interface_contracts_iview_executable_show_table_view_book(self, 1, "", nullptr);
+        show_failure(self);
         set_cursor(self, "default");
         g_task_return_boolean(run->task, TRUE);
         g_object_unref(run->task);
@@ -297,7 +305,8 @@ void real_show_table_view_book(Self* self, gint index, const gchar* sql, Corvane
         if (end) gtk_widget_set_visible(end, TRUE);
     }
     gtk_notebook_set_show_tabs(book, pages > 1);
-    gtk_widget_grab_focus(GTK_WIDGET(book));
+    // The book comes forward without taking the keyboard: the user who ran the statements from the
+    // editor goes on typing there.
     gtk_notebook_set_current_page(book, noted);
 }
 
