@@ -135,8 +135,10 @@ void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
         auto done = adopt(task);
         priv(self)->saving = false;
         if (error) {
-            // Nothing was applied: the pages keep the edits and the worksheet stays modified.
-            corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), error->message, "");
+            // Nothing was applied: the pages keep the edits and the worksheet stays modified. The
+            // note says what failed; the server's message is its body.
+            corvane::CString text(g_strdup_printf(_("Failed to save schema: %s"), error->message));
+            corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
             g_task_return_boolean(done.get(), TRUE);
             return;
         }
