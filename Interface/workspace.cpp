@@ -461,7 +461,17 @@ void go_to(CorvaneInterfaceWorkspace* self) {
         return;
     }
     corvane::CString text(g_strdup(gtk_editable_get_text(GTK_EDITABLE(priv(self)->editor_position_entry))));
-    services::code_view_set_position(editor, g_strstrip(text.get()));
+    // "Line:Column" as the status bar shows it, the column counted from 1; the editor's position
+    // counts it from 0.
+    std::string position = g_strstrip(text.get());
+    if (size_t colon = position.find(':'); colon != std::string::npos) {
+        std::string column = position.substr(colon + 1);
+        if (!column.empty() && column.find_first_not_of("0123456789") == std::string::npos) {
+            guint64 n = g_ascii_strtoull(column.c_str(), nullptr, 10);
+            position = position.substr(0, colon + 1) + std::to_string(n > 0 ? n - 1 : 0);
+        }
+    }
+    services::code_view_set_position(editor, position.c_str());
 }
 void editor_goto_changed_handler(GtkEditable*, gpointer data) { go_to(W(data)); }
 void editor_goto_clicked_handler(GtkButton*, gpointer data) { go_to(W(data)); }
@@ -1363,17 +1373,20 @@ gchar* corvane_interface_workspace_position_text(GtkSourceView* view, const gcha
     g_return_val_if_fail(position != NULL, nullptr);
     corvane::StrV parts(g_strsplit(position, ":", 2));
     const char* line = parts.get()[0] ? parts.get()[0] : "";
-    const char* column = line[0] && parts.get()[1] ? parts.get()[1] : "";
+    // The editor counts columns from 0; the user counts them from 1, as lines.
+    std::string column = line[0] && parts.get()[1] ? parts.get()[1] : "";
+    if (!column.empty() && column.find_first_not_of("0123456789") == std::string::npos)
+        column = std::to_string(g_ascii_strtoull(column.c_str(), nullptr, 10) + 1);
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
     GtkTextIter start, end;
     if (gtk_text_buffer_get_selection_bounds(buffer, &start, &end)) {
         corvane::CString selected(gtk_text_buffer_get_text(buffer, &start, &end, TRUE));
         int n = selected ? int(strlen(selected.get())) : 0;
-        return g_strdup_printf("Ln %s, Col %s, Sel %d", line, column, n);
+        return g_strdup_printf("Ln %s, Col %s, Sel %d", line, column.c_str(), n);
     }
     int offset = 0;
     g_object_get(buffer, "cursor-position", &offset, nullptr);
-    return g_strdup_printf("Ln %s, Col %s, Pos %d", line, column, offset);
+    return g_strdup_printf("Ln %s, Col %s, Pos %d", line, column.c_str(), offset);
 }
 
 void corvane_interface_workspace_discard_unsaved(CorvaneInterfaceWorkspace* self) {

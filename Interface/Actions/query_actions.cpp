@@ -4,6 +4,7 @@
 #include <string>
 #include "Common/log.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Compat/alert_dialog.hpp"
 #include "Interface/Contracts/iview_executable.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
@@ -75,6 +76,8 @@ void save_activated(GSimpleAction*, GVariant*, gpointer group) {
             auto* view = CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(source);
             corvane::Error error;
             if (corvane_interface_objects_query_view_save_file_finish(view, result, error.out())) return;
+            // A dismissed file dialog is no failure: nothing to say.
+            if (corvane_interface_compat_dialog_error_is_cancel(error.get())) return;
             corvane::CString text(g_strdup_printf(_("Failed to save file: %s"), error ? error->message : ""));
             corvane::ui::main_log(corvane::ui::LogLevel::Error, "%s", text.get());
             corvane_interface_dialogs_message_box_error(GTK_WIDGET(view), text.get(), "");

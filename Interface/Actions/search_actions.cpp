@@ -62,7 +62,7 @@ struct Hit {
     Workspace* workspace = nullptr;
     CorvaneInterfaceObjectsSearchView* page = nullptr;
     guint category = 0;
-    std::string name, database, schema, entity;
+    std::string name, database, schema, entity, type;
 };
 
 bool hit_of(gpointer group, Hit& hit) {
@@ -78,6 +78,7 @@ bool hit_of(gpointer group, Hit& hit) {
     hit.database = corvane::str_or(corvane_interface_intelli_sense_member_detail_get_database(m));
     hit.schema = corvane::str_or(corvane_interface_intelli_sense_member_detail_get_schema(m));
     hit.entity = corvane::str_or(corvane_interface_intelli_sense_member_detail_get_entity(m));
+    hit.type = corvane::str_or(corvane_interface_intelli_sense_member_detail_get_type_name(m));
     return true;
 }
 
@@ -176,7 +177,9 @@ void edit_activated(GSimpleAction*, GVariant*, gpointer group) {
         open_page(hit, services::kTableView, hit.name, "corvane-object-table", hit.database, hit.schema, hit.name);
         break;
     case kView:
-        open_page(hit, services::kStandardView, hit.name, "corvane-object-view", hit.database, hit.schema, hit.name);
+        // A materialized view has an editor of its own.
+        open_page(hit, hit.type == "MATERIALIZED VIEW" ? services::kMaterializedView : services::kStandardView, hit.name,
+                  "corvane-object-view", hit.database, hit.schema, hit.name);
         break;
     case kColumn:
         open_page(hit, services::kTableView, hit.entity, "corvane-object-table", hit.database, hit.schema, hit.entity);

@@ -314,8 +314,16 @@ void corvane_interface_actions_starter_actions_action_connection_delete(GSimpleA
         parent = corvane::adopt(G_OBJECT(gtk_tree_list_row_get_item(parent_row)));
         g_object_unref(parent_row);
     }
+    // The question names what goes: the row the user chose, which the selection may no longer show
+    // by the time the question is read.
+    const char* name = CORVANE_PROVIDERS_CONTRACTS_IS_ORGANIZATION(item)
+                           ? corvane_providers_contracts_organization_get_name(CORVANE_PROVIDERS_CONTRACTS_ORGANIZATION(item))
+                       : CORVANE_PROVIDERS_CONTRACTS_IS_SERVER_GROUP(item)
+                           ? corvane_providers_contracts_server_group_get_name(CORVANE_PROVIDERS_CONTRACTS_SERVER_GROUP(item))
+                           : corvane_providers_contracts_server_get_title(CORVANE_PROVIDERS_CONTRACTS_SERVER(item));
+    corvane::CString named(g_strdup_printf("“%s”", corvane::str_or(name)));
     auto* workbench = workbench_of(self);
-    corvane::shell::ask_proceed(workbench ? GTK_WIDGET(workbench) : GTK_WIDGET(view), question, _("Cancel"), _("OK"),
+    corvane::shell::ask_confirm(workbench ? GTK_WIDGET(workbench) : GTK_WIDGET(view), question, named.get(), {_("Cancel"), _("OK")},
                                 [entry, parent](int answer) {
         if (answer != 1) return;
         auto setting = tree();

@@ -13,6 +13,16 @@ using corvane::Ref;
 
 G_DEFINE_QUARK(gtk-dialog-error-quark, corvane_interface_compat_dialog_error)
 
+gboolean corvane_interface_compat_dialog_error_is_cancel(const GError* error) {
+    if (!error) return FALSE;
+    if (error->domain == CORVANE_INTERFACE_COMPAT_DIALOG_ERROR)
+        return error->code == CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_DISMISSED || error->code == CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_CANCELLED;
+#if GTK_CHECK_VERSION(4, 10, 0)
+    if (error->domain == GTK_DIALOG_ERROR) return error->code == GTK_DIALOG_ERROR_DISMISSED || error->code == GTK_DIALOG_ERROR_CANCELLED;
+#endif
+    return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+}
+
 struct _CorvaneInterfaceCompatAlertDialog {
     GObject parent_instance;
 };
@@ -57,9 +67,35 @@ void finish(Pending* p, gint index, GError* error) {
     else g_task_return_int(p->task.get(), index);
 }
 
+// What the dialog shows of a message and its detail: a libpq status name ("PGRES_FATAL_ERROR",
+// followed by " : " and the server's message) says nothing to the user. The text before it says
+// what failed and stays the heading; the server's message leads the body.
+struct Shown {
+    std::string heading;
+    std::string body;
+};
+
+Shown shown(const std::string& message, const std::string& detail) {
+    static GRegex* status = g_regex_new("PGRES_[A-Z_]+( ?: ?)?", GRegexCompileFlags(0), GRegexMatchFlags(0), nullptr);
+    GMatchInfo* info = nullptr;
+    int start = -1, end = -1;
+    if (g_regex_match(status, message.c_str(), GRegexMatchFlags(0), &info)) g_match_info_fetch_pos(info, 0, &start, &end);
+    g_match_info_free(info);
+    if (start < 0) return {message, detail};
+    std::string heading = message.substr(0, size_t(start));
+    while (!heading.empty() && (heading.back() == ' ' || heading.back() == ':' || heading.back() == '\n')) heading.pop_back();
+    std::string server = message.substr(size_t(end));
+    while (!server.empty() && g_ascii_isspace(server.back())) server.pop_back();
+    if (heading.empty()) heading = _("The database reported an error");
+    std::string body = server;
+    if (!detail.empty()) body += (body.empty() ? "" : "\n\n") + detail;
+    return {heading, body};
+}
+
 GtkWidget* build_window(CorvaneInterfaceCompatAlertDialog* self, GtkWindow* parent) {
     auto* d = priv(self);
-    GtkWidget* w = adw_message_dialog_new(parent, d->message.c_str(), d->detail.empty() ? nullptr : d->detail.c_str());
+    Shown text = shown(d->message, d->detail);
+    GtkWidget* w = adw_message_dialog_new(parent, text.heading.c_str(), text.body.empty() ? nullptr : text.body.c_str());
     auto* md = ADW_MESSAGE_DIALOG(w);
     gtk_window_set_modal(GTK_WINDOW(w), d->modal);
     if (d->labels.empty()) {
@@ -218,8 +254,9 @@ gboolean corvane_interface_compat_alert_dialog_get_modal(CorvaneInterfaceCompatA
 namespace {
 GtkAlertDialog* build_real(CorvaneInterfaceCompatAlertDialog* self) {
     auto* d = priv(self);
-    GtkAlertDialog* a = gtk_alert_dialog_new("%s", d->message.c_str());
-    gtk_alert_dialog_set_detail(a, d->detail.c_str());
+    Shown text = shown(d->message, d->detail);
+    GtkAlertDialog* a = gtk_alert_dialog_new("%s", text.heading.c_str());
+    gtk_alert_dialog_set_detail(a, text.body.c_str());
     if (!d->labels.empty()) gtk_alert_dialog_set_buttons(a, d->label_ptrs.data());
     gtk_alert_dialog_set_cancel_button(a, d->cancel_button);
     gtk_alert_dialog_set_default_button(a, d->default_button);

@@ -13,12 +13,20 @@ typedef enum {
     CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_DISMISSED = 2,
 } CorvaneInterfaceCompatDialogError;
 
+// Whether `error` only tells that the user dismissed a dialog or that the program cancelled it
+// (this domain's DISMISSED or CANCELLED, GIO's G_IO_ERROR_CANCELLED, or GTK's own dialog errors
+// when built against GTK 4.10): no failure, so nothing is reported. FALSE for NULL.
+gboolean corvane_interface_compat_dialog_error_is_cancel(const GError* error);
+
 #define CORVANE_INTERFACE_COMPAT_TYPE_ALERT_DIALOG (corvane_interface_compat_alert_dialog_get_type())
 G_DECLARE_FINAL_TYPE(CorvaneInterfaceCompatAlertDialog, corvane_interface_compat_alert_dialog,
                      CORVANE_INTERFACE_COMPAT, ALERT_DIALOG, GObject)
 
 // Stand-in for GtkAlertDialog (GTK 4.10): a message, a detail and buttons answered by index.
-// `message` is shown as it stands (no format expansion).
+// `message` is shown as it stands (no format expansion), save for the status name that libpq puts
+// before the server's message ("PGRES_FATAL_ERROR : ERROR: ..."), which is never shown: the text
+// before it is the heading (what failed) and the server's message goes to the body, before the
+// detail.
 CorvaneInterfaceCompatAlertDialog* corvane_interface_compat_alert_dialog_new(const gchar* message);
 const gchar* corvane_interface_compat_alert_dialog_get_message(CorvaneInterfaceCompatAlertDialog* self);
 void corvane_interface_compat_alert_dialog_set_message(CorvaneInterfaceCompatAlertDialog* self, const gchar* message);

@@ -153,6 +153,14 @@ void run_outcome(GObject* result, gboolean complete, gpointer data) {
     else message(self, 0, printf_string(_("error found: %s"), text.get()));
 }
 
+// A run that failed shows the book with its message page in front: the grid of an earlier run
+// would hide that the last statement failed.
+void show_failure(Self* self) {
+    corvane_interface_contracts_iview_executable_show_table_view_book(self, 1, "", nullptr);
+    if (auto* book = corvane_interface_contracts_iview_executable_get_book_results(self))
+        if (gtk_notebook_get_n_pages(book) > 0) gtk_notebook_set_current_page(book, 0);
+}
+
 void run_done(GObject* source, GAsyncResult* result, gpointer data) {
     auto* run = static_cast<Run*>(data);
     auto* self = CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(run->view.get());
@@ -164,7 +172,7 @@ void run_done(GObject* source, GAsyncResult* result, gpointer data) {
         message(self, 0, _("Stopped before it ran."));
     } else {
         message(self, 0, printf_string(_("Failed %d : %s"), error ? error->code : -1, error ? error->message : ""));
-        corvane_interface_contracts_iview_executable_show_table_view_book(self, 1, "", nullptr);
+        show_failure(self);
     }
     end_run(run);
 }
@@ -223,7 +231,7 @@ void reopened(GObject* source, GAsyncResult* result, gpointer data) {
         CORVANE_INTERFACE_BUSINESS_CONNECTION_MANAGER(source), result, error.out()));
     if (!connection) {
         message(self, 0, printf_string(_("Failed %d : %s"), error ? error->code : -1, error ? error->message : ""));
-        corvane_interface_contracts_iview_executable_show_table_view_book(self, 1, "", nullptr);
+        show_failure(self);
         end_run(run);
         return;
     }
@@ -341,7 +349,8 @@ void real_show_table_view_book(Self* self, gint index, const gchar* sql, Corvane
         if (end) gtk_widget_set_visible(end, TRUE);
     }
     gtk_notebook_set_show_tabs(book, pages > 1);
-    gtk_widget_grab_focus(GTK_WIDGET(book));
+    // The book comes forward without taking the keyboard: the user who ran the statements from the
+    // editor goes on typing there.
     gtk_notebook_set_current_page(book, noted);
 }
 

@@ -1,5 +1,7 @@
 #include "Interface/DataGrid/grid_cell.hpp"
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "Common/main_loop.hpp"
@@ -7,6 +9,7 @@
 struct _CorvaneInterfaceDataGridGridCell {
     GtkWidget parent_instance;
     GtkInscription* text;
+    gchar* full;  // the cell's text; the inscription shows its first line
     GtkEditableLabel* editor;
     guint drop_source;
     gboolean read_only;
@@ -20,6 +23,32 @@ enum { SIGNAL_EDITOR_CREATED, N_SIGNALS };
 static guint signals[N_SIGNALS];
 
 namespace {
+
+// Shows `text`: a text of several lines shows its first line and "…", so that the cell says that
+// more follows (a row is one line high), and the whole text as its tooltip.
+void show_text(Self* self, const char* text) {
+    if (self->full != text) {
+        g_free(self->full);
+        self->full = g_strdup(text);
+    }
+    size_t first = strcspn(text, "\r\n");
+    if (!text[first]) {
+        gtk_inscription_set_text(self->text, text);
+        if (gtk_widget_get_has_tooltip(GTK_WIDGET(self->text))) gtk_widget_set_tooltip_text(GTK_WIDGET(self->text), nullptr);
+        return;
+    }
+    std::string shown(text, first);
+    shown += "…";
+    gtk_inscription_set_text(self->text, shown.c_str());
+    // A long text is cut for the tooltip at a character boundary.
+    constexpr glong kTooltipChars = 2000;
+    if (g_utf8_strlen(text, -1) <= kTooltipChars) {
+        gtk_widget_set_tooltip_text(GTK_WIDGET(self->text), text);
+    } else {
+        std::string cut(text, size_t(g_utf8_offset_to_pointer(text, kTooltipChars) - text));
+        gtk_widget_set_tooltip_text(GTK_WIDGET(self->text), (cut + "…").c_str());
+    }
+}
 
 // GtkEditableLabel (GTK 4.8) checks its focus 100 ms after losing it, through a timer that holds no
 // reference: an editor leaves the widget tree at once but lives on a little longer.
@@ -41,7 +70,7 @@ void drop_editor(Self* self) {
 
 void editing_changed(GtkEditableLabel* editor, GParamSpec*, Self* self) {
     if (editor != self->editor || gtk_editable_label_get_editing(editor)) return;
-    gtk_inscription_set_text(self->text, gtk_editable_get_text(GTK_EDITABLE(editor)));
+    show_text(self, gtk_editable_get_text(GTK_EDITABLE(editor)));
     gtk_widget_set_visible(GTK_WIDGET(self->text), TRUE);
     gtk_widget_set_visible(GTK_WIDGET(editor), FALSE);
     if (!self->drop_source)
@@ -99,8 +128,14 @@ static void dispose(GObject* obj) {
     G_OBJECT_CLASS(corvane_interface_data_grid_grid_cell_parent_class)->dispose(obj);
 }
 
+static void finalize(GObject* obj) {
+    g_free(CORVANE_INTERFACE_DATA_GRID_GRID_CELL(obj)->full);
+    G_OBJECT_CLASS(corvane_interface_data_grid_grid_cell_parent_class)->finalize(obj);
+}
+
 static void corvane_interface_data_grid_grid_cell_class_init(CorvaneInterfaceDataGridGridCellClass* klass) {
     G_OBJECT_CLASS(klass)->dispose = dispose;
+    G_OBJECT_CLASS(klass)->finalize = finalize;
     gtk_widget_class_set_layout_manager_type(GTK_WIDGET_CLASS(klass), GTK_TYPE_BIN_LAYOUT);
     gtk_widget_class_set_css_name(GTK_WIDGET_CLASS(klass), "gridcell");
     signals[SIGNAL_EDITOR_CREATED] = g_signal_new("editor-created", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0,
@@ -124,14 +159,13 @@ GtkWidget* corvane_interface_data_grid_grid_cell_new(void) {
 const gchar* corvane_interface_data_grid_grid_cell_get_text(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(self), "");
     if (self->editor) return gtk_editable_get_text(GTK_EDITABLE(self->editor));
-    const char* text = gtk_inscription_get_text(self->text);
-    return text ? text : "";
+    return self->full ? self->full : "";
 }
 
 void corvane_interface_data_grid_grid_cell_set_text(Self* self, const gchar* text) {
     g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(self));
     if (!text) text = "";
-    gtk_inscription_set_text(self->text, text);
+    show_text(self, text);
     if (self->editor) gtk_editable_set_text(GTK_EDITABLE(self->editor), text);
 }
 

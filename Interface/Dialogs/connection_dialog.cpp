@@ -31,6 +31,8 @@ struct _CorvaneInterfaceDialogsConnectionDialog {
     AdwActionRow* action_row_drivers;
     GtkComboBoxText* combo_driver;
     AdwToastOverlay* view_toast;
+    GtkRevealer* revealer_response;
+    GtkLabel* label_response;
     GtkNotebook* book;
     GtkStack* stack_general;
     AdwEntryRow* entry_local_filename;
@@ -85,7 +87,6 @@ struct CorvaneInterfaceDialogsConnectionDialogPrivate {
     bool is_new = false;
     bool destroyed = false;
     Ref<GListStore> cert_filters;
-    Ref<AdwToast> toast;  // the response shown now
 };
 
 static void corvane_interface_dialogs_connection_dialog_list_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface);
@@ -445,6 +446,10 @@ void button_test_clicked_handler(GtkButton*, gpointer data) {
     }, g_object_ref(self));
 }
 
+void button_response_close_clicked_handler(GtkButton*, gpointer data) {
+    gtk_revealer_set_reveal_child(CORVANE_INTERFACE_DIALOGS_CONNECTION_DIALOG(data)->revealer_response, FALSE);
+}
+
 void button_save_clicked_handler(GtkButton*, gpointer data) {
     auto* self = CORVANE_INTERFACE_DIALOGS_CONNECTION_DIALOG(data);
     auto* p = priv(self);
@@ -619,6 +624,7 @@ static void corvane_interface_dialogs_connection_dialog_class_init(CorvaneInterf
     auto* wc = GTK_WIDGET_CLASS(klass);
     gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Dialogs/connection.ui");
     BIND_CHILD(entry_row_name); BIND_CHILD(action_row_drivers); BIND_CHILD(combo_driver); BIND_CHILD(view_toast);
+    BIND_CHILD(revealer_response); BIND_CHILD(label_response);
     BIND_CHILD(book); BIND_CHILD(stack_general); BIND_CHILD(entry_local_filename); BIND_CHILD(expander_authentication);
     BIND_CHILD(entry_local_username); BIND_CHILD(entry_local_password); BIND_CHILD(expander_encrypted);
     BIND_CHILD(entry_encrypt_password); BIND_CHILD(entry_local_extension); BIND_CHILD(expander_databases);
@@ -635,6 +641,7 @@ static void corvane_interface_dialogs_connection_dialog_class_init(CorvaneInterf
     gtk_widget_class_bind_template_child_full(wc, "button_save", FALSE, 0);
     gtk_widget_class_bind_template_child_full(wc, "button_cancel", FALSE, 0);
     BIND_CALLBACK(button_test_clicked_handler); BIND_CALLBACK(button_save_clicked_handler);
+    BIND_CALLBACK(button_response_close_clicked_handler);
     BIND_CALLBACK(button_cancel_clicked_handler); BIND_CALLBACK(button_file_choose_handler);
     BIND_CALLBACK(button_file_create_handler); BIND_CALLBACK(button_extension_choose_handler);
     BIND_CALLBACK(button_dsn_choose_handler); BIND_CALLBACK(combo_process_changed_handler);
@@ -700,22 +707,9 @@ GtkMultiSelection* corvane_interface_dialogs_connection_dialog_real_get_model(Co
 
 void corvane_interface_dialogs_connection_dialog_write_response(CorvaneInterfaceDialogsConnectionDialog* self, const gchar* text) {
     g_return_if_fail(self != NULL);
-    // The title is markup; messages from outside are shown as they stand.
-    corvane::CString escaped(g_markup_escape_text(corvane::str_or(text), -1));
-    // A newer response replaces the one shown instead of waiting behind it: the shown toast takes the
-    // new text. (Dismissing it and adding another while its animation runs crashes libadwaita 1.2
-    // when responses come quickly, as repeated tests against a refusing server give them.)
-    auto* p = priv(self);
-    if (p->toast) {
-        adw_toast_set_title(p->toast.get(), escaped.get());
-        return;
-    }
-    p->toast = corvane::adopt(adw_toast_new(escaped.get()));
-    adw_toast_set_timeout(p->toast.get(), 300);
-    // Once it is gone, the next response brings a toast of its own.
-    g_signal_connect_object(p->toast.get(), "dismissed", G_CALLBACK(+[](AdwToast* toast, gpointer data) {
-        auto* p = priv(CORVANE_INTERFACE_DIALOGS_CONNECTION_DIALOG(data));
-        if (p->toast.get() == toast) p->toast.reset();
-    }), self, GConnectFlags(0));
-    adw_toast_overlay_add_toast(self->view_toast, p->toast.dup());
+    // The whole response shows above the pages, wrapped over as many lines as it takes: the reason
+    // a server refuses a connection is often longer than a line. A newer response replaces it; it
+    // stays until the user closes it.
+    gtk_label_set_text(self->label_response, corvane::str_or(text));
+    gtk_revealer_set_reveal_child(self->revealer_response, TRUE);
 }

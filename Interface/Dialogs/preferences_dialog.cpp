@@ -349,12 +349,103 @@ void background_changed(Self* self) {
     mark_changed(self);
 }
 
+// The name a colour scheme has in the theme row.
+gchar* scheme_label(AdwEnumListItem* item, gpointer) {
+    switch (item ? adw_enum_list_item_get_value(item) : ADW_COLOR_SCHEME_DEFAULT) {
+    case ADW_COLOR_SCHEME_FORCE_LIGHT: return g_strdup(_("Light"));
+    case ADW_COLOR_SCHEME_PREFER_LIGHT: return g_strdup(_("Prefer light"));
+    case ADW_COLOR_SCHEME_PREFER_DARK: return g_strdup(_("Prefer dark"));
+    case ADW_COLOR_SCHEME_FORCE_DARK: return g_strdup(_("Dark"));
+    default: return g_strdup(_("Default"));
+    }
+}
+
+// GTK's font chooser fills its list of families a few at a time, and meanwhile selects the first
+// family it has, which replaces the family of the font it was opened on: a change of the size alone
+// would switch the family. Once the list is whole, the chooser is put back on the button's font
+// (with the size the user may have chosen meanwhile), unless the user picked another family.
+struct FontReturn {
+    Ref<GtkWidget> dialog;
+    PangoFontDescription* wanted;
+    std::string automatic;  // the family the chooser went to by itself while filling its list
+    bool moved = false;
+    ~FontReturn() { pango_font_description_free(wanted); }
+};
+
+// The list model of the chooser's families (the one that fills a few at a time), or none.
+GtkSliceListModel* families_of(GtkWidget* widget) {
+    if (GTK_IS_LIST_VIEW(widget)) {
+        GListModel* model = G_LIST_MODEL(gtk_list_view_get_model(GTK_LIST_VIEW(widget)));
+        if (GTK_IS_SINGLE_SELECTION(model)) model = gtk_single_selection_get_model(GTK_SINGLE_SELECTION(model));
+        if (GTK_IS_FILTER_LIST_MODEL(model)) model = gtk_filter_list_model_get_model(GTK_FILTER_LIST_MODEL(model));
+        if (GTK_IS_SLICE_LIST_MODEL(model)) return GTK_SLICE_LIST_MODEL(model);
+    }
+    for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c))
+        if (auto* found = families_of(c)) return found;
+    return nullptr;
+}
+
+std::string chosen_family(GtkWidget* dialog) {
+    PangoFontDescription* desc = gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(dialog));
+    std::string family = desc && pango_font_description_get_family(desc) ? pango_font_description_get_family(desc) : "";
+    if (desc) pango_font_description_free(desc);
+    return family;
+}
+
+gboolean font_list_tick(GtkWidget*, GdkFrameClock*, gpointer data) {
+    auto* r = static_cast<FontReturn*>(data);
+    GtkWidget* dialog = r->dialog.get();
+    if (!gtk_widget_get_visible(dialog)) return G_SOURCE_REMOVE;
+    std::string now = chosen_family(dialog);
+    const char* wanted = pango_font_description_get_family(r->wanted);
+    if (!r->moved && wanted && g_ascii_strcasecmp(now.c_str(), wanted) != 0) {
+        r->moved = true;
+        r->automatic = now;
+    }
+    GtkSliceListModel* families = families_of(dialog);
+    // The chooser ends the filling by opening its list to every family.
+    if (families && gtk_slice_list_model_get_size(families) != G_MAXUINT) return G_SOURCE_CONTINUE;
+    if (r->moved && now == r->automatic) {
+        PangoFontDescription* desc = pango_font_description_copy(r->wanted);
+        PangoFontDescription* current = gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(dialog));
+        if (current && (pango_font_description_get_set_fields(current) & PANGO_FONT_MASK_SIZE))
+            pango_font_description_set_size(desc, pango_font_description_get_size(current));
+        if (current) pango_font_description_free(current);
+        gtk_font_chooser_set_font_desc(GTK_FONT_CHOOSER(dialog), desc);
+        pango_font_description_free(desc);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+// After a font button opened its chooser: watches the chooser until its list is whole.
+void font_chooser_opened(GtkButton*, gpointer data) {
+    auto* button = GTK_WIDGET(data);
+    GtkRoot* root = gtk_widget_get_root(button);
+    GListModel* toplevels = gtk_window_get_toplevels();
+    for (guint i = 0; i < g_list_model_get_n_items(toplevels); i++) {
+        auto window = corvane::adopt(GTK_WIDGET(g_list_model_get_item(toplevels, i)));
+        if (!GTK_IS_FONT_CHOOSER_DIALOG(window.get()) || !gtk_widget_get_visible(window.get()) ||
+            GTK_ROOT(gtk_window_get_transient_for(GTK_WINDOW(window.get()))) != root)
+            continue;
+        auto* r = new FontReturn{window, gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(button))};
+        if (!r->wanted) {
+            delete r;
+            return;
+        }
+        gtk_widget_add_tick_callback(window.get(), font_list_tick, r, [](gpointer d) { delete static_cast<FontReturn*>(d); });
+        return;
+    }
+}
+
 void connect_handlers(Self* self) {
     auto value_changed = [](GtkWidget* sender, Self* self) {
         corvane_interface_dialogs_preferences_dialog_widget_value_changed_handler(self, sender);
     };
+    // After the bindings' own handlers: the setting holds the new value by the time the editors are
+    // told to apply their settings again.
     auto on_notify = [self, value_changed](GtkWidget* widget, const char* signal) {
-        corvane::on(widget, signal, [self, value_changed](GtkWidget* sender, GParamSpec*) { value_changed(sender, self); });
+        corvane::on(widget, signal, [self, value_changed](GtkWidget* sender, GParamSpec*) { value_changed(sender, self); },
+                    G_CONNECT_AFTER);
     };
     auto on_changed = [self, value_changed](GtkWidget* widget) {
         corvane::on(widget, "changed", [self, value_changed](GtkWidget* sender) { value_changed(sender, self); });
@@ -392,6 +483,10 @@ void connect_handlers(Self* self) {
     corvane::on(self->scale_icon_size, "value-changed", [self](GtkWidget* sender) { combo_changed(self, sender); });
     corvane::on(self->combo_app_locale, "notify::selected", [self](GtkWidget*, GParamSpec*) { language_changed(self); });
     corvane::on(self->combo_app_theme, "notify::selected", [self](GtkWidget*, GParamSpec*) { theme_changed(self); });
+    // The font buttons' own button opens their chooser.
+    for (GtkWidget* w : {self->btn_font_datagrid, self->btn_font_editor})
+        if (GtkWidget* inner = gtk_widget_get_first_child(w); GTK_IS_BUTTON(inner))
+            g_signal_connect_object(inner, "clicked", G_CALLBACK(font_chooser_opened), w, G_CONNECT_AFTER);
     corvane::on(self->entry_app_background, "changed", [self](GtkWidget*) { background_changed(self); });
 }
 
@@ -885,6 +980,13 @@ static void corvane_interface_dialogs_preferences_dialog_init(CorvaneInterfaceDi
     adw_combo_row_set_model(ADW_COMBO_ROW(self->combo_app_locale), G_LIST_MODEL(locales));
     g_object_unref(locales);
 
+    adw_combo_row_set_expression(ADW_COMBO_ROW(self->combo_app_theme),
+                                 gtk_cclosure_expression_new(G_TYPE_STRING, nullptr, 0, nullptr, G_CALLBACK(scheme_label), nullptr, nullptr));
+    // The colour schemes by their names (the expression is set first: a combo row wants one as soon
+    // as it has a model).
+    AdwEnumListModel* schemes = adw_enum_list_model_new(ADW_TYPE_COLOR_SCHEME);
+    adw_combo_row_set_model(ADW_COMBO_ROW(self->combo_app_theme), G_LIST_MODEL(schemes));
+    g_object_unref(schemes);
     connect_handlers(self);
     connect_icons(self);
     corvane::on(self, "close-request", [](GtkWindow* window) -> gboolean {

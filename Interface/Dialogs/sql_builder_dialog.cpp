@@ -230,7 +230,7 @@ static void corvane_interface_dialogs_sql_builder_dialog_init(Self* self) {
     GtkWidget* filler = gtk_label_new("");
     gtk_widget_set_hexpand(filler, TRUE);
     gtk_box_append(GTK_BOX(bar), filler);
-    p->button_cancel = bar_button(_("Cancel"), "destructive-action");
+    p->button_cancel = bar_button(_("Cancel"), nullptr);
     p->button_ok = bar_button(_("OK"), "suggested-action");
     p->button_execute = bar_button(_("Execute"), nullptr);
     g_signal_connect(p->button_cancel, "clicked", G_CALLBACK(cancel_clicked), self);

@@ -136,29 +136,32 @@ void completion_enable(Self* self, bool on) {
     else corvane_interface_editor_intelli_sense_completion_disable(p->intellisense.get());
 }
 
-GRegex* font_regex() {
-    static GRegex* regex = nullptr;
-    if (g_once_init_enter(&regex)) {
-        GRegex* r = g_regex_new("(?<font>[a-zA-Z ]+)\\s?(?<size>[\\d]+)?",
-                                GRegexCompileFlags(G_REGEX_CASELESS | G_REGEX_MULTILINE), GRegexMatchFlags(0), nullptr);
-        g_once_init_leave(&regex, r);
-    }
-    return regex;
-}
-
-// "textview { font-family: F; font-size: Spt; }" from a setting such as "Source Code Pro 11". Only
-// letters, blanks and digits reach the style sheet.
+// "textview { font-family: F; font-size: Spt; }" from a setting such as "Source Code Pro 11" (a
+// font description as the preferences' font chooser writes it: family, style words, size). The
+// setting is read up to its first character that belongs to no font name or size, so only
+// letters, digits and blanks reach the style sheet. A family may hold digits ("C059"), and the
+// style words after it ("Roman", "Bold") are no part of it.
 std::string font_css(const char* setting) {
     std::string family = "monospace", size = "12";
-    GMatchInfo* info = nullptr;
-    if (setting && g_regex_match(font_regex(), setting, GRegexMatchFlags(0), &info)) {
-        CString font(g_match_info_fetch_named(info, "font"));
-        CString digits(g_match_info_fetch_named(info, "size"));
-        // A run of blanks names no family; it would make the rule invalid.
-        if (font && *font.get() && strspn(font.get(), " ") != strlen(font.get())) family = font.get();
-        if (digits && *digits.get()) size = digits.get();
+    std::string text;
+    for (const char* c = setting ? setting : ""; *c && (g_ascii_isalnum(*c) || *c == ' '); c++) text += *c;
+    PangoFontDescription* desc = pango_font_description_from_string(text.c_str());
+    const char* named = pango_font_description_get_family(desc);
+    std::string name = named ? named : "";
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+    if (!name.empty()) {
+        // A family whose words start with a digit is no CSS name unless quoted.
+        bool quote = false;
+        for (size_t i = 0; i < name.size(); i++)
+            if ((i == 0 || name[i - 1] == ' ') && g_ascii_isdigit(name[i])) quote = true;
+        family = quote ? "\"" + name + "\"" : name;
     }
-    g_match_info_free(info);
+    if (pango_font_description_get_set_fields(desc) & PANGO_FONT_MASK_SIZE) {
+        int points = pango_font_description_get_size(desc) / PANGO_SCALE;
+        if (points > 0 && !pango_font_description_get_size_is_absolute(desc)) size = std::to_string(points);
+    }
+    pango_font_description_free(desc);
     return "textview { font-family: " + family + "; font-size: " + size + "pt; }";
 }
 
@@ -1007,4 +1010,8 @@ void corvane_interface_editor_code_view_show_search_replace(CorvaneInterfaceEdit
     corvane::editor::set_entry_text(p->entry_search, selected_text);
     if (replace_mode) gtk_toggle_button_set_active(p->button_mode, TRUE);
     if (!gtk_revealer_get_reveal_child(p->revealer_search)) gtk_revealer_set_reveal_child(p->revealer_search, TRUE);
+    // What the user types next is the text to find, not more SQL: the bar takes the focus, with its
+    // text selected so that typing replaces it (Escape in the bar gives the focus back).
+    gtk_widget_grab_focus(GTK_WIDGET(p->entry_search));
+    gtk_editable_select_region(GTK_EDITABLE(p->entry_search), 0, -1);
 }

@@ -29,6 +29,9 @@ struct CorvaneInterfaceEditorIntelliSenseCompletionPrivate {
     Ref<CorvaneInterfaceEditorSnippetProvider> snippet;
     Ref<GtkEventController> keys;
     Ref<GtkEventController> focus;
+    // Sees keys before the completion's list does (on the editor around the view).
+    Ref<GtkEventController> list_keys;
+    GtkWidget* editor = nullptr;  // the CodeView, which holds list_keys; cleared when it goes
     Ref<CorvaneInterfaceEditorIntelliSenseCallTip> call_tip;
     Ref<CorvaneInterfaceEditorIntelliSenseContext> words;
     bool enabled = false;
@@ -36,6 +39,10 @@ struct CorvaneInterfaceEditorIntelliSenseCompletionPrivate {
     gulong focus_handler = 0;
     gulong insert_handler = 0;
     gulong action_handler = 0;
+    gulong list_key_handler = 0;
+    // Whether the user went into the shown list of proposals (with the arrow or page keys) and has
+    // typed nothing since: only then does Enter take the proposal it is on.
+    bool moved_into_list = false;
     // The modifiers of the last key the view saw, until a typed character answers it; then the
     // character and those modifiers, until the view's edit for it is over.
     bool key_pending = false;
@@ -118,6 +125,49 @@ void user_action_ended(GtkTextBuffer*, gpointer data) {
     if (ch) react_to_typed(self, ch, p->typed_state);
 }
 
+// The completion's list of proposals while it is shown, else none. The list is a popover of the
+// source view, made when the completion first shows.
+GtkWidget* shown_list(Self* self) {
+    auto* view = priv(self)->view;
+    if (!view) return nullptr;
+    for (GtkWidget* c = gtk_widget_get_first_child(GTK_WIDGET(view)); c; c = gtk_widget_get_next_sibling(c))
+        if (GTK_IS_POPOVER(c) && g_strcmp0(G_OBJECT_TYPE_NAME(c), "GtkSourceCompletionList") == 0) return gtk_widget_get_visible(c) ? c : nullptr;
+    return nullptr;
+}
+
+// The list pops up by itself while the user types, with its first proposal selected: Enter then
+// means a new line, not that proposal. Enter takes a proposal only after the user went into the
+// list with the arrow or page keys; Tab takes the selected one as ever.
+gboolean list_key_pressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data) {
+    auto* self = static_cast<Self*>(data);
+    auto* p = priv(self);
+    if (!p->view || !gtk_widget_has_focus(GTK_WIDGET(p->view)) || !shown_list(self)) {
+        p->moved_into_list = false;
+        return GDK_EVENT_PROPAGATE;
+    }
+    switch (keyval) {
+    case GDK_KEY_Up: case GDK_KEY_Down: case GDK_KEY_Page_Up: case GDK_KEY_Page_Down:
+    case GDK_KEY_KP_Up: case GDK_KEY_KP_Down: case GDK_KEY_KP_Page_Up: case GDK_KEY_KP_Page_Down:
+        p->moved_into_list = true;
+        break;
+    case GDK_KEY_Return: case GDK_KEY_KP_Enter: case GDK_KEY_ISO_Enter:
+        if (!p->moved_into_list && !(state & kModifiers & ~GDK_LOCK_MASK)) {
+            // Hidden, the list lets the key through to the view, which starts a new line.
+            gtk_source_completion_hide(completion_of(self));
+        }
+        p->moved_into_list = false;
+        break;
+    case GDK_KEY_Shift_L: case GDK_KEY_Shift_R: case GDK_KEY_Control_L: case GDK_KEY_Control_R:
+    case GDK_KEY_Alt_L: case GDK_KEY_Alt_R:
+        break;
+    default:
+        // Typing refilters the list and puts its selection back on the first proposal.
+        p->moved_into_list = false;
+        break;
+    }
+    return GDK_EVENT_PROPAGATE;
+}
+
 void disconnect(gpointer instance, gulong& handler) {
     if (instance && handler) g_signal_handler_disconnect(instance, handler);
     handler = 0;
@@ -130,6 +180,11 @@ void forget_view(Self* self) {
         if (p->focus) gtk_widget_remove_controller(GTK_WIDGET(p->view), p->focus.get());
         g_object_remove_weak_pointer(G_OBJECT(p->view), reinterpret_cast<gpointer*>(&p->view));
     }
+    if (p->editor) {
+        if (p->list_keys) gtk_widget_remove_controller(p->editor, p->list_keys.get());
+        g_object_remove_weak_pointer(G_OBJECT(p->editor), reinterpret_cast<gpointer*>(&p->editor));
+    }
+    p->editor = nullptr;
     if (p->buffer) g_object_remove_weak_pointer(G_OBJECT(p->buffer), reinterpret_cast<gpointer*>(&p->buffer));
     p->view = nullptr;
     p->buffer = nullptr;
@@ -147,6 +202,7 @@ static void dispose(GObject* obj) {
     p->call_tip.reset();
     p->keys.reset();
     p->focus.reset();
+    p->list_keys.reset();
     p->database.reset();
     p->snippet.reset();
     p->hover.reset();
@@ -194,6 +250,14 @@ Self* corvane_interface_editor_intelli_sense_completion_new(CorvaneInterfaceEdit
     p->focus = corvane::retain(gtk_event_controller_focus_new());
     gtk_widget_add_controller(GTK_WIDGET(p->view), p->keys.get());
     gtk_widget_add_controller(GTK_WIDGET(p->view), p->focus.get());
+    // The list of proposals takes its keys on the view, before the view does: what decides about
+    // Enter sits on the editor around the view, which sees the key first.
+    p->editor = GTK_WIDGET(view);
+    g_object_add_weak_pointer(G_OBJECT(p->editor), reinterpret_cast<gpointer*>(&p->editor));
+    p->list_keys = corvane::retain(gtk_event_controller_key_new());
+    gtk_event_controller_set_propagation_phase(p->list_keys.get(), GTK_PHASE_CAPTURE);
+    gtk_event_controller_set_name(p->list_keys.get(), "intellisense-list-keys");
+    gtk_widget_add_controller(p->editor, p->list_keys.get());
     return self;
 }
 
@@ -220,6 +284,7 @@ void corvane_interface_editor_intelli_sense_completion_enable(Self* self) {
     p->key_handler = g_signal_connect(p->keys.get(), "key-pressed", G_CALLBACK(key_pressed), self);
     p->insert_handler = g_signal_connect_after(p->buffer, "insert-text", G_CALLBACK(text_inserted), self);
     p->action_handler = g_signal_connect(p->buffer, "end-user-action", G_CALLBACK(user_action_ended), self);
+    p->list_key_handler = g_signal_connect(p->list_keys.get(), "key-pressed", G_CALLBACK(list_key_pressed), self);
 }
 
 void corvane_interface_editor_intelli_sense_completion_disable(Self* self) {
@@ -231,6 +296,8 @@ void corvane_interface_editor_intelli_sense_completion_disable(Self* self) {
     disconnect(p->keys.get(), p->key_handler);
     disconnect(p->buffer, p->insert_handler);
     disconnect(p->buffer, p->action_handler);
+    disconnect(p->list_keys.get(), p->list_key_handler);
+    p->moved_into_list = false;
     p->key_pending = false;
     p->typed = 0;
     if (GtkSourceCompletion* completion = completion_of(self)) {

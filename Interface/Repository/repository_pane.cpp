@@ -21,6 +21,7 @@
 #include "Interface/Business/connection_manager.hpp"
 #include "Interface/Contracts/iexploration.hpp"
 #include "Interface/Helpers/action_helper.hpp"
+#include "Interface/Helpers/list_rows.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Repository/database_proxy.hpp"
@@ -70,6 +71,14 @@ struct Pending {
     bool again = false;   // refreshed while reading: read once more
 };
 
+// One row on the way down the tree, told by what it shows: an object's name, its kind, and
+// whether it is a folder.
+struct RowStep {
+    std::string name;
+    int kind = 0;
+    bool folder = false;
+};
+
 }  // namespace
 
 struct CorvaneInterfaceRepositoryRepositoryPanePrivate {
@@ -82,6 +91,11 @@ struct CorvaneInterfaceRepositoryRepositoryPanePrivate {
     guint build = 0;
     bool switching = false;
     bool disposed = false;
+    // A context menu asked for on a row of another database: the rows from the database down to
+    // the one clicked, and where the pointer was. The tree built after the switch shows that row
+    // selected, as it was, and its menu.
+    std::vector<RowStep> context_path;
+    double context_x = 0, context_y = 0;
 };
 
 enum { PROP_0, PROP_CONNECTION, PROP_DBCLIENT, N_PROPS };
@@ -383,6 +397,89 @@ void expand_then(Pane* self, GtkTreeListRow* row, std::function<void()> fn) {
     else fn();
 }
 
+// ---- rows by what they show -------------------------------------------------------------------------
+
+RowStep step_of(GtkTreeListRow* row) {
+    MetaObject* object = row_object(row);
+    return {object ? corvane::str_or(name_of(object)) : "", int(kind_of(object)), is_folder(object)};
+}
+
+bool shows(GtkTreeListRow* row, const RowStep& step) {
+    MetaObject* object = row_object(row);
+    return object && step.name == corvane::str_or(name_of(object)) && step.kind == int(kind_of(object)) &&
+           step.folder == is_folder(object);
+}
+
+// The rows from the top of the tree down to `row`.
+std::vector<RowStep> path_of(GtkTreeListRow* row) {
+    std::vector<RowStep> path;
+    for (auto r = corvane::retain(row); r; r = corvane::adopt(gtk_tree_list_row_get_parent(r.get())))
+        path.insert(path.begin(), step_of(r.get()));
+    return path;
+}
+
+// The child row of `parent` (of the top of the tree when none) that shows `step`, or none.
+Ref<GtkTreeListRow> child_showing(Pane* self, GtkTreeListRow* parent, const RowStep& step) {
+    GtkTreeListModel* tree = priv(self)->tree.get();
+    if (!parent && !tree) return {};
+    for (guint i = 0;; i++) {
+        auto child = corvane::adopt(parent ? gtk_tree_list_row_get_child_row(parent, i) : gtk_tree_list_model_get_child_row(tree, i));
+        if (!child) return {};
+        if (shows(child.get(), step)) return child;
+    }
+}
+
+// Goes down `path` from below `parent` (from the top when none), expanding each row on the way once
+// its children are listed (the last one stays as it is), and gives `done` the row at the end; none
+// when a row is not there any more or the tree was built anew meanwhile.
+void walk_down(Pane* self, Ref<GtkTreeListRow> parent, std::vector<RowStep> path, size_t at,
+               std::function<void(Ref<GtkTreeListRow>)> done) {
+    if (at >= path.size()) {
+        done(parent);
+        return;
+    }
+    auto row = child_showing(self, parent.get(), path[at]);
+    if (!row || at + 1 == path.size()) {
+        done(row);
+        return;
+    }
+    guint build = priv(self)->build;
+    auto keep = corvane::retain(self);
+    expand_then(self, row.get(), [keep, row, path = std::move(path), at, build, done = std::move(done)]() mutable {
+        if (priv(keep.get())->disposed || priv(keep.get())->build != build) return done({});
+        walk_down(keep.get(), row, std::move(path), at + 1, std::move(done));
+    });
+}
+
+// The expanded rows below a row, each with the expanded rows below it.
+struct Expanded {
+    RowStep step;
+    std::vector<Expanded> below;
+};
+
+std::vector<Expanded> expanded_below(GtkTreeListRow* row) {
+    std::vector<Expanded> out;
+    for (guint i = 0;; i++) {
+        auto child = corvane::adopt(gtk_tree_list_row_get_child_row(row, i));
+        if (!child) break;
+        if (gtk_tree_list_row_get_expanded(child.get())) out.push_back({step_of(child.get()), expanded_below(child.get())});
+    }
+    return out;
+}
+
+// Expands again, below the listed children of `row`, the rows that were expanded there.
+void expand_again(Pane* self, GtkTreeListRow* row, const std::vector<Expanded>& below) {
+    guint build = priv(self)->build;
+    for (const auto& entry : below) {
+        auto child = child_showing(self, row, entry.step);
+        if (!child) continue;
+        auto keep = corvane::retain(self);
+        expand_then(self, child.get(), [keep, child, next = entry.below, build] {
+            if (!priv(keep.get())->disposed && priv(keep.get())->build == build) expand_again(keep.get(), child.get(), next);
+        });
+    }
+}
+
 // ---- tree build ------------------------------------------------------------------------------------
 
 void select_row(Pane* self, GtkTreeListRow* row) {
@@ -405,6 +502,7 @@ void open_tables_folder(Pane* self, Ref<GtkTreeListRow> container) {
 }
 
 void build_tree_view(Pane* self);
+void popup_menu(Pane* self, GtkTreeListRow* row, double x, double y);
 
 void show_databases(Pane* self, const std::vector<std::string>& names, std::string initial) {
     auto* p = priv(self);
@@ -416,6 +514,19 @@ void show_databases(Pane* self, const std::vector<std::string>& names, std::stri
     }
     p->tree = corvane::adopt(gtk_tree_list_model_new(G_LIST_MODEL(store), FALSE, FALSE, create_children, g_object_ref(self), g_object_unref));
     gtk_sort_list_model_set_model(self->sortmodel, G_LIST_MODEL(p->tree.get()));
+
+    // Built after a context menu was asked for on a row of this database: that row is shown and
+    // selected, and gets its menu.
+    if (!p->context_path.empty()) {
+        auto path = std::move(p->context_path);
+        p->context_path.clear();
+        auto keep = corvane::retain(self);
+        double x = p->context_x, y = p->context_y;
+        walk_down(self, {}, std::move(path), 0, [keep, x, y](Ref<GtkTreeListRow> row) {
+            if (row) popup_menu(keep.get(), row.get(), x, y);
+        });
+        return;
+    }
 
     auto row = corvane::adopt(corvane_interface_contracts_ide_irepository_tree_list_locate(CORVANE_INTERFACE_CONTRACTS_IDE_IREPOSITORY(self),
                                                                                          nullptr, initial.c_str(), FALSE));
@@ -483,6 +594,15 @@ void sync_explorer(Pane* self, Ref<MetaObject> object) {
     else services::log_debug("%s:%d: the object list has no command \"%s\"", CORVANE_FILE_NAME, __LINE__, nick.c_str());
 }
 
+// Whether selecting `object` opens the connection on another database: on a PostgreSQL server, an
+// object of a database other than the one the connection is on.
+bool switches_database(Pane* self, MetaObject* object) {
+    auto* server = server_of(self);
+    std::string database = corvane::str_or(database_of(object));
+    std::string initial = corvane::str_or(server ? corvane_providers_contracts_server_get_initial(server) : nullptr);
+    return provider_of(self) == "PostgreSQL" && !database.empty() && database != initial;
+}
+
 void tree_selection_changed_handler(GtkSelectionModel*, guint, guint, gpointer data) {
     auto* self = P(data);
     auto* p = priv(self);
@@ -491,12 +611,10 @@ void tree_selection_changed_handler(GtkSelectionModel*, guint, guint, gpointer d
     MetaObject* found = row_object(row.get());
     if (!found || !p->connection) return;
     auto object = corvane::retain(found);
-    auto* server = server_of(self);
     std::string database = database_of(object.get());
-    std::string initial = corvane::str_or(server ? corvane_providers_contracts_server_get_initial(server) : nullptr);
     // One switch at a time: the tree is rebuilt after it, with its own selection.
     if (p->switching) return;
-    if (provider_of(self) == "PostgreSQL" && !database.empty() && database != initial) {
+    if (switches_database(self, object.get())) {
         p->switching = true;
         auto keep = corvane::retain(self);
         struct Call {
@@ -515,6 +633,7 @@ void tree_selection_changed_handler(GtkSelectionModel*, guint, guint, gpointer d
                         CORVANE_INTERFACE_BUSINESS_CONNECTION_MANAGER(source), result, &error)) {
                     if (!p->disposed) build_tree_view(self);
                 } else {
+                    p->context_path.clear();
                     auto* server = server_of(self);
                     const char* uuid = server ? corvane_providers_contracts_server_get_uuid(server) : nullptr;
                     services::log_connection_error(uuid, "%s:%d: Failed to reopen connection: %s", CORVANE_FILE_NAME, __LINE__,
@@ -587,30 +706,10 @@ void column_object_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, 
 
 // ---- mouse, keys and drag --------------------------------------------------------------------------
 
-// The tree row drawn at (x, y) of the column view, or none: the row whose cell holds the expander
-// under the pointer.
+// The tree row drawn at (x, y) of the column view, or none.
 Ref<GtkTreeListRow> row_at(Pane* self, double x, double y) {
-    GtkWidget* view = GTK_WIDGET(gtk_widget_get_template_child(GTK_WIDGET(self), CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE, "repository"));
-    GtkWidget* picked = view ? gtk_widget_pick(view, x, y, GTK_PICK_DEFAULT) : nullptr;
-    std::function<void(GtkWidget*, std::vector<GtkWidget*>&)> expanders = [&](GtkWidget* w, std::vector<GtkWidget*>& out) {
-        if (GTK_IS_TREE_EXPANDER(w)) {
-            out.push_back(w);
-            return;
-        }
-        for (GtkWidget* c = gtk_widget_get_first_child(w); c && out.size() < 2; c = gtk_widget_get_next_sibling(c)) expanders(c, out);
-    };
-    // Up from the widget under the pointer to the first one that holds exactly one row's expander
-    // (the pointer may be on the expander, on its label or on the cell around it).
-    for (GtkWidget* w = picked; w && w != view; w = gtk_widget_get_parent(w)) {
-        std::vector<GtkWidget*> found;
-        expanders(w, found);
-        if (found.size() > 1) break;
-        if (found.size() == 1) {
-            GtkTreeListRow* row = gtk_tree_expander_get_list_row(GTK_TREE_EXPANDER(found.front()));
-            return row ? corvane::retain(row) : Ref<GtkTreeListRow>();
-        }
-    }
-    return {};
+    GtkTreeListRow* row = corvane::ui::tree_row_at(GTK_WIDGET(self->repository), x, y);
+    return row ? corvane::retain(row) : Ref<GtkTreeListRow>();
 }
 
 void tree_object_clicked_handler(GtkGestureClick*, gint n_press, gdouble, gdouble, gpointer data) {
@@ -623,14 +722,12 @@ void tree_object_clicked_handler(GtkGestureClick*, gint n_press, gdouble, gdoubl
     services::activate_action("repository", "open");
 }
 
-// The context menu of the row under the pointer: that row alone is selected first, so that what the
-// menu does reaches the row the user clicked and no other.
-void tree_object_context_handler(GtkGestureClick*, gint, gdouble x, gdouble y, gpointer data) {
-    auto* self = P(data);
-    auto row = row_at(self, x, y);
-    MetaObject* object = row_object(row.get());
+// The context menu of `row`: that row alone is selected first, so that what the menu does reaches
+// the row the user clicked and no other.
+void popup_menu(Pane* self, GtkTreeListRow* row, double x, double y) {
+    MetaObject* object = row_object(row);
     if (!object) return;
-    guint position = position_of(self, row.get());
+    guint position = position_of(self, row);
     if (position == GTK_INVALID_LIST_POSITION) return;
     gtk_selection_model_select_item(GTK_SELECTION_MODEL(self->selection), position, TRUE);
     corvane::repository::update_commands();
@@ -644,6 +741,27 @@ void tree_object_context_handler(GtkGestureClick*, gint, gdouble x, gdouble y, g
     corvane::idle_once([menu] {
         if (gtk_widget_get_parent(menu.get())) gtk_popover_popup(GTK_POPOVER(menu.get()));
     });
+}
+
+// The context menu of the row under the pointer. A row of another database of the server is
+// selected as a click selects it, which opens the connection on that database and builds the tree
+// anew; the menu then comes on that same row, which is neither expanded nor replaced by another.
+void tree_object_context_handler(GtkGestureClick*, gint, gdouble x, gdouble y, gpointer data) {
+    auto* self = P(data);
+    auto* p = priv(self);
+    auto row = row_at(self, x, y);
+    MetaObject* object = row_object(row.get());
+    if (!object) return;
+    if (!p->switching && switches_database(self, object)) {
+        guint position = position_of(self, row.get());
+        if (position == GTK_INVALID_LIST_POSITION) return;
+        p->context_path = path_of(row.get());
+        p->context_x = x;
+        p->context_y = y;
+        gtk_selection_model_select_item(GTK_SELECTION_MODEL(self->selection), position, TRUE);
+        return;
+    }
+    popup_menu(self, row.get(), x, y);
 }
 
 gboolean tree_key_pressed_handler(GtkEventControllerKey*, guint keyval, guint, GdkModifierType, gpointer data) {
@@ -788,10 +906,30 @@ void real_tree_list_refresh(Self* iface, GtkTreeListRow* row) {
     if (!object) return;
     corvane_brennic_meta_model_meta_object_reset(object);
     if (auto it = p->pending.find(object); it != p->pending.end()) it->second.again = true;
-    // Rows on screen follow: an expanded row lists its children anew.
+    // Rows on screen follow: an expanded row lists its children anew, and the rows that were
+    // expanded below it, and the selected one, are shown again as they were once they are read.
     if (gtk_tree_list_row_get_expanded(target.get())) {
+        auto below = expanded_below(target.get());
+        std::vector<RowStep> selected;
+        if (auto chosen = selected_row(self)) {
+            auto path = path_of(chosen.get()), top = path_of(target.get());
+            bool inside = path.size() > top.size();
+            for (size_t i = 0; inside && i < top.size(); i++)
+                inside = path[i].name == top[i].name && path[i].kind == top[i].kind && path[i].folder == top[i].folder;
+            if (inside) selected.assign(path.begin() + long(top.size()), path.end());
+        }
         gtk_tree_list_row_set_expanded(target.get(), FALSE);
-        gtk_tree_list_row_set_expanded(target.get(), TRUE);
+        guint build = p->build;
+        auto keep = corvane::retain(self);
+        expand_then(self, target.get(), [keep, target, below = std::move(below), selected = std::move(selected), build]() mutable {
+            Pane* self = keep.get();
+            if (priv(self)->disposed || priv(self)->build != build) return;
+            expand_again(self, target.get(), below);
+            if (selected.empty()) return;
+            walk_down(self, target, std::move(selected), 0, [keep](Ref<GtkTreeListRow> row) {
+                if (row) select_row(keep.get(), row.get());
+            });
+        });
     }
 }
 

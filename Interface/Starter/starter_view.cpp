@@ -9,6 +9,7 @@
 #include "Common/main_loop.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Helpers/list_rows.hpp"
 #include "Interface/shell_services.hpp"
 #include "Providers/Contracts/organization.hpp"
 #include "Providers/Contracts/server.hpp"
@@ -166,10 +167,12 @@ void bind_named_cell(GtkListItem* list_item) {
 
 void setup_text_cell(GtkListItem* list_item) { gtk_list_item_set_child(list_item, new_inscription(0.0f)); }
 
-// A text cell of the table: the profile's value, empty for an organization or group.
+// A text cell of the table: the profile's value; empty for an organization or group, and for the
+// "New connection" row, which stands for no profile (it has no provider, port or database).
 void bind_text_cell(GtkListItem* list_item, std::string (*text)(Server*)) {
     GObject* item = item_of(list_item);
-    std::string value = CORVANE_PROVIDERS_CONTRACTS_IS_SERVER(item) ? text(CORVANE_PROVIDERS_CONTRACTS_SERVER(item)) : "";
+    bool profile = CORVANE_PROVIDERS_CONTRACTS_IS_SERVER(item) && !is_placeholder(item);
+    std::string value = profile ? text(CORVANE_PROVIDERS_CONTRACTS_SERVER(item)) : "";
     gtk_inscription_set_text(GTK_INSCRIPTION(gtk_list_item_get_child(list_item)), value.c_str());
 }
 
@@ -184,25 +187,22 @@ GMenuModel* context_menu(Self* self) {
     return self->menu_nothing;
 }
 
-void mouse_pressed(Self* self, GtkGestureClick* gesture, int n_press, double x, double y, GtkWidget* popover) {
-    GMenuModel* menu = context_menu(self);
+// Only the page the user sees answers: the start page of a tab that is not in front keeps its
+// views and their key controllers, but what is typed is not meant for it.
+bool in_front(Self* self) { return gtk_widget_is_drawable(GTK_WIDGET(self)); }
+
+void mouse_pressed(Self* self, GtkGestureClick* gesture, int n_press, double x, double y) {
+    if (!in_front(self)) return;
     guint button = gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture));
     if (button == GDK_BUTTON_SECONDARY) {
-        GdkRectangle rect{int(x), int(y), 0, 0};
-        gtk_popover_set_pointing_to(GTK_POPOVER(popover), &rect);
-        gtk_popover_menu_set_menu_model(GTK_POPOVER_MENU(popover), menu);
-        // Once the new menu's entries are laid out (GTK adds the separators between sections in an
-        // idle): a popover shown before keeps too small a size and cuts its last entries.
-        auto keep = corvane::retain(popover);
-        corvane::idle_once([keep] {
-            if (gtk_widget_get_parent(keep.get())) gtk_popover_popup(GTK_POPOVER(keep.get()));
-        });
+        corvane_interface_starter_starter_view_context_menu(self, gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(gesture)), x, y);
     } else if (button == GDK_BUTTON_PRIMARY && n_press > 1) {
         corvane::shell::activate_action(GTK_WIDGET(self), "starter", "open", nullptr);
     }
 }
 
 void key_pressed(Self* self, guint keyval, GdkModifierType state) {
+    if (!in_front(self)) return;
     switch (keyval) {
     case GDK_KEY_N: case GDK_KEY_n: case GDK_KEY_New:
         corvane::shell::activate_action(GTK_WIDGET(self), "starter", "new",
@@ -219,7 +219,9 @@ void key_pressed(Self* self, guint keyval, GdkModifierType state) {
             corvane::shell::activate_action(GTK_WIDGET(self), "starter", "delete", nullptr);
         return;
     default:
-        LOG_INFO("Start view key event: %s", corvane::str_or(gdk_keyval_name(keyval)));
+        // Other keys mean nothing here; what they type is nobody's business (it may be a password
+        // typed into the wrong window), so it is not logged.
+        return;
     }
 }
 
@@ -245,12 +247,10 @@ TEXT_COLUMN(tunnel, used(corvane_providers_contracts_server_get_ssh_using(s)))
 #undef TEXT_COLUMN
 
 void iconic_mouse_pressed_handler(GtkGestureClick* gesture, int n_press, double x, double y, gpointer data) {
-    auto* self = CORVANE_INTERFACE_STARTER_STARTER_VIEW(data);
-    mouse_pressed(self, gesture, n_press, x, y, priv(self)->menu_context_iconic);
+    mouse_pressed(CORVANE_INTERFACE_STARTER_STARTER_VIEW(data), gesture, n_press, x, y);
 }
 void detail_mouse_pressed_handler(GtkGestureClick* gesture, int n_press, double x, double y, gpointer data) {
-    auto* self = CORVANE_INTERFACE_STARTER_STARTER_VIEW(data);
-    mouse_pressed(self, gesture, n_press, x, y, priv(self)->menu_context_detail);
+    mouse_pressed(CORVANE_INTERFACE_STARTER_STARTER_VIEW(data), gesture, n_press, x, y);
 }
 gboolean iconic_key_pressed_handler(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data) {
     key_pressed(CORVANE_INTERFACE_STARTER_STARTER_VIEW(data), keyval, state);
@@ -447,4 +447,24 @@ GObject* corvane_interface_starter_starter_view_get_selected_item(CorvaneInterfa
     GObject* item = G_OBJECT(gtk_tree_list_row_get_item(row));
     if (item) g_object_unref(item);  // the row keeps it
     return item;
+}
+
+void corvane_interface_starter_starter_view_context_menu(CorvaneInterfaceStarterStarterView* self, GtkWidget* view, double x, double y) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(view == GTK_WIDGET(self->view_iconic) || view == GTK_WIDGET(self->view_detail));
+    auto* p = priv(self);
+    GtkWidget* popover = view == GTK_WIDGET(self->view_iconic) ? p->menu_context_iconic : p->menu_context_detail;
+    // The menu's commands act on the selected row: the row under the pointer becomes it. Off the
+    // rows nothing is selected, and the menu offers what needs no row.
+    GtkTreeListRow* row = corvane::ui::tree_row_at(view, x, y);
+    gtk_single_selection_set_selected(self->selection, row ? gtk_tree_list_row_get_position(row) : GTK_INVALID_LIST_POSITION);
+    GdkRectangle rect{int(x), int(y), 0, 0};
+    gtk_popover_set_pointing_to(GTK_POPOVER(popover), &rect);
+    gtk_popover_menu_set_menu_model(GTK_POPOVER_MENU(popover), context_menu(self));
+    // Once the new menu's entries are laid out (GTK adds the separators between sections in an
+    // idle): a popover shown before keeps too small a size and cuts its last entries.
+    auto keep = corvane::retain(popover);
+    corvane::idle_once([keep] {
+        if (gtk_widget_get_parent(keep.get())) gtk_popover_popup(GTK_POPOVER(keep.get()));
+    });
 }

@@ -31,5 +31,9 @@ GtkSingleSelection* corvane_interface_starter_starter_view_get_selection(Corvane
 GObject* corvane_interface_starter_starter_view_get_selected_item(CorvaneInterfaceStarterStarterView* self);
 // The selected row (not owned), or NULL.
 GtkTreeListRow* corvane_interface_starter_starter_view_get_selected_row(CorvaneInterfaceStarterStarterView* self);
+// What a secondary click at (x, y) of one of the two views (`view`) does: the row under the pointer
+// becomes the selected row (none off the rows) and the menu of that row pops up there.
+void corvane_interface_starter_starter_view_context_menu(CorvaneInterfaceStarterStarterView* self, GtkWidget* view, double x,
+                                                         double y);
 
 G_END_DECLS

@@ -185,6 +185,18 @@ void bind_file(GtkWidget* page, const std::string& path) {
     }
 }
 
+// Whether a note or question whose heading begins with `heading` is shown now.
+bool note_shown(const std::string& heading) {
+    GListModel* tops = gtk_window_get_toplevels();
+    for (guint i = 0; i < g_list_model_get_n_items(tops); i++) {
+        auto w = adopt(static_cast<GObject*>(g_list_model_get_item(tops, i)));
+        if (ADW_IS_MESSAGE_DIALOG(w.get()) && gtk_widget_get_visible(GTK_WIDGET(w.get())) &&
+            g_str_has_prefix(str_or(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w.get()))), heading.c_str()))
+            return true;
+    }
+    return false;
+}
+
 // A visible note or question whose heading begins with `heading`, waiting for it.
 AdwMessageDialog* wait_note(const std::string& heading) {
     AdwMessageDialog* dialog = nullptr;
@@ -580,7 +592,7 @@ TEST(Workspace, StatusBarFollowsTheVisiblePage) {
     gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_WORD);
     EXPECT_TRUE(spin_until([&] { return gtk_text_view_get_wrap_mode(GTK_TEXT_VIEW(view)) == GTK_WRAP_WORD_CHAR; }));
     EXPECT_TRUE(gtk_widget_get_visible(child("editor_position")));
-    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(child("editor_position_label"))), "Ln 2, Col 2, Pos 12");
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(child("editor_position_label"))), "Ln 2, Col 3, Pos 12");
     EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(child("editor_indentation_label"))), "Spaces: 4:2");
     EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(child("editor_encoding_label"))), "UTF-8");
 
@@ -590,10 +602,13 @@ TEST(Workspace, StatusBarFollowsTheVisiblePage) {
     ASSERT_TRUE(spin_until([&] { return !gtk_widget_get_visible(child("editor_position")); }));
     EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(child("client_message"))), "postgres.");
 
-    // The go-to field moves the cursor of the visible editor.
+    // The go-to field moves the cursor of the visible editor; its column counts from 1, as the
+    // label's does.
     panel_widget_raise(PANEL_WIDGET(page));
-    gtk_editable_set_text(GTK_EDITABLE(child("editor_position_entry")), " 1:3 ");
+    gtk_editable_set_text(GTK_EDITABLE(child("editor_position_entry")), " 1:4 ");
     EXPECT_EQ(cursor_of(page), 3);
+    gtk_editable_set_text(GTK_EDITABLE(child("editor_position_entry")), "1:1");
+    EXPECT_EQ(cursor_of(page), 0);
 }
 
 TEST(Workspace, LabelTexts) {
@@ -619,10 +634,10 @@ TEST(Workspace, LabelTexts) {
     gtk_text_buffer_get_iter_at_offset(buffer, &end, 3);
     gtk_text_buffer_select_range(buffer, &start, &end);
     CString selected(corvane_interface_workspace_position_text(view.get(), "1:1"));
-    EXPECT_STREQ(selected.get(), "Ln 1, Col 1, Sel 3");
+    EXPECT_STREQ(selected.get(), "Ln 1, Col 2, Sel 3");  // the column counted from 1
     gtk_text_buffer_place_cursor(buffer, &end);
     CString cursor(corvane_interface_workspace_position_text(view.get(), "1:3"));
-    EXPECT_STREQ(cursor.get(), "Ln 1, Col 3, Pos 3");
+    EXPECT_STREQ(cursor.get(), "Ln 1, Col 4, Pos 3");
 }
 
 TEST(Workspace, SaveDelegateSavesThePage) {

@@ -1,11 +1,35 @@
 // Entry point of the widget tests: a real X display (Xvfb), GTK initialised once per process.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <gdk/x11/gdkx.h>
 #include <adwaita.h>
+#include <dlfcn.h>
 #include <cstring>
 #include <string>
 #include <vector>
 #include <unistd.h>
+
+namespace {
+
+// The X server puts its pointer in the middle of the screen, where the test windows appear: every
+// new window comes up under it and starts tooltips, and GTK 4.8 shows a tooltip late, from a timer,
+// on the surface it was started for, also when that window is gone by then (a critical message, fatal
+// here). The pointer is parked in the corner of the screen, away from the windows the tests open.
+void park_pointer() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!GDK_IS_X11_DISPLAY(display)) return;
+    using Warp = int (*)(Display*, Window, Window, int, int, unsigned int, unsigned int, int, int);
+    using Flush = int (*)(Display*);
+    auto warp = reinterpret_cast<Warp>(dlsym(RTLD_DEFAULT, "XWarpPointer"));
+    auto flush = reinterpret_cast<Flush>(dlsym(RTLD_DEFAULT, "XFlush"));
+    if (!warp || !flush) return;
+    Display* x = gdk_x11_display_get_xdisplay(display);
+    int screen = DefaultScreen(x);
+    warp(x, None, RootWindow(x, screen), 0, 0, 0, 0, DisplayWidth(x, screen) - 1, DisplayHeight(x, screen) - 1);
+    flush(x);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     bool listing = false;
@@ -30,6 +54,7 @@ int main(int argc, char** argv) {
     if (!listing) {
         gtk_init();
         adw_init();
+        park_pointer();
         g_log_set_always_fatal(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR));
     }
     return RUN_ALL_TESTS();

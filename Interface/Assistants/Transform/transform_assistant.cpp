@@ -248,7 +248,8 @@ void load_chosen(GObject* source, GAsyncResult* result, gpointer data) {
         CString path(g_file_get_path(file.get()));
         corvane_interface_assistants_transform_transform_assistant_load_profile(self, with_suffix(path.get()).c_str(), error.out());
     }
-    if (error) report(self, _("Failed to load the profile: %s"), error->message);
+    if (error && !corvane_interface_compat_dialog_error_is_cancel(error.get()))
+        report(self, _("Failed to load the profile: %s"), error->message);
     g_object_unref(source);
     g_task_return_boolean(task, TRUE);
     g_object_unref(task);
@@ -273,8 +274,9 @@ void save_prompted(GObject* source, GAsyncResult* result, gpointer data) {
     auto* task = G_TASK(data);
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_ASSISTANT(source);
     Error error;
-    if (!corvane_interface_assistants_transform_transform_assistant_save_prompt_finish(self, result, error.out()))
-        report(self, _("Failed to save the profile: %s"), error->message);
+    if (!corvane_interface_assistants_transform_transform_assistant_save_prompt_finish(self, result, error.out()) &&
+        !corvane_interface_compat_dialog_error_is_cancel(error.get()))
+        report(self, _("Failed to save the profile: %s"), error ? error->message : "");
     g_task_return_boolean(task, TRUE);
     g_object_unref(task);
 }

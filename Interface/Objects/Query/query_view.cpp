@@ -552,8 +552,7 @@ void real_save(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback call
             Error error;
             if (corvane_interface_objects_query_view_save_file_finish(self, result, error.out())) {
                 g_task_return_boolean(task, TRUE);
-            } else if (error && error->domain == CORVANE_INTERFACE_COMPAT_DIALOG_ERROR &&
-                       error->code == CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_DISMISSED) {
+            } else if (corvane_interface_compat_dialog_error_is_cancel(error.get())) {
                 // The user closed the file dialog: nothing to tell, and the page is not saved.
                 g_task_return_new_error(task, G_IO_ERROR, G_IO_ERROR_CANCELLED, "%s", error->message);
             } else {

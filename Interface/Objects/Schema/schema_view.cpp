@@ -109,8 +109,10 @@ void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     editor::run_statements(GTK_WIDGET(self), connection_of(self), list.get(), true, [self, task, name](const GError* error, int) {
         editor::end_save(SHEET(self));
         if (error) {
-            // Nothing was applied: the pages keep the edits and the worksheet stays modified.
-            corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), error->message, "");
+            // Nothing was applied: the pages keep the edits and the worksheet stays modified. The
+            // note says what failed; the server's message is its body.
+            corvane::CString text(g_strdup_printf(_("Failed to save schema: %s"), error->message));
+            corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
             editor::save_failed(task, error);
             return;
         }

@@ -12,6 +12,7 @@
 #include "Interface/Helpers/action_helper.hpp"
 #include "Interface/IntelliSense/data_host_manager.hpp"
 #include "Interface/IntelliSense/member_detail.hpp"
+#include "Interface/IntelliSense/member_type.hpp"
 #include "Providers/Contracts/server.hpp"
 
 namespace {
@@ -179,6 +180,24 @@ void copy_member(Member* to, Member* from) {
     corvane_interface_intelli_sense_member_detail_set_type_name(to, corvane_interface_intelli_sense_member_detail_get_type_name(from));
     corvane_interface_intelli_sense_member_detail_set_signature(to, corvane_interface_intelli_sense_member_detail_get_signature(from));
     corvane_interface_intelli_sense_member_detail_set_comment(to, corvane_interface_intelli_sense_member_detail_get_comment(from));
+}
+
+// A hit as what it is. The completion records a view, like every relation, as a table with the kind
+// of relation as its type: it is a view. Key words are of no database or schema ("SQL" only files
+// them), and the routines the catalogue lists come under no schema of theirs ("FUN").
+void show_as_it_is(Member* m) {
+    guint category = corvane_interface_intelli_sense_member_detail_get_category(m);
+    const char* type = corvane_interface_intelli_sense_member_detail_get_type_name(m);
+    if (category == CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_TABLE &&
+        (g_strcmp0(type, "VIEW") == 0 || g_strcmp0(type, "MATERIALIZED VIEW") == 0))
+        corvane_interface_intelli_sense_member_detail_set_category(m, CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_VIEW);
+    if (category == CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_KEYWORD) {
+        corvane_interface_intelli_sense_member_detail_set_database(m, "");
+        corvane_interface_intelli_sense_member_detail_set_schema(m, "");
+    }
+    if ((category == CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_FUNCTION || category == CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_PROCEDURE) &&
+        g_strcmp0(corvane_interface_intelli_sense_member_detail_get_schema(m), "FUN") == 0)
+        corvane_interface_intelli_sense_member_detail_set_schema(m, "");
 }
 
 }  // namespace
@@ -359,11 +378,15 @@ void corvane_interface_objects_search_view_search(Self* self) {
     // Nothing found: the list keeps the hits of the search before.
     if (found <= 0) return;
     guint mask = category_mask(self);
-    std::vector<Ref<GObject>> hits;
+    // The page's own records of the candidates, each as what it is (the host's records stay as
+    // they are); a category asks for what the hits are.
+    std::vector<Ref<Member>> hits;
     for (gint i = 0, n = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(candidates)); i < n; i++) {
-        auto member = adopt(static_cast<GObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(candidates), i)));
-        if (corvane_interface_intelli_sense_member_detail_get_category(CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_DETAIL(member.get())) & mask)
-            hits.push_back(std::move(member));
+        auto member = adopt(static_cast<Member*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(candidates), i)));
+        auto hit = adopt(corvane_interface_intelli_sense_member_detail_new());
+        copy_member(hit.get(), member.get());
+        show_as_it_is(hit.get());
+        if (corvane_interface_intelli_sense_member_detail_get_category(hit.get()) & mask) hits.push_back(std::move(hit));
     }
     // The list holds the page's own records of the hits. The records it has take the new hits in
     // place and their cells follow, so the list keeps the widgets of its rows: building and
@@ -373,17 +396,14 @@ void corvane_interface_objects_search_view_search(Self* self) {
     const guint selected = gtk_single_selection_get_selected(self->selection);
     for (guint i = 0; i < std::min(before, after); i++) {
         auto record = adopt(static_cast<Member*>(g_list_model_get_item(store, i)));
-        copy_member(record.get(), CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_DETAIL(hits[i].get()));
+        copy_member(record.get(), hits[i].get());
     }
     if (after < before) {
         g_list_store_splice(self->model_search, after, before - after, nullptr, 0);
     } else if (after > before) {
-        std::vector<Ref<Member>> added;
         std::vector<gpointer> items;
         for (guint i = before; i < after; i++) {
-            added.push_back(adopt(corvane_interface_intelli_sense_member_detail_new()));
-            copy_member(added.back().get(), CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_DETAIL(hits[i].get()));
-            items.push_back(added.back().get());
+            items.push_back(hits[i].get());
         }
         g_list_store_splice(self->model_search, before, 0, items.data(), guint(items.size()));
     }

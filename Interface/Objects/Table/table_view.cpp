@@ -562,8 +562,12 @@ gboolean corvane_interface_objects_table_view_save_schema(Self* self, gboolean n
         return FALSE;
     }
     if (!corvane_brennic_helpers_statement_runner_run_in_transaction(connection, statements.get(), nullptr, error.out())) {
-        // Rolled back: the edits stay and the view stays modified.
-        if (error) show_main_error(error->message);
+        // Rolled back: the edits stay and the view stays modified. The note says what failed; the
+        // server's message is its body.
+        if (error) {
+            CString text(g_strdup_printf(_("Failed to save table: %s"), error->message));
+            show_main_error(text.get());
+        }
         return FALSE;
     }
     corvane_interface_objects_worksheet_set_object(SHEET(self), corvane_brennic_meta_model_meta_object_get_name(MO(p->table.get())));

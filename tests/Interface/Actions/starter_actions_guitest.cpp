@@ -107,6 +107,8 @@ TEST(StarterActions, DeleteAsksFirstAndOnlyOkDeletes) {
         ASSERT_TRUE(select_row(page, c.row));
         ASSERT_TRUE(a.activate("starter.delete"));
         ASSERT_TRUE(spin_until([&] { return a.note(c.question) != nullptr; }));
+        // The question names what would go.
+        EXPECT_EQ(str_or(adw_message_dialog_get_body(a.note(c.question))), std::string("“") + c.row + "”");
         a.answer(c.question, "0");  // Cancel
         spin_for(20);
         EXPECT_EQ(row_names(page), before);

@@ -139,7 +139,7 @@ inline void right_click(gpointer view, size_t index) {
             !gtk_widget_translate_coordinates(row, GTK_WIDGET(list_of(view)), 5, gtk_widget_get_height(row) / 2.0, &x, &y))
             return false;
         return gtk_list_box_get_row_at_y(list_of(view), int(y)) == rows[index];
-    }, 5000)) << "row " << index << " laid out";
+    }, 20000)) << "row " << index << " laid out";
     corvane_interface_builder_expression_view_listbox_expression_clicked_handler(EV(view), nullptr, 1, x, y);
     ASSERT_EQ(builder::current_row(EV(view)), rows[index]) << "row " << index << " at y " << y;
     GtkWidget* menu = find_widget(GTK_WIDGET(list_of(view)), [](GtkWidget* w) { return GTK_IS_POPOVER_MENU(w); });

@@ -16,6 +16,7 @@
 #include "Common/signal.hpp"
 #include "Interface/Actions/action_manager.hpp"
 #include "Interface/Dialogs/preferences_dialog.hpp"
+#include "Interface/Editor/code_view.hpp"
 #include "Interface/kapplication.hpp"
 #include "Interface/workbench.hpp"
 #include "tests/Interface/shell_home.hpp"
@@ -883,3 +884,82 @@ TEST_F(ShortcutPageTest, TitlebarFollowsEveryKeystroke) {
 }
 
 }  // namespace
+
+namespace {
+
+// The font the editor's text is drawn with, once its style is applied: "family/points".
+std::string drawn_font(GtkWidget* editor) {
+    const PangoFontDescription* desc = pango_context_get_font_description(gtk_widget_get_pango_context(editor));
+    // GTK hands Pango the size in CSS pixels (96 per inch); a point is 1/72 inch.
+    double points = pango_font_description_get_size(desc) / double(PANGO_SCALE) * 72.0 / 96.0;
+    return std::string(str_or(pango_font_description_get_family(desc))) + "/" + std::to_string(int(points + 0.5));
+}
+
+}  // namespace
+
+// Changing only the size in the editor's font chooser: the chooser opens on the current family
+// (not on the first family of its list), the family is kept, and the editors already open take the
+// new font at once, drawn at the chosen size.
+TEST_F(PreferencesDialogTest, ChangingOnlyTheEditorFontSizeKeepsTheFamily) {
+    auto* editor_group = CORVANE_BRENNIC_CONTRACTS_SETTING_EDITOR_SETTING(group("editor"));
+    g_object_set(editor_group, "font_with_size", "Monospace 11", nullptr);
+    // An editor open meanwhile, following the shared settings.
+    GtkWindow* window = GTK_WINDOW(gtk_window_new());
+    auto* code = corvane_interface_editor_code_view_new();
+    gtk_window_set_child(window, GTK_WIDGET(code));
+    gtk_window_present(window);
+    corvane_interface_editor_code_view_initialize(code, editor_group);
+    GtkWidget* text = GTK_WIDGET(code->editor);
+
+    Dialog* d = open();
+    GtkWidget* button = child_widget(d, "btn_font_editor");
+    PangoFontDescription* shown = gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(button));
+    const std::string family = str_or(pango_font_description_get_family(shown));
+    pango_font_description_free(shown);
+    ASSERT_FALSE(family.empty());
+    EXPECT_TRUE(spin_until([&] { return g_str_has_suffix(drawn_font(text).c_str(), "/11"); })) << drawn_font(text);
+
+    g_signal_emit_by_name(gtk_widget_get_first_child(button), "clicked");
+    GtkWindow* chooser = nullptr;
+    ASSERT_TRUE(spin_until([&] {
+        auto shown = visible_windows(GTK_TYPE_FONT_CHOOSER_DIALOG);
+        chooser = shown.empty() ? nullptr : shown.front();
+        return chooser && gtk_widget_get_mapped(GTK_WIDGET(chooser));
+    }));
+    // The chooser fills its list of families a few at a time; once it has them all it is on the
+    // current family.
+    GtkWidget* list = find_widget(GTK_WIDGET(chooser), [](GtkWidget* w) {
+        if (!GTK_IS_LIST_VIEW(w)) return false;
+        GListModel* m = G_LIST_MODEL(gtk_list_view_get_model(GTK_LIST_VIEW(w)));
+        if (GTK_IS_SINGLE_SELECTION(m)) m = gtk_single_selection_get_model(GTK_SINGLE_SELECTION(m));
+        return GTK_IS_FILTER_LIST_MODEL(m) && GTK_IS_SLICE_LIST_MODEL(gtk_filter_list_model_get_model(GTK_FILTER_LIST_MODEL(m)));
+    });
+    ASSERT_TRUE(list);
+    auto* families = GTK_SLICE_LIST_MODEL(gtk_filter_list_model_get_model(GTK_FILTER_LIST_MODEL(
+        gtk_single_selection_get_model(GTK_SINGLE_SELECTION(gtk_list_view_get_model(GTK_LIST_VIEW(list)))))));
+    ASSERT_TRUE(spin_until([&] { return gtk_slice_list_model_get_size(families) == G_MAXUINT; }));
+    auto chosen_family = [&] {
+        PangoFontDescription* desc = gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(chooser));
+        std::string f = desc ? str_or(pango_font_description_get_family(desc)) : "";
+        if (desc) pango_font_description_free(desc);
+        return f;
+    };
+    EXPECT_TRUE(spin_until([&] { return g_ascii_strcasecmp(chosen_family().c_str(), family.c_str()) == 0; })) << chosen_family();
+
+    // Only the size changes, through the chooser's size field; then "Select".
+    GtkWidget* size = find_widget(GTK_WIDGET(chooser), [](GtkWidget* w) { return GTK_IS_SPIN_BUTTON(w) && gtk_widget_get_mapped(w); });
+    ASSERT_TRUE(size);
+    gtk_spin_button_set_value(GTK_SPIN_BUTTON(size), 16);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_OK);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+
+    const std::string stored = str_or(corvane_brennic_contracts_setting_editor_setting_get_font_with_size(editor_group));
+    PangoFontDescription* desc = pango_font_description_from_string(stored.c_str());
+    EXPECT_EQ(g_ascii_strcasecmp(str_or(pango_font_description_get_family(desc)), family.c_str()), 0) << stored;
+    EXPECT_EQ(pango_font_description_get_size(desc), 16 * PANGO_SCALE) << stored;
+    pango_font_description_free(desc);
+    // The open editor follows at once, in that family at that size.
+    EXPECT_TRUE(spin_until([&] { return drawn_font(text) == family + "/16"; })) << drawn_font(text);
+    gtk_window_destroy(window);
+}

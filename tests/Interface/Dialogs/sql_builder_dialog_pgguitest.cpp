@@ -32,7 +32,7 @@ Dialog* builder_window(OpenedTab& tab) {
     spin_until([&] {
         w = tab.app->find_dialog([](GtkWindow* w) { return CORVANE_INTERFACE_DIALOGS_IS_SQL_BUILDER_DIALOG(w); });
         return w != nullptr && gtk_widget_get_mapped(GTK_WIDGET(w));
-    });
+    }, 20000);  // the first builder of a run reads the catalogue and lays out its pages
     return w ? CORVANE_INTERFACE_DIALOGS_SQL_BUILDER_DIALOG(w) : nullptr;
 }
 
@@ -112,7 +112,7 @@ TEST(SqlBuilderDialog, OkInsertsTheStatementAtTheCursorSelectedAndRunsNothing) {
     EXPECT_FALSE(workbench_sensitive(tab));
     BView* builder = builder_in(dialog);
     ASSERT_TRUE(builder);
-    choose_orders(builder);
+    ASSERT_NO_FATAL_FAILURE(choose_orders(builder));
 
     // Neither the statement pane's visibility nor text typed into it changes what is inserted.
     GtkWidget* toggle = find_widget(GTK_WIDGET(dialog), [](GtkWidget* w) {
@@ -140,7 +140,7 @@ TEST(SqlBuilderDialog, ExecuteRunsOnlyTheInsertedStatement) {
     ASSERT_TRUE(tab.app->activate("query.builder"));
     Dialog* dialog = builder_window(tab);
     ASSERT_TRUE(dialog);
-    choose_orders(builder_in(dialog));
+    ASSERT_NO_FATAL_FAILURE(choose_orders(builder_in(dialog)));
     press(dialog, "Execute");
     EXPECT_TRUE(gone(tab));
     EXPECT_TRUE(workbench_sensitive(tab));
@@ -169,7 +169,7 @@ TEST(SqlBuilderDialog, WithAnotherKindOfWorksheetInFrontOkAndExecuteOnlyClose) {
         gtk_window_present(GTK_WINDOW(dialog));
         ASSERT_EQ(builder_window(tab), dialog);
         EXPECT_FALSE(workbench_sensitive(tab));
-        choose_orders(builder_in(dialog));
+        ASSERT_NO_FATAL_FAILURE(choose_orders(builder_in(dialog)));
         press(dialog, button);
         EXPECT_TRUE(gone(tab));
         EXPECT_TRUE(workbench_sensitive(tab));
@@ -188,7 +188,7 @@ TEST(SqlBuilderDialog, EveryWayOfClosingGivesTheWorkbenchBack) {
         Dialog* dialog = builder_window(tab);
         ASSERT_TRUE(dialog);
         EXPECT_FALSE(workbench_sensitive(tab));
-        choose_orders(builder_in(dialog));
+        ASSERT_NO_FATAL_FAILURE(choose_orders(builder_in(dialog)));
         GObject* watch = G_OBJECT(dialog);
         g_object_add_weak_pointer(watch, reinterpret_cast<gpointer*>(&watch));
         auto close = [&] {

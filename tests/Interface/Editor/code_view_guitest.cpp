@@ -261,6 +261,10 @@ TEST_F(CodeView, FontSettingFallsBackToMonospaceTwelve) {
         {"12", "monospace/12"},
         {"   14", "monospace/14"},
         {"Cantarell; } * { color: red 7", "Cantarell/12"},
+        // As the font chooser writes them: a family holding digits, style words after it.
+        {"C059 Roman 11", "C059/11"},
+        {"Monospace Bold 13", "Monospace/13"},
+        {"DejaVu Sans Mono Oblique 10", "DejaVu Sans Mono/10"},
     };
     auto s = editor_settings();
     corvane_interface_editor_code_view_initialize(view, s.get());

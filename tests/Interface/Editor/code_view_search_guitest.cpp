@@ -360,3 +360,27 @@ TEST_F(CodeViewBars, TheSearchBarHasABackgroundOfItsOwn) {
     adw_style_manager_set_color_scheme(adw_style_manager_get_default(), ADW_COLOR_SCHEME_DEFAULT);
     gtk_style_context_remove_provider_for_display(gdk_display_get_default(), GTK_STYLE_PROVIDER(css.get()));
 }
+
+// Control+F and Control+H give the bar the keyboard, so that what the user types next is the text
+// to find and never goes into the SQL; Escape in the bar gives it back to the text.
+TEST_F(CodeViewBars, TheOpenedSearchBarTakesTheKeyboardAndEscapeGivesItBack) {
+    auto* keys = part<GObject>("editor_keys");
+    auto* search_keys = part<GObject>("search_keys");
+    corvane_interface_editor_code_view_set_text(view, "select 1;");
+    struct Case { guint keyval; GdkModifierType state; };
+    for (const Case& c : {Case{GDK_KEY_f, CTRL}, Case{GDK_KEY_h, CTRL}}) {
+        SCOPED_TRACE(c.keyval == GDK_KEY_f ? "Control+F" : "Control+H");
+        gtk_widget_grab_focus(GTK_WIDGET(view->editor));
+        ASSERT_EQ(focus(), GTK_WIDGET(view->editor));
+        EXPECT_TRUE(press(keys, c.keyval, c.state));
+        EXPECT_TRUE(focus_in(GTK_WIDGET(search_entry())));
+        // Typing goes to the search text, selected as the bar opens so that typing replaces it.
+        gtk_editable_delete_selection(GTK_EDITABLE(search_entry()));
+        int at = gtk_editable_get_position(GTK_EDITABLE(search_entry()));
+        gtk_editable_insert_text(GTK_EDITABLE(search_entry()), "1", -1, &at);
+        EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(search_entry())), "1");
+        EXPECT_EQ(whole_text(), "select 1;");
+        EXPECT_TRUE(press(search_keys, GDK_KEY_Escape));
+        EXPECT_EQ(focus(), GTK_WIDGET(view->editor));
+    }
+}

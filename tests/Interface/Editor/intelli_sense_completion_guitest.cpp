@@ -14,6 +14,7 @@
 #include "tests/Interface/Editor/completion_support.hpp"
 #include "tests/Interface/Editor/editor_fixture.hpp"
 #include "tests/Interface/IntelliSense/intellisense_test_support.hpp"
+#include "tests/Interface/real_keys.hpp"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -218,6 +219,16 @@ protected:
         return label && gtk_widget_get_mapped(gtk_widget_get_parent(GTK_WIDGET(label)));
     }
     std::string call_tip_markup() const { return call_tip_label() ? gtk_label_get_label(call_tip_label()) : ""; }
+
+    // Whether the completion's list of proposals is shown (a popover of the source view).
+    bool list_shown() const {
+        for (GtkWidget* c = gtk_widget_get_first_child(editor()); c; c = gtk_widget_get_next_sibling(c))
+            if (GTK_IS_POPOVER(c) && g_strcmp0(G_OBJECT_TYPE_NAME(c), "GtkSourceCompletionList") == 0) return gtk_widget_get_visible(c);
+        return false;
+    }
+    // Real typing: the X server delivers the keys to the window.
+    void type_keys(const std::string& text) const { type_real(editor(), text); }
+    void real_key(guint keyval) const { send_real_key(editor(), keyval); }
 
     static constexpr const char* kSnippets = R"([
   {"trigger": "selall", "database": "General", "category": "DQL", "description": "All <rows>",
@@ -444,3 +455,40 @@ TEST_F(Completion, SettingsAppliedAgainKeepOneRegistrationAndSwitchingOffRemoves
     EXPECT_EQ(whole_text(), "SELECT f(x");
 }
 
+
+// The list of proposals pops up by itself while the user types, its first proposal selected. Enter
+// then starts a new line, after a whole word as after ";": it takes a proposal only once the user
+// went into the list; Tab takes the selected one. (Keys as the X server delivers them, through every
+// controller on their way.)
+TEST_F(Completion, EnterMakesANewLineUnlessTheUserWentIntoTheList) {
+    ASSERT_TRUE(real_keys_available(editor()));
+    add(CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_KEYWORD, "SQL", "", "BEGIN");
+    add(CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_KEYWORD, "SQL", "", "BEGIN_PARTITION");
+    give_keyboard(editor());
+    ASSERT_TRUE(spin_until([&] { return gtk_window_is_active(window) && gtk_widget_has_focus(editor()); }));
+
+    type_keys("BEGIN");
+    ASSERT_TRUE(spin_until([&] { return list_shown(); })) << whole_text();
+    real_key(GDK_KEY_Return);
+    EXPECT_TRUE(spin_until([&] { return whole_text() == "BEGIN\n"; })) << whole_text();
+    EXPECT_FALSE(list_shown());
+
+    type_keys("select 1;");
+    ASSERT_TRUE(spin_until([&] { return list_shown(); })) << whole_text();
+    real_key(GDK_KEY_Return);
+    EXPECT_TRUE(spin_until([&] { return whole_text() == "BEGIN\nselect 1;\n"; })) << whole_text();
+
+    // Into the list with the arrow, then Enter: the proposal replaces the word.
+    type_keys("BEGIN_P");
+    ASSERT_TRUE(spin_until([&] { return list_shown(); })) << whole_text();
+    real_key(GDK_KEY_Down);
+    real_key(GDK_KEY_Return);
+    EXPECT_TRUE(spin_until([&] { return whole_text() == "BEGIN\nselect 1;\nBEGIN_PARTITION"; })) << whole_text();
+
+    // Tab takes the proposal the list is on, without going into it.
+    real_key(GDK_KEY_Return);
+    type_keys("BEGIN_PA");
+    ASSERT_TRUE(spin_until([&] { return list_shown(); })) << whole_text();
+    real_key(GDK_KEY_Tab);
+    EXPECT_TRUE(spin_until([&] { return whole_text() == "BEGIN\nselect 1;\nBEGIN_PARTITION\nBEGIN_PARTITION"; })) << whole_text();
+}

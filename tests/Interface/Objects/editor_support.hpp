@@ -96,6 +96,12 @@ struct EditorFixture {
         for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG)) out.push_back(str_or(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w))));
         return out;
     }
+    // The bodies of the error notes shown now, in the same order.
+    std::vector<std::string> bodies() const {
+        std::vector<std::string> out;
+        for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG)) out.push_back(str_or(adw_message_dialog_get_body(ADW_MESSAGE_DIALOG(w))));
+        return out;
+    }
     void close_notes() {
         for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG)) gtk_window_destroy(w);
         spin_for(10);

@@ -295,6 +295,52 @@ struct Tree : ::testing::Test {
             if (it->first == call) return it->second;
         return {};
     }
+    // The column view of the tree, its context menu and the gesture that opens it.
+    GtkWidget* tree_view() const {
+        return GTK_WIDGET(gtk_widget_get_template_child(workspace->pane, CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE, "repository"));
+    }
+    GtkPopover* context_popover() const {
+        return GTK_POPOVER(gtk_widget_get_template_child(workspace->pane, CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE, "contextmenu"));
+    }
+    GtkGesture* context_gesture() const {
+        GtkGesture* context = nullptr;
+        auto controllers = adopt(gtk_widget_observe_controllers(tree_view()));
+        for (guint i = 0; i < g_list_model_get_n_items(controllers.get()); i++) {
+            auto c = adopt(G_OBJECT(g_list_model_get_item(controllers.get(), i)));
+            if (GTK_IS_GESTURE_CLICK(c.get()) && gtk_gesture_single_get_button(GTK_GESTURE_SINGLE(c.get())) == GDK_BUTTON_SECONDARY)
+                context = GTK_GESTURE(c.get());
+        }
+        return context;
+    }
+    // Where the row named `name` is drawn: the middle of its expander, or of its name; (-1, -1)
+    // while it is not drawn.
+    std::pair<double, double> point_on(const std::string& name, bool on_label = false) const {
+        auto target = row(name);
+        GtkWidget* view = tree_view();
+        GtkWidget* found = find_widget(view, [&](GtkWidget* w) {
+            return GTK_IS_TREE_EXPANDER(w) && gtk_tree_expander_get_list_row(GTK_TREE_EXPANDER(w)) == target.get();
+        });
+        if (found && on_label) found = find_widget(found, [](GtkWidget* w) { return GTK_IS_INSCRIPTION(w); });
+        graphene_rect_t bounds{};
+        if (!target || !found || !gtk_widget_compute_bounds(found, view, &bounds) || bounds.size.width <= 0)
+            return std::pair<double, double>(-1, -1);
+        return std::pair<double, double>(bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2);
+    }
+    // The actions of the context menu's entries, in order.
+    std::vector<std::string> menu_actions() const {
+        std::vector<std::string> out;
+        GMenuModel* model = gtk_popover_menu_get_menu_model(GTK_POPOVER_MENU(context_popover()));
+        std::function<void(GMenuModel*)> walk = [&](GMenuModel* m) {
+            for (gint i = 0; m && i < g_menu_model_get_n_items(m); i++) {
+                gchar* action = nullptr;
+                if (g_menu_model_get_item_attribute(m, i, G_MENU_ATTRIBUTE_ACTION, "s", &action)) out.push_back(take(action));
+                for (const char* link : {G_MENU_LINK_SECTION, G_MENU_LINK_SUBMENU})
+                    if (auto sub = adopt(g_menu_model_get_item_link(m, i, link))) walk(sub.get());
+            }
+        };
+        walk(model);
+        return out;
+    }
     bool table_exists(const std::string& name) { return db.exec("SELECT count(*) FROM pg_class WHERE relname = " + quote(name)) == "1"; }
     static std::string quote(const std::string& text) {
         std::string out = "'";
@@ -376,10 +422,12 @@ TEST_F(Tree, RenameOfAMixedCaseTableToANameWithAQuote) {
     ASSERT_TRUE(spin_until([&] { return (input = app->titled("Corvane")) != nullptr; }));
     gtk_editable_set_text(GTK_EDITABLE(entry_of(input)), "it's \"quoted\"");
     g_signal_emit_by_name(find_button(GTK_WIDGET(input), "_Ok"), "clicked");
-    EXPECT_TRUE(spin_until([&] {
-        auto notes = app->notes();
-        return std::any_of(notes.begin(), notes.end(), [](const std::string& n) { return n.rfind("Rename database object failed: ", 0) == 0; });
-    }, 10000));
+    // The heading says what failed; the server's message is the body, without libpq's status name.
+    ASSERT_TRUE(spin_until([&] { return app->note("Rename database object failed") != nullptr; }, 10000))
+        << testing::PrintToString(app->notes());
+    std::string body = str_or(adw_message_dialog_get_body(app->note("Rename database object failed")));
+    EXPECT_NE(body.find("already exists"), std::string::npos) << body;
+    EXPECT_EQ(body.find("PGRES_"), std::string::npos) << body;
     EXPECT_TRUE(table_exists("alpha"));
     EXPECT_TRUE(row("alpha"));
 }
@@ -409,10 +457,11 @@ TEST_F(Tree, DeleteAndTruncateAskFirstAndShowFailures) {
     ASSERT_TRUE(activate("delete"));
     ASSERT_TRUE(spin_until([&] { return app->note("Are you sure to delete alpha ?") != nullptr; }));
     app->answer("Are you sure to delete alpha ?", "1");
-    EXPECT_TRUE(spin_until([&] {
-        auto notes = app->notes();
-        return std::any_of(notes.begin(), notes.end(), [](const std::string& n) { return n.rfind("Delete object failed: ", 0) == 0; });
-    }, 10000));
+    ASSERT_TRUE(spin_until([&] { return app->note("Delete object failed") != nullptr; }, 10000))
+        << testing::PrintToString(app->notes());
+    std::string body = str_or(adw_message_dialog_get_body(app->note("Delete object failed")));
+    EXPECT_NE(body.find("depend"), std::string::npos) << body;
+    EXPECT_EQ(body.find("PGRES_"), std::string::npos) << body;
     EXPECT_TRUE(table_exists("alpha"));
 
     // Truncate asks too, and only the second answer empties the table.
@@ -778,41 +827,9 @@ TEST_F(Tree, AnOverloadedFunctionIsDroppedAndRenamedByItsOwnArguments) {
 // A right click acts on the row under the pointer: that row alone is selected before its menu opens,
 // so the menu's commands reach it and not the row selected before.
 TEST_F(Tree, RightClickSelectsTheRowUnderThePointer) {
-    auto* view = GTK_WIDGET(gtk_widget_get_template_child(workspace->pane, CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE, "repository"));
-    auto* popover = GTK_POPOVER(gtk_widget_get_template_child(workspace->pane, CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE, "contextmenu"));
-    GtkGesture* context = nullptr;
-    auto controllers = adopt(gtk_widget_observe_controllers(view));
-    for (guint i = 0; i < g_list_model_get_n_items(controllers.get()); i++) {
-        auto c = adopt(G_OBJECT(g_list_model_get_item(controllers.get(), i)));
-        if (GTK_IS_GESTURE_CLICK(c.get()) && gtk_gesture_single_get_button(GTK_GESTURE_SINGLE(c.get())) == GDK_BUTTON_SECONDARY)
-            context = GTK_GESTURE(c.get());
-    }
+    auto* popover = context_popover();
+    GtkGesture* context = context_gesture();
     ASSERT_TRUE(context);
-    // Where a row is drawn: the middle of its expander, or of its name.
-    auto point_on = [&](const std::string& name, bool on_label) {
-        auto target = row(name);
-        GtkWidget* found = find_widget(view, [&](GtkWidget* w) {
-            return GTK_IS_TREE_EXPANDER(w) && gtk_tree_expander_get_list_row(GTK_TREE_EXPANDER(w)) == target.get();
-        });
-        if (found && on_label) found = find_widget(found, [](GtkWidget* w) { return GTK_IS_INSCRIPTION(w); });
-        graphene_rect_t bounds{};
-        if (!found || !gtk_widget_compute_bounds(found, view, &bounds) || bounds.size.width <= 0) return std::pair<double, double>(-1, -1);
-        return std::pair<double, double>(bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2);
-    };
-    auto menu_actions = [&] {
-        std::vector<std::string> out;
-        GMenuModel* model = gtk_popover_menu_get_menu_model(GTK_POPOVER_MENU(popover));
-        std::function<void(GMenuModel*)> walk = [&](GMenuModel* m) {
-            for (gint i = 0; m && i < g_menu_model_get_n_items(m); i++) {
-                gchar* action = nullptr;
-                if (g_menu_model_get_item_attribute(m, i, G_MENU_ATTRIBUTE_ACTION, "s", &action)) out.push_back(take(action));
-                for (const char* link : {G_MENU_LINK_SECTION, G_MENU_LINK_SUBMENU})
-                    if (auto sub = adopt(g_menu_model_get_item_link(m, i, link))) walk(sub.get());
-            }
-        };
-        walk(model);
-        return out;
-    };
     for (const bool on_label : {false, true}) {
         SCOPED_TRACE(on_label ? "on the name" : "on the expander");
         select("Tables");
@@ -849,4 +866,47 @@ TEST_F(Tree, RightClickSelectsTheRowUnderThePointer) {
     ASSERT_TRUE(activate("delete"));
     ASSERT_TRUE(spin_until([&] { return app->note("Are you sure to delete alpha ?") != nullptr; }));
     app->answer("Are you sure to delete alpha ?", "0");
+}
+
+// A right click on a database the connection is not on opens that database's own menu, on its row,
+// which stays collapsed: the tree does not go down to one of its tables, so the menu's commands
+// (View source, Truncate, Delete) reach the database the user clicked.
+TEST_F(TwoDatabases, RightClickOnAnotherDatabaseGivesItsOwnMenuWithoutOpeningIt) {
+    GtkGesture* context = context_gesture();
+    ASSERT_TRUE(context);
+    ASSERT_TRUE(spin_until([&] { return point_on(other.name()).first > 0; }));
+    auto [x, y] = point_on(other.name());
+    g_signal_emit_by_name(context, "pressed", 1, x, y);
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(context_popover())); }, 20000));
+    EXPECT_EQ(selected_name(), other.name());
+    // The connection is on the clicked database, as a selection puts it there.
+    EXPECT_EQ(scalar(conn.get(), "SELECT current_database()"), other.name());
+    auto clicked = row(other.name());
+    ASSERT_TRUE(clicked);
+    EXPECT_FALSE(gtk_tree_list_row_get_expanded(clicked.get()));
+    auto actions = menu_actions();
+    EXPECT_NE(std::find(actions.begin(), actions.end(), "repository.dump_all"), actions.end());
+    EXPECT_EQ(std::find(actions.begin(), actions.end(), "repository.copy_short_name"), actions.end()) << "not a table's menu";
+    // Nothing moves the selection away while the menu is open.
+    spin_for(300);
+    EXPECT_EQ(selected_name(), other.name());
+    EXPECT_FALSE(gtk_tree_list_row_get_expanded(row(other.name()).get()));
+    gtk_popover_popdown(context_popover());
+}
+
+// Refresh reads the objects again and leaves the tree as the user had it: the rows that were
+// expanded below the refreshed one are expanded again, and the selected row is selected again.
+TEST_F(Tree, RefreshKeepsWhatIsExpandedAndSelected) {
+    expand("Views");
+    expand("MixedCase");
+    ASSERT_TRUE(spin_until([&] { return children_of("MixedCase").size() == 3; }));
+    select("alpha");
+    db.exec("CREATE TABLE zeta (z integer)");
+    corvane_interface_contracts_ide_irepository_tree_list_refresh(repo(), row("public").get());
+    // Read again: the new table is there.
+    EXPECT_TRUE(spin_until([&] { return children_of("Tables") == std::vector<std::string>{"MixedCase", "alpha", "zeta"}; }, 10000))
+        << children_of("Tables").size();
+    EXPECT_TRUE(spin_until([&] { return children_of("MixedCase").size() == 3; }, 10000));
+    EXPECT_EQ(children_of("Views"), (std::vector<std::string>{"v"}));
+    EXPECT_TRUE(spin_until([&] { return selected_name() == "alpha"; }));
 }

@@ -89,6 +89,11 @@ TEST(ConnectionDialogOnServer, NewProfileTestedWithWrongAndRightPasswordThenSave
     bool names_auth = false;
     for (const auto& t : texts) names_auth = names_auth || t.find("password authentication failed") != std::string::npos;
     EXPECT_TRUE(names_auth);
+    // The whole reason shows, wrapped over as many lines as it takes, none of it cut off.
+    auto* response = GTK_LABEL(template_child(dialog, CORVANE_INTERFACE_DIALOGS_TYPE_CONNECTION_DIALOG, "label_response"));
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(response)) && gtk_widget_get_height(GTK_WIDGET(response)) > 0; }));
+    EXPECT_GT(pango_layout_get_line_count(gtk_label_get_layout(response)), 1);
+    EXPECT_FALSE(pango_layout_is_ellipsized(gtk_label_get_layout(response)));
 
     set_row(dialog, "entry_server_password", "right-one");
     click(dialog, "button_test");

@@ -53,7 +53,7 @@ TEST(StartPage, ListsThePlaceholderThenOrganizationsGroupsAndProfiles) {
     EXPECT_STREQ(gtk_widget_get_name(adw_carousel_get_nth_page(carousel, 1)), "view_detail");
 }
 
-TEST(StartPage, ThePlaceholderRowReadsUnknown) {
+TEST(StartPage, ThePlaceholderRowShowsNoProfileValues) {
     Activated a;  // an empty tree
     auto* page = a.starter();
     EXPECT_EQ(row_names(page), (std::vector<std::string>{"New connection"}));
@@ -65,7 +65,8 @@ TEST(StartPage, ThePlaceholderRowReadsUnknown) {
     auto first = std::find(texts.begin(), texts.end(), "New connection");
     ASSERT_LE(first + 8, texts.end());
     auto cells = std::vector<std::string>(first, first + 8);
-    EXPECT_EQ(cells, (std::vector<std::string>{"New connection", "UNKNOWN", "UNKNOWN", "", "", "0", "Not use", "Not use"}));
+    // It stands for no profile: it has no provider, database, port, SSL or tunnel to show.
+    EXPECT_EQ(cells, (std::vector<std::string>{"New connection", "", "", "", "", "", "", ""}));
     // The grid shows the provider's icon name, "unknown" for the placeholder.
     GtkWidget* grid = view(a, "view_iconic");
     ASSERT_TRUE(spin_until([&] { return shows_text(grid, "New connection"); }));
@@ -178,4 +179,92 @@ TEST(StartPage, DroppedDatabaseFilesEndInTheUnsupportedNote) {
     ASSERT_TRUE(a.note("Failed to open connection"));
     EXPECT_STREQ(adw_message_dialog_get_body(a.note("Failed to open connection")), "This database is not supported");
     EXPECT_TRUE(a.note("Support SQLite database file(.db/.sqlite) only"));
+}
+
+namespace {
+
+GtkWidget* first_below(GtkWidget* root, const std::function<bool(GtkWidget*)>& match) {
+    if (match(root)) return root;
+    for (GtkWidget* c = gtk_widget_get_first_child(root); c; c = gtk_widget_get_next_sibling(c))
+        if (GtkWidget* w = first_below(c, match)) return w;
+    return nullptr;
+}
+
+// The middle of the row showing `name` in `v`, in the view's coordinates; (-1, -1) while not drawn.
+std::pair<double, double> point_on(GtkWidget* v, CorvaneInterfaceStarterStarterView* page, const std::string& name) {
+    GtkTreeListRow* target = row_named(page, name);
+    GtkWidget* expander = first_below(v, [&](GtkWidget* w) {
+        return GTK_IS_TREE_EXPANDER(w) && gtk_tree_expander_get_list_row(GTK_TREE_EXPANDER(w)) == target && gtk_widget_get_mapped(w);
+    });
+    graphene_rect_t bounds{};
+    if (!target || !expander || !gtk_widget_compute_bounds(expander, v, &bounds) || bounds.size.width <= 0)
+        return {-1, -1};
+    return {bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2};
+}
+
+GtkPopoverMenu* popover_of(GtkWidget* v) {
+    return GTK_POPOVER_MENU(first_below(v, [](GtkWidget* w) { return GTK_IS_POPOVER_MENU(w); }));
+}
+
+}  // namespace
+
+// A right click acts on the row under the pointer, not on the row selected before: that row becomes
+// the selected one and its menu opens, so "Edit connection" edits the profile the user clicked.
+TEST(StartPage, ARightClickOpensTheMenuOfTheRowUnderThePointer) {
+    Activated a(seed_tree);
+    auto* page = a.starter();
+    AdwCarousel* carousel = corvane_interface_starter_starter_view_get_carousel(page);
+    const struct { const char* view; guint carousel_page; } views[] = {{"view_iconic", 0}, {"view_detail", 1}};
+    for (const auto& c : views) {
+        SCOPED_TRACE(c.view);
+        GtkWidget* v = view(a, c.view);
+        // A right click at the middle of the row named `name`, on the carousel page in front.
+        auto right_click = [&](const std::string& name) {
+            corvane_interface_starter_starter_view_scroll_to_page(page, c.carousel_page);
+            ASSERT_TRUE(spin_until([&] { return adw_carousel_get_position(carousel) == double(c.carousel_page); }));
+            ASSERT_TRUE(spin_until([&] { return point_on(v, page, name).first >= 0; }));
+            auto [x, y] = point_on(v, page, name);
+            corvane_interface_starter_starter_view_context_menu(page, v, x, y);
+        };
+        auto menu = [&](const char* id) {
+            return G_MENU_MODEL(gtk_widget_get_template_child(GTK_WIDGET(page), CORVANE_INTERFACE_STARTER_TYPE_STARTER_VIEW, id));
+        };
+        ASSERT_TRUE(select_row(page, "S3"));
+        ASSERT_NO_FATAL_FAILURE(right_click("S4"));
+        EXPECT_EQ(name_of(corvane_interface_starter_starter_view_get_selected_item(page)), "S4");
+        ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(popover_of(v))); }));
+        EXPECT_EQ(gtk_popover_menu_get_menu_model(popover_of(v)), menu("menu_connection"));
+        gtk_popover_popdown(GTK_POPOVER(popover_of(v)));
+        ASSERT_TRUE(a.activate("starter.edit"));
+        ASSERT_TRUE(spin_until([&] { return a.connection_dialog() != nullptr; }));
+        EXPECT_EQ(row_text(a.connection_dialog(), "entry_row_name"), "S4");
+        a.close_toplevels();
+        ASSERT_TRUE(spin_until([&] { return a.connection_dialog() == nullptr; }));
+
+        // A group's row gives the group's menu.
+        ASSERT_NO_FATAL_FAILURE(right_click("G2"));
+        EXPECT_EQ(name_of(corvane_interface_starter_starter_view_get_selected_item(page)), "G2");
+        ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(popover_of(v))); }));
+        EXPECT_EQ(gtk_popover_menu_get_menu_model(popover_of(v)), menu("menu_group"));
+        gtk_popover_popdown(GTK_POPOVER(popover_of(v)));
+    }
+}
+
+// Only the start page the user sees answers keys: the main window's start page is hidden behind a
+// workspace tab, and what is typed there (Return, N) does nothing.
+TEST(StartPage, AHiddenStartPageIgnoresKeys) {
+    Activated a(seed_tree);
+    auto* hidden = a.starter();
+    ASSERT_TRUE(select_row(hidden, "Org A"));
+    auto workspace = adopt(corvane_interface_workbench_create_workspace(a.window));
+    ASSERT_TRUE(spin_until([&] { return !gtk_widget_get_mapped(GTK_WIDGET(hidden)); }));
+    for (const char* name : {"view_iconic", "view_detail"}) {
+        SCOPED_TRACE(name);
+        GtkWidget* v = view(a, name);
+        press_key(v, GDK_KEY_Return);
+        EXPECT_FALSE(gtk_tree_list_row_get_expanded(row_named(hidden, "Org A")));
+        press_key(v, GDK_KEY_n);
+        spin_for(50);
+        EXPECT_EQ(a.connection_dialog(), nullptr);
+    }
 }

@@ -399,8 +399,15 @@ TEST(ExplorerView, TheIconLayoutShowsEscapedNames) {
 TEST(ExplorerView, ContextMenusFollowTheKindAndTheSelection) {
     Tab t;
     GtkWidget* grid = GTK_WIDGET(t.view()->view_detail);
-    spin_for(100);
-    double below = gtk_widget_get_height(grid) - 5;  // under the rows
+    // The rows are laid out, and the grid is taller than they are: there is room under them.
+    double below = 0;
+    ASSERT_TRUE(spin_until([&] {
+        GtkWidget* last = find_widget(grid, [](GtkWidget* w) { return is_cell(w) && text_of(w) == "gamma"; });
+        graphene_rect_t bounds;
+        if (!last || gtk_widget_get_height(last) <= 0 || !gtk_widget_compute_bounds(last, grid, &bounds)) return false;
+        below = gtk_widget_get_height(grid) - 5;
+        return below > bounds.origin.y + bounds.size.height + 5;
+    }, 20000));
     auto menu_of = [&] { return gtk_popover_menu_get_menu_model(t.view()->pop_menu_detail); };
     auto common_last = [](GMenuModel* menu) {
         gint n = g_menu_model_get_n_items(menu);

@@ -114,3 +114,52 @@ TEST(QueryActions, WorksheetActionsDoNothingElsewhereButKeepTheirState) {
     EXPECT_STREQ(gtk_window_get_title(snippet), "Append snippet");
     EXPECT_EQ(gtk_window_get_transient_for(snippet), GTK_WINDOW(tab.app->window));
 }
+
+// F5 from the editor: the results come forward while the keyboard stays in the editor, so that what
+// the user types next goes on into the SQL. When the last statement failed, the book shows its
+// message, not the grid of the run before.
+TEST(QueryActions, F5KeepsTheKeyboardInTheEditorAndAFailureBringsItsMessageForward) {
+    OpenedTab tab;
+    View* view = tab.new_query();
+    ASSERT_TRUE(view);
+    auto* editor = corvane_interface_contracts_iview_executable_get_view_editor(exe(view));
+    GtkWidget* text = GTK_WIDGET(editor->editor);
+    GtkNotebook* book = corvane_interface_contracts_iview_executable_get_book_results(exe(view));
+    auto focus = [&] { return gtk_root_get_focus(GTK_ROOT(tab.app->window)); };
+    auto f5 = static_cast<bool (*)(GtkWidget*, guint)>(&press_key);
+    // How many times the message pane holds `line`.
+    auto count = [&](const std::string& line) {
+        auto* pane = corvane_interface_contracts_iview_executable_get_view_message(exe(view));
+        GtkTextBuffer* messages = gtk_text_view_get_buffer(pane->editor_message);
+        GtkTextIter a, b;
+        gtk_text_buffer_get_bounds(messages, &a, &b);
+        CString all(gtk_text_buffer_get_text(messages, &a, &b, FALSE));
+        int n = 0;
+        for (size_t at = std::string(all.get()).find(line); at != std::string::npos; at = std::string(all.get()).find(line, at + 1)) n++;
+        return n;
+    };
+    // Runs `sql` with F5 from the editor and waits for the line that ends the run.
+    auto run = [&](const char* sql, const std::string& last_line) {
+        int before = count(last_line);
+        gtk_text_buffer_set_text(GTK_TEXT_BUFFER(editor->buffer), sql, -1);
+        gtk_widget_grab_focus(text);
+        ASSERT_EQ(focus(), text);
+        ASSERT_TRUE(f5(GTK_WIDGET(tab.app->window), GDK_KEY_F5));
+        ASSERT_TRUE(spin_until([&] { return count(last_line) > before; }, 15000)) << sql;
+        spin_for(50);
+    };
+
+    run("SELECT 1 AS a", "affected rows: 1");
+    EXPECT_EQ(result_titles(view), std::vector<std::string>{"Result 1"});
+    EXPECT_EQ(gtk_notebook_get_current_page(book), 1);
+    EXPECT_EQ(focus(), text);
+
+    run("SELECT 1/0", "division by zero");
+    EXPECT_EQ(gtk_notebook_get_current_page(book), 0) << "the Message page";
+    EXPECT_EQ(focus(), text);
+
+    // The next run that gives a table shows its grid again.
+    run("SELECT 2 AS b", "affected rows: 1");
+    EXPECT_TRUE(spin_until([&] { return gtk_notebook_get_current_page(book) == 1; }));
+    EXPECT_EQ(focus(), text);
+}

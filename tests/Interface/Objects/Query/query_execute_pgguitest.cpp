@@ -148,7 +148,7 @@ TEST(QueryExecute, FirstRowsShowWhileTheRestArrive) {
 
 // A worksheet that has been shown and left idle (its first result grid is made meanwhile) still
 // shows nothing of the results until a run brings its first table: then the results pane comes up
-// with the table's rows and the focus moves into it, as for a run made at once.
+// with the table's rows, as for a run made at once, and the keyboard stays in the editor.
 TEST(QueryExecute, AnIdleWorksheetShowsResultsOnlyWithTheFirstTable) {
     QueryFixture f;
     spin_for(300);
@@ -161,11 +161,11 @@ TEST(QueryExecute, AnIdleWorksheetShowsResultsOnlyWithTheFirstTable) {
     EXPECT_TRUE(f.titles().empty());
 
     f.type("SELECT g FROM generate_series(1, 40) g");
+    GtkWidget* editor = GTK_WIDGET(corvane_interface_contracts_iview_executable_get_view_editor(exe(f.view))->editor);
+    gtk_widget_grab_focus(editor);
     f.run();
     EXPECT_TRUE(gtk_widget_get_visible(pane));
     EXPECT_EQ(f.titles(), std::vector<std::string>{"Result 1"});
     EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(f.model_at(1))), 40u);
-    GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(f.window));
-    ASSERT_NE(focus, nullptr);
-    EXPECT_TRUE(focus == GTK_WIDGET(f.book()) || gtk_widget_is_ancestor(focus, GTK_WIDGET(f.book())));
+    EXPECT_EQ(gtk_root_get_focus(GTK_ROOT(f.window)), editor);
 }

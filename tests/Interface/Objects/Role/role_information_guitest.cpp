@@ -106,3 +106,22 @@ TEST(UserInformation, ReadsNumbersAsOnAndANewPageSavesItsDefaults) {
     EXPECT_TRUE(gtk_widget_has_css_class(GTK_WIDGET(s.w<GtkEntry>("entry_role_password2")), "success"));
     EXPECT_FALSE(corvane_interface_objects_information_page_passwords_differ(s.page));
 }
+
+// The password entries of both pages hide what is typed behind a bullet (GTK's own choice of
+// bullet for the font), never behind a letter or a digit.
+TEST(RoleInformation, PasswordsShowBullets) {
+    for (Page* page : {CORVANE_INTERFACE_OBJECTS_WORK_PAGE(corvane_interface_objects_role_information_postgre_sql_new()),
+                       CORVANE_INTERFACE_OBJECTS_WORK_PAGE(corvane_interface_objects_user_information_postgre_sql_new())}) {
+        Shown s(page);
+        SCOPED_TRACE(G_OBJECT_TYPE_NAME(page));
+        for (const char* name : {"entry_role_password", "entry_role_password2"}) {
+            GtkEntry* entry = s.w<GtkEntry>(name);
+            EXPECT_FALSE(gtk_entry_get_visibility(entry)) << name;
+            gunichar shown = gtk_entry_get_invisible_char(entry);
+            EXPECT_FALSE(g_unichar_isalnum(shown)) << name << " hides with U+" << std::hex << shown;
+            // One of the bullets GTK picks (black circle, bullet, heavy asterisk, ...) or, for a
+            // font without any, the asterisk.
+            EXPECT_TRUE(shown == 0x25CF || shown == 0x2022 || shown == 0x2731 || shown == 0x273A || shown == '*') << std::hex << shown;
+        }
+    }
+}

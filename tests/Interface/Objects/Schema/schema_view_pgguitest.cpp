@@ -117,7 +117,9 @@ TEST(SchemaEditor, AFailingStatementRollsTheSaveBackAndKeepsTheEdits) {
     PQfinish(admin);
     e.save();
     ASSERT_EQ(e.notes().size(), 1u);
-    EXPECT_NE(e.notes()[0].find("does not exist"), std::string::npos) << e.notes()[0];
+    // The heading says what failed; the server's message is the body.
+    EXPECT_EQ(e.notes()[0], "Failed to save schema");
+    EXPECT_NE(e.bodies()[0].find("does not exist"), std::string::npos) << e.bodies()[0];
     e.close_notes();
     // Nothing was applied; the editor keeps the edits and stays modified.
     EXPECT_EQ(e.server("SELECT string_agg(nspname, ',') FROM pg_namespace WHERE nspname IN ('kept', 'renamed')"), "kept");

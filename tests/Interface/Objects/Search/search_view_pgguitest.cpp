@@ -409,3 +409,37 @@ TEST(SearchView, TheRowsShowTheHitsOfTheLatestSearch) {
         EXPECT_EQ(shown(), expected());
     }
 }
+
+// A hit is shown as what it is: the view, which the collected metadata files like a table, is a
+// view (and the "View" category finds it, "Table" does not); a key word belongs to no database or
+// schema, and a routine filed under no schema of its own shows none.
+TEST(SearchView, AHitShowsItsRealKind) {
+    SearchTab t;
+    ASSERT_TRUE(t.view);
+    auto hit = [&](const std::string& name) {
+        for (const auto& r : t.rows())
+            if (r.name == name) return r;
+        return Row{"", 0, "<none>", ""};
+    };
+    t.search("order_view");
+    EXPECT_EQ(hit("order_view").category, 8u);
+    EXPECT_EQ(hit("order_view").schema, "shop");
+    t.category("8");
+    EXPECT_EQ(hit("order_view").category, 8u);
+    t.search("order_");
+    t.category("4");
+    EXPECT_EQ(hit("order_view").name, "") << "not a table";
+    EXPECT_EQ(hit("order_lines").category, 4u);
+
+    t.category("255");
+    t.add(32, "SQL", "", "qqkeyword");
+    t.add(64, "FUN", "", "qqfunction");
+    t.search("qq");
+    EXPECT_EQ(hit("qqkeyword").category, 32u);
+    EXPECT_EQ(hit("qqkeyword").schema, "");
+    EXPECT_EQ(hit("qqfunction").category, 64u);
+    EXPECT_EQ(hit("qqfunction").schema, "");
+    ASSERT_TRUE(t.select("qqkeyword", 32));
+    auto* selected = CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_DETAIL(corvane_interface_objects_search_view_get_selected(t.view));
+    EXPECT_STREQ(str_or(corvane_interface_intelli_sense_member_detail_get_database(selected)), "");
+}

@@ -176,8 +176,11 @@ TEST(TableEditor, AFailingSaveUndoesEverythingAndKeepsTheEdits) {
     ASSERT_TRUE(activate(tab, "table.save"));
     // The rename ran first; the type change failed; both are undone and the reason is shown.
     ASSERT_TRUE(spin_until([&] { return !tab.app->notes().empty(); }));
-    auto notes = tab.app->notes();
-    EXPECT_NE(notes[0].find("invalid input syntax for type integer"), std::string::npos) << notes[0];
+    // The heading says what failed; the server's message is the body.
+    AdwMessageDialog* note = tab.app->note("Failed to save table");
+    ASSERT_TRUE(note) << testing::PrintToString(tab.app->notes());
+    std::string body = str_or(adw_message_dialog_get_body(note));
+    EXPECT_NE(body.find("invalid input syntax for type integer"), std::string::npos) << body;
     EXPECT_EQ(catalog(tab.db, "SELECT string_agg(attname || ' ' || format_type(atttypid, atttypmod), ', ' ORDER BY attnum) "
                               "FROM pg_attribute WHERE attrelid = 't'::regclass AND attnum > 0"),
               "a integer, b text, c integer");

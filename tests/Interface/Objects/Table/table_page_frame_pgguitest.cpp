@@ -61,8 +61,11 @@ TEST(TablePageFrame, ListsFillInTurnAndAFailureStopsThemCleanly) {
     EXPECT_FALSE(f.dirty());
     auto alerts = visible_windows(ADW_TYPE_MESSAGE_DIALOG);
     ASSERT_EQ(alerts.size(), 1u);
+    // libpq's status name is no heading: the server's message is the body.
     std::string heading = adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(alerts[0]));
-    EXPECT_NE(heading.find("no_such_table"), std::string::npos) << heading;
-    EXPECT_STREQ(adw_message_dialog_get_body(ADW_MESSAGE_DIALOG(alerts[0])), "");
+    EXPECT_EQ(heading, "The database reported an error");
+    std::string body = str_or(adw_message_dialog_get_body(ADW_MESSAGE_DIALOG(alerts[0])));
+    EXPECT_NE(body.find("no_such_table"), std::string::npos) << body;
+    EXPECT_EQ(body.find("PGRES_"), std::string::npos) << body;
     gtk_window_destroy(alerts[0]);
 }
