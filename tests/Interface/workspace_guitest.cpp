@@ -185,18 +185,6 @@ void bind_file(GtkWidget* page, const std::string& path) {
     }
 }
 
-// Whether a note or question whose heading begins with `heading` is shown now.
-bool note_shown(const std::string& heading) {
-    GListModel* tops = gtk_window_get_toplevels();
-    for (guint i = 0; i < g_list_model_get_n_items(tops); i++) {
-        auto w = adopt(static_cast<GObject*>(g_list_model_get_item(tops, i)));
-        if (ADW_IS_MESSAGE_DIALOG(w.get()) && gtk_widget_get_visible(GTK_WIDGET(w.get())) &&
-            g_str_has_prefix(str_or(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w.get()))), heading.c_str()))
-            return true;
-    }
-    return false;
-}
-
 // A visible note or question whose heading begins with `heading`, waiting for it.
 AdwMessageDialog* wait_note(const std::string& heading) {
     AdwMessageDialog* dialog = nullptr;
