@@ -1013,7 +1013,7 @@ TEST(WorkbenchQuit, CancelInTheFirstFileDialogEndsTheRound) {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     EXPECT_TRUE(visible_windows(GTK_TYPE_FILE_CHOOSER_DIALOG).empty()) << "a second file dialog opened";
     G_GNUC_END_IGNORE_DEPRECATIONS
-    EXPECT_TRUE(visible_windows(ADW_TYPE_MESSAGE_DIALOG).empty()) << "a cancel says nothing";
+    EXPECT_FALSE(wait_note_for("Failed to save file", 300)) << "a cancel says nothing";
     EXPECT_NE(gtk_application_get_windows(GTK_APPLICATION(a.app.get())), nullptr);
     EXPECT_EQ(text_of(first), "select 'first';\n");
     EXPECT_EQ(text_of(second), "select 'second';\n");
