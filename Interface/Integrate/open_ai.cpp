@@ -64,8 +64,9 @@ void take_reply(Reply& reply) {
     JsonNode* node = corvane::dravon::parse_json_text(reply.text, _("The AI service's reply"), error.out(),
                                                       corvane::dravon::kJsonDepthMax);
     if (!node) {
+        // The parser's error, as the caller has always had it (a refused text fails the same way).
         main_log(LogLevel::Warning, "OpenAI response refused: %s", error->message);
-        g_task_return_error(task, unusable_reply());
+        g_task_return_error(task, error.release());
         return;
     }
     std::unique_ptr<JsonNode, decltype(&json_node_unref)> root(node, json_node_unref);
