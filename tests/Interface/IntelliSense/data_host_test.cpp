@@ -126,7 +126,11 @@ TEST(DataHost, GetMembersSortsDescendingCaselessAndSkipsEmptyPrefix) {
 
 TEST(DataHost, LimitIsAppliedAfterSortingWhateverTheInsertionOrder) {
     std::vector<std::string> names;
-    for (int i = 0; i < 500; ++i) names.push_back(g_strdup_printf("col_%03d", i));
+    for (int i = 0; i < 500; ++i) {
+        char name[16];
+        g_snprintf(name, sizeof name, "col_%03d", i);
+        names.push_back(name);
+    }
     std::mt19937 rng(42);
     for (int round = 0; round < 3; ++round) {
         std::shuffle(names.begin(), names.end(), rng);
