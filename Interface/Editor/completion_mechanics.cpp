@@ -326,12 +326,14 @@ GtkSourceSnippet* expansion(CorvaneInterfaceIntelliSenseCodeUnit* unit) {
         const char* a = g_utf8_offset_to_pointer(text, from);
         const char* b = g_utf8_offset_to_pointer(text, to);
         std::string piece(a, size_t(b - a));
-        GtkSourceSnippetChunk* chunk = gtk_source_snippet_chunk_new();
+        // The snippet takes a reference of its own and leaves the floating one: ours, dropped below.
+        GtkSourceSnippetChunk* chunk = GTK_SOURCE_SNIPPET_CHUNK(g_object_ref_sink(gtk_source_snippet_chunk_new()));
         // Plain text: the chunk's spec language ($1, ${…}) must not apply to SQL.
         gtk_source_snippet_chunk_set_text(chunk, piece.c_str());
         gtk_source_snippet_chunk_set_text_set(chunk, TRUE);
         gtk_source_snippet_chunk_set_focus_position(chunk, focus);
         gtk_source_snippet_add_chunk(snippet, chunk);
+        g_object_unref(chunk);
     };
     glong at = 0;
     gint focus = 1;

@@ -64,7 +64,7 @@ void take_reply(Reply& reply) {
     JsonNode* node = corvane::dravon::parse_json_text(reply.text, _("The AI service's reply"), error.out(),
                                                       corvane::dravon::kJsonDepthMax);
     if (!node) {
-        // The parser's own error reaches the caller, as a reply json-glib cannot read always did.
+        // The parser's error, as the caller has always had it (a refused text fails the same way).
         main_log(LogLevel::Warning, "OpenAI response refused: %s", error->message);
         g_task_return_error(task, error.release());
         return;

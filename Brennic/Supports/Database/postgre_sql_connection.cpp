@@ -545,9 +545,11 @@ static void connection_finalize(GObject* obj) {
         }
         // The provider is closed by the worker after the jobs already queued, and the log let go.
         auto provider = core->provider;
-        core->ready.push_back(Job{[provider, core] {
+        // The job holds the core weakly: a job that never runs (no worker was started) must not
+        // keep the core that holds it.
+        core->ready.push_back(Job{[provider, weak = std::weak_ptr<Core>(core)] {
                                       if (provider) corvane_providers_contracts_iprovider_close(provider.get(), nullptr);
-                                      core->release_log();
+                                      if (auto held = weak.lock()) held->release_log();
                                   },
                                   [](GError* e) { g_error_free(e); }});
         core->wake.notify_one();
@@ -662,9 +664,9 @@ static void conn_close(Self* self) {
         // provider is closed on the worker once that statement has ended.
         if (core->busy.load() && !core->on_worker()) corvane::dravon::postgre_sql_provider_cancel(provider.get());
         // The log is let go after the statement that ran, which may still write its failure to it.
-        auto close_provider = [provider, core] {
+        auto close_provider = [provider, weak = std::weak_ptr<Core>(core)] {
             corvane_providers_contracts_iprovider_close(provider.get(), nullptr);
-            core->release_log();
+            if (auto held = weak.lock()) held->release_log();
         };
         if (core->on_worker()) close_provider();
         else core->submit(Job{close_provider, [](GError* e) { g_error_free(e); }}, true);

@@ -65,7 +65,7 @@ TEST(CodeUtils, ConvertsStrings) {
         {"\xe6\x97\xa5\n\xe6\x9c\xac", CR, "\xe6\x97\xa5\r\xe6\x9c\xac"},
         {"plain", CRLF, "plain"},
         {"", LF, ""},
-        {"a\nb", GtkSourceNewlineType(7), "a\r\nb"},
+        {"a\nb", GtkSourceNewlineType(3), "a\r\nb"},
     };
     for (const auto& c : cases) {
         CString out(corvane_interface_editor_code_utils_convert_string_line_ending(c.text, c.type));
@@ -87,7 +87,7 @@ TEST(CodeUtils, ConvertsEveryTerminatorOfABuffer) {
         {"\r\n\r\n", CR, "\r\r"},
         {"end\r", LF, "end\n"},
         {"\xc3\xa9\n\xe2\x82\xac\r\n", CR, "\xc3\xa9\r\xe2\x82\xac\r"},
-        {"a\nb", GtkSourceNewlineType(7), "a\nb"},
+        {"a\nb", GtkSourceNewlineType(3), "a\nb"},
     };
     for (const auto& c : cases) {
         auto buffer = buffer_with(c.text);

@@ -87,10 +87,12 @@ TEST(DataHost, ExactLookupsUseTheDefaultDatabase) {
     append(host.get(), column("other", "public", "orders", "total", 5, "float8"));
     EXPECT_EQ(corvane_interface_intelli_sense_data_host_get_member_location(host.get(), "public", "orders", "total"), 3);
     EXPECT_EQ(corvane_interface_intelli_sense_data_host_get_member_location(host.get(), "public", "orders", "nope"), 0);
-    gchar* sig = g_strdup("junk");
+    // What the out argument held before is overwritten, not freed.
+    char junk[] = "junk";
+    gchar* sig = junk;
     EXPECT_FALSE(corvane_interface_intelli_sense_data_host_get_member_signature(host.get(), "public", "orders", "nope", &sig));
     EXPECT_STREQ(sig, "");
-    g_free(sig);
+    if (sig != junk) g_free(sig);
     EXPECT_EQ(corvane_interface_intelli_sense_data_host_query(host.get(), "public", "orders", "nope"), nullptr);
     corvane_interface_intelli_sense_data_host_set_database_default(host.get(), "other");
     EXPECT_EQ(corvane_interface_intelli_sense_data_host_get_member_location(host.get(), "public", "orders", "total"), 5);
@@ -124,7 +126,11 @@ TEST(DataHost, GetMembersSortsDescendingCaselessAndSkipsEmptyPrefix) {
 
 TEST(DataHost, LimitIsAppliedAfterSortingWhateverTheInsertionOrder) {
     std::vector<std::string> names;
-    for (int i = 0; i < 500; ++i) names.push_back(g_strdup_printf("col_%03d", i));
+    for (int i = 0; i < 500; ++i) {
+        char name[16];
+        g_snprintf(name, sizeof name, "col_%03d", i);
+        names.push_back(name);
+    }
     std::mt19937 rng(42);
     for (int round = 0; round < 3; ++round) {
         std::shuffle(names.begin(), names.end(), rng);
