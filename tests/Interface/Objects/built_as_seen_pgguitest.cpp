@@ -440,12 +440,12 @@ void saved_objects_show_in_the_list_and_the_tree() {
     ASSERT_EQ(chosen, views.get());
 
     // The object list shows the schema's views.
-    GActionGroup* explorer = corvane_interface_helpers_action_helper_lookup_group("explorer");
-    ASSERT_TRUE(explorer);
     ASSERT_TRUE(spin_until([&] {
         auto* schema = static_cast<const char*>(g_object_get_data(G_OBJECT(ws.explorer()), "object-schema"));
         return schema && *schema && !corvane_interface_objects_explorer_view_get_loading(ws.explorer());
     }, 15000));
+    GActionGroup* explorer = corvane_interface_helpers_action_helper_lookup_group("explorer");
+    ASSERT_TRUE(explorer);
     g_action_group_activate_action(explorer, "view", nullptr);
     ASSERT_TRUE(spin_until([&] { return !corvane_interface_objects_explorer_view_get_loading(ws.explorer()) && has(listed(ws), "v0"); }, 15000))
         << joined(listed(ws));
