@@ -21,7 +21,6 @@
 #include "Interface/Objects/Routine/imockable.hpp"
 #include "Interface/Objects/View/materialized_view.hpp"
 #include "Interface/Objects/View/standard_view.hpp"
-#include "Interface/Dialogs/input_dialog.hpp"
 #include "Interface/Repository/repository_pane.hpp"
 
 using namespace corvane;
@@ -395,23 +394,6 @@ std::vector<std::string> children_of(GtkTreeListRow* row) {
             out.emplace_back(corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(item.get())));
     }
     return out;
-}
-
-// Answers the name prompt of a save with `name`, as its OK button does.
-bool answer_prompt(const std::string& name) {
-    GtkWindow* prompt = nullptr;
-    if (!spin_until([&] {
-            for (GtkWindow* w : visible_windows(CORVANE_INTERFACE_DIALOGS_TYPE_INPUT_DIALOG)) prompt = w;
-            return prompt != nullptr;
-        }, 10000))
-        return false;
-    spin_for(200);  // a dialog closed the moment it shows trips GTK 4.8
-    auto* entry = GTK_ENTRY(gtk_widget_get_template_child(GTK_WIDGET(prompt), CORVANE_INTERFACE_DIALOGS_TYPE_INPUT_DIALOG, "entry_user_text"));
-    gtk_editable_set_text(GTK_EDITABLE(entry), name.c_str());
-    auto hold = retain(prompt);
-    g_signal_emit_by_name(prompt, "response", name.c_str());
-    gtk_window_destroy(prompt);
-    return true;
 }
 
 void saved_objects_show_in_the_list_and_the_tree() {
