@@ -91,6 +91,9 @@ struct CorvaneInterfaceRepositoryRepositoryPanePrivate {
     guint build = 0;
     bool switching = false;
     bool disposed = false;
+    // A refresh collapses a row and selects again the row that was selected: the object list keeps
+    // what it shows (the user may have turned it to another kind since).
+    bool restoring = false;
     // A context menu asked for on a row of another database: the rows from the database down to
     // the one clicked, and where the pointer was. The tree built after the switch shows that row
     // selected, as it was, and its menu.
@@ -607,6 +610,7 @@ void tree_selection_changed_handler(GtkSelectionModel*, guint, guint, gpointer d
     auto* self = P(data);
     auto* p = priv(self);
     corvane::repository::update_commands();
+    if (p->restoring) return;
     auto row = selected_row(self);
     MetaObject* found = row_object(row.get());
     if (!found || !p->connection) return;
@@ -918,7 +922,9 @@ void real_tree_list_refresh(Self* iface, GtkTreeListRow* row) {
                 inside = path[i].name == top[i].name && path[i].kind == top[i].kind && path[i].folder == top[i].folder;
             if (inside) selected.assign(path.begin() + long(top.size()), path.end());
         }
+        p->restoring = true;
         gtk_tree_list_row_set_expanded(target.get(), FALSE);
+        p->restoring = false;
         guint build = p->build;
         auto keep = corvane::retain(self);
         expand_then(self, target.get(), [keep, target, below = std::move(below), selected = std::move(selected), build]() mutable {
@@ -927,7 +933,10 @@ void real_tree_list_refresh(Self* iface, GtkTreeListRow* row) {
             expand_again(self, target.get(), below);
             if (selected.empty()) return;
             walk_down(self, target, std::move(selected), 0, [keep](Ref<GtkTreeListRow> row) {
-                if (row) select_row(keep.get(), row.get());
+                if (!row) return;
+                priv(keep.get())->restoring = true;
+                select_row(keep.get(), row.get());
+                priv(keep.get())->restoring = false;
             });
         });
     }

@@ -2,8 +2,11 @@
 // checked on the test server: an overloaded function opened from the object list changes only
 // that overload (and its preview shows the drop its save runs), a role's expiry is set and cleared,
 // a materialized view made again keeps its grants and comments, the builder's statement runs after
-// a condition row is removed or left without a value, and a column named like a key is added to a
-// table that has rows.
+// a condition row is removed or left without a value, a column named like a key is added to a
+// table that has rows, and an object an editor makes or renames shows in the object list and the
+// object tree as soon as it is saved.
+#include <algorithm>
+
 #include "tests/Interface/Objects/editor_support.hpp"
 #include "tests/Interface/Objects/opened_workspace.hpp"
 #include "tests/Interface/Objects/Table/table_editor_support.hpp"
@@ -18,6 +21,7 @@
 #include "Interface/Objects/Routine/imockable.hpp"
 #include "Interface/Objects/View/materialized_view.hpp"
 #include "Interface/Objects/View/standard_view.hpp"
+#include "Interface/Repository/repository_pane.hpp"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -182,10 +186,18 @@ void role_expiry_set_then_cleared() {
     EXPECT_STREQ(str_or(gtk_menu_button_get_label(GTK_MENU_BUTTON(w("button_role_expire")))), "");
     EXPECT_TRUE(e.modified());
     EXPECT_EQ(e.preview(view->preview), "ALTER ROLE " + q(role.name) + " WITH VALID UNTIL 'infinity';\n\n");
+    // Saved while the SQL Preview is in front: it shows the new (empty) script at once.
+    auto* shown = reinterpret_cast<CorvaneInterfaceEditorCodeView*>(
+        gtk_widget_get_template_child(GTK_WIDGET(view->preview), CORVANE_INTERFACE_OBJECTS_TYPE_PREVIEW_PAGE, "editor_preview"));
+    gtk_notebook_set_current_page(view->book_main, gtk_notebook_get_n_pages(view->book_main) - 1);
+    spin_for(10);
+    ASSERT_EQ(EditorFixture::text_of(shown), "ALTER ROLE " + q(role.name) + " WITH VALID UNTIL 'infinity';\n\n");
     save(CORVANE_INTERFACE_OBJECTS_WORKSHEET(view));
     EXPECT_TRUE(e.notes().empty());
     EXPECT_EQ(e.db.exec("SELECT rolvaliduntil::text FROM pg_roles WHERE rolname = '" + role.name + "'"), "infinity");
     EXPECT_FALSE(e.modified());
+    EXPECT_EQ(gtk_notebook_get_current_page(view->book_main), gtk_notebook_get_n_pages(view->book_main) - 1);
+    EXPECT_EQ(EditorFixture::text_of(shown), "\n");
     EXPECT_EQ(e.preview(view->preview), "\n");
 }
 
@@ -346,6 +358,131 @@ void key_like_column_added_to_a_table_with_rows() {
     EXPECT_EQ(tab.db.exec("SELECT count(*) FROM orders WHERE customer_id IS NULL"), "2");
 }
 
+// ---- objects made and renamed in editors, seen in the object list and the tree ---------------------
+
+// The texts of the object list's rows (each row's first value).
+std::vector<std::string> listed(OpenedWorkspace& ws) {
+    std::vector<std::string> out;
+    GListModel* rows = G_LIST_MODEL(ws.explorer()->selection);
+    for (guint i = 0; i < g_list_model_get_n_items(rows); i++) {
+        auto row = adopt(static_cast<CorvaneProvidersContractsRowModel*>(g_list_model_get_item(rows, i)));
+        auto value = adopt(corvane_providers_contracts_row_model_get_value_at(row.get(), 0));
+        CString text(value ? corvane_providers_contracts_value_object_to_string(value.get()) : nullptr);
+        out.emplace_back(str_or(text.get()));
+    }
+    return out;
+}
+
+bool has(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+// The names below the tree's row `row`, as far as it is expanded.
+std::vector<std::string> children_of(GtkTreeListRow* row) {
+    std::vector<std::string> out;
+    for (guint i = 0; row && gtk_tree_list_row_get_expanded(row); i++) {
+        auto child = adopt(gtk_tree_list_row_get_child_row(row, i));
+        if (!child) break;
+        auto item = adopt(G_OBJECT(gtk_tree_list_row_get_item(child.get())));
+        if (CORVANE_BRENNIC_META_MODEL_IS_META_OBJECT(item.get()))
+            out.emplace_back(corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(item.get())));
+    }
+    return out;
+}
+
+void saved_objects_show_in_the_list_and_the_tree() {
+    OpenedWorkspace ws({"CREATE VIEW v0 AS SELECT 1 AS a"});
+    ScratchRole role("renamed from", ws.db.conn());
+    auto* repo = corvane_interface_contracts_ide_iworkspace_get_repository(ws.workspace());
+    ASSERT_TRUE(repo);
+    auto* selection = GTK_SELECTION_MODEL(
+        gtk_widget_get_template_child(GTK_WIDGET(repo), CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE, "selection"));
+    ASSERT_TRUE(selection);
+    // The tree's "Views" of the schema, expanded and selected as a click leaves it.
+    Ref<GtkTreeListRow> views;
+    ASSERT_TRUE(spin_until([&] {
+        views = adopt(corvane_interface_contracts_ide_irepository_tree_list_locate(repo, nullptr, "Views", FALSE));
+        return bool(views);
+    }, 15000));
+    gtk_tree_list_row_set_expanded(views.get(), TRUE);
+    ASSERT_TRUE(spin_until([&] { return has(children_of(views.get()), "v0"); }, 15000)) << joined(children_of(views.get()));
+    for (guint i = 0, n = g_list_model_get_n_items(G_LIST_MODEL(selection)); i < n; i++) {
+        auto item = adopt(G_OBJECT(g_list_model_get_item(G_LIST_MODEL(selection), i)));
+        if (item.get() == G_OBJECT(views.get())) gtk_selection_model_select_item(selection, i, TRUE);
+    }
+    GtkTreeListRow* chosen = nullptr;
+    ASSERT_TRUE(corvane_interface_contracts_ide_irepository_tree_list_selected(repo, &chosen));
+    auto chosen_kept = adopt(chosen);
+    ASSERT_EQ(chosen, views.get());
+
+    // The object list shows the schema's views.
+    ASSERT_TRUE(spin_until([&] {
+        auto* schema = static_cast<const char*>(g_object_get_data(G_OBJECT(ws.explorer()), "object-schema"));
+        return schema && *schema && !corvane_interface_objects_explorer_view_get_loading(ws.explorer());
+    }, 15000));
+    GActionGroup* explorer = corvane_interface_helpers_action_helper_lookup_group("explorer");
+    ASSERT_TRUE(explorer);
+    g_action_group_activate_action(explorer, "view", nullptr);
+    ASSERT_TRUE(spin_until([&] { return !corvane_interface_objects_explorer_view_get_loading(ws.explorer()) && has(listed(ws), "v0"); }, 15000))
+        << joined(listed(ws));
+
+    // A new view, made in its editor, named at its save.
+    auto* sheet = corvane_interface_contracts_ide_iworkspace_build_page(ws.workspace(), CORVANE_INTERFACE_OBJECTS_TYPE_STANDARD_VIEW, "New view",
+                                                                         "", ws.db.name().c_str(), "public", "", "", FALSE);
+    ASSERT_TRUE(sheet);
+    g_object_unref(sheet);  // the workspace keeps its pages
+    auto* view = CORVANE_INTERFACE_OBJECTS_STANDARD_VIEW(sheet);
+    ASSERT_TRUE(spin_until([&] { return corvane_interface_objects_worksheet_get_connection(CORVANE_INTERFACE_OBJECTS_WORKSHEET(view)) != nullptr; },
+                           15000));
+    spin_for(300);
+    gtk_text_buffer_set_text(GTK_TEXT_BUFFER(corvane_interface_objects_standard_view_get_definition(view)->buffer), "SELECT 2 AS b", -1);
+    bool done = false;
+    corvane_interface_objects_worksheet_save(CORVANE_INTERFACE_OBJECTS_WORKSHEET(view), [](GObject* source, GAsyncResult* result, gpointer d) {
+        corvane_interface_objects_worksheet_save_finish(CORVANE_INTERFACE_OBJECTS_WORKSHEET(source), result);
+        *static_cast<bool*>(d) = true;
+    }, &done);
+    ASSERT_TRUE(answer_prompt("made here"));
+    ASSERT_TRUE(spin_until([&] { return done; }, 30000));
+    EXPECT_TRUE(error_notes().empty());
+    ASSERT_EQ(ws.db.exec("SELECT count(*) FROM pg_views WHERE viewname = 'made here'"), "1");
+    // Both show it with no refresh by the user.
+    EXPECT_TRUE(spin_until([&] { return has(listed(ws), "made here"); }, 15000)) << joined(listed(ws));
+    EXPECT_TRUE(spin_until([&] {
+        auto now = adopt(corvane_interface_contracts_ide_irepository_tree_list_locate(repo, nullptr, "Views", FALSE));
+        return has(children_of(now.get()), "made here");
+    }, 15000));
+
+    // A role renamed in its editor: the list of the server's roles shows the new name only.
+    g_action_group_activate_action(explorer, "role", g_variant_new_string("server"));
+    ASSERT_TRUE(spin_until([&] { return !corvane_interface_objects_explorer_view_get_loading(ws.explorer()) && has(listed(ws), role.name); }, 15000))
+        << joined(listed(ws));
+    auto* role_sheet = corvane_interface_contracts_ide_iworkspace_build_page(ws.workspace(), CORVANE_INTERFACE_OBJECTS_TYPE_ROLE_VIEW, "Role", "",
+                                                                              ws.db.name().c_str(), "public", role.name.c_str(), "server", FALSE);
+    ASSERT_TRUE(role_sheet);
+    g_object_unref(role_sheet);
+    auto* role_view = CORVANE_INTERFACE_OBJECTS_ROLE_VIEW(role_sheet);
+    auto name_entry = [&]() -> GtkWidget* {
+        GtkWidget* info = gtk_notebook_get_n_pages(role_view->book_main) > 0 ? gtk_notebook_get_nth_page(role_view->book_main, 0) : nullptr;
+        if (!CORVANE_INTERFACE_OBJECTS_IS_ROLE_INFORMATION_POSTGRE_SQL(info)) return nullptr;
+        return GTK_WIDGET(gtk_widget_get_template_child(info, CORVANE_INTERFACE_OBJECTS_TYPE_ROLE_INFORMATION_POSTGRE_SQL, "entry_role_name"));
+    };
+    ASSERT_TRUE(spin_until([&] { return name_entry() && gtk_editable_get_text(GTK_EDITABLE(name_entry())) == role.name; }, 20000));
+    spin_for(300);
+    const std::string old_name = role.name;
+    role.name = "renamed to " + std::to_string(g_random_int_range(0, 100000000));  // dropped as the scratch role afterwards
+    gtk_editable_set_text(GTK_EDITABLE(name_entry()), role.name.c_str());
+    save(CORVANE_INTERFACE_OBJECTS_WORKSHEET(role_view));
+    EXPECT_TRUE(error_notes().empty());
+    ASSERT_EQ(ws.db.exec("SELECT count(*) FROM pg_roles WHERE rolname = '" + role.name + "'"), "1");
+    EXPECT_TRUE(spin_until([&] { return has(listed(ws), role.name) && !has(listed(ws), old_name); }, 15000)) << joined(listed(ws));
+}
+
 struct Case {
     const char* name;
     void (*run)();
@@ -357,6 +494,7 @@ const Case kCases[] = {
     {"MaterializedViewMadeAgainKeepsGrantsAndComments", materialized_view_made_again_keeps_grants_and_comments},
     {"BuilderWithoutARemovedRowOrAnUnfilledValue", builder_statement_without_a_removed_row_or_an_unfilled_value},
     {"KeyLikeColumnAddedToATableWithRows", key_like_column_added_to_a_table_with_rows},
+    {"SavedObjectsShowInTheListAndTheTree", saved_objects_show_in_the_list_and_the_tree},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }

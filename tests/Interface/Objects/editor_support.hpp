@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Interface/Dialogs/input_dialog.hpp"
 #include "Interface/Objects/comment_page.hpp"
 #include "Interface/Objects/preview_page.hpp"
 #include "Interface/Objects/worksheet.hpp"
@@ -17,6 +18,23 @@
 namespace corvane::test {
 
 using Sheet = CorvaneInterfaceObjectsWorksheet;
+
+// Answers the name prompt of a save with `name`, as its OK button does.
+inline bool answer_prompt(const std::string& name) {
+    GtkWindow* prompt = nullptr;
+    if (!spin_until([&] {
+            for (GtkWindow* w : visible_windows(CORVANE_INTERFACE_DIALOGS_TYPE_INPUT_DIALOG)) prompt = w;
+            return prompt != nullptr;
+        }, 10000))
+        return false;
+    spin_for(200);  // a dialog closed the moment it shows trips GTK 4.8
+    auto* entry = GTK_ENTRY(gtk_widget_get_template_child(GTK_WIDGET(prompt), CORVANE_INTERFACE_DIALOGS_TYPE_INPUT_DIALOG, "entry_user_text"));
+    gtk_editable_set_text(GTK_EDITABLE(entry), name.c_str());
+    auto hold = retain(prompt);
+    g_signal_emit_by_name(prompt, "response", name.c_str());
+    gtk_window_destroy(prompt);
+    return true;
+}
 
 struct EditorFixture {
     ScratchDb db{"ed"};

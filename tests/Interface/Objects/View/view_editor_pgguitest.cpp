@@ -31,22 +31,6 @@ void type_definition(StandardView* view, const std::string& text) {
     gtk_text_buffer_set_text(GTK_TEXT_BUFFER(corvane_interface_objects_standard_view_get_definition(view)->buffer), text.c_str(), -1);
 }
 
-// Answers the name prompt of a save with `name`, as its OK button does.
-bool answer_prompt(const std::string& name) {
-    GtkWindow* prompt = nullptr;
-    if (!spin_until([&] {
-            for (GtkWindow* w : visible_windows(CORVANE_INTERFACE_DIALOGS_TYPE_INPUT_DIALOG)) prompt = w;
-            return prompt != nullptr;
-        }, 10000))
-        return false;
-    auto* entry = GTK_ENTRY(template_child(prompt, CORVANE_INTERFACE_DIALOGS_TYPE_INPUT_DIALOG, "entry_user_text"));
-    gtk_editable_set_text(GTK_EDITABLE(entry), name.c_str());
-    auto hold = retain(prompt);
-    g_signal_emit_by_name(prompt, "response", name.c_str());
-    gtk_window_destroy(prompt);
-    return true;
-}
-
 struct ViewEditor : EditorFixture {
     StandardView* view;
     bool materialized;
