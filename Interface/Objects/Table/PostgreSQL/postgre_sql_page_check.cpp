@@ -4,7 +4,6 @@
 
 #include "Brennic/Meta/meta_check.hpp"
 #include "Interface/Contracts/ilist_actions.hpp"
-#include "Interface/Contracts/imeta_loader.hpp"
 #include "Interface/Objects/Table/PostgreSQL/table_page_frame.hpp"
 #include "Interface/Objects/Table/itable_page.hpp"
 
@@ -52,18 +51,7 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
     g_return_if_fail(connection != NULL);
     g_return_if_fail(database != NULL);
     g_return_if_fail(schema != NULL);
-    auto* self = SELF(page);
-    GTask* task = g_task_new(page, nullptr, callback, user_data);
-    g_task_set_source_tag(task, reinterpret_cast<gpointer>(real_initialize));
-    frame::begin_initialize(page, connection, database, schema);
-    corvane_interface_contracts_imeta_loader_fill_list_store_with_type(CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(self),
-                                                                       self->model_deferrable, 14, TRUE);
-    frame::end_initialize(page, task);
-}
-
-void real_initialize_finish(Page* page, GAsyncResult* result) {
-    g_return_if_fail(g_task_is_valid(result, page));
-    g_task_propagate_boolean(G_TASK(result), nullptr);
+    frame::initialize_lists(page, connection, database, schema, callback, user_data, {{SELF(page)->model_deferrable, 14}}, {});
 }
 
 void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
@@ -105,7 +93,7 @@ static void corvane_interface_objects_postgre_sql_page_check_class_init(CorvaneI
     oc->finalize = finalize;
     auto* pc = CORVANE_INTERFACE_OBJECTS_WORK_PAGE_CLASS(klass);
     pc->initialize = real_initialize;
-    pc->initialize_finish = real_initialize_finish;
+    pc->initialize_finish = frame::initialize_lists_finish;
     pc->load = real_load;
     pc->save = real_save;
 

@@ -133,11 +133,6 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
     frame::fill_with_sql(page, std::move(fills), task);
 }
 
-void real_initialize_finish(Page* page, GAsyncResult* result) {
-    g_return_if_fail(g_task_is_valid(result, page));
-    g_task_propagate_boolean(G_TASK(result), nullptr);
-}
-
 void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
     g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
     auto* table = CORVANE_BRENNIC_META_MODEL_META_TABLE(object);
@@ -181,7 +176,7 @@ static void corvane_interface_objects_postgre_sql_page_foreign_class_init(Corvan
     oc->finalize = finalize;
     auto* pc = CORVANE_INTERFACE_OBJECTS_WORK_PAGE_CLASS(klass);
     pc->initialize = real_initialize;
-    pc->initialize_finish = real_initialize_finish;
+    pc->initialize_finish = frame::initialize_lists_finish;
     pc->load = real_load;
     pc->save = real_save;
 
