@@ -134,17 +134,11 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
 }
 
 void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
-    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
-    auto* table = CORVANE_BRENNIC_META_MODEL_META_TABLE(object);
-    frame::keep_table(page, table);
-    frame::load_rows(page, SELF(page)->selection, corvane_brennic_meta_model_meta_table_get_constraints(table),
-                     CORVANE_BRENNIC_META_MODEL_TYPE_META_FOREIGN_KEY);
+    frame::load_constraints(page, SELF(page)->selection, object, CORVANE_BRENNIC_META_MODEL_TYPE_META_FOREIGN_KEY);
 }
 
 void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
-    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
-    frame::save_constraints(page, SELF(page)->selection, CORVANE_BRENNIC_META_MODEL_META_TABLE(object),
-                            CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FOREIGN);
+    frame::save_constraints(page, SELF(page)->selection, object, CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FOREIGN);
 }
 
 }  // namespace

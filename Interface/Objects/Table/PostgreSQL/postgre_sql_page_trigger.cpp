@@ -155,17 +155,11 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
 }
 
 void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
-    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
-    auto* table = CORVANE_BRENNIC_META_MODEL_META_TABLE(object);
-    frame::keep_table(page, table);
-    frame::load_rows(page, SELF(page)->selection, corvane_brennic_meta_model_meta_table_get_triggers(table),
-                     CORVANE_BRENNIC_META_MODEL_TYPE_META_TRIGGER);
+    frame::load_table_list(page, SELF(page)->selection, object, corvane_brennic_meta_model_meta_table_get_triggers, CORVANE_BRENNIC_META_MODEL_TYPE_META_TRIGGER);
 }
 
 void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
-    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
-    frame::save_list(page, SELF(page)->selection,
-                     corvane_brennic_meta_model_meta_table_get_triggers(CORVANE_BRENNIC_META_MODEL_META_TABLE(object)));
+    frame::save_table_list(page, SELF(page)->selection, object, corvane_brennic_meta_model_meta_table_get_triggers);
 }
 
 }  // namespace

@@ -757,4 +757,27 @@ void save_list(Page* page, GtkMultiSelection* selection, GeeArrayList* list) {
     work_page_set_dirty(page, false);
 }
 
+void load_constraints(Page* page, GtkMultiSelection* selection, CorvaneBrennicMetaModelMetaObject* object, GType row_type) {
+    load_table_list(page, selection, object, corvane_brennic_meta_model_meta_table_get_constraints, row_type);
+}
+
+void save_constraints(Page* page, GtkMultiSelection* selection, CorvaneBrennicMetaModelMetaObject* object,
+                      CorvaneProvidersContractsDBObject kind) {
+    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
+    save_constraints(page, selection, CORVANE_BRENNIC_META_MODEL_META_TABLE(object), kind);
+}
+
+void load_table_list(Page* page, GtkMultiSelection* selection, CorvaneBrennicMetaModelMetaObject* object, TableList list_of,
+                     GType row_type) {
+    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
+    auto* table = CORVANE_BRENNIC_META_MODEL_META_TABLE(object);
+    keep_table(page, table);
+    load_rows(page, selection, list_of(table), row_type);
+}
+
+void save_table_list(Page* page, GtkMultiSelection* selection, CorvaneBrennicMetaModelMetaObject* object, TableList list_of) {
+    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
+    save_list(page, selection, list_of(CORVANE_BRENNIC_META_MODEL_META_TABLE(object)));
+}
+
 }  // namespace corvane::ui::table_page

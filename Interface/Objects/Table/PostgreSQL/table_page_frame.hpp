@@ -9,7 +9,8 @@
 //                      (cells that read and write one property of the row)
 //   detail pane        connect_detail(), show_detail()
 //   initialize         initialize_lists()          (value lists, then SQL lists in turn)
-//   load/save          load_rows(), save_constraints() or save_list()
+//   load/save          load_constraints()/save_constraints() or load_table_list()/save_table_list()
+//                      (over load_rows(), save_constraints() and save_list())
 //   dispose            dispose_list_page()
 //
 // The object-data key "ListItem" on a cell or detail widget holds (a reference to) the row it edits.
@@ -160,5 +161,18 @@ void load_rows(Page* page, GtkMultiSelection* selection, GeeArrayList* list, GTy
 void save_constraints(Page* page, GtkMultiSelection* selection, Table* table, CorvaneProvidersContractsDBObject kind);
 // Makes `list` exactly the rows, in their order.
 void save_list(Page* page, GtkMultiSelection* selection, GeeArrayList* list);
+
+// A page's load and save, whole, for pages whose rows are one list of the edited table. `object`
+// must be a MetaTable (anything else is refused with a critical and leaves the page as it was).
+// Loading keeps the table for the page's dialogs.
+using TableList = GeeArrayList* (*)(Table* table);
+// The constraints of the table that are `row_type` instances, saved back as those of `kind`.
+void load_constraints(Page* page, GtkMultiSelection* selection, CorvaneBrennicMetaModelMetaObject* object, GType row_type);
+void save_constraints(Page* page, GtkMultiSelection* selection, CorvaneBrennicMetaModelMetaObject* object,
+                      CorvaneProvidersContractsDBObject kind);
+// The list `list_of` gives (the table's indexes, rules, triggers), saved back as the rows.
+void load_table_list(Page* page, GtkMultiSelection* selection, CorvaneBrennicMetaModelMetaObject* object, TableList list_of,
+                     GType row_type);
+void save_table_list(Page* page, GtkMultiSelection* selection, CorvaneBrennicMetaModelMetaObject* object, TableList list_of);
 
 }  // namespace corvane::ui::table_page
