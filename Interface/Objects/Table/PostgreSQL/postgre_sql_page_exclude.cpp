@@ -3,7 +3,6 @@
 #include <glib/gi18n-lib.h>
 
 #include "Brennic/Meta/meta_exclude.hpp"
-#include "Common/ref.hpp"
 #include "Interface/Contracts/ilist_actions.hpp"
 #include "Interface/Objects/Table/PostgreSQL/table_page_frame.hpp"
 #include "Interface/Objects/Table/itable_page.hpp"
@@ -59,14 +58,6 @@ void button_with_clicked_handler(GtkButton*, Self* self) {
 }
 void button_where_clicked_handler(GtkButton*, Self* self) {
     frame::open_editor(PAGE(self), self->entry_row_where, frame::Editor::Code, _("Where"));
-}
-
-void selection_changed_handler(GtkSelectionModel*, guint, guint, Self* self) {
-    auto row = corvane::adopt(frame::first_selected(self->selection));
-    if (!row) return;
-    frame::show_detail(PAGE(self), row.get(), CORVANE_BRENNIC_META_MODEL_TYPE_META_EXCLUDE,
-                       {GTK_WIDGET(self->combo_tablespace), GTK_WIDGET(self->combo_deferrable), self->entry_row_include,
-                        self->entry_row_with, self->entry_row_where});
 }
 
 // ---- WorkPage ------------------------------------------------------------------------------------
@@ -158,12 +149,12 @@ static void corvane_interface_objects_postgre_sql_page_exclude_init(Self* self) 
     gtk_widget_init_template(GTK_WIDGET(self));
     auto* page = PAGE(self);
     frame::init_list_page(page, self->view_detail, self->selection, self->pop_menu_detail, CORVANE_BRENNIC_META_MODEL_TYPE_META_EXCLUDE);
-    g_signal_connect(self->selection, "selection-changed", G_CALLBACK(selection_changed_handler), self);
-    frame::connect_detail(page, GTK_WIDGET(self->combo_tablespace), "table-space");
-    frame::connect_detail(page, GTK_WIDGET(self->combo_deferrable), "deferrable");
-    frame::connect_detail(page, self->entry_row_include, "include");
-    frame::connect_detail(page, self->entry_row_with, "with");
-    frame::connect_detail(page, self->entry_row_where, "where");
+    frame::connect_detail_pane(page, self->selection, CORVANE_BRENNIC_META_MODEL_TYPE_META_EXCLUDE,
+                               {{GTK_WIDGET(self->combo_tablespace), "table-space"},
+                                {GTK_WIDGET(self->combo_deferrable), "deferrable"},
+                                {self->entry_row_include, "include"},
+                                {self->entry_row_with, "with"},
+                                {self->entry_row_where, "where"}});
 }
 
 CorvaneInterfaceObjectsPostgreSQLPageExclude* corvane_interface_objects_postgre_sql_page_exclude_new(void) {

@@ -101,13 +101,6 @@ void comment_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* s
 void combo_match_changed_handler(GtkComboBox*, Self*) {}
 void combo_deferrable_changed_handler(GtkComboBox*, Self*) {}
 
-void selection_changed_handler(GtkSelectionModel*, guint, guint, Self* self) {
-    auto row = adopt(frame::first_selected(self->selection));
-    if (!row) return;
-    frame::show_detail(PAGE(self), row.get(), CORVANE_BRENNIC_META_MODEL_TYPE_META_FOREIGN_KEY,
-                       {GTK_WIDGET(self->combo_match), GTK_WIDGET(self->combo_deferrable)});
-}
-
 // ---- WorkPage ------------------------------------------------------------------------------------
 
 void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
@@ -210,9 +203,9 @@ static void corvane_interface_objects_postgre_sql_page_foreign_init(Self* self) 
     gtk_widget_init_template(GTK_WIDGET(self));
     auto* page = PAGE(self);
     frame::init_list_page(page, self->view_detail, self->selection, self->pop_menu_detail, CORVANE_BRENNIC_META_MODEL_TYPE_META_FOREIGN_KEY);
-    g_signal_connect(self->selection, "selection-changed", G_CALLBACK(selection_changed_handler), self);
-    frame::connect_detail(page, GTK_WIDGET(self->combo_match), "match-method");
-    frame::connect_detail(page, GTK_WIDGET(self->combo_deferrable), "deferrable", frame::ComboValue::ActiveId);
+    frame::connect_detail_pane(page, self->selection, CORVANE_BRENNIC_META_MODEL_TYPE_META_FOREIGN_KEY,
+                               {{GTK_WIDGET(self->combo_match), "match-method"},
+                                {GTK_WIDGET(self->combo_deferrable), "deferrable", frame::ComboValue::ActiveId}});
 }
 
 CorvaneInterfaceObjectsPostgreSQLPageForeign* corvane_interface_objects_postgre_sql_page_foreign_new(void) {

@@ -3,7 +3,6 @@
 #include <glib/gi18n-lib.h>
 
 #include "Brennic/Meta/meta_rule.hpp"
-#include "Common/ref.hpp"
 #include "Interface/Contracts/ilist_actions.hpp"
 #include "Interface/Objects/Table/PostgreSQL/table_page_frame.hpp"
 #include "Interface/Objects/Table/itable_page.hpp"
@@ -45,12 +44,6 @@ void button_where_clicked_handler(GtkButton*, Self* self) {
 }
 void button_commands_clicked_handler(GtkButton*, Self* self) {
     frame::open_editor(PAGE(self), self->entry_row_commands, frame::Editor::Code, _("Commands"));
-}
-
-void selection_changed_handler(GtkSelectionModel*, guint, guint, Self* self) {
-    auto row = corvane::adopt(frame::first_selected(self->selection));
-    if (!row) return;
-    frame::show_detail(PAGE(self), row.get(), CORVANE_BRENNIC_META_MODEL_TYPE_META_RULE, {self->entry_row_where, self->entry_row_commands});
 }
 
 void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
@@ -136,9 +129,8 @@ static void corvane_interface_objects_postgre_sql_page_rule_init(Self* self) {
     gtk_widget_init_template(GTK_WIDGET(self));
     auto* page = PAGE(self);
     frame::init_list_page(page, self->view_detail, self->selection, self->pop_menu_detail, CORVANE_BRENNIC_META_MODEL_TYPE_META_RULE);
-    g_signal_connect(self->selection, "selection-changed", G_CALLBACK(selection_changed_handler), self);
-    frame::connect_detail(page, self->entry_row_where, "where");
-    frame::connect_detail(page, self->entry_row_commands, "commands");
+    frame::connect_detail_pane(page, self->selection, CORVANE_BRENNIC_META_MODEL_TYPE_META_RULE,
+                               {{self->entry_row_where, "where"}, {self->entry_row_commands, "commands"}});
 }
 
 CorvaneInterfaceObjectsPostgreSQLPageRule* corvane_interface_objects_postgre_sql_page_rule_new(void) {

@@ -133,14 +133,6 @@ void combo_refer_schema_changed_handler(GtkComboBox* combo, Self* self) {
     fill_for_schema(self, combo, 64, self->model_refer_table, _("Failed to load table: %s."));
 }
 
-void selection_changed_handler(GtkSelectionModel*, guint, guint, Self* self) {
-    auto row = corvane::adopt(frame::first_selected(self->selection));
-    if (!row) return;
-    frame::show_detail(PAGE(self), row.get(), CORVANE_BRENNIC_META_MODEL_TYPE_META_TRIGGER,
-                       {self->entry_row_when, self->entry_row_arguments, GTK_WIDGET(self->combo_function_name),
-                        GTK_WIDGET(self->combo_deferrable), GTK_WIDGET(self->combo_refer_table)});
-}
-
 // ---- WorkPage ------------------------------------------------------------------------------------
 
 void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
@@ -242,14 +234,15 @@ static void corvane_interface_objects_postgre_sql_page_trigger_init(Self* self) 
     gtk_widget_init_template(GTK_WIDGET(self));
     auto* page = PAGE(self);
     frame::init_list_page(page, self->view_detail, self->selection, self->pop_menu_detail, CORVANE_BRENNIC_META_MODEL_TYPE_META_TRIGGER);
-    g_signal_connect(self->selection, "selection-changed", G_CALLBACK(selection_changed_handler), self);
-    frame::connect_detail(page, self->entry_row_when, "when");
-    frame::connect_detail(page, self->entry_row_arguments, "arguments");
+    // A pick is qualified with its schema before the detail pane writes it into the row.
     g_signal_connect(self->combo_function_name, "changed", G_CALLBACK(function_picked), self);
     g_signal_connect(self->combo_refer_table, "changed", G_CALLBACK(table_picked), self);
-    frame::connect_detail(page, GTK_WIDGET(self->combo_function_name), "function");
-    frame::connect_detail(page, GTK_WIDGET(self->combo_deferrable), "deferrable");
-    frame::connect_detail(page, GTK_WIDGET(self->combo_refer_table), "refer-table");
+    frame::connect_detail_pane(page, self->selection, CORVANE_BRENNIC_META_MODEL_TYPE_META_TRIGGER,
+                               {{self->entry_row_when, "when"},
+                                {self->entry_row_arguments, "arguments"},
+                                {GTK_WIDGET(self->combo_function_name), "function"},
+                                {GTK_WIDGET(self->combo_deferrable), "deferrable"},
+                                {GTK_WIDGET(self->combo_refer_table), "refer-table"}});
 }
 
 CorvaneInterfaceObjectsPostgreSQLPageTrigger* corvane_interface_objects_postgre_sql_page_trigger_new(void) {

@@ -522,6 +522,30 @@ GObject* first_selected(GtkMultiSelection* selection) {
     return row;
 }
 
+namespace {
+// What a detail pane shows the selected row in; owned by the selection's handler.
+struct DetailPane {
+    Page* page;
+    GType row_type;
+    std::vector<GtkWidget*> widgets;
+};
+
+void detail_selection_changed(GtkSelectionModel* selection, guint, guint, gpointer data) {
+    auto* pane = static_cast<DetailPane*>(data);
+    auto row = adopt(first_selected(GTK_MULTI_SELECTION(selection)));
+    if (!row) return;
+    show_detail(pane->page, row.get(), pane->row_type, pane->widgets);
+}
+}  // namespace
+
+void connect_detail_pane(Page* page, GtkMultiSelection* selection, GType row_type, const std::vector<DetailField>& fields) {
+    auto* pane = new DetailPane{page, row_type, {}};
+    for (const auto& field : fields) pane->widgets.push_back(field.widget);
+    g_signal_connect_data(selection, "selection-changed", G_CALLBACK(detail_selection_changed), pane,
+                          [](gpointer data, GClosure*) { delete static_cast<DetailPane*>(data); }, GConnectFlags(0));
+    for (const auto& field : fields) connect_detail(page, field.widget, field.property, field.mode);
+}
+
 // ---- initialization ----------------------------------------------------------------------------
 
 void begin_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* connection, const char* database, const char* schema) {

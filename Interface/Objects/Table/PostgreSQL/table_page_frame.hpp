@@ -7,7 +7,7 @@
 //   construction       init_list_page()            (row store, row menu on "pop_menu_detail")
 //   setup/bind/unbind  setup_*(); "cell_bind_handler"/"cell_unbind_handler" in the template
 //                      (cells that read and write one property of the row)
-//   detail pane        connect_detail(), show_detail()
+//   detail pane        connect_detail_pane() (over connect_detail(), show_detail())
 //   initialize         initialize_lists()          (value lists, then SQL lists in turn)
 //   load/save          load_constraints()/save_constraints() or load_table_list()/save_table_list()
 //                      (over load_rows(), save_constraints() and save_list())
@@ -99,6 +99,16 @@ void connect_detail(Page* page, GtkWidget* widget, const char* property, ComboVa
 void show_detail(Page* page, GObject* row, GType row_type, const std::vector<GtkWidget*>& widgets);
 // The row at the lowest selected position (a new reference), or NULL.
 GObject* first_selected(GtkMultiSelection* selection);
+// One widget of a page's detail pane and the property of the selected row it edits.
+struct DetailField {
+    GtkWidget* widget;
+    const char* property;
+    ComboValue mode = ComboValue::EntryText;
+};
+// A whole detail pane: connects each field (connect_detail(), in the order given) and, on every
+// change of `selection`, shows its first selected row in the fields (show_detail(); nothing happens
+// while no row is selected).
+void connect_detail_pane(Page* page, GtkMultiSelection* selection, GType row_type, const std::vector<DetailField>& fields);
 // Attaches `row` (a reference is taken; NULL clears) to `widget` under "ListItem".
 void attach(GtkWidget* widget, GObject* row);
 GObject* attached(GtkWidget* widget);
