@@ -11,13 +11,11 @@ namespace frame = corvane::ui::table_page;
 using Self = CorvaneInterfaceObjectsPostgreSQLPageCheck;
 using Page = CorvaneInterfaceObjectsWorkPage;
 
-static void ilist_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface);
-static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface);
-
 G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceObjectsPostgreSQLPageCheck, corvane_interface_objects_postgre_sql_page_check,
                               CORVANE_INTERFACE_OBJECTS_TYPE_WORK_PAGE,
-                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_ILIST_ACTIONS, ilist_actions_init)
-                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_OBJECTS_TYPE_ITABLE_PAGE, itable_page_init))
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_ILIST_ACTIONS, frame::list_actions_init<Self>)
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_OBJECTS_TYPE_ITABLE_PAGE,
+                                                    frame::table_page_init<CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_CHECK>))
 
 #define SELF(o) CORVANE_INTERFACE_OBJECTS_POSTGRE_SQL_PAGE_CHECK(o)
 #define PAGE(o) CORVANE_INTERFACE_OBJECTS_WORK_PAGE(o)
@@ -64,14 +62,6 @@ void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
 
 }  // namespace
 
-static void ilist_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface) {
-    iface->get_model = [](CorvaneInterfaceContractsIListActions* a) { return SELF(a)->selection; };
-}
-
-static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface) {
-    iface->get_meta_type = [](CorvaneInterfaceObjectsITablePage*) { return CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_CHECK; };
-}
-
 static void dispose(GObject* obj) {
     frame::dispose_list_page(obj, CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_CHECK);
     G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_check_parent_class)->dispose(obj);
@@ -95,9 +85,7 @@ static void corvane_interface_objects_postgre_sql_page_check_class_init(CorvaneI
     auto* wc = GTK_WIDGET_CLASS(klass);
     gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/check.ui");
     frame::class_init_list_page(oc);
-    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageCheck, view_detail);
-    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageCheck, selection);
-    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageCheck, pop_menu_detail);
+    frame::bind_list_children<Self>(wc);
     gtk_widget_class_bind_template_callback(wc, name_setup_handler);
     gtk_widget_class_bind_template_callback(wc, check_setup_handler);
     gtk_widget_class_bind_template_callback(wc, inherit_setup_handler);

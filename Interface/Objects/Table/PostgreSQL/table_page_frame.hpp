@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "Brennic/Meta/meta_table.hpp"
+#include "Interface/Contracts/ilist_actions.hpp"
+#include "Interface/Objects/Table/itable_page.hpp"
 #include "Interface/Objects/work_page.hpp"
 
 namespace corvane::ui::table_page {
@@ -155,6 +157,25 @@ void class_init_list_page(GObjectClass* klass);
 void init_list_page(Page* page, GtkColumnView* view, GtkMultiSelection* selection, GtkPopoverMenu* popover, GType row_type);
 // A list page's dispose: unhangs the row menu and releases the template children once.
 void dispose_list_page(GObject* page, GType type);
+
+// The interfaces of a list page type `Self` (a struct with the template children "view_detail",
+// "selection" and "pop_menu_detail"), for its G_IMPLEMENT_INTERFACE: IListActions, whose model is
+// the page's selection, and ITablePage of meta type `kind`.
+template <typename Self>
+void list_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface) {
+    iface->get_model = [](CorvaneInterfaceContractsIListActions* page) { return reinterpret_cast<Self*>(page)->selection; };
+}
+template <CorvaneProvidersContractsDBObject kind>
+void table_page_init(CorvaneInterfaceObjectsITablePageInterface* iface) {
+    iface->get_meta_type = [](CorvaneInterfaceObjectsITablePage*) { return kind; };
+}
+// Binds the template children every list page has: "view_detail", "selection", "pop_menu_detail".
+template <typename Self>
+void bind_list_children(GtkWidgetClass* wc) {
+    gtk_widget_class_bind_template_child_full(wc, "view_detail", FALSE, G_STRUCT_OFFSET(Self, view_detail));
+    gtk_widget_class_bind_template_child_full(wc, "selection", FALSE, G_STRUCT_OFFSET(Self, selection));
+    gtk_widget_class_bind_template_child_full(wc, "pop_menu_detail", FALSE, G_STRUCT_OFFSET(Self, pop_menu_detail));
+}
 
 // ---- the edited table --------------------------------------------------------------------------
 
