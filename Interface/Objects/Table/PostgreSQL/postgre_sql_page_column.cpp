@@ -304,11 +304,6 @@ void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
 
 }  // namespace
 
-static void dispose(GObject* obj) {
-    frame::dispose_list_page(obj, CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_COLUMN);
-    G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_column_parent_class)->dispose(obj);
-}
-
 static void finalize(GObject* obj) {
     auto* self = SELF(obj);
     g_clear_object(&self->model_type);
@@ -319,7 +314,6 @@ static void finalize(GObject* obj) {
 
 static void corvane_interface_objects_postgre_sql_page_column_class_init(CorvaneInterfaceObjectsPostgreSQLPageColumnClass* klass) {
     auto* oc = G_OBJECT_CLASS(klass);
-    oc->dispose = dispose;
     oc->finalize = finalize;
     auto* pc = CORVANE_INTERFACE_OBJECTS_WORK_PAGE_CLASS(klass);
     pc->initialize = real_initialize;
@@ -329,9 +323,8 @@ static void corvane_interface_objects_postgre_sql_page_column_class_init(Corvane
 
     g_type_ensure(CORVANE_INTERFACE_COMPAT_TYPE_SPIN_ROW);
     auto* wc = GTK_WIDGET_CLASS(klass);
-    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/column.ui");
-    frame::class_init_list_page(oc);
-    frame::bind_list_children<Self>(wc);
+    frame::class_init_list_page<Self, corvane_interface_objects_postgre_sql_page_column_get_type>(
+        oc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/column.ui");
 #define CHILD(name) gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageColumn, name)
     CHILD(view_extra);
     CHILD(action_row_namespace);

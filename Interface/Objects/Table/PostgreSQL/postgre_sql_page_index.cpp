@@ -77,11 +77,6 @@ void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
 
 }  // namespace
 
-static void dispose(GObject* obj) {
-    frame::dispose_list_page(obj, CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_INDEX);
-    G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_index_parent_class)->dispose(obj);
-}
-
 static void finalize(GObject* obj) {
     g_clear_object(&SELF(obj)->model_method);
     G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_index_parent_class)->finalize(obj);
@@ -89,7 +84,6 @@ static void finalize(GObject* obj) {
 
 static void corvane_interface_objects_postgre_sql_page_index_class_init(CorvaneInterfaceObjectsPostgreSQLPageIndexClass* klass) {
     auto* oc = G_OBJECT_CLASS(klass);
-    oc->dispose = dispose;
     oc->finalize = finalize;
     auto* pc = CORVANE_INTERFACE_OBJECTS_WORK_PAGE_CLASS(klass);
     pc->initialize = real_initialize;
@@ -98,9 +92,8 @@ static void corvane_interface_objects_postgre_sql_page_index_class_init(CorvaneI
     pc->save = real_save;
 
     auto* wc = GTK_WIDGET_CLASS(klass);
-    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/index.ui");
-    frame::class_init_list_page(oc);
-    frame::bind_list_children<Self>(wc);
+    frame::class_init_list_page<Self, corvane_interface_objects_postgre_sql_page_index_get_type>(
+        oc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/index.ui");
 #define CHILD(name) gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageIndex, name)
     CHILD(view_extra);
     CHILD(combo_tablespace);

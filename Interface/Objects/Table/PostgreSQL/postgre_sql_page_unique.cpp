@@ -58,14 +58,8 @@ void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
 
 }  // namespace
 
-static void dispose(GObject* obj) {
-    frame::dispose_list_page(obj, CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_UNIQUE);
-    G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_unique_parent_class)->dispose(obj);
-}
-
 static void corvane_interface_objects_postgre_sql_page_unique_class_init(CorvaneInterfaceObjectsPostgreSQLPageUniqueClass* klass) {
     auto* oc = G_OBJECT_CLASS(klass);
-    oc->dispose = dispose;
     auto* pc = CORVANE_INTERFACE_OBJECTS_WORK_PAGE_CLASS(klass);
     pc->initialize = real_initialize;
     pc->initialize_finish = frame::initialize_lists_finish;
@@ -73,9 +67,8 @@ static void corvane_interface_objects_postgre_sql_page_unique_class_init(Corvane
     pc->save = real_save;
 
     auto* wc = GTK_WIDGET_CLASS(klass);
-    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/unique.ui");
-    frame::class_init_list_page(oc);
-    frame::bind_list_children<Self>(wc);
+    frame::class_init_list_page<Self, corvane_interface_objects_postgre_sql_page_unique_get_type>(
+        oc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/unique.ui");
 #define CHILD(name) gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageUnique, name)
     CHILD(view_extra);
     CHILD(combo_tablespace);

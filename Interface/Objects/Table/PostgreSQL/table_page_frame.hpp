@@ -176,6 +176,23 @@ void bind_list_children(GtkWidgetClass* wc) {
     gtk_widget_class_bind_template_child_full(wc, "selection", FALSE, G_STRUCT_OFFSET(Self, selection));
     gtk_widget_class_bind_template_child_full(wc, "pop_menu_detail", FALSE, G_STRUCT_OFFSET(Self, pop_menu_detail));
 }
+// The dispose of the list page type `get_type` gives: dispose_list_page(), then the parent type's.
+template <GType (*get_type)()>
+void dispose_list_page(GObject* page) {
+    dispose_list_page(page, get_type());
+    G_OBJECT_CLASS(g_type_class_peek(g_type_parent(get_type())))->dispose(page);
+}
+// The class setup every list page type shares: its template from `resource`, what the plain
+// class_init_list_page() installs, the shared template children and the dispose above. The page's
+// class_init adds its own children, callbacks and WorkPage calls.
+template <typename Self, GType (*get_type)()>
+void class_init_list_page(GObjectClass* klass, const char* resource) {
+    klass->dispose = dispose_list_page<get_type>;
+    auto* wc = GTK_WIDGET_CLASS(klass);
+    gtk_widget_class_set_template_from_resource(wc, resource);
+    class_init_list_page(klass);
+    bind_list_children<Self>(wc);
+}
 
 // ---- the edited table --------------------------------------------------------------------------
 
