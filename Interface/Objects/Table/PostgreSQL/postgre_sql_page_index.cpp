@@ -68,7 +68,8 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
 }
 
 void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
-    frame::load_table_list(page, SELF(page)->selection, object, corvane_brennic_meta_model_meta_table_get_indexes, CORVANE_BRENNIC_META_MODEL_TYPE_META_INDEX);
+    frame::load_table_list(page, SELF(page)->selection, object, corvane_brennic_meta_model_meta_table_get_indexes,
+                           CORVANE_BRENNIC_META_MODEL_TYPE_META_INDEX);
 }
 
 void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {

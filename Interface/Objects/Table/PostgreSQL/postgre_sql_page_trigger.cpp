@@ -145,7 +145,8 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
 }
 
 void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
-    frame::load_table_list(page, SELF(page)->selection, object, corvane_brennic_meta_model_meta_table_get_triggers, CORVANE_BRENNIC_META_MODEL_TYPE_META_TRIGGER);
+    frame::load_table_list(page, SELF(page)->selection, object, corvane_brennic_meta_model_meta_table_get_triggers,
+                           CORVANE_BRENNIC_META_MODEL_TYPE_META_TRIGGER);
 }
 
 void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
@@ -215,7 +216,7 @@ static void corvane_interface_objects_postgre_sql_page_trigger_init(Self* self) 
     gtk_widget_init_template(GTK_WIDGET(self));
     auto* page = PAGE(self);
     frame::init_list_page(page, self->view_detail, self->selection, self->pop_menu_detail, CORVANE_BRENNIC_META_MODEL_TYPE_META_TRIGGER);
-    // A pick is qualified with its schema before the detail pane writes it into the row.
+    // Connected before the detail pane, as they always were: on a pick they run first.
     g_signal_connect(self->combo_function_name, "changed", G_CALLBACK(function_picked), self);
     g_signal_connect(self->combo_refer_table, "changed", G_CALLBACK(table_picked), self);
     frame::connect_detail_pane(page, self->selection, CORVANE_BRENNIC_META_MODEL_TYPE_META_TRIGGER,
