@@ -4,7 +4,6 @@
 
 #include "Brennic/Meta/meta_check.hpp"
 #include "Interface/Contracts/ilist_actions.hpp"
-#include "Interface/Contracts/imeta_loader.hpp"
 #include "Interface/Objects/Table/PostgreSQL/table_page_frame.hpp"
 #include "Interface/Objects/Table/itable_page.hpp"
 
@@ -12,13 +11,11 @@ namespace frame = corvane::ui::table_page;
 using Self = CorvaneInterfaceObjectsPostgreSQLPageCheck;
 using Page = CorvaneInterfaceObjectsWorkPage;
 
-static void ilist_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface);
-static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface);
-
 G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceObjectsPostgreSQLPageCheck, corvane_interface_objects_postgre_sql_page_check,
                               CORVANE_INTERFACE_OBJECTS_TYPE_WORK_PAGE,
-                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_ILIST_ACTIONS, ilist_actions_init)
-                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_OBJECTS_TYPE_ITABLE_PAGE, itable_page_init))
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_ILIST_ACTIONS, frame::list_actions_init<Self>)
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_OBJECTS_TYPE_ITABLE_PAGE,
+                                                    frame::table_page_init<CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_CHECK>))
 
 #define SELF(o) CORVANE_INTERFACE_OBJECTS_POSTGRE_SQL_PAGE_CHECK(o)
 #define PAGE(o) CORVANE_INTERFACE_OBJECTS_WORK_PAGE(o)
@@ -52,47 +49,18 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
     g_return_if_fail(connection != NULL);
     g_return_if_fail(database != NULL);
     g_return_if_fail(schema != NULL);
-    auto* self = SELF(page);
-    GTask* task = g_task_new(page, nullptr, callback, user_data);
-    g_task_set_source_tag(task, reinterpret_cast<gpointer>(real_initialize));
-    frame::begin_initialize(page, connection, database, schema);
-    corvane_interface_contracts_imeta_loader_fill_list_store_with_type(CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(self),
-                                                                       self->model_deferrable, 14, TRUE);
-    frame::end_initialize(page, task);
-}
-
-void real_initialize_finish(Page* page, GAsyncResult* result) {
-    g_return_if_fail(g_task_is_valid(result, page));
-    g_task_propagate_boolean(G_TASK(result), nullptr);
+    frame::initialize_lists(page, connection, database, schema, callback, user_data, {{SELF(page)->model_deferrable, 14}}, {});
 }
 
 void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
-    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
-    auto* table = CORVANE_BRENNIC_META_MODEL_META_TABLE(object);
-    frame::load_rows(page, SELF(page)->selection, corvane_brennic_meta_model_meta_table_get_constraints(table),
-                     CORVANE_BRENNIC_META_MODEL_TYPE_META_CHECK);
+    frame::load_constraints(page, SELF(page)->selection, object, CORVANE_BRENNIC_META_MODEL_TYPE_META_CHECK);
 }
 
 void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
-    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
-    frame::save_constraints(page, SELF(page)->selection, CORVANE_BRENNIC_META_MODEL_META_TABLE(object),
-                            CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_CHECK);
+    frame::save_constraints(page, SELF(page)->selection, object, CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_CHECK);
 }
 
 }  // namespace
-
-static void ilist_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface) {
-    iface->get_model = [](CorvaneInterfaceContractsIListActions* a) { return SELF(a)->selection; };
-}
-
-static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface) {
-    iface->get_meta_type = [](CorvaneInterfaceObjectsITablePage*) { return CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_CHECK; };
-}
-
-static void dispose(GObject* obj) {
-    frame::dispose_list_page(obj, CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_CHECK);
-    G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_check_parent_class)->dispose(obj);
-}
 
 static void finalize(GObject* obj) {
     g_clear_object(&SELF(obj)->model_deferrable);
@@ -101,20 +69,16 @@ static void finalize(GObject* obj) {
 
 static void corvane_interface_objects_postgre_sql_page_check_class_init(CorvaneInterfaceObjectsPostgreSQLPageCheckClass* klass) {
     auto* oc = G_OBJECT_CLASS(klass);
-    oc->dispose = dispose;
     oc->finalize = finalize;
     auto* pc = CORVANE_INTERFACE_OBJECTS_WORK_PAGE_CLASS(klass);
     pc->initialize = real_initialize;
-    pc->initialize_finish = real_initialize_finish;
+    pc->initialize_finish = frame::initialize_lists_finish;
     pc->load = real_load;
     pc->save = real_save;
 
     auto* wc = GTK_WIDGET_CLASS(klass);
-    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/check.ui");
-    frame::class_init_list_page(oc);
-    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageCheck, view_detail);
-    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageCheck, selection);
-    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageCheck, pop_menu_detail);
+    frame::class_init_list_page<Self, corvane_interface_objects_postgre_sql_page_check_get_type>(
+        oc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/check.ui");
     gtk_widget_class_bind_template_callback(wc, name_setup_handler);
     gtk_widget_class_bind_template_callback(wc, check_setup_handler);
     gtk_widget_class_bind_template_callback(wc, inherit_setup_handler);

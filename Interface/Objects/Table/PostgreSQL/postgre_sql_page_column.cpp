@@ -19,13 +19,11 @@ using Self = CorvaneInterfaceObjectsPostgreSQLPageColumn;
 using Page = CorvaneInterfaceObjectsWorkPage;
 using Column = CorvaneBrennicMetaModelMetaColumn;
 
-static void ilist_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface);
-static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface);
-
 G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceObjectsPostgreSQLPageColumn, corvane_interface_objects_postgre_sql_page_column,
                               CORVANE_INTERFACE_OBJECTS_TYPE_WORK_PAGE,
-                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_ILIST_ACTIONS, ilist_actions_init)
-                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_OBJECTS_TYPE_ITABLE_PAGE, itable_page_init))
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_ILIST_ACTIONS, frame::list_actions_init<Self>)
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_OBJECTS_TYPE_ITABLE_PAGE,
+                                                    frame::table_page_init<CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_COLUMN>))
 
 #define SELF(o) CORVANE_INTERFACE_OBJECTS_POSTGRE_SQL_PAGE_COLUMN(o)
 #define PAGE(o) CORVANE_INTERFACE_OBJECTS_WORK_PAGE(o)
@@ -306,19 +304,6 @@ void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
 
 }  // namespace
 
-static void ilist_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface) {
-    iface->get_model = [](CorvaneInterfaceContractsIListActions* a) { return SELF(a)->selection; };
-}
-
-static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface) {
-    iface->get_meta_type = [](CorvaneInterfaceObjectsITablePage*) { return CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_COLUMN; };
-}
-
-static void dispose(GObject* obj) {
-    frame::dispose_list_page(obj, CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_COLUMN);
-    G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_column_parent_class)->dispose(obj);
-}
-
 static void finalize(GObject* obj) {
     auto* self = SELF(obj);
     g_clear_object(&self->model_type);
@@ -329,7 +314,6 @@ static void finalize(GObject* obj) {
 
 static void corvane_interface_objects_postgre_sql_page_column_class_init(CorvaneInterfaceObjectsPostgreSQLPageColumnClass* klass) {
     auto* oc = G_OBJECT_CLASS(klass);
-    oc->dispose = dispose;
     oc->finalize = finalize;
     auto* pc = CORVANE_INTERFACE_OBJECTS_WORK_PAGE_CLASS(klass);
     pc->initialize = real_initialize;
@@ -339,12 +323,9 @@ static void corvane_interface_objects_postgre_sql_page_column_class_init(Corvane
 
     g_type_ensure(CORVANE_INTERFACE_COMPAT_TYPE_SPIN_ROW);
     auto* wc = GTK_WIDGET_CLASS(klass);
-    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/column.ui");
-    frame::class_init_list_page(oc);
+    frame::class_init_list_page<Self, corvane_interface_objects_postgre_sql_page_column_get_type>(
+        oc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/column.ui");
 #define CHILD(name) gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageColumn, name)
-    CHILD(view_detail);
-    CHILD(selection);
-    CHILD(pop_menu_detail);
     CHILD(view_extra);
     CHILD(action_row_namespace);
     CHILD(action_row_collation);

@@ -3,9 +3,7 @@
 #include <glib/gi18n-lib.h>
 
 #include "Brennic/Meta/meta_exclude.hpp"
-#include "Common/ref.hpp"
 #include "Interface/Contracts/ilist_actions.hpp"
-#include "Interface/Contracts/imeta_loader.hpp"
 #include "Interface/Objects/Table/PostgreSQL/table_page_frame.hpp"
 #include "Interface/Objects/Table/itable_page.hpp"
 
@@ -13,13 +11,11 @@ namespace frame = corvane::ui::table_page;
 using Self = CorvaneInterfaceObjectsPostgreSQLPageExclude;
 using Page = CorvaneInterfaceObjectsWorkPage;
 
-static void ilist_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface);
-static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface);
-
 G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceObjectsPostgreSQLPageExclude, corvane_interface_objects_postgre_sql_page_exclude,
                               CORVANE_INTERFACE_OBJECTS_TYPE_WORK_PAGE,
-                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_ILIST_ACTIONS, ilist_actions_init)
-                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_OBJECTS_TYPE_ITABLE_PAGE, itable_page_init))
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_ILIST_ACTIONS, frame::list_actions_init<Self>)
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_OBJECTS_TYPE_ITABLE_PAGE,
+                                                    frame::table_page_init<CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_EXCLUDE>))
 
 #define SELF(o) CORVANE_INTERFACE_OBJECTS_POSTGRE_SQL_PAGE_EXCLUDE(o)
 #define PAGE(o) CORVANE_INTERFACE_OBJECTS_WORK_PAGE(o)
@@ -62,14 +58,6 @@ void button_where_clicked_handler(GtkButton*, Self* self) {
     frame::open_editor(PAGE(self), self->entry_row_where, frame::Editor::Code, _("Where"));
 }
 
-void selection_changed_handler(GtkSelectionModel*, guint, guint, Self* self) {
-    auto row = corvane::adopt(frame::first_selected(self->selection));
-    if (!row) return;
-    frame::show_detail(PAGE(self), row.get(), CORVANE_BRENNIC_META_MODEL_TYPE_META_EXCLUDE,
-                       {GTK_WIDGET(self->combo_tablespace), GTK_WIDGET(self->combo_deferrable), self->entry_row_include,
-                        self->entry_row_with, self->entry_row_where});
-}
-
 // ---- WorkPage ------------------------------------------------------------------------------------
 
 void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
@@ -78,50 +66,19 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
     g_return_if_fail(database != NULL);
     g_return_if_fail(schema != NULL);
     auto* self = SELF(page);
-    GTask* task = g_task_new(page, nullptr, callback, user_data);
-    g_task_set_source_tag(task, reinterpret_cast<gpointer>(real_initialize));
-    frame::begin_initialize(page, connection, database, schema);
-    auto* loader = CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(self);
-    corvane_interface_contracts_imeta_loader_fill_list_store_with_type(loader, self->model_method, 25, TRUE);
-    corvane_interface_contracts_imeta_loader_fill_list_store_with_type(loader, self->model_deferrable, 14, TRUE);
-    std::vector<frame::SqlFill> fills;
-    if (std::string spaces = frame::support_sql(page, 70); !spaces.empty()) fills.push_back({self->model_tablespace, spaces});
-    frame::fill_with_sql(page, std::move(fills), task);
-}
-
-void real_initialize_finish(Page* page, GAsyncResult* result) {
-    g_return_if_fail(g_task_is_valid(result, page));
-    g_task_propagate_boolean(G_TASK(result), nullptr);
+    frame::initialize_lists(page, connection, database, schema, callback, user_data,
+                            {{self->model_method, 25}, {self->model_deferrable, 14}}, {{self->model_tablespace, 70}});
 }
 
 void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
-    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
-    auto* table = CORVANE_BRENNIC_META_MODEL_META_TABLE(object);
-    frame::keep_table(page, table);
-    frame::load_rows(page, SELF(page)->selection, corvane_brennic_meta_model_meta_table_get_constraints(table),
-                     CORVANE_BRENNIC_META_MODEL_TYPE_META_EXCLUDE);
+    frame::load_constraints(page, SELF(page)->selection, object, CORVANE_BRENNIC_META_MODEL_TYPE_META_EXCLUDE);
 }
 
 void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
-    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
-    frame::save_constraints(page, SELF(page)->selection, CORVANE_BRENNIC_META_MODEL_META_TABLE(object),
-                            CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_EXCLUDE);
+    frame::save_constraints(page, SELF(page)->selection, object, CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_EXCLUDE);
 }
 
 }  // namespace
-
-static void ilist_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface) {
-    iface->get_model = [](CorvaneInterfaceContractsIListActions* a) { return SELF(a)->selection; };
-}
-
-static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface) {
-    iface->get_meta_type = [](CorvaneInterfaceObjectsITablePage*) { return CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_EXCLUDE; };
-}
-
-static void dispose(GObject* obj) {
-    frame::dispose_list_page(obj, CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_EXCLUDE);
-    G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_exclude_parent_class)->dispose(obj);
-}
 
 static void finalize(GObject* obj) {
     g_clear_object(&SELF(obj)->model_method);
@@ -130,21 +87,17 @@ static void finalize(GObject* obj) {
 
 static void corvane_interface_objects_postgre_sql_page_exclude_class_init(CorvaneInterfaceObjectsPostgreSQLPageExcludeClass* klass) {
     auto* oc = G_OBJECT_CLASS(klass);
-    oc->dispose = dispose;
     oc->finalize = finalize;
     auto* pc = CORVANE_INTERFACE_OBJECTS_WORK_PAGE_CLASS(klass);
     pc->initialize = real_initialize;
-    pc->initialize_finish = real_initialize_finish;
+    pc->initialize_finish = frame::initialize_lists_finish;
     pc->load = real_load;
     pc->save = real_save;
 
     auto* wc = GTK_WIDGET_CLASS(klass);
-    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/exclude.ui");
-    frame::class_init_list_page(oc);
+    frame::class_init_list_page<Self, corvane_interface_objects_postgre_sql_page_exclude_get_type>(
+        oc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/exclude.ui");
 #define CHILD(name) gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageExclude, name)
-    CHILD(view_detail);
-    CHILD(selection);
-    CHILD(pop_menu_detail);
     CHILD(view_extra);
     CHILD(combo_tablespace);
     CHILD(combo_deferrable);
@@ -177,12 +130,12 @@ static void corvane_interface_objects_postgre_sql_page_exclude_init(Self* self) 
     gtk_widget_init_template(GTK_WIDGET(self));
     auto* page = PAGE(self);
     frame::init_list_page(page, self->view_detail, self->selection, self->pop_menu_detail, CORVANE_BRENNIC_META_MODEL_TYPE_META_EXCLUDE);
-    g_signal_connect(self->selection, "selection-changed", G_CALLBACK(selection_changed_handler), self);
-    frame::connect_detail(page, GTK_WIDGET(self->combo_tablespace), "table-space");
-    frame::connect_detail(page, GTK_WIDGET(self->combo_deferrable), "deferrable");
-    frame::connect_detail(page, self->entry_row_include, "include");
-    frame::connect_detail(page, self->entry_row_with, "with");
-    frame::connect_detail(page, self->entry_row_where, "where");
+    frame::connect_detail_pane(page, self->selection, CORVANE_BRENNIC_META_MODEL_TYPE_META_EXCLUDE,
+                               {{GTK_WIDGET(self->combo_tablespace), "table-space"},
+                                {GTK_WIDGET(self->combo_deferrable), "deferrable"},
+                                {self->entry_row_include, "include"},
+                                {self->entry_row_with, "with"},
+                                {self->entry_row_where, "where"}});
 }
 
 CorvaneInterfaceObjectsPostgreSQLPageExclude* corvane_interface_objects_postgre_sql_page_exclude_new(void) {

@@ -14,13 +14,11 @@ namespace frame = corvane::ui::table_page;
 using Self = CorvaneInterfaceObjectsPostgreSQLPageForeign;
 using Page = CorvaneInterfaceObjectsWorkPage;
 
-static void ilist_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface);
-static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface);
-
 G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceObjectsPostgreSQLPageForeign, corvane_interface_objects_postgre_sql_page_foreign,
                               CORVANE_INTERFACE_OBJECTS_TYPE_WORK_PAGE,
-                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_ILIST_ACTIONS, ilist_actions_init)
-                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_OBJECTS_TYPE_ITABLE_PAGE, itable_page_init))
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_ILIST_ACTIONS, frame::list_actions_init<Self>)
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_OBJECTS_TYPE_ITABLE_PAGE,
+                                                    frame::table_page_init<CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FOREIGN>))
 
 #define SELF(o) CORVANE_INTERFACE_OBJECTS_POSTGRE_SQL_PAGE_FOREIGN(o)
 #define PAGE(o) CORVANE_INTERFACE_OBJECTS_WORK_PAGE(o)
@@ -101,13 +99,6 @@ void comment_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* s
 void combo_match_changed_handler(GtkComboBox*, Self*) {}
 void combo_deferrable_changed_handler(GtkComboBox*, Self*) {}
 
-void selection_changed_handler(GtkSelectionModel*, guint, guint, Self* self) {
-    auto row = adopt(frame::first_selected(self->selection));
-    if (!row) return;
-    frame::show_detail(PAGE(self), row.get(), CORVANE_BRENNIC_META_MODEL_TYPE_META_FOREIGN_KEY,
-                       {GTK_WIDGET(self->combo_match), GTK_WIDGET(self->combo_deferrable)});
-}
-
 // ---- WorkPage ------------------------------------------------------------------------------------
 
 void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
@@ -133,39 +124,15 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
     frame::fill_with_sql(page, std::move(fills), task);
 }
 
-void real_initialize_finish(Page* page, GAsyncResult* result) {
-    g_return_if_fail(g_task_is_valid(result, page));
-    g_task_propagate_boolean(G_TASK(result), nullptr);
-}
-
 void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
-    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
-    auto* table = CORVANE_BRENNIC_META_MODEL_META_TABLE(object);
-    frame::keep_table(page, table);
-    frame::load_rows(page, SELF(page)->selection, corvane_brennic_meta_model_meta_table_get_constraints(table),
-                     CORVANE_BRENNIC_META_MODEL_TYPE_META_FOREIGN_KEY);
+    frame::load_constraints(page, SELF(page)->selection, object, CORVANE_BRENNIC_META_MODEL_TYPE_META_FOREIGN_KEY);
 }
 
 void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
-    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
-    frame::save_constraints(page, SELF(page)->selection, CORVANE_BRENNIC_META_MODEL_META_TABLE(object),
-                            CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FOREIGN);
+    frame::save_constraints(page, SELF(page)->selection, object, CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FOREIGN);
 }
 
 }  // namespace
-
-static void ilist_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface) {
-    iface->get_model = [](CorvaneInterfaceContractsIListActions* a) { return SELF(a)->selection; };
-}
-
-static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface) {
-    iface->get_meta_type = [](CorvaneInterfaceObjectsITablePage*) { return CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FOREIGN; };
-}
-
-static void dispose(GObject* obj) {
-    frame::dispose_list_page(obj, CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_FOREIGN);
-    G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_foreign_parent_class)->dispose(obj);
-}
 
 static void finalize(GObject* obj) {
     auto* self = SELF(obj);
@@ -177,21 +144,17 @@ static void finalize(GObject* obj) {
 
 static void corvane_interface_objects_postgre_sql_page_foreign_class_init(CorvaneInterfaceObjectsPostgreSQLPageForeignClass* klass) {
     auto* oc = G_OBJECT_CLASS(klass);
-    oc->dispose = dispose;
     oc->finalize = finalize;
     auto* pc = CORVANE_INTERFACE_OBJECTS_WORK_PAGE_CLASS(klass);
     pc->initialize = real_initialize;
-    pc->initialize_finish = real_initialize_finish;
+    pc->initialize_finish = frame::initialize_lists_finish;
     pc->load = real_load;
     pc->save = real_save;
 
     auto* wc = GTK_WIDGET_CLASS(klass);
-    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/foreign.ui");
-    frame::class_init_list_page(oc);
+    frame::class_init_list_page<Self, corvane_interface_objects_postgre_sql_page_foreign_get_type>(
+        oc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/foreign.ui");
 #define CHILD(name) gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageForeign, name)
-    CHILD(view_detail);
-    CHILD(selection);
-    CHILD(pop_menu_detail);
     CHILD(view_extra);
     CHILD(combo_match);
     CHILD(combo_deferrable);
@@ -221,9 +184,9 @@ static void corvane_interface_objects_postgre_sql_page_foreign_init(Self* self) 
     gtk_widget_init_template(GTK_WIDGET(self));
     auto* page = PAGE(self);
     frame::init_list_page(page, self->view_detail, self->selection, self->pop_menu_detail, CORVANE_BRENNIC_META_MODEL_TYPE_META_FOREIGN_KEY);
-    g_signal_connect(self->selection, "selection-changed", G_CALLBACK(selection_changed_handler), self);
-    frame::connect_detail(page, GTK_WIDGET(self->combo_match), "match-method");
-    frame::connect_detail(page, GTK_WIDGET(self->combo_deferrable), "deferrable", frame::ComboValue::ActiveId);
+    frame::connect_detail_pane(page, self->selection, CORVANE_BRENNIC_META_MODEL_TYPE_META_FOREIGN_KEY,
+                               {{GTK_WIDGET(self->combo_match), "match-method"},
+                                {GTK_WIDGET(self->combo_deferrable), "deferrable", frame::ComboValue::ActiveId}});
 }
 
 CorvaneInterfaceObjectsPostgreSQLPageForeign* corvane_interface_objects_postgre_sql_page_foreign_new(void) {

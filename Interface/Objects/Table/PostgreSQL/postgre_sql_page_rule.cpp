@@ -3,7 +3,6 @@
 #include <glib/gi18n-lib.h>
 
 #include "Brennic/Meta/meta_rule.hpp"
-#include "Common/ref.hpp"
 #include "Interface/Contracts/ilist_actions.hpp"
 #include "Interface/Objects/Table/PostgreSQL/table_page_frame.hpp"
 #include "Interface/Objects/Table/itable_page.hpp"
@@ -12,13 +11,11 @@ namespace frame = corvane::ui::table_page;
 using Self = CorvaneInterfaceObjectsPostgreSQLPageRule;
 using Page = CorvaneInterfaceObjectsWorkPage;
 
-static void ilist_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface);
-static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface);
-
 G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceObjectsPostgreSQLPageRule, corvane_interface_objects_postgre_sql_page_rule,
                               CORVANE_INTERFACE_OBJECTS_TYPE_WORK_PAGE,
-                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_ILIST_ACTIONS, ilist_actions_init)
-                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_OBJECTS_TYPE_ITABLE_PAGE, itable_page_init))
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_ILIST_ACTIONS, frame::list_actions_init<Self>)
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_OBJECTS_TYPE_ITABLE_PAGE,
+                                                    frame::table_page_init<CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_RULE>))
 
 #define SELF(o) CORVANE_INTERFACE_OBJECTS_POSTGRE_SQL_PAGE_RULE(o)
 #define PAGE(o) CORVANE_INTERFACE_OBJECTS_WORK_PAGE(o)
@@ -47,12 +44,6 @@ void button_commands_clicked_handler(GtkButton*, Self* self) {
     frame::open_editor(PAGE(self), self->entry_row_commands, frame::Editor::Code, _("Commands"));
 }
 
-void selection_changed_handler(GtkSelectionModel*, guint, guint, Self* self) {
-    auto row = corvane::adopt(frame::first_selected(self->selection));
-    if (!row) return;
-    frame::show_detail(PAGE(self), row.get(), CORVANE_BRENNIC_META_MODEL_TYPE_META_RULE, {self->entry_row_where, self->entry_row_commands});
-}
-
 void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
                      GAsyncReadyCallback callback, gpointer user_data) {
     g_return_if_fail(connection != NULL);
@@ -64,32 +55,15 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
 }
 
 void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
-    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
-    auto* table = CORVANE_BRENNIC_META_MODEL_META_TABLE(object);
-    frame::keep_table(page, table);
-    frame::load_rows(page, SELF(page)->selection, corvane_brennic_meta_model_meta_table_get_rules(table),
-                     CORVANE_BRENNIC_META_MODEL_TYPE_META_RULE);
+    frame::load_table_list(page, SELF(page)->selection, object, corvane_brennic_meta_model_meta_table_get_rules,
+                           CORVANE_BRENNIC_META_MODEL_TYPE_META_RULE);
 }
 
 void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
-    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
-    frame::save_list(page, SELF(page)->selection, corvane_brennic_meta_model_meta_table_get_rules(CORVANE_BRENNIC_META_MODEL_META_TABLE(object)));
+    frame::save_table_list(page, SELF(page)->selection, object, corvane_brennic_meta_model_meta_table_get_rules);
 }
 
 }  // namespace
-
-static void ilist_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface) {
-    iface->get_model = [](CorvaneInterfaceContractsIListActions* a) { return SELF(a)->selection; };
-}
-
-static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface) {
-    iface->get_meta_type = [](CorvaneInterfaceObjectsITablePage*) { return CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_RULE; };
-}
-
-static void dispose(GObject* obj) {
-    frame::dispose_list_page(obj, CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_RULE);
-    G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_rule_parent_class)->dispose(obj);
-}
 
 static void finalize(GObject* obj) {
     auto* self = SELF(obj);
@@ -101,7 +75,6 @@ static void finalize(GObject* obj) {
 
 static void corvane_interface_objects_postgre_sql_page_rule_class_init(CorvaneInterfaceObjectsPostgreSQLPageRuleClass* klass) {
     auto* oc = G_OBJECT_CLASS(klass);
-    oc->dispose = dispose;
     oc->finalize = finalize;
     auto* pc = CORVANE_INTERFACE_OBJECTS_WORK_PAGE_CLASS(klass);
     pc->initialize = real_initialize;
@@ -110,12 +83,9 @@ static void corvane_interface_objects_postgre_sql_page_rule_class_init(CorvaneIn
     pc->save = real_save;
 
     auto* wc = GTK_WIDGET_CLASS(klass);
-    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/rule.ui");
-    frame::class_init_list_page(oc);
+    frame::class_init_list_page<Self, corvane_interface_objects_postgre_sql_page_rule_get_type>(
+        oc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/rule.ui");
 #define CHILD(name) gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageRule, name)
-    CHILD(view_detail);
-    CHILD(selection);
-    CHILD(pop_menu_detail);
     CHILD(view_extra);
     CHILD(entry_row_where);
     CHILD(entry_row_commands);
@@ -141,9 +111,8 @@ static void corvane_interface_objects_postgre_sql_page_rule_init(Self* self) {
     gtk_widget_init_template(GTK_WIDGET(self));
     auto* page = PAGE(self);
     frame::init_list_page(page, self->view_detail, self->selection, self->pop_menu_detail, CORVANE_BRENNIC_META_MODEL_TYPE_META_RULE);
-    g_signal_connect(self->selection, "selection-changed", G_CALLBACK(selection_changed_handler), self);
-    frame::connect_detail(page, self->entry_row_where, "where");
-    frame::connect_detail(page, self->entry_row_commands, "commands");
+    frame::connect_detail_pane(page, self->selection, CORVANE_BRENNIC_META_MODEL_TYPE_META_RULE,
+                               {{self->entry_row_where, "where"}, {self->entry_row_commands, "commands"}});
 }
 
 CorvaneInterfaceObjectsPostgreSQLPageRule* corvane_interface_objects_postgre_sql_page_rule_new(void) {

@@ -14,13 +14,11 @@ namespace frame = corvane::ui::table_page;
 using Self = CorvaneInterfaceObjectsPostgreSQLPageTrigger;
 using Page = CorvaneInterfaceObjectsWorkPage;
 
-static void ilist_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface);
-static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface);
-
 G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceObjectsPostgreSQLPageTrigger, corvane_interface_objects_postgre_sql_page_trigger,
                               CORVANE_INTERFACE_OBJECTS_TYPE_WORK_PAGE,
-                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_ILIST_ACTIONS, ilist_actions_init)
-                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_OBJECTS_TYPE_ITABLE_PAGE, itable_page_init))
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_ILIST_ACTIONS, frame::list_actions_init<Self>)
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_OBJECTS_TYPE_ITABLE_PAGE,
+                                                    frame::table_page_init<CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TRIGGER>))
 
 #define SELF(o) CORVANE_INTERFACE_OBJECTS_POSTGRE_SQL_PAGE_TRIGGER(o)
 #define PAGE(o) CORVANE_INTERFACE_OBJECTS_WORK_PAGE(o)
@@ -133,14 +131,6 @@ void combo_refer_schema_changed_handler(GtkComboBox* combo, Self* self) {
     fill_for_schema(self, combo, 64, self->model_refer_table, _("Failed to load table: %s."));
 }
 
-void selection_changed_handler(GtkSelectionModel*, guint, guint, Self* self) {
-    auto row = corvane::adopt(frame::first_selected(self->selection));
-    if (!row) return;
-    frame::show_detail(PAGE(self), row.get(), CORVANE_BRENNIC_META_MODEL_TYPE_META_TRIGGER,
-                       {self->entry_row_when, self->entry_row_arguments, GTK_WIDGET(self->combo_function_name),
-                        GTK_WIDGET(self->combo_deferrable), GTK_WIDGET(self->combo_refer_table)});
-}
-
 // ---- WorkPage ------------------------------------------------------------------------------------
 
 void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
@@ -155,33 +145,15 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
 }
 
 void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
-    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
-    auto* table = CORVANE_BRENNIC_META_MODEL_META_TABLE(object);
-    frame::keep_table(page, table);
-    frame::load_rows(page, SELF(page)->selection, corvane_brennic_meta_model_meta_table_get_triggers(table),
-                     CORVANE_BRENNIC_META_MODEL_TYPE_META_TRIGGER);
+    frame::load_table_list(page, SELF(page)->selection, object, corvane_brennic_meta_model_meta_table_get_triggers,
+                           CORVANE_BRENNIC_META_MODEL_TYPE_META_TRIGGER);
 }
 
 void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
-    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
-    frame::save_list(page, SELF(page)->selection,
-                     corvane_brennic_meta_model_meta_table_get_triggers(CORVANE_BRENNIC_META_MODEL_META_TABLE(object)));
+    frame::save_table_list(page, SELF(page)->selection, object, corvane_brennic_meta_model_meta_table_get_triggers);
 }
 
 }  // namespace
-
-static void ilist_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface) {
-    iface->get_model = [](CorvaneInterfaceContractsIListActions* a) { return SELF(a)->selection; };
-}
-
-static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface) {
-    iface->get_meta_type = [](CorvaneInterfaceObjectsITablePage*) { return CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TRIGGER; };
-}
-
-static void dispose(GObject* obj) {
-    frame::dispose_list_page(obj, CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_TRIGGER);
-    G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_trigger_parent_class)->dispose(obj);
-}
 
 static void finalize(GObject* obj) {
     auto* self = SELF(obj);
@@ -192,7 +164,6 @@ static void finalize(GObject* obj) {
 
 static void corvane_interface_objects_postgre_sql_page_trigger_class_init(CorvaneInterfaceObjectsPostgreSQLPageTriggerClass* klass) {
     auto* oc = G_OBJECT_CLASS(klass);
-    oc->dispose = dispose;
     oc->finalize = finalize;
     auto* pc = CORVANE_INTERFACE_OBJECTS_WORK_PAGE_CLASS(klass);
     pc->initialize = real_initialize;
@@ -201,12 +172,9 @@ static void corvane_interface_objects_postgre_sql_page_trigger_class_init(Corvan
     pc->save = real_save;
 
     auto* wc = GTK_WIDGET_CLASS(klass);
-    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/trigger.ui");
-    frame::class_init_list_page(oc);
+    frame::class_init_list_page<Self, corvane_interface_objects_postgre_sql_page_trigger_get_type>(
+        oc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/trigger.ui");
 #define CHILD(name) gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageTrigger, name)
-    CHILD(view_detail);
-    CHILD(selection);
-    CHILD(pop_menu_detail);
     CHILD(view_extra);
     CHILD(entry_row_when);
     CHILD(entry_row_arguments);
@@ -248,14 +216,15 @@ static void corvane_interface_objects_postgre_sql_page_trigger_init(Self* self) 
     gtk_widget_init_template(GTK_WIDGET(self));
     auto* page = PAGE(self);
     frame::init_list_page(page, self->view_detail, self->selection, self->pop_menu_detail, CORVANE_BRENNIC_META_MODEL_TYPE_META_TRIGGER);
-    g_signal_connect(self->selection, "selection-changed", G_CALLBACK(selection_changed_handler), self);
-    frame::connect_detail(page, self->entry_row_when, "when");
-    frame::connect_detail(page, self->entry_row_arguments, "arguments");
+    // Connected before the detail pane, as they always were: on a pick they run first.
     g_signal_connect(self->combo_function_name, "changed", G_CALLBACK(function_picked), self);
     g_signal_connect(self->combo_refer_table, "changed", G_CALLBACK(table_picked), self);
-    frame::connect_detail(page, GTK_WIDGET(self->combo_function_name), "function");
-    frame::connect_detail(page, GTK_WIDGET(self->combo_deferrable), "deferrable");
-    frame::connect_detail(page, GTK_WIDGET(self->combo_refer_table), "refer-table");
+    frame::connect_detail_pane(page, self->selection, CORVANE_BRENNIC_META_MODEL_TYPE_META_TRIGGER,
+                               {{self->entry_row_when, "when"},
+                                {self->entry_row_arguments, "arguments"},
+                                {GTK_WIDGET(self->combo_function_name), "function"},
+                                {GTK_WIDGET(self->combo_deferrable), "deferrable"},
+                                {GTK_WIDGET(self->combo_refer_table), "refer-table"}});
 }
 
 CorvaneInterfaceObjectsPostgreSQLPageTrigger* corvane_interface_objects_postgre_sql_page_trigger_new(void) {

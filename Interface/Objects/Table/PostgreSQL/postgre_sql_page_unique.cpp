@@ -3,7 +3,6 @@
 #include <glib/gi18n-lib.h>
 
 #include "Brennic/Meta/meta_unique.hpp"
-#include "Common/ref.hpp"
 #include "Interface/Contracts/ilist_actions.hpp"
 #include "Interface/Objects/Table/PostgreSQL/table_page_frame.hpp"
 #include "Interface/Objects/Table/itable_page.hpp"
@@ -12,13 +11,11 @@ namespace frame = corvane::ui::table_page;
 using Self = CorvaneInterfaceObjectsPostgreSQLPageUnique;
 using Page = CorvaneInterfaceObjectsWorkPage;
 
-static void ilist_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface);
-static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface);
-
 G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceObjectsPostgreSQLPageUnique, corvane_interface_objects_postgre_sql_page_unique,
                               CORVANE_INTERFACE_OBJECTS_TYPE_WORK_PAGE,
-                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_ILIST_ACTIONS, ilist_actions_init)
-                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_OBJECTS_TYPE_ITABLE_PAGE, itable_page_init))
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_ILIST_ACTIONS, frame::list_actions_init<Self>)
+                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_OBJECTS_TYPE_ITABLE_PAGE,
+                                                    frame::table_page_init<CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_UNIQUE>))
 
 #define SELF(o) CORVANE_INTERFACE_OBJECTS_POSTGRE_SQL_PAGE_UNIQUE(o)
 #define PAGE(o) CORVANE_INTERFACE_OBJECTS_WORK_PAGE(o)
@@ -41,14 +38,6 @@ void button_with_clicked_handler(GtkButton*, Self* self) {
     frame::open_editor(PAGE(self), self->entry_row_with, frame::Editor::Code, _("Parameters"));
 }
 
-void selection_changed_handler(GtkSelectionModel*, guint, guint, Self* self) {
-    auto row = corvane::adopt(frame::first_selected(self->selection));
-    if (!row) return;
-    frame::show_detail(PAGE(self), row.get(), CORVANE_BRENNIC_META_MODEL_TYPE_META_UNIQUE,
-                       {GTK_WIDGET(self->combo_tablespace), GTK_WIDGET(self->combo_deferrable), self->entry_row_include,
-                        self->entry_row_with});
-}
-
 void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
                      GAsyncReadyCallback callback, gpointer user_data) {
     g_return_if_fail(connection != NULL);
@@ -60,37 +49,17 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
 }
 
 void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
-    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
-    auto* table = CORVANE_BRENNIC_META_MODEL_META_TABLE(object);
-    frame::keep_table(page, table);
-    frame::load_rows(page, SELF(page)->selection, corvane_brennic_meta_model_meta_table_get_constraints(table),
-                     CORVANE_BRENNIC_META_MODEL_TYPE_META_UNIQUE);
+    frame::load_constraints(page, SELF(page)->selection, object, CORVANE_BRENNIC_META_MODEL_TYPE_META_UNIQUE);
 }
 
 void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
-    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
-    frame::save_constraints(page, SELF(page)->selection, CORVANE_BRENNIC_META_MODEL_META_TABLE(object),
-                            CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_UNIQUE);
+    frame::save_constraints(page, SELF(page)->selection, object, CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_UNIQUE);
 }
 
 }  // namespace
 
-static void ilist_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface) {
-    iface->get_model = [](CorvaneInterfaceContractsIListActions* a) { return SELF(a)->selection; };
-}
-
-static void itable_page_init(CorvaneInterfaceObjectsITablePageInterface* iface) {
-    iface->get_meta_type = [](CorvaneInterfaceObjectsITablePage*) { return CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_UNIQUE; };
-}
-
-static void dispose(GObject* obj) {
-    frame::dispose_list_page(obj, CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_UNIQUE);
-    G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_unique_parent_class)->dispose(obj);
-}
-
 static void corvane_interface_objects_postgre_sql_page_unique_class_init(CorvaneInterfaceObjectsPostgreSQLPageUniqueClass* klass) {
     auto* oc = G_OBJECT_CLASS(klass);
-    oc->dispose = dispose;
     auto* pc = CORVANE_INTERFACE_OBJECTS_WORK_PAGE_CLASS(klass);
     pc->initialize = real_initialize;
     pc->initialize_finish = frame::initialize_lists_finish;
@@ -98,12 +67,9 @@ static void corvane_interface_objects_postgre_sql_page_unique_class_init(Corvane
     pc->save = real_save;
 
     auto* wc = GTK_WIDGET_CLASS(klass);
-    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/unique.ui");
-    frame::class_init_list_page(oc);
+    frame::class_init_list_page<Self, corvane_interface_objects_postgre_sql_page_unique_get_type>(
+        oc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/unique.ui");
 #define CHILD(name) gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageUnique, name)
-    CHILD(view_detail);
-    CHILD(selection);
-    CHILD(pop_menu_detail);
     CHILD(view_extra);
     CHILD(combo_tablespace);
     CHILD(combo_deferrable);
@@ -125,11 +91,11 @@ static void corvane_interface_objects_postgre_sql_page_unique_init(Self* self) {
     gtk_widget_init_template(GTK_WIDGET(self));
     auto* page = PAGE(self);
     frame::init_list_page(page, self->view_detail, self->selection, self->pop_menu_detail, CORVANE_BRENNIC_META_MODEL_TYPE_META_UNIQUE);
-    g_signal_connect(self->selection, "selection-changed", G_CALLBACK(selection_changed_handler), self);
-    frame::connect_detail(page, GTK_WIDGET(self->combo_tablespace), "table-space");
-    frame::connect_detail(page, GTK_WIDGET(self->combo_deferrable), "deferrable");
-    frame::connect_detail(page, self->entry_row_include, "include");
-    frame::connect_detail(page, self->entry_row_with, "with");
+    frame::connect_detail_pane(page, self->selection, CORVANE_BRENNIC_META_MODEL_TYPE_META_UNIQUE,
+                               {{GTK_WIDGET(self->combo_tablespace), "table-space"},
+                                {GTK_WIDGET(self->combo_deferrable), "deferrable"},
+                                {self->entry_row_include, "include"},
+                                {self->entry_row_with, "with"}});
 }
 
 CorvaneInterfaceObjectsPostgreSQLPageUnique* corvane_interface_objects_postgre_sql_page_unique_new(void) {

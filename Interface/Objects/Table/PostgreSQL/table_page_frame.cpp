@@ -522,6 +522,30 @@ GObject* first_selected(GtkMultiSelection* selection) {
     return row;
 }
 
+namespace {
+// What a detail pane shows the selected row in; owned by the selection's handler.
+struct DetailPane {
+    Page* page;
+    GType row_type;
+    std::vector<GtkWidget*> widgets;
+};
+
+void detail_selection_changed(GtkSelectionModel* selection, guint, guint, gpointer data) {
+    auto* pane = static_cast<DetailPane*>(data);
+    auto row = adopt(first_selected(GTK_MULTI_SELECTION(selection)));
+    if (!row) return;
+    show_detail(pane->page, row.get(), pane->row_type, pane->widgets);
+}
+}  // namespace
+
+void connect_detail_pane(Page* page, GtkMultiSelection* selection, GType row_type, const std::vector<DetailField>& fields) {
+    auto* pane = new DetailPane{page, row_type, {}};
+    for (const auto& field : fields) pane->widgets.push_back(field.widget);
+    g_signal_connect_data(selection, "selection-changed", G_CALLBACK(detail_selection_changed), pane,
+                          [](gpointer data, GClosure*) { delete static_cast<DetailPane*>(data); }, GConnectFlags(0));
+    for (const auto& field : fields) connect_detail(page, field.widget, field.property, field.mode);
+}
+
 // ---- initialization ----------------------------------------------------------------------------
 
 void begin_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* connection, const char* database, const char* schema) {
@@ -755,6 +779,29 @@ void save_list(Page* page, GtkMultiSelection* selection, GeeArrayList* list) {
         gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list), row.get());
     }
     work_page_set_dirty(page, false);
+}
+
+void load_constraints(Page* page, GtkMultiSelection* selection, CorvaneBrennicMetaModelMetaObject* object, GType row_type) {
+    load_table_list(page, selection, object, corvane_brennic_meta_model_meta_table_get_constraints, row_type);
+}
+
+void save_constraints(Page* page, GtkMultiSelection* selection, CorvaneBrennicMetaModelMetaObject* object,
+                      CorvaneProvidersContractsDBObject kind) {
+    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
+    save_constraints(page, selection, CORVANE_BRENNIC_META_MODEL_META_TABLE(object), kind);
+}
+
+void load_table_list(Page* page, GtkMultiSelection* selection, CorvaneBrennicMetaModelMetaObject* object, TableList list_of,
+                     GType row_type) {
+    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
+    auto* table = CORVANE_BRENNIC_META_MODEL_META_TABLE(object);
+    keep_table(page, table);
+    load_rows(page, selection, list_of(table), row_type);
+}
+
+void save_table_list(Page* page, GtkMultiSelection* selection, CorvaneBrennicMetaModelMetaObject* object, TableList list_of) {
+    g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
+    save_list(page, selection, list_of(CORVANE_BRENNIC_META_MODEL_META_TABLE(object)));
 }
 
 }  // namespace corvane::ui::table_page

@@ -7,9 +7,10 @@
 //   construction       init_list_page()            (row store, row menu on "pop_menu_detail")
 //   setup/bind/unbind  setup_*(); "cell_bind_handler"/"cell_unbind_handler" in the template
 //                      (cells that read and write one property of the row)
-//   detail pane        connect_detail(), show_detail()
+//   detail pane        connect_detail_pane() (over connect_detail(), show_detail())
 //   initialize         initialize_lists()          (value lists, then SQL lists in turn)
-//   load/save          load_rows(), save_constraints() or save_list()
+//   load/save          load_constraints()/save_constraints() or load_table_list()/save_table_list()
+//                      (over load_rows(), save_constraints() and save_list())
 //   dispose            dispose_list_page()
 //
 // The object-data key "ListItem" on a cell or detail widget holds (a reference to) the row it edits.
@@ -22,6 +23,8 @@
 #include <vector>
 
 #include "Brennic/Meta/meta_table.hpp"
+#include "Interface/Contracts/ilist_actions.hpp"
+#include "Interface/Objects/Table/itable_page.hpp"
 #include "Interface/Objects/work_page.hpp"
 
 namespace corvane::ui::table_page {
@@ -98,6 +101,16 @@ void connect_detail(Page* page, GtkWidget* widget, const char* property, ComboVa
 void show_detail(Page* page, GObject* row, GType row_type, const std::vector<GtkWidget*>& widgets);
 // The row at the lowest selected position (a new reference), or NULL.
 GObject* first_selected(GtkMultiSelection* selection);
+// One widget of a page's detail pane and the property of the selected row it edits.
+struct DetailField {
+    GtkWidget* widget;
+    const char* property;
+    ComboValue mode = ComboValue::EntryText;
+};
+// A whole detail pane: connects each field (connect_detail(), in the order given) and, on every
+// change of `selection`, shows its first selected row in the fields (show_detail(); nothing happens
+// while no row is selected).
+void connect_detail_pane(Page* page, GtkMultiSelection* selection, GType row_type, const std::vector<DetailField>& fields);
 // Attaches `row` (a reference is taken; NULL clears) to `widget` under "ListItem".
 void attach(GtkWidget* widget, GObject* row);
 GObject* attached(GtkWidget* widget);
@@ -145,6 +158,42 @@ void init_list_page(Page* page, GtkColumnView* view, GtkMultiSelection* selectio
 // A list page's dispose: unhangs the row menu and releases the template children once.
 void dispose_list_page(GObject* page, GType type);
 
+// The interfaces of a list page type `Self` (a struct with the template children "view_detail",
+// "selection" and "pop_menu_detail"), for its G_IMPLEMENT_INTERFACE: IListActions, whose model is
+// the page's selection, and ITablePage of meta type `kind`.
+template <typename Self>
+void list_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface) {
+    iface->get_model = [](CorvaneInterfaceContractsIListActions* page) { return reinterpret_cast<Self*>(page)->selection; };
+}
+template <CorvaneProvidersContractsDBObject kind>
+void table_page_init(CorvaneInterfaceObjectsITablePageInterface* iface) {
+    iface->get_meta_type = [](CorvaneInterfaceObjectsITablePage*) { return kind; };
+}
+// Binds the template children every list page has: "view_detail", "selection", "pop_menu_detail".
+template <typename Self>
+void bind_list_children(GtkWidgetClass* wc) {
+    gtk_widget_class_bind_template_child_full(wc, "view_detail", FALSE, G_STRUCT_OFFSET(Self, view_detail));
+    gtk_widget_class_bind_template_child_full(wc, "selection", FALSE, G_STRUCT_OFFSET(Self, selection));
+    gtk_widget_class_bind_template_child_full(wc, "pop_menu_detail", FALSE, G_STRUCT_OFFSET(Self, pop_menu_detail));
+}
+// The dispose of the list page type `get_type` gives: dispose_list_page(), then the parent type's.
+template <GType (*get_type)()>
+void dispose_list_page(GObject* page) {
+    dispose_list_page(page, get_type());
+    G_OBJECT_CLASS(g_type_class_peek(g_type_parent(get_type())))->dispose(page);
+}
+// The class setup every list page type shares: its template from `resource`, what the plain
+// class_init_list_page() installs, the shared template children and the dispose above. The page's
+// class_init adds its own children, callbacks and WorkPage calls.
+template <typename Self, GType (*get_type)()>
+void class_init_list_page(GObjectClass* klass, const char* resource) {
+    klass->dispose = dispose_list_page<get_type>;
+    auto* wc = GTK_WIDGET_CLASS(klass);
+    gtk_widget_class_set_template_from_resource(wc, resource);
+    class_init_list_page(klass);
+    bind_list_children<Self>(wc);
+}
+
 // ---- the edited table --------------------------------------------------------------------------
 
 // Remembers the table for the dialogs of a page (weakly: the editor owns it).
@@ -160,5 +209,18 @@ void load_rows(Page* page, GtkMultiSelection* selection, GeeArrayList* list, GTy
 void save_constraints(Page* page, GtkMultiSelection* selection, Table* table, CorvaneProvidersContractsDBObject kind);
 // Makes `list` exactly the rows, in their order.
 void save_list(Page* page, GtkMultiSelection* selection, GeeArrayList* list);
+
+// A page's load and save, whole, for pages whose rows are one list of the edited table. `object`
+// must be a MetaTable (anything else is refused with a critical and leaves the page as it was).
+// Loading keeps the table for the page's dialogs.
+using TableList = GeeArrayList* (*)(Table* table);
+// The constraints of the table that are `row_type` instances, saved back as those of `kind`.
+void load_constraints(Page* page, GtkMultiSelection* selection, CorvaneBrennicMetaModelMetaObject* object, GType row_type);
+void save_constraints(Page* page, GtkMultiSelection* selection, CorvaneBrennicMetaModelMetaObject* object,
+                      CorvaneProvidersContractsDBObject kind);
+// The list `list_of` gives (the table's indexes, rules, triggers), saved back as the rows.
+void load_table_list(Page* page, GtkMultiSelection* selection, CorvaneBrennicMetaModelMetaObject* object, TableList list_of,
+                     GType row_type);
+void save_table_list(Page* page, GtkMultiSelection* selection, CorvaneBrennicMetaModelMetaObject* object, TableList list_of);
 
 }  // namespace corvane::ui::table_page
