@@ -25,6 +25,10 @@ using corvane::test::LoopbackServer;
 
 namespace {
 
+// How long a reply of the loopback server may take: generous, for a loaded machine or a sanitizer
+// build (the wait ends as soon as the reply has come).
+constexpr int kReplyDeadlineMs = 30000;
+
 using Showcase = CorvaneInterfaceBusinessShowcase;
 using Timeline = CorvaneInterfaceBusinessSubscribeTimeline;
 using Updater = CorvaneInterfaceBusinessSubscribeUpdater;
@@ -109,7 +113,7 @@ struct UpdaterFixture {
                     CORVANE_INTERFACE_BUSINESS_SUBSCRIBE_UPDATER(source), r);
                 *w->done = true;
             }, &wait);
-        EXPECT_TRUE(test::spin_until([&] { return done; }));
+        EXPECT_TRUE(test::spin_until([&] { return done; }, kReplyDeadlineMs));
         return result;
     }
     void check_version() {
@@ -120,7 +124,7 @@ struct UpdaterFixture {
                     CORVANE_INTERFACE_BUSINESS_SUBSCRIBE_UPDATER(source), r);
                 *static_cast<bool*>(d) = true;
             }, &done);
-        EXPECT_TRUE(test::spin_until([&] { return done; }));
+        EXPECT_TRUE(test::spin_until([&] { return done; }, kReplyDeadlineMs));
     }
     Timeline* timeline() { return corvane_interface_business_subscribe_updater_get_timeline(updater.get()); }
     std::vector<std::string> broadcasts() { return titles(corvane_interface_business_subscribe_timeline_get_broadcasts(timeline())); }
@@ -347,7 +351,7 @@ void report(const char* event, const char* url, const char* title) {
             corvane_interface_business_subscribe_analytics_report_analytics_data_v4_finish(r);
             *static_cast<bool*>(d) = true;
         }, &done);
-    EXPECT_TRUE(test::spin_until([&] { return done; }));
+    EXPECT_TRUE(test::spin_until([&] { return done; }, kReplyDeadlineMs));
 }
 
 }  // namespace
@@ -434,7 +438,7 @@ TEST(SubscribeUpdater, AnUpdateIsNamedNeverDownloadedOrRun) {
                 corvane_interface_business_subscribe_updater_update_instance_finish(CORVANE_INTERFACE_BUSINESS_SUBSCRIBE_UPDATER(s), r);
                 *static_cast<bool*>(d) = true;
             }, &done);
-        EXPECT_TRUE(test::spin_until([&] { return done; }));
+        EXPECT_TRUE(test::spin_until([&] { return done; }, kReplyDeadlineMs));
     };
     // No reply yet: nothing at all.
     test::MainLogProbe nothing;

@@ -18,6 +18,10 @@ using corvane::test::LoopbackServer;
 
 namespace {
 
+// How long a reply of the loopback server may take: generous, for a loaded machine or a sanitizer
+// build (the wait ends as soon as the reply has come).
+constexpr int kReplyDeadlineMs = 30000;
+
 CorvaneBrennicContractsSettingNetworkSetting* network() {
     auto setting = adopt(corvane_brennic_helpers_service_helper_setting());
     return corvane_brennic_contracts_setting_user_setting_get_network(setting.get());
@@ -42,7 +46,7 @@ Answer ask(CorvaneInterfaceIntegrateOpenAI* ai, const char* question, const char
             g_strfreev(texts);
             *w->done = true;
         }, &wait);
-    EXPECT_TRUE(test::spin_until([&] { return done; }));
+    EXPECT_TRUE(test::spin_until([&] { return done; }, kReplyDeadlineMs));
     return answer;
 }
 
