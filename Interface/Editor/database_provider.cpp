@@ -4,7 +4,7 @@
 #include <string>
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
-#include "Interface/Editor/completion_mechanics.hpp"
+#include "Interface/Editor/completion_provider.hpp"
 #include "Interface/IntelliSense/data_host_manager.hpp"
 
 using corvane::Ref;
@@ -12,11 +12,8 @@ using Self = CorvaneInterfaceEditorDatabaseProvider;
 namespace completion = corvane::editor::completion;
 
 struct CorvaneInterfaceEditorDatabaseProviderPrivate {
-    Ref<GListStore> store;
+    completion::ProviderRows rows;
     Ref<CorvaneInterfaceIntelliSenseDataHost> host;
-    // The lookup word the store's rows were found for.
-    std::string rows_word;
-    bool has_rows = false;
 };
 
 static void provider_iface_init(GtkSourceCompletionProviderInterface* iface);
@@ -28,121 +25,46 @@ CORVANE_DEFINE_PRIVATE(CorvaneInterfaceEditorDatabaseProvider, corvane_interface
 
 namespace {
 
+struct DatabaseKind {
+    using Instance = Self;
+    using Class = CorvaneInterfaceEditorDatabaseProviderClass;
+    static GType type() { return CORVANE_INTERFACE_EDITOR_TYPE_DATABASE_PROVIDER; }
+    static completion::ProviderRows& rows(Self* self) { return priv(self)->rows; }
+    // A provider without a host still looks up (and finds nothing).
+    static bool has_source(Self*) { return true; }
+
+    // The lookup word of the context: the word around the cursor without quotes, so that a name typed
+    // in quotes ("Orders".ord) is looked up as it is stored.
+    static std::string lookup_word(GtkSourceCompletionContext* context) {
+        GtkTextBuffer* buffer = completion::buffer_of(context);
+        return buffer ? completion::strip_quotes(completion::context_word(buffer)) : std::string();
+    }
+
+    // At most three host queries and page size x 7 members, however large the catalogue.
+    static void fill(Self* self, GtkSourceCompletionContext* context, const std::string& word) {
+        auto members = completion::lookup_members(priv(self)->host.get(), word, completion::page_size(context) * 7);
+        completion::fill_member_store(rows(self).store.get(), members.get());
+    }
+};
+using Body = completion::ProviderBody<DatabaseKind>;
+
 Self* SELF(gpointer p) { return CORVANE_INTERFACE_EDITOR_DATABASE_PROVIDER(p); }
-CorvaneInterfaceEditorDatabaseProviderClass* KLASS(gpointer p) { return CORVANE_INTERFACE_EDITOR_DATABASE_PROVIDER_GET_CLASS(p); }
 
-GtkTextBuffer* buffer_of(GtkSourceCompletionContext* context) {
-    GtkSourceBuffer* buffer = gtk_source_completion_context_get_buffer(context);
-    return buffer ? GTK_TEXT_BUFFER(buffer) : nullptr;
-}
-
-// The lookup word of the context: the word around the cursor without quotes, so that a name typed
-// in quotes ("Orders".ord) is looked up as it is stored.
-std::string lookup_word(GtkSourceCompletionContext* context) {
-    GtkTextBuffer* buffer = buffer_of(context);
-    return buffer ? completion::strip_quotes(completion::context_word(buffer)) : std::string();
-}
-
-// At most three host queries and page size x 7 members, however large the catalogue.
-void fill(Self* self, GtkSourceCompletionContext* context, const std::string& word) {
-    auto* p = priv(self);
-    auto members = completion::lookup_members(p->host.get(), word, completion::page_size(context) * 7);
-    completion::fill_member_store(p->store.get(), members.get());
-    p->rows_word = word;
-    p->has_rows = true;
-}
-
-// ---- default class methods ----
+// ---- own class methods ----
 
 gchar* real_get_title(Self*) { return g_strdup(_("Database schema, keyword and functions")); }
-
-gint real_get_priority(Self*, GtkSourceCompletionContext*) { return 1000; }
-
-gboolean real_is_trigger(Self*, const GtkTextIter*, gunichar ch) { return completion::is_trigger(ch); }
 
 void real_activate(Self*, GtkSourceCompletionContext* context, GtkSourceCompletionProposal* proposal) {
     g_return_if_fail(context != NULL);
     g_return_if_fail(CORVANE_INTERFACE_EDITOR_IS_PROPOSAL(proposal));
-    GtkTextBuffer* buffer = buffer_of(context);
+    GtkTextBuffer* buffer = completion::buffer_of(context);
     if (!buffer) return;
     completion::replace_range(buffer, corvane_interface_editor_proposal_get_name(CORVANE_INTERFACE_EDITOR_PROPOSAL(proposal)));
 }
 
-void real_display(Self*, GtkSourceCompletionContext* context, GtkSourceCompletionProposal* proposal,
-                  GtkSourceCompletionCell* cell) {
-    g_return_if_fail(context != NULL);
-    g_return_if_fail(CORVANE_INTERFACE_EDITOR_IS_PROPOSAL(proposal));
-    g_return_if_fail(cell != NULL);
-    completion::display(CORVANE_INTERFACE_EDITOR_PROPOSAL(proposal), cell);
-}
-
-// Runs to the end at once, on the main thread, and hands the rows over through the task.
-void real_populate_async(Self* self, GtkSourceCompletionContext* context, GCancellable*, GAsyncReadyCallback callback,
-                         gpointer user_data) {
-    GTask* task = g_task_new(self, nullptr, callback, user_data);
-    g_task_set_source_tag(task, reinterpret_cast<gpointer>(real_populate_async));
-    fill(self, context, lookup_word(context));
-    std::string word = completion::toolkit_word(context);
-    g_task_return_pointer(task, completion::filtered(priv(self)->store.get(), word.c_str()), g_object_unref);
-    g_object_unref(task);
-}
-
-GListModel* real_populate_finish(Self*, GAsyncResult* result, GError** error) {
-    return static_cast<GListModel*>(g_task_propagate_pointer(G_TASK(result), error));
-}
-
-// While the popup stays open GtkSourceView only refilters what the last population gave. The host
-// gives at most a page of rows per word, so a longer word is looked up again: filtering the rows
-// of a shorter word would lose the members that did not fit in them.
-void real_refilter(Self* self, GtkSourceCompletionContext* context, GListModel* model) {
-    auto* p = priv(self);
-    if (GTK_IS_FILTER_LIST_MODEL(model) &&
-        gtk_filter_list_model_get_model(GTK_FILTER_LIST_MODEL(model)) == G_LIST_MODEL(p->store.get())) {
-        std::string word = lookup_word(context);
-        if (!p->has_rows || word != p->rows_word) fill(self, context, word);
-    }
-    completion::refilter(context, model);
-}
-
-// ---- GtkSourceCompletionProvider ----
-
-char* iface_get_title(GtkSourceCompletionProvider* p) { return KLASS(p)->get_title(SELF(p)); }
-int iface_get_priority(GtkSourceCompletionProvider* p, GtkSourceCompletionContext* c) {
-    return KLASS(p)->get_priority(SELF(p), c);
-}
-gboolean iface_is_trigger(GtkSourceCompletionProvider* p, const GtkTextIter* iter, gunichar ch) {
-    return KLASS(p)->is_trigger(SELF(p), iter, ch);
-}
-void iface_activate(GtkSourceCompletionProvider* p, GtkSourceCompletionContext* c, GtkSourceCompletionProposal* proposal) {
-    KLASS(p)->activate(SELF(p), c, proposal);
-}
-void iface_display(GtkSourceCompletionProvider* p, GtkSourceCompletionContext* c, GtkSourceCompletionProposal* proposal,
-                   GtkSourceCompletionCell* cell) {
-    KLASS(p)->display(SELF(p), c, proposal, cell);
-}
-void iface_populate_async(GtkSourceCompletionProvider* p, GtkSourceCompletionContext* c, GCancellable* cancellable,
-                          GAsyncReadyCallback callback, gpointer user_data) {
-    KLASS(p)->populate_async(SELF(p), c, cancellable, callback, user_data);
-}
-GListModel* iface_populate_finish(GtkSourceCompletionProvider* p, GAsyncResult* result, GError** error) {
-    return KLASS(p)->populate_finish(SELF(p), result, error);
-}
-void iface_refilter(GtkSourceCompletionProvider* p, GtkSourceCompletionContext* c, GListModel* model) {
-    KLASS(p)->refilter(SELF(p), c, model);
-}
-
 }  // namespace
 
-static void provider_iface_init(GtkSourceCompletionProviderInterface* iface) {
-    iface->get_title = iface_get_title;
-    iface->get_priority = iface_get_priority;
-    iface->is_trigger = iface_is_trigger;
-    iface->activate = iface_activate;
-    iface->display = iface_display;
-    iface->populate_async = iface_populate_async;
-    iface->populate_finish = iface_populate_finish;
-    iface->refilter = iface_refilter;
-}
+static void provider_iface_init(GtkSourceCompletionProviderInterface* iface) { Body::provider_iface_init(iface); }
 
 static void dispose(GObject* obj) {
     priv(SELF(obj))->host.reset();
@@ -157,19 +79,14 @@ static void finalize(GObject* obj) {
 static void corvane_interface_editor_database_provider_class_init(CorvaneInterfaceEditorDatabaseProviderClass* klass) {
     G_OBJECT_CLASS(klass)->dispose = dispose;
     G_OBJECT_CLASS(klass)->finalize = finalize;
+    Body::class_init(klass);
     klass->get_title = real_get_title;
-    klass->get_priority = real_get_priority;
-    klass->is_trigger = real_is_trigger;
     klass->activate = real_activate;
-    klass->display = real_display;
-    klass->populate_async = real_populate_async;
-    klass->populate_finish = real_populate_finish;
-    klass->refilter = real_refilter;
 }
 
 static void corvane_interface_editor_database_provider_init(Self* self) {
-    auto* p = corvane::priv_construct(priv(self));
-    p->store = corvane::adopt(g_list_store_new(CORVANE_INTERFACE_EDITOR_TYPE_PROPOSAL));
+    corvane::priv_construct(priv(self));
+    Body::init(self);
 }
 
 Self* corvane_interface_editor_database_provider_new(void) {
@@ -180,21 +97,19 @@ void corvane_interface_editor_database_provider_initialize(Self* self, const gch
     g_return_if_fail(self != NULL);
     g_return_if_fail(uuid_conn != NULL);
     auto* manager = corvane_interface_intelli_sense_data_host_manager_get_singleton();
-    auto* p = priv(self);
-    p->host = corvane::adopt(corvane_interface_intelli_sense_data_host_manager_get_datahost(manager, uuid_conn));
-    p->has_rows = false;
+    priv(self)->host = corvane::adopt(corvane_interface_intelli_sense_data_host_manager_get_datahost(manager, uuid_conn));
+    Body::forget_rows(self);
 }
 
 GListStore* corvane_interface_editor_database_provider_get_store(Self* self) {
     g_return_val_if_fail(self != NULL, nullptr);
-    return priv(self)->store.get();
+    return Body::store(self);
 }
 
 gchar* corvane_interface_editor_database_provider_get_context_word(Self* self, GtkSourceCompletionContext* context) {
     g_return_val_if_fail(self != NULL, nullptr);
     g_return_val_if_fail(context != NULL, nullptr);
-    GtkTextBuffer* buffer = buffer_of(context);
-    return g_strdup(buffer ? completion::context_word(buffer).c_str() : "");
+    return Body::context_word(context);
 }
 
 void corvane_interface_editor_database_provider_get_proposal_range(Self* self, GtkSourceCompletionContext* context,
@@ -202,7 +117,7 @@ void corvane_interface_editor_database_provider_get_proposal_range(Self* self, G
     g_return_if_fail(self != NULL);
     g_return_if_fail(context != NULL);
     g_return_if_fail(start != NULL && end != NULL);
-    if (GtkTextBuffer* buffer = buffer_of(context)) completion::proposal_range(buffer, start, end);
+    Body::proposal_range(context, start, end);
 }
 
 GtkStringFilter* corvane_interface_editor_database_provider_create_filter(Self* self, const gchar* word) {

@@ -4,7 +4,7 @@
 #include <string>
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
-#include "Interface/Editor/completion_mechanics.hpp"
+#include "Interface/Editor/completion_provider.hpp"
 #include "Interface/IntelliSense/data_host_manager.hpp"
 
 using corvane::Ref;
@@ -12,11 +12,8 @@ using Self = CorvaneInterfaceEditorSnippetProvider;
 namespace completion = corvane::editor::completion;
 
 struct CorvaneInterfaceEditorSnippetProviderPrivate {
-    Ref<GListStore> store;
+    completion::ProviderRows rows;
     Ref<GListModel> snippets;
-    // The lookup word the store's rows were found for.
-    std::string rows_word;
-    bool has_rows = false;
 };
 
 static void provider_iface_init(GtkSourceCompletionProviderInterface* iface);
@@ -28,40 +25,40 @@ CORVANE_DEFINE_PRIVATE(CorvaneInterfaceEditorSnippetProvider, corvane_interface_
 
 namespace {
 
+struct SnippetKind {
+    using Instance = Self;
+    using Class = CorvaneInterfaceEditorSnippetProviderClass;
+    static GType type() { return CORVANE_INTERFACE_EDITOR_TYPE_SNIPPET_PROVIDER; }
+    static completion::ProviderRows& rows(Self* self) { return priv(self)->rows; }
+    // Without a snippet list the (empty) store is offered as it is.
+    static bool has_source(Self* self) { return bool(priv(self)->snippets); }
+
+    static std::string lookup_word(GtkSourceCompletionContext* context) {
+        GtkTextBuffer* buffer = completion::buffer_of(context);
+        return buffer ? completion::context_word(buffer) : std::string();
+    }
+
+    // A third of a page of snippets at most.
+    static void fill(Self* self, GtkSourceCompletionContext* context, const std::string& word) {
+        completion::fill_snippet_store(
+            rows(self).store.get(),
+            completion::match_snippets(priv(self)->snippets.get(), word, completion::page_size(context) / 3));
+    }
+};
+using Body = completion::ProviderBody<SnippetKind>;
+
 Self* SELF(gpointer p) { return CORVANE_INTERFACE_EDITOR_SNIPPET_PROVIDER(p); }
-CorvaneInterfaceEditorSnippetProviderClass* KLASS(gpointer p) { return CORVANE_INTERFACE_EDITOR_SNIPPET_PROVIDER_GET_CLASS(p); }
 
-GtkTextBuffer* buffer_of(GtkSourceCompletionContext* context) {
-    GtkSourceBuffer* buffer = gtk_source_completion_context_get_buffer(context);
-    return buffer ? GTK_TEXT_BUFFER(buffer) : nullptr;
-}
-
-std::string lookup_word(GtkSourceCompletionContext* context) {
-    GtkTextBuffer* buffer = buffer_of(context);
-    return buffer ? completion::context_word(buffer) : std::string();
-}
-
-// A third of a page of snippets at most.
-void fill(Self* self, GtkSourceCompletionContext* context, const std::string& word) {
-    auto* p = priv(self);
-    completion::fill_snippet_store(p->store.get(),
-                                   completion::match_snippets(p->snippets.get(), word, completion::page_size(context) / 3));
-    p->rows_word = word;
-    p->has_rows = true;
-}
+// ---- own class methods ----
 
 gchar* real_get_title(Self*) { return g_strdup(_("User's code snippet")); }
-
-gint real_get_priority(Self*, GtkSourceCompletionContext*) { return 1000; }
-
-gboolean real_is_trigger(Self*, const GtkTextIter*, gunichar ch) { return completion::is_trigger(ch); }
 
 // The snippet's code replaces the word, as one undo step. A snippet with placeholders goes in as a
 // GtkSourceView snippet whose tab stops are the placeholders, the first one selected.
 void real_activate(Self*, GtkSourceCompletionContext* context, GtkSourceCompletionProposal* proposal) {
     g_return_if_fail(context != NULL);
     g_return_if_fail(CORVANE_INTERFACE_EDITOR_IS_PROPOSAL(proposal));
-    GtkTextBuffer* buffer = buffer_of(context);
+    GtkTextBuffer* buffer = completion::buffer_of(context);
     auto* unit = completion::proposal_code_unit(CORVANE_INTERFACE_EDITOR_PROPOSAL(proposal));
     if (!buffer || !unit) return;
     GtkSourceView* view = gtk_source_completion_context_get_view(context);
@@ -78,82 +75,9 @@ void real_activate(Self*, GtkSourceCompletionContext* context, GtkSourceCompleti
     gtk_text_buffer_end_user_action(buffer);
 }
 
-void real_display(Self*, GtkSourceCompletionContext* context, GtkSourceCompletionProposal* proposal,
-                  GtkSourceCompletionCell* cell) {
-    g_return_if_fail(context != NULL);
-    g_return_if_fail(CORVANE_INTERFACE_EDITOR_IS_PROPOSAL(proposal));
-    g_return_if_fail(cell != NULL);
-    completion::display(CORVANE_INTERFACE_EDITOR_PROPOSAL(proposal), cell);
-}
-
-void real_populate_async(Self* self, GtkSourceCompletionContext* context, GCancellable*, GAsyncReadyCallback callback,
-                         gpointer user_data) {
-    auto* p = priv(self);
-    GTask* task = g_task_new(self, nullptr, callback, user_data);
-    g_task_set_source_tag(task, reinterpret_cast<gpointer>(real_populate_async));
-    if (!p->snippets) {
-        g_task_return_pointer(task, g_object_ref(p->store.get()), g_object_unref);
-    } else {
-        fill(self, context, lookup_word(context));
-        std::string word = completion::toolkit_word(context);
-        g_task_return_pointer(task, completion::filtered(p->store.get(), word.c_str()), g_object_unref);
-    }
-    g_object_unref(task);
-}
-
-GListModel* real_populate_finish(Self*, GAsyncResult* result, GError** error) {
-    return static_cast<GListModel*>(g_task_propagate_pointer(G_TASK(result), error));
-}
-
-// As the database provider: at most a third of a page is offered per word, so a changed word is
-// matched again instead of filtering the rows of the earlier one.
-void real_refilter(Self* self, GtkSourceCompletionContext* context, GListModel* model) {
-    auto* p = priv(self);
-    if (p->snippets && GTK_IS_FILTER_LIST_MODEL(model) &&
-        gtk_filter_list_model_get_model(GTK_FILTER_LIST_MODEL(model)) == G_LIST_MODEL(p->store.get())) {
-        std::string word = lookup_word(context);
-        if (!p->has_rows || word != p->rows_word) fill(self, context, word);
-    }
-    completion::refilter(context, model);
-}
-
-char* iface_get_title(GtkSourceCompletionProvider* p) { return KLASS(p)->get_title(SELF(p)); }
-int iface_get_priority(GtkSourceCompletionProvider* p, GtkSourceCompletionContext* c) {
-    return KLASS(p)->get_priority(SELF(p), c);
-}
-gboolean iface_is_trigger(GtkSourceCompletionProvider* p, const GtkTextIter* iter, gunichar ch) {
-    return KLASS(p)->is_trigger(SELF(p), iter, ch);
-}
-void iface_activate(GtkSourceCompletionProvider* p, GtkSourceCompletionContext* c, GtkSourceCompletionProposal* proposal) {
-    KLASS(p)->activate(SELF(p), c, proposal);
-}
-void iface_display(GtkSourceCompletionProvider* p, GtkSourceCompletionContext* c, GtkSourceCompletionProposal* proposal,
-                   GtkSourceCompletionCell* cell) {
-    KLASS(p)->display(SELF(p), c, proposal, cell);
-}
-void iface_populate_async(GtkSourceCompletionProvider* p, GtkSourceCompletionContext* c, GCancellable* cancellable,
-                          GAsyncReadyCallback callback, gpointer user_data) {
-    KLASS(p)->populate_async(SELF(p), c, cancellable, callback, user_data);
-}
-GListModel* iface_populate_finish(GtkSourceCompletionProvider* p, GAsyncResult* result, GError** error) {
-    return KLASS(p)->populate_finish(SELF(p), result, error);
-}
-void iface_refilter(GtkSourceCompletionProvider* p, GtkSourceCompletionContext* c, GListModel* model) {
-    KLASS(p)->refilter(SELF(p), c, model);
-}
-
 }  // namespace
 
-static void provider_iface_init(GtkSourceCompletionProviderInterface* iface) {
-    iface->get_title = iface_get_title;
-    iface->get_priority = iface_get_priority;
-    iface->is_trigger = iface_is_trigger;
-    iface->activate = iface_activate;
-    iface->display = iface_display;
-    iface->populate_async = iface_populate_async;
-    iface->populate_finish = iface_populate_finish;
-    iface->refilter = iface_refilter;
-}
+static void provider_iface_init(GtkSourceCompletionProviderInterface* iface) { Body::provider_iface_init(iface); }
 
 static void dispose(GObject* obj) {
     priv(SELF(obj))->snippets.reset();
@@ -168,19 +92,14 @@ static void finalize(GObject* obj) {
 static void corvane_interface_editor_snippet_provider_class_init(CorvaneInterfaceEditorSnippetProviderClass* klass) {
     G_OBJECT_CLASS(klass)->dispose = dispose;
     G_OBJECT_CLASS(klass)->finalize = finalize;
+    Body::class_init(klass);
     klass->get_title = real_get_title;
-    klass->get_priority = real_get_priority;
-    klass->is_trigger = real_is_trigger;
     klass->activate = real_activate;
-    klass->display = real_display;
-    klass->populate_async = real_populate_async;
-    klass->populate_finish = real_populate_finish;
-    klass->refilter = real_refilter;
 }
 
 static void corvane_interface_editor_snippet_provider_init(Self* self) {
-    auto* p = corvane::priv_construct(priv(self));
-    p->store = corvane::adopt(g_list_store_new(CORVANE_INTERFACE_EDITOR_TYPE_PROPOSAL));
+    corvane::priv_construct(priv(self));
+    Body::init(self);
 }
 
 Self* corvane_interface_editor_snippet_provider_new(void) {
@@ -195,23 +114,21 @@ void corvane_interface_editor_snippet_provider_initialize(Self* self, const gcha
     GListModel* list = nullptr;
     for (const char* key : {uuid_conn, provider, "GLOBAL"})
         if ((list = corvane_interface_intelli_sense_data_host_manager_get_snippets(manager, key))) break;
-    auto* p = priv(self);
-    p->snippets = corvane::adopt(list);
+    priv(self)->snippets = corvane::adopt(list);
     // The rows of the list held before are not offered for this one.
-    g_list_store_remove_all(p->store.get());
-    p->has_rows = false;
+    g_list_store_remove_all(Body::store(self));
+    Body::forget_rows(self);
 }
 
 GListStore* corvane_interface_editor_snippet_provider_get_store(Self* self) {
     g_return_val_if_fail(self != NULL, nullptr);
-    return priv(self)->store.get();
+    return Body::store(self);
 }
 
 gchar* corvane_interface_editor_snippet_provider_get_context_word(Self* self, GtkSourceCompletionContext* context) {
     g_return_val_if_fail(self != NULL, nullptr);
     g_return_val_if_fail(context != NULL, nullptr);
-    GtkTextBuffer* buffer = buffer_of(context);
-    return g_strdup(buffer ? completion::context_word(buffer).c_str() : "");
+    return Body::context_word(context);
 }
 
 void corvane_interface_editor_snippet_provider_get_proposal_range(Self* self, GtkSourceCompletionContext* context,
@@ -219,7 +136,7 @@ void corvane_interface_editor_snippet_provider_get_proposal_range(Self* self, Gt
     g_return_if_fail(self != NULL);
     g_return_if_fail(context != NULL);
     g_return_if_fail(start != NULL && end != NULL);
-    if (GtkTextBuffer* buffer = buffer_of(context)) completion::proposal_range(buffer, start, end);
+    Body::proposal_range(context, start, end);
 }
 
 GtkStringFilter* corvane_interface_editor_snippet_provider_create_filter(Self* self, const gchar* word) {
