@@ -44,15 +44,6 @@ namespace corvane::repository {
 
 namespace {
 
-Observer& observer() {
-    static Observer instance;
-    return instance;
-}
-
-void tell(const char* call, std::vector<std::string> args) {
-    if (observer()) observer()(call, args);
-}
-
 CorvaneInterfaceKApplication* application() {
     GApplication* app = g_application_get_default();
     return CORVANE_INTERFACE_IS_KAPPLICATION(app) ? CORVANE_INTERFACE_KAPPLICATION(app) : nullptr;
@@ -65,8 +56,6 @@ std::string take(gchar* text) {
 }
 
 }  // namespace
-
-void set_observer(Observer o) { observer() = std::move(o); }
 
 // ---- Logging and messages --------------------------------------------------------------------------
 
@@ -184,9 +173,8 @@ int records_limit() {
 
 GObject* open_page(Workspace* workspace, const char* type_name, const char* title, const char* icon, const char* database,
                    const char* schema, const char* object) {
-    GType type = g_type_from_name(type_name);
-    if (!type) tell("build_page", {type_name, str_or(title), str_or(icon), str_or(database), str_or(schema), str_or(object)});
     if (!workspace) return nullptr;
+    GType type = g_type_from_name(type_name);
     if (!type) {
         log_debug("%s: no such page class yet", type_name);
         return nullptr;
@@ -197,7 +185,6 @@ GObject* open_page(Workspace* workspace, const char* type_name, const char* titl
 
 GObject* open_page_extended(Workspace* workspace, const char* type_name, const char* title, const char* icon, const char* database,
                             const char* schema, const char* object, const char* extend) {
-    tell("build_page", {type_name, str_or(title), str_or(icon), str_or(database), str_or(schema), str_or(object), str_or(extend)});
     if (!workspace) return nullptr;
     GType type = g_type_from_name(type_name);
     if (!type) {

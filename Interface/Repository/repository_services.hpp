@@ -73,7 +73,7 @@ int records_limit();
 // extension and no reuse; the page (a new reference) or NULL, also while that class is not there.
 GObject* open_page(Workspace* workspace, const char* type_name, const char* title, const char* icon, const char* database,
                    const char* schema, const char* object);
-// The same with an extension; told as "build_page" with the extension as a seventh value.
+// The same with an extension.
 GObject* open_page_extended(Workspace* workspace, const char* type_name, const char* title, const char* icon, const char* database,
                             const char* schema, const char* object, const char* extend);
 // Whether `object` is a page of the class named `type_name` (or of a subclass).
@@ -118,13 +118,5 @@ void file_pane_initialize(GtkWidget* pane, const char* location);
 // The folder of a connection's workspace files (its "Queries" and "Models" live there), as the
 // workspace makes it, from the connection's copy of the profile; "" without a documents folder.
 std::string workspace_folder(CorvaneProvidersContractsServer* server);
-
-// ---- Calls that reach no class yet
-// What the tree asks of page classes and tools that are not part of the program yet (a page of an
-// unregistered class, a model file, the executor) is told to the observer, so that it can be
-// checked. `call` is "build_page" (type, title, icon, database, schema, object), "set_filename"
-// (path of a model page), "executor" (database, schema).
-using Observer = std::function<void(const std::string& call, const std::vector<std::string>& args)>;
-void set_observer(Observer observer);
 
 }  // namespace corvane::repository

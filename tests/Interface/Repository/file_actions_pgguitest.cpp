@@ -34,14 +34,12 @@ struct Files : ::testing::Test {
     Ref<Conn> conn;
     Ref<CorvaneInterfaceContractsIdeIWorkspace> workspace;
     std::string queries, models;
-    std::vector<std::pair<std::string, std::vector<std::string>>> calls;
 
     void SetUp() override {
         db.exec("CREATE TABLE orders (id integer PRIMARY KEY)");
         db.exec("CREATE SCHEMA sales");
         db.exec("CREATE TABLE sales.leads (id integer)");
         app = std::make_unique<Activated>();
-        repository::set_observer([this](const std::string& call, const std::vector<std::string>& args) { calls.emplace_back(call, args); });
         auto server = make_server("Files");
         corvane_providers_contracts_server_set_host(server.get(), "127.0.0.1");
         corvane_providers_contracts_server_set_port(server.get(), guint16(pg_server().port));
@@ -64,7 +62,6 @@ struct Files : ::testing::Test {
         write_file(path_join(models, "shop.cvn"), "PK");
     }
     void TearDown() override {
-        repository::set_observer({});
         app.reset();
         if (conn) corvane_brennic_contracts_database_iconnection_close(conn.get());
     }
@@ -112,11 +109,6 @@ struct Files : ::testing::Test {
         gtk_text_buffer_get_bounds(GTK_TEXT_BUFFER(editor->buffer), &a, &b);
         CString text(gtk_text_buffer_get_text(GTK_TEXT_BUFFER(editor->buffer), &a, &b, FALSE));
         return text.get();
-    }
-    std::vector<std::string> last(const std::string& call) const {
-        for (auto it = calls.rbegin(); it != calls.rend(); ++it)
-            if (it->first == call) return it->second;
-        return {};
     }
 };
 
@@ -166,7 +158,7 @@ TEST_F(Files, OpenGivesAWorksheetOrAModelPageBoundToTheSelectedObject) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        calls.clear();
+        const gint before = worksheets();
         std::string path = path_join(c.model ? models : queries, c.file);
         if (c.model) {
             // A model file of one table.
@@ -206,7 +198,8 @@ TEST_F(Files, OpenGivesAWorksheetOrAModelPageBoundToTheSelectedObject) {
         EXPECT_STREQ(corvane_interface_contracts_ide_iworksheet_get_schema(sheet), "public");
         EXPECT_TRUE(spin_until([&] { return text_of(query) == read_file(path); }));
         EXPECT_FALSE(corvane_interface_contracts_ide_iworksheet_get_dirty(sheet));
-        EXPECT_TRUE(last("build_page").empty());
+        // One page, and no other, was opened for the file.
+        EXPECT_EQ(worksheets(), before + 1);
     }
     EXPECT_EQ(worksheets(), 3);
     // Nothing selected in the tree: nothing is opened.

@@ -163,17 +163,14 @@ struct Tree : ::testing::Test {
     std::unique_ptr<Activated> app;
     Ref<Conn> conn;
     TestWorkspace* workspace = nullptr;
-    std::vector<std::pair<std::string, std::vector<std::string>>> calls;
 
     void SetUp() override {
         for (const char* s : kSetup) db.exec(s);
         app = std::make_unique<Activated>();
-        repository::set_observer([this](const std::string& call, const std::vector<std::string>& args) { calls.emplace_back(call, args); });
         business::set_collect_delay(50);
         open(true);
     }
     void TearDown() override {
-        repository::set_observer({});
         app.reset();
         if (conn) corvane_brennic_contracts_database_iconnection_close(conn.get());
     }
@@ -288,12 +285,6 @@ struct Tree : ::testing::Test {
             return !text.empty();
         }, 10000);
         return text;
-    }
-    // The arguments of the last recorded call named `call`.
-    std::vector<std::string> last(const std::string& call) const {
-        for (auto it = calls.rbegin(); it != calls.rend(); ++it)
-            if (it->first == call) return it->second;
-        return {};
     }
     // The column view of the tree, its context menu and the gesture that opens it.
     GtkWidget* tree_view() const {
@@ -587,11 +578,9 @@ TEST_F(Tree, ActionsAreSensitiveWhereTheyOpenSomething) {
         select(c.row);
         EXPECT_EQ(enabled(c.action), c.enabled);
         if (c.enabled) continue;
-        calls.clear();
         size_t built = workspace->pages->size();
         activate(c.action);
         spin_for(20);
-        EXPECT_TRUE(calls.empty());
         EXPECT_EQ(workspace->pages->size(), built);
     }
 

@@ -11,6 +11,7 @@
 #include "Interface/Helpers/action_helper.hpp"
 #include "Interface/Objects/Explorer/explorer_cell.hpp"
 #include "Interface/Objects/Explorer/explorer_view.hpp"
+#include "Interface/Objects/Index/index_view.hpp"
 #include "Interface/Repository/repository_services.hpp"
 #include "tests/Interface/Starter/starter_support.hpp"
 
@@ -37,11 +38,9 @@ const char* kSetup[] = {
 struct Tab {
     ScratchDb db{"ex"};
     std::unique_ptr<Activated> app;
-    std::vector<std::pair<std::string, std::vector<std::string>>> calls;
 
     Tab() {
         for (const char* s : kSetup) db.exec(s);
-        repository::set_observer([this](const std::string& call, const std::vector<std::string>& args) { calls.emplace_back(call, args); });
         auto profile = local_server(db.name());
         corvane_providers_contracts_server_set_title(profile.get(), "Demo");
         app = std::make_unique<Activated>([&](Setting* tree) { add(corvane_providers_contracts_server_setting_get_servers(tree), profile.get()); });
@@ -53,7 +52,6 @@ struct Tab {
             << joined(rows());
     }
     ~Tab() {
-        repository::set_observer({});
         app->close_toplevels();
         corvane_interface_business_connection_manager_close(corvane_interface_business_connection_manager_get_singleton());
     }
@@ -513,12 +511,16 @@ TEST(ExplorerActions, QueryEditAndRefresh) {
     // Edit on an index row asks for the index editor on the index, with its table as extend.
     t.list("index");
     t.select({"beta_id"});
-    t.calls.clear();
     corvane_interface_helpers_action_helper_update_action("explorer", "edit", TRUE);
     t.activate("edit");
-    ASSERT_EQ(t.calls.size(), 1u);
-    EXPECT_EQ(t.calls[0].second, std::vector<std::string>({repository::kIndexView, "beta_id", "corvane-object-index", t.db.name(), "public",
-                                                           "beta_id", "beta"}));
+    ASSERT_TRUE(spin_until([&] { return CORVANE_INTERFACE_OBJECTS_IS_INDEX_VIEW(t.current()); }));
+    auto* index = CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(t.current());
+    EXPECT_STREQ(panel_widget_get_title(PANEL_WIDGET(index)), "beta_id");
+    EXPECT_STREQ(panel_widget_get_icon_name(PANEL_WIDGET(index)), "corvane-object-index");
+    EXPECT_STREQ(corvane_interface_contracts_ide_iworksheet_get_database(index), t.db.name().c_str());
+    EXPECT_STREQ(corvane_interface_contracts_ide_iworksheet_get_schema(index), "public");
+    EXPECT_STREQ(corvane_interface_contracts_ide_iworksheet_get_object(index), "beta_id");
+    EXPECT_STREQ(corvane_interface_contracts_ide_iworksheet_get_extend(index), "beta");
     // Refresh lists the same kind again.
     t.db.exec("CREATE INDEX gamma_id ON gamma (id)");
     t.list("refresh");
