@@ -28,11 +28,9 @@
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Compat/alert_dialog.hpp"
-#include "Interface/Compat/file_dialog.hpp"
 #include "Interface/Compat/switch_row.hpp"
 #include "Interface/Editor/code_view.hpp"
-#include "Interface/Tools/executor.hpp"
-#include "Interface/Shell/kapplication.hpp"
+#include "Interface/Tools/script_run.hpp"
 #include "Interface/Shell/thread_run_host.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
 
@@ -808,45 +806,9 @@ void add_column(Self* self, const char* title, bool expand, GCallback setup, GCa
 
 // ---- The save dialog
 
-void file_chosen(GObject* source, GAsyncResult* result, gpointer data) {
-    auto self = adopt(static_cast<Self*>(data));
-    Error error;
-    auto file = adopt(corvane_interface_compat_file_dialog_save_finish(CORVANE_INTERFACE_COMPAT_FILE_DIALOG(source), result, error.out()));
-    if (self->p->view.disposed) return;
-    if (file) {
-        CString path(g_file_get_path(file.get()));
-        gtk_editable_set_text(GTK_EDITABLE(self->entry_row_filepath), path ? path.get() : "");
-        g_free(corvane_interface_dumper_update_expander_title(self.get()));
-        return;
-    }
-    if (error && g_error_matches(error.get(), CORVANE_INTERFACE_COMPAT_DIALOG_ERROR, CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_FAILED)) {
-        corvane_brennic_foundation_logging_service_error(nullptr, "Failed to save the file: %s", error->message);
-        CString text(g_strdup_printf(_("Failed to save the file: %s"), error->message));
-        auto alert = adopt(corvane_interface_compat_alert_dialog_new(text.get()));
-        corvane_interface_compat_alert_dialog_show(alert.get(), GTK_WINDOW(self.get()));
-    }
-}
-
 void file_clicked(GtkButton*, Self* self) {
-    auto dialog = adopt(corvane_interface_compat_file_dialog_new());
-    corvane_interface_compat_file_dialog_set_title(dialog.get(), _("Save file"));
-    corvane_interface_compat_file_dialog_set_accept_label(dialog.get(), _("Save"));
-    corvane_interface_compat_file_dialog_set_modal(dialog.get(), TRUE);
-    auto* app = corvane_interface_kapplication_get_singleton();
-    GListModel* filters = app ? corvane_interface_kapplication_get_filters(app) : nullptr;
-    if (filters && g_list_model_get_n_items(filters) > 0) {
-        corvane_interface_compat_file_dialog_set_filters(dialog.get(), filters);
-        auto first = adopt(GTK_FILE_FILTER(g_list_model_get_item(filters, 0)));
-        corvane_interface_compat_file_dialog_set_default_filter(dialog.get(), first.get());
-    }
-    const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
-    auto folder = adopt(g_file_new_for_path(documents ? documents : g_get_home_dir()));
-    corvane_interface_compat_file_dialog_set_initial_folder(dialog.get(), folder.get());
-    auto* server = self->p->connection ? corvane_brennic_contracts_database_iconnection_get_server(self->p->connection.get()) : nullptr;
-    std::string base = server ? str_or(corvane_providers_contracts_server_get_initial(server)) : "";
-    CString name(g_strdup_printf("%s.sql", base.c_str()));
-    corvane_interface_compat_file_dialog_set_initial_name(dialog.get(), name.get());
-    corvane_interface_compat_file_dialog_save(dialog.get(), GTK_WINDOW(self), nullptr, file_chosen, g_object_ref(self));
+    sr::choose_path(GTK_WINDOW(self), &self->p->view, self->entry_row_filepath, self->p->connection.get(), true,
+                    [self] { g_free(corvane_interface_dumper_update_expander_title(self)); });
 }
 
 // A dump whose file could not be written says so over the window, not only among the messages.
@@ -914,15 +876,7 @@ static void corvane_interface_dumper_init(Self* self) {
     p->view.ended = [self] { show_failure(self); };
 
     auto* window = GTK_WINDOW(self);
-    gtk_window_set_title(window, _("Dump and Transform"));
-    gtk_window_set_default_size(window, 600, 650);
-    gtk_window_set_modal(window, TRUE);
-    gtk_window_set_deletable(window, TRUE);
-    gtk_window_set_resizable(window, TRUE);
-    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 5);
-    for (auto side : {&gtk_widget_set_margin_start, &gtk_widget_set_margin_end, &gtk_widget_set_margin_top, &gtk_widget_set_margin_bottom})
-        side(box, 5);
-    gtk_window_set_child(window, box);
+    GtkWidget* box = sr::window_box(window, _("Dump and Transform"), 600, 650);
 
     self->selection = gtk_single_selection_new(nullptr);
     self->repository = GTK_COLUMN_VIEW(gtk_column_view_new(GTK_SELECTION_MODEL(self->selection)));
@@ -953,15 +907,7 @@ static void corvane_interface_dumper_init(Self* self) {
 
     self->expander_parameters = ADW_EXPANDER_ROW(adw_expander_row_new());
     adw_expander_row_set_icon_name(self->expander_parameters, "emblem-documents-symbolic");
-    self->entry_row_filepath = ADW_ENTRY_ROW(adw_entry_row_new());
-    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(self->entry_row_filepath), _("SQL filename"));
-    adw_entry_row_add_prefix(self->entry_row_filepath, gtk_image_new_from_icon_name("emblem-documents-symbolic"));
-    GtkWidget* save = gtk_button_new_from_icon_name("document-save-symbolic");
-    gtk_widget_add_css_class(save, "flat");
-    gtk_widget_set_valign(save, GTK_ALIGN_CENTER);
-    gtk_widget_set_tooltip_text(save, _("Save file"));
-    g_signal_connect(save, "clicked", G_CALLBACK(file_clicked), self);
-    adw_entry_row_add_suffix(self->entry_row_filepath, save);
+    self->entry_row_filepath = sr::path_row(_("SQL filename"), "document-save-symbolic", _("Save file"), G_CALLBACK(file_clicked), self);
     g_signal_connect_swapped(self->entry_row_filepath, "changed", G_CALLBACK(changed), self);
     adw_expander_row_add_row(self->expander_parameters, GTK_WIDGET(self->entry_row_filepath));
     const char* titles[] = {_("DDL: Database"), _("DDL: Schema"), _("DDL: Table"), _("DDL: User view"), _("DDL: Function / Procedure")};
@@ -1130,15 +1076,7 @@ Progress* corvane_interface_dumper_get_progress(Self* self) {
 
 using Host = CorvaneInterfaceDumperThreadRunHost;
 
-GType corvane_interface_dumper_thread_run_host_get_type(void) {
-    static gsize type = 0;
-    if (g_once_init_enter(&type)) {
-        GType registered = run_host::register_type("CorvaneInterfaceDumperThreadRunHost", sizeof(Host),
-                                                   [](gpointer host) { delete static_cast<Host*>(host)->run; });
-        g_once_init_leave(&type, registered);
-    }
-    return type;
-}
+GType corvane_interface_dumper_thread_run_host_get_type(void) { return sr::host_type<Host>("CorvaneInterfaceDumperThreadRunHost"); }
 
 Host* corvane_interface_dumper_thread_run_host_construct(GType object_type, Progress* data, Connection* connection, GeeArrayList* list_objects,
                                                          const gchar* vendor, GFile* file, const gchar* ddl_flags) {

@@ -1,4 +1,5 @@
 #include "Interface/Tools/executor.hpp"
+#include "Interface/Tools/script_run.hpp"
 
 #include <glib/gi18n-lib.h>
 #include <atomic>
@@ -11,11 +12,9 @@
 #include "Brennic/Helpers/sql_splitter.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Compat/alert_dialog.hpp"
-#include "Interface/Compat/file_dialog.hpp"
 #include "Interface/Compat/switch_row.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Editor/code_view.hpp"
-#include "Interface/Shell/kapplication.hpp"
 #include "Interface/Shell/thread_run_host.hpp"
 #include "Providers/Contracts/iprovider.hpp"
 #include "Providers/Supports/PostgreSQL/postgre_sql_provider.hpp"
@@ -68,125 +67,6 @@ struct _CorvaneInterfaceExecutorThreadRunHost {
     CorvaneInterfaceThreadRunHostHead head;
     Run* run;
 };
-
-// ---- The run view that the executor and the dump window share
-
-namespace corvane::ui::script_run {
-
-std::string summary_format() {
-    return _("Total: <b>%-12llu</b> Processed: <b>%-12llu</b> Error: <b>%-12llu</b> Time: <b>%s</b>");
-}
-
-std::string summary_text(const std::string& format, guint64 total, guint64 processed, guint64 errors, const char* time) {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    CString escaped(g_markup_escape_text(time ? time : "", -1));
-    CString text(g_strdup_printf(format.c_str(), static_cast<unsigned long long>(total), static_cast<unsigned long long>(processed),
-                                 static_cast<unsigned long long>(errors), escaped.get()));
-#pragma GCC diagnostic pop
-    return text.get();
-}
-
-gboolean tick(GtkWindow* window, RunView* view) {
-    if (view->disposed) return FALSE;
-    Progress* p = view->progress;
-    corvane_brennic_contracts_thread_progress_lock(p);
-    CString time(corvane_brennic_helpers_date_time_helper_format_time_span(p->elapsed));
-    std::string text = summary_text(view->format, p->total_count, p->processed_count, p->error_count, time.get());
-    gtk_label_set_markup(view->summary, text.c_str());
-    gtk_progress_bar_pulse(view->bar);
-    CString message(corvane_brennic_contracts_thread_progress_poll(p));
-    if (message) {
-        // Messages carry the server's text and statements from the file: show what is valid.
-        CString valid(g_utf8_make_valid(message.get(), -1));
-        corvane_interface_editor_code_view_append(view->messages, valid.get());
-        corvane_interface_editor_code_view_append(view->messages, "\n");
-    }
-    gboolean finished = p->finished;
-    gboolean drained = gee_collection_get_is_empty(GEE_COLLECTION(p->messages));
-    corvane_brennic_contracts_thread_progress_unlock(p);
-    gtk_widget_set_sensitive(view->button, finished);
-    if (finished && drained) {
-        gtk_widget_set_cursor_from_name(GTK_WIDGET(window), "default");
-        if (view->ended) view->ended();
-        return FALSE;
-    }
-    return TRUE;
-}
-
-struct Watch {
-    Ref<GtkWindow> window;
-    RunView* view;
-};
-
-void watch(GtkWindow* window, RunView* view) {
-    auto* w = new Watch{retain(window), view};
-    g_timeout_add_full(
-        G_PRIORITY_DEFAULT, 100, [](gpointer data) -> gboolean {
-            auto* w = static_cast<Watch*>(data);
-            return tick(w->window.get(), w->view);
-        },
-        w, [](gpointer data) { delete static_cast<Watch*>(data); });
-}
-
-GtkWidget* summary_group(RunView* view, bool inverted) {
-    GtkWidget* group = adw_preferences_group_new();
-    GtkWidget* row = adw_action_row_new();
-    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), _("Summary"));
-    adw_action_row_set_icon_name(ADW_ACTION_ROW(row), "dialog-information-symbolic");
-    view->summary = GTK_LABEL(gtk_label_new(""));
-    gtk_label_set_xalign(view->summary, 1.0);
-    gtk_label_set_use_markup(view->summary, TRUE);
-    // Four padded counts are wider than the window: the line wraps rather than squeezing the title.
-    gtk_label_set_wrap(view->summary, TRUE);
-    gtk_label_set_justify(view->summary, GTK_JUSTIFY_RIGHT);
-    gtk_widget_set_hexpand(GTK_WIDGET(view->summary), TRUE);
-    adw_action_row_add_suffix(ADW_ACTION_ROW(row), GTK_WIDGET(view->summary));
-    adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), row);
-    GtkWidget* bar_row = adw_action_row_new();
-    view->bar = GTK_PROGRESS_BAR(gtk_progress_bar_new());
-    gtk_widget_set_valign(GTK_WIDGET(view->bar), GTK_ALIGN_CENTER);
-    gtk_widget_set_hexpand(GTK_WIDGET(view->bar), TRUE);
-    gtk_progress_bar_set_fraction(view->bar, 0.0);
-    gtk_progress_bar_set_inverted(view->bar, inverted);
-    gtk_progress_bar_set_pulse_step(view->bar, 0.05);
-    adw_action_row_add_suffix(ADW_ACTION_ROW(bar_row), GTK_WIDGET(view->bar));
-    adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), bar_row);
-    std::string text = summary_text(view->format, 0, 0, 0, "00:00:00");
-    gtk_label_set_markup(view->summary, text.c_str());
-    return group;
-}
-
-GtkWidget* message_group(RunView* view) {
-    GtkWidget* group = adw_preferences_group_new();
-    adw_preferences_group_set_title(ADW_PREFERENCES_GROUP(group), _("Message"));
-    view->messages = corvane_interface_editor_code_view_new();
-    gtk_widget_set_hexpand(GTK_WIDGET(view->messages), TRUE);
-    gtk_widget_set_vexpand(GTK_WIDGET(view->messages), TRUE);
-    gtk_widget_set_size_request(GTK_WIDGET(view->messages), -1, 160);
-    if (view->messages->overview) gtk_widget_set_visible(GTK_WIDGET(view->messages->overview), FALSE);
-    adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), GTK_WIDGET(view->messages));
-    gtk_widget_set_vexpand(group, TRUE);
-    return group;
-}
-
-GtkWidget* button_row(GtkWindow* window, const char* start_label, GCallback start_handler) {
-    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 5);
-    gtk_widget_set_halign(box, GTK_ALIGN_END);
-    GtkWidget* start = gtk_button_new_with_label(start_label);
-    gtk_widget_add_css_class(start, "suggested-action");
-    gtk_widget_set_size_request(start, 80, -1);
-    g_signal_connect_swapped(start, "clicked", start_handler, window);
-    GtkWidget* close = gtk_button_new_with_label(_("Close"));
-    gtk_widget_add_css_class(close, "destructive-action");
-    gtk_widget_set_size_request(close, 80, -1);
-    g_signal_connect_swapped(close, "clicked", G_CALLBACK(gtk_window_destroy), window);
-    gtk_box_append(GTK_BOX(box), start);
-    gtk_box_append(GTK_BOX(box), close);
-    return box;
-}
-
-}  // namespace corvane::ui::script_run
 
 // ---- The run host and its worker
 
@@ -385,13 +265,7 @@ bool run_meta(Run* host, Session& session, const char* line, GError** stop) {
 }  // namespace
 
 GType corvane_interface_executor_thread_run_host_get_type(void) {
-    static gsize type = 0;
-    if (g_once_init_enter(&type)) {
-        GType registered = run_host::register_type("CorvaneInterfaceExecutorThreadRunHost", sizeof(Host),
-                                                   [](gpointer host) { delete static_cast<Host*>(host)->run; });
-        g_once_init_leave(&type, registered);
-    }
-    return type;
+    return sr::host_type<Host>("CorvaneInterfaceExecutorThreadRunHost");
 }
 
 Host* corvane_interface_executor_thread_run_host_construct(GType object_type, Progress* data, CorvaneProvidersContractsServer* profile,
@@ -473,44 +347,9 @@ const char* encoding_of(Self* self) {
 
 std::string path_of(Self* self) { return gtk_editable_get_text(GTK_EDITABLE(self->entry_row_filepath)); }
 
-void file_chosen(GObject* source, GAsyncResult* result, gpointer data) {
-    auto self = adopt(static_cast<Self*>(data));
-    Error error;
-    auto file = adopt(corvane_interface_compat_file_dialog_open_finish(CORVANE_INTERFACE_COMPAT_FILE_DIALOG(source), result, error.out()));
-    if (self->view->disposed) return;
-    if (file) {
-        CString path(g_file_get_path(file.get()));
-        gtk_editable_set_text(GTK_EDITABLE(self->entry_row_filepath), path ? path.get() : "");
-        corvane_interface_executor_combo_encoding_changed_handler(self.get());
-        return;
-    }
-    if (error && g_error_matches(error.get(), CORVANE_INTERFACE_COMPAT_DIALOG_ERROR, CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_FAILED)) {
-        corvane_brennic_foundation_logging_service_error(nullptr, "Failed to save the file: %s", error->message);
-        CString text(g_strdup_printf(_("Failed to save the file: %s"), error->message));
-        auto alert = adopt(corvane_interface_compat_alert_dialog_new(text.get()));
-        corvane_interface_compat_alert_dialog_show(alert.get(), GTK_WINDOW(self.get()));
-    }
-}
-
 void file_clicked(GtkButton*, Self* self) {
-    auto dialog = adopt(corvane_interface_compat_file_dialog_new());
-    corvane_interface_compat_file_dialog_set_title(dialog.get(), _("Open file"));
-    corvane_interface_compat_file_dialog_set_accept_label(dialog.get(), _("Open"));
-    corvane_interface_compat_file_dialog_set_modal(dialog.get(), TRUE);
-    auto* app = corvane_interface_kapplication_get_singleton();
-    GListModel* filters = app ? corvane_interface_kapplication_get_filters(app) : nullptr;
-    if (filters && g_list_model_get_n_items(filters) > 0) {
-        corvane_interface_compat_file_dialog_set_filters(dialog.get(), filters);
-        auto first = adopt(GTK_FILE_FILTER(g_list_model_get_item(filters, 0)));
-        corvane_interface_compat_file_dialog_set_default_filter(dialog.get(), first.get());
-    }
-    const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
-    auto folder = adopt(g_file_new_for_path(documents ? documents : g_get_home_dir()));
-    corvane_interface_compat_file_dialog_set_initial_folder(dialog.get(), folder.get());
-    auto* server = self->connection ? corvane_brennic_contracts_database_iconnection_get_server(self->connection) : nullptr;
-    CString name(g_strdup_printf("%s.sql", server ? str_or(corvane_providers_contracts_server_get_initial(server)) : ""));
-    corvane_interface_compat_file_dialog_set_initial_name(dialog.get(), name.get());
-    corvane_interface_compat_file_dialog_open(dialog.get(), GTK_WINDOW(self), nullptr, file_chosen, g_object_ref(self));
+    sr::choose_path(GTK_WINDOW(self), self->view, self->entry_row_filepath, self->connection, false,
+                    [self] { corvane_interface_executor_combo_encoding_changed_handler(self); });
 }
 
 void start_clicked(Self* self) { corvane_interface_executor_button_start_handler(self); }
@@ -546,15 +385,7 @@ static void corvane_interface_executor_init(Self* self) {
     self->view->progress = corvane_brennic_contracts_thread_progress_new();
 
     auto* window = GTK_WINDOW(self);
-    gtk_window_set_title(window, _("Execute SQL file"));
-    gtk_window_set_default_size(window, 560, 400);
-    gtk_window_set_modal(window, TRUE);
-    gtk_window_set_deletable(window, TRUE);
-    gtk_window_set_resizable(window, TRUE);
-    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 5);
-    for (auto side : {&gtk_widget_set_margin_start, &gtk_widget_set_margin_end, &gtk_widget_set_margin_top, &gtk_widget_set_margin_bottom})
-        side(box, 5);
-    gtk_window_set_child(window, box);
+    GtkWidget* box = sr::window_box(window, _("Execute SQL file"), 560, 400);
 
     GtkWidget* group = adw_preferences_group_new();
     self->expander_parameters = ADW_EXPANDER_ROW(adw_expander_row_new());
@@ -568,15 +399,7 @@ static void corvane_interface_executor_init(Self* self) {
     adw_action_row_add_suffix(ADW_ACTION_ROW(context), GTK_WIDGET(self->label_context));
     adw_expander_row_add_row(self->expander_parameters, context);
 
-    self->entry_row_filepath = ADW_ENTRY_ROW(adw_entry_row_new());
-    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(self->entry_row_filepath), _("SQL file"));
-    adw_entry_row_add_prefix(self->entry_row_filepath, gtk_image_new_from_icon_name("emblem-documents-symbolic"));
-    GtkWidget* open = gtk_button_new_from_icon_name("document-open-symbolic");
-    gtk_widget_add_css_class(open, "flat");
-    gtk_widget_set_valign(open, GTK_ALIGN_CENTER);
-    gtk_widget_set_tooltip_text(open, _("Open file"));
-    g_signal_connect(open, "clicked", G_CALLBACK(file_clicked), self);
-    adw_entry_row_add_suffix(self->entry_row_filepath, open);
+    self->entry_row_filepath = sr::path_row(_("SQL file"), "document-open-symbolic", _("Open file"), G_CALLBACK(file_clicked), self);
     g_signal_connect_swapped(self->entry_row_filepath, "changed", G_CALLBACK(corvane_interface_executor_combo_encoding_changed_handler), self);
     adw_expander_row_add_row(self->expander_parameters, GTK_WIDGET(self->entry_row_filepath));
 
