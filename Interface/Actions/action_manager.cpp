@@ -1,4 +1,5 @@
 #include "Interface/Actions/action_manager.hpp"
+#include "Brennic/Foundation/logging_service.hpp"
 
 #include <gtk/gtk.h>
 #include <json-glib/json-glib.h>
@@ -50,15 +51,15 @@ void seed_shortcut_file(const char* path) {
     }
     if (error) {
         if (error->domain == G_IO_ERROR)
-            corvane::shell::log_error("failed to handle shortcut file: %s", error->message);
+            corvane_brennic_foundation_logging_service_error(nullptr, "failed to handle shortcut file: %s", error->message);
         else
-            corvane::shell::log_error("failed to handle shortcut data: %s", error->message);
+            corvane_brennic_foundation_logging_service_error(nullptr, "failed to handle shortcut data: %s", error->message);
     }
     corvane::Error closing;
     if (target && !g_output_stream_close(G_OUTPUT_STREAM(target.get()), nullptr, closing.out()))
-        corvane::shell::log_error("close resource stream failed: %s", closing->message);
+        corvane_brennic_foundation_logging_service_error(nullptr, "close resource stream failed: %s", closing->message);
     if (source && !g_input_stream_close(G_INPUT_STREAM(source.get()), nullptr, closing.out()))
-        corvane::shell::log_error("close resource stream failed: %s", closing->message);
+        corvane_brennic_foundation_logging_service_error(nullptr, "close resource stream failed: %s", closing->message);
 }
 
 // The accelerators an action member of "shortcut.json" names: a string or an array of strings,
@@ -73,7 +74,7 @@ std::vector<std::string> read_accels(JsonNode* node, const char* detailed) {
         guint key = 0;
         GdkModifierType mods = GdkModifierType(0);
         if (!gtk_accelerator_parse(copy.get(), &key, &mods) || key == 0) {
-            corvane::shell::log_warning("Ignored accelerator \"%s\" of %s", copy.get(), detailed);
+            corvane_brennic_foundation_logging_service_warning(nullptr, "Ignored accelerator \"%s\" of %s", copy.get(), detailed);
             return;
         }
         texts.emplace_back(copy.get());
@@ -136,7 +137,7 @@ void corvane_interface_actions_action_manager_register(CorvaneInterfaceActionsAc
     g_return_if_fail(group != NULL);
     const char* name = corvane_interface_actions_actions_base_get_name(group);
     if (gee_abstract_map_has_key(GEE_ABSTRACT_MAP(self->groups), name)) {
-        corvane::shell::log_warning("Action group exist: %s\n\t%s, %s", name,
+        corvane_brennic_foundation_logging_service_warning(nullptr, "Action group exist: %s\n\t%s, %s", name,
                                     corvane_interface_actions_actions_base_get_title(group),
                                     corvane_interface_actions_actions_base_get_description(group));
         return;
@@ -177,7 +178,7 @@ void apply_shortcuts(CorvaneInterfaceActionsActionManager* self, JsonObject* gro
             gchar* parsed = nullptr;
             GVariant* target = nullptr;
             if (!g_action_parse_detailed_name(detailed.get(), &parsed, &target, nullptr)) {
-                corvane::shell::log_warning("Ignored shortcut of an invalid action name: %s", detailed.get());
+                corvane_brennic_foundation_logging_service_warning(nullptr, "Ignored shortcut of an invalid action name: %s", detailed.get());
                 continue;
             }
             g_free(parsed);
@@ -216,7 +217,7 @@ void corvane_interface_actions_action_manager_load_shortcut(CorvaneInterfaceActi
     // A special file, a huge one or one nested deeper than a shortcut file is refused unread.
     JsonNode* root = corvane::dravon::read_json_file(self->shortcut, error.out());
     if (!root) {
-        corvane::shell::log_warning("Failed to load shortcut file: %s", error->message);
+        corvane_brennic_foundation_logging_service_warning(nullptr, "Failed to load shortcut file: %s", error->message);
         // Still nothing to bind when the file is missing and could not be seeded.
         self->damaged = !g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT);
         apply_seed(self);
@@ -224,7 +225,7 @@ void corvane_interface_actions_action_manager_load_shortcut(CorvaneInterfaceActi
     }
     std::unique_ptr<JsonNode, decltype(&json_node_unref)> holder(root, json_node_unref);
     if (!JSON_NODE_HOLDS_OBJECT(root)) {
-        corvane::shell::log_warning("Load and get root object failed.");
+        corvane_brennic_foundation_logging_service_warning(nullptr, "Load and get root object failed.");
         self->damaged = true;
         apply_seed(self);
         return;
@@ -264,12 +265,12 @@ void corvane_interface_actions_action_manager_save_shortcut(CorvaneInterfaceActi
         // The file that could not be read stays, under another name, for the user to look at.
         std::string aside;
         if (!corvane::dravon::move_aside(self->shortcut, &aside, error.out())) {
-            corvane::shell::log_warning("Failed to save shortcut file: %s", error->message);
+            corvane_brennic_foundation_logging_service_warning(nullptr, "Failed to save shortcut file: %s", error->message);
             return;
         }
-        if (!aside.empty()) corvane::shell::log_warning("The unreadable shortcut file was kept as %s", aside.c_str());
+        if (!aside.empty()) corvane_brennic_foundation_logging_service_warning(nullptr, "The unreadable shortcut file was kept as %s", aside.c_str());
         self->damaged = false;
     }
     if (!json_generator_to_file(generator.get(), self->shortcut, error.out()))
-        corvane::shell::log_warning("Failed to save shortcut file: %s", error ? error->message : self->shortcut);
+        corvane_brennic_foundation_logging_service_warning(nullptr, "Failed to save shortcut file: %s", error ? error->message : self->shortcut);
 }

@@ -1,4 +1,5 @@
 #include "Interface/Actions/home_view_actions.hpp"
+#include "Brennic/Foundation/logging_service.hpp"
 
 #include <glib/gi18n-lib.h>
 #include <clocale>
@@ -50,7 +51,7 @@ void odbc_activated(GSimpleAction*, GVariant*, gpointer) { open(site("/en/docume
 void postgresql_activated(GSimpleAction*, GVariant*, gpointer) { open("https://www.postgresql.org/docs/manuals"); }
 void sqlite_activated(GSimpleAction*, GVariant*, gpointer) { open("https://www.sqlite.org/docs.html"); }
 void sqlserver_activated(GSimpleAction*, GVariant*, gpointer) { open("https://learn.microsoft.com/sql/sql-server/"); }
-void message_activated(GSimpleAction*, GVariant*, gpointer) { corvane::shell::log_warning("Message action called"); }
+void message_activated(GSimpleAction*, GVariant*, gpointer) { corvane_brennic_foundation_logging_service_warning(nullptr, "Message action called"); }
 
 const GActionEntry entries[] = {
     {"website", website_activated, nullptr, nullptr, nullptr, {0, 0, 0}},

@@ -1,4 +1,5 @@
 #include "Interface/Actions/repository_actions.hpp"
+#include "Brennic/Foundation/logging_service.hpp"
 #include "Interface/Contracts/iexploration.hpp"
 
 #include <glib/gi18n-lib.h>
@@ -574,7 +575,7 @@ void corvane_interface_actions_repository_actions_dump_to_file(CorvaneInterfaceA
                 corvane_uncaught(error);
                 return;
             }
-            services::log_error("Failed to dump sql: %s", error->message);
+            corvane_brennic_foundation_logging_service_error(nullptr, "Failed to dump sql: %s", error->message);
             show_failure(_("Failed to dump sql: %s"), error);
             return;
         }
@@ -615,13 +616,13 @@ void corvane_interface_actions_repository_actions_action_object_executor(GSimple
 }
 
 void corvane_interface_actions_repository_actions_action_object_cut(GSimpleAction*, GVariant*, gpointer) {
-    services::log_debug("Panel schema: action_object_cut clicked.");
+    corvane_brennic_foundation_logging_service_debug(nullptr, "Panel schema: action_object_cut clicked.");
 }
 void corvane_interface_actions_repository_actions_action_object_copy(GSimpleAction*, GVariant*, gpointer) {
-    services::log_debug("Panel schema: action_object_copy clicked.");
+    corvane_brennic_foundation_logging_service_debug(nullptr, "Panel schema: action_object_copy clicked.");
 }
 void corvane_interface_actions_repository_actions_action_object_paste(GSimpleAction*, GVariant*, gpointer) {
-    services::log_debug("Panel schema: action_object_paste clicked.");
+    corvane_brennic_foundation_logging_service_debug(nullptr, "Panel schema: action_object_paste clicked.");
 }
 
 namespace {
@@ -761,7 +762,7 @@ void corvane_interface_actions_repository_actions_action_file_location(GSimpleAc
     bool query = g_strcmp0(gtk_widget_get_name(pane.get()), "query") == 0;
     std::string folder = services::file_pane_user_folder(server, gtk_widget_get_name(pane.get()));
     if (folder.empty()) {
-        services::log_debug("%s:%d: the connection has no workspace folder", CORVANE_FILE_NAME, __LINE__);
+        corvane_brennic_foundation_logging_service_debug(nullptr, "%s:%d: the connection has no workspace folder", CORVANE_FILE_NAME, __LINE__);
         return;
     }
     if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
@@ -777,7 +778,7 @@ void corvane_interface_actions_repository_actions_action_file_location(GSimpleAc
                 corvane_uncaught(error);
                 return;
             }
-            services::log_error("Failed to relocate user folder: %s", error->message);
+            corvane_brennic_foundation_logging_service_error(nullptr, "Failed to relocate user folder: %s", error->message);
             show_failure(_("Failed to relocate user folder: %s"), error);
             return;
         }

@@ -1,4 +1,5 @@
 #include "Interface/Actions/starter_actions.hpp"
+#include "Brennic/Foundation/logging_service.hpp"
 
 #include <gee.h>
 #include <glib/gi18n-lib.h>
@@ -88,7 +89,7 @@ void commit(CorvaneProvidersContractsServerSetting* setting) {
     g_signal_emit_by_name(setting, "changed");
     corvane::Error error;
     if (!corvane_providers_contracts_server_setting_save(setting, error.out()))
-        corvane::shell::log_error("file %s: line %d: uncaught error: %s (%s, %d)", CORVANE_FILE_NAME, __LINE__,
+        corvane_brennic_foundation_logging_service_error(nullptr, "file %s: line %d: uncaught error: %s (%s, %d)", CORVANE_FILE_NAME, __LINE__,
                                   error->message, g_quark_to_string(error->domain), error->code);
 }
 
@@ -141,7 +142,7 @@ void build_connection_folders(gpointer self, Server* server) {
     corvane::CString text(g_strdup_printf(_("Failed to create folder: %s"), failure.c_str()));
     auto* workbench = app ? corvane_interface_kapplication_get_workbench(app) : nullptr;
     corvane::shell::message_warning(workbench ? GTK_WIDGET(workbench) : nullptr, text.get(), "");
-    corvane::shell::log_warning("%s", text.get());
+    corvane_brennic_foundation_logging_service_warning(nullptr, "%s", text.get());
 }
 
 void set_cursor(gpointer self, GtkWidget* widget, const char* cursor) {

@@ -31,7 +31,7 @@ using Connection = CorvaneBrennicContractsDatabaseIConnection;
 using Server = CorvaneProvidersContractsServer;
 
 #define LOG_WARNING(fmt, ...) \
-    corvane::shell::log_warning("%s:%d: " fmt, CORVANE_FILE_NAME, __LINE__ __VA_OPT__(,) __VA_ARGS__)
+    corvane_brennic_foundation_logging_service_warning(nullptr, "%s:%d: " fmt, CORVANE_FILE_NAME, __LINE__ __VA_OPT__(,) __VA_ARGS__)
 
 namespace {
 

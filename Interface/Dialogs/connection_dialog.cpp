@@ -1,4 +1,5 @@
 #include "Interface/Dialogs/connection_dialog.hpp"
+#include "Brennic/Foundation/logging_service.hpp"
 
 #include <adwaita.h>
 #include <gee.h>
@@ -293,7 +294,7 @@ void fill_form(Self* self) {
     p->working = corvane::adopt(corvane_providers_contracts_server_clone(s, FALSE));
     corvane::Error error;
     if (!corvane_brennic_helpers_password_helper_decrypt_password(p->working.get(), error.out()))
-        corvane::shell::log_warning("%s:%d: %s", CORVANE_FILE_NAME, __LINE__, error ? error->message : "");
+        corvane_brennic_foundation_logging_service_warning(nullptr, "%s:%d: %s", CORVANE_FILE_NAME, __LINE__, error ? error->message : "");
     Server* w = p->working.get();
     const char* password = corvane_providers_contracts_server_get_password(w);
 
@@ -466,7 +467,7 @@ void button_save_clicked_handler(GtkButton*, gpointer data) {
         p->is_new = false;  // a retry after a failed write must not add it twice
     }
     if (!corvane_providers_contracts_server_setting_save(tree.get(), error.out())) {
-        corvane::shell::log_error("file %s: line %d: uncaught error: %s (%s, %d)", CORVANE_FILE_NAME, __LINE__,
+        corvane_brennic_foundation_logging_service_error(nullptr, "file %s: line %d: uncaught error: %s (%s, %d)", CORVANE_FILE_NAME, __LINE__,
                                   error->message, g_quark_to_string(error->domain), error->code);
         return;
     }

@@ -1,4 +1,5 @@
 #include "Interface/Repository/repository_menu.hpp"
+#include "Brennic/Foundation/logging_service.hpp"
 
 #include <array>
 #include <string>
@@ -50,7 +51,7 @@ void corvane_interface_repository_repository_menu_initialize(CorvaneInterfaceRep
     auto builder = corvane::adopt(gtk_builder_new());
     GError* error = nullptr;
     if (!gtk_builder_add_from_resource(builder.get(), path.c_str(), &error)) {
-        corvane::shell::log_error("%s:%d: Unable to load file: %s", CORVANE_FILE_NAME, __LINE__, error->message);
+        corvane_brennic_foundation_logging_service_error(nullptr, "%s:%d: Unable to load file: %s", CORVANE_FILE_NAME, __LINE__, error->message);
         g_error("%s:%d: Unable to load file: %s", CORVANE_FILE_NAME, __LINE__, error->message);
     }
     auto* p = priv(self);

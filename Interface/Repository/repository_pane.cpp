@@ -1,4 +1,5 @@
 #include "Interface/Repository/repository_pane.hpp"
+#include "Brennic/Foundation/logging_service.hpp"
 
 
 #include <glib/gi18n-lib.h>
@@ -594,7 +595,7 @@ void sync_explorer(Pane* self, Ref<MetaObject> object) {
     if (parameter && g_variant_type_equal(parameter, G_VARIANT_TYPE_STRING))
         corvane_interface_helpers_action_helper_activate_action("explorer", nick.c_str(), "s", "");
     else if (services::has_action("explorer", nick.c_str())) services::activate_action("explorer", nick.c_str());
-    else services::log_debug("%s:%d: the object list has no command \"%s\"", CORVANE_FILE_NAME, __LINE__, nick.c_str());
+    else corvane_brennic_foundation_logging_service_debug(nullptr, "%s:%d: the object list has no command \"%s\"", CORVANE_FILE_NAME, __LINE__, nick.c_str());
 }
 
 // Whether selecting `object` opens the connection on another database: on a PostgreSQL server, an
@@ -640,7 +641,7 @@ void tree_selection_changed_handler(GtkSelectionModel*, guint, guint, gpointer d
                     p->context_path.clear();
                     auto* server = server_of(self);
                     const char* uuid = server ? corvane_providers_contracts_server_get_uuid(server) : nullptr;
-                    services::log_connection_error(uuid, "%s:%d: Failed to reopen connection: %s", CORVANE_FILE_NAME, __LINE__,
+                    corvane_brennic_foundation_logging_service_error(uuid, "%s:%d: Failed to reopen connection: %s", CORVANE_FILE_NAME, __LINE__,
                                                    error->message);
                     corvane::CString text(g_strdup_printf(_("Failed to reopen connection: %s"), error->message));
                     if (!p->disposed) services::show_error(text.get(), "");
@@ -1020,7 +1021,7 @@ void real_tree_list_rename(Self* iface, GtkTreeListRow* row) {
             statement.get(), kind, database_of(object.get()), schema_of(object.get()), statement_name(object.get()).c_str(), new_name.c_str()));
         if (sql.empty()) {
             if (is_routine(kind)) show_unresolved(_("Rename database object failed: %s"), statement_name(object.get()));
-            else services::log_debug("%s:%d: objects of kind %d are not renamed here", CORVANE_FILE_NAME, __LINE__, int(kind));
+            else corvane_brennic_foundation_logging_service_debug(nullptr, "%s:%d: objects of kind %d are not renamed here", CORVANE_FILE_NAME, __LINE__, int(kind));
             return;
         }
         std::string follow;
@@ -1055,7 +1056,7 @@ void real_tree_list_delete(Self* iface, GtkTreeListRow* row) {
         statement.get(), kind_of(object.get()), database_of(object.get()), schema_of(object.get()), statement_name(object.get()).c_str(), ""));
     if (sql.empty()) {
         if (is_routine(kind_of(object.get()))) show_unresolved(_("Delete object failed: %s"), statement_name(object.get()));
-        else services::log_debug("%s:%d: objects of kind %d are not dropped here", CORVANE_FILE_NAME, __LINE__, int(kind_of(object.get())));
+        else corvane_brennic_foundation_logging_service_debug(nullptr, "%s:%d: objects of kind %d are not dropped here", CORVANE_FILE_NAME, __LINE__, int(kind_of(object.get())));
         return;
     }
     auto keep = corvane::retain(self);

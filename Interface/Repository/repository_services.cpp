@@ -2,7 +2,6 @@
 
 #include <adwaita.h>
 #include <glib/gi18n-lib.h>
-#include <cstdarg>
 #include <algorithm>
 #include <libpanel.h>
 #include <memory>
@@ -59,33 +58,12 @@ std::string take(gchar* text) {
 
 // ---- Logging and messages --------------------------------------------------------------------------
 
-void log_debug(const char* format, ...) {
-    va_list a;
-    va_start(a, format);
-    corvane_brennic_foundation_logging_service_logv(nullptr, G_LOG_LEVEL_DEBUG, format, a);
-    va_end(a);
-}
-
-void log_error(const char* format, ...) {
-    va_list a;
-    va_start(a, format);
-    corvane_brennic_foundation_logging_service_logv(nullptr, G_LOG_LEVEL_ERROR, format, a);
-    va_end(a);
-}
-
-void log_connection_error(const char* uuid, const char* format, ...) {
-    va_list a;
-    va_start(a, format);
-    corvane_brennic_foundation_logging_service_logv(uuid, G_LOG_LEVEL_ERROR, format, a);
-    va_end(a);
-}
-
 GtkWindow* workbench() { return corvane::shell::main_window(); }
 
 void show_error(const char* text, const char* detail) {
     GtkWindow* window = workbench();
     if (!window) {
-        corvane::shell::log_error("%s %s", str_or(text), str_or(detail));
+        corvane_brennic_foundation_logging_service_error(nullptr, "%s %s", str_or(text), str_or(detail));
         return;
     }
     corvane_interface_dialogs_message_box_error(GTK_WIDGET(window), str_or(text), str_or(detail));
@@ -176,7 +154,7 @@ GObject* open_page(Workspace* workspace, const char* type_name, const char* titl
     if (!workspace) return nullptr;
     GType type = g_type_from_name(type_name);
     if (!type) {
-        log_debug("%s: no such page class yet", type_name);
+        corvane_brennic_foundation_logging_service_debug(nullptr, "%s: no such page class yet", type_name);
         return nullptr;
     }
     return G_OBJECT(corvane_interface_contracts_ide_iworkspace_build_page(workspace, type, str_or(title), str_or(icon), str_or(database),
@@ -188,7 +166,7 @@ GObject* open_page_extended(Workspace* workspace, const char* type_name, const c
     if (!workspace) return nullptr;
     GType type = g_type_from_name(type_name);
     if (!type) {
-        log_debug("%s: no such page class yet", type_name);
+        corvane_brennic_foundation_logging_service_debug(nullptr, "%s: no such page class yet", type_name);
         return nullptr;
     }
     return G_OBJECT(corvane_interface_contracts_ide_iworkspace_build_page(workspace, type, str_or(title), str_or(icon), str_or(database),

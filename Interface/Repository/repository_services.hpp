@@ -34,11 +34,7 @@ inline constexpr const char* kMaterializedView = "CorvaneInterfaceObjectsMateria
 inline constexpr const char* kRoleView = "CorvaneInterfaceObjectsRoleView";
 inline constexpr const char* kUserView = "CorvaneInterfaceObjectsUserView";
 
-// ---- Logging and messages
-void log_debug(const char* format, ...) G_GNUC_PRINTF(1, 2);
-void log_error(const char* format, ...) G_GNUC_PRINTF(1, 2);
-// A line at error level in the log of one connection (by its profile copy's uuid).
-void log_connection_error(const char* uuid, const char* format, ...) G_GNUC_PRINTF(2, 3);
+// ---- Messages
 // The workbench window, or NULL.
 GtkWindow* workbench();
 // An error note on the workbench.

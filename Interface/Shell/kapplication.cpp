@@ -1,4 +1,5 @@
 #include "Interface/Shell/kapplication.hpp"
+#include "Brennic/Foundation/logging_service.hpp"
 
 #include <adwaita.h>
 #include <glib/gi18n-lib.h>
@@ -161,7 +162,7 @@ void startup(GApplication* application) {
     corvane::shell::logging_initialize(kAppId, level, join(p->profile, "logs").c_str(), megabytes * 1048576u);
 
     if (!corvane::shell::servers_load(join(p->profile, "servers.json").c_str(), error.out()))
-        corvane::shell::log_error("%s", error ? error->message : "servers not loaded");
+        corvane_brennic_foundation_logging_service_error(nullptr, "%s", error ? error->message : "servers not loaded");
 
     apply_locale(setting_uint(corvane::shell::general_settings(), "user-locale", 0));
     std::string catalogues = join(join(p->app_home, "share"), "locale");
@@ -170,7 +171,7 @@ void startup(GApplication* application) {
     textdomain(GETTEXT_PACKAGE);
 
     p->filters = corvane::adopt(build_filters());
-    corvane::shell::log_info("app startup.");
+    corvane_brennic_foundation_logging_service_info(nullptr, "app startup.");
 
     adw_init();
     panel_init();
@@ -235,8 +236,8 @@ void shutdown(GApplication* application) {
     if (p->extensions) corvane_interface_extensions_extension_manager_shutdown(p->extensions.get());
     corvane_interface_business_connection_manager_close(corvane_interface_business_connection_manager_get_singleton());
     corvane::Error error;
-    if (!corvane::shell::settings_save(error.out())) corvane::shell::log_error("Failed to save user setting.");
-    corvane::shell::log_info("app shutdown.");
+    if (!corvane::shell::settings_save(error.out())) corvane_brennic_foundation_logging_service_error(nullptr, "Failed to save user setting.");
+    corvane_brennic_foundation_logging_service_info(nullptr, "app shutdown.");
     corvane::shell::logging_shutdown();
     corvane_interface_editor_code_view_warm_up_cancel();
     gtk_source_finalize();

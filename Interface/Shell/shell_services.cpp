@@ -1,6 +1,5 @@
 #include "Interface/Shell/shell_services.hpp"
 
-#include <cstdarg>
 #include <memory>
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
@@ -24,27 +23,6 @@
 #include "Interface/Shell/kapplication.hpp"
 
 namespace corvane::shell {
-
-void log_debug(const char* format, ...) {
-    va_list a; va_start(a, format);
-    corvane_brennic_foundation_logging_service_logv(nullptr, G_LOG_LEVEL_DEBUG, format, a);
-    va_end(a);
-}
-void log_info(const char* format, ...) {
-    va_list a; va_start(a, format);
-    corvane_brennic_foundation_logging_service_logv(nullptr, G_LOG_LEVEL_INFO, format, a);
-    va_end(a);
-}
-void log_warning(const char* format, ...) {
-    va_list a; va_start(a, format);
-    corvane_brennic_foundation_logging_service_logv(nullptr, G_LOG_LEVEL_WARNING, format, a);
-    va_end(a);
-}
-void log_error(const char* format, ...) {
-    va_list a; va_start(a, format);
-    corvane_brennic_foundation_logging_service_logv(nullptr, G_LOG_LEVEL_ERROR, format, a);
-    va_end(a);
-}
 
 void register_services() {
     corvane_brennic_foundation_services_initialize();
@@ -109,7 +87,7 @@ bool servers_load(const char* path, GError** error) {
         gchar** titles = corvane_brennic_helpers_password_helper_unreadable_profiles(all, n, &reason);
         if (titles && *titles) {
             corvane::CString names(g_strjoinv(", ", titles));
-            log_warning("The stored passwords of %u connection profiles cannot be read (%s): %s. They are kept as they are "
+            corvane_brennic_foundation_logging_service_warning(nullptr, "The stored passwords of %u connection profiles cannot be read (%s): %s. They are kept as they are "
                         "until they are entered again.",
                         g_strv_length(titles), reason ? reason : "", names.get());
         }
@@ -219,7 +197,7 @@ GtkWindow* main_window() {
 }
 
 void message_error(GtkWidget* anchor, const char* text, const char* detail) {
-    log_error("%s", str_or(text));
+    corvane_brennic_foundation_logging_service_error(nullptr, "%s", str_or(text));
     auto widget = anchor_widget(GTK_WIDGET(window_of(anchor)));
     corvane_interface_dialogs_message_box_error(widget.get(), str_or(text), str_or(detail));
 }

@@ -1,5 +1,5 @@
 // The shell's calls into services that other parts of the program provide: the core library's
-// logging, settings and service container, the message box and the action and data helpers.
+// settings and service container, the message box and the action and data helpers.
 // They are gathered here so that the shell reaches each of them in one place.
 #pragma once
 
@@ -11,12 +11,6 @@
 typedef struct _CorvaneInterfaceActionsActionsBase CorvaneInterfaceActionsActionsBase;
 
 namespace corvane::shell {
-
-// Lines of the core library's main log.
-void log_debug(const char* format, ...) G_GNUC_PRINTF(1, 2);
-void log_info(const char* format, ...) G_GNUC_PRINTF(1, 2);
-void log_warning(const char* format, ...) G_GNUC_PRINTF(1, 2);
-void log_error(const char* format, ...) G_GNUC_PRINTF(1, 2);
 
 // Service container: registers the ciphers, the log manager, UserSetting and ServerSetting.
 void register_services();

@@ -1,4 +1,5 @@
 #include "Interface/Shell/workbench.hpp"
+#include "Brennic/Foundation/logging_service.hpp"
 
 #include <glib/gi18n-lib.h>
 #include <glib/gstdio.h>
@@ -337,7 +338,7 @@ void load_user_stylesheet(GtkCssProvider* provider, const char* file, const char
         }
         g_set_error(error.out(), G_FILE_ERROR, G_FILE_ERROR_FAILED, "%s nests too deeply", file);
     }
-    corvane::shell::log_warning("The stylesheet is not used: %s", error->message);
+    corvane_brennic_foundation_logging_service_warning(nullptr, "The stylesheet is not used: %s", error->message);
     gtk_css_provider_load_from_resource(provider, resource);
 }
 
@@ -353,7 +354,7 @@ void load_stylesheet(CorvaneInterfaceWorkbench* self) {
         gtk_css_provider_load_from_resource(p->stylesheet.get(), kResource);
     } else if (!g_file_test(theme.get(), G_FILE_TEST_IS_DIR) && g_mkdir(theme.get(), 0700) != 0) {
         gtk_css_provider_load_from_resource(p->stylesheet.get(), kResource);
-        corvane::shell::log_error("%s: %s", theme.get(), g_strerror(errno));
+        corvane_brennic_foundation_logging_service_error(nullptr, "%s: %s", theme.get(), g_strerror(errno));
     } else if (g_file_test(file.get(), G_FILE_TEST_EXISTS) || g_file_test(file.get(), G_FILE_TEST_IS_SYMLINK)) {
         load_user_stylesheet(p->stylesheet.get(), file.get(), kResource);
     } else {
@@ -362,7 +363,7 @@ void load_stylesheet(CorvaneInterfaceWorkbench* self) {
             load_user_stylesheet(p->stylesheet.get(), file.get(), kResource);
         } else {
             gtk_css_provider_load_from_resource(p->stylesheet.get(), kResource);
-            corvane::shell::log_error("%s", error ? error->message : file.get());
+            corvane_brennic_foundation_logging_service_error(nullptr, "%s", error ? error->message : file.get());
         }
     }
     gtk_style_context_add_provider_for_display(gtk_widget_get_display(GTK_WIDGET(self)),

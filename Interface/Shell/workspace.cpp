@@ -1,4 +1,5 @@
 #include "Interface/Shell/workspace.hpp"
+#include "Brennic/Foundation/logging_service.hpp"
 
 #include <glib/gi18n-lib.h>
 #include <glib/gstdio.h>
@@ -684,7 +685,7 @@ void write_layout(CorvaneInterfaceWorkspace* self, std::function<void()> then) {
         std::string target = join(priv(keep.get())->folder, "layout.json");
         corvane::Error error;
         if (!corvane_interface_contracts_workspace_layout_save(layout.get(), target.c_str(), error.out()))
-            corvane::shell::log_error("Failed to save workspace layout: %s", error ? error->message : target.c_str());
+            corvane_brennic_foundation_logging_service_error(nullptr, "Failed to save workspace layout: %s", error ? error->message : target.c_str());
         then();
     });
 }
@@ -734,7 +735,7 @@ void restore_page(CorvaneInterfaceWorkspace* self, GtkWidget* page, CorvaneInter
 void read_layout(CorvaneInterfaceWorkspace* self, std::function<void(gint)> done) {
     auto* p = priv(self);
     if (p->folder.empty()) {
-        corvane::shell::log_error("Failed to load workspace layout: %s", "no connection");
+        corvane_brennic_foundation_logging_service_error(nullptr, "Failed to load workspace layout: %s", "no connection");
         done(0);
         return;
     }
@@ -742,7 +743,7 @@ void read_layout(CorvaneInterfaceWorkspace* self, std::function<void(gint)> done
     corvane::Error error;
     auto layout = corvane::adopt(corvane_interface_contracts_workspace_layout_load(path.c_str(), error.out()));
     if (!layout) {
-        corvane::shell::log_error("Failed to load workspace layout: %s", error ? error->message : path.c_str());
+        corvane_brennic_foundation_logging_service_error(nullptr, "Failed to load workspace layout: %s", error ? error->message : path.c_str());
         done(0);
         return;
     }

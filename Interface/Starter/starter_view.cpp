@@ -1,4 +1,5 @@
 #include "Interface/Starter/starter_view.hpp"
+#include "Brennic/Foundation/logging_service.hpp"
 
 #include <gee.h>
 #include <glib/gi18n-lib.h>
@@ -46,9 +47,9 @@ namespace {
 
 using Self = CorvaneInterfaceStarterStarterView;
 
-#define LOG_INFO(fmt, ...) corvane::shell::log_info("%s:%d: " fmt, CORVANE_FILE_NAME, __LINE__ __VA_OPT__(,) __VA_ARGS__)
+#define LOG_INFO(fmt, ...) corvane_brennic_foundation_logging_service_info(nullptr, "%s:%d: " fmt, CORVANE_FILE_NAME, __LINE__ __VA_OPT__(,) __VA_ARGS__)
 #define LOG_WARNING(fmt, ...) \
-    corvane::shell::log_warning("%s:%d: " fmt, CORVANE_FILE_NAME, __LINE__ __VA_OPT__(,) __VA_ARGS__)
+    corvane_brennic_foundation_logging_service_warning(nullptr, "%s:%d: " fmt, CORVANE_FILE_NAME, __LINE__ __VA_OPT__(,) __VA_ARGS__)
 
 Ref<CorvaneProvidersContractsServerSetting> servers() {
     return corvane::adopt(corvane_brennic_helpers_service_helper_servers());
