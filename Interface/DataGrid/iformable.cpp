@@ -3,18 +3,20 @@
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
 #include "Interface/DataGrid/Viewers/cell_viewer.hpp"
-#include "Interface/DataGrid/viewer_services.hpp"
+#include "Interface/Compat/switch_row.hpp"
+#include "Interface/DataGrid/istorable.hpp"
+#include "Interface/Helpers/form_helper.hpp"
+#include "Interface/Widgets/date_time_picker.hpp"
 #include "Providers/Contracts/column_model.hpp"
 #include "Providers/Contracts/value_boolean.hpp"
 #include "Providers/Contracts/value_date_time.hpp"
 
 using namespace corvane;
-namespace viewers = corvane::quillet::viewers;
 using Self = CorvaneInterfaceDataGridIFormable;
 using Row = CorvaneProvidersContractsRowModel;
 using DataType = CorvaneProvidersContractsDataType;
 
-G_DEFINE_INTERFACE(CorvaneInterfaceDataGridIFormable, corvane_interface_data_grid_iformable, viewers::storable_type())
+G_DEFINE_INTERFACE(CorvaneInterfaceDataGridIFormable, corvane_interface_data_grid_iformable, CORVANE_INTERFACE_DATA_GRID_TYPE_ISTORABLE)
 
 static void corvane_interface_data_grid_iformable_default_init(CorvaneInterfaceDataGridIFormableInterface* iface) {
     const auto ro = GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS);
@@ -44,7 +46,7 @@ void mark_editor(gpointer editor, int index, DataType type) {
 
 // The editor of a row: the row itself, the activatable widget of an action row, or the child.
 GtkWidget* editor_of(GtkWidget* row) {
-    if (viewers::is_switch_row(row) || ADW_IS_ENTRY_ROW(row)) return row;
+    if (CORVANE_INTERFACE_COMPAT_IS_SWITCH_ROW(row) || ADW_IS_ENTRY_ROW(row)) return row;
     if (ADW_IS_ACTION_ROW(row)) return adw_action_row_get_activatable_widget(ADW_ACTION_ROW(row));
     return gtk_list_box_row_get_child(GTK_LIST_BOX_ROW(row));
 }
@@ -65,10 +67,10 @@ template <typename Fn> void quietly(GtkWidget* editor, Fn&& change) {
 
 // An editor changed: the active row records its edit, then takes the new text.
 void store(Self* self, GtkWidget* editor, const char* text) {
-    auto row = retain(viewers::storable_row_active(G_OBJECT(self)));
+    auto row = retain(corvane_interface_data_grid_istorable_get_row_active(CORVANE_INTERFACE_DATA_GRID_ISTORABLE(self)));
     if (!row) return;
-    viewers::storable_edit(G_OBJECT(self), row.get());
-    if (text) viewers::storable_update(G_OBJECT(self), row.get(), index_of(editor), type_of(editor), text);
+    corvane_interface_data_grid_istorable_edit(CORVANE_INTERFACE_DATA_GRID_ISTORABLE(self), row.get());
+    if (text) corvane_interface_data_grid_istorable_update(CORVANE_INTERFACE_DATA_GRID_ISTORABLE(self), row.get(), index_of(editor), type_of(editor), text);
 }
 
 GtkWidget* entry_row(GtkInputPurpose purpose) {
@@ -90,10 +92,9 @@ GtkWidget* build_row(Self* self, DataType type, int index) {
     GtkWidget* editor = nullptr;
     switch (type) {
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BOOLEAN: {
-        row = editor = viewers::build_switch_row();
-        GObject* notifier = viewers::switch_row_notifier(row);
-        remember(editor, notifier, on(notifier, "notify::active", [self, editor](GObject*, GParamSpec*) {
-            store(self, editor, viewers::switch_row_get_active(editor) ? "true" : "false");
+        row = editor = corvane_interface_compat_switch_row_new();
+        remember(editor, G_OBJECT(row), on(row, "notify::active", [self, editor](GObject*, GParamSpec*) {
+            store(self, editor, corvane_interface_compat_switch_row_get_active(CORVANE_INTERFACE_COMPAT_SWITCH_ROW(editor)) ? "true" : "false");
         }));
         break;
     }
@@ -101,7 +102,7 @@ GtkWidget* build_row(Self* self, DataType type, int index) {
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
         auto store_model = adopt(gtk_list_store_new(1, G_TYPE_STRING));
         G_GNUC_END_IGNORE_DEPRECATIONS
-        editor = viewers::build_combo_widget(GTK_TREE_MODEL(store_model.get()), true, 0, 0);
+        editor = corvane_interface_helpers_form_helper_build_combo_widget(GTK_TREE_MODEL(store_model.get()), true, 0, 0);
         row = action_row(editor);
         remember(editor, editor, on(editor, "changed", [self, editor](GtkComboBox* combo) {
             G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -115,14 +116,13 @@ GtkWidget* build_row(Self* self, DataType type, int index) {
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIME:
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATETIME:
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIMESPAN: {
-        const auto kind = type == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATE   ? viewers::PickerKind::Date
-                          : type == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIME ? viewers::PickerKind::Time
-                          : type == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATETIME ? viewers::PickerKind::DateTime
-                                                                                   : viewers::PickerKind::TimeSpan;
-        editor = viewers::build_picker(kind);
+        editor = type == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATE       ? corvane_interface_helpers_form_helper_build_date_widget()
+                 : type == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIME     ? corvane_interface_helpers_form_helper_build_time_widget()
+                 : type == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATETIME ? corvane_interface_helpers_form_helper_build_datetime_widget()
+                                                                          : corvane_interface_helpers_form_helper_build_timestamp_widget();
         row = action_row(editor);
         remember(editor, editor, on(editor, "changed", [self, editor](GObject*) {
-            GDateTime* picked = viewers::picker_get_datetime(editor);
+            GDateTime* picked = corvane_interface_widgets_date_time_picker_get_datetime(CORVANE_INTERFACE_WIDGETS_DATE_TIME_PICKER(editor));
             CString text(picked ? g_date_time_format(picked, "%FT%H:%M:%S%z") : nullptr);
             if (picked) g_date_time_unref(picked);
             store(self, editor, text.get());
@@ -131,14 +131,16 @@ GtkWidget* build_row(Self* self, DataType type, int index) {
     }
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BINARY:
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BLOB: {
-        editor = viewers::build_binary_widget();
+        editor = corvane_interface_helpers_form_helper_build_binary_widget();
         row = GTK_WIDGET(g_object_new(ADW_TYPE_PREFERENCES_ROW, nullptr));
         gtk_list_box_row_set_child(GTK_LIST_BOX_ROW(row), editor);
         remember(editor, editor, on(editor, "changed", [self, editor](GObject*, Row*, gint) {
-            auto row = retain(viewers::storable_row_active(G_OBJECT(self)));
+            auto row = retain(corvane_interface_data_grid_istorable_get_row_active(CORVANE_INTERFACE_DATA_GRID_ISTORABLE(self)));
             if (!row) return;
-            viewers::storable_edit(G_OBJECT(self), row.get());
-            viewers::storable_update_direct(G_OBJECT(self), row.get(), index_of(editor));
+            corvane_interface_data_grid_istorable_edit(CORVANE_INTERFACE_DATA_GRID_ISTORABLE(self), row.get());
+            // A new row's INSERT takes the cells the user gave a value.
+            corvane_interface_data_grid_istorable_set_cell_edited(row.get(), index_of(editor));
+            corvane_interface_data_grid_istorable_update_direct(CORVANE_INTERFACE_DATA_GRID_ISTORABLE(self), row.get());
         }));
         break;
     }
@@ -163,10 +165,10 @@ GtkWidget* build_row(Self* self, DataType type, int index) {
 // Shows the value `value` (may be none) in the editor of `row`.
 void show_value(GtkWidget* row, Row* data_row, int column, CorvaneProvidersContractsValueObject* value) {
     GtkWidget* editor = editor_of(row);
-    if (viewers::is_switch_row(row)) {
+    if (CORVANE_INTERFACE_COMPAT_IS_SWITCH_ROW(row)) {
         const bool active = value && CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BOOLEAN(value) &&
                             corvane_providers_contracts_value_boolean_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_BOOLEAN(value));
-        quietly(editor, [&] { viewers::switch_row_set_active(row, active); });
+        quietly(editor, [&] { corvane_interface_compat_switch_row_set_active(CORVANE_INTERFACE_COMPAT_SWITCH_ROW(row), active); });
     } else if (ADW_IS_ENTRY_ROW(row)) {
         CString text(value ? corvane_providers_contracts_value_object_to_string(value) : g_strdup(""));
         quietly(editor, [&] { gtk_editable_set_text(GTK_EDITABLE(row), text.get() ? text.get() : ""); });
@@ -176,12 +178,12 @@ void show_value(GtkWidget* row, Row* data_row, int column, CorvaneProvidersContr
             G_GNUC_BEGIN_IGNORE_DEPRECATIONS
             quietly(editor, [&] { gtk_combo_box_set_active_id(GTK_COMBO_BOX(editor), text.get()); });
             G_GNUC_END_IGNORE_DEPRECATIONS
-        } else if (viewers::is_date_time_picker(editor)) {
+        } else if (CORVANE_INTERFACE_WIDGETS_IS_DATE_TIME_PICKER(editor)) {
             GDateTime* datetime = value && CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_DATE_TIME(value)
                                       ? corvane_providers_contracts_value_date_time_get_itsvalue(
                                             CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(value))
                                       : nullptr;
-            quietly(editor, [&] { viewers::picker_set_datetime(editor, datetime); });
+            quietly(editor, [&] { corvane_interface_widgets_date_time_picker_set_datetime(CORVANE_INTERFACE_WIDGETS_DATE_TIME_PICKER(editor), datetime); });
         }
     } else if (editor && CORVANE_INTERFACE_DATA_GRID_IS_CELL_VIEWER(editor)) {
         quietly(editor, [&] {

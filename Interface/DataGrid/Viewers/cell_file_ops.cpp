@@ -3,6 +3,8 @@
 #include <glib/gi18n-lib.h>
 
 #include "Common/ref.hpp"
+#include "Brennic/Foundation/logging_service.hpp"
+#include "Interface/Dialogs/message_box.hpp"
 #include "Interface/DataGrid/viewer_services.hpp"
 #include "Providers/Contracts/value_binary.hpp"
 #include "Providers/Contracts/value_null.hpp"
@@ -170,7 +172,7 @@ gboolean drop_files(CorvaneInterfaceDataGridCellViewerBase* self, const GValue* 
     if (!file || !path || !g_file_is_native(file) || !g_file_query_exists(file, nullptr)) {
         CString shown(path ? g_strdup(path.get()) : file ? g_file_get_uri(file) : g_strdup(""));
         CString line(g_strdup_printf("drop file is not exist: %s", shown.get()));
-        log_warning(line.get());
+        corvane_brennic_foundation_logging_service_warning(nullptr, "%s", line.get());
         return FALSE;
     }
     corvane_interface_data_grid_cell_viewer_base_import(
@@ -180,8 +182,8 @@ gboolean drop_files(CorvaneInterfaceDataGridCellViewerBase* self, const GValue* 
             Error error;
             if (corvane_interface_data_grid_cell_viewer_base_import_finish(viewer, result, error.out())) return;
             CString text(g_strdup_printf(_("Failed to import data from file: %s"), error->message));
-            log_error(text.get());
-            show_error(GTK_WIDGET(viewer), text.get(), "");
+            corvane_brennic_foundation_logging_service_error(nullptr, "%s", text.get());
+            corvane_interface_dialogs_message_box_error(GTK_WIDGET(viewer), text.get(), "");
         },
         nullptr);
     return TRUE;

@@ -8,6 +8,8 @@
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
+#include "Brennic/Foundation/logging_service.hpp"
+#include "Interface/Dialogs/message_box.hpp"
 #include "Interface/DataGrid/Viewers/cell_viewer_base.hpp"
 #include "Interface/DataGrid/Viewers/icell_viewer.hpp"
 #include "Interface/DataGrid/Viewers/image_viewer.hpp"
@@ -67,8 +69,8 @@ GtkFileFilter* all_files_filter() {
 // A failed export or import: the same text in the log and in front of the user.
 void report(Self* self, const char* format, const char* message) {
     CString text(g_strdup_printf(format, message));
-    viewers::log_error(text.get());
-    viewers::show_error(GTK_WIDGET(self), text.get(), "");
+    corvane_brennic_foundation_logging_service_error(nullptr, "%s", text.get());
+    corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
 }
 
 // A viewer changed a cell: the owner hears it first, then the viewer shows what the cell holds now.
@@ -260,7 +262,7 @@ static void corvane_interface_data_grid_cell_viewer_class_init(CorvaneInterfaceD
 static void corvane_interface_data_grid_cell_viewer_init(Self* self) {
     corvane::priv_construct(priv(self));
     gtk_widget_init_template(GTK_WIDGET(self));
-    viewers::toolbar_show_icons_only(self->toolbar);
+    corvane_interface_widgets_toolbar_set_style(CORVANE_INTERFACE_WIDGETS_TOOLBAR(self->toolbar), CORVANE_INTERFACE_WIDGETS_TOOLBAR_STYLE_ICON);
     add_viewer(self, CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER_BASE(corvane_interface_data_grid_image_viewer_new()));
     add_viewer(self, CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER_BASE(corvane_interface_data_grid_text_viewer_new()));
 }

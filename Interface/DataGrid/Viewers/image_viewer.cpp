@@ -5,6 +5,7 @@
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/DataGrid/Viewers/cell_file_ops.hpp"
+#include "Interface/Widgets/animation_paintable.hpp"
 #include "Interface/DataGrid/viewer_services.hpp"
 #include "Providers/Contracts/value_binary.hpp"
 
@@ -74,7 +75,7 @@ static void image_viewer_initialize(Base* base) {
     Self* self = self_of(base);
     if (base->initialized) return;
     auto* p = priv(self);
-    p->paintable = adopt(viewers::new_animation());
+    p->paintable = adopt(GDK_PAINTABLE(corvane_interface_widgets_animation_paintable_new()));
     p->picture = GTK_PICTURE(gtk_picture_new());
     gtk_picture_set_can_shrink(p->picture, TRUE);
     gtk_picture_set_content_fit(p->picture, GTK_CONTENT_FIT_CONTAIN);
@@ -132,7 +133,7 @@ static void image_viewer_update_view_content(Base* base) {
     }
     auto stream = adopt(g_memory_input_stream_new_from_data(data, length, g_free));
     Error error;
-    if (viewers::animation_load(p->paintable.get(), stream.get(), error.out()))
+    if (corvane_interface_widgets_animation_paintable_load_stream(CORVANE_INTERFACE_WIDGETS_ANIMATION_PAINTABLE(p->paintable.get()), stream.get(), error.out()))
         gtk_picture_set_paintable(p->picture, p->paintable.get());
     else
         show_placeholder(self);  // not a picture: nothing to report

@@ -9,6 +9,7 @@
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
 #include "Interface/DataGrid/Viewers/cell_file_ops.hpp"
+#include "Interface/Editor/code_view.hpp"
 #include "Interface/DataGrid/viewer_services.hpp"
 #include "Providers/Contracts/value_string.hpp"
 
@@ -22,7 +23,7 @@ struct _CorvaneInterfaceDataGridTextViewer {
 };
 
 struct CorvaneInterfaceDataGridTextViewerPrivate {
-    GtkWidget* editor = nullptr;  // a child of the viewer
+    CorvaneInterfaceEditorCodeView* editor = nullptr;  // a child of the viewer
     Ref<GSimpleActionGroup> actions;
     gulong changed_handler = 0;
 };
@@ -53,14 +54,14 @@ const char* detect_language(const char* text) {
 
 void set_language(Self* self, const char* id) {
     GtkSourceLanguageManager* manager = gtk_source_language_manager_get_default();
-    gtk_source_buffer_set_language(viewers::text_editor_buffer(priv(self)->editor),
+    gtk_source_buffer_set_language(priv(self)->editor->buffer,
                                    gtk_source_language_manager_get_language(manager, id));
     g_action_group_change_action_state(G_ACTION_GROUP(priv(self)->actions.get()), "highlight",
                                        g_variant_new_string(id));
 }
 
 gchar* buffer_text(Self* self) {
-    GtkTextBuffer* buffer = GTK_TEXT_BUFFER(viewers::text_editor_buffer(priv(self)->editor));
+    GtkTextBuffer* buffer = GTK_TEXT_BUFFER(priv(self)->editor->buffer);
     GtkTextIter start, end;
     gtk_text_buffer_get_bounds(buffer, &start, &end);
     return gtk_text_buffer_get_text(buffer, &start, &end, FALSE);
@@ -92,7 +93,7 @@ void buffer_changed(GtkTextBuffer*, gpointer data) {
 }
 
 void extend_menu(Self* self) {
-    GtkTextView* view = GTK_TEXT_VIEW(viewers::text_editor_view(priv(self)->editor));
+    GtkTextView* view = GTK_TEXT_VIEW(priv(self)->editor->editor);
     if (!gtk_text_view_get_extra_menu(view)) {
         // An editor without menu entries of its own still offers the languages.
         auto own = adopt(g_menu_new());
@@ -125,7 +126,7 @@ void highlight_activated(GSimpleAction* action, GVariant* parameter, gpointer da
     Self* self = self_of(data);
     if (!parameter) return;
     if (priv(self)->editor) {
-        gtk_source_buffer_set_language(viewers::text_editor_buffer(priv(self)->editor),
+        gtk_source_buffer_set_language(priv(self)->editor->buffer,
                                        gtk_source_language_manager_get_language(
                                            gtk_source_language_manager_get_default(),
                                            g_variant_get_string(parameter, nullptr)));
@@ -143,18 +144,19 @@ static void text_viewer_initialize(Base* base) {
     Self* self = self_of(base);
     if (base->initialized) return;
     auto* p = priv(self);
-    p->editor = viewers::new_text_editor();
+    p->editor = corvane_interface_editor_code_view_new();
     {
         auto setting = adopt(corvane_brennic_helpers_service_helper_setting());
-        if (setting) viewers::text_editor_apply_settings(p->editor, G_OBJECT(setting.get()));
+        if (auto* editor_group = setting ? corvane_brennic_contracts_setting_user_setting_get_editor(setting.get()) : nullptr)
+            corvane_interface_editor_code_view_initialize(p->editor, editor_group);
     }
-    GtkTextView* view = GTK_TEXT_VIEW(viewers::text_editor_view(p->editor));
+    GtkTextView* view = GTK_TEXT_VIEW(p->editor->editor);
     gtk_text_view_set_wrap_mode(view, GTK_WRAP_WORD_CHAR);
-    p->changed_handler = g_signal_connect(viewers::text_editor_buffer(p->editor), "changed",
+    p->changed_handler = g_signal_connect(p->editor->buffer, "changed",
                                           G_CALLBACK(buffer_changed), self);
-    gtk_widget_set_hexpand(p->editor, TRUE);
-    gtk_widget_set_vexpand(p->editor, TRUE);
-    gtk_box_append(GTK_BOX(self), p->editor);
+    gtk_widget_set_hexpand(GTK_WIDGET(p->editor), TRUE);
+    gtk_widget_set_vexpand(GTK_WIDGET(p->editor), TRUE);
+    gtk_box_append(GTK_BOX(self), GTK_WIDGET(p->editor));
     extend_menu(self);
     GtkDropTarget* target = gtk_drop_target_new(GDK_TYPE_FILE_LIST, GDK_ACTION_COPY);
     // Ahead of the text view, which would take a dropped file list as text.
@@ -214,7 +216,7 @@ static void corvane_interface_data_grid_text_viewer_set_property(GObject* object
 static void corvane_interface_data_grid_text_viewer_dispose(GObject* object) {
     auto* p = priv(self_of(object));
     if (p->editor && p->changed_handler) {
-        g_signal_handler_disconnect(viewers::text_editor_buffer(p->editor), p->changed_handler);
+        g_signal_handler_disconnect(p->editor->buffer, p->changed_handler);
         p->changed_handler = 0;
     }
     p->editor = nullptr;
@@ -264,7 +266,7 @@ Self* corvane_interface_data_grid_text_viewer_new(void) {
 gchar* corvane_interface_data_grid_text_viewer_get_text(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_TEXT_VIEWER(self), nullptr);
     if (!priv(self)->editor) return g_strdup("");
-    return viewers::text_editor_get_text(priv(self)->editor);
+    return corvane_interface_editor_code_view_get_text(priv(self)->editor);
 }
 
 void corvane_interface_data_grid_text_viewer_set_text(Self* self, const gchar* text) {
@@ -276,9 +278,9 @@ void corvane_interface_data_grid_text_viewer_set_text(Self* self, const gchar* t
     CString current(buffer_text(self));
     // Text the buffer already holds stays untouched, so the cursor keeps its place while typing.
     if (std::strcmp(shown.get(), current.get()) != 0) {
-        GtkSourceBuffer* buffer = viewers::text_editor_buffer(p->editor);
+        GtkSourceBuffer* buffer = p->editor->buffer;
         g_signal_handler_block(buffer, p->changed_handler);
-        viewers::text_editor_set_text(p->editor, shown.get());
+        corvane_interface_editor_code_view_set_text(p->editor, shown.get());
         g_signal_handler_unblock(buffer, p->changed_handler);
     }
     run_detection(self);

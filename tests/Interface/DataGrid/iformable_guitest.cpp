@@ -5,7 +5,7 @@
 
 #include "Interface/DataGrid/Viewers/cell_viewer.hpp"
 #include "Interface/DataGrid/iformable.hpp"
-#include "Interface/DataGrid/viewer_services.hpp"
+#include "Interface/Compat/switch_row.hpp"
 #include "Interface/Widgets/date_time_picker.hpp"
 #include "Providers/Contracts/value_date_time.hpp"
 #include "tests/Interface/DataGrid/cell_test_support.hpp"
@@ -15,7 +15,6 @@ using namespace corvane;
 using namespace corvane::test;
 using namespace corvane::test::grid;
 namespace cells = corvane::test::cells;
-namespace viewers = corvane::quillet::viewers;
 
 namespace {
 
@@ -47,7 +46,7 @@ int index_of(gpointer object) { return GPOINTER_TO_INT(g_object_get_data(G_OBJEC
 int type_of(gpointer object) { return GPOINTER_TO_INT(g_object_get_data(G_OBJECT(object), "COLUMN.TYPE")); }
 
 GtkWidget* editor_of(GtkWidget* row) {
-    if (viewers::is_switch_row(row) || ADW_IS_ENTRY_ROW(row)) return row;
+    if (CORVANE_INTERFACE_COMPAT_IS_SWITCH_ROW(row) || ADW_IS_ENTRY_ROW(row)) return row;
     if (ADW_IS_ACTION_ROW(row)) return adw_action_row_get_activatable_widget(ADW_ACTION_ROW(row));
     return gtk_list_box_row_get_child(GTK_LIST_BOX_ROW(row));
 }
@@ -55,7 +54,7 @@ GtkWidget* editor_of(GtkWidget* row) {
 enum class Editor { Switch, Number, Text, Combo, Picker, Viewer, Other };
 
 Editor editor_kind(GtkWidget* row) {
-    if (viewers::is_switch_row(row)) return Editor::Switch;
+    if (CORVANE_INTERFACE_COMPAT_IS_SWITCH_ROW(row)) return Editor::Switch;
     if (ADW_IS_ENTRY_ROW(row))
         return adw_entry_row_get_input_purpose(ADW_ENTRY_ROW(row)) == GTK_INPUT_PURPOSE_NUMBER ? Editor::Number
                                                                                                 : Editor::Text;
@@ -148,7 +147,7 @@ TEST(IFormable, LoadingShowsTheRowWithoutMarkingItDirty) {
     EXPECT_TRUE(clean(h, first.get()));
 
     auto rows = rows_of(h.view);
-    EXPECT_TRUE(viewers::switch_row_get_active(rows[0]));
+    EXPECT_TRUE(corvane_interface_compat_switch_row_get_active(CORVANE_INTERFACE_COMPAT_SWITCH_ROW(rows[0])));
     EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(rows[1])), "42");
     EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(rows[2])), "first");
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -169,7 +168,7 @@ TEST(IFormable, LoadingShowsTheRowWithoutMarkingItDirty) {
     auto second = item(G_LIST_MODEL(model.get()), 1);
     EXPECT_EQ(corvane_interface_data_grid_istorable_get_row_active(h.store()), second.get());
     EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(rows[2])), "second");
-    EXPECT_FALSE(viewers::switch_row_get_active(rows[0]));
+    EXPECT_FALSE(corvane_interface_compat_switch_row_get_active(CORVANE_INTERFACE_COMPAT_SWITCH_ROW(rows[0])));
     spin_for(20);
     EXPECT_TRUE(clean(h, first.get()));
     EXPECT_TRUE(clean(h, second.get()));
@@ -184,7 +183,7 @@ TEST(IFormable, EditsAreWrittenIntoTheActiveRow) {
     auto row = item(G_LIST_MODEL(model.get()), 0);
     auto rows = rows_of(h.view);
 
-    viewers::switch_row_set_active(rows[0], true);
+    corvane_interface_compat_switch_row_set_active(CORVANE_INTERFACE_COMPAT_SWITCH_ROW(rows[0]), true);
     EXPECT_EQ(text_at(row.get(), 0), "true");
     EXPECT_EQ(corvane_providers_contracts_row_model_get_version(row.get()), CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_UPDATE);
     auto* before = static_cast<Row*>(g_object_get_data(G_OBJECT(row.get()), "COLUMN.ROW"));
