@@ -2,6 +2,7 @@
 
 #include <glib/gi18n-lib.h>
 #include "Common/ref.hpp"
+#include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Business/showcase.hpp"
 #include "Interface/Business/subscribe_analytics.hpp"
 #include "Interface/Business/subscribe_updater.hpp"
@@ -48,7 +49,7 @@ void notification_activated(GSimpleAction*, GVariant* parameter, gpointer group)
         open_showcase(found.get());
     } else if (g_strcmp0(action, "dialog") == 0) {
         auto* window = workbench_of(group);
-        corvane::shell::ask_confirm(GTK_WIDGET(window), corvane::str_or(corvane_interface_business_showcase_get_title(found.get())),
+        corvane::ui::ask_confirm(GTK_WIDGET(window), corvane::str_or(corvane_interface_business_showcase_get_title(found.get())),
                                     corvane::str_or(corvane_interface_business_showcase_get_content(found.get())),
                                     {_("Cancel"), _("Yes")}, [found](int answer) {
             if (answer > 0) open_showcase(found.get());

@@ -1,5 +1,6 @@
 #include "Interface/Actions/starter_actions.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
+#include "Interface/Dialogs/message_box.hpp"
 
 #include <gee.h>
 #include <glib/gi18n-lib.h>
@@ -324,7 +325,7 @@ void corvane_interface_actions_starter_actions_action_connection_delete(GSimpleA
                            : corvane_providers_contracts_server_get_title(CORVANE_PROVIDERS_CONTRACTS_SERVER(item));
     corvane::CString named(g_strdup_printf("“%s”", corvane::str_or(name)));
     auto* workbench = workbench_of(self);
-    corvane::shell::ask_confirm(workbench ? GTK_WIDGET(workbench) : GTK_WIDGET(view), question, named.get(), {_("Cancel"), _("OK")},
+    corvane::ui::ask_confirm(workbench ? GTK_WIDGET(workbench) : GTK_WIDGET(view), question, named.get(), {_("Cancel"), _("OK")},
                                 [entry, parent](int answer) {
         if (answer != 1) return;
         auto setting = tree();

@@ -1,5 +1,6 @@
 #include "Interface/DataGrid/data_grid_view.hpp"
 #include "Interface/Compat/frame_buffers.hpp"
+#include "Interface/Dialogs/message_box.hpp"
 
 #include <adwaita.h>
 #include <glib/gi18n-lib.h>
@@ -150,8 +151,8 @@ void request_page(Self* self, gint page) { g_signal_emit(self, signals[SIGNAL_PA
 // Asks before throwing the changes away; on "Yes" discards and requests the active page again.
 void ask_discard(Self* self) {
     auto keep = retain(self);
-    grid::ask_confirm(GTK_WIDGET(self), _("Do you want to discard changes?"), _("All data will be lost"),
-                      {_("Cancel"), _("No"), _("Yes")}, [keep](int answer) {
+    corvane::ui::ask_confirm(GTK_WIDGET(self), _("Do you want to discard changes?"), _("All data will be lost"),
+                             {_("Cancel"), _("No"), _("Yes")}, [keep](int answer) {
                           if (answer != 2 || disposed(keep.get())) return;
                           corvane_interface_data_grid_istorable_discard(STORABLE(keep.get()));
                           request_page(keep.get(), priv(keep.get())->page_active);

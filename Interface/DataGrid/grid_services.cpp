@@ -37,20 +37,6 @@ void show_error(GtkWidget* widget, const char* text, const char* detail) {
     corvane_interface_dialogs_message_box_error(widget, text, str_or(detail));
 }
 
-void ask_confirm(GtkWidget* widget, const char* text, const char* detail, const std::vector<std::string>& buttons,
-                 std::function<void(int)> done) {
-    std::vector<const gchar*> labels;
-    for (const auto& b : buttons) labels.push_back(b.c_str());
-    auto* callback = new std::function<void(int)>(std::move(done));
-    corvane_interface_dialogs_message_box_ask_confirm(
-        widget, text, detail, labels.data(), gint(labels.size()),
-        [](GObject*, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<std::function<void(int)>> callback(static_cast<std::function<void(int)>*>(data));
-            (*callback)(corvane_interface_dialogs_message_box_ask_confirm_finish(result));
-        },
-        callback);
-}
-
 std::string binary_summary(CorvaneProvidersContractsValueObject* value) {
     if (!value || corvane_providers_contracts_value_object_get_is_null(value)) return "(Null)";
     gint32 length = 0;

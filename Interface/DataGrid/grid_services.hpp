@@ -19,11 +19,6 @@ void clipboard_set_text(const std::string& text);
 // An error note for the user, parented to the window of `widget` (may be null).
 void show_error(GtkWidget* widget, const char* text, const char* detail);
 
-// A question with one button per label, in order; `done` gets the index of the answer (0 when the
-// question is dismissed, -1 when it could not be asked).
-void ask_confirm(GtkWidget* widget, const char* text, const char* detail, const std::vector<std::string>& buttons,
-                 std::function<void(int)> done);
-
 // The short text a binary value shows in a cell ("(Null)" for none).
 std::string binary_summary(CorvaneProvidersContractsValueObject* value);
 

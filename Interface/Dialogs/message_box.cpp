@@ -1,5 +1,6 @@
 #include "Interface/Dialogs/message_box.hpp"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -131,3 +132,24 @@ void corvane_interface_dialogs_message_box_ask_proceed(GtkWidget* widget, const 
 gint32 corvane_interface_dialogs_message_box_ask_proceed_finish(GAsyncResult* result) {
     return answer(result, reinterpret_cast<gpointer>(corvane_interface_dialogs_message_box_ask_proceed));
 }
+
+namespace corvane::ui {
+
+void ask_confirm(GtkWidget* widget, const char* text, const char* detail, const std::vector<std::string>& buttons,
+                 std::function<void(int)> done) {
+    std::vector<const gchar*> labels;
+    for (const auto& b : buttons) labels.push_back(b.c_str());
+    // The dialog is anchored on a widget: without one, a widget that sits in no window stands in.
+    Ref<GtkWidget> anchor = widget ? corvane::retain(widget) : corvane::adopt(GTK_WIDGET(g_object_ref_sink(gtk_label_new(nullptr))));
+    using Answer = std::function<void(int)>;
+    corvane_interface_dialogs_message_box_ask_confirm(
+        anchor.get(), text ? text : "", detail ? detail : "", labels.data(), gint(labels.size()),
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Answer> answer(static_cast<Answer*>(data));
+            const gint32 chosen = corvane_interface_dialogs_message_box_ask_confirm_finish(result);
+            if (*answer) (*answer)(chosen);
+        },
+        new Answer(std::move(done)));
+}
+
+}  // namespace corvane::ui

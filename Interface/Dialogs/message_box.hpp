@@ -31,3 +31,19 @@ void corvane_interface_dialogs_message_box_ask_proceed(GtkWidget* widget, const 
 gint32 corvane_interface_dialogs_message_box_ask_proceed_finish(GAsyncResult* result);
 
 G_END_DECLS
+
+#ifdef __cplusplus
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace corvane::ui {
+
+// The question of ask_confirm for C++ callers: `done` receives, once and from the main loop, the
+// chosen index, 0 for Escape or a closed window, -1 when the question failed or its window went
+// away unanswered. Without `widget` the question has no parent window.
+void ask_confirm(GtkWidget* widget, const char* text, const char* detail, const std::vector<std::string>& buttons,
+                 std::function<void(int)> done);
+
+}  // namespace corvane::ui
+#endif

@@ -75,13 +75,9 @@ void ask_confirm(const char* text, const char* detail, const char* cancel, const
         if (done) done(false);
         return;
     }
-    const gchar* buttons[] = {cancel, ok};
-    corvane_interface_dialogs_message_box_ask_confirm(GTK_WIDGET(window), str_or(text), str_or(detail), buttons, 2,
-        [](GObject*, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<std::function<void(bool)>> fn(static_cast<std::function<void(bool)>*>(data));
-            gint answer = corvane_interface_dialogs_message_box_ask_confirm_finish(result);
-            if (*fn) (*fn)(answer == 1);
-        }, new std::function<void(bool)>(std::move(done)));
+    corvane::ui::ask_confirm(GTK_WIDGET(window), text, detail, {str_or(cancel), str_or(ok)}, [done = std::move(done)](int answer) {
+        if (done) done(answer == 1);
+    });
 }
 
 void ask_text(GtkWindow* parent, const char* title, const char* label, const char* placeholder, const char* initial,

@@ -122,28 +122,7 @@ corvane::Ref<GtkWidget> anchor_widget(GtkWidget* widget) {
     return corvane::adopt(GTK_WIDGET(g_object_ref_sink(gtk_label_new(nullptr))));
 }
 
-using Answer = std::function<void(int)>;
-
-// Hands the answer of a message-box question to the caller's function, once.
-template <gint32 (*Finish)(GAsyncResult*)>
-void answered(GObject*, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<Answer> done(static_cast<Answer*>(data));
-    gint32 answer = Finish(result);
-    if (*done) (*done)(answer);
-}
-
 }  // namespace
-
-void ask_confirm(GtkWidget* anchor, const char* text, const char* detail, const std::vector<std::string>& buttons,
-                 std::function<void(int)> done) {
-    std::vector<const gchar*> labels;
-    for (const auto& b : buttons) labels.push_back(b.c_str());
-    auto widget = anchor_widget(anchor);
-    corvane_interface_dialogs_message_box_ask_confirm(widget.get(), str_or(text), str_or(detail), labels.data(),
-                                                      gint(labels.size()),
-                                                      answered<corvane_interface_dialogs_message_box_ask_confirm_finish>,
-                                                      new Answer(std::move(done)));
-}
 
 void update_action(GtkWidget*, const char* group, const char* action, bool enabled) {
     if (!group || !action) return;
@@ -208,13 +187,6 @@ void message_warning(GtkWidget* anchor, const char* text, const char* detail) {
 void message_information(GtkWidget* anchor, const char* text, const char* detail) {
     auto widget = anchor_widget(GTK_WIDGET(window_of(anchor)));
     corvane_interface_dialogs_message_box_information(widget.get(), str_or(text), str_or(detail));
-}
-
-void ask_proceed(GtkWidget* anchor, const char* question, const char* cancel, const char* ok, std::function<void(int)> done) {
-    auto widget = anchor_widget(GTK_WIDGET(window_of(anchor)));
-    corvane_interface_dialogs_message_box_ask_proceed(widget.get(), str_or(question), str_or(cancel), str_or(ok),
-                                                      answered<corvane_interface_dialogs_message_box_ask_proceed_finish>,
-                                                      new Answer(std::move(done)));
 }
 
 GtkWindow* ask_text(GtkWindow* parent, const char* title, const char* label, const char* placeholder, const char* initial,

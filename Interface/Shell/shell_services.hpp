@@ -29,12 +29,6 @@ bool settings_save(GError** error);
 // Loads the shared connection profiles.
 bool servers_load(const char* path, GError** error);
 
-// Asks a question with the given buttons (through the message box); `done` receives, once and from
-// the main loop, the chosen index, 0 for Escape or a closed window, -1 when the question failed or
-// its window went away unanswered.
-void ask_confirm(GtkWidget* anchor, const char* text, const char* detail, const std::vector<std::string>& buttons,
-                 std::function<void(int)> done);
-
 // Enables or disables the action `action` of the registered group named `group` (the action
 // helper's lookup; `anchor` is not needed).
 void update_action(GtkWidget* anchor, const char* group, const char* action, bool enabled);
@@ -69,11 +63,6 @@ namespace corvane::shell {
 void message_error(GtkWidget* anchor, const char* text, const char* detail);
 void message_warning(GtkWidget* anchor, const char* text, const char* detail);
 void message_information(GtkWidget* anchor, const char* text, const char* detail);
-
-// A question with two buttons: `done` receives 0 (`cancel`, also Escape or a closed window),
-// 1 (`ok`), or -1 when the question failed or its window went away unanswered.
-void ask_proceed(GtkWidget* anchor, const char* question, const char* cancel, const char* ok,
-                 std::function<void(int)> done);
 
 // The input dialog with a hint, one entry and the buttons Cancel and Ok, transient for `parent`.
 // Ok passes the entry's text (possibly empty) to `response` and closes; Cancel closes without it.

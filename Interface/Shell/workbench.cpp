@@ -1,5 +1,6 @@
 #include "Interface/Shell/workbench.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
+#include "Interface/Dialogs/message_box.hpp"
 
 #include <glib/gi18n-lib.h>
 #include <glib/gstdio.h>
@@ -226,7 +227,7 @@ void shutdown_sequence(CorvaneInterfaceWorkbench* self) {
 void ask_and_leave(CorvaneInterfaceWorkbench* self, std::function<void()> proceed) {
     auto keep = corvane::retain(self);
     priv(self)->closing = true;
-    corvane::shell::ask_confirm(GTK_WIDGET(self), _("Do you want to save workspace changes?"),
+    corvane::ui::ask_confirm(GTK_WIDGET(self), _("Do you want to save workspace changes?"),
                                 _("Warning: app will cache SQL only, not others."),
                                 {_("Cancel"), _("Don't save"), _("Save")}, [keep, proceed](int answer) {
         if (answer == 1) {

@@ -1,5 +1,6 @@
 #include "Interface/Shell/workspace.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
+#include "Interface/Dialogs/message_box.hpp"
 
 #include <glib/gi18n-lib.h>
 #include <glib/gstdio.h>
@@ -829,9 +830,9 @@ void real_try_close(Self* iface, AdwTabPage* page) {
         return;
     }
     p->closing = true;
-    services::ask_confirm(GTK_WIDGET(self), _("Do you want to save changes?"),
-                          _("Warning: app will cache SQL only, not others."),
-                          {_("Cancel"), _("Don't save"), _("Save")}, [keep, tab, leave](int answer) {
+    corvane::ui::ask_confirm(GTK_WIDGET(self), _("Do you want to save changes?"),
+                             _("Warning: app will cache SQL only, not others."),
+                             {_("Cancel"), _("Don't save"), _("Save")}, [keep, tab, leave](int answer) {
         auto* self = keep.get();
         if (answer == 1) {
             priv(self)->discard = true;

@@ -61,16 +61,6 @@ void show_error(GtkWidget* anchor, const char* text, const char* detail) {
     corvane_interface_dialogs_message_box_error(anchor, text, detail);
 }
 
-void ask_confirm(GtkWidget* anchor, const char* text, const char* detail, const std::vector<const char*>& buttons,
-                 std::function<void(int)> done) {
-    auto* fn = new std::function<void(int)>(std::move(done));
-    corvane_interface_dialogs_message_box_ask_confirm(anchor, text, detail, buttons.data(), gint(buttons.size()),
-        [](GObject*, GAsyncResult* result, gpointer d) {
-            std::unique_ptr<std::function<void(int)>> fn(static_cast<std::function<void(int)>*>(d));
-            (*fn)(corvane_interface_dialogs_message_box_ask_confirm_finish(result));
-        }, fn);
-}
-
 void open_with_default_app(const char* url) { corvane_interface_helpers_action_helper_open_with_default_app(url); }
 
 const std::vector<const char*>& snippet_categories() {

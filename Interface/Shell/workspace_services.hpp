@@ -20,10 +20,6 @@ void activate_action(const char* group, const char* action);
 void update_action_state(const char* group, const char* action, GVariant* value);
 // The error box.
 void show_error(GtkWidget* anchor, const char* text, const char* detail);
-// A question with `buttons` in order; `done` receives the chosen index (0 also for Escape or a
-// closed window), or -1 when the question failed.
-void ask_confirm(GtkWidget* anchor, const char* text, const char* detail, const std::vector<const char*>& buttons,
-                 std::function<void(int)> done);
 // Opens a link or file with the desktop's default application.
 void open_with_default_app(const char* url);
 

@@ -131,8 +131,8 @@ void unless_edits_kept(Self* self, std::function<void(bool)> go) {
         return;
     }
     auto keep = corvane::retain(self);
-    corvane::quillet::grid::ask_confirm(GTK_WIDGET(self), _("Do you want to discard changes?"), _("All data will be lost"),
-                                        {_("Cancel"), _("No"), _("Yes")}, [keep, go = std::move(go)](int answer) {
+    corvane::ui::ask_confirm(GTK_WIDGET(self), _("Do you want to discard changes?"), _("All data will be lost"),
+                             {_("Cancel"), _("No"), _("Yes")}, [keep, go = std::move(go)](int answer) {
                                             if (answer != 2 || disposed(keep.get())) {
                                                 go(false);
                                                 return;

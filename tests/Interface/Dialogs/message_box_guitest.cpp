@@ -124,6 +124,47 @@ TEST(MessageBox, ProceedAnswersOneOnlyForOk) {
     }
 }
 
+// The C++ form hands the answer to a function once, also when the window goes away unanswered, and
+// asks without a parent window when it has no widget to anchor on.
+TEST(MessageBox, QuestionsAnswerTheirFunctionOnce) {
+    Anchor anchor;
+    struct Case {
+        const char* what;
+        GtkWidget* anchor;
+        const char* press;  // a button label, "close" (the window's close) or "destroy" (gone unanswered)
+        int expected;
+    };
+    const Case cases[] = {
+        {"close", anchor.button, "close", 0},
+        {"save", anchor.button, "Save", 2},
+        {"without window", nullptr, "Don't save", 1},
+        {"destroyed", anchor.button, "destroy", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> answers;
+        corvane::ui::ask_confirm(c.anchor, "Save changes?", "Unsaved work.", {"Cancel", "Don't save", "Save"},
+                                 [&answers](int answer) { answers.push_back(answer); });
+        GtkWidget* alert = wait_alert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(alert)), c.anchor ? GTK_WINDOW(anchor.window) : nullptr);
+        EXPECT_STREQ(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(alert)), "Save changes?");
+        if (g_str_equal(c.press, "close")) {
+            gtk_window_close(GTK_WINDOW(alert));
+        } else if (g_str_equal(c.press, "destroy")) {
+            gtk_window_destroy(GTK_WINDOW(alert));
+        } else {
+            GtkWidget* button = test::find_button(alert, c.press);
+            ASSERT_NE(button, nullptr);
+            g_signal_emit_by_name(button, "clicked");
+        }
+        EXPECT_TRUE(test::spin_until([&] { return !answers.empty(); }));
+        test::spin_for(20);
+        EXPECT_EQ(answers, std::vector<int>{c.expected});
+        EXPECT_TRUE(no_alert_left());
+    }
+}
+
 TEST(MessageBox, NotesShowTheTextAsItStands) {
     Anchor anchor;
     using Note = void (*)(GtkWidget*, const gchar*, const gchar*);

@@ -1,4 +1,4 @@
-// The shell's calls into the shared dialogs and helpers: questions, notes, the text input, the file
+// The shell's calls into the shared dialogs and helpers: notes, the text input, the file
 // chooser, action activation and the resource copy, as the start page and the workbench use them.
 #include <gtest/gtest.h>
 #include <adwaita.h>
@@ -53,51 +53,6 @@ struct Window {
 };
 
 }  // namespace
-
-TEST(ShellServices, QuestionsAnswerOnceWithTheSafeAnswerFirst) {
-    Window anchored;
-    struct Case {
-        const char* what;
-        bool proceed;
-        GtkWidget* anchor;
-        const char* press;  // a button label, "close" (Escape or the window's close), or "destroy" (gone unanswered)
-        int expected;
-    };
-    const Case cases[] = {
-        {"confirm close", false, anchored.button, "close", 0},
-        {"confirm save", false, anchored.button, "Save", 2},
-        {"confirm without window", false, nullptr, "Don't save", 1},
-        {"confirm destroyed", false, anchored.button, "destroy", -1},
-        {"proceed close", true, anchored.button, "close", 0},
-        {"proceed ok", true, nullptr, "OK", 1},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::vector<int> answers;
-        auto done = [&answers](int answer) { answers.push_back(answer); };
-        if (c.proceed)
-            shell::ask_proceed(c.anchor, "Go on?", "Cancel", "OK", done);
-        else
-            shell::ask_confirm(c.anchor, "Save changes?", "Unsaved work.", {"Cancel", "Don't save", "Save"}, done);
-        GtkWidget* alert = wait_window(ADW_TYPE_MESSAGE_DIALOG);
-        ASSERT_NE(alert, nullptr);
-        EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(alert)), c.anchor ? GTK_WINDOW(anchored.window) : nullptr);
-        EXPECT_STREQ(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(alert)), c.proceed ? "Go on?" : "Save changes?");
-        if (g_str_equal(c.press, "close")) {
-            gtk_window_close(GTK_WINDOW(alert));
-        } else if (g_str_equal(c.press, "destroy")) {
-            gtk_window_destroy(GTK_WINDOW(alert));
-        } else {
-            GtkWidget* button = button_labelled(alert, c.press);
-            ASSERT_NE(button, nullptr);
-            g_signal_emit_by_name(button, "clicked");
-        }
-        EXPECT_TRUE(spin_until([&] { return !answers.empty(); }));
-        spin_for(20);
-        EXPECT_EQ(answers, std::vector<int>{c.expected});
-        EXPECT_TRUE(spin_until([] { return mapped_window(ADW_TYPE_MESSAGE_DIALOG) == nullptr; }));
-    }
-}
 
 TEST(ShellServices, NotesShowOnTheAnchorsWindowAndErrorsAreLogged) {
     Window anchored;
