@@ -1,12 +1,12 @@
 #include "Interface/Actions/home_view_actions.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
+#include "Interface/Helpers/action_helper.hpp"
 
 #include <glib/gi18n-lib.h>
 #include <clocale>
 #include "Brennic/Helpers/string_helper.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Shell/shell_services.hpp"
-#include "Interface/Shell/workspace_services.hpp"
 
 struct _CorvaneInterfaceActionsHomeViewActions {
     CorvaneInterfaceActionsActionsBase parent_instance;
@@ -21,7 +21,7 @@ constexpr const char* kWebsite = "https://corvane.gitlab.io";
 constexpr const char* kIssueTracker = "https://gitlab.com/corvane/corvane/-/issues/new";
 constexpr const char* kIssueTrackerZh = "https://gitee.com/corvane/corvane/issues/new";
 
-void open(const std::string& url) { corvane::workspace::open_with_default_app(url.c_str()); }
+void open(const std::string& url) { corvane_interface_helpers_action_helper_open_with_default_app(url.c_str()); }
 
 // A page of the web site.
 std::string site(const char* path) {

@@ -2,8 +2,8 @@
 
 #include <string>
 #include "Common/private.hpp"
+#include "Interface/Helpers/action_helper.hpp"
 #include "Common/ref.hpp"
-#include "Interface/Shell/workspace_services.hpp"
 
 struct CorvaneInterfacePanesFilePanePrivate {
     GtkColumnView* fileview = nullptr;
@@ -167,7 +167,7 @@ void fileview_pressed_handler(GtkGestureClick* gesture, gint n_press, gdouble x,
         gtk_popover_set_pointing_to(GTK_POPOVER(p->popup_menu), &rect);
         gtk_popover_popup(GTK_POPOVER(p->popup_menu));
     } else if (button == GDK_BUTTON_PRIMARY && n_press == 2) {
-        corvane::workspace::activate_action("repository", "file-open");
+        corvane_interface_helpers_action_helper_activate_action("repository", "file-open", nullptr);
     }
 }
 

@@ -1,8 +1,9 @@
 #include "Interface/Panes/snippet_pane.hpp"
 
 #include "Common/private.hpp"
+#include "Interface/IntelliSense/snippet_setting.hpp"
+#include "Interface/IntelliSense/code_unit.hpp"
 #include "Common/ref.hpp"
-#include "Interface/Shell/workspace_services.hpp"
 #include "Providers/Contracts/server_vendors.hpp"
 
 struct CorvaneInterfacePanesSnippetPanePrivate {
@@ -68,7 +69,11 @@ GdkContentProvider* list_snippet_drag_prepare_handler(GtkDragSource*, gdouble, g
     gpointer item = gtk_single_selection_get_selected_item(self->selection);
     GValue value = G_VALUE_INIT;
     g_value_init(&value, G_TYPE_STRING);
-    if (item) g_value_take_string(&value, corvane::workspace::snippet_text(G_OBJECT(item)));
+    if (item)
+        g_value_set_string(&value, CORVANE_INTERFACE_INTELLI_SENSE_IS_CODE_UNIT(item)
+                                       ? corvane::str_or(corvane_interface_intelli_sense_code_unit_get_text(
+                                             CORVANE_INTERFACE_INTELLI_SENSE_CODE_UNIT(item)))
+                                       : "");
     GdkContentProvider* provider = gdk_content_provider_new_for_value(&value);
     g_value_unset(&value);
     return provider;
@@ -183,8 +188,8 @@ static void corvane_interface_panes_snippet_pane_init(CorvaneInterfacePanesSnipp
     const char* databases[] = {"General", CORVANE_PROVIDERS_CONTRACTS_SERVER_VENDORS_ARRAY_SUPPORT[0]};
     auto db_model = corvane::adopt(string_list(databases, G_N_ELEMENTS(databases)));
     adw_combo_row_set_model(p->combo_database, db_model.get());
-    const auto& categories = corvane::workspace::snippet_categories();
-    auto category_model = corvane::adopt(string_list(categories.data(), categories.size()));
+    auto category_model = corvane::adopt(string_list(CORVANE_INTERFACE_INTELLI_SENSE_SNIPPET_SETTING_CATEGORIES,
+                                                     G_N_ELEMENTS(CORVANE_INTERFACE_INTELLI_SENSE_SNIPPET_SETTING_CATEGORIES)));
     adw_combo_row_set_model(p->combo_category, category_model.get());
     adw_combo_row_set_selected(p->combo_database, 0);
     adw_combo_row_set_selected(p->combo_category, 0);

@@ -1,5 +1,6 @@
 #include "Interface/Shell/kapplication.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
+#include "Brennic/Supports/Cipher/open_ssl_symmetric_cipher.hpp"
 
 #include <adwaita.h>
 #include <glib/gi18n-lib.h>
@@ -147,7 +148,8 @@ void startup(GApplication* application) {
     create_folders({{p->profile, 0700}, {join(p->profile, "cache"), 0700}, {join(p->profile, "theme"), 0700},
                     {join(p->profile, "logs"), 0700}, {p->document, 0755}});
     // The key that seals stored passwords lives in the profile, next to what it protects.
-    corvane::shell::set_key_folder(p->profile.c_str());
+    corvane_brennic_supports_cipher_open_ssl_symmetric_cipher_set_key_folder(
+        corvane_brennic_supports_cipher_open_ssl_symmetric_cipher_get_default(), p->profile.c_str());
 
     corvane::Error error;
     if (!corvane::shell::settings_load(join(p->profile, "corvane.json").c_str(), error.out()))
@@ -159,7 +161,7 @@ void startup(GApplication* application) {
     static const guint sizes[] = {1, 2, 5, 10};
     guint position = setting_uint(logging, "file-size-max", 0);
     guint megabytes = position < G_N_ELEMENTS(sizes) ? sizes[position] : 1;
-    corvane::shell::logging_initialize(kAppId, level, join(p->profile, "logs").c_str(), megabytes * 1048576u);
+    corvane_brennic_foundation_logging_service_initialize(kAppId, gint(level), join(p->profile, "logs").c_str(), megabytes * 1048576u);
 
     if (!corvane::shell::servers_load(join(p->profile, "servers.json").c_str(), error.out()))
         corvane_brennic_foundation_logging_service_error(nullptr, "%s", error ? error->message : "servers not loaded");
@@ -238,7 +240,7 @@ void shutdown(GApplication* application) {
     corvane::Error error;
     if (!corvane::shell::settings_save(error.out())) corvane_brennic_foundation_logging_service_error(nullptr, "Failed to save user setting.");
     corvane_brennic_foundation_logging_service_info(nullptr, "app shutdown.");
-    corvane::shell::logging_shutdown();
+    corvane_brennic_foundation_logging_service_shutdown();
     corvane_interface_editor_code_view_warm_up_cancel();
     gtk_source_finalize();
     G_APPLICATION_CLASS(corvane_interface_kapplication_parent_class)->shutdown(application);

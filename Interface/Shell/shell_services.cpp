@@ -38,16 +38,6 @@ void register_services() {
                                                       CORVANE_PROVIDERS_CONTRACTS_TYPE_SERVER_SETTING);
 }
 
-void set_key_folder(const char* folder) {
-    corvane_brennic_supports_cipher_open_ssl_symmetric_cipher_set_key_folder(
-        corvane_brennic_supports_cipher_open_ssl_symmetric_cipher_get_default(), folder);
-}
-
-void logging_initialize(const char* domain, guint level, const char* folder, guint max_bytes) {
-    corvane_brennic_foundation_logging_service_initialize(domain, gint(level), folder, max_bytes ? max_bytes : 1048576u);
-}
-void logging_shutdown() { corvane_brennic_foundation_logging_service_shutdown(); }
-
 namespace {
 CorvaneBrennicContractsSettingUserSetting* user_setting() {
     // The container keeps the shared object for the life of the process: lend it.
@@ -57,7 +47,6 @@ CorvaneBrennicContractsSettingUserSetting* user_setting() {
 }
 }  // namespace
 
-GObject* settings() { return G_OBJECT(user_setting()); }
 GObject* general_settings() {
     auto* s = user_setting();
     return s ? G_OBJECT(corvane_brennic_contracts_setting_user_setting_get_general(s)) : nullptr;
@@ -124,28 +113,12 @@ corvane::Ref<GtkWidget> anchor_widget(GtkWidget* widget) {
 
 }  // namespace
 
-void update_action(GtkWidget*, const char* group, const char* action, bool enabled) {
-    if (!group || !action) return;
-    corvane_interface_helpers_action_helper_update_action(group, action, enabled);
-}
-
-void open_with_default_app(const char* url) {
-    if (url) corvane_interface_helpers_action_helper_open_with_default_app(url);
-}
-
 bool save_resource_to_file(const char* resource, const char* path, GError** error) {
     if (resource && path && corvane_interface_helpers_data_helper_save_resource_to_file(resource, path)) return true;
     // The data helper has logged why; the caller learns which copy failed.
     g_set_error(error, G_IO_ERROR, G_IO_ERROR_FAILED, "failed to save resource %s to file %s", str_or(resource),
                 str_or(path));
     return false;
-}
-
-void disable_all_actions(CorvaneInterfaceActionsActionsBase* group) {
-    GSimpleActionGroup* actions = corvane_interface_actions_actions_base_get_group(group);
-    corvane::StrV names(g_action_group_list_actions(G_ACTION_GROUP(actions)));
-    for (gchar** n = names.get(); n && *n; n++)
-        g_simple_action_set_enabled(G_SIMPLE_ACTION(g_action_map_lookup_action(G_ACTION_MAP(actions), *n)), FALSE);
 }
 
 void apply_availability(CorvaneInterfaceActionsActionsBase* group, const Availability* table, size_t n) {

@@ -14,14 +14,8 @@ namespace corvane::shell {
 
 // Service container: registers the ciphers, the log manager, UserSetting and ServerSetting.
 void register_services();
-// The folder of the secret key of the password cipher (the profile folder).
-void set_key_folder(const char* folder);
-// File logging of the main log: domain, level, folder, largest file in bytes (never 0).
-void logging_initialize(const char* domain, guint level, const char* folder, guint max_bytes);
-void logging_shutdown();
 
 // The shared user settings and their groups (borrowed; NULL while no settings object exists).
-GObject* settings();
 GObject* general_settings();
 GObject* logging_settings();
 bool settings_load(const char* path, GError** error);
@@ -29,16 +23,8 @@ bool settings_save(GError** error);
 // Loads the shared connection profiles.
 bool servers_load(const char* path, GError** error);
 
-// Enables or disables the action `action` of the registered group named `group` (the action
-// helper's lookup; `anchor` is not needed).
-void update_action(GtkWidget* anchor, const char* group, const char* action, bool enabled);
-// Opens a link or file with the desktop's default application.
-void open_with_default_app(const char* url);
 // Copies a resource of the bundle to a file.
 bool save_resource_to_file(const char* resource, const char* path, GError** error);
-
-// Disables every action of a group (for groups whose views do not exist yet).
-void disable_all_actions(CorvaneInterfaceActionsActionsBase* group);
 
 // What a command needs (a page class or a tool window) and whether the program has it. A group
 // lists its commands that need something not built yet in a table of these; such a command is

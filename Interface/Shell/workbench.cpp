@@ -1,5 +1,6 @@
 #include "Interface/Shell/workbench.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
+#include "Interface/Helpers/action_helper.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 
 #include <glib/gi18n-lib.h>
@@ -278,7 +279,7 @@ void setup_menu_handler(AdwTabView* view, AdwTabPage* page, gpointer data) {
                                               "tab_close_right", "tab_close_others", "tab_close_all"};
     if (!page) {
         priv(self)->menu_page.reset();
-        for (const char* a : tab_actions) corvane::shell::update_action(GTK_WIDGET(self), "workbench", a, true);
+        for (const char* a : tab_actions) corvane_interface_helpers_action_helper_update_action("workbench", a, true);
         return;
     }
     priv(self)->menu_page = corvane::retain(page);
@@ -288,14 +289,14 @@ void setup_menu_handler(AdwTabView* view, AdwTabPage* page, gpointer data) {
     AdwTabPage* left = p > 0 ? adw_tab_view_get_nth_page(view, p - 1) : nullptr;
     bool close_left = left && !pinned && !adw_tab_page_get_pinned(left);
     bool close_right = p < n - 1;
-    corvane::shell::update_action(GTK_WIDGET(self), "workbench", "tab_pin", !pinned);
-    corvane::shell::update_action(GTK_WIDGET(self), "workbench", "tab_unpin", pinned);
-    corvane::shell::update_action(GTK_WIDGET(self), "workbench", "tab_close_active", !pinned);
-    corvane::shell::update_action(GTK_WIDGET(self), "workbench", "tab_close_left", close_left);
-    corvane::shell::update_action(GTK_WIDGET(self), "workbench", "tab_close_right", close_right);
-    corvane::shell::update_action(GTK_WIDGET(self), "workbench", "tab_close_others", close_left || close_right);
+    corvane_interface_helpers_action_helper_update_action("workbench", "tab_pin", !pinned);
+    corvane_interface_helpers_action_helper_update_action("workbench", "tab_unpin", pinned);
+    corvane_interface_helpers_action_helper_update_action("workbench", "tab_close_active", !pinned);
+    corvane_interface_helpers_action_helper_update_action("workbench", "tab_close_left", close_left);
+    corvane_interface_helpers_action_helper_update_action("workbench", "tab_close_right", close_right);
+    corvane_interface_helpers_action_helper_update_action("workbench", "tab_close_others", close_left || close_right);
     // "Close All" also closes the menu page itself, so it is offered for a lone unpinned tab too.
-    corvane::shell::update_action(GTK_WIDGET(self), "workbench", "tab_close_all", close_left || close_right || !pinned);
+    corvane_interface_helpers_action_helper_update_action("workbench", "tab_close_all", close_left || close_right || !pinned);
 }
 
 void page_attached_handler(AdwTabView* view, AdwTabPage*, int, gpointer data) {

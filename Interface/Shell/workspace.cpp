@@ -1,5 +1,10 @@
 #include "Interface/Shell/workspace.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
+#include "Interface/Objects/Model/inspector.hpp"
+#include "Interface/IntelliSense/data_host_manager.hpp"
+#include "Interface/Contracts/irecoverable.hpp"
+#include "Interface/Helpers/action_helper.hpp"
+#include "Interface/Helpers/tab_ui_helper.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 
 #include <glib/gi18n-lib.h>
@@ -162,6 +167,11 @@ bool inside_folder(const std::string& path, const std::string& folder) {
     return file.size() > base.size() + 1 && file.compare(0, base.size(), base) == 0 && file[base.size()] == '/';
 }
 
+// An icon above a label, as the toolbar's buttons show them.
+GtkWidget* button_content(const char* icon, const char* label) {
+    return corvane_interface_helpers_tab_ui_helper_create_button_content(icon, label, GTK_ORIENTATION_VERTICAL, 0);
+}
+
 // --- Vendor and tool buttons of the toolbar.
 
 struct VendorButton { const char* icon; const char* label; const char* action; const char* target; const char* tooltip; };
@@ -225,7 +235,7 @@ void fill_toolbar(CorvaneInterfaceWorkspace* self, const char* provider) {
             GtkWidget* button = gtk_toggle_button_new();
             if (leader) gtk_toggle_button_set_group(GTK_TOGGLE_BUTTON(button), leader);
             else leader = GTK_TOGGLE_BUTTON(button);
-            gtk_button_set_child(GTK_BUTTON(button), services::button_content(row.icon, _(row.label)));
+            gtk_button_set_child(GTK_BUTTON(button), button_content(row.icon, _(row.label)));
             dress_button(button, row.action, row.target, row.tooltip);
             append_toolbar(self, button);
         }
@@ -234,14 +244,14 @@ void fill_toolbar(CorvaneInterfaceWorkspace* self, const char* provider) {
     corvane::Error error;
     if (!gtk_builder_add_from_resource(builder.get(), "/org/gnome/Corvane/gtk/workspace_menus.ui", error.out())) {
         corvane::CString text(g_strdup_printf(_("Failed to load database menu: %s"), error ? error->message : ""));
-        services::show_error(GTK_WIDGET(self), text.get(), "");
+        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
     } else {
         corvane::CString lower(g_ascii_strdown(provider, -1));
         std::string name = std::string("menu_") + lower.get();
         GObject* menu = gtk_builder_get_object(builder.get(), name.c_str());
         if (G_IS_MENU_MODEL(menu)) {
             GtkWidget* button = gtk_menu_button_new();
-            gtk_menu_button_set_child(GTK_MENU_BUTTON(button), services::button_content("corvane-object-others", _("Others")));
+            gtk_menu_button_set_child(GTK_MENU_BUTTON(button), button_content("corvane-object-others", _("Others")));
             gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(button), G_MENU_MODEL(menu));
             gtk_menu_button_set_always_show_arrow(GTK_MENU_BUTTON(button), TRUE);
             gtk_widget_add_css_class(button, "flat");
@@ -253,10 +263,10 @@ void fill_toolbar(CorvaneInterfaceWorkspace* self, const char* provider) {
         GtkWidget* button;
         if (g_strcmp0(row.kind, "button") == 0) {
             button = gtk_button_new();
-            gtk_button_set_child(GTK_BUTTON(button), services::button_content(row.icon, _(row.label)));
+            gtk_button_set_child(GTK_BUTTON(button), button_content(row.icon, _(row.label)));
         } else {
             button = adw_split_button_new();
-            adw_split_button_set_child(ADW_SPLIT_BUTTON(button), services::button_content(row.icon, _(row.label)));
+            adw_split_button_set_child(ADW_SPLIT_BUTTON(button), button_content(row.icon, _(row.label)));
             adw_split_button_set_menu_model(ADW_SPLIT_BUTTON(button), p->menu_transform);
         }
         dress_button(button, row.action, row.target, row.tooltip);
@@ -361,7 +371,7 @@ void frame_page_closed_handler(PanelFrame*, PanelWidget* widget, gpointer data) 
 
 PanelFrame* grid_create_frame_handler(PanelGrid*, gpointer data) {
     auto* self = W(data);
-    GtkWidget* explorer = services::new_explorer_view();
+    GtkWidget* explorer = GTK_WIDGET(corvane_interface_objects_explorer_view_new());
     PanelFrame* frame = PANEL_FRAME(panel_frame_new());
     GtkWidget* header = panel_frame_tab_bar_new();
     panel_frame_tab_bar_set_expand_tabs(PANEL_FRAME_TAB_BAR(header), FALSE);
@@ -440,10 +450,10 @@ void status_refresh(CorvaneInterfaceWorkspace* self) {
     gtk_label_set_text(p->editor_encoding_label, encoding ? gtk_source_encoding_get_charset(encoding) : "");
     gtk_label_set_text(p->editor_language_label, corvane::str_or(services::code_view_language(editor)));
     bool spaces = gtk_source_view_get_insert_spaces_instead_of_tabs(view) && gtk_source_view_get_indent_on_tab(view);
-    services::update_action_state("workspace", "auto-indent", g_variant_new_boolean(gtk_source_view_get_auto_indent(view)));
-    services::update_action_state("workspace", "indent-style", g_variant_new_string(spaces ? "space" : "tab"));
-    services::update_action_state("workspace", "indent-width", g_variant_new_int32(gtk_source_view_get_indent_width(view)));
-    services::update_action_state("workspace", "tabkey-width", g_variant_new_int32(int(gtk_source_view_get_tab_width(view))));
+    corvane_interface_helpers_action_helper_update_action_state("workspace.auto-indent", g_variant_new_boolean(gtk_source_view_get_auto_indent(view)));
+    corvane_interface_helpers_action_helper_update_action_state("workspace.indent-style", g_variant_new_string(spaces ? "space" : "tab"));
+    corvane_interface_helpers_action_helper_update_action_state("workspace.indent-width", g_variant_new_int32(gtk_source_view_get_indent_width(view)));
+    corvane_interface_helpers_action_helper_update_action_state("workspace.tabkey-width", g_variant_new_int32(int(gtk_source_view_get_tab_width(view))));
 }
 
 void editor_word_wrap_toggled_handler(GtkToggleButton* button, gpointer data) {
@@ -623,7 +633,7 @@ void write_layout(CorvaneInterfaceWorkspace* self, std::function<void()> then) {
         bool dirty = corvane_interface_contracts_ide_iworksheet_get_dirty(sheet);
         auto backed_up = [finish, dirty, discard](Ref<CorvaneInterfaceContractsWorkView> record, GtkWidget* page,
                                                   const std::string& folder) {
-            if (!services::is_recoverable(page)) { finish(record); return; }
+            if (!CORVANE_INTERFACE_CONTRACTS_IS_IRECOVERABLE(page)) { finish(record); return; }
             if (discard && dirty) {
                 // "Don't save": the unsaved text is gone, in no backup; a page with a file of its own
                 // comes back with that file, one without disappears.
@@ -726,7 +736,7 @@ void restore_page(CorvaneInterfaceWorkspace* self, GtkWidget* page, CorvaneInter
     bool readable = !content.empty() && (!is_backup || inside_folder(content, autosave));
     if (!content.empty() && !readable)
         corvane_warning("layout backup ignored, it is not in %s: %s", autosave.c_str(), content.c_str());
-    if (!readable || !services::is_recoverable(page)) {
+    if (!readable || !CORVANE_INTERFACE_CONTRACTS_IS_IRECOVERABLE(page)) {
         after(false);
         return;
     }
@@ -951,7 +961,8 @@ void real_build_repository(Self* iface, GObject* connection) {
             key = corvane::str_or(corvane_providers_contracts_server_get_uuid(saved));
             folder = p->folder;
         }
-        services::register_snippets(key.c_str(), folder.c_str());
+        corvane_interface_intelli_sense_data_host_manager_register_snippets(
+            corvane_interface_intelli_sense_data_host_manager_get_singleton(), key.c_str(), folder.c_str());
     }
 
     if (CORVANE_INTERFACE_CONTRACTS_IS_IDE_IREPOSITORY(self->pane_repository))
@@ -1004,7 +1015,9 @@ std::string snippet_key(CorvaneInterfaceWorkspace* self) {
 
 GListModel* real_get_snippets(Self* self) {
     std::string key = snippet_key(W(self));
-    return key.empty() ? nullptr : services::get_snippets(key.c_str());
+    return key.empty() ? nullptr
+                       : corvane_interface_intelli_sense_data_host_manager_get_snippets(
+                             corvane_interface_intelli_sense_data_host_manager_get_singleton(), key.c_str());
 }
 
 CorvaneInterfaceContractsIdeIWorksheet* real_build_page(Self* iface, GType type, const gchar* title, const gchar* icon,
@@ -1215,7 +1228,7 @@ static void corvane_interface_workspace_class_init(CorvaneInterfaceWorkspaceClas
     g_type_ensure(PANEL_TYPE_WIDGET);
     g_type_ensure(PANEL_TYPE_STATUSBAR);
     g_type_ensure(PANEL_TYPE_TOGGLE_BUTTON);
-    g_type_ensure(services::inspector_type());
+    g_type_ensure(CORVANE_INTERFACE_MODEL_TYPE_INSPECTOR);
     auto* wc = GTK_WIDGET_CLASS(klass);
     gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/workspace.ui");
 #define PUBLIC_CHILD(name) gtk_widget_class_bind_template_child_full(wc, #name, FALSE, G_STRUCT_OFFSET(CorvaneInterfaceWorkspace, name))
@@ -1270,7 +1283,7 @@ static void corvane_interface_workspace_init(CorvaneInterfaceWorkspace* self) {
     corvane_interface_starter_starter_view_initialize(p->view_starter);
     corvane_interface_starter_starter_view_scroll_to_page(p->view_starter, guint(general_int("starter-page", 0)));
     gtk_widget_grab_focus(GTK_WIDGET(p->view_starter));
-    services::toolbar_apply_settings(p->toolbar);
+    corvane_interface_widgets_toolbar_apply_user_setting(CORVANE_INTERFACE_WIDGETS_TOOLBAR(p->toolbar), TRUE);
 }
 
 GtkWidget* corvane_interface_workspace_new(void) {
@@ -1336,7 +1349,9 @@ void corvane_interface_workspace_close_snippets(CorvaneInterfaceWorkspace* self)
     g_return_if_fail(self != NULL);
     auto* saved = saved_profile(server_of(self));
     if (!saved || general_int("snippet-mode", 0) != 2) return;
-    services::shutdown_snippets(corvane_providers_contracts_server_get_uuid(saved));
+    if (const char* uuid = corvane_providers_contracts_server_get_uuid(saved))
+        corvane_interface_intelli_sense_data_host_manager_shutdown_snippets(
+            corvane_interface_intelli_sense_data_host_manager_get_singleton(), uuid);
 }
 
 void corvane_interface_workspace_update_indent_label(CorvaneInterfaceWorkspace* self, CorvaneInterfaceContractsIdeIWorksheet* sheet) {

@@ -2,19 +2,12 @@
 
 #include <adwaita.h>
 #include <libpanel.h>
-#include <iterator>
 #include <memory>
 #include <vector>
 #include "Common/ref.hpp"
 #include "Interface/Contracts/irecoverable.hpp"
-#include "Interface/Dialogs/message_box.hpp"
-#include "Interface/Helpers/action_helper.hpp"
-#include "Interface/Helpers/tab_ui_helper.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Editor/code_view.hpp"
-#include "Interface/IntelliSense/code_unit.hpp"
-#include "Interface/IntelliSense/data_host_manager.hpp"
-#include "Interface/IntelliSense/snippet_setting.hpp"
 #include "Interface/Objects/Explorer/explorer_view.hpp"
 #include "Interface/Objects/Query/query_view.hpp"
 #include "Interface/Objects/Table/table_view.hpp"
@@ -32,7 +25,6 @@
 #include "Interface/Objects/User/user_view.hpp"
 #include "Interface/Objects/Index/index_view.hpp"
 #include "Interface/Objects/Trigger/trigger_view.hpp"
-#include "Interface/Widgets/toolbar.hpp"
 
 namespace corvane::workspace {
 
@@ -42,58 +34,7 @@ GParamSpec* find_property(gpointer object, const char* name) {
     return G_IS_OBJECT(object) ? g_object_class_find_property(G_OBJECT_GET_CLASS(object), name) : nullptr;
 }
 
-CorvaneInterfaceIntelliSenseDataHostManager* hosts() {
-    return corvane_interface_intelli_sense_data_host_manager_get_singleton();
-}
-
 }  // namespace
-
-void activate_action(const char* group, const char* action) {
-    corvane_interface_helpers_action_helper_activate_action(group, action, nullptr);
-}
-
-void update_action_state(const char* group, const char* action, GVariant* value) {
-    CString name(g_strdup_printf("%s.%s", group, action));
-    corvane_interface_helpers_action_helper_update_action_state(name.get(), value);
-}
-
-void show_error(GtkWidget* anchor, const char* text, const char* detail) {
-    corvane_interface_dialogs_message_box_error(anchor, text, detail);
-}
-
-void open_with_default_app(const char* url) { corvane_interface_helpers_action_helper_open_with_default_app(url); }
-
-const std::vector<const char*>& snippet_categories() {
-    static const std::vector<const char*> categories(
-        std::begin(CORVANE_INTERFACE_INTELLI_SENSE_SNIPPET_SETTING_CATEGORIES),
-        std::end(CORVANE_INTERFACE_INTELLI_SENSE_SNIPPET_SETTING_CATEGORIES));
-    return categories;
-}
-
-char* snippet_text(GObject* snippet) {
-    if (!CORVANE_INTERFACE_INTELLI_SENSE_IS_CODE_UNIT(snippet)) return g_strdup("");
-    return g_strdup(str_or(corvane_interface_intelli_sense_code_unit_get_text(CORVANE_INTERFACE_INTELLI_SENSE_CODE_UNIT(snippet))));
-}
-
-void register_snippets(const char* key, const char* folder) {
-    if (key && folder) corvane_interface_intelli_sense_data_host_manager_register_snippets(hosts(), key, folder);
-}
-
-GListModel* get_snippets(const char* key) {
-    return key ? corvane_interface_intelli_sense_data_host_manager_get_snippets(hosts(), key) : nullptr;
-}
-
-void shutdown_snippets(const char* key) {
-    if (key) corvane_interface_intelli_sense_data_host_manager_shutdown_snippets(hosts(), key);
-}
-
-void toolbar_apply_settings(GtkWidget* toolbar) {
-    corvane_interface_widgets_toolbar_apply_user_setting(CORVANE_INTERFACE_WIDGETS_TOOLBAR(toolbar), TRUE);
-}
-
-GtkWidget* button_content(const char* icon, const char* label) {
-    return corvane_interface_helpers_tab_ui_helper_create_button_content(icon, label, GTK_ORIENTATION_VERTICAL, 0);
-}
 
 void ensure_page_types() {
     g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_EXPLORER_VIEW);
@@ -126,8 +67,6 @@ bool is_page(gpointer object, const char* type_name, bool exact) {
     if (!type) return false;
     return exact ? G_OBJECT_TYPE(object) == type : g_type_is_a(G_OBJECT_TYPE(object), type);
 }
-
-GtkWidget* new_explorer_view() { return GTK_WIDGET(corvane_interface_objects_explorer_view_new()); }
 
 int page_int(GObject* page, const char* property) {
     GParamSpec* spec = find_property(page, property);
@@ -170,8 +109,6 @@ GObject* model_diagram(GObject* page) {
 std::string diagram_filename(GObject* diagram) { return page_string(diagram, "filename"); }
 void set_diagram_filename(GObject* diagram, const char* filename) { set_page_string(diagram, "filename", filename); }
 
-GType inspector_type() { return CORVANE_INTERFACE_MODEL_TYPE_INSPECTOR; }
-
 void inspector_bind(GtkWidget* inspector, GObject* diagram) {
     if (CORVANE_INTERFACE_MODEL_IS_INSPECTOR(inspector) && CORVANE_INTERFACE_MODEL_IS_DIAGRAM(diagram))
         corvane_interface_model_inspector_initialize(CORVANE_INTERFACE_MODEL_INSPECTOR(inspector),
@@ -184,10 +121,8 @@ void inspector_unbind(GtkWidget* inspector, GObject* diagram) {
                                                  CORVANE_INTERFACE_MODEL_DIAGRAM(diagram));
 }
 
-bool is_recoverable(gpointer page) { return CORVANE_INTERFACE_CONTRACTS_IS_IRECOVERABLE(page); }
-
 void backup(GObject* page, const char* folder, std::function<void(std::string)> done) {
-    if (!is_recoverable(page) || !folder) {
+    if (!CORVANE_INTERFACE_CONTRACTS_IS_IRECOVERABLE(page) || !folder) {
         done({});
         return;
     }
@@ -201,7 +136,7 @@ void backup(GObject* page, const char* folder, std::function<void(std::string)> 
 }
 
 void restore(GObject* page, const char* path, bool dirty, std::function<void(bool)> done) {
-    if (!is_recoverable(page) || !path) {
+    if (!CORVANE_INTERFACE_CONTRACTS_IS_IRECOVERABLE(page) || !path) {
         done(false);
         return;
     }

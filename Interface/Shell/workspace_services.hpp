@@ -1,8 +1,6 @@
-// The workspace's calls into classes that other parts of the program provide: the action helper
-// and message box, the snippet registry, the toolbar, the page classes (worksheets, query, view,
-// model, search, content and table pages), the model inspector, the auto-save contract and the SQL
-// editor. Each is reached from here only, so that the workspace, its panes and its actions meet
-// them in one place.
+// How the workspace and its actions handle its pages by their class names and properties: the page
+// classes (worksheets, query, view, model, search, content and table pages), the model page's
+// diagram and its inspector, the auto-save contract and the SQL editor of a page.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -12,34 +10,6 @@
 #include <vector>
 
 namespace corvane::workspace {
-
-// --- Actions and messages
-// Activates `group`.`action` (no parameter) on the main window.
-void activate_action(const char* group, const char* action);
-// Sets the state of `group`.`action` of the registered groups (a floating value is sunk).
-void update_action_state(const char* group, const char* action, GVariant* value);
-// The error box.
-void show_error(GtkWidget* anchor, const char* text, const char* detail);
-// Opens a link or file with the desktop's default application.
-void open_with_default_app(const char* url);
-
-// --- Snippets
-// The snippet categories, in their order.
-const std::vector<const char*>& snippet_categories();
-// The code text of a snippet (a new string, "" when it has none).
-char* snippet_text(GObject* snippet);
-// The registry of snippet sets: registers folder/snippets.json under `key` unless the key is taken;
-// the set of a key (a new reference, or NULL); writes and forgets the set of a key.
-void register_snippets(const char* key, const char* folder);
-GListModel* get_snippets(const char* key);
-void shutdown_snippets(const char* key);
-
-// --- Toolbar
-// The main toolbar's look from the user's settings: labels when "toolbar_main_text" is set,
-// large icons when "toolbar_main_icon" is set.
-void toolbar_apply_settings(GtkWidget* toolbar);
-// An icon above a label, as toolbar buttons show them.
-GtkWidget* button_content(const char* icon, const char* label);
 
 // --- Pages
 // Type names of the page classes the workspace treats specially.
@@ -58,8 +28,6 @@ void ensure_page_types();
 bool is_worksheet(gpointer object);
 // Whether `object` is of the page class named `type_name` (or of a subclass unless `exact`).
 bool is_page(gpointer object, const char* type_name, bool exact = false);
-// A new object list page (floating), or NULL while that class is not available.
-GtkWidget* new_explorer_view();
 
 // Integer and string properties of a page ("position", "filename", "keyword"); 0 or "" when the
 // page has no such property.
@@ -72,13 +40,10 @@ void set_page_string(GObject* page, const char* property, const char* value);
 GObject* model_diagram(GObject* page);
 std::string diagram_filename(GObject* diagram);
 void set_diagram_filename(GObject* diagram, const char* filename);
-// The type of the model inspector panel, ensured before the workspace template is built.
-GType inspector_type();
 void inspector_bind(GtkWidget* inspector, GObject* diagram);
 void inspector_unbind(GtkWidget* inspector, GObject* diagram);
 
 // --- Auto-save of unsaved pages
-bool is_recoverable(gpointer page);
 // Writes the page's unsaved content into `folder`; `done` gets the path to restore from ("" when
 // nothing was written).
 void backup(GObject* page, const char* folder, std::function<void(std::string)> done);

@@ -6,6 +6,7 @@
 
 #include "Brennic/Contracts/Setting/general_setting.hpp"
 #include "Brennic/Contracts/Setting/user_setting.hpp"
+#include "Brennic/Foundation/logging_service.hpp"
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Providers/Contracts/server_setting.hpp"
 #include "Common/ref.hpp"
@@ -98,7 +99,7 @@ TEST(KApplication, StartupChoosesAndCreatesTheProfileFolders) {
         EXPECT_EQ(g_list_model_get_n_items(filters), 2u);
         // The file log is running.
         EXPECT_NE(read_logs(path_join(profile, "logs")).find("app startup."), std::string::npos);
-        corvane::shell::logging_shutdown();
+        corvane_brennic_foundation_logging_service_shutdown();
     }
 }
 
@@ -244,7 +245,7 @@ TEST(KApplication, UserLocaleSetsTheProcessLocale) {
         Error error;
         ASSERT_TRUE(g_application_register(G_APPLICATION(app.get()), nullptr, error.out()));
         EXPECT_STREQ(g_getenv("LC_ALL"), c.lc_all);
-        corvane::shell::logging_shutdown();
+        corvane_brennic_foundation_logging_service_shutdown();
     }
     g_unsetenv("LC_ALL");
     setlocale(LC_ALL, "");

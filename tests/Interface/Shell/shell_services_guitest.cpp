@@ -7,6 +7,7 @@
 
 #include "Brennic/Contracts/Cipher/iasymmetric_cipher.hpp"
 #include "Brennic/Supports/Cipher/open_ssl_asymmetric_cipher.hpp"
+#include "Brennic/Supports/Cipher/open_ssl_symmetric_cipher.hpp"
 #include "Interface/Dialogs/input_dialog.hpp"
 #include "Interface/Shell/facades.hpp"
 #include "Interface/Helpers/action_helper.hpp"
@@ -177,9 +178,9 @@ TEST(ShellServices, ActionsAreReachedThroughTheMainWindow) {
     MainLogProbe log;
     GActionGroup* starter = corvane_interface_helpers_action_helper_lookup_group("starter");
     ASSERT_NE(starter, nullptr);
-    shell::update_action(nullptr, "starter", "rename", false);
+    corvane_interface_helpers_action_helper_update_action("starter", "rename", false);
     EXPECT_FALSE(g_action_group_get_action_enabled(starter, "rename"));
-    shell::update_action(GTK_WIDGET(a.window), "starter", "rename", true);
+    corvane_interface_helpers_action_helper_update_action("starter", "rename", true);
     EXPECT_TRUE(g_action_group_get_action_enabled(starter, "rename"));
 
     // With a string parameter: a new group is asked for.
@@ -194,7 +195,8 @@ TEST(ShellServices, ActionsAreReachedThroughTheMainWindow) {
 TEST(ShellServices, PubkeyLookupGivesTheAsymmetricCipherOfTheProfile) {
     TempDir dir;
     corvane::shell::register_services();
-    corvane::shell::set_key_folder(dir.path().c_str());
+    corvane_brennic_supports_cipher_open_ssl_symmetric_cipher_set_key_folder(
+        corvane_brennic_supports_cipher_open_ssl_symmetric_cipher_get_default(), dir.path().c_str());
     auto pubkey = adopt(corvane_interface_facades_pubkey());
     ASSERT_TRUE(pubkey);
     ASSERT_TRUE(G_TYPE_CHECK_INSTANCE_TYPE(pubkey.get(), CORVANE_BRENNIC_CONTRACTS_CIPHER_TYPE_IASYMMETRIC_CIPHER));
@@ -210,5 +212,6 @@ TEST(ShellServices, PubkeyLookupGivesTheAsymmetricCipherOfTheProfile) {
     ASSERT_TRUE(opened) << (error ? error->message : "");
     EXPECT_TRUE(g_bytes_equal(opened.get(), plain.get()));
     EXPECT_TRUE(g_file_test(dir.file(CORVANE_BRENNIC_SUPPORTS_CIPHER_KEY_PAIR_FILE_NAME).c_str(), G_FILE_TEST_EXISTS));
-    corvane::shell::set_key_folder("");
+    corvane_brennic_supports_cipher_open_ssl_symmetric_cipher_set_key_folder(
+        corvane_brennic_supports_cipher_open_ssl_symmetric_cipher_get_default(), "");
 }

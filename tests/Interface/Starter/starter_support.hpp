@@ -11,6 +11,7 @@
 
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Common/ref.hpp"
+#include "Brennic/Supports/Cipher/open_ssl_symmetric_cipher.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Dialogs/connection_dialog.hpp"
 #include "Interface/Starter/starter_view.hpp"
@@ -73,7 +74,8 @@ struct Activated {
         auto tree = adopt(corvane_providers_contracts_server_setting_new());
         corvane_providers_contracts_server_setting_load(tree.get(), servers_file.c_str(), nullptr);
         // The key the program will use, so that a seed can store sealed passwords.
-        corvane::shell::set_key_folder(profile.c_str());
+        corvane_brennic_supports_cipher_open_ssl_symmetric_cipher_set_key_folder(
+            corvane_brennic_supports_cipher_open_ssl_symmetric_cipher_get_default(), profile.c_str());
         if (seed) seed(tree.get());
         Error error;
         EXPECT_TRUE(corvane_providers_contracts_server_setting_save(tree.get(), error.out())) << (error ? error->message : "");
