@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "Common/log.hpp"
+#include "Interface/Shell/shell_services.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Compat/alert_dialog.hpp"
 #include "Interface/Contracts/iexploration.hpp"
@@ -560,7 +561,7 @@ void rename_activated(GSimpleAction*, GVariant*, gpointer group) {
     auto keep_group = corvane::retain(G_OBJECT(group));
     Row row = rows.front();
     GtkWidget* bench = workbench_of(group);
-    services::ask_text(GTK_IS_WINDOW(bench) ? GTK_WINDOW(bench) : nullptr, _("Rename"), _("New name"), row.name.c_str(), row.name.c_str(),
+    corvane::shell::ask_text(GTK_IS_WINDOW(bench) ? GTK_WINDOW(bench) : nullptr, _("Rename"), _("New name"), row.name.c_str(), row.name.c_str(),
                        [keep, keep_group, l, row](const char* text) {
                            std::string name = corvane::str_or(text);
                            if (name.empty() || name == row.name) return;
@@ -585,7 +586,7 @@ void rename_activated(GSimpleAction*, GVariant*, gpointer group) {
                                                                                         l.kind, l.icon.c_str(), l.extend.c_str());
                                },
                                new Call{keep_group, keep, l});
-                       });
+                       }, true);
 }
 
 // SQLite files are the only connections with attached databases; none opens here.

@@ -1,5 +1,10 @@
 #include "Interface/Actions/repository_actions.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
+#include "Interface/Panes/file_pane.hpp"
+#include "Interface/Objects/Model/model_view.hpp"
+#include "Interface/Objects/Query/query_view.hpp"
+#include "Interface/Objects/Explorer/explorer_view.hpp"
+#include "Interface/Helpers/main_window.hpp"
 #include "Interface/Contracts/iexploration.hpp"
 
 #include <glib/gi18n-lib.h>
@@ -314,12 +319,11 @@ void corvane_interface_actions_repository_actions_action_object_open(GSimpleActi
         std::string provider = t.provider();
         bool schemas = t.kind() == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE && provider != "MySQL" && provider != "MariaDB";
         auto* explorer = t.workspace ? corvane_interface_contracts_ide_iworkspace_get_explorer(t.workspace) : nullptr;
-        if (schemas)
-            services::explorer_load_objects(G_OBJECT(explorer), t.database(), t.name(), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA,
-                                            "corvane-object-schema", "");
-        else
-            services::explorer_load_objects(G_OBJECT(explorer), t.database(), t.name(), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE,
-                                            "corvane-object-table", "");
+        if (!CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_VIEW(explorer)) break;
+        corvane_interface_objects_explorer_view_load_objects(
+            CORVANE_INTERFACE_OBJECTS_EXPLORER_VIEW(explorer), corvane::str_or(t.database()), corvane::str_or(t.name()),
+            schemas ? CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA : CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE,
+            schemas ? "corvane-object-schema" : "corvane-object-table", "");
         break;
     }
     default: break;
@@ -345,7 +349,8 @@ void corvane_interface_actions_repository_actions_action_object_query(GSimpleAct
     }
     std::string sql = take(corvane_brennic_contracts_database_istatement_show_content(
         statement_of(connection).get(), t.database(), schema.c_str(), table.c_str(), "*", "", "", 0, services::records_limit()));
-    services::query_view_set_sql(page.get(), sql.c_str());
+    if (CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(page.get()))
+        corvane_interface_objects_query_view_set_sql(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(page.get()), sql.c_str());
 }
 
 void corvane_interface_actions_repository_actions_action_object_source(GSimpleAction*, GVariant*, gpointer) {
@@ -355,7 +360,10 @@ void corvane_interface_actions_repository_actions_action_object_source(GSimpleAc
     auto page = open_page(t, services::kQueryView, t.name(), t.database(), t.schema(), t.name());
     if (!connection) return;
     auto keep_connection = corvane::retain(connection);
-    auto show_script = [page](const std::string& script) { services::query_view_set_sql(page.get(), script.c_str()); };
+    auto show_script = [page](const std::string& script) {
+        if (CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(page.get()))
+            corvane_interface_objects_query_view_set_sql(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(page.get()), script.c_str());
+    };
     auto failed = [](GError* error) { show_failure(_("Failed to dump schema: %s"), error); };
     auto adapter = corvane::adopt(corvane_brennic_contracts_database_iconnection_adapter(connection));
     struct Call {
@@ -530,7 +538,7 @@ void corvane_interface_actions_repository_actions_action_object_attach(GSimpleAc
     auto* server = corvane_brennic_contracts_database_iconnection_get_server(connection);
     auto* dialog = corvane_interface_dialogs_attach_database_dialog_new();
     corvane_interface_dialogs_attach_database_dialog_initialize(dialog, server);
-    if (auto* parent = services::workbench()) gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
+    if (auto* parent = corvane::ui::main_window()) gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
     auto keep = corvane::retain(connection);
     auto repository = t.repository;
     auto row = t.row;
@@ -627,7 +635,7 @@ void corvane_interface_actions_repository_actions_action_object_paste(GSimpleAct
 
 namespace {
 void copy_text(const std::string& text) {
-    GtkWindow* window = services::workbench();
+    GtkWindow* window = corvane::ui::main_window();
     if (!window) return;
     gdk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(window)), text.c_str());
 }
@@ -700,8 +708,13 @@ Ref<GtkWidget> file_pane(Workspace** workspace) {
     return pane;
 }
 
+// The folder the file pane shows.
+const char* location_of(GtkWidget* pane) {
+    return corvane::str_or(corvane_interface_panes_file_pane_get_location(CORVANE_INTERFACE_PANES_FILE_PANE(pane)));
+}
+
 Ref<GtkTreeListRow> selected_file(GtkWidget* pane) {
-    GtkSingleSelection* selection = services::file_pane_selection(pane);
+    GtkSingleSelection* selection = CORVANE_INTERFACE_PANES_FILE_PANE(pane)->selection;
     GObject* item = selection ? G_OBJECT(gtk_single_selection_get_selected_item(selection)) : nullptr;
     return GTK_IS_TREE_LIST_ROW(item) ? corvane::retain(GTK_TREE_LIST_ROW(item)) : Ref<GtkTreeListRow>();
 }
@@ -718,7 +731,7 @@ void corvane_interface_actions_repository_actions_action_file_open(GSimpleAction
         g_critical("%s:%d: a folder is not opened as a page", CORVANE_FILE_NAME, __LINE__);
         return;
     }
-    std::string path = services::file_row_path(services::file_pane_location(pane.get()).c_str(), row.get());
+    std::string path = services::file_row_path(location_of(pane.get()), row.get());
     std::string name = take(g_path_get_basename(path.c_str()));
     Target t;
     if (!selected(t)) return;
@@ -726,8 +739,11 @@ void corvane_interface_actions_repository_actions_action_file_open(GSimpleAction
     const char* type = services::file_page_type(path.c_str(), &icon);
     auto page = corvane::adopt(services::open_page(workspace, type, name.c_str(), icon, t.object ? t.database() : "",
                                                    t.object ? t.schema() : "", name.c_str()));
-    if (type == services::kModelView) services::model_view_set_filename(page.get(), path.c_str());
-    else services::query_view_set_filename(page.get(), path.c_str());
+    // A model page reads the file and stands for it; a worksheet is bound to it.
+    if (CORVANE_INTERFACE_OBJECTS_IS_MODEL_VIEW(page.get()))
+        corvane_interface_objects_model_view_open_file(CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(page.get()), path.c_str());
+    else if (CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(page.get()))
+        corvane_interface_objects_query_view_set_filename(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(page.get()), path.c_str());
 }
 
 void corvane_interface_actions_repository_actions_action_file_delete(GSimpleAction*, GVariant*, gpointer) {
@@ -736,7 +752,7 @@ void corvane_interface_actions_repository_actions_action_file_delete(GSimpleActi
     if (!pane) return;
     auto row = selected_file(pane.get());
     if (!row) return;
-    std::string path = services::file_row_path(services::file_pane_location(pane.get()).c_str(), row.get());
+    std::string path = services::file_row_path(location_of(pane.get()), row.get());
     std::string name = take(g_path_get_basename(path.c_str()));
     // The file is gone for good: ask first.
     corvane::CString text(g_strdup_printf(_("Are you sure to delete %s ?"), name.c_str()));
@@ -783,6 +799,6 @@ void corvane_interface_actions_repository_actions_action_file_location(GSimpleAc
             return;
         }
         std::string path = take(g_file_get_path(chosen));
-        services::file_pane_initialize(pane.get(), path.c_str());
+        corvane_interface_panes_file_pane_initialize(CORVANE_INTERFACE_PANES_FILE_PANE(pane.get()), path.c_str());
     });
 }

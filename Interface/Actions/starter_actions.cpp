@@ -1,5 +1,6 @@
 #include "Interface/Actions/starter_actions.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
+#include "Interface/Helpers/main_window.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 
 #include <gee.h>
@@ -67,7 +68,7 @@ CorvaneInterfaceStarterStarterView* current_starter(gpointer self) {
 
 GtkWindow* window_of(GtkWidget* widget) {
     GtkRoot* root = widget ? gtk_widget_get_root(widget) : nullptr;
-    return GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : corvane::shell::main_window();
+    return GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : corvane::ui::main_window();
 }
 
 bool is_placeholder(GObject* item) {

@@ -7,13 +7,14 @@
 
 namespace corvane::ui {
 
-// The workbench of the running application (its active window while there is no workbench), or
-// NULL before there is one.
+// The workbench of the running application while it is one of the application's windows (its
+// active window otherwise), or NULL before there is one.
 inline GtkWindow* main_window() {
     GApplication* app = g_application_get_default();
-    if (CORVANE_INTERFACE_IS_KAPPLICATION(app))
-        if (auto* workbench = corvane_interface_kapplication_get_workbench(CORVANE_INTERFACE_KAPPLICATION(app)))
-            return GTK_WINDOW(workbench);
+    if (CORVANE_INTERFACE_IS_KAPPLICATION(app)) {
+        auto* workbench = corvane_interface_kapplication_get_workbench(CORVANE_INTERFACE_KAPPLICATION(app));
+        if (workbench && g_list_find(gtk_application_get_windows(GTK_APPLICATION(app)), workbench)) return GTK_WINDOW(workbench);
+    }
     return GTK_IS_APPLICATION(app) ? gtk_application_get_active_window(GTK_APPLICATION(app)) : nullptr;
 }
 

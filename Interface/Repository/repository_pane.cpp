@@ -1,5 +1,8 @@
 #include "Interface/Repository/repository_pane.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
+#include "Interface/Shell/shell_services.hpp"
+#include "Interface/Objects/Content/content_view.hpp"
+#include "Interface/Helpers/main_window.hpp"
 
 
 #include <glib/gi18n-lib.h>
@@ -176,7 +179,7 @@ bool without_schema(Pane* self) {
 
 GtkWindow* window_of(Pane* self) {
     GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(self));
-    return GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : services::workbench();
+    return GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : corvane::ui::main_window();
 }
 
 // The position of a row in the selection model (the displayed order), or GTK_INVALID_LIST_POSITION.
@@ -594,7 +597,7 @@ void sync_explorer(Pane* self, Ref<MetaObject> object) {
     // Roles and users take the list to show as a parameter; the empty text asks for their default list.
     if (parameter && g_variant_type_equal(parameter, G_VARIANT_TYPE_STRING))
         corvane_interface_helpers_action_helper_activate_action("explorer", nick.c_str(), "s", "");
-    else if (services::has_action("explorer", nick.c_str())) services::activate_action("explorer", nick.c_str());
+    else if (services::has_action("explorer", nick.c_str())) corvane_interface_helpers_action_helper_activate_action("explorer", nick.c_str(), nullptr);
     else corvane_brennic_foundation_logging_service_debug(nullptr, "%s:%d: the object list has no command \"%s\"", CORVANE_FILE_NAME, __LINE__, nick.c_str());
 }
 
@@ -724,7 +727,7 @@ void tree_object_clicked_handler(GtkGestureClick*, gint n_press, gdouble, gdoubl
     MetaObject* object = row_object(row.get());
     if (!row || is_folder(object)) return;
     corvane::repository::update_commands();
-    services::activate_action("repository", "open");
+    corvane_interface_helpers_action_helper_activate_action("repository", "open", nullptr);
 }
 
 // The context menu of `row`: that row alone is selected first, so that what the menu does reaches
@@ -790,7 +793,7 @@ gboolean tree_key_pressed_handler(GtkEventControllerKey*, guint keyval, guint, G
     case GDK_KEY_KP_Enter:
         if (folder) return FALSE;
         corvane::repository::update_commands();
-        services::activate_action("repository", "open");
+        corvane_interface_helpers_action_helper_activate_action("repository", "open", nullptr);
         return TRUE;
     default: return FALSE;
     }
@@ -988,7 +991,7 @@ void renamed(Pane* self, Ref<GtkTreeListRow> row, Ref<MetaObject> object, const 
         auto** sheets = corvane_interface_contracts_ide_iworkspace_find_worksheets(p->workspace, old_name.c_str(), content, &n);
         if (n > 0 && sheets && sheets[0]) {
             corvane_interface_contracts_ide_iworksheet_set_object(sheets[0], new_name.c_str());
-            services::content_view_reload(G_OBJECT(sheets[0]));
+            corvane_interface_objects_content_view_apply_sql_changed(CORVANE_INTERFACE_OBJECTS_CONTENT_VIEW(sheets[0]), nullptr, nullptr);
         }
         for (gint i = 0; sheets && i < n; i++) g_object_unref(sheets[i]);
         g_free(sheets);
@@ -1005,7 +1008,7 @@ void real_tree_list_rename(Self* iface, GtkTreeListRow* row) {
     auto object = corvane::retain(found);
     auto keep = corvane::retain(self);
     auto kept_row = corvane::retain(row);
-    services::ask_text(window_of(self), _("Corvane"), _("Object new name"), _("Input new object name here"), name_of(object.get()),
+    corvane::shell::ask_text(window_of(self), _("Corvane"), _("Object new name"), _("Input new object name here"), name_of(object.get()),
                        [keep, kept_row, object](const char* response) {
         Pane* self = keep.get();
         auto* p = priv(self);
@@ -1042,7 +1045,7 @@ void real_tree_list_rename(Self* iface, GtkTreeListRow* row) {
                 else renamed(keep.get(), kept_row, object, old_name, new_name);
             });
         });
-    });
+    }, true);
 }
 
 void real_tree_list_delete(Self* iface, GtkTreeListRow* row) {

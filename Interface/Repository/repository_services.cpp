@@ -17,21 +17,17 @@
 #include "Interface/Compat/alert_dialog.hpp"
 #include "Interface/Compat/file_dialog.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
-#include "Interface/Dialogs/input_dialog.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Helpers/action_helper.hpp"
 #include "Interface/Helpers/data_helper.hpp"
 #include "Interface/Objects/Explorer/explorer_view.hpp"
-#include "Interface/Objects/Model/model_view.hpp"
-#include "Interface/Objects/Query/query_view.hpp"
 #include "Interface/Panes/file_pane.hpp"
 #include "Interface/Shell/app_icons.hpp"
 #include "Interface/Shell/workspace.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Extensions/extension_manager.hpp"
-#include "Interface/Objects/Content/content_view.hpp"
 #include "Interface/Shell/kapplication.hpp"
-#include "Interface/Shell/shell_services.hpp"
+#include "Interface/Helpers/main_window.hpp"
 #include "Interface/Shell/workbench.hpp"
 #include "Interface/Tools/executor.hpp"
 #include "Providers/Contracts/column_model.hpp"
@@ -58,10 +54,8 @@ std::string take(gchar* text) {
 
 // ---- Logging and messages --------------------------------------------------------------------------
 
-GtkWindow* workbench() { return corvane::shell::main_window(); }
-
 void show_error(const char* text, const char* detail) {
-    GtkWindow* window = workbench();
+    GtkWindow* window = corvane::ui::main_window();
     if (!window) {
         corvane_brennic_foundation_logging_service_error(nullptr, "%s %s", str_or(text), str_or(detail));
         return;
@@ -70,7 +64,7 @@ void show_error(const char* text, const char* detail) {
 }
 
 void ask_confirm(const char* text, const char* detail, const char* cancel, const char* ok, std::function<void(bool)> done) {
-    GtkWindow* window = workbench();
+    GtkWindow* window = corvane::ui::main_window();
     if (!window) {
         if (done) done(false);
         return;
@@ -78,24 +72,6 @@ void ask_confirm(const char* text, const char* detail, const char* cancel, const
     corvane::ui::ask_confirm(GTK_WIDGET(window), text, detail, {str_or(cancel), str_or(ok)}, [done = std::move(done)](int answer) {
         if (done) done(answer == 1);
     });
-}
-
-void ask_text(GtkWindow* parent, const char* title, const char* label, const char* placeholder, const char* initial,
-              std::function<void(const char*)> response) {
-    auto* dialog = corvane_interface_dialogs_input_dialog_new();
-    corvane_interface_dialogs_input_dialog_initialize(dialog, str_or(label), str_or(placeholder), str_or(initial));
-    gtk_window_set_title(GTK_WINDOW(dialog), str_or(title));
-    if (parent) gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
-    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-    on(dialog, "response", [response = std::move(response)](CorvaneInterfaceDialogsInputDialog*, const char* text) {
-        if (response) response(text);
-    });
-    gtk_window_present(GTK_WINDOW(dialog));
-}
-
-bool activate_action(const char* group, const char* action) {
-    corvane_interface_helpers_action_helper_activate_action(group, action, nullptr);
-    return true;
 }
 
 bool has_action(const char* group, const char* action) {
@@ -169,31 +145,6 @@ GObject* open_page_extended(Workspace* workspace, const char* type_name, const c
                                                                          str_or(schema), str_or(object), str_or(extend), FALSE));
 }
 
-bool is_page(gpointer object, const char* type_name) {
-    GType type = type_name ? g_type_from_name(type_name) : G_TYPE_INVALID;
-    return type && G_IS_OBJECT(object) && g_type_is_a(G_OBJECT_TYPE(object), type);
-}
-
-void query_view_set_sql(GObject* page, const char* sql) {
-    if (CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(page))
-        corvane_interface_objects_query_view_set_sql(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(page), str_or(sql));
-}
-void query_view_set_filename(GObject* page, const char* path) {
-    if (CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(page))
-        corvane_interface_objects_query_view_set_filename(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(page), str_or(path));
-}
-
-// A model file opened from the file pane: the page reads it and stands for it.
-void model_view_set_filename(GObject* page, const char* path) {
-    if (CORVANE_INTERFACE_OBJECTS_IS_MODEL_VIEW(page) && path && *path)
-        corvane_interface_objects_model_view_open_file(CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(page), path);
-}
-
-void content_view_reload(GObject* page) {
-    if (CORVANE_INTERFACE_OBJECTS_IS_CONTENT_VIEW(page))
-        corvane_interface_objects_content_view_apply_sql_changed(CORVANE_INTERFACE_OBJECTS_CONTENT_VIEW(page), nullptr, nullptr);
-}
-
 bool explorer_listing(GObject* page, int* kind, std::string* database, std::string* schema) {
     if (!CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_VIEW(page)) return false;
     auto* view = CORVANE_INTERFACE_OBJECTS_EXPLORER_VIEW(page);
@@ -204,19 +155,13 @@ bool explorer_listing(GObject* page, int* kind, std::string* database, std::stri
     return true;
 }
 
-void explorer_load_objects(GObject* page, const char* database, const char* schema, int kind, const char* icon, const char* extension) {
-    if (!CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_VIEW(page)) return;
-    corvane_interface_objects_explorer_view_load_objects(CORVANE_INTERFACE_OBJECTS_EXPLORER_VIEW(page), str_or(database), str_or(schema),
-                                                         kind, str_or(icon), str_or(extension));
-}
-
 // ---- Data tools -------------------------------------------------------------------------------------
 
 void open_executor(Connection* connection, const char* database, const char* schema) {
     if (!connection) return;
     auto* window = corvane_interface_executor_new();
     corvane_interface_executor_initialize(window, connection, str_or(database), str_or(schema));
-    if (GtkWindow* parent = workbench()) gtk_window_set_transient_for(GTK_WINDOW(window), parent);
+    if (GtkWindow* parent = corvane::ui::main_window()) gtk_window_set_transient_for(GTK_WINDOW(window), parent);
     gtk_window_present(GTK_WINDOW(window));
 }
 
@@ -285,7 +230,7 @@ void choose_save_file(const char* title, const char* accept, const char* initial
         auto first = adopt(GTK_FILE_FILTER(g_list_model_get_item(filters, 0)));
         corvane_interface_compat_file_dialog_set_default_filter(dialog.get(), first.get());
     }
-    corvane_interface_compat_file_dialog_save(dialog.get(), workbench(), nullptr, [](GObject* source, GAsyncResult* result, gpointer data) {
+    corvane_interface_compat_file_dialog_save(dialog.get(), corvane::ui::main_window(), nullptr, [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Done> fn(static_cast<Done*>(data));
         GError* error = nullptr;
         auto file = adopt(corvane_interface_compat_file_dialog_save_finish(CORVANE_INTERFACE_COMPAT_FILE_DIALOG(source), result, &error));
@@ -303,7 +248,7 @@ void choose_folder(const char* title, const char* accept, const char* initial_fo
         auto folder = adopt(g_file_new_for_path(initial_folder));
         corvane_interface_compat_file_dialog_set_initial_folder(dialog.get(), folder.get());
     }
-    corvane_interface_compat_file_dialog_select_folder(dialog.get(), workbench(), nullptr,
+    corvane_interface_compat_file_dialog_select_folder(dialog.get(), corvane::ui::main_window(), nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<Done> fn(static_cast<Done*>(data));
             GError* error = nullptr;
@@ -323,16 +268,6 @@ GtkWidget* visible_file_pane(Workspace* workspace) {
     PanelWidget* page = panel_frame_get_visible_child(PANEL_FRAME(frame.get()));
     GtkWidget* child = page ? panel_widget_get_child(page) : nullptr;
     return CORVANE_INTERFACE_PANES_IS_FILE_PANE(child) ? GTK_WIDGET(g_object_ref(child)) : nullptr;
-}
-
-std::string file_pane_location(GtkWidget* pane) {
-    return str_or(corvane_interface_panes_file_pane_get_location(CORVANE_INTERFACE_PANES_FILE_PANE(pane)));
-}
-
-GtkSingleSelection* file_pane_selection(GtkWidget* pane) { return CORVANE_INTERFACE_PANES_FILE_PANE(pane)->selection; }
-
-void file_pane_initialize(GtkWidget* pane, const char* location) {
-    corvane_interface_panes_file_pane_initialize(CORVANE_INTERFACE_PANES_FILE_PANE(pane), str_or(location));
 }
 
 std::string workspace_folder(CorvaneProvidersContractsServer* server) {

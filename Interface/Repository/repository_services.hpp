@@ -35,18 +35,11 @@ inline constexpr const char* kRoleView = "CorvaneInterfaceObjectsRoleView";
 inline constexpr const char* kUserView = "CorvaneInterfaceObjectsUserView";
 
 // ---- Messages
-// The workbench window, or NULL.
-GtkWindow* workbench();
 // An error note on the workbench.
 void show_error(const char* text, const char* detail);
 // A question on the workbench with the buttons `cancel` (also Escape and closing) and `ok`; `done`
 // gets true only for `ok`.
 void ask_confirm(const char* text, const char* detail, const char* cancel, const char* ok, std::function<void(bool)> done);
-// The one-line input dialog, transient for `parent`: `response` gets the text on Apply.
-void ask_text(GtkWindow* parent, const char* title, const char* label, const char* placeholder, const char* initial,
-              std::function<void(const char*)> response);
-// Activates "group.action" on the workbench (the action helper logs when no action answers).
-bool activate_action(const char* group, const char* action);
 // Whether the registered group `group` has the action `action`.
 bool has_action(const char* group, const char* action);
 
@@ -72,20 +65,9 @@ GObject* open_page(Workspace* workspace, const char* type_name, const char* titl
 // The same with an extension.
 GObject* open_page_extended(Workspace* workspace, const char* type_name, const char* title, const char* icon, const char* database,
                             const char* schema, const char* object, const char* extend);
-// Whether `object` is a page of the class named `type_name` (or of a subclass).
-bool is_page(gpointer object, const char* type_name);
-// The SQL text of a query page.
-void query_view_set_sql(GObject* page, const char* sql);
-// Binds a query page, or hands a model page, its file.
-void query_view_set_filename(GObject* page, const char* path);
-void model_view_set_filename(GObject* page, const char* path);
-// Reloads a content page from its first page.
-void content_view_reload(GObject* page);
 // The kind, database and schema an explorer page lists (its "object-database" and "object-schema");
 // false when `page` is no explorer page with a connection.
 bool explorer_listing(GObject* page, int* kind, std::string* database, std::string* schema);
-// Lists the objects of a kind in an explorer page.
-void explorer_load_objects(GObject* page, const char* database, const char* schema, int kind, const char* icon, const char* extension);
 
 // ---- Data tools
 // Opens the SQL-script executor for the connection, database and schema (either may be NULL).
@@ -107,10 +89,6 @@ void choose_folder(const char* title, const char* accept, const char* initial_fo
 // The file pane shown in the left frame of the workspace (a new reference), or NULL when the
 // visible page there is no file pane.
 GtkWidget* visible_file_pane(Workspace* workspace);
-std::string file_pane_location(GtkWidget* pane);
-// The pane's selection of tree rows over file infos (borrowed), or NULL.
-GtkSingleSelection* file_pane_selection(GtkWidget* pane);
-void file_pane_initialize(GtkWidget* pane, const char* location);
 // The folder of a connection's workspace files (its "Queries" and "Models" live there), as the
 // workspace makes it, from the connection's copy of the profile; "" without a documents folder.
 std::string workspace_folder(CorvaneProvidersContractsServer* server);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include "Common/ref.hpp"
+#include "Interface/Helpers/main_window.hpp"
 #include "Common/signal.hpp"
 #include "Brennic/Helpers/password_helper.hpp"
 #include "Brennic/Contracts/Cipher/iasymmetric_cipher.hpp"
@@ -101,7 +102,7 @@ GtkWindow* own_window(GtkWidget* anchor) {
 // The window of `anchor`, else the main window (NULL when there is neither).
 GtkWindow* window_of(GtkWidget* anchor) {
     GtkWindow* window = own_window(anchor);
-    return window ? window : main_window();
+    return window ? window : corvane::ui::main_window();
 }
 
 // The message box anchors its dialogs on a widget. Without one, a widget that sits in no window
@@ -139,15 +140,6 @@ bool is_available(const Availability* table, size_t n, const char* name) {
 
 namespace corvane::shell {
 
-GtkWindow* main_window() {
-    GApplication* app = g_application_get_default();
-    if (CORVANE_INTERFACE_IS_KAPPLICATION(app)) {
-        auto* workbench = corvane_interface_kapplication_get_workbench(CORVANE_INTERFACE_KAPPLICATION(app));
-        if (workbench && g_list_find(gtk_application_get_windows(GTK_APPLICATION(app)), workbench)) return GTK_WINDOW(workbench);
-    }
-    return GTK_IS_APPLICATION(app) ? gtk_application_get_active_window(GTK_APPLICATION(app)) : nullptr;
-}
-
 void message_error(GtkWidget* anchor, const char* text, const char* detail) {
     corvane_brennic_foundation_logging_service_error(nullptr, "%s", str_or(text));
     auto widget = anchor_widget(GTK_WIDGET(window_of(anchor)));
@@ -163,12 +155,13 @@ void message_information(GtkWidget* anchor, const char* text, const char* detail
 }
 
 GtkWindow* ask_text(GtkWindow* parent, const char* title, const char* label, const char* placeholder, const char* initial,
-                    std::function<void(const char*)> response) {
+                    std::function<void(const char*)> response, bool modal) {
     // GTK keeps the window until it closes; Ok and Cancel close it.
     auto* dialog = corvane_interface_dialogs_input_dialog_new();
     corvane_interface_dialogs_input_dialog_initialize(dialog, str_or(label), str_or(placeholder), str_or(initial));
     gtk_window_set_title(GTK_WINDOW(dialog), str_or(title));
     if (parent) gtk_window_set_transient_for(GTK_WINDOW(dialog), parent);
+    if (modal) gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     on(dialog, "response", [response = std::move(response)](CorvaneInterfaceDialogsInputDialog*, const char* text) {
         if (response) response(str_or(text));
     });

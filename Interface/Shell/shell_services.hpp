@@ -50,11 +50,11 @@ void message_error(GtkWidget* anchor, const char* text, const char* detail);
 void message_warning(GtkWidget* anchor, const char* text, const char* detail);
 void message_information(GtkWidget* anchor, const char* text, const char* detail);
 
-// The input dialog with a hint, one entry and the buttons Cancel and Ok, transient for `parent`.
-// Ok passes the entry's text (possibly empty) to `response` and closes; Cancel closes without it.
-// Returns the window (owned by GTK's window list).
+// The input dialog with a hint, one entry and the buttons Cancel and Ok, transient for `parent`
+// (and modal when asked). Ok passes the entry's text (possibly empty) to `response` and closes;
+// Cancel closes without it. Returns the window (owned by GTK's window list).
 GtkWindow* ask_text(GtkWindow* parent, const char* title, const char* label, const char* placeholder,
-                    const char* initial, std::function<void(const char*)> response);
+                    const char* initial, std::function<void(const char*)> response, bool modal = false);
 
 // Lets the user choose a file to open (`save` false) or to write (`save` true), starting in the
 // Documents folder, with `filters` (GtkFileFilter items; the first is the default). `done` gets the
@@ -67,8 +67,5 @@ void choose_file(GtkWindow* parent, bool save, const char* title, const char* ac
 // NULL (through the action helper). When no action answers, logs "Failed to activate action: %s"
 // and returns false. `anchor` is not needed: the action is always resolved on the main window.
 bool activate_action(GtkWidget* anchor, const char* group, const char* action, const char* parameter);
-
-// The application's main window, or NULL.
-GtkWindow* main_window();
 
 }  // namespace corvane::shell
