@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "Interface/Compat/alert_dialog.hpp"
 #include "Interface/Compat/file_dialog.hpp"
 
 namespace corvane::quillet::viewers {

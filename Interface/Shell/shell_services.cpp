@@ -235,7 +235,7 @@ GActionGroup* group_of(GtkWindow* window, const char* group) {
 bool activate_action(GtkWidget*, const char* group, const char* action, const char* parameter) {
     group = str_or(group);
     action = str_or(action);
-    GtkWindow* window = main_window();
+    GtkWindow* window = corvane::ui::main_window();
     GActionGroup* actions = window ? group_of(window, group) : nullptr;
     bool offered = actions && g_action_group_has_action(actions, action);
     // The action helper activates on the main window and logs a failure itself.
