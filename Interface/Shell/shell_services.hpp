@@ -1,6 +1,8 @@
-// The shell's calls into services that other parts of the program provide: the core library's
-// settings and service container, the message box and the action and data helpers.
-// They are gathered here so that the shell reaches each of them in one place.
+// What the shell does with the core library and the shared dialogs beyond a plain call: setting up
+// the service container, lending the shared settings, loading the profiles (and saying which stored
+// passwords cannot be read), notes anchored on the main window, the text input, the file chooser
+// with its dismissal told as G_IO_ERROR_CANCELLED, and action activation that reports whether an
+// action answered.
 #pragma once
 
 #include <gtk/gtk.h>
