@@ -53,8 +53,8 @@ void button_filename_clicked_handler(GtkButton*, gpointer data) {
     g_list_store_append(filters.get(), filter);
     g_object_unref(filter);
     GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(self.get()));
-    corvane::shell::choose_file(GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr, false, _("Attach SQLite database"), _("Open"),
-                                G_LIST_MODEL(filters.get()), [self](GFile* file, GError* error) {
+    corvane::shell::FileChoice choice{.title = _("Attach SQLite database"), .accept = _("Open"), .filters = G_LIST_MODEL(filters.get())};
+    corvane::shell::choose_file(GTK_IS_WINDOW(root) ? GTK_WINDOW(root) : nullptr, choice, [self](GFile* file, GError* error) {
         if (!file) {
             if (error && !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
                 corvane::CString text(g_strdup_printf(_("Failed to open the file: %s"), error->message));

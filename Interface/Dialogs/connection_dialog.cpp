@@ -497,8 +497,9 @@ void choose(Self* self, bool save, const char* title, const char* accept, GListM
             std::function<void(Self*, const std::string&)> use, GtkWindow* parent = nullptr) {
     auto keep = corvane::retain(self);
     std::string failed = failed_text;
-    corvane::shell::choose_file(parent ? parent : GTK_WINDOW(self), save, title, accept, list,
-                                [keep, failed, use](GFile* file, GError* error) {
+    corvane::shell::FileChoice choice{.kind = save ? corvane::shell::FileChoice::Kind::Save : corvane::shell::FileChoice::Kind::Open,
+                                      .title = title, .accept = accept, .filters = list};
+    corvane::shell::choose_file(parent ? parent : GTK_WINDOW(self), choice, [keep, failed, use](GFile* file, GError* error) {
         if (!file) {
             if (error && !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
                 corvane::CString text(g_strdup_printf(failed.c_str(), error->message));

@@ -28,6 +28,7 @@
 #include "Interface/Extensions/extension_manager.hpp"
 #include "Interface/Shell/kapplication.hpp"
 #include "Interface/Helpers/main_window.hpp"
+#include "Interface/Shell/shell_services.hpp"
 #include "Interface/Shell/workbench.hpp"
 #include "Interface/Tools/executor.hpp"
 #include "Providers/Contracts/column_model.hpp"
@@ -198,65 +199,17 @@ std::string safe_file_name(const char* name) {
 
 // ---- File choosers ----------------------------------------------------------------------------------
 
-namespace {
-
-using Chooser = CorvaneInterfaceCompatFileDialog;
-using Done = std::function<void(GFile*, GError*)>;
-
-// A dismissal reads as G_IO_ERROR_CANCELLED; any other failure is passed on as it is.
-void deliver(Done& done, GFile* file, GError* error) {
-    if (!file && g_error_matches(error, CORVANE_INTERFACE_COMPAT_DIALOG_ERROR, CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_DISMISSED)) {
-        GError* cancelled = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, error->message);
-        if (done) done(nullptr, cancelled);
-        g_error_free(cancelled);
-        return;
-    }
-    if (done) done(file, error);
-}
-
-}  // namespace
-
 void choose_save_file(const char* title, const char* accept, const char* initial_name, std::function<void(GFile*, GError*)> done) {
-    auto dialog = adopt(corvane_interface_compat_file_dialog_new());
-    corvane_interface_compat_file_dialog_set_title(dialog.get(), str_or(title));
-    corvane_interface_compat_file_dialog_set_accept_label(dialog.get(), str_or(accept));
-    corvane_interface_compat_file_dialog_set_modal(dialog.get(), TRUE);
-    const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
-    auto folder = adopt(g_file_new_for_path(documents ? documents : g_get_home_dir()));
-    corvane_interface_compat_file_dialog_set_initial_folder(dialog.get(), folder.get());
-    corvane_interface_compat_file_dialog_set_initial_name(dialog.get(), str_or(initial_name));
-    if (GListModel* filters = file_filters(); filters && g_list_model_get_n_items(filters) > 0) {
-        corvane_interface_compat_file_dialog_set_filters(dialog.get(), filters);
-        auto first = adopt(GTK_FILE_FILTER(g_list_model_get_item(filters, 0)));
-        corvane_interface_compat_file_dialog_set_default_filter(dialog.get(), first.get());
-    }
-    corvane_interface_compat_file_dialog_save(dialog.get(), corvane::ui::main_window(), nullptr, [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Done> fn(static_cast<Done*>(data));
-        GError* error = nullptr;
-        auto file = adopt(corvane_interface_compat_file_dialog_save_finish(CORVANE_INTERFACE_COMPAT_FILE_DIALOG(source), result, &error));
-        deliver(*fn, file.get(), error);
-        if (error) g_error_free(error);
-    }, new Done(std::move(done)));
+    corvane::shell::FileChoice choice{.kind = corvane::shell::FileChoice::Kind::Save, .title = title, .accept = accept,
+                                      .filters = file_filters(), .initial_name = str_or(initial_name), .modal = true};
+    corvane::shell::choose_file(corvane::ui::main_window(), choice, std::move(done));
 }
 
 void choose_folder(const char* title, const char* accept, const char* initial_folder, std::function<void(GFile*, GError*)> done) {
-    auto dialog = adopt(corvane_interface_compat_file_dialog_new());
-    corvane_interface_compat_file_dialog_set_title(dialog.get(), str_or(title));
-    corvane_interface_compat_file_dialog_set_accept_label(dialog.get(), str_or(accept));
-    corvane_interface_compat_file_dialog_set_modal(dialog.get(), TRUE);
-    if (initial_folder && *initial_folder) {
-        auto folder = adopt(g_file_new_for_path(initial_folder));
-        corvane_interface_compat_file_dialog_set_initial_folder(dialog.get(), folder.get());
-    }
-    corvane_interface_compat_file_dialog_select_folder(dialog.get(), corvane::ui::main_window(), nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<Done> fn(static_cast<Done*>(data));
-            GError* error = nullptr;
-            auto file = adopt(corvane_interface_compat_file_dialog_select_folder_finish(CORVANE_INTERFACE_COMPAT_FILE_DIALOG(source),
-                                                                                       result, &error));
-            deliver(*fn, file.get(), error);
-            if (error) g_error_free(error);
-        }, new Done(std::move(done)));
+    auto folder = adopt(initial_folder && *initial_folder ? g_file_new_for_path(initial_folder) : nullptr);
+    corvane::shell::FileChoice choice{.kind = corvane::shell::FileChoice::Kind::Folder, .title = title, .accept = accept,
+                                      .initial_folder = folder.get(), .modal = true};
+    corvane::shell::choose_file(corvane::ui::main_window(), choice, std::move(done));
 }
 
 // ---- File panes -------------------------------------------------------------------------------------

@@ -171,17 +171,20 @@ GtkWindow* ask_text(GtkWindow* parent, const char* title, const char* label, con
 
 namespace {
 
-struct FileWait {
-    std::function<void(GFile*, GError*)> done;
-    bool save = false;
-};
+using FileDone = std::function<void(GFile*, GError*)>;
 
 void file_chosen(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<FileWait> wait(static_cast<FileWait*>(data));
+    std::unique_ptr<std::pair<FileChoice::Kind, FileDone>> wait(static_cast<std::pair<FileChoice::Kind, FileDone>*>(data));
     auto* dialog = CORVANE_INTERFACE_COMPAT_FILE_DIALOG(source);
     Error error;
-    auto file = adopt(wait->save ? corvane_interface_compat_file_dialog_save_finish(dialog, result, error.out())
-                                 : corvane_interface_compat_file_dialog_open_finish(dialog, result, error.out()));
+    Ref<GFile> file;
+    switch (wait->first) {
+    case FileChoice::Kind::Open: file = adopt(corvane_interface_compat_file_dialog_open_finish(dialog, result, error.out())); break;
+    case FileChoice::Kind::Save: file = adopt(corvane_interface_compat_file_dialog_save_finish(dialog, result, error.out())); break;
+    case FileChoice::Kind::Folder:
+        file = adopt(corvane_interface_compat_file_dialog_select_folder_finish(dialog, result, error.out()));
+        break;
+    }
     if (!file) {
         // Our callers tell a dismissal by G_IO_ERROR_CANCELLED; a failure keeps the dialog's own error.
         bool dismissed = !error || g_error_matches(error.get(), CORVANE_INTERFACE_COMPAT_DIALOG_ERROR,
@@ -191,31 +194,38 @@ void file_chosen(GObject* source, GAsyncResult* result, gpointer data) {
         if (dismissed)
             error.reset(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, error ? error->message : "Dismissed by user"));
     }
-    if (wait->done) wait->done(file.get(), file ? nullptr : error.get());
+    if (wait->second) wait->second(file.get(), file ? nullptr : error.get());
 }
 
 }  // namespace
 
-void choose_file(GtkWindow* parent, bool save, const char* title, const char* accept, GListModel* filters,
-                 std::function<void(GFile*, GError*)> done) {
+void choose_file(GtkWindow* parent, const FileChoice& choice, std::function<void(GFile*, GError*)> done) {
     auto dialog = adopt(corvane_interface_compat_file_dialog_new());
-    corvane_interface_compat_file_dialog_set_title(dialog.get(), str_or(title));
-    corvane_interface_compat_file_dialog_set_accept_label(dialog.get(), str_or(accept));
-    const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
-    auto folder = adopt(g_file_new_for_path(documents ? documents : g_get_home_dir()));
+    corvane_interface_compat_file_dialog_set_title(dialog.get(), str_or(choice.title));
+    corvane_interface_compat_file_dialog_set_accept_label(dialog.get(), str_or(choice.accept));
+    if (choice.modal) corvane_interface_compat_file_dialog_set_modal(dialog.get(), TRUE);
+    Ref<GFile> folder = retain(choice.initial_folder);
+    if (!folder) {
+        const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+        folder = adopt(g_file_new_for_path(documents ? documents : g_get_home_dir()));
+    }
     corvane_interface_compat_file_dialog_set_initial_folder(dialog.get(), folder.get());
-    if (filters && g_list_model_get_n_items(filters) > 0) {
-        corvane_interface_compat_file_dialog_set_filters(dialog.get(), filters);
-        auto first = adopt(static_cast<GObject*>(g_list_model_get_item(filters, 0)));
+    if (choice.initial_name) corvane_interface_compat_file_dialog_set_initial_name(dialog.get(), choice.initial_name);
+    if (choice.filters && g_list_model_get_n_items(choice.filters) > 0) {
+        corvane_interface_compat_file_dialog_set_filters(dialog.get(), choice.filters);
+        auto first = adopt(static_cast<GObject*>(g_list_model_get_item(choice.filters, 0)));
         if (GTK_IS_FILE_FILTER(first.get()))
             corvane_interface_compat_file_dialog_set_default_filter(dialog.get(), GTK_FILE_FILTER(first.get()));
     }
     // The pending call keeps the dialog object until it has answered.
-    auto* wait = new FileWait{std::move(done), save};
-    if (save)
-        corvane_interface_compat_file_dialog_save(dialog.get(), parent, nullptr, file_chosen, wait);
-    else
-        corvane_interface_compat_file_dialog_open(dialog.get(), parent, nullptr, file_chosen, wait);
+    auto* wait = new std::pair<FileChoice::Kind, FileDone>(choice.kind, std::move(done));
+    switch (choice.kind) {
+    case FileChoice::Kind::Open: corvane_interface_compat_file_dialog_open(dialog.get(), parent, nullptr, file_chosen, wait); break;
+    case FileChoice::Kind::Save: corvane_interface_compat_file_dialog_save(dialog.get(), parent, nullptr, file_chosen, wait); break;
+    case FileChoice::Kind::Folder:
+        corvane_interface_compat_file_dialog_select_folder(dialog.get(), parent, nullptr, file_chosen, wait);
+        break;
+    }
 }
 
 namespace {

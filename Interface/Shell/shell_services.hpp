@@ -58,12 +58,20 @@ void message_information(GtkWidget* anchor, const char* text, const char* detail
 GtkWindow* ask_text(GtkWindow* parent, const char* title, const char* label, const char* placeholder,
                     const char* initial, std::function<void(const char*)> response, bool modal = false);
 
-// Lets the user choose a file to open (`save` false) or to write (`save` true), starting in the
-// Documents folder, with `filters` (GtkFileFilter items; the first is the default). `done` gets the
-// file, or NULL and an error: G_IO_ERROR_CANCELLED when the user dismissed the chooser, the file
-// dialog's own error when it failed.
-void choose_file(GtkWindow* parent, bool save, const char* title, const char* accept, GListModel* filters,
-                 std::function<void(GFile*, GError*)> done);
+// What a file chooser asks for: a file to open or to write, or a folder.
+struct FileChoice {
+    enum class Kind { Open, Save, Folder } kind = Kind::Open;
+    const char* title = "";
+    const char* accept = "";
+    GListModel* filters = nullptr;      // GtkFileFilter items; the first is the default
+    GFile* initial_folder = nullptr;    // the Documents folder (the home folder without one) when NULL
+    const char* initial_name = nullptr; // the name a file to write starts with
+    bool modal = false;
+};
+// Lets the user choose what `choice` asks for, over `parent`. `done` gets the file, or NULL and an
+// error: G_IO_ERROR_CANCELLED when the user dismissed the chooser, the file dialog's own error when
+// it failed.
+void choose_file(GtkWindow* parent, const FileChoice& choice, std::function<void(GFile*, GError*)> done);
 
 // Activates "group.action" on the main window, with a string parameter when `parameter` is not
 // NULL (through the action helper). When no action answers, logs "Failed to activate action: %s"

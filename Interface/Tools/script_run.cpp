@@ -1,15 +1,14 @@
 #include "Interface/Tools/script_run.hpp"
 
 #include <glib/gi18n-lib.h>
-#include <memory>
 
 #include "Brennic/Foundation/logging_service.hpp"
 #include "Brennic/Helpers/date_time_helper.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Compat/alert_dialog.hpp"
-#include "Interface/Compat/file_dialog.hpp"
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/Shell/kapplication.hpp"
+#include "Interface/Shell/shell_services.hpp"
 
 using namespace corvane;
 using Progress = CorvaneBrennicContractsThreadProgress;
@@ -155,63 +154,33 @@ AdwEntryRow* path_row(const char* title, const char* icon, const char* tooltip, 
     return row;
 }
 
-namespace {
-
-struct PathWait {
-    Ref<GtkWindow> window;  // keeps the window, and so the view and the row, until the answer
-    RunView* view;
-    AdwEntryRow* row;
-    bool save;
-    std::function<void()> chosen;
-};
-
-void path_chosen(GObject* source, GAsyncResult* result, gpointer data) {
-    std::unique_ptr<PathWait> wait(static_cast<PathWait*>(data));
-    auto* dialog = CORVANE_INTERFACE_COMPAT_FILE_DIALOG(source);
-    Error error;
-    auto file = adopt(wait->save ? corvane_interface_compat_file_dialog_save_finish(dialog, result, error.out())
-                                 : corvane_interface_compat_file_dialog_open_finish(dialog, result, error.out()));
-    if (wait->view->disposed) return;
-    if (file) {
-        CString path(g_file_get_path(file.get()));
-        gtk_editable_set_text(GTK_EDITABLE(wait->row), path ? path.get() : "");
-        if (wait->chosen) wait->chosen();
-        return;
-    }
-    if (error && g_error_matches(error.get(), CORVANE_INTERFACE_COMPAT_DIALOG_ERROR, CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_FAILED)) {
-        corvane_brennic_foundation_logging_service_error(nullptr, "Failed to save the file: %s", error->message);
-        CString text(g_strdup_printf(_("Failed to save the file: %s"), error->message));
-        auto alert = adopt(corvane_interface_compat_alert_dialog_new(text.get()));
-        corvane_interface_compat_alert_dialog_show(alert.get(), wait->window.get());
-    }
-}
-
-}  // namespace
-
 void choose_path(GtkWindow* window, RunView* view, AdwEntryRow* row, CorvaneBrennicContractsDatabaseIConnection* connection,
                  bool save, std::function<void()> chosen) {
-    auto dialog = adopt(corvane_interface_compat_file_dialog_new());
-    corvane_interface_compat_file_dialog_set_title(dialog.get(), save ? _("Save file") : _("Open file"));
-    corvane_interface_compat_file_dialog_set_accept_label(dialog.get(), save ? _("Save") : _("Open"));
-    corvane_interface_compat_file_dialog_set_modal(dialog.get(), TRUE);
     auto* app = corvane_interface_kapplication_get_singleton();
-    GListModel* filters = app ? corvane_interface_kapplication_get_filters(app) : nullptr;
-    if (filters && g_list_model_get_n_items(filters) > 0) {
-        corvane_interface_compat_file_dialog_set_filters(dialog.get(), filters);
-        auto first = adopt(GTK_FILE_FILTER(g_list_model_get_item(filters, 0)));
-        corvane_interface_compat_file_dialog_set_default_filter(dialog.get(), first.get());
-    }
-    const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
-    auto folder = adopt(g_file_new_for_path(documents ? documents : g_get_home_dir()));
-    corvane_interface_compat_file_dialog_set_initial_folder(dialog.get(), folder.get());
     auto* server = connection ? corvane_brennic_contracts_database_iconnection_get_server(connection) : nullptr;
     CString name(g_strdup_printf("%s.sql", server ? str_or(corvane_providers_contracts_server_get_initial(server)) : ""));
-    corvane_interface_compat_file_dialog_set_initial_name(dialog.get(), name.get());
-    auto* wait = new PathWait{retain(window), view, row, save, std::move(chosen)};
-    if (save)
-        corvane_interface_compat_file_dialog_save(dialog.get(), window, nullptr, path_chosen, wait);
-    else
-        corvane_interface_compat_file_dialog_open(dialog.get(), window, nullptr, path_chosen, wait);
+    corvane::shell::FileChoice choice{.kind = save ? corvane::shell::FileChoice::Kind::Save : corvane::shell::FileChoice::Kind::Open,
+                                      .title = save ? _("Save file") : _("Open file"),
+                                      .accept = save ? _("Save") : _("Open"),
+                                      .filters = app ? corvane_interface_kapplication_get_filters(app) : nullptr,
+                                      .initial_name = name.get(),
+                                      .modal = true};
+    // The window, and with it the view and the row, stays until the answer.
+    corvane::shell::choose_file(window, choice, [keep = retain(window), view, row, chosen = std::move(chosen)](GFile* file, GError* error) {
+        if (view->disposed) return;
+        if (file) {
+            CString path(g_file_get_path(file));
+            gtk_editable_set_text(GTK_EDITABLE(row), path ? path.get() : "");
+            if (chosen) chosen();
+            return;
+        }
+        if (g_error_matches(error, CORVANE_INTERFACE_COMPAT_DIALOG_ERROR, CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_FAILED)) {
+            corvane_brennic_foundation_logging_service_error(nullptr, "Failed to save the file: %s", error->message);
+            CString text(g_strdup_printf(_("Failed to save the file: %s"), error->message));
+            auto alert = adopt(corvane_interface_compat_alert_dialog_new(text.get()));
+            corvane_interface_compat_alert_dialog_show(alert.get(), keep.get());
+        }
+    });
 }
 
 }  // namespace corvane::ui::script_run

@@ -115,7 +115,9 @@ TEST(ShellServices, ChooseFileStartsInDocumentsAndTellsADismissalAsCancelled) {
 
     struct Outcome { bool done = false; std::string path; GQuark domain = 0; int code = 0; };
     auto choose = [&](bool save, Outcome& out) {
-        shell::choose_file(nullptr, save, "Pick a database", "Use", G_LIST_MODEL(filters.get()), [&out](GFile* file, GError* error) {
+        shell::FileChoice choice{.kind = save ? shell::FileChoice::Kind::Save : shell::FileChoice::Kind::Open,
+                                 .title = "Pick a database", .accept = "Use", .filters = G_LIST_MODEL(filters.get())};
+        shell::choose_file(nullptr, choice, [&out](GFile* file, GError* error) {
             out.done = true;
             if (file) out.path = CString(g_file_get_path(file)).get();
             if (error) out.domain = error->domain, out.code = error->code;
