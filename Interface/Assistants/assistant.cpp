@@ -2,6 +2,7 @@
 
 #include <glib/gi18n-lib.h>
 #include "Common/ref.hpp"
+#include "Interface/Compat/carousel.hpp"
 
 typedef struct {
     GeeHashMap* options;
@@ -11,9 +12,6 @@ typedef struct {
     AdwCarousel* carousel;
     GtkWidget* button_back;
     GtkWidget* button_next;
-    // A page asked for before the carousel was first laid out, and the tick that waits for that.
-    guint pending_page;
-    guint pending_tick;
 } CorvaneInterfaceAssistantsAssistantPrivate;
 
 G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceAssistantsAssistant, corvane_interface_assistants_assistant, ADW_TYPE_WINDOW)
@@ -48,27 +46,9 @@ void notice(Self* self, gchar* text) {
     adw_toast_overlay_add_toast(p->toast_overlay, toast);
 }
 
-// The carousel knows where its pages lie only once it has been laid out: a scroll asked for between
-// the window's map and its first layout (a quick Next on a busy machine) would land on the first
-// page and stay there. Such a scroll waits for the first frame after the layout.
-gboolean pending_scroll_tick(GtkWidget* carousel, GdkFrameClock*, gpointer data) {
-    auto* p = priv(static_cast<Self*>(data));
-    if (gtk_widget_get_width(carousel) == 0) return G_SOURCE_CONTINUE;
-    p->pending_tick = 0;
-    if (p->pending_page < adw_carousel_get_n_pages(p->carousel))
-        adw_carousel_scroll_to(p->carousel, adw_carousel_get_nth_page(p->carousel, p->pending_page), TRUE);
-    return G_SOURCE_REMOVE;
-}
-
 void scroll_to_page(Self* self, guint index) {
     auto* p = priv(self);
-    GtkWidget* carousel = GTK_WIDGET(p->carousel);
-    if (gtk_widget_get_width(carousel) > 0 || !gtk_widget_get_mapped(carousel)) {
-        adw_carousel_scroll_to(p->carousel, adw_carousel_get_nth_page(p->carousel, index), TRUE);
-        return;
-    }
-    p->pending_page = index;
-    if (!p->pending_tick) p->pending_tick = gtk_widget_add_tick_callback(carousel, pending_scroll_tick, self, nullptr);
+    corvane_interface_compat_carousel_scroll_to(p->carousel, adw_carousel_get_nth_page(p->carousel, index), TRUE);
 }
 
 void button_next_clicked_handler(GtkButton*, Self* self) { corvane_interface_assistants_assistant_next(self); }
@@ -77,13 +57,6 @@ void button_back_clicked_handler(GtkButton*, Self* self) { corvane_interface_ass
 void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
     if (id == PROP_OPTIONS) g_value_set_object(value, priv(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(object))->options);
     else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
-}
-
-void dispose(GObject* object) {
-    auto* p = priv(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(object));
-    if (p->pending_tick && p->carousel) gtk_widget_remove_tick_callback(GTK_WIDGET(p->carousel), p->pending_tick);
-    p->pending_tick = 0;
-    G_OBJECT_CLASS(corvane_interface_assistants_assistant_parent_class)->dispose(object);
 }
 
 void finalize(GObject* object) {
@@ -99,7 +72,6 @@ void finalize(GObject* object) {
 static void corvane_interface_assistants_assistant_class_init(CorvaneInterfaceAssistantsAssistantClass* klass) {
     auto* oc = G_OBJECT_CLASS(klass);
     oc->get_property = get_property;
-    oc->dispose = dispose;
     oc->finalize = finalize;
     props[PROP_OPTIONS] = g_param_spec_object("options", nullptr, nullptr, GEE_TYPE_HASH_MAP, GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
     g_object_class_install_properties(oc, N_PROPS, props);
