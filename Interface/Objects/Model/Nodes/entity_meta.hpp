@@ -20,7 +20,7 @@
 
 #include "Brennic/Contracts/Serialization/ijson_serializer.hpp"
 #include "Brennic/Meta/meta_json.hpp"
-#include "Common/private.hpp"
+#include "Interface/Objects/Model/Nodes/node_property.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Objects/Model/Nodes/entity.hpp"
 #include "Interface/Objects/Model/serialization.hpp"
@@ -33,7 +33,10 @@ struct EntityMetaPrivate {
 };
 
 template <typename Traits>
-class EntityMeta {
+class EntityMeta : NodeProperty<EntityMeta<Traits>, Traits> {
+    using Base = NodeProperty<EntityMeta<Traits>, Traits>;
+    friend Base;
+
 public:
     using Meta = typename Traits::Meta;
 
@@ -43,44 +46,25 @@ public:
         auto& meta = Traits::data(node)->meta;
         if (meta.get() == value) return;
         meta = retain(value);
-        g_object_notify_by_pspec(node, pspec);
+        g_object_notify_by_pspec(node, Base::pspec);
     }
 
     // Sets the class's get_property, set_property and finalize, its save, load, load_document and
     // get_columns, and installs the "meta" property (of the meta's class).
     static void install(GObjectClass* object_class) {
-        parent_class = G_OBJECT_CLASS(g_type_class_peek_parent(object_class));
-        object_class->get_property = get_property;
-        object_class->set_property = set_property;
-        object_class->finalize = finalize;
         auto* node_class = CORVANE_INTERFACE_MODEL_NODE_CLASS(object_class);
         node_class->save = save;
         node_class->load = load;
         node_class->load_document = load_document;
         CORVANE_INTERFACE_MODEL_ENTITY_CLASS(object_class)->get_columns = get_columns;
-        pspec = g_param_spec_object("meta", nullptr, nullptr, Traits::meta_type(),
-                                    GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
-        g_object_class_install_property(object_class, 1, pspec);
+        Base::install(object_class,
+                      g_param_spec_object("meta", nullptr, nullptr, Traits::meta_type(),
+                                          GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY)));
     }
 
 private:
-    static inline GParamSpec* pspec = nullptr;
-    static inline GObjectClass* parent_class = nullptr;
-
-    static void get_property(GObject* object, guint id, GValue* value, GParamSpec* spec) {
-        if (id == 1) g_value_set_object(value, get(object));
-        else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
-    }
-
-    static void set_property(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
-        if (id == 1) set(object, static_cast<Meta*>(g_value_get_object(value)));
-        else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
-    }
-
-    static void finalize(GObject* object) {
-        priv_destroy(Traits::data(object));
-        parent_class->finalize(object);
-    }
+    static void read_value(GObject* node, GValue* value) { g_value_set_object(value, get(node)); }
+    static void write_value(GObject* node, const GValue* value) { set(node, static_cast<Meta*>(g_value_get_object(value))); }
 
     static GeeList* get_columns(CorvaneInterfaceModelEntity* entity) {
         Meta* meta = get(G_OBJECT(entity));
@@ -108,7 +92,7 @@ private:
             set(node, reinterpret_cast<Meta*>(read));
         } else if (meta) {
             meta.reset();
-            g_object_notify_by_pspec(node, pspec);
+            g_object_notify_by_pspec(node, Base::pspec);
         }
     }
 

@@ -11,7 +11,7 @@
 #include <glib-object.h>
 #include <string>
 
-#include "Common/private.hpp"
+#include "Interface/Objects/Model/Nodes/node_property.hpp"
 
 namespace corvane::model {
 
@@ -20,7 +20,10 @@ struct NodeTextPrivate {
 };
 
 template <typename Traits>
-class NodeText {
+class NodeText : NodeProperty<NodeText<Traits>, Traits> {
+    using Base = NodeProperty<NodeText<Traits>, Traits>;
+    friend Base;
+
 public:
     static const char* get(GObject* node) { return Traits::data(node)->text.c_str(); }
 
@@ -29,38 +32,19 @@ public:
         const char* v = value ? value : "";
         if (text == v) return;
         text = v;
-        g_object_notify_by_pspec(node, pspec);
+        g_object_notify_by_pspec(node, Base::pspec);
     }
 
     // Sets the class's get_property, set_property and finalize and installs the "text" property.
     static void install(GObjectClass* object_class) {
-        parent_class = G_OBJECT_CLASS(g_type_class_peek_parent(object_class));
-        object_class->get_property = get_property;
-        object_class->set_property = set_property;
-        object_class->finalize = finalize;
-        pspec = g_param_spec_string("text", nullptr, nullptr, "",
-                                    GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
-        g_object_class_install_property(object_class, 1, pspec);
+        Base::install(object_class, g_param_spec_string("text", nullptr, nullptr, "",
+                                                        GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS |
+                                                                    G_PARAM_EXPLICIT_NOTIFY)));
     }
 
 private:
-    static inline GParamSpec* pspec = nullptr;
-    static inline GObjectClass* parent_class = nullptr;
-
-    static void get_property(GObject* object, guint id, GValue* value, GParamSpec* spec) {
-        if (id == 1) g_value_set_string(value, get(object));
-        else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
-    }
-
-    static void set_property(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
-        if (id == 1) set(object, g_value_get_string(value));
-        else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
-    }
-
-    static void finalize(GObject* object) {
-        priv_destroy(Traits::data(object));
-        parent_class->finalize(object);
-    }
+    static void read_value(GObject* node, GValue* value) { g_value_set_string(value, get(node)); }
+    static void write_value(GObject* node, const GValue* value) { set(node, g_value_get_string(value)); }
 };
 
 }  // namespace corvane::model
