@@ -1,0 +1,11 @@
+#pragma once
+
+#include "Interface/Shell/app_constant_type.hpp"
+
+G_BEGIN_DECLS
+
+// Holder of named constants of the application; no instance is ever needed.
+#define CORVANE_INTERFACE_TYPE_APP_CURSORS (corvane_interface_app_cursors_get_type())
+CORVANE_DECLARE_APP_CONSTANT_TYPE(AppCursors, app_cursors)
+
+G_END_DECLS

@@ -1,0 +1,1413 @@
+#include "Interface/Shell/workspace.hpp"
+
+#include <glib/gi18n-lib.h>
+#include <glib/gstdio.h>
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+#include "Brennic/Contracts/Database/iconnection.hpp"
+#include "Brennic/Meta/meta_object.hpp"
+#include "Common/log.hpp"
+#include "Common/main_loop.hpp"
+#include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Compat/panel_frame.hpp"
+#include "Interface/Contracts/data_view.hpp"
+#include "Interface/Contracts/irepository.hpp"
+#include "Interface/Repository/repository_pane.hpp"
+#include "Interface/Contracts/iwork_panel.hpp"
+#include "Interface/Contracts/text_view.hpp"
+#include "Interface/Contracts/workspace_layout.hpp"
+#include "Interface/Helpers/folder_helper.hpp"
+#include "Interface/Objects/Explorer/explorer_view.hpp"
+#include "Interface/Objects/worksheet.hpp"
+#include "Interface/Panes/context_pane.hpp"
+#include "Interface/Panes/file_pane.hpp"
+#include "Interface/Panes/snippet_pane.hpp"
+#include "Interface/Starter/starter_view.hpp"
+#include "Interface/Widgets/toolbar.hpp"
+#include "Interface/Shell/kapplication.hpp"
+#include "Interface/Shell/shell_services.hpp"
+#include "Interface/Shell/workspace_save_delegate.hpp"
+#include "Interface/Shell/workspace_services.hpp"
+#include "Providers/Contracts/profile_file.hpp"
+
+using corvane::Ref;
+namespace services = corvane::workspace;
+
+struct CorvaneInterfaceWorkspacePrivate {
+    GtkStack* stack = nullptr;
+    CorvaneInterfaceStarterStarterView* view_starter = nullptr;
+    GtkWidget* toolbar = nullptr;
+    GtkWidget* button_object_new = nullptr;
+    PanelToggleButton* dock_start = nullptr;
+    PanelToggleButton* dock_right = nullptr;
+    GtkLabel* client_message = nullptr;
+    GtkMenuButton* editor_language = nullptr;
+    GtkLabel* editor_language_label = nullptr;
+    GtkMenuButton* editor_encoding = nullptr;
+    GtkLabel* editor_encoding_label = nullptr;
+    GtkMenuButton* editor_line_ending = nullptr;
+    GtkLabel* editor_line_ending_label = nullptr;
+    GtkToggleButton* editor_word_wrap = nullptr;
+    GtkMenuButton* editor_indentation = nullptr;
+    GtkLabel* editor_indentation_label = nullptr;
+    GtkMenuButton* editor_position = nullptr;
+    GtkLabel* editor_position_label = nullptr;
+    GtkEntry* editor_position_entry = nullptr;
+    GMenuModel* menu_page = nullptr;       // template objects
+    GMenuModel* menu_transform = nullptr;
+    Ref<GMenu> menu_encoding;
+    Ref<GMenu> menu_language;
+
+    guint status_timer = 0;
+    guint file_timer = 0;
+    std::string icon;
+    Ref<GObject> connection;
+    std::string folder;  // the connection's folder, once filled
+    AdwTabView* tab_view = nullptr;  // not owned
+    AdwTabPage* tab_page = nullptr;  // not owned
+    std::vector<Ref<GtkWidget>> worksheets;  // built pages, oldest first
+    bool closing = false;
+    // The user answered "Don't save": the layout keeps no copy of unsaved work.
+    bool discard = false;
+};
+
+namespace {
+enum { PROP_0, PROP_ICON, PROP_TITLE, PROP_IS_WORK_VIEW, PROP_STARTER, PROP_EXPLORER, PROP_WORKSHEET, PROP_REPOSITORY,
+       PROP_CONNECTION, N_PROPS };
+constexpr guint kStatusInterval = 500;
+constexpr guint kFilePaneDelay = 5000;
+constexpr const char* kClosedHandlerKey = "corvane-workspace-page-closed";
+}  // namespace
+
+static void iworkspace_init(CorvaneInterfaceContractsIdeIWorkspaceInterface* iface);
+
+G_DEFINE_TYPE_WITH_CODE(CorvaneInterfaceWorkspace, corvane_interface_workspace, ADW_TYPE_BIN,
+                        G_ADD_PRIVATE(CorvaneInterfaceWorkspace)
+                        G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_IDE_IWORKSPACE, iworkspace_init))
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceWorkspace, corvane_interface_workspace)
+
+namespace {
+
+using Self = CorvaneInterfaceContractsIdeIWorkspace;
+CorvaneInterfaceWorkspace* W(gpointer s) { return CORVANE_INTERFACE_WORKSPACE(s); }
+CorvaneInterfaceContractsIdeIWorksheet* sheet_of(gpointer w) { return CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(w); }
+CorvaneBrennicContractsDatabaseIConnection* conn_of(GObject* o) { return CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(o); }
+
+// --- Settings of the general group, read by property name.
+
+bool read_general(const char* key, GType type, GValue* out) {
+    GObject* group = corvane::shell::general_settings();
+    GParamSpec* spec = group ? g_object_class_find_property(G_OBJECT_GET_CLASS(group), key) : nullptr;
+    if (!spec) return false;
+    corvane::Value v;
+    g_value_init(&v, spec->value_type);
+    g_object_get_property(group, key, &v);
+    g_value_init(out, type);
+    return g_value_transform(&v, out);
+}
+gint64 general_int(const char* key, gint64 fallback) {
+    corvane::Value v;
+    return read_general(key, G_TYPE_INT64, &v) ? g_value_get_int64(&v) : fallback;
+}
+
+// --- The connection and its folders.
+
+CorvaneProvidersContractsServer* server_of(CorvaneInterfaceWorkspace* self) {
+    auto* p = priv(self);
+    if (!p->connection) return nullptr;
+    return corvane_brennic_contracts_database_iconnection_get_server(conn_of(p->connection.get()));
+}
+
+// The saved profile behind a connection's own copy, when the copy names it.
+CorvaneProvidersContractsServer* saved_profile(CorvaneProvidersContractsServer* server) {
+    if (!server) return nullptr;
+    auto* saved = static_cast<GObject*>(g_object_get_data(G_OBJECT(server), "SERVER"));
+    return CORVANE_PROVIDERS_CONTRACTS_IS_SERVER(saved) ? CORVANE_PROVIDERS_CONTRACTS_SERVER(saved) : server;
+}
+
+const char* document_of(CorvaneInterfaceWorkspace* self) {
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(self));
+    GtkApplication* owner = GTK_IS_WINDOW(root) ? gtk_window_get_application(GTK_WINDOW(root)) : nullptr;
+    auto* app = CORVANE_INTERFACE_IS_KAPPLICATION(owner) ? CORVANE_INTERFACE_KAPPLICATION(owner)
+                                                          : corvane_interface_kapplication_get_singleton();
+    return app ? corvane_interface_kapplication_get_document(app) : nullptr;
+}
+
+std::string join(const std::string& a, const std::string& b) {
+    corvane::CString path(g_build_filename(a.c_str(), b.c_str(), nullptr));
+    return path.get();
+}
+
+std::string real_path(const std::string& path) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    std::string out = resolved ? resolved : "";
+    free(resolved);
+    return out;
+}
+
+// Whether `path` names a file inside `folder` (after following links).
+bool inside_folder(const std::string& path, const std::string& folder) {
+    std::string file = real_path(path);
+    std::string base = real_path(folder);
+    if (file.empty() || base.empty() || !g_file_test(file.c_str(), G_FILE_TEST_IS_REGULAR)) return false;
+    return file.size() > base.size() + 1 && file.compare(0, base.size(), base) == 0 && file[base.size()] == '/';
+}
+
+// --- Vendor and tool buttons of the toolbar.
+
+struct VendorButton { const char* icon; const char* label; const char* action; const char* target; const char* tooltip; };
+struct ToolButton { const char* kind; const char* icon; const char* label; const char* action; const char* target; const char* tooltip; };
+
+const VendorButton kSchema = {"corvane-object-schema", N_("Schema"), "explorer.schema", "", N_("Data schema")};
+const VendorButton kTable = {"corvane-object-table", N_("Table"), "explorer.table", "", N_("Data table")};
+const VendorButton kView = {"corvane-object-view", N_("View"), "explorer.view", "", N_("Data view")};
+const VendorButton kMaterialized = {"corvane-object-materialized", N_("materialized"), "explorer.materialized", "", N_("Materialized view")};
+const VendorButton kRoutine = {"corvane-object-routine", N_("Routine"), "explorer.routine", "", N_("Function and Procedure")};
+const VendorButton kUser = {"corvane-object-user", N_("User"), "explorer.user", "database", N_("Database users")};
+const VendorButton kRole = {"corvane-object-role", N_("Role"), "explorer.role", "server", N_("Database roles")};
+const VendorButton kIndex = {"corvane-object-index", N_("Index"), "explorer.index", "", N_("Data index")};
+const VendorButton kTrigger = {"corvane-object-trigger", N_("Trigger"), "explorer.trigger", "", N_("Data trigger")};
+const VendorButton kSynonym = {"corvane-object-synonym", N_("Synonym"), "explorer.synonym", "", N_("Database synonym")};
+const VendorButton kSqlServerUser = {"corvane-object-user", N_("User"), "explorer.user", "database", N_("Database user")};
+const VendorButton kSqlServerRole = {"corvane-object-role", N_("Role"), "explorer.role", "database", N_("Database role")};
+
+const std::map<std::string, std::vector<VendorButton>>& vendor_buttons() {
+    static const std::map<std::string, std::vector<VendorButton>> table = {
+        {"PostgreSQL", {kSchema, kTable, kView, kMaterialized, kRoutine, kUser, kRole}},
+        {"ODBC", {kSchema, kTable, kView, kRoutine, kIndex}},
+        {"SQLite", {kSchema, kTable, kView, kIndex, kTrigger}},
+        {"MySQL", {kTable, kView, kRoutine, kUser, kRole}},
+        {"MariaDB", {kTable, kView, kRoutine, kUser, kRole}},
+        {"SQLServer", {kSchema, kTable, kView, kRoutine, kSqlServerUser, kSqlServerRole, kSynonym}},
+    };
+    return table;
+}
+
+const std::vector<ToolButton>& tool_buttons() {
+    static const std::vector<ToolButton> table = {
+        {"button", "corvane-feature-dump", N_("Dumper"), "tools.dumper", "", N_("Dump and transform to local file")},
+        {"button", "corvane-feature-export", N_("Export"), "tools.export", "", N_("Export data to local file")},
+        {"button", "corvane-feature-import", N_("Import"), "tools.import", "", N_("Import data into database")},
+        {"button", "corvane-feature-document", N_("Document"), "tools.document", "", N_("Generate schema document")},
+        {"split", "corvane-feature-transfer", N_("Transfer"), "tools.transfer", "", N_("Data transfer")},
+        {"button", "corvane-file-model", N_("Model"), "tools.diagram", "", N_("Entity relationship diagram")},
+        {"button", "corvane-feature-history", N_("History logs"), "tools.history", "", N_("History logs")},
+    };
+    return table;
+}
+
+void dress_button(GtkWidget* button, const char* action, const char* target, const char* tooltip) {
+    gtk_actionable_set_action_name(GTK_ACTIONABLE(button), action);
+    if (target && *target) gtk_actionable_set_action_target_value(GTK_ACTIONABLE(button), g_variant_new_string(target));
+    gtk_widget_set_tooltip_text(button, _(tooltip));
+    gtk_widget_add_css_class(button, "flat");
+}
+
+void append_toolbar(CorvaneInterfaceWorkspace* self, GtkWidget* widget) {
+    gtk_box_append(GTK_BOX(priv(self)->toolbar), widget);
+}
+
+void fill_toolbar(CorvaneInterfaceWorkspace* self, const char* provider) {
+    auto* p = priv(self);
+    auto found = vendor_buttons().find(provider);
+    GtkToggleButton* leader = nullptr;
+    if (found != vendor_buttons().end()) {
+        for (const auto& row : found->second) {
+            GtkWidget* button = gtk_toggle_button_new();
+            if (leader) gtk_toggle_button_set_group(GTK_TOGGLE_BUTTON(button), leader);
+            else leader = GTK_TOGGLE_BUTTON(button);
+            gtk_button_set_child(GTK_BUTTON(button), services::button_content(row.icon, _(row.label)));
+            dress_button(button, row.action, row.target, row.tooltip);
+            append_toolbar(self, button);
+        }
+    }
+    Ref<GtkBuilder> builder = corvane::adopt(gtk_builder_new());
+    corvane::Error error;
+    if (!gtk_builder_add_from_resource(builder.get(), "/org/gnome/Corvane/gtk/workspace_menus.ui", error.out())) {
+        corvane::CString text(g_strdup_printf(_("Failed to load database menu: %s"), error ? error->message : ""));
+        services::show_error(GTK_WIDGET(self), text.get(), "");
+    } else {
+        corvane::CString lower(g_ascii_strdown(provider, -1));
+        std::string name = std::string("menu_") + lower.get();
+        GObject* menu = gtk_builder_get_object(builder.get(), name.c_str());
+        if (G_IS_MENU_MODEL(menu)) {
+            GtkWidget* button = gtk_menu_button_new();
+            gtk_menu_button_set_child(GTK_MENU_BUTTON(button), services::button_content("corvane-object-others", _("Others")));
+            gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(button), G_MENU_MODEL(menu));
+            gtk_menu_button_set_always_show_arrow(GTK_MENU_BUTTON(button), TRUE);
+            gtk_widget_add_css_class(button, "flat");
+            append_toolbar(self, button);
+        }
+    }
+    append_toolbar(self, gtk_separator_new(GTK_ORIENTATION_VERTICAL));
+    for (const auto& row : tool_buttons()) {
+        GtkWidget* button;
+        if (g_strcmp0(row.kind, "button") == 0) {
+            button = gtk_button_new();
+            gtk_button_set_child(GTK_BUTTON(button), services::button_content(row.icon, _(row.label)));
+        } else {
+            button = adw_split_button_new();
+            adw_split_button_set_child(ADW_SPLIT_BUTTON(button), services::button_content(row.icon, _(row.label)));
+            adw_split_button_set_menu_model(ADW_SPLIT_BUTTON(button), p->menu_transform);
+        }
+        dress_button(button, row.action, row.target, row.tooltip);
+        append_toolbar(self, button);
+    }
+    GtkWidget* spacer = gtk_label_new(nullptr);
+    gtk_widget_set_hexpand(spacer, TRUE);
+    gtk_widget_add_css_class(spacer, "empty");
+    append_toolbar(self, spacer);
+    // The new buttons take the look the template's buttons have now.
+    auto* toolbar = CORVANE_INTERFACE_WIDGETS_TOOLBAR(p->toolbar);
+    corvane_interface_widgets_toolbar_set_size(toolbar, corvane_interface_widgets_toolbar_get_size(toolbar));
+    corvane_interface_widgets_toolbar_set_style(toolbar, corvane_interface_widgets_toolbar_get_style(toolbar));
+}
+
+// --- Frames and pages.
+
+PanelFrame* recent_frame(CorvaneInterfaceWorkspace* self) {
+    return self->grid ? panel_grid_get_most_recent_frame(self->grid) : nullptr;
+}
+
+PanelWidget* visible_page(CorvaneInterfaceWorkspace* self) {
+    PanelFrame* frame = recent_frame(self);
+    return frame ? panel_frame_get_visible_child(frame) : nullptr;
+}
+
+void for_each_frame(CorvaneInterfaceWorkspace* self, const std::function<void(PanelFrame*)>& fn) {
+    if (!self->grid) return;
+    panel_grid_foreach_frame(self->grid, [](PanelFrame* frame, gpointer data) {
+        (*static_cast<const std::function<void(PanelFrame*)>*>(data))(frame);
+    }, const_cast<std::function<void(PanelFrame*)>*>(&fn));
+}
+
+void remove_from_list(CorvaneInterfaceWorkspace* self, GtkWidget* page) {
+    std::erase_if(priv(self)->worksheets, [page](const Ref<GtkWidget>& w) { return w.get() == page; });
+}
+
+// The object tree's selected database object: true with its names, false when nothing is selected;
+// `is_object` tells whether the selected row holds a database object.
+bool selected_object(CorvaneInterfaceWorkspace* self, bool& is_object, std::string& database, std::string& schema,
+                     std::string& name) {
+    is_object = false;
+    GtkWidget* pane = self->pane_repository;
+    if (!CORVANE_INTERFACE_CONTRACTS_IS_IDE_IREPOSITORY(pane)) return false;
+    GtkTreeListRow* row = nullptr;
+    if (!corvane_interface_contracts_ide_irepository_tree_list_selected(CORVANE_INTERFACE_CONTRACTS_IDE_IREPOSITORY(pane), &row))
+        return false;
+    auto* item = row ? static_cast<GObject*>(gtk_tree_list_row_get_item(row)) : nullptr;
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_OBJECT(item)) {
+        auto* meta = CORVANE_BRENNIC_META_MODEL_META_OBJECT(item);
+        is_object = true;
+        database = corvane::str_or(corvane_brennic_meta_model_meta_object_get_database(meta));
+        schema = corvane::str_or(corvane_brennic_meta_model_meta_object_get_schema(meta));
+        name = corvane::str_or(corvane_brennic_meta_model_meta_object_get_name(meta));
+    }
+    if (item) g_object_unref(item);
+    return true;
+}
+
+// Binds an object list page to the connection and the tree's selection (or the profile's initial
+// database when nothing is selected); a selected row that is no database object changes nothing.
+void initialize_explorer(CorvaneInterfaceWorkspace* self, GtkWidget* explorer) {
+    auto* p = priv(self);
+    if (!p->connection || !services::is_page(explorer, services::kExplorerView)) return;
+    bool is_object = false;
+    std::string database, schema, name;
+    if (selected_object(self, is_object, database, schema, name)) {
+        if (is_object)
+            corvane_interface_contracts_ide_iworksheet_initialize(sheet_of(explorer), p->connection.get(), database.c_str(),
+                                                                  schema.c_str(), name.c_str(), "");
+        return;
+    }
+    auto* server = server_of(self);
+    const char* initial = server ? corvane_providers_contracts_server_get_initial(server) : nullptr;
+    corvane_interface_contracts_ide_iworksheet_initialize(sheet_of(explorer), p->connection.get(), corvane::str_or(initial),
+                                                          "", "", "");
+}
+
+void frame_visible_child_handler(PanelFrame* frame, GParamSpec*, gpointer data) {
+    auto* self = W(data);
+    PanelWidget* child = panel_frame_get_visible_child(frame);
+    if (child && services::is_page(child, services::kQueryView)) {
+        panel_frame_set_visible_child(self->frame_right, self->widget_snippet);
+        panel_dock_set_reveal_end(self->dock, TRUE);
+    } else if (child && services::is_page(child, services::kModelView)) {
+        services::inspector_bind(self->pane_inspector, services::model_diagram(G_OBJECT(child)));
+        panel_frame_set_visible_child(self->frame_right, self->widget_inspector);
+        panel_dock_set_reveal_end(self->dock, TRUE);
+    } else {
+        panel_dock_set_reveal_end(self->dock, FALSE);
+    }
+}
+
+void frame_page_closed_handler(PanelFrame*, PanelWidget* widget, gpointer data) {
+    auto* self = W(data);
+    if (!CORVANE_INTERFACE_CONTRACTS_IS_IDE_IWORKSHEET(widget)) return;
+    if (CORVANE_INTERFACE_OBJECTS_IS_WORKSHEET(widget)) corvane_interface_objects_worksheet_closing(CORVANE_INTERFACE_OBJECTS_WORKSHEET(widget));
+    if (services::is_page(widget, services::kModelView))
+        services::inspector_unbind(self->pane_inspector, services::model_diagram(G_OBJECT(widget)));
+    remove_from_list(self, GTK_WIDGET(widget));
+}
+
+PanelFrame* grid_create_frame_handler(PanelGrid*, gpointer data) {
+    auto* self = W(data);
+    GtkWidget* explorer = services::new_explorer_view();
+    PanelFrame* frame = PANEL_FRAME(panel_frame_new());
+    GtkWidget* header = panel_frame_tab_bar_new();
+    panel_frame_tab_bar_set_expand_tabs(PANEL_FRAME_TAB_BAR(header), FALSE);
+    panel_frame_set_header(frame, PANEL_FRAME_HEADER(header));
+    if (PANEL_IS_WIDGET(explorer)) {
+        panel_widget_set_needs_attention(PANEL_WIDGET(explorer), TRUE);
+        initialize_explorer(self, explorer);
+        panel_frame_add(frame, PANEL_WIDGET(explorer));
+        corvane_interface_compat_panel_frame_set_child_pinned(frame, PANEL_WIDGET(explorer), TRUE);
+    }
+    g_signal_connect(frame, "notify::visible-child", G_CALLBACK(frame_visible_child_handler), self);
+    gulong id = corvane_interface_compat_panel_frame_connect_page_closed(frame, frame_page_closed_handler, self);
+    g_object_set_data(G_OBJECT(frame), kClosedHandlerKey, GUINT_TO_POINTER(id));
+    return frame;
+}
+
+void page_changed_handler(CorvaneInterfaceContractsIdeIWorksheet* sheet, gpointer) {
+    GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(sheet));
+    if (PANEL_IS_WIDGET(parent)) panel_widget_set_modified(PANEL_WIDGET(parent), TRUE);
+}
+
+void delegate_discard_handler(PanelSaveDelegate* delegate, gpointer) {
+    if (PanelWidget* page = corvane_interface_workspace_save_delegate_get_widget(CORVANE_INTERFACE_WORKSPACE_SAVE_DELEGATE(delegate)))
+        panel_widget_force_close(page);
+}
+
+// Takes every page out of the frames, so that none is left in the dock when it goes away (the dock
+// does not release the pages it still holds).
+void undock_pages(CorvaneInterfaceWorkspace* self) {
+    std::vector<PanelFrame*> frames;
+    for_each_frame(self, [&](PanelFrame* frame) { frames.push_back(frame); });
+    for (PanelFrame* frame : frames) {
+        g_signal_handlers_disconnect_by_data(frame, self);
+        gulong id = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(frame), kClosedHandlerKey));
+        if (id) corvane_interface_compat_panel_frame_disconnect_page_closed(frame, id);
+        g_object_set_data(G_OBJECT(frame), kClosedHandlerKey, nullptr);
+    }
+    if (self->frame_left) frames.push_back(self->frame_left);
+    if (self->frame_right) frames.push_back(self->frame_right);
+    for (PanelFrame* frame : frames) {
+        std::vector<Ref<PanelWidget>> pages;
+        for (guint i = 0, n = panel_frame_get_n_pages(frame); i < n; i++)
+            if (PanelWidget* page = panel_frame_get_page(frame, i)) pages.push_back(corvane::retain(page));
+        for (auto& page : pages) {
+            // A pinned page would stay, and a modified one would ask to be saved.
+            corvane_interface_compat_panel_frame_set_child_pinned(frame, page.get(), FALSE);
+            panel_widget_set_save_delegate(page.get(), nullptr);
+            panel_frame_remove(frame, page.get());
+        }
+    }
+}
+
+// --- Status bar.
+
+GtkWidget* editor_of(GtkWidget* page) { return page ? services::page_code_view(page) : nullptr; }
+
+void status_refresh(CorvaneInterfaceWorkspace* self) {
+    auto* p = priv(self);
+    GtkWidget* page = GTK_WIDGET(visible_page(self));
+    GtkWidget* editor = editor_of(page);
+    bool show = editor != nullptr;
+    for (GtkWidget* control : {GTK_WIDGET(p->editor_language), GTK_WIDGET(p->editor_encoding),
+                               GTK_WIDGET(p->editor_line_ending), GTK_WIDGET(p->editor_word_wrap),
+                               GTK_WIDGET(p->editor_indentation), GTK_WIDGET(p->editor_position)})
+        gtk_widget_set_visible(control, show);
+    if (page && CORVANE_INTERFACE_CONTRACTS_IS_IDE_IWORKSHEET(page))
+        gtk_label_set_text(p->client_message, corvane::str_or(corvane_interface_contracts_ide_iworksheet_get_message(sheet_of(page))));
+    GtkSourceView* view = editor ? services::code_view_source(editor) : nullptr;
+    if (!view) return;
+    corvane_interface_workspace_update_position_label(self, sheet_of(page));
+    corvane_interface_workspace_update_indent_label(self, sheet_of(page));
+    gtk_toggle_button_set_active(p->editor_word_wrap, gtk_text_view_get_wrap_mode(GTK_TEXT_VIEW(view)) != GTK_WRAP_NONE);
+    int ending = services::code_view_line_ending(editor);
+    gtk_label_set_text(p->editor_line_ending_label, ending == 0 ? "LF" : ending == 1 ? "CR" : "CRLF");
+    const GtkSourceEncoding* encoding = services::code_view_encoding(editor);
+    gtk_label_set_text(p->editor_encoding_label, encoding ? gtk_source_encoding_get_charset(encoding) : "");
+    gtk_label_set_text(p->editor_language_label, corvane::str_or(services::code_view_language(editor)));
+    bool spaces = gtk_source_view_get_insert_spaces_instead_of_tabs(view) && gtk_source_view_get_indent_on_tab(view);
+    services::update_action_state("workspace", "auto-indent", g_variant_new_boolean(gtk_source_view_get_auto_indent(view)));
+    services::update_action_state("workspace", "indent-style", g_variant_new_string(spaces ? "space" : "tab"));
+    services::update_action_state("workspace", "indent-width", g_variant_new_int32(gtk_source_view_get_indent_width(view)));
+    services::update_action_state("workspace", "tabkey-width", g_variant_new_int32(int(gtk_source_view_get_tab_width(view))));
+}
+
+void editor_word_wrap_toggled_handler(GtkToggleButton* button, gpointer data) {
+    GtkWidget* editor = editor_of(GTK_WIDGET(visible_page(W(data))));
+    GtkSourceView* view = editor ? services::code_view_source(editor) : nullptr;
+    if (!view) {
+        g_critical("%s:%d: the visible page has no SQL editor", CORVANE_FILE_NAME, __LINE__);
+        return;
+    }
+    gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), gtk_toggle_button_get_active(button) ? GTK_WRAP_WORD_CHAR : GTK_WRAP_NONE);
+}
+
+void go_to(CorvaneInterfaceWorkspace* self) {
+    GtkWidget* editor = editor_of(GTK_WIDGET(visible_page(self)));
+    if (!editor) {
+        g_critical("%s:%d: the visible page has no SQL editor", CORVANE_FILE_NAME, __LINE__);
+        return;
+    }
+    corvane::CString text(g_strdup(gtk_editable_get_text(GTK_EDITABLE(priv(self)->editor_position_entry))));
+    // "Line:Column" as the status bar shows it, the column counted from 1; the editor's position
+    // counts it from 0.
+    std::string position = g_strstrip(text.get());
+    if (size_t colon = position.find(':'); colon != std::string::npos) {
+        std::string column = position.substr(colon + 1);
+        if (!column.empty() && column.find_first_not_of("0123456789") == std::string::npos) {
+            guint64 n = g_ascii_strtoull(column.c_str(), nullptr, 10);
+            position = position.substr(0, colon + 1) + std::to_string(n > 0 ? n - 1 : 0);
+        }
+    }
+    services::code_view_set_position(editor, position.c_str());
+}
+void editor_goto_changed_handler(GtkEditable*, gpointer data) { go_to(W(data)); }
+void editor_goto_clicked_handler(GtkButton*, gpointer data) { go_to(W(data)); }
+
+GMenuItem* check_item(const char* label, const char* action, const char* target) {
+    GMenuItem* item = g_menu_item_new(label, nullptr);
+    g_menu_item_set_action_and_target_value(item, action, g_variant_new_string(target));
+    g_menu_item_set_attribute(item, "role", "s", "check");
+    return item;
+}
+
+GMenu* build_encoding_menu() {
+    GSList* all = gtk_source_encoding_get_all();
+    std::vector<const GtkSourceEncoding*> encodings;
+    for (GSList* l = all; l; l = l->next) encodings.push_back(static_cast<const GtkSourceEncoding*>(l->data));
+    g_slist_free(all);
+    std::stable_sort(encodings.begin(), encodings.end(), [](const GtkSourceEncoding* a, const GtkSourceEncoding* b) {
+        return g_strcmp0(gtk_source_encoding_get_name(a), gtk_source_encoding_get_name(b)) < 0;
+    });
+    static const char* const common[] = {"UTF-16BE", "UTF-16LE", "GB18030", "GBK", "GB2312"};
+    auto first = corvane::adopt(g_menu_new());
+    auto second = corvane::adopt(g_menu_new());
+    std::map<std::string, Ref<GMenu>> by_name;
+    for (const GtkSourceEncoding* e : encodings) {
+        const char* charset = gtk_source_encoding_get_charset(e);
+        const char* name = corvane::str_or(gtk_source_encoding_get_name(e));
+        corvane::CString label(g_strdup_printf("%s (%s)", name, charset));
+        auto item = corvane::adopt(check_item(label.get(), "workspace.encoding", charset));
+        corvane::CString upper(g_ascii_strup(charset, -1));
+        if (g_ascii_strcasecmp(charset, "UTF-8") == 0) {
+            g_menu_append_item(first.get(), item.get());
+        } else if (std::find_if(std::begin(common), std::end(common), [&](const char* c) { return g_strcmp0(c, upper.get()) == 0; }) != std::end(common)) {
+            g_menu_append_item(second.get(), item.get());
+        } else {
+            auto& sub = by_name[name];
+            if (!sub) sub = corvane::adopt(g_menu_new());
+            g_menu_append_item(sub.get(), item.get());
+        }
+    }
+    auto more = corvane::adopt(g_menu_new());
+    for (auto& [name, sub] : by_name) g_menu_append_submenu(more.get(), name.c_str(), G_MENU_MODEL(sub.get()));
+    auto last = corvane::adopt(g_menu_new());
+    g_menu_append_submenu(last.get(), _("More encoding"), G_MENU_MODEL(more.get()));
+    GMenu* menu = g_menu_new();
+    g_menu_append_section(menu, _("Text encoding"), G_MENU_MODEL(first.get()));
+    g_menu_append_section(menu, nullptr, G_MENU_MODEL(second.get()));
+    g_menu_append_section(menu, nullptr, G_MENU_MODEL(last.get()));
+    return menu;
+}
+
+GMenu* build_language_menu() {
+    GtkSourceLanguageManager* manager = gtk_source_language_manager_get_default();
+    static const char* const common[] = {"XML", "HTML", "JSON", "YAML", "MARKDOWN"};
+    auto first = corvane::adopt(g_menu_new());
+    auto second = corvane::adopt(g_menu_new());
+    std::vector<std::pair<std::string, Ref<GMenu>>> by_section;  // in the order sections first appear
+    const gchar* const* ids = gtk_source_language_manager_get_language_ids(manager);
+    for (const gchar* const* id = ids; id && *id; id++) {
+        GtkSourceLanguage* language = gtk_source_language_manager_get_language(manager, *id);
+        if (!language || gtk_source_language_get_hidden(language)) continue;
+        auto item = corvane::adopt(check_item(gtk_source_language_get_name(language), "workspace.language", *id));
+        corvane::CString upper(g_ascii_strup(*id, -1));
+        if (g_ascii_strcasecmp(*id, "SQL") == 0) {
+            g_menu_append_item(first.get(), item.get());
+        } else if (std::find_if(std::begin(common), std::end(common), [&](const char* c) { return g_strcmp0(c, upper.get()) == 0; }) != std::end(common)) {
+            g_menu_append_item(second.get(), item.get());
+        } else {
+            std::string section = corvane::str_or(gtk_source_language_get_section(language));
+            auto it = std::find_if(by_section.begin(), by_section.end(), [&](const auto& s) { return s.first == section; });
+            if (it == by_section.end()) it = by_section.insert(by_section.end(), {section, corvane::adopt(g_menu_new())});
+            g_menu_append_item(it->second.get(), item.get());
+        }
+    }
+    auto more = corvane::adopt(g_menu_new());
+    for (auto& [section, sub] : by_section) g_menu_append_submenu(more.get(), section.c_str(), G_MENU_MODEL(sub.get()));
+    auto last = corvane::adopt(g_menu_new());
+    g_menu_append_submenu(last.get(), _("More language"), G_MENU_MODEL(more.get()));
+    GMenu* menu = g_menu_new();
+    g_menu_append_section(menu, _("Highlight language"), G_MENU_MODEL(first.get()));
+    g_menu_append_section(menu, nullptr, G_MENU_MODEL(second.get()));
+    g_menu_append_section(menu, nullptr, G_MENU_MODEL(last.get()));
+    return menu;
+}
+
+// --- Asynchronous steps in order.
+
+// Runs `step(i, next)` for i = 0 .. n-1, each step calling `next` when done, then `done`.
+void run_steps(size_t n, std::function<void(size_t, std::function<void()>)> step, std::function<void()> done) {
+    struct Chain {
+        size_t n = 0, index = 0;
+        std::function<void(size_t, std::function<void()>)> step;
+        std::function<void()> done;
+        static void next(std::shared_ptr<Chain> c) {
+            if (c->index >= c->n) { c->done(); return; }
+            size_t i = c->index++;
+            c->step(i, [c] { next(c); });
+        }
+    };
+    auto chain = std::make_shared<Chain>();
+    chain->n = n;
+    chain->step = std::move(step);
+    chain->done = std::move(done);
+    Chain::next(chain);
+}
+
+void complete_int(gpointer source, GAsyncReadyCallback callback, gpointer user_data, gssize value) {
+    GTask* task = g_task_new(source, nullptr, callback, user_data);
+    g_task_return_int(task, value);
+    g_object_unref(task);
+}
+
+// Saves the modified pages, oldest first, and stops at the first that is not saved: `then` gets
+// whether every one of them is saved.
+void save_all(CorvaneInterfaceWorkspace* self, std::function<void(bool)> then) {
+    services::save_pages(priv(self)->worksheets, std::move(then));
+}
+
+// --- Layout.
+
+void write_layout(CorvaneInterfaceWorkspace* self, std::function<void()> then) {
+    auto* p = priv(self);
+    if (p->folder.empty()) { then(); return; }
+    auto keep = corvane::retain(self);
+    auto pages = std::make_shared<std::vector<Ref<GtkWidget>>>(p->worksheets);
+    auto layout = corvane::adopt(corvane_interface_contracts_workspace_layout_new());
+    std::string autosave = join(p->folder, "AutoSave");
+    corvane::dravon::make_private_folder(autosave.c_str(), nullptr);
+    const bool discard = p->discard;
+    run_steps(pages->size(), [pages, layout, autosave, discard](size_t i, std::function<void()> next) {
+        GtkWidget* page = (*pages)[i].get();
+        auto* sheet = sheet_of(page);
+        Ref<CorvaneInterfaceContractsWorkView> record;
+        auto finish = [page, sheet, layout, next](Ref<CorvaneInterfaceContractsWorkView> record) {
+            if (record) {
+                auto* r = record.get();
+                corvane_interface_contracts_work_view_set_view(r, G_OBJECT_TYPE_NAME(page));
+                corvane_interface_contracts_work_view_set_icon(r, panel_widget_get_icon_name(PANEL_WIDGET(page)));
+                corvane_interface_contracts_work_view_set_title(r, panel_widget_get_title(PANEL_WIDGET(page)));
+                corvane_interface_contracts_work_view_set_database(r, corvane_interface_contracts_ide_iworksheet_get_database(sheet));
+                corvane_interface_contracts_work_view_set_schema(r, corvane_interface_contracts_ide_iworksheet_get_schema(sheet));
+                corvane_interface_contracts_work_view_set_extend(r, corvane_interface_contracts_ide_iworksheet_get_extend(sheet));
+                GeeArrayList* views = corvane_interface_contracts_workspace_layout_get_views(layout.get());
+                gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(views), r);
+            }
+            next();
+        };
+        bool dirty = corvane_interface_contracts_ide_iworksheet_get_dirty(sheet);
+        auto backed_up = [finish, dirty, discard](Ref<CorvaneInterfaceContractsWorkView> record, GtkWidget* page,
+                                                  const std::string& folder) {
+            if (!services::is_recoverable(page)) { finish(record); return; }
+            if (discard && dirty) {
+                // "Don't save": the unsaved text is gone, in no backup; a page with a file of its own
+                // comes back with that file, one without disappears.
+                auto* file = CORVANE_INTERFACE_CONTRACTS_IS_FILE_VIEW(record.get()) ? CORVANE_INTERFACE_CONTRACTS_FILE_VIEW(record.get()) : nullptr;
+                const char* name = file ? corvane_interface_contracts_file_view_get_filename(file) : nullptr;
+                if (!name || !*name) { finish(nullptr); return; }
+                if (CORVANE_INTERFACE_CONTRACTS_IS_TEXT_VIEW(record.get()))
+                    corvane_interface_contracts_text_view_set_dirty(CORVANE_INTERFACE_CONTRACTS_TEXT_VIEW(record.get()), FALSE);
+                finish(record);
+                return;
+            }
+            services::backup(G_OBJECT(page), folder.c_str(), [finish, record](std::string path) {
+                corvane_interface_contracts_work_view_set_content(record.get(), path.c_str());
+                finish(record);
+            });
+        };
+        std::string object = corvane::str_or(corvane_interface_contracts_ide_iworksheet_get_object(sheet));
+        auto text_record = [&](int position, const std::string& filename) {
+            auto* t = corvane_interface_contracts_text_view_new();
+            corvane_interface_contracts_text_view_set_position(t, position);
+            corvane_interface_contracts_text_view_set_dirty(t, dirty);
+            corvane_interface_contracts_file_view_set_filename(CORVANE_INTERFACE_CONTRACTS_FILE_VIEW(t), filename.c_str());
+            return corvane::adopt(CORVANE_INTERFACE_CONTRACTS_WORK_VIEW(t));
+        };
+        if (services::is_page(page, services::kExplorerView)) {
+            finish(nullptr);
+        } else if (services::is_page(page, services::kQueryView)) {
+            backed_up(text_record(services::page_int(G_OBJECT(page), "position"), services::page_string(G_OBJECT(page), "filename")),
+                      page, autosave);
+        } else if (services::is_page(page, services::kStandardView)) {
+            record = text_record(services::page_int(G_OBJECT(page), "position"), object);
+            if (!dirty && !object.empty()) {
+                corvane_interface_contracts_work_view_set_content(record.get(), object.c_str());
+                finish(record);
+            } else {
+                backed_up(record, page, autosave);
+            }
+        } else if (services::is_page(page, services::kModelView)) {
+            backed_up(text_record(0, services::diagram_filename(services::model_diagram(G_OBJECT(page)))), page, autosave);
+        } else if (services::is_page(page, services::kContentView)) {
+            record = corvane::adopt(CORVANE_INTERFACE_CONTRACTS_WORK_VIEW(corvane_interface_contracts_data_view_new()));
+            corvane_interface_contracts_work_view_set_content(record.get(), object.c_str());
+            finish(record);
+        } else if (services::is_page(page, services::kTableView)) {
+            record = corvane::adopt(corvane_interface_contracts_work_view_new());
+            corvane_interface_contracts_work_view_set_content(record.get(), object.c_str());
+            finish(record);
+        } else if (services::is_page(page, services::kSearchView)) {
+            record = corvane::adopt(corvane_interface_contracts_work_view_new());
+            corvane_interface_contracts_work_view_set_content(record.get(), services::page_string(G_OBJECT(page), "keyword").c_str());
+            finish(record);
+        } else {
+            // The object editors (function, index, trigger, schema, database, role, user) and the
+            // other pages: the object they show, which a restart opens again.
+            record = corvane::adopt(corvane_interface_contracts_work_view_new());
+            corvane_interface_contracts_work_view_set_content(record.get(), object.c_str());
+            finish(record);
+        }
+    }, [keep, layout, then] {
+        std::string target = join(priv(keep.get())->folder, "layout.json");
+        corvane::Error error;
+        if (!corvane_interface_contracts_workspace_layout_save(layout.get(), target.c_str(), error.out()))
+            corvane::shell::log_error("Failed to save workspace layout: %s", error ? error->message : target.c_str());
+        then();
+    });
+}
+
+// Brings one recorded page back: its unsaved content from a backup inside the AutoSave folder (or
+// from its own file), its cursor, its file or object name. A backup is deleted once it has been
+// read back; a backup path outside the AutoSave folder is not read and not deleted.
+void restore_page(CorvaneInterfaceWorkspace* self, GtkWidget* page, CorvaneInterfaceContractsWorkView* record,
+                  std::function<void()> next) {
+    bool query = services::is_page(page, services::kQueryView, true);
+    bool standard = services::is_page(page, services::kStandardView);  // materialized-view editors too
+    bool model = services::is_page(page, services::kModelView, true);
+    std::string content = corvane::str_or(corvane_interface_contracts_work_view_get_content(record));
+    if (services::is_page(page, services::kSearchView, true)) {
+        services::set_page_string(G_OBJECT(page), "keyword", content.c_str());
+        next();
+        return;
+    }
+    if (!query && !standard && !model) { next(); return; }
+    auto* text = CORVANE_INTERFACE_CONTRACTS_IS_TEXT_VIEW(record) ? CORVANE_INTERFACE_CONTRACTS_TEXT_VIEW(record) : nullptr;
+    bool dirty = text && corvane_interface_contracts_text_view_get_dirty(text);
+    int position = text ? corvane_interface_contracts_text_view_get_position(text) : 0;
+    std::string filename = CORVANE_INTERFACE_CONTRACTS_IS_FILE_VIEW(record)
+        ? corvane::str_or(corvane_interface_contracts_file_view_get_filename(CORVANE_INTERFACE_CONTRACTS_FILE_VIEW(record))) : "";
+    bool is_backup = content != filename;
+    auto after = [page = corvane::retain(page), query, standard, model, position, filename, content, is_backup, next](bool loaded) {
+        GObject* obj = G_OBJECT(page.get());
+        if (query || standard) services::set_page_int(obj, "position", position);
+        if (query && !filename.empty()) services::set_page_string(obj, "filename", filename.c_str());
+        if (standard) corvane_interface_contracts_ide_iworksheet_set_object(sheet_of(obj), filename.c_str());
+        if (model) services::set_diagram_filename(services::model_diagram(obj), filename.c_str());
+        if (loaded && is_backup && g_remove(content.c_str()) != 0)
+            corvane_warning("cannot delete the backup %s: %s", content.c_str(), g_strerror(errno));
+        next();
+    };
+    std::string autosave = join(priv(self)->folder, "AutoSave");
+    bool readable = !content.empty() && (!is_backup || inside_folder(content, autosave));
+    if (!content.empty() && !readable)
+        corvane_warning("layout backup ignored, it is not in %s: %s", autosave.c_str(), content.c_str());
+    if (!readable || !services::is_recoverable(page)) {
+        after(false);
+        return;
+    }
+    services::restore(G_OBJECT(page), content.c_str(), dirty, after);
+}
+
+void read_layout(CorvaneInterfaceWorkspace* self, std::function<void(gint)> done) {
+    auto* p = priv(self);
+    if (p->folder.empty()) {
+        corvane::shell::log_error("Failed to load workspace layout: %s", "no connection");
+        done(0);
+        return;
+    }
+    std::string path = join(p->folder, "layout.json");
+    corvane::Error error;
+    auto layout = corvane::adopt(corvane_interface_contracts_workspace_layout_load(path.c_str(), error.out()));
+    if (!layout) {
+        corvane::shell::log_error("Failed to load workspace layout: %s", error ? error->message : path.c_str());
+        done(0);
+        return;
+    }
+    auto records = std::make_shared<std::vector<Ref<CorvaneInterfaceContractsWorkView>>>();
+    GeeArrayList* views = corvane_interface_contracts_workspace_layout_get_views(layout.get());
+    gint n = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(views));
+    for (gint i = 0; i < n; i++)
+        records->push_back(corvane::adopt(static_cast<CorvaneInterfaceContractsWorkView*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(views), i))));
+    auto keep = corvane::retain(self);
+    run_steps(records->size(), [keep, records](size_t i, std::function<void()> next) {
+        auto* self = keep.get();
+        auto* record = (*records)[i].get();
+        GType type = corvane_interface_contracts_workspace_layout_page_type(corvane_interface_contracts_work_view_get_view(record));
+        if (type == G_TYPE_INVALID || priv(self)->closing) { next(); return; }
+        // A view editor reopens on its view's name (its file name); its content may be a backup.
+        const char* object = corvane_interface_contracts_work_view_get_content(record);
+        GType view_editor = g_type_from_name(services::kStandardView);
+        if (view_editor && g_type_is_a(type, view_editor) && CORVANE_INTERFACE_CONTRACTS_IS_FILE_VIEW(record))
+            object = corvane_interface_contracts_file_view_get_filename(CORVANE_INTERFACE_CONTRACTS_FILE_VIEW(record));
+        auto* sheet = corvane_interface_contracts_ide_iworkspace_build_page(
+            CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(self), type, corvane_interface_contracts_work_view_get_title(record),
+            corvane_interface_contracts_work_view_get_icon(record), corvane_interface_contracts_work_view_get_database(record),
+            corvane_interface_contracts_work_view_get_schema(record), corvane::str_or(object),
+            corvane::str_or(corvane_interface_contracts_work_view_get_extend(record)), FALSE);
+        if (!sheet) { next(); return; }
+        auto page = corvane::adopt(GTK_WIDGET(sheet));
+        restore_page(self, page.get(), record, std::move(next));
+    }, [records, done] { done(gint(records->size())); });
+}
+
+// --- Closing.
+
+void close_sequence(CorvaneInterfaceWorkspace* self, AdwTabPage* page) {
+    auto* p = priv(self);
+    for (auto& w : std::vector<Ref<GtkWidget>>(p->worksheets))
+        if (CORVANE_INTERFACE_OBJECTS_IS_WORKSHEET(w.get())) corvane_interface_objects_worksheet_closing(CORVANE_INTERFACE_OBJECTS_WORKSHEET(w.get()));
+    corvane::remove_source(p->status_timer);
+    corvane::remove_source(p->file_timer);
+    corvane_interface_workspace_close_snippets(self);
+    if (self->pane_query) corvane_interface_panes_file_pane_close(self->pane_query);
+    if (self->pane_model) corvane_interface_panes_file_pane_close(self->pane_model);
+    if (p->connection) corvane_brennic_contracts_database_iconnection_close(conn_of(p->connection.get()));
+    g_signal_emit_by_name(self, "closed", self);
+    if (p->tab_view && page) adw_tab_view_close_page_finish(p->tab_view, page, TRUE);
+}
+
+void answer_close(CorvaneInterfaceWorkspace* self, AdwTabPage* page, bool confirm) {
+    auto* p = priv(self);
+    if (p->tab_view && page) adw_tab_view_close_page_finish(p->tab_view, page, confirm);
+}
+
+// --- IWorkspace
+
+void real_save(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
+    auto keep = corvane::retain(W(self));
+    save_all(W(self), [keep, callback, user_data](bool) { complete_int(keep.get(), callback, user_data, 0); });
+}
+void real_finish_void(Self*, GAsyncResult* result) {
+    if (G_IS_TASK(result)) g_task_propagate_int(G_TASK(result), nullptr);
+}
+
+void real_try_close(Self* iface, AdwTabPage* page) {
+    auto* self = W(iface);
+    auto* p = priv(self);
+    auto keep = corvane::retain(self);
+    auto tab = corvane::retain(page);
+    if (!corvane_interface_contracts_ide_iworkspace_get_is_work_view(iface)) {
+        g_signal_emit_by_name(self, "closed", self);
+        corvane::remove_source(p->status_timer);
+        answer_close(self, page, true);
+        return;
+    }
+    if (p->closing) {
+        answer_close(self, page, false);  // a close is under way already
+        return;
+    }
+    auto leave = [keep, tab] {
+        write_layout(keep.get(), [keep, tab] { close_sequence(keep.get(), tab.get()); });
+    };
+    if (!corvane_interface_contracts_ide_iworkspace_get_dirty(iface)) {
+        p->closing = true;
+        leave();
+        return;
+    }
+    p->closing = true;
+    services::ask_confirm(GTK_WIDGET(self), _("Do you want to save changes?"),
+                          _("Warning: app will cache SQL only, not others."),
+                          {_("Cancel"), _("Don't save"), _("Save")}, [keep, tab, leave](int answer) {
+        auto* self = keep.get();
+        if (answer == 1) {
+            priv(self)->discard = true;
+            leave();
+        } else if (answer == 2) {
+            // A page whose save did not happen (its file dialog or name prompt cancelled, or a
+            // failed save) keeps the workspace open, with its edits and its mark.
+            save_all(self, [keep, tab, leave](bool saved) {
+                if (saved) {
+                    leave();
+                    return;
+                }
+                priv(keep.get())->closing = false;
+                answer_close(keep.get(), tab.get(), false);
+            });
+        } else {
+            // Cancel, or the question failed: nothing is closed.
+            priv(self)->closing = false;
+            answer_close(self, tab.get(), false);
+        }
+    });
+}
+
+void real_show_worksheet(Self*, CorvaneInterfaceContractsIdeIWorksheet* sheet) {
+    g_return_if_fail(PANEL_IS_WIDGET(sheet));
+    panel_widget_raise(PANEL_WIDGET(sheet));
+}
+
+void real_close_worksheet(Self* iface, const gchar* name) {
+    g_return_if_fail(name != NULL);
+    auto* self = W(iface);
+    auto& list = priv(self)->worksheets;
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        GtkWidget* page = it->get();
+        if (g_strcmp0(corvane_interface_contracts_ide_iworksheet_get_object(sheet_of(page)), name) != 0) continue;
+        auto held = *it;
+        // A page leaves the list when it has closed ("page-closed"): one that asks about its unsaved
+        // work and is kept stays a page of the workspace.
+        if (services::is_worksheet(page)) panel_widget_close(PANEL_WIDGET(page));
+        else remove_from_list(self, page);
+        return;
+    }
+}
+
+template <typename T> T** to_array(const std::vector<Ref<GtkWidget>>& list, gint* length) {
+    auto** out = g_new0(T*, list.size() + 1);
+    for (size_t i = 0; i < list.size(); i++) out[i] = reinterpret_cast<T*>(list[i].dup());
+    if (length) *length = gint(list.size());
+    return out;
+}
+
+std::vector<Ref<GtkWidget>> find(CorvaneInterfaceWorkspace* self, const char* title, GType type) {
+    std::vector<Ref<GtkWidget>> found;
+    auto& list = priv(self)->worksheets;
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        GtkWidget* page = it->get();
+        if (!services::is_worksheet(page)) continue;
+        if (!g_str_has_suffix(corvane::str_or(panel_widget_get_title(PANEL_WIDGET(page))), title)) continue;
+        if (type != G_TYPE_INVALID && G_OBJECT_TYPE(page) != type) continue;
+        found.push_back(*it);
+    }
+    return found;
+}
+
+CorvaneInterfaceContractsIdeIWorksheet** real_find_worksheets(Self* self, const gchar* title, GType type, gint* length) {
+    if (length) *length = 0;
+    g_return_val_if_fail(title != NULL, nullptr);
+    return to_array<CorvaneInterfaceContractsIdeIWorksheet>(find(W(self), title, type), length);
+}
+
+CorvaneInterfaceContractsIdeIWorksheet** real_get_worksheets(Self* self, gint* length) {
+    return to_array<CorvaneInterfaceContractsIdeIWorksheet>(priv(W(self))->worksheets, length);
+}
+
+CorvaneInterfaceContractsIdeIWorkPanel** real_get_workpanels(Self*, gint* length) {
+    if (length) *length = 0;
+    return g_new0(CorvaneInterfaceContractsIdeIWorkPanel*, 1);
+}
+
+gboolean real_get_dirty(Self* self) {
+    for (auto& w : priv(W(self))->worksheets)
+        if (corvane_interface_contracts_ide_iworksheet_get_dirty(sheet_of(w.get()))) return TRUE;
+    return FALSE;
+}
+
+void real_build_repository(Self* iface, GObject* connection) {
+    g_return_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_ICONNECTION(connection));
+    auto* self = W(iface);
+    auto* p = priv(self);
+    p->connection = corvane::retain(connection);
+    gtk_stack_set_visible_child_name(p->stack, "work");
+
+    auto* server = server_of(self);
+    const char* provider = server ? corvane_providers_contracts_server_get_provider(server) : nullptr;
+    if (!provider || !*provider) g_critical("%s:%d: the connection has no provider", CORVANE_FILE_NAME, __LINE__);
+    else fill_toolbar(self, provider);
+
+    const char* document = document_of(self);
+    if (server && document) {
+        corvane::CString folder(corvane_interface_workspace_build_folder(document, server));
+        p->folder = folder.get();
+        for (const char* sub : {"Queries", "Models"}) g_mkdir_with_parents(join(p->folder, sub).c_str(), 0700);
+        corvane::dravon::make_private_folder(join(p->folder, "AutoSave").c_str(), nullptr);
+    }
+
+    // The snippet set of the workspace, by the snippet mode.
+    auto* saved = saved_profile(server);
+    if (saved && document) {
+        gint64 mode = general_int("snippet-mode", 0);
+        std::string key = "GLOBAL", folder = document;
+        if (mode == 1) {
+            key = corvane::str_or(corvane_providers_contracts_server_get_provider(saved));
+            corvane::CString name(corvane_interface_helpers_folder_helper_safe_name(key.c_str()));
+            folder = join(document, name.get());
+        } else if (mode == 2) {
+            key = corvane::str_or(corvane_providers_contracts_server_get_uuid(saved));
+            folder = p->folder;
+        }
+        services::register_snippets(key.c_str(), folder.c_str());
+    }
+
+    if (CORVANE_INTERFACE_CONTRACTS_IS_IDE_IREPOSITORY(self->pane_repository))
+        corvane_interface_contracts_ide_irepository_initialize(CORVANE_INTERFACE_CONTRACTS_IDE_IREPOSITORY(self->pane_repository),
+                                                               iface, connection);
+    if (auto snippets = corvane::adopt(corvane_interface_contracts_ide_iworkspace_get_snippets(iface)))
+        corvane_interface_panes_snippet_pane_initialize(self->pane_snippet, snippets.get());
+    corvane_interface_panes_context_pane_initialize(self->pane_context, connection);
+
+    if (auto* explorer = corvane_interface_contracts_ide_iworkspace_get_explorer(iface))
+        initialize_explorer(self, GTK_WIDGET(explorer));
+
+    corvane::remove_source(p->file_timer);
+    p->file_timer = corvane::timeout_once(kFilePaneDelay, [self] {
+        auto* p = priv(self);
+        p->file_timer = 0;
+        if (p->folder.empty()) return;
+        corvane_interface_panes_file_pane_initialize(self->pane_query, join(p->folder, "Queries").c_str());
+        corvane_interface_panes_file_pane_initialize(self->pane_model, join(p->folder, "Models").c_str());
+    });
+}
+
+void real_load_layout(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
+    auto keep = corvane::retain(W(self));
+    read_layout(W(self), [keep, callback, user_data](gint n) { complete_int(keep.get(), callback, user_data, n); });
+}
+gint real_load_layout_finish(Self*, GAsyncResult* result) {
+    return G_IS_TASK(result) ? gint(g_task_propagate_int(G_TASK(result), nullptr)) : 0;
+}
+
+void real_save_layout(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
+    auto keep = corvane::retain(W(self));
+    write_layout(W(self), [keep, callback, user_data] { complete_int(keep.get(), callback, user_data, 0); });
+}
+
+GtkWidget* real_get_frame(Self* iface, gint area) {
+    auto* self = W(iface);
+    PanelFrame* frame = area == 2 ? self->frame_left : area == 3 ? self->frame_right : nullptr;
+    return frame ? GTK_WIDGET(g_object_ref(frame)) : nullptr;
+}
+
+std::string snippet_key(CorvaneInterfaceWorkspace* self) {
+    auto* saved = saved_profile(server_of(self));
+    if (!saved) return {};
+    gint64 mode = general_int("snippet-mode", 0);
+    if (mode == 1) return corvane::str_or(corvane_providers_contracts_server_get_provider(saved));
+    if (mode == 2) return corvane::str_or(corvane_providers_contracts_server_get_uuid(saved));
+    return "GLOBAL";
+}
+
+GListModel* real_get_snippets(Self* self) {
+    std::string key = snippet_key(W(self));
+    return key.empty() ? nullptr : services::get_snippets(key.c_str());
+}
+
+CorvaneInterfaceContractsIdeIWorksheet* real_build_page(Self* iface, GType type, const gchar* title, const gchar* icon,
+                                                         const gchar* database, const gchar* schema, const gchar* object,
+                                                         const gchar* extend, gboolean reuse) {
+    g_return_val_if_fail(title != NULL, nullptr);
+    g_return_val_if_fail(icon != NULL, nullptr);
+    g_return_val_if_fail(database != NULL, nullptr);
+    g_return_val_if_fail(schema != NULL, nullptr);
+    g_return_val_if_fail(object != NULL, nullptr);
+    g_return_val_if_fail(extend != NULL, nullptr);
+    auto* self = W(iface);
+    auto* p = priv(self);
+    auto matches = find(self, title, type);
+    if (!matches.empty() && reuse) {
+        GtkWidget* newest = matches.front().get();
+        real_show_worksheet(iface, sheet_of(newest));
+        panel_widget_focus_default(PANEL_WIDGET(newest));
+        return sheet_of(g_object_ref(newest));
+    }
+    if (!g_type_is_a(type, PANEL_TYPE_WIDGET) || !g_type_is_a(type, CORVANE_INTERFACE_CONTRACTS_TYPE_IDE_IWORKSHEET) ||
+        G_TYPE_IS_ABSTRACT(type)) {
+        corvane_warning("%s is no workspace page class", g_type_name(type));
+        return nullptr;
+    }
+    if (!p->connection) {
+        corvane_warning("no page is built before a connection is opened");
+        return nullptr;
+    }
+    auto page = corvane::adopt(GTK_WIDGET(g_object_ref_sink(g_object_new(type, nullptr))));
+    if (!page) return nullptr;
+    auto* widget = PANEL_WIDGET(page.get());
+    panel_widget_set_icon_name(widget, icon);
+    panel_widget_set_menu_model(widget, p->menu_page);
+    panel_widget_set_kind(widget, "document");
+    corvane_interface_contracts_ide_iworksheet_initialize(sheet_of(widget), p->connection.get(), database, schema, object, extend);
+    if (matches.empty()) {
+        panel_widget_set_title(widget, title);
+    } else {
+        corvane::CString numbered(g_strdup_printf("%d - %s", int(matches.size()) + 1, title));
+        panel_widget_set_title(widget, numbered.get());
+    }
+    g_signal_connect(widget, "changed", G_CALLBACK(page_changed_handler), self);
+    p->worksheets.push_back(page);
+    auto delegate = corvane::adopt(corvane_interface_workspace_save_delegate_new(widget));
+    g_signal_connect(delegate.get(), "discard", G_CALLBACK(delegate_discard_handler), nullptr);
+    panel_widget_set_save_delegate(widget, delegate.get());
+    panel_grid_add(self->grid, widget);
+    panel_widget_raise(widget);
+    panel_widget_focus_default(widget);
+    return sheet_of(page.release());
+}
+
+const gchar* real_get_icon(Self* self) { return priv(W(self))->icon.c_str(); }
+void real_set_icon(Self* self, const gchar* value) {
+    auto* p = priv(W(self));
+    p->icon = value ? value : "";
+    if (p->tab_page) {
+        auto icon = corvane::adopt(g_themed_icon_new(p->icon.c_str()));
+        adw_tab_page_set_icon(p->tab_page, icon.get());
+    }
+    g_object_notify(G_OBJECT(self), "icon");
+}
+const gchar* real_get_title(Self* self) {
+    auto* page = priv(W(self))->tab_page;
+    return page ? adw_tab_page_get_title(page) : "";
+}
+void real_set_title(Self* self, const gchar* value) {
+    auto* page = priv(W(self))->tab_page;
+    if (page) adw_tab_page_set_title(page, value ? value : "");
+    g_signal_emit_by_name(self, "titled", value ? value : "");
+    g_object_notify(G_OBJECT(self), "title");
+}
+gboolean real_get_is_work_view(Self* self) {
+    return g_strcmp0(gtk_stack_get_visible_child_name(priv(W(self))->stack), "work") == 0;
+}
+GtkWidget* real_get_starter(Self* self) { return GTK_WIDGET(priv(W(self))->view_starter); }
+CorvaneInterfaceContractsIdeIWorksheet* real_get_explorer(Self* self) {
+    PanelFrame* frame = recent_frame(W(self));
+    PanelWidget* first = frame && panel_frame_get_n_pages(frame) > 0 ? panel_frame_get_page(frame, 0) : nullptr;
+    return CORVANE_INTERFACE_CONTRACTS_IS_IDE_IWORKSHEET(first) ? sheet_of(first) : nullptr;
+}
+CorvaneInterfaceContractsIdeIWorksheet* real_get_worksheet(Self* self) {
+    PanelWidget* page = visible_page(W(self));
+    return CORVANE_INTERFACE_CONTRACTS_IS_IDE_IWORKSHEET(page) ? sheet_of(page) : nullptr;
+}
+CorvaneInterfaceContractsIdeIRepository* real_get_repository(Self* self) {
+    GtkWidget* pane = W(self)->pane_repository;
+    return CORVANE_INTERFACE_CONTRACTS_IS_IDE_IREPOSITORY(pane) ? CORVANE_INTERFACE_CONTRACTS_IDE_IREPOSITORY(pane) : nullptr;
+}
+GObject* real_get_connection(Self* self) { return priv(W(self))->connection.get(); }
+
+}  // namespace
+
+static void iworkspace_init(CorvaneInterfaceContractsIdeIWorkspaceInterface* iface) {
+    iface->save = real_save;
+    iface->save_finish = real_finish_void;
+    iface->try_close = real_try_close;
+    iface->show_worksheet = real_show_worksheet;
+    iface->close_worksheet = real_close_worksheet;
+    iface->find_worksheets = real_find_worksheets;
+    iface->get_worksheets = real_get_worksheets;
+    iface->get_workpanels = real_get_workpanels;
+    iface->get_dirty = real_get_dirty;
+    iface->build_repository = real_build_repository;
+    iface->load_layout = real_load_layout;
+    iface->load_layout_finish = real_load_layout_finish;
+    iface->save_layout = real_save_layout;
+    iface->save_layout_finish = real_finish_void;
+    iface->get_frame = real_get_frame;
+    iface->get_snippets = real_get_snippets;
+    iface->build_page = real_build_page;
+    iface->get_icon = real_get_icon;
+    iface->set_icon = real_set_icon;
+    iface->get_title = real_get_title;
+    iface->set_title = real_set_title;
+    iface->get_is_work_view = real_get_is_work_view;
+    iface->get_starter = real_get_starter;
+    iface->get_explorer = real_get_explorer;
+    iface->get_worksheet = real_get_worksheet;
+    iface->get_repository = real_get_repository;
+    iface->get_connection = real_get_connection;
+}
+
+static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
+    auto* self = CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(obj);
+    switch (id) {
+    case PROP_ICON: g_value_set_string(value, real_get_icon(self)); break;
+    case PROP_TITLE: g_value_set_string(value, real_get_title(self)); break;
+    case PROP_IS_WORK_VIEW: g_value_set_boolean(value, real_get_is_work_view(self)); break;
+    case PROP_STARTER: g_value_set_object(value, real_get_starter(self)); break;
+    case PROP_EXPLORER: g_value_set_object(value, real_get_explorer(self)); break;
+    case PROP_WORKSHEET: g_value_set_object(value, real_get_worksheet(self)); break;
+    case PROP_REPOSITORY: g_value_set_object(value, real_get_repository(self)); break;
+    case PROP_CONNECTION: g_value_set_object(value, real_get_connection(self)); break;
+    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+    }
+}
+
+static void set_property(GObject* obj, guint id, const GValue* value, GParamSpec* pspec) {
+    auto* self = CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(obj);
+    if (id == PROP_ICON) real_set_icon(self, g_value_get_string(value));
+    else if (id == PROP_TITLE) real_set_title(self, g_value_get_string(value));
+    else G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
+}
+
+static void constructed(GObject* obj) {
+    G_OBJECT_CLASS(corvane_interface_workspace_parent_class)->constructed(obj);
+    auto* self = CORVANE_INTERFACE_WORKSPACE(obj);
+    auto* p = priv(self);
+    p->menu_encoding = corvane::adopt(build_encoding_menu());
+    p->menu_language = corvane::adopt(build_language_menu());
+    gtk_menu_button_set_menu_model(p->editor_encoding, G_MENU_MODEL(p->menu_encoding.get()));
+    gtk_menu_button_set_menu_model(p->editor_language, G_MENU_MODEL(p->menu_language.get()));
+    // Asking for the first cell makes the grid create its first frame.
+    PanelGridColumn* column = panel_grid_get_column(self->grid, 0);
+    if (column) panel_grid_column_get_row(column, 0);
+    // The timer holds no reference: it is removed when the workspace closes or goes away.
+    p->status_timer = g_timeout_add_full(G_PRIORITY_DEFAULT, kStatusInterval, [](gpointer data) -> gboolean {
+        status_refresh(W(data));
+        return G_SOURCE_CONTINUE;
+    }, self, nullptr);
+}
+
+static void dispose(GObject* obj) {
+    auto* self = CORVANE_INTERFACE_WORKSPACE(obj);
+    auto* p = priv(self);
+    corvane::remove_source(p->status_timer);
+    corvane::remove_source(p->file_timer);
+    undock_pages(self);
+    p->worksheets.clear();
+    adw_bin_set_child(ADW_BIN(self), nullptr);  // the bin lets go of the stack before the template does
+    gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_TYPE_WORKSPACE);
+    G_OBJECT_CLASS(corvane_interface_workspace_parent_class)->dispose(obj);
+}
+
+static void finalize(GObject* obj) {
+    corvane::priv_destroy(priv(CORVANE_INTERFACE_WORKSPACE(obj)));
+    G_OBJECT_CLASS(corvane_interface_workspace_parent_class)->finalize(obj);
+}
+
+static void corvane_interface_workspace_class_init(CorvaneInterfaceWorkspaceClass* klass) {
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->get_property = get_property;
+    oc->set_property = set_property;
+    oc->constructed = constructed;
+    oc->dispose = dispose;
+    oc->finalize = finalize;
+    g_object_class_override_property(oc, PROP_ICON, "icon");
+    g_object_class_override_property(oc, PROP_TITLE, "title");
+    g_object_class_override_property(oc, PROP_IS_WORK_VIEW, "is-work-view");
+    g_object_class_override_property(oc, PROP_STARTER, "starter");
+    g_object_class_override_property(oc, PROP_EXPLORER, "explorer");
+    g_object_class_override_property(oc, PROP_WORKSHEET, "worksheet");
+    g_object_class_override_property(oc, PROP_REPOSITORY, "repository");
+    g_object_class_override_property(oc, PROP_CONNECTION, "connection");
+
+    g_type_ensure(CORVANE_INTERFACE_STARTER_TYPE_STARTER_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_PANES_TYPE_FILE_PANE);
+    g_type_ensure(CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE);
+    g_type_ensure(CORVANE_INTERFACE_PANES_TYPE_SNIPPET_PANE);
+    g_type_ensure(CORVANE_INTERFACE_PANES_TYPE_CONTEXT_PANE);
+    g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
+    g_type_ensure(PANEL_TYPE_DOCK);
+    g_type_ensure(PANEL_TYPE_GRID);
+    g_type_ensure(PANEL_TYPE_PANED);
+    g_type_ensure(PANEL_TYPE_FRAME);
+    g_type_ensure(PANEL_TYPE_WIDGET);
+    g_type_ensure(PANEL_TYPE_STATUSBAR);
+    g_type_ensure(PANEL_TYPE_TOGGLE_BUTTON);
+    g_type_ensure(services::inspector_type());
+    auto* wc = GTK_WIDGET_CLASS(klass);
+    gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/workspace.ui");
+#define PUBLIC_CHILD(name) gtk_widget_class_bind_template_child_full(wc, #name, FALSE, G_STRUCT_OFFSET(CorvaneInterfaceWorkspace, name))
+    PUBLIC_CHILD(dock);
+    PUBLIC_CHILD(grid);
+    PUBLIC_CHILD(frame_left);
+    PUBLIC_CHILD(frame_right);
+    PUBLIC_CHILD(pane_repository);
+    PUBLIC_CHILD(pane_query);
+    PUBLIC_CHILD(pane_model);
+    PUBLIC_CHILD(widget_snippet);
+    PUBLIC_CHILD(pane_snippet);
+    PUBLIC_CHILD(widget_context);
+    PUBLIC_CHILD(pane_context);
+    PUBLIC_CHILD(widget_inspector);
+    PUBLIC_CHILD(pane_inspector);
+#undef PUBLIC_CHILD
+#define PRIVATE_CHILD(name) gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceWorkspace, name)
+    PRIVATE_CHILD(stack);
+    PRIVATE_CHILD(view_starter);
+    PRIVATE_CHILD(toolbar);
+    PRIVATE_CHILD(button_object_new);
+    PRIVATE_CHILD(dock_start);
+    PRIVATE_CHILD(dock_right);
+    PRIVATE_CHILD(client_message);
+    PRIVATE_CHILD(editor_language);
+    PRIVATE_CHILD(editor_language_label);
+    PRIVATE_CHILD(editor_encoding);
+    PRIVATE_CHILD(editor_encoding_label);
+    PRIVATE_CHILD(editor_line_ending);
+    PRIVATE_CHILD(editor_line_ending_label);
+    PRIVATE_CHILD(editor_word_wrap);
+    PRIVATE_CHILD(editor_indentation);
+    PRIVATE_CHILD(editor_indentation_label);
+    PRIVATE_CHILD(editor_position);
+    PRIVATE_CHILD(editor_position_label);
+    PRIVATE_CHILD(editor_position_entry);
+    PRIVATE_CHILD(menu_page);
+    PRIVATE_CHILD(menu_transform);
+#undef PRIVATE_CHILD
+    gtk_widget_class_bind_template_callback(wc, grid_create_frame_handler);
+    gtk_widget_class_bind_template_callback(wc, editor_word_wrap_toggled_handler);
+    gtk_widget_class_bind_template_callback(wc, editor_goto_changed_handler);
+    gtk_widget_class_bind_template_callback(wc, editor_goto_clicked_handler);
+}
+
+static void corvane_interface_workspace_init(CorvaneInterfaceWorkspace* self) {
+    auto* p = corvane::priv_construct(priv(self));
+    gtk_widget_init_template(GTK_WIDGET(self));
+    services::ensure_page_types();
+    gtk_stack_set_visible_child_name(p->stack, "starter");
+    corvane_interface_starter_starter_view_initialize(p->view_starter);
+    corvane_interface_starter_starter_view_scroll_to_page(p->view_starter, guint(general_int("starter-page", 0)));
+    gtk_widget_grab_focus(GTK_WIDGET(p->view_starter));
+    services::toolbar_apply_settings(p->toolbar);
+}
+
+GtkWidget* corvane_interface_workspace_new(void) {
+    return GTK_WIDGET(g_object_new(CORVANE_INTERFACE_TYPE_WORKSPACE, nullptr));
+}
+
+void corvane_interface_workspace_set_tab_view(CorvaneInterfaceWorkspace* self, AdwTabView* view, AdwTabPage* page) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(view != NULL);
+    g_return_if_fail(page != NULL);
+    priv(self)->tab_view = view;
+    priv(self)->tab_page = page;
+}
+
+gchar* corvane_interface_workspace_build_folder(const gchar* document, CorvaneProvidersContractsServer* server) {
+    g_return_val_if_fail(document != NULL, nullptr);
+    g_return_val_if_fail(server != NULL, nullptr);
+    return corvane_interface_helpers_folder_helper_profile_folder(document, server);
+}
+
+void corvane_interface_workspace_action_tab_save(CorvaneInterfaceWorkspace* self) {
+    g_return_if_fail(self != NULL);
+    PanelWidget* page = visible_page(self);
+    if (page && services::is_worksheet(page)) corvane_interface_contracts_ide_iworksheet_save(sheet_of(page), nullptr, nullptr);
+}
+
+void corvane_interface_workspace_action_tab_pin(CorvaneInterfaceWorkspace* self) {
+    g_return_if_fail(self != NULL);
+    PanelFrame* frame = recent_frame(self);
+    PanelWidget* page = frame ? panel_frame_get_visible_child(frame) : nullptr;
+    if (page) corvane_interface_compat_panel_frame_set_child_pinned(frame, page, TRUE);
+}
+
+void corvane_interface_workspace_action_tab_unpin(CorvaneInterfaceWorkspace* self) {
+    g_return_if_fail(self != NULL);
+    PanelFrame* frame = recent_frame(self);
+    PanelWidget* page = frame ? panel_frame_get_visible_child(frame) : nullptr;
+    if (page) corvane_interface_compat_panel_frame_set_child_pinned(frame, page, FALSE);
+}
+
+void corvane_interface_workspace_action_tab_close_this(CorvaneInterfaceWorkspace* self) {
+    g_return_if_fail(self != NULL);
+    PanelWidget* page = visible_page(self);
+    if (page && services::is_worksheet(page)) panel_widget_close(page);
+}
+
+// Not offered by any menu: these leave the pages as they are.
+void corvane_interface_workspace_action_tab_close_others(CorvaneInterfaceWorkspace* self) { g_return_if_fail(self != NULL); }
+void corvane_interface_workspace_action_tab_close_left(CorvaneInterfaceWorkspace* self) { g_return_if_fail(self != NULL); }
+void corvane_interface_workspace_action_tab_close_right(CorvaneInterfaceWorkspace* self) { g_return_if_fail(self != NULL); }
+void corvane_interface_workspace_action_tab_close_saved(CorvaneInterfaceWorkspace* self) { g_return_if_fail(self != NULL); }
+void corvane_interface_workspace_action_tab_close_all(CorvaneInterfaceWorkspace* self) { g_return_if_fail(self != NULL); }
+
+GtkWidget* corvane_interface_workspace_get_page(CorvaneInterfaceWorkspace* self, gint index) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    PanelFrame* frame = recent_frame(self);
+    if (!frame || index < 0 || guint(index) >= panel_frame_get_n_pages(frame)) return nullptr;
+    PanelWidget* page = panel_frame_get_page(frame, guint(index));
+    return page ? GTK_WIDGET(g_object_ref(page)) : nullptr;
+}
+
+void corvane_interface_workspace_close_snippets(CorvaneInterfaceWorkspace* self) {
+    g_return_if_fail(self != NULL);
+    auto* saved = saved_profile(server_of(self));
+    if (!saved || general_int("snippet-mode", 0) != 2) return;
+    services::shutdown_snippets(corvane_providers_contracts_server_get_uuid(saved));
+}
+
+void corvane_interface_workspace_update_indent_label(CorvaneInterfaceWorkspace* self, CorvaneInterfaceContractsIdeIWorksheet* sheet) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(sheet != NULL);
+    GtkWidget* editor = editor_of(GTK_WIDGET(sheet));
+    GtkSourceView* view = editor ? services::code_view_source(editor) : nullptr;
+    if (!view) return;
+    corvane::CString text(corvane_interface_workspace_indent_text(view));
+    gtk_label_set_text(priv(self)->editor_indentation_label, text.get());
+}
+
+void corvane_interface_workspace_update_position_label(CorvaneInterfaceWorkspace* self, CorvaneInterfaceContractsIdeIWorksheet* sheet) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(sheet != NULL);
+    GtkWidget* editor = editor_of(GTK_WIDGET(sheet));
+    GtkSourceView* view = editor ? services::code_view_source(editor) : nullptr;
+    if (!view) return;
+    corvane::CString text(corvane_interface_workspace_position_text(view, services::code_view_position(editor).c_str()));
+    gtk_label_set_text(priv(self)->editor_position_label, text.get());
+}
+
+gchar* corvane_interface_workspace_indent_text(GtkSourceView* view) {
+    g_return_val_if_fail(view != NULL, nullptr);
+    if (!gtk_source_view_get_indent_on_tab(view)) return g_strdup(_("Indent: Off"));
+    const char* kind = gtk_source_view_get_insert_spaces_instead_of_tabs(view) ? _("Spaces") : _("Tabs");
+    int tab = int(gtk_source_view_get_tab_width(view));
+    int indent = gtk_source_view_get_indent_width(view);
+    if (indent <= 0) indent = tab;
+    if (indent == tab) return g_strdup_printf("%s: %d", kind, tab);
+    return g_strdup_printf("%s: %d:%d", kind, tab, indent);
+}
+
+gchar* corvane_interface_workspace_position_text(GtkSourceView* view, const gchar* position) {
+    g_return_val_if_fail(view != NULL, nullptr);
+    g_return_val_if_fail(position != NULL, nullptr);
+    corvane::StrV parts(g_strsplit(position, ":", 2));
+    const char* line = parts.get()[0] ? parts.get()[0] : "";
+    // The editor counts columns from 0; the user counts them from 1, as lines.
+    std::string column = line[0] && parts.get()[1] ? parts.get()[1] : "";
+    if (!column.empty() && column.find_first_not_of("0123456789") == std::string::npos)
+        column = std::to_string(g_ascii_strtoull(column.c_str(), nullptr, 10) + 1);
+    GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+    GtkTextIter start, end;
+    if (gtk_text_buffer_get_selection_bounds(buffer, &start, &end)) {
+        corvane::CString selected(gtk_text_buffer_get_text(buffer, &start, &end, TRUE));
+        int n = selected ? int(strlen(selected.get())) : 0;
+        return g_strdup_printf("Ln %s, Col %s, Sel %d", line, column.c_str(), n);
+    }
+    int offset = 0;
+    g_object_get(buffer, "cursor-position", &offset, nullptr);
+    return g_strdup_printf("Ln %s, Col %s, Pos %d", line, column.c_str(), offset);
+}
+
+void corvane_interface_workspace_discard_unsaved(CorvaneInterfaceWorkspace* self) {
+    g_return_if_fail(CORVANE_INTERFACE_IS_WORKSPACE(self));
+    priv(self)->discard = true;
+}
+
+void corvane_interface_workspace_refresh_objects(CorvaneInterfaceWorkspace* self) {
+    g_return_if_fail(CORVANE_INTERFACE_IS_WORKSPACE(self));
+    if (!corvane_interface_contracts_ide_iworkspace_get_is_work_view(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(self))) return;
+    for_each_frame(self, [](PanelFrame* frame) {
+        PanelWidget* first = panel_frame_get_n_pages(frame) > 0 ? panel_frame_get_page(frame, 0) : nullptr;
+        if (first && CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_VIEW(first))
+            corvane_interface_objects_explorer_view_reload(CORVANE_INTERFACE_OBJECTS_EXPLORER_VIEW(first));
+    });
+    GtkWidget* pane = self->pane_repository;
+    if (!CORVANE_INTERFACE_CONTRACTS_IS_IDE_IREPOSITORY(pane)) return;
+    auto* repository = CORVANE_INTERFACE_CONTRACTS_IDE_IREPOSITORY(pane);
+    // The node the user works in (nothing when no node is selected: the whole tree stays as it is).
+    GtkTreeListRow* row = nullptr;
+    if (!corvane_interface_contracts_ide_irepository_tree_list_selected(repository, &row)) return;
+    auto held = corvane::adopt(row);
+    if (held) corvane_interface_contracts_ide_irepository_tree_list_refresh(repository, held.get());
+}

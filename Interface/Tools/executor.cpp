@@ -1,0 +1,699 @@
+#include "Interface/Tools/executor.hpp"
+
+#include <glib/gi18n-lib.h>
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "Brennic/Foundation/logging_service.hpp"
+#include "Brennic/Helpers/date_time_helper.hpp"
+#include "Brennic/Helpers/password_helper.hpp"
+#include "Brennic/Helpers/sql_splitter.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Compat/alert_dialog.hpp"
+#include "Interface/Compat/file_dialog.hpp"
+#include "Interface/Compat/switch_row.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Editor/code_view.hpp"
+#include "Interface/Shell/kapplication.hpp"
+#include "Interface/Shell/thread_run_host.hpp"
+#include "Providers/Contracts/iprovider.hpp"
+#include "Providers/Supports/PostgreSQL/postgre_sql_provider.hpp"
+
+using namespace corvane;
+namespace sr = corvane::ui::script_run;
+namespace run_host = corvane::ui::run_host;
+using Self = CorvaneInterfaceExecutor;
+using Host = CorvaneInterfaceExecutorThreadRunHost;
+using Progress = CorvaneBrennicContractsThreadProgress;
+
+struct _CorvaneInterfaceExecutor {
+    GtkWindow parent_instance;
+    AdwExpanderRow* expander_parameters;
+    GtkLabel* label_context;
+    AdwEntryRow* entry_row_filepath;
+    GtkComboBoxText* combo_encoding;
+    CorvaneInterfaceCompatSwitchRow* switch_continue_on_error;
+    std::string* database;
+    std::string* schema;
+    Host* host;
+    CorvaneBrennicContractsDatabaseIConnection* connection;  // borrowed; only its profile is read
+    sr::RunView* view;
+};
+
+G_DEFINE_FINAL_TYPE(CorvaneInterfaceExecutor, corvane_interface_executor, GTK_TYPE_WINDOW)
+
+namespace {
+
+// What a run works with.
+struct Run {
+    Ref<GFile> file;
+    std::string encoding;
+    std::string database;  // the database the script runs in (a \connect in it moves the run)
+    Ref<CorvaneProvidersContractsServer> profile;
+    bool continue_on_error = true;
+    GDateTime* start = nullptr;
+    gint64 started = 0;  // monotonic
+    Progress* progress = nullptr;
+
+    ~Run() {
+        if (start) g_date_time_unref(start);
+        if (progress) corvane_brennic_contracts_thread_progress_unref(progress);
+    }
+};
+
+}  // namespace
+
+struct _CorvaneInterfaceExecutorThreadRunHost {
+    CorvaneInterfaceThreadRunHostHead head;
+    Run* run;
+};
+
+// ---- The run view that the executor and the dump window share
+
+namespace corvane::ui::script_run {
+
+std::string summary_format() {
+    return _("Total: <b>%-12llu</b> Processed: <b>%-12llu</b> Error: <b>%-12llu</b> Time: <b>%s</b>");
+}
+
+std::string summary_text(const std::string& format, guint64 total, guint64 processed, guint64 errors, const char* time) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    CString escaped(g_markup_escape_text(time ? time : "", -1));
+    CString text(g_strdup_printf(format.c_str(), static_cast<unsigned long long>(total), static_cast<unsigned long long>(processed),
+                                 static_cast<unsigned long long>(errors), escaped.get()));
+#pragma GCC diagnostic pop
+    return text.get();
+}
+
+gboolean tick(GtkWindow* window, RunView* view) {
+    if (view->disposed) return FALSE;
+    Progress* p = view->progress;
+    corvane_brennic_contracts_thread_progress_lock(p);
+    CString time(corvane_brennic_helpers_date_time_helper_format_time_span(p->elapsed));
+    std::string text = summary_text(view->format, p->total_count, p->processed_count, p->error_count, time.get());
+    gtk_label_set_markup(view->summary, text.c_str());
+    gtk_progress_bar_pulse(view->bar);
+    CString message(corvane_brennic_contracts_thread_progress_poll(p));
+    if (message) {
+        // Messages carry the server's text and statements from the file: show what is valid.
+        CString valid(g_utf8_make_valid(message.get(), -1));
+        corvane_interface_editor_code_view_append(view->messages, valid.get());
+        corvane_interface_editor_code_view_append(view->messages, "\n");
+    }
+    gboolean finished = p->finished;
+    gboolean drained = gee_collection_get_is_empty(GEE_COLLECTION(p->messages));
+    corvane_brennic_contracts_thread_progress_unlock(p);
+    gtk_widget_set_sensitive(view->button, finished);
+    if (finished && drained) {
+        gtk_widget_set_cursor_from_name(GTK_WIDGET(window), "default");
+        if (view->ended) view->ended();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+struct Watch {
+    Ref<GtkWindow> window;
+    RunView* view;
+};
+
+void watch(GtkWindow* window, RunView* view) {
+    auto* w = new Watch{retain(window), view};
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, 100, [](gpointer data) -> gboolean {
+            auto* w = static_cast<Watch*>(data);
+            return tick(w->window.get(), w->view);
+        },
+        w, [](gpointer data) { delete static_cast<Watch*>(data); });
+}
+
+GtkWidget* summary_group(RunView* view, bool inverted) {
+    GtkWidget* group = adw_preferences_group_new();
+    GtkWidget* row = adw_action_row_new();
+    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), _("Summary"));
+    adw_action_row_set_icon_name(ADW_ACTION_ROW(row), "dialog-information-symbolic");
+    view->summary = GTK_LABEL(gtk_label_new(""));
+    gtk_label_set_xalign(view->summary, 1.0);
+    gtk_label_set_use_markup(view->summary, TRUE);
+    // Four padded counts are wider than the window: the line wraps rather than squeezing the title.
+    gtk_label_set_wrap(view->summary, TRUE);
+    gtk_label_set_justify(view->summary, GTK_JUSTIFY_RIGHT);
+    gtk_widget_set_hexpand(GTK_WIDGET(view->summary), TRUE);
+    adw_action_row_add_suffix(ADW_ACTION_ROW(row), GTK_WIDGET(view->summary));
+    adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), row);
+    GtkWidget* bar_row = adw_action_row_new();
+    view->bar = GTK_PROGRESS_BAR(gtk_progress_bar_new());
+    gtk_widget_set_valign(GTK_WIDGET(view->bar), GTK_ALIGN_CENTER);
+    gtk_widget_set_hexpand(GTK_WIDGET(view->bar), TRUE);
+    gtk_progress_bar_set_fraction(view->bar, 0.0);
+    gtk_progress_bar_set_inverted(view->bar, inverted);
+    gtk_progress_bar_set_pulse_step(view->bar, 0.05);
+    adw_action_row_add_suffix(ADW_ACTION_ROW(bar_row), GTK_WIDGET(view->bar));
+    adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), bar_row);
+    std::string text = summary_text(view->format, 0, 0, 0, "00:00:00");
+    gtk_label_set_markup(view->summary, text.c_str());
+    return group;
+}
+
+GtkWidget* message_group(RunView* view) {
+    GtkWidget* group = adw_preferences_group_new();
+    adw_preferences_group_set_title(ADW_PREFERENCES_GROUP(group), _("Message"));
+    view->messages = corvane_interface_editor_code_view_new();
+    gtk_widget_set_hexpand(GTK_WIDGET(view->messages), TRUE);
+    gtk_widget_set_vexpand(GTK_WIDGET(view->messages), TRUE);
+    gtk_widget_set_size_request(GTK_WIDGET(view->messages), -1, 160);
+    if (view->messages->overview) gtk_widget_set_visible(GTK_WIDGET(view->messages->overview), FALSE);
+    adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), GTK_WIDGET(view->messages));
+    gtk_widget_set_vexpand(group, TRUE);
+    return group;
+}
+
+GtkWidget* button_row(GtkWindow* window, const char* start_label, GCallback start_handler) {
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 5);
+    gtk_widget_set_halign(box, GTK_ALIGN_END);
+    GtkWidget* start = gtk_button_new_with_label(start_label);
+    gtk_widget_add_css_class(start, "suggested-action");
+    gtk_widget_set_size_request(start, 80, -1);
+    g_signal_connect_swapped(start, "clicked", start_handler, window);
+    GtkWidget* close = gtk_button_new_with_label(_("Close"));
+    gtk_widget_add_css_class(close, "destructive-action");
+    gtk_widget_set_size_request(close, 80, -1);
+    g_signal_connect_swapped(close, "clicked", G_CALLBACK(gtk_window_destroy), window);
+    gtk_box_append(GTK_BOX(box), start);
+    gtk_box_append(GTK_BOX(box), close);
+    return box;
+}
+
+}  // namespace corvane::ui::script_run
+
+// ---- The run host and its worker
+
+namespace {
+
+std::string now_text() {
+    CString now(corvane_brennic_helpers_date_time_helper_datetime_with_ms_normal());
+    return now ? now.get() : "";
+}
+
+// The local time zone is looked up afresh for every local time GLib makes: the elapsed time comes
+// from the monotonic clock instead, read once per statement.
+GTimeSpan since(gint64 start) { return g_get_monotonic_time() - start; }
+
+// Ends the run: the finished flag, the elapsed time and, for a failure, the closing line.
+void finish(Run* host, const GError* error) {
+    Progress* p = host->progress;
+    corvane_brennic_contracts_thread_progress_lock(p);
+    p->elapsed = since(host->started);
+    if (error) {
+        CString line(g_strdup_printf("%s %s", now_text().c_str(), error->message));
+        corvane_brennic_contracts_thread_progress_offer(p, line.get());
+    }
+    p->finished = TRUE;
+    corvane_brennic_contracts_thread_progress_unlock(p);
+}
+
+// The worker's own session, straight on the server: its statements run on the worker's thread, one
+// round trip each, instead of being handed to a connection's job thread and back (two thread wake-ups
+// per statement, which a script of many small statements pays for in full).
+struct Session {
+    Ref<CorvaneProvidersContractsIProvider> provider;
+
+    bool open(CorvaneProvidersContractsServer* profile, const std::string& database, GError** error) {
+        // The provider connects with a copy whose passwords are in the clear; the copy goes with this call.
+        auto copy = adopt(corvane_providers_contracts_server_clone(profile, FALSE));
+        if (!database.empty()) corvane_providers_contracts_server_set_initial(copy.get(), database.c_str());
+        if (!corvane_brennic_helpers_password_helper_decrypt_password(copy.get(), error)) return false;
+        provider = adopt(CORVANE_PROVIDERS_CONTRACTS_IPROVIDER(corvane_providers_supports_postgre_sql_provider_new()));
+        GError* failure = nullptr;
+        corvane_providers_contracts_iprovider_open(provider.get(), copy.get(), "", &failure);
+        if (!failure) return true;
+        g_propagate_error(error, failure);
+        provider = {};
+        return false;
+    }
+    bool run(const char* statement, GError** error) {
+        GError* failure = nullptr;
+        corvane_providers_contracts_iprovider_execute_affect(provider.get(), statement, 0, &failure);
+        if (!failure) return true;
+        g_propagate_error(error, failure);
+        return false;
+    }
+    void close() {
+        if (provider) corvane_providers_contracts_iprovider_close(provider.get(), nullptr);
+        provider = {};
+    }
+    ~Session() { close(); }
+};
+
+// The words of a psql meta-command line as psql reads them: "double quoted" (a doubled quote stands
+// for itself) and 'single quoted' (a doubled quote or a backslash escape) parts, else up to a blank.
+std::vector<std::string> meta_words(const std::string& line) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && g_ascii_isspace(line[i])) i++;
+        if (i >= line.size()) break;
+        std::string word;
+        while (i < line.size() && !g_ascii_isspace(line[i])) {
+            const char q = line[i];
+            if (q != '"' && q != '\'') {
+                word += line[i++];
+                continue;
+            }
+            for (i++; i < line.size(); i++) {
+                if (q == '\'' && line[i] == '\\' && i + 1 < line.size()) {
+                    word += line[++i];
+                } else if (line[i] == q) {
+                    if (i + 1 < line.size() && line[i + 1] == q) word += line[++i];
+                    else break;
+                } else {
+                    word += line[i];
+                }
+            }
+            i++;  // the closing quote
+        }
+        out.push_back(std::move(word));
+    }
+    return out;
+}
+
+// The database a connection string names ("dbname='x' ..."); false when it names anything else,
+// which the run's own profile decides.
+bool conninfo_database(const std::string& text, std::string& database) {
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && g_ascii_isspace(text[i])) i++;
+        if (i >= text.size()) break;
+        size_t eq = text.find('=', i);
+        if (eq == std::string::npos) return false;
+        std::string key = text.substr(i, eq - i);
+        while (!key.empty() && g_ascii_isspace(key.back())) key.pop_back();
+        i = eq + 1;
+        while (i < text.size() && g_ascii_isspace(text[i])) i++;
+        std::string value;
+        if (i < text.size() && text[i] == '\'') {
+            for (i++; i < text.size() && text[i] != '\''; i++) {
+                if (text[i] == '\\' && i + 1 < text.size()) i++;
+                value += text[i];
+            }
+            if (i >= text.size()) return false;
+            i++;
+        } else {
+            while (i < text.size() && !g_ascii_isspace(text[i])) value += text[i++];
+        }
+        if (key != "dbname") return false;
+        database = value;
+    }
+    return true;
+}
+
+// Runs one statement and counts it; false when the run must end (`stop` then says whether with a
+// closing line).
+bool run_statement(Run* host, Session& session, const char* statement, GError** stop) {
+    Error error;
+    session.run(statement, error.out());
+    Progress* p = host->progress;
+    corvane_brennic_contracts_thread_progress_lock(p);
+    p->total_count++;
+    p->processed_count++;
+    p->elapsed = since(host->started);
+    if (error) {
+        p->error_count++;
+        CString line(g_strdup_printf("%s %s\n===>%s", now_text().c_str(), statement, error->message));
+        corvane_brennic_contracts_thread_progress_offer(p, line.get());
+    }
+    corvane_brennic_contracts_thread_progress_unlock(p);
+    if (!error) return true;
+    if (error->domain == G_IO_ERROR) return false;  // the connection itself failed: the run ends
+    if (host->continue_on_error) return true;
+    g_propagate_error(stop, error.release());
+    return false;
+}
+
+// A psql meta-command of the script. "\connect" (or "\c") to another database of the same server
+// opens the run's session again there, with the run's own profile: a dump that creates a database
+// and connects to it restores here as it does in psql. Any other meta-command is skipped with a
+// note. False when the run must end (`stop` then holds why).
+bool run_meta(Run* host, Session& session, const char* line, GError** stop) {
+    std::vector<std::string> words = meta_words(line);
+    const std::string command = words.empty() ? "" : words[0];
+    Error error;
+    bool skipped = false;
+    if (command == "\\connect" || command == "\\c") {
+        size_t at = 1;
+        if (at < words.size() && words[at].rfind("-reuse-previous", 0) == 0) at++;
+        std::string database = at < words.size() ? words[at] : "-";
+        bool fits = true;
+        for (size_t k = at + 1; k < words.size(); k++) fits = fits && words[k] == "-";
+        if (database.find('=') != std::string::npos) fits = fits && conninfo_database(database, database);
+        if (database.rfind("postgresql://", 0) == 0 || database.rfind("postgres://", 0) == 0) fits = false;
+        if (database == "-") database = host->database;
+        if (!fits) {
+            g_set_error(error.out(), G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED,
+                        _("Only the database of a connection can change here: %s"), line);
+        } else {
+            session.close();
+            if (session.open(host->profile.get(), database, error.out())) host->database = database;
+        }
+    } else {
+        skipped = true;
+    }
+    Progress* p = host->progress;
+    corvane_brennic_contracts_thread_progress_lock(p);
+    p->total_count++;
+    p->processed_count++;
+    p->elapsed = since(host->started);
+    if (error) p->error_count++;
+    if (error || skipped) {
+        CString message(g_strdup_printf("%s %s\n===>%s", now_text().c_str(), line,
+                                        error ? error->message : _("skipped: psql meta-commands other than \\connect are not run here")));
+        corvane_brennic_contracts_thread_progress_offer(p, message.get());
+    }
+    corvane_brennic_contracts_thread_progress_unlock(p);
+    if (!error) return true;
+    if (!session.provider) {
+        g_propagate_error(stop, error.release());  // without a session nothing more can run
+        return false;
+    }
+    if (host->continue_on_error) return true;
+    g_propagate_error(stop, error.release());
+    return false;
+}
+
+}  // namespace
+
+GType corvane_interface_executor_thread_run_host_get_type(void) {
+    static gsize type = 0;
+    if (g_once_init_enter(&type)) {
+        GType registered = run_host::register_type("CorvaneInterfaceExecutorThreadRunHost", sizeof(Host),
+                                                   [](gpointer host) { delete static_cast<Host*>(host)->run; });
+        g_once_init_leave(&type, registered);
+    }
+    return type;
+}
+
+Host* corvane_interface_executor_thread_run_host_construct(GType object_type, Progress* data, CorvaneProvidersContractsServer* profile,
+                                                           const gchar* database, GFile* file, const gchar* encoding, gboolean continue_on_error) {
+    g_return_val_if_fail(data != NULL, nullptr);
+    g_return_val_if_fail(profile != NULL, nullptr);
+    g_return_val_if_fail(file != NULL, nullptr);
+    g_return_val_if_fail(encoding != NULL, nullptr);
+    auto* self = static_cast<Host*>(run_host::create(object_type));
+    auto* run = self->run = new Run;
+    run->progress = corvane_brennic_contracts_thread_progress_ref(data);
+    run->profile = retain(profile);
+    run->database = database ? database : "";
+    run->file = retain(file);
+    run->encoding = encoding;
+    run->continue_on_error = continue_on_error;
+    return self;
+}
+
+Host* corvane_interface_executor_thread_run_host_ref(Host* self) { return static_cast<Host*>(run_host::ref(self)); }
+
+void corvane_interface_executor_thread_run_host_unref(Host* self) { run_host::unref(self); }
+
+void corvane_interface_executor_thread_run_host_run(Host* self) {
+    g_return_if_fail(self != NULL);
+    run_host::run(self, "SQL execute", reinterpret_cast<GThreadFunc>(corvane_interface_executor_thread_run_host_thread_func));
+}
+
+gpointer corvane_interface_executor_thread_run_host_thread_func(Host* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    Run* run = self->run;
+    run->start = g_date_time_new_now_local();
+    run->started = g_get_monotonic_time();
+    Error error;
+    auto file = adopt(G_INPUT_STREAM(g_file_read(run->file.get(), nullptr, error.out())));
+    Ref<GInputStream> in = file;
+    if (file && run->encoding != "UTF-8") {
+        auto converter = adopt(g_charset_converter_new("UTF-8", run->encoding.c_str(), error.out()));
+        in = converter ? adopt(g_converter_input_stream_new(file.get(), G_CONVERTER(converter.get()))) : Ref<GInputStream>();
+    }
+    Session session;
+    if (!in || !session.open(run->profile.get(), run->database, error.out())) {
+        finish(run, error.get());
+        corvane_interface_executor_thread_run_host_unref(self);
+        return nullptr;
+    }
+    // The splitter keeps only the statement being read: the script streams through in chunks.
+    auto splitter = adopt(corvane_brennic_helpers_sql_splitter_new());
+    char buffer[64 * 1024];
+    bool going = true, at_end = false;
+    while (going && !at_end) {
+        gssize n = g_input_stream_read(in.get(), buffer, sizeof buffer, nullptr, error.out());
+        if (n < 0) break;
+        if (n == 0) at_end = true;
+        else corvane_brennic_helpers_sql_splitter_feed(splitter.get(), buffer, n);
+        while (going) {
+            CString statement(corvane_brennic_helpers_sql_splitter_next(splitter.get(), at_end));
+            if (!statement) break;
+            going = statement.get()[0] == '\\' ? run_meta(run, session, statement.get(), error.out())
+                                                : run_statement(run, session, statement.get(), error.out());
+        }
+    }
+    g_input_stream_close(in.get(), nullptr, nullptr);
+    finish(run, error.get());
+    corvane_interface_executor_thread_run_host_unref(self);
+    return nullptr;
+}
+
+// ---- The window
+
+namespace {
+
+Progress* progress_of(Self* self) { return self->view->progress; }
+
+const char* encoding_of(Self* self) {
+    const char* id = gtk_combo_box_get_active_id(GTK_COMBO_BOX(self->combo_encoding));
+    return id && *id ? id : "UTF-8";
+}
+
+std::string path_of(Self* self) { return gtk_editable_get_text(GTK_EDITABLE(self->entry_row_filepath)); }
+
+void file_chosen(GObject* source, GAsyncResult* result, gpointer data) {
+    auto self = adopt(static_cast<Self*>(data));
+    Error error;
+    auto file = adopt(corvane_interface_compat_file_dialog_open_finish(CORVANE_INTERFACE_COMPAT_FILE_DIALOG(source), result, error.out()));
+    if (self->view->disposed) return;
+    if (file) {
+        CString path(g_file_get_path(file.get()));
+        gtk_editable_set_text(GTK_EDITABLE(self->entry_row_filepath), path ? path.get() : "");
+        corvane_interface_executor_combo_encoding_changed_handler(self.get());
+        return;
+    }
+    if (error && g_error_matches(error.get(), CORVANE_INTERFACE_COMPAT_DIALOG_ERROR, CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_FAILED)) {
+        corvane_brennic_foundation_logging_service_error(nullptr, "Failed to save the file: %s", error->message);
+        CString text(g_strdup_printf(_("Failed to save the file: %s"), error->message));
+        auto alert = adopt(corvane_interface_compat_alert_dialog_new(text.get()));
+        corvane_interface_compat_alert_dialog_show(alert.get(), GTK_WINDOW(self.get()));
+    }
+}
+
+void file_clicked(GtkButton*, Self* self) {
+    auto dialog = adopt(corvane_interface_compat_file_dialog_new());
+    corvane_interface_compat_file_dialog_set_title(dialog.get(), _("Open file"));
+    corvane_interface_compat_file_dialog_set_accept_label(dialog.get(), _("Open"));
+    corvane_interface_compat_file_dialog_set_modal(dialog.get(), TRUE);
+    auto* app = corvane_interface_kapplication_get_singleton();
+    GListModel* filters = app ? corvane_interface_kapplication_get_filters(app) : nullptr;
+    if (filters && g_list_model_get_n_items(filters) > 0) {
+        corvane_interface_compat_file_dialog_set_filters(dialog.get(), filters);
+        auto first = adopt(GTK_FILE_FILTER(g_list_model_get_item(filters, 0)));
+        corvane_interface_compat_file_dialog_set_default_filter(dialog.get(), first.get());
+    }
+    const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+    auto folder = adopt(g_file_new_for_path(documents ? documents : g_get_home_dir()));
+    corvane_interface_compat_file_dialog_set_initial_folder(dialog.get(), folder.get());
+    auto* server = self->connection ? corvane_brennic_contracts_database_iconnection_get_server(self->connection) : nullptr;
+    CString name(g_strdup_printf("%s.sql", server ? str_or(corvane_providers_contracts_server_get_initial(server)) : ""));
+    corvane_interface_compat_file_dialog_set_initial_name(dialog.get(), name.get());
+    corvane_interface_compat_file_dialog_open(dialog.get(), GTK_WINDOW(self), nullptr, file_chosen, g_object_ref(self));
+}
+
+void start_clicked(Self* self) { corvane_interface_executor_button_start_handler(self); }
+
+void dispose(GObject* object) {
+    auto* self = CORVANE_INTERFACE_EXECUTOR(object);
+    self->view->disposed = true;
+    G_OBJECT_CLASS(corvane_interface_executor_parent_class)->dispose(object);
+}
+
+void finalize(GObject* object) {
+    auto* self = CORVANE_INTERFACE_EXECUTOR(object);
+    delete self->database;
+    delete self->schema;
+    if (self->host) corvane_interface_executor_thread_run_host_unref(self->host);
+    corvane_brennic_contracts_thread_progress_unref(self->view->progress);
+    delete self->view;
+    G_OBJECT_CLASS(corvane_interface_executor_parent_class)->finalize(object);
+}
+
+}  // namespace
+
+static void corvane_interface_executor_class_init(CorvaneInterfaceExecutorClass* klass) {
+    G_OBJECT_CLASS(klass)->dispose = dispose;
+    G_OBJECT_CLASS(klass)->finalize = finalize;
+}
+
+static void corvane_interface_executor_init(Self* self) {
+    self->database = new std::string;
+    self->schema = new std::string;
+    self->view = new sr::RunView;
+    self->view->format = sr::summary_format();
+    self->view->progress = corvane_brennic_contracts_thread_progress_new();
+
+    auto* window = GTK_WINDOW(self);
+    gtk_window_set_title(window, _("Execute SQL file"));
+    gtk_window_set_default_size(window, 560, 400);
+    gtk_window_set_modal(window, TRUE);
+    gtk_window_set_deletable(window, TRUE);
+    gtk_window_set_resizable(window, TRUE);
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 5);
+    for (auto side : {&gtk_widget_set_margin_start, &gtk_widget_set_margin_end, &gtk_widget_set_margin_top, &gtk_widget_set_margin_bottom})
+        side(box, 5);
+    gtk_window_set_child(window, box);
+
+    GtkWidget* group = adw_preferences_group_new();
+    self->expander_parameters = ADW_EXPANDER_ROW(adw_expander_row_new());
+    adw_expander_row_set_icon_name(self->expander_parameters, "emblem-documents-symbolic");
+    GtkWidget* context = adw_action_row_new();
+    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(context), _("Context"));
+    adw_action_row_set_icon_name(ADW_ACTION_ROW(context), "dialog-information-symbolic");
+    self->label_context = GTK_LABEL(gtk_label_new(""));
+    gtk_label_set_xalign(self->label_context, 1.0);
+    gtk_label_set_use_markup(self->label_context, TRUE);
+    adw_action_row_add_suffix(ADW_ACTION_ROW(context), GTK_WIDGET(self->label_context));
+    adw_expander_row_add_row(self->expander_parameters, context);
+
+    self->entry_row_filepath = ADW_ENTRY_ROW(adw_entry_row_new());
+    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(self->entry_row_filepath), _("SQL file"));
+    adw_entry_row_add_prefix(self->entry_row_filepath, gtk_image_new_from_icon_name("emblem-documents-symbolic"));
+    GtkWidget* open = gtk_button_new_from_icon_name("document-open-symbolic");
+    gtk_widget_add_css_class(open, "flat");
+    gtk_widget_set_valign(open, GTK_ALIGN_CENTER);
+    gtk_widget_set_tooltip_text(open, _("Open file"));
+    g_signal_connect(open, "clicked", G_CALLBACK(file_clicked), self);
+    adw_entry_row_add_suffix(self->entry_row_filepath, open);
+    g_signal_connect_swapped(self->entry_row_filepath, "changed", G_CALLBACK(corvane_interface_executor_combo_encoding_changed_handler), self);
+    adw_expander_row_add_row(self->expander_parameters, GTK_WIDGET(self->entry_row_filepath));
+
+    GtkWidget* encoding_row = adw_action_row_new();
+    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(encoding_row), _("File encoding"));
+    adw_action_row_set_icon_name(ADW_ACTION_ROW(encoding_row), "applications-system-symbolic");
+    self->combo_encoding = GTK_COMBO_BOX_TEXT(gtk_combo_box_text_new());
+    gtk_widget_set_size_request(GTK_WIDGET(self->combo_encoding), 300, -1);
+    gtk_widget_set_valign(GTK_WIDGET(self->combo_encoding), GTK_ALIGN_CENTER);
+    GSList* encodings = gtk_source_encoding_get_all();
+    for (GSList* e = encodings; e; e = e->next) {
+        auto* encoding = static_cast<const GtkSourceEncoding*>(e->data);
+        CString shown(gtk_source_encoding_to_string(encoding));
+        gtk_combo_box_text_append(self->combo_encoding, gtk_source_encoding_get_charset(encoding), shown.get());
+    }
+    g_slist_free(encodings);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(self->combo_encoding), 0);
+    g_signal_connect_swapped(self->combo_encoding, "changed", G_CALLBACK(corvane_interface_executor_combo_encoding_changed_handler), self);
+    adw_action_row_add_suffix(ADW_ACTION_ROW(encoding_row), GTK_WIDGET(self->combo_encoding));
+    adw_expander_row_add_row(self->expander_parameters, encoding_row);
+
+    self->switch_continue_on_error = CORVANE_INTERFACE_COMPAT_SWITCH_ROW(corvane_interface_compat_switch_row_new());
+    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(self->switch_continue_on_error), _("Continue on error"));
+    adw_action_row_set_icon_name(ADW_ACTION_ROW(self->switch_continue_on_error), "media-playlist-shuffle-symbolic");
+    corvane_interface_compat_switch_row_set_active(self->switch_continue_on_error, TRUE);
+    adw_expander_row_add_row(self->expander_parameters, GTK_WIDGET(self->switch_continue_on_error));
+    adw_expander_row_set_expanded(self->expander_parameters, TRUE);
+    adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), GTK_WIDGET(self->expander_parameters));
+    gtk_box_append(GTK_BOX(box), group);
+
+    gtk_box_append(GTK_BOX(box), sr::summary_group(self->view, true));
+    gtk_box_append(GTK_BOX(box), sr::message_group(self->view));
+    GtkWidget* buttons = sr::button_row(window, _("Execute"), G_CALLBACK(start_clicked));
+    gtk_box_append(GTK_BOX(box), buttons);
+    self->view->button = gtk_widget_get_first_child(buttons);
+    for (GtkWidget* row : {GTK_WIDGET(self->entry_row_filepath), encoding_row, GTK_WIDGET(self->switch_continue_on_error)})
+        g_object_bind_property(self->view->button, "sensitive", row, "sensitive", G_BINDING_SYNC_CREATE);
+}
+
+Self* corvane_interface_executor_new(void) { return CORVANE_INTERFACE_EXECUTOR(g_object_new(CORVANE_INTERFACE_TYPE_EXECUTOR, nullptr)); }
+
+void corvane_interface_executor_initialize(Self* self, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database,
+                                           const gchar* schema) {
+    g_return_if_fail(CORVANE_INTERFACE_IS_EXECUTOR(self));
+    g_return_if_fail(connection != NULL);
+    g_return_if_fail(database != NULL);
+    g_return_if_fail(schema != NULL);
+    self->connection = connection;
+    *self->database = database;
+    *self->schema = schema;
+    CString markup(g_markup_printf_escaped(_("Database: <b>%s</b>, Schema: <b>%s</b>"), database, schema));
+    gtk_label_set_markup(self->label_context, markup.get());
+    corvane_interface_executor_update_expander_title(self);
+}
+
+void corvane_interface_executor_update_expander_title(Self* self) {
+    g_return_if_fail(CORVANE_INTERFACE_IS_EXECUTOR(self));
+    CString title(g_markup_printf_escaped(_("SQL file: %s"), path_of(self).c_str()));
+    CString subtitle(g_markup_printf_escaped(_("Context: Database: %s, Schema: %s"), self->database->c_str(), self->schema->c_str()));
+    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(self->expander_parameters), title.get());
+    adw_expander_row_set_subtitle(self->expander_parameters, subtitle.get());
+}
+
+void corvane_interface_executor_combo_encoding_changed_handler(Self* self) {
+    g_return_if_fail(CORVANE_INTERFACE_IS_EXECUTOR(self));
+    corvane_interface_executor_update_expander_title(self);
+    std::string path = path_of(self);
+    if (path.empty() || !g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) return;
+    auto file = adopt(g_file_new_for_path(path.c_str()));
+    Error error;
+    auto raw = adopt(G_INPUT_STREAM(g_file_read(file.get(), nullptr, error.out())));
+    Ref<GInputStream> in = raw;
+    std::string encoding = encoding_of(self);
+    if (raw && encoding != "UTF-8") {
+        auto converter = adopt(g_charset_converter_new("UTF-8", encoding.c_str(), error.out()));
+        in = converter ? adopt(g_converter_input_stream_new(raw.get(), G_CONVERTER(converter.get()))) : Ref<GInputStream>();
+    }
+    char buffer[512];
+    gsize read = 0;
+    if (in && !g_input_stream_read_all(in.get(), buffer, sizeof buffer, &read, nullptr, error.out())) in = {};
+    if (!in) {
+        corvane_interface_editor_code_view_set_text(self->view->messages, "");
+        CString text(g_strdup_printf(_("Load file failed: %s"), error ? error->message : ""));
+        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
+        return;
+    }
+    // 512 bytes may end inside a character, and the file may not be text of that encoding at all.
+    CString valid(g_utf8_make_valid(buffer, gssize(read)));
+    std::string preview = std::string(valid.get()) + "\n\n";
+    corvane_interface_editor_code_view_set_text(self->view->messages, preview.c_str());
+}
+
+void corvane_interface_executor_button_start_handler(Self* self) {
+    g_return_if_fail(CORVANE_INTERFACE_IS_EXECUTOR(self));
+    std::string path = path_of(self);
+    if (path.empty() || !g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) return;
+    auto* server = self->connection ? corvane_brennic_contracts_database_iconnection_get_server(self->connection) : nullptr;
+    if (!server) {
+        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), _("There is no connection to run the script on."), "");
+        return;
+    }
+    gtk_widget_set_sensitive(self->view->button, FALSE);
+    gtk_widget_set_cursor_from_name(GTK_WIDGET(self), "wait");
+    // Each run counts from zero: the worker of an earlier run has finished (the button was insensitive).
+    corvane_brennic_contracts_thread_progress_reset(progress_of(self));
+    auto profile = adopt(corvane_providers_contracts_server_clone(server, FALSE));
+    auto file = adopt(g_file_new_for_path(path.c_str()));
+    Host* host = corvane_interface_executor_thread_run_host_construct(
+        CORVANE_INTERFACE_TYPE_EXECUTOR_THREAD_RUN_HOST, progress_of(self), profile.get(), self->database->c_str(), file.get(), encoding_of(self),
+        corvane_interface_compat_switch_row_get_active(self->switch_continue_on_error));
+    if (self->host) corvane_interface_executor_thread_run_host_unref(self->host);
+    self->host = host;
+    corvane_interface_executor_thread_run_host_run(host);
+    sr::watch(GTK_WINDOW(self), self->view);
+}
+
+Progress* corvane_interface_executor_get_progress(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_IS_EXECUTOR(self), nullptr);
+    return self->view->progress;
+}

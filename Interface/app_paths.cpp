@@ -1,3 +1,0 @@
-#include "Interface/app_paths.hpp"
-
-CORVANE_DEFINE_APP_CONSTANT_TYPE(AppPaths, app_paths)

@@ -1,0 +1,216 @@
+// The SQL-script executor over a scratch database: scripts run through the window's Execute button,
+// counted and reported the way the window shows them, and what they leave in the database.
+#include <gtest/gtest.h>
+#include <adwaita.h>
+#include <algorithm>
+#include <string>
+
+#include "Common/ref.hpp"
+#include "Interface/Compat/switch_row.hpp"
+#include "Interface/Editor/code_view.hpp"
+#include "Interface/Tools/executor.hpp"
+#include "tests/Interface/Objects/Query/query_view_support.hpp"
+#include "tests/Interface/widget_probe.hpp"
+#include "tests/support/pg_support.hpp"
+#include "tests/support/test_support.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+struct Counts {
+    guint64 total, processed, errors;
+    bool operator==(const Counts& o) const { return total == o.total && processed == o.processed && errors == o.errors; }
+};
+std::ostream& operator<<(std::ostream& out, const Counts& c) { return out << c.total << "/" << c.processed << "/" << c.errors; }
+
+size_t occurrences(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) n++;
+    return n;
+}
+
+struct ExecutorFixture {
+    ScratchDb db{"exe"};
+    Ref<Conn> conn = open_connection(db.name());
+    TempDir dir;
+    CorvaneInterfaceExecutor* window = corvane_interface_executor_new();
+
+    explicit ExecutorFixture(const char* schema = "public") {
+        corvane_interface_executor_initialize(window, conn.get(), db.name().c_str(), schema);
+        gtk_window_present(GTK_WINDOW(window));
+    }
+    ~ExecutorFixture() {
+        gtk_window_destroy(GTK_WINDOW(window));
+        spin_for(10);
+    }
+    GtkWidget* root() { return GTK_WIDGET(window); }
+    GtkWidget* button() { return find_button(root(), "Execute"); }
+    GtkEditable* path() { return GTK_EDITABLE(find_widget(root(), [](GtkWidget* w) { return ADW_IS_ENTRY_ROW(w); })); }
+    GtkComboBox* encoding() { return GTK_COMBO_BOX(find_widget(root(), [](GtkWidget* w) { return GTK_IS_COMBO_BOX_TEXT(w); })); }
+    CorvaneInterfaceCompatSwitchRow* continue_on_error() {
+        return CORVANE_INTERFACE_COMPAT_SWITCH_ROW(find_widget(root(), [](GtkWidget* w) { return CORVANE_INTERFACE_COMPAT_IS_SWITCH_ROW(w); }));
+    }
+    std::string messages() {
+        auto* view = CORVANE_INTERFACE_EDITOR_CODE_VIEW(
+            find_widget(root(), [](GtkWidget* w) { return CORVANE_INTERFACE_EDITOR_IS_CODE_VIEW(w); }));
+        CString text(corvane_interface_editor_code_view_get_text(view));
+        return text.get();
+    }
+    std::string summary() {
+        GtkWidget* label = find_widget(root(), [](GtkWidget* w) {
+            return GTK_IS_LABEL(w) && g_str_has_prefix(gtk_label_get_text(GTK_LABEL(w)), "Total:");
+        });
+        return label ? gtk_label_get_text(GTK_LABEL(label)) : "";
+    }
+    Counts counts() {
+        auto* p = corvane_interface_executor_get_progress(window);
+        corvane_brennic_contracts_thread_progress_lock(p);
+        Counts c{p->total_count, p->processed_count, p->error_count};
+        corvane_brennic_contracts_thread_progress_unlock(p);
+        return c;
+    }
+    bool done() {
+        auto* p = corvane_interface_executor_get_progress(window);
+        corvane_brennic_contracts_thread_progress_lock(p);
+        bool drained = p->finished && gee_collection_get_is_empty(GEE_COLLECTION(p->messages));
+        corvane_brennic_contracts_thread_progress_unlock(p);
+        return drained && gtk_widget_get_sensitive(button());
+    }
+    std::string script(const std::string& text, const char* name = "script.sql") {
+        std::string file = dir.file(name);
+        write_file(file, text);
+        return file;
+    }
+    // Runs the file through the Execute button and waits until the window has shown everything.
+    void run(const std::string& file) {
+        gtk_editable_set_text(path(), file.c_str());
+        g_signal_emit_by_name(button(), "clicked");
+        ASSERT_FALSE(gtk_widget_get_sensitive(button()));
+        ASSERT_FALSE(gtk_widget_get_sensitive(GTK_WIDGET(path())));
+        ASSERT_TRUE(spin_until([&] { return done(); }, 20000));
+    }
+};
+
+const char* kThree = "CREATE TABLE t (a int);\nINSERT INTO missing VALUES (1);\nINSERT INTO t VALUES (1);\n";
+
+TEST(Executor, ContinueOnErrorRunsEveryStatementAndReportsTheFailureOnce) {
+    ExecutorFixture f;
+    ASSERT_TRUE(corvane_interface_compat_switch_row_get_active(f.continue_on_error()));
+    f.run(f.script(kThree));
+    EXPECT_EQ(f.counts(), (Counts{3, 3, 1}));
+    std::string shown = f.messages();
+    EXPECT_EQ(occurrences(shown, "===>"), 1u) << shown;
+    EXPECT_NE(shown.find("INSERT INTO missing VALUES (1)\n===>"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\"missing\" does not exist"), std::string::npos) << shown;
+    EXPECT_EQ(f.db.exec("SELECT count(*) FROM t"), "1");
+    EXPECT_NE(f.summary().find("Total: 3"), std::string::npos) << f.summary();
+}
+
+TEST(Executor, WithoutContinueTheRunStopsAtTheFailureWithAClosingLine) {
+    ExecutorFixture f;
+    corvane_interface_compat_switch_row_set_active(f.continue_on_error(), FALSE);
+    f.run(f.script(kThree));
+    EXPECT_EQ(f.counts(), (Counts{2, 2, 1}));
+    std::string shown = f.messages();
+    size_t statement = shown.find("INSERT INTO missing VALUES (1)\n===>");
+    ASSERT_NE(statement, std::string::npos) << shown;
+    // Then the closing line: the time and the error's message alone.
+    EXPECT_EQ(occurrences(shown, "\"missing\" does not exist"), 2u) << shown;
+    EXPECT_EQ(occurrences(shown, "===>"), 1u) << shown;
+    EXPECT_EQ(f.db.exec("SELECT count(*) FROM t"), "0");
+}
+
+TEST(Executor, QuotesCommentsAndBodiesKeepTheirSemicolonsAndEmptyPiecesAreSkipped) {
+    ExecutorFixture f;
+    f.run(f.script(
+        "CREATE FUNCTION f() RETURNS int LANGUAGE plpgsql AS $$ BEGIN PERFORM 1; RETURN 1; END; $$;\n"
+        " ;  ;\n"
+        "CREATE TABLE s (v text);\n"
+        "INSERT INTO s VALUES (E'a;\\'b'); -- a comment; with a semicolon\n"
+        "/* block; comment */ INSERT INTO s VALUES ('c;d')"));
+    // The last statement has no semicolon and still runs; the empty pieces count nowhere.
+    EXPECT_EQ(f.counts(), (Counts{4, 4, 0})) << f.messages();
+    EXPECT_EQ(f.db.exec("SELECT f()"), "1");
+    EXPECT_EQ(f.db.exec("SELECT string_agg(v, '|' ORDER BY v) FROM s"), "a;'b|c;d");
+}
+
+TEST(Executor, ABlankTailEndsTheRunQuietlyAndASecondRunCountsFromZero) {
+    ExecutorFixture f;
+    std::string file = f.script("SELECT 1;\nSELECT 2;\n\n   \n");
+    f.run(file);
+    EXPECT_EQ(f.counts(), (Counts{2, 2, 0}));
+    f.run(file);
+    EXPECT_EQ(f.counts(), (Counts{2, 2, 0}));
+    EXPECT_EQ(f.messages().find("===>"), std::string::npos);
+}
+
+TEST(Executor, AMissingPathDoesNothing) {
+    ExecutorFixture f;
+    gtk_editable_set_text(f.path(), f.dir.file("nothing-here.sql").c_str());
+    g_signal_emit_by_name(f.button(), "clicked");
+    spin_for(300);
+    EXPECT_TRUE(gtk_widget_get_sensitive(f.button()));
+    EXPECT_EQ(f.counts(), (Counts{0, 0, 0}));
+    EXPECT_NE(f.summary().find("Total: 0"), std::string::npos);
+}
+
+TEST(Executor, AUtf16ScriptIsConvertedBeforeItIsCutAndPreviewed) {
+    ExecutorFixture f;
+    const std::string text = "CREATE TABLE u (v text);\nINSERT INTO u VALUES ('señor; café');\n";
+    gsize written = 0;
+    CString utf16(g_convert(text.data(), gssize(text.size()), "UTF-16", "UTF-8", nullptr, &written, nullptr));
+    ASSERT_TRUE(utf16);
+    std::string file = f.dir.file("wide.sql");
+    write_file(file, std::string(utf16.get(), written));
+    ASSERT_TRUE(gtk_combo_box_set_active_id(f.encoding(), "UTF-16"));
+    gtk_editable_set_text(f.path(), file.c_str());
+    EXPECT_EQ(f.messages().rfind("CREATE TABLE u (v text);", 0), 0u) << f.messages();
+    f.run(file);
+    EXPECT_EQ(f.counts(), (Counts{2, 2, 0})) << f.messages();
+    EXPECT_EQ(f.db.exec("SELECT v FROM u"), "señor; café");
+}
+
+TEST(Executor, ThePreviewShowsTheFirst512BytesAsValidText) {
+    ExecutorFixture f;
+    std::string text = "SELECT '\xff';\n" + std::string(600, 'x');
+    std::string file = f.script(text);
+    gtk_editable_set_text(f.path(), file.c_str());
+    std::string shown = f.messages();
+    EXPECT_EQ(shown.rfind("SELECT '\xEF\xBF\xBD';\n", 0), 0u) << shown;
+    EXPECT_TRUE(g_utf8_validate(shown.c_str(), -1, nullptr));
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 'x'), 512 - 12);  // only the first 512 bytes
+}
+
+TEST(Executor, TheContextNamesAreShownAsText) {
+    ExecutorFixture f("<b>&amp;");
+    GtkWidget* label = find_widget(f.root(), [](GtkWidget* w) {
+        return GTK_IS_LABEL(w) && g_str_has_prefix(gtk_label_get_text(GTK_LABEL(w)), "Database:");
+    });
+    ASSERT_TRUE(label);
+    EXPECT_EQ(std::string(gtk_label_get_text(GTK_LABEL(label))), "Database: " + f.db.name() + ", Schema: <b>&amp;");
+}
+
+TEST(Executor, AConnectLineMovesTheRunToThatDatabaseAndOtherMetaCommandsAreSkipped) {
+    ExecutorFixture f;
+    ScratchDb other{"exo"};
+    f.run(f.script("CREATE TABLE here (a int);\n"
+                   "\\set ON_ERROR_STOP on\n"
+                   "-- a dump connects to the database it made\n"
+                   "\\connect -reuse-previous=on \"dbname='" + other.name() + "'\"\n"
+                   "CREATE TABLE there (a int);\n"
+                   "\\connect \"host=elsewhere dbname=postgres\"\n"
+                   "CREATE TABLE still_there (a int);\n"));
+    // Every statement and meta-command counts; only the connection to another server fails.
+    EXPECT_EQ(f.counts(), (Counts{6, 6, 1})) << f.messages();
+    std::string shown = f.messages();
+    EXPECT_NE(shown.find("\\set ON_ERROR_STOP on\n===>skipped"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("host=elsewhere"), std::string::npos) << shown;
+    EXPECT_EQ(f.db.exec("SELECT string_agg(relname, ',' ORDER BY relname) FROM pg_class WHERE relname IN ('here', 'there', 'still_there')"),
+              "here");
+    EXPECT_EQ(other.exec("SELECT string_agg(relname, ',' ORDER BY relname) FROM pg_class WHERE relname IN ('here', 'there', 'still_there')"),
+              "still_there,there");
+}
+
+}  // namespace
