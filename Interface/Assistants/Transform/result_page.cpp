@@ -169,10 +169,16 @@ void row_check_toggled(GtkCheckButton* check, Self* self) {
     if (row) corvane_interface_assistants_transform_result_page_set_tick(self, row, -1, gtk_check_button_get_active(check));
 }
 
-void cell_check_toggled(GtkCheckButton* check, Self* self) {
+// What a count cell's check button works with: the page and the cell's count column. Each
+// connection owns its copy.
+struct CountLink {
+    Self* self;
+    gint index;
+};
+
+void cell_check_toggled(GtkCheckButton* check, CountLink* link) {
     auto* row = static_cast<Row*>(g_object_get_data(G_OBJECT(check), "LISTITEM"));
-    const gint index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(check), "COLUMN"));
-    if (row) corvane_interface_assistants_transform_result_page_set_tick(self, row, index, gtk_check_button_get_active(check));
+    if (row) corvane_interface_assistants_transform_result_page_set_tick(link->self, row, link->index, gtk_check_button_get_active(check));
 }
 
 // ---- Filling
@@ -271,61 +277,59 @@ void selection_changed(GtkSelectionModel*, guint, guint, Self* self) { update_pa
 
 // ---- Cells
 
-void label_setup(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+void label_setup(GtkListItem* item, gint, gpointer) {
     GtkWidget* label = gtk_label_new(nullptr);
     gtk_label_set_xalign(GTK_LABEL(label), 0);
     gtk_list_item_set_child(item, label);
 }
-void label_bind(GtkSignalListItemFactory* factory, GtkListItem* item, gpointer) {
+void label_bind(GtkListItem* item, gint index, gpointer) {
     auto* row = static_cast<Row*>(gtk_list_item_get_item(item));
-    const gint index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(factory), "COLUMN"));
     gtk_label_set_text(GTK_LABEL(gtk_list_item_get_child(item)), row ? pl::text_at(row, index).c_str() : "");
 }
 
-void row_setup(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+void row_setup(GtkListItem* item, gint, gpointer) {
     GtkWidget* check = gtk_check_button_new();
     gtk_widget_set_halign(check, GTK_ALIGN_CENTER);
     gtk_list_item_set_child(item, check);
 }
-void row_bind(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+void row_bind(GtkListItem* item, gint, gpointer self) {
     GtkWidget* check = gtk_list_item_get_child(item);
     auto* row = gtk_list_item_get_item(item);
     g_object_set_data_full(G_OBJECT(check), "LISTITEM", row ? g_object_ref(row) : nullptr, g_object_unref);
     gtk_check_button_set_active(GTK_CHECK_BUTTON(check), row && tick_of(G_OBJECT(row), "ROW_SELECTION"));
     g_signal_connect(check, "toggled", G_CALLBACK(row_check_toggled), self);
 }
-void row_unbind(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+void row_unbind(GtkListItem* item, gint, gpointer self) {
     g_signal_handlers_disconnect_by_func(gtk_list_item_get_child(item), reinterpret_cast<gpointer>(row_check_toggled), self);
 }
 
-void count_setup(GtkSignalListItemFactory* factory, GtkListItem* item, gpointer) {
+void count_setup(GtkListItem* item, gint, gpointer) {
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 5);
     GtkWidget* check = gtk_check_button_new();
-    g_object_set_data(G_OBJECT(check), "COLUMN", g_object_get_data(G_OBJECT(factory), "COLUMN"));
     GtkWidget* label = gtk_label_new(nullptr);
     gtk_label_set_xalign(GTK_LABEL(label), 0);
     gtk_box_append(GTK_BOX(box), check);
     gtk_box_append(GTK_BOX(box), label);
     gtk_list_item_set_child(item, box);
 }
-void count_bind(GtkSignalListItemFactory* factory, GtkListItem* item, Self* self) {
+void count_bind(GtkListItem* item, gint index, gpointer self) {
     GtkWidget* box = gtk_list_item_get_child(item);
     GtkWidget* check = gtk_widget_get_first_child(box);
     auto* row = static_cast<Row*>(gtk_list_item_get_item(item));
-    const gint index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(factory), "COLUMN"));
     g_object_set_data_full(G_OBJECT(check), "LISTITEM", row ? g_object_ref(row) : nullptr, g_object_unref);
     gtk_check_button_set_active(GTK_CHECK_BUTTON(check), row && corvane_interface_assistants_transform_result_page_get_tick(row, index));
     // Identical rows need no statement: nothing to choose.
     gtk_widget_set_sensitive(check, index != COL_IDENTICAL);
     gtk_label_set_text(GTK_LABEL(gtk_widget_get_last_child(box)), row ? pl::text_at(row, index).c_str() : "");
-    g_signal_connect(check, "toggled", G_CALLBACK(cell_check_toggled), self);
+    g_signal_connect_data(check, "toggled", G_CALLBACK(cell_check_toggled), new CountLink{static_cast<Self*>(self), index},
+                          [](gpointer link, GClosure*) { delete static_cast<CountLink*>(link); }, GConnectFlags(0));
 }
-void count_unbind(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
-    g_signal_handlers_disconnect_by_func(gtk_widget_get_first_child(gtk_list_item_get_child(item)), reinterpret_cast<gpointer>(cell_check_toggled),
-                                         self);
+void count_unbind(GtkListItem* item, gint, gpointer) {
+    g_signal_handlers_disconnect_matched(gtk_widget_get_first_child(gtk_list_item_get_child(item)), G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                         reinterpret_cast<gpointer>(cell_check_toggled), nullptr);
 }
 
-GtkColumnViewColumn* add_column(Self* self, const char* title, gint index, GCallback setup, GCallback bind, GCallback unbind) {
+GtkColumnViewColumn* add_column(Self* self, const char* title, gint index, pl::CellHandler setup, pl::CellHandler bind, pl::CellHandler unbind) {
     return pl::add_factory_column(self->view_tables, title, index, setup, bind, unbind, self);
 }
 
@@ -408,15 +412,15 @@ static void corvane_interface_assistants_transform_result_page_init(Self* self) 
     gtk_column_view_set_enable_rubberband(self->view_tables, FALSE);
     gtk_column_view_set_reorderable(self->view_tables, TRUE);
     gtk_widget_add_css_class(GTK_WIDGET(self->view_tables), "list");
-    GtkColumnViewColumn* ticks = add_column(self, "", -1, G_CALLBACK(row_setup), G_CALLBACK(row_bind), G_CALLBACK(row_unbind));
+    GtkColumnViewColumn* ticks = add_column(self, "", -1, row_setup, row_bind, row_unbind);
     gtk_column_view_column_set_resizable(ticks, FALSE);
     gtk_column_view_column_set_expand(ticks, FALSE);
     gtk_column_view_column_set_fixed_width(ticks, 40);
-    add_column(self, titles[COL_SOURCE], COL_SOURCE, G_CALLBACK(label_setup), G_CALLBACK(label_bind), nullptr);
-    add_column(self, titles[COL_TARGET], COL_TARGET, G_CALLBACK(label_setup), G_CALLBACK(label_bind), nullptr);
+    add_column(self, titles[COL_SOURCE], COL_SOURCE, label_setup, label_bind, nullptr);
+    add_column(self, titles[COL_TARGET], COL_TARGET, label_setup, label_bind, nullptr);
     for (gint index = COL_INSERT; index <= COL_IDENTICAL; index++)
-        add_column(self, titles[index], index, G_CALLBACK(count_setup), G_CALLBACK(count_bind), G_CALLBACK(count_unbind));
-    add_column(self, titles[COL_SUMMARY], COL_SUMMARY, G_CALLBACK(label_setup), G_CALLBACK(label_bind), nullptr);
+        add_column(self, titles[index], index, count_setup, count_bind, count_unbind);
+    add_column(self, titles[COL_SUMMARY], COL_SUMMARY, label_setup, label_bind, nullptr);
 
     GtkWidget* paned = gtk_paned_new(GTK_ORIENTATION_VERTICAL);
     gtk_paned_set_position(GTK_PANED(paned), 200);
