@@ -53,6 +53,7 @@ struct _CorvaneInterfaceAssistantsTransformResultPage {
     GtkWidget* paned_preview;
     GtkToggleButton* toggles[N_TOGGLES];
     gchar* signature;  // the options the comparison shown was made with
+    GHashTable* pairs;  // each row of `model` → the synchroniser's pair it shows (a reference); refilled with the rows
 };
 
 G_DEFINE_FINAL_TYPE(CorvaneInterfaceAssistantsTransformResultPage, corvane_interface_assistants_transform_result_page,
@@ -90,7 +91,7 @@ guint shown_kinds(Self* self) {
     return mask;
 }
 
-Model* pair_of(Row* row) { return row ? static_cast<Model*>(g_object_get_data(G_OBJECT(row), "PAIR")) : nullptr; }
+Model* pair_of(Self* self, Row* row) { return row ? static_cast<Model*>(g_hash_table_lookup(self->pairs, row)) : nullptr; }
 
 gint count_at(Row* row, gint index) {
     auto value = adopt(corvane_providers_contracts_row_model_get_value_at(row, index));
@@ -131,7 +132,7 @@ Row* selected_row(Self* self) {
 void update_panes(Self* self) {
     if (!self->assistant) return;
     gtk_widget_set_visible(self->paned_preview, tw::get(options_of(self), "OPTION|RESULT|PREVIEW") != "false");
-    Model* pair = pair_of(selected_row(self));
+    Model* pair = pair_of(self, selected_row(self));
     auto empty = adopt(corvane_providers_contracts_table_model_new());
     Model* columns = pair ? pair : empty.get();
     corvane_interface_assistants_transform_data_preview_preview(self->view_source, _("Source"), "corvane-object-table", columns);
@@ -185,6 +186,7 @@ void cell_check_toggled(GtkCheckButton* check, CountLink* link) {
 
 void fill(Self* self) {
     corvane_providers_contracts_table_model_clear(self->model, FALSE);
+    g_hash_table_remove_all(self->pairs);
     GeeHashMap* options = options_of(self);
     GeeArrayList* tables = corvane_providers_contracts_data_set_model_get_tables(self->preview);
     const gint n = tables ? gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(tables)) : 0;
@@ -201,7 +203,7 @@ void fill(Self* self) {
             corvane_providers_contracts_row_model_set_value_at(row.get(), index, CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(value.get()));
         }
         pl::set_text_at(row.get(), COL_SUMMARY, corvane_brennic_transform_userdata_synchronizer_pair_get_summary(pair.get()));
-        g_object_set_data_full(G_OBJECT(row.get()), "PAIR", g_object_ref(pair.get()), g_object_unref);
+        g_hash_table_insert(self->pairs, row.get(), g_object_ref(pair.get()));
         // The ticks say what the pair's ACTIONS key says (all three kinds when it is absent); identical
         // rows need no statement, so theirs stays off.
         const std::string key = "table|" + source + "|ACTIONS";
@@ -243,25 +245,14 @@ bool compare(Self* self) {
     return true;
 }
 
-void page_shown(Self* self);
-
-// The carousel tells when the page comes into view again (its pages all stay mapped).
-void carousel_page_changed(AdwCarousel* carousel, guint index, Self* self) {
-    if (adw_carousel_get_nth_page(carousel, index) == GTK_WIDGET(self)) page_shown(self);
-}
-
 void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_RESULT_PAGE(page);
-    GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(self));
-    if (ADW_IS_CAROUSEL(parent) && !g_object_get_data(G_OBJECT(self), "WATCHING")) {
-        g_signal_connect_object(parent, "page-changed", G_CALLBACK(carousel_page_changed), self, GConnectFlags(0));
-        g_object_set_data(G_OBJECT(self), "WATCHING", GINT_TO_POINTER(1));
-    }
     if (!compare(self)) return;
     corvane_interface_assistants_base_page_set_state(page, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
 }
 
-// Shown again after the pairs or sides changed: the counts are compared anew.
+// Shown again (the carousel's pages all stay mapped) after the pairs or sides changed: the counts
+// are compared anew.
 void page_shown(Self* self) {
     if (!self->assistant || !corvane_interface_assistants_base_page_get_is_completed(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self))) return;
     if (g_strcmp0(self->signature, signature_of(self).c_str()) != 0) compare(self);
@@ -361,6 +352,7 @@ void finalize(GObject* object) {
     g_clear_object(&self->model);
     g_clear_object(&self->preview);
     g_free(self->signature);
+    g_clear_pointer(&self->pairs, g_hash_table_unref);
     G_OBJECT_CLASS(corvane_interface_assistants_transform_result_page_parent_class)->finalize(object);
 }
 
@@ -376,6 +368,7 @@ static void corvane_interface_assistants_transform_result_page_init(Self* self) 
     corvane_interface_assistants_base_page_set_title(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), _("Result preview"));
     gtk_orientable_set_orientation(GTK_ORIENTABLE(self), GTK_ORIENTATION_VERTICAL);
     gtk_box_set_spacing(GTK_BOX(self), 5);
+    self->pairs = g_hash_table_new_full(g_direct_hash, g_direct_equal, nullptr, g_object_unref);
     self->model = pl::new_list({{"source", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
                                 {"target", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
                                 {"insert", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32},
@@ -441,6 +434,7 @@ static void corvane_interface_assistants_transform_result_page_init(Self* self) 
     gtk_paned_set_end_child(GTK_PANED(paned), self->paned_preview);
     gtk_box_append(GTK_BOX(self), paned);
     gtk_box_append(GTK_BOX(self), bar);
+    tw::when_shown(GTK_WIDGET(self), [](GtkWidget* page) { page_shown(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_RESULT_PAGE(page)); });
 }
 
 Self* corvane_interface_assistants_transform_result_page_new(Assistant* assistant) {
