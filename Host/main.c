@@ -1,6 +1,6 @@
 /* The host program: gets the application singleton, tells it its home folder and runs it. */
 #include <gio/gio.h>
-#include "Interface/kapplication.hpp"
+#include "Interface/Shell/kapplication.hpp"
 
 int main(int argc, char** argv) {
     /* The library keeps the application object for the whole process. */

@@ -9,8 +9,8 @@
 // Needs PGHOST/PGPORT/PGUSER (scripts/bench sets them for its disposable server).
 #include "Brennic/Contracts/thread_progress.hpp"
 #include "Brennic/Supports/Database/postgre_sql_connection.hpp"
-#include "Interface/dumper.hpp"
-#include "Interface/executor.hpp"
+#include "Interface/Tools/dumper.hpp"
+#include "Interface/Tools/executor.hpp"
 #include "Providers/Contracts/server.hpp"
 
 #include <glib/gstdio.h>

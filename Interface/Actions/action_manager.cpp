@@ -7,8 +7,8 @@
 #include <vector>
 #include "Common/ref.hpp"
 #include "Interface/Actions/builtin_groups.hpp"
-#include "Interface/kapplication.hpp"
-#include "Interface/shell_services.hpp"
+#include "Interface/Shell/kapplication.hpp"
+#include "Interface/Shell/shell_services.hpp"
 #include "Providers/Contracts/profile_file.hpp"
 
 using corvane::adopt;

@@ -3,8 +3,8 @@
 #include <string>
 #include "Common/private.hpp"
 #include "Interface/Actions/action_manager.hpp"
-#include "Interface/kapplication.hpp"
-#include "Interface/workbench.hpp"
+#include "Interface/Shell/kapplication.hpp"
+#include "Interface/Shell/workbench.hpp"
 
 struct CorvaneInterfaceActionsActionsBasePrivate {
     std::string name = "win";

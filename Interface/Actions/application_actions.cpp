@@ -5,9 +5,9 @@
 #include "Interface/Business/showcase.hpp"
 #include "Interface/Business/subscribe_analytics.hpp"
 #include "Interface/Business/subscribe_updater.hpp"
-#include "Interface/kapplication.hpp"
-#include "Interface/shell_services.hpp"
-#include "Interface/workbench.hpp"
+#include "Interface/Shell/kapplication.hpp"
+#include "Interface/Shell/shell_services.hpp"
+#include "Interface/Shell/workbench.hpp"
 
 struct _CorvaneInterfaceActionsApplicationActions {
     CorvaneInterfaceActionsActionsBase parent_instance;

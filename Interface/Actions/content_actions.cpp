@@ -4,7 +4,7 @@
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Helpers/main_log.hpp"
-#include "Interface/kapplication.hpp"
+#include "Interface/Shell/kapplication.hpp"
 #include "Interface/Objects/Content/content_view.hpp"
 
 // The "content" group of the main window. The table-content browser's own controls do its work (the

@@ -17,7 +17,7 @@
 #include "Interface/DataGrid/grid_services.hpp"
 #include "Interface/DataGrid/sort_model.hpp"
 #include "Interface/Dialogs/goto_cell_dialog.hpp"
-#include "Interface/kapplication.hpp"
+#include "Interface/Shell/kapplication.hpp"
 #include "Providers/Contracts/value_string.hpp"
 
 using namespace corvane;

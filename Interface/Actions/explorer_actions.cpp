@@ -17,7 +17,7 @@
 #include "Interface/Objects/Explorer/explorer_view.hpp"
 #include "Interface/Objects/Query/query_view.hpp"
 #include "Interface/Repository/repository_services.hpp"
-#include "Interface/kapplication.hpp"
+#include "Interface/Shell/kapplication.hpp"
 #include "Providers/Contracts/column_model.hpp"
 
 struct _CorvaneInterfaceActionsExplorerActions {

@@ -5,7 +5,7 @@
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Objects/History/history_view.hpp"
-#include "Interface/kapplication.hpp"
+#include "Interface/Shell/kapplication.hpp"
 
 // The "history" group: the level of the history page in front.
 struct _CorvaneInterfaceActionsHistoryActions {

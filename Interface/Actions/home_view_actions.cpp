@@ -4,8 +4,8 @@
 #include <clocale>
 #include "Brennic/Helpers/string_helper.hpp"
 #include "Common/ref.hpp"
-#include "Interface/shell_services.hpp"
-#include "Interface/workspace_services.hpp"
+#include "Interface/Shell/shell_services.hpp"
+#include "Interface/Shell/workspace_services.hpp"
 
 struct _CorvaneInterfaceActionsHomeViewActions {
     CorvaneInterfaceActionsActionsBase parent_instance;

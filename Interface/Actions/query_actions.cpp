@@ -13,8 +13,8 @@
 #include "Interface/Dialogs/sql_builder_dialog.hpp"
 #include "Interface/Helpers/main_log.hpp"
 #include "Interface/IntelliSense/code_unit.hpp"
-#include "Interface/kapplication.hpp"
-#include "Interface/shell_services.hpp"
+#include "Interface/Shell/kapplication.hpp"
+#include "Interface/Shell/shell_services.hpp"
 #include "Interface/Objects/Query/query_view.hpp"
 
 struct _CorvaneInterfaceActionsQueryActions {

@@ -17,7 +17,7 @@
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Dialogs/attach_database_dialog.hpp"
 #include "Interface/Helpers/action_helper.hpp"
-#include "Interface/shell_services.hpp"
+#include "Interface/Shell/shell_services.hpp"
 #include "Interface/Repository/repository_services.hpp"
 
 namespace services = corvane::repository;

@@ -8,7 +8,7 @@
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Objects/Routine/function_view.hpp"
 #include "Interface/Objects/editor_cycle.hpp"
-#include "Interface/shell_services.hpp"
+#include "Interface/Shell/shell_services.hpp"
 
 // The "routine" group: the toolbar of the function and procedure editors. Each action works on the
 // editor in front of the current workspace and does nothing when that is no routine editor.

@@ -16,7 +16,7 @@
 #include "Interface/Objects/Query/query_view.hpp"
 #include "Interface/Objects/Search/search_view.hpp"
 #include "Interface/Repository/repository_services.hpp"
-#include "Interface/kapplication.hpp"
+#include "Interface/Shell/kapplication.hpp"
 
 // The "search" group: opens the hit selected in the object search page in front.
 struct _CorvaneInterfaceActionsSearchActions {

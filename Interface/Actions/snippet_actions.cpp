@@ -10,8 +10,8 @@
 #include "Interface/Dialogs/snippet_dialog.hpp"
 #include "Interface/Helpers/main_window.hpp"
 #include "Interface/IntelliSense/code_unit.hpp"
-#include "Interface/kapplication.hpp"
-#include "Interface/workbench.hpp"
+#include "Interface/Shell/kapplication.hpp"
+#include "Interface/Shell/workbench.hpp"
 
 using corvane::Ref;
 using CodeUnit = CorvaneInterfaceIntelliSenseCodeUnit;

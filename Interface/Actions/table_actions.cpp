@@ -12,7 +12,7 @@
 #include "Interface/Objects/Table/itable_page.hpp"
 #include "Interface/Objects/Table/table_view.hpp"
 #include "Interface/Objects/work_page.hpp"
-#include "Interface/kapplication.hpp"
+#include "Interface/Shell/kapplication.hpp"
 
 struct _CorvaneInterfaceActionsTableActions {
     CorvaneInterfaceActionsActionsBase parent_instance;

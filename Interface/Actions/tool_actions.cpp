@@ -8,15 +8,15 @@
 #include "Interface/Assistants/Import/import_assistant.hpp"
 #include "Interface/Assistants/Transform/transform_assistant.hpp"
 #include "Interface/Dialogs/documents_dialog.hpp"
-#include "Interface/dumper.hpp"
+#include "Interface/Tools/dumper.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Contracts/irepository.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
-#include "Interface/kapplication.hpp"
-#include "Interface/shell_services.hpp"
-#include "Interface/workbench.hpp"
-#include "Interface/workspace_services.hpp"
+#include "Interface/Shell/kapplication.hpp"
+#include "Interface/Shell/shell_services.hpp"
+#include "Interface/Shell/workbench.hpp"
+#include "Interface/Shell/workspace_services.hpp"
 
 struct _CorvaneInterfaceActionsToolActions {
     CorvaneInterfaceActionsActionsBase parent_instance;

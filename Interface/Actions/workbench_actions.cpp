@@ -12,8 +12,8 @@
 #include "Common/ref.hpp"
 #include "Interface/Business/subscribe_updater.hpp"
 #include "Interface/Dialogs/preferences_dialog.hpp"
-#include "Interface/kapplication.hpp"
-#include "Interface/workbench.hpp"
+#include "Interface/Shell/kapplication.hpp"
+#include "Interface/Shell/workbench.hpp"
 
 struct _CorvaneInterfaceActionsWorkbenchActions {
     CorvaneInterfaceActionsActionsBase parent_instance;

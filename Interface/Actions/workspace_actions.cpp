@@ -6,11 +6,11 @@
 #include "Common/ref.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
-#include "Interface/kapplication.hpp"
-#include "Interface/shell_services.hpp"
-#include "Interface/workbench.hpp"
-#include "Interface/workspace.hpp"
-#include "Interface/workspace_services.hpp"
+#include "Interface/Shell/kapplication.hpp"
+#include "Interface/Shell/shell_services.hpp"
+#include "Interface/Shell/workbench.hpp"
+#include "Interface/Shell/workspace.hpp"
+#include "Interface/Shell/workspace_services.hpp"
 
 struct _CorvaneInterfaceActionsWorkspaceActions {
     CorvaneInterfaceActionsActionsBase parent_instance;

@@ -24,7 +24,7 @@
 #include "Interface/IntelliSense/icollector.hpp"
 #include "Interface/IntelliSense/intelli_setting.hpp"
 #include "Interface/IntelliSense/postgres_collector.hpp"
-#include "Interface/shell_services.hpp"
+#include "Interface/Shell/shell_services.hpp"
 
 using corvane::Ref;
 using Connection = CorvaneBrennicContractsDatabaseIConnection;

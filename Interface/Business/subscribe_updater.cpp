@@ -11,7 +11,7 @@
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Helpers/http_helper.hpp"
 #include "Interface/Helpers/main_log.hpp"
-#include "Interface/kapplication.hpp"
+#include "Interface/Shell/kapplication.hpp"
 #include "Providers/Contracts/profile_file.hpp"
 
 using corvane::CString;

@@ -13,7 +13,7 @@
 #include "Interface/Business/connection_manager.hpp"
 #include "Interface/Business/connection_manager_probe.hpp"
 #include "Interface/Contracts/result_grid.hpp"
-#include "Interface/kapplication.hpp"
+#include "Interface/Shell/kapplication.hpp"
 #include "Interface/Widgets/book_title_bar.hpp"
 #include "Providers/Contracts/iinteger.hpp"
 #include "Providers/Contracts/value_object.hpp"

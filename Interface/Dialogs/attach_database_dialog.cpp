@@ -8,7 +8,7 @@
 #include "Common/log.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
-#include "Interface/shell_services.hpp"
+#include "Interface/Shell/shell_services.hpp"
 
 using corvane::Ref;
 

@@ -18,8 +18,8 @@
 #include "Interface/Contracts/ilist_actions.hpp"
 #include "Interface/Dialogs/attach_database_dialog.hpp"
 #include "Interface/Widgets/toolbar.hpp"
-#include "Interface/kapplication.hpp"
-#include "Interface/shell_services.hpp"
+#include "Interface/Shell/kapplication.hpp"
+#include "Interface/Shell/shell_services.hpp"
 #include "Providers/Contracts/server_setting.hpp"
 
 using corvane::Ref;

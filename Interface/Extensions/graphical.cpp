@@ -1,6 +1,6 @@
 #include "Interface/Extensions/graphical.hpp"
 
-#include "Interface/kapplication.hpp"
+#include "Interface/Shell/kapplication.hpp"
 
 struct _CorvaneInterfaceExtensionsGraphical {
     GObject parent_instance;

@@ -13,7 +13,7 @@
 #include "Interface/Helpers/main_log.hpp"
 #include "Interface/Helpers/main_window.hpp"
 #include "Interface/Actions/action_manager.hpp"
-#include "Interface/kapplication.hpp"
+#include "Interface/Shell/kapplication.hpp"
 
 using corvane::Ref;
 using corvane::ui::LogLevel;

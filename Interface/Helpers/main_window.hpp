@@ -2,8 +2,8 @@
 #pragma once
 
 #include <gtk/gtk.h>
-#include "Interface/kapplication.hpp"
-#include "Interface/workbench.hpp"
+#include "Interface/Shell/kapplication.hpp"
+#include "Interface/Shell/workbench.hpp"
 
 namespace corvane::ui {
 

@@ -4,7 +4,7 @@
 
 #include "Interface/Objects/Model/model_view.hpp"
 #include "Interface/Objects/editor_cycle.hpp"
-#include "Interface/shell_services.hpp"
+#include "Interface/Shell/shell_services.hpp"
 
 // The "canvas" group of the main window: node creation, clipboard, selection, size, points,
 // alignment and z-order on the diagram of the model worksheet in front. With any other page in

@@ -8,7 +8,7 @@
 #include "Interface/Objects/Model/model_helper.hpp"
 #include "Interface/Objects/Model/model_view.hpp"
 #include "Interface/Objects/editor_cycle.hpp"
-#include "Interface/shell_services.hpp"
+#include "Interface/Shell/shell_services.hpp"
 
 // The "diagram" group of the main window: import from a database, the model file commands and
 // export, on the model worksheet in front. With any other page in front an action does nothing.

@@ -18,8 +18,8 @@
 #include "Interface/Helpers/main_window.hpp"
 #include "Interface/Helpers/tab_ui_helper.hpp"
 #include "Interface/Objects/preview_page.hpp"
-#include "Interface/kapplication.hpp"
-#include "Interface/workspace.hpp"
+#include "Interface/Shell/kapplication.hpp"
+#include "Interface/Shell/workspace.hpp"
 #include "Providers/Contracts/server.hpp"
 
 namespace corvane::ui::editor {

@@ -3,7 +3,7 @@
 #include <string>
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
-#include "Interface/workspace_services.hpp"
+#include "Interface/Shell/workspace_services.hpp"
 
 struct CorvaneInterfacePanesFilePanePrivate {
     GtkColumnView* fileview = nullptr;

@@ -2,7 +2,7 @@
 
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
-#include "Interface/workspace_services.hpp"
+#include "Interface/Shell/workspace_services.hpp"
 #include "Providers/Contracts/server_vendors.hpp"
 
 struct CorvaneInterfacePanesSnippetPanePrivate {

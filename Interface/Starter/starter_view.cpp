@@ -10,7 +10,7 @@
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Helpers/list_rows.hpp"
-#include "Interface/shell_services.hpp"
+#include "Interface/Shell/shell_services.hpp"
 #include "Providers/Contracts/organization.hpp"
 #include "Providers/Contracts/server.hpp"
 #include "Providers/Contracts/server_group.hpp"

@@ -5,7 +5,7 @@
 
 #include <adwaita.h>
 #include <string>
-#include "Interface/kapplication.hpp"
+#include "Interface/Shell/kapplication.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace corvane::test {

@@ -8,7 +8,7 @@
 #include "Interface/Assistants/Transform/transform_widgets.hpp"
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/Widgets/toolbar.hpp"
-#include "Interface/thread_run_host.hpp"
+#include "Interface/Shell/thread_run_host.hpp"
 
 using namespace corvane;
 namespace tw = corvane::ui::transform;
@@ -16,7 +16,7 @@ using Self = CorvaneInterfaceAssistantsTransformOutputPage;
 using Assistant = CorvaneInterfaceAssistantsTransformTransformAssistant;
 
 // The worker's side of a run: the engine and the thread, shared by the page and the thread. A
-// reference-counted instance of a fundamental type (see Interface/thread_run_host.hpp), private to
+// reference-counted instance of a fundamental type (see Interface/Shell/thread_run_host.hpp), private to
 // the page.
 typedef struct _CorvaneInterfaceAssistantsTransformOutputPageThreadRunHost {
     CorvaneInterfaceThreadRunHostHead head;

@@ -24,7 +24,7 @@
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Helpers/main_window.hpp"
 #include "Interface/Repository/repository_services.hpp"
-#include "Interface/kapplication.hpp"
+#include "Interface/Shell/kapplication.hpp"
 #include "Providers/Contracts/profile_file.hpp"
 #include "Providers/Contracts/server.hpp"
 

@@ -22,8 +22,8 @@
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Helpers/main_log.hpp"
 #include "Interface/Objects/Content/content_sql.hpp"
-#include "Interface/kapplication.hpp"
-#include "Interface/workbench.hpp"
+#include "Interface/Shell/kapplication.hpp"
+#include "Interface/Shell/workbench.hpp"
 #include "Providers/Contracts/iinteger.hpp"
 #include "Providers/Contracts/value_null.hpp"
 

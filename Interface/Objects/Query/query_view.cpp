@@ -23,10 +23,10 @@
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/Helpers/main_log.hpp"
 #include "Interface/Integrate/open_ai.hpp"
-#include "Interface/kapplication.hpp"
+#include "Interface/Shell/kapplication.hpp"
 #include "Interface/Widgets/color_text_view.hpp"
 #include "Interface/Widgets/toolbar.hpp"
-#include "Interface/workspace.hpp"
+#include "Interface/Shell/workspace.hpp"
 
 using corvane::CString;
 using corvane::Error;

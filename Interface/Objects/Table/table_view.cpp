@@ -23,7 +23,7 @@
 #include "Interface/Objects/preview_page.hpp"
 #include "Interface/Objects/work_page.hpp"
 #include "Interface/Widgets/toolbar.hpp"
-#include "Interface/kapplication.hpp"
+#include "Interface/Shell/kapplication.hpp"
 
 using corvane::adopt;
 using corvane::CString;

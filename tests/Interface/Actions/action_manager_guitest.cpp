@@ -7,7 +7,7 @@
 #include "Interface/Actions/action_manager.hpp"
 #include "Interface/Actions/tool_actions.hpp"
 #include "Interface/Actions/workbench_actions.hpp"
-#include "Interface/kapplication.hpp"
+#include "Interface/Shell/kapplication.hpp"
 #include "tests/Interface/shell_home.hpp"
 #include "tests/support/hostile_files.hpp"
 #include "tests/support/test_support.hpp"

@@ -4,7 +4,7 @@
 
 #include "Common/ref.hpp"
 #include "Interface/Caches/image_cache.hpp"
-#include "Interface/app_icons.hpp"
+#include "Interface/Shell/app_icons.hpp"
 #include "tests/Interface/log_probe.hpp"
 #include "tests/support/test_support.hpp"
 

@@ -23,7 +23,7 @@
 #include "Interface/Objects/Model/inspector.hpp"
 #include "Interface/Objects/Model/model_view.hpp"
 #include "Interface/Objects/Model/relationships.hpp"
-#include "Interface/workspace.hpp"
+#include "Interface/Shell/workspace.hpp"
 #include "tests/Interface/Widgets/widget_test_support.hpp"
 #include "tests/Interface/Starter/starter_support.hpp"
 #include "tests/support/pg_support.hpp"

@@ -4,8 +4,8 @@
 
 #include "Common/ref.hpp"
 #include "Interface/Helpers/action_helper.hpp"
-#include "Interface/kapplication.hpp"
-#include "Interface/workbench.hpp"
+#include "Interface/Shell/kapplication.hpp"
+#include "Interface/Shell/workbench.hpp"
 #include "tests/Interface/log_probe.hpp"
 #include "tests/Interface/shell_home.hpp"
 #include "tests/Interface/widget_probe.hpp"

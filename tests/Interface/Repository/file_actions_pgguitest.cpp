@@ -17,7 +17,7 @@
 #include "Interface/Panes/file_pane.hpp"
 #include "Interface/Repository/repository_pane.hpp"
 #include "Interface/Repository/repository_services.hpp"
-#include "Interface/workspace.hpp"
+#include "Interface/Shell/workspace.hpp"
 #include "tests/Interface/Starter/starter_support.hpp"
 #include "tests/support/pg_support.hpp"
 

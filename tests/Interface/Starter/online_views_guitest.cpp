@@ -12,7 +12,7 @@
 #include "Interface/Helpers/action_helper.hpp"
 #include "Interface/Starter/advertise_view.hpp"
 #include "Interface/Starter/home_view.hpp"
-#include "Interface/kapplication.hpp"
+#include "Interface/Shell/kapplication.hpp"
 #include "tests/Interface/log_probe.hpp"
 #include "tests/Interface/shell_home.hpp"
 #include "tests/Interface/widget_probe.hpp"

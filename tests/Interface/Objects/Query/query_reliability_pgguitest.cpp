@@ -8,7 +8,7 @@
 #include "Interface/Business/connection_manager.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/DataGrid/igridable.hpp"
-#include "Interface/workspace.hpp"
+#include "Interface/Shell/workspace.hpp"
 #include "tests/Interface/Starter/starter_support.hpp"
 
 using namespace corvane;

@@ -11,8 +11,8 @@
 #include "Interface/Objects/View/standard_view.hpp"
 #include "Interface/Objects/View/view_advanced_materialized.hpp"
 #include "Interface/Objects/View/view_advanced_postgre_sql.hpp"
-#include "Interface/workbench.hpp"
-#include "Interface/workspace_services.hpp"
+#include "Interface/Shell/workbench.hpp"
+#include "Interface/Shell/workspace_services.hpp"
 
 using namespace corvane;
 using namespace corvane::test;

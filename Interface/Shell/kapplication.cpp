@@ -1,4 +1,4 @@
-#include "Interface/kapplication.hpp"
+#include "Interface/Shell/kapplication.hpp"
 
 #include <adwaita.h>
 #include <glib/gi18n-lib.h>
@@ -18,8 +18,8 @@
 #include "Interface/Business/subscribe_analytics.hpp"
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/Extensions/extension_manager.hpp"
-#include "Interface/shell_services.hpp"
-#include "Interface/workbench.hpp"
+#include "Interface/Shell/shell_services.hpp"
+#include "Interface/Shell/workbench.hpp"
 #include "Providers/Contracts/profile_file.hpp"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "Brennic/Contracts/Cipher/iasymmetric_cipher.hpp"
 #include "Brennic/Supports/Cipher/open_ssl_asymmetric_cipher.hpp"
 #include "Interface/Dialogs/input_dialog.hpp"
-#include "Interface/facades.hpp"
+#include "Interface/Shell/facades.hpp"
 #include "Interface/Helpers/action_helper.hpp"
-#include "Interface/shell_services.hpp"
+#include "Interface/Shell/shell_services.hpp"
 #include "tests/Interface/Starter/starter_support.hpp"
 #include "tests/Interface/log_probe.hpp"
 

@@ -8,9 +8,9 @@
 
 #include "Brennic/Supports/Database/postgre_sql_connection.hpp"
 #include "Common/ref.hpp"
-#include "Interface/dumper.hpp"
-#include "Interface/executor.hpp"
-#include "Interface/thread_run_host.hpp"
+#include "Interface/Tools/dumper.hpp"
+#include "Interface/Tools/executor.hpp"
+#include "Interface/Shell/thread_run_host.hpp"
 #include "tests/support/test_support.hpp"
 
 using namespace corvane;

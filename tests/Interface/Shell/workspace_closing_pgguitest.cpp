@@ -29,7 +29,7 @@
 #include "Interface/Objects/View/standard_view.hpp"
 #include "Interface/Objects/comment_page.hpp"
 #include "Interface/DataGrid/istorable.hpp"
-#include "Interface/workspace.hpp"
+#include "Interface/Shell/workspace.hpp"
 #include "tests/Interface/Objects/opened_workspace.hpp"
 
 using namespace corvane;

@@ -1,4 +1,4 @@
-#include "Interface/facades.hpp"
+#include "Interface/Shell/facades.hpp"
 
 #include "Brennic/Contracts/Cipher/iasymmetric_cipher.hpp"
 #include "Brennic/Contracts/Cipher/isymmetric_cipher.hpp"

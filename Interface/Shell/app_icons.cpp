@@ -1,4 +1,4 @@
-#include "Interface/app_icons.hpp"
+#include "Interface/Shell/app_icons.hpp"
 
 CORVANE_DEFINE_APP_CONSTANT_TYPE(AppIcons, app_icons)
 

@@ -1,4 +1,4 @@
-#include "Interface/executor.hpp"
+#include "Interface/Tools/executor.hpp"
 
 #include <glib/gi18n-lib.h>
 #include <atomic>
@@ -15,8 +15,8 @@
 #include "Interface/Compat/switch_row.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Editor/code_view.hpp"
-#include "Interface/kapplication.hpp"
-#include "Interface/thread_run_host.hpp"
+#include "Interface/Shell/kapplication.hpp"
+#include "Interface/Shell/thread_run_host.hpp"
 #include "Providers/Contracts/iprovider.hpp"
 #include "Providers/Supports/PostgreSQL/postgre_sql_provider.hpp"
 

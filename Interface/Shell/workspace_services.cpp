@@ -1,4 +1,4 @@
-#include "Interface/workspace_services.hpp"
+#include "Interface/Shell/workspace_services.hpp"
 
 #include <adwaita.h>
 #include <libpanel.h>

@@ -1,3 +1,3 @@
-#include "Interface/app_cursors.hpp"
+#include "Interface/Shell/app_cursors.hpp"
 
 CORVANE_DEFINE_APP_CONSTANT_TYPE(AppCursors, app_cursors)

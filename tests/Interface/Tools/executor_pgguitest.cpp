@@ -8,7 +8,7 @@
 #include "Common/ref.hpp"
 #include "Interface/Compat/switch_row.hpp"
 #include "Interface/Editor/code_view.hpp"
-#include "Interface/executor.hpp"
+#include "Interface/Tools/executor.hpp"
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
 #include "tests/Interface/widget_probe.hpp"
 #include "tests/support/pg_support.hpp"

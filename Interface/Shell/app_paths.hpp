@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Interface/app_constant_type.hpp"
+#include "Interface/Shell/app_constant_type.hpp"
 
 G_BEGIN_DECLS
 

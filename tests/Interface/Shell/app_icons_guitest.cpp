@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Common/ref.hpp"
-#include "Interface/app_icons.hpp"
+#include "Interface/Shell/app_icons.hpp"
 #include "tests/Interface/Widgets/widget_test_support.hpp"
 
 using namespace corvane;

@@ -1,3 +1,3 @@
-#include "Interface/app_paths.hpp"
+#include "Interface/Shell/app_paths.hpp"
 
 CORVANE_DEFINE_APP_CONSTANT_TYPE(AppPaths, app_paths)

@@ -1,4 +1,4 @@
-#include "Interface/shell_services.hpp"
+#include "Interface/Shell/shell_services.hpp"
 
 #include <cstdarg>
 #include <memory>
@@ -21,7 +21,7 @@
 #include "Interface/Helpers/action_helper.hpp"
 #include "Interface/Helpers/data_helper.hpp"
 #include "Interface/Actions/actions_base.hpp"
-#include "Interface/kapplication.hpp"
+#include "Interface/Shell/kapplication.hpp"
 
 namespace corvane::shell {
 

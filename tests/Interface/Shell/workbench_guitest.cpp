@@ -4,8 +4,8 @@
 #include "Common/ref.hpp"
 #include "Interface/Actions/action_manager.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
-#include "Interface/kapplication.hpp"
-#include "Interface/workbench.hpp"
+#include "Interface/Shell/kapplication.hpp"
+#include "Interface/Shell/workbench.hpp"
 #include "tests/Interface/shell_home.hpp"
 #include "tests/support/test_support.hpp"
 

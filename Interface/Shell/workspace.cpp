@@ -1,4 +1,4 @@
-#include "Interface/workspace.hpp"
+#include "Interface/Shell/workspace.hpp"
 
 #include <glib/gi18n-lib.h>
 #include <glib/gstdio.h>
@@ -31,10 +31,10 @@
 #include "Interface/Panes/snippet_pane.hpp"
 #include "Interface/Starter/starter_view.hpp"
 #include "Interface/Widgets/toolbar.hpp"
-#include "Interface/kapplication.hpp"
-#include "Interface/shell_services.hpp"
-#include "Interface/workspace_save_delegate.hpp"
-#include "Interface/workspace_services.hpp"
+#include "Interface/Shell/kapplication.hpp"
+#include "Interface/Shell/shell_services.hpp"
+#include "Interface/Shell/workspace_save_delegate.hpp"
+#include "Interface/Shell/workspace_services.hpp"
 #include "Providers/Contracts/profile_file.hpp"
 
 using corvane::Ref;

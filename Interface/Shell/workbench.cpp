@@ -1,4 +1,4 @@
-#include "Interface/workbench.hpp"
+#include "Interface/Shell/workbench.hpp"
 
 #include <glib/gi18n-lib.h>
 #include <glib/gstdio.h>
@@ -17,9 +17,9 @@
 #include "Interface/Starter/advertise_view.hpp"
 #include "Interface/Starter/home_view.hpp"
 #include "Interface/Starter/starter_view.hpp"
-#include "Interface/kapplication.hpp"
-#include "Interface/shell_services.hpp"
-#include "Interface/workspace.hpp"
+#include "Interface/Shell/kapplication.hpp"
+#include "Interface/Shell/shell_services.hpp"
+#include "Interface/Shell/workspace.hpp"
 #include "Providers/Contracts/profile_file.hpp"
 
 using corvane::Ref;

@@ -1,4 +1,4 @@
-#include "Interface/dumper.hpp"
+#include "Interface/Tools/dumper.hpp"
 
 #include <glib/gi18n-lib.h>
 #include <atomic>
@@ -31,9 +31,9 @@
 #include "Interface/Compat/file_dialog.hpp"
 #include "Interface/Compat/switch_row.hpp"
 #include "Interface/Editor/code_view.hpp"
-#include "Interface/executor.hpp"
-#include "Interface/kapplication.hpp"
-#include "Interface/thread_run_host.hpp"
+#include "Interface/Tools/executor.hpp"
+#include "Interface/Shell/kapplication.hpp"
+#include "Interface/Shell/thread_run_host.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
 
 using namespace corvane;

@@ -1,4 +1,4 @@
-#include "Interface/thread_run_host.hpp"
+#include "Interface/Shell/thread_run_host.hpp"
 
 #include <gobject/gvaluecollector.h>
 

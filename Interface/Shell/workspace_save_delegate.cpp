@@ -1,10 +1,10 @@
-#include "Interface/workspace_save_delegate.hpp"
+#include "Interface/Shell/workspace_save_delegate.hpp"
 
 #include <glib/gi18n-lib.h>
 #include <memory>
 #include "Interface/Objects/worksheet.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
-#include "Interface/workspace_services.hpp"
+#include "Interface/Shell/workspace_services.hpp"
 
 struct _CorvaneInterfaceWorkspaceSaveDelegate {
     PanelSaveDelegate parent_instance;
