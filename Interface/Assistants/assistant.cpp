@@ -2,6 +2,7 @@
 
 #include <glib/gi18n-lib.h>
 #include "Common/ref.hpp"
+#include "Interface/Compat/carousel.hpp"
 
 typedef struct {
     GeeHashMap* options;
@@ -43,6 +44,11 @@ void notice(Self* self, gchar* text) {
     AdwToast* toast = adw_toast_new(escaped.get());
     adw_toast_set_timeout(toast, 10);
     adw_toast_overlay_add_toast(p->toast_overlay, toast);
+}
+
+void scroll_to_page(Self* self, guint index) {
+    auto* p = priv(self);
+    corvane_interface_compat_carousel_scroll_to(p->carousel, adw_carousel_get_nth_page(p->carousel, index), TRUE);
 }
 
 void button_next_clicked_handler(GtkButton*, Self* self) { corvane_interface_assistants_assistant_next(self); }
@@ -163,7 +169,7 @@ void corvane_interface_assistants_assistant_next(Self* self) {
             return;
         }
         corvane_interface_assistants_base_page_completion(page);
-        adw_carousel_scroll_to(p->carousel, adw_carousel_get_nth_page(p->carousel, index + 1), TRUE);
+        scroll_to_page(self, index + 1);
         if (n == index + 2) gtk_widget_set_sensitive(p->button_next, FALSE);
         return;
     }
@@ -176,7 +182,7 @@ void corvane_interface_assistants_assistant_back(Self* self) {
     gtk_widget_set_sensitive(p->button_next, TRUE);
     guint index = corvane_interface_assistants_assistant_get_index(self);
     if (index == 0) return;
-    adw_carousel_scroll_to(p->carousel, adw_carousel_get_nth_page(p->carousel, index - 1), TRUE);
+    scroll_to_page(self, index - 1);
     if (index == 1) gtk_widget_set_sensitive(p->button_back, FALSE);
 }
 

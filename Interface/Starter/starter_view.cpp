@@ -9,6 +9,7 @@
 #include "Common/main_loop.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Compat/carousel.hpp"
 #include "Interface/Helpers/list_rows.hpp"
 #include "Interface/Shell/shell_services.hpp"
 #include "Providers/Contracts/organization.hpp"
@@ -421,7 +422,7 @@ void corvane_interface_starter_starter_view_select_connection(CorvaneInterfaceSt
 void corvane_interface_starter_starter_view_scroll_to_page(CorvaneInterfaceStarterStarterView* self, guint page) {
     g_return_if_fail(self != NULL);
     if (page >= adw_carousel_get_n_pages(self->carousel)) return;
-    adw_carousel_scroll_to(self->carousel, adw_carousel_get_nth_page(self->carousel, page), TRUE);
+    corvane_interface_compat_carousel_scroll_to(self->carousel, adw_carousel_get_nth_page(self->carousel, page), TRUE);
 }
 
 AdwCarousel* corvane_interface_starter_starter_view_get_carousel(CorvaneInterfaceStarterStarterView* self) {

@@ -156,6 +156,25 @@ TEST(Assistant, NextAndBackFollowThePagesAndTheirStates) {
     EXPECT_EQ(pl::option(w.options(), "First"), "2");
 }
 
+// Next pressed as soon as the window shows, before its first layout (a quick hand on a busy machine),
+// still leads to the next page.
+TEST(Assistant, NextBeforeTheFirstLayoutStillMovesOn) {
+    Window w;
+    auto* a = w.assistant;
+    corvane_interface_assistants_assistant_set_assistant_title(a, "Data test");
+    TestPage* first = add_page(a, "First", true);
+    TestPage* second = add_page(a, "Second", false);
+    add_page(a, "Last", false);
+    gtk_window_present(GTK_WINDOW(a));
+    ASSERT_TRUE(gtk_widget_get_mapped(GTK_WIDGET(first)));
+    ASSERT_EQ(gtk_widget_get_width(GTK_WIDGET(first)), 0);  // not laid out yet
+    g_signal_emit_by_name(corvane_interface_assistants_assistant_get_button_next(a), "clicked");
+    EXPECT_TRUE(rests_on(a, 1));
+    EXPECT_EQ(first->completed, 1);
+    EXPECT_TRUE(spin_until([&] { return second->initialized == 1; }));
+    EXPECT_TRUE(spin_until([&] { return title_of(a) == "Second - Data test"; })) << title_of(a);
+}
+
 TEST(Assistant, PageStatesNeverMoveBack) {
     Window w;
     TestPage* page = add_page(w.assistant, "Only", false);

@@ -108,16 +108,7 @@ struct SyncFixture {
     void next(guint to) {
         spin_for(100);
         g_signal_emit_by_name(corvane_interface_assistants_assistant_get_button_next(base()), "clicked");
-        // Under heavy parallel load the carousel has been seen to stay on the connection page after
-        // a Next whose page was complete (cause not found): the state is reported, and Next pressed
-        // once more, as a user would.
-        if (!spin_until([&] { return index() == to; }, 15000)) {
-            std::cerr << "[ NOTE     ] Next did not move: at " << index() << ", completed "
-                << corvane_interface_assistants_base_page_get_is_completed(page(index())) << ", back sensitive "
-                << gtk_widget_get_sensitive(corvane_interface_assistants_assistant_get_button_back(base())) << "\n";
-            g_signal_emit_by_name(corvane_interface_assistants_assistant_get_button_next(base()), "clicked");
-        }
-        ASSERT_TRUE(spin_until([&] { return index() == to; }, 30000))
+        ASSERT_TRUE(spin_until([&] { return index() == to; }, 20000))
             << "page " << to << ": " << corvane_interface_assistants_assistant_get_last_toast(base()) << " at " << index() << ", completed "
             << corvane_interface_assistants_base_page_get_is_completed(page(index())) << ", source "
             << (corvane_interface_assistants_transform_transform_assistant_get_server_source(assistant) != nullptr) << ", target "

@@ -2,11 +2,14 @@
 #include <adwaita.h>
 
 #include "Common/ref.hpp"
+#include "Brennic/Contracts/Setting/user_setting.hpp"
+#include "Brennic/Helpers/service_helper.hpp"
 #include "Interface/Actions/action_manager.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Shell/kapplication.hpp"
 #include "Interface/Shell/workbench.hpp"
 #include "tests/Interface/shell_home.hpp"
+#include "tests/Interface/widget_probe.hpp"
 #include "tests/support/test_support.hpp"
 
 using namespace corvane;
@@ -134,4 +137,30 @@ TEST(Workbench, ExitWithoutUnsavedWorkEndsAtOnce) {
     EXPECT_TRUE(gtk_widget_activate_action(GTK_WIDGET(a.window), "app.exit", nullptr));
     EXPECT_TRUE(spin_until([&] { return gtk_application_get_windows(GTK_APPLICATION(a.app.get())) == nullptr; }));
     a.window = nullptr;
+}
+
+// The start page opens on the page the user chose in the preferences.
+TEST(Workbench, TheStartPageOpensOnTheChosenPage) {
+    for (guint chosen : {1u, 2u}) {
+        SCOPED_TRACE(chosen);
+        TempDir app_home;
+        write_file(path_join(app_home.path(), ".profile-in-place"), "");
+        auto app = adopt(new_application(app_home.path()));
+        Error error;
+        ASSERT_TRUE(g_application_register(G_APPLICATION(app.get()), nullptr, error.out()));
+        auto setting = adopt(corvane_brennic_helpers_service_helper_setting());
+        g_object_set(corvane_brennic_contracts_setting_user_setting_get_general(setting.get()), "starter-page", chosen, nullptr);
+        g_application_activate(G_APPLICATION(app.get()));
+        auto* window = corvane_interface_kapplication_get_workbench(app.get());
+        ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(window)); }));
+        AdwCarousel* carousel = nullptr;
+        ASSERT_TRUE(spin_until([&] {
+            GtkWidget* w = find_widget(GTK_WIDGET(window), [](GtkWidget* c) { return ADW_IS_CAROUSEL(c) && adw_carousel_get_n_pages(ADW_CAROUSEL(c)) > 2; });
+            carousel = w ? ADW_CAROUSEL(w) : nullptr;
+            return carousel != nullptr;
+        }));
+        EXPECT_TRUE(spin_until([&] { return adw_carousel_get_position(carousel) == double(chosen); }, 5000)) << adw_carousel_get_position(carousel);
+        gtk_window_destroy(GTK_WINDOW(window));
+        spin_for(20);
+    }
 }
