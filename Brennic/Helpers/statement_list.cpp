@@ -1,6 +1,8 @@
 #include "Brennic/Helpers/statement_list.hpp"
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 #include "Brennic/Foundation/logging_service.hpp"
 #include "Common/ref.hpp"
@@ -34,8 +36,14 @@ bool run_one(Connection* connection, const gchar* statement, GError** cause) {
 }
 
 // The task's outcome: the failing index beside the error.
+// What a run on the worker gives back as the task's value: the index of the statement that
+// failed (-1 for none) and the error, owned.
 struct Outcome {
     gint failed = -1;
+    GError* error = nullptr;
+    ~Outcome() {
+        if (error) g_error_free(error);
+    }
 };
 
 }  // namespace
@@ -90,20 +98,22 @@ void corvane_brennic_helpers_statement_list_run_async(Connection* connection, co
         for (const auto& s : list) array.push_back(s.c_str());
         array.push_back(nullptr);
         auto* outcome = new Outcome;
-        GError* error = nullptr;
         auto* connection = static_cast<Connection*>(g_task_get_source_object(t));
-        corvane_brennic_helpers_statement_list_run(connection, array.data(), transaction, &outcome->failed, &error);
-        // The index travels beside the result, so a failure reports where it happened.
-        g_object_set_data_full(G_OBJECT(t), "statement-list-failed", outcome, [](gpointer d) { delete static_cast<Outcome*>(d); });
-        if (error) g_task_return_error(t, error);
-        else g_task_return_boolean(t, TRUE);
+        corvane_brennic_helpers_statement_list_run(connection, array.data(), transaction, &outcome->failed, &outcome->error);
+        // The index travels with the error, so a failure reports where it happened.
+        g_task_return_pointer(t, outcome, [](gpointer d) { delete static_cast<Outcome*>(d); });
     });
     g_object_unref(task);
 }
 
 gboolean corvane_brennic_helpers_statement_list_run_finish(Connection* connection, GAsyncResult* result, gint* failed, GError** error) {
     g_return_val_if_fail(g_task_is_valid(result, connection), FALSE);
-    auto* outcome = static_cast<Outcome*>(g_object_get_data(G_OBJECT(result), "statement-list-failed"));
+    std::unique_ptr<Outcome> outcome(static_cast<Outcome*>(g_task_propagate_pointer(G_TASK(result), nullptr)));
     if (failed) *failed = outcome ? outcome->failed : -1;
-    return g_task_propagate_boolean(G_TASK(result), error);
+    if (!outcome) return FALSE;
+    if (outcome->error) {
+        g_propagate_error(error, std::exchange(outcome->error, nullptr));
+        return FALSE;
+    }
+    return TRUE;
 }

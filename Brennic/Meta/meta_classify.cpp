@@ -6,13 +6,27 @@ namespace meta = corvane::brennic::meta;
 enum { PROP_0, PROP_KIND, N_PROPS };
 static GParamSpec* props[N_PROPS];
 
-G_DEFINE_TYPE(CorvaneBrennicMetaModelMetaClassify, corvane_brennic_meta_model_meta_classify, CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT)
+struct CorvaneBrennicMetaModelMetaClassifyPrivate {
+    GListStore* children;  // the folder's objects, made when first asked for; owned
+};
+
+G_DEFINE_TYPE_WITH_PRIVATE(CorvaneBrennicMetaModelMetaClassify, corvane_brennic_meta_model_meta_classify, CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT)
+
+static CorvaneBrennicMetaModelMetaClassifyPrivate* priv(CorvaneBrennicMetaModelMetaClassify* self) {
+    return static_cast<CorvaneBrennicMetaModelMetaClassifyPrivate*>(corvane_brennic_meta_model_meta_classify_get_instance_private(self));
+}
 
 static CorvaneProvidersContractsDBObject real_character(CorvaneBrennicMetaModelMetaObject*) {
     return CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_CLASSIFIER;
 }
 
+static void finalize(GObject* object) {
+    g_clear_object(&priv(CORVANE_BRENNIC_META_MODEL_META_CLASSIFY(object))->children);
+    G_OBJECT_CLASS(corvane_brennic_meta_model_meta_classify_parent_class)->finalize(object);
+}
+
 static void corvane_brennic_meta_model_meta_classify_class_init(CorvaneBrennicMetaModelMetaClassifyClass* klass) {
+    G_OBJECT_CLASS(klass)->finalize = finalize;
     CORVANE_BRENNIC_META_MODEL_META_OBJECT_CLASS(klass)->character = real_character;
     props[PROP_KIND] = meta::p_uint("kind", 45);
     meta::install(G_OBJECT_CLASS(klass), props, N_PROPS);
@@ -47,10 +61,7 @@ void corvane_brennic_meta_model_meta_classify_set_kind(CorvaneBrennicMetaModelMe
 }
 GListStore* corvane_brennic_meta_model_meta_classify_get_children(CorvaneBrennicMetaModelMetaClassify* self) {
     g_return_val_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_CLASSIFY(self), nullptr);
-    auto* store = static_cast<GListStore*>(g_object_get_data(G_OBJECT(self), "corvane-children"));
-    if (!store) {
-        store = g_list_store_new(CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT);
-        g_object_set_data_full(G_OBJECT(self), "corvane-children", store, g_object_unref);
-    }
+    GListStore*& store = priv(self)->children;
+    if (!store) store = g_list_store_new(CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT);
     return store;
 }

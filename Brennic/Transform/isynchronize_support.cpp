@@ -70,6 +70,35 @@ bool run_units(CorvaneBrennicContractsDatabaseIConnection* connection, const std
     return all;
 }
 
+SyncState::~SyncState() {
+    if (progress) corvane_brennic_contracts_thread_progress_unref(progress);
+}
+
+void SyncState::set_progress(CorvaneBrennicContractsThreadProgress* given) {
+    if (given) corvane_brennic_contracts_thread_progress_ref(given);
+    if (progress) corvane_brennic_contracts_thread_progress_unref(progress);
+    progress = given;
+}
+
+void run_sync(SyncState& state, const UnitBuilder& build) {
+    Units units;
+    std::vector<std::string> titles;
+    GError* error = nullptr;
+    if (!build(units, titles, &error)) {
+        fail_run(state.progress, error ? error->message : "");
+        if (error) g_error_free(error);
+        return;
+    }
+    auto connection = open_side(state.target.get(), side_option(state.options.get(), "TARGET", "DATABASE"), "target", &error);
+    if (!connection) {
+        fail_run(state.progress, error ? error->message : "");
+        if (error) g_error_free(error);
+        return;
+    }
+    run_units(connection.get(), units, titles, state.progress);
+    corvane_brennic_contracts_database_iconnection_close(connection.get());
+}
+
 void fail_run(CorvaneBrennicContractsThreadProgress* progress, const char* message) {
     if (!progress) return;
     corvane_brennic_contracts_thread_progress_offer(progress, message);

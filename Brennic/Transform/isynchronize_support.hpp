@@ -2,14 +2,63 @@
 // on, the connections of their own to the chosen databases, and the progress of a run.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 #include <gee.h>
 #include "Brennic/Contracts/Database/iconnection.hpp"
 #include "Brennic/Contracts/thread_progress.hpp"
+#include "Brennic/Transform/isynchronize.hpp"
+#include "Brennic/Transform/itransform.hpp"
+#include "Common/private.hpp"
 #include "Common/ref.hpp"
 
+// The type prologue of a synchroniser: a final GObject type implementing ISynchronize and ITransform
+// (the file defines isynchronize_iface_init and itransform_iface_init) whose instance data is
+// TypeName##Private, made in init and destroyed in finalize; gives priv(self).
+#define CORVANE_BRENNIC_TRANSFORM_DEFINE_SYNCHRONIZER(TypeName, type_name)                                                   \
+    struct _##TypeName {                                                                                                   \
+        GObject parent_instance;                                                                                           \
+    };                                                                                                                     \
+    static void isynchronize_iface_init(CorvaneBrennicTransformISynchronizeInterface* iface);                             \
+    static void itransform_iface_init(CorvaneBrennicTransformITransformInterface* iface);                                 \
+    G_DEFINE_FINAL_TYPE_WITH_CODE(TypeName, type_name, G_TYPE_OBJECT,                                                      \
+                                  G_ADD_PRIVATE(TypeName)                                                                  \
+                                      G_IMPLEMENT_INTERFACE(CORVANE_BRENNIC_TRANSFORM_TYPE_ISYNCHRONIZE, isynchronize_iface_init) \
+                                          G_IMPLEMENT_INTERFACE(CORVANE_BRENNIC_TRANSFORM_TYPE_ITRANSFORM, itransform_iface_init))  \
+    CORVANE_DEFINE_PRIVATE(TypeName, type_name)                                                                            \
+    static void type_name##_finalize(GObject* obj) {                                                                       \
+        corvane::priv_destroy(priv(G_TYPE_CHECK_INSTANCE_CAST(obj, type_name##_get_type(), TypeName)));                  \
+        G_OBJECT_CLASS(type_name##_parent_class)->finalize(obj);                                                          \
+    }                                                                                                                      \
+    static void type_name##_class_init(TypeName##Class* klass) { G_OBJECT_CLASS(klass)->finalize = type_name##_finalize; } \
+    static void type_name##_init(TypeName* self) { corvane::priv_construct(priv(self)); }
+
 namespace corvane::brennic::transform {
+
+// What every synchroniser keeps (its private struct derives from this): the options map it is built
+// on (kept, so later keys are seen), the assistant's connections of the two sides and the progress
+// of a run (kept).
+struct SyncState {
+    Ref<GeeHashMap> options;
+    Ref<CorvaneBrennicContractsDatabaseIConnection> source, target;
+    CorvaneBrennicContractsThreadProgress* progress = nullptr;
+
+    SyncState() = default;
+    SyncState(const SyncState&) = delete;
+    SyncState& operator=(const SyncState&) = delete;
+    ~SyncState();
+    void set_progress(CorvaneBrennicContractsThreadProgress* given);
+};
+
+// The statements of a run as units, each run in one transaction, and a title for each.
+using Units = std::vector<std::vector<std::string>>;
+using UnitBuilder = std::function<bool(Units& units, std::vector<std::string>& titles, GError** error)>;
+
+// handle's run: `build` writes the units (comparing first when it must), which run on a connection
+// of the synchroniser's own to the target database ("OPTION|TARGET|DATABASE"). Blocking, for a
+// worker thread; failures are reported only through the progress.
+void run_sync(SyncState& state, const UnitBuilder& build);
 
 // The value of "OPTION|<side>|<field>" ("" when absent).
 std::string side_option(GeeHashMap* options, const char* side, const char* field);

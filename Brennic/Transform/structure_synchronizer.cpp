@@ -15,7 +15,6 @@
 #include "Brennic/Transform/itransform.hpp"
 #include "Brennic/Transform/patcher.hpp"
 #include "Brennic/Transform/structure_synchronizer_ddl.hpp"
-#include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
 
@@ -36,41 +35,14 @@ constexpr auto kIdentical = CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_IDENTICAL;
 
 }  // namespace
 
-struct CorvaneBrennicTransformStructureSynchronizerPrivate {
-    Ref<GeeHashMap> options;
-    Ref<Conn> source, target;
+struct CorvaneBrennicTransformStructureSynchronizerPrivate : tf::SyncState {
     Ref<Schema> schema_source, schema_target, compared;
     std::string sides;  // the databases and schemas the kept comparison was made with
-    CorvaneBrennicContractsThreadProgress* progress = nullptr;
 };
 
-struct _CorvaneBrennicTransformStructureSynchronizer {
-    GObject parent_instance;
-};
-
-static void isynchronize_iface_init(CorvaneBrennicTransformISynchronizeInterface* iface);
-static void itransform_iface_init(CorvaneBrennicTransformITransformInterface* iface);
-
-G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneBrennicTransformStructureSynchronizer, corvane_brennic_transform_structure_synchronizer, G_TYPE_OBJECT,
-                              G_ADD_PRIVATE(CorvaneBrennicTransformStructureSynchronizer)
-                                  G_IMPLEMENT_INTERFACE(CORVANE_BRENNIC_TRANSFORM_TYPE_ISYNCHRONIZE, isynchronize_iface_init)
-                                      G_IMPLEMENT_INTERFACE(CORVANE_BRENNIC_TRANSFORM_TYPE_ITRANSFORM, itransform_iface_init))
-CORVANE_DEFINE_PRIVATE(CorvaneBrennicTransformStructureSynchronizer, corvane_brennic_transform_structure_synchronizer)
+CORVANE_BRENNIC_TRANSFORM_DEFINE_SYNCHRONIZER(CorvaneBrennicTransformStructureSynchronizer, corvane_brennic_transform_structure_synchronizer)
 
 using Self = CorvaneBrennicTransformStructureSynchronizer;
-
-static void structure_synchronizer_finalize(GObject* obj) {
-    auto* p = priv(CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(obj));
-    if (p->progress) corvane_brennic_contracts_thread_progress_unref(p->progress);
-    corvane::priv_destroy(p);
-    G_OBJECT_CLASS(corvane_brennic_transform_structure_synchronizer_parent_class)->finalize(obj);
-}
-
-static void corvane_brennic_transform_structure_synchronizer_class_init(CorvaneBrennicTransformStructureSynchronizerClass* klass) {
-    G_OBJECT_CLASS(klass)->finalize = structure_synchronizer_finalize;
-}
-
-static void corvane_brennic_transform_structure_synchronizer_init(Self* self) { corvane::priv_construct(priv(self)); }
 
 namespace {
 
@@ -481,29 +453,18 @@ Schema* corvane_brennic_transform_structure_synchronizer_get_schema_target(Self*
 
 void corvane_brennic_transform_structure_synchronizer_set_progress(Self* self, CorvaneBrennicContractsThreadProgress* progress) {
     g_return_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_STRUCTURE_SYNCHRONIZER(self));
-    auto* p = priv(self);
-    if (progress) corvane_brennic_contracts_thread_progress_ref(progress);
-    if (p->progress) corvane_brennic_contracts_thread_progress_unref(p->progress);
-    p->progress = progress;
+    priv(self)->set_progress(progress);
 }
 
 void corvane_brennic_transform_structure_synchronizer_handle(Self* self) {
     g_return_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_STRUCTURE_SYNCHRONIZER(self));
     auto* p = priv(self);
-    std::vector<std::string> statements;
-    GError* error = nullptr;
-    if (!script(self, statements, &error)) {
-        tf::fail_run(p->progress, error ? error->message : "");
-        if (error) g_error_free(error);
-        return;
-    }
-    auto connection = tf::open_side(p->target.get(), tf::side_option(p->options.get(), "TARGET", "DATABASE"), "target", &error);
-    if (!connection) {
-        tf::fail_run(p->progress, error ? error->message : "");
-        if (error) g_error_free(error);
-        return;
-    }
     // The whole change is one unit: DDL is transactional here, so a failure leaves the target as it was.
-    tf::run_units(connection.get(), {statements}, {tf::side_option(p->options.get(), "TARGET", "SCHEMA")}, p->progress);
-    corvane_brennic_contracts_database_iconnection_close(connection.get());
+    tf::run_sync(*p, [&](tf::Units& units, std::vector<std::string>& titles, GError** error) {
+        std::vector<std::string> statements;
+        if (!script(self, statements, error)) return false;
+        units.push_back(std::move(statements));
+        titles.push_back(tf::side_option(p->options.get(), "TARGET", "SCHEMA"));
+        return true;
+    });
 }

@@ -17,7 +17,6 @@
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Brennic/Transform/isynchronize_support.hpp"
 #include "Brennic/Transform/itransform.hpp"
-#include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Providers/Contracts/column_model.hpp"
 #include "Providers/Contracts/data_set_model.hpp"
@@ -72,42 +71,15 @@ using Mapping = std::vector<std::pair<std::string, std::string>>;
 
 }  // namespace
 
-struct CorvaneBrennicTransformUserdataSynchronizerPrivate {
-    Ref<GeeHashMap> options;
-    Ref<Conn> source, target;
+struct CorvaneBrennicTransformUserdataSynchronizerPrivate : tf::SyncState {
     std::vector<std::shared_ptr<Pair>> pairs;
     bool compared = false;
     std::string signature;  // the options the kept comparison was made with
-    CorvaneBrennicContractsThreadProgress* progress = nullptr;
 };
 
-struct _CorvaneBrennicTransformUserdataSynchronizer {
-    GObject parent_instance;
-};
-
-static void isynchronize_iface_init(CorvaneBrennicTransformISynchronizeInterface* iface);
-static void itransform_iface_init(CorvaneBrennicTransformITransformInterface* iface);
-
-G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneBrennicTransformUserdataSynchronizer, corvane_brennic_transform_userdata_synchronizer, G_TYPE_OBJECT,
-                              G_ADD_PRIVATE(CorvaneBrennicTransformUserdataSynchronizer)
-                                  G_IMPLEMENT_INTERFACE(CORVANE_BRENNIC_TRANSFORM_TYPE_ISYNCHRONIZE, isynchronize_iface_init)
-                                      G_IMPLEMENT_INTERFACE(CORVANE_BRENNIC_TRANSFORM_TYPE_ITRANSFORM, itransform_iface_init))
-CORVANE_DEFINE_PRIVATE(CorvaneBrennicTransformUserdataSynchronizer, corvane_brennic_transform_userdata_synchronizer)
+CORVANE_BRENNIC_TRANSFORM_DEFINE_SYNCHRONIZER(CorvaneBrennicTransformUserdataSynchronizer, corvane_brennic_transform_userdata_synchronizer)
 
 using Self = CorvaneBrennicTransformUserdataSynchronizer;
-
-static void userdata_synchronizer_finalize(GObject* obj) {
-    auto* p = priv(CORVANE_BRENNIC_TRANSFORM_USERDATA_SYNCHRONIZER(obj));
-    if (p->progress) corvane_brennic_contracts_thread_progress_unref(p->progress);
-    corvane::priv_destroy(p);
-    G_OBJECT_CLASS(corvane_brennic_transform_userdata_synchronizer_parent_class)->finalize(obj);
-}
-
-static void corvane_brennic_transform_userdata_synchronizer_class_init(CorvaneBrennicTransformUserdataSynchronizerClass* klass) {
-    G_OBJECT_CLASS(klass)->finalize = userdata_synchronizer_finalize;
-}
-
-static void corvane_brennic_transform_userdata_synchronizer_init(Self* self) { corvane::priv_construct(priv(self)); }
 
 namespace {
 
@@ -748,31 +720,14 @@ void corvane_brennic_transform_userdata_synchronizer_set_server_target(Self* sel
 
 void corvane_brennic_transform_userdata_synchronizer_set_progress(Self* self, CorvaneBrennicContractsThreadProgress* progress) {
     g_return_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_USERDATA_SYNCHRONIZER(self));
-    auto* p = priv(self);
-    if (progress) corvane_brennic_contracts_thread_progress_ref(progress);
-    if (p->progress) corvane_brennic_contracts_thread_progress_unref(p->progress);
-    p->progress = progress;
+    priv(self)->set_progress(progress);
 }
 
 void corvane_brennic_transform_userdata_synchronizer_handle(Self* self) {
     g_return_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_USERDATA_SYNCHRONIZER(self));
-    auto* p = priv(self);
-    std::vector<std::vector<std::string>> units;
-    std::vector<std::string> titles;
-    GError* error = nullptr;
-    if (!build_units(self, units, titles, &error)) {
-        tf::fail_run(p->progress, error ? error->message : "");
-        if (error) g_error_free(error);
-        return;
-    }
-    auto connection = tf::open_side(p->target.get(), tf::side_option(p->options.get(), "TARGET", "DATABASE"), "target", &error);
-    if (!connection) {
-        tf::fail_run(p->progress, error ? error->message : "");
-        if (error) g_error_free(error);
-        return;
-    }
-    tf::run_units(connection.get(), units, titles, p->progress);
-    corvane_brennic_contracts_database_iconnection_close(connection.get());
+    tf::run_sync(*priv(self), [self](tf::Units& units, std::vector<std::string>& titles, GError** error) {
+        return build_units(self, units, titles, error);
+    });
 }
 
 const gchar* corvane_brennic_transform_userdata_synchronizer_pair_get_source(Model* pair) {

@@ -86,6 +86,15 @@ CorvaneInterfaceActionsRoutineActions* corvane_interface_actions_routine_actions
     return CORVANE_INTERFACE_ACTIONS_ROUTINE_ACTIONS(corvane_interface_actions_actions_base_construct(CORVANE_INTERFACE_ACTIONS_TYPE_ROUTINE_ACTIONS));
 }
 
+namespace {
+// A save on its way: the edited routine being stored and the editor that asked, both held until
+// the save's task ends (its task data).
+struct RoutineSave {
+    corvane::Ref<CorvaneBrennicMetaModelMetaFunction> edited;
+    corvane::Ref<CorvaneInterfaceObjectsFunctionView> view;
+};
+}  // namespace
+
 void corvane_interface_actions_routine_actions_data_view_save(CorvaneInterfaceActionsRoutineActions* self, GtkWidget* sheet,
                                                               GAsyncReadyCallback callback, gpointer user_data) {
     g_return_if_fail(CORVANE_INTERFACE_ACTIONS_IS_ROUTINE_ACTIONS(self));
@@ -101,20 +110,19 @@ void corvane_interface_actions_routine_actions_data_view_save(CorvaneInterfaceAc
     // The stored routine is replaced in one transaction, whose failure leaves it (and the edits) as
     // they were.
     auto edited = corvane::adopt(function_editor::edited(view));
-    g_task_set_task_data(task, edited.dup(), g_object_unref);
-    g_object_set_data_full(G_OBJECT(task), "corvane-view", g_object_ref(view), g_object_unref);
+    g_task_set_task_data(task, new RoutineSave{edited, corvane::retain(view)}, [](gpointer d) { delete static_cast<RoutineSave*>(d); });
     corvane_brennic_helpers_routine_save_run_async(corvane_interface_objects_worksheet_get_connection(SHEET(view)), edited.get(),
         function_editor::stored_arguments(view), [](GObject* source, GAsyncResult* result, gpointer data) {
             GTask* task = G_TASK(data);
-            auto* view = CORVANE_INTERFACE_OBJECTS_FUNCTION_VIEW(g_object_get_data(G_OBJECT(task), "corvane-view"));
+            auto* save = static_cast<RoutineSave*>(g_task_get_task_data(task));
+            auto* view = save->view.get();
             corvane::Error error;
             if (!corvane_brennic_helpers_routine_save_run_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source), result, error.out())) {
                 function_editor::failed(view, error.get());
                 corvane::ui::editor::save_failed(task, error.get());
                 return;
             }
-            auto* saved = static_cast<CorvaneBrennicMetaModelMetaFunction*>(g_task_get_task_data(task));
-            function_editor::reload_saved(view, saved, [task, view] {
+            function_editor::reload_saved(view, save->edited.get(), [task, view] {
                 corvane::ui::editor::saved(SHEET(view));
                 corvane::ui::editor::complete_task(task);
             });

@@ -1,6 +1,7 @@
 #include "Interface/Assistants/page_lists.hpp"
 
 #include "Common/ref.hpp"
+#include "Common/signal.hpp"
 #include "Interface/Dialogs/common_columns_dialog_private.hpp"
 #include "Providers/Contracts/column_model.hpp"
 
@@ -154,15 +155,13 @@ void text_bind(GtkSignalListItemFactory*, GtkListItem* item, CellSpec* spec) {
     gtk_editable_set_text(GTK_EDITABLE(cell), text.c_str());
     g_object_set_data_full(G_OBJECT(cell), "RowModel", row ? g_object_ref(row) : nullptr, g_object_unref);
     g_object_set_data(G_OBJECT(cell), "ColumnIndex", GINT_TO_POINTER(spec->index));
-    gulong id = g_signal_connect(cell, "changed", G_CALLBACK(text_changed), spec);
-    g_object_set_data(G_OBJECT(cell), "ChangedId", GSIZE_TO_POINTER(id));
+    g_signal_connect(cell, "changed", G_CALLBACK(text_changed), spec);
 }
 
 void text_unbind(GtkSignalListItemFactory*, GtkListItem* item, CellSpec* spec) {
     if (!spec->editable) return;
     GtkWidget* cell = gtk_list_item_get_child(item);
-    gulong id = GPOINTER_TO_SIZE(g_object_steal_data(G_OBJECT(cell), "ChangedId"));
-    if (id) g_signal_handler_disconnect(cell, id);
+    g_signal_handlers_disconnect_by_func(cell, reinterpret_cast<gpointer>(text_changed), spec);
     g_object_set_data(G_OBJECT(cell), "RowModel", nullptr);
 }
 
@@ -187,23 +186,21 @@ void switch_bind(GtkSignalListItemFactory*, GtkListItem* item, CellSpec* spec) {
     g_object_set_data(G_OBJECT(sw), "RowModel", nullptr);
     gtk_switch_set_active(GTK_SWITCH(sw), row && bool_at(row, spec->index));
     g_object_set_data_full(G_OBJECT(sw), "RowModel", row ? g_object_ref(row) : nullptr, g_object_unref);
-    gulong id = g_signal_connect(sw, "notify::active", G_CALLBACK(switch_toggled), spec);
-    g_object_set_data(G_OBJECT(sw), "ChangedId", GSIZE_TO_POINTER(id));
+    g_signal_connect(sw, "notify::active", G_CALLBACK(switch_toggled), spec);
 }
 
-void switch_unbind(GtkSignalListItemFactory*, GtkListItem* item, CellSpec*) {
+void switch_unbind(GtkSignalListItemFactory*, GtkListItem* item, CellSpec* spec) {
     GtkWidget* sw = gtk_list_item_get_child(item);
-    gulong id = GPOINTER_TO_SIZE(g_object_steal_data(G_OBJECT(sw), "ChangedId"));
-    if (id) g_signal_handler_disconnect(sw, id);
+    g_signal_handlers_disconnect_by_func(sw, reinterpret_cast<gpointer>(switch_toggled), spec);
     g_object_set_data(G_OBJECT(sw), "RowModel", nullptr);
 }
 
 GtkColumnViewColumn* add_column(GtkColumnView* view, const char* title, CellSpec* spec, GCallback setup, GCallback bind,
                                 GCallback unbind) {
     GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
-    // The spec lives as long as the factory.
-    g_object_set_data_full(G_OBJECT(factory), "CellSpec", spec, [](gpointer p) { delete static_cast<CellSpec*>(p); });
-    g_signal_connect(factory, "setup", setup, spec);
+    // The spec lives as long as the factory: its "setup" connection owns it.
+    g_signal_connect_data(factory, "setup", setup, spec, [](gpointer p, GClosure*) { delete static_cast<CellSpec*>(p); },
+                          GConnectFlags(0));
     g_signal_connect(factory, "bind", bind, spec);
     g_signal_connect(factory, "unbind", unbind, spec);
     GtkColumnViewColumn* column = gtk_column_view_column_new(title, factory);
@@ -225,13 +222,16 @@ GtkColumnViewColumn* add_switch_column(GtkColumnView* view, const char* title, g
     return add_column(view, title, spec, G_CALLBACK(switch_setup), G_CALLBACK(switch_bind), G_CALLBACK(switch_unbind));
 }
 
-GtkColumnViewColumn* add_factory_column(GtkColumnView* view, const char* title, gint index, GCallback setup, GCallback bind,
-                                        GCallback unbind, gpointer user_data) {
+GtkColumnViewColumn* add_factory_column(GtkColumnView* view, const char* title, gint index, CellHandler setup, CellHandler bind,
+                                        CellHandler unbind, gpointer user_data) {
     GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
-    g_object_set_data(G_OBJECT(factory), "COLUMN", GINT_TO_POINTER(index));
-    g_signal_connect(factory, "setup", setup, user_data);
-    g_signal_connect(factory, "bind", bind, user_data);
-    if (unbind) g_signal_connect(factory, "unbind", unbind, user_data);
+    auto connect = [&](const char* signal, CellHandler handler) {
+        if (handler)
+            corvane::on(factory, signal, [handler, index, user_data](GtkSignalListItemFactory*, GtkListItem* item) { handler(item, index, user_data); });
+    };
+    connect("setup", setup);
+    connect("bind", bind);
+    connect("unbind", unbind);
     GtkColumnViewColumn* column = gtk_column_view_column_new(title, factory);
     gtk_column_view_column_set_resizable(column, TRUE);
     gtk_column_view_column_set_expand(column, TRUE);

@@ -52,9 +52,12 @@ GtkColumnViewColumn* add_text_column(GtkColumnView* view, const char* title, gin
 GtkColumnViewColumn* add_switch_column(GtkColumnView* view, const char* title, gint index, CellChanged changed,
                                        gpointer user_data);
 
+// A handler of a factory column's cells: the list item, the column's index and the caller's data.
+using CellHandler = void (*)(GtkListItem* item, gint index, gpointer user_data);
+
 // A resizable, expanding column whose cells a signal factory makes with `setup`, `bind` and
-// `unbind` (may be NULL), each called with `user_data`; the factory keeps `index` as "COLUMN".
-GtkColumnViewColumn* add_factory_column(GtkColumnView* view, const char* title, gint index, GCallback setup, GCallback bind,
-                                        GCallback unbind, gpointer user_data);
+// `unbind` (may be NULL), each called with the column's `index` and `user_data`.
+GtkColumnViewColumn* add_factory_column(GtkColumnView* view, const char* title, gint index, CellHandler setup, CellHandler bind,
+                                        CellHandler unbind, gpointer user_data);
 
 }  // namespace corvane::ui::assistant

@@ -1,8 +1,8 @@
 #include "Interface/Builder/builder_actions.hpp"
 
-#include <gobject/gvaluecollector.h>
 #include <string>
 
+#include "Common/fundamental.hpp"
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
 #include "Interface/Builder/builder_view.hpp"
@@ -153,85 +153,15 @@ void actions_instance_init(GTypeInstance* instance, gpointer) {
     self->priv = new CorvaneInterfaceBuilderBuilderActionsPrivate();
 }
 
-// GValue support: the value holds one reference.
-void value_init(GValue* value) { value->data[0].v_pointer = nullptr; }
-void value_free(GValue* value) {
-    if (value->data[0].v_pointer) corvane_interface_builder_builder_actions_unref(value->data[0].v_pointer);
-}
-void value_copy(const GValue* src, GValue* dest) {
-    dest->data[0].v_pointer = src->data[0].v_pointer ? corvane_interface_builder_builder_actions_ref(src->data[0].v_pointer) : nullptr;
-}
-gpointer value_peek_pointer(const GValue* value) { return value->data[0].v_pointer; }
-
-gchar* value_collect(GValue* value, guint, GTypeCValue* collect_values, guint) {
-    auto* obj = static_cast<Self*>(collect_values[0].v_pointer);
-    if (!obj) {
-        value->data[0].v_pointer = nullptr;
-        return nullptr;
-    }
-    if (!obj->parent_instance.g_class)
-        return g_strconcat("invalid unclassed object pointer for value type '", G_VALUE_TYPE_NAME(value), "'", nullptr);
-    if (!g_value_type_compatible(G_TYPE_FROM_INSTANCE(obj), G_VALUE_TYPE(value)))
-        return g_strconcat("invalid object type '", g_type_name(G_TYPE_FROM_INSTANCE(obj)), "' for value type '", G_VALUE_TYPE_NAME(value),
-                           "'", nullptr);
-    value->data[0].v_pointer = corvane_interface_builder_builder_actions_ref(obj);
-    return nullptr;
-}
-
-gchar* value_lcopy(const GValue* value, guint, GTypeCValue* collect_values, guint flags) {
-    auto** out = static_cast<Self**>(collect_values[0].v_pointer);
-    if (!out) return g_strdup_printf("value location for '%s' passed as NULL", G_VALUE_TYPE_NAME(value));
-    auto* held = static_cast<Self*>(value->data[0].v_pointer);
-    if (!held) *out = nullptr;
-    else if (flags & G_VALUE_NOCOPY_CONTENTS) *out = held;
-    else *out = static_cast<Self*>(corvane_interface_builder_builder_actions_ref(held));
-    return nullptr;
-}
-
-gboolean param_validate(GParamSpec* pspec, GValue* value) {
-    auto* held = static_cast<Self*>(value->data[0].v_pointer);
-    if (held && !g_value_type_compatible(G_TYPE_FROM_INSTANCE(held), G_PARAM_SPEC_VALUE_TYPE(pspec))) {
-        corvane_interface_builder_builder_actions_unref(held);
-        value->data[0].v_pointer = nullptr;
-        return TRUE;
-    }
-    return FALSE;
-}
-
-gint param_values_cmp(GParamSpec*, const GValue* a, const GValue* b) {
-    auto pa = reinterpret_cast<guintptr>(a->data[0].v_pointer);
-    auto pb = reinterpret_cast<guintptr>(b->data[0].v_pointer);
-    return pa < pb ? -1 : pa > pb ? 1 : 0;
-}
+using Value = corvane::fundamental::Value<corvane_interface_builder_builder_actions_ref, corvane_interface_builder_builder_actions_unref>;
 
 }  // namespace
 
 GType corvane_interface_builder_builder_actions_get_type(void) {
     static gsize type_id = 0;
     if (g_once_init_enter(&type_id)) {
-        static GTypeValueTable table;
-        table.value_init = value_init;
-        table.value_free = value_free;
-        table.value_copy = value_copy;
-        table.value_peek_pointer = value_peek_pointer;
-        table.collect_format = const_cast<gchar*>("p");
-        table.collect_value = value_collect;
-        table.lcopy_format = const_cast<gchar*>("p");
-        table.lcopy_value = value_lcopy;
-        static const GTypeInfo info = {sizeof(CorvaneInterfaceBuilderBuilderActionsClass),
-                                       nullptr,
-                                       nullptr,
-                                       actions_class_init,
-                                       nullptr,
-                                       nullptr,
-                                       sizeof(CorvaneInterfaceBuilderBuilderActions),
-                                       0,
-                                       actions_instance_init,
-                                       &table};
-        static const GTypeFundamentalInfo fundamental = {
-            GTypeFundamentalFlags(G_TYPE_FLAG_CLASSED | G_TYPE_FLAG_INSTANTIATABLE | G_TYPE_FLAG_DERIVABLE | G_TYPE_FLAG_DEEP_DERIVABLE)};
-        GType id = g_type_register_fundamental(g_type_fundamental_next(), "CorvaneInterfaceBuilderBuilderActions", &info, &fundamental,
-                                               GTypeFlags(0));
+        GType id = Value::register_type("CorvaneInterfaceBuilderBuilderActions", sizeof(CorvaneInterfaceBuilderBuilderActionsClass), actions_class_init,
+                                        nullptr, sizeof(CorvaneInterfaceBuilderBuilderActions), actions_instance_init);
         g_once_init_leave(&type_id, id);
     }
     return type_id;
@@ -240,12 +170,7 @@ GType corvane_interface_builder_builder_actions_get_type(void) {
 GType corvane_interface_builder_param_spec_builder_actions_get_type(void) {
     static gsize type_id = 0;
     if (g_once_init_enter(&type_id)) {
-        GParamSpecTypeInfo info = {};
-        info.instance_size = sizeof(GParamSpec);
-        info.value_type = corvane_interface_builder_builder_actions_get_type();
-        info.value_validate = param_validate;
-        info.values_cmp = param_values_cmp;
-        GType id = g_param_type_register_static("CorvaneInterfaceBuilderParamSpecBuilderActions", &info);
+        GType id = Value::register_param_spec("CorvaneInterfaceBuilderParamSpecBuilderActions", corvane_interface_builder_builder_actions_get_type());
         g_once_init_leave(&type_id, id);
     }
     return type_id;
@@ -295,29 +220,13 @@ GParamSpec* corvane_interface_builder_param_spec_builder_actions(const gchar* na
 }
 
 void corvane_interface_builder_value_set_builder_actions(GValue* value, gpointer v_object) {
-    g_return_if_fail(G_TYPE_CHECK_VALUE_TYPE(value, CORVANE_INTERFACE_BUILDER_TYPE_BUILDER_ACTIONS));
-    gpointer old = value->data[0].v_pointer;
-    if (v_object) {
-        g_return_if_fail(G_TYPE_CHECK_INSTANCE_TYPE(v_object, CORVANE_INTERFACE_BUILDER_TYPE_BUILDER_ACTIONS));
-        g_return_if_fail(g_value_type_compatible(G_TYPE_FROM_INSTANCE(v_object), G_VALUE_TYPE(value)));
-        corvane_interface_builder_builder_actions_ref(v_object);
-    }
-    value->data[0].v_pointer = v_object;
-    if (old) corvane_interface_builder_builder_actions_unref(old);
+    Value::set(value, v_object, CORVANE_INTERFACE_BUILDER_TYPE_BUILDER_ACTIONS, false);
 }
 
 void corvane_interface_builder_value_take_builder_actions(GValue* value, gpointer v_object) {
-    g_return_if_fail(G_TYPE_CHECK_VALUE_TYPE(value, CORVANE_INTERFACE_BUILDER_TYPE_BUILDER_ACTIONS));
-    gpointer old = value->data[0].v_pointer;
-    if (v_object) {
-        g_return_if_fail(G_TYPE_CHECK_INSTANCE_TYPE(v_object, CORVANE_INTERFACE_BUILDER_TYPE_BUILDER_ACTIONS));
-        g_return_if_fail(g_value_type_compatible(G_TYPE_FROM_INSTANCE(v_object), G_VALUE_TYPE(value)));
-    }
-    value->data[0].v_pointer = v_object;
-    if (old) corvane_interface_builder_builder_actions_unref(old);
+    Value::set(value, v_object, CORVANE_INTERFACE_BUILDER_TYPE_BUILDER_ACTIONS, true);
 }
 
 gpointer corvane_interface_builder_value_get_builder_actions(const GValue* value) {
-    g_return_val_if_fail(G_TYPE_CHECK_VALUE_TYPE(value, CORVANE_INTERFACE_BUILDER_TYPE_BUILDER_ACTIONS), nullptr);
-    return value->data[0].v_pointer;
+    return Value::get(value, CORVANE_INTERFACE_BUILDER_TYPE_BUILDER_ACTIONS);
 }

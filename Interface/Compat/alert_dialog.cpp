@@ -56,6 +56,12 @@ struct Pending {
     bool done = false;
 };
 
+// The pending question rides on its message dialog (a libadwaita window we do not subclass), so
+// it lives exactly as long as the window: the one key, and the one setter and getter of it.
+constexpr const char* kPendingKey = "corvane-alert-pending";
+void set_pending(GtkWidget* window, Pending* p, GDestroyNotify gone) { g_object_set_data_full(G_OBJECT(window), kPendingKey, p, gone); }
+Pending* pending_of(gpointer window) { return static_cast<Pending*>(g_object_get_data(G_OBJECT(window), kPendingKey)); }
+
 void finish(Pending* p, gint index, GError* error) {
     if (p->done) return;
     p->done = true;
@@ -311,7 +317,7 @@ void corvane_interface_compat_alert_dialog_choose(CorvaneInterfaceCompatAlertDia
     const gint n = gint(priv(self)->labels.size());
     // The pending state lives as long as the window; the task completes on the first of
     // response, cancellation or destruction.
-    g_object_set_data_full(G_OBJECT(p->window), "corvane-alert-pending", p, [](gpointer data) {
+    set_pending(p->window, p, [](gpointer data) {
         auto* p = static_cast<Pending*>(data);
         finish(p, -1, g_error_new_literal(CORVANE_INTERFACE_COMPAT_DIALOG_ERROR,
                                           CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_FAILED, "The alert went away unanswered"));
@@ -337,7 +343,7 @@ void corvane_interface_compat_alert_dialog_choose(CorvaneInterfaceCompatAlertDia
             // Runs on the thread that cancels; the window is closed on the main loop.
             auto* win = static_cast<GtkWidget*>(data);
             g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer w) -> gboolean {
-                auto* p = static_cast<Pending*>(g_object_get_data(G_OBJECT(w), "corvane-alert-pending"));
+                auto* p = pending_of(w);
                 if (p && !p->done)
                     finish(p, -1, g_error_new_literal(CORVANE_INTERFACE_COMPAT_DIALOG_ERROR,
                                                       CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_CANCELLED,

@@ -49,6 +49,12 @@ struct Pending {
     bool done = false;
 };
 
+// The pending choice rides on its native dialog (a GTK object we do not subclass), so it lives
+// exactly as long as the dialog: the one key, and the one setter and getter of it.
+constexpr const char* kPendingKey = "corvane-file-pending";
+void set_pending(GtkNativeDialog* native, Pending* p, GDestroyNotify gone) { g_object_set_data_full(G_OBJECT(native), kPendingKey, p, gone); }
+Pending* pending_of(gpointer native) { return static_cast<Pending*>(g_object_get_data(G_OBJECT(native), kPendingKey)); }
+
 void finish(Pending* p, GFile* file, GError* error) {
     if (p->done) return;
     p->done = true;
@@ -100,7 +106,7 @@ void run(CorvaneInterfaceCompatFileDialog* self, GtkWindow* parent, GtkFileChoos
         gtk_file_chooser_set_current_name(chooser, d->initial_name.c_str());
 
     // `p` lives as long as the native dialog object.
-    g_object_set_data_full(G_OBJECT(native), "corvane-file-pending", p, [](gpointer data) {
+    set_pending(GTK_NATIVE_DIALOG(native), p, [](gpointer data) {
         auto* p = static_cast<Pending*>(data);
         finish(p, nullptr, g_error_new_literal(CORVANE_INTERFACE_COMPAT_DIALOG_ERROR,
                                                CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_FAILED, "The dialog went away"));
@@ -129,7 +135,7 @@ void run(CorvaneInterfaceCompatFileDialog* self, GtkWindow* parent, GtkFileChoos
         p->cancel_id = g_cancellable_connect(cancellable, G_CALLBACK(+[](GCancellable*, gpointer native) {
             // Runs on the cancelling thread; the dialog is closed on the main loop.
             g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer n) -> gboolean {
-                auto* p = static_cast<Pending*>(g_object_get_data(G_OBJECT(n), "corvane-file-pending"));
+                auto* p = pending_of(n);
                 if (p && !p->done) {
                     finish(p, nullptr, g_error_new_literal(CORVANE_INTERFACE_COMPAT_DIALOG_ERROR,
                                                            CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_CANCELLED,

@@ -1,6 +1,6 @@
 #include "Interface/Editor/code_utils.hpp"
 
-#include <gobject/gvaluecollector.h>
+#include "Common/fundamental.hpp"
 
 #include <cstring>
 #include <string>
@@ -20,79 +20,15 @@ void code_utils_instance_init(GTypeInstance* instance, gpointer) {
     reinterpret_cast<CorvaneInterfaceEditorCodeUtils*>(instance)->ref_count = 1;
 }
 
-// GValue support: the value holds one reference.
-void value_init(GValue* value) { value->data[0].v_pointer = nullptr; }
-void value_free(GValue* value) {
-    if (value->data[0].v_pointer) corvane_interface_editor_code_utils_unref(value->data[0].v_pointer);
-}
-void value_copy(const GValue* src, GValue* dest) {
-    dest->data[0].v_pointer =
-        src->data[0].v_pointer ? corvane_interface_editor_code_utils_ref(src->data[0].v_pointer) : nullptr;
-}
-gpointer value_peek_pointer(const GValue* value) { return value->data[0].v_pointer; }
-
-gchar* value_collect(GValue* value, guint, GTypeCValue* collect_values, guint) {
-    auto* obj = static_cast<CorvaneInterfaceEditorCodeUtils*>(collect_values[0].v_pointer);
-    if (!obj) {
-        value->data[0].v_pointer = nullptr;
-        return nullptr;
-    }
-    if (!obj->parent_instance.g_class)
-        return g_strconcat("invalid unclassed object pointer for value type '", G_VALUE_TYPE_NAME(value), "'", nullptr);
-    if (!g_value_type_compatible(G_TYPE_FROM_INSTANCE(obj), G_VALUE_TYPE(value)))
-        return g_strconcat("invalid object type '", g_type_name(G_TYPE_FROM_INSTANCE(obj)), "' for value type '",
-                           G_VALUE_TYPE_NAME(value), "'", nullptr);
-    value->data[0].v_pointer = corvane_interface_editor_code_utils_ref(obj);
-    return nullptr;
-}
-
-gchar* value_lcopy(const GValue* value, guint, GTypeCValue* collect_values, guint flags) {
-    auto** out = static_cast<CorvaneInterfaceEditorCodeUtils**>(collect_values[0].v_pointer);
-    if (!out) return g_strdup_printf("value location for '%s' passed as NULL", G_VALUE_TYPE_NAME(value));
-    auto* held = static_cast<CorvaneInterfaceEditorCodeUtils*>(value->data[0].v_pointer);
-    if (!held) *out = nullptr;
-    else if (flags & G_VALUE_NOCOPY_CONTENTS) *out = held;
-    else *out = static_cast<CorvaneInterfaceEditorCodeUtils*>(corvane_interface_editor_code_utils_ref(held));
-    return nullptr;
-}
-
-// GParamSpec: validation drops a value of an incompatible type.
-gboolean param_validate(GParamSpec* pspec, GValue* value) {
-    auto* held = static_cast<CorvaneInterfaceEditorCodeUtils*>(value->data[0].v_pointer);
-    if (held && !g_value_type_compatible(G_TYPE_FROM_INSTANCE(held), G_PARAM_SPEC_VALUE_TYPE(pspec))) {
-        corvane_interface_editor_code_utils_unref(held);
-        value->data[0].v_pointer = nullptr;
-        return TRUE;
-    }
-    return FALSE;
-}
-gint param_values_cmp(GParamSpec*, const GValue* a, const GValue* b) {
-    auto pa = reinterpret_cast<guintptr>(a->data[0].v_pointer);
-    auto pb = reinterpret_cast<guintptr>(b->data[0].v_pointer);
-    return pa < pb ? -1 : pa > pb ? 1 : 0;
-}
+using Value = corvane::fundamental::Value<corvane_interface_editor_code_utils_ref, corvane_interface_editor_code_utils_unref>;
 
 }  // namespace
 
 GType corvane_interface_editor_code_utils_get_type(void) {
     static gsize type_id = 0;
     if (g_once_init_enter(&type_id)) {
-        static GTypeValueTable table;
-        table.value_init = value_init;
-        table.value_free = value_free;
-        table.value_copy = value_copy;
-        table.value_peek_pointer = value_peek_pointer;
-        table.collect_format = const_cast<gchar*>("p");
-        table.collect_value = value_collect;
-        table.lcopy_format = const_cast<gchar*>("p");
-        table.lcopy_value = value_lcopy;
-        static const GTypeInfo info = {
-            sizeof(CorvaneInterfaceEditorCodeUtilsClass), nullptr, nullptr, code_utils_class_init, nullptr, nullptr,
-            sizeof(CorvaneInterfaceEditorCodeUtils), 0, code_utils_instance_init, &table};
-        static const GTypeFundamentalInfo fundamental = {GTypeFundamentalFlags(
-            G_TYPE_FLAG_CLASSED | G_TYPE_FLAG_INSTANTIATABLE | G_TYPE_FLAG_DERIVABLE | G_TYPE_FLAG_DEEP_DERIVABLE)};
-        GType id = g_type_register_fundamental(g_type_fundamental_next(), "CorvaneInterfaceEditorCodeUtils", &info,
-                                               &fundamental, GTypeFlags(0));
+        GType id = Value::register_type("CorvaneInterfaceEditorCodeUtils", sizeof(CorvaneInterfaceEditorCodeUtilsClass), code_utils_class_init,
+                                        nullptr, sizeof(CorvaneInterfaceEditorCodeUtils), code_utils_instance_init);
         g_once_init_leave(&type_id, id);
     }
     return type_id;
@@ -101,12 +37,7 @@ GType corvane_interface_editor_code_utils_get_type(void) {
 GType corvane_interface_editor_param_spec_code_utils_get_type(void) {
     static gsize type_id = 0;
     if (g_once_init_enter(&type_id)) {
-        GParamSpecTypeInfo info = {};
-        info.instance_size = sizeof(GParamSpec);
-        info.value_type = corvane_interface_editor_code_utils_get_type();
-        info.value_validate = param_validate;
-        info.values_cmp = param_values_cmp;
-        GType id = g_param_type_register_static("CorvaneInterfaceEditorParamSpecCodeUtils", &info);
+        GType id = Value::register_param_spec("CorvaneInterfaceEditorParamSpecCodeUtils", corvane_interface_editor_code_utils_get_type());
         g_once_init_leave(&type_id, id);
     }
     return type_id;
@@ -142,31 +73,15 @@ GParamSpec* corvane_interface_editor_param_spec_code_utils(const gchar* name, co
 }
 
 void corvane_interface_editor_value_set_code_utils(GValue* value, gpointer v_object) {
-    g_return_if_fail(G_TYPE_CHECK_VALUE_TYPE(value, CORVANE_INTERFACE_EDITOR_TYPE_CODE_UTILS));
-    gpointer old = value->data[0].v_pointer;
-    if (v_object) {
-        g_return_if_fail(G_TYPE_CHECK_INSTANCE_TYPE(v_object, CORVANE_INTERFACE_EDITOR_TYPE_CODE_UTILS));
-        g_return_if_fail(g_value_type_compatible(G_TYPE_FROM_INSTANCE(v_object), G_VALUE_TYPE(value)));
-        corvane_interface_editor_code_utils_ref(v_object);
-    }
-    value->data[0].v_pointer = v_object;
-    if (old) corvane_interface_editor_code_utils_unref(old);
+    Value::set(value, v_object, CORVANE_INTERFACE_EDITOR_TYPE_CODE_UTILS, false);
 }
 
 void corvane_interface_editor_value_take_code_utils(GValue* value, gpointer v_object) {
-    g_return_if_fail(G_TYPE_CHECK_VALUE_TYPE(value, CORVANE_INTERFACE_EDITOR_TYPE_CODE_UTILS));
-    gpointer old = value->data[0].v_pointer;
-    if (v_object) {
-        g_return_if_fail(G_TYPE_CHECK_INSTANCE_TYPE(v_object, CORVANE_INTERFACE_EDITOR_TYPE_CODE_UTILS));
-        g_return_if_fail(g_value_type_compatible(G_TYPE_FROM_INSTANCE(v_object), G_VALUE_TYPE(value)));
-    }
-    value->data[0].v_pointer = v_object;
-    if (old) corvane_interface_editor_code_utils_unref(old);
+    Value::set(value, v_object, CORVANE_INTERFACE_EDITOR_TYPE_CODE_UTILS, true);
 }
 
 gpointer corvane_interface_editor_value_get_code_utils(const GValue* value) {
-    g_return_val_if_fail(G_TYPE_CHECK_VALUE_TYPE(value, CORVANE_INTERFACE_EDITOR_TYPE_CODE_UTILS), nullptr);
-    return value->data[0].v_pointer;
+    return Value::get(value, CORVANE_INTERFACE_EDITOR_TYPE_CODE_UTILS);
 }
 
 GtkSourceNewlineType corvane_interface_editor_code_utils_get_line_ending(GtkTextBuffer* buffer) {

@@ -288,12 +288,12 @@ Ref<CorvaneInterfaceEditorProposal> snippet_proposal(CorvaneInterfaceIntelliSens
         label_markup(corvane_interface_intelli_sense_code_unit_get_category(unit)).c_str(),
         escape(corvane_interface_intelli_sense_code_unit_get_text(unit)).c_str(),
         escape(corvane_interface_intelli_sense_code_unit_get_description(unit)).c_str()));
-    g_object_set_data_full(G_OBJECT(proposal.get()), "code-unit", g_object_ref(unit), g_object_unref);
+    corvane_interface_editor_proposal_set_source(proposal.get(), G_OBJECT(unit));
     return proposal;
 }
 
 CorvaneInterfaceIntelliSenseCodeUnit* proposal_code_unit(CorvaneInterfaceEditorProposal* proposal) {
-    gpointer unit = g_object_get_data(G_OBJECT(proposal), "code-unit");
+    GObject* unit = corvane_interface_editor_proposal_get_source(proposal);
     return CORVANE_INTERFACE_INTELLI_SENSE_IS_CODE_UNIT(unit) ? CORVANE_INTERFACE_INTELLI_SENSE_CODE_UNIT(unit) : nullptr;
 }
 

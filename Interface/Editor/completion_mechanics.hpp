@@ -66,7 +66,7 @@ void fill_member_store(GListStore* store, GeeArrayList* members);
 // removed; the last dotted part of a dotted word), in list order, at most `limit`.
 std::vector<Ref<CorvaneInterfaceIntelliSenseCodeUnit>> match_snippets(GListModel* snippets, const std::string& word,
                                                                       int limit);
-// The row of one snippet; the snippet rides along as the proposal's "code-unit" data.
+// The row of one snippet; the snippet rides along as the proposal's source.
 Ref<CorvaneInterfaceEditorProposal> snippet_proposal(CorvaneInterfaceIntelliSenseCodeUnit* unit);
 CorvaneInterfaceIntelliSenseCodeUnit* proposal_code_unit(CorvaneInterfaceEditorProposal* proposal);
 // Replaces the store's rows by one row per snippet.

@@ -2,6 +2,7 @@
 
 #include <string>
 #include "Common/private.hpp"
+#include "Common/ref.hpp"
 
 struct _CorvaneInterfaceEditorProposal {
     GObject parent_instance;
@@ -15,6 +16,7 @@ GParamSpec* props[N_PROPS];
 
 struct CorvaneInterfaceEditorProposalPrivate {
     std::string fields[N_FIELDS];
+    corvane::Ref<GObject> source;
 };
 
 static void proposal_iface_init(GtkSourceCompletionProposalInterface*) {}
@@ -75,3 +77,13 @@ PROPOSAL_GETTER(type_name, TYPE_NAME)
 PROPOSAL_GETTER(detail, DETAIL)
 PROPOSAL_GETTER(comment, COMMENT)
 #undef PROPOSAL_GETTER
+
+void corvane_interface_editor_proposal_set_source(CorvaneInterfaceEditorProposal* self, GObject* source) {
+    g_return_if_fail(self != NULL);
+    priv(self)->source = corvane::retain(source);
+}
+
+GObject* corvane_interface_editor_proposal_get_source(CorvaneInterfaceEditorProposal* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    return priv(self)->source.get();
+}

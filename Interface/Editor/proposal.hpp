@@ -25,5 +25,9 @@ const gchar* corvane_interface_editor_proposal_get_name(CorvaneInterfaceEditorPr
 const gchar* corvane_interface_editor_proposal_get_type_name(CorvaneInterfaceEditorProposal* self);
 const gchar* corvane_interface_editor_proposal_get_detail(CorvaneInterfaceEditorProposal* self);
 const gchar* corvane_interface_editor_proposal_get_comment(CorvaneInterfaceEditorProposal* self);
+// The object a proposal stands for, when there is one (a snippet row carries its code unit); the
+// proposal holds a reference. Set once, right after the proposal is made.
+void corvane_interface_editor_proposal_set_source(CorvaneInterfaceEditorProposal* self, GObject* source);
+GObject* corvane_interface_editor_proposal_get_source(CorvaneInterfaceEditorProposal* self);
 
 G_END_DECLS

@@ -24,6 +24,28 @@
 
 namespace corvane::ui::editor {
 
+namespace {
+CorvaneInterfaceObjectsWorksheet* as_sheet(gpointer sheet) { return CORVANE_INTERFACE_OBJECTS_WORKSHEET(sheet); }
+}  // namespace
+
+std::string object_of(gpointer sheet) { return corvane::str_or(corvane_interface_objects_worksheet_get_object(as_sheet(sheet))); }
+std::string database_of(gpointer sheet) { return corvane::str_or(corvane_interface_objects_worksheet_get_database(as_sheet(sheet))); }
+std::string schema_of(gpointer sheet) { return corvane::str_or(corvane_interface_objects_worksheet_get_schema(as_sheet(sheet))); }
+std::string extend_of(gpointer sheet) { return corvane::str_or(corvane_interface_objects_worksheet_get_extend(as_sheet(sheet))); }
+Connection* connection_of(gpointer sheet) { return corvane_interface_objects_worksheet_get_connection(as_sheet(sheet)); }
+
+std::string without_semicolon(std::string text) {
+    while (!text.empty() && (text.back() == ';' || g_ascii_isspace(text.back()))) text.pop_back();
+    return text;
+}
+
+std::vector<std::string> to_vector(gchar** list) {
+    std::vector<std::string> out;
+    for (gchar** s = list; s && *s; s++) out.emplace_back(*s);
+    g_strfreev(list);
+    return out;
+}
+
 std::string provider_of(Connection* connection) {
     auto* server = connection ? corvane_brennic_contracts_database_iconnection_get_server(connection) : nullptr;
     return str_or(server ? corvane_providers_contracts_server_get_provider(server) : nullptr);

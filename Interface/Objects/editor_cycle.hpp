@@ -17,6 +17,7 @@
 #include <gtk/gtk.h>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 #include "Brennic/Contracts/Database/iconnection.hpp"
 #include "Brennic/Meta/meta_object.hpp"
@@ -141,12 +142,49 @@ Ref<GObject> action_group(const char* name, GType type);
 void ask_name(GtkWidget* sheet, const char* label, const char* placeholder, std::function<void(const std::string&)> named,
               std::function<void()> cancelled, const char* entry_default = "");
 
+// The names of the object an editor (any worksheet) works on, "" for none, and its connection.
+std::string object_of(gpointer sheet);
+std::string database_of(gpointer sheet);
+std::string schema_of(gpointer sheet);
+std::string extend_of(gpointer sheet);
+Connection* connection_of(gpointer sheet);
+// An object's definition without its closing semicolons and trailing blanks.
+std::string without_semicolon(std::string text);
+// The texts of a NULL-terminated list, which it frees.
+std::vector<std::string> to_vector(gchar** list);
+
+// The action group and the editor types a save call of an action group takes (unevaluated).
+template <typename A, typename T>
+A* save_actions_of(void (*)(A*, T*, GAsyncReadyCallback, gpointer));
+template <typename A, typename T>
+T* save_target_of(void (*)(A*, T*, GAsyncReadyCallback, gpointer));
+
 // The worksheet save of an editor whose save step names a new object first: a named editor runs
 // `step` at once; an unnamed one asks for the name (`label`, `placeholder`), makes it the object's
 // and then runs `step`, or ends the save as cancelled when the prompt closes without one. `step`
 // gets the save's task and ends it (complete_task or save_failed).
 void save_named(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback callback, gpointer user_data, const char* label,
                 const char* placeholder, std::function<void(GTask*)> step);
+
+// The worksheet save of an editor whose action group does the saving: save_named with a step that
+// runs `Save` of the group registered as `group` (of `type`) on the editor, and ends the save with
+// the outcome `Finish` reports.
+template <auto Save, auto Finish>
+void save_through_actions(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback callback, gpointer user_data, const char* label,
+                          const char* placeholder, const char* group, GType type) {
+    save_named(sheet, callback, user_data, label, placeholder, [sheet, group, type](GTask* task) {
+        auto actions = action_group(group, type);
+        using Actions = std::remove_pointer_t<decltype(save_actions_of(Save))>;
+        using Target = std::remove_pointer_t<decltype(save_target_of(Save))>;
+        Save(reinterpret_cast<Actions*>(actions.get()), reinterpret_cast<Target*>(sheet),
+             [](GObject* source, GAsyncResult* result, gpointer data) {
+                 corvane::Error error;
+                 if (Finish(reinterpret_cast<Actions*>(source), result, error.out())) complete_task(static_cast<GTask*>(data));
+                 else save_failed(static_cast<GTask*>(data), error.get());
+             },
+             task);
+    });
+}
 
 // Has the object list and the object tree of the workspace that shows `sheet` (or of the current
 // one) list their objects again, so that a saved, new or renamed object shows.

@@ -100,17 +100,24 @@ void setup_row(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
     gtk_box_append(GTK_BOX(text), description);
     gtk_box_append(GTK_BOX(row), icon);
     gtk_box_append(GTK_BOX(row), text);
-    g_object_set_data(G_OBJECT(item), "trigger", trigger);
-    g_object_set_data(G_OBJECT(item), "category", category);
-    g_object_set_data(G_OBJECT(item), "description", description);
     gtk_list_item_set_child(item, row);
 }
 
+// The row's labels, named after the snippet property each shows, as setup_row lays them out:
+// the icon, then a column of a head (trigger, category) over the description.
+struct RowLabel {
+    const char* property;
+    GtkWidget* label;
+};
+
 void bind_row(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
     auto* snippet = G_OBJECT(gtk_list_item_get_item(item));
-    for (const char* name : {"trigger", "category", "description"}) {
-        corvane::CString text(snippet_property(snippet, name));
-        gtk_label_set_text(GTK_LABEL(g_object_get_data(G_OBJECT(item), name)), text.get());
+    GtkWidget* text = gtk_widget_get_last_child(gtk_list_item_get_child(item));
+    GtkWidget* head = gtk_widget_get_first_child(text);
+    for (const RowLabel& shown : {RowLabel{"trigger", gtk_widget_get_first_child(head)}, RowLabel{"category", gtk_widget_get_last_child(head)},
+                                  RowLabel{"description", gtk_widget_get_last_child(text)}}) {
+        corvane::CString value(snippet_property(snippet, shown.property));
+        gtk_label_set_text(GTK_LABEL(shown.label), value.get());
     }
 }
 

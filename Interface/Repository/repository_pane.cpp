@@ -699,17 +699,19 @@ void column_object_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, gp
         gtk_image_set_from_icon_name(GTK_IMAGE(image), services::object_icon(primary ? CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_PRIMARY : kind));
     }
     gtk_inscription_set_text(GTK_INSCRIPTION(label), name_of(object));
-    // A rename shows at once.
-    gulong handler = g_signal_connect_object(object, "notify::name", G_CALLBACK(name_changed), label, GConnectFlags(0));
-    g_object_set_data(G_OBJECT(item), "corvane-name-handler", GSIZE_TO_POINTER(handler));
+    // A rename shows at once (until unbind, which knows the handler by its label).
+    g_signal_connect_object(object, "notify::name", G_CALLBACK(name_changed), label, GConnectFlags(0));
+}
+
+// The label of a bound item's object cell.
+GtkWidget* object_label(GtkListItem* item) {
+    GtkWidget* box = gtk_tree_expander_get_child(GTK_TREE_EXPANDER(gtk_list_item_get_child(item)));
+    return gtk_widget_get_next_sibling(gtk_widget_get_first_child(box));
 }
 
 void column_object_unbind_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
-    gulong handler = GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(item), "corvane-name-handler"));
     auto* row = GTK_TREE_LIST_ROW(gtk_list_item_get_item(item));
-    MetaObject* object = row_object(row);
-    if (handler && object) g_signal_handler_disconnect(object, handler);
-    g_object_set_data(G_OBJECT(item), "corvane-name-handler", nullptr);
+    if (MetaObject* object = row_object(row)) g_signal_handlers_disconnect_by_func(object, reinterpret_cast<gpointer>(name_changed), object_label(item));
 }
 
 // ---- mouse, keys and drag --------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <glib-object.h>
-#include <gobject/gvaluecollector.h>
+#include "Common/fundamental.hpp"
 
 // Declarations, for a public header: CORVANE_DECLARE_APP_CONSTANT_TYPE(AppIcons, app_icons)
 #define CORVANE_DECLARE_APP_CONSTANT_TYPE(Name, name)                                                         \
@@ -24,49 +24,13 @@
 // Definitions, for the source file: CORVANE_DEFINE_APP_CONSTANT_TYPE(AppIcons, app_icons)
 #define CORVANE_DEFINE_APP_CONSTANT_TYPE(Name, name)                                                          \
     namespace {                                                                                               \
-    struct Name##ParamSpec { GParamSpec parent_instance; };                                                   \
-    void name##_value_init(GValue* value) { value->data[0].v_pointer = nullptr; }                             \
-    void name##_value_free(GValue* value) {                                                                   \
-        if (value->data[0].v_pointer) corvane_interface_##name##_unref(value->data[0].v_pointer);             \
-    }                                                                                                         \
-    void name##_value_copy(const GValue* src, GValue* dest) {                                                 \
-        dest->data[0].v_pointer =                                                                             \
-            src->data[0].v_pointer ? corvane_interface_##name##_ref(src->data[0].v_pointer) : nullptr;        \
-    }                                                                                                         \
-    gpointer name##_value_peek(const GValue* value) { return value->data[0].v_pointer; }                      \
-    gchar* name##_value_collect(GValue* value, guint, GTypeCValue* cv, guint) {                               \
-        auto* obj = static_cast<CorvaneInterface##Name*>(cv[0].v_pointer);                                    \
-        if (!obj) { value->data[0].v_pointer = nullptr; return nullptr; }                                     \
-        if (!obj->parent_instance.g_class)                                                                    \
-            return g_strconcat("invalid unclassed object pointer for value type `", G_VALUE_TYPE_NAME(value), \
-                               "'", nullptr);                                                                 \
-        value->data[0].v_pointer = corvane_interface_##name##_ref(obj);                                       \
-        return nullptr;                                                                                       \
-    }                                                                                                         \
-    gchar* name##_value_lcopy(const GValue* value, guint, GTypeCValue* cv, guint flags) {                     \
-        auto** out = static_cast<CorvaneInterface##Name**>(cv[0].v_pointer);                                  \
-        if (!out) return g_strdup_printf("value location for `%s' passed as NULL", G_VALUE_TYPE_NAME(value)); \
-        auto* obj = static_cast<CorvaneInterface##Name*>(value->data[0].v_pointer);                           \
-        if (!obj) *out = nullptr;                                                                             \
-        else if (flags & G_VALUE_NOCOPY_CONTENTS) *out = obj;                                                 \
-        else *out = static_cast<CorvaneInterface##Name*>(corvane_interface_##name##_ref(obj));                \
-        return nullptr;                                                                                       \
-    }                                                                                                         \
+    using Name##Value = corvane::fundamental::Value<corvane_interface_##name##_ref, corvane_interface_##name##_unref>; \
     }                                                                                                         \
     GType corvane_interface_##name##_get_type(void) {                                                         \
         static gsize type_id = 0;                                                                             \
         if (g_once_init_enter(&type_id)) {                                                                    \
-            static const GTypeValueTable table = {name##_value_init, name##_value_free, name##_value_copy,    \
-                                                  name##_value_peek, "p", name##_value_collect, "p",          \
-                                                  name##_value_lcopy};                                        \
-            static const GTypeInfo info = {sizeof(CorvaneInterface##Name##Class), nullptr, nullptr, nullptr,  \
-                                           nullptr, nullptr, sizeof(CorvaneInterface##Name), 0, nullptr,      \
-                                           &table};                                                           \
-            static const GTypeFundamentalInfo finfo = {GTypeFundamentalFlags(                                 \
-                G_TYPE_FLAG_CLASSED | G_TYPE_FLAG_INSTANTIATABLE | G_TYPE_FLAG_DERIVABLE |                    \
-                G_TYPE_FLAG_DEEP_DERIVABLE)};                                                                 \
-            GType id = g_type_register_fundamental(g_type_fundamental_next(), "CorvaneInterface" #Name, &info, \
-                                                   &finfo, GTypeFlags(0));                                    \
+            GType id = Name##Value::register_type("CorvaneInterface" #Name, sizeof(CorvaneInterface##Name##Class), \
+                                                  nullptr, nullptr, sizeof(CorvaneInterface##Name), nullptr); \
             g_once_init_leave(&type_id, id);                                                                  \
         }                                                                                                     \
         return type_id;                                                                                       \
@@ -96,18 +60,11 @@
         return spec;                                                                                          \
     }                                                                                                         \
     void corvane_interface_value_set_##name(GValue* value, gpointer v_object) {                               \
-        g_return_if_fail(G_TYPE_CHECK_VALUE_TYPE(value, corvane_interface_##name##_get_type()));              \
-        gpointer old = value->data[0].v_pointer;                                                              \
-        value->data[0].v_pointer = v_object ? corvane_interface_##name##_ref(v_object) : nullptr;             \
-        if (old) corvane_interface_##name##_unref(old);                                                       \
+        Name##Value::set(value, v_object, corvane_interface_##name##_get_type(), false);                      \
     }                                                                                                         \
     void corvane_interface_value_take_##name(GValue* value, gpointer v_object) {                              \
-        g_return_if_fail(G_TYPE_CHECK_VALUE_TYPE(value, corvane_interface_##name##_get_type()));              \
-        gpointer old = value->data[0].v_pointer;                                                              \
-        value->data[0].v_pointer = v_object;                                                                  \
-        if (old) corvane_interface_##name##_unref(old);                                                       \
+        Name##Value::set(value, v_object, corvane_interface_##name##_get_type(), true);                       \
     }                                                                                                         \
     gpointer corvane_interface_value_get_##name(const GValue* value) {                                        \
-        g_return_val_if_fail(G_TYPE_CHECK_VALUE_TYPE(value, corvane_interface_##name##_get_type()), nullptr); \
-        return value->data[0].v_pointer;                                                                      \
+        return Name##Value::get(value, corvane_interface_##name##_get_type());                                \
     }

@@ -5,16 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Brennic/Contracts/Log/ilog_handler.hpp"
-#include "Brennic/Contracts/Log/ilog_manager.hpp"
-#include "Brennic/Contracts/Log/ilogger.hpp"
-#include "Brennic/Contracts/Log/log_level.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
-#include "Brennic/Helpers/date_time_helper.hpp"
-#include "Brennic/Supports/Log/delegate_handler.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Assistants/page_lists.hpp"
-#include "Interface/Widgets/plain_text_view.hpp"
+#include "Interface/Assistants/process_progress.hpp"
 
 using namespace corvane;
 namespace pl = corvane::ui::assistant;
@@ -23,13 +17,8 @@ using Self = CorvaneInterfaceAssistantsExportProcessPage;
 struct _CorvaneInterfaceAssistantsExportProcessPage {
     CorvaneInterfaceAssistantsBasePage parent_instance;
     CorvaneInterfaceAssistantsExportExportAssistant* assistant;  // owns the page
-    GtkProgressBar* progress;
-    CorvaneInterfaceWidgetsPlainTextView* log_view;
-    CorvaneBrennicContractsLogILogHandler* handler;
+    pl::ProcessProgress process;
     GCancellable* cancellable;  // cancelled when the page goes, so a run stops and keeps every file whole
-    guint start_source;
-    guint delay;
-    gboolean disposed;
 };
 
 G_DEFINE_FINAL_TYPE(CorvaneInterfaceAssistantsExportProcessPage, corvane_interface_assistants_export_process_page,
@@ -39,11 +28,6 @@ namespace {
 
 GeeHashMap* options_of(Self* self) {
     return corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant));
-}
-
-void set_cursor(Self* self, const char* name) {
-    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(self));
-    if (root) gtk_widget_set_cursor_from_name(GTK_WIDGET(root), name);
 }
 
 struct Item {
@@ -113,12 +97,8 @@ void next_object(std::unique_ptr<Run> run);
 
 void finish(std::unique_ptr<Run> run) {
     Self* self = run->page.get();
-    if (self->disposed) return;  // the assistant and its options are gone
-    pl::set_option(options_of(self), "SUMMARY", run->report);
-    gtk_progress_bar_set_fraction(self->progress, 1.0);
-    set_cursor(self, "default");
-    corvane_interface_assistants_base_page_set_state(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self),
-                                                     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
+    if (self->process.disposed) return;  // the assistant and its options are gone
+    pl::finish_run(self->process, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), options_of(self), run->report);
 }
 
 void object_written(GObject* source, GAsyncResult* result, gpointer data) {
@@ -138,8 +118,8 @@ void object_written(GObject* source, GAsyncResult* result, gpointer data) {
     }
     run->index++;
     Self* self = run->page.get();
-    if (self->disposed) return;  // the window closed: nothing more is started
-    gtk_progress_bar_set_fraction(self->progress, double(run->index) / double(run->items.size()));
+    if (self->process.disposed) return;  // the window closed: nothing more is started
+    gtk_progress_bar_set_fraction(self->process.progress, double(run->index) / double(run->items.size()));
     next_object(std::move(run));
 }
 
@@ -153,7 +133,7 @@ void next_object(std::unique_ptr<Run> run) {
         run->report += "exportint " + item.name + " to file " + item.path + " failed:\n\t===>" + _("No column was chosen.") + "\n";
         run->index++;
         Self* self = run->page.get();
-        if (!self->disposed) gtk_progress_bar_set_fraction(self->progress, double(run->index) / double(run->items.size()));
+        if (!self->process.disposed) gtk_progress_bar_set_fraction(self->process.progress, double(run->index) / double(run->items.size()));
         next_object(std::move(run));
         return;
     }
@@ -167,21 +147,9 @@ void next_object(std::unique_ptr<Run> run) {
                                                                 object_written, run.release());
 }
 
-void attach_log(Self* self) {
-    if (self->handler) return;
-    self->handler = CORVANE_BRENNIC_CONTRACTS_LOG_ILOG_HANDLER(
-        corvane_brennic_supports_log_delegate_handler_new(corvane_interface_assistants_export_process_page_push_log_to_gui, nullptr, self));
-    corvane_brennic_contracts_log_ilog_handler_set_threshold(self->handler, 2);
-    auto* manager = corvane_brennic_foundation_logging_service_get_manager();
-    if (manager)
-        corvane_brennic_contracts_log_ilogger_append_handler(corvane_brennic_contracts_log_ilog_manager_get_main(manager), self->handler);
-    corvane_brennic_foundation_logging_service_info(nullptr, "register GUI log handler.");
-}
-
 void start_run(Self* self) {
-    set_cursor(self, "wait");
-    attach_log(self);
-    gtk_progress_bar_set_fraction(self->progress, 0);
+    pl::begin_run(self->process, GTK_WIDGET(self));
+    if (!self->process.handler) pl::attach_log(self->process, G_OBJECT(self), corvane_interface_assistants_export_process_page_push_log_to_gui);
     auto run = std::make_unique<Run>();
     run->page = retain(self);
     GeeHashMap* options = options_of(self);
@@ -203,57 +171,22 @@ void start_run(Self* self) {
     next_object(std::move(run));
 }
 
-gboolean start_timeout(gpointer data) {
-    auto* self = static_cast<Self*>(data);
-    self->start_source = 0;
-    start_run(self);
-    return G_SOURCE_REMOVE;
-}
-
 void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_EXPORT_PROCESS_PAGE(page);
-    auto* exporter = corvane_interface_assistants_export_export_assistant_get_extractor(self->assistant);
-    if (exporter) {
-        GeeHashMap* target = corvane_brennic_contracts_data_iexporter_get_options(exporter);
-        GeeMapIterator* it = gee_abstract_map_map_iterator(GEE_ABSTRACT_MAP(options_of(self)));
-        while (gee_map_iterator_next(it)) {
-            auto* key = static_cast<gchar*>(gee_map_iterator_get_key(it));
-            auto* value = static_cast<gchar*>(gee_map_iterator_get_value(it));
-            gee_abstract_map_set(GEE_ABSTRACT_MAP(target), key, value);
-            g_free(key);
-            g_free(value);
-        }
-        g_object_unref(it);
-    }
-    corvane_interface_assistants_base_page_set_state(page, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_INITIALIZED);
-    // The pending start belongs to the page: dispose removes it, so it never runs on a page that is gone.
-    self->start_source = g_timeout_add(self->delay, start_timeout, self);
+    pl::schedule_run(self->process, page, options_of(self), corvane_interface_assistants_export_export_assistant_get_extractor(self->assistant),
+                     [self] { start_run(self); });
 }
 
 void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_EXPORT_PROCESS_PAGE(object);
-    self->disposed = TRUE;
-    if (self->start_source) g_source_remove(self->start_source);
-    self->start_source = 0;
+    pl::stop_run(self->process);
     if (self->cancellable) g_cancellable_cancel(self->cancellable);
-    if (self->handler) {
-        auto* manager = corvane_brennic_foundation_logging_service_get_manager();
-        if (manager)
-            corvane_brennic_contracts_log_ilogger_delete_handler(corvane_brennic_contracts_log_ilog_manager_get_main(manager), self->handler);
-        g_clear_object(&self->handler);
-    }
     G_OBJECT_CLASS(corvane_interface_assistants_export_process_page_parent_class)->dispose(object);
 }
 
 void finalize(GObject* object) {
     g_clear_object(&CORVANE_INTERFACE_ASSISTANTS_EXPORT_PROCESS_PAGE(object)->cancellable);
     G_OBJECT_CLASS(corvane_interface_assistants_export_process_page_parent_class)->finalize(object);
-}
-
-GtkWidget* start_label(const char* text) {
-    GtkWidget* label = gtk_label_new(text);
-    gtk_widget_set_halign(label, GTK_ALIGN_START);
-    return label;
 }
 
 }  // namespace
@@ -265,26 +198,8 @@ static void corvane_interface_assistants_export_process_page_class_init(CorvaneI
 }
 
 static void corvane_interface_assistants_export_process_page_init(Self* self) {
-    corvane_interface_assistants_base_page_set_title(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), _("Process progress"));
-    gtk_orientable_set_orientation(GTK_ORIENTABLE(self), GTK_ORIENTATION_VERTICAL);
-    gtk_box_set_spacing(GTK_BOX(self), 5);
-    self->delay = 3000;
+    pl::build_process_page(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), self->process);
     self->cancellable = g_cancellable_new();
-    GtkWidget* top = gtk_box_new(GTK_ORIENTATION_VERTICAL, 5);
-    gtk_box_append(GTK_BOX(top), start_label(_("Data process progress")));
-    self->progress = GTK_PROGRESS_BAR(gtk_progress_bar_new());
-    gtk_progress_bar_set_fraction(self->progress, 0);
-    gtk_box_append(GTK_BOX(top), GTK_WIDGET(self->progress));
-    gtk_box_append(GTK_BOX(self), top);
-    GtkWidget* bottom = gtk_box_new(GTK_ORIENTATION_VERTICAL, 5);
-    gtk_widget_set_vexpand(bottom, TRUE);
-    GtkWidget* label = start_label(_("Data process log"));
-    gtk_widget_set_vexpand(label, FALSE);
-    gtk_box_append(GTK_BOX(bottom), label);
-    self->log_view = CORVANE_INTERFACE_WIDGETS_PLAIN_TEXT_VIEW(corvane_interface_widgets_plain_text_view_new());
-    gtk_widget_set_vexpand(GTK_WIDGET(self->log_view), TRUE);
-    gtk_box_append(GTK_BOX(bottom), GTK_WIDGET(self->log_view));
-    gtk_box_append(GTK_BOX(self), bottom);
 }
 
 Self* corvane_interface_assistants_export_process_page_new(CorvaneInterfaceAssistantsExportExportAssistant* assistant) {
@@ -296,39 +211,25 @@ Self* corvane_interface_assistants_export_process_page_new(CorvaneInterfaceAssis
 
 void corvane_interface_assistants_export_process_page_append_log(GtkTextView* view, gint level, const gchar* text) {
     g_return_if_fail(GTK_IS_TEXT_VIEW(view));
-    CString color(corvane_brennic_contracts_log_log_level_to_color(level));
-    CString time(corvane_brennic_helpers_date_time_helper_datetime_as_string_ms("%H:%M:%S", "%03lli"));
-    // The line is the log's text, shown as text: a name or message holding "<" or "&" stays as it is.
-    CString markup(g_markup_printf_escaped("<span foreground=\"%s\">%s   %s\n</span>", color ? color.get() : "black", time ? time.get() : "",
-                                           text ? text : ""));
-    GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
-    GtkTextIter end;
-    gtk_text_buffer_get_end_iter(buffer, &end);
-    gtk_text_buffer_insert_markup(buffer, &end, markup.get(), -1);
-    gtk_text_buffer_get_end_iter(buffer, &end);
-    GtkTextMark* mark = gtk_text_buffer_get_insert(buffer);
-    gtk_text_buffer_place_cursor(buffer, &end);
-    gtk_text_view_scroll_to_mark(view, mark, 0, TRUE, 0, 0);
+    pl::append_log(view, level, text);
 }
 
 void corvane_interface_assistants_export_process_page_push_log_to_gui(GObject* object, gint level, const gchar* text, gpointer) {
     if (!CORVANE_INTERFACE_ASSISTANTS_EXPORT_IS_PROCESS_PAGE(object)) return;
-    auto* self = CORVANE_INTERFACE_ASSISTANTS_EXPORT_PROCESS_PAGE(object);
-    if (self->disposed) return;
-    corvane_interface_assistants_export_process_page_append_log(corvane_interface_widgets_plain_text_view_get_view(self->log_view), level, text);
+    pl::push_log(CORVANE_INTERFACE_ASSISTANTS_EXPORT_PROCESS_PAGE(object)->process, level, text);
 }
 
 gdouble corvane_interface_assistants_export_process_page_get_fraction(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_EXPORT_IS_PROCESS_PAGE(self), 0);
-    return gtk_progress_bar_get_fraction(self->progress);
+    return gtk_progress_bar_get_fraction(self->process.progress);
 }
 
 gchar* corvane_interface_assistants_export_process_page_get_log(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_EXPORT_IS_PROCESS_PAGE(self), nullptr);
-    return corvane_interface_widgets_plain_text_view_get_text(self->log_view);
+    return pl::log_text(self->process);
 }
 
 void corvane_interface_assistants_export_process_page_set_delay(Self* self, guint delay) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_EXPORT_IS_PROCESS_PAGE(self));
-    self->delay = delay;
+    self->process.delay = delay;
 }

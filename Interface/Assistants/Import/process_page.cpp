@@ -4,16 +4,11 @@
 #include <string>
 
 #include "Brennic/Contracts/Data/iimporter.hpp"
-#include "Brennic/Contracts/Log/ilog_handler.hpp"
-#include "Brennic/Contracts/Log/ilog_manager.hpp"
-#include "Brennic/Contracts/Log/ilogger.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
 #include "Brennic/Meta/meta_object.hpp"
-#include "Brennic/Supports/Log/delegate_handler.hpp"
 #include "Common/ref.hpp"
-#include "Interface/Assistants/Export/process_page.hpp"
 #include "Interface/Assistants/page_lists.hpp"
-#include "Interface/Widgets/plain_text_view.hpp"
+#include "Interface/Assistants/process_progress.hpp"
 #include "Providers/Contracts/row_model.hpp"
 #include "Providers/Contracts/value_object.hpp"
 
@@ -27,12 +22,7 @@ using Self = CorvaneInterfaceAssistantsImportProcessPage;
 struct _CorvaneInterfaceAssistantsImportProcessPage {
     CorvaneInterfaceAssistantsBasePage parent_instance;
     CorvaneInterfaceAssistantsImportImportAssistant* assistant;  // owns the page; cleared when the window goes
-    GtkProgressBar* progress;
-    CorvaneInterfaceWidgetsPlainTextView* log_view;
-    CorvaneBrennicContractsLogILogHandler* handler;
-    guint start_source;
-    guint delay;
-    gboolean disposed;
+    pl::ProcessProgress process;
 };
 
 G_DEFINE_FINAL_TYPE(CorvaneInterfaceAssistantsImportProcessPage, corvane_interface_assistants_import_process_page,
@@ -44,34 +34,8 @@ GeeHashMap* options_of(Self* self) {
     return corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant));
 }
 
-void set_cursor(Self* self, const char* name) {
-    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(self));
-    if (root) gtk_widget_set_cursor_from_name(GTK_WIDGET(root), name);
-}
-
-void detach_log(Self* self) {
-    if (!self->handler) return;
-    auto* manager = corvane_brennic_foundation_logging_service_get_manager();
-    if (manager) corvane_brennic_contracts_log_ilogger_delete_handler(corvane_brennic_contracts_log_ilog_manager_get_main(manager), self->handler);
-    g_clear_object(&self->handler);
-}
-
-void attach_log(Self* self) {
-    detach_log(self);
-    self->handler = CORVANE_BRENNIC_CONTRACTS_LOG_ILOG_HANDLER(
-        corvane_brennic_supports_log_delegate_handler_new(corvane_interface_assistants_import_process_page_push_log_to_gui, nullptr, self));
-    corvane_brennic_contracts_log_ilog_handler_set_threshold(self->handler, 2);
-    auto* manager = corvane_brennic_foundation_logging_service_get_manager();
-    if (manager) corvane_brennic_contracts_log_ilogger_append_handler(corvane_brennic_contracts_log_ilog_manager_get_main(manager), self->handler);
-    corvane_brennic_foundation_logging_service_info(nullptr, "register GUI log handler.");
-}
-
 void finish(Self* self, const std::string& summary) {
-    pl::set_option(options_of(self), "SUMMARY", summary);
-    gtk_progress_bar_set_fraction(self->progress, 1.0);
-    set_cursor(self, "default");
-    corvane_interface_assistants_base_page_set_state(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self),
-                                                     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
+    pl::finish_run(self->process, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), options_of(self), summary);
 }
 
 void imported(GObject* source, GAsyncResult* result, gpointer data) {
@@ -84,7 +48,7 @@ void imported(GObject* source, GAsyncResult* result, gpointer data) {
     // A window closed meanwhile: the import completed or rolled back on the engine's connection, and
     // no widget of it is touched. The running import holds the page, so the page outlives the window
     // undisposed: the cleared assistant is what tells.
-    if (!self->disposed && self->assistant) {
+    if (!self->process.disposed && self->assistant) {
         std::string summary;
         if (rows >= 0) {
             CString text(g_strdup_printf("Import %lld data rows successfully.", static_cast<long long>(rows)));
@@ -98,48 +62,18 @@ void imported(GObject* source, GAsyncResult* result, gpointer data) {
     if (task) g_task_return_int(task.get(), rows);
 }
 
-gboolean start_timeout(gpointer data) {
-    auto* self = static_cast<Self*>(data);
-    self->start_source = 0;
-    corvane_interface_assistants_import_process_page_import_data_to_table(self, nullptr, nullptr);
-    return G_SOURCE_REMOVE;
-}
-
 void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_PROCESS_PAGE(page);
-    auto* extractor = corvane_interface_assistants_import_import_assistant_get_extractor(self->assistant);
-    if (extractor) {
-        GeeHashMap* target = corvane_brennic_contracts_data_iexporter_get_options(extractor);
-        GeeMapIterator* it = gee_abstract_map_map_iterator(GEE_ABSTRACT_MAP(options_of(self)));
-        while (gee_map_iterator_next(it)) {
-            auto* key = static_cast<gchar*>(gee_map_iterator_get_key(it));
-            auto* value = static_cast<gchar*>(gee_map_iterator_get_value(it));
-            gee_abstract_map_set(GEE_ABSTRACT_MAP(target), key, value);
-            g_free(key);
-            g_free(value);
-        }
-        g_object_unref(it);
-    }
-    corvane_interface_assistants_base_page_set_state(page, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_INITIALIZED);
-    // The pending start belongs to the page: dispose removes it, so it never runs on a page that is gone.
-    self->start_source = g_timeout_add(self->delay, start_timeout, self);
+    pl::schedule_run(self->process, page, options_of(self), corvane_interface_assistants_import_import_assistant_get_extractor(self->assistant),
+                     [self] { corvane_interface_assistants_import_process_page_import_data_to_table(self, nullptr, nullptr); });
 }
 
 void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_PROCESS_PAGE(object);
-    self->disposed = TRUE;
+    pl::stop_run(self->process);
     if (self->assistant) g_object_remove_weak_pointer(G_OBJECT(self->assistant), reinterpret_cast<gpointer*>(&self->assistant));
     self->assistant = nullptr;
-    if (self->start_source) g_source_remove(self->start_source);
-    self->start_source = 0;
-    detach_log(self);
     G_OBJECT_CLASS(corvane_interface_assistants_import_process_page_parent_class)->dispose(object);
-}
-
-GtkWidget* start_label(const char* text) {
-    GtkWidget* label = gtk_label_new(text);
-    gtk_widget_set_halign(label, GTK_ALIGN_START);
-    return label;
 }
 
 }  // namespace
@@ -150,25 +84,7 @@ static void corvane_interface_assistants_import_process_page_class_init(CorvaneI
 }
 
 static void corvane_interface_assistants_import_process_page_init(Self* self) {
-    corvane_interface_assistants_base_page_set_title(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), _("Process progress"));
-    gtk_orientable_set_orientation(GTK_ORIENTABLE(self), GTK_ORIENTATION_VERTICAL);
-    gtk_box_set_spacing(GTK_BOX(self), 5);
-    self->delay = 3000;
-    GtkWidget* top = gtk_box_new(GTK_ORIENTATION_VERTICAL, 5);
-    gtk_box_append(GTK_BOX(top), start_label(_("Data process progress")));
-    self->progress = GTK_PROGRESS_BAR(gtk_progress_bar_new());
-    gtk_progress_bar_set_fraction(self->progress, 0);
-    gtk_box_append(GTK_BOX(top), GTK_WIDGET(self->progress));
-    gtk_box_append(GTK_BOX(self), top);
-    GtkWidget* bottom = gtk_box_new(GTK_ORIENTATION_VERTICAL, 5);
-    gtk_widget_set_vexpand(bottom, TRUE);
-    GtkWidget* label = start_label(_("Data process log"));
-    gtk_widget_set_vexpand(label, FALSE);
-    gtk_box_append(GTK_BOX(bottom), label);
-    self->log_view = CORVANE_INTERFACE_WIDGETS_PLAIN_TEXT_VIEW(corvane_interface_widgets_plain_text_view_new());
-    gtk_widget_set_vexpand(GTK_WIDGET(self->log_view), TRUE);
-    gtk_box_append(GTK_BOX(bottom), GTK_WIDGET(self->log_view));
-    gtk_box_append(GTK_BOX(self), bottom);
+    pl::build_process_page(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), self->process);
 }
 
 Self* corvane_interface_assistants_import_process_page_new(CorvaneInterfaceAssistantsImportImportAssistant* assistant) {
@@ -182,13 +98,12 @@ Self* corvane_interface_assistants_import_process_page_new(CorvaneInterfaceAssis
 void corvane_interface_assistants_import_process_page_import_data_to_table(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_PROCESS_PAGE(self));
     auto task = adopt(g_task_new(self, nullptr, callback, user_data));
-    if (self->disposed || !self->assistant || !corvane_interface_assistants_import_import_assistant_get_model(self->assistant)) {
+    if (self->process.disposed || !self->assistant || !corvane_interface_assistants_import_import_assistant_get_model(self->assistant)) {
         g_task_return_int(task.get(), 0);  // no preview was ever loaded: nothing is imported
         return;
     }
-    set_cursor(self, "wait");
-    attach_log(self);
-    gtk_progress_bar_set_fraction(self->progress, 0);
+    pl::begin_run(self->process, GTK_WIDGET(self));
+    pl::attach_log(self->process, G_OBJECT(self), corvane_interface_assistants_import_process_page_push_log_to_gui);
     auto* extractor = corvane_interface_assistants_import_import_assistant_get_extractor(self->assistant);
     auto* connection = corvane_interface_assistants_import_import_assistant_get_connection(self->assistant);
     auto* table = corvane_interface_assistants_import_import_assistant_get_table(self->assistant);
@@ -216,19 +131,17 @@ void corvane_interface_assistants_import_process_page_import_data_to_table(Self*
 
 void corvane_interface_assistants_import_process_page_push_log_to_gui(GObject* object, gint level, const gchar* text, gpointer) {
     if (!CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_PROCESS_PAGE(object)) return;
-    auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_PROCESS_PAGE(object);
-    if (self->disposed) return;
-    corvane_interface_assistants_export_process_page_append_log(corvane_interface_widgets_plain_text_view_get_view(self->log_view), level, text);
+    pl::push_log(CORVANE_INTERFACE_ASSISTANTS_IMPORT_PROCESS_PAGE(object)->process, level, text);
 }
 
 gchar* corvane_interface_assistants_import_process_page_get_log(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_PROCESS_PAGE(self), nullptr);
-    return corvane_interface_widgets_plain_text_view_get_text(self->log_view);
+    return pl::log_text(self->process);
 }
 
 void corvane_interface_assistants_import_process_page_set_delay(Self* self, guint delay) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_PROCESS_PAGE(self));
-    self->delay = delay;
+    self->process.delay = delay;
 }
 
 // ---------------------------------------------------------------- SummaryPage

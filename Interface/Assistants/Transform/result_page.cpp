@@ -53,6 +53,7 @@ struct _CorvaneInterfaceAssistantsTransformResultPage {
     GtkWidget* paned_preview;
     GtkToggleButton* toggles[N_TOGGLES];
     gchar* signature;  // the options the comparison shown was made with
+    GHashTable* pairs;  // each row of `model` → the synchroniser's pair it shows (a reference); refilled with the rows
 };
 
 G_DEFINE_FINAL_TYPE(CorvaneInterfaceAssistantsTransformResultPage, corvane_interface_assistants_transform_result_page,
@@ -90,7 +91,7 @@ guint shown_kinds(Self* self) {
     return mask;
 }
 
-Model* pair_of(Row* row) { return row ? static_cast<Model*>(g_object_get_data(G_OBJECT(row), "PAIR")) : nullptr; }
+Model* pair_of(Self* self, Row* row) { return row ? static_cast<Model*>(g_hash_table_lookup(self->pairs, row)) : nullptr; }
 
 gint count_at(Row* row, gint index) {
     auto value = adopt(corvane_providers_contracts_row_model_get_value_at(row, index));
@@ -131,7 +132,7 @@ Row* selected_row(Self* self) {
 void update_panes(Self* self) {
     if (!self->assistant) return;
     gtk_widget_set_visible(self->paned_preview, tw::get(options_of(self), "OPTION|RESULT|PREVIEW") != "false");
-    Model* pair = pair_of(selected_row(self));
+    Model* pair = pair_of(self, selected_row(self));
     auto empty = adopt(corvane_providers_contracts_table_model_new());
     Model* columns = pair ? pair : empty.get();
     corvane_interface_assistants_transform_data_preview_preview(self->view_source, _("Source"), "corvane-object-table", columns);
@@ -169,16 +170,23 @@ void row_check_toggled(GtkCheckButton* check, Self* self) {
     if (row) corvane_interface_assistants_transform_result_page_set_tick(self, row, -1, gtk_check_button_get_active(check));
 }
 
-void cell_check_toggled(GtkCheckButton* check, Self* self) {
+// What a count cell's check button works with: the page and the cell's count column. Each
+// connection owns its copy.
+struct CountLink {
+    Self* self;
+    gint index;
+};
+
+void cell_check_toggled(GtkCheckButton* check, CountLink* link) {
     auto* row = static_cast<Row*>(g_object_get_data(G_OBJECT(check), "LISTITEM"));
-    const gint index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(check), "COLUMN"));
-    if (row) corvane_interface_assistants_transform_result_page_set_tick(self, row, index, gtk_check_button_get_active(check));
+    if (row) corvane_interface_assistants_transform_result_page_set_tick(link->self, row, link->index, gtk_check_button_get_active(check));
 }
 
 // ---- Filling
 
 void fill(Self* self) {
     corvane_providers_contracts_table_model_clear(self->model, FALSE);
+    g_hash_table_remove_all(self->pairs);
     GeeHashMap* options = options_of(self);
     GeeArrayList* tables = corvane_providers_contracts_data_set_model_get_tables(self->preview);
     const gint n = tables ? gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(tables)) : 0;
@@ -195,7 +203,7 @@ void fill(Self* self) {
             corvane_providers_contracts_row_model_set_value_at(row.get(), index, CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(value.get()));
         }
         pl::set_text_at(row.get(), COL_SUMMARY, corvane_brennic_transform_userdata_synchronizer_pair_get_summary(pair.get()));
-        g_object_set_data_full(G_OBJECT(row.get()), "PAIR", g_object_ref(pair.get()), g_object_unref);
+        g_hash_table_insert(self->pairs, row.get(), g_object_ref(pair.get()));
         // The ticks say what the pair's ACTIONS key says (all three kinds when it is absent); identical
         // rows need no statement, so theirs stays off.
         const std::string key = "table|" + source + "|ACTIONS";
@@ -237,25 +245,14 @@ bool compare(Self* self) {
     return true;
 }
 
-void page_shown(Self* self);
-
-// The carousel tells when the page comes into view again (its pages all stay mapped).
-void carousel_page_changed(AdwCarousel* carousel, guint index, Self* self) {
-    if (adw_carousel_get_nth_page(carousel, index) == GTK_WIDGET(self)) page_shown(self);
-}
-
 void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_RESULT_PAGE(page);
-    GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(self));
-    if (ADW_IS_CAROUSEL(parent) && !g_object_get_data(G_OBJECT(self), "WATCHING")) {
-        g_signal_connect_object(parent, "page-changed", G_CALLBACK(carousel_page_changed), self, GConnectFlags(0));
-        g_object_set_data(G_OBJECT(self), "WATCHING", GINT_TO_POINTER(1));
-    }
     if (!compare(self)) return;
     corvane_interface_assistants_base_page_set_state(page, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
 }
 
-// Shown again after the pairs or sides changed: the counts are compared anew.
+// Shown again (the carousel's pages all stay mapped) after the pairs or sides changed: the counts
+// are compared anew.
 void page_shown(Self* self) {
     if (!self->assistant || !corvane_interface_assistants_base_page_get_is_completed(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self))) return;
     if (g_strcmp0(self->signature, signature_of(self).c_str()) != 0) compare(self);
@@ -271,61 +268,59 @@ void selection_changed(GtkSelectionModel*, guint, guint, Self* self) { update_pa
 
 // ---- Cells
 
-void label_setup(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+void label_setup(GtkListItem* item, gint, gpointer) {
     GtkWidget* label = gtk_label_new(nullptr);
     gtk_label_set_xalign(GTK_LABEL(label), 0);
     gtk_list_item_set_child(item, label);
 }
-void label_bind(GtkSignalListItemFactory* factory, GtkListItem* item, gpointer) {
+void label_bind(GtkListItem* item, gint index, gpointer) {
     auto* row = static_cast<Row*>(gtk_list_item_get_item(item));
-    const gint index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(factory), "COLUMN"));
     gtk_label_set_text(GTK_LABEL(gtk_list_item_get_child(item)), row ? pl::text_at(row, index).c_str() : "");
 }
 
-void row_setup(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+void row_setup(GtkListItem* item, gint, gpointer) {
     GtkWidget* check = gtk_check_button_new();
     gtk_widget_set_halign(check, GTK_ALIGN_CENTER);
     gtk_list_item_set_child(item, check);
 }
-void row_bind(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+void row_bind(GtkListItem* item, gint, gpointer self) {
     GtkWidget* check = gtk_list_item_get_child(item);
     auto* row = gtk_list_item_get_item(item);
     g_object_set_data_full(G_OBJECT(check), "LISTITEM", row ? g_object_ref(row) : nullptr, g_object_unref);
     gtk_check_button_set_active(GTK_CHECK_BUTTON(check), row && tick_of(G_OBJECT(row), "ROW_SELECTION"));
     g_signal_connect(check, "toggled", G_CALLBACK(row_check_toggled), self);
 }
-void row_unbind(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+void row_unbind(GtkListItem* item, gint, gpointer self) {
     g_signal_handlers_disconnect_by_func(gtk_list_item_get_child(item), reinterpret_cast<gpointer>(row_check_toggled), self);
 }
 
-void count_setup(GtkSignalListItemFactory* factory, GtkListItem* item, gpointer) {
+void count_setup(GtkListItem* item, gint, gpointer) {
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 5);
     GtkWidget* check = gtk_check_button_new();
-    g_object_set_data(G_OBJECT(check), "COLUMN", g_object_get_data(G_OBJECT(factory), "COLUMN"));
     GtkWidget* label = gtk_label_new(nullptr);
     gtk_label_set_xalign(GTK_LABEL(label), 0);
     gtk_box_append(GTK_BOX(box), check);
     gtk_box_append(GTK_BOX(box), label);
     gtk_list_item_set_child(item, box);
 }
-void count_bind(GtkSignalListItemFactory* factory, GtkListItem* item, Self* self) {
+void count_bind(GtkListItem* item, gint index, gpointer self) {
     GtkWidget* box = gtk_list_item_get_child(item);
     GtkWidget* check = gtk_widget_get_first_child(box);
     auto* row = static_cast<Row*>(gtk_list_item_get_item(item));
-    const gint index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(factory), "COLUMN"));
     g_object_set_data_full(G_OBJECT(check), "LISTITEM", row ? g_object_ref(row) : nullptr, g_object_unref);
     gtk_check_button_set_active(GTK_CHECK_BUTTON(check), row && corvane_interface_assistants_transform_result_page_get_tick(row, index));
     // Identical rows need no statement: nothing to choose.
     gtk_widget_set_sensitive(check, index != COL_IDENTICAL);
     gtk_label_set_text(GTK_LABEL(gtk_widget_get_last_child(box)), row ? pl::text_at(row, index).c_str() : "");
-    g_signal_connect(check, "toggled", G_CALLBACK(cell_check_toggled), self);
+    g_signal_connect_data(check, "toggled", G_CALLBACK(cell_check_toggled), new CountLink{static_cast<Self*>(self), index},
+                          [](gpointer link, GClosure*) { delete static_cast<CountLink*>(link); }, GConnectFlags(0));
 }
-void count_unbind(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
-    g_signal_handlers_disconnect_by_func(gtk_widget_get_first_child(gtk_list_item_get_child(item)), reinterpret_cast<gpointer>(cell_check_toggled),
-                                         self);
+void count_unbind(GtkListItem* item, gint, gpointer) {
+    g_signal_handlers_disconnect_matched(gtk_widget_get_first_child(gtk_list_item_get_child(item)), G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                         reinterpret_cast<gpointer>(cell_check_toggled), nullptr);
 }
 
-GtkColumnViewColumn* add_column(Self* self, const char* title, gint index, GCallback setup, GCallback bind, GCallback unbind) {
+GtkColumnViewColumn* add_column(Self* self, const char* title, gint index, pl::CellHandler setup, pl::CellHandler bind, pl::CellHandler unbind) {
     return pl::add_factory_column(self->view_tables, title, index, setup, bind, unbind, self);
 }
 
@@ -357,6 +352,7 @@ void finalize(GObject* object) {
     g_clear_object(&self->model);
     g_clear_object(&self->preview);
     g_free(self->signature);
+    g_clear_pointer(&self->pairs, g_hash_table_unref);
     G_OBJECT_CLASS(corvane_interface_assistants_transform_result_page_parent_class)->finalize(object);
 }
 
@@ -372,6 +368,7 @@ static void corvane_interface_assistants_transform_result_page_init(Self* self) 
     corvane_interface_assistants_base_page_set_title(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), _("Result preview"));
     gtk_orientable_set_orientation(GTK_ORIENTABLE(self), GTK_ORIENTATION_VERTICAL);
     gtk_box_set_spacing(GTK_BOX(self), 5);
+    self->pairs = g_hash_table_new_full(g_direct_hash, g_direct_equal, nullptr, g_object_unref);
     self->model = pl::new_list({{"source", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
                                 {"target", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
                                 {"insert", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32},
@@ -408,15 +405,15 @@ static void corvane_interface_assistants_transform_result_page_init(Self* self) 
     gtk_column_view_set_enable_rubberband(self->view_tables, FALSE);
     gtk_column_view_set_reorderable(self->view_tables, TRUE);
     gtk_widget_add_css_class(GTK_WIDGET(self->view_tables), "list");
-    GtkColumnViewColumn* ticks = add_column(self, "", -1, G_CALLBACK(row_setup), G_CALLBACK(row_bind), G_CALLBACK(row_unbind));
+    GtkColumnViewColumn* ticks = add_column(self, "", -1, row_setup, row_bind, row_unbind);
     gtk_column_view_column_set_resizable(ticks, FALSE);
     gtk_column_view_column_set_expand(ticks, FALSE);
     gtk_column_view_column_set_fixed_width(ticks, 40);
-    add_column(self, titles[COL_SOURCE], COL_SOURCE, G_CALLBACK(label_setup), G_CALLBACK(label_bind), nullptr);
-    add_column(self, titles[COL_TARGET], COL_TARGET, G_CALLBACK(label_setup), G_CALLBACK(label_bind), nullptr);
+    add_column(self, titles[COL_SOURCE], COL_SOURCE, label_setup, label_bind, nullptr);
+    add_column(self, titles[COL_TARGET], COL_TARGET, label_setup, label_bind, nullptr);
     for (gint index = COL_INSERT; index <= COL_IDENTICAL; index++)
-        add_column(self, titles[index], index, G_CALLBACK(count_setup), G_CALLBACK(count_bind), G_CALLBACK(count_unbind));
-    add_column(self, titles[COL_SUMMARY], COL_SUMMARY, G_CALLBACK(label_setup), G_CALLBACK(label_bind), nullptr);
+        add_column(self, titles[index], index, count_setup, count_bind, count_unbind);
+    add_column(self, titles[COL_SUMMARY], COL_SUMMARY, label_setup, label_bind, nullptr);
 
     GtkWidget* paned = gtk_paned_new(GTK_ORIENTATION_VERTICAL);
     gtk_paned_set_position(GTK_PANED(paned), 200);
@@ -437,6 +434,7 @@ static void corvane_interface_assistants_transform_result_page_init(Self* self) 
     gtk_paned_set_end_child(GTK_PANED(paned), self->paned_preview);
     gtk_box_append(GTK_BOX(self), paned);
     gtk_box_append(GTK_BOX(self), bar);
+    tw::when_shown(GTK_WIDGET(self), [](GtkWidget* page) { page_shown(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_RESULT_PAGE(page)); });
 }
 
 Self* corvane_interface_assistants_transform_result_page_new(Assistant* assistant) {

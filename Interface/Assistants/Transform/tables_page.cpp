@@ -11,6 +11,7 @@
 #include "Brennic/Meta/meta_table.hpp"
 #include "Common/log.hpp"
 #include "Common/ref.hpp"
+#include "Common/signal.hpp"
 #include "Interface/Assistants/Transform/field_mapping.hpp"
 #include "Interface/Assistants/Transform/options_dialog.hpp"
 #include "Interface/Assistants/Transform/transform_widgets.hpp"
@@ -248,53 +249,55 @@ void target_selected(GtkDropDown* drop, GParamSpec*, Self* self) {
     write_pair(self, row);
 }
 
-void mapping_changed(GtkEditable* entry, Self* self) {
+// What a mapping entry's "changed" handler works with: the page and the entry's column (the key
+// or the field mapping). Each connection owns its copy.
+struct MappingLink {
+    Self* self;
+    gint index;
+};
+
+void mapping_changed(GtkEditable* entry, MappingLink* link) {
     Row* row = row_of(entry);
     if (!row) return;
-    const gint index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(entry), "COLUMN"));
-    pl::set_text_at(row, index, gtk_editable_get_text(entry));
-    write_pair(self, row);
+    pl::set_text_at(row, link->index, gtk_editable_get_text(entry));
+    write_pair(link->self, row);
 }
 
-void mapping_icon(GtkEntry* entry, GtkEntryIconPosition position, Self* self) {
-    if (position != GTK_ENTRY_ICON_SECONDARY) return;
-    corvane_interface_assistants_transform_tables_page_do_field_mapping(
-        self, entry, GPOINTER_TO_INT(g_object_get_data(G_OBJECT(entry), "COLUMN")) == COL_KEYS);
-}
-
-void source_setup(GtkSignalListItemFactory*, GtkListItem* item, Self*) {
+void source_setup(GtkListItem* item, gint, gpointer) {
     GtkWidget* label = gtk_label_new(nullptr);
     gtk_label_set_xalign(GTK_LABEL(label), 0);
     gtk_widget_set_valign(label, GTK_ALIGN_CENTER);
     gtk_list_item_set_child(item, label);
 }
-void source_bind(GtkSignalListItemFactory*, GtkListItem* item, Self*) {
+void source_bind(GtkListItem* item, gint, gpointer) {
     auto* row = static_cast<Row*>(gtk_list_item_get_item(item));
     gtk_label_set_text(GTK_LABEL(gtk_list_item_get_child(item)), row ? pl::text_at(row, COL_SOURCE).c_str() : "");
 }
 
-void check_setup(GtkSignalListItemFactory*, GtkListItem* item, Self*) {
+void check_setup(GtkListItem* item, gint, gpointer) {
     GtkWidget* check = gtk_check_button_new();
     gtk_widget_set_halign(check, GTK_ALIGN_CENTER);
     gtk_list_item_set_child(item, check);
 }
-void check_bind(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+void check_bind(GtkListItem* item, gint, gpointer self) {
     GtkWidget* check = gtk_list_item_get_child(item);
     keep_row(check, item);
     if (Row* row = row_of(check)) gtk_check_button_set_active(GTK_CHECK_BUTTON(check), pl::bool_at(row, COL_SELECTED));
     g_signal_connect(check, "toggled", G_CALLBACK(check_toggled), self);
 }
-void check_unbind(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+void check_unbind(GtkListItem* item, gint, gpointer self) {
     g_signal_handlers_disconnect_by_func(gtk_list_item_get_child(item), reinterpret_cast<gpointer>(check_toggled), self);
 }
 
-void target_setup(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+void target_setup(GtkListItem* item, gint, gpointer data) {
+    auto* self = static_cast<Self*>(data);
     GtkExpression* expression = gtk_property_expression_new(GTK_TYPE_STRING_OBJECT, nullptr, "string");
     GtkWidget* drop = gtk_drop_down_new(G_LIST_MODEL(g_object_ref(self->targets)), expression);
     gtk_widget_set_hexpand(drop, TRUE);
     gtk_list_item_set_child(item, drop);
 }
-void target_bind(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+void target_bind(GtkListItem* item, gint, gpointer data) {
+    auto* self = static_cast<Self*>(data);
     GtkWidget* drop = gtk_list_item_get_child(item);
     keep_row(drop, item);
     guint selected = 0;
@@ -310,12 +313,12 @@ void target_bind(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
     gtk_drop_down_set_selected(GTK_DROP_DOWN(drop), selected);
     g_signal_connect(drop, "notify::selected", G_CALLBACK(target_selected), self);
 }
-void target_unbind(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+void target_unbind(GtkListItem* item, gint, gpointer self) {
     g_signal_handlers_disconnect_by_func(gtk_list_item_get_child(item), reinterpret_cast<gpointer>(target_selected), self);
 }
 
-void entry_setup(GtkSignalListItemFactory* factory, GtkListItem* item, Self* self) {
-    const gint index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(factory), "COLUMN"));
+void entry_setup(GtkListItem* item, gint index, gpointer data) {
+    auto* self = static_cast<Self*>(data);
     GtkWidget* entry = gtk_entry_new();
     gtk_widget_set_valign(entry, GTK_ALIGN_CENTER);
     gtk_widget_set_hexpand(entry, TRUE);
@@ -325,23 +328,25 @@ void entry_setup(GtkSignalListItemFactory* factory, GtkListItem* item, Self* sel
     gtk_entry_set_icon_from_icon_name(GTK_ENTRY(entry), GTK_ENTRY_ICON_SECONDARY, "mail-attachment-symbolic");
     gtk_entry_set_icon_tooltip_text(GTK_ENTRY(entry), GTK_ENTRY_ICON_SECONDARY,
                                     index == COL_KEYS ? _("Click to enlarge key mapping editor...") : _("Click to enlarge field mapping editor..."));
-    g_object_set_data(G_OBJECT(entry), "COLUMN", GINT_TO_POINTER(index));
-    g_signal_connect(entry, "icon-press", G_CALLBACK(mapping_icon), self);
+    corvane::on(entry, "icon-press", [self, index](GtkEntry* e, GtkEntryIconPosition position) {
+        if (position == GTK_ENTRY_ICON_SECONDARY) corvane_interface_assistants_transform_tables_page_do_field_mapping(self, e, index == COL_KEYS);
+    });
     gtk_list_item_set_child(item, entry);
 }
-void entry_bind(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
+void entry_bind(GtkListItem* item, gint index, gpointer self) {
     GtkWidget* entry = gtk_list_item_get_child(item);
     keep_row(entry, item);
-    const gint index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(entry), "COLUMN"));
     Row* row = row_of(entry);
     gtk_editable_set_text(GTK_EDITABLE(entry), row ? pl::text_at(row, index).c_str() : "");
-    g_signal_connect(entry, "changed", G_CALLBACK(mapping_changed), self);
+    g_signal_connect_data(entry, "changed", G_CALLBACK(mapping_changed), new MappingLink{static_cast<Self*>(self), index},
+                          [](gpointer link, GClosure*) { delete static_cast<MappingLink*>(link); }, GConnectFlags(0));
 }
-void entry_unbind(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
-    g_signal_handlers_disconnect_by_func(gtk_list_item_get_child(item), reinterpret_cast<gpointer>(mapping_changed), self);
+void entry_unbind(GtkListItem* item, gint, gpointer) {
+    g_signal_handlers_disconnect_matched(gtk_list_item_get_child(item), G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                         reinterpret_cast<gpointer>(mapping_changed), nullptr);
 }
 
-GtkColumnViewColumn* add_column(Self* self, const char* title, gint index, GCallback setup, GCallback bind, GCallback unbind) {
+GtkColumnViewColumn* add_column(Self* self, const char* title, gint index, pl::CellHandler setup, pl::CellHandler bind, pl::CellHandler unbind) {
     return pl::add_factory_column(self->view_tables, title, index, setup, bind, unbind, self);
 }
 
@@ -427,14 +432,14 @@ static void corvane_interface_assistants_transform_tables_page_init(Self* self) 
     gtk_column_view_set_enable_rubberband(self->view_tables, FALSE);
     gtk_column_view_set_reorderable(self->view_tables, TRUE);
     gtk_widget_add_css_class(GTK_WIDGET(self->view_tables), "data-table");
-    add_column(self, _("Source"), COL_SOURCE, G_CALLBACK(source_setup), G_CALLBACK(source_bind), nullptr);
-    GtkColumnViewColumn* selection = add_column(self, _("Selection"), COL_SELECTED, G_CALLBACK(check_setup), G_CALLBACK(check_bind),
-                                                G_CALLBACK(check_unbind));
+    add_column(self, _("Source"), COL_SOURCE, source_setup, source_bind, nullptr);
+    GtkColumnViewColumn* selection = add_column(self, _("Selection"), COL_SELECTED, check_setup, check_bind,
+                                                check_unbind);
     gtk_column_view_column_set_expand(selection, FALSE);
     gtk_column_view_column_set_fixed_width(selection, 80);
-    add_column(self, _("Target"), COL_TARGET, G_CALLBACK(target_setup), G_CALLBACK(target_bind), G_CALLBACK(target_unbind));
-    add_column(self, _("Key mapping"), COL_KEYS, G_CALLBACK(entry_setup), G_CALLBACK(entry_bind), G_CALLBACK(entry_unbind));
-    add_column(self, _("Field mapping"), COL_FIELDS, G_CALLBACK(entry_setup), G_CALLBACK(entry_bind), G_CALLBACK(entry_unbind));
+    add_column(self, _("Target"), COL_TARGET, target_setup, target_bind, target_unbind);
+    add_column(self, _("Key mapping"), COL_KEYS, entry_setup, entry_bind, entry_unbind);
+    add_column(self, _("Field mapping"), COL_FIELDS, entry_setup, entry_bind, entry_unbind);
     GtkWidget* scrolled = gtk_scrolled_window_new();
     gtk_widget_set_vexpand(scrolled, TRUE);
     gtk_widget_set_hexpand(scrolled, TRUE);

@@ -40,13 +40,40 @@ constexpr const char* kType = "object-type";
 constexpr const char* kSchema = "object-schema";
 constexpr const char* kDatabase = "object-database";
 constexpr const char* kExtend = "object-extend";
-constexpr const char* kListItem = "ListItem";
-// On the child of a cell: its column's index and value kind, and the revision of the row it shows.
-constexpr const char* kColumnIndex = "ExplorerColumnIndex";
-constexpr const char* kColumnType = "ExplorerColumnType";
-constexpr const char* kRevision = "ExplorerRevision";
+
+// What the views' cell widgets keep. The views make and reuse these widgets through their item
+// factories, so a cell's place and state ride on it as object data: under these keys only, read
+// and written through the accessors below.
+constexpr const char* kListItem = "ListItem";               // the list item a cell widget belongs to
+constexpr const char* kColumnIndex = "ExplorerColumnIndex";  // a detail cell's column
+constexpr const char* kColumnType = "ExplorerColumnType";    // and its value kind
+constexpr const char* kRevision = "ExplorerRevision";        // the revision of the row a cell shows (0: stale)
 constexpr const char* kClass = "ExplorerClass";  // the kind class a cell has (one of kind_class's or "datagrid-dbnull")
-constexpr const char* kIconic = "ExplorerIconic";
+constexpr const char* kIconic = "ExplorerIconic";            // set on the box of an iconic cell
+
+GtkListItem* cell_item(GtkWidget* w) { return static_cast<GtkListItem*>(g_object_get_data(G_OBJECT(w), kListItem)); }
+void set_cell_item(GtkWidget* w, GtkListItem* item) { g_object_set_data(G_OBJECT(w), kListItem, item); }
+
+struct CellColumn {
+    gint index;
+    gint type;
+};
+CellColumn cell_column(GtkWidget* w) {
+    return {GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), kColumnIndex)), GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), kColumnType))};
+}
+void set_cell_column(GtkWidget* w, CellColumn column) {
+    g_object_set_data(G_OBJECT(w), kColumnIndex, GINT_TO_POINTER(column.index));
+    g_object_set_data(G_OBJECT(w), kColumnType, GINT_TO_POINTER(column.type));
+}
+
+guint cell_revision(GtkWidget* w) { return GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(w), kRevision)); }
+void set_cell_revision(GtkWidget* w, guint revision) { g_object_set_data(G_OBJECT(w), kRevision, GUINT_TO_POINTER(revision)); }
+
+const char* cell_class(GtkWidget* w) { return static_cast<const char*>(g_object_get_data(G_OBJECT(w), kClass)); }
+void set_cell_class(GtkWidget* w, const char* css) { g_object_set_data(G_OBJECT(w), kClass, const_cast<char*>(css)); }
+
+bool cell_iconic(GtkWidget* w) { return g_object_get_data(G_OBJECT(w), kIconic) != nullptr; }
+void set_cell_iconic(GtkWidget* w) { g_object_set_data(G_OBJECT(w), kIconic, GINT_TO_POINTER(1)); }
 constexpr gint kRoutine = CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_ROUTINE;
 
 // The kind titles by DBObject code.
@@ -121,11 +148,11 @@ const char* kind_class(gint kind) {
 // Gives a cell the class of its value's kind in place of the one it has (kept on the cell: most
 // cells keep theirs, and a class change restyles the cell).
 void set_class(GtkWidget* cell, const char* css) {
-    auto* now = static_cast<const char*>(g_object_get_data(G_OBJECT(cell), kClass));
+    const char* now = cell_class(cell);
     if (now == css) return;
     if (now) gtk_widget_remove_css_class(cell, now);
     gtk_widget_add_css_class(cell, css);
-    g_object_set_data(G_OBJECT(cell), kClass, const_cast<char*>(css));
+    set_cell_class(cell, css);
 }
 
 gint value_count(CorvaneProvidersContractsRowModel* row) {
@@ -168,27 +195,25 @@ void column_setup(CorvaneInterfaceDataGridIGridable* gridable, GtkSignalListItem
     // One widget per cell: the name cell draws its icon too.
     GtkWidget* cell = corvane_interface_objects_explorer_cell_new();
     gtk_widget_add_css_class(cell, kind_class(type));  // the class of most cells: styled once
-    g_object_set_data(G_OBJECT(cell), kClass, const_cast<char*>(kind_class(type)));
+    set_cell_class(cell, kind_class(type));
     gtk_widget_set_hexpand(cell, TRUE);
     if (index == 0) corvane_interface_objects_explorer_cell_set_icon_name(CORVANE_INTERFACE_OBJECTS_EXPLORER_CELL(cell), data_text(self, kIcon));
-    g_object_set_data(G_OBJECT(cell), kListItem, item);
-    g_object_set_data(G_OBJECT(cell), kColumnIndex, GINT_TO_POINTER(index));
-    g_object_set_data(G_OBJECT(cell), kColumnType, GINT_TO_POINTER(type));
+    set_cell_item(cell, item);
+    set_cell_column(cell, {index, type});
     gtk_list_item_set_child(item, cell);
 }
 
 // Shows the row of `item` in its cell `child` (made by column_setup).
 void bind_detail(Self* self, GtkListItem* item, GtkWidget* child) {
-    gint index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(child), kColumnIndex));
-    gint type = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(child), kColumnType));
+    const auto [index, type] = cell_column(child);
     auto* row = row_of(item);
     // A new listing fills the rows beyond the first screen after its first frame (GTK makes some
     // 200 rows at once): the cell stays empty and stale until then.
     if (gtk_list_item_get_position(item) >= priv(self)->defer_from) {
-        g_object_set_data(G_OBJECT(child), kRevision, nullptr);
+        set_cell_revision(child, 0);
         return;
     }
-    g_object_set_data(G_OBJECT(child), kRevision, GUINT_TO_POINTER(corvane_interface_objects_explorer_rows_revision_of(G_OBJECT(row))));
+    set_cell_revision(child, corvane_interface_objects_explorer_rows_revision_of(G_OBJECT(row)));
     if (!CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_CELL(child)) return;
     auto* cell = CORVANE_INTERFACE_OBJECTS_EXPLORER_CELL(child);
     if (index == 0) corvane_interface_objects_explorer_cell_set_icon_name(cell, row_icon(self, row).c_str());
@@ -217,8 +242,8 @@ void iconic_name_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, gpo
     gtk_widget_set_halign(label, GTK_ALIGN_CENTER);
     gtk_widget_set_hexpand(label, TRUE);
     gtk_label_set_use_markup(GTK_LABEL(label), TRUE);
-    for (GtkWidget* w : {box, image, label}) g_object_set_data(G_OBJECT(w), kListItem, item);
-    g_object_set_data(G_OBJECT(box), kIconic, GINT_TO_POINTER(1));
+    for (GtkWidget* w : {box, image, label}) set_cell_item(w, item);
+    set_cell_iconic(box);
     gtk_box_append(GTK_BOX(box), image);
     gtk_box_append(GTK_BOX(box), label);
     gtk_list_item_set_child(item, box);
@@ -229,7 +254,7 @@ void iconic_name_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, gpoi
     auto* row = row_of(item);
     GtkWidget* box = gtk_list_item_get_child(item);
     if (!box) return;
-    g_object_set_data(G_OBJECT(box), kRevision, GUINT_TO_POINTER(corvane_interface_objects_explorer_rows_revision_of(G_OBJECT(row))));
+    set_cell_revision(box, corvane_interface_objects_explorer_rows_revision_of(G_OBJECT(row)));
     GtkWidget* image = gtk_widget_get_first_child(box);
     GtkWidget* label = gtk_widget_get_next_sibling(image);
     set_icon(GTK_IMAGE(image), row_icon(self, row));
@@ -248,14 +273,14 @@ void iconic_name_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, gpoi
 bool refresh_cells(Self* self, GtkWidget* scroller, GtkWidget* widget, bool visible, int& budget) {
     bool left = false;
     for (GtkWidget* w = gtk_widget_get_first_child(widget); w; w = gtk_widget_get_next_sibling(w)) {
-        auto* item = static_cast<GtkListItem*>(g_object_get_data(G_OBJECT(w), kListItem));
+        GtkListItem* item = cell_item(w);
         if (!item) {
             left = refresh_cells(self, scroller, w, visible, budget) || left;
             continue;
         }
         if (gtk_list_item_get_child(item) != w) continue;
         guint revision = corvane_interface_objects_explorer_rows_revision_of(G_OBJECT(gtk_list_item_get_item(item)));
-        if (revision == GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(w), kRevision))) continue;
+        if (revision == cell_revision(w)) continue;
         // A cell is off screen when its last place lies outside the scrolled window; one without a
         // place (not laid out yet) counts as shown.
         graphene_rect_t bounds;
@@ -268,7 +293,7 @@ bool refresh_cells(Self* self, GtkWidget* scroller, GtkWidget* widget, bool visi
             continue;
         }
         budget--;
-        if (g_object_get_data(G_OBJECT(w), kIconic)) iconic_name_bind_handler(nullptr, item, self);
+        if (cell_iconic(w)) iconic_name_bind_handler(nullptr, item, self);
         else bind_detail(self, item, w);
     }
     return left;
@@ -413,8 +438,7 @@ void view_layout_toggled_handler(GtkToggleButton* toggle, GParamSpec*, gpointer 
 // The position of the row under (x, y) of `view`, or GTK_INVALID_LIST_POSITION.
 guint position_at(GtkWidget* view, double x, double y) {
     for (GtkWidget* w = gtk_widget_pick(view, x, y, GTK_PICK_DEFAULT); w && w != view; w = gtk_widget_get_parent(w)) {
-        auto* item = static_cast<GtkListItem*>(g_object_get_data(G_OBJECT(w), kListItem));
-        if (item) return gtk_list_item_get_position(item);
+        if (GtkListItem* item = cell_item(w)) return gtk_list_item_get_position(item);
     }
     return GTK_INVALID_LIST_POSITION;
 }

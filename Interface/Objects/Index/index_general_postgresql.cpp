@@ -6,6 +6,7 @@
 #include "Brennic/Meta/meta_index.hpp"
 #include "Brennic/Meta/meta_store.hpp"
 #include "Common/ref.hpp"
+#include "Common/signal.hpp"
 #include "Interface/Contracts/imeta_loader.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Objects/Index/index_element.hpp"
@@ -111,7 +112,12 @@ std::string part_of(const element::Element& e, element::Part part) {
     return "";
 }
 
-element::Part part_of_combo(GtkWidget* combo) { return element::Part(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(combo), "PART"))); }
+// What a cell of the element grid works with: its page and the part of the element its column
+// edits. The column's factory handlers and each combo's "changed" handler hold their own copy.
+struct CellLink {
+    Self* self;
+    element::Part part;
+};
 
 struct Rewrite {
     corvane::Ref<Self> page;
@@ -121,11 +127,11 @@ struct Rewrite {
 
 // Writes `value` into the element of the combo's row: only its own part changes. The row is
 // replaced once the combo's signal is over (the grid rebuilds the row's cells for the new item).
-void apply(Self* self, GtkWidget* combo, const std::string& value) {
+void apply(Self* self, GtkWidget* combo, element::Part part, const std::string& value) {
     auto* item = static_cast<GObject*>(g_object_get_data(G_OBJECT(combo), "LISTITEM"));
     if (!GTK_IS_STRING_OBJECT(item)) return;
     std::string before = gtk_string_object_get_string(GTK_STRING_OBJECT(item));
-    std::string after = element::with_part(before, part_of_combo(combo), value);
+    std::string after = element::with_part(before, part, value);
     if (after == before) return;
     auto* rewrite = new Rewrite{corvane::retain(self), corvane::retain(item), after};
     g_idle_add_full(G_PRIORITY_HIGH_IDLE, [](gpointer data) -> gboolean {
@@ -141,44 +147,40 @@ void apply(Self* self, GtkWidget* combo, const std::string& value) {
     }, rewrite, [](gpointer data) { delete static_cast<Rewrite*>(data); });
 }
 
-void cell_changed_handler(GtkComboBox* combo, Self* self) {
-    element::Part part = part_of_combo(GTK_WIDGET(combo));
+void cell_changed_handler(GtkComboBox* combo, CellLink* link) {
+    Self* self = link->self;
+    const element::Part part = link->part;
     if (part == element::Part::Name) {
         // A name picked from the list is written as SQL reads it; typed text is taken on Enter or
         // when the cell is left.
         if (gtk_combo_box_get_active(combo) < 0) return;
         corvane::CString text(gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(combo)));
         std::string name = text.get() ? text.get() : "";
-        apply(self, GTK_WIDGET(combo), name.empty() ? "" : element::column_ref(name));
+        apply(self, GTK_WIDGET(combo), part, name.empty() ? "" : element::column_ref(name));
         return;
     }
-    apply(self, GTK_WIDGET(combo), editor::combo_id(GTK_COMBO_BOX_TEXT(combo)));
+    apply(self, GTK_WIDGET(combo), part, editor::combo_id(GTK_COMBO_BOX_TEXT(combo)));
 }
 
 void name_typed(GtkWidget* combo, Self* self) {
     GtkWidget* entry = gtk_combo_box_get_child(GTK_COMBO_BOX(combo));
-    if (GTK_IS_EDITABLE(entry)) apply(self, combo, gtk_editable_get_text(GTK_EDITABLE(entry)));
+    if (GTK_IS_EDITABLE(entry)) apply(self, combo, element::Part::Name, gtk_editable_get_text(GTK_EDITABLE(entry)));
 }
 
-void cell_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer data) {
-    auto* self = static_cast<Self*>(g_object_get_data(G_OBJECT(data), "PAGE"));
-    auto part = element::Part(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(data), "PART")));
+void cell_setup(const CellLink& link, GtkListItem* item) {
+    Self* self = link.self;
+    const element::Part part = link.part;
     auto* p = priv(self);
     GtkWidget* combo = part == element::Part::Name ? gtk_combo_box_text_new_with_entry() : gtk_combo_box_text_new();
-    g_object_set_data(G_OBJECT(combo), "PART", GINT_TO_POINTER(int(part)));
     switch (part) {
     case element::Part::Name:
         gtk_combo_box_set_model(GTK_COMBO_BOX(combo), GTK_TREE_MODEL(p->stores.names.get()));
         gtk_combo_box_set_id_column(GTK_COMBO_BOX(combo), 0);
         gtk_combo_box_set_entry_text_column(GTK_COMBO_BOX(combo), 0);
         if (GtkWidget* entry = gtk_combo_box_get_child(GTK_COMBO_BOX(combo))) {
-            g_signal_connect_swapped(entry, "activate", G_CALLBACK(+[](GtkWidget* c) {
-                                         name_typed(c, static_cast<Self*>(g_object_get_data(G_OBJECT(c), "PAGE")));
-                                     }), combo);
+            corvane::on(entry, "activate", [combo, self](GtkEntry*) { name_typed(combo, self); });
             GtkEventController* focus = gtk_event_controller_focus_new();
-            g_signal_connect_swapped(focus, "leave", G_CALLBACK(+[](GtkWidget* c) {
-                                         name_typed(c, static_cast<Self*>(g_object_get_data(G_OBJECT(c), "PAGE")));
-                                     }), combo);
+            corvane::on(focus, "leave", [combo, self](GtkEventControllerFocus*) { name_typed(combo, self); });
             gtk_widget_add_controller(entry, focus);
         }
         break;
@@ -197,8 +199,8 @@ void cell_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer d
         corvane_interface_contracts_imeta_loader_fill_combo_with_type(loader(self), GTK_COMBO_BOX_TEXT(combo), kNulls, TRUE);
         break;
     }
-    g_object_set_data(G_OBJECT(combo), "PAGE", self);
-    g_signal_connect(combo, "changed", G_CALLBACK(cell_changed_handler), self);
+    g_signal_connect_data(combo, "changed", G_CALLBACK(cell_changed_handler), new CellLink(link),
+                          [](gpointer data, GClosure*) { delete static_cast<CellLink*>(data); }, GConnectFlags(0));
     gtk_list_item_set_child(item, combo);
 }
 
@@ -225,16 +227,24 @@ void show_value(GtkComboBox* combo, element::Part part, const std::string& value
     }
 }
 
-void cell_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer data) {
-    auto* self = static_cast<Self*>(g_object_get_data(G_OBJECT(data), "PAGE"));
-    auto part = element::Part(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(data), "PART")));
+// Blocks or unblocks the combo's own "changed" handler while bind sets its value.
+void block_cell_changed(GtkWidget* combo, bool block) {
+    auto func = reinterpret_cast<gpointer>(cell_changed_handler);
+    if (block)
+        g_signal_handlers_block_matched(combo, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, func, nullptr);
+    else
+        g_signal_handlers_unblock_matched(combo, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, func, nullptr);
+}
+
+void cell_bind(const CellLink& link, GtkListItem* item) {
+    const element::Part part = link.part;
     GtkWidget* combo = gtk_list_item_get_child(item);
     GObject* row = G_OBJECT(gtk_list_item_get_item(item));
-    g_signal_handlers_block_by_func(combo, reinterpret_cast<gpointer>(cell_changed_handler), self);
+    block_cell_changed(combo, true);
     std::string text = GTK_IS_STRING_OBJECT(row) ? gtk_string_object_get_string(GTK_STRING_OBJECT(row)) : "";
     show_value(GTK_COMBO_BOX(combo), part, part_of(element::parse(text), part));
     g_object_set_data_full(G_OBJECT(combo), "LISTITEM", row ? g_object_ref(row) : nullptr, row ? g_object_unref : nullptr);
-    g_signal_handlers_unblock_by_func(combo, reinterpret_cast<gpointer>(cell_changed_handler), self);
+    block_cell_changed(combo, false);
 }
 
 void build_grid(Self* self) {
@@ -247,10 +257,9 @@ void build_grid(Self* self) {
     gtk_widget_add_css_class(GTK_WIDGET(self->view_detail), "list");
     for (const auto& spec : kColumns) {
         GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
-        g_object_set_data(G_OBJECT(factory), "PAGE", self);
-        g_object_set_data(G_OBJECT(factory), "PART", GINT_TO_POINTER(int(spec.part)));
-        g_signal_connect(factory, "setup", G_CALLBACK(cell_setup_handler), factory);
-        g_signal_connect(factory, "bind", G_CALLBACK(cell_bind_handler), factory);
+        const CellLink link{self, spec.part};
+        corvane::on(factory, "setup", [link](GtkSignalListItemFactory*, GtkListItem* item) { cell_setup(link, item); });
+        corvane::on(factory, "bind", [link](GtkSignalListItemFactory*, GtkListItem* item) { cell_bind(link, item); });
         GtkColumnViewColumn* column = gtk_column_view_column_new(_(spec.title), factory);
         gtk_column_view_column_set_resizable(column, TRUE);
         gtk_column_view_column_set_expand(column, TRUE);

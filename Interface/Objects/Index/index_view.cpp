@@ -44,6 +44,7 @@ using Sheet = CorvaneInterfaceObjectsWorksheet;
 using corvane::adopt;
 using corvane::Ref;
 namespace editor = corvane::ui::editor;
+using editor::object_of, editor::database_of, editor::schema_of, editor::extend_of, editor::connection_of, editor::without_semicolon, editor::to_vector;
 namespace sql = corvane::brennic::sql;
 #define SHEET(o) CORVANE_INTERFACE_OBJECTS_WORKSHEET(o)
 #define MO(o) CORVANE_BRENNIC_META_MODEL_META_OBJECT(o)
@@ -52,11 +53,6 @@ namespace sql = corvane::brennic::sql;
 enum { PROP_0, PROP_COLUMNS };
 
 std::string str(const char* s) { return s ? s : ""; }
-std::string object_of(Self* self) { return str(corvane_interface_objects_worksheet_get_object(SHEET(self))); }
-std::string database_of(Self* self) { return str(corvane_interface_objects_worksheet_get_database(SHEET(self))); }
-std::string schema_of(Self* self) { return str(corvane_interface_objects_worksheet_get_schema(SHEET(self))); }
-std::string extend_of(Self* self) { return str(corvane_interface_objects_worksheet_get_extend(SHEET(self))); }
-CorvaneBrennicContractsDatabaseIConnection* connection_of(Self* self) { return corvane_interface_objects_worksheet_get_connection(SHEET(self)); }
 
 std::vector<Page*> pages_of(Self* self) {
     std::vector<Page*> out;
@@ -70,19 +66,7 @@ bool is_loaded(Self* self) {
     return p->loaded && g_object_get_data(G_OBJECT(p->loaded.get()), "FILLED");
 }
 
-std::string without_semicolon(std::string text) {
-    while (!text.empty() && (text.back() == ';' || g_ascii_isspace(text.back()))) text.pop_back();
-    return text;
-}
-
 using Plan = corvane::ui::index_editor::Plan;
-
-std::vector<std::string> to_vector(gchar** list) {
-    std::vector<std::string> out;
-    for (gchar** s = list; s && *s; s++) out.emplace_back(*s);
-    g_strfreev(list);
-    return out;
-}
 
 }  // namespace
 
@@ -183,18 +167,8 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
 // The worksheet's save (the toolbar's and the workspace's): a new index is named first, then the
 // index actions' save step runs and its outcome ends this save.
 void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
-    editor::save_named(sheet, callback, user_data, _("Index name"), _("Input new index name here"), [sheet](GTask* task) {
-        auto group = editor::action_group("index", CORVANE_INTERFACE_ACTIONS_TYPE_INDEX_ACTIONS);
-        corvane_interface_actions_index_actions_data_view_save(CORVANE_INTERFACE_ACTIONS_INDEX_ACTIONS(group.get()), CORVANE_INTERFACE_OBJECTS_INDEX_VIEW(sheet),
-            [](GObject* source, GAsyncResult* result, gpointer data) {
-                corvane::Error error;
-                if (corvane_interface_actions_index_actions_data_view_save_finish(CORVANE_INTERFACE_ACTIONS_INDEX_ACTIONS(source), result,
-                                                                                   error.out()))
-                    editor::complete_task(static_cast<GTask*>(data));
-                else
-                    editor::save_failed(static_cast<GTask*>(data), error.get());
-            }, task);
-    });
+    editor::save_through_actions<corvane_interface_actions_index_actions_data_view_save, corvane_interface_actions_index_actions_data_view_save_finish>(
+        sheet, callback, user_data, _("Index name"), _("Input new index name here"), "index", CORVANE_INTERFACE_ACTIONS_TYPE_INDEX_ACTIONS);
 }
 
 void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,

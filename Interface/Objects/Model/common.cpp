@@ -16,94 +16,95 @@
         return type_id;                                                                  \
     }
 
-#define V(name, nick, value) {value, name, nick}
+// One value of a registered enum or flags type: its number and name come from the enumerator itself.
+#define V(name, nick) {name, #name, nick}
 
 static const GEnumValue node_kind_values[] = {
-    V("CORVANE_INTERFACE_MODEL_NODE_KIND_UNKNOWN", "unknown", 0),
-    V("CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE", "table", 1),
-    V("CORVANE_INTERFACE_MODEL_NODE_KIND_VIEW", "view", 2),
-    V("CORVANE_INTERFACE_MODEL_NODE_KIND_RELATION", "relation", 3),
-    V("CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE", "note", 4),
-    V("CORVANE_INTERFACE_MODEL_NODE_KIND_IMAGE", "image", 5),
-    V("CORVANE_INTERFACE_MODEL_NODE_KIND_LAYER", "layer", 6),
-    V("CORVANE_INTERFACE_MODEL_NODE_KIND_TEXT", "text", 7),
-    V("CORVANE_INTERFACE_MODEL_NODE_KIND_HORIZONTAL", "horizontal", 8),
-    V("CORVANE_INTERFACE_MODEL_NODE_KIND_VERTICAL", "vertical", 9),
-    V("CORVANE_INTERFACE_MODEL_NODE_KIND_CURVE", "curve", 10),
-    V("CORVANE_INTERFACE_MODEL_NODE_KIND_RECTANGLE", "rectangle", 11),
-    V("CORVANE_INTERFACE_MODEL_NODE_KIND_ELLIPSE", "ellipse", 12),
-    V("CORVANE_INTERFACE_MODEL_NODE_KIND_USER", "user", 13),
-    V("CORVANE_INTERFACE_MODEL_NODE_KIND_DATABASE", "database", 14),
-    V("CORVANE_INTERFACE_MODEL_NODE_KIND_SERVER", "server", 15),
-    V("CORVANE_INTERFACE_MODEL_NODE_KIND_CLOUD", "cloud", 16),
-    V("CORVANE_INTERFACE_MODEL_NODE_KIND_DESKTOP", "desktop", 17),
-    V("CORVANE_INTERFACE_MODEL_NODE_KIND_MOBILE", "mobile", 18),
-    V("CORVANE_INTERFACE_MODEL_NODE_KIND_TRIGGER", "trigger", 19),
-    V("CORVANE_INTERFACE_MODEL_NODE_KIND_BUBBLE", "bubble", 20),
+    V(CORVANE_INTERFACE_MODEL_NODE_KIND_UNKNOWN, "unknown"),
+    V(CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, "table"),
+    V(CORVANE_INTERFACE_MODEL_NODE_KIND_VIEW, "view"),
+    V(CORVANE_INTERFACE_MODEL_NODE_KIND_RELATION, "relation"),
+    V(CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE, "note"),
+    V(CORVANE_INTERFACE_MODEL_NODE_KIND_IMAGE, "image"),
+    V(CORVANE_INTERFACE_MODEL_NODE_KIND_LAYER, "layer"),
+    V(CORVANE_INTERFACE_MODEL_NODE_KIND_TEXT, "text"),
+    V(CORVANE_INTERFACE_MODEL_NODE_KIND_HORIZONTAL, "horizontal"),
+    V(CORVANE_INTERFACE_MODEL_NODE_KIND_VERTICAL, "vertical"),
+    V(CORVANE_INTERFACE_MODEL_NODE_KIND_CURVE, "curve"),
+    V(CORVANE_INTERFACE_MODEL_NODE_KIND_RECTANGLE, "rectangle"),
+    V(CORVANE_INTERFACE_MODEL_NODE_KIND_ELLIPSE, "ellipse"),
+    V(CORVANE_INTERFACE_MODEL_NODE_KIND_USER, "user"),
+    V(CORVANE_INTERFACE_MODEL_NODE_KIND_DATABASE, "database"),
+    V(CORVANE_INTERFACE_MODEL_NODE_KIND_SERVER, "server"),
+    V(CORVANE_INTERFACE_MODEL_NODE_KIND_CLOUD, "cloud"),
+    V(CORVANE_INTERFACE_MODEL_NODE_KIND_DESKTOP, "desktop"),
+    V(CORVANE_INTERFACE_MODEL_NODE_KIND_MOBILE, "mobile"),
+    V(CORVANE_INTERFACE_MODEL_NODE_KIND_TRIGGER, "trigger"),
+    V(CORVANE_INTERFACE_MODEL_NODE_KIND_BUBBLE, "bubble"),
     {0, nullptr, nullptr},
 };
 DEFINE_ENUM(corvane_interface_model_node_kind_get_type, "CorvaneInterfaceModelNodeKind", g_enum_register_static,
             node_kind_values)
 
 static const GFlagsValue node_mode_values[] = {
-    {1, "CORVANE_INTERFACE_MODEL_NODE_MODE_NONE", "none"},
-    {2, "CORVANE_INTERFACE_MODEL_NODE_MODE_HOVERED", "hovered"},
-    {4, "CORVANE_INTERFACE_MODEL_NODE_MODE_FOCUSED", "focused"},
-    {8, "CORVANE_INTERFACE_MODEL_NODE_MODE_EDITABLE", "editable"},
-    {16, "CORVANE_INTERFACE_MODEL_NODE_MODE_DROPPABLE", "droppable"},
+    V(CORVANE_INTERFACE_MODEL_NODE_MODE_NONE, "none"),
+    V(CORVANE_INTERFACE_MODEL_NODE_MODE_HOVERED, "hovered"),
+    V(CORVANE_INTERFACE_MODEL_NODE_MODE_FOCUSED, "focused"),
+    V(CORVANE_INTERFACE_MODEL_NODE_MODE_EDITABLE, "editable"),
+    V(CORVANE_INTERFACE_MODEL_NODE_MODE_DROPPABLE, "droppable"),
     {0, nullptr, nullptr},
 };
 DEFINE_ENUM(corvane_interface_model_node_mode_get_type, "CorvaneInterfaceModelNodeMode", g_flags_register_static,
             node_mode_values)
 
 static const GEnumValue size_direction_values[] = {
-    V("CORVANE_INTERFACE_MODEL_SIZE_DIRECTION_UNKNOWN", "unknown", 0),
-    V("CORVANE_INTERFACE_MODEL_SIZE_DIRECTION_TOP_LEFT", "top-left", 1),
-    V("CORVANE_INTERFACE_MODEL_SIZE_DIRECTION_TOP", "top", 2),
-    V("CORVANE_INTERFACE_MODEL_SIZE_DIRECTION_TOP_RIGHT", "top-right", 3),
-    V("CORVANE_INTERFACE_MODEL_SIZE_DIRECTION_RIGHT", "right", 4),
-    V("CORVANE_INTERFACE_MODEL_SIZE_DIRECTION_BOTTOM_RIGHT", "bottom-right", 5),
-    V("CORVANE_INTERFACE_MODEL_SIZE_DIRECTION_BOTTOM", "bottom", 6),
-    V("CORVANE_INTERFACE_MODEL_SIZE_DIRECTION_BOTTOM_LEFT", "bottom-left", 7),
-    V("CORVANE_INTERFACE_MODEL_SIZE_DIRECTION_LEFT", "left", 8),
-    V("CORVANE_INTERFACE_MODEL_SIZE_DIRECTION_MOVE", "move", 9),
+    V(CORVANE_INTERFACE_MODEL_SIZE_DIRECTION_UNKNOWN, "unknown"),
+    V(CORVANE_INTERFACE_MODEL_SIZE_DIRECTION_TOP_LEFT, "top-left"),
+    V(CORVANE_INTERFACE_MODEL_SIZE_DIRECTION_TOP, "top"),
+    V(CORVANE_INTERFACE_MODEL_SIZE_DIRECTION_TOP_RIGHT, "top-right"),
+    V(CORVANE_INTERFACE_MODEL_SIZE_DIRECTION_RIGHT, "right"),
+    V(CORVANE_INTERFACE_MODEL_SIZE_DIRECTION_BOTTOM_RIGHT, "bottom-right"),
+    V(CORVANE_INTERFACE_MODEL_SIZE_DIRECTION_BOTTOM, "bottom"),
+    V(CORVANE_INTERFACE_MODEL_SIZE_DIRECTION_BOTTOM_LEFT, "bottom-left"),
+    V(CORVANE_INTERFACE_MODEL_SIZE_DIRECTION_LEFT, "left"),
+    V(CORVANE_INTERFACE_MODEL_SIZE_DIRECTION_MOVE, "move"),
     {0, nullptr, nullptr},
 };
 DEFINE_ENUM(corvane_interface_model_size_direction_get_type, "CorvaneInterfaceModelSizeDirection",
             g_enum_register_static, size_direction_values)
 
 static const GEnumValue node_zorder_values[] = {
-    V("CORVANE_INTERFACE_MODEL_NODE_ZORDER_TOP", "top", 0),
-    V("CORVANE_INTERFACE_MODEL_NODE_ZORDER_UP", "up", 1),
-    V("CORVANE_INTERFACE_MODEL_NODE_ZORDER_GROUND", "ground", 2),
-    V("CORVANE_INTERFACE_MODEL_NODE_ZORDER_DOWN", "down", 3),
-    V("CORVANE_INTERFACE_MODEL_NODE_ZORDER_BOTTOM", "bottom", 4),
+    V(CORVANE_INTERFACE_MODEL_NODE_ZORDER_TOP, "top"),
+    V(CORVANE_INTERFACE_MODEL_NODE_ZORDER_UP, "up"),
+    V(CORVANE_INTERFACE_MODEL_NODE_ZORDER_GROUND, "ground"),
+    V(CORVANE_INTERFACE_MODEL_NODE_ZORDER_DOWN, "down"),
+    V(CORVANE_INTERFACE_MODEL_NODE_ZORDER_BOTTOM, "bottom"),
     {0, nullptr, nullptr},
 };
 DEFINE_ENUM(corvane_interface_model_node_zorder_get_type, "CorvaneInterfaceModelNodeZOrder", g_enum_register_static,
             node_zorder_values)
 
 static const GEnumValue arrow_kind_values[] = {
-    V("CORVANE_INTERFACE_MODEL_ARROW_KIND_OPEN", "open", 0),
-    V("CORVANE_INTERFACE_MODEL_ARROW_KIND_SOLID", "solid", 1),
-    V("CORVANE_INTERFACE_MODEL_ARROW_KIND_SOLID_FILLED", "solid-filled", 2),
-    V("CORVANE_INTERFACE_MODEL_ARROW_KIND_DIAMOND", "diamond", 3),
-    V("CORVANE_INTERFACE_MODEL_ARROW_KIND_DIAMOND_FILLED", "diamond-filled", 4),
-    V("CORVANE_INTERFACE_MODEL_ARROW_KIND_OVAL", "oval", 5),
-    V("CORVANE_INTERFACE_MODEL_ARROW_KIND_OVAL_FILLED", "oval-filled", 6),
-    V("CORVANE_INTERFACE_MODEL_ARROW_KIND_ZERO_ONE", "zero-one", 7),
-    V("CORVANE_INTERFACE_MODEL_ARROW_KIND_ONE_ONE", "one-one", 8),
-    V("CORVANE_INTERFACE_MODEL_ARROW_KIND_ZERO_MANY", "zero-many", 9),
-    V("CORVANE_INTERFACE_MODEL_ARROW_KIND_ONE_MANY", "one-many", 10),
+    V(CORVANE_INTERFACE_MODEL_ARROW_KIND_OPEN, "open"),
+    V(CORVANE_INTERFACE_MODEL_ARROW_KIND_SOLID, "solid"),
+    V(CORVANE_INTERFACE_MODEL_ARROW_KIND_SOLID_FILLED, "solid-filled"),
+    V(CORVANE_INTERFACE_MODEL_ARROW_KIND_DIAMOND, "diamond"),
+    V(CORVANE_INTERFACE_MODEL_ARROW_KIND_DIAMOND_FILLED, "diamond-filled"),
+    V(CORVANE_INTERFACE_MODEL_ARROW_KIND_OVAL, "oval"),
+    V(CORVANE_INTERFACE_MODEL_ARROW_KIND_OVAL_FILLED, "oval-filled"),
+    V(CORVANE_INTERFACE_MODEL_ARROW_KIND_ZERO_ONE, "zero-one"),
+    V(CORVANE_INTERFACE_MODEL_ARROW_KIND_ONE_ONE, "one-one"),
+    V(CORVANE_INTERFACE_MODEL_ARROW_KIND_ZERO_MANY, "zero-many"),
+    V(CORVANE_INTERFACE_MODEL_ARROW_KIND_ONE_MANY, "one-many"),
     {0, nullptr, nullptr},
 };
 DEFINE_ENUM(corvane_interface_model_arrow_kind_get_type, "CorvaneInterfaceModelArrowKind", g_enum_register_static,
             arrow_kind_values)
 
 static const GEnumValue notation_values[] = {
-    V("CORVANE_INTERFACE_MODEL_NOTATION_CROWFOOT", "crowfoot", 0),
-    V("CORVANE_INTERFACE_MODEL_NOTATION_IDEF1X", "idef1x", 1),
-    V("CORVANE_INTERFACE_MODEL_NOTATION_UML", "uml", 2),
+    V(CORVANE_INTERFACE_MODEL_NOTATION_CROWFOOT, "crowfoot"),
+    V(CORVANE_INTERFACE_MODEL_NOTATION_IDEF1X, "idef1x"),
+    V(CORVANE_INTERFACE_MODEL_NOTATION_UML, "uml"),
     {0, nullptr, nullptr},
 };
 DEFINE_ENUM(corvane_interface_model_notation_get_type, "CorvaneInterfaceModelNotation", g_enum_register_static,
@@ -111,13 +112,18 @@ DEFINE_ENUM(corvane_interface_model_notation_get_type, "CorvaneInterfaceModelNot
 
 // ---- value records
 
-CorvaneInterfaceModelLinePoint* corvane_interface_model_line_point_dup(const CorvaneInterfaceModelLinePoint* self) {
-    g_return_val_if_fail(self != NULL, nullptr);
-    return static_cast<CorvaneInterfaceModelLinePoint*>(g_memdup2(self, sizeof *self));
-}
-void corvane_interface_model_line_point_free(CorvaneInterfaceModelLinePoint* self) { g_free(self); }
-G_DEFINE_BOXED_TYPE(CorvaneInterfaceModelLinePoint, corvane_interface_model_line_point,
-                    corvane_interface_model_line_point_dup, corvane_interface_model_line_point_free)
+// A record of plain values: a copy is a copy of its bytes, freed with g_free.
+#define DEFINE_PLAIN_RECORD(TypeName, type_name)                                     \
+    TypeName* type_name##_dup(const TypeName* self) {                                \
+        g_return_val_if_fail(self != NULL, nullptr);                                 \
+        return static_cast<TypeName*>(g_memdup2(self, sizeof *self));                \
+    }                                                                                \
+    void type_name##_free(TypeName* self) { g_free(self); }                          \
+    G_DEFINE_BOXED_TYPE(TypeName, type_name, type_name##_dup, type_name##_free)
+
+DEFINE_PLAIN_RECORD(CorvaneInterfaceModelLinePoint, corvane_interface_model_line_point)
+DEFINE_PLAIN_RECORD(CorvaneInterfaceModelNodeBounds, corvane_interface_model_node_bounds)
+DEFINE_PLAIN_RECORD(CorvaneInterfaceModelNodeInfo, corvane_interface_model_node_info)
 
 void corvane_interface_model_line_point_init(CorvaneInterfaceModelLinePoint* self, gdouble x, gdouble y) {
     g_return_if_fail(self != NULL);
@@ -130,14 +136,6 @@ gchar* corvane_interface_model_line_point_to_string(const CorvaneInterfaceModelL
     return g_strdup_printf("%.0f,%.0f", self->x, self->y);
 }
 
-CorvaneInterfaceModelNodeBounds* corvane_interface_model_node_bounds_dup(const CorvaneInterfaceModelNodeBounds* self) {
-    g_return_val_if_fail(self != NULL, nullptr);
-    return static_cast<CorvaneInterfaceModelNodeBounds*>(g_memdup2(self, sizeof *self));
-}
-void corvane_interface_model_node_bounds_free(CorvaneInterfaceModelNodeBounds* self) { g_free(self); }
-G_DEFINE_BOXED_TYPE(CorvaneInterfaceModelNodeBounds, corvane_interface_model_node_bounds,
-                    corvane_interface_model_node_bounds_dup, corvane_interface_model_node_bounds_free)
-
 gboolean corvane_interface_model_node_bounds_overlaps(const CorvaneInterfaceModelNodeBounds* self,
                                                       const CorvaneInterfaceModelNodeBounds* other) {
     g_return_val_if_fail(self != NULL, FALSE);
@@ -146,14 +144,6 @@ gboolean corvane_interface_model_node_bounds_overlaps(const CorvaneInterfaceMode
     const bool down = self->top < other->top + other->height && other->top < self->top + self->height;
     return across && down;
 }
-
-CorvaneInterfaceModelNodeInfo* corvane_interface_model_node_info_dup(const CorvaneInterfaceModelNodeInfo* self) {
-    g_return_val_if_fail(self != NULL, nullptr);
-    return static_cast<CorvaneInterfaceModelNodeInfo*>(g_memdup2(self, sizeof *self));
-}
-void corvane_interface_model_node_info_free(CorvaneInterfaceModelNodeInfo* self) { g_free(self); }
-G_DEFINE_BOXED_TYPE(CorvaneInterfaceModelNodeInfo, corvane_interface_model_node_info,
-                    corvane_interface_model_node_info_dup, corvane_interface_model_node_info_free)
 
 void corvane_interface_model_node_info_init(CorvaneInterfaceModelNodeInfo* self, gdouble x, gdouble y,
                                             const GdkRGBA* c) {
@@ -164,16 +154,22 @@ void corvane_interface_model_node_info_init(CorvaneInterfaceModelNodeInfo* self,
     self->c = *c;
 }
 
+namespace {
+
+// The strings an entity column record owns.
+using Column = CorvaneInterfaceModelEntityColumn;
+constexpr gchar* Column::*column_strings[] = {&Column::column_name, &Column::data_type, &Column::comment,
+                                              &Column::default_value};
+
+}  // namespace
+
 void corvane_interface_model_entity_column_init(CorvaneInterfaceModelEntityColumn* self, const gchar* column_name,
                                                const gchar* data_type) {
     g_return_if_fail(self != NULL);
     g_return_if_fail(column_name != NULL);
     g_return_if_fail(data_type != NULL);
-    *self = {};
-    self->column_name = g_strdup(column_name);
-    self->data_type = g_strdup(data_type);
-    self->comment = g_strdup("");
-    self->default_value = g_strdup("");
+    const gchar* const given[] = {column_name, data_type, "", ""};
+    for (std::size_t i = 0; i < G_N_ELEMENTS(column_strings); i++) self->*column_strings[i] = g_strdup(given[i]);
     self->flags = 0;
 }
 
@@ -181,19 +177,13 @@ void corvane_interface_model_entity_column_copy(const CorvaneInterfaceModelEntit
                                                CorvaneInterfaceModelEntityColumn* dest) {
     g_return_if_fail(self != NULL);
     g_return_if_fail(dest != NULL);
-    dest->column_name = g_strdup(self->column_name);
-    dest->data_type = g_strdup(self->data_type);
-    dest->comment = g_strdup(self->comment);
-    dest->default_value = g_strdup(self->default_value);
+    for (auto field : column_strings) dest->*field = g_strdup(self->*field);
     dest->flags = self->flags;
 }
 
 void corvane_interface_model_entity_column_destroy(CorvaneInterfaceModelEntityColumn* self) {
     g_return_if_fail(self != NULL);
-    g_clear_pointer(&self->column_name, g_free);
-    g_clear_pointer(&self->data_type, g_free);
-    g_clear_pointer(&self->comment, g_free);
-    g_clear_pointer(&self->default_value, g_free);
+    for (auto field : column_strings) g_clear_pointer(&(self->*field), g_free);
 }
 
 CorvaneInterfaceModelEntityColumn* corvane_interface_model_entity_column_dup(

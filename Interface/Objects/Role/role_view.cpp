@@ -43,6 +43,7 @@ using corvane::adopt;
 using corvane::Ref;
 using corvane::retain;
 namespace editor = corvane::ui::editor;
+using editor::object_of, editor::database_of, editor::schema_of, editor::extend_of;
 #define SHEET(o) CORVANE_INTERFACE_OBJECTS_WORKSHEET(o)
 #define MO(o) CORVANE_BRENNIC_META_MODEL_META_OBJECT(o)
 static_assert(offsetof(CorvaneInterfaceObjectsRoleView, book_main) == offsetof(CorvaneInterfaceObjectsUserView, book_main));
@@ -62,10 +63,6 @@ CorvaneInterfaceObjectsWorksheetClass* parent_sheet_class(gpointer self) {
     return CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(parent_object_class(self));
 }
 
-std::string object_of(gpointer self) { return corvane_interface_objects_worksheet_get_object(SHEET(self)); }
-std::string database_of(gpointer self) { return corvane_interface_objects_worksheet_get_database(SHEET(self)); }
-std::string schema_of(gpointer self) { return corvane_interface_objects_worksheet_get_schema(SHEET(self)); }
-std::string extend_of(gpointer self) { return corvane_interface_objects_worksheet_get_extend(SHEET(self)); }
 CorvaneBrennicContractsDatabaseIConnection* connection_of(gpointer self) { return corvane_interface_objects_worksheet_get_connection(SHEET(self)); }
 
 MetaRole* new_object(gpointer self, const std::string& name) {

@@ -14,6 +14,7 @@
 #include "Brennic/Supports/Database/routine_text.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Common/ref.hpp"
+#include "Common/signal.hpp"
 #include "Interface/Contracts/ilist_actions.hpp"
 #include "Interface/Contracts/imeta_loader.hpp"
 #include "Interface/Dialogs/message_box.hpp"
@@ -80,7 +81,6 @@ enum { PROP_0, PROP_MODEL, PROP_EDITOR, PROP_STORE, N_PROPS };
 constexpr guint kModes = 45;
 constexpr guint kTypes = 12;
 constexpr const char* kItemKey = "LISTITEM";
-constexpr const char* kPartKey = "PART";
 
 std::string string_of(gpointer item) {
     const char* s = GTK_IS_STRING_OBJECT(item) ? gtk_string_object_get_string(GTK_STRING_OBJECT(item)) : nullptr;
@@ -227,9 +227,16 @@ void flush_cell(Self* self, GtkWidget* cell) {
 }
 
 GtkStringObject* item_of(GtkWidget* cell) { return static_cast<GtkStringObject*>(g_object_get_data(G_OBJECT(cell), kItemKey)); }
-Part part_of(GtkWidget* cell) { return Part(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(cell), kPartKey))); }
 
-void entry_changed_handler(GtkEditable* entry, Self* self) {
+// What a cell's change handler works with: its page and the part of the parameter its column
+// edits. Each connection of a handler holds its own copy.
+struct CellLink {
+    Self* self;
+    Part part;
+};
+
+void entry_changed_handler(GtkEditable* entry, CellLink* link) {
+    Self* self = link->self;
     GtkStringObject* item = item_of(GTK_WIDGET(entry));
     if (!item) return;
     std::string text = gtk_editable_get_text(entry);
@@ -239,7 +246,7 @@ void entry_changed_handler(GtkEditable* entry, Self* self) {
             user_edit(self);
             return;
         }
-    self->pending->push_back({GTK_WIDGET(entry), corvane::retain(item), part_of(GTK_WIDGET(entry)), text});
+    self->pending->push_back({GTK_WIDGET(entry), corvane::retain(item), link->part, text});
     user_edit(self);
 }
 
@@ -275,16 +282,16 @@ void defer(Self* self, GtkWidget* cell, Part part, const std::string& text) {
     }, g_object_ref(self), g_object_unref);
 }
 
-void mode_changed_handler(GtkComboBox* combo, Self* self) {
+void mode_changed_handler(GtkComboBox* combo, CellLink* link) {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     const char* id = gtk_combo_box_get_active_id(combo);
     G_GNUC_END_IGNORE_DEPRECATIONS
-    defer(self, GTK_WIDGET(combo), Part::Mode, id ? id : "");
+    defer(link->self, GTK_WIDGET(combo), Part::Mode, id ? id : "");
 }
 
-void type_changed_handler(GtkDropDown* dropdown, GParamSpec*, Self* self) {
+void type_changed_handler(GtkDropDown* dropdown, GParamSpec*, CellLink* link) {
     std::string type = string_of(gtk_drop_down_get_selected_item(dropdown));
-    if (!type.empty()) defer(self, GTK_WIDGET(dropdown), Part::Type, type);
+    if (!type.empty()) defer(link->self, GTK_WIDGET(dropdown), Part::Type, type);
 }
 
 // ---- Column factories ------------------------------------------------------------------------------
@@ -303,21 +310,23 @@ const Column kColumns[] = {
     {"column_value", N_("Test value"), Part::Value},
 };
 
-void handler_of(GtkWidget* cell, Self* self, bool connect) {
-    Part part = part_of(cell);
+// Connects (or disconnects) the page's change handler of a cell of `part`'s column.
+void handler_of(GtkWidget* cell, Self* self, Part part, bool connect) {
     gpointer fn = nullptr;
     const char* signal = "changed";
     if (part == Part::Mode) fn = reinterpret_cast<gpointer>(mode_changed_handler);
     else if (part == Part::Type) fn = reinterpret_cast<gpointer>(type_changed_handler), signal = "notify::selected";
     else fn = reinterpret_cast<gpointer>(entry_changed_handler);
-    if (connect) g_signal_connect(cell, signal, G_CALLBACK(fn), self);
-    else g_signal_handlers_disconnect_by_func(cell, fn, self);
+    if (connect)
+        g_signal_connect_data(cell, signal, G_CALLBACK(fn), new CellLink{self, part},
+                              [](gpointer data, GClosure*) { delete static_cast<CellLink*>(data); }, GConnectFlags(0));
+    else
+        g_signal_handlers_disconnect_matched(cell, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, fn, nullptr);
 }
 
 void track_focus(GtkWidget* cell, Self* self);
 
-void setup_handler(GtkSignalListItemFactory* factory, GtkListItem* list_item, gpointer data) {
-    auto* column = static_cast<const Column*>(data);
+void setup_handler(Self* self, const Column* column, GtkListItem* list_item) {
     GtkWidget* cell = nullptr;
     switch (column->part) {
     case Part::Mode: {
@@ -342,18 +351,16 @@ void setup_handler(GtkSignalListItemFactory* factory, GtkListItem* list_item, gp
         break;
     }
     }
-    g_object_set_data(G_OBJECT(cell), kPartKey, GINT_TO_POINTER(int(column->part)));
-    track_focus(cell, SELF(g_object_get_data(G_OBJECT(factory), "PAGE")));
+    track_focus(cell, self);
     gtk_list_item_set_child(list_item, cell);
 }
 
-void bind_handler(GtkSignalListItemFactory* factory, GtkListItem* list_item, gpointer) {
-    auto* self = SELF(g_object_get_data(G_OBJECT(factory), "PAGE"));
+void bind_handler(Self* self, const Column* column, GtkListItem* list_item) {
     GtkWidget* cell = gtk_list_item_get_child(list_item);
     gpointer item = gtk_list_item_get_item(list_item);
-    handler_of(cell, self, false);
+    handler_of(cell, self, column->part, false);
     routine::Parameter p = parse_row(self, string_of(item));
-    switch (part_of(cell)) {
+    switch (column->part) {
     case Part::Mode: {
         G_GNUC_BEGIN_IGNORE_DEPRECATIONS
         auto* combo = GTK_COMBO_BOX_TEXT(cell);
@@ -378,13 +385,12 @@ void bind_handler(GtkSignalListItemFactory* factory, GtkListItem* list_item, gpo
     case Part::Value: gtk_editable_set_text(GTK_EDITABLE(cell), p.value.c_str()); break;
     }
     g_object_set_data_full(G_OBJECT(cell), kItemKey, g_object_ref(item), g_object_unref);
-    handler_of(cell, self, true);
+    handler_of(cell, self, column->part, true);
 }
 
-void unbind_handler(GtkSignalListItemFactory* factory, GtkListItem* list_item, gpointer) {
-    auto* self = SELF(g_object_get_data(G_OBJECT(factory), "PAGE"));
+void unbind_handler(Self* self, const Column* column, GtkListItem* list_item) {
     GtkWidget* cell = gtk_list_item_get_child(list_item);
-    handler_of(cell, self, false);
+    handler_of(cell, self, column->part, false);
     // An entry edit outlives its widget: it is written on the main loop, by its item.
     for (auto& p : *self->pending)
         if (p.cell == cell) p.cell = nullptr;
@@ -400,10 +406,10 @@ void unbind_handler(GtkSignalListItemFactory* factory, GtkListItem* list_item, g
 void build_columns(Self* self) {
     for (const auto& column : kColumns) {
         GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
-        g_object_set_data(G_OBJECT(factory), "PAGE", self);
-        g_signal_connect(factory, "setup", G_CALLBACK(setup_handler), const_cast<Column*>(&column));
-        g_signal_connect(factory, "bind", G_CALLBACK(bind_handler), nullptr);
-        g_signal_connect(factory, "unbind", G_CALLBACK(unbind_handler), nullptr);
+        const Column* c_spec = &column;
+        corvane::on(factory, "setup", [self, c_spec](GtkSignalListItemFactory*, GtkListItem* item) { setup_handler(self, c_spec, item); });
+        corvane::on(factory, "bind", [self, c_spec](GtkSignalListItemFactory*, GtkListItem* item) { bind_handler(self, c_spec, item); });
+        corvane::on(factory, "unbind", [self, c_spec](GtkSignalListItemFactory*, GtkListItem* item) { unbind_handler(self, c_spec, item); });
         GtkColumnViewColumn* c = gtk_column_view_column_new(_(column.title), factory);
         g_object_set_data(G_OBJECT(c), "ID", const_cast<char*>(column.id));
         gtk_column_view_column_set_resizable(c, TRUE);
@@ -413,14 +419,14 @@ void build_columns(Self* self) {
     }
 }
 
-// The entries write their text when they are left or activated.
+// The entries write their text when they are left or activated (set up once, when the factory
+// makes the cell).
 void track_focus(GtkWidget* cell, Self* self) {
-    if (!GTK_IS_ENTRY(cell) || g_object_get_data(G_OBJECT(cell), "FOCUS")) return;
+    if (!GTK_IS_ENTRY(cell)) return;
     GtkEventController* focus = gtk_event_controller_focus_new();
     g_signal_connect(focus, "leave", G_CALLBACK(entry_leave_handler), self);
     gtk_widget_add_controller(cell, focus);
     g_signal_connect(cell, "activate", G_CALLBACK(entry_activate_handler), self);
-    g_object_set_data(G_OBJECT(cell), "FOCUS", GINT_TO_POINTER(1));
 }
 
 // ---- Buttons ----------------------------------------------------------------------------------------------

@@ -61,6 +61,7 @@ using corvane::adopt;
 using corvane::Ref;
 using corvane::retain;
 namespace editor = corvane::ui::editor;
+using editor::object_of, editor::database_of, editor::schema_of, editor::connection_of;
 namespace meta = corvane::brennic::meta;
 #define SELF(o) CORVANE_INTERFACE_OBJECTS_FUNCTION_VIEW(o)
 #define SHEET(o) CORVANE_INTERFACE_OBJECTS_WORKSHEET(o)
@@ -73,10 +74,6 @@ CorvaneInterfaceObjectsFunctionViewPrivate* priv(Self* self) {
     return static_cast<CorvaneInterfaceObjectsFunctionViewPrivate*>(corvane_interface_objects_function_view_get_instance_private(self));
 }
 
-std::string object_of(Self* self) { return corvane::str_or(corvane_interface_objects_worksheet_get_object(SHEET(self))); }
-std::string database_of(Self* self) { return corvane::str_or(corvane_interface_objects_worksheet_get_database(SHEET(self))); }
-std::string schema_of(Self* self) { return corvane::str_or(corvane_interface_objects_worksheet_get_schema(SHEET(self))); }
-CorvaneBrennicContractsDatabaseIConnection* connection_of(Self* self) { return corvane_interface_objects_worksheet_get_connection(SHEET(self)); }
 
 // The options the pages don't show, carried from the loaded routine into each save.
 const char* const kCarried[] = {"VOLATILITY", "STRICT", "PARALLEL", "COST", "ROWS", "LEAKPROOF", "SET"};
@@ -191,18 +188,8 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
 // The worksheet's save (the toolbar's and the workspace's): a new routine is named first, then the
 // routine actions' save step runs and its outcome ends this save.
 void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
-    editor::save_named(sheet, callback, user_data, _("Function name"), _("Input new function name here"), [sheet](GTask* task) {
-        auto group = editor::action_group("routine", CORVANE_INTERFACE_ACTIONS_TYPE_ROUTINE_ACTIONS);
-        corvane_interface_actions_routine_actions_data_view_save(CORVANE_INTERFACE_ACTIONS_ROUTINE_ACTIONS(group.get()), GTK_WIDGET(sheet),
-            [](GObject* source, GAsyncResult* result, gpointer data) {
-                corvane::Error error;
-                if (corvane_interface_actions_routine_actions_data_view_save_finish(CORVANE_INTERFACE_ACTIONS_ROUTINE_ACTIONS(source), result,
-                                                                                   error.out()))
-                    editor::complete_task(static_cast<GTask*>(data));
-                else
-                    editor::save_failed(static_cast<GTask*>(data), error.get());
-            }, task);
-    });
+    editor::save_through_actions<corvane_interface_actions_routine_actions_data_view_save, corvane_interface_actions_routine_actions_data_view_save_finish>(
+        sheet, callback, user_data, _("Function name"), _("Input new function name here"), "routine", CORVANE_INTERFACE_ACTIONS_TYPE_ROUTINE_ACTIONS);
 }
 
 void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,

@@ -30,14 +30,11 @@ using corvane::adopt;
 using corvane::Ref;
 using corvane::retain;
 namespace editor = corvane::ui::editor;
+using editor::object_of, editor::database_of, editor::schema_of, editor::connection_of;
 #define SHEET(o) CORVANE_INTERFACE_OBJECTS_WORKSHEET(o)
 #define MO(o) CORVANE_BRENNIC_META_MODEL_META_OBJECT(o)
 #define PARENT CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(corvane_interface_objects_schema_view_parent_class)
 
-std::string object_of(Self* self) { return corvane_interface_objects_worksheet_get_object(SHEET(self)); }
-std::string database_of(Self* self) { return corvane_interface_objects_worksheet_get_database(SHEET(self)); }
-std::string schema_of(Self* self) { return corvane_interface_objects_worksheet_get_schema(SHEET(self)); }
-CorvaneBrennicContractsDatabaseIConnection* connection_of(Self* self) { return corvane_interface_objects_worksheet_get_connection(SHEET(self)); }
 
 // The edited schema as a statement list, or NULL with the reason.
 gchar** make_statements(Self* self, Ref<MetaSchema>& edited, GError** error) {

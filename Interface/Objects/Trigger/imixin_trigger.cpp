@@ -75,7 +75,6 @@ void corvane_interface_objects_imixin_trigger_build_expander_widgets(
             gtk_switch_set_active(GTK_SWITCH(toggle), on.count(name) > 0);
             adw_action_row_add_suffix(ADW_ACTION_ROW(row), toggle);
             adw_action_row_set_activatable_widget(ADW_ACTION_ROW(row), toggle);
-            g_object_set_data(G_OBJECT(row), "SWITCH", toggle);
             g_signal_connect(toggle, "notify::active", G_CALLBACK(handler), target);
             adw_expander_row_add_row(expander, row);
             g_ptr_array_add(switches, row);

@@ -22,8 +22,8 @@ typedef void (*CorvaneInterfaceObjectsIMixinTriggerSwitcherHandler)(GObject* obj
 // on when its name is one of `columns` (a list of plain or quoted names; whole names compare, so
 // "id" is not on for "user_id"). `switches` (a GPtrArray of the shown rows, which the call
 // empties and refills) is the caller's. A failing list is shown in a message box and keeps the old
-// switches. Each row carries its GtkSwitch as the object data "SWITCH"; its "notify::active" goes
-// to `handler` with `target`.
+// switches. Each row's GtkSwitch is its activatable widget; its "notify::active" goes to `handler`
+// with `target`.
 void corvane_interface_objects_imixin_trigger_build_expander_widgets(
     CorvaneInterfaceObjectsIMixinTrigger* self, AdwExpanderRow* expander, GPtrArray* switches,
     CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema, const gchar* relation,

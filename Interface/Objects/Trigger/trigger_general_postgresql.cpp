@@ -319,7 +319,7 @@ void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
     if (str(corvane_brennic_meta_model_meta_trigger_get_event(t)).find("UPDATE") != std::string::npos) {
         std::string columns;
         for (guint i = 0; i < p->switches->len; i++) {
-            auto* toggle = GTK_SWITCH(g_object_get_data(G_OBJECT(g_ptr_array_index(p->switches, i)), "SWITCH"));
+            auto* toggle = GTK_SWITCH(adw_action_row_get_activatable_widget(ADW_ACTION_ROW(g_ptr_array_index(p->switches, i))));
             if (toggle && gtk_switch_get_active(toggle))
                 columns += (columns.empty() ? "" : ", ") + sql::quote_ident(gtk_widget_get_name(GTK_WIDGET(toggle)));
         }

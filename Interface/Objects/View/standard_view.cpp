@@ -71,15 +71,12 @@ using corvane::StrV;
 using corvane::ui::LogLevel;
 using corvane::ui::main_log;
 namespace editor = corvane::ui::editor;
+using editor::object_of, editor::database_of, editor::schema_of, editor::connection_of;
 #define SELF(o) CORVANE_INTERFACE_OBJECTS_STANDARD_VIEW(o)
 #define SHEET(o) CORVANE_INTERFACE_OBJECTS_WORKSHEET(o)
 #define MO(o) CORVANE_BRENNIC_META_MODEL_META_OBJECT(o)
 #define PARENT CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(corvane_interface_objects_standard_view_parent_class)
 
-std::string object_of(Self* self) { return corvane::str_or(corvane_interface_objects_worksheet_get_object(SHEET(self))); }
-std::string database_of(Self* self) { return corvane::str_or(corvane_interface_objects_worksheet_get_database(SHEET(self))); }
-std::string schema_of(Self* self) { return corvane::str_or(corvane_interface_objects_worksheet_get_schema(SHEET(self))); }
-CorvaneBrennicContractsDatabaseIConnection* connection_of(Self* self) { return corvane_interface_objects_worksheet_get_connection(SHEET(self)); }
 
 void mark_modified(Self* self, bool modified) {
     panel_widget_set_modified(PANEL_WIDGET(self), modified);

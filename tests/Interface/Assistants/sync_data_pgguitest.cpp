@@ -153,13 +153,16 @@ void collect(GtkWidget* widget, GType type, std::vector<GtkWidget*>& out) {
     for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c)) collect(c, type, out);
 }
 
-// The key-mapping entry (column 3) of the mapping row `row`, as the grid shows it.
+// The key-mapping (column 3) or field-mapping (column 4) entry of the mapping row `row`, as the
+// grid shows it: told apart by the editor its icon offers.
 GtkEntry* entry_of(GtkColumnView* view, Row* row, gint column) {
+    const char* tooltip = column == 3 ? "Click to enlarge key mapping editor..." : "Click to enlarge field mapping editor...";
     std::vector<GtkWidget*> entries;
     collect(GTK_WIDGET(view), GTK_TYPE_ENTRY, entries);
-    for (GtkWidget* e : entries)
-        if (g_object_get_data(G_OBJECT(e), "LISTITEM") == row && GPOINTER_TO_INT(g_object_get_data(G_OBJECT(e), "COLUMN")) == column)
-            return GTK_ENTRY(e);
+    for (GtkWidget* e : entries) {
+        g_autofree char* offered = gtk_entry_get_icon_tooltip_text(GTK_ENTRY(e), GTK_ENTRY_ICON_SECONDARY);
+        if (g_object_get_data(G_OBJECT(e), "LISTITEM") == row && g_strcmp0(offered, tooltip) == 0) return GTK_ENTRY(e);
+    }
     return nullptr;
 }
 

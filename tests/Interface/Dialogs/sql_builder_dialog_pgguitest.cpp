@@ -222,7 +222,8 @@ TEST(SqlBuilderDialog, EveryWayOfClosingGivesTheWorkbenchBack) {
             adw_message_dialog_response(asked, "1");
         }
         EXPECT_TRUE(gone(tab));
-        EXPECT_TRUE(spin_until([&] { return watch == nullptr; })) << "the window is destroyed, not hidden";
+        // On a loaded machine the window's last reference can go some seconds after it closed.
+        EXPECT_TRUE(spin_until([&] { return watch == nullptr; }, 20000)) << "the window is destroyed, not hidden";
         if (watch) g_object_remove_weak_pointer(watch, reinterpret_cast<gpointer*>(&watch));
         EXPECT_TRUE(workbench_sensitive(tab));
         // Nothing was written.

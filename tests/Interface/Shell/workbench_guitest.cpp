@@ -159,7 +159,8 @@ TEST(Workbench, TheStartPageOpensOnTheChosenPage) {
             carousel = w ? ADW_CAROUSEL(w) : nullptr;
             return carousel != nullptr;
         }));
-        EXPECT_TRUE(spin_until([&] { return adw_carousel_get_position(carousel) == double(chosen); }, 5000)) << adw_carousel_get_position(carousel);
+        // The page slides in; a loaded machine can take a while to draw its frames.
+        EXPECT_TRUE(spin_until([&] { return adw_carousel_get_position(carousel) == double(chosen); }, 20000)) << adw_carousel_get_position(carousel);
         gtk_window_destroy(GTK_WINDOW(window));
         spin_for(20);
     }

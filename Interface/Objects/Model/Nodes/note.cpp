@@ -6,15 +6,11 @@
 
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Objects/Model/Nodes/node_text.hpp"
 #include "Interface/Objects/Model/Styles/edit_style.hpp"
 #include "Interface/Objects/Model/model_helper.hpp"
 
-enum { PROP_0, PROP_TEXT, N_PROPS };
-static GParamSpec* props[N_PROPS];
-
-struct CorvaneInterfaceModelNotePrivate {
-    std::string text;
-};
+using CorvaneInterfaceModelNotePrivate = corvane::model::NodeTextPrivate;
 
 G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceModelNote, corvane_interface_model_note, CORVANE_INTERFACE_MODEL_TYPE_NODE)
 CORVANE_DEFINE_PRIVATE(CorvaneInterfaceModelNote, corvane_interface_model_note)
@@ -22,6 +18,12 @@ CORVANE_DEFINE_PRIVATE(CorvaneInterfaceModelNote, corvane_interface_model_note)
 #define NODE(self) CORVANE_INTERFACE_MODEL_NODE(self)
 
 namespace {
+
+// Where the note keeps its text.
+struct Traits {
+    static CorvaneInterfaceModelNotePrivate* data(GObject* node) { return priv(CORVANE_INTERFACE_MODEL_NOTE(node)); }
+};
+using Text = corvane::model::NodeText<Traits>;
 
 int pango_units(double pixels) { return pixels > 0 ? int(pixels * PANGO_SCALE) : 0; }
 
@@ -59,31 +61,10 @@ void real_draw_content(CorvaneInterfaceModelNode* node, cairo_t* cr, double, dou
 
 }  // namespace
 
-static void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
-    if (id == PROP_TEXT) g_value_set_string(value, priv(CORVANE_INTERFACE_MODEL_NOTE(object))->text.c_str());
-    else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
-}
-
-static void set_property(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
-    if (id == PROP_TEXT) corvane_interface_model_note_set_text(CORVANE_INTERFACE_MODEL_NOTE(object), g_value_get_string(value));
-    else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
-}
-
-static void finalize(GObject* object) {
-    corvane::priv_destroy(priv(CORVANE_INTERFACE_MODEL_NOTE(object)));
-    G_OBJECT_CLASS(corvane_interface_model_note_parent_class)->finalize(object);
-}
-
 static void corvane_interface_model_note_class_init(CorvaneInterfaceModelNoteClass* klass) {
-    auto* object_class = G_OBJECT_CLASS(klass);
-    object_class->get_property = get_property;
-    object_class->set_property = set_property;
-    object_class->finalize = finalize;
+    Text::install(G_OBJECT_CLASS(klass));
     auto* node_class = CORVANE_INTERFACE_MODEL_NODE_CLASS(klass);
     node_class->draw_content = real_draw_content;
-    props[PROP_TEXT] = g_param_spec_string("text", nullptr, nullptr, "",
-                                           GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
-    g_object_class_install_properties(object_class, N_PROPS, props);
 }
 
 static void corvane_interface_model_note_init(CorvaneInterfaceModelNote* self) {
@@ -106,13 +87,10 @@ CorvaneInterfaceModelNote* corvane_interface_model_note_new(void) {
 
 const gchar* corvane_interface_model_note_get_text(CorvaneInterfaceModelNote* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_MODEL_IS_NOTE(self), nullptr);
-    return priv(self)->text.c_str();
+    return Text::get(G_OBJECT(self));
 }
 
 void corvane_interface_model_note_set_text(CorvaneInterfaceModelNote* self, const gchar* value) {
     g_return_if_fail(CORVANE_INTERFACE_MODEL_IS_NOTE(self));
-    const char* v = value ? value : "";
-    if (priv(self)->text == v) return;
-    priv(self)->text = v;
-    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_TEXT]);
+    Text::set(G_OBJECT(self), value);
 }

@@ -6,15 +6,11 @@
 
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Objects/Model/Nodes/node_text.hpp"
 #include "Interface/Objects/Model/Styles/none_style.hpp"
 #include "Interface/Objects/Model/model_helper.hpp"
 
-enum { PROP_0, PROP_TEXT, N_PROPS };
-static GParamSpec* props[N_PROPS];
-
-struct CorvaneInterfaceModelTextPrivate {
-    std::string text;
-};
+using CorvaneInterfaceModelTextPrivate = corvane::model::NodeTextPrivate;
 
 G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceModelText, corvane_interface_model_text, CORVANE_INTERFACE_MODEL_TYPE_NODE)
 CORVANE_DEFINE_PRIVATE(CorvaneInterfaceModelText, corvane_interface_model_text)
@@ -22,6 +18,12 @@ CORVANE_DEFINE_PRIVATE(CorvaneInterfaceModelText, corvane_interface_model_text)
 #define NODE(self) CORVANE_INTERFACE_MODEL_NODE(self)
 
 namespace {
+
+// Where the text node keeps its text.
+struct Traits {
+    static CorvaneInterfaceModelTextPrivate* data(GObject* node) { return priv(CORVANE_INTERFACE_MODEL_TEXT(node)); }
+};
+using Text = corvane::model::NodeText<Traits>;
 
 void real_initialize(CorvaneInterfaceModelNode* node, CorvaneInterfaceModelCanvas* canvas, double x, double y) {
     CORVANE_INTERFACE_MODEL_NODE_CLASS(corvane_interface_model_text_parent_class)->initialize(node, canvas, x, y);
@@ -61,32 +63,11 @@ void real_draw_content(CorvaneInterfaceModelNode* node, cairo_t* cr, double, dou
 
 }  // namespace
 
-static void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
-    if (id == PROP_TEXT) g_value_set_string(value, priv(CORVANE_INTERFACE_MODEL_TEXT(object))->text.c_str());
-    else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
-}
-
-static void set_property(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
-    if (id == PROP_TEXT) corvane_interface_model_text_set_text(CORVANE_INTERFACE_MODEL_TEXT(object), g_value_get_string(value));
-    else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
-}
-
-static void finalize(GObject* object) {
-    corvane::priv_destroy(priv(CORVANE_INTERFACE_MODEL_TEXT(object)));
-    G_OBJECT_CLASS(corvane_interface_model_text_parent_class)->finalize(object);
-}
-
 static void corvane_interface_model_text_class_init(CorvaneInterfaceModelTextClass* klass) {
-    auto* object_class = G_OBJECT_CLASS(klass);
-    object_class->get_property = get_property;
-    object_class->set_property = set_property;
-    object_class->finalize = finalize;
+    Text::install(G_OBJECT_CLASS(klass));
     auto* node_class = CORVANE_INTERFACE_MODEL_NODE_CLASS(klass);
     node_class->draw_content = real_draw_content;
     node_class->initialize = real_initialize;
-    props[PROP_TEXT] = g_param_spec_string("text", nullptr, nullptr, "",
-                                           GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
-    g_object_class_install_properties(object_class, N_PROPS, props);
 }
 
 static void corvane_interface_model_text_init(CorvaneInterfaceModelText* self) {
@@ -108,13 +89,10 @@ CorvaneInterfaceModelText* corvane_interface_model_text_new(void) {
 
 const gchar* corvane_interface_model_text_get_text(CorvaneInterfaceModelText* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_MODEL_IS_TEXT(self), nullptr);
-    return priv(self)->text.c_str();
+    return Text::get(G_OBJECT(self));
 }
 
 void corvane_interface_model_text_set_text(CorvaneInterfaceModelText* self, const gchar* value) {
     g_return_if_fail(CORVANE_INTERFACE_MODEL_IS_TEXT(self));
-    const char* v = value ? value : "";
-    if (priv(self)->text == v) return;
-    priv(self)->text = v;
-    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_TEXT]);
+    Text::set(G_OBJECT(self), value);
 }

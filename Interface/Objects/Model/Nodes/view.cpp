@@ -1,106 +1,31 @@
 #include "Interface/Objects/Model/Nodes/view.hpp"
 
-#include "Brennic/Contracts/Serialization/ijson_serializer.hpp"
-#include "Brennic/Meta/meta_json.hpp"
-#include "Common/log.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
-#include "Interface/Helpers/main_log.hpp"
-#include "Interface/Objects/Model/serialization.hpp"
+#include "Interface/Objects/Model/Nodes/entity_meta.hpp"
 
-using corvane::Ref;
-
-enum { PROP_0, PROP_META, N_PROPS };
-static GParamSpec* props[N_PROPS];
-
-struct CorvaneInterfaceModelViewPrivate {
-    Ref<CorvaneBrennicMetaModelMetaView> meta;
-};
+using CorvaneInterfaceModelViewPrivate = corvane::model::EntityMetaPrivate<CorvaneBrennicMetaModelMetaView>;
 
 G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceModelView, corvane_interface_model_view, CORVANE_INTERFACE_MODEL_TYPE_ENTITY)
 CORVANE_DEFINE_PRIVATE(CorvaneInterfaceModelView, corvane_interface_model_view)
 
 namespace {
 
-GeeList* real_get_columns(CorvaneInterfaceModelEntity* entity) {
-    auto* meta = priv(CORVANE_INTERFACE_MODEL_VIEW(entity))->meta.get();
-    if (!meta) return nullptr;
-    return GEE_LIST(g_object_ref(corvane_brennic_meta_model_meta_view_get_columns(meta)));
-}
-
-void real_save(CorvaneInterfaceModelNode* node, JsonBuilder* builder) {
-    json_builder_begin_object(builder);
-    corvane_brennic_contracts_serialization_ijson_serializer_serialize(
-        CORVANE_BRENNIC_CONTRACTS_SERIALIZATION_IJSON_SERIALIZER(node), builder, G_OBJECT(node));
-    json_builder_set_member_name(builder, "style");
-    corvane_interface_model_style_save(corvane_interface_model_node_get_style(node), builder);
-    json_builder_set_member_name(builder, "view");
-    auto* meta = priv(CORVANE_INTERFACE_MODEL_VIEW(node))->meta.get();
-    corvane::model::add_meta(builder, meta ? CORVANE_BRENNIC_META_MODEL_META_OBJECT(meta) : nullptr);
-    json_builder_end_object(builder);
-}
-
-// Takes the meta read from the "view" member (a new reference or NULL; NULL when it holds no object).
-void take_meta(CorvaneInterfaceModelView* self, GObject* meta) {
-    auto held = corvane::adopt(meta);
-    if (meta && CORVANE_BRENNIC_META_MODEL_IS_META_VIEW(meta)) {
-        corvane_interface_model_view_set_meta(self, CORVANE_BRENNIC_META_MODEL_META_VIEW(meta));
-    } else if (priv(self)->meta) {
-        priv(self)->meta.reset();
-        g_object_notify_by_pspec(G_OBJECT(self), props[PROP_META]);
-    }
-}
-
-void real_load(CorvaneInterfaceModelNode* node, JsonObject* json) {
-    corvane::model::load_node(node, json);
-    JsonNode* member = json_object_get_member(json, "view");
-    if (!member) return;
-    take_meta(CORVANE_INTERFACE_MODEL_VIEW(node), corvane::model::read_meta(member, CORVANE_BRENNIC_META_MODEL_TYPE_META_VIEW));
-}
-
-void real_load_document(CorvaneInterfaceModelNode* node, gconstpointer document, gconstpointer json) {
-    const auto& doc = corvane::model::document_of(document);
-    const auto& object = corvane::model::value_of(json);
-    corvane::model::load_node_document(node, doc, object);
-    const auto* member = doc.member(object, "view");
-    if (!member) return;
-    take_meta(CORVANE_INTERFACE_MODEL_VIEW(node),
-              member->kind == corvane::brennic::JsonDocument::Kind::Object
-                  ? corvane::brennic::meta::read_json(CORVANE_BRENNIC_META_MODEL_TYPE_META_VIEW, doc, *member)
-                  : nullptr);
-}
+// The view keeps its MetaView under "view"; a saved view without it just keeps the one it has.
+struct ViewMeta {
+    using Meta = CorvaneBrennicMetaModelMetaView;
+    static constexpr const char* member = "view";
+    static GType meta_type() { return CORVANE_BRENNIC_META_MODEL_TYPE_META_VIEW; }
+    static GeeList* columns(Meta* meta) { return GEE_LIST(corvane_brennic_meta_model_meta_view_get_columns(meta)); }
+    static CorvaneInterfaceModelViewPrivate* data(GObject* node) { return priv(CORVANE_INTERFACE_MODEL_VIEW(node)); }
+    static void missing(CorvaneInterfaceModelNode*) {}
+};
+using Members = corvane::model::EntityMeta<ViewMeta>;
 
 }  // namespace
 
-static void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
-    if (id == PROP_META) g_value_set_object(value, priv(CORVANE_INTERFACE_MODEL_VIEW(object))->meta.get());
-    else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
-}
-
-static void set_property(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
-    if (id == PROP_META)
-        corvane_interface_model_view_set_meta(CORVANE_INTERFACE_MODEL_VIEW(object),
-                                             CORVANE_BRENNIC_META_MODEL_META_VIEW(g_value_get_object(value)));
-    else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
-}
-
-static void finalize(GObject* object) {
-    corvane::priv_destroy(priv(CORVANE_INTERFACE_MODEL_VIEW(object)));
-    G_OBJECT_CLASS(corvane_interface_model_view_parent_class)->finalize(object);
-}
-
 static void corvane_interface_model_view_class_init(CorvaneInterfaceModelViewClass* klass) {
-    auto* object_class = G_OBJECT_CLASS(klass);
-    object_class->get_property = get_property;
-    object_class->set_property = set_property;
-    object_class->finalize = finalize;
-    CORVANE_INTERFACE_MODEL_NODE_CLASS(klass)->save = real_save;
-    CORVANE_INTERFACE_MODEL_NODE_CLASS(klass)->load = real_load;
-    CORVANE_INTERFACE_MODEL_NODE_CLASS(klass)->load_document = real_load_document;
-    CORVANE_INTERFACE_MODEL_ENTITY_CLASS(klass)->get_columns = real_get_columns;
-    props[PROP_META] = g_param_spec_object("meta", nullptr, nullptr, CORVANE_BRENNIC_META_MODEL_TYPE_META_VIEW,
-                                           GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
-    g_object_class_install_properties(object_class, N_PROPS, props);
+    Members::install(G_OBJECT_CLASS(klass));
 }
 
 static void corvane_interface_model_view_init(CorvaneInterfaceModelView* self) {
@@ -127,12 +52,10 @@ CorvaneInterfaceModelView* corvane_interface_model_view_new(void) {
 
 CorvaneBrennicMetaModelMetaView* corvane_interface_model_view_get_meta(CorvaneInterfaceModelView* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_MODEL_IS_VIEW(self), nullptr);
-    return priv(self)->meta.get();
+    return Members::get(G_OBJECT(self));
 }
 
 void corvane_interface_model_view_set_meta(CorvaneInterfaceModelView* self, CorvaneBrennicMetaModelMetaView* value) {
     g_return_if_fail(CORVANE_INTERFACE_MODEL_IS_VIEW(self));
-    if (priv(self)->meta.get() == value) return;
-    priv(self)->meta = corvane::retain(value);
-    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_META]);
+    Members::set(G_OBJECT(self), value);
 }

@@ -1,6 +1,7 @@
 #include "Interface/Objects/Model/Styles/line_style.hpp"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "Interface/Objects/Model/Nodes/line.hpp"
 #include "Interface/Objects/Model/model_helper.hpp"
@@ -48,6 +49,13 @@ struct SourceKeeper {
     ~SourceKeeper() { cairo_set_source(cr, source); cairo_pattern_destroy(source); }
     void restore() const { cairo_set_source(cr, source); }
 };
+
+// The closed outline through `points`, for a head that is stroked and filled.
+void outline(cairo_t* cr, std::initializer_list<Point> points) {
+    cairo_new_path(cr);
+    for (const Point& p : points) cairo_line_to(cr, p.x, p.y);
+    cairo_close_path(cr);
+}
 
 void circle(cairo_t* cr, const Point& c) {
     cairo_new_path(cr);
@@ -196,37 +204,30 @@ void corvane_interface_model_line_style_draw_arrow(CorvaneInterfaceModelLineStyl
                                                    const Point* from, const Point* to,
                                                    CorvaneInterfaceModelArrowKind kind, gboolean use_opacity) {
     CHECK_ARGS();
+    // The solid, diamond and oval heads each come hollow or filled.
+    const gboolean filled = kind == CORVANE_INTERFACE_MODEL_ARROW_KIND_SOLID_FILLED ||
+                            kind == CORVANE_INTERFACE_MODEL_ARROW_KIND_DIAMOND_FILLED ||
+                            kind == CORVANE_INTERFACE_MODEL_ARROW_KIND_OVAL_FILLED;
     switch (kind) {
     case CORVANE_INTERFACE_MODEL_ARROW_KIND_OPEN:
-        corvane_interface_model_line_style_draw_arrow_with_open(self, ctx, from, to, use_opacity);
-        break;
+        return corvane_interface_model_line_style_draw_arrow_with_open(self, ctx, from, to, use_opacity);
     case CORVANE_INTERFACE_MODEL_ARROW_KIND_SOLID:
     case CORVANE_INTERFACE_MODEL_ARROW_KIND_SOLID_FILLED:
-        corvane_interface_model_line_style_draw_arrow_with_solid(
-            self, ctx, from, to, kind == CORVANE_INTERFACE_MODEL_ARROW_KIND_SOLID_FILLED, use_opacity);
-        break;
+        return corvane_interface_model_line_style_draw_arrow_with_solid(self, ctx, from, to, filled, use_opacity);
     case CORVANE_INTERFACE_MODEL_ARROW_KIND_DIAMOND:
     case CORVANE_INTERFACE_MODEL_ARROW_KIND_DIAMOND_FILLED:
-        corvane_interface_model_line_style_draw_arrow_with_diamond(
-            self, ctx, from, to, kind == CORVANE_INTERFACE_MODEL_ARROW_KIND_DIAMOND_FILLED, use_opacity);
-        break;
+        return corvane_interface_model_line_style_draw_arrow_with_diamond(self, ctx, from, to, filled, use_opacity);
     case CORVANE_INTERFACE_MODEL_ARROW_KIND_OVAL:
     case CORVANE_INTERFACE_MODEL_ARROW_KIND_OVAL_FILLED:
-        corvane_interface_model_line_style_draw_arrow_with_oval(
-            self, ctx, from, to, kind == CORVANE_INTERFACE_MODEL_ARROW_KIND_OVAL_FILLED, use_opacity);
-        break;
+        return corvane_interface_model_line_style_draw_arrow_with_oval(self, ctx, from, to, filled, use_opacity);
     case CORVANE_INTERFACE_MODEL_ARROW_KIND_ZERO_ONE:
-        corvane_interface_model_line_style_draw_arrow_with_zero_one(self, ctx, from, to, use_opacity);
-        break;
+        return corvane_interface_model_line_style_draw_arrow_with_zero_one(self, ctx, from, to, use_opacity);
     case CORVANE_INTERFACE_MODEL_ARROW_KIND_ONE_ONE:
-        corvane_interface_model_line_style_draw_arrow_with_one_one(self, ctx, from, to, use_opacity);
-        break;
+        return corvane_interface_model_line_style_draw_arrow_with_one_one(self, ctx, from, to, use_opacity);
     case CORVANE_INTERFACE_MODEL_ARROW_KIND_ZERO_MANY:
-        corvane_interface_model_line_style_draw_arrow_with_zero_many(self, ctx, from, to, use_opacity);
-        break;
+        return corvane_interface_model_line_style_draw_arrow_with_zero_many(self, ctx, from, to, use_opacity);
     case CORVANE_INTERFACE_MODEL_ARROW_KIND_ONE_MANY:
-        corvane_interface_model_line_style_draw_arrow_with_one_many(self, ctx, from, to, use_opacity);
-        break;
+        return corvane_interface_model_line_style_draw_arrow_with_one_many(self, ctx, from, to, use_opacity);
     default:
         break;
     }
@@ -252,11 +253,7 @@ void corvane_interface_model_line_style_draw_arrow_with_solid(CorvaneInterfaceMo
     SourceKeeper keep(ctx);
     Point a, b;
     triangle(*from, *to, 13.5, 0.5, a, b);
-    cairo_new_path(ctx);
-    cairo_move_to(ctx, to->x, to->y);
-    cairo_line_to(ctx, a.x, a.y);
-    cairo_line_to(ctx, b.x, b.y);
-    cairo_close_path(ctx);
+    outline(ctx, {*to, a, b});
     finish(STYLE(self), ctx, filled, use_opacity);
 }
 
@@ -268,12 +265,7 @@ void corvane_interface_model_line_style_draw_arrow_with_diamond(CorvaneInterface
     Point a, b;
     triangle(*from, *to, 13.5, 0.5, a, b);
     const double theta = back_angle(*from, *to);
-    cairo_new_path(ctx);
-    cairo_move_to(ctx, to->x, to->y);
-    cairo_line_to(ctx, a.x, a.y);
-    cairo_line_to(ctx, to->x + 22.95 * std::cos(theta), to->y + 22.95 * std::sin(theta));
-    cairo_line_to(ctx, b.x, b.y);
-    cairo_close_path(ctx);
+    outline(ctx, {*to, a, {to->x + 22.95 * std::cos(theta), to->y + 22.95 * std::sin(theta)}, b});
     finish(STYLE(self), ctx, filled, use_opacity);
 }
 

@@ -13,6 +13,7 @@
 #include "Brennic/Supports/Database/postgre_sql_role_fill.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Common/ref.hpp"
+#include "Common/signal.hpp"
 #include "Interface/Contracts/imeta_loader.hpp"
 #include "Interface/Objects/User/PostgreSQL/user_privilege_postgre_sql.hpp"
 #include "Interface/Objects/editor_cycle.hpp"
@@ -95,22 +96,22 @@ void row_changed(gpointer row) {
     if (st.on_change) st.on_change();
 }
 
-Privilege* privilege_of(GObject* widget, gpointer row) {
-    size_t index = GPOINTER_TO_SIZE(g_object_get_data(widget, "privilege-index"));
+// The privilege a built row edits (its index is fixed when the row is built).
+Privilege* privilege_of(gpointer row, size_t index) {
     auto& list = row_state(row).privileges;
     return index < list.size() ? &list[index] : nullptr;
 }
 
-void grant_toggled_handler(GtkCheckButton* check, gpointer row) {
-    if (Privilege* p = privilege_of(G_OBJECT(check), row)) p->grant = gtk_check_button_get_active(check);
+void grant_toggled(gpointer row, size_t index, GtkCheckButton* check) {
+    if (Privilege* p = privilege_of(row, index)) p->grant = gtk_check_button_get_active(check);
     row_changed(row);
 }
 
 // As for memberships: the grant option is usable only while the privilege is on, cleared when it
 // goes off, and never ticked by switching the privilege on.
-void privilege_active_handler(GObject* object, GParamSpec*, gpointer row) {
-    const bool on = gtk_switch_get_active(GTK_SWITCH(object));
-    Privilege* p = privilege_of(object, row);
+void privilege_active(gpointer row, size_t index, GtkSwitch* toggle) {
+    const bool on = gtk_switch_get_active(toggle);
+    Privilege* p = privilege_of(row, index);
     if (p) p->on = on;
     if (p && p->check) {
         gtk_widget_set_sensitive(GTK_WIDGET(p->check), on);
@@ -142,11 +143,10 @@ void build_privilege_rows(gpointer row) {
         adw_action_row_set_icon_name(ADW_ACTION_ROW(action), "security-low-symbolic");
         adw_action_row_add_suffix(ADW_ACTION_ROW(action), box);
         adw_action_row_set_activatable_widget(ADW_ACTION_ROW(action), toggle);
-        for (GObject* o : {G_OBJECT(toggle), G_OBJECT(check)}) g_object_set_data(o, "privilege-index", GSIZE_TO_POINTER(i));
         p.toggle = GTK_SWITCH(toggle);
         p.check = GTK_CHECK_BUTTON(check);
-        g_signal_connect(toggle, "notify::active", G_CALLBACK(privilege_active_handler), row);
-        g_signal_connect(check, "toggled", G_CALLBACK(grant_toggled_handler), row);
+        corvane::on(toggle, "notify::active", [row, i](GtkSwitch* sw, GParamSpec*) { privilege_active(row, i, sw); });
+        corvane::on(check, "toggled", [row, i](GtkCheckButton* c) { grant_toggled(row, i, c); });
         adw_expander_row_add_row(ADW_EXPANDER_ROW(row), action);
     }
 }

@@ -9,6 +9,7 @@
 #include "Brennic/Meta/meta_role.hpp"
 #include "Brennic/Meta/meta_store.hpp"
 #include "Common/ref.hpp"
+#include "Common/signal.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Objects/User/PostgreSQL/user_relation_postgre_sql.hpp"
 #include "Interface/Objects/work_page_private.hpp"
@@ -23,9 +24,16 @@ struct Member {
     bool admin = false;
 };
 
+// A built row's widgets: the action row in the expander, its switch and its admin check.
+struct BuiltRow {
+    GtkWidget* row;
+    GtkSwitch* toggle;
+    GtkCheckButton* check;
+};
+
 struct Side {
     std::vector<Member> rows;
-    std::vector<GtkWidget*> built;  // the action rows now in the expander, rows[0..built.size())
+    std::vector<BuiltRow> built;    // the rows now in the expander, rows[0..built.size())
     GtkWidget* more = nullptr;      // the last row, offering the rows not built yet
 };
 
@@ -75,30 +83,13 @@ RelationState& state(gpointer page) { return *fields(page).state; }
 AdwExpanderRow* expander_of(gpointer page, int side) { return side == 0 ? fields(page).expander_role_groups : fields(page).expander_role_members; }
 void changed(gpointer page) { corvane_interface_objects_work_page_make_dirty_and_event(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(page)); }
 
-Member* member_of(GObject* widget, gpointer page) {
-    int side = GPOINTER_TO_INT(g_object_get_data(widget, "relation-side"));
-    size_t index = GPOINTER_TO_SIZE(g_object_get_data(widget, "relation-index"));
+// The member a built row edits (its side and index are fixed when the row is built).
+Member* member_of(gpointer page, int side, size_t index) {
     auto& rows = state(page).sides[side].rows;
     return index < rows.size() ? &rows[index] : nullptr;
 }
 
-void admin_toggled_handler(GtkCheckButton* check, gpointer page) {
-    if (Member* m = member_of(G_OBJECT(check), page)) m->admin = gtk_check_button_get_active(check);
-    changed(page);
-}
-
-// The grant option follows the switch's sensitivity; switching off clears it, switching on leaves
-// it unticked, so a new membership carries the admin option only when the user ticks it.
-void member_active_handler(GObject* object, GParamSpec*, gpointer page) {
-    const bool on = gtk_switch_get_active(GTK_SWITCH(object));
-    auto* check = GTK_CHECK_BUTTON(g_object_get_data(object, "relation-check"));
-    if (Member* m = member_of(object, page)) m->on = on;
-    gtk_widget_set_sensitive(GTK_WIDGET(check), on);
-    if (!on) gtk_check_button_set_active(check, FALSE);
-    changed(page);
-}
-
-GtkWidget* build_row(gpointer page, int side, size_t index) {
+BuiltRow build_row(gpointer page, int side, size_t index) {
     const Member& m = state(page).sides[side].rows[index];
     GtkWidget* toggle = gtk_switch_new();
     gtk_widget_set_name(toggle, m.name.c_str());
@@ -119,14 +110,20 @@ GtkWidget* build_row(gpointer page, int side, size_t index) {
     adw_action_row_set_icon_name(ADW_ACTION_ROW(row), "avatar-default-symbolic");
     adw_action_row_add_suffix(ADW_ACTION_ROW(row), box);
     adw_action_row_set_activatable_widget(ADW_ACTION_ROW(row), toggle);
-    for (GObject* o : {G_OBJECT(toggle), G_OBJECT(check)}) {
-        g_object_set_data(o, "relation-side", GINT_TO_POINTER(side));
-        g_object_set_data(o, "relation-index", GSIZE_TO_POINTER(index));
-    }
-    g_object_set_data(G_OBJECT(toggle), "relation-check", check);
-    g_signal_connect(toggle, "notify::active", G_CALLBACK(member_active_handler), page);
-    g_signal_connect(check, "toggled", G_CALLBACK(admin_toggled_handler), page);
-    return row;
+    // The grant option follows the switch's sensitivity; switching off clears it, switching on
+    // leaves it unticked, so a new membership carries the admin option only when the user ticks it.
+    corvane::on(toggle, "notify::active", [page, side, index, check](GtkSwitch* sw, GParamSpec*) {
+        const bool on = gtk_switch_get_active(sw);
+        if (Member* m = member_of(page, side, index)) m->on = on;
+        gtk_widget_set_sensitive(check, on);
+        if (!on) gtk_check_button_set_active(GTK_CHECK_BUTTON(check), FALSE);
+        changed(page);
+    });
+    corvane::on(check, "toggled", [page, side, index](GtkCheckButton* c) {
+        if (Member* m = member_of(page, side, index)) m->admin = gtk_check_button_get_active(c);
+        changed(page);
+    });
+    return BuiltRow{row, GTK_SWITCH(toggle), GTK_CHECK_BUTTON(check)};
 }
 
 void build_batch(gpointer page, int side);
@@ -145,10 +142,7 @@ void update_more(gpointer page, int side) {
     GtkWidget* button = gtk_button_new_with_label(g_dgettext("corvane", "Show more"));
     gtk_widget_set_name(button, "show_more");
     gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
-    g_object_set_data(G_OBJECT(button), "relation-side", GINT_TO_POINTER(side));
-    g_signal_connect(button, "clicked", G_CALLBACK(+[](GtkButton* b, gpointer page) {
-        build_batch(page, GPOINTER_TO_INT(g_object_get_data(G_OBJECT(b), "relation-side")));
-    }), page);
+    corvane::on(button, "clicked", [page, side](GtkButton*) { build_batch(page, side); });
     adw_action_row_add_suffix(ADW_ACTION_ROW(s.more), button);
     adw_action_row_set_activatable_widget(ADW_ACTION_ROW(s.more), button);
     adw_expander_row_add_row(expander, s.more);
@@ -162,8 +156,8 @@ void build_batch(gpointer page, int side) {
     if (s.more) adw_expander_row_remove(expander, s.more);
     s.more = nullptr;
     for (size_t n = 0; n < kRowsPerBatch && s.built.size() < s.rows.size(); n++) {
-        GtkWidget* row = build_row(page, side, s.built.size());
-        adw_expander_row_add_row(expander, row);
+        BuiltRow row = build_row(page, side, s.built.size());
+        adw_expander_row_add_row(expander, row.row);
         s.built.push_back(row);
     }
     update_more(page, side);
@@ -184,7 +178,7 @@ void clear_side(gpointer page, int side) {
     Side& s = state(page).sides[side];
     if (s.more) adw_expander_row_remove(expander_of(page, side), s.more);
     s.more = nullptr;
-    for (GtkWidget* row : s.built) adw_expander_row_remove(expander_of(page, side), row);
+    for (const BuiltRow& row : s.built) adw_expander_row_remove(expander_of(page, side), row.row);
     s.built.clear();
     s.rows.clear();
 }
@@ -291,9 +285,8 @@ void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
         for (size_t i = 0; i < rows.size(); i++) {
             if (i < s.built.size() && (s.rows[i].on != rows[i].on || s.rows[i].admin != rows[i].admin)) {
                 // The handlers keep the row's state as the widgets show it.
-                GtkWidget* toggle = adw_action_row_get_activatable_widget(ADW_ACTION_ROW(s.built[i]));
-                gtk_switch_set_active(GTK_SWITCH(toggle), rows[i].on);
-                gtk_check_button_set_active(GTK_CHECK_BUTTON(g_object_get_data(G_OBJECT(toggle), "relation-check")), rows[i].on && rows[i].admin);
+                gtk_switch_set_active(s.built[i].toggle, rows[i].on);
+                gtk_check_button_set_active(s.built[i].check, rows[i].on && rows[i].admin);
             }
             s.rows[i] = rows[i];
         }

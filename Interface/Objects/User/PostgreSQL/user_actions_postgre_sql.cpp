@@ -1,17 +1,11 @@
 #include "Interface/Objects/User/PostgreSQL/user_actions_postgre_sql.hpp"
 
 #include <string>
-#include "Brennic/Meta/meta_store.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Common/private.hpp"
-#include "Common/ref.hpp"
-#include "Interface/Objects/Role/PostgreSQL/role_sql.hpp"
+#include "Interface/Objects/Role/PostgreSQL/role_actions_common.hpp"
 
-struct CorvaneInterfaceObjectsUserActionsPostgreSQLPrivate {
-    std::string database, dbschema;
-    CorvaneBrennicContractsDatabaseIConnection* connection = nullptr;  // not owned: the editor keeps it alive
-    corvane::Ref<GeeHashMap> supported{corvane::adopt(corvane::brennic::meta::new_string_map())};
-};
+struct CorvaneInterfaceObjectsUserActionsPostgreSQLPrivate : corvane::ui::roles::ActionsState {};
 
 static void iuser_actions_init(CorvaneInterfaceObjectsIUserActionsInterface* iface);
 
@@ -28,10 +22,7 @@ namespace roles = corvane::ui::roles;
 #define KLASS(o) CORVANE_INTERFACE_OBJECTS_USER_ACTIONS_POSTGRE_SQL_GET_CLASS(o)
 #define ROLE(o) CORVANE_BRENNIC_META_MODEL_META_ROLE(o)
 
-enum { PROP_0, PROP_CONNECTION, PROP_DATABASE, PROP_DBSCHEMA };
-
-gchar** listed(bool ok, const roles::Statements& list) { return ok ? roles::to_strv(list) : nullptr; }
-gchar* scripted(bool ok, const roles::Statements& list) { return ok ? roles::join(list) : nullptr; }
+roles::ActionsState* state_of(Actions* actions) { return priv(SELF(actions)); }
 
 gboolean run_login(Self* self, const gchar* username, bool login, GError** error) {
     auto* connection = priv(self)->connection;
@@ -55,32 +46,15 @@ gboolean real_unlock(Self* self, const gchar* username, GError** error) { return
 gchar** real_alter(Self* self, CorvaneBrennicMetaModelMetaUser* user_old, CorvaneBrennicMetaModelMetaUser* meta_user, gboolean masked,
                    GError** error) {
     roles::Statements list;
-    return listed(roles::info_statements(priv(self)->connection, ROLE(user_old), ROLE(meta_user), true, masked, list, error), list);
+    return roles::listed(roles::info_statements(priv(self)->connection, ROLE(user_old), ROLE(meta_user), true, masked, list, error), list);
 }
 
-GeeHashMap* real_load_supported(Self* self, GError**) { return GEE_HASH_MAP(g_object_ref(priv(self)->supported.get())); }
-
-void iface_initialize(Actions* actions, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
-                      GAsyncReadyCallback callback, gpointer user_data) {
-    g_return_if_fail(connection != NULL);
-    g_return_if_fail(database != NULL);
-    g_return_if_fail(schema != NULL);
-    auto* p = priv(SELF(actions));
-    p->connection = connection;
-    p->database = database;
-    p->dbschema = schema;
-    GTask* task = g_task_new(actions, nullptr, callback, user_data);
-    g_task_return_boolean(task, TRUE);
-    g_object_unref(task);
-}
+GeeHashMap* real_load_supported(Self* self, GError**) { return roles::supported_privileges(*priv(self)); }
 
 }  // namespace
 
 static void iuser_actions_init(CorvaneInterfaceObjectsIUserActionsInterface* iface) {
-    iface->initialize = iface_initialize;
-    iface->initialize_finish = [](Actions*, GAsyncResult* result) {
-        if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
-    };
+    roles::share_interface<Actions, CorvaneBrennicMetaModelMetaUser, state_of>(iface);
     iface->lock_meta_user = [](Actions* a, const gchar* u, GError** e) { return corvane_interface_objects_user_actions_postgre_sql_lock_meta_user(SELF(a), u, e); };
     iface->unlock_meta_user = [](Actions* a, const gchar* u, GError** e) {
         return corvane_interface_objects_user_actions_postgre_sql_unlock_meta_user(SELF(a), u, e);
@@ -88,30 +62,13 @@ static void iuser_actions_init(CorvaneInterfaceObjectsIUserActionsInterface* ifa
     iface->build_userinfo_sql = [](Actions* a, CorvaneBrennicMetaModelMetaUser* o, CorvaneBrennicMetaModelMetaUser* n, gboolean masked, GError** e) {
         return KLASS(a)->alter_meta_user(SELF(a), o, n, masked, e);
     };
-    iface->build_relation_sql = [](Actions*, CorvaneBrennicMetaModelMetaUser* o, CorvaneBrennicMetaModelMetaUser* n, GError** e) {
-        roles::Statements list;
-        return listed(roles::relation_statements(ROLE(o), ROLE(n), list, e), list);
-    };
-    iface->build_privilege_sql = [](Actions*, CorvaneBrennicMetaModelMetaUser* o, CorvaneBrennicMetaModelMetaUser* n, GError** e) {
-        roles::Statements list;
-        return listed(roles::privilege_statements(ROLE(o), ROLE(n), list, e), list);
-    };
     iface->load_supported_privileges = [](Actions* a, GError** e) {
         return corvane_interface_objects_user_actions_postgre_sql_load_supported_privileges(SELF(a), e);
     };
-    iface->get_connection = [](Actions* a) { return priv(SELF(a))->connection; };
-    iface->get_database = [](Actions* a) -> const gchar* { return priv(SELF(a))->database.c_str(); };
-    iface->get_dbschema = [](Actions* a) -> const gchar* { return priv(SELF(a))->dbschema.c_str(); };
 }
 
 static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
-    auto* p = priv(SELF(obj));
-    switch (id) {
-    case PROP_CONNECTION: g_value_set_object(value, p->connection); break;
-    case PROP_DATABASE: g_value_set_string(value, p->database.c_str()); break;
-    case PROP_DBSCHEMA: g_value_set_string(value, p->dbschema.c_str()); break;
-    default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
-    }
+    roles::get_property(*priv(SELF(obj)), obj, id, value, pspec);
 }
 
 static void finalize(GObject* obj) {
@@ -127,9 +84,7 @@ static void corvane_interface_objects_user_actions_postgre_sql_class_init(Corvan
     klass->unlock_meta_user = real_unlock;
     klass->alter_meta_user = real_alter;
     klass->load_supported_privileges = real_load_supported;
-    g_object_class_override_property(oc, PROP_CONNECTION, "connection");
-    g_object_class_override_property(oc, PROP_DATABASE, "database");
-    g_object_class_override_property(oc, PROP_DBSCHEMA, "dbschema");
+    roles::override_properties(oc);
 }
 
 static void corvane_interface_objects_user_actions_postgre_sql_init(Self* self) { corvane::priv_construct(priv(self)); }
@@ -171,39 +126,24 @@ GeeHashMap* corvane_interface_objects_user_actions_postgre_sql_load_supported_pr
 gchar* corvane_interface_objects_user_actions_postgre_sql_grant_privileges(Self* self, const gchar* username, const gchar* type_with_name,
                                                                           const gchar* privileges, GError** error) {
     g_return_val_if_fail(self != NULL, nullptr);
-    g_return_val_if_fail(username != NULL, nullptr);
-    g_return_val_if_fail(type_with_name != NULL, nullptr);
-    g_return_val_if_fail(privileges != NULL, nullptr);
-    roles::Statements list;
-    return scripted(roles::grant_privileges(username, type_with_name, privileges, list, error), list);
+    return roles::grant_script(username, type_with_name, privileges, error);
 }
 
 gchar* corvane_interface_objects_user_actions_postgre_sql_revoke_privileges(Self* self, const gchar* username, const gchar* type_with_name,
                                                                            const gchar* privileges, GError** error) {
     g_return_val_if_fail(self != NULL, nullptr);
-    g_return_val_if_fail(username != NULL, nullptr);
-    g_return_val_if_fail(type_with_name != NULL, nullptr);
-    g_return_val_if_fail(privileges != NULL, nullptr);
-    roles::Statements list;
-    return scripted(roles::revoke_privileges(username, type_with_name, privileges, list, error), list);
+    return roles::revoke_script(username, type_with_name, privileges, error);
 }
 
 gchar* corvane_interface_objects_user_actions_postgre_sql_update_privileges(Self* self, const gchar* username, const gchar* type_with_name,
                                                                            const gchar* privileges_old, const gchar* privileges_new,
                                                                            GError** error) {
     g_return_val_if_fail(self != NULL, nullptr);
-    g_return_val_if_fail(username != NULL, nullptr);
-    g_return_val_if_fail(type_with_name != NULL, nullptr);
-    g_return_val_if_fail(privileges_old != NULL, nullptr);
-    g_return_val_if_fail(privileges_new != NULL, nullptr);
-    roles::Statements list;
-    return scripted(roles::update_privileges(username, type_with_name, privileges_old, privileges_new, list, error), list);
+    return roles::update_script(username, type_with_name, privileges_old, privileges_new, error);
 }
 
 gchar* corvane_interface_objects_user_actions_postgre_sql_extract_and_translate_privilege(Self* self, const gchar* privileges,
                                                                                          const gchar* username) {
     g_return_val_if_fail(self != NULL, nullptr);
-    g_return_val_if_fail(privileges != NULL, nullptr);
-    g_return_val_if_fail(username != NULL, nullptr);
-    return g_strdup(roles::extract_and_translate_privilege(privileges, username).c_str());
+    return roles::privilege_list(privileges, username);
 }

@@ -18,6 +18,19 @@ namespace {
 using View = CorvaneInterfaceObjectsFunctionView;
 using General = CorvaneInterfaceObjectsFunctionGeneralPostgreSQL;
 
+// Whether `w` is a bound cell of the parameter column `part` (0 direction, 1 name, 2 type,
+// 3 default value, 4 test value), told as the user tells them: by the widget and its placeholder.
+bool is_parameter_cell(GtkWidget* w, int part) {
+    if (!g_object_get_data(G_OBJECT(w), "LISTITEM")) return false;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    if (part == 0) return GTK_IS_COMBO_BOX_TEXT(w);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (part == 2) return GTK_IS_DROP_DOWN(w);
+    if (!GTK_IS_ENTRY(w)) return false;
+    const char* placeholders[] = {nullptr, "Paramete name", nullptr, "Default value", "Test value"};
+    return g_strcmp0(gtk_entry_get_placeholder_text(GTK_ENTRY(w)), placeholders[part]) == 0;
+}
+
 struct RoutineEditor : EditorFixture {
     View* view = nullptr;
 
@@ -139,9 +152,7 @@ TEST(FunctionEditor, RunsTheSavedFunctionWithTheTestValuesOfItsCells) {
     // The Test value cell of the first row: typed, then left.
     std::vector<GtkWidget*> cells;
     std::function<void(GtkWidget*)> walk = [&](GtkWidget* w) {
-        if (GTK_IS_ENTRY(w) && g_object_get_data(G_OBJECT(w), "LISTITEM") &&
-            GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), "PART")) == 4)
-            cells.push_back(w);
+        if (is_parameter_cell(w, 4)) cells.push_back(w);
         for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) walk(c);
     };
     walk(e.general());
@@ -255,7 +266,7 @@ TEST(FunctionEditor, CellsOfANewRowBuildItsTextPartByPart) {
     auto cell = [&](int part) -> GtkWidget* {
         GtkWidget* found = nullptr;
         std::function<void(GtkWidget*)> walk = [&](GtkWidget* w) {
-            if (!found && g_object_get_data(G_OBJECT(w), "LISTITEM") && GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), "PART")) == part) found = w;
+            if (!found && is_parameter_cell(w, part)) found = w;
             for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) walk(c);
         };
         walk(general);
