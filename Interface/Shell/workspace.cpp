@@ -31,7 +31,26 @@
 #include "Interface/Contracts/text_view.hpp"
 #include "Interface/Contracts/workspace_layout.hpp"
 #include "Interface/Helpers/folder_helper.hpp"
+#include "Interface/Contracts/iview_executable.hpp"
+#include "Interface/Contracts/iworksheet.hpp"
+#include "Interface/Editor/code_view.hpp"
+#include "Interface/Objects/Content/content_view.hpp"
+#include "Interface/Objects/Database/database_view.hpp"
 #include "Interface/Objects/Explorer/explorer_view.hpp"
+#include "Interface/Objects/History/history_view.hpp"
+#include "Interface/Objects/Index/index_view.hpp"
+#include "Interface/Objects/Model/model_view.hpp"
+#include "Interface/Objects/Query/query_view.hpp"
+#include "Interface/Objects/Role/role_view.hpp"
+#include "Interface/Objects/Routine/function_view.hpp"
+#include "Interface/Objects/Schema/schema_view.hpp"
+#include "Interface/Objects/Search/search_view.hpp"
+#include "Interface/Objects/Table/table_view.hpp"
+#include "Interface/Objects/Trigger/trigger_view.hpp"
+#include "Interface/Objects/User/user_view.hpp"
+#include "Interface/Objects/View/materialized_view.hpp"
+#include "Interface/Objects/View/standard_view.hpp"
+#include "Interface/Objects/tools_view.hpp"
 #include "Interface/Objects/worksheet.hpp"
 #include "Interface/Panes/context_pane.hpp"
 #include "Interface/Panes/file_pane.hpp"
@@ -41,11 +60,9 @@
 #include "Interface/Shell/kapplication.hpp"
 #include "Interface/Shell/shell_services.hpp"
 #include "Interface/Shell/workspace_save_delegate.hpp"
-#include "Interface/Shell/workspace_services.hpp"
 #include "Providers/Contracts/profile_file.hpp"
 
 using corvane::Ref;
-namespace services = corvane::workspace;
 
 struct CorvaneInterfaceWorkspacePrivate {
     GtkStack* stack = nullptr;
@@ -106,6 +123,54 @@ using Self = CorvaneInterfaceContractsIdeIWorkspace;
 CorvaneInterfaceWorkspace* W(gpointer s) { return CORVANE_INTERFACE_WORKSPACE(s); }
 CorvaneInterfaceContractsIdeIWorksheet* sheet_of(gpointer w) { return CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(w); }
 CorvaneBrennicContractsDatabaseIConnection* conn_of(GObject* o) { return CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(o); }
+
+// --- Pages.
+
+// A workspace page: a panel widget that is a worksheet.
+bool is_worksheet(gpointer page) { return PANEL_IS_WIDGET(page) && CORVANE_INTERFACE_CONTRACTS_IS_IDE_IWORKSHEET(page); }
+
+// Registers the page classes, so that a layout can name them before any such page was built.
+void ensure_page_types() {
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_EXPLORER_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_TABLE_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_HISTORY_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_SEARCH_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_TOOLS_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_DATABASE_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_FUNCTION_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_PROCEDURE_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_STANDARD_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_MATERIALIZED_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_ROLE_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_USER_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_INDEX_VIEW);
+    g_type_ensure(CORVANE_INTERFACE_OBJECTS_TYPE_TRIGGER_VIEW);
+}
+
+// Writes the page's unsaved content into `folder`; `done` gets the path to restore from ("" when
+// nothing was written).
+void backup(CorvaneInterfaceContractsIRecoverable* page, const char* folder, std::function<void(std::string)> done) {
+    auto* fn = new std::function<void(std::string)>(std::move(done));
+    corvane_interface_contracts_irecoverable_backup(page, folder, [](GObject* source, GAsyncResult* result, gpointer d) {
+        std::unique_ptr<std::function<void(std::string)>> fn(static_cast<std::function<void(std::string)>*>(d));
+        corvane::CString path(corvane_interface_contracts_irecoverable_backup_finish(CORVANE_INTERFACE_CONTRACTS_IRECOVERABLE(source), result));
+        (*fn)(corvane::str_or(path.get()));
+    }, fn);
+}
+
+// Loads the page from `path` and gives it the modified state `dirty`; `done` gets whether the
+// content was loaded.
+void restore(CorvaneInterfaceContractsIRecoverable* page, const char* path, bool dirty, std::function<void(bool)> done) {
+    auto* fn = new std::function<void(bool)>(std::move(done));
+    corvane_interface_contracts_irecoverable_restore(page, path, dirty, [](GObject* source, GAsyncResult* result, gpointer d) {
+        std::unique_ptr<std::function<void(bool)>> fn(static_cast<std::function<void(bool)>*>(d));
+        (*fn)(corvane_interface_contracts_irecoverable_restore_finish(CORVANE_INTERFACE_CONTRACTS_IRECOVERABLE(source), result));
+    }, fn);
+}
 
 // --- Settings of the general group, read by property name.
 
@@ -330,7 +395,7 @@ bool selected_object(CorvaneInterfaceWorkspace* self, bool& is_object, std::stri
 // database when nothing is selected); a selected row that is no database object changes nothing.
 void initialize_explorer(CorvaneInterfaceWorkspace* self, GtkWidget* explorer) {
     auto* p = priv(self);
-    if (!p->connection || !services::is_page(explorer, services::kExplorerView)) return;
+    if (!p->connection || !CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_VIEW(explorer)) return;
     bool is_object = false;
     std::string database, schema, name;
     if (selected_object(self, is_object, database, schema, name)) {
@@ -348,11 +413,12 @@ void initialize_explorer(CorvaneInterfaceWorkspace* self, GtkWidget* explorer) {
 void frame_visible_child_handler(PanelFrame* frame, GParamSpec*, gpointer data) {
     auto* self = W(data);
     PanelWidget* child = panel_frame_get_visible_child(frame);
-    if (child && services::is_page(child, services::kQueryView)) {
+    if (child && CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(child)) {
         panel_frame_set_visible_child(self->frame_right, self->widget_snippet);
         panel_dock_set_reveal_end(self->dock, TRUE);
-    } else if (child && services::is_page(child, services::kModelView)) {
-        services::inspector_bind(self->pane_inspector, services::model_diagram(G_OBJECT(child)));
+    } else if (child && CORVANE_INTERFACE_OBJECTS_IS_MODEL_VIEW(child)) {
+        corvane_interface_model_inspector_initialize(CORVANE_INTERFACE_MODEL_INSPECTOR(self->pane_inspector),
+                                                     CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(child)->diagram);
         panel_frame_set_visible_child(self->frame_right, self->widget_inspector);
         panel_dock_set_reveal_end(self->dock, TRUE);
     } else {
@@ -364,8 +430,9 @@ void frame_page_closed_handler(PanelFrame*, PanelWidget* widget, gpointer data) 
     auto* self = W(data);
     if (!CORVANE_INTERFACE_CONTRACTS_IS_IDE_IWORKSHEET(widget)) return;
     if (CORVANE_INTERFACE_OBJECTS_IS_WORKSHEET(widget)) corvane_interface_objects_worksheet_closing(CORVANE_INTERFACE_OBJECTS_WORKSHEET(widget));
-    if (services::is_page(widget, services::kModelView))
-        services::inspector_unbind(self->pane_inspector, services::model_diagram(G_OBJECT(widget)));
+    if (CORVANE_INTERFACE_OBJECTS_IS_MODEL_VIEW(widget))
+        corvane_interface_model_inspector_unbind(CORVANE_INTERFACE_MODEL_INSPECTOR(self->pane_inspector),
+                                                 CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(widget)->diagram);
     remove_from_list(self, GTK_WIDGET(widget));
 }
 
@@ -426,12 +493,17 @@ void undock_pages(CorvaneInterfaceWorkspace* self) {
 
 // --- Status bar.
 
-GtkWidget* editor_of(GtkWidget* page) { return page ? services::page_code_view(page) : nullptr; }
+// The SQL editor of a page that runs SQL, or NULL.
+CorvaneInterfaceEditorCodeView* editor_of(GtkWidget* page) {
+    return CORVANE_INTERFACE_CONTRACTS_IS_IVIEW_EXECUTABLE(page)
+        ? corvane_interface_contracts_iview_executable_get_view_editor(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(page))
+        : nullptr;
+}
 
 void status_refresh(CorvaneInterfaceWorkspace* self) {
     auto* p = priv(self);
     GtkWidget* page = GTK_WIDGET(visible_page(self));
-    GtkWidget* editor = editor_of(page);
+    CorvaneInterfaceEditorCodeView* editor = editor_of(page);
     bool show = editor != nullptr;
     for (GtkWidget* control : {GTK_WIDGET(p->editor_language), GTK_WIDGET(p->editor_encoding),
                                GTK_WIDGET(p->editor_line_ending), GTK_WIDGET(p->editor_word_wrap),
@@ -439,16 +511,16 @@ void status_refresh(CorvaneInterfaceWorkspace* self) {
         gtk_widget_set_visible(control, show);
     if (page && CORVANE_INTERFACE_CONTRACTS_IS_IDE_IWORKSHEET(page))
         gtk_label_set_text(p->client_message, corvane::str_or(corvane_interface_contracts_ide_iworksheet_get_message(sheet_of(page))));
-    GtkSourceView* view = editor ? services::code_view_source(editor) : nullptr;
+    GtkSourceView* view = editor ? editor->editor : nullptr;
     if (!view) return;
     corvane_interface_workspace_update_position_label(self, sheet_of(page));
     corvane_interface_workspace_update_indent_label(self, sheet_of(page));
     gtk_toggle_button_set_active(p->editor_word_wrap, gtk_text_view_get_wrap_mode(GTK_TEXT_VIEW(view)) != GTK_WRAP_NONE);
-    int ending = services::code_view_line_ending(editor);
+    int ending = int(corvane_interface_editor_code_view_get_line_ending(editor));
     gtk_label_set_text(p->editor_line_ending_label, ending == 0 ? "LF" : ending == 1 ? "CR" : "CRLF");
-    const GtkSourceEncoding* encoding = services::code_view_encoding(editor);
+    const GtkSourceEncoding* encoding = corvane_interface_editor_code_view_get_encoding(editor);
     gtk_label_set_text(p->editor_encoding_label, encoding ? gtk_source_encoding_get_charset(encoding) : "");
-    gtk_label_set_text(p->editor_language_label, corvane::str_or(services::code_view_language(editor)));
+    gtk_label_set_text(p->editor_language_label, corvane::str_or(corvane_interface_editor_code_view_get_language(editor)));
     bool spaces = gtk_source_view_get_insert_spaces_instead_of_tabs(view) && gtk_source_view_get_indent_on_tab(view);
     corvane_interface_helpers_action_helper_update_action_state("workspace.auto-indent", g_variant_new_boolean(gtk_source_view_get_auto_indent(view)));
     corvane_interface_helpers_action_helper_update_action_state("workspace.indent-style", g_variant_new_string(spaces ? "space" : "tab"));
@@ -457,8 +529,8 @@ void status_refresh(CorvaneInterfaceWorkspace* self) {
 }
 
 void editor_word_wrap_toggled_handler(GtkToggleButton* button, gpointer data) {
-    GtkWidget* editor = editor_of(GTK_WIDGET(visible_page(W(data))));
-    GtkSourceView* view = editor ? services::code_view_source(editor) : nullptr;
+    CorvaneInterfaceEditorCodeView* editor = editor_of(GTK_WIDGET(visible_page(W(data))));
+    GtkSourceView* view = editor ? editor->editor : nullptr;
     if (!view) {
         g_critical("%s:%d: the visible page has no SQL editor", CORVANE_FILE_NAME, __LINE__);
         return;
@@ -467,7 +539,7 @@ void editor_word_wrap_toggled_handler(GtkToggleButton* button, gpointer data) {
 }
 
 void go_to(CorvaneInterfaceWorkspace* self) {
-    GtkWidget* editor = editor_of(GTK_WIDGET(visible_page(self)));
+    CorvaneInterfaceEditorCodeView* editor = editor_of(GTK_WIDGET(visible_page(self)));
     if (!editor) {
         g_critical("%s:%d: the visible page has no SQL editor", CORVANE_FILE_NAME, __LINE__);
         return;
@@ -483,7 +555,7 @@ void go_to(CorvaneInterfaceWorkspace* self) {
             position = position.substr(0, colon + 1) + std::to_string(n > 0 ? n - 1 : 0);
         }
     }
-    services::code_view_set_position(editor, position.c_str());
+    corvane_interface_editor_code_view_set_position(editor, position.c_str());
 }
 void editor_goto_changed_handler(GtkEditable*, gpointer data) { go_to(W(data)); }
 void editor_goto_clicked_handler(GtkButton*, gpointer data) { go_to(W(data)); }
@@ -598,7 +670,7 @@ void complete_int(gpointer source, GAsyncReadyCallback callback, gpointer user_d
 // Saves the modified pages, oldest first, and stops at the first that is not saved: `then` gets
 // whether every one of them is saved.
 void save_all(CorvaneInterfaceWorkspace* self, std::function<void(bool)> then) {
-    services::save_pages(priv(self)->worksheets, std::move(then));
+    corvane::workspace::save_pages(priv(self)->worksheets, std::move(then));
 }
 
 // --- Layout.
@@ -645,7 +717,7 @@ void write_layout(CorvaneInterfaceWorkspace* self, std::function<void()> then) {
                 finish(record);
                 return;
             }
-            services::backup(G_OBJECT(page), folder.c_str(), [finish, record](std::string path) {
+            backup(CORVANE_INTERFACE_CONTRACTS_IRECOVERABLE(page), folder.c_str(), [finish, record](std::string path) {
                 corvane_interface_contracts_work_view_set_content(record.get(), path.c_str());
                 finish(record);
             });
@@ -658,32 +730,36 @@ void write_layout(CorvaneInterfaceWorkspace* self, std::function<void()> then) {
             corvane_interface_contracts_file_view_set_filename(CORVANE_INTERFACE_CONTRACTS_FILE_VIEW(t), filename.c_str());
             return corvane::adopt(CORVANE_INTERFACE_CONTRACTS_WORK_VIEW(t));
         };
-        if (services::is_page(page, services::kExplorerView)) {
+        if (CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_VIEW(page)) {
             finish(nullptr);
-        } else if (services::is_page(page, services::kQueryView)) {
-            backed_up(text_record(services::page_int(G_OBJECT(page), "position"), services::page_string(G_OBJECT(page), "filename")),
+        } else if (CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(page)) {
+            auto* query = CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(page);
+            backed_up(text_record(corvane_interface_objects_query_view_get_position(query),
+                                  corvane::str_or(corvane_interface_objects_query_view_get_filename(query))),
                       page, autosave);
-        } else if (services::is_page(page, services::kStandardView)) {
-            record = text_record(services::page_int(G_OBJECT(page), "position"), object);
+        } else if (CORVANE_INTERFACE_OBJECTS_IS_STANDARD_VIEW(page)) {
+            record = text_record(corvane_interface_objects_standard_view_get_position(CORVANE_INTERFACE_OBJECTS_STANDARD_VIEW(page)), object);
             if (!dirty && !object.empty()) {
                 corvane_interface_contracts_work_view_set_content(record.get(), object.c_str());
                 finish(record);
             } else {
                 backed_up(record, page, autosave);
             }
-        } else if (services::is_page(page, services::kModelView)) {
-            backed_up(text_record(0, services::diagram_filename(services::model_diagram(G_OBJECT(page)))), page, autosave);
-        } else if (services::is_page(page, services::kContentView)) {
+        } else if (CORVANE_INTERFACE_OBJECTS_IS_MODEL_VIEW(page)) {
+            auto* diagram = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(page)->diagram;
+            backed_up(text_record(0, corvane::str_or(corvane_interface_model_diagram_get_filename(diagram))), page, autosave);
+        } else if (CORVANE_INTERFACE_OBJECTS_IS_CONTENT_VIEW(page)) {
             record = corvane::adopt(CORVANE_INTERFACE_CONTRACTS_WORK_VIEW(corvane_interface_contracts_data_view_new()));
             corvane_interface_contracts_work_view_set_content(record.get(), object.c_str());
             finish(record);
-        } else if (services::is_page(page, services::kTableView)) {
+        } else if (CORVANE_INTERFACE_OBJECTS_IS_TABLE_VIEW(page)) {
             record = corvane::adopt(corvane_interface_contracts_work_view_new());
             corvane_interface_contracts_work_view_set_content(record.get(), object.c_str());
             finish(record);
-        } else if (services::is_page(page, services::kSearchView)) {
+        } else if (CORVANE_INTERFACE_OBJECTS_IS_SEARCH_VIEW(page)) {
             record = corvane::adopt(corvane_interface_contracts_work_view_new());
-            corvane_interface_contracts_work_view_set_content(record.get(), services::page_string(G_OBJECT(page), "keyword").c_str());
+            corvane_interface_contracts_work_view_set_content(
+                record.get(), corvane::str_or(corvane_interface_objects_search_view_get_keyword(CORVANE_INTERFACE_OBJECTS_SEARCH_VIEW(page))));
             finish(record);
         } else {
             // The object editors (function, index, trigger, schema, database, role, user) and the
@@ -706,12 +782,12 @@ void write_layout(CorvaneInterfaceWorkspace* self, std::function<void()> then) {
 // read back; a backup path outside the AutoSave folder is not read and not deleted.
 void restore_page(CorvaneInterfaceWorkspace* self, GtkWidget* page, CorvaneInterfaceContractsWorkView* record,
                   std::function<void()> next) {
-    bool query = services::is_page(page, services::kQueryView, true);
-    bool standard = services::is_page(page, services::kStandardView);  // materialized-view editors too
-    bool model = services::is_page(page, services::kModelView, true);
+    bool query = CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(page);
+    bool standard = CORVANE_INTERFACE_OBJECTS_IS_STANDARD_VIEW(page);  // materialized-view editors too
+    bool model = CORVANE_INTERFACE_OBJECTS_IS_MODEL_VIEW(page);
     std::string content = corvane::str_or(corvane_interface_contracts_work_view_get_content(record));
-    if (services::is_page(page, services::kSearchView, true)) {
-        services::set_page_string(G_OBJECT(page), "keyword", content.c_str());
+    if (CORVANE_INTERFACE_OBJECTS_IS_SEARCH_VIEW(page)) {
+        corvane_interface_objects_search_view_set_keyword(CORVANE_INTERFACE_OBJECTS_SEARCH_VIEW(page), content.c_str());
         next();
         return;
     }
@@ -724,10 +800,12 @@ void restore_page(CorvaneInterfaceWorkspace* self, GtkWidget* page, CorvaneInter
     bool is_backup = content != filename;
     auto after = [page = corvane::retain(page), query, standard, model, position, filename, content, is_backup, next](bool loaded) {
         GObject* obj = G_OBJECT(page.get());
-        if (query || standard) services::set_page_int(obj, "position", position);
-        if (query && !filename.empty()) services::set_page_string(obj, "filename", filename.c_str());
+        if (query) corvane_interface_objects_query_view_set_position(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(obj), position);
+        if (standard) corvane_interface_objects_standard_view_set_position(CORVANE_INTERFACE_OBJECTS_STANDARD_VIEW(obj), position);
+        if (query && !filename.empty())
+            corvane_interface_objects_query_view_set_filename(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(obj), filename.c_str());
         if (standard) corvane_interface_contracts_ide_iworksheet_set_object(sheet_of(obj), filename.c_str());
-        if (model) services::set_diagram_filename(services::model_diagram(obj), filename.c_str());
+        if (model) corvane_interface_model_diagram_set_filename(CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(obj)->diagram, filename.c_str());
         if (loaded && is_backup && g_remove(content.c_str()) != 0)
             corvane_warning("cannot delete the backup %s: %s", content.c_str(), g_strerror(errno));
         next();
@@ -740,7 +818,7 @@ void restore_page(CorvaneInterfaceWorkspace* self, GtkWidget* page, CorvaneInter
         after(false);
         return;
     }
-    services::restore(G_OBJECT(page), content.c_str(), dirty, after);
+    restore(CORVANE_INTERFACE_CONTRACTS_IRECOVERABLE(page), content.c_str(), dirty, after);
 }
 
 void read_layout(CorvaneInterfaceWorkspace* self, std::function<void(gint)> done) {
@@ -771,8 +849,7 @@ void read_layout(CorvaneInterfaceWorkspace* self, std::function<void(gint)> done
         if (type == G_TYPE_INVALID || priv(self)->closing) { next(); return; }
         // A view editor reopens on its view's name (its file name); its content may be a backup.
         const char* object = corvane_interface_contracts_work_view_get_content(record);
-        GType view_editor = g_type_from_name(services::kStandardView);
-        if (view_editor && g_type_is_a(type, view_editor) && CORVANE_INTERFACE_CONTRACTS_IS_FILE_VIEW(record))
+        if (g_type_is_a(type, CORVANE_INTERFACE_OBJECTS_TYPE_STANDARD_VIEW) && CORVANE_INTERFACE_CONTRACTS_IS_FILE_VIEW(record))
             object = corvane_interface_contracts_file_view_get_filename(CORVANE_INTERFACE_CONTRACTS_FILE_VIEW(record));
         auto* sheet = corvane_interface_contracts_ide_iworkspace_build_page(
             CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(self), type, corvane_interface_contracts_work_view_get_title(record),
@@ -881,7 +958,7 @@ void real_close_worksheet(Self* iface, const gchar* name) {
         auto held = *it;
         // A page leaves the list when it has closed ("page-closed"): one that asks about its unsaved
         // work and is kept stays a page of the workspace.
-        if (services::is_worksheet(page)) panel_widget_close(PANEL_WIDGET(page));
+        if (is_worksheet(page)) panel_widget_close(PANEL_WIDGET(page));
         else remove_from_list(self, page);
         return;
     }
@@ -899,7 +976,7 @@ std::vector<Ref<GtkWidget>> find(CorvaneInterfaceWorkspace* self, const char* ti
     auto& list = priv(self)->worksheets;
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         GtkWidget* page = it->get();
-        if (!services::is_worksheet(page)) continue;
+        if (!is_worksheet(page)) continue;
         if (!g_str_has_suffix(corvane::str_or(panel_widget_get_title(PANEL_WIDGET(page))), title)) continue;
         if (type != G_TYPE_INVALID && G_OBJECT_TYPE(page) != type) continue;
         found.push_back(*it);
@@ -1278,7 +1355,7 @@ static void corvane_interface_workspace_class_init(CorvaneInterfaceWorkspaceClas
 static void corvane_interface_workspace_init(CorvaneInterfaceWorkspace* self) {
     auto* p = corvane::priv_construct(priv(self));
     gtk_widget_init_template(GTK_WIDGET(self));
-    services::ensure_page_types();
+    ensure_page_types();
     gtk_stack_set_visible_child_name(p->stack, "starter");
     corvane_interface_starter_starter_view_initialize(p->view_starter);
     corvane_interface_starter_starter_view_scroll_to_page(p->view_starter, guint(general_int("starter-page", 0)));
@@ -1307,7 +1384,7 @@ gchar* corvane_interface_workspace_build_folder(const gchar* document, CorvanePr
 void corvane_interface_workspace_action_tab_save(CorvaneInterfaceWorkspace* self) {
     g_return_if_fail(self != NULL);
     PanelWidget* page = visible_page(self);
-    if (page && services::is_worksheet(page)) corvane_interface_contracts_ide_iworksheet_save(sheet_of(page), nullptr, nullptr);
+    if (page && is_worksheet(page)) corvane_interface_contracts_ide_iworksheet_save(sheet_of(page), nullptr, nullptr);
 }
 
 void corvane_interface_workspace_action_tab_pin(CorvaneInterfaceWorkspace* self) {
@@ -1327,7 +1404,7 @@ void corvane_interface_workspace_action_tab_unpin(CorvaneInterfaceWorkspace* sel
 void corvane_interface_workspace_action_tab_close_this(CorvaneInterfaceWorkspace* self) {
     g_return_if_fail(self != NULL);
     PanelWidget* page = visible_page(self);
-    if (page && services::is_worksheet(page)) panel_widget_close(page);
+    if (page && is_worksheet(page)) panel_widget_close(page);
 }
 
 // Not offered by any menu: these leave the pages as they are.
@@ -1357,8 +1434,8 @@ void corvane_interface_workspace_close_snippets(CorvaneInterfaceWorkspace* self)
 void corvane_interface_workspace_update_indent_label(CorvaneInterfaceWorkspace* self, CorvaneInterfaceContractsIdeIWorksheet* sheet) {
     g_return_if_fail(self != NULL);
     g_return_if_fail(sheet != NULL);
-    GtkWidget* editor = editor_of(GTK_WIDGET(sheet));
-    GtkSourceView* view = editor ? services::code_view_source(editor) : nullptr;
+    CorvaneInterfaceEditorCodeView* editor = editor_of(GTK_WIDGET(sheet));
+    GtkSourceView* view = editor ? editor->editor : nullptr;
     if (!view) return;
     corvane::CString text(corvane_interface_workspace_indent_text(view));
     gtk_label_set_text(priv(self)->editor_indentation_label, text.get());
@@ -1367,10 +1444,11 @@ void corvane_interface_workspace_update_indent_label(CorvaneInterfaceWorkspace* 
 void corvane_interface_workspace_update_position_label(CorvaneInterfaceWorkspace* self, CorvaneInterfaceContractsIdeIWorksheet* sheet) {
     g_return_if_fail(self != NULL);
     g_return_if_fail(sheet != NULL);
-    GtkWidget* editor = editor_of(GTK_WIDGET(sheet));
-    GtkSourceView* view = editor ? services::code_view_source(editor) : nullptr;
+    CorvaneInterfaceEditorCodeView* editor = editor_of(GTK_WIDGET(sheet));
+    GtkSourceView* view = editor ? editor->editor : nullptr;
     if (!view) return;
-    corvane::CString text(corvane_interface_workspace_position_text(view, services::code_view_position(editor).c_str()));
+    corvane::CString position(corvane_interface_editor_code_view_get_position(editor));
+    corvane::CString text(corvane_interface_workspace_position_text(view, corvane::str_or(position.get(), "1:0")));
     gtk_label_set_text(priv(self)->editor_position_label, text.get());
 }
 
