@@ -8,6 +8,8 @@
 #include "Interface/Assistants/Import/import_assistant.hpp"
 #include "Interface/Assistants/Transform/transform_assistant.hpp"
 #include "Interface/Dialogs/documents_dialog.hpp"
+#include "Interface/Objects/History/history_view.hpp"
+#include "Interface/Objects/Model/model_view.hpp"
 #include "Interface/Tools/dumper.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Contracts/irepository.hpp"
@@ -16,7 +18,6 @@
 #include "Interface/Shell/kapplication.hpp"
 #include "Interface/Shell/shell_services.hpp"
 #include "Interface/Shell/workbench.hpp"
-#include "Interface/Shell/workspace_services.hpp"
 
 struct _CorvaneInterfaceActionsToolActions {
     CorvaneInterfaceActionsActionsBase parent_instance;
@@ -25,8 +26,6 @@ struct _CorvaneInterfaceActionsToolActions {
 G_DEFINE_FINAL_TYPE(CorvaneInterfaceActionsToolActions, corvane_interface_actions_tool_actions, CORVANE_INTERFACE_ACTIONS_TYPE_ACTIONS_BASE)
 
 namespace {
-
-namespace services = corvane::workspace;
 
 // The windows of the data tools (import, export, transfer, dump, schema document). They belong to
 // the data tools; until those are part of the program no window is made and nothing opens.
@@ -153,13 +152,8 @@ bool work_view(CorvaneInterfaceContractsIdeIWorkspace* ws) {
     return ws && corvane_interface_contracts_ide_iworkspace_get_is_work_view(ws);
 }
 
-void open_page(CorvaneInterfaceContractsIdeIWorkspace* ws, const char* type_name, const char* title, const char* icon,
+void open_page(CorvaneInterfaceContractsIdeIWorkspace* ws, GType type, const char* title, const char* icon,
                const char* database, const char* schema, const char* object) {
-    GType type = g_type_from_name(type_name);
-    if (!type) {
-        corvane_debug("%s is not available", type_name);
-        return;
-    }
     auto* page = corvane_interface_contracts_ide_iworkspace_build_page(ws, type, title, icon, database, schema, object, "", FALSE);
     if (page) g_object_unref(page);
 }
@@ -169,13 +163,13 @@ void diagram_activated(GSimpleAction*, GVariant*, gpointer group) {
     if (!work_view(ws)) return;
     Selection s = selection_of(ws);
     if (!s.selected || !s.is_object) return;
-    open_page(ws, services::kModelView, _("Model"), "corvane-file-model", s.db(), s.sc(), s.nm());
+    open_page(ws, CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW, _("Model"), "corvane-file-model", s.db(), s.sc(), s.nm());
 }
 
 void history_activated(GSimpleAction*, GVariant*, gpointer group) {
     auto* ws = current_workspace(group);
     if (!work_view(ws)) return;
-    open_page(ws, services::kHistoryView, _("History logs"), "corvane-feature-history", "Unknown", "Unknown", "Unknown");
+    open_page(ws, CORVANE_INTERFACE_OBJECTS_TYPE_HISTORY_VIEW, _("History logs"), "corvane-feature-history", "Unknown", "Unknown", "Unknown");
 }
 
 const GActionEntry entries[] = {

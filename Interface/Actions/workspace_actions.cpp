@@ -4,13 +4,19 @@
 #include <algorithm>
 #include "Common/log.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Contracts/iview_executable.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
+#include "Interface/Editor/code_view.hpp"
+#include "Interface/Objects/Explorer/explorer_view.hpp"
+#include "Interface/Objects/Query/query_view.hpp"
+#include "Interface/Objects/Search/search_view.hpp"
+#include "Interface/Objects/Table/table_view.hpp"
+#include "Interface/Objects/View/standard_view.hpp"
 #include "Interface/Shell/kapplication.hpp"
 #include "Interface/Shell/shell_services.hpp"
 #include "Interface/Shell/workbench.hpp"
 #include "Interface/Shell/workspace.hpp"
-#include "Interface/Shell/workspace_services.hpp"
 
 struct _CorvaneInterfaceActionsWorkspaceActions {
     CorvaneInterfaceActionsActionsBase parent_instance;
@@ -19,8 +25,6 @@ struct _CorvaneInterfaceActionsWorkspaceActions {
 G_DEFINE_FINAL_TYPE(CorvaneInterfaceActionsWorkspaceActions, corvane_interface_actions_workspace_actions, CORVANE_INTERFACE_ACTIONS_TYPE_ACTIONS_BASE)
 
 namespace {
-
-namespace services = corvane::workspace;
 
 // The workspace of the selected workbench tab, or NULL.
 CorvaneInterfaceContractsIdeIWorkspace* current_workspace(gpointer group) {
@@ -35,32 +39,32 @@ CorvaneInterfaceWorkspace* current_workspace_widget(gpointer group) {
     return CORVANE_INTERFACE_IS_WORKSPACE(ws) ? CORVANE_INTERFACE_WORKSPACE(ws) : nullptr;
 }
 
-// A new page of `type_name` on the database and schema the explorer page of the current workspace lists.
-void new_page(gpointer group, const char* type_name, const char* title, const char* icon, gboolean reuse) {
+// A new page of `type` on the database and schema the explorer page of the current workspace lists.
+void new_page(gpointer group, GType type, const char* title, const char* icon, gboolean reuse) {
     auto* ws = current_workspace(group);
     auto* explorer = ws ? corvane_interface_contracts_ide_iworkspace_get_explorer(ws) : nullptr;
-    if (!explorer || !services::is_page(explorer, services::kExplorerView)) {
+    if (!explorer || !CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_VIEW(explorer)) {
         g_critical("%s:%d: the current workspace has no object list page", CORVANE_FILE_NAME, __LINE__);
         return;
     }
     auto* database = static_cast<const gchar*>(g_object_get_data(G_OBJECT(explorer), "object-database"));
     auto* schema = static_cast<const gchar*>(g_object_get_data(G_OBJECT(explorer), "object-schema"));
-    auto* page = corvane_interface_contracts_ide_iworkspace_build_page(ws, g_type_from_name(type_name), title, icon, database,
+    auto* page = corvane_interface_contracts_ide_iworkspace_build_page(ws, type, title, icon, database,
                                                                        schema, "", "", reuse);
     if (page) g_object_unref(page);
 }
 
 void query_activated(GSimpleAction*, GVariant*, gpointer group) {
-    new_page(group, services::kQueryView, _("New query"), "corvane-object-query", FALSE);
+    new_page(group, CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW, _("New query"), "corvane-object-query", FALSE);
 }
 void table_activated(GSimpleAction*, GVariant*, gpointer group) {
-    new_page(group, services::kTableView, _("New Table"), "corvane-object-table", FALSE);
+    new_page(group, CORVANE_INTERFACE_OBJECTS_TYPE_TABLE_VIEW, _("New Table"), "corvane-object-table", FALSE);
 }
 void view_activated(GSimpleAction*, GVariant*, gpointer group) {
-    new_page(group, services::kStandardView, _("New View"), "corvane-object-view", FALSE);
+    new_page(group, CORVANE_INTERFACE_OBJECTS_TYPE_STANDARD_VIEW, _("New View"), "corvane-object-view", FALSE);
 }
 void search_activated(GSimpleAction*, GVariant*, gpointer group) {
-    new_page(group, services::kSearchView, _("Search object"), "corvane-feature-search", TRUE);
+    new_page(group, CORVANE_INTERFACE_OBJECTS_TYPE_SEARCH_VIEW, _("Search object"), "corvane-feature-search", TRUE);
 }
 
 #define PAGE_COMMAND(name)                                                              \
@@ -82,7 +86,7 @@ PAGE_COMMAND(tab_close_all)
 struct Target {
     CorvaneInterfaceContractsIdeIWorkspace* workspace = nullptr;
     CorvaneInterfaceContractsIdeIWorksheet* sheet = nullptr;
-    GtkWidget* editor = nullptr;
+    CorvaneInterfaceEditorCodeView* editor = nullptr;
     GtkSourceView* view = nullptr;
 };
 
@@ -97,8 +101,9 @@ bool editor_target(gpointer group, GVariant* parameter, bool needs_parameter, Ta
         return false;
     }
     t.sheet = corvane_interface_contracts_ide_iworkspace_get_worksheet(t.workspace);
-    t.editor = t.sheet ? services::page_code_view(GTK_WIDGET(t.sheet)) : nullptr;
-    t.view = t.editor ? services::code_view_source(t.editor) : nullptr;
+    if (CORVANE_INTERFACE_CONTRACTS_IS_IVIEW_EXECUTABLE(t.sheet))
+        t.editor = corvane_interface_contracts_iview_executable_get_view_editor(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(t.sheet));
+    t.view = t.editor ? t.editor->editor : nullptr;
     if (!t.view) {
         g_critical("%s:%d: the current worksheet has no SQL editor", CORVANE_FILE_NAME, __LINE__);
         return false;
@@ -114,7 +119,7 @@ void refresh_indent(const Target& t) {
 void line_ending_activated(GSimpleAction* action, GVariant* parameter, gpointer group) {
     Target t;
     if (!editor_target(group, parameter, true, t)) return;
-    services::code_view_set_line_ending(t.editor, g_variant_get_int32(parameter));
+    corvane_interface_editor_code_view_set_line_ending(t.editor, GtkSourceNewlineType(g_variant_get_int32(parameter)));
     g_simple_action_set_state(action, parameter);
 }
 
@@ -157,7 +162,7 @@ void auto_indent_activated(GSimpleAction* action, GVariant*, gpointer group) {
 void language_activated(GSimpleAction* action, GVariant* parameter, gpointer group) {
     Target t;
     if (!editor_target(group, parameter, true, t)) return;
-    services::code_view_set_language(t.editor, g_variant_get_string(parameter, nullptr));
+    corvane_interface_editor_code_view_set_language(t.editor, g_variant_get_string(parameter, nullptr));
     g_simple_action_set_state(action, parameter);
 }
 
@@ -165,7 +170,7 @@ void encoding_activated(GSimpleAction* action, GVariant* parameter, gpointer gro
     Target t;
     if (!editor_target(group, parameter, true, t)) return;
     const GtkSourceEncoding* encoding = gtk_source_encoding_get_from_charset(g_variant_get_string(parameter, nullptr));
-    services::code_view_set_encoding(t.editor, encoding ? encoding : gtk_source_encoding_get_utf8());
+    corvane_interface_editor_code_view_set_encoding(t.editor, encoding ? encoding : gtk_source_encoding_get_utf8());
     g_simple_action_set_state(action, parameter);
 }
 
