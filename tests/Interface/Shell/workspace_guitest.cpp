@@ -31,14 +31,12 @@
 #include "Interface/Shell/workbench.hpp"
 #include "Interface/Shell/workspace.hpp"
 #include "Interface/Shell/workspace_save_delegate.hpp"
-#include "Interface/Shell/workspace_services.hpp"
 #include "tests/Interface/shell_home.hpp"
 #include "tests/Interface/widget_probe.hpp"
 #include "tests/support/test_support.hpp"
 
 using namespace corvane;
 using namespace corvane::test;
-namespace services = corvane::workspace;
 
 // ---------------------------------------------------------------------------------------------
 // The pages are the program's SQL worksheets. Their text, cursor, bound file and dirty flag are read
@@ -718,7 +716,7 @@ TEST(WorkspaceActions, EditorSettingsChangeTheVisibleEditor) {
     Opened o(a, unique_title("Editor"));
     GtkWidget* page = o.build("Query");
     GtkSourceView* view = source_of(page);
-    GtkWidget* editor = GTK_WIDGET(code_of(page));
+    CorvaneInterfaceEditorCodeView* editor = code_of(page);
     gtk_source_view_set_tab_width(view, 4);
 
     activate(a, "indent-width", g_variant_new_int32(-1));
@@ -746,15 +744,15 @@ TEST(WorkspaceActions, EditorSettingsChangeTheVisibleEditor) {
     activate(a, "tabkey-width", g_variant_new_int32(8));
     EXPECT_EQ(gtk_source_view_get_tab_width(view), 8u);
     activate(a, "line-ending", g_variant_new_int32(1));
-    EXPECT_EQ(services::code_view_line_ending(editor), 1);
+    EXPECT_EQ(corvane_interface_editor_code_view_get_line_ending(editor), GTK_SOURCE_NEWLINE_TYPE_CR);
     activate(a, "language", g_variant_new_string("json"));
-    EXPECT_STREQ(services::code_view_language(editor), "JSON");
+    EXPECT_STREQ(corvane_interface_editor_code_view_get_language(editor), "JSON");
 
     // An unknown character set puts the editor on UTF-8 and keeps the requested name as the state.
     activate(a, "encoding", g_variant_new_string("ISO-8859-15"));
-    EXPECT_STREQ(gtk_source_encoding_get_charset(services::code_view_encoding(editor)), "ISO-8859-15");
+    EXPECT_STREQ(gtk_source_encoding_get_charset(corvane_interface_editor_code_view_get_encoding(editor)), "ISO-8859-15");
     activate(a, "encoding", g_variant_new_string("no-such-charset"));
-    EXPECT_EQ(services::code_view_encoding(editor), gtk_source_encoding_get_utf8());
+    EXPECT_EQ(corvane_interface_editor_code_view_get_encoding(editor), gtk_source_encoding_get_utf8());
     EXPECT_STREQ(g_variant_get_string(state(a, "encoding").get(), nullptr), "no-such-charset");
 }
 

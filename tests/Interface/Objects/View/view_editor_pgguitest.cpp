@@ -12,7 +12,6 @@
 #include "Interface/Objects/View/view_advanced_materialized.hpp"
 #include "Interface/Objects/View/view_advanced_postgre_sql.hpp"
 #include "Interface/Shell/workbench.hpp"
-#include "Interface/Shell/workspace_services.hpp"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -246,13 +245,13 @@ TEST(ViewEditor, TheDefinitionRunsIntoAResultGrid) {
 TEST(ViewEditor, UnsavedDefinitionsSurviveARestartThroughTheLayout) {
     OpenedWorkspace o({"CREATE TABLE t (a int)", "CREATE VIEW named AS SELECT a FROM t"});
     auto* ws = o.workspace();
-    auto build = [&](const char* type, const char* title, const char* object) {
-        return GTK_WIDGET(corvane_interface_contracts_ide_iworkspace_build_page(ws, g_type_from_name(type), title, "corvane-object-view",
+    auto build = [&](GType type, const char* title, const char* object) {
+        return GTK_WIDGET(corvane_interface_contracts_ide_iworkspace_build_page(ws, type, title, "corvane-object-view",
                                                                                o.db.name().c_str(), "public", object, "", FALSE));
     };
-    auto* fresh = CORVANE_INTERFACE_OBJECTS_STANDARD_VIEW(build(workspace::kStandardView, "New view", ""));
-    auto* named = CORVANE_INTERFACE_OBJECTS_STANDARD_VIEW(build(workspace::kStandardView, "named", "named"));
-    auto* mat = CORVANE_INTERFACE_OBJECTS_STANDARD_VIEW(build("CorvaneInterfaceObjectsMaterializedView", "New materialized view", ""));
+    auto* fresh = CORVANE_INTERFACE_OBJECTS_STANDARD_VIEW(build(CORVANE_INTERFACE_OBJECTS_TYPE_STANDARD_VIEW, "New view", ""));
+    auto* named = CORVANE_INTERFACE_OBJECTS_STANDARD_VIEW(build(CORVANE_INTERFACE_OBJECTS_TYPE_STANDARD_VIEW, "named", "named"));
+    auto* mat = CORVANE_INTERFACE_OBJECTS_STANDARD_VIEW(build(CORVANE_INTERFACE_OBJECTS_TYPE_MATERIALIZED_VIEW, "New materialized view", ""));
     ASSERT_TRUE(spin_until([&] { return !text_of(corvane_interface_objects_standard_view_get_definition(named)).empty(); }, 15000));
     type_definition(fresh, "SELECT 42 AS answer");
     corvane_interface_objects_standard_view_set_position(fresh, 7);
