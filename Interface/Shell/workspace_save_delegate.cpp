@@ -4,7 +4,6 @@
 #include <memory>
 #include "Interface/Objects/worksheet.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
-#include "Interface/Shell/workspace_services.hpp"
 
 struct _CorvaneInterfaceWorkspaceSaveDelegate {
     PanelSaveDelegate parent_instance;
