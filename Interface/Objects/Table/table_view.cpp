@@ -97,9 +97,11 @@ void set_cursor(Self* self, const char* name) {
         corvane_interface_kapplication_update_cursor(CORVANE_INTERFACE_KAPPLICATION(app), GTK_WIDGET(self), name);
 }
 
-void show_main_error(const char* text) {
+// An error note on the main window, or on the table view itself while there is none (the
+// application is closing its windows).
+void show_main_error(Self* self, const char* text) {
     GtkWindow* main = corvane::ui::main_window();
-    corvane_interface_dialogs_message_box_error(main ? GTK_WIDGET(main) : nullptr, text, "");
+    corvane_interface_dialogs_message_box_error(main ? GTK_WIDGET(main) : GTK_WIDGET(self), text, "");
 }
 
 // The WorkPages of the notebook, in tab order.
@@ -544,7 +546,7 @@ gchar* corvane_interface_objects_table_view_make(Self* self, gboolean new_table)
     Error error;
     StrV statements(make_statements(self, new_table, error.out()));
     if (!statements) {
-        show_main_error(error ? error->message : "");
+        show_main_error(self, error ? error->message : "");
         return g_strdup("");
     }
     return corvane_brennic_contracts_database_ibuildable_join_statements(statements.get());
@@ -558,7 +560,7 @@ gboolean corvane_interface_objects_table_view_save_schema(Self* self, gboolean n
     StrV statements(make_statements(self, new_table, error.out()));
     // Nothing runs when the statements cannot be made: the view keeps its edits and stays modified.
     if (!statements) {
-        show_main_error(error ? error->message : "");
+        show_main_error(self, error ? error->message : "");
         return FALSE;
     }
     if (!corvane_brennic_helpers_statement_runner_run_in_transaction(connection, statements.get(), nullptr, error.out())) {
@@ -566,7 +568,7 @@ gboolean corvane_interface_objects_table_view_save_schema(Self* self, gboolean n
         // server's message is its body.
         if (error) {
             CString text(g_strdup_printf(_("Failed to save table: %s"), error->message));
-            show_main_error(text.get());
+            show_main_error(self, text.get());
         }
         return FALSE;
     }
