@@ -24,9 +24,26 @@ namespace {
 
 constexpr const char* kListItem = "ListItem";
 
+// A record of type T that rides on an object under `key`, and is deleted with the object. A key
+// holds one type of record only.
+template <typename T>
+T* record_of(gpointer object, const char* key) {
+    return static_cast<T*>(g_object_get_data(G_OBJECT(object), key));
+}
+// The object's record, made on first use.
+template <typename T>
+T& record(gpointer object, const char* key) {
+    T* r = record_of<T>(object, key);
+    if (!r) {
+        r = new T;
+        g_object_set_data_full(G_OBJECT(object), key, r, [](gpointer d) { delete static_cast<T*>(d); });
+    }
+    return *r;
+}
+
 // What the frame keeps for a page. The frame serves page types it does not define (the list pages,
 // the options page) through their WorkPage, so the record rides on the page under one key, is
-// reached through frame_of() and set_frame() only, and is freed with the page.
+// reached through frame_of() and frame() only, and is freed with the page.
 struct Frame {
     Frame() { g_weak_ref_init(&table, nullptr); }
     ~Frame() { g_weak_ref_clear(&table); }
@@ -38,21 +55,13 @@ struct Frame {
 };
 
 constexpr const char* kFrame = "TablePage.frame";
-Frame* frame_of(gpointer page) { return static_cast<Frame*>(g_object_get_data(G_OBJECT(page), kFrame)); }
-void set_frame(gpointer page, Frame* frame) {
-    g_object_set_data_full(G_OBJECT(page), kFrame, frame, [](gpointer d) { delete static_cast<Frame*>(d); });
-}
-// The page's record, made on first use.
-Frame& frame(gpointer page) {
-    Frame* f = frame_of(page);
-    if (!f) set_frame(page, f = new Frame);
-    return *f;
-}
+Frame* frame_of(gpointer page) { return record_of<Frame>(page, kFrame); }
+Frame& frame(gpointer page) { return record<Frame>(page, kFrame); }
 
 // What the frame keeps on a widget that edits a row: the cells it sets up and the detail widgets a
 // page connects. These are plain GTK widgets (entries, switches, combos, entry rows) that we do not
 // subclass, so the record rides on the widget under one key, is reached through field_of() and
-// set_field() only, and is freed with the widget.
+// field() only, and is freed with the widget.
 struct Field {
     std::optional<std::string> property;  // the row property the widget edits
     std::optional<std::string> word;      // a word switch's word
@@ -66,16 +75,8 @@ struct Field {
 };
 
 constexpr const char* kField = "TablePage.field";
-Field* field_of(gpointer widget) { return static_cast<Field*>(g_object_get_data(G_OBJECT(widget), kField)); }
-void set_field(gpointer widget, Field* field) {
-    g_object_set_data_full(G_OBJECT(widget), kField, field, [](gpointer d) { delete static_cast<Field*>(d); });
-}
-// The widget's record, made on first use.
-Field& field(gpointer widget) {
-    Field* f = field_of(widget);
-    if (!f) set_field(widget, f = new Field);
-    return *f;
-}
+Field* field_of(gpointer widget) { return record_of<Field>(widget, kField); }
+Field& field(gpointer widget) { return record<Field>(widget, kField); }
 
 const char* word_of(gpointer widget) {
     Field* f = field_of(widget);
