@@ -423,6 +423,9 @@ void setup_combo(Page*, GtkListItem* item, const char* property, GtkTreeModel* c
     G_GNUC_END_IGNORE_DEPRECATIONS
     if (choices) {
         field(combo).choices = retain(choices);
+        // A combo without a list dims its arrow, and a dimmed arrow lets the first click go by:
+        // the arrow stays live, and the press below gives the list before the click opens it.
+        gtk_combo_box_set_button_sensitivity(GTK_COMBO_BOX(combo), GTK_SENSITIVITY_ON);
         // The arrow pressed, or the popup key: the list is there before the popup opens.
         GtkGesture* press = gtk_gesture_click_new();
         gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);

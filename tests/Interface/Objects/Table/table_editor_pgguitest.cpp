@@ -60,6 +60,10 @@ TEST(TableEditor, ANewTableIsDesignedSavedReopenedAndChanged) {
     // type picked from the list is the column's.
     {
         auto* type = GTK_COMBO_BOX(cell_of(columns, id.get(), "raw-type"));
+        // Before it has its list, the arrow takes a click: the first click opens the list.
+        GtkWidget* arrow = find_widget(GTK_WIDGET(type), [](GtkWidget* w) { return GTK_IS_TOGGLE_BUTTON(w); });
+        ASSERT_TRUE(arrow);
+        EXPECT_TRUE(gtk_widget_is_sensitive(arrow));
         g_signal_emit_by_name(type, "popup");
         gtk_combo_box_popdown(type);
         GtkTreeModel* types = gtk_combo_box_get_model(type);
