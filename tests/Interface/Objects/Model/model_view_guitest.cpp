@@ -36,6 +36,7 @@
 #include "tests/Interface/Objects/Model/model_test_support.hpp"
 #include "tests/Interface/Widgets/widget_test_support.hpp"
 #include "tests/Interface/shell_home.hpp"
+#include "tests/support/activated_app.hpp"
 #include "tests/support/test_support.hpp"
 
 using namespace corvane;
@@ -717,23 +718,10 @@ std::string unique_title(const char* base) {
     return std::string(base) + " " + std::to_string(++n) + " " + std::to_string(g_get_monotonic_time());
 }
 
-struct Program {
-    TempDir app_home;
-    Ref<CorvaneInterfaceKApplication> app;
-    CorvaneInterfaceWorkbench* window = nullptr;
-    Program() {
-        write_file(path_join(app_home.path(), ".profile-in-place"), "");
-        app = adopt(new_application(app_home.path()));
-        Error error;
-        EXPECT_TRUE(g_application_register(G_APPLICATION(app.get()), nullptr, error.out()));
-        g_application_activate(G_APPLICATION(app.get()));
-        window = corvane_interface_kapplication_get_workbench(app.get());
-        EXPECT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(window)); }));
-    }
+// An activated application; the notes still open and then the window go at the end.
+struct Program : ActivatedApp {
     ~Program() {
         for (GtkWindow* w : shown_windows(ADW_TYPE_MESSAGE_DIALOG)) gtk_window_destroy(w);
-        if (window) gtk_window_destroy(GTK_WINDOW(window));
-        spin_for(20);
     }
     GActionGroup* group(const char* name) {
         auto groups = adopt(corvane_interface_actions_action_manager_groups(corvane_interface_kapplication_get_action(app.get())));
