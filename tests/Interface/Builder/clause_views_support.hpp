@@ -13,6 +13,7 @@
 #include "Interface/Builder/expression_view.hpp"
 #include "Interface/Builder/popover_values.hpp"
 #include "tests/Interface/widget_probe.hpp"
+#include "tests/support/gui_support.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace corvane::test {
@@ -219,14 +220,6 @@ struct ViewWindow {
         spin_until([&] { return gtk_widget_get_mapped(view) && gtk_widget_get_width(view) > 0; }, 3000);
         spin_for(20);
         keep_popovers_open(view);
-    }
-    // The tests of a run share one X server: a popover that hides on outside clicks grabs the
-    // pointer and keyboard there, and another test's grab closes it at any moment. Here popovers
-    // close only when the test closes them.
-    static void keep_popovers_open(GtkWidget* widget) {
-        if (GTK_IS_POPOVER(widget)) gtk_popover_set_autohide(GTK_POPOVER(widget), FALSE);
-        for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
-            keep_popovers_open(child);
     }
     ~ViewWindow() {
         g_signal_handlers_disconnect_matched(view, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &changed);

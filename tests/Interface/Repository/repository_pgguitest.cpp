@@ -36,6 +36,7 @@
 #include "tests/Interface/IntelliSense/intellisense_test_support.hpp"
 #include "tests/Interface/Starter/starter_support.hpp"
 #include "tests/Interface/widget_probe.hpp"
+#include "tests/support/gui_support.hpp"
 #include "tests/support/pg_support.hpp"
 
 using namespace corvane;
@@ -191,6 +192,7 @@ struct Tree : ::testing::Test {
         adw_tab_view_set_selected_page(tabs, adw_tab_view_append(tabs, GTK_WIDGET(workspace)));
         corvane_interface_contracts_ide_irepository_initialize(repo(), CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(workspace), G_OBJECT(conn.get()));
         ASSERT_TRUE(spin_until([&] { return selected_name() == "MixedCase"; }, 10000)) << "first table selected";
+        keep_popovers_open(workspace->pane);
     }
 
     CorvaneInterfaceContractsIdeIRepository* repo() const { return CORVANE_INTERFACE_CONTRACTS_IDE_IREPOSITORY(workspace->pane); }
@@ -294,6 +296,12 @@ struct Tree : ::testing::Test {
     }
     GtkPopover* context_popover() const {
         return GTK_POPOVER(gtk_widget_get_template_child(workspace->pane, CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE, "contextmenu"));
+    }
+    // Closes the context menu and waits until it is gone from the screen: X unmaps it after a round
+    // trip, and a menu asked for before that would be unmapped with the old one.
+    void close_context_menu() const {
+        gtk_popover_popdown(context_popover());
+        EXPECT_TRUE(spin_until([&] { return !gtk_widget_get_mapped(GTK_WIDGET(context_popover())); }));
     }
     GtkGesture* context_gesture() const {
         GtkGesture* context = nullptr;
@@ -834,7 +842,7 @@ TEST_F(Tree, RightClickSelectsTheRowUnderThePointer) {
         ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(popover)); }));
         auto actions = menu_actions();
         EXPECT_NE(std::find(actions.begin(), actions.end(), "repository.truncate"), actions.end());  // a table's menu
-        gtk_popover_popdown(popover);
+        close_context_menu();
     }
     // A folder's menu after a table's: it is as tall as its entries (the last one, Refresh, included).
     {
@@ -850,7 +858,7 @@ TEST_F(Tree, RightClickSelectsTheRowUnderThePointer) {
         gtk_widget_measure(GTK_WIDGET(popover), GTK_ORIENTATION_VERTICAL, gtk_widget_get_width(GTK_WIDGET(popover)), nullptr, &natural,
                            nullptr, nullptr);
         EXPECT_GE(gtk_widget_get_height(GTK_WIDGET(popover)), natural);
-        gtk_popover_popdown(popover);
+        close_context_menu();
         select("alpha");
     }
     // Delete from that menu asks about the clicked table.
@@ -882,7 +890,7 @@ TEST_F(TwoDatabases, RightClickOnAnotherDatabaseGivesItsOwnMenuWithoutOpeningIt)
     spin_for(300);
     EXPECT_EQ(selected_name(), other.name());
     EXPECT_FALSE(gtk_tree_list_row_get_expanded(row(other.name()).get()));
-    gtk_popover_popdown(context_popover());
+    close_context_menu();
 }
 
 // Refresh reads the objects again and leaves the tree as the user had it: the rows that were

@@ -4,6 +4,7 @@
 
 #include "Interface/Starter/starter_view.hpp"
 #include "tests/Interface/Starter/starter_support.hpp"
+#include "tests/support/gui_support.hpp"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -218,6 +219,7 @@ TEST(StartPage, ARightClickOpensTheMenuOfTheRowUnderThePointer) {
     for (const auto& c : views) {
         SCOPED_TRACE(c.view);
         GtkWidget* v = view(a, c.view);
+        keep_popovers_open(v);
         // A right click at the middle of the row named `name`, on the carousel page in front.
         auto right_click = [&](const std::string& name) {
             corvane_interface_starter_starter_view_scroll_to_page(page, c.carousel_page);
