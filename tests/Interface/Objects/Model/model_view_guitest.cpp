@@ -764,8 +764,8 @@ struct Tab {
         corvane_interface_contracts_ide_iworkspace_build_repository(ws, connection.get());
     }
     CorvaneInterfaceContractsIdeIWorkspace* ws() const { return CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(workspace.get()); }
-    GtkWidget* build(const char* type_name, const char* title) {
-        auto* sheet = corvane_interface_contracts_ide_iworkspace_build_page(ws(), g_type_from_name(type_name), title,
+    GtkWidget* build(GType type, const char* title) {
+        auto* sheet = corvane_interface_contracts_ide_iworkspace_build_page(ws(), type, title,
                                                                            "corvane-file-model", "postgres", "public", "", "", FALSE);
         if (sheet) g_object_unref(sheet);
         return GTK_WIDGET(sheet);
@@ -811,9 +811,9 @@ TEST(ModelActions, TheyActOnTheModelWorksheetInFrontOnly) {
     ASSERT_TRUE(tools);
     EXPECT_TRUE(g_action_group_get_action_enabled(tools, "diagram"));
 
-    auto* view = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(tab.build("CorvaneInterfaceObjectsModelView", "Model"));
+    auto* view = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(tab.build(CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW, "Model"));
     ASSERT_TRUE(view);
-    GtkWidget* query = tab.build("CorvaneInterfaceObjectsQueryView", "Query");
+    GtkWidget* query = tab.build(CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW, "Query");
     ASSERT_TRUE(query);
 
     // A SQL worksheet in front: nothing is armed, nothing is created.
@@ -877,8 +877,8 @@ TEST(ModelActions, AnUnsavedModelSurvivesTheWorkspaceLayout) {
     const std::string path = p.app_home.file("kept.cvn");
     {
         Tab tab(p, server.get());
-        auto* unsaved = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(tab.build("CorvaneInterfaceObjectsModelView", "Model"));
-        auto* saved = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(tab.build("CorvaneInterfaceObjectsModelView", "Model"));
+        auto* unsaved = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(tab.build(CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW, "Model"));
+        auto* saved = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(tab.build(CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW, "Model"));
         create(unsaved, CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 50, 50);
         create(unsaved, CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE, 300, 50);
         create(saved, CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 50, 50);
@@ -925,8 +925,8 @@ TEST(ModelActions, ClosingOneOfTwoModelsDisconnectsOnlyItsDiagramFromTheInspecto
     auto server = adopt(corvane_providers_contracts_server_new_with_provider("PostgreSQL"));
     corvane_providers_contracts_server_set_title(server.get(), unique_title("Inspector").c_str());
     Tab tab(p, server.get());
-    auto* first = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(tab.build("CorvaneInterfaceObjectsModelView", "Model"));
-    auto* second = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(tab.build("CorvaneInterfaceObjectsModelView", "Model"));
+    auto* first = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(tab.build(CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW, "Model"));
+    auto* second = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(tab.build(CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW, "Model"));
     ASSERT_TRUE(first && second);
     tab.show(GTK_WIDGET(first));
     tab.show(GTK_WIDGET(second));
