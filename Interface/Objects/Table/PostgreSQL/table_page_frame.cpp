@@ -1,6 +1,7 @@
 #include "Interface/Objects/Table/PostgreSQL/table_page_frame.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <glib/gi18n-lib.h>
 
 #include "Brennic/Helpers/json_text.hpp"
@@ -22,24 +23,75 @@ namespace corvane::ui::table_page {
 namespace {
 
 constexpr const char* kListItem = "ListItem";
-constexpr const char* kProperty = "TablePage.property";
-constexpr const char* kEditor = "TablePage.editor";
-constexpr const char* kTitle = "TablePage.title";
-constexpr const char* kComboValue = "TablePage.combo-value";
-constexpr const char* kTable = "TablePage.table";
-constexpr const char* kWord = "TablePage.word";
-constexpr const char* kPopover = "TablePage.popover";
-constexpr const char* kChoices = "TablePage.choices";
-constexpr const char* kRevealed = "TablePage.revealed";
 
-const char* word_of(gpointer widget) { return static_cast<const char*>(g_object_get_data(G_OBJECT(widget), kWord)); }
+// A record of type T that rides on an object under `key`, and is deleted with the object. A key
+// holds one type of record only.
+template <typename T>
+T* record_of(gpointer object, const char* key) {
+    return static_cast<T*>(g_object_get_data(G_OBJECT(object), key));
+}
+// The object's record, made on first use.
+template <typename T>
+T& record(gpointer object, const char* key) {
+    T* r = record_of<T>(object, key);
+    if (!r) {
+        r = new T;
+        g_object_set_data_full(G_OBJECT(object), key, r, [](gpointer d) { delete static_cast<T*>(d); });
+    }
+    return *r;
+}
+
+// What the frame keeps for a page. The frame serves page types it does not define (the list pages,
+// the options page) through their WorkPage, so the record rides on the page under one key, is
+// reached through frame_of() and frame() only, and is freed with the page.
+struct Frame {
+    Frame() { g_weak_ref_init(&table, nullptr); }
+    ~Frame() { g_weak_ref_clear(&table); }
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+    GWeakRef table;  // the edited table, for the page's dialogs (weakly: the editor owns it)
+    Ref<CorvaneInterfaceObjectsRevealedSelection> revealed;  // the view's model, over the page's selection
+    GtkPopoverMenu* popover = nullptr;  // the row menu of a list page, a template child, until dispose
+};
+
+constexpr const char* kFrame = "TablePage.frame";
+Frame* frame_of(gpointer page) { return record_of<Frame>(page, kFrame); }
+Frame& frame(gpointer page) { return record<Frame>(page, kFrame); }
+
+// What the frame keeps on a widget that edits a row: the cells it sets up and the detail widgets a
+// page connects. These are plain GTK widgets (entries, switches, combos, entry rows) that we do not
+// subclass, so the record rides on the widget under one key, is reached through field_of() and
+// field() only, and is freed with the widget.
+struct Field {
+    std::optional<std::string> property;  // the row property the widget edits
+    std::optional<std::string> word;      // a word switch's word
+    Editor editor = Editor::Comment;      // what the icon of an entry with an editor opens
+    std::string title;                    // and the title it gives that dialog
+    ComboValue combo_value = ComboValue::EntryText;
+    Ref<GtkTreeModel> choices;  // a cell combo's list, given to it when it is about to open
+    Page* page = nullptr;       // the page whose handlers listen to the widget (set by bind)
+    gulong notify = 0;          // the row's "notify::<property>" handler that shows changes
+    bool writing = false;       // the widget is writing into its row right now
+};
+
+constexpr const char* kField = "TablePage.field";
+Field* field_of(gpointer widget) { return record_of<Field>(widget, kField); }
+Field& field(gpointer widget) { return record<Field>(widget, kField); }
+
+const char* word_of(gpointer widget) {
+    Field* f = field_of(widget);
+    return f && f->word ? f->word->c_str() : nullptr;
+}
 
 bool is_list(GParamSpec* pspec) { return g_type_is_a(pspec->value_type, GEE_TYPE_ARRAY_LIST); }
 
-const char* property_of(gpointer widget) { return static_cast<const char*>(g_object_get_data(G_OBJECT(widget), kProperty)); }
+const char* property_of(gpointer widget) {
+    Field* f = field_of(widget);
+    return f && f->property ? f->property->c_str() : nullptr;
+}
 
 void set_property_name(GtkWidget* widget, const char* property) {
-    g_object_set_data_full(G_OBJECT(widget), kProperty, g_strdup(property), g_free);
+    field(widget).property = property ? std::optional<std::string>(property) : std::nullopt;
 }
 
 // Forward declarations of the change handlers, which the row notifications pause.
@@ -147,16 +199,14 @@ bool write_text(GObject* row, GParamSpec* pspec, const char* text) {
 // ---- change handlers -------------------------------------------------------------------------------
 
 // While a widget writes into its row, the row's notification must not show the value back in it.
-constexpr const char* kWriting = "TablePage.writing";
-constexpr const char* kPage = "TablePage.page";
-constexpr const char* kNotify = "TablePage.notify";
+void set_writing(gpointer widget, bool writing) { field(widget).writing = writing; }
 
 void entry_changed(GtkEditable* entry, Page* page) {
     GObject* row = nullptr;
     if (GParamSpec* pspec = target(entry, &row)) {
-        g_object_set_data(G_OBJECT(entry), kWriting, GINT_TO_POINTER(1));
+        set_writing(entry, true);
         bool stored = write_text(row, pspec, gtk_editable_get_text(entry));
-        g_object_set_data(G_OBJECT(entry), kWriting, nullptr);
+        set_writing(entry, false);
         // Text a number field cannot hold is marked and not stored.
         if (stored) gtk_widget_remove_css_class(GTK_WIDGET(entry), "error");
         else gtk_widget_add_css_class(GTK_WIDGET(entry), "error");
@@ -171,20 +221,20 @@ void switch_changed(GObject* widget, GParamSpec*, Page* page) {
         CString now;
         g_object_get(row, pspec->name, now.out(), nullptr);
         std::string text = toggle_word(now.get(), word, gtk_switch_get_active(GTK_SWITCH(widget)));
-        g_object_set_data(widget, kWriting, GINT_TO_POINTER(1));
+        set_writing(widget, true);
         g_object_set(row, pspec->name, text.c_str(), nullptr);
-        g_object_set_data(widget, kWriting, nullptr);
+        set_writing(widget, false);
     } else if (pspec && pspec->value_type == G_TYPE_BOOLEAN) {
-        g_object_set_data(widget, kWriting, GINT_TO_POINTER(1));
+        set_writing(widget, true);
         g_object_set(row, pspec->name, gtk_switch_get_active(GTK_SWITCH(widget)), nullptr);
-        g_object_set_data(widget, kWriting, nullptr);
+        set_writing(widget, false);
     }
     corvane_interface_objects_work_page_make_dirty_and_event(page);
 }
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 std::string combo_text(GtkComboBox* combo) {
-    if (GPOINTER_TO_INT(g_object_get_data(G_OBJECT(combo), kComboValue)) == int(ComboValue::ActiveId))
+    if (Field* f = field_of(combo); f && f->combo_value == ComboValue::ActiveId)
         return str_or(gtk_combo_box_get_active_id(combo));
     GtkWidget* child = gtk_combo_box_get_child(combo);
     return GTK_IS_EDITABLE(child) ? str_or(gtk_editable_get_text(GTK_EDITABLE(child))) : str_or(gtk_combo_box_get_active_id(combo));
@@ -193,9 +243,9 @@ std::string combo_text(GtkComboBox* combo) {
 void combo_changed(GtkComboBox* combo, Page* page) {
     GObject* row = nullptr;
     if (GParamSpec* pspec = target(combo, &row)) {
-        g_object_set_data(G_OBJECT(combo), kWriting, GINT_TO_POINTER(1));
+        set_writing(combo, true);
         write_text(row, pspec, combo_text(combo).c_str());
-        g_object_set_data(G_OBJECT(combo), kWriting, nullptr);
+        set_writing(combo, false);
     }
     corvane_interface_objects_work_page_make_dirty_and_event(page);
 }
@@ -244,8 +294,9 @@ void show_value(GtkWidget* widget, GObject* row) {
 // The row changed one of its fields from elsewhere (a type guess, a dialog): the cell that shows the
 // field shows it anew, without writing it back.
 void row_notified(GObject* row, GParamSpec*, GtkWidget* widget) {
-    if (g_object_get_data(G_OBJECT(widget), kWriting) || attached(widget) != row) return;
-    auto* page = static_cast<Page*>(g_object_get_data(G_OBJECT(widget), kPage));
+    Field* f = field_of(widget);
+    if ((f && f->writing) || attached(widget) != row) return;
+    Page* page = f ? f->page : nullptr;
     if (page) disconnect(widget, page);
     show_value(widget, row);
     if (page) connect(widget, page);
@@ -253,9 +304,10 @@ void row_notified(GObject* row, GParamSpec*, GtkWidget* widget) {
 
 void stop_following(GtkWidget* widget) {
     GObject* row = attached(widget);
-    gulong id = gulong(GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(widget), kNotify)));
+    Field* f = field_of(widget);
+    gulong id = f ? f->notify : 0;
     if (row && id && g_signal_handler_is_connected(row, id)) g_signal_handler_disconnect(row, id);
-    g_object_set_data(G_OBJECT(widget), kNotify, nullptr);
+    if (f) f->notify = 0;
 }
 
 void follow(GtkWidget* widget, GObject* row) {
@@ -263,12 +315,12 @@ void follow(GtkWidget* widget, GObject* row) {
     if (!row || !property || !g_object_class_find_property(G_OBJECT_GET_CLASS(row), property)) return;
     std::string signal = std::string("notify::") + property;
     gulong id = g_signal_connect_object(row, signal.c_str(), G_CALLBACK(row_notified), widget, GConnectFlags(0));
-    g_object_set_data(G_OBJECT(widget), kNotify, GSIZE_TO_POINTER(id));
+    field(widget).notify = id;
 }
 
 void icon_pressed(GtkEntry* entry, GtkEntryIconPosition, Page* page) {
-    auto editor = Editor(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(entry), kEditor)));
-    open_editor(page, GTK_WIDGET(entry), editor, str_or(static_cast<const char*>(g_object_get_data(G_OBJECT(entry), kTitle))));
+    const Field& f = field(entry);
+    open_editor(page, GTK_WIDGET(entry), f.editor, f.title.c_str());
 }
 
 GtkWidget* centred(GtkWidget* widget) {
@@ -287,7 +339,7 @@ void construct(Page* page, GtkColumnView* view, GtkMultiSelection* selection, Gt
     if (view) {
         auto* revealed = corvane_interface_objects_revealed_selection_new(GTK_SELECTION_MODEL(selection));
         gtk_column_view_set_model(view, GTK_SELECTION_MODEL(revealed));
-        g_object_set_data_full(G_OBJECT(page), kRevealed, revealed, g_object_unref);
+        frame(page).revealed = adopt(revealed);
     }
     if (popover && view) gtk_widget_set_parent(GTK_WIDGET(popover), GTK_WIDGET(view));
     if (popover && CORVANE_INTERFACE_OBJECTS_IS_ITABLE_PAGE(page)) {
@@ -325,8 +377,9 @@ void setup_entry_with_editor(Page* page, GtkListItem* item, const char* property
     set_property_name(entry, property);
     gtk_entry_set_icon_from_icon_name(GTK_ENTRY(entry), GTK_ENTRY_ICON_SECONDARY, "mail-attachment");
     gtk_entry_set_icon_tooltip_text(GTK_ENTRY(entry), GTK_ENTRY_ICON_SECONDARY, _("Click icon to edit it in the large window."));
-    g_object_set_data(G_OBJECT(entry), kEditor, GINT_TO_POINTER(int(editor)));
-    g_object_set_data_full(G_OBJECT(entry), kTitle, g_strdup(title ? title : ""), g_free);
+    Field& f = field(entry);
+    f.editor = editor;
+    f.title = title ? title : "";
     g_signal_connect(entry, "icon-press", G_CALLBACK(icon_pressed), page);
     gtk_list_item_set_child(item, entry);
 }
@@ -339,7 +392,7 @@ void setup_switch(Page*, GtkListItem* item, const char* property) {
 
 void setup_word_switch(Page* page, GtkListItem* item, const char* property, const char* word) {
     setup_switch(page, item, property);
-    g_object_set_data_full(G_OBJECT(gtk_list_item_get_child(item)), kWord, g_strdup(word), g_free);
+    field(gtk_list_item_get_child(item)).word = word ? std::optional<std::string>(word) : std::nullopt;
 }
 
 // A cell's combo gets its list when it is about to open it. Every combo of a column shares one list,
@@ -348,7 +401,8 @@ void setup_word_switch(Page* page, GtkListItem* item, const char* property, cons
 // the combo shows its value as the text of its entry, which is what it reads back.
 void choices_needed(GtkComboBox* combo) {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    auto* choices = static_cast<GtkTreeModel*>(g_object_get_data(G_OBJECT(combo), kChoices));
+    Field* f = field_of(combo);
+    GtkTreeModel* choices = f ? f->choices.get() : nullptr;
     if (!choices || gtk_combo_box_get_model(combo) == choices) return;
     GtkWidget* child = gtk_combo_box_get_child(combo);
     const std::string text = GTK_IS_EDITABLE(child) ? str_or(gtk_editable_get_text(GTK_EDITABLE(child))) : "";
@@ -368,7 +422,7 @@ void setup_combo(Page*, GtkListItem* item, const char* property, GtkTreeModel* c
     gtk_combo_box_set_id_column(GTK_COMBO_BOX(combo), 0);
     G_GNUC_END_IGNORE_DEPRECATIONS
     if (choices) {
-        g_object_set_data_full(G_OBJECT(combo), kChoices, g_object_ref(choices), g_object_unref);
+        field(combo).choices = retain(choices);
         // The arrow pressed, or the popup key: the list is there before the popup opens.
         GtkGesture* press = gtk_gesture_click_new();
         gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);
@@ -388,7 +442,7 @@ void bind(Page* page, GtkListItem* item) {
     disconnect(widget, page);
     stop_following(widget);
     attach(widget, row);
-    g_object_set_data(G_OBJECT(widget), kPage, page);
+    field(widget).page = page;
     show_value(widget, row);
     connect(widget, page);
     follow(widget, row);
@@ -496,9 +550,12 @@ GObject* attached(GtkWidget* widget) {
     return row && G_IS_OBJECT(row) ? row : nullptr;
 }
 
+const char* edited_property(GtkWidget* widget) { return property_of(widget); }
+const char* switch_word(GtkWidget* widget) { return word_of(widget); }
+
 void connect_detail(Page* page, GtkWidget* widget, const char* property, ComboValue mode) {
     set_property_name(widget, property);
-    g_object_set_data(G_OBJECT(widget), kComboValue, GINT_TO_POINTER(int(mode)));
+    field(widget).combo_value = mode;
     connect(widget, page);
 }
 
@@ -646,7 +703,8 @@ void list_page_get_property(GObject* obj, guint id, GValue* value, GParamSpec* p
 }
 
 void pressed_handler(GtkGestureClick* gesture, gint, gdouble x, gdouble y, gpointer page) {
-    popup(gesture, x, y, static_cast<GtkPopoverMenu*>(g_object_get_data(G_OBJECT(page), kPopover)));
+    Frame* f = frame_of(page);
+    popup(gesture, x, y, f ? f->popover : nullptr);
 }
 }  // namespace
 
@@ -662,13 +720,14 @@ void class_init_list_page(GObjectClass* klass) {
 
 void init_list_page(Page* page, GtkColumnView* view, GtkMultiSelection* selection, GtkPopoverMenu* popover, GType row_type) {
     construct(page, view, selection, popover, row_type);
-    g_object_set_data(G_OBJECT(page), kPopover, popover);
+    frame(page).popover = popover;
 }
 
 void dispose_list_page(GObject* page, GType type) {
-    if (auto* popover = static_cast<GtkPopoverMenu*>(g_object_get_data(page, kPopover))) {
+    Frame* f = frame_of(page);
+    if (GtkPopoverMenu* popover = f ? f->popover : nullptr) {
         // dispose runs again at the last unref; the template is gone by then
-        g_object_set_data(page, kPopover, nullptr);
+        f->popover = nullptr;
         dispose(popover);
         gtk_widget_dispose_template(GTK_WIDGET(page), type);
     }
@@ -677,25 +736,20 @@ void dispose_list_page(GObject* page, GType type) {
 // ---- the edited table --------------------------------------------------------------------------
 
 void keep_table(Page* page, Table* table) {
-    auto* ref = g_new0(GWeakRef, 1);
-    g_weak_ref_init(ref, table);
-    g_object_set_data_full(G_OBJECT(page), kTable, ref, [](gpointer d) {
-        g_weak_ref_clear(static_cast<GWeakRef*>(d));
-        g_free(d);
-    });
+    g_weak_ref_set(&frame(page).table, table);
 }
 
 Table* kept_table(Page* page) {
-    auto* ref = static_cast<GWeakRef*>(g_object_get_data(G_OBJECT(page), kTable));
-    if (!ref) return nullptr;
+    Frame* f = frame_of(page);
+    if (!f) return nullptr;
     // Borrowed: the editor holds the table while its pages live.
-    auto table = adopt(static_cast<Table*>(g_weak_ref_get(ref)));
+    auto table = adopt(static_cast<Table*>(g_weak_ref_get(&f->table)));
     return table.get();
 }
 
 void show_row(Page* page, guint position) {
-    auto* revealed = static_cast<CorvaneInterfaceObjectsRevealedSelection*>(g_object_get_data(G_OBJECT(page), kRevealed));
-    if (revealed) corvane_interface_objects_revealed_selection_show_through(revealed, position);
+    Frame* f = frame_of(page);
+    if (auto* revealed = f ? f->revealed.get() : nullptr) corvane_interface_objects_revealed_selection_show_through(revealed, position);
 }
 
 namespace {
@@ -714,7 +768,8 @@ bool same_row(GObject* a, GObject* b) {
 
 void load_rows(Page* page, GtkMultiSelection* selection, GeeArrayList* list, GType row_type) {
     GListStore* rows = store(selection);
-    auto* revealed = static_cast<CorvaneInterfaceObjectsRevealedSelection*>(g_object_get_data(G_OBJECT(page), kRevealed));
+    Frame* f = frame_of(page);
+    auto* revealed = f ? f->revealed.get() : nullptr;
     gint n = list ? gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(list)) : 0;
     // One splice: a table of a thousand columns is one change of the view, not a thousand.
     std::vector<gpointer> items;

@@ -114,6 +114,10 @@ void connect_detail_pane(Page* page, GtkMultiSelection* selection, GType row_typ
 // Attaches `row` (a reference is taken; NULL clears) to `widget` under "ListItem".
 void attach(GtkWidget* widget, GObject* row);
 GObject* attached(GtkWidget* widget);
+// The property of its row that a cell or detail widget edits, and the word of a word switch (NULL
+// for a widget the frame did not set up or connect).
+const char* edited_property(GtkWidget* widget);
+const char* switch_word(GtkWidget* widget);
 
 // ---- initialization ----------------------------------------------------------------------------
 

@@ -27,7 +27,7 @@ GtkWidget* event_switch(GtkWidget* page, GObject* row, const char* word) {
     GtkWidget* found = nullptr;
     spin_until([&] {
         found = find_widget(page, [&](GtkWidget* w) {
-            return g_strcmp0(static_cast<const char*>(g_object_get_data(G_OBJECT(w), "TablePage.word")), word) == 0 &&
+            return g_strcmp0(ui::table_page::switch_word(w), word) == 0 &&
                    g_object_get_data(G_OBJECT(w), "ListItem") == row && gtk_widget_get_mapped(w);
         });
         return found != nullptr;

@@ -233,7 +233,7 @@ TEST(TableEditor, AWideTablesCellsComeStepByStepAndEditAlike) {
         const double upper = gtk_adjustment_get_upper(adjustment), page = gtk_adjustment_get_page_size(adjustment);
         gtk_adjustment_set_value(adjustment, upper * 70.5 / n - page / 2);
         return find_widget(columns, [&](GtkWidget* w) {
-                   auto* p = static_cast<const char*>(g_object_get_data(G_OBJECT(w), "TablePage.property"));
+                   auto* p = ui::table_page::edited_property(w);
                    return p && std::string(p) == "name" && g_object_get_data(G_OBJECT(w), "ListItem") == late.get() && gtk_widget_get_mapped(w);
                }) != nullptr;
     }, 60000));

@@ -14,6 +14,7 @@
 #include "Interface/Objects/Explorer/explorer_view.hpp"
 #include "Interface/Objects/Table/table_view.hpp"
 #include "Interface/Objects/preview_page.hpp"
+#include "Interface/Objects/Table/PostgreSQL/table_page_frame.hpp"
 #include "Interface/Objects/work_page.hpp"
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
 #include "tests/Interface/Starter/starter_support.hpp"
@@ -119,7 +120,7 @@ inline GtkWidget* cell_of(GtkWidget* page, GObject* row, const char* property) {
     GtkWidget* found = nullptr;
     spin_until([&] {
         found = find_widget(page, [&](GtkWidget* w) {
-            auto* p = static_cast<const char*>(g_object_get_data(G_OBJECT(w), "TablePage.property"));
+            auto* p = ui::table_page::edited_property(w);
             return p && std::string(p) == property && g_object_get_data(G_OBJECT(w), "ListItem") == row && gtk_widget_get_mapped(w);
         });
         return found != nullptr;

@@ -10,6 +10,7 @@
 #include "Brennic/Contracts/Database/iadaptable.hpp"
 #include "Brennic/Meta/meta_table.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Objects/Table/PostgreSQL/table_page_frame.hpp"
 #include "Interface/Objects/work_page.hpp"
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
 #include "tests/Interface/widget_probe.hpp"
@@ -71,7 +72,7 @@ struct PageFixture {
         GtkWidget* found = nullptr;
         spin_until([&] {
             found = find_widget(GTK_WIDGET(page), [&](GtkWidget* w) {
-                auto* p = static_cast<const char*>(g_object_get_data(G_OBJECT(w), "TablePage.property"));
+                auto* p = ui::table_page::edited_property(w);
                 return p && std::string(p) == property && g_object_get_data(G_OBJECT(w), "ListItem") == row &&
                        gtk_widget_get_mapped(w);
             });
