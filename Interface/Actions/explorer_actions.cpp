@@ -15,8 +15,19 @@
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Helpers/action_helper.hpp"
 #include "Interface/Helpers/main_log.hpp"
+#include "Interface/Objects/Content/content_view.hpp"
+#include "Interface/Objects/Database/database_view.hpp"
 #include "Interface/Objects/Explorer/explorer_view.hpp"
+#include "Interface/Objects/Index/index_view.hpp"
 #include "Interface/Objects/Query/query_view.hpp"
+#include "Interface/Objects/Role/role_view.hpp"
+#include "Interface/Objects/Routine/function_view.hpp"
+#include "Interface/Objects/Schema/schema_view.hpp"
+#include "Interface/Objects/Table/table_view.hpp"
+#include "Interface/Objects/Trigger/trigger_view.hpp"
+#include "Interface/Objects/User/user_view.hpp"
+#include "Interface/Objects/View/materialized_view.hpp"
+#include "Interface/Objects/View/standard_view.hpp"
 #include "Interface/Repository/repository_services.hpp"
 #include "Interface/Shell/kapplication.hpp"
 #include "Providers/Contracts/column_model.hpp"
@@ -35,8 +46,6 @@ using Kind = CorvaneProvidersContractsDBObject;
 using corvane::adopt;
 using corvane::Ref;
 namespace services = corvane::repository;
-
-constexpr const char* kContentView = "CorvaneInterfaceObjectsContentView";
 
 std::string take(gchar* text) {
     std::string out = text ? text : "";
@@ -144,10 +153,10 @@ std::vector<Row> selected_rows(View* view) {
     return out;
 }
 
-// Opens a page of the class named `type_name` (nothing while that class is not part of the program).
-Ref<GObject> open_page(gpointer group, const char* type_name, const std::string& title, const std::string& icon, const std::string& database,
+// Opens a page of the class `type` in the workspace of the group's workbench.
+Ref<GObject> open_page(gpointer group, GType type, const std::string& title, const std::string& icon, const std::string& database,
                        const std::string& schema, const std::string& object, const std::string& extend) {
-    return adopt(services::open_page_extended(workspace_of(group), type_name, title.c_str(), icon.c_str(), database.c_str(), schema.c_str(),
+    return adopt(services::open_page_extended(workspace_of(group), type, title.c_str(), icon.c_str(), database.c_str(), schema.c_str(),
                                               object.c_str(), extend.c_str()));
 }
 
@@ -286,7 +295,7 @@ void open_activated(GSimpleAction*, GVariant*, gpointer group) {
             break;
         case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE:
         case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_VIEW:
-            open_page(group, kContentView, row.name, l.icon, l.database, l.schema, row.name, "");
+            open_page(group, CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW, row.name, l.icon, l.database, l.schema, row.name, "");
             break;
         default:
             corvane::ui::main_log(corvane::ui::LogLevel::Warning, "action_object_open: OTHERS");
@@ -297,28 +306,29 @@ void open_activated(GSimpleAction*, GVariant*, gpointer group) {
 
 struct Editor {
     gint kind;
-    const char* type;
+    GType (*type)();
 };
 
 // The editor page of each kind (a routine's depends on its row).
 const Editor kEditors[] = {
-    {CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE, services::kDatabaseView},
-    {CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FUNCTION, services::kFunctionView},
-    {CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_INDEX, services::kIndexView},
-    {CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_MATERIALIZED, services::kMaterializedView},
-    {CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_PROCEDURE, services::kProcedureView},
-    {CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_ROLE, services::kRoleView},
-    {CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA, services::kSchemaView},
-    {CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE, services::kTableView},
-    {CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TRIGGER, services::kTriggerView},
-    {CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_USER, services::kUserView},
-    {CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_VIEW, services::kStandardView},
+    {CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE, corvane_interface_objects_database_view_get_type},
+    {CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FUNCTION, corvane_interface_objects_function_view_get_type},
+    {CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_INDEX, corvane_interface_objects_index_view_get_type},
+    {CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_MATERIALIZED, corvane_interface_objects_materialized_view_get_type},
+    {CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_PROCEDURE, corvane_interface_objects_procedure_view_get_type},
+    {CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_ROLE, corvane_interface_objects_role_view_get_type},
+    {CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA, corvane_interface_objects_schema_view_get_type},
+    {CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE, corvane_interface_objects_table_view_get_type},
+    {CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TRIGGER, corvane_interface_objects_trigger_view_get_type},
+    {CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_USER, corvane_interface_objects_user_view_get_type},
+    {CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_VIEW, corvane_interface_objects_standard_view_get_type},
 };
 
-const char* editor_of(gint kind) {
+// The editor page class of a kind; G_TYPE_INVALID for kinds without an editor.
+GType editor_of(gint kind) {
     for (const auto& e : kEditors)
-        if (e.kind == kind) return e.type;
-    return nullptr;
+        if (e.kind == kind) return e.type();
+    return G_TYPE_INVALID;
 }
 
 void edit_activated(GSimpleAction*, GVariant*, gpointer group) {
@@ -329,11 +339,11 @@ void edit_activated(GSimpleAction*, GVariant*, gpointer group) {
     for (const auto& row : selected_rows(view)) {
         switch (l.kind) {
         case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE:
-            open_page(group, services::kDatabaseView, row.name, l.icon, row.name, row.name, row.name, "");
+            open_page(group, CORVANE_INTERFACE_OBJECTS_TYPE_DATABASE_VIEW, row.name, l.icon, row.name, row.name, row.name, "");
             break;
         case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_INDEX:
             // The index's name is the object and its table the extend.
-            open_page(group, services::kIndexView, row.name, l.icon, l.database, l.schema, row.name, row.second);
+            open_page(group, CORVANE_INTERFACE_OBJECTS_TYPE_INDEX_VIEW, row.name, l.icon, l.database, l.schema, row.name, row.second);
             break;
         case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_ROLE:
         case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_USER:
@@ -341,7 +351,7 @@ void edit_activated(GSimpleAction*, GVariant*, gpointer group) {
             break;
         // A routine is opened with its identity arguments, so an overloaded name opens the one selected.
         case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_ROUTINE:
-            open_page(group, row.second == "PROCEDURE" ? services::kProcedureView : services::kFunctionView, row.name, l.icon, l.database,
+            open_page(group, row.second == "PROCEDURE" ? CORVANE_INTERFACE_OBJECTS_TYPE_PROCEDURE_VIEW : CORVANE_INTERFACE_OBJECTS_TYPE_FUNCTION_VIEW, row.name, l.icon, l.database,
                       l.schema, row.name, row.arguments);
             break;
         case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FUNCTION:
@@ -349,10 +359,10 @@ void edit_activated(GSimpleAction*, GVariant*, gpointer group) {
             open_page(group, editor_of(l.kind), row.name, l.icon, l.database, l.schema, row.name, row.arguments);
             break;
         case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA:
-            open_page(group, services::kSchemaView, row.name, l.icon, l.database, row.name, row.name, "");
+            open_page(group, CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_VIEW, row.name, l.icon, l.database, row.name, row.name, "");
             break;
         default:
-            if (const char* type = editor_of(l.kind)) open_page(group, type, row.name, l.icon, l.database, l.schema, row.name, "");
+            if (GType type = editor_of(l.kind)) open_page(group, type, row.name, l.icon, l.database, l.schema, row.name, "");
             break;
         }
     }
@@ -369,7 +379,7 @@ void query_activated(GSimpleAction*, GVariant*, gpointer group) {
     for (const auto& row : selected_rows(view)) {
         int limit = services::records_limit();
         corvane::CString title(g_strdup_printf(_("%s - Query"), row.name.c_str()));
-        auto page = open_page(group, services::kQueryView, title.get(), l.icon, l.database, l.schema, row.name, "");
+        auto page = open_page(group, CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW, title.get(), l.icon, l.database, l.schema, row.name, "");
         std::string schema = l.schema, table = row.name;
         if (l.kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE || l.kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA) {
             schema = row.name;
@@ -395,7 +405,7 @@ void source_activated(GSimpleAction*, GVariant*, gpointer group) {
     Listing l = listing_of(view);
     for (const auto& row : selected_rows(view)) {
         corvane::CString title(g_strdup_printf(_("%s - Source"), row.name.c_str()));
-        auto page = open_page(group, services::kQueryView, title.get(), l.icon, l.database, l.schema, row.name, l.extend);
+        auto page = open_page(group, CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW, title.get(), l.icon, l.database, l.schema, row.name, l.extend);
         corvane_interface_mixin_iexploration_object_source_async(
             CORVANE_INTERFACE_MIXIN_IEXPLORATION(view), Kind(l.kind), l.database.c_str(), l.schema.c_str(), row.object.c_str(), nullptr,
             [](GObject* source, GAsyncResult* result, gpointer data) {
@@ -416,7 +426,7 @@ void source_activated(GSimpleAction*, GVariant*, gpointer group) {
 
 // ---- new objects -----------------------------------------------------------------------------------
 
-void open_new(gpointer group, View* view, const char* type, const char* title, const char* icon, const std::string& extend) {
+void open_new(gpointer group, View* view, GType type, const char* title, const char* icon, const std::string& extend) {
     Listing l = listing_of(view);
     open_page(group, type, title, icon, l.database, l.schema, "", extend);
 }
@@ -427,55 +437,55 @@ void append_activated(GSimpleAction*, GVariant*, gpointer group) {
     Listing l = listing_of(view);
     switch (l.kind) {
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE:
-        open_new(group, view, services::kDatabaseView, _("New database"), "corvane-object-database", "");
+        open_new(group, view, CORVANE_INTERFACE_OBJECTS_TYPE_DATABASE_VIEW, _("New database"), "corvane-object-database", "");
         break;
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FUNCTION:
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_ROUTINE:
-        open_new(group, view, services::kFunctionView, _("New function"), "corvane-object-function", "");
+        open_new(group, view, CORVANE_INTERFACE_OBJECTS_TYPE_FUNCTION_VIEW, _("New function"), "corvane-object-function", "");
         break;
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_INDEX:
-        open_new(group, view, services::kIndexView, _("New index"), "corvane-object-index", "");
+        open_new(group, view, CORVANE_INTERFACE_OBJECTS_TYPE_INDEX_VIEW, _("New index"), "corvane-object-index", "");
         break;
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_MATERIALIZED:
-        open_new(group, view, services::kMaterializedView, _("New materialized view"), "corvane-object-view", "");
+        open_new(group, view, CORVANE_INTERFACE_OBJECTS_TYPE_MATERIALIZED_VIEW, _("New materialized view"), "corvane-object-view", "");
         break;
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_PROCEDURE:
-        open_new(group, view, services::kProcedureView, _("New procedure"), "corvane-object-procedure", "");
+        open_new(group, view, CORVANE_INTERFACE_OBJECTS_TYPE_PROCEDURE_VIEW, _("New procedure"), "corvane-object-procedure", "");
         break;
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_ROLE: {
         const char* title = l.extend == "application" ? _("New application role")
                             : l.extend == "database"  ? _("New database role")
                             : l.extend == "server"    ? _("New server role")
                                                       : _("New role");
-        open_new(group, view, services::kRoleView, title, "corvane-object-role", l.extend);
+        open_new(group, view, CORVANE_INTERFACE_OBJECTS_TYPE_ROLE_VIEW, title, "corvane-object-role", l.extend);
         break;
     }
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA:
-        open_new(group, view, services::kSchemaView, _("New schema"), "corvane-object-schema", "");
+        open_new(group, view, CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_VIEW, _("New schema"), "corvane-object-schema", "");
         break;
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE:
-        open_new(group, view, services::kTableView, _("New table"), "corvane-object-table", "");
+        open_new(group, view, CORVANE_INTERFACE_OBJECTS_TYPE_TABLE_VIEW, _("New table"), "corvane-object-table", "");
         break;
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TRIGGER:
-        open_new(group, view, services::kTriggerView, _("New trigger"), "corvane-object-trigger", "");
+        open_new(group, view, CORVANE_INTERFACE_OBJECTS_TYPE_TRIGGER_VIEW, _("New trigger"), "corvane-object-trigger", "");
         break;
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_USER:
-        if (l.extend == "login") open_new(group, view, services::kUserView, _("New login"), "corvane-object-login", l.extend);
-        else open_new(group, view, services::kUserView, _("New user"), "corvane-object-user", l.extend);
+        if (l.extend == "login") open_new(group, view, CORVANE_INTERFACE_OBJECTS_TYPE_USER_VIEW, _("New login"), "corvane-object-login", l.extend);
+        else open_new(group, view, CORVANE_INTERFACE_OBJECTS_TYPE_USER_VIEW, _("New user"), "corvane-object-user", l.extend);
         break;
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_VIEW:
-        open_new(group, view, services::kStandardView, _("New view"), "corvane-object-view", "");
+        open_new(group, view, CORVANE_INTERFACE_OBJECTS_TYPE_STANDARD_VIEW, _("New view"), "corvane-object-view", "");
         break;
     default: break;
     }
 }
 
 void append_function_activated(GSimpleAction*, GVariant*, gpointer group) {
-    if (View* view = explorer_of(group)) open_new(group, view, services::kFunctionView, _("New function"), "corvane-object-function", "");
+    if (View* view = explorer_of(group)) open_new(group, view, CORVANE_INTERFACE_OBJECTS_TYPE_FUNCTION_VIEW, _("New function"), "corvane-object-function", "");
 }
 
 void append_procedure_activated(GSimpleAction*, GVariant*, gpointer group) {
-    if (View* view = explorer_of(group)) open_new(group, view, services::kProcedureView, _("New procedure"), "corvane-object-procedure", "");
+    if (View* view = explorer_of(group)) open_new(group, view, CORVANE_INTERFACE_OBJECTS_TYPE_PROCEDURE_VIEW, _("New procedure"), "corvane-object-procedure", "");
 }
 
 // ---- drop, empty, rename ---------------------------------------------------------------------------
@@ -723,16 +733,14 @@ CorvaneInterfaceActionsExplorerActions* corvane_interface_actions_explorer_actio
 }
 
 void corvane_interface_actions_explorer_actions_update_commands(gint kind) {
-    auto registered = [](const char* type) { return type && g_type_from_name(type) != 0; };
-    bool edit = kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_ROUTINE ? registered(services::kFunctionView) || registered(services::kProcedureView)
-                                                                      : registered(editor_of(kind));
+    // A routine row opens the function or the procedure editor, and New on it makes a function.
+    bool routine = kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_ROUTINE;
+    bool editor = routine || editor_of(kind) != G_TYPE_INVALID;
     bool open = kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE || kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA ||
-                ((kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE || kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_VIEW) &&
-                 registered(kContentView));
-    const char* new_type = kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_ROUTINE ? services::kFunctionView : editor_of(kind);
+                kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE || kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_VIEW;
     corvane_interface_helpers_action_helper_update_action("explorer", "open", open);
-    corvane_interface_helpers_action_helper_update_action("explorer", "edit", edit);
-    corvane_interface_helpers_action_helper_update_action("explorer", "append", registered(new_type));
-    corvane_interface_helpers_action_helper_update_action("explorer", "append-function", registered(services::kFunctionView));
-    corvane_interface_helpers_action_helper_update_action("explorer", "append-procedure", registered(services::kProcedureView));
+    corvane_interface_helpers_action_helper_update_action("explorer", "edit", editor);
+    corvane_interface_helpers_action_helper_update_action("explorer", "append", editor);
+    corvane_interface_helpers_action_helper_update_action("explorer", "append-function", TRUE);
+    corvane_interface_helpers_action_helper_update_action("explorer", "append-procedure", TRUE);
 }

@@ -1,9 +1,20 @@
 #include "Interface/Actions/repository_actions.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
 #include "Interface/Panes/file_pane.hpp"
+#include "Interface/Objects/Content/content_view.hpp"
+#include "Interface/Objects/Database/database_view.hpp"
+#include "Interface/Objects/Explorer/explorer_view.hpp"
+#include "Interface/Objects/Index/index_view.hpp"
 #include "Interface/Objects/Model/model_view.hpp"
 #include "Interface/Objects/Query/query_view.hpp"
-#include "Interface/Objects/Explorer/explorer_view.hpp"
+#include "Interface/Objects/Role/role_view.hpp"
+#include "Interface/Objects/Routine/function_view.hpp"
+#include "Interface/Objects/Schema/schema_view.hpp"
+#include "Interface/Objects/Table/table_view.hpp"
+#include "Interface/Objects/Trigger/trigger_view.hpp"
+#include "Interface/Objects/User/user_view.hpp"
+#include "Interface/Objects/View/materialized_view.hpp"
+#include "Interface/Objects/View/standard_view.hpp"
 #include "Interface/Helpers/main_window.hpp"
 #include "Interface/Contracts/iexploration.hpp"
 
@@ -69,32 +80,11 @@ const GActionEntry CORVANE_INTERFACE_ACTIONS_REPOSITORY_ACTIONS_action_entries[]
 
 namespace {
 
-// The pages the tree's commands open. A page that is not part of the program yet leaves the
-// commands that would open it insensitive; the page that arrives switches its line to true.
-const corvane::shell::Availability pages[] = {
-    {services::kQueryView, true},          // the SQL worksheet: Query, View source, Open on a query
-    {services::kContentView, true},        // the table-content browser: Open on tables and views
-    {services::kExplorerView, true},       // the object list: Open on databases and schemas
-    {services::kTableView, true},          // the table designer: Edit and New on tables
-    {services::kStandardView, true},       // the view editor
-    {services::kMaterializedView, true},   // the materialized-view editor
-    {services::kDatabaseView, true},       // the database editor
-    {services::kSchemaView, true},         // the schema editor
-    {services::kFunctionView, true},       // the function editor
-    {services::kProcedureView, true},      // the procedure editor
-    {services::kIndexView, true},          // the index editor
-    {services::kTriggerView, true},        // the trigger editor
-    {services::kRoleView, true},           // the role editor
-    {services::kUserView, true},           // the user editor
-};
-
 // Commands that need a tool that is not part of the program yet; its line turns true with it.
 const corvane::shell::Availability tools[] = {
     {"executor", true},                                 // the SQL-script executor
     {"cut", false}, {"copy", false}, {"paste", false},  // a clipboard of tree objects
 };
-
-bool page_available(const char* type_name) { return type_name && corvane::shell::is_available(pages, G_N_ELEMENTS(pages), type_name); }
 
 }  // namespace
 
@@ -182,45 +172,45 @@ bool selected(Target& t) {
 // Selected row with a meta object.
 bool selected_object(Target& t) { return selected(t) && t.object; }
 
-Ref<GObject> open_page(const Target& t, const char* type, const char* title, const char* database, const char* schema, const char* object) {
+Ref<GObject> open_page(const Target& t, GType type, const char* title, const char* database, const char* schema, const char* object) {
     return corvane::adopt(services::open_page(t.workspace, type, title, services::object_icon(t.kind()), database, schema, object));
 }
 
 // The editor page class and the new object's title of a kind; false for kinds without an editor.
-bool editor_of(const Target& t, const char** type, const char** title) {
+bool editor_of(const Target& t, GType* type, const char** title) {
     switch (t.kind()) {
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE:
         if (t.provider() == "SQLite") return false;
-        *type = services::kDatabaseView, *title = _("New database");
+        *type = CORVANE_INTERFACE_OBJECTS_TYPE_DATABASE_VIEW, *title = _("New database");
         return true;
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FUNCTION:
-    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_ROUTINE: *type = services::kFunctionView, *title = _("New function"); return true;
-    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_INDEX: *type = services::kIndexView, *title = _("New index"); return true;
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_ROUTINE: *type = CORVANE_INTERFACE_OBJECTS_TYPE_FUNCTION_VIEW, *title = _("New function"); return true;
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_INDEX: *type = CORVANE_INTERFACE_OBJECTS_TYPE_INDEX_VIEW, *title = _("New index"); return true;
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_MATERIALIZED:
-        *type = services::kMaterializedView, *title = _("New materialized view");
+        *type = CORVANE_INTERFACE_OBJECTS_TYPE_MATERIALIZED_VIEW, *title = _("New materialized view");
         return true;
-    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_PROCEDURE: *type = services::kProcedureView, *title = _("New procedure"); return true;
-    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_ROLE: *type = services::kRoleView, *title = _("New role"); return true;
-    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA: *type = services::kSchemaView, *title = _("New schema"); return true;
-    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE: *type = services::kTableView, *title = _("New table"); return true;
-    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TRIGGER: *type = services::kTriggerView, *title = _("New trigger"); return true;
-    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_USER: *type = services::kUserView, *title = _("New user"); return true;
-    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_VIEW: *type = services::kStandardView, *title = _("New view"); return true;
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_PROCEDURE: *type = CORVANE_INTERFACE_OBJECTS_TYPE_PROCEDURE_VIEW, *title = _("New procedure"); return true;
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_ROLE: *type = CORVANE_INTERFACE_OBJECTS_TYPE_ROLE_VIEW, *title = _("New role"); return true;
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA: *type = CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_VIEW, *title = _("New schema"); return true;
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE: *type = CORVANE_INTERFACE_OBJECTS_TYPE_TABLE_VIEW, *title = _("New table"); return true;
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TRIGGER: *type = CORVANE_INTERFACE_OBJECTS_TYPE_TRIGGER_VIEW, *title = _("New trigger"); return true;
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_USER: *type = CORVANE_INTERFACE_OBJECTS_TYPE_USER_VIEW, *title = _("New user"); return true;
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_VIEW: *type = CORVANE_INTERFACE_OBJECTS_TYPE_STANDARD_VIEW, *title = _("New view"); return true;
     default: return false;
     }
 }
 
 // The page Open shows for the row: the content of a table or view, the objects of a database or
 // schema in the object list, the text of a query; none for other rows and for folders.
-const char* open_page_of(const Target& t) {
-    if (!t.object || t.folder()) return nullptr;
+GType open_page_of(const Target& t) {
+    if (!t.object || t.folder()) return G_TYPE_INVALID;
     switch (t.kind()) {
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE:
-    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_VIEW: return services::kContentView;
-    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_QUERY: return services::kQueryView;
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_VIEW: return CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW;
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_QUERY: return CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW;
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE:
-    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA: return services::kExplorerView;
-    default: return nullptr;
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA: return CORVANE_INTERFACE_OBJECTS_TYPE_EXPLORER_VIEW;
+    default: return G_TYPE_INVALID;
     }
 }
 
@@ -274,9 +264,9 @@ std::string plain(const char* markup) {
 void corvane_interface_actions_repository_actions_action_object_append(GSimpleAction*, GVariant*, gpointer) {
     Target t;
     if (!selected_object(t)) return;
-    const char* type = nullptr;
+    GType type = G_TYPE_INVALID;
     const char* title = nullptr;
-    if (!editor_of(t, &type, &title) || !page_available(type)) return;
+    if (!editor_of(t, &type, &title)) return;
     open_page(t, type, title, t.database(), t.schema(), "");
 }
 
@@ -284,9 +274,9 @@ void corvane_interface_actions_repository_actions_action_object_edit(GSimpleActi
     Target t;
     // A folder is no object of its own to edit.
     if (!selected_object(t) || t.folder()) return;
-    const char* type = nullptr;
+    GType type = G_TYPE_INVALID;
     const char* title = nullptr;
-    if (!editor_of(t, &type, &title) || !page_available(type)) return;
+    if (!editor_of(t, &type, &title)) return;
     switch (t.kind()) {
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE: open_page(t, type, t.name(), t.name(), t.name(), t.name()); break;
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA: open_page(t, type, t.name(), t.database(), t.name(), t.name()); break;
@@ -305,14 +295,14 @@ void corvane_interface_actions_repository_actions_action_object_edit(GSimpleActi
 
 void corvane_interface_actions_repository_actions_action_object_open(GSimpleAction*, GVariant*, gpointer) {
     Target t;
-    if (!selected_object(t) || t.folder() || !page_available(open_page_of(t))) return;
+    if (!selected_object(t) || t.folder() || !open_page_of(t)) return;
     switch (t.kind()) {
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE:
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_VIEW:
-        open_page(t, services::kContentView, t.name(), t.database(), t.schema(), t.name());
+        open_page(t, CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW, t.name(), t.database(), t.schema(), t.name());
         break;
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_QUERY:
-        open_page(t, services::kQueryView, t.name(), t.database(), t.schema(), t.name());
+        open_page(t, CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW, t.name(), t.database(), t.schema(), t.name());
         break;
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE:
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA: {
@@ -336,7 +326,7 @@ void corvane_interface_actions_repository_actions_action_object_query(GSimpleAct
     Connection* connection = t.connection();
     if (!connection) return;
     corvane::CString title(g_strdup_printf(_("%s - Query"), t.name()));
-    auto page = open_page(t, services::kQueryView, title.get(), t.database(), t.schema(), "");
+    auto page = open_page(t, CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW, title.get(), t.database(), t.schema(), "");
     std::string schema = t.schema(), table = "<NAME>";
     switch (t.kind()) {
     case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE:
@@ -357,7 +347,7 @@ void corvane_interface_actions_repository_actions_action_object_source(GSimpleAc
     Target t;
     if (!selected_object(t) || t.folder()) return;
     Connection* connection = t.connection();
-    auto page = open_page(t, services::kQueryView, t.name(), t.database(), t.schema(), t.name());
+    auto page = open_page(t, CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW, t.name(), t.database(), t.schema(), t.name());
     if (!connection) return;
     auto keep_connection = corvane::retain(connection);
     auto show_script = [page](const std::string& script) {
@@ -660,11 +650,11 @@ namespace corvane::repository {
 void update_commands() {
     Target t;
     bool object = selected_object(t);
-    const char* type = nullptr;
+    GType type = G_TYPE_INVALID;
     const char* title = nullptr;
-    bool editor = object && editor_of(t, &type, &title) && page_available(type);
+    bool editor = object && editor_of(t, &type, &title);
     auto set = [](const char* name, bool enabled) { corvane_interface_helpers_action_helper_update_action("repository", name, enabled); };
-    set("open", object && page_available(open_page_of(t)));
+    set("open", object && open_page_of(t));
     set("edit", editor && !t.folder());
     set("append", editor);
     set("source", object && has_source(t));
@@ -681,13 +671,13 @@ std::string file_row_path(const char* location, GtkTreeListRow* row) {
     return path;
 }
 
-const char* file_page_type(const char* path, const char** icon) {
+GType file_page_type(const char* path, const char** icon) {
     if (g_str_has_suffix(corvane::str_or(path), ".cvn")) {
         *icon = "corvane-file-model";
-        return kModelView;
+        return CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW;
     }
     *icon = "corvane-file-sql";
-    return kQueryView;
+    return CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW;
 }
 
 std::string file_pane_user_folder(CorvaneProvidersContractsServer* server, const char* pane_name) {
@@ -736,7 +726,7 @@ void corvane_interface_actions_repository_actions_action_file_open(GSimpleAction
     Target t;
     if (!selected(t)) return;
     const char* icon = nullptr;
-    const char* type = services::file_page_type(path.c_str(), &icon);
+    GType type = services::file_page_type(path.c_str(), &icon);
     auto page = corvane::adopt(services::open_page(workspace, type, name.c_str(), icon, t.object ? t.database() : "",
                                                    t.object ? t.schema() : "", name.c_str()));
     // A model page reads the file and stands for it; a worksheet is bound to it.

@@ -55,14 +55,14 @@ G_END_DECLS
 #include "Providers/Contracts/server.hpp"
 namespace corvane::repository {
 // Makes Open, Edit, New and View source sensitive exactly when they open something for the selected
-// row of the current workspace's tree (a page that is part of the program). The tree calls it when
+// row of the current workspace's tree. The tree calls it when
 // its selection changes and before its menu opens.
 void update_commands();
 // The pieces of the file-pane commands (C++ only). The path of a file pane's row: the names of its
 // ancestors and its own, below the pane's folder, joined with the platform's separator.
 std::string file_row_path(const char* location, GtkTreeListRow* row);
 // The page class and icon for a file: a model page for ".cvn", a SQL worksheet otherwise.
-const char* file_page_type(const char* path, const char** icon);
+GType file_page_type(const char* path, const char** icon);
 // A pane's user folder: the connection's workspace folder (<documents>/<provider>/<title>, as the
 // workspace makes it) with "Queries" for the pane named "query", "Models" for any other; "" when
 // there is no such folder.

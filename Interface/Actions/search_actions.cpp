@@ -12,9 +12,16 @@
 #include "Interface/Helpers/action_helper.hpp"
 #include "Interface/IntelliSense/member_detail.hpp"
 #include "Interface/IntelliSense/member_type.hpp"
+#include "Interface/Objects/Content/content_view.hpp"
+#include "Interface/Objects/Database/database_view.hpp"
 #include "Interface/Objects/Explorer/explorer_view.hpp"
 #include "Interface/Objects/Query/query_view.hpp"
+#include "Interface/Objects/Routine/function_view.hpp"
+#include "Interface/Objects/Schema/schema_view.hpp"
 #include "Interface/Objects/Search/search_view.hpp"
+#include "Interface/Objects/Table/table_view.hpp"
+#include "Interface/Objects/View/materialized_view.hpp"
+#include "Interface/Objects/View/standard_view.hpp"
 #include "Interface/Repository/repository_services.hpp"
 #include "Interface/Shell/kapplication.hpp"
 
@@ -87,29 +94,26 @@ CorvaneInterfaceObjectsExplorerView* explorer_of(Workspace* workspace) {
     return CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_VIEW(page) ? CORVANE_INTERFACE_OBJECTS_EXPLORER_VIEW(page) : nullptr;
 }
 
-// A new page (never one already open) of the class named `type_name`; nothing while that class is
-// not part of the program.
-Ref<GObject> open_page(const Hit& hit, const char* type_name, const std::string& title, const char* icon, const std::string& database,
+// A new page (never one already open) of the class `type`.
+Ref<GObject> open_page(const Hit& hit, GType type, const std::string& title, const char* icon, const std::string& database,
                        const std::string& schema, const std::string& object) {
-    return adopt(services::open_page_extended(hit.workspace, type_name, title.c_str(), icon, database.c_str(), schema.c_str(),
+    return adopt(services::open_page_extended(hit.workspace, type, title.c_str(), icon, database.c_str(), schema.c_str(),
                                               object.c_str(), ""));
 }
 
 // The editor page of a category (a routine's only when the server has that kind of routine).
-const char* editor_of(guint category) {
+GType editor_of(guint category) {
     switch (category) {
-    case kDatabase: return services::kDatabaseView;
-    case kSchema: return services::kSchemaView;
+    case kDatabase: return CORVANE_INTERFACE_OBJECTS_TYPE_DATABASE_VIEW;
+    case kSchema: return CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_VIEW;
     case kTable:
-    case kColumn: return services::kTableView;
-    case kView: return services::kStandardView;
-    case kFunction: return services::kFunctionView;
-    case kProcedure: return services::kProcedureView;
-    default: return nullptr;
+    case kColumn: return CORVANE_INTERFACE_OBJECTS_TYPE_TABLE_VIEW;
+    case kView: return CORVANE_INTERFACE_OBJECTS_TYPE_STANDARD_VIEW;
+    case kFunction: return CORVANE_INTERFACE_OBJECTS_TYPE_FUNCTION_VIEW;
+    case kProcedure: return CORVANE_INTERFACE_OBJECTS_TYPE_PROCEDURE_VIEW;
+    default: return G_TYPE_INVALID;
     }
 }
-
-bool registered(const char* type_name) { return type_name && g_type_from_name(type_name) != 0; }
 
 // ---- open ------------------------------------------------------------------------------------------
 
@@ -134,13 +138,13 @@ void open_activated(GSimpleAction*, GVariant*, gpointer group) {
         break;
     }
     case kTable:
-        open_page(hit, services::kContentView, hit.name, "corvane-object-table", hit.database, hit.schema, hit.name);
+        open_page(hit, CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW, hit.name, "corvane-object-table", hit.database, hit.schema, hit.name);
         break;
     case kView:
-        open_page(hit, services::kContentView, hit.name, "corvane-object-view", hit.database, hit.schema, hit.name);
+        open_page(hit, CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW, hit.name, "corvane-object-view", hit.database, hit.schema, hit.name);
         break;
     case kColumn:
-        open_page(hit, services::kContentView, hit.entity, "corvane-object-table", hit.database, hit.schema, hit.entity);
+        open_page(hit, CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW, hit.entity, "corvane-object-table", hit.database, hit.schema, hit.entity);
         break;
     default: break;
     }
@@ -168,27 +172,27 @@ void edit_activated(GSimpleAction*, GVariant*, gpointer group) {
     bool procedures = server_has(hit.page, "procedure");
     switch (hit.category) {
     case kDatabase:
-        open_page(hit, services::kDatabaseView, hit.name, "corvane-object-database", hit.name, hit.name, hit.name);
+        open_page(hit, CORVANE_INTERFACE_OBJECTS_TYPE_DATABASE_VIEW, hit.name, "corvane-object-database", hit.name, hit.name, hit.name);
         break;
     case kSchema:
-        open_page(hit, services::kSchemaView, hit.name, "corvane-object-schema", hit.database, hit.name, hit.name);
+        open_page(hit, CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_VIEW, hit.name, "corvane-object-schema", hit.database, hit.name, hit.name);
         break;
     case kTable:
-        open_page(hit, services::kTableView, hit.name, "corvane-object-table", hit.database, hit.schema, hit.name);
+        open_page(hit, CORVANE_INTERFACE_OBJECTS_TYPE_TABLE_VIEW, hit.name, "corvane-object-table", hit.database, hit.schema, hit.name);
         break;
     case kView:
         // A materialized view has an editor of its own.
-        open_page(hit, hit.type == "MATERIALIZED VIEW" ? services::kMaterializedView : services::kStandardView, hit.name,
+        open_page(hit, hit.type == "MATERIALIZED VIEW" ? CORVANE_INTERFACE_OBJECTS_TYPE_MATERIALIZED_VIEW : CORVANE_INTERFACE_OBJECTS_TYPE_STANDARD_VIEW, hit.name,
                   "corvane-object-view", hit.database, hit.schema, hit.name);
         break;
     case kColumn:
-        open_page(hit, services::kTableView, hit.entity, "corvane-object-table", hit.database, hit.schema, hit.entity);
+        open_page(hit, CORVANE_INTERFACE_OBJECTS_TYPE_TABLE_VIEW, hit.entity, "corvane-object-table", hit.database, hit.schema, hit.entity);
         break;
     case kFunction:
-        if (functions) open_page(hit, services::kFunctionView, hit.name, "corvane-object-function", hit.database, hit.schema, hit.name);
+        if (functions) open_page(hit, CORVANE_INTERFACE_OBJECTS_TYPE_FUNCTION_VIEW, hit.name, "corvane-object-function", hit.database, hit.schema, hit.name);
         break;
     case kProcedure:
-        if (procedures) open_page(hit, services::kProcedureView, hit.name, "corvane-object-procedure", hit.database, hit.schema, hit.name);
+        if (procedures) open_page(hit, CORVANE_INTERFACE_OBJECTS_TYPE_PROCEDURE_VIEW, hit.name, "corvane-object-procedure", hit.database, hit.schema, hit.name);
         break;
     default: break;
     }
@@ -209,7 +213,7 @@ void query_activated(GSimpleAction*, GVariant*, gpointer group) {
     if (!hit_of(group, hit)) return;
     int limit = services::records_limit();
     corvane::CString title(g_strdup_printf(_("%s - Query"), hit.name.c_str()));
-    auto page = open_page(hit, services::kQueryView, title.get(), "corvane-object-query", hit.database, hit.schema, hit.name);
+    auto page = open_page(hit, CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW, title.get(), "corvane-object-query", hit.database, hit.schema, hit.name);
     std::string schema, table, columns = "*";
     switch (hit.category) {
     case kDatabase:
@@ -262,7 +266,7 @@ void source_activated(GSimpleAction*, GVariant*, gpointer group) {
     Hit hit;
     if (!hit_of(group, hit)) return;
     corvane::CString title(g_strdup_printf(_("%s - Source"), hit.name.c_str()));
-    auto page = open_page(hit, services::kQueryView, title.get(), "corvane-object-query", hit.database, hit.schema, hit.name);
+    auto page = open_page(hit, CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW, title.get(), "corvane-object-query", hit.database, hit.schema, hit.name);
     Kind kind = source_kind(hit.category);
     auto* explorer = explorer_of(hit.workspace);
     if (kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_UNKNOWN || !explorer) return;
@@ -314,9 +318,9 @@ CorvaneInterfaceActionsSearchActions* corvane_interface_actions_search_actions_n
 void corvane_interface_actions_search_actions_update_commands(gint category) {
     bool any = category >= 0;
     guint c = any ? guint(category) : 0;
-    bool open = c == kDatabase || c == kSchema || ((c == kTable || c == kView || c == kColumn) && registered(services::kContentView));
+    bool open = c == kDatabase || c == kSchema || c == kTable || c == kView || c == kColumn;
     corvane_interface_helpers_action_helper_update_action("search", "open", open);
-    corvane_interface_helpers_action_helper_update_action("search", "edit", any && registered(editor_of(c)));
+    corvane_interface_helpers_action_helper_update_action("search", "edit", any && editor_of(c) != G_TYPE_INVALID);
     corvane_interface_helpers_action_helper_update_action("search", "query", any);
     corvane_interface_helpers_action_helper_update_action("search", "source", any);
 }

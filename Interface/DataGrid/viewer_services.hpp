@@ -22,7 +22,10 @@ struct FileRequest {
 };
 using FileChosen = std::function<void(GFile* file, const GError* error)>;
 void choose_file(GtkWidget* anchor, FileRequest request, FileChosen done);
-// Replaces the dialog (tests answer in the user's place); an empty function restores it.
+// Replaces the dialog; an empty function restores it. Only the cell viewer tests use it: they
+// answer every export and import in the user's place (a file, a dismissal) and read back what was
+// asked, and they make the dialog itself fail, which a real GTK chooser on the test display cannot
+// be made to do. What follows the answer (the file written or read, the alert) runs for real.
 using FileChooser = std::function<void(const FileRequest& request, FileChosen done)>;
 void set_file_chooser(FileChooser chooser);
 

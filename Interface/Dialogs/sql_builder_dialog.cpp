@@ -12,6 +12,7 @@
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Helpers/main_window.hpp"
 #include "Interface/Objects/Query/query_view.hpp"
+#include "Interface/Objects/View/standard_view.hpp"
 
 using Connection = CorvaneBrennicContractsDatabaseIConnection;
 
@@ -42,10 +43,6 @@ namespace {
 using Self = CorvaneInterfaceDialogsSqlBuilderDialog;
 #define SELF(o) CORVANE_INTERFACE_DIALOGS_SQL_BUILDER_DIALOG(o)
 
-// The view editors' type comes with the object editors; it is looked up by name so that a view
-// editor in front is served once it exists.
-constexpr const char* kStandardView = "CorvaneInterfaceObjectsStandardView";
-
 // Where "OK" and "Execute" write: the editor of the worksheet in front, and the worksheet that runs
 // it. Both NULL when the worksheet in front is no SQL worksheet and no view editor.
 struct Target {
@@ -65,8 +62,7 @@ Target find_target(Self* self) {
         target.editor = corvane_interface_contracts_iview_executable_get_view_editor(target.executable);
         return target;
     }
-    GType standard = g_type_from_name(kStandardView);
-    if (!standard || !G_TYPE_CHECK_INSTANCE_TYPE(sheet, standard) || !CORVANE_INTERFACE_CONTRACTS_IS_IVIEW_EXECUTABLE(sheet)) return target;
+    if (!CORVANE_INTERFACE_OBJECTS_IS_STANDARD_VIEW(sheet) || !CORVANE_INTERFACE_CONTRACTS_IS_IVIEW_EXECUTABLE(sheet)) return target;
     target.executable = CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(sheet);
     // Its definition editor, which is also the editor its runs read.
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(sheet), "definition")) {

@@ -987,10 +987,10 @@ void show_unresolved(const char* format, const std::string& name) {
 
 void renamed(Pane* self, Ref<GtkTreeListRow> row, Ref<MetaObject> object, const std::string& old_name, const std::string& new_name) {
     auto* p = priv(self);
-    GType content = g_type_from_name(services::kContentView);
-    if (p->workspace && content) {
+    if (p->workspace) {
         gint n = 0;
-        auto** sheets = corvane_interface_contracts_ide_iworkspace_find_worksheets(p->workspace, old_name.c_str(), content, &n);
+        auto** sheets = corvane_interface_contracts_ide_iworkspace_find_worksheets(p->workspace, old_name.c_str(),
+                                                                                  CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW, &n);
         if (n > 0 && sheets && sheets[0]) {
             corvane_interface_contracts_ide_iworksheet_set_object(sheets[0], new_name.c_str());
             corvane_interface_objects_content_view_apply_sql_changed(CORVANE_INTERFACE_OBJECTS_CONTENT_VIEW(sheets[0]), nullptr, nullptr);

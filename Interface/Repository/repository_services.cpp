@@ -122,26 +122,14 @@ int records_limit() {
 
 // ---- Worksheet pages -------------------------------------------------------------------------------
 
-GObject* open_page(Workspace* workspace, const char* type_name, const char* title, const char* icon, const char* database,
-                   const char* schema, const char* object) {
-    if (!workspace) return nullptr;
-    GType type = g_type_from_name(type_name);
-    if (!type) {
-        corvane_brennic_foundation_logging_service_debug(nullptr, "%s: no such page class yet", type_name);
-        return nullptr;
-    }
-    return G_OBJECT(corvane_interface_contracts_ide_iworkspace_build_page(workspace, type, str_or(title), str_or(icon), str_or(database),
-                                                                         str_or(schema), str_or(object), "", FALSE));
+GObject* open_page(Workspace* workspace, GType type, const char* title, const char* icon, const char* database, const char* schema,
+                   const char* object) {
+    return open_page_extended(workspace, type, title, icon, database, schema, object, "");
 }
 
-GObject* open_page_extended(Workspace* workspace, const char* type_name, const char* title, const char* icon, const char* database,
+GObject* open_page_extended(Workspace* workspace, GType type, const char* title, const char* icon, const char* database,
                             const char* schema, const char* object, const char* extend) {
-    if (!workspace) return nullptr;
-    GType type = g_type_from_name(type_name);
-    if (!type) {
-        corvane_brennic_foundation_logging_service_debug(nullptr, "%s: no such page class yet", type_name);
-        return nullptr;
-    }
+    if (!workspace || !type) return nullptr;
     return G_OBJECT(corvane_interface_contracts_ide_iworkspace_build_page(workspace, type, str_or(title), str_or(icon), str_or(database),
                                                                          str_or(schema), str_or(object), str_or(extend), FALSE));
 }

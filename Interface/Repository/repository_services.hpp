@@ -17,23 +17,6 @@ namespace corvane::repository {
 using Connection = CorvaneBrennicContractsDatabaseIConnection;
 using Workspace = CorvaneInterfaceContractsIdeIWorkspace;
 
-// ---- Page classes, by their type names
-inline constexpr const char* kQueryView = "CorvaneInterfaceObjectsQueryView";
-inline constexpr const char* kContentView = "CorvaneInterfaceObjectsContentView";
-inline constexpr const char* kExplorerView = "CorvaneInterfaceObjectsExplorerView";
-inline constexpr const char* kModelView = "CorvaneInterfaceObjectsModelView";
-inline constexpr const char* kTableView = "CorvaneInterfaceObjectsTableView";
-inline constexpr const char* kDatabaseView = "CorvaneInterfaceObjectsDatabaseView";
-inline constexpr const char* kSchemaView = "CorvaneInterfaceObjectsSchemaView";
-inline constexpr const char* kIndexView = "CorvaneInterfaceObjectsIndexView";
-inline constexpr const char* kFunctionView = "CorvaneInterfaceObjectsFunctionView";
-inline constexpr const char* kProcedureView = "CorvaneInterfaceObjectsProcedureView";
-inline constexpr const char* kTriggerView = "CorvaneInterfaceObjectsTriggerView";
-inline constexpr const char* kStandardView = "CorvaneInterfaceObjectsStandardView";
-inline constexpr const char* kMaterializedView = "CorvaneInterfaceObjectsMaterializedView";
-inline constexpr const char* kRoleView = "CorvaneInterfaceObjectsRoleView";
-inline constexpr const char* kUserView = "CorvaneInterfaceObjectsUserView";
-
 // ---- Messages
 // An error note on the workbench.
 void show_error(const char* text, const char* detail);
@@ -58,12 +41,13 @@ void emit_popup_hook(GtkWidget* pane, GtkPopoverMenu* popover);
 int records_limit();
 
 // ---- Worksheet pages
-// Opens (or raises) a page of the class named `type_name` through the workspace, with the empty
-// extension and no reuse; the page (a new reference) or NULL, also while that class is not there.
-GObject* open_page(Workspace* workspace, const char* type_name, const char* title, const char* icon, const char* database,
-                   const char* schema, const char* object);
+// Opens (or raises) a page of the class `type` (one of the page types, e.g.
+// CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW) through the workspace, with the empty extension and no
+// reuse; the page (a new reference), or NULL without a workspace.
+GObject* open_page(Workspace* workspace, GType type, const char* title, const char* icon, const char* database, const char* schema,
+                   const char* object);
 // The same with an extension.
-GObject* open_page_extended(Workspace* workspace, const char* type_name, const char* title, const char* icon, const char* database,
+GObject* open_page_extended(Workspace* workspace, GType type, const char* title, const char* icon, const char* database,
                             const char* schema, const char* object, const char* extend);
 // The kind, database and schema an explorer page lists (its "object-database" and "object-schema");
 // false when `page` is no explorer page with a connection.

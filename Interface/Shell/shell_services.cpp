@@ -130,12 +130,6 @@ void apply_availability(CorvaneInterfaceActionsActionsBase* group, const Availab
     }
 }
 
-bool is_available(const Availability* table, size_t n, const char* name) {
-    for (size_t i = 0; i < n; i++)
-        if (g_strcmp0(table[i].name, name) == 0) return table[i].available;
-    return true;
-}
-
 }  // namespace corvane::shell
 
 namespace corvane::shell {

@@ -28,17 +28,15 @@ bool servers_load(const char* path, GError** error);
 // Copies a resource of the bundle to a file.
 bool save_resource_to_file(const char* resource, const char* path, GError** error);
 
-// What a command needs (a page class or a tool window) and whether the program has it. A group
+// What a command needs (a tool window or another part of the program) and whether the program has it. A group
 // lists its commands that need something not built yet in a table of these; such a command is
 // insensitive, never an enabled button that does nothing, until its line says true.
 struct Availability {
-    const char* name;  // the action, or the page class
+    const char* name;  // the action
     bool available;
 };
 // Makes the group's commands that the table marks unavailable insensitive.
 void apply_availability(CorvaneInterfaceActionsActionsBase* group, const Availability* table, size_t n);
-// Whether the table has `name` as available (true for names the table does not list).
-bool is_available(const Availability* table, size_t n, const char* name);
 
 }  // namespace corvane::shell
 

@@ -148,13 +148,12 @@ TEST_F(Files, OpenGivesAWorksheetOrAModelPageBoundToTheSelectedObject) {
     struct Case {
         bool model;
         const char* file;
-        const char* type;
         const char* icon;
     };
     const Case cases[] = {
-        {false, "report.sql", repository::kQueryView, "corvane-file-sql"},
-        {false, "notes.txt", repository::kQueryView, "corvane-file-sql"},
-        {true, "shop.cvn", repository::kModelView, "corvane-file-model"},
+        {false, "report.sql", "corvane-file-sql"},
+        {false, "notes.txt", "corvane-file-sql"},
+        {true, "shop.cvn", "corvane-file-model"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -21,9 +21,11 @@
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
 #include "Interface/Objects/Content/content_view.hpp"
+#include "Interface/Objects/Database/database_view.hpp"
 #include "Interface/Objects/Query/query_view.hpp"
 #include "Interface/Objects/Routine/function_view.hpp"
 #include "Interface/Objects/Routine/imockable.hpp"
+#include "Interface/Objects/Schema/schema_view.hpp"
 #include "Interface/IntelliSense/data_host_manager.hpp"
 #include "Interface/Repository/repository_pane.hpp"
 #include "Interface/Contracts/iexploration.hpp"
@@ -639,10 +641,10 @@ TEST_F(Tree, ActionsAreSensitiveWhereTheyOpenSomething) {
     };
     select("public");
     ASSERT_TRUE(activate("edit"));
-    EXPECT_EQ(newest(g_type_from_name(repository::kSchemaView)), (std::vector<std::string>{"public", d, "public", "public"}));
+    EXPECT_EQ(newest(CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_VIEW), (std::vector<std::string>{"public", d, "public", "public"}));
     select(d);
     ASSERT_TRUE(activate("append"));
-    EXPECT_EQ(newest(g_type_from_name(repository::kDatabaseView)), (std::vector<std::string>{"New database", d, "", ""}));
+    EXPECT_EQ(newest(CORVANE_INTERFACE_OBJECTS_TYPE_DATABASE_VIEW), (std::vector<std::string>{"New database", d, "", ""}));
     spin_for(300);  // the editors set themselves up on the main loop
 
     // Copy names: the table's name, and the schema-qualified one.

@@ -10,6 +10,7 @@
 #include "Interface/Shell/workbench.hpp"
 #include "tests/Interface/shell_home.hpp"
 #include "tests/Interface/widget_probe.hpp"
+#include "tests/support/activated_app.hpp"
 #include "tests/support/test_support.hpp"
 
 using namespace corvane;
@@ -17,25 +18,10 @@ using namespace corvane::test;
 
 namespace {
 
-// An activated application: its window, action registry and hooks exist; the test closes the window.
-struct Activated {
-    TempDir app_home;
-    Ref<CorvaneInterfaceKApplication> app;
-    CorvaneInterfaceWorkbench* window = nullptr;
-    AdwTabView* tabs = nullptr;
-    Activated() {
-        write_file(path_join(app_home.path(), ".profile-in-place"), "");
-        app = adopt(new_application(app_home.path()));
-        Error error;
-        EXPECT_TRUE(g_application_register(G_APPLICATION(app.get()), nullptr, error.out()));
-        g_application_activate(G_APPLICATION(app.get()));
-        window = corvane_interface_kapplication_get_workbench(app.get());
-        tabs = ADW_TAB_VIEW(corvane_interface_contracts_ide_iworkbench_get_tabs(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKBENCH(window)));
-        EXPECT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(window)); }));
-    }
-    ~Activated() {
-        if (window) gtk_window_destroy(GTK_WINDOW(window));
-    }
+// An activated application: its window, action registry and hooks exist; the window goes at the end
+// without running the main loop after it.
+struct Activated : ActivatedApp {
+    Activated() : ActivatedApp(0) {}
     AdwTabPage* new_tab() {
         auto* ws = corvane_interface_workbench_create_workspace(window);
         g_object_unref(ws);

@@ -33,6 +33,7 @@
 #include "Interface/Shell/workspace_save_delegate.hpp"
 #include "tests/Interface/shell_home.hpp"
 #include "tests/Interface/widget_probe.hpp"
+#include "tests/support/activated_app.hpp"
 #include "tests/support/test_support.hpp"
 
 using namespace corvane;
@@ -79,26 +80,8 @@ std::string unique_title(const char* base) {
     return std::string(base) + " " + std::to_string(++n) + " " + std::to_string(g_get_monotonic_time());
 }
 
-// An activated application with its window; the test closes the window.
-struct Activated {
-    TempDir app_home;
-    Ref<CorvaneInterfaceKApplication> app;
-    CorvaneInterfaceWorkbench* window = nullptr;
-    AdwTabView* tabs = nullptr;
-    Activated() {
-        write_file(path_join(app_home.path(), ".profile-in-place"), "");
-        app = adopt(new_application(app_home.path()));
-        Error error;
-        EXPECT_TRUE(g_application_register(G_APPLICATION(app.get()), nullptr, error.out()));
-        g_application_activate(G_APPLICATION(app.get()));
-        window = corvane_interface_kapplication_get_workbench(app.get());
-        tabs = ADW_TAB_VIEW(corvane_interface_contracts_ide_iworkbench_get_tabs(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKBENCH(window)));
-        EXPECT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(window)); }));
-    }
-    ~Activated() {
-        if (window) gtk_window_destroy(GTK_WINDOW(window));
-        spin_for(20);
-    }
+// An activated application with its window, destroyed at the end.
+struct Activated : ActivatedApp {
     std::string document() const { return corvane_interface_kapplication_get_document(app.get()); }
 };
 

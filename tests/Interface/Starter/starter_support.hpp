@@ -20,6 +20,7 @@
 #include "Interface/Shell/workbench.hpp"
 #include "Providers/Contracts/server_setting.hpp"
 #include "tests/Interface/shell_home.hpp"
+#include "tests/support/activated_app.hpp"
 #include "tests/support/test_support.hpp"
 
 namespace corvane::test {
@@ -58,19 +59,28 @@ inline std::vector<Ref<Server>> all_servers(Setting* tree) {
     return out;
 }
 
-// An activated application whose profile folder holds the "servers.json" that `seed` fills.
-struct Activated {
-    TempDir app_home;
+// An activated application whose profile folder holds the "servers.json" that `seed` fills; the
+// dialogs still open, then the window, go at the end.
+struct Activated : ActivatedApp {
     std::string profile;
     std::string servers_file;
-    Ref<CorvaneInterfaceKApplication> app;
-    CorvaneInterfaceWorkbench* window = nullptr;
 
-    explicit Activated(const std::function<void(Setting*)>& seed = {}) {
-        write_file(path_join(app_home.path(), ".profile-in-place"), "");
-        profile = path_join(app_home.path(), ".org.gnome.Corvane");
+    explicit Activated(const std::function<void(Setting*)>& seed = {})
+        : ActivatedApp(10, [&](const std::string& home) { seed_profile(home, seed); }),
+          profile(profile_of(app_home.path())),
+          servers_file(path_join(profile, "servers.json")) {
+        // The start page is filled from an idle step of the window; it always shows the placeholder.
+        EXPECT_TRUE(spin_until([&] {
+            return g_list_model_get_n_items(G_LIST_MODEL(corvane_interface_starter_starter_view_get_selection(starter()))) > 0;
+        }));
+    }
+    ~Activated() { close_toplevels(); }
+    static std::string profile_of(const std::string& home) { return path_join(home, ".org.gnome.Corvane"); }
+    // Writes the "servers.json" that `seed` fills into the profile folder of the program folder `home`.
+    static void seed_profile(const std::string& home, const std::function<void(Setting*)>& seed) {
+        std::string profile = profile_of(home);
         g_mkdir_with_parents(profile.c_str(), 0700);
-        servers_file = path_join(profile, "servers.json");
+        std::string servers_file = path_join(profile, "servers.json");
         auto tree = adopt(corvane_providers_contracts_server_setting_new());
         corvane_providers_contracts_server_setting_load(tree.get(), servers_file.c_str(), nullptr);
         // The key the program will use, so that a seed can store sealed passwords.
@@ -79,20 +89,6 @@ struct Activated {
         if (seed) seed(tree.get());
         Error error;
         EXPECT_TRUE(corvane_providers_contracts_server_setting_save(tree.get(), error.out())) << (error ? error->message : "");
-        app = adopt(new_application(app_home.path()));
-        EXPECT_TRUE(g_application_register(G_APPLICATION(app.get()), nullptr, error.out()));
-        g_application_activate(G_APPLICATION(app.get()));
-        window = corvane_interface_kapplication_get_workbench(app.get());
-        EXPECT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(window)); }));
-        // The start page is filled from an idle step of the window; it always shows the placeholder.
-        EXPECT_TRUE(spin_until([&] {
-            return g_list_model_get_n_items(G_LIST_MODEL(corvane_interface_starter_starter_view_get_selection(starter()))) > 0;
-        }));
-    }
-    ~Activated() {
-        close_toplevels();
-        if (window) gtk_window_destroy(GTK_WINDOW(window));
-        spin_for(10);
     }
     CorvaneInterfaceContractsIdeIWorkbench* bench() const { return CORVANE_INTERFACE_CONTRACTS_IDE_IWORKBENCH(window); }
     CorvaneInterfaceStarterStarterView* starter() const {

@@ -160,7 +160,7 @@ TEST(IndexEditor, CellsRewriteOnlyTheirOwnPart) {
 TEST(IndexEditor, RowCommandsAndSaveFromTheWorkspace) {
     OpenedWorkspace o({"CREATE TABLE t (a int, b int, c int)", "CREATE INDEX t_abc ON t (a, b, c)"});
     auto* ws = o.workspace();
-    auto* page = corvane_interface_contracts_ide_iworkspace_build_page(ws, g_type_from_name(repository::kIndexView), "t_abc", "corvane-object-index",
+    auto* page = corvane_interface_contracts_ide_iworkspace_build_page(ws, CORVANE_INTERFACE_OBJECTS_TYPE_INDEX_VIEW, "t_abc", "corvane-object-index",
                                                                        o.db.name().c_str(), "public", "t_abc", "t", FALSE);
     ASSERT_TRUE(CORVANE_INTERFACE_OBJECTS_IS_INDEX_VIEW(page));
     auto* view = CORVANE_INTERFACE_OBJECTS_INDEX_VIEW(page);

@@ -36,6 +36,7 @@
 #include "tests/Interface/Objects/Model/model_test_support.hpp"
 #include "tests/Interface/Widgets/widget_test_support.hpp"
 #include "tests/Interface/shell_home.hpp"
+#include "tests/support/activated_app.hpp"
 #include "tests/support/test_support.hpp"
 
 using namespace corvane;
@@ -717,23 +718,10 @@ std::string unique_title(const char* base) {
     return std::string(base) + " " + std::to_string(++n) + " " + std::to_string(g_get_monotonic_time());
 }
 
-struct Program {
-    TempDir app_home;
-    Ref<CorvaneInterfaceKApplication> app;
-    CorvaneInterfaceWorkbench* window = nullptr;
-    Program() {
-        write_file(path_join(app_home.path(), ".profile-in-place"), "");
-        app = adopt(new_application(app_home.path()));
-        Error error;
-        EXPECT_TRUE(g_application_register(G_APPLICATION(app.get()), nullptr, error.out()));
-        g_application_activate(G_APPLICATION(app.get()));
-        window = corvane_interface_kapplication_get_workbench(app.get());
-        EXPECT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(window)); }));
-    }
+// An activated application; the notes still open and then the window go at the end.
+struct Program : ActivatedApp {
     ~Program() {
         for (GtkWindow* w : shown_windows(ADW_TYPE_MESSAGE_DIALOG)) gtk_window_destroy(w);
-        if (window) gtk_window_destroy(GTK_WINDOW(window));
-        spin_for(20);
     }
     GActionGroup* group(const char* name) {
         auto groups = adopt(corvane_interface_actions_action_manager_groups(corvane_interface_kapplication_get_action(app.get())));
@@ -776,8 +764,8 @@ struct Tab {
         corvane_interface_contracts_ide_iworkspace_build_repository(ws, connection.get());
     }
     CorvaneInterfaceContractsIdeIWorkspace* ws() const { return CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(workspace.get()); }
-    GtkWidget* build(const char* type_name, const char* title) {
-        auto* sheet = corvane_interface_contracts_ide_iworkspace_build_page(ws(), g_type_from_name(type_name), title,
+    GtkWidget* build(GType type, const char* title) {
+        auto* sheet = corvane_interface_contracts_ide_iworkspace_build_page(ws(), type, title,
                                                                            "corvane-file-model", "postgres", "public", "", "", FALSE);
         if (sheet) g_object_unref(sheet);
         return GTK_WIDGET(sheet);
@@ -823,9 +811,9 @@ TEST(ModelActions, TheyActOnTheModelWorksheetInFrontOnly) {
     ASSERT_TRUE(tools);
     EXPECT_TRUE(g_action_group_get_action_enabled(tools, "diagram"));
 
-    auto* view = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(tab.build("CorvaneInterfaceObjectsModelView", "Model"));
+    auto* view = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(tab.build(CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW, "Model"));
     ASSERT_TRUE(view);
-    GtkWidget* query = tab.build("CorvaneInterfaceObjectsQueryView", "Query");
+    GtkWidget* query = tab.build(CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW, "Query");
     ASSERT_TRUE(query);
 
     // A SQL worksheet in front: nothing is armed, nothing is created.
@@ -889,8 +877,8 @@ TEST(ModelActions, AnUnsavedModelSurvivesTheWorkspaceLayout) {
     const std::string path = p.app_home.file("kept.cvn");
     {
         Tab tab(p, server.get());
-        auto* unsaved = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(tab.build("CorvaneInterfaceObjectsModelView", "Model"));
-        auto* saved = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(tab.build("CorvaneInterfaceObjectsModelView", "Model"));
+        auto* unsaved = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(tab.build(CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW, "Model"));
+        auto* saved = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(tab.build(CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW, "Model"));
         create(unsaved, CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 50, 50);
         create(unsaved, CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE, 300, 50);
         create(saved, CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 50, 50);
@@ -937,8 +925,8 @@ TEST(ModelActions, ClosingOneOfTwoModelsDisconnectsOnlyItsDiagramFromTheInspecto
     auto server = adopt(corvane_providers_contracts_server_new_with_provider("PostgreSQL"));
     corvane_providers_contracts_server_set_title(server.get(), unique_title("Inspector").c_str());
     Tab tab(p, server.get());
-    auto* first = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(tab.build("CorvaneInterfaceObjectsModelView", "Model"));
-    auto* second = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(tab.build("CorvaneInterfaceObjectsModelView", "Model"));
+    auto* first = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(tab.build(CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW, "Model"));
+    auto* second = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(tab.build(CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW, "Model"));
     ASSERT_TRUE(first && second);
     tab.show(GTK_WIDGET(first));
     tab.show(GTK_WIDGET(second));
