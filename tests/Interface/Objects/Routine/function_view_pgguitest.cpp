@@ -262,7 +262,6 @@ TEST(FunctionEditor, CellsOfANewRowBuildItsTextPartByPart) {
     auto* expander = ADW_EXPANDER_ROW(gtk_widget_get_template_child(general, CORVANE_INTERFACE_OBJECTS_TYPE_FUNCTION_GENERAL_POSTGRE_SQL, "expander_parameters"));
     adw_expander_row_set_expanded(expander, TRUE);
     g_signal_emit_by_name(append, "clicked");
-    spin_for(50);
     auto cell = [&](int part) -> GtkWidget* {
         GtkWidget* found = nullptr;
         std::function<void(GtkWidget*)> walk = [&](GtkWidget* w) {
@@ -272,24 +271,35 @@ TEST(FunctionEditor, CellsOfANewRowBuildItsTextPartByPart) {
         walk(general);
         return found;
     };
-    ASSERT_TRUE(cell(1));
+    // An edit replaces the row's item; the list gives the row's cells the new item on a later frame.
+    // The parameter reads `text` once every cell of the row shows the item that holds it, as the
+    // user's next edit finds them.
+    auto settles_on = [&](const std::string& text) {
+        return spin_until([&] {
+            if (e.parameters() != std::vector<std::string>{text}) return false;
+            for (int part = 0; part < 5; part++) {
+                GtkWidget* c = cell(part);
+                auto* item = c ? static_cast<GtkStringObject*>(g_object_get_data(G_OBJECT(c), "LISTITEM")) : nullptr;
+                if (!item || text != gtk_string_object_get_string(item)) return false;
+            }
+            return true;
+        }, 10000);
+    };
+    ASSERT_TRUE(spin_until([&] { return cell(1) != nullptr; }));
     gtk_editable_set_text(GTK_EDITABLE(cell(1)), "n");
     g_signal_emit_by_name(cell(1), "activate");
-    spin_for(50);
-    EXPECT_EQ(e.parameters(), (std::vector<std::string>{"n"}));
+    EXPECT_TRUE(settles_on("n")) << (e.parameters().empty() ? "" : e.parameters()[0]);
     EXPECT_EQ(std::string(gtk_editable_get_text(GTK_EDITABLE(cell(1)))), "n");
     // A test value before the type: the name stays a name.
     gtk_editable_set_text(GTK_EDITABLE(cell(4)), "4");
     g_signal_emit_by_name(cell(4), "activate");
-    spin_for(50);
-    EXPECT_EQ(e.parameters(), (std::vector<std::string>{"n => 4"}));
+    EXPECT_TRUE(settles_on("n => 4")) << (e.parameters().empty() ? "" : e.parameters()[0]);
     EXPECT_EQ(std::string(gtk_editable_get_text(GTK_EDITABLE(cell(1)))), "n");
     // So does a direction.
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     ASSERT_TRUE(gtk_combo_box_set_active_id(GTK_COMBO_BOX(cell(0)), "INOUT"));
     G_GNUC_END_IGNORE_DEPRECATIONS
-    spin_for(50);
-    EXPECT_EQ(e.parameters(), (std::vector<std::string>{"INOUT n => 4"}));
+    EXPECT_TRUE(settles_on("INOUT n => 4")) << (e.parameters().empty() ? "" : e.parameters()[0]);
     EXPECT_EQ(std::string(gtk_editable_get_text(GTK_EDITABLE(cell(1)))), "n");
     // The type from the list: the name stays a name.
     auto* types = gtk_drop_down_get_model(GTK_DROP_DOWN(cell(2)));
@@ -300,12 +310,10 @@ TEST(FunctionEditor, CellsOfANewRowBuildItsTextPartByPart) {
     }
     ASSERT_NE(int4, GTK_INVALID_LIST_POSITION);
     gtk_drop_down_set_selected(GTK_DROP_DOWN(cell(2)), int4);
-    spin_for(50);
-    EXPECT_EQ(e.parameters(), (std::vector<std::string>{"INOUT n int4 => 4"}));
+    EXPECT_TRUE(settles_on("INOUT n int4 => 4")) << (e.parameters().empty() ? "" : e.parameters()[0]);
     gtk_editable_set_text(GTK_EDITABLE(cell(4)), "5");
     g_signal_emit_by_name(cell(4), "activate");
-    spin_for(50);
-    EXPECT_EQ(e.parameters(), (std::vector<std::string>{"INOUT n int4 => 5"}));
+    EXPECT_TRUE(settles_on("INOUT n int4 => 5")) << (e.parameters().empty() ? "" : e.parameters()[0]);
     EXPECT_EQ(std::string(gtk_editable_get_text(GTK_EDITABLE(cell(1)))), "n");
     // A default typed and not yet left is written before the preview is made.
     gtk_editable_set_text(GTK_EDITABLE(cell(3)), "7");
