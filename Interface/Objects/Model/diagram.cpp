@@ -50,6 +50,7 @@ struct CorvaneInterfaceModelDiagramPrivate {
     Ref<CorvaneInterfaceArchivesModelArchive> archive;
     std::string filename;
     Ref<GCancellable> loading;  // the load under way, none when there is none
+    std::string loading_path;   // the file it reads
     GtkWidget* scrolled = nullptr;     // the canvas's scrolled window (a child of the overlay)
     GtkWidget* loading_box = nullptr;  // what the page shows over it while a file loads
     Ref<GMenuModel> node_menu;
@@ -197,6 +198,18 @@ void grow_canvas(Diagram* self) {
     gtk_widget_set_size_request(GTK_WIDGET(priv(self)->canvas.get()), int(right), int(bottom));
 }
 
+// The end of a load (read, failed, or no longer wanted): the page is usable again. A load that ends
+// here is not the diagram's any more when its worker is done.
+void end_loading(Diagram* self) {
+    auto* d = priv(self);
+    if (!d->loading) return;
+    d->loading.reset();
+    d->loading_path.clear();
+    if (d->loading_box) gtk_widget_set_visible(d->loading_box, FALSE);
+    if (d->scrolled) gtk_widget_set_sensitive(d->scrolled, TRUE);
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_LOADING]);
+}
+
 }  // namespace
 
 void corvane::model::diagram_press(CorvaneInterfaceModelDiagram* self, guint button, double x, double y,
@@ -261,6 +274,19 @@ static void set_property(GObject* object, guint id, const GValue* value, GParamS
     }
 }
 
+// A load still under way stops and is no longer this diagram's: its end touches none of the
+// widgets that go now.
+static void dispose(GObject* object) {
+    auto* self = CORVANE_INTERFACE_MODEL_DIAGRAM(object);
+    auto* d = priv(self);
+    if (d->loading) g_cancellable_cancel(d->loading.get());
+    d->loading.reset();
+    d->loading_path.clear();
+    d->loading_box = nullptr;
+    d->scrolled = nullptr;
+    G_OBJECT_CLASS(corvane_interface_model_diagram_parent_class)->dispose(object);
+}
+
 static void finalize(GObject* object) {
     corvane::priv_destroy(priv(CORVANE_INTERFACE_MODEL_DIAGRAM(object)));
     G_OBJECT_CLASS(corvane_interface_model_diagram_parent_class)->finalize(object);
@@ -270,6 +296,7 @@ static void corvane_interface_model_diagram_class_init(CorvaneInterfaceModelDiag
     auto* object_class = G_OBJECT_CLASS(klass);
     object_class->get_property = get_property;
     object_class->set_property = set_property;
+    object_class->dispose = dispose;
     object_class->finalize = finalize;
     const auto ro = GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS);
     props[PROP_DATASET] = g_param_spec_object("dataset", nullptr, nullptr,
@@ -328,7 +355,8 @@ static void corvane_interface_model_diagram_init(CorvaneInterfaceModelDiagram* s
     gtk_widget_set_vexpand(overlay, TRUE);
     gtk_overlay_set_child(GTK_OVERLAY(overlay), scrolled);
     d->loading_box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-    gtk_widget_add_css_class(d->loading_box, "card");
+    // Light text on a dark veil: legible over any part of the model, in either style.
+    gtk_widget_add_css_class(d->loading_box, "osd");
     gtk_widget_set_halign(d->loading_box, GTK_ALIGN_CENTER);
     gtk_widget_set_valign(d->loading_box, GTK_ALIGN_CENTER);
     GtkWidget* spinner = gtk_spinner_new();
@@ -472,14 +500,6 @@ bool save_file(Diagram* self, const char* path, GError** error) {
     return true;
 }
 
-// The end of a load: the page is usable again.
-void end_loading(Diagram* self) {
-    auto* d = priv(self);
-    d->loading.reset();
-    gtk_widget_set_visible(d->loading_box, FALSE);
-    gtk_widget_set_sensitive(d->scrolled, TRUE);
-    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_LOADING]);
-}
 
 struct Load {
     Ref<CorvaneInterfaceArchivesModelArchive> archive;
@@ -551,6 +571,7 @@ void load_file(Diagram* self, const char* path, model::LoadDone done) {
     }
     if (d->loading) g_cancellable_cancel(d->loading.get());
     d->loading = corvane::adopt(g_cancellable_new());
+    d->loading_path = path;
     gtk_widget_set_sensitive(d->scrolled, FALSE);
     gtk_widget_set_visible(d->loading_box, TRUE);
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_LOADING]);
@@ -585,6 +606,11 @@ bool corvane::model::diagram_loading(CorvaneInterfaceModelDiagram* self) {
     return priv(self)->loading != nullptr;
 }
 
+const char* corvane::model::diagram_loading_path(CorvaneInterfaceModelDiagram* self) {
+    CHECK_VAL(self, "");
+    return priv(self)->loading_path.c_str();
+}
+
 void corvane_interface_model_diagram_save_to_file(CorvaneInterfaceModelDiagram* self, const gchar* path) {
     CHECK(self);
     g_return_if_fail(path != NULL);
@@ -606,6 +632,7 @@ void corvane_interface_model_diagram_close(CorvaneInterfaceModelDiagram* self) {
     auto* d = priv(self);
     // A load under way stops; its work folder goes when its worker has let go of it.
     if (d->loading) g_cancellable_cancel(d->loading.get());
+    end_loading(self);
     if (!d->archive) return;
     Error error;
     if (!corvane_interface_archives_model_archive_close(d->archive.get(), error.out()))

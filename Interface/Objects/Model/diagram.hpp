@@ -79,7 +79,8 @@ using LoadDone = std::function<void(const GError* error)>;
 // A load started while another runs replaces it. `done` is called once, on the main thread (at
 // once for a file refused before anything is read).
 void diagram_load(CorvaneInterfaceModelDiagram* self, const char* path, LoadDone done);
-// Whether a load is under way.
+// Whether a load is under way, and the file it reads ("" when none).
 bool diagram_loading(CorvaneInterfaceModelDiagram* self);
+const char* diagram_loading_path(CorvaneInterfaceModelDiagram* self);
 }  // namespace corvane::model
 #endif

@@ -156,6 +156,13 @@ void backup(CorvaneInterfaceContractsIRecoverable* recoverable, const gchar* aut
             GAsyncReadyCallback callback, gpointer user_data) {
     auto* self = SELF(recoverable);
     GTask* task = g_task_new(self, nullptr, callback, user_data);
+    // A page still reading its file (a restore, an open) stands for that file: what the diagram
+    // holds meanwhile is not what the page will show.
+    if (corvane::model::diagram_loading(self->diagram)) {
+        g_task_return_pointer(task, g_strdup(corvane::model::diagram_loading_path(self->diagram)), g_free);
+        g_object_unref(task);
+        return;
+    }
     const std::string filename = corvane::str_or(corvane_interface_model_diagram_get_filename(self->diagram));
     if (!filename.empty() && !panel_widget_get_modified(PANEL_WIDGET(self))) {
         g_task_return_pointer(task, g_strdup(filename.c_str()), g_free);

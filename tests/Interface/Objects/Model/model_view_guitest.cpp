@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -519,6 +520,43 @@ TEST_F(ModelViewTest, AReopenedModelHasItsFontsAndNoInteractionState) {
         EXPECT_EQ(pango_font_description_get_size(laid_out), specs[i].size * PANGO_SCALE);
         EXPECT_EQ(corvane_interface_model_style_get_text_height(style, "Hello world!"), heights[i]);
     }
+    gtk_window_destroy(shown);
+}
+
+// A page that is still reading its model file: the layout's backup names that file and writes
+// nothing of the diagram it holds meanwhile; closed before the file is read, the page leaves no
+// work folder behind.
+TEST_F(ModelViewTest, APageStillReadingItsFileIsBackedUpAsThatFileAndClosesClean) {
+    create(view, CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 50, 50);
+    const std::string path = dir.file("reading.cvn");
+    corvane_interface_model_diagram_save_to_file(view->diagram, path.c_str());
+    const std::string autosave = dir.file("AutoSave");
+    ASSERT_EQ(g_mkdir(autosave.c_str(), 0700), 0);
+
+    auto* reading = corvane_interface_objects_model_view_new();
+    GtkWindow* shown = show_in_window(GTK_WIDGET(reading), 600, 400);
+    create(reading, CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE, 50, 50);  // what it holds before the file
+    corvane_interface_objects_model_view_open_file(reading, path.c_str());
+    EXPECT_EQ(backup(reading, autosave), path);
+    EXPECT_TRUE(files_in(autosave).empty());
+    ASSERT_TRUE(loaded(reading->diagram));
+    EXPECT_EQ(count(reading), 1);
+
+    auto* closed = corvane_interface_objects_model_view_new();
+    GtkWindow* other = show_in_window(GTK_WIDGET(closed), 600, 400);
+    corvane_interface_objects_model_view_open_file(closed, path.c_str());
+    gtk_window_destroy(other);
+    // Left: the work folders of the two pages still open on the file.
+    auto work_folders = [&] {
+        std::set<std::string> out;
+        for (const auto& name : files_in(dir.path()))
+            if (g_str_has_prefix(name.c_str(), ".~lock.")) out.insert(name);
+        return out;
+    };
+    const std::set<std::string> open = {".~lock.corvane.reading.cvn", ".~lock.corvane.reading.cvn-2"};
+    spin_until([&] { return work_folders() == open; }, 20000);
+    EXPECT_EQ(work_folders(), open);
+    EXPECT_TRUE(shown_windows(ADW_TYPE_MESSAGE_DIALOG).empty());
     gtk_window_destroy(shown);
 }
 
