@@ -210,9 +210,14 @@ void restore(CorvaneInterfaceContractsIRecoverable* recoverable, const gchar* pa
         auto* self = SELF(g_task_get_source_object(task));
         auto* p = priv(self);
         p->restoring = false;
+        // Stopped (the page closed, or another file opened in its place): the page is not touched.
+        if (error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+            g_task_return_boolean(task, FALSE);
+            g_object_unref(task);
+            return;
+        }
         if (p->restore_loaded) p->restored = true;
-        if (error && !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
-            show_error(self, _("Failed to load model: %s"), error->message);
+        if (error) show_error(self, _("Failed to load model: %s"), error->message);
         panel_widget_set_title(PANEL_WIDGET(self), title.c_str());
         mark_modified(self, dirty);
         g_task_return_boolean(task, p->restore_loaded);
