@@ -142,7 +142,8 @@ Object* counterpart(Schema* schema, Object* object) {
 }
 
 CorvaneBrennicTransformStructureSynchronizer* synchronizer(Self* self) {
-    auto* transformer = priv(self)->assistant ? corvane_interface_assistants_transform_transform_assistant_get_transformer(priv(self)->assistant) : nullptr;
+    Assistant* assistant = priv(self)->assistant;
+    auto* transformer = assistant ? corvane_interface_assistants_transform_transform_assistant_get_transformer(assistant) : nullptr;
     return transformer && CORVANE_BRENNIC_TRANSFORM_IS_STRUCTURE_SYNCHRONIZER(transformer) ? CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(transformer)
                                                                                           : nullptr;
 }
@@ -392,7 +393,10 @@ void set_factory(GtkColumnViewColumn* column, GCallback setup, GCallback bind, S
 // ---- The page
 
 // The connections, databases and schemas chosen on the connection page.
-std::string sides_of(Self* self) { return tw::choices_of(priv(self)->assistant, "OPTION|SOURCE|") + tw::choices_of(priv(self)->assistant, "OPTION|TARGET|"); }
+std::string sides_of(Self* self) {
+    Assistant* assistant = priv(self)->assistant;
+    return tw::choices_of(assistant, "OPTION|SOURCE|") + tw::choices_of(assistant, "OPTION|TARGET|");
+}
 
 void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCHEMA_PAGE(page);

@@ -92,7 +92,8 @@ void save_as_clicked(GtkButton*, Self* self) {
     if (Assistant* assistant = priv(self)->assistant) corvane_interface_assistants_transform_transform_assistant_save_prompt(assistant, nullptr, nullptr);
 }
 void options_clicked(GtkButton*, Self* self) {
-    if (priv(self)->assistant) gtk_window_present(GTK_WINDOW(corvane_interface_assistants_transform_options_dialog_new(priv(self)->assistant)));
+    if (Assistant* assistant = priv(self)->assistant)
+        gtk_window_present(GTK_WINDOW(corvane_interface_assistants_transform_options_dialog_new(assistant)));
 }
 
 void dispose(GObject* object) {
