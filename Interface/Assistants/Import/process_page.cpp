@@ -125,8 +125,8 @@ void corvane_interface_assistants_import_process_page_import_data_to_table(Self*
         return;
     }
     g_object_set_data_full(G_OBJECT(self), "import-task", task.release(), g_object_unref);
-    corvane_brennic_contracts_data_iimporter_import_from_file_async(CORVANE_BRENNIC_CONTRACTS_DATA_IIMPORTER(extractor), connection, table, nullptr,
-                                                                    nullptr, imported, g_object_ref(self));
+    corvane_brennic_contracts_data_iimporter_import_from_file(CORVANE_BRENNIC_CONTRACTS_DATA_IIMPORTER(extractor), connection, table, nullptr,
+                                                              nullptr, imported, g_object_ref(self));
 }
 
 void corvane_interface_assistants_import_process_page_push_log_to_gui(GObject* object, gint level, const gchar* text, gpointer) {

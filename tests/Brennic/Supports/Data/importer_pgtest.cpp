@@ -64,7 +64,7 @@ struct Outcome {
 
 Outcome import(Conn* conn, Exporter* importer, CorvaneBrennicMetaModelMetaTable* table) {
     Outcome out;
-    corvane_brennic_contracts_data_iimporter_import_from_file_async(
+    corvane_brennic_contracts_data_iimporter_import_from_file(
         CORVANE_BRENNIC_CONTRACTS_DATA_IIMPORTER(importer), conn, table, nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             auto* o = static_cast<Outcome*>(data);
