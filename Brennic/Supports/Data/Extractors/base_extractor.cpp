@@ -305,7 +305,13 @@ void base_import_from_file(CorvaneBrennicContractsDataIImporter* importer, Corva
             corvane::brennic::pg::connection_with_provider(
                 conn.get(),
                 [&](CorvaneProvidersContractsIProvider* provider, GError** e) {
-                    rows = import_file(provider, *plan, c, progress_ref.get(), e);
+                    // What the import runs goes to the connection's log, as the connection's own statements do.
+                    auto* connection = conn.get();
+                    StatementLog log = [connection](GLogLevelFlags severity, const char* sql, const GError* failure) {
+                        if (sql) corvane::brennic::pg::log_statement(connection, severity, sql);
+                        else corvane::brennic::pg::log_failure(connection, failure);
+                    };
+                    rows = import_file(provider, *plan, c, progress_ref.get(), log, e);
                     return rows >= 0;
                 },
                 &error);
