@@ -523,6 +523,51 @@ std::optional<std::string> json_cell(JsonNode* node) {
     return out;
 }
 
+// The rows' numbers as strings of their very digits: json-glib reads a number as a double, which
+// keeps 15 to 17 of them, and a value imported is written from its text. Only the members of the
+// row objects are changed (a value that is itself an array or object keeps its numbers); strings,
+// single-quoted strings and comments are passed over as json-glib reads them, and a text that is no
+// JSON number is left for json-glib to judge.
+std::string numbers_as_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    const size_t n = text.size();
+    auto word_char = [](char c) { return g_ascii_isalnum(c) || c == '_' || c == '.' || c == '+' || c == '-'; };
+    // The rows are the objects of the top array, or of the array a top object holds.
+    std::string open;  // the brackets open at this point
+    size_t row_depth = 0;
+    size_t i = 0;
+    while (i < n) {
+        const char c = text[i];
+        size_t end = i + 1;
+        if (c == '[' || c == '{') {
+            if (open.empty()) row_depth = c == '[' ? 2 : 3;
+            open.push_back(c);
+        } else if (c == ']' || c == '}') {
+            if (!open.empty()) open.pop_back();
+        } else if (c == '"') {
+            while (end < n && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+            end = std::min(end + 1, n);
+        } else if (c == '\'' || c == '/') {
+            const size_t close = text.find(c, i + 1);
+            end = close == std::string_view::npos ? n : close + 1;
+        } else if ((c == '-' || g_ascii_isdigit(c)) && (i == 0 || !word_char(text[i - 1]))) {
+            while (end < n && word_char(text[end])) end++;
+            const std::string_view token = text.substr(i, end - i);
+            if (open.size() == row_depth && open.back() == '{' && is_json_number(token)) {
+                out.push_back('"');
+                out.append(token);
+                out.push_back('"');
+                i = end;
+                continue;
+            }
+        }
+        out.append(text.substr(i, end - i));
+        i = end;
+    }
+    return out;
+}
+
 bool read_json(const Options& o, GCancellable* cancellable, RowSink& sink, GError** error) {
     auto in = TextInput::open(o.get("FILENAME"), o.get("ENCODING"), cancellable, error);
     if (!in) return false;
@@ -545,6 +590,7 @@ bool read_json(const Options& o, GCancellable* cancellable, RowSink& sink, GErro
         g_set_error(error, DATA_ERROR, 2, "Line %ld: the bytes do not decode as %s.", long(line), in->charset().c_str());
         return false;
     }
+    text = numbers_as_text(text);
     JsonNode* parsed = corvane::dravon::parse_json_text(text, "The JSON file", error);
     if (!parsed) return false;
     std::unique_ptr<JsonNode, decltype(&json_node_unref)> held(parsed, json_node_unref);

@@ -430,8 +430,6 @@ TEST(ExportAssistant, APendingStartNeverRunsOnAClosedWindow) {
     auto* w = new ExportWindow;
     corvane_interface_assistants_base_page_completion(w->at(0));
     auto* process = CORVANE_INTERFACE_ASSISTANTS_EXPORT_PROCESS_PAGE(w->at(4));
-    // Held past the window, so that a start that still came would run on the page, not on freed memory.
-    Ref<CorvaneInterfaceAssistantsExportProcessPage> held = retain(process);
     corvane_interface_assistants_export_process_page_set_delay(process, 50);
     pl::set_option(corvane_interface_assistants_assistant_get_options(w->base()), "TABLESMAP", "orders=" + path);
     corvane_interface_assistants_base_page_initialize(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(process));

@@ -193,13 +193,15 @@ TEST(DocumentsDialog, ATableIsDescribedWithItsTypesConstraintsAndIndexes) {
           "<tr><td>positive</td><td>CHECK</td><td></td><td>CHECK (amount &gt; 0::numeric)</td>",
           "<tr><td>one_note</td><td>UNIQUE</td><td>note, price</td>", "<h4>Indexes</h4>",
           "<tr><td>invoice_big</td><td></td><td>btree</td><td>amount DESC</td><td>price &gt; 100::numeric</td><td></td></tr>",
-          "<tr><td>customer_code</td><td>YES</td><td>btree</td><td>lower((code)::text)</td><td></td><td></td></tr>"}},
+          "<tr><td>customer_code</td><td>YES</td><td>btree</td><td>lower((code)::text)</td><td></td><td></td></tr>",
+          "<tr><td>orders_pkey</td><td>PRIMARY KEY</td><td>id</td>"}},
         {1, "doc.md",
          {"| amount | numeric(12,4) |", "| price | numeric(10,2) |", "| note | text |", "| tags | character varying(20)\\[\\] |",
           "| code | character varying(12) |", "| total | numeric |", "#### Constraints", "| invoice\\_pk | PRIMARY KEY | id |  |  |",
           "| invoice\\_customer | FOREIGN KEY | customer\\_id | REFERENCES public.customer (id) ON DELETE CASCADE |",
           "| positive | CHECK |  | CHECK (amount &gt; 0::numeric) |", "| one\\_note | UNIQUE | note, price |", "#### Indexes",
-          "| invoice\\_big |  | btree | amount DESC | price &gt; 100::numeric |  |", "| customer\\_code | YES | btree | lower((code)::text) |  |  |"}},
+          "| invoice\\_big |  | btree | amount DESC | price &gt; 100::numeric |  |", "| customer\\_code | YES | btree | lower((code)::text) |  |  |",
+          "| orders\\_pkey | PRIMARY KEY | id |  |  |"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -208,8 +210,6 @@ TEST(DocumentsDialog, ATableIsDescribedWithItsTypesConstraintsAndIndexes) {
         f.generate(path);
         const std::string text = read_file(path);
         for (const auto& part : c.parts) EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
-        // The primary key of the orders table, a table without other constraints or indexes.
-        EXPECT_NE(text.find("orders_pkey"), std::string::npos) << text;
     }
 }
 

@@ -271,6 +271,22 @@ TEST(Extractor, JsonWritesNumbersWithTheirDigitsAndBooleans) {
     EXPECT_STREQ(c.get(), "[\n{\"b\":true},\n{\"b\":false}\n]\n");
 }
 
+TEST(Extractor, JsonReadsNumbersWithTheirDigits) {
+    TempDir dir;
+    const std::string path = dir.file("numbers.json");
+    // Numbers beyond a double's digits, a scale's zeros, exponents; numbers inside strings,
+    // comments and a value that is itself an array stay as they are.
+    write_file(path, "[{\"a\": 12345678901234567890.123456789, \"b\": 1.50, \"c\": -0.0001, \"d\": \"7, 8\", \"e\": 1e+300},\n"
+                     " /* 9, 10 */ {\"a\":-0,\"b\":[1, 2.0],\"c\":null,\"d\":'x 3',\"e\":true}]");
+    auto e = make("json");
+    set(e.get(), {{"FILENAME", path}, {"ENCODING", "UTF-8"}});
+    auto model = load(e.get());
+    ASSERT_TRUE(model);
+    expect_equal(Table{{"a", "b", "c", "d", "e"},
+                       {{"12345678901234567890.123456789", "1.50", "-0.0001", "7, 8", "1e+300"}, {"-0", "[1,2.0]", std::nullopt, "x 3", "true"}}},
+                 table_of(model.get()), "numbers");
+}
+
 TEST(Extractor, ReadsUtf16AndLatin1) {
     TempDir dir;
     struct Enc {

@@ -1,6 +1,7 @@
 // Import and streamed export against the test server: each action on a keyed table, one bad row
 // with and without CONTINUE, inconvertible values, keyless tables, and awkward names end to end.
 #include <gtest/gtest.h>
+#include <json-glib/json-glib.h>
 #include "tests/support/hostile_files.hpp"
 #include "tests/support/pg_support.hpp"
 #include "tests/support/test_support.hpp"
