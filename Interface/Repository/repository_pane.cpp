@@ -642,9 +642,8 @@ void tree_selection_changed_handler(GtkSelectionModel*, guint, guint, gpointer d
                     if (!p->disposed) build_tree_view(self);
                 } else {
                     p->context_path.clear();
-                    auto* server = server_of(self);
-                    const char* uuid = server ? corvane_providers_contracts_server_get_uuid(server) : nullptr;
-                    corvane_brennic_foundation_logging_service_error(uuid, "%s:%d: Failed to reopen connection: %s", CORVANE_FILE_NAME, __LINE__,
+                    const char* log = corvane_brennic_foundation_logging_service_connection_log(server_of(self));
+                    corvane_brennic_foundation_logging_service_error(log, "%s:%d: Failed to reopen connection: %s", CORVANE_FILE_NAME, __LINE__,
                                                    error->message);
                     corvane::CString text(g_strdup_printf(_("Failed to reopen connection: %s"), error->message));
                     if (!p->disposed) services::show_error(text.get(), "");
