@@ -510,6 +510,7 @@ void open_tables_folder(Pane* self, Ref<GtkTreeListRow> container) {
 
 void build_tree_view(Pane* self);
 void popup_menu(Pane* self, GtkTreeListRow* row, double x, double y);
+bool switches_database(Pane* self, MetaObject* object);
 
 // The middle of the line of `row` as the tree draws it now, in the tree's coordinates; false while
 // the row is not drawn.
@@ -536,6 +537,14 @@ void popup_menu_on_row(Pane* self, Ref<GtkTreeListRow> row, double x, guint buil
     constexpr int kTries = 100;  // of 20 ms: the rows of a new model are drawn with the next frames
     auto* p = priv(self);
     if (p->disposed || p->build != build) return;
+    // Clicked while the connection went to another database: it goes to this one first, and the
+    // tree built then shows the menu.
+    if (switches_database(self, row_object(row.get()))) {
+        guint position = position_of(self, row.get());
+        if (position != GTK_INVALID_LIST_POSITION) gtk_selection_model_select_item(GTK_SELECTION_MODEL(self->selection), position, TRUE);
+        else p->context_path.clear();
+        return;
+    }
     double y = 0;
     if (row_middle(self, row.get(), &y) || tries >= kTries) {
         p->context_path.clear();
@@ -801,13 +810,14 @@ void tree_object_context_handler(GtkGestureClick*, gint, gdouble x, gdouble y, g
     auto row = row_at(self, x, y);
     MetaObject* object = row_object(row.get());
     if (!object) return;
-    if (!p->switching && switches_database(self, object)) {
+    if (switches_database(self, object)) {
         guint position = position_of(self, row.get());
         if (position == GTK_INVALID_LIST_POSITION) return;
         p->context_path = path_of(row.get());
         p->context_x = x;
         p->context_y = y;
-        gtk_selection_model_select_item(GTK_SELECTION_MODEL(self->selection), position, TRUE);
+        // During another switch the tree built after it goes on to this row (see popup_menu_on_row).
+        if (!p->switching) gtk_selection_model_select_item(GTK_SELECTION_MODEL(self->selection), position, TRUE);
         return;
     }
     popup_menu(self, row.get(), x, y);

@@ -1138,9 +1138,7 @@ void focus_main_widget(GtkWidget* page) {
     if (GtkWidget* main = main_widget_of(page)) gtk_widget_grab_focus(main);
 }
 
-// Gives `page` the keyboard on its main widget once it is on screen (a page just added to a frame
-// is shown with the next frame; its widgets cannot take the keyboard before), so that what the user
-// types next goes there, not to the button or row that opened the page.
+// Set on a page while it waits to be shown before it takes the keyboard.
 constexpr const char* kFocusPending = "corvane-focus-on-map";
 
 // Whether a pointer button is down on the window of `widget`: a page opened from a press (a double
@@ -1184,6 +1182,9 @@ void focus_after_release(GtkWidget* page) {
     gtk_widget_add_controller(GTK_WIDGET(root), watch);
 }
 
+// Gives `page` the keyboard on its main widget once it is on screen (a page just added to a frame
+// is shown with the next frame; its widgets cannot take the keyboard before), so that what the user
+// types next goes there, not to the button or row that opened the page.
 void focus_page(GtkWidget* page) {
     if (button_down(page)) focus_after_release(page);
     if (gtk_widget_get_mapped(page)) {
