@@ -510,6 +510,50 @@ void open_tables_folder(Pane* self, Ref<GtkTreeListRow> container) {
 
 void build_tree_view(Pane* self);
 void popup_menu(Pane* self, GtkTreeListRow* row, double x, double y);
+bool switches_database(Pane* self, MetaObject* object);
+
+// The middle of the line of `row` as the tree draws it now, in the tree's coordinates; false while
+// the row is not drawn.
+bool row_middle(Pane* self, GtkTreeListRow* row, double* y) {
+    GtkWidget* view = GTK_WIDGET(self->repository);
+    std::vector<GtkWidget*> pending{view};
+    while (!pending.empty()) {
+        GtkWidget* w = pending.back();
+        pending.pop_back();
+        if (GTK_IS_TREE_EXPANDER(w) && gtk_tree_expander_get_list_row(GTK_TREE_EXPANDER(w)) == row) {
+            graphene_rect_t bounds;
+            if (!gtk_widget_get_mapped(w) || !gtk_widget_compute_bounds(w, view, &bounds) || bounds.size.height <= 0) return false;
+            *y = bounds.origin.y + bounds.size.height / 2;
+            return true;
+        }
+        for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) pending.push_back(c);
+    }
+    return false;
+}
+
+// The context menu of `row` in a tree just built: it points at the row where the new tree draws it
+// (the rows above it may have changed), once the row is drawn.
+void popup_menu_on_row(Pane* self, Ref<GtkTreeListRow> row, double x, guint build, int tries = 0) {
+    constexpr int kTries = 100;  // of 20 ms: the rows of a new model are drawn with the next frames
+    auto* p = priv(self);
+    if (p->disposed || p->build != build) return;
+    // Clicked while the connection went to another database: it goes to this one first, and the
+    // tree built then shows the menu.
+    if (switches_database(self, row_object(row.get()))) {
+        guint position = position_of(self, row.get());
+        if (position != GTK_INVALID_LIST_POSITION) gtk_selection_model_select_item(GTK_SELECTION_MODEL(self->selection), position, TRUE);
+        else p->context_path.clear();
+        return;
+    }
+    double y = 0;
+    if (row_middle(self, row.get(), &y) || tries >= kTries) {
+        p->context_path.clear();
+        popup_menu(self, row.get(), x, tries >= kTries ? p->context_y : y);
+        return;
+    }
+    auto keep = corvane::retain(self);
+    corvane::timeout_once(20, [keep, row, x, build, tries] { popup_menu_on_row(keep.get(), row, x, build, tries + 1); });
+}
 
 void show_databases(Pane* self, const std::vector<std::string>& names, std::string initial) {
     auto* p = priv(self);
@@ -524,13 +568,17 @@ void show_databases(Pane* self, const std::vector<std::string>& names, std::stri
 
     // Built after a context menu was asked for on a row of this database: that row is shown and
     // selected, and gets its menu.
+    // The path is kept until the menu is up: a tree built again meanwhile shows it then.
     if (!p->context_path.empty()) {
-        auto path = std::move(p->context_path);
-        p->context_path.clear();
         auto keep = corvane::retain(self);
-        double x = p->context_x, y = p->context_y;
-        walk_down(self, {}, std::move(path), 0, [keep, x, y](Ref<GtkTreeListRow> row) {
-            if (row) popup_menu(keep.get(), row.get(), x, y);
+        double x = p->context_x;
+        guint build = p->build;
+        walk_down(self, {}, p->context_path, 0, [keep, x, build](Ref<GtkTreeListRow> row) {
+            if (row) {
+                popup_menu_on_row(keep.get(), row, x, build);
+            } else if (priv(keep.get())->build == build) {
+                priv(keep.get())->context_path.clear();  // the row is gone
+            }
         });
         return;
     }
@@ -761,13 +809,14 @@ void tree_object_context_handler(GtkGestureClick*, gint, gdouble x, gdouble y, g
     auto row = row_at(self, x, y);
     MetaObject* object = row_object(row.get());
     if (!object) return;
-    if (!p->switching && switches_database(self, object)) {
+    if (switches_database(self, object)) {
         guint position = position_of(self, row.get());
         if (position == GTK_INVALID_LIST_POSITION) return;
         p->context_path = path_of(row.get());
         p->context_x = x;
         p->context_y = y;
-        gtk_selection_model_select_item(GTK_SELECTION_MODEL(self->selection), position, TRUE);
+        // During another switch the tree built after it goes on to this row (see popup_menu_on_row).
+        if (!p->switching) gtk_selection_model_select_item(GTK_SELECTION_MODEL(self->selection), position, TRUE);
         return;
     }
     popup_menu(self, row.get(), x, y);
