@@ -258,6 +258,13 @@ void populate(Pane* self, MetaObject* object, GListStore* store) {
 
 void start_read(Pane* self, MetaObject* object);
 
+// Whether the tree's connection was closed on purpose (its workspace is closing): a read that fails
+// for that reason is no news to the user.
+bool closed_on_purpose(Pane* self) {
+    auto& c = priv(self)->connection;
+    return c && corvane_brennic_contracts_database_iconnection_get_status(c.get()) == CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_CLOSED;
+}
+
 // A read ended: the waiting lists get their rows, or the error is shown.
 void read_done(Pane* self, MetaObject* object, GError* error) {
     auto* p = priv(self);
@@ -275,7 +282,7 @@ void read_done(Pane* self, MetaObject* object, GError* error) {
     // A tree that was replaced meanwhile (a database switch) takes nothing.
     if (p->disposed || done.build != p->build) return;
     if (error) {
-        services::show_error(error->message, "");
+        if (!closed_on_purpose(self)) services::show_error(error->message, "");
         return;
     }
     for (auto& weak : done.stores)
@@ -341,8 +348,24 @@ void start_read(Pane* self, MetaObject* object) {
 
 // The child list of a row, made when the row is expanded. Folders list their objects; databases,
 // schemas and tables list what the catalogue says, read once and kept until a refresh.
+// The tree asks its pane for children through a weak reference: the pane holds the tree, and a
+// strong reference back would keep both (and the connection under them) after the workspace closed.
+GWeakRef* weak_pane(Pane* self) {
+    auto* weak = g_new0(GWeakRef, 1);
+    g_weak_ref_init(weak, self);
+    return weak;
+}
+
+void free_weak_pane(gpointer data) {
+    auto* weak = static_cast<GWeakRef*>(data);
+    g_weak_ref_clear(weak);
+    g_free(weak);
+}
+
 GListModel* create_children(gpointer item, gpointer data) {
-    auto* self = P(data);
+    auto pane = corvane::adopt(static_cast<Pane*>(g_weak_ref_get(static_cast<GWeakRef*>(data))));
+    if (!pane) return nullptr;
+    auto* self = pane.get();
     auto* p = priv(self);
     MetaObject* object = object_of(item);
     if (!object) return nullptr;
@@ -563,7 +586,7 @@ void show_databases(Pane* self, const std::vector<std::string>& names, std::stri
         auto db = corvane::adopt(corvane_brennic_meta_model_meta_database_new_with_name(name.c_str()));
         g_list_store_append(store, db.get());
     }
-    p->tree = corvane::adopt(gtk_tree_list_model_new(G_LIST_MODEL(store), FALSE, FALSE, create_children, g_object_ref(self), g_object_unref));
+    p->tree = corvane::adopt(gtk_tree_list_model_new(G_LIST_MODEL(store), FALSE, FALSE, create_children, weak_pane(self), free_weak_pane));
     gtk_sort_list_model_set_model(self->sortmodel, G_LIST_MODEL(p->tree.get()));
 
     // Built after a context menu was asked for on a row of this database: that row is shown and
@@ -613,6 +636,7 @@ void build_tree_view(Pane* self) {
     services::list_databases(p->connection.get(), [keep, initial, build](std::vector<std::string> names, GError* error) {
         Pane* self = keep.get();
         if (priv(self)->disposed || priv(self)->build != build) return;
+        if (error && closed_on_purpose(self)) return;
         if (error) {
             corvane::CString text(g_strdup_printf(_("Load database failed: %s"), error->message));
             services::show_error(text.get(), "");
