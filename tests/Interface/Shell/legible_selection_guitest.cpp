@@ -221,13 +221,14 @@ void icon_cell_bind(GtkSignalListItemFactory*, GtkListItem* item, gpointer tree)
     gtk_inscription_set_text(GTK_INSCRIPTION(gtk_widget_get_last_child(box)), gtk_string_object_get_string(GTK_STRING_OBJECT(object)));
 }
 
-GtkColumnViewColumn* icon_column(const char* title, bool tree) {
+void add_icon_column(GtkWidget* view, const char* title, bool tree) {
     GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
     g_signal_connect(factory, "setup", G_CALLBACK(icon_cell_setup), GINT_TO_POINTER(tree));
     g_signal_connect(factory, "bind", G_CALLBACK(icon_cell_bind), GINT_TO_POINTER(tree));
     GtkColumnViewColumn* column = gtk_column_view_column_new(title, factory);
     gtk_column_view_column_set_expand(column, TRUE);
-    return column;
+    gtk_column_view_append_column(GTK_COLUMN_VIEW(view), column);
+    g_object_unref(column);
 }
 
 GListModel* children_of(gpointer item, gpointer) {
@@ -259,7 +260,7 @@ TEST(LegibleSelection, ObjectTreeRow) {
                                                          children_of, nullptr, nullptr);
         GtkSingleSelection* selection = gtk_single_selection_new(G_LIST_MODEL(tree));
         GtkWidget* view = gtk_column_view_new(GTK_SELECTION_MODEL(selection));
-        gtk_column_view_append_column(GTK_COLUMN_VIEW(view), icon_column("Name", true));
+        add_icon_column(view, "Name", true);
         check_view(state, view, selection, 2);  // "order_items", under "Tables"
     }
 }
@@ -270,8 +271,8 @@ TEST(LegibleSelection, ColumnViewRow) {
         const char* names[] = {"corvane_demo", "postgres", nullptr};
         GtkSingleSelection* selection = gtk_single_selection_new(G_LIST_MODEL(gtk_string_list_new(names)));
         GtkWidget* view = gtk_column_view_new(GTK_SELECTION_MODEL(selection));
-        gtk_column_view_append_column(GTK_COLUMN_VIEW(view), icon_column("Object", false));
-        gtk_column_view_append_column(GTK_COLUMN_VIEW(view), icon_column("Type", false));
+        add_icon_column(view, "Object", false);
+        add_icon_column(view, "Type", false);
         check_view(state, view, selection, 0);
     }
 }
