@@ -360,31 +360,55 @@ gchar* scheme_label(AdwEnumListItem* item, gpointer) {
     }
 }
 
-// GTK's font chooser fills its list of families a few at a time, and meanwhile selects the first
-// family it has, which replaces the family of the font it was opened on: a change of the size alone
-// would switch the family. Once the list is whole, the chooser is put back on the button's font
-// (with the size the user may have chosen meanwhile), unless the user picked another family.
+// GTK's font chooser fills its list of families a few at a time, one more slice each frame; only
+// once the list is whole does it filter it (again a few at a time) and show it, and then it selects
+// the first family it has, which replaces the family of the font it was opened on: a change of the
+// size alone would switch the family (to "C059" where the URW fonts are installed). While it fills,
+// it has no family selected, and the more families the machine has, the longer that lasts. Once
+// the list is whole and filtered, the chooser is put back on the button's font (with the size the
+// user may have chosen meanwhile), unless the user picked another family, and on the next frame,
+// once the list is laid out, its row is scrolled into view.
 struct FontReturn {
     Ref<GtkWidget> dialog;
     PangoFontDescription* wanted;
-    std::string automatic;  // the family the chooser went to by itself while filling its list
+    std::string automatic;  // the family the chooser went to by itself
     bool moved = false;
+    bool returned = false;  // the chooser was put back on the button's font
     ~FontReturn() { pango_font_description_free(wanted); }
 };
 
-// The list model of the chooser's families (the one that fills a few at a time), or none.
-GtkSliceListModel* families_of(GtkWidget* widget) {
+// The chooser's list of families, with its models: the slice that grows a few at a time, the
+// filter over it and the selection.
+struct FamilyList {
+    GtkWidget* view = nullptr;
+    GtkSliceListModel* slice = nullptr;
+    GtkFilterListModel* filter = nullptr;
+    GtkSingleSelection* selection = nullptr;
+};
+
+FamilyList families_of(GtkWidget* widget) {
     if (GTK_IS_LIST_VIEW(widget)) {
+        FamilyList found{widget};
         GListModel* model = G_LIST_MODEL(gtk_list_view_get_model(GTK_LIST_VIEW(widget)));
-        if (GTK_IS_SINGLE_SELECTION(model)) model = gtk_single_selection_get_model(GTK_SINGLE_SELECTION(model));
-        if (GTK_IS_FILTER_LIST_MODEL(model)) model = gtk_filter_list_model_get_model(GTK_FILTER_LIST_MODEL(model));
-        if (GTK_IS_SLICE_LIST_MODEL(model)) return GTK_SLICE_LIST_MODEL(model);
+        if (GTK_IS_SINGLE_SELECTION(model)) {
+            found.selection = GTK_SINGLE_SELECTION(model);
+            model = gtk_single_selection_get_model(found.selection);
+        }
+        if (GTK_IS_FILTER_LIST_MODEL(model)) {
+            found.filter = GTK_FILTER_LIST_MODEL(model);
+            model = gtk_filter_list_model_get_model(found.filter);
+        }
+        if (GTK_IS_SLICE_LIST_MODEL(model)) {
+            found.slice = GTK_SLICE_LIST_MODEL(model);
+            return found;
+        }
     }
     for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c))
-        if (auto* found = families_of(c)) return found;
-    return nullptr;
+        if (FamilyList found = families_of(c); found.slice) return found;
+    return {};
 }
 
+// The chooser's family, or "" while it has none selected.
 std::string chosen_family(GtkWidget* dialog) {
     PangoFontDescription* desc = gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(dialog));
     std::string family = desc && pango_font_description_get_family(desc) ? pango_font_description_get_family(desc) : "";
@@ -396,16 +420,22 @@ gboolean font_list_tick(GtkWidget*, GdkFrameClock*, gpointer data) {
     auto* r = static_cast<FontReturn*>(data);
     GtkWidget* dialog = r->dialog.get();
     if (!gtk_widget_get_visible(dialog)) return G_SOURCE_REMOVE;
+    FamilyList families = families_of(dialog);
+    if (r->returned) {
+        guint position = families.selection ? gtk_single_selection_get_selected(families.selection) : GTK_INVALID_LIST_POSITION;
+        if (position != GTK_INVALID_LIST_POSITION) gtk_widget_activate_action(families.view, "list.scroll-to-item", "u", position);
+        return G_SOURCE_REMOVE;
+    }
     std::string now = chosen_family(dialog);
     const char* wanted = pango_font_description_get_family(r->wanted);
-    if (!r->moved && wanted && g_ascii_strcasecmp(now.c_str(), wanted) != 0) {
+    if (!r->moved && wanted && !now.empty() && g_ascii_strcasecmp(now.c_str(), wanted) != 0) {
         r->moved = true;
         r->automatic = now;
     }
-    GtkSliceListModel* families = families_of(dialog);
     // The chooser ends the filling by opening its list to every family.
-    if (families && gtk_slice_list_model_get_size(families) != G_MAXUINT) return G_SOURCE_CONTINUE;
-    if (r->moved && now == r->automatic) {
+    if (families.slice && gtk_slice_list_model_get_size(families.slice) != G_MAXUINT) return G_SOURCE_CONTINUE;
+    if (families.filter && gtk_filter_list_model_get_pending(families.filter) > 0) return G_SOURCE_CONTINUE;
+    if (now.empty() || (r->moved && now == r->automatic)) {
         PangoFontDescription* desc = pango_font_description_copy(r->wanted);
         PangoFontDescription* current = gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(dialog));
         if (current && (pango_font_description_get_set_fields(current) & PANGO_FONT_MASK_SIZE))
@@ -413,6 +443,8 @@ gboolean font_list_tick(GtkWidget*, GdkFrameClock*, gpointer data) {
         if (current) pango_font_description_free(current);
         gtk_font_chooser_set_font_desc(GTK_FONT_CHOOSER(dialog), desc);
         pango_font_description_free(desc);
+        r->returned = families.view != nullptr;
+        return r->returned ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
     }
     return G_SOURCE_REMOVE;
 }

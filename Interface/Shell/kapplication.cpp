@@ -178,6 +178,7 @@ void startup(GApplication* application) {
     adw_init();
     panel_init();
     gtk_source_init();
+    corvane::shell::add_fallback_colors(gdk_display_get_default());
 
     // Icons come from the bundle and from the program's own folder, never from the working folder.
     GtkIconTheme* theme = gtk_icon_theme_get_for_display(gdk_display_get_default());

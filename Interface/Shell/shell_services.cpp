@@ -122,6 +122,14 @@ bool save_resource_to_file(const char* resource, const char* path, GError** erro
     return false;
 }
 
+void add_fallback_colors(GdkDisplay* display) {
+    g_return_if_fail(GDK_IS_DISPLAY(display));
+    auto provider = adopt(gtk_css_provider_new());
+    gtk_css_provider_load_from_resource(provider.get(), "/org/gnome/Corvane/styles/fallback-colors.css");
+    gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(provider.get()),
+                                               GTK_STYLE_PROVIDER_PRIORITY_FALLBACK);
+}
+
 void apply_availability(CorvaneInterfaceActionsActionsBase* group, const Availability* table, size_t n) {
     GSimpleActionGroup* actions = corvane_interface_actions_actions_base_get_group(group);
     for (size_t i = 0; i < n; i++) {

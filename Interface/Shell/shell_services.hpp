@@ -28,6 +28,12 @@ bool servers_load(const char* path, GError** error);
 // Copies a resource of the bundle to a file.
 bool save_resource_to_file(const char* resource, const char* path, GError** error);
 
+// Gives the display the colours that the program's stylesheets and libpanel's take from libadwaita,
+// for when libadwaita's stylesheet is not in use there (a GTK theme chosen through GTK_THEME): taken
+// from the theme's own colours, at the lowest priority, so that libadwaita's definitions win
+// wherever its stylesheet is loaded.
+void add_fallback_colors(GdkDisplay* display);
+
 // What a command needs (a tool window or another part of the program) and whether the program has it. A group
 // lists its commands that need something not built yet in a table of these; such a command is
 // insensitive, never an enabled button that does nothing, until its line says true.

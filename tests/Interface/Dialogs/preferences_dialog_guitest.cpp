@@ -945,6 +945,18 @@ TEST_F(PreferencesDialogTest, ChangingOnlyTheEditorFontSizeKeepsTheFamily) {
         return f;
     };
     EXPECT_TRUE(spin_until([&] { return g_ascii_strcasecmp(chosen_family().c_str(), family.c_str()) == 0; })) << chosen_family();
+    // And its list shows that family's row, however far down the list it is.
+    auto shown_selected = [&] {
+        for (GtkWidget* row = gtk_widget_get_first_child(list); row; row = gtk_widget_get_next_sibling(row)) {
+            graphene_rect_t bounds;
+            if (!(gtk_widget_get_state_flags(row) & GTK_STATE_FLAG_SELECTED) || !gtk_widget_get_mapped(row) ||
+                !gtk_widget_compute_bounds(row, list, &bounds))
+                continue;
+            return bounds.origin.y >= 0 && bounds.origin.y + bounds.size.height <= gtk_widget_get_height(list);
+        }
+        return false;
+    };
+    EXPECT_TRUE(spin_until(shown_selected));
 
     // Only the size changes, through the chooser's size field; then "Select".
     GtkWidget* size = find_widget(GTK_WIDGET(chooser), [](GtkWidget* w) { return GTK_IS_SPIN_BUTTON(w) && gtk_widget_get_mapped(w); });
