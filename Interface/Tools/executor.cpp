@@ -11,6 +11,7 @@
 #include "Brennic/Helpers/date_time_helper.hpp"
 #include "Brennic/Helpers/password_helper.hpp"
 #include "Brennic/Helpers/sql_splitter.hpp"
+#include "Brennic/Supports/Database/postgre_sql_session.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Compat/alert_dialog.hpp"
@@ -244,6 +245,9 @@ std::string created_database(const std::string& statement) {
 bool run_statement(Run* host, Session& session, const char* statement, GError** stop) {
     Error error;
     session.run(statement, error.out());
+    // What the script ran goes to the connection's log, which its history page shows.
+    corvane::brennic::pg::log_statement(host->profile.get(), G_LOG_LEVEL_INFO, statement);
+    if (error) corvane::brennic::pg::log_failure(host->profile.get(), error.get());
     if (!error) {
         std::string made = created_database(statement);
         if (!made.empty()) host->reachable.insert(made);
@@ -572,6 +576,9 @@ void corvane_interface_executor_button_start_handler(Self* self) {
     // Each run counts from zero: the worker of an earlier run has finished (the button was insensitive).
     corvane_brennic_contracts_thread_progress_reset(progress_of(self));
     auto profile = adopt(corvane_providers_contracts_server_clone(server, FALSE));
+    // The run writes to the log of the saved profile, as the connection it was started from does.
+    if (auto* saved = g_object_get_data(G_OBJECT(server), "SERVER"))
+        g_object_set_data_full(G_OBJECT(profile.get()), "SERVER", g_object_ref(saved), g_object_unref);
     auto file = adopt(g_file_new_for_path(path.c_str()));
     Host* host = corvane_interface_executor_thread_run_host_construct(
         CORVANE_INTERFACE_TYPE_EXECUTOR_THREAD_RUN_HOST, progress_of(self), profile.get(), priv(self)->database->c_str(), file.get(), encoding_of(self),

@@ -348,8 +348,8 @@ constexpr size_t kLoggedStatementMax = 4096;
 // Writes a statement to the connection's own log, which the history page shows: what the user runs
 // and changes at information level, the reads made for the interface (catalogue, listings, pages)
 // at debug level. Secrets are masked before the text is cut, so no part of one is left at the cut.
-void log_statement(const Core& core, GLogLevelFlags severity, const char* sql) {
-    if (core.log_name.empty() || !sql) return;
+void log_statement_to(const std::string& log_name, GLogLevelFlags severity, const char* sql) {
+    if (log_name.empty() || !sql) return;
     corvane::CString clean(corvane_brennic_helpers_secret_helper_redact(sql));
     std::string text = corvane::str_or(clean.get());
     if (text.size() > kLoggedStatementMax) {
@@ -358,14 +358,18 @@ void log_statement(const Core& core, GLogLevelFlags severity, const char* sql) {
         text.resize(cut ? size_t(cut - start) : kLoggedStatementMax);
         text += "\u2026";
     }
-    if (severity == G_LOG_LEVEL_INFO) corvane_brennic_foundation_logging_service_info(core.log_name.c_str(), "SQL: %s", text.c_str());
-    else corvane_brennic_foundation_logging_service_debug(core.log_name.c_str(), "SQL: %s", text.c_str());
+    if (severity == G_LOG_LEVEL_INFO) corvane_brennic_foundation_logging_service_info(log_name.c_str(), "SQL: %s", text.c_str());
+    else corvane_brennic_foundation_logging_service_debug(log_name.c_str(), "SQL: %s", text.c_str());
 }
 
-void log_failure(const Core& core, const GError* error) {
-    if (core.log_name.empty() || !error) return;
-    corvane_brennic_foundation_logging_service_warning(core.log_name.c_str(), "SQL failed: %s", error->message);
+void log_failure_to(const std::string& log_name, const GError* error) {
+    if (log_name.empty() || !error) return;
+    corvane_brennic_foundation_logging_service_warning(log_name.c_str(), "SQL failed: %s", error->message);
 }
+
+void log_statement(const Core& core, GLogLevelFlags severity, const char* sql) { log_statement_to(core.log_name, severity, sql); }
+
+void log_failure(const Core& core, const GError* error) { log_failure_to(core.log_name, error); }
 
 
 // --- the operations, run on the worker -------------------------------------------------------------
@@ -1058,6 +1062,14 @@ bool corvane::brennic::pg::connection_with_provider(
 void corvane::brennic::pg::log_statement(CorvaneBrennicContractsDatabaseIConnection* connection, GLogLevelFlags severity, const char* sql) {
     if (!CORVANE_BRENNIC_SUPPORTS_DATABASE_IS_POSTGRE_SQL_CONNECTION(connection)) return;
     ::log_statement(*core_of(connection), severity, sql);
+}
+
+void corvane::brennic::pg::log_statement(CorvaneProvidersContractsServer* server, GLogLevelFlags severity, const char* sql) {
+    log_statement_to(corvane::str_or(corvane_brennic_foundation_logging_service_connection_log(server)), severity, sql);
+}
+
+void corvane::brennic::pg::log_failure(CorvaneProvidersContractsServer* server, const GError* error) {
+    log_failure_to(corvane::str_or(corvane_brennic_foundation_logging_service_connection_log(server)), error);
 }
 
 void corvane::brennic::pg::log_failure(CorvaneBrennicContractsDatabaseIConnection* connection, const GError* error) {

@@ -22,5 +22,9 @@ bool connection_with_provider(CorvaneBrennicContractsDatabaseIConnection* connec
 // on the way; a statement that failed, with the server's reason. Call them from `work`.
 void log_statement(CorvaneBrennicContractsDatabaseIConnection* connection, GLogLevelFlags severity, const char* sql);
 void log_failure(CorvaneBrennicContractsDatabaseIConnection* connection, const GError* error);
+// The same for a session of a tool's own to a profile (the script executor's): written to the log of
+// the saved profile `server` was copied from, the one its connection's history page shows.
+void log_statement(CorvaneProvidersContractsServer* server, GLogLevelFlags severity, const char* sql);
+void log_failure(CorvaneProvidersContractsServer* server, const GError* error);
 
 }  // namespace corvane::brennic::pg

@@ -224,6 +224,8 @@ static void corvane_interface_assistants_transform_output_page_init(Self* self) 
     adw_preferences_group_set_title(ADW_PREFERENCES_GROUP(messages), _("Message"));
     gtk_widget_set_vexpand(messages, TRUE);
     d->editor_message = corvane_interface_editor_code_view_new();
+    // The run's messages are plain text (times, counts and the server's words), not SQL.
+    corvane_interface_editor_code_view_set_language(d->editor_message, "");
     gtk_widget_set_vexpand(GTK_WIDGET(d->editor_message), TRUE);
     gtk_widget_set_hexpand(GTK_WIDGET(d->editor_message), TRUE);
     adw_preferences_group_add(ADW_PREFERENCES_GROUP(messages), GTK_WIDGET(d->editor_message));

@@ -409,6 +409,11 @@ TEST(SyncData, ReadsTheCountsFiltersWithoutTouchingTicksAndRunsTheScript) {
     EXPECT_EQ(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(bar)), 1.0);
     EXPECT_TRUE(gtk_progress_bar_get_show_text(GTK_PROGRESS_BAR(bar)));
     EXPECT_STREQ(gtk_progress_bar_get_text(GTK_PROGRESS_BAR(bar)), "Finished");
+    // Its messages are shown as the plain text they are.
+    auto* pane = CORVANE_INTERFACE_EDITOR_CODE_VIEW(
+        find_widget(GTK_WIDGET(output), [](GtkWidget* w) { return CORVANE_INTERFACE_EDITOR_IS_CODE_VIEW(w); }));
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(corvane_interface_editor_code_view_get_language(pane), nullptr);
     EXPECT_EQ(sum(f.target, "SELECT * FROM t.items"), sum(f.source, "SELECT * FROM s.items"));
     EXPECT_EQ(f.target.exec("SELECT v FROM t.keep"), "target");
 }

@@ -13,6 +13,8 @@
 #include "Brennic/Supports/Data/Extractors/dsv_extractor.hpp"
 #include "Brennic/Transform/structure_synchronizer.hpp"
 #include "Brennic/Contracts/thread_progress.hpp"
+#include "Interface/Tools/executor.hpp"
+#include "tests/Interface/widget_probe.hpp"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -305,4 +307,34 @@ TEST(HistoryView, ListsWhatADeployAndAnImportRanForTheConnection) {
     EXPECT_TRUE(shows(view, "SQL: COMMIT")) << HistoryTab::text(view);
     corvane_brennic_contracts_database_iconnection_close(source_conn.get());
     corvane_brennic_contracts_database_iconnection_close(target.get());
+}
+
+// A script run with "Execute SQL file" on the workspace's connection is on its history page too,
+// each statement and the failure of the one that failed.
+TEST(HistoryView, ListsWhatTheScriptExecutorRanForTheConnection) {
+    set_logger_level(1);
+    HistoryTab t;
+    History* view = t.open();
+    ASSERT_TRUE(view);
+    TempDir dir;
+    const std::string file = dir.file("script.sql");
+    write_file(file, "CREATE TABLE from_script (a int);\nINSERT INTO no_such_table VALUES (1);\n");
+    auto* window = corvane_interface_executor_new();
+    corvane_interface_executor_initialize(window, t.connection(), t.db.name().c_str(), "public");
+    gtk_window_present(GTK_WINDOW(window));
+    GtkWidget* button = find_button(GTK_WIDGET(window), "Execute");
+    gtk_editable_set_text(GTK_EDITABLE(find_widget(GTK_WIDGET(window), [](GtkWidget* w) { return ADW_IS_ENTRY_ROW(w); })), file.c_str());
+    g_signal_emit_by_name(button, "clicked");
+    auto* p = corvane_interface_executor_get_progress(window);
+    EXPECT_TRUE(spin_until([&] {
+        corvane_brennic_contracts_thread_progress_lock(p);
+        bool finished = p->finished;
+        corvane_brennic_contracts_thread_progress_unlock(p);
+        return finished && gtk_widget_get_sensitive(button);
+    }, 30000));
+    gtk_window_destroy(GTK_WINDOW(window));
+    EXPECT_EQ(t.db.exec("SELECT count(*) FROM pg_class WHERE relname = 'from_script'"), "1");
+    EXPECT_TRUE(shows(view, "SQL: CREATE TABLE from_script (a int)")) << HistoryTab::text(view);
+    EXPECT_TRUE(shows(view, "SQL: INSERT INTO no_such_table VALUES (1)")) << HistoryTab::text(view);
+    EXPECT_TRUE(shows(view, "SQL failed: ")) << HistoryTab::text(view);
 }
