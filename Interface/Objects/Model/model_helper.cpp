@@ -173,8 +173,8 @@ void run_dialog(CorvaneInterfaceModelDiagram* diagram, Purpose purpose, corvane:
     // A save is named after the model's page: a round that saves several (closing, quitting) asks
     // for each in turn.
     GtkWidget* page = gtk_widget_get_ancestor(GTK_WIDGET(diagram), PANEL_TYPE_WIDGET);
-    CString save_title(page ? g_strdup_printf(_("Save “%s”"), corvane::str_or(panel_widget_get_title(PANEL_WIDGET(page))))
-                            : g_strdup(_("Save file")));
+    const char* name = page ? corvane::str_or(panel_widget_get_title(PANEL_WIDGET(page))) : "";
+    CString save_title(*name ? g_strdup_printf(_("Save “%s”"), name) : g_strdup(_("Save file")));
     corvane_interface_compat_file_dialog_set_title(
         dialog, purpose == Purpose::Load ? _("Open file") : purpose == Purpose::Save ? save_title.get() : _("Export model"));
     corvane_interface_compat_file_dialog_set_accept_label(dialog, purpose == Purpose::Load ? _("Open") : _("Save"));

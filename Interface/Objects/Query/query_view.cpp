@@ -413,7 +413,8 @@ void save_to_bound_file(std::shared_ptr<SaveJob> job) {
 void save_to_new_file(std::shared_ptr<SaveJob> job) {
     auto* self = job->self.get();
     // Named after the worksheet: a round that saves several (closing, quitting) asks for each in turn.
-    CString title(g_strdup_printf(_("Save “%s”"), corvane::str_or(panel_widget_get_title(PANEL_WIDGET(self)))));
+    const char* page = corvane::str_or(panel_widget_get_title(PANEL_WIDGET(self)));
+    CString title(*page ? g_strdup_printf(_("Save “%s”"), page) : g_strdup(_("Save file")));
     auto dialog = file_dialog(self, title.get(), _("Save"));
     auto* server = server_of(self);
     std::string initial = corvane::str_or(server ? corvane_providers_contracts_server_get_initial(server) : nullptr);

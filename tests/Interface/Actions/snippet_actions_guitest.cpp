@@ -127,9 +127,12 @@ bool pane_shows(FakeBench* bench, const std::string& text) {
 // Editing a snippet ("update", then OK): its row in the pane shows the new trigger, category and
 // description at once, and the pane's search follows the new trigger.
 TEST_F(SnippetActions, ThePaneShowsAnEditAtOnce) {
-    Unit* edited = add_snippet(workspace_of(bench), "two");
+    auto unit = adopt(corvane_interface_intelli_sense_code_unit_new());
+    Unit* edited = unit.get();
+    corvane_interface_intelli_sense_code_unit_set_trigger(edited, "two");
     corvane_interface_intelli_sense_code_unit_set_description(edited, "old words");
     corvane_interface_intelli_sense_code_unit_set_category(edited, "TCL");
+    g_list_store_append(list(), edited);
     add_snippet(workspace_of(bench), "other");
     ASSERT_TRUE(spin_until([&] { return pane_shows(bench, "old words"); }));
     struct Edit {

@@ -105,13 +105,15 @@ TEST_P(KeptFiles, SnippetsJsonIsKeptThroughStartOpenAndQuit) {
         EXPECT_TRUE(notes_headed(kTold).empty());
     } else {
         // Told when the profile opens: why, and that the file is kept.
-        ASSERT_TRUE(spin_until([] { return !notes_headed(kTold).empty(); }));
+        EXPECT_TRUE(spin_until([] { return !notes_headed(kTold).empty(); }));
         auto told = notes_headed(kTold);
-        ASSERT_EQ(told.size(), 1u);
-        const std::string body = str_or(adw_message_dialog_get_body(told.front()));
-        EXPECT_NE(body.find("snippets.json"), std::string::npos) << body;
-        EXPECT_NE(body.find("is kept as it is"), std::string::npos) << body;
-        gtk_window_destroy(GTK_WINDOW(told.front()));
+        EXPECT_EQ(told.size(), 1u);
+        if (!told.empty()) {
+            const std::string body = str_or(adw_message_dialog_get_body(told.front()));
+            EXPECT_NE(body.find("snippets.json"), std::string::npos) << body;
+            EXPECT_NE(body.find("is kept as it is"), std::string::npos) << body;
+            gtk_window_destroy(GTK_WINDOW(told.front()));
+        }
         EXPECT_EQ(snippets_shown(app), 0u);
     }
 
