@@ -14,6 +14,7 @@
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
 #include "Interface/Business/connection_manager.hpp"
+#include "Interface/Compat/panel_frame.hpp"
 #include "Interface/Business/subscribe_updater.hpp"
 #include "Interface/Extensions/extension_manager.hpp"
 #include "Interface/IntelliSense/data_host_manager.hpp"
@@ -524,6 +525,7 @@ static void corvane_interface_workbench_class_init(CorvaneInterfaceWorkbenchClas
 static void corvane_interface_workbench_init(CorvaneInterfaceWorkbench* self) {
     auto* p = corvane::priv_construct(priv(self));
     gtk_widget_init_template(GTK_WIDGET(self));
+    corvane_interface_compat_tab_view_leave_text_keys(self->view_client);
     gtk_window_set_title(GTK_WINDOW(self), _("Corvane"));
     gtk_window_set_icon_name(GTK_WINDOW(self), "org.gnome.Corvane");
     adw_window_title_set_title(self->window_title, _("Corvane"));
