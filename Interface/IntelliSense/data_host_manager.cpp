@@ -110,6 +110,19 @@ GListModel* corvane_interface_intelli_sense_data_host_manager_get_snippets(Manag
     return G_LIST_MODEL(g_object_ref(corvane_interface_intelli_sense_snippet_setting_get_model(it->second.get())));
 }
 
+gchar* corvane_interface_intelli_sense_data_host_manager_take_snippets_problem(Manager* self, const gchar* key) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    g_return_val_if_fail(key != NULL, nullptr);
+    Ref<SnippetSetting> setting;
+    {
+        std::lock_guard guard(priv(self)->lock);
+        auto it = priv(self)->snippets.find(key);
+        if (it == priv(self)->snippets.end()) return nullptr;
+        setting = it->second;
+    }
+    return corvane_interface_intelli_sense_snippet_setting_take_problem(setting.get());
+}
+
 void corvane_interface_intelli_sense_data_host_manager_shutdown_snippets(Manager* self, const gchar* key) {
     g_return_if_fail(self != NULL);
     g_return_if_fail(key != NULL);

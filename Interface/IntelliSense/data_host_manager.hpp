@@ -27,6 +27,10 @@ void corvane_interface_intelli_sense_data_host_manager_shutdown_datahost(Corvane
 // Registers the collection of `fullpath`/snippets.json under `key` unless the key is taken.
 void corvane_interface_intelli_sense_data_host_manager_register_snippets(CorvaneInterfaceIntelliSenseDataHostManager* self,
                                                                          const gchar* key, const gchar* fullpath);
+// Why the collection registered under `key` could not read its file (a new string), the first time
+// it is asked; NULL otherwise (see SnippetSetting's take_problem).
+gchar* corvane_interface_intelli_sense_data_host_manager_take_snippets_problem(CorvaneInterfaceIntelliSenseDataHostManager* self,
+                                                                              const gchar* key);
 // The collection's list model of CodeUnit (a new reference), or NULL.
 GListModel* corvane_interface_intelli_sense_data_host_manager_get_snippets(CorvaneInterfaceIntelliSenseDataHostManager* self,
                                                                           const gchar* key);

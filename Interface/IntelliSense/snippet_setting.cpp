@@ -32,8 +32,14 @@ struct CorvaneInterfaceIntelliSenseSnippetSettingPrivate {
     std::string path;
     GListStore* model = nullptr;
     guint pending_save = 0;  // idle source of a save asked for by a change
-    bool autosave = false;   // set once the file was read (or found absent): never overwrite a file we could not read
+    bool autosave = false;   // set once a load was tried: from then on changes are written
     bool loading = false;
+    // The last load found a file it could not read. It stays as it is until the user changes the
+    // collection; the save that writes the change first moves it aside ("snippets.json.damaged").
+    bool refused = false;
+    bool changed = false;        // the store changed since the load
+    std::string problem;         // why the file was refused
+    bool problem_told = false;   // the problem was handed out to be told to the user
 };
 
 G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceIntelliSenseSnippetSetting, corvane_interface_intelli_sense_snippet_setting, G_TYPE_OBJECT)
@@ -50,7 +56,9 @@ gboolean save_idle(gpointer data) {
 
 void schedule_save(SnippetSetting* self) {
     auto* p = priv(self);
-    if (!p->autosave || p->loading || p->pending_save) return;
+    if (p->loading) return;
+    p->changed = true;
+    if (!p->autosave || p->pending_save) return;
     // Coalesces a burst of edits (a dialog sets several properties in a row) into one write.
     p->pending_save = g_idle_add_full(G_PRIORITY_LOW, save_idle, g_object_ref(self), g_object_unref);
 }
@@ -131,16 +139,20 @@ gboolean corvane_interface_intelli_sense_snippet_setting_load(SnippetSetting* se
     g_return_val_if_fail(self != NULL, FALSE);
     auto* p = priv(self);
     if (fullpath && *fullpath) p->path = fullpath;
-    if (!g_file_test(p->path.c_str(), G_FILE_TEST_EXISTS)) {
-        p->autosave = true;  // nothing on disk to lose
-        return FALSE;
-    }
+    p->autosave = true;
+    p->changed = false;
+    p->refused = false;
+    p->problem.clear();
+    p->problem_told = false;
     corvane::Error error;
     // Read bounded: a special file, a huge one or one nested deeper than this file ever is, is
     // refused before the parser sees it, and kept as it is.
     JsonNode* parsed = corvane::dravon::read_json_file(p->path.c_str(), error.out());
     if (!parsed) {
+        if (g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT)) return FALSE;  // nothing on disk to lose
         corvane_warning("Unable to parse the string: %s", error->message);
+        p->refused = true;
+        p->problem = error->message;
         return FALSE;
     }
     std::unique_ptr<JsonNode, decltype(&json_node_unref)> holder(parsed, json_node_unref);
@@ -173,13 +185,15 @@ gboolean corvane_interface_intelli_sense_snippet_setting_load(SnippetSetting* se
         }
     }
     p->loading = false;
-    p->autosave = true;
     return TRUE;
 }
 
 gboolean corvane_interface_intelli_sense_snippet_setting_save(SnippetSetting* self) {
     g_return_val_if_fail(self != NULL, FALSE);
     auto* p = priv(self);
+    // A file that could not be read is never written over: unchanged, there is nothing to save; a
+    // change goes into a new file once the old one is kept under another name.
+    if (p->refused && !p->changed) return TRUE;
     corvane::Ref<JsonBuilder> b = corvane::adopt(json_builder_new());
     json_builder_begin_array(b.get());
     const guint n = g_list_model_get_n_items(G_LIST_MODEL(p->model));
@@ -225,6 +239,15 @@ gboolean corvane_interface_intelli_sense_snippet_setting_save(SnippetSetting* se
     corvane::CString text(json_generator_to_data(gen.get(), &length));
     json_node_unref(root);
     corvane::Error error;
+    if (p->refused) {
+        std::string aside;
+        if (!corvane::dravon::move_aside(p->path.c_str(), &aside, error.out())) {
+            corvane_warning("Save app setting failed: %s", error->message);
+            return FALSE;
+        }
+        if (!aside.empty()) corvane_warning("the unreadable snippets file was kept as %s", aside.c_str());
+        p->refused = false;
+    }
     // Written beside and renamed over the old file: a failed write leaves the old one whole.
     if (!g_file_set_contents(p->path.c_str(), text.get(), gssize(length), error.out())) {
         corvane_warning("Save app setting failed: %s", error->message);
@@ -241,4 +264,12 @@ GListStore* corvane_interface_intelli_sense_snippet_setting_get_model(SnippetSet
 const gchar* corvane_interface_intelli_sense_snippet_setting_get_path(SnippetSetting* self) {
     g_return_val_if_fail(self != NULL, nullptr);
     return priv(self)->path.c_str();
+}
+
+gchar* corvane_interface_intelli_sense_snippet_setting_take_problem(SnippetSetting* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    auto* p = priv(self);
+    if (p->problem.empty() || p->problem_told) return nullptr;
+    p->problem_told = true;
+    return g_strdup(p->problem.c_str());
 }

@@ -110,7 +110,7 @@ struct RowLabel {
     GtkWidget* label;
 };
 
-void bind_row(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+void show_snippet(GtkListItem* item) {
     auto* snippet = G_OBJECT(gtk_list_item_get_item(item));
     GtkWidget* text = gtk_widget_get_last_child(gtk_list_item_get_child(item));
     GtkWidget* head = gtk_widget_get_first_child(text);
@@ -118,6 +118,40 @@ void bind_row(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
                                   RowLabel{"description", gtk_widget_get_last_child(text)}}) {
         corvane::CString value(snippet_property(snippet, shown.property));
         gtk_label_set_text(GTK_LABEL(shown.label), value.get());
+    }
+}
+
+// The row follows its snippet while it shows it: an edit (the snippet dialog's OK) shows at once.
+void bind_row(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+    show_snippet(item);
+    if (auto* snippet = gtk_list_item_get_item(item))
+        g_signal_connect_object(snippet, "notify", G_CALLBACK(+[](GObject*, GParamSpec*, gpointer data) {
+            show_snippet(GTK_LIST_ITEM(data));
+        }), item, GConnectFlags(0));
+}
+
+void unbind_row(GtkSignalListItemFactory*, GtkListItem* item, gpointer) {
+    if (auto* snippet = gtk_list_item_get_item(item))
+        g_signal_handlers_disconnect_matched(snippet, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, item);
+}
+
+// An edited snippet is filtered again by the field that changed.
+void snippet_changed(GObject*, GParamSpec* pspec, gpointer data) {
+    auto* p = priv(CORVANE_INTERFACE_PANES_SNIPPET_PANE(data));
+    const char* name = g_param_spec_get_name(pspec);
+    GtkStringFilter* filter = g_str_equal(name, "trigger")    ? p->by_trigger
+                            : g_str_equal(name, "database") ? p->by_database
+                            : g_str_equal(name, "category") ? p->by_category
+                                                              : nullptr;
+    if (filter) gtk_filter_changed(GTK_FILTER(filter), GTK_FILTER_CHANGE_DIFFERENT);
+}
+
+void watch_snippets(GListModel* model, guint position, guint, guint added, gpointer data) {
+    for (guint i = position; i < position + added; ++i) {
+        auto item = corvane::adopt(G_OBJECT(g_list_model_get_item(model, i)));
+        if (!g_signal_handler_find(item.get(), GSignalMatchType(G_SIGNAL_MATCH_FUNC | G_SIGNAL_MATCH_DATA), 0, 0, nullptr,
+                                   reinterpret_cast<gpointer>(snippet_changed), data))
+            g_signal_connect_object(item.get(), "notify", G_CALLBACK(snippet_changed), data, GConnectFlags(0));
     }
 }
 
@@ -177,6 +211,7 @@ static void corvane_interface_panes_snippet_pane_init(CorvaneInterfacePanesSnipp
     GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
     g_signal_connect(factory, "setup", G_CALLBACK(setup_row), nullptr);
     g_signal_connect(factory, "bind", G_CALLBACK(bind_row), nullptr);
+    g_signal_connect(factory, "unbind", G_CALLBACK(unbind_row), nullptr);
     gtk_list_view_set_factory(p->list_snippet, factory);
     g_object_unref(factory);
 
@@ -216,4 +251,6 @@ void corvane_interface_panes_snippet_pane_initialize(CorvaneInterfacePanesSnippe
     g_return_if_fail(self != NULL);
     g_return_if_fail(snippets != NULL);
     gtk_filter_list_model_set_model(priv(self)->filter_model, snippets);
+    watch_snippets(snippets, 0, 0, g_list_model_get_n_items(snippets), self);
+    g_signal_connect_object(snippets, "items-changed", G_CALLBACK(watch_snippets), self, GConnectFlags(0));
 }

@@ -10,6 +10,7 @@
 #include <libpanel.h>
 #include <clocale>
 #include <string>
+#include <utility>
 #include "Brennic/Contracts/Setting/user_setting.hpp"
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Common/log.hpp"
@@ -46,6 +47,7 @@ struct CorvaneInterfaceKApplicationPrivate {
     corvane::Ref<CorvaneInterfaceExtensionsExtensionManager> extensions;
     corvane::Ref<GListStore> filters;
     std::string app_home;
+    std::string settings_problem;  // why "corvane.json" could not be read, until it was told
 };
 
 static void iapplication_init(CorvaneInterfaceContractsIdeIApplicationInterface* iface);
@@ -152,8 +154,10 @@ void startup(GApplication* application) {
         corvane_brennic_supports_cipher_open_ssl_symmetric_cipher_get_default(), p->profile.c_str());
 
     corvane::Error error;
-    if (!corvane::shell::settings_load(join(p->profile, "corvane.json").c_str(), error.out()))
+    if (!corvane::shell::settings_load(join(p->profile, "corvane.json").c_str(), error.out())) {
         g_warning("%s", error ? error->message : "settings not loaded");
+        if (error) p->settings_problem = error->message;
+    }
 
     GObject* logging = corvane::shell::logging_settings();
     guint level = setting_uint(logging, "logger-level", 1);
@@ -356,6 +360,12 @@ CorvaneInterfaceActionsActionManager* corvane_interface_kapplication_get_action(
 CorvaneInterfaceExtensionsExtensionManager* corvane_interface_kapplication_get_extensions(CorvaneInterfaceKApplication* self) {
     g_return_val_if_fail(self != NULL, nullptr);
     return priv(self)->extensions.get();
+}
+gchar* corvane_interface_kapplication_take_settings_problem(CorvaneInterfaceKApplication* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    auto* p = priv(self);
+    if (p->settings_problem.empty()) return nullptr;
+    return g_strdup(std::exchange(p->settings_problem, std::string()).c_str());
 }
 GListModel* corvane_interface_kapplication_get_filters(CorvaneInterfaceKApplication* self) {
     g_return_val_if_fail(self != NULL, nullptr);

@@ -31,6 +31,9 @@ CorvaneInterfaceActionsActionManager* corvane_interface_kapplication_get_action(
 CorvaneInterfaceExtensionsExtensionManager* corvane_interface_kapplication_get_extensions(CorvaneInterfaceKApplication* self);
 // The shared file-dialog filters ("SQL script file", "All files"), not owned.
 GListModel* corvane_interface_kapplication_get_filters(CorvaneInterfaceKApplication* self);
+// Why the settings file could not be read at start-up (a new string), the first time it is asked;
+// NULL when it was read, and afterwards, so that the user is told once.
+gchar* corvane_interface_kapplication_take_settings_problem(CorvaneInterfaceKApplication* self);
 // Sets the named cursor ("wait", "default", "pointer") on a widget.
 void corvane_interface_kapplication_update_cursor(CorvaneInterfaceKApplication* self, GtkWidget* widget,
                                                   const gchar* cursor);

@@ -250,9 +250,8 @@ void ask_and_leave(CorvaneInterfaceWorkbench* self, std::function<void()> procee
                                 _("Warning: app will cache SQL only, not others."),
                                 {_("Cancel"), _("Don't save"), _("Save")}, [keep, proceed](int answer) {
         if (answer == 1) {
-            // Nothing unsaved is kept anywhere, not even in the layouts' backups.
-            for (auto& w : priv(keep.get())->workspaces)
-                if (CORVANE_INTERFACE_IS_WORKSPACE(w.get())) corvane_interface_workspace_discard_unsaved(CORVANE_INTERFACE_WORKSPACE(w.get()));
+            // Nothing is saved; the layouts written on the way out keep the unsaved worksheets in
+            // their backups, and the next start brings them back.
             proceed();
         } else if (answer == 2) {
             // A save that did not happen (its file dialog or name prompt cancelled, or a failed
@@ -404,6 +403,11 @@ void start_page_work(CorvaneInterfaceWorkbench* self) {
     adw_carousel_append(corvane_interface_starter_starter_view_get_carousel(self->view_starter), adverts);
     corvane_interface_starter_starter_view_initialize(self->view_starter);
     corvane_interface_starter_starter_view_scroll_to_page(self->view_starter, guint(general_get<gint64>("starter-page", 0)));
+    if (auto* app = app_of(self)) {
+        // Settings that could not be read are said once, on the first start page.
+        corvane::CString problem(corvane_interface_kapplication_take_settings_problem(app));
+        if (problem) corvane_interface_starter_starter_view_add_notice(self->view_starter, _("The settings could not be read"), problem.get());
+    }
 
     auto* updater = corvane_interface_business_subscribe_updater_get_singleton();
     auto* app = app_of(self);

@@ -98,8 +98,6 @@ struct CorvaneInterfaceWorkspacePrivate {
     AdwTabPage* tab_page = nullptr;  // not owned
     std::vector<Ref<GtkWidget>> worksheets;  // built pages, oldest first
     bool closing = false;
-    // The user answered "Don't save": the layout keeps no copy of unsaved work.
-    bool discard = false;
 };
 
 namespace {
@@ -684,8 +682,7 @@ void write_layout(CorvaneInterfaceWorkspace* self, std::function<void()> then) {
     auto layout = corvane::adopt(corvane_interface_contracts_workspace_layout_new());
     std::string autosave = join(p->folder, "AutoSave");
     corvane::dravon::make_private_folder(autosave.c_str(), nullptr);
-    const bool discard = p->discard;
-    run_steps(pages->size(), [pages, layout, autosave, discard](size_t i, std::function<void()> next) {
+    run_steps(pages->size(), [pages, layout, autosave](size_t i, std::function<void()> next) {
         GtkWidget* page = (*pages)[i].get();
         auto* sheet = sheet_of(page);
         Ref<CorvaneInterfaceContractsWorkView> record;
@@ -704,20 +701,10 @@ void write_layout(CorvaneInterfaceWorkspace* self, std::function<void()> then) {
             next();
         };
         bool dirty = corvane_interface_contracts_ide_iworksheet_get_dirty(sheet);
-        auto backed_up = [finish, dirty, discard](Ref<CorvaneInterfaceContractsWorkView> record, GtkWidget* page,
-                                                  const std::string& folder) {
+        // Unsaved content goes into a backup of the AutoSave folder (also after "Don't save", which
+        // leaves the page's own file and the server as they are); the next start restores it.
+        auto backed_up = [finish](Ref<CorvaneInterfaceContractsWorkView> record, GtkWidget* page, const std::string& folder) {
             if (!CORVANE_INTERFACE_CONTRACTS_IS_IRECOVERABLE(page)) { finish(record); return; }
-            if (discard && dirty) {
-                // "Don't save": the unsaved text is gone, in no backup; a page with a file of its own
-                // comes back with that file, one without disappears.
-                auto* file = CORVANE_INTERFACE_CONTRACTS_IS_FILE_VIEW(record.get()) ? CORVANE_INTERFACE_CONTRACTS_FILE_VIEW(record.get()) : nullptr;
-                const char* name = file ? corvane_interface_contracts_file_view_get_filename(file) : nullptr;
-                if (!name || !*name) { finish(nullptr); return; }
-                if (CORVANE_INTERFACE_CONTRACTS_IS_TEXT_VIEW(record.get()))
-                    corvane_interface_contracts_text_view_set_dirty(CORVANE_INTERFACE_CONTRACTS_TEXT_VIEW(record.get()), FALSE);
-                finish(record);
-                return;
-            }
             backup(CORVANE_INTERFACE_CONTRACTS_IRECOVERABLE(page), folder.c_str(), [finish, record](std::string path) {
                 corvane_interface_contracts_work_view_set_content(record.get(), path.c_str());
                 finish(record);
@@ -923,7 +910,6 @@ void real_try_close(Self* iface, AdwTabPage* page) {
                              {_("Cancel"), _("Don't save"), _("Save")}, [keep, tab, leave](int answer) {
         auto* self = keep.get();
         if (answer == 1) {
-            priv(self)->discard = true;
             leave();
         } else if (answer == 2) {
             // A page whose save did not happen (its file dialog or name prompt cancelled, or a
@@ -1039,8 +1025,16 @@ void real_build_repository(Self* iface, GObject* connection) {
             key = corvane::str_or(corvane_providers_contracts_server_get_uuid(saved));
             folder = p->folder;
         }
-        corvane_interface_intelli_sense_data_host_manager_register_snippets(
-            corvane_interface_intelli_sense_data_host_manager_get_singleton(), key.c_str(), folder.c_str());
+        auto* manager = corvane_interface_intelli_sense_data_host_manager_get_singleton();
+        corvane_interface_intelli_sense_data_host_manager_register_snippets(manager, key.c_str(), folder.c_str());
+        // A snippets file that could not be read is said once, when it was read.
+        corvane::CString problem(corvane_interface_intelli_sense_data_host_manager_take_snippets_problem(manager, key.c_str()));
+        if (problem) {
+            corvane::CString detail(g_strdup_printf(
+                _("%s\n\nThe file is kept as it is and no snippets are shown. A snippet you add is saved in a new "
+                  "file, and the old one is kept beside it as “snippets.json.damaged”."), problem.get()));
+            corvane::shell::message_warning(GTK_WIDGET(self), _("The snippets could not be read"), detail.get());
+        }
     }
 
     if (CORVANE_INTERFACE_CONTRACTS_IS_IDE_IREPOSITORY(self->pane_repository))
@@ -1588,11 +1582,6 @@ gchar* corvane_interface_workspace_position_text(GtkSourceView* view, const gcha
     int offset = 0;
     g_object_get(buffer, "cursor-position", &offset, nullptr);
     return g_strdup_printf("Ln %s, Col %s, Pos %d", line, column.c_str(), offset);
-}
-
-void corvane_interface_workspace_discard_unsaved(CorvaneInterfaceWorkspace* self) {
-    g_return_if_fail(CORVANE_INTERFACE_IS_WORKSPACE(self));
-    priv(self)->discard = true;
 }
 
 void corvane_interface_workspace_refresh_objects(CorvaneInterfaceWorkspace* self) {

@@ -70,10 +70,6 @@ void corvane_interface_workspace_action_tab_close_all(CorvaneInterfaceWorkspace*
 // The page at `index` of the most recent frame (a new reference), or NULL.
 GtkWidget* corvane_interface_workspace_get_page(CorvaneInterfaceWorkspace* self, gint index);
 
-// The user answered "Don't save" for this workspace (closing the window): the layout written when it
-// closes keeps no copy of its unsaved work.
-void corvane_interface_workspace_discard_unsaved(CorvaneInterfaceWorkspace* self);
-
 // Has the object list of every frame list its objects again, and the object tree its selected
 // node's children: what a page has just saved (a new or renamed object) shows.
 void corvane_interface_workspace_refresh_objects(CorvaneInterfaceWorkspace* self);

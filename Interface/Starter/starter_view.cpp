@@ -12,6 +12,7 @@
 #include "Common/ref.hpp"
 #include "Interface/Compat/carousel.hpp"
 #include "Interface/Helpers/list_rows.hpp"
+#include "Interface/Shell/kapplication.hpp"
 #include "Interface/Shell/shell_services.hpp"
 #include "Providers/Contracts/organization.hpp"
 #include "Providers/Contracts/server.hpp"
@@ -39,6 +40,8 @@ struct CorvaneInterfaceStarterStarterViewPrivate {
     GtkWidget* menu_context_iconic = nullptr;  // parented to the grid view
     GtkWidget* menu_context_detail = nullptr;  // parented to the column view
     Ref<GtkTreeListModel> model;
+    GtkBox* notices = nullptr;                 // template child: notes above the profiles
+    GtkWidget* profiles_notice = nullptr;      // in `notices` while the profile file could not be read
 };
 
 G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceStarterStarterView, corvane_interface_starter_starter_view, GTK_TYPE_BOX)
@@ -227,6 +230,86 @@ void key_pressed(Self* self, guint keyval, GdkModifierType state) {
     }
 }
 
+// ---- notices ----
+
+void notices_follow(Self* self) {
+    GtkWidget* box = GTK_WIDGET(priv(self)->notices);
+    gtk_widget_set_visible(box, gtk_widget_get_first_child(box) != nullptr);
+}
+
+// A note above the profiles: a warning icon, a heading and its text (selectable, so that a path or
+// a reason can be copied). A dismissible one has a button that takes it away.
+GtkWidget* new_notice(Self* self, const char* heading, const char* text, bool dismissible) {
+    GtkWidget* notice = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    gtk_widget_add_css_class(notice, "card");
+    gtk_widget_set_margin_start(notice, 12);
+    gtk_widget_set_margin_end(notice, 12);
+    gtk_widget_set_margin_top(notice, 12);
+    GtkWidget* icon = gtk_image_new_from_icon_name("dialog-warning-symbolic");
+    gtk_image_set_pixel_size(GTK_IMAGE(icon), 24);
+    gtk_widget_add_css_class(icon, "warning");
+    gtk_widget_set_valign(icon, GTK_ALIGN_START);
+    gtk_widget_set_margin_start(icon, 12);
+    gtk_widget_set_margin_top(icon, 12);
+    GtkWidget* texts = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
+    gtk_widget_set_hexpand(texts, TRUE);
+    gtk_widget_set_margin_top(texts, 12);
+    gtk_widget_set_margin_bottom(texts, 12);
+    gtk_widget_set_margin_end(texts, dismissible ? 0 : 12);
+    GtkWidget* title = gtk_label_new(heading);
+    gtk_widget_add_css_class(title, "heading");
+    GtkWidget* body = gtk_label_new(text);
+    gtk_label_set_selectable(GTK_LABEL(body), TRUE);
+    gtk_label_set_wrap_mode(GTK_LABEL(body), PANGO_WRAP_WORD_CHAR);
+    for (GtkWidget* label : {title, body}) {
+        gtk_label_set_xalign(GTK_LABEL(label), 0);
+        gtk_label_set_wrap(GTK_LABEL(label), TRUE);
+        gtk_box_append(GTK_BOX(texts), label);
+    }
+    gtk_box_append(GTK_BOX(notice), icon);
+    gtk_box_append(GTK_BOX(notice), texts);
+    if (dismissible) {
+        GtkWidget* close = gtk_button_new_from_icon_name("window-close-symbolic");
+        gtk_widget_set_tooltip_text(close, _("Dismiss"));
+        gtk_widget_add_css_class(close, "flat");
+        gtk_widget_add_css_class(close, "circular");
+        gtk_widget_set_valign(close, GTK_ALIGN_START);
+        gtk_widget_set_margin_top(close, 6);
+        gtk_widget_set_margin_end(close, 6);
+        g_signal_connect_object(close, "clicked", G_CALLBACK(+[](GtkButton* button, gpointer data) {
+            auto* self = CORVANE_INTERFACE_STARTER_STARTER_VIEW(data);
+            GtkWidget* notice = gtk_widget_get_ancestor(GTK_WIDGET(button), GTK_TYPE_BOX);
+            while (notice && gtk_widget_get_parent(notice) != GTK_WIDGET(priv(self)->notices))
+                notice = gtk_widget_get_parent(notice);
+            if (notice) gtk_box_remove(priv(self)->notices, notice);
+            notices_follow(self);
+        }), self, GConnectFlags(0));
+        gtk_box_append(GTK_BOX(notice), close);
+    }
+    return notice;
+}
+
+// The profile file that could not be read is said on the page for as long as the tree that the
+// page shows did not come from it.
+void follow_profiles_problem(Self* self, CorvaneProvidersContractsServerSetting* tree) {
+    auto* p = priv(self);
+    const char* problem = tree ? corvane_providers_contracts_server_setting_get_problem(tree) : nullptr;
+    if (!problem) {
+        if (p->profiles_notice) gtk_box_remove(p->notices, std::exchange(p->profiles_notice, nullptr));
+        notices_follow(self);
+        return;
+    }
+    if (p->profiles_notice) return;
+    const char* profile = corvane_interface_kapplication_get_profile(corvane_interface_kapplication_get_singleton());
+    corvane::CString file(g_build_filename(corvane::str_or(profile), "servers.json", nullptr));
+    corvane::CString text(g_strdup_printf(_("%s\n\nThe file “%s” is kept as it is. Profiles you add or change are saved in a "
+                                            "new file, and the old one is kept beside it as “servers.json.damaged”."),
+                                          problem, file.get()));
+    p->profiles_notice = new_notice(self, _("The connection profiles could not be read"), text.get(), false);
+    gtk_box_prepend(p->notices, p->profiles_notice);
+    notices_follow(self);
+}
+
 // ---- template callbacks --------------------------------------------------------------------------
 
 void list_item_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, gpointer) { setup_named_cell(item, true); }
@@ -334,6 +417,7 @@ static void corvane_interface_starter_starter_view_class_init(CorvaneInterfaceSt
     gtk_widget_class_bind_template_child(wc, CorvaneInterfaceStarterStarterView, menu_group);
     gtk_widget_class_bind_template_child(wc, CorvaneInterfaceStarterStarterView, menu_connection);
     gtk_widget_class_bind_template_child(wc, CorvaneInterfaceStarterStarterView, menu_providers);
+    gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceStarterStarterView, notices);
     gtk_widget_class_bind_template_callback(wc, iconic_key_pressed_handler);
     gtk_widget_class_bind_template_callback(wc, detail_key_pressed_handler);
     gtk_widget_class_bind_template_callback(wc, iconic_mouse_pressed_handler);
@@ -397,10 +481,20 @@ void corvane_interface_starter_starter_view_load_connections(CorvaneInterfaceSta
     corvane_providers_contracts_server_set_initial(placeholder.get(), "UNKNOWN");
     corvane_providers_contracts_server_set_title(placeholder.get(), _("New connection"));
     g_list_store_insert(root, 0, placeholder.get());
+    follow_profiles_problem(self, servers().get());
     auto model = corvane::adopt(gtk_tree_list_model_new(G_LIST_MODEL(root), FALSE, FALSE, create_children, nullptr, nullptr));
     priv(self)->model = model;
     gtk_single_selection_set_model(self->selection, G_LIST_MODEL(model.get()));
     gtk_single_selection_set_selected(self->selection, GTK_INVALID_LIST_POSITION);
+}
+
+void corvane_interface_starter_starter_view_add_notice(CorvaneInterfaceStarterStarterView* self, const gchar* heading,
+                                                       const gchar* text) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(heading != NULL);
+    g_return_if_fail(text != NULL);
+    gtk_box_append(priv(self)->notices, new_notice(self, heading, text, true));
+    notices_follow(self);
 }
 
 void corvane_interface_starter_starter_view_select_connection(CorvaneInterfaceStarterStarterView* self, const gchar* uuid) {

@@ -15,8 +15,12 @@ GtkWidget* corvane_interface_starter_starter_view_new(void);
 // Follows the profile tree's "changed" signal for the page's life, then loads the model.
 void corvane_interface_starter_starter_view_initialize(CorvaneInterfaceStarterStarterView* self);
 // Rebuilds the rows: the placeholder "New connection", then the organizations, the top-level groups
-// and the top-level profiles, all collapsed, nothing selected.
+// and the top-level profiles, all collapsed, nothing selected. While the profile file could not be
+// read, a note above the rows says so, why, and that the file is kept.
 void corvane_interface_starter_starter_view_load_connections(CorvaneInterfaceStarterStarterView* self);
+// Shows a note above the rows (a warning with a heading and its text) until the user dismisses it.
+void corvane_interface_starter_starter_view_add_notice(CorvaneInterfaceStarterStarterView* self, const gchar* heading,
+                                                       const gchar* text);
 // Selects the first shown row whose profile has the uuid (ASCII case ignored); no match changes nothing.
 void corvane_interface_starter_starter_view_select_connection(CorvaneInterfaceStarterStarterView* self,
                                                              const gchar* uuid);

@@ -213,7 +213,18 @@ bool check_json_text(std::string_view text, const char* what, int max_depth, GEr
 JsonNode* parse_json_text(std::string_view text, const char* what, GError** error, int max_depth) {
     if (!check_json_text(text, what, max_depth, error)) return nullptr;
     auto parser = adopt(json_parser_new_immutable());
-    if (!json_parser_load_from_data(parser.get(), text.data(), gssize(text.size()), error)) return nullptr;
+    GError* failure = nullptr;
+    if (!json_parser_load_from_data(parser.get(), text.data(), gssize(text.size()), &failure)) {
+        // "<data>:line:column: ..." as json-glib words it: what was read in place of "<data>".
+        constexpr std::string_view kData = "<data>";
+        if (std::string_view(failure->message).substr(0, kData.size()) == kData) {
+            gchar* message = g_strconcat(what, failure->message + kData.size(), nullptr);
+            g_free(failure->message);
+            failure->message = message;
+        }
+        g_propagate_error(error, failure);
+        return nullptr;
+    }
     JsonNode* root = json_parser_get_root(parser.get());
     if (!root) {
         g_set_error(error, JSON_PARSER_ERROR, JSON_PARSER_ERROR_INVALID_DATA, _("%s holds no JSON document"), what);

@@ -27,6 +27,7 @@ struct _CorvaneProvidersContractsServerSetting {
     // The last load found a file it could not read; the first save moves that file aside instead of
     // overwriting what may be the user's only copy of the profiles.
     gboolean keep_aside;
+    gchar* problem;  // why the last load could not read the file, or null
 };
 
 static void serializable_iface_init(JsonSerializableIface* iface);
@@ -153,6 +154,7 @@ static void dispose(GObject* obj) {
 
 static void finalize(GObject* obj) {
     g_free(SELF(obj)->filename);
+    g_free(SELF(obj)->problem);
     G_OBJECT_CLASS(corvane_providers_contracts_server_setting_parent_class)->finalize(obj);
 }
 
@@ -213,10 +215,13 @@ gboolean corvane_providers_contracts_server_setting_load(CorvaneProvidersContrac
     self->filename = g_strdup(filename);
     g_free(old);
     self->keep_aside = FALSE;
+    g_clear_pointer(&self->problem, g_free);
 
     GError* local = nullptr;
     std::string text;
+    std::string why;  // what the user is told
     bool ok = corvane::dravon::read_bounded(filename, kMaxFileSize, text, &local);
+    if (!ok) why = local->message;
     if (!ok && g_error_matches(local, G_FILE_ERROR, G_FILE_ERROR_INVAL)) {
         corvane_debug("%s: %s", filename, local->message);
         g_clear_error(&local);
@@ -224,6 +229,7 @@ gboolean corvane_providers_contracts_server_setting_load(CorvaneProvidersContrac
     }
     if (ok && !corvane::dravon::check_json_text(text, filename, kMaxDepth, &local)) {
         corvane_debug("%s", local->message);
+        why = local->message;
         g_clear_error(&local);
         ok = load_failed(&local);
     }
@@ -231,12 +237,22 @@ gboolean corvane_providers_contracts_server_setting_load(CorvaneProvidersContrac
     if (ok) {
         parser = json_parser_new_immutable();
         ok = json_parser_load_from_data(parser, text.data(), gssize(text.size()), &local);
+        if (!ok) {
+            // "<data>:line:column: ..." as json-glib words it: the file's name in place of "<data>".
+            why = local->message;
+            if (why.rfind("<data>", 0) == 0) {
+                gchar* display = g_filename_display_name(filename);
+                why = std::string("“") + display + "”" + why.substr(6);
+                g_free(display);
+            }
+        }
     }
     GeeArrayList* lists[N_PROPS] = {};
     if (ok) {
         JsonNode* root = json_parser_get_root(parser);
         if (!root || !JSON_NODE_HOLDS_OBJECT(root)) {
             corvane_debug("%s: the root is not an object", filename);
+            why = _("It holds no tree of connection profiles.");
             ok = load_failed(&local);
         }
         for (const auto& p : kListProps) {
@@ -245,6 +261,7 @@ gboolean corvane_providers_contracts_server_setting_load(CorvaneProvidersContrac
             lists[p.id] = member ? corvane::server_json::list_from_node(member, p.element(), p.name, &local)
                                  : corvane::server_json::new_list(p.element());
             ok = lists[p.id] != nullptr;
+            if (!ok) why = _("An entry in it holds a value of the wrong kind.");
         }
     }
     if (parser) g_object_unref(parser);
@@ -254,6 +271,7 @@ gboolean corvane_providers_contracts_server_setting_load(CorvaneProvidersContrac
     } else {
         // A file that exists but could not be taken in is kept for the user until a save moves it aside.
         self->keep_aside = !g_error_matches(local, G_FILE_ERROR, G_FILE_ERROR_NOENT);
+        if (self->keep_aside) self->problem = g_strdup(why.empty() ? local->message : why.c_str());
         g_propagate_error(error, local);
     }
     for (auto* list : lists)
@@ -303,6 +321,11 @@ gboolean corvane_providers_contracts_server_setting_save(CorvaneProvidersContrac
                                            0600, error);
     g_free(data);
     return ok;
+}
+
+const gchar* corvane_providers_contracts_server_setting_get_problem(CorvaneProvidersContractsServerSetting* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    return self->problem;
 }
 
 void corvane_providers_contracts_server_setting_append(CorvaneProvidersContractsServerSetting* self,

@@ -34,6 +34,9 @@ gboolean corvane_providers_contracts_server_setting_load(CorvaneProvidersContrac
 // a tree holding such a password is not written.
 gboolean corvane_providers_contracts_server_setting_save(CorvaneProvidersContractsServerSetting* self,
                                                          GError** error);
+// Why the last load could not read its file (a file that exists, left as it is), or NULL when it was
+// read or there was none; it stays until the next load (what the tree holds is not what that file held).
+const gchar* corvane_providers_contracts_server_setting_get_problem(CorvaneProvidersContractsServerSetting* self);
 void corvane_providers_contracts_server_setting_append(CorvaneProvidersContractsServerSetting* self,
                                                        CorvaneProvidersContractsServer* server,
                                                        const gchar* group_name, const gchar* org_name);

@@ -1,6 +1,7 @@
 #include "Interface/Objects/Model/model_helper.hpp"
 
 #include <glib/gi18n-lib.h>
+#include <libpanel.h>
 
 #include <memory>
 #include <string>
@@ -177,8 +178,13 @@ void run_dialog(CorvaneInterfaceModelDiagram* diagram, Purpose purpose, corvane:
     auto* pending = new Pending{corvane::adopt(corvane_interface_compat_file_dialog_new()), corvane::retain(diagram), purpose,
                                 std::move(done)};
     auto* dialog = pending->dialog.get();
+    // A save is named after the model's page: a round that saves several (closing, quitting) asks
+    // for each in turn.
+    GtkWidget* page = gtk_widget_get_ancestor(GTK_WIDGET(diagram), PANEL_TYPE_WIDGET);
+    const char* name = page ? corvane::str_or(panel_widget_get_title(PANEL_WIDGET(page))) : "";
+    CString save_title(*name ? g_strdup_printf(_("Save “%s”"), name) : g_strdup(_("Save file")));
     corvane_interface_compat_file_dialog_set_title(
-        dialog, purpose == Purpose::Load ? _("Open file") : purpose == Purpose::Save ? _("Save file") : _("Export model"));
+        dialog, purpose == Purpose::Load ? _("Open file") : purpose == Purpose::Save ? save_title.get() : _("Export model"));
     corvane_interface_compat_file_dialog_set_accept_label(dialog, purpose == Purpose::Load ? _("Open") : _("Save"));
     corvane_interface_compat_file_dialog_set_modal(dialog, TRUE);
     auto filters = corvane::adopt(filter_list(purpose));

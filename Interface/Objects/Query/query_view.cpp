@@ -412,7 +412,10 @@ void save_to_bound_file(std::shared_ptr<SaveJob> job) {
 
 void save_to_new_file(std::shared_ptr<SaveJob> job) {
     auto* self = job->self.get();
-    auto dialog = file_dialog(self, _("Save file"), _("Save"));
+    // Named after the worksheet: a round that saves several (closing, quitting) asks for each in turn.
+    const char* page = corvane::str_or(panel_widget_get_title(PANEL_WIDGET(self)));
+    CString title(*page ? g_strdup_printf(_("Save “%s”"), page) : g_strdup(_("Save file")));
+    auto dialog = file_dialog(self, title.get(), _("Save"));
     auto* server = server_of(self);
     std::string initial = corvane::str_or(server ? corvane_providers_contracts_server_get_initial(server) : nullptr);
     // One file name, whatever the database is called.

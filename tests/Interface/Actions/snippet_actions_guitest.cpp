@@ -1,5 +1,7 @@
 // The "snippet" actions on the current workspace's snippet list and its pane's selection.
 #include "Interface/Actions/snippet_actions.hpp"
+#include "Interface/Panes/snippet_pane.hpp"
+#include "Interface/Widgets/plain_text_view.hpp"
 #include "tests/Interface/snippet_shell.hpp"
 
 using namespace corvane;
@@ -105,6 +107,67 @@ TEST_F(SnippetActions, UpdateEditsTheSelectedSnippetInPlace) {
     gtk_editable_set_text(GTK_EDITABLE(part(d, "entry_trigger")), "TWO");
     click(d, "button_apply");
     EXPECT_EQ(triggers(), (std::vector<std::string>{"one", "TWO", "three"}));
+}
+
+namespace {
+
+// The texts the labels below `widget` show.
+void texts_below(GtkWidget* widget, std::vector<std::string>& out) {
+    if (GTK_IS_LABEL(widget) && gtk_widget_get_mapped(widget)) out.emplace_back(gtk_label_get_text(GTK_LABEL(widget)));
+    for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c)) texts_below(c, out);
+}
+bool pane_shows(FakeBench* bench, const std::string& text) {
+    std::vector<std::string> all;
+    texts_below(workspace_of(bench)->pane, all);
+    return std::find(all.begin(), all.end(), text) != all.end();
+}
+
+}  // namespace
+
+// Editing a snippet ("update", then OK): its row in the pane shows the new trigger, category and
+// description at once, and the pane's search follows the new trigger.
+TEST_F(SnippetActions, ThePaneShowsAnEditAtOnce) {
+    auto unit = adopt(corvane_interface_intelli_sense_code_unit_new());
+    Unit* edited = unit.get();
+    corvane_interface_intelli_sense_code_unit_set_trigger(edited, "two");
+    corvane_interface_intelli_sense_code_unit_set_description(edited, "old words");
+    corvane_interface_intelli_sense_code_unit_set_category(edited, "TCL");
+    g_list_store_append(list(), edited);
+    add_snippet(workspace_of(bench), "other");
+    ASSERT_TRUE(spin_until([&] { return pane_shows(bench, "old words"); }));
+    struct Edit {
+        const char* field;
+        void (*change)(Dialog*);
+        const char* before;
+        const char* after;
+    };
+    const Edit edits[] = {
+        {"description", [](Dialog* d) { corvane_interface_widgets_plain_text_view_set_text(part<CorvaneInterfaceWidgetsPlainTextView>(d, "editor_desc"), "new words"); },
+         "old words", "new words"},
+        {"category", [](Dialog* d) { adw_combo_row_set_selected(part<AdwComboRow>(d, "combo_category"), 3); }, "TCL", "DDL"},
+        {"trigger", [](Dialog* d) { gtk_editable_set_text(GTK_EDITABLE(part(d, "entry_trigger")), "renamed"); }, "two", "renamed"},
+    };
+    for (const Edit& e : edits) {
+        SCOPED_TRACE(e.field);
+        EXPECT_TRUE(pane_shows(bench, e.before));
+        select(0);
+        activate("update");
+        Dialog* d = the_dialog();
+        ASSERT_TRUE(d);
+        e.change(d);
+        click(d, "button_apply");
+        EXPECT_TRUE(pane_shows(bench, e.after));
+        EXPECT_FALSE(pane_shows(bench, e.before));
+    }
+    // Searching the old trigger no longer finds the snippet; the new one does.
+    auto* pane = workspace_of(bench)->pane;
+    auto* search = GTK_EDITABLE(gtk_widget_get_template_child(pane, CORVANE_INTERFACE_PANES_TYPE_SNIPPET_PANE, "entry_search"));
+    gtk_editable_set_text(search, "two");
+    EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(fake_pane_selection(pane))), 0u);
+    gtk_editable_set_text(search, "renam");
+    EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(fake_pane_selection(pane))), 1u);
+    corvane_interface_intelli_sense_code_unit_set_trigger(edited, "two again");
+    EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(fake_pane_selection(pane))), 0u);
 }
 
 TEST_F(SnippetActions, DeleteAsksFirstThenRemovesTheSelectedSnippet) {

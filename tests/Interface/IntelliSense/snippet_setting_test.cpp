@@ -173,16 +173,27 @@ TEST(SnippetSetting, ChangesAreWrittenWithoutWaitingForShutDown) {
     ASSERT_TRUE(spin_until([&] { return read_file(path).find("\"UPDATE\"") == std::string::npos; }));
 }
 
-TEST(SnippetSetting, AFileThatCouldNotBeReadIsNotOverwrittenByChanges) {
+// A file that could not be read is never written over: saving with nothing changed (as the end of
+// the program does) writes nothing; a change goes into a new file once the old one was moved aside.
+TEST(SnippetSetting, AFileThatCouldNotBeReadIsKeptAsDamagedBeforeAChangeTakesItsName) {
     TempDir dir;
     const std::string path = dir.file("snippets.json");
     write_file(path, "[{ broken");
     auto s = open_folder(dir);
     EXPECT_FALSE(corvane_interface_intelli_sense_snippet_setting_load(s.get(), nullptr));
-    auto u = adopt(corvane_interface_intelli_sense_code_unit_new());
-    g_list_store_append(corvane_interface_intelli_sense_snippet_setting_get_model(s.get()), u.get());
-    spin_for(50);
+    EXPECT_TRUE(corvane_interface_intelli_sense_snippet_setting_save(s.get()));
     EXPECT_EQ(read_file(path), "[{ broken");
+    EXPECT_FALSE(g_file_test((path + ".damaged").c_str(), G_FILE_TEST_EXISTS));
+    auto u = adopt(corvane_interface_intelli_sense_code_unit_new());
+    corvane_interface_intelli_sense_code_unit_set_trigger(u.get(), "MINE");
+    g_list_store_append(corvane_interface_intelli_sense_snippet_setting_get_model(s.get()), u.get());
+    ASSERT_TRUE(spin_until([&] { return read_file(path).find("\"MINE\"") != std::string::npos; }));
+    EXPECT_EQ(read_file(path + ".damaged"), "[{ broken");
+    // From then on the new file is the collection's own.
+    corvane_interface_intelli_sense_code_unit_set_text(u.get(), "SELECT 42");
+    ASSERT_TRUE(spin_until([&] { return read_file(path).find("SELECT 42") != std::string::npos; }));
+    EXPECT_EQ(read_file(path + ".damaged"), "[{ broken");
+    EXPECT_FALSE(g_file_test((path + ".damaged-2").c_str(), G_FILE_TEST_EXISTS));
 }
 
 TEST(SnippetSetting, HostileFilesAreRefusedAndNeverWrittenOver) {
@@ -197,10 +208,21 @@ TEST(SnippetSetting, HostileFilesAreRefusedAndNeverWrittenOver) {
         auto s = open_folder(dir);
         EXPECT_FALSE(corvane_interface_intelli_sense_snippet_setting_load(s.get(), nullptr));
         EXPECT_EQ(count(s.get()), 0u);
+        // Why, handed out once to be told.
+        CString problem(corvane_interface_intelli_sense_snippet_setting_take_problem(s.get()));
+        ASSERT_TRUE(problem);
+        EXPECT_NE(std::string(problem.get()).find("snippets.json"), std::string::npos) << problem.get();
+        CString again(corvane_interface_intelli_sense_snippet_setting_take_problem(s.get()));
+        EXPECT_FALSE(again);
+        EXPECT_TRUE(corvane_interface_intelli_sense_snippet_setting_save(s.get()));
+        EXPECT_EQ(fingerprint(path), before);
+        EXPECT_EQ(fingerprint(path + ".damaged"), "missing");
         auto u = adopt(corvane_interface_intelli_sense_code_unit_new());
         g_list_store_append(corvane_interface_intelli_sense_snippet_setting_get_model(s.get()), u.get());
-        spin_for(50);
-        EXPECT_EQ(fingerprint(path), before);
+        ASSERT_TRUE(spin_until([&] { return fingerprint(path + ".damaged") != "missing"; }));
+        EXPECT_EQ(fingerprint(path + ".damaged"), before);
+        EXPECT_EQ(read_file(path).rfind("[", 0), 0u);
+        remove_hostile(path + ".damaged");
     }
 }
 

@@ -973,9 +973,9 @@ TEST(WorkbenchQuit, ACancelledSaveDialogKeepsTheProgramAndTheText) {
     }
 }
 
-// Quitting with two unsaved worksheets of no file, answering "Save": the first file dialog's Cancel
-// ends the whole round. No second dialog opens, nothing is said, the program stays with both texts
-// and their marks, and no layout is written.
+// Quitting with two unsaved worksheets of no file, answering "Save": the first file dialog names the
+// worksheet it saves, and its Cancel ends the whole round. No second dialog opens, nothing is said,
+// the program stays with both texts and their marks, and no layout is written.
 TEST(WorkbenchQuit, CancelInTheFirstFileDialogEndsTheRound) {
     Activated a;
     Opened o(a, unique_title("QuitRound"));
@@ -989,6 +989,10 @@ TEST(WorkbenchQuit, CancelInTheFirstFileDialogEndsTheRound) {
     AdwMessageDialog* question = wait_note("Do you want to save workspace changes?");
     ASSERT_TRUE(question);
     respond(question, "2");
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    ASSERT_TRUE(spin_until([] { return !visible_windows(GTK_TYPE_FILE_CHOOSER_DIALOG).empty(); }));
+    EXPECT_STREQ(gtk_window_get_title(visible_windows(GTK_TYPE_FILE_CHOOSER_DIALOG).front()), "Save “First”");
+    G_GNUC_END_IGNORE_DEPRECATIONS
     ASSERT_TRUE(cancel_file_dialog());
     spin_for(500);
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS

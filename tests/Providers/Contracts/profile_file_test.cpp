@@ -36,15 +36,17 @@ TEST(ProfileFile, HostileFilesAreRefusedWithoutBlockingAndLeftAsTheyAre) {
         if (root) json_node_unref(root);
         if (!wrong_shape) {
             ASSERT_TRUE(json_error);
-            // Nesting is refused as a text json-glib must not see; the rest as files that are not read.
-            EXPECT_EQ(json_error->domain, hostile_is_deep(c.kind) ? JSON_PARSER_ERROR : G_FILE_ERROR) << json_error->message;
+            // Nesting, a byte that is no UTF-8 and a NUL are refused as texts json-glib must not see;
+            // the rest as files that are not read.
+            const bool refused_text = hostile_is_deep(c.kind) || hostile_is_not_text(c.kind);
+            EXPECT_EQ(json_error->domain, refused_text ? JSON_PARSER_ERROR : G_FILE_ERROR) << json_error->message;
         }
         EXPECT_EQ(fingerprint(path), before);
     }
 }
 
 // The same texts from memory (the clipboard, a reply, an import file): the deep ones refused with a
-// message, the others read.
+// message, so are those that are no UTF-8 text, the others read.
 TEST(ProfileFile, HostileTextsAreRefusedBeforeJsonGlibReadsThem) {
     for (const auto& c : hostile_cases()) {
         if (!hostile_is_readable(c.kind)) continue;
@@ -52,7 +54,7 @@ TEST(ProfileFile, HostileTextsAreRefusedBeforeJsonGlibReadsThem) {
         const std::string text = hostile_text(c.kind);
         Error error;
         JsonNode* root = files::parse_json_text(text, "The pasted text", error.out());
-        EXPECT_EQ(root != nullptr, !hostile_is_deep(c.kind));
+        EXPECT_EQ(root != nullptr, !hostile_is_deep(c.kind) && !hostile_is_not_text(c.kind));
         if (root) json_node_unref(root);
         if (hostile_is_deep(c.kind)) {
             ASSERT_TRUE(error);

@@ -1,6 +1,6 @@
-// The SQL worksheet in the running program when things go wrong: "Don't save" keeps no copy of the
-// unsaved text on any close path, and a worksheet runs again after its server was killed and
-// started again.
+// The SQL worksheet in the running program when things go wrong: "Don't save" keeps the unsaved
+// text only in a backup of the user's own on every close path, and a worksheet runs again after its
+// server was killed and started again.
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
 
 #include <glib/gstdio.h>
@@ -78,8 +78,9 @@ void type_into(View* view, const char* text) {
 }  // namespace
 
 // A worksheet holding a password, closed with "Don't save" (its connection's tab, or the window):
-// nothing of its text is left on disk, and nothing comes back when the profile opens again.
-TEST(QueryReliability, DontSaveLeavesNoCopyOnEveryClosePath) {
+// its text is kept for the next start in one backup that only the user can read, in a folder only
+// the user can enter, and nowhere else (the layout names the backup, not the text).
+TEST(QueryReliability, DontSaveKeepsTheTextOnlyInTheUsersBackup) {
     for (bool whole_window : {false, true}) {
         SCOPED_TRACE(whole_window ? "window" : "tab");
         ScratchDb db("ds");
@@ -101,15 +102,21 @@ TEST(QueryReliability, DontSaveLeavesNoCopyOnEveryClosePath) {
             tab.app->answer("Do you want to save changes?", "1");
             ASSERT_TRUE(spin_until([&] { return adw_tab_view_get_n_pages(tab.tabs()) == 0; }, 15000));
         }
-        EXPECT_TRUE(files_in(autosave).empty());
+        auto backups = files_in(autosave);
+        ASSERT_EQ(backups.size(), 1u);
+        const std::string backup = path_join(autosave, backups.front());
+        EXPECT_EQ(read_file(backup).rfind("ALTER ROLE bob PASSWORD 'kept-nowhere'", 0), 0u);
         std::string layout = read_file(path_join(folder, "layout.json"));
         EXPECT_FALSE(layout.empty());
         EXPECT_EQ(layout.find("kept-nowhere"), std::string::npos);
-        EXPECT_EQ(layout.find("CorvaneInterfaceObjectsQueryView"), std::string::npos) << layout;
-        // The folder of backups is the user's alone.
+        EXPECT_NE(layout.find(backups.front()), std::string::npos) << layout;
+        // The backup and the folder of backups are the user's alone.
         GStatBuf st;
+        ASSERT_EQ(g_stat(backup.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0077, 0u);
         ASSERT_EQ(g_stat(autosave.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0077, 0u);
+        g_remove(backup.c_str());
     }
 }
 
