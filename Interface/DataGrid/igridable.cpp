@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "Brennic/Helpers/database_helper.hpp"
 #include "Common/ref.hpp"
 #include "Interface/DataGrid/grid_cell.hpp"
 #include "Interface/DataGrid/grid_cells.hpp"
-#include "Interface/DataGrid/grid_services.hpp"
 #include "Providers/Contracts/column_model.hpp"
 #include "Providers/Contracts/value_binary.hpp"
 #include "Providers/Contracts/value_null.hpp"
@@ -183,7 +183,8 @@ void real_column_bind_handler(Self* self, GtkSignalListItemFactory* factory, Gtk
             corvane_interface_data_grid_grid_cell_set_text(cell, "(Null)");
             set_kind_class(child, "datagrid-dbnull");
         } else if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BINARY(value.get())) {
-            corvane_interface_data_grid_grid_cell_set_text(cell, grid::binary_summary(value.get()).c_str());
+            CString summary(corvane_brennic_helpers_database_helper_summary(value.get(), "(Null)"));
+            corvane_interface_data_grid_grid_cell_set_text(cell, str_or(summary.get()));
             set_kind_class(child, grid::kind_class(kind));
         } else {
             CString text(corvane_providers_contracts_value_object_to_string(value.get()));
