@@ -1,5 +1,5 @@
 // Export to CSV and import back, through the calls the assistants use (export_query_async of the CSV
-// exporter, import_from_file_async of the CSV importer), next to psql's \copy to and from the same
+// exporter, import_from_file of the CSV importer), next to psql's \copy to and from the same
 // kind of file in the same run: rows/s, the ratio to psql, and peak memory at 100k and 1M rows; then
 // the import preview of the first 500 rows of a 1 GB CSV next to `head -n 500` of it; then the export
 // assistant's process page writing the 1M-row table (under a display) next to the engine call alone
@@ -136,7 +136,7 @@ int run_import(long rows, const char* path) {
         g_object_unref(c);
     }
     Done done{g_main_loop_new(nullptr, FALSE)};
-    corvane_brennic_contracts_data_iimporter_import_from_file_async(
+    corvane_brennic_contracts_data_iimporter_import_from_file(
         CORVANE_BRENNIC_CONTRACTS_DATA_IIMPORTER(importer), conn, table, nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             auto* d = static_cast<Done*>(data);

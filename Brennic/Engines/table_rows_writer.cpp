@@ -67,6 +67,9 @@ Ref<Connection> open_own_connection(CorvaneProvidersContractsServer* server, con
     if (database && *database && g_strcmp0(database, current) != 0) {
         profile = adopt(corvane_providers_contracts_server_clone(server, FALSE));
         corvane_providers_contracts_server_set_initial(profile.get(), database);
+        // Still a connection of the same saved profile: it writes to that profile's log.
+        if (auto* saved = g_object_get_data(G_OBJECT(server), "SERVER"))
+            g_object_set_data_full(G_OBJECT(profile.get()), "SERVER", g_object_ref(saved), g_object_unref);
     }
     auto settings = adopt(corvane_brennic_helpers_service_helper_setting());
     GObject* network = settings ? G_OBJECT(corvane_brennic_contracts_setting_user_setting_get_network(settings.get())) : nullptr;

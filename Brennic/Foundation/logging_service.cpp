@@ -12,6 +12,13 @@ CorvaneBrennicContractsLogILogManager* corvane_brennic_foundation_logging_servic
     return CORVANE_BRENNIC_CONTRACTS_LOG_ILOG_MANAGER(corvane_brennic_foundation_services_get(service, nullptr, nullptr));
 }
 
+const gchar* corvane_brennic_foundation_logging_service_connection_log(CorvaneProvidersContractsServer* server) {
+    if (!server) return "";
+    auto* saved = g_object_get_data(G_OBJECT(server), "SERVER");
+    if (saved && CORVANE_PROVIDERS_CONTRACTS_IS_SERVER(saved)) server = CORVANE_PROVIDERS_CONTRACTS_SERVER(saved);
+    return corvane::str_or(corvane_providers_contracts_server_get_uuid(server));
+}
+
 void corvane_brennic_foundation_logging_service_initialize(const gchar* domain, gint level, const gchar* folder,
                                                            guint64 file_size_max) {
     g_return_if_fail(folder != NULL);

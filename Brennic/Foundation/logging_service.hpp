@@ -2,6 +2,7 @@
 
 #include <glib-object.h>
 #include "Brennic/Contracts/Log/ilog_manager.hpp"
+#include "Providers/Contracts/server.hpp"
 
 G_BEGIN_DECLS
 
@@ -33,5 +34,9 @@ void corvane_brennic_foundation_logging_service_logv(const gchar* name, GLogLeve
 void corvane_brennic_foundation_logging_service_shutdown(void);
 // The log manager (lent; it lives as long as the process).
 CorvaneBrennicContractsLogILogManager* corvane_brennic_foundation_logging_service_get_manager(void);
+// The name of the log of a connection opened with `server` (lent; "" for none): the uuid of the saved
+// profile a connection's own copy names as its "SERVER", else the uuid of `server`. Every connection
+// of one profile (the workspace's, a data tool's, an import's) writes to that one log and its file.
+const gchar* corvane_brennic_foundation_logging_service_connection_log(CorvaneProvidersContractsServer* server);
 
 G_END_DECLS

@@ -7,13 +7,15 @@ namespace corvane::brennic {
 
 void JsonText::indent(size_t level) { text_.append(level * indent_, indent_char_); }
 
+namespace {
+
 // json-glib's escaping: quotes and backslashes, the usual short escapes, other bytes below 0x1f and
 // DEL as \u00XX; everything else (0x1f included, and bytes of UTF-8 sequences) as it stands.
-void JsonText::escaped(const char* s) {
+void append_escaped(std::string& out, std::string_view s) {
     static const char hex[] = "0123456789abcdef";
-    const char* run = s;
-    for (const char* p = s; *p; p++) {
-        const auto c = static_cast<unsigned char>(*p);
+    size_t run = 0;
+    for (size_t i = 0; i < s.size(); i++) {
+        const auto c = static_cast<unsigned char>(s[i]);
         const char* short_escape = nullptr;
         switch (c) {
         case '"': short_escape = "\\\""; break;
@@ -27,17 +29,27 @@ void JsonText::escaped(const char* s) {
             if (c >= 0x1f && c != 0x7f) continue;
             break;
         }
-        text_.append(run, size_t(p - run));
-        run = p + 1;
+        out.append(s.data() + run, i - run);
+        run = i + 1;
         if (short_escape) {
-            text_.append(short_escape);
+            out.append(short_escape);
         } else {
             const char u[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-            text_.append(u, sizeof u);
+            out.append(u, sizeof u);
         }
     }
-    text_.append(run);
+    out.append(s.data() + run, s.size() - run);
 }
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
+    out.push_back('"');
+    append_escaped(out, text);
+    out.push_back('"');
+}
+
+void JsonText::escaped(const char* s) { append_escaped(text_, s); }
 
 void JsonText::value_start() {
     if (levels_.empty()) return;

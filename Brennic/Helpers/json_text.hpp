@@ -7,9 +7,13 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvane::brennic {
+
+// `text` as a JSON string (quotes included) at the end of `out`, escaped as json-glib escapes it.
+void append_json_string(std::string& out, std::string_view text);
 
 class JsonText {
 public:

@@ -168,7 +168,16 @@ public:
             finish();
             return;
         }
-        say(std::string(_("Transfer from ")) + source_db_ + "." + source_schema_ + _(" to ") + target_db_ + "." + target_schema_);
+        if (several_) {
+            say(std::string(_("Transfer from ")) + source_db_ + _(" to ") + target_db_ + ": " +
+                _("the objects come from several schemas, each goes to the schema of its own name"));
+            if (!make_schemas()) {
+                finish();
+                return;
+            }
+        } else {
+            say(std::string(_("Transfer from ")) + source_db_ + "." + moved_schema_ + _(" to ") + target_db_ + "." + target_schema_);
+        }
         bool stop = false;
         for (size_t i : creation_order()) {
             if (stop) break;
@@ -186,6 +195,10 @@ private:
     gint64 started_ = 0;
     std::optional<Db> src_, tgt_;
     std::string source_db_, source_schema_, target_db_, target_schema_;
+    // The objects' own schema when they all come from one: it becomes the target schema. When they
+    // come from several, each keeps its schema's name on the target.
+    std::string moved_schema_;
+    bool several_ = false;
     std::vector<Object> objects_;
     std::map<std::string, std::string> results_;  // OPTION|RESULT|* copies
 
@@ -206,7 +219,6 @@ private:
         source_schema_ = opt("OPTION|SOURCE|SCHEMA");
         target_db_ = opt("OPTION|TARGET|DATABASE");
         target_schema_ = opt("OPTION|TARGET|SCHEMA");
-        if (target_schema_.empty()) target_schema_ = source_schema_;
         std::map<std::string, std::string> keys;
         GeeMapIterator* it = gee_abstract_map_map_iterator(GEE_ABSTRACT_MAP(self_->options));
         while (gee_map_iterator_next(it)) {
@@ -223,7 +235,7 @@ private:
         for (const auto& [k, v] : keys) {
             auto parsed = brennic::transfer::parse_object_key(k);
             if (!parsed || parsed->setting != "MODE") continue;
-            if (parsed->kind != "table" && parsed->kind != "view" && parsed->kind != "function") continue;
+            if (!table_kind(parsed->kind) && !view_kind(parsed->kind) && !routine_kind(parsed->kind)) continue;
             Object o;
             o.kind = parsed->kind;
             o.schema = parsed->schema.empty() ? source_schema_ : parsed->schema;
@@ -247,6 +259,21 @@ private:
             }
             objects_.push_back(std::move(o));
         }
+        std::set<std::string> schemas;
+        for (const auto& o : objects_) schemas.insert(o.schema);
+        several_ = schemas.size() > 1;
+        moved_schema_ = schemas.size() == 1 ? *schemas.begin() : source_schema_;
+        if (target_schema_.empty()) target_schema_ = moved_schema_;
+    }
+
+    static bool table_kind(const std::string& kind) { return kind == "table"; }
+    static bool view_kind(const std::string& kind) { return kind == "view" || kind == "materialized"; }
+    static bool routine_kind(const std::string& kind) { return kind == "function" || kind == "procedure"; }
+
+    // Where the objects of a source schema go on the target.
+    std::string target_schema_of(const std::string& source_schema) const {
+        if (several_) return source_schema;
+        return source_schema == moved_schema_ ? target_schema_ : source_schema;
     }
 
     // -- progress
@@ -285,14 +312,43 @@ private:
         if (!t) return false;
         tgt_.emplace(std::move(t));
         if (!src_->exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", error)) return false;
-        // Names of the source schema come out of the catalogue unqualified, and the target creates
-        // them in its schema.
-        if (!src_->exec("SET LOCAL search_path TO " + sql::quote_ident(source_schema_), error)) return false;
-        if (option("CREATE_SCHEMA", false) && !tgt_->exec("CREATE SCHEMA IF NOT EXISTS " + sql::quote_ident(target_schema_), error))
+        // Objects of one schema: its names come out of the catalogue unqualified, and the target
+        // creates them in its schema. Objects of several: every name comes out qualified (an empty
+        // path), and the target reads them with an empty path too, so each names what it named.
+        const std::string source_path = several_ ? std::string() : sql::quote_ident(moved_schema_);
+        const std::string target_path = several_ ? std::string() : sql::quote_ident(target_schema_);
+        if (!src_->exec("SELECT pg_catalog.set_config('search_path', $1, true)", error, {source_path.c_str()})) return false;
+        if (!several_ && option("CREATE_SCHEMA", false) &&
+            !tgt_->exec("CREATE SCHEMA IF NOT EXISTS " + sql::quote_ident(target_schema_), error))
             return false;
         // A routine is checked when it runs, not when it is made: it may read a table made after it.
         if (!tgt_->exec("SET check_function_bodies = false", error)) return false;
-        return tgt_->exec("SET search_path TO " + sql::quote_ident(target_schema_), error);
+        return tgt_->exec("SELECT pg_catalog.set_config('search_path', $1, false)", error, {target_path.c_str()});
+    }
+
+    // The schemas of the objects that the target lacks, with their comments. They belong to the
+    // target connection's user, like everything else the run makes.
+    bool make_schemas() {
+        std::set<std::string> schemas;
+        for (const auto& o : objects_) schemas.insert(o.schema);
+        for (const auto& schema : schemas) {
+            Error error;
+            Rows found, comment;
+            bool ok = tgt_->query("SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = $1", {schema.c_str()}, found, error.out());
+            if (ok && !found.empty()) continue;
+            ok = ok && src_->query("SELECT coalesce(pg_catalog.obj_description(oid, 'pg_namespace'), '') FROM pg_catalog.pg_namespace "
+                                   "WHERE nspname = $1",
+                                   {schema.c_str()}, comment, error.out());
+            ok = ok && tgt_->exec("CREATE SCHEMA " + sql::quote_ident(schema), error.out());
+            if (ok && !cell(comment, 0, 0).empty())
+                ok = tgt_->exec("COMMENT ON SCHEMA " + sql::quote_ident(schema) + " IS " + sql::quote_literal(cell(comment, 0, 0)), error.out());
+            if (!ok) {
+                fail_message(std::string(_("Failed to make the schema ")) + sql::quote_ident(schema) + ": " + (error ? error->message : ""));
+                return false;
+            }
+            say(std::string(_("Schema ")) + sql::quote_ident(schema) + " " + _("made"));
+        }
+        return true;
     }
 
     // The objects in an order the target can make them in: what one needs (the tables, row types
@@ -300,9 +356,9 @@ private:
     // tables, then routines, then views.
     std::vector<size_t> creation_order() {
         std::vector<size_t> given;
-        for (const char* kind : {"table", "function", "view"})
+        for (auto group : {table_kind, routine_kind, view_kind})
             for (size_t i = 0; i < objects_.size(); i++)
-                if (objects_[i].kind == kind) given.push_back(i);
+                if (group(objects_[i].kind)) given.push_back(i);
         std::vector<std::string> keys;
         for (size_t i : given) keys.push_back("o" + std::to_string(i));
         std::multimap<std::string, std::string> needs;
@@ -311,10 +367,10 @@ private:
         std::map<std::string, std::string> owner;  // catalogue key -> object key
         for (size_t i = 0; i < objects_.size() && !error; i++) {
             const Object& o = objects_[i];
-            if (o.kind == "function")
+            if (routine_kind(o.kind))
                 src_->query("SELECT 'p' || p.oid FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace "
-                            "WHERE n.nspname = $1 AND p.proname = $2",
-                            {o.schema.c_str(), o.name.c_str()}, rows, error.out());
+                            "WHERE n.nspname = $1 AND p.proname = $2 AND p.prokind = $3",
+                            {o.schema.c_str(), o.name.c_str(), o.kind == "procedure" ? "p" : "f"}, rows, error.out());
             else
                 src_->query("SELECT 'r' || pg_catalog.to_regclass($1)::oid", {source_relation(o).c_str()}, rows, error.out());
             for (size_t r = 0; r < rows.size(); ++r)
@@ -333,7 +389,7 @@ private:
     }
 
     std::string source_relation(const Object& o) const { return sql::quote_qualified(o.schema, o.name); }
-    std::string target_relation(const Object& o) const { return sql::quote_qualified(target_schema_, o.target_name); }
+    std::string target_relation(const Object& o) const { return sql::quote_qualified(target_schema_of(o.schema), o.target_name); }
     std::string label(const Object& o) const { return o.kind + " " + source_relation(o); }
 
     // One object in its own savepoint on the source and (with TRANSACTION) its own target transaction.
@@ -344,8 +400,8 @@ private:
         bool ok = src_->exec("SAVEPOINT corvane_object", error.out());
         if (ok && tx) ok = tgt_->exec("BEGIN", error.out());
         if (ok) {
-            if (o.kind == "function") ok = transfer_function(o, error.out());
-            else if (o.kind == "view" && !o.view_as_table) ok = transfer_view(o, error.out());
+            if (routine_kind(o.kind)) ok = transfer_function(o, error.out());
+            else if (view_kind(o.kind) && !o.view_as_table) ok = transfer_view(o, error.out());
             else ok = transfer_table(o, rows, error.out());
         }
         if (ok && tx) ok = tgt_->exec("COMMIT", error.out());
@@ -500,10 +556,8 @@ private:
     // renamed copy beside its original would collide with the original's.
     static bool keeps_names(const Object& o) { return o.target_name == o.name; }
 
-    // A sequence of the source in the target: the source schema's become the target schema's.
-    std::string target_sequence(const Object& o, const Column& c) const {
-        return sql::quote_qualified(c.sequence_schema == o.schema ? target_schema_ : c.sequence_schema, c.sequence);
-    }
+    // A sequence of the source in the target, in the schema its own schema's objects go to.
+    std::string target_sequence(const Column& c) const { return sql::quote_qualified(target_schema_of(c.sequence_schema), c.sequence); }
 
     bool transfer_table(Object& o, gint64& rows_moved, GError** error) {
         std::vector<Column> all;
@@ -537,7 +591,7 @@ private:
                     const bool generated = !c.generated.empty() && c.generated != " ";
                     const bool calls_sequence = c.def.find("nextval(") != std::string::npos;
                     const bool draws = is_table && option("AUTOINC", true) && !c.sequence.empty() && !generated;
-                    const std::string sequence = c.sequence.empty() ? std::string() : target_sequence(o, c);
+                    const std::string sequence = c.sequence.empty() ? std::string() : target_sequence(c);
                     if (generated && !o.mapped) {
                         ddl += " GENERATED ALWAYS AS (" + c.def + ") STORED";
                     } else if (draws && (c.identity == "a" || c.identity == "d")) {
@@ -604,7 +658,7 @@ private:
                                 {target.c_str(), name.c_str(), last.c_str(), called.c_str()}))
                     return false;
             } else {
-                const std::string sequence = target_sequence(o, *c);
+                const std::string sequence = target_sequence(*c);
                 if (!tgt_->exec("SELECT pg_catalog.setval(s, $2::bigint, $3::boolean) FROM (SELECT pg_catalog.to_regclass($1) AS s) x "
                                 "WHERE s IS NOT NULL",
                                 error, {sequence.c_str(), last.c_str(), called.c_str()}))
@@ -616,9 +670,8 @@ private:
     }
 
     // The tables' own triggers, once every object is there (a trigger names its routine), written by
-    // the catalogue with the source schema on the search path (so its names come unqualified) and
-    // made on the target with the target schema on its path. A table that changes its name or its
-    // fields keeps no trigger: the text names the old ones.
+    // the catalogue with the source's path and made on the target with the target's (see open). A
+    // table that changes its name or its fields keeps no trigger: the text names the old ones.
     void add_triggers() {
         for (const auto& o : objects_) {
             if (!o.done || o.kind != "table") continue;
@@ -633,8 +686,8 @@ private:
                 continue;
             }
             if (rows.empty()) continue;
-            if (o.mapped || o.target_name != o.name || o.schema != source_schema_) {
-                say(label(o) + ": " + _("its triggers were left out (the table changes its name, schema or fields)"));
+            if (o.mapped || o.target_name != o.name) {
+                say(label(o) + ": " + _("its triggers were left out (the table changes its name or fields)"));
                 continue;
             }
             const std::string target = target_relation(o);
@@ -689,7 +742,7 @@ private:
             if (!cell(rows, r, 4).empty())
                 after.push_back("COMMENT ON CONSTRAINT " + name + " ON " + target + " IS " + sql::quote_literal(cell(rows, r, 4)));
             if (type != "c" && !cell(rows, r, 5).empty())
-                after.push_back("COMMENT ON INDEX " + sql::quote_qualified(target_schema_, cell(rows, r, 3)) + " IS " +
+                after.push_back("COMMENT ON INDEX " + sql::quote_qualified(target_schema_of(o.schema), cell(rows, r, 3)) + " IS " +
                                 sql::quote_literal(cell(rows, r, 5)));
         }
         return true;
@@ -711,7 +764,7 @@ private:
             const std::string name = keeps_names(o) ? sql::quote_ident(cell(rows, r, 2)) + " " : std::string();
             if (!tgt_->exec("CREATE " + unique + "INDEX " + name + "ON " + target_relation(o) + cell(rows, r, 1), error)) return false;
             if (!name.empty() && !cell(rows, r, 3).empty() &&
-                !tgt_->exec("COMMENT ON INDEX " + sql::quote_qualified(target_schema_, cell(rows, r, 2)) + " IS " +
+                !tgt_->exec("COMMENT ON INDEX " + sql::quote_qualified(target_schema_of(o.schema), cell(rows, r, 2)) + " IS " +
                                 sql::quote_literal(cell(rows, r, 3)),
                             error))
                 return false;
@@ -844,8 +897,8 @@ private:
         if (!src_->query("SELECT pg_catalog.quote_ident(n.nspname) || '.' || pg_catalog.quote_ident(p.proname), "
                          "pg_catalog.pg_get_functiondef(p.oid), p.prokind::text, pg_catalog.pg_get_function_identity_arguments(p.oid), "
                          "coalesce(pg_catalog.obj_description(p.oid, 'pg_proc'), '') FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n "
-                         "ON n.oid = p.pronamespace WHERE n.nspname = $1 AND p.proname = $2 AND p.prokind IN ('f', 'p') ORDER BY p.oid",
-                         {o.schema.c_str(), o.name.c_str()}, rows, error))
+                         "ON n.oid = p.pronamespace WHERE n.nspname = $1 AND p.proname = $2 AND p.prokind = $3 ORDER BY p.oid",
+                         {o.schema.c_str(), o.name.c_str(), o.kind == "procedure" ? "p" : "f"}, rows, error))
             return false;
         if (rows.empty()) {
             g_set_error(error, kDomain, -2, _("%s was not found."), label(o).c_str());
@@ -910,7 +963,7 @@ private:
                     refer_relation = target_relation(*parent);
                     refer = target_columns(*parent, cell(rows, r, 3));
                 } else {
-                    refer_relation = sql::quote_qualified(rschema == source_schema_ ? target_schema_ : rschema, rtable);
+                    refer_relation = sql::quote_qualified(target_schema_of(rschema), rtable);
                     refer = target_columns(Object{}, cell(rows, r, 3));
                 }
                 if (refer.empty()) continue;

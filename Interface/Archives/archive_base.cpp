@@ -299,13 +299,63 @@ gboolean corvane_interface_archives_archive_base_copy_file(CorvaneInterfaceArchi
     return KLASS(self)->copy_file ? KLASS(self)->copy_file(self, old_file, new_file, error) : FALSE;
 }
 
-gboolean corvane_interface_archives_archive_base_open_archive(CorvaneInterfaceArchivesArchiveBase* self,
-                                                             GError** error) {
-    CHECK_VAL(self, FALSE);
+namespace {
+
+// What one extraction has read so far, against the bounds of a model file.
+struct Budget {
+    const std::string& file;
+    la_int64_t total = 0;
+
+    bool too_big(la_int64_t entry_bytes) const {
+        return entry_bytes > kMaxEntrySize || total > kMaxTotalSize;
+    }
+    void refuse(GError** error, const char* name) const {
+        set_failed(error, "%s unpacks to more than a model file holds (%s)", file, corvane::str_or(name));
+    }
+};
+
+// Reads the data of the entry at hand, a block at a time, and hands each block to `writer` when
+// there is one. Every byte read counts towards the bounds, written or not: the reader has to go
+// through an entry it skips to reach the next one, and a compressed stream can make that as long
+// as unpacking it. False with the error at the first bound passed, the first failed read or write,
+// or once `cancellable` is cancelled.
+bool pass_data(struct archive* reader, struct archive* writer, const std::string& target, Budget& budget,
+               const char* name, GCancellable* cancellable, GError** error) {
+    const void* block = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    la_int64_t read = 0;
+    int rd;
+    while ((rd = archive_read_data_block(reader, &block, &size, &offset)) == ARCHIVE_OK) {
+        if (g_cancellable_set_error_if_cancelled(cancellable, error)) return false;
+        read += la_int64_t(size);
+        budget.total += la_int64_t(size);
+        if (budget.too_big(read)) {
+            budget.refuse(error, name);
+            return false;
+        }
+        if (writer && archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN) {
+            g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "Error writing %s: %s (%d)", target.c_str(),
+                        corvane::str_or(archive_error_string(writer)), archive_errno(writer));
+            return false;
+        }
+    }
+    if (rd != ARCHIVE_EOF && rd < ARCHIVE_WARN) {
+        g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "Error reading %s: %s (%d)", budget.file.c_str(),
+                    corvane::str_or(archive_error_string(reader)), archive_errno(reader));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool corvane::archives::extract(CorvaneInterfaceArchivesArchiveBase* self, GCancellable* cancellable, GError** error) {
+    CHECK_VAL(self, false);
     auto* d = priv(self);
     const std::string file = path_of(d->opened_file.get());
     int fd = -1;
-    if (!corvane::archives::open_model_file(d->opened_file.get(), &fd, error)) return FALSE;
+    if (!corvane::archives::open_model_file(d->opened_file.get(), &fd, error)) return false;
     // Entries are joined to the work folder's real path, so the secure-symlink check of the disk
     // writer only meets links inside the work folder, not in the folders above it.
     const std::string work = path_of(d->location.get());
@@ -313,7 +363,7 @@ gboolean corvane_interface_archives_archive_base_open_archive(CorvaneInterfaceAr
     if (!resolved) {
         set_errno_error(error, errno, "Error opening", work);
         close(fd);
-        return FALSE;
+        return false;
     }
     const std::string base = resolved;
     free(resolved);
@@ -324,80 +374,70 @@ gboolean corvane_interface_archives_archive_base_open_archive(CorvaneInterfaceAr
     struct archive* writer = archive_write_disk_new();
     archive_write_disk_set_options(writer, ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
                                                ARCHIVE_EXTRACT_SECURE_NODOTDOT | ARCHIVE_EXTRACT_SECURE_SYMLINKS);
-    gboolean ok = TRUE;
+    bool ok = true;
     if (archive_read_open_fd(reader, fd, 10240) != ARCHIVE_OK) {
         g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "Error opening %s: %s (%d)", file.c_str(),
                     corvane::str_or(archive_error_string(reader)), archive_errno(reader));
-        ok = FALSE;
+        ok = false;
     } else {
         struct archive_entry* entry = nullptr;
         int r;
         int entries = 0;
-        la_int64_t total = 0;
+        Budget budget{file};
         while (ok && ((r = archive_read_next_header(reader, &entry)) == ARCHIVE_OK || r == ARCHIVE_WARN)) {
+            if (g_cancellable_set_error_if_cancelled(cancellable, error)) {
+                ok = false;
+                break;
+            }
             if (++entries > kMaxEntries) {
                 set_failed(error, "%s holds more than %s entries: it is no model file", file,
                            std::to_string(kMaxEntries).c_str());
-                ok = FALSE;
+                ok = false;
                 break;
             }
-            const char* name = archive_entry_pathname(entry);
+            // The entry's own name (setting the path below replaces the text it points to).
+            const std::string own_name = corvane::str_or(archive_entry_pathname(entry));
+            const char* name = own_name.c_str();
+            // A size the entry declares is checked before anything is read of it, whether it is
+            // extracted or skipped; what it really holds is counted as it is read.
+            if (archive_entry_size_is_set(entry) &&
+                (archive_entry_size(entry) > kMaxEntrySize || budget.total + archive_entry_size(entry) > kMaxTotalSize)) {
+                budget.refuse(error, name);
+                ok = false;
+                break;
+            }
             const auto type = archive_entry_filetype(entry);
             const bool plain = (type == AE_IFREG || type == AE_IFDIR) && !archive_entry_hardlink(entry) &&
                                !archive_entry_symlink(entry);
             if (!plain || !safe_entry_name(name) || !name_fits(name, base.size()) || blocked_path(base, name)) {
                 main_log(LogLevel::Warning, "Skipped archive entry %.200s of %s", corvane::str_or(name), file.c_str());
+                ok = pass_data(reader, nullptr, "", budget, name, cancellable, error);
                 continue;
-            }
-            // A size the entry declares is checked before anything is written; what it really
-            // holds is counted as it is written.
-            if (archive_entry_size_is_set(entry) &&
-                (archive_entry_size(entry) > kMaxEntrySize || total + archive_entry_size(entry) > kMaxTotalSize)) {
-                set_failed(error, "%s unpacks to more than a model file holds (%s)", file, corvane::str_or(name));
-                ok = FALSE;
-                break;
             }
             archive_entry_set_perm(entry, type == AE_IFDIR ? 0755 : 0644);
             const std::string target = base + "/" + name;
             archive_entry_set_pathname(entry, target.c_str());
-            if (archive_write_header(writer, entry) < ARCHIVE_WARN) continue;
-            const void* block = nullptr;
-            size_t size = 0;
-            la_int64_t offset = 0;
-            la_int64_t written = 0;
-            int rd;
-            while ((rd = archive_read_data_block(reader, &block, &size, &offset)) == ARCHIVE_OK) {
-                written += la_int64_t(size);
-                total += la_int64_t(size);
-                if (written > kMaxEntrySize || total > kMaxTotalSize) {
-                    set_failed(error, "%s unpacks to more than a model file holds (%s)", file, corvane::str_or(name));
-                    ok = FALSE;
-                    break;
-                }
-                if (archive_write_data_block(writer, block, size, offset) < ARCHIVE_WARN) {
-                    g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "Error writing %s: %s (%d)", target.c_str(),
-                                corvane::str_or(archive_error_string(writer)), archive_errno(writer));
-                    ok = FALSE;
-                    break;
-                }
-            }
-            if (ok && rd != ARCHIVE_EOF && rd < ARCHIVE_WARN) {
-                g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "Error reading %s: %s (%d)", file.c_str(),
-                            corvane::str_or(archive_error_string(reader)), archive_errno(reader));
-                ok = FALSE;
-            }
-            archive_write_finish_entry(writer);
+            // An entry the disk writer refuses is skipped, its data read through like any other.
+            const bool writable = archive_write_header(writer, entry) >= ARCHIVE_WARN;
+            ok = pass_data(reader, writable ? writer : nullptr, target, budget, name, cancellable, error);
+            if (writable) archive_write_finish_entry(writer);
         }
         if (ok && r != ARCHIVE_EOF) {
-            g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "Error reading %s (%d)",
+            g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "Error reading %s: %s (%d)", file.c_str(),
                         corvane::str_or(archive_error_string(reader)), archive_errno(reader));
-            ok = FALSE;
+            ok = false;
         }
     }
     archive_write_free(writer);
     archive_read_free(reader);
     close(fd);
     return ok;
+}
+
+gboolean corvane_interface_archives_archive_base_open_archive(CorvaneInterfaceArchivesArchiveBase* self,
+                                                             GError** error) {
+    CHECK_VAL(self, FALSE);
+    return corvane::archives::extract(self, nullptr, error);
 }
 
 gboolean corvane_interface_archives_archive_base_add_to_archive_recursive(GFile* initial_folder, GFile* folder,

@@ -23,8 +23,9 @@ G_DECLARE_DERIVABLE_TYPE(CorvaneInterfaceArchivesArchiveBase, corvane_interface_
 // entries are skipped; files get mode 0644, folders 0755, and no owner, ACL or flag is restored.
 // Every archive format and compression libarchive reads is accepted. The file is opened without
 // waiting (anything but a regular file is refused), and an extraction stops with an error past
-// 10,000 entries, 128 MiB in one entry or 256 MiB in all; names longer than 1,024 bytes (or with a
-// part longer than 255) are skipped.
+// 10,000 entries, 128 MiB in one entry or 256 MiB in all, counting what entries declare and what
+// is read of them, skipped entries included; names longer than 1,024 bytes (or with a part longer
+// than 255) are skipped.
 struct _CorvaneInterfaceArchivesArchiveBaseClass {
     GObjectClass parent_class;
     gboolean (*prepare)(CorvaneInterfaceArchivesArchiveBase* self, GError** error);
@@ -75,5 +76,8 @@ namespace corvane::archives {
 // refused at once, as is anything else that is no regular file). With `fd` the open descriptor is
 // handed over (close-on-exec, blocking again); without, it is closed. False with the error.
 bool open_model_file(GFile* file, int* fd, GError** error);
+// open_archive for a worker thread: touches nothing but the archive's files, and stops with
+// G_IO_ERROR_CANCELLED between two blocks once `cancellable` is cancelled.
+bool extract(CorvaneInterfaceArchivesArchiveBase* self, GCancellable* cancellable, GError** error);
 }  // namespace corvane::archives
 #endif

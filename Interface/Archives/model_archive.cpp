@@ -3,6 +3,7 @@
 #include <glib/gi18n-lib.h>
 #include <glib/gstdio.h>
 
+#include <cstring>
 #include <string>
 
 #include "Common/private.hpp"
@@ -138,25 +139,45 @@ CorvaneInterfaceArchivesModelArchive* corvane_interface_archives_model_archive_n
                                                                  "opened-file", file, "diagram", diagram, nullptr));
 }
 
-bool corvane::archives::load_into(CorvaneInterfaceArchivesModelArchive* self, GeeArrayList* into, GError** error) {
+bool corvane::archives::begin_load(CorvaneInterfaceArchivesModelArchive* self, GError** error) {
     CHECK_VAL(self, false);
-    auto* d = priv(self);
     if (!have_content(self, error)) return false;
-    if (!d->diagram) {
+    if (!priv(self)->diagram) {
         g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "The model has no diagram.");
         return false;
     }
     // A content document left in the work folder by an earlier session is not this file's.
+    g_remove(content_path(self).c_str());
+    return true;
+}
+
+bool corvane::archives::finish_load(CorvaneInterfaceArchivesModelArchive* self, GeeArrayList* into, GError** error) {
+    CHECK_VAL(self, false);
+    auto* d = priv(self);
+    if (!d->diagram) {
+        g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "The model has no diagram.");
+        return false;
+    }
     const std::string content = content_path(self);
-    g_remove(content.c_str());
-    if (!corvane_interface_archives_archive_base_open_archive(BASE(self), error)) return false;
     if (!g_file_test(content.c_str(), G_FILE_TEST_IS_REGULAR)) {
         CString name(g_file_get_basename(corvane_interface_archives_archive_base_get_opened_file(BASE(self))));
         g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, _("%s holds no model document"), corvane::str_or(name.get()));
         return false;
     }
-    return corvane::model::read_document(corvane_interface_model_diagram_get_canvas(d->diagram), content.c_str(), into,
-                                         error);
+    GError* failure = nullptr;
+    if (corvane::model::read_document(corvane_interface_model_diagram_get_canvas(d->diagram), content.c_str(), into,
+                                      &failure))
+        return true;
+    // What was wrong with the document is said of the model file it came from.
+    CString name(g_file_get_basename(corvane_interface_archives_archive_base_get_opened_file(BASE(self))));
+    if (name && !strstr(failure->message, name.get())) g_prefix_error(&failure, "%s: ", name.get());
+    g_propagate_error(error, failure);
+    return false;
+}
+
+bool corvane::archives::load_into(CorvaneInterfaceArchivesModelArchive* self, GeeArrayList* into, GError** error) {
+    return begin_load(self, error) && corvane_interface_archives_archive_base_open_archive(BASE(self), error) &&
+           finish_load(self, into, error);
 }
 
 gboolean corvane_interface_archives_model_archive_load(CorvaneInterfaceArchivesModelArchive* self, GError** error) {

@@ -40,5 +40,10 @@ namespace corvane::archives {
 // Extracts the file and reads its content document into `into` (nodes initialised on the
 // diagram's canvas), all or nothing; the diagram's own list is not touched.
 bool load_into(CorvaneInterfaceArchivesModelArchive* self, GeeArrayList* into, GError** error);
+// load_into in three steps, so that the extraction between them (extract, on a worker thread) is
+// off the main thread: begin_load checks the archive and clears the work folder's old document,
+// finish_load reads the extracted document (main thread: the nodes are made on the canvas).
+bool begin_load(CorvaneInterfaceArchivesModelArchive* self, GError** error);
+bool finish_load(CorvaneInterfaceArchivesModelArchive* self, GeeArrayList* into, GError** error);
 }  // namespace corvane::archives
 #endif

@@ -181,6 +181,22 @@ std::string picked_text(Self* self, GtkTreeListRow* row) {
     return corvane::builder::quote(connection, name, corvane::str_or(corvane_brennic_meta_model_meta_object_get_schema(object)));
 }
 
+// A double click or Enter on a row picks it: a table or column is taken (with the rows picked
+// beside it) and the popover closes; a schema opens or closes.
+void identifiers_activate_handler(GtkColumnView*, guint position, gpointer data) {
+    auto* self = SELF(data);
+    auto* p = priv(self);
+    auto item = corvane::adopt(G_OBJECT(g_list_model_get_item(G_LIST_MODEL(p->selection), position)));
+    if (!GTK_IS_TREE_LIST_ROW(item.get())) return;
+    auto* row = GTK_TREE_LIST_ROW(item.get());
+    if (picked_text(self, row).empty()) {
+        if (gtk_tree_list_row_is_expandable(row)) gtk_tree_list_row_set_expanded(row, !gtk_tree_list_row_get_expanded(row));
+        return;
+    }
+    gtk_selection_model_select_item(GTK_SELECTION_MODEL(p->selection), position, FALSE);
+    gtk_popover_popdown(GTK_POPOVER(self));
+}
+
 }  // namespace
 
 namespace corvane::builder {
@@ -228,6 +244,7 @@ static void corvane_interface_builder_popover_values_class_init(CorvaneInterface
     gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceBuilderPopoverValues, list_aggregates);
     gtk_widget_class_bind_template_callback(wc, closed_handler);
     gtk_widget_class_bind_template_callback(wc, identifiers_clicked_handler);
+    gtk_widget_class_bind_template_callback(wc, identifiers_activate_handler);
     gtk_widget_class_bind_template_callback(wc, key_pressed_handler);
     gtk_widget_class_bind_template_callback(wc, column_object_setup_handler);
     gtk_widget_class_bind_template_callback(wc, column_object_bind_handler);

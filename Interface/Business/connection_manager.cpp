@@ -269,7 +269,8 @@ GObject* network_settings() {
 void open_connection_log(Connection* connection, Server* caller_profile) {
     auto* manager = corvane_brennic_foundation_logging_service_get_manager();
     if (!manager) return;
-    auto* logger = corvane_brennic_contracts_log_ilog_manager_open(manager, uuid_of(connection));
+    auto* logger = corvane_brennic_contracts_log_ilog_manager_open(
+        manager, corvane_brennic_foundation_logging_service_connection_log(corvane_brennic_contracts_database_iconnection_get_server(connection)));
     if (logger)
         corvane_brennic_contracts_log_ilogger_initialize(logger, corvane_providers_contracts_server_get_provider(caller_profile),
                                                          corvane_providers_contracts_server_get_title(caller_profile));

@@ -5,6 +5,44 @@
 #include <vector>
 #include "Common/ref.hpp"
 
+namespace {
+
+// The tab view a frame shows its pages in (inside the frame; libpanel does not expose it).
+AdwTabView* tab_view_of(PanelFrame* frame) {
+    std::vector<GtkWidget*> pending{GTK_WIDGET(frame)};
+    while (!pending.empty()) {
+        GtkWidget* w = pending.back();
+        pending.pop_back();
+        if (ADW_IS_TAB_VIEW(w)) return ADW_TAB_VIEW(w);
+        for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) pending.push_back(c);
+    }
+    return nullptr;
+}
+
+// The tab view's keys that are also the keys of text: moving to the start or the end of a text,
+// and selecting up to there.
+constexpr auto kTextKeys = AdwTabViewShortcuts(ADW_TAB_VIEW_SHORTCUT_CONTROL_HOME | ADW_TAB_VIEW_SHORTCUT_CONTROL_END |
+                                               ADW_TAB_VIEW_SHORTCUT_CONTROL_SHIFT_HOME |
+                                               ADW_TAB_VIEW_SHORTCUT_CONTROL_SHIFT_END);
+
+void drop_text_keys(AdwTabView* view) {
+    if (adw_tab_view_get_shortcuts(view) & kTextKeys) adw_tab_view_remove_shortcuts(view, kTextKeys);
+}
+
+}  // namespace
+
+void corvane_interface_compat_tab_view_leave_text_keys(AdwTabView* view) {
+    g_return_if_fail(ADW_IS_TAB_VIEW(view));
+    drop_text_keys(view);
+    // libpanel gives a frame's tab view its keys again as the focus comes and goes.
+    g_signal_connect(view, "notify::shortcuts", G_CALLBACK(+[](AdwTabView* v, GParamSpec*, gpointer) { drop_text_keys(v); }), nullptr);
+}
+
+void corvane_interface_compat_panel_frame_leave_text_keys(PanelFrame* frame) {
+    g_return_if_fail(PANEL_IS_FRAME(frame));
+    if (AdwTabView* view = tab_view_of(frame)) corvane_interface_compat_tab_view_leave_text_keys(view);
+}
+
 #if PANEL_CHECK_VERSION(1, 2, 0)
 
 gboolean corvane_interface_compat_panel_frame_get_child_pinned(PanelFrame* frame, PanelWidget* widget) {
@@ -32,18 +70,6 @@ void corvane_interface_compat_panel_frame_disconnect_page_closed(PanelFrame* fra
 #else
 
 namespace {
-
-// The tab view a frame shows its pages in (inside the frame; libpanel does not expose it).
-AdwTabView* tab_view_of(PanelFrame* frame) {
-    std::vector<GtkWidget*> pending{GTK_WIDGET(frame)};
-    while (!pending.empty()) {
-        GtkWidget* w = pending.back();
-        pending.pop_back();
-        if (ADW_IS_TAB_VIEW(w)) return ADW_TAB_VIEW(w);
-        for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) pending.push_back(c);
-    }
-    return nullptr;
-}
 
 AdwTabPage* tab_page_of(PanelFrame* frame, PanelWidget* widget) {
     AdwTabView* view = tab_view_of(frame);

@@ -22,4 +22,11 @@ gulong corvane_interface_compat_panel_frame_connect_page_closed(PanelFrame* fram
                                                                 gpointer user_data);
 void corvane_interface_compat_panel_frame_disconnect_page_closed(PanelFrame* frame, gulong handler_id);
 
+// A tab view takes Control+Home, Control+End and the same with Shift wherever the keyboard is in
+// its window, before the widget that has the keyboard: these keys move in and select text, so they
+// are taken from `view` (for good: also when libpanel hands a frame's tab view its keys again).
+void corvane_interface_compat_tab_view_leave_text_keys(AdwTabView* view);
+// The same for the tab view that shows the pages of `frame`.
+void corvane_interface_compat_panel_frame_leave_text_keys(PanelFrame* frame);
+
 G_END_DECLS

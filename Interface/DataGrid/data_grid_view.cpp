@@ -263,6 +263,9 @@ void submit_toggled_handler(GtkToggleButton* toggle, Self* self) {
     relabel(self->btn_submit_mode, GTK_WIDGET(toggle));
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_MODE]);
     g_signal_emit(self, signals[SIGNAL_MODE_REQUEST], 0, name);
+    // The choice is made: the popover closes, so that the next click (on Append, say) acts instead
+    // of only closing it.
+    gtk_menu_button_popdown(GTK_MENU_BUTTON(self->btn_submit_mode));
 }
 
 // A read-only view's form shows the row and takes no edit: entries do not edit, switches, pickers

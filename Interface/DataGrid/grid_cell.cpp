@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Common/main_loop.hpp"
+#include "Common/ref.hpp"
 
 struct _CorvaneInterfaceDataGridGridCell {
     GtkWidget parent_instance;
@@ -81,6 +82,44 @@ void editing_changed(GtkEditableLabel* editor, GParamSpec*, Self* self) {
 
 // Typing over a placeholder makes the typed text the cell's text.
 void editor_text_changed(GtkEditable*, Self* self) { self->placeholder = FALSE; }
+
+// The grid cell beside `self` in the order the grid shows them: the next one (the first of the next
+// row after the last of a row) or the previous one; none at either end of the rows on screen.
+Self* neighbour(Self* self, bool forward) {
+    auto step = [forward](GtkWidget* w) { return forward ? gtk_widget_get_next_sibling(w) : gtk_widget_get_prev_sibling(w); };
+    auto shown = [](GtkWidget* w) { return gtk_widget_get_visible(w) && gtk_widget_get_child_visible(w); };
+    auto cell_in = [&](GtkWidget* holder) -> Self* {
+        GtkWidget* child = shown(holder) ? gtk_widget_get_first_child(holder) : nullptr;
+        return child && CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(child) ? CORVANE_INTERFACE_DATA_GRID_GRID_CELL(child) : nullptr;
+    };
+    // The column view's own cell around this one, and its row.
+    GtkWidget* holder = gtk_widget_get_parent(GTK_WIDGET(self));
+    GtkWidget* row = holder ? gtk_widget_get_parent(holder) : nullptr;
+    if (!row) return nullptr;
+    for (GtkWidget* h = step(holder); h; h = step(h))
+        if (Self* cell = cell_in(h)) return cell;
+    for (GtkWidget* r = step(row); r; r = step(r)) {
+        if (!shown(r)) continue;
+        for (GtkWidget* h = forward ? gtk_widget_get_first_child(r) : gtk_widget_get_last_child(r); h; h = step(h))
+            if (Self* cell = cell_in(h)) return cell;
+    }
+    return nullptr;
+}
+
+// Tab ends the edit, keeping it, and edits the next cell that takes edits (Shift+Tab the previous
+// one): the keyboard stays in the grid.
+gboolean editor_key_pressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, Self* self) {
+    if (keyval != GDK_KEY_Tab && keyval != GDK_KEY_ISO_Left_Tab && keyval != GDK_KEY_KP_Tab) return FALSE;
+    if (state & (GDK_CONTROL_MASK | GDK_ALT_MASK)) return FALSE;
+    bool forward = keyval != GDK_KEY_ISO_Left_Tab && !(state & GDK_SHIFT_MASK);
+    Self* next = neighbour(self, forward);
+    while (next && next->read_only) next = neighbour(next, forward);
+    if (!next) return TRUE;  // the first or last cell: the edit goes on
+    auto keep = corvane::retain(next);
+    if (self->editor) gtk_editable_label_stop_editing(self->editor, TRUE);
+    corvane_interface_data_grid_grid_cell_start_editing(next);
+    return TRUE;
+}
 
 void pressed(GtkGestureClick* gesture, gint n_press, gdouble, gdouble, Self* self) {
     if (n_press != 2 || self->read_only) return;
@@ -214,6 +253,9 @@ GtkEditableLabel* corvane_interface_data_grid_grid_cell_start_editing(Self* self
         gtk_widget_set_parent(GTK_WIDGET(self->editor), GTK_WIDGET(self));
         g_signal_connect(self->editor, "notify::editing", G_CALLBACK(editing_changed), self);
         g_signal_connect(self->editor, "changed", G_CALLBACK(editor_text_changed), self);
+        GtkEventController* keys = gtk_event_controller_key_new();
+        g_signal_connect(keys, "key-pressed", G_CALLBACK(editor_key_pressed), self);
+        gtk_widget_add_controller(GTK_WIDGET(self->editor), keys);
         g_signal_emit(self, signals[SIGNAL_EDITOR_CREATED], 0, self->editor);
     }
     gtk_widget_set_visible(GTK_WIDGET(self->editor), TRUE);

@@ -33,6 +33,11 @@ struct CorvaneInterfaceDialogsSqlBuilderDialogPrivate {
     std::string untouched;  // the statement of a builder nothing was chosen in
     bool ended = false;
     bool asking = false;  // the question about the built query is open
+    // The text the user had selected in the target editor when the window opened, between two marks
+    // of its buffer: the window takes the selection (the display's primary selection) from it.
+    corvane::Ref<GtkTextBuffer> selected_in;
+    GtkTextMark* selected_start = nullptr;
+    GtkTextMark* selected_end = nullptr;
 };
 
 G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceDialogsSqlBuilderDialog, corvane_interface_dialogs_sql_builder_dialog, GTK_TYPE_WINDOW)
@@ -97,12 +102,68 @@ void end(Self* self) {
     gtk_window_destroy(GTK_WINDOW(self));
 }
 
-// Inserts the statement at the target's cursor, selected; gives the target (empty without one).
+// Remembers the selection of the target editor, which is lost as soon as something in this window
+// takes the display's primary selection.
+void remember_selection(Self* self) {
+    auto* p = priv(self);
+    Target target = find_target(self);
+    if (!target.editor) return;
+    GtkTextBuffer* buffer = GTK_TEXT_BUFFER(target.editor->buffer);
+    GtkTextIter start, end;
+    if (!gtk_text_buffer_get_selection_bounds(buffer, &start, &end)) return;
+    p->selected_in = corvane::retain(buffer);
+    p->selected_start = gtk_text_buffer_create_mark(buffer, nullptr, &start, TRUE);
+    p->selected_end = gtk_text_buffer_create_mark(buffer, nullptr, &end, FALSE);
+}
+
+void forget_selection(Self* self) {
+    auto* p = priv(self);
+    if (!p->selected_in) return;
+    gtk_text_buffer_delete_mark(p->selected_in.get(), p->selected_start);
+    gtk_text_buffer_delete_mark(p->selected_in.get(), p->selected_end);
+    p->selected_start = p->selected_end = nullptr;
+    p->selected_in.reset();
+}
+
+// Selects again in `buffer` what was selected when the window opened.
+void restore_selection(Self* self, GtkTextBuffer* buffer) {
+    auto* p = priv(self);
+    if (p->selected_in.get() != buffer) return;
+    GtkTextIter start, end;
+    gtk_text_buffer_get_iter_at_mark(buffer, &start, p->selected_start);
+    gtk_text_buffer_get_iter_at_mark(buffer, &end, p->selected_end);
+    if (!gtk_text_iter_equal(&start, &end)) gtk_text_buffer_select_range(buffer, &start, &end);
+}
+
+// Puts `statement` into `editor`, selected: in place of the selection, or on a line of its own at
+// the cursor, so that it never runs into the text around it. One step to undo.
+void put_statement(CorvaneInterfaceEditorCodeView* editor, const char* statement) {
+    GtkTextBuffer* buffer = GTK_TEXT_BUFFER(editor->buffer);
+    gtk_text_buffer_begin_user_action(buffer);
+    if (!gtk_text_buffer_delete_selection(buffer, TRUE, TRUE)) {
+        GtkTextIter at;
+        gtk_text_buffer_get_iter_at_mark(buffer, &at, gtk_text_buffer_get_insert(buffer));
+        if (!gtk_text_iter_starts_line(&at)) {
+            gtk_text_buffer_insert(buffer, &at, "\n", -1);
+            gtk_text_buffer_place_cursor(buffer, &at);
+        }
+        if (!gtk_text_iter_ends_line(&at) && !g_str_has_suffix(statement, "\n")) {
+            gtk_text_buffer_insert(buffer, &at, "\n", -1);
+            gtk_text_iter_backward_char(&at);
+            gtk_text_buffer_place_cursor(buffer, &at);
+        }
+    }
+    corvane_interface_editor_code_view_insert(editor, statement);
+    gtk_text_buffer_end_user_action(buffer);
+}
+
+// Puts the statement into the target's editor, selected; gives the target (empty without one).
 Target insert_statement(Self* self) {
     Target target = find_target(self);
     if (!target.editor) return target;
     corvane::CString text(corvane_interface_builder_builder_view_build_statements(priv(self)->builder_view));
-    corvane_interface_editor_code_view_insert(target.editor, corvane::str_or(text.get()));
+    restore_selection(self, GTK_TEXT_BUFFER(target.editor->buffer));
+    put_statement(target.editor, corvane::str_or(text.get()));
     return target;
 }
 
@@ -173,6 +234,7 @@ GtkWidget* bar_button(const char* label, const char* css_class) {
 static void dispose(GObject* obj) {
     // A window destroyed some other way (the program quitting) still gives the workbench back.
     restore_workbench(SELF(obj));
+    forget_selection(SELF(obj));
     G_OBJECT_CLASS(corvane_interface_dialogs_sql_builder_dialog_parent_class)->dispose(obj);
 }
 
@@ -259,6 +321,7 @@ CorvaneInterfaceDialogsSqlBuilderDialog* corvane_interface_dialogs_sql_builder_d
         gtk_window_set_transient_for(GTK_WINDOW(self), workbench);
         p->workbench = GTK_WIDGET(workbench);
         g_object_weak_ref(G_OBJECT(workbench), forget_workbench, p);
+        remember_selection(self);  // before anything here takes it
         gtk_widget_set_sensitive(p->workbench, FALSE);
     }
     return self;

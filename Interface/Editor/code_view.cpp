@@ -419,12 +419,28 @@ void search_text_changed_handler(GtkEditable*, Self* self) {
     if (auto w = search_widgets(self)) corvane::editor::search_text_changed(w);
 }
 
+// Closes the search bar (its text stays) and gives the keyboard back to the text.
+void close_search_bar(Self* self) {
+    auto* p = priv(self);
+    if (p->search) gtk_source_search_context_set_highlight(p->search.get(), FALSE);
+    gtk_revealer_set_reveal_child(p->revealer_search, FALSE);
+    if (self->editor) gtk_widget_grab_focus(GTK_WIDGET(self->editor));
+}
+
 gboolean entry_search_key_pressed_handler(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, Self* self) {
+    if (keyval == GDK_KEY_Escape) {
+        close_search_bar(self);
+        return TRUE;
+    }
     auto w = search_widgets(self);
     return w && corvane::editor::search_entry_key(w, keyval, state);
 }
 
 gboolean entry_replace_key_pressed_handler(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, Self* self) {
+    if (keyval == GDK_KEY_Escape) {
+        close_search_bar(self);
+        return TRUE;
+    }
     auto w = search_widgets(self);
     return w && corvane::editor::replace_entry_key(w, keyval, state);
 }
@@ -442,11 +458,7 @@ void button_next_clicked_handler(GtkButton*, Self* self) {
     if (auto w = search_widgets(self)) corvane::editor::search_next(w);
 }
 
-void button_close_clicked_handler(GtkButton*, Self* self) {
-    auto* p = priv(self);
-    if (p->search) gtk_source_search_context_set_highlight(p->search.get(), FALSE);
-    gtk_revealer_set_reveal_child(p->revealer_search, FALSE);
-}
+void button_close_clicked_handler(GtkButton*, Self* self) { close_search_bar(self); }
 
 void button_mode_toggled_handler(GtkToggleButton* button, Self*) {
     gtk_button_set_icon_name(GTK_BUTTON(button), gtk_toggle_button_get_active(button) ? "edit-find-symbolic"
@@ -1011,7 +1023,7 @@ void corvane_interface_editor_code_view_show_search_replace(CorvaneInterfaceEdit
     if (replace_mode) gtk_toggle_button_set_active(p->button_mode, TRUE);
     if (!gtk_revealer_get_reveal_child(p->revealer_search)) gtk_revealer_set_reveal_child(p->revealer_search, TRUE);
     // What the user types next is the text to find, not more SQL: the bar takes the focus, with its
-    // text selected so that typing replaces it (Escape in the bar gives the focus back).
+    // text selected so that typing replaces it (Escape in the bar closes it and gives the focus back).
     gtk_widget_grab_focus(GTK_WIDGET(p->entry_search));
     gtk_editable_select_region(GTK_EDITABLE(p->entry_search), 0, -1);
 }

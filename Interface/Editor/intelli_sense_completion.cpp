@@ -327,4 +327,7 @@ gboolean corvane_interface_editor_intelli_sense_completion_key_press_event_handl
 void corvane_interface_editor_intelli_sense_completion_focus_out_event_handler(Self* self) {
     g_return_if_fail(self != NULL);
     hide_call_tip(self);
+    // The keyboard went elsewhere (the search bar, say): the proposals go with it, and come back
+    // only when the user types in the text again.
+    if (priv(self)->view) gtk_source_completion_hide(completion_of(self));
 }

@@ -258,6 +258,13 @@ void populate(Pane* self, MetaObject* object, GListStore* store) {
 
 void start_read(Pane* self, MetaObject* object);
 
+// Whether the tree's connection was closed on purpose (its workspace is closing): a read that fails
+// for that reason is no news to the user.
+bool closed_on_purpose(Pane* self) {
+    auto& c = priv(self)->connection;
+    return c && corvane_brennic_contracts_database_iconnection_get_status(c.get()) == CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_CLOSED;
+}
+
 // A read ended: the waiting lists get their rows, or the error is shown.
 void read_done(Pane* self, MetaObject* object, GError* error) {
     auto* p = priv(self);
@@ -275,7 +282,7 @@ void read_done(Pane* self, MetaObject* object, GError* error) {
     // A tree that was replaced meanwhile (a database switch) takes nothing.
     if (p->disposed || done.build != p->build) return;
     if (error) {
-        services::show_error(error->message, "");
+        if (!closed_on_purpose(self)) services::show_error(error->message, "");
         return;
     }
     for (auto& weak : done.stores)
@@ -341,8 +348,24 @@ void start_read(Pane* self, MetaObject* object) {
 
 // The child list of a row, made when the row is expanded. Folders list their objects; databases,
 // schemas and tables list what the catalogue says, read once and kept until a refresh.
+// The tree asks its pane for children through a weak reference: the pane holds the tree, and a
+// strong reference back would keep both (and the connection under them) after the workspace closed.
+GWeakRef* weak_pane(Pane* self) {
+    auto* weak = g_new0(GWeakRef, 1);
+    g_weak_ref_init(weak, self);
+    return weak;
+}
+
+void free_weak_pane(gpointer data) {
+    auto* weak = static_cast<GWeakRef*>(data);
+    g_weak_ref_clear(weak);
+    g_free(weak);
+}
+
 GListModel* create_children(gpointer item, gpointer data) {
-    auto* self = P(data);
+    auto pane = corvane::adopt(static_cast<Pane*>(g_weak_ref_get(static_cast<GWeakRef*>(data))));
+    if (!pane) return nullptr;
+    auto* self = pane.get();
     auto* p = priv(self);
     MetaObject* object = object_of(item);
     if (!object) return nullptr;
@@ -510,6 +533,50 @@ void open_tables_folder(Pane* self, Ref<GtkTreeListRow> container) {
 
 void build_tree_view(Pane* self);
 void popup_menu(Pane* self, GtkTreeListRow* row, double x, double y);
+bool switches_database(Pane* self, MetaObject* object);
+
+// The middle of the line of `row` as the tree draws it now, in the tree's coordinates; false while
+// the row is not drawn.
+bool row_middle(Pane* self, GtkTreeListRow* row, double* y) {
+    GtkWidget* view = GTK_WIDGET(self->repository);
+    std::vector<GtkWidget*> pending{view};
+    while (!pending.empty()) {
+        GtkWidget* w = pending.back();
+        pending.pop_back();
+        if (GTK_IS_TREE_EXPANDER(w) && gtk_tree_expander_get_list_row(GTK_TREE_EXPANDER(w)) == row) {
+            graphene_rect_t bounds;
+            if (!gtk_widget_get_mapped(w) || !gtk_widget_compute_bounds(w, view, &bounds) || bounds.size.height <= 0) return false;
+            *y = bounds.origin.y + bounds.size.height / 2;
+            return true;
+        }
+        for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) pending.push_back(c);
+    }
+    return false;
+}
+
+// The context menu of `row` in a tree just built: it points at the row where the new tree draws it
+// (the rows above it may have changed), once the row is drawn.
+void popup_menu_on_row(Pane* self, Ref<GtkTreeListRow> row, double x, guint build, int tries = 0) {
+    constexpr int kTries = 100;  // of 20 ms: the rows of a new model are drawn with the next frames
+    auto* p = priv(self);
+    if (p->disposed || p->build != build) return;
+    // Clicked while the connection went to another database: it goes to this one first, and the
+    // tree built then shows the menu.
+    if (switches_database(self, row_object(row.get()))) {
+        guint position = position_of(self, row.get());
+        if (position != GTK_INVALID_LIST_POSITION) gtk_selection_model_select_item(GTK_SELECTION_MODEL(self->selection), position, TRUE);
+        else p->context_path.clear();
+        return;
+    }
+    double y = 0;
+    if (row_middle(self, row.get(), &y) || tries >= kTries) {
+        p->context_path.clear();
+        popup_menu(self, row.get(), x, tries >= kTries ? p->context_y : y);
+        return;
+    }
+    auto keep = corvane::retain(self);
+    corvane::timeout_once(20, [keep, row, x, build, tries] { popup_menu_on_row(keep.get(), row, x, build, tries + 1); });
+}
 
 void show_databases(Pane* self, const std::vector<std::string>& names, std::string initial) {
     auto* p = priv(self);
@@ -519,18 +586,22 @@ void show_databases(Pane* self, const std::vector<std::string>& names, std::stri
         auto db = corvane::adopt(corvane_brennic_meta_model_meta_database_new_with_name(name.c_str()));
         g_list_store_append(store, db.get());
     }
-    p->tree = corvane::adopt(gtk_tree_list_model_new(G_LIST_MODEL(store), FALSE, FALSE, create_children, g_object_ref(self), g_object_unref));
+    p->tree = corvane::adopt(gtk_tree_list_model_new(G_LIST_MODEL(store), FALSE, FALSE, create_children, weak_pane(self), free_weak_pane));
     gtk_sort_list_model_set_model(self->sortmodel, G_LIST_MODEL(p->tree.get()));
 
     // Built after a context menu was asked for on a row of this database: that row is shown and
     // selected, and gets its menu.
+    // The path is kept until the menu is up: a tree built again meanwhile shows it then.
     if (!p->context_path.empty()) {
-        auto path = std::move(p->context_path);
-        p->context_path.clear();
         auto keep = corvane::retain(self);
-        double x = p->context_x, y = p->context_y;
-        walk_down(self, {}, std::move(path), 0, [keep, x, y](Ref<GtkTreeListRow> row) {
-            if (row) popup_menu(keep.get(), row.get(), x, y);
+        double x = p->context_x;
+        guint build = p->build;
+        walk_down(self, {}, p->context_path, 0, [keep, x, build](Ref<GtkTreeListRow> row) {
+            if (row) {
+                popup_menu_on_row(keep.get(), row, x, build);
+            } else if (priv(keep.get())->build == build) {
+                priv(keep.get())->context_path.clear();  // the row is gone
+            }
         });
         return;
     }
@@ -565,6 +636,7 @@ void build_tree_view(Pane* self) {
     services::list_databases(p->connection.get(), [keep, initial, build](std::vector<std::string> names, GError* error) {
         Pane* self = keep.get();
         if (priv(self)->disposed || priv(self)->build != build) return;
+        if (error && closed_on_purpose(self)) return;
         if (error) {
             corvane::CString text(g_strdup_printf(_("Load database failed: %s"), error->message));
             services::show_error(text.get(), "");
@@ -642,9 +714,8 @@ void tree_selection_changed_handler(GtkSelectionModel*, guint, guint, gpointer d
                     if (!p->disposed) build_tree_view(self);
                 } else {
                     p->context_path.clear();
-                    auto* server = server_of(self);
-                    const char* uuid = server ? corvane_providers_contracts_server_get_uuid(server) : nullptr;
-                    corvane_brennic_foundation_logging_service_error(uuid, "%s:%d: Failed to reopen connection: %s", CORVANE_FILE_NAME, __LINE__,
+                    const char* log = corvane_brennic_foundation_logging_service_connection_log(server_of(self));
+                    corvane_brennic_foundation_logging_service_error(log, "%s:%d: Failed to reopen connection: %s", CORVANE_FILE_NAME, __LINE__,
                                                    error->message);
                     corvane::CString text(g_strdup_printf(_("Failed to reopen connection: %s"), error->message));
                     if (!p->disposed) services::show_error(text.get(), "");
@@ -762,13 +833,14 @@ void tree_object_context_handler(GtkGestureClick*, gint, gdouble x, gdouble y, g
     auto row = row_at(self, x, y);
     MetaObject* object = row_object(row.get());
     if (!object) return;
-    if (!p->switching && switches_database(self, object)) {
+    if (switches_database(self, object)) {
         guint position = position_of(self, row.get());
         if (position == GTK_INVALID_LIST_POSITION) return;
         p->context_path = path_of(row.get());
         p->context_x = x;
         p->context_y = y;
-        gtk_selection_model_select_item(GTK_SELECTION_MODEL(self->selection), position, TRUE);
+        // During another switch the tree built after it goes on to this row (see popup_menu_on_row).
+        if (!p->switching) gtk_selection_model_select_item(GTK_SELECTION_MODEL(self->selection), position, TRUE);
         return;
     }
     popup_menu(self, row.get(), x, y);

@@ -14,9 +14,11 @@
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
 #include "Interface/Business/connection_manager.hpp"
+#include "Interface/Compat/panel_frame.hpp"
 #include "Interface/Business/subscribe_updater.hpp"
 #include "Interface/Extensions/extension_manager.hpp"
 #include "Interface/IntelliSense/data_host_manager.hpp"
+#include "Interface/Objects/worksheet.hpp"
 #include "Interface/Starter/advertise_view.hpp"
 #include "Interface/Starter/home_view.hpp"
 #include "Interface/Starter/starter_view.hpp"
@@ -205,6 +207,19 @@ void store_geometry(CorvaneInterfaceWorkbench* self) {
     general_set_int("window-height", std::max(height, kMinHeight));
 }
 
+// Tells every page of a workspace that it is leaving.
+void pages_closing(GObject* workspace) {
+    if (!CORVANE_INTERFACE_CONTRACTS_IS_IDE_IWORKSPACE(workspace)) return;
+    gint n = 0;
+    auto** pages = corvane_interface_contracts_ide_iworkspace_get_worksheets(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(workspace), &n);
+    for (gint i = 0; i < n; i++) {
+        if (CORVANE_INTERFACE_OBJECTS_IS_WORKSHEET(pages[i]))
+            corvane_interface_objects_worksheet_closing(CORVANE_INTERFACE_OBJECTS_WORKSHEET(pages[i]));
+        g_object_unref(pages[i]);
+    }
+    g_free(pages);
+}
+
 // Writes the layouts of the workspaces in work view, closes the connections, writes the snippet
 // sets, stores the geometry and destroys the window.
 void shutdown_sequence(CorvaneInterfaceWorkbench* self) {
@@ -216,6 +231,9 @@ void shutdown_sequence(CorvaneInterfaceWorkbench* self) {
         call_workspace(item, corvane_interface_contracts_ide_iworkspace_save_layout,
                        corvane_interface_contracts_ide_iworkspace_save_layout_finish, std::move(next));
     }, [keep] {
+        // Every page leaves with the window, as it does when its tab or its workspace closes: what a
+        // page keeps open beside the user's files (a model's work folder) goes now.
+        for (auto& w : priv(keep.get())->workspaces) pages_closing(w.get());
         corvane_interface_business_connection_manager_close(corvane_interface_business_connection_manager_get_singleton());
         corvane_interface_intelli_sense_data_host_manager_shutdown(corvane_interface_intelli_sense_data_host_manager_get_singleton());
         store_geometry(keep.get());
@@ -520,6 +538,7 @@ static void corvane_interface_workbench_class_init(CorvaneInterfaceWorkbenchClas
 static void corvane_interface_workbench_init(CorvaneInterfaceWorkbench* self) {
     auto* p = corvane::priv_construct(priv(self));
     gtk_widget_init_template(GTK_WIDGET(self));
+    corvane_interface_compat_tab_view_leave_text_keys(self->view_client);
     gtk_window_set_title(GTK_WINDOW(self), _("Corvane"));
     gtk_window_set_icon_name(GTK_WINDOW(self), "org.gnome.Corvane");
     adw_window_title_set_title(self->window_title, _("Corvane"));

@@ -443,6 +443,7 @@ PanelFrame* grid_create_frame_handler(PanelGrid*, gpointer data) {
     GtkWidget* header = panel_frame_tab_bar_new();
     panel_frame_tab_bar_set_expand_tabs(PANEL_FRAME_TAB_BAR(header), FALSE);
     panel_frame_set_header(frame, PANEL_FRAME_HEADER(header));
+    corvane_interface_compat_panel_frame_leave_text_keys(frame);
     if (PANEL_IS_WIDGET(explorer)) {
         panel_widget_set_needs_attention(PANEL_WIDGET(explorer), TRUE);
         initialize_explorer(self, explorer);
@@ -1097,6 +1098,109 @@ GListModel* real_get_snippets(Self* self) {
                              corvane_interface_intelli_sense_data_host_manager_get_singleton(), key.c_str());
 }
 
+// The first widget under `widget`, in the order the keyboard goes, that `wanted` accepts.
+GtkWidget* first_shown(GtkWidget* widget, bool (*wanted)(GtkWidget*)) {
+    if (!gtk_widget_get_visible(widget) || !gtk_widget_get_child_visible(widget) || !gtk_widget_is_sensitive(widget))
+        return nullptr;
+    if (wanted(widget)) return widget;
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+        if (GtkWidget* found = first_shown(child, wanted)) return found;
+    return nullptr;
+}
+
+// A field the user can type in.
+bool is_field(GtkWidget* w) {
+    return (GTK_IS_EDITABLE(w) && gtk_editable_get_editable(GTK_EDITABLE(w))) ||
+           (GTK_IS_TEXT_VIEW(w) && gtk_text_view_get_editable(GTK_TEXT_VIEW(w)));
+}
+
+// A list the user works in (an editor's list of columns, say).
+bool is_list(GtkWidget* w) { return GTK_IS_COLUMN_VIEW(w) || GTK_IS_LIST_VIEW(w) || GTK_IS_GRID_VIEW(w); }
+
+// The widget a page opens with the keyboard on: a SQL worksheet's editor, a content page's grid,
+// another page's first field, or its first list when it has no field.
+GtkWidget* main_widget_of(GtkWidget* page) {
+    if (CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(page)) {
+        auto* editor = corvane_interface_contracts_iview_executable_get_view_editor(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(page));
+        if (editor && editor->editor) return GTK_WIDGET(editor->editor);
+    }
+    if (CORVANE_INTERFACE_OBJECTS_IS_CONTENT_VIEW(page)) {
+        auto* grid = CORVANE_INTERFACE_OBJECTS_CONTENT_VIEW(page)->gridview;
+        if (GtkColumnView* view = grid ? corvane_interface_data_grid_igridable_get_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(grid)) : nullptr)
+            return GTK_WIDGET(view);
+    }
+    if (GtkWidget* field = first_shown(page, is_field)) return field;
+    GtkWidget* list = first_shown(page, is_list);
+    return list ? list : page;
+}
+
+void focus_main_widget(GtkWidget* page) {
+    if (GtkWidget* main = main_widget_of(page)) gtk_widget_grab_focus(main);
+}
+
+// Set on a page while it waits to be shown before it takes the keyboard.
+constexpr const char* kFocusPending = "corvane-focus-on-map";
+
+// Whether a pointer button is down on the window of `widget`: a page opened from a press (a double
+// click, say) is shown while the widget pressed still waits for the release, on which it takes the
+// keyboard (a list takes it for the row clicked).
+bool button_down(GtkWidget* widget) {
+    GtkNative* native = gtk_widget_get_native(widget);
+    GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(widget));
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!surface || !pointer) return false;
+    GdkModifierType mask = GdkModifierType(0);
+    gdk_surface_get_device_position(surface, pointer, nullptr, nullptr, &mask);
+    return mask & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK);
+}
+
+// Gives `page` the keyboard again once the button that is down comes up and the widget under it has
+// done what it does on the release.
+void focus_after_release(GtkWidget* page) {
+    GtkRoot* root = gtk_widget_get_root(page);
+    if (!root) return;
+    GtkEventController* watch = gtk_event_controller_legacy_new();
+    gtk_event_controller_set_propagation_phase(watch, GTK_PHASE_CAPTURE);
+    auto* weak = g_new0(GWeakRef, 1);
+    g_weak_ref_init(weak, page);
+    g_signal_connect_data(watch, "event", G_CALLBACK(+[](GtkEventControllerLegacy* controller, GdkEvent* event, gpointer data) -> gboolean {
+        if (gdk_event_get_event_type(event) != GDK_BUTTON_RELEASE) return FALSE;
+        auto* target = static_cast<GWeakRef*>(data);
+        auto page = corvane::adopt(static_cast<GtkWidget*>(g_weak_ref_get(target)));
+        auto held = corvane::retain(GTK_EVENT_CONTROLLER(controller));
+        corvane::idle_once([page, held] {
+            if (GtkWidget* w = gtk_event_controller_get_widget(held.get())) gtk_widget_remove_controller(w, held.get());
+            if (page && gtk_widget_get_mapped(page.get())) focus_main_widget(page.get());
+        });
+        g_signal_handlers_disconnect_by_data(controller, data);  // frees `data`
+        return FALSE;
+    }), weak, [](gpointer data, GClosure*) {
+        g_weak_ref_clear(static_cast<GWeakRef*>(data));
+        g_free(data);
+    }, GConnectFlags(0));
+    gtk_widget_add_controller(GTK_WIDGET(root), watch);
+}
+
+// Gives `page` the keyboard on its main widget once it is on screen (a page just added to a frame
+// is shown with the next frame; its widgets cannot take the keyboard before), so that what the user
+// types next goes there, not to the button or row that opened the page.
+void focus_page(GtkWidget* page) {
+    if (button_down(page)) focus_after_release(page);
+    if (gtk_widget_get_mapped(page)) {
+        focus_main_widget(page);
+        return;
+    }
+    if (g_object_get_data(G_OBJECT(page), kFocusPending)) return;
+    auto* handler = new gulong(0);
+    *handler = g_signal_connect_data(page, "map", G_CALLBACK(+[](GtkWidget* w, gpointer data) {
+        g_object_set_data(G_OBJECT(w), kFocusPending, nullptr);
+        g_signal_handler_disconnect(w, *static_cast<gulong*>(data));  // frees `data`
+        focus_main_widget(w);
+    }), handler, [](gpointer data, GClosure*) { delete static_cast<gulong*>(data); }, GConnectFlags(0));
+    g_object_set_data(G_OBJECT(page), kFocusPending, handler);
+}
+
 CorvaneInterfaceContractsIdeIWorksheet* real_build_page(Self* iface, GType type, const gchar* title, const gchar* icon,
                                                          const gchar* database, const gchar* schema, const gchar* object,
                                                          const gchar* extend, gboolean reuse) {
@@ -1112,7 +1216,7 @@ CorvaneInterfaceContractsIdeIWorksheet* real_build_page(Self* iface, GType type,
     if (!matches.empty() && reuse) {
         GtkWidget* newest = matches.front().get();
         real_show_worksheet(iface, sheet_of(newest));
-        panel_widget_focus_default(PANEL_WIDGET(newest));
+        focus_page(newest);
         return sheet_of(g_object_ref(newest));
     }
     if (!g_type_is_a(type, PANEL_TYPE_WIDGET) || !g_type_is_a(type, CORVANE_INTERFACE_CONTRACTS_TYPE_IDE_IWORKSHEET) ||
@@ -1144,7 +1248,7 @@ CorvaneInterfaceContractsIdeIWorksheet* real_build_page(Self* iface, GType type,
     panel_widget_set_save_delegate(widget, delegate.get());
     panel_grid_add(self->grid, widget);
     panel_widget_raise(widget);
-    panel_widget_focus_default(widget);
+    focus_page(GTK_WIDGET(widget));
     return sheet_of(page.release());
 }
 
@@ -1355,6 +1459,8 @@ static void corvane_interface_workspace_class_init(CorvaneInterfaceWorkspaceClas
 static void corvane_interface_workspace_init(CorvaneInterfaceWorkspace* self) {
     auto* p = corvane::priv_construct(priv(self));
     gtk_widget_init_template(GTK_WIDGET(self));
+    corvane_interface_compat_panel_frame_leave_text_keys(self->frame_left);
+    corvane_interface_compat_panel_frame_leave_text_keys(self->frame_right);
     ensure_page_types();
     gtk_stack_set_visible_child_name(p->stack, "starter");
     corvane_interface_starter_starter_view_initialize(p->view_starter);

@@ -26,6 +26,7 @@
 #include "Brennic/Meta/meta_view.hpp"
 #include "Brennic/Supports/Database/dependency_order.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
+#include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Compat/alert_dialog.hpp"
 #include "Interface/Compat/switch_row.hpp"
@@ -101,8 +102,7 @@ struct DumperPrivate {
     sr::RunView view;
 };
 
-struct _CorvaneInterfaceDumper {
-    GtkWindow parent_instance;
+struct CorvaneInterfaceDumperPrivate {
     GtkColumnView* repository;
     GtkSingleSelection* selection;
     AdwExpanderRow* expander_parameters;
@@ -113,7 +113,8 @@ struct _CorvaneInterfaceDumper {
     DumperPrivate* p;
 };
 
-G_DEFINE_FINAL_TYPE(CorvaneInterfaceDumper, corvane_interface_dumper, GTK_TYPE_WINDOW)
+G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceDumper, corvane_interface_dumper, GTK_TYPE_WINDOW)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceDumper, corvane_interface_dumper)
 
 // ---- The run host and its worker
 
@@ -639,7 +640,7 @@ bool write_dump(CorvaneInterfaceDumperThreadRunHost* host, GError** error) {
 // ---- The tree
 
 Connection* connection_for(Self* self, const std::string& database, GError** error) {
-    auto* p = self->p;
+    auto* p = priv(self)->p;
     auto* server = p->connection ? corvane_brennic_contracts_database_iconnection_get_server(p->connection.get()) : nullptr;
     if (!server || database == str_or(corvane_providers_contracts_server_get_initial(server))) return p->connection.get();
     // Another database's catalogue is read through a connection to it.
@@ -652,7 +653,7 @@ Connection* connection_for(Self* self, const std::string& database, GError** err
 
 void append_message(Self* self, const GError* error) {
     std::string line = now_text() + " " + (error ? error->message : "") + "\n";
-    corvane_interface_editor_code_view_append(self->p->view.messages, line.c_str());
+    corvane_interface_editor_code_view_append(priv(self)->p->view.messages, line.c_str());
 }
 
 GListModel* children(gpointer item, gpointer data) {
@@ -713,7 +714,7 @@ void selection_changed(GtkSwitch* widget, GParamSpec*, Self* self);
 
 // Shows every bound switch's object mark again (a tick changes rows below and above it).
 void refresh_switches(Self* self) {
-    for (GtkWidget* w : self->p->switches) {
+    for (GtkWidget* w : priv(self)->p->switches) {
         auto* row = static_cast<GtkTreeListRow*>(g_object_get_data(G_OBJECT(w), kListItem));
         gpointer item = row ? gtk_tree_list_row_get_item(row) : nullptr;
         g_signal_handlers_block_by_func(w, reinterpret_cast<gpointer>(selection_changed), self);
@@ -784,13 +785,13 @@ void bind_selection(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
     g_object_unref(object);
     g_object_set_data_full(G_OBJECT(sw), kListItem, g_object_ref(row), g_object_unref);
     g_signal_connect(sw, "notify::active", G_CALLBACK(selection_changed), self);
-    self->p->switches.insert(sw);
+    priv(self)->p->switches.insert(sw);
 }
 void unbind_selection(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
     GtkWidget* sw = gtk_list_item_get_child(item);
     g_signal_handlers_disconnect_by_func(sw, reinterpret_cast<gpointer>(selection_changed), self);
     g_object_set_data(G_OBJECT(sw), kListItem, nullptr);
-    self->p->switches.erase(sw);
+    priv(self)->p->switches.erase(sw);
 }
 
 void add_column(Self* self, const char* title, bool expand, GCallback setup, GCallback bind, GCallback unbind) {
@@ -800,21 +801,21 @@ void add_column(Self* self, const char* title, bool expand, GCallback setup, GCa
     if (unbind) g_signal_connect(factory, "unbind", unbind, self);
     GtkColumnViewColumn* column = gtk_column_view_column_new(title, factory);
     gtk_column_view_column_set_expand(column, expand);
-    gtk_column_view_append_column(self->repository, column);
+    gtk_column_view_append_column(priv(self)->repository, column);
     g_object_unref(column);
 }
 
 // ---- The save dialog
 
 void file_clicked(GtkButton*, Self* self) {
-    sr::choose_path(GTK_WINDOW(self), &self->p->view, self->entry_row_filepath, self->p->connection.get(), true,
+    sr::choose_path(GTK_WINDOW(self), &priv(self)->p->view, priv(self)->entry_row_filepath, priv(self)->p->connection.get(), true,
                     [self] { g_free(corvane_interface_dumper_update_expander_title(self)); });
 }
 
 // A dump whose file could not be written says so over the window, not only among the messages.
 void show_failure(Self* self) {
-    if (!self->p->host) return;
-    Run* run = self->p->host->run;
+    if (!priv(self)->p->host) return;
+    Run* run = priv(self)->p->host->run;
     corvane_brennic_contracts_thread_progress_lock(run->progress);
     const std::string failure = run->failure;
     corvane_brennic_contracts_thread_progress_unlock(run->progress);
@@ -829,18 +830,18 @@ void start_clicked(Self* self) { corvane_interface_dumper_button_start_handler(s
 
 void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_DUMPER(object);
-    self->p->view.disposed = true;
-    self->p->switches.clear();
+    priv(self)->p->view.disposed = true;
+    priv(self)->p->switches.clear();
     G_OBJECT_CLASS(corvane_interface_dumper_parent_class)->dispose(object);
-    g_clear_object(&self->tree);
+    g_clear_object(&priv(self)->tree);
 }
 
 void finalize(GObject* object) {
     auto* self = CORVANE_INTERFACE_DUMPER(object);
-    if (self->p->host) corvane_interface_dumper_thread_run_host_unref(self->p->host);
-    for (auto& [name, c] : self->p->browsing) corvane_brennic_contracts_database_iconnection_close(c.get());
-    corvane_brennic_contracts_thread_progress_unref(self->p->view.progress);
-    delete self->p;
+    if (priv(self)->p->host) corvane_interface_dumper_thread_run_host_unref(priv(self)->p->host);
+    for (auto& [name, c] : priv(self)->p->browsing) corvane_brennic_contracts_database_iconnection_close(c.get());
+    corvane_brennic_contracts_thread_progress_unref(priv(self)->p->view.progress);
+    delete priv(self)->p;
     G_OBJECT_CLASS(corvane_interface_dumper_parent_class)->finalize(object);
 }
 
@@ -859,7 +860,7 @@ static void corvane_interface_dumper_class_init(CorvaneInterfaceDumperClass* kla
     object_class->dispose = dispose;
     object_class->finalize = finalize;
     object_class->get_property = [](GObject* object, guint id, GValue* value, GParamSpec* pspec) {
-        if (id == 1) g_value_set_object(value, CORVANE_INTERFACE_DUMPER(object)->p->connection.get());
+        if (id == 1) g_value_set_object(value, priv(CORVANE_INTERFACE_DUMPER(object))->p->connection.get());
         else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
     };
     // The connection the window reads its objects from (set by initialize).
@@ -869,8 +870,8 @@ static void corvane_interface_dumper_class_init(CorvaneInterfaceDumperClass* kla
 }
 
 static void corvane_interface_dumper_init(Self* self) {
-    self->p = new DumperPrivate;
-    auto* p = self->p;
+    priv(self)->p = new DumperPrivate;
+    auto* p = priv(self)->p;
     p->view.format = sr::summary_format();
     p->view.progress = corvane_brennic_contracts_thread_progress_new();
     p->view.ended = [self] { show_failure(self); };
@@ -878,48 +879,50 @@ static void corvane_interface_dumper_init(Self* self) {
     auto* window = GTK_WINDOW(self);
     GtkWidget* box = sr::window_box(window, _("Dump and Transform"), 600, 650);
 
-    self->selection = gtk_single_selection_new(nullptr);
-    self->repository = GTK_COLUMN_VIEW(gtk_column_view_new(GTK_SELECTION_MODEL(self->selection)));
-    gtk_column_view_set_show_column_separators(self->repository, TRUE);
-    gtk_column_view_set_show_row_separators(self->repository, TRUE);
-    gtk_column_view_set_enable_rubberband(self->repository, FALSE);
-    gtk_column_view_set_reorderable(self->repository, TRUE);
-    gtk_widget_add_css_class(GTK_WIDGET(self->repository), "data-table");
+    priv(self)->selection = gtk_single_selection_new(nullptr);
+    priv(self)->repository = GTK_COLUMN_VIEW(gtk_column_view_new(GTK_SELECTION_MODEL(priv(self)->selection)));
+    gtk_column_view_set_show_column_separators(priv(self)->repository, TRUE);
+    gtk_column_view_set_show_row_separators(priv(self)->repository, TRUE);
+    gtk_column_view_set_enable_rubberband(priv(self)->repository, FALSE);
+    gtk_column_view_set_reorderable(priv(self)->repository, TRUE);
+    gtk_widget_add_css_class(GTK_WIDGET(priv(self)->repository), "data-table");
     add_column(self, _("Object"), true, G_CALLBACK(setup_object), G_CALLBACK(bind_object), nullptr);
     add_column(self, _("Type"), true, G_CALLBACK(setup_type), G_CALLBACK(bind_type), nullptr);
     add_column(self, _("Selection"), false, G_CALLBACK(setup_selection), G_CALLBACK(bind_selection), G_CALLBACK(unbind_selection));
     GtkWidget* tree_scroll = gtk_scrolled_window_new();
     gtk_widget_set_vexpand(tree_scroll, TRUE);
-    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(tree_scroll), GTK_WIDGET(self->repository));
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(tree_scroll), GTK_WIDGET(priv(self)->repository));
     gtk_box_append(GTK_BOX(box), tree_scroll);
 
     GtkWidget* settings = gtk_box_new(GTK_ORIENTATION_VERTICAL, 5);
     GtkWidget* group = adw_preferences_group_new();
-    self->combo_row_vendor = ADW_COMBO_ROW(adw_combo_row_new());
-    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(self->combo_row_vendor), _("Database type"));
-    adw_action_row_set_icon_name(ADW_ACTION_ROW(self->combo_row_vendor), "x-office-document-symbolic");
+    priv(self)->combo_row_vendor = ADW_COMBO_ROW(adw_combo_row_new());
+    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(priv(self)->combo_row_vendor), _("Database type"));
+    adw_action_row_set_icon_name(ADW_ACTION_ROW(priv(self)->combo_row_vendor), "x-office-document-symbolic");
     const char* vendors[] = {"PostgreSQL", nullptr};
     auto* vendor_list = gtk_string_list_new(vendors);
-    adw_combo_row_set_model(self->combo_row_vendor, G_LIST_MODEL(vendor_list));
+    adw_combo_row_set_model(priv(self)->combo_row_vendor, G_LIST_MODEL(vendor_list));
     g_object_unref(vendor_list);
-    adw_combo_row_set_selected(self->combo_row_vendor, 0);
-    adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), GTK_WIDGET(self->combo_row_vendor));
+    adw_combo_row_set_selected(priv(self)->combo_row_vendor, 0);
+    adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), GTK_WIDGET(priv(self)->combo_row_vendor));
 
-    self->expander_parameters = ADW_EXPANDER_ROW(adw_expander_row_new());
-    adw_expander_row_set_icon_name(self->expander_parameters, "emblem-documents-symbolic");
-    self->entry_row_filepath = sr::path_row(_("SQL filename"), "document-save-symbolic", _("Save file"), G_CALLBACK(file_clicked), self);
-    g_signal_connect_swapped(self->entry_row_filepath, "changed", G_CALLBACK(changed), self);
-    adw_expander_row_add_row(self->expander_parameters, GTK_WIDGET(self->entry_row_filepath));
+    priv(self)->expander_parameters = ADW_EXPANDER_ROW(adw_expander_row_new());
+    adw_expander_row_set_icon_name(priv(self)->expander_parameters, "emblem-documents-symbolic");
+    priv(self)->entry_row_filepath = sr::path_row(_("SQL filename"), "document-save-symbolic", _("Save file"), G_CALLBACK(file_clicked), self);
+    g_signal_connect_swapped(priv(self)->entry_row_filepath, "changed", G_CALLBACK(changed), self);
+    adw_expander_row_add_row(priv(self)->expander_parameters, GTK_WIDGET(priv(self)->entry_row_filepath));
     const char* titles[] = {_("DDL: Database"), _("DDL: Schema"), _("DDL: Table"), _("DDL: User view"), _("DDL: Function / Procedure")};
     for (int i = 0; i < 5; i++) {
-        self->switch_dump_sql[i] = switch_row(titles[i]);
-        g_signal_connect_swapped(self->switch_dump_sql[i], "notify::active", G_CALLBACK(changed), self);
-        adw_expander_row_add_row(self->expander_parameters, GTK_WIDGET(self->switch_dump_sql[i]));
+        priv(self)->switch_dump_sql[i] = switch_row(titles[i]);
+        g_signal_connect_swapped(priv(self)->switch_dump_sql[i], "notify::active", G_CALLBACK(changed), self);
+        adw_expander_row_add_row(priv(self)->expander_parameters, GTK_WIDGET(priv(self)->switch_dump_sql[i]));
     }
-    adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), GTK_WIDGET(self->expander_parameters));
+    adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), GTK_WIDGET(priv(self)->expander_parameters));
     gtk_box_append(GTK_BOX(settings), group);
     gtk_box_append(GTK_BOX(settings), sr::summary_group(&p->view, false));
     gtk_box_append(GTK_BOX(settings), sr::message_group(&p->view));
+    // The dump's messages are plain text (times, counts and the server's words), not SQL.
+    corvane_interface_editor_code_view_set_language(p->view.messages, "");
     GtkWidget* settings_scroll = gtk_scrolled_window_new();
     gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(settings_scroll), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
     gtk_widget_set_size_request(settings_scroll, -1, 350);
@@ -929,11 +932,16 @@ static void corvane_interface_dumper_init(Self* self) {
     GtkWidget* buttons = sr::button_row(window, _("Dump"), G_CALLBACK(start_clicked));
     gtk_box_append(GTK_BOX(box), buttons);
     p->view.button = gtk_widget_get_first_child(buttons);
-    g_object_bind_property(p->view.button, "sensitive", self->entry_row_filepath, "sensitive", G_BINDING_SYNC_CREATE);
-    for (auto* row : self->switch_dump_sql) g_object_bind_property(p->view.button, "sensitive", row, "sensitive", G_BINDING_SYNC_CREATE);
+    g_object_bind_property(p->view.button, "sensitive", priv(self)->entry_row_filepath, "sensitive", G_BINDING_SYNC_CREATE);
+    for (auto* row : priv(self)->switch_dump_sql) g_object_bind_property(p->view.button, "sensitive", row, "sensitive", G_BINDING_SYNC_CREATE);
 }
 
-Self* corvane_interface_dumper_new(void) { return CORVANE_INTERFACE_DUMPER(g_object_new(CORVANE_INTERFACE_TYPE_DUMPER, nullptr)); }
+Self* corvane_interface_dumper_construct(GType object_type) {
+    g_return_val_if_fail(g_type_is_a(object_type, CORVANE_INTERFACE_TYPE_DUMPER), nullptr);
+    return CORVANE_INTERFACE_DUMPER(g_object_new(object_type, nullptr));
+}
+
+Self* corvane_interface_dumper_new(void) { return corvane_interface_dumper_construct(CORVANE_INTERFACE_TYPE_DUMPER); }
 
 void corvane_interface_dumper_initialize(Self* self, Connection* connection, const gchar* database, const gchar* schema, const gchar* object) {
     g_return_if_fail(CORVANE_INTERFACE_IS_DUMPER(self));
@@ -941,7 +949,7 @@ void corvane_interface_dumper_initialize(Self* self, Connection* connection, con
     g_return_if_fail(database != NULL);
     g_return_if_fail(schema != NULL);
     g_return_if_fail(object != NULL);
-    auto* p = self->p;
+    auto* p = priv(self)->p;
     p->connection = retain(connection);
     p->database = database;
     p->schema = schema;
@@ -965,14 +973,14 @@ void corvane_interface_dumper_initialize(Self* self, Connection* connection, con
             g_list_store_append(store, db.get());
         }
     }
-    g_clear_object(&self->tree);
-    self->tree = gtk_tree_list_model_new(G_LIST_MODEL(store), FALSE, FALSE, children, self, nullptr);
-    gtk_single_selection_set_model(self->selection, G_LIST_MODEL(self->tree));
+    g_clear_object(&priv(self)->tree);
+    priv(self)->tree = gtk_tree_list_model_new(G_LIST_MODEL(store), FALSE, FALSE, children, self, nullptr);
+    gtk_single_selection_set_model(priv(self)->selection, G_LIST_MODEL(priv(self)->tree));
 }
 
 Connection* corvane_interface_dumper_get_connection(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_IS_DUMPER(self), nullptr);
-    return self->p->connection.get();
+    return priv(self)->p->connection.get();
 }
 
 gchar* corvane_interface_dumper_update_expander_title(Self* self) {
@@ -980,18 +988,18 @@ gchar* corvane_interface_dumper_update_expander_title(Self* self) {
     const char* kinds[] = {"DATABASE", "SCHEMA", "TABLE", "VIEW", "FUNCTION"};
     std::string flags;
     for (int i = 0; i < 5; i++)
-        if (corvane_interface_compat_switch_row_get_active(self->switch_dump_sql[i])) flags += std::string(kinds[i]) + ", ";
+        if (corvane_interface_compat_switch_row_get_active(priv(self)->switch_dump_sql[i])) flags += std::string(kinds[i]) + ", ";
     if (flags.size() >= 2) flags.resize(flags.size() - 2);
-    CString title(g_markup_printf_escaped(_("SQL file: %s"), gtk_editable_get_text(GTK_EDITABLE(self->entry_row_filepath))));
+    CString title(g_markup_printf_escaped(_("SQL file: %s"), gtk_editable_get_text(GTK_EDITABLE(priv(self)->entry_row_filepath))));
     CString subtitle(g_markup_printf_escaped(_("DDL: %s"), flags.c_str()));
-    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(self->expander_parameters), title.get());
-    adw_expander_row_set_subtitle(self->expander_parameters, subtitle.get());
+    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(priv(self)->expander_parameters), title.get());
+    adw_expander_row_set_subtitle(priv(self)->expander_parameters, subtitle.get());
     return g_strdup(flags.c_str());
 }
 
 GtkTreeListModel* corvane_interface_dumper_get_tree(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_IS_DUMPER(self), nullptr);
-    return self->tree;
+    return priv(self)->tree;
 }
 
 void corvane_interface_dumper_travel_down_and_update_state(Self* self, GtkTreeListRow* row, gboolean state) {
@@ -1019,7 +1027,7 @@ GeeArrayList* corvane_interface_dumper_collect_database_object(Self* self) {
     auto* out = gee_array_list_new(CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT, reinterpret_cast<GBoxedCopyFunc>(g_object_ref), g_object_unref,
                                    nullptr, nullptr, nullptr);
     auto add = [&](GObject* object) { gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(out), object); };
-    GListModel* roots = self->tree ? gtk_tree_list_model_get_model(self->tree) : nullptr;
+    GListModel* roots = priv(self)->tree ? gtk_tree_list_model_get_model(priv(self)->tree) : nullptr;
     for (guint i = 0, n = roots ? g_list_model_get_n_items(roots) : 0; i < n; i++) {
         auto db = adopt(static_cast<GObject*>(g_list_model_get_item(roots, i)));
         if (ticked(db.get())) {
@@ -1045,14 +1053,14 @@ GeeArrayList* corvane_interface_dumper_collect_database_object(Self* self) {
 
 void corvane_interface_dumper_button_start_handler(Self* self) {
     g_return_if_fail(CORVANE_INTERFACE_IS_DUMPER(self));
-    auto* p = self->p;
+    auto* p = priv(self)->p;
     if (!p->connection) return;
     gtk_widget_set_sensitive(p->view.button, FALSE);
     gtk_widget_set_cursor_from_name(GTK_WIDGET(self), "wait");
     auto objects = adopt(corvane_interface_dumper_collect_database_object(self));
     CString flags(corvane_interface_dumper_update_expander_title(self));
-    auto* vendor = GTK_STRING_OBJECT(adw_combo_row_get_selected_item(self->combo_row_vendor));
-    auto file = adopt(g_file_new_for_path(gtk_editable_get_text(GTK_EDITABLE(self->entry_row_filepath))));
+    auto* vendor = GTK_STRING_OBJECT(adw_combo_row_get_selected_item(priv(self)->combo_row_vendor));
+    auto file = adopt(g_file_new_for_path(gtk_editable_get_text(GTK_EDITABLE(priv(self)->entry_row_filepath))));
     // Each run counts from zero.
     corvane_brennic_contracts_thread_progress_reset(p->view.progress);
     corvane_brennic_contracts_thread_progress_lock(p->view.progress);
@@ -1069,7 +1077,7 @@ void corvane_interface_dumper_button_start_handler(Self* self) {
 
 Progress* corvane_interface_dumper_get_progress(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_IS_DUMPER(self), nullptr);
-    return self->p->view.progress;
+    return priv(self)->p->view.progress;
 }
 
 // ---- The run host
@@ -1127,6 +1135,7 @@ gpointer corvane_interface_dumper_thread_run_host_thread_func(Host* self) {
         CString line(g_strdup_printf(_("%s Dump work finished"), now_text().c_str()));
         corvane_brennic_contracts_thread_progress_offer(p, line.get());
     } else {
+        p->error_count++;
         offer_error(run, error.get());
         run->failure = error ? error->message : "";
     }

@@ -11,9 +11,16 @@ G_BEGIN_DECLS
 // views and functions and then the rows of their tables as INSERT statements to a script file, on
 // the worker thread "SQL Dump" with connections of its own, so that the script restores them.
 #define CORVANE_INTERFACE_TYPE_DUMPER (corvane_interface_dumper_get_type())
-G_DECLARE_FINAL_TYPE(CorvaneInterfaceDumper, corvane_interface_dumper, CORVANE_INTERFACE, DUMPER, GtkWindow)
+G_DECLARE_DERIVABLE_TYPE(CorvaneInterfaceDumper, corvane_interface_dumper, CORVANE_INTERFACE, DUMPER, GtkWindow)
+
+struct _CorvaneInterfaceDumperClass {
+    GtkWindowClass parent_class;
+    gpointer padding[8];
+};
 
 CorvaneInterfaceDumper* corvane_interface_dumper_new(void);
+// The same for a subtype of the dump tool.
+CorvaneInterfaceDumper* corvane_interface_dumper_construct(GType object_type);
 // Binds the window to a connection (a reference is kept) and fills the tree's databases.
 void corvane_interface_dumper_initialize(CorvaneInterfaceDumper* self, CorvaneBrennicContractsDatabaseIConnection* connection,
                                          const gchar* database, const gchar* schema, const gchar* object);

@@ -3,6 +3,7 @@
 
 #include <glib/gi18n-lib.h>
 #include <atomic>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "Brennic/Helpers/date_time_helper.hpp"
 #include "Brennic/Helpers/password_helper.hpp"
 #include "Brennic/Helpers/sql_splitter.hpp"
+#include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Compat/alert_dialog.hpp"
 #include "Interface/Compat/switch_row.hpp"
@@ -26,8 +28,7 @@ using Self = CorvaneInterfaceExecutor;
 using Host = CorvaneInterfaceExecutorThreadRunHost;
 using Progress = CorvaneBrennicContractsThreadProgress;
 
-struct _CorvaneInterfaceExecutor {
-    GtkWindow parent_instance;
+struct CorvaneInterfaceExecutorPrivate {
     AdwExpanderRow* expander_parameters;
     GtkLabel* label_context;
     AdwEntryRow* entry_row_filepath;
@@ -40,7 +41,8 @@ struct _CorvaneInterfaceExecutor {
     sr::RunView* view;
 };
 
-G_DEFINE_FINAL_TYPE(CorvaneInterfaceExecutor, corvane_interface_executor, GTK_TYPE_WINDOW)
+G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceExecutor, corvane_interface_executor, GTK_TYPE_WINDOW)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceExecutor, corvane_interface_executor)
 
 namespace {
 
@@ -49,6 +51,8 @@ struct Run {
     Ref<GFile> file;
     std::string encoding;
     std::string database;  // the database the script runs in (a \connect in it moves the run)
+    // Where a \connect may lead: the database the run started in and those this run created.
+    std::set<std::string> reachable;
     Ref<CorvaneProvidersContractsServer> profile;
     bool continue_on_error = true;
     GDateTime* start = nullptr;
@@ -189,11 +193,61 @@ bool conninfo_database(const std::string& text, std::string& database) {
     return true;
 }
 
+// The next word of `text` from `at` as the server reads it, past white space and comments: a quoted
+// identifier as it stands ("" for a quote), anything else folded to lower case. Empty at the end or
+// before any other character.
+std::string next_word(const std::string& text, size_t& at, bool& quoted) {
+    quoted = false;
+    for (;;) {
+        while (at < text.size() && g_ascii_isspace(text[at])) at++;
+        if (text.compare(at, 2, "--") == 0) {
+            at = text.find('\n', at);
+            if (at == std::string::npos) at = text.size();
+        } else if (text.compare(at, 2, "/*") == 0) {
+            int depth = 0;
+            do {
+                if (text.compare(at, 2, "/*") == 0) depth++, at += 2;
+                else if (text.compare(at, 2, "*/") == 0) depth--, at += 2;
+                else at++;
+            } while (depth > 0 && at < text.size());
+        } else {
+            break;
+        }
+    }
+    std::string word;
+    if (at < text.size() && text[at] == '"') {
+        quoted = true;
+        for (at++; at < text.size(); at++) {
+            if (text[at] != '"') word += text[at];
+            else if (at + 1 < text.size() && text[at + 1] == '"') word += text[++at];
+            else break;
+        }
+        at++;
+        return word;
+    }
+    while (at < text.size() && (g_ascii_isalnum(text[at]) || text[at] == '_' || text[at] == '$' || (text[at] & 0x80)))
+        word += g_ascii_tolower(text[at++]);
+    return word;
+}
+
+// The database a CREATE DATABASE statement makes, as the server names it; "" for any other statement.
+std::string created_database(const std::string& statement) {
+    size_t at = 0;
+    bool quoted = false;
+    if (next_word(statement, at, quoted) != "create" || quoted) return "";
+    if (next_word(statement, at, quoted) != "database" || quoted) return "";
+    return next_word(statement, at, quoted);
+}
+
 // Runs one statement and counts it; false when the run must end (`stop` then says whether with a
 // closing line).
 bool run_statement(Run* host, Session& session, const char* statement, GError** stop) {
     Error error;
     session.run(statement, error.out());
+    if (!error) {
+        std::string made = created_database(statement);
+        if (!made.empty()) host->reachable.insert(made);
+    }
     Progress* p = host->progress;
     corvane_brennic_contracts_thread_progress_lock(p);
     p->total_count++;
@@ -214,13 +268,15 @@ bool run_statement(Run* host, Session& session, const char* statement, GError** 
 
 // A psql meta-command of the script. "\connect" (or "\c") to another database of the same server
 // opens the run's session again there, with the run's own profile: a dump that creates a database
-// and connects to it restores here as it does in psql. Any other meta-command is skipped with a
-// note. False when the run must end (`stop` then holds why).
+// and connects to it restores here as it does in psql. Only the database the run was started in and
+// those this run created can be reached so: any other ends the run at that line, whatever "Continue
+// on error" says (a dump of another database would otherwise write into that database). Any other
+// meta-command is skipped with a note. False when the run must end (`stop` then holds why).
 bool run_meta(Run* host, Session& session, const char* line, GError** stop) {
     std::vector<std::string> words = meta_words(line);
     const std::string command = words.empty() ? "" : words[0];
     Error error;
-    bool skipped = false;
+    bool skipped = false, outside = false;
     if (command == "\\connect" || command == "\\c") {
         size_t at = 1;
         if (at < words.size() && words[at].rfind("-reuse-previous", 0) == 0) at++;
@@ -233,6 +289,10 @@ bool run_meta(Run* host, Session& session, const char* line, GError** stop) {
         if (!fits) {
             g_set_error(error.out(), G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED,
                         _("Only the database of a connection can change here: %s"), line);
+        } else if (!host->reachable.count(database)) {
+            g_set_error(error.out(), G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED,
+                        _("The script connects to \"%s\", which this run did not create: the run ends here."), database.c_str());
+            outside = true;
         } else {
             session.close();
             if (session.open(host->profile.get(), database, error.out())) host->database = database;
@@ -253,7 +313,7 @@ bool run_meta(Run* host, Session& session, const char* line, GError** stop) {
     }
     corvane_brennic_contracts_thread_progress_unlock(p);
     if (!error) return true;
-    if (!session.provider) {
+    if (!session.provider || outside) {
         g_propagate_error(stop, error.release());  // without a session nothing more can run
         return false;
     }
@@ -279,6 +339,7 @@ Host* corvane_interface_executor_thread_run_host_construct(GType object_type, Pr
     run->progress = corvane_brennic_contracts_thread_progress_ref(data);
     run->profile = retain(profile);
     run->database = database ? database : "";
+    run->reachable.insert(run->database);
     run->file = retain(file);
     run->encoding = encoding;
     run->continue_on_error = continue_on_error;
@@ -338,17 +399,17 @@ gpointer corvane_interface_executor_thread_run_host_thread_func(Host* self) {
 
 namespace {
 
-Progress* progress_of(Self* self) { return self->view->progress; }
+Progress* progress_of(Self* self) { return priv(self)->view->progress; }
 
 const char* encoding_of(Self* self) {
-    const char* id = gtk_combo_box_get_active_id(GTK_COMBO_BOX(self->combo_encoding));
+    const char* id = gtk_combo_box_get_active_id(GTK_COMBO_BOX(priv(self)->combo_encoding));
     return id && *id ? id : "UTF-8";
 }
 
-std::string path_of(Self* self) { return gtk_editable_get_text(GTK_EDITABLE(self->entry_row_filepath)); }
+std::string path_of(Self* self) { return gtk_editable_get_text(GTK_EDITABLE(priv(self)->entry_row_filepath)); }
 
 void file_clicked(GtkButton*, Self* self) {
-    sr::choose_path(GTK_WINDOW(self), self->view, self->entry_row_filepath, self->connection, false,
+    sr::choose_path(GTK_WINDOW(self), priv(self)->view, priv(self)->entry_row_filepath, priv(self)->connection, false,
                     [self] { corvane_interface_executor_combo_encoding_changed_handler(self); });
 }
 
@@ -356,17 +417,17 @@ void start_clicked(Self* self) { corvane_interface_executor_button_start_handler
 
 void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_EXECUTOR(object);
-    self->view->disposed = true;
+    priv(self)->view->disposed = true;
     G_OBJECT_CLASS(corvane_interface_executor_parent_class)->dispose(object);
 }
 
 void finalize(GObject* object) {
     auto* self = CORVANE_INTERFACE_EXECUTOR(object);
-    delete self->database;
-    delete self->schema;
-    if (self->host) corvane_interface_executor_thread_run_host_unref(self->host);
-    corvane_brennic_contracts_thread_progress_unref(self->view->progress);
-    delete self->view;
+    delete priv(self)->database;
+    delete priv(self)->schema;
+    if (priv(self)->host) corvane_interface_executor_thread_run_host_unref(priv(self)->host);
+    corvane_brennic_contracts_thread_progress_unref(priv(self)->view->progress);
+    delete priv(self)->view;
     G_OBJECT_CLASS(corvane_interface_executor_parent_class)->finalize(object);
 }
 
@@ -378,68 +439,73 @@ static void corvane_interface_executor_class_init(CorvaneInterfaceExecutorClass*
 }
 
 static void corvane_interface_executor_init(Self* self) {
-    self->database = new std::string;
-    self->schema = new std::string;
-    self->view = new sr::RunView;
-    self->view->format = sr::summary_format();
-    self->view->progress = corvane_brennic_contracts_thread_progress_new();
+    priv(self)->database = new std::string;
+    priv(self)->schema = new std::string;
+    priv(self)->view = new sr::RunView;
+    priv(self)->view->format = sr::summary_format();
+    priv(self)->view->progress = corvane_brennic_contracts_thread_progress_new();
 
     auto* window = GTK_WINDOW(self);
     GtkWidget* box = sr::window_box(window, _("Execute SQL file"), 560, 400);
 
     GtkWidget* group = adw_preferences_group_new();
-    self->expander_parameters = ADW_EXPANDER_ROW(adw_expander_row_new());
-    adw_expander_row_set_icon_name(self->expander_parameters, "emblem-documents-symbolic");
+    priv(self)->expander_parameters = ADW_EXPANDER_ROW(adw_expander_row_new());
+    adw_expander_row_set_icon_name(priv(self)->expander_parameters, "emblem-documents-symbolic");
     GtkWidget* context = adw_action_row_new();
     adw_preferences_row_set_title(ADW_PREFERENCES_ROW(context), _("Context"));
     adw_action_row_set_icon_name(ADW_ACTION_ROW(context), "dialog-information-symbolic");
-    self->label_context = GTK_LABEL(gtk_label_new(""));
-    gtk_label_set_xalign(self->label_context, 1.0);
-    gtk_label_set_use_markup(self->label_context, TRUE);
-    adw_action_row_add_suffix(ADW_ACTION_ROW(context), GTK_WIDGET(self->label_context));
-    adw_expander_row_add_row(self->expander_parameters, context);
+    priv(self)->label_context = GTK_LABEL(gtk_label_new(""));
+    gtk_label_set_xalign(priv(self)->label_context, 1.0);
+    gtk_label_set_use_markup(priv(self)->label_context, TRUE);
+    adw_action_row_add_suffix(ADW_ACTION_ROW(context), GTK_WIDGET(priv(self)->label_context));
+    adw_expander_row_add_row(priv(self)->expander_parameters, context);
 
-    self->entry_row_filepath = sr::path_row(_("SQL file"), "document-open-symbolic", _("Open file"), G_CALLBACK(file_clicked), self);
-    g_signal_connect_swapped(self->entry_row_filepath, "changed", G_CALLBACK(corvane_interface_executor_combo_encoding_changed_handler), self);
-    adw_expander_row_add_row(self->expander_parameters, GTK_WIDGET(self->entry_row_filepath));
+    priv(self)->entry_row_filepath = sr::path_row(_("SQL file"), "document-open-symbolic", _("Open file"), G_CALLBACK(file_clicked), self);
+    g_signal_connect_swapped(priv(self)->entry_row_filepath, "changed", G_CALLBACK(corvane_interface_executor_combo_encoding_changed_handler), self);
+    adw_expander_row_add_row(priv(self)->expander_parameters, GTK_WIDGET(priv(self)->entry_row_filepath));
 
     GtkWidget* encoding_row = adw_action_row_new();
     adw_preferences_row_set_title(ADW_PREFERENCES_ROW(encoding_row), _("File encoding"));
     adw_action_row_set_icon_name(ADW_ACTION_ROW(encoding_row), "applications-system-symbolic");
-    self->combo_encoding = GTK_COMBO_BOX_TEXT(gtk_combo_box_text_new());
-    gtk_widget_set_size_request(GTK_WIDGET(self->combo_encoding), 300, -1);
-    gtk_widget_set_valign(GTK_WIDGET(self->combo_encoding), GTK_ALIGN_CENTER);
+    priv(self)->combo_encoding = GTK_COMBO_BOX_TEXT(gtk_combo_box_text_new());
+    gtk_widget_set_size_request(GTK_WIDGET(priv(self)->combo_encoding), 300, -1);
+    gtk_widget_set_valign(GTK_WIDGET(priv(self)->combo_encoding), GTK_ALIGN_CENTER);
     GSList* encodings = gtk_source_encoding_get_all();
     for (GSList* e = encodings; e; e = e->next) {
         auto* encoding = static_cast<const GtkSourceEncoding*>(e->data);
         CString shown(gtk_source_encoding_to_string(encoding));
-        gtk_combo_box_text_append(self->combo_encoding, gtk_source_encoding_get_charset(encoding), shown.get());
+        gtk_combo_box_text_append(priv(self)->combo_encoding, gtk_source_encoding_get_charset(encoding), shown.get());
     }
     g_slist_free(encodings);
-    gtk_combo_box_set_active(GTK_COMBO_BOX(self->combo_encoding), 0);
-    g_signal_connect_swapped(self->combo_encoding, "changed", G_CALLBACK(corvane_interface_executor_combo_encoding_changed_handler), self);
-    adw_action_row_add_suffix(ADW_ACTION_ROW(encoding_row), GTK_WIDGET(self->combo_encoding));
-    adw_expander_row_add_row(self->expander_parameters, encoding_row);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(priv(self)->combo_encoding), 0);
+    g_signal_connect_swapped(priv(self)->combo_encoding, "changed", G_CALLBACK(corvane_interface_executor_combo_encoding_changed_handler), self);
+    adw_action_row_add_suffix(ADW_ACTION_ROW(encoding_row), GTK_WIDGET(priv(self)->combo_encoding));
+    adw_expander_row_add_row(priv(self)->expander_parameters, encoding_row);
 
-    self->switch_continue_on_error = CORVANE_INTERFACE_COMPAT_SWITCH_ROW(corvane_interface_compat_switch_row_new());
-    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(self->switch_continue_on_error), _("Continue on error"));
-    adw_action_row_set_icon_name(ADW_ACTION_ROW(self->switch_continue_on_error), "media-playlist-shuffle-symbolic");
-    corvane_interface_compat_switch_row_set_active(self->switch_continue_on_error, TRUE);
-    adw_expander_row_add_row(self->expander_parameters, GTK_WIDGET(self->switch_continue_on_error));
-    adw_expander_row_set_expanded(self->expander_parameters, TRUE);
-    adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), GTK_WIDGET(self->expander_parameters));
+    priv(self)->switch_continue_on_error = CORVANE_INTERFACE_COMPAT_SWITCH_ROW(corvane_interface_compat_switch_row_new());
+    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(priv(self)->switch_continue_on_error), _("Continue on error"));
+    adw_action_row_set_icon_name(ADW_ACTION_ROW(priv(self)->switch_continue_on_error), "media-playlist-shuffle-symbolic");
+    corvane_interface_compat_switch_row_set_active(priv(self)->switch_continue_on_error, TRUE);
+    adw_expander_row_add_row(priv(self)->expander_parameters, GTK_WIDGET(priv(self)->switch_continue_on_error));
+    adw_expander_row_set_expanded(priv(self)->expander_parameters, TRUE);
+    adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), GTK_WIDGET(priv(self)->expander_parameters));
     gtk_box_append(GTK_BOX(box), group);
 
-    gtk_box_append(GTK_BOX(box), sr::summary_group(self->view, true));
-    gtk_box_append(GTK_BOX(box), sr::message_group(self->view));
+    gtk_box_append(GTK_BOX(box), sr::summary_group(priv(self)->view, true));
+    gtk_box_append(GTK_BOX(box), sr::message_group(priv(self)->view));
     GtkWidget* buttons = sr::button_row(window, _("Execute"), G_CALLBACK(start_clicked));
     gtk_box_append(GTK_BOX(box), buttons);
-    self->view->button = gtk_widget_get_first_child(buttons);
-    for (GtkWidget* row : {GTK_WIDGET(self->entry_row_filepath), encoding_row, GTK_WIDGET(self->switch_continue_on_error)})
-        g_object_bind_property(self->view->button, "sensitive", row, "sensitive", G_BINDING_SYNC_CREATE);
+    priv(self)->view->button = gtk_widget_get_first_child(buttons);
+    for (GtkWidget* row : {GTK_WIDGET(priv(self)->entry_row_filepath), encoding_row, GTK_WIDGET(priv(self)->switch_continue_on_error)})
+        g_object_bind_property(priv(self)->view->button, "sensitive", row, "sensitive", G_BINDING_SYNC_CREATE);
 }
 
-Self* corvane_interface_executor_new(void) { return CORVANE_INTERFACE_EXECUTOR(g_object_new(CORVANE_INTERFACE_TYPE_EXECUTOR, nullptr)); }
+Self* corvane_interface_executor_construct(GType object_type) {
+    g_return_val_if_fail(g_type_is_a(object_type, CORVANE_INTERFACE_TYPE_EXECUTOR), nullptr);
+    return CORVANE_INTERFACE_EXECUTOR(g_object_new(object_type, nullptr));
+}
+
+Self* corvane_interface_executor_new(void) { return corvane_interface_executor_construct(CORVANE_INTERFACE_TYPE_EXECUTOR); }
 
 void corvane_interface_executor_initialize(Self* self, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database,
                                            const gchar* schema) {
@@ -447,20 +513,20 @@ void corvane_interface_executor_initialize(Self* self, CorvaneBrennicContractsDa
     g_return_if_fail(connection != NULL);
     g_return_if_fail(database != NULL);
     g_return_if_fail(schema != NULL);
-    self->connection = connection;
-    *self->database = database;
-    *self->schema = schema;
+    priv(self)->connection = connection;
+    *priv(self)->database = database;
+    *priv(self)->schema = schema;
     CString markup(g_markup_printf_escaped(_("Database: <b>%s</b>, Schema: <b>%s</b>"), database, schema));
-    gtk_label_set_markup(self->label_context, markup.get());
+    gtk_label_set_markup(priv(self)->label_context, markup.get());
     corvane_interface_executor_update_expander_title(self);
 }
 
 void corvane_interface_executor_update_expander_title(Self* self) {
     g_return_if_fail(CORVANE_INTERFACE_IS_EXECUTOR(self));
     CString title(g_markup_printf_escaped(_("SQL file: %s"), path_of(self).c_str()));
-    CString subtitle(g_markup_printf_escaped(_("Context: Database: %s, Schema: %s"), self->database->c_str(), self->schema->c_str()));
-    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(self->expander_parameters), title.get());
-    adw_expander_row_set_subtitle(self->expander_parameters, subtitle.get());
+    CString subtitle(g_markup_printf_escaped(_("Context: Database: %s, Schema: %s"), priv(self)->database->c_str(), priv(self)->schema->c_str()));
+    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(priv(self)->expander_parameters), title.get());
+    adw_expander_row_set_subtitle(priv(self)->expander_parameters, subtitle.get());
 }
 
 void corvane_interface_executor_combo_encoding_changed_handler(Self* self) {
@@ -481,7 +547,7 @@ void corvane_interface_executor_combo_encoding_changed_handler(Self* self) {
     gsize read = 0;
     if (in && !g_input_stream_read_all(in.get(), buffer, sizeof buffer, &read, nullptr, error.out())) in = {};
     if (!in) {
-        corvane_interface_editor_code_view_set_text(self->view->messages, "");
+        corvane_interface_editor_code_view_set_text(priv(self)->view->messages, "");
         CString text(g_strdup_printf(_("Load file failed: %s"), error ? error->message : ""));
         corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
         return;
@@ -489,34 +555,34 @@ void corvane_interface_executor_combo_encoding_changed_handler(Self* self) {
     // 512 bytes may end inside a character, and the file may not be text of that encoding at all.
     CString valid(g_utf8_make_valid(buffer, gssize(read)));
     std::string preview = std::string(valid.get()) + "\n\n";
-    corvane_interface_editor_code_view_set_text(self->view->messages, preview.c_str());
+    corvane_interface_editor_code_view_set_text(priv(self)->view->messages, preview.c_str());
 }
 
 void corvane_interface_executor_button_start_handler(Self* self) {
     g_return_if_fail(CORVANE_INTERFACE_IS_EXECUTOR(self));
     std::string path = path_of(self);
     if (path.empty() || !g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR)) return;
-    auto* server = self->connection ? corvane_brennic_contracts_database_iconnection_get_server(self->connection) : nullptr;
+    auto* server = priv(self)->connection ? corvane_brennic_contracts_database_iconnection_get_server(priv(self)->connection) : nullptr;
     if (!server) {
         corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), _("There is no connection to run the script on."), "");
         return;
     }
-    gtk_widget_set_sensitive(self->view->button, FALSE);
+    gtk_widget_set_sensitive(priv(self)->view->button, FALSE);
     gtk_widget_set_cursor_from_name(GTK_WIDGET(self), "wait");
     // Each run counts from zero: the worker of an earlier run has finished (the button was insensitive).
     corvane_brennic_contracts_thread_progress_reset(progress_of(self));
     auto profile = adopt(corvane_providers_contracts_server_clone(server, FALSE));
     auto file = adopt(g_file_new_for_path(path.c_str()));
     Host* host = corvane_interface_executor_thread_run_host_construct(
-        CORVANE_INTERFACE_TYPE_EXECUTOR_THREAD_RUN_HOST, progress_of(self), profile.get(), self->database->c_str(), file.get(), encoding_of(self),
-        corvane_interface_compat_switch_row_get_active(self->switch_continue_on_error));
-    if (self->host) corvane_interface_executor_thread_run_host_unref(self->host);
-    self->host = host;
+        CORVANE_INTERFACE_TYPE_EXECUTOR_THREAD_RUN_HOST, progress_of(self), profile.get(), priv(self)->database->c_str(), file.get(), encoding_of(self),
+        corvane_interface_compat_switch_row_get_active(priv(self)->switch_continue_on_error));
+    if (priv(self)->host) corvane_interface_executor_thread_run_host_unref(priv(self)->host);
+    priv(self)->host = host;
     corvane_interface_executor_thread_run_host_run(host);
-    sr::watch(GTK_WINDOW(self), self->view);
+    sr::watch(GTK_WINDOW(self), priv(self)->view);
 }
 
 Progress* corvane_interface_executor_get_progress(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_IS_EXECUTOR(self), nullptr);
-    return self->view->progress;
+    return priv(self)->view->progress;
 }

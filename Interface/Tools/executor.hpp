@@ -10,9 +10,16 @@ G_BEGIN_DECLS
 // connection of its own to the profile of the connection it was given, on the worker thread
 // "SQL execute", showing the counts, the elapsed time and the failures while it runs.
 #define CORVANE_INTERFACE_TYPE_EXECUTOR (corvane_interface_executor_get_type())
-G_DECLARE_FINAL_TYPE(CorvaneInterfaceExecutor, corvane_interface_executor, CORVANE_INTERFACE, EXECUTOR, GtkWindow)
+G_DECLARE_DERIVABLE_TYPE(CorvaneInterfaceExecutor, corvane_interface_executor, CORVANE_INTERFACE, EXECUTOR, GtkWindow)
+
+struct _CorvaneInterfaceExecutorClass {
+    GtkWindowClass parent_class;
+    gpointer padding[8];
+};
 
 CorvaneInterfaceExecutor* corvane_interface_executor_new(void);
+// The same for a subtype of the executor.
+CorvaneInterfaceExecutor* corvane_interface_executor_construct(GType object_type);
 // Binds the window to a connection (its profile is read when a run starts), the database the script
 // runs in and the schema shown as context. All three are required.
 void corvane_interface_executor_initialize(CorvaneInterfaceExecutor* self, CorvaneBrennicContractsDatabaseIConnection* connection,

@@ -49,6 +49,8 @@ gboolean tick(GtkWindow* window, RunView* view) {
     corvane_brennic_contracts_thread_progress_unlock(p);
     gtk_widget_set_sensitive(view->button, finished);
     if (finished && drained) {
+        // The bar stops where the run ended: full.
+        gtk_progress_bar_set_fraction(view->bar, 1.0);
         gtk_widget_set_cursor_from_name(GTK_WIDGET(window), "default");
         if (view->ended) view->ended();
         return FALSE;

@@ -14,15 +14,15 @@ CorvaneProvidersContractsTableModel* corvane_brennic_contracts_data_iimporter_lo
     return IFACE(self)->load_from_file(self, limit, cancellable, progress, error);
 }
 
-void corvane_brennic_contracts_data_iimporter_import_from_file_async(CorvaneBrennicContractsDataIImporter* self,
-                                                                     CorvaneBrennicContractsDatabaseIConnection* connection,
-                                                                     CorvaneBrennicMetaModelMetaTable* table, GCancellable* cancellable,
-                                                                     CorvaneBrennicContractsThreadProgress* progress,
-                                                                     GAsyncReadyCallback callback, gpointer user_data) {
+void corvane_brennic_contracts_data_iimporter_import_from_file(CorvaneBrennicContractsDataIImporter* self,
+                                                               CorvaneBrennicContractsDatabaseIConnection* connection,
+                                                               CorvaneBrennicMetaModelMetaTable* table, GCancellable* cancellable,
+                                                               CorvaneBrennicContractsThreadProgress* progress,
+                                                               GAsyncReadyCallback callback, gpointer user_data) {
     g_return_if_fail(CORVANE_BRENNIC_CONTRACTS_DATA_IS_IIMPORTER(self));
     g_return_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_ICONNECTION(connection));
     g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(table));
-    IFACE(self)->import_from_file_async(self, connection, table, cancellable, progress, callback, user_data);
+    IFACE(self)->import_from_file(self, connection, table, cancellable, progress, callback, user_data);
 }
 
 gint64 corvane_brennic_contracts_data_iimporter_import_from_file_finish(CorvaneBrennicContractsDataIImporter* self, GAsyncResult* result,

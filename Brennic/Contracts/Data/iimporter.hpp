@@ -18,9 +18,9 @@ struct _CorvaneBrennicContractsDataIImporterInterface {
     GTypeInterface parent_iface;
     CorvaneProvidersContractsTableModel* (*load_from_file)(CorvaneBrennicContractsDataIImporter* self, guint64 limit, GCancellable* cancellable,
                                                            CorvaneBrennicContractsThreadProgress* progress, GError** error);
-    void (*import_from_file_async)(CorvaneBrennicContractsDataIImporter* self, CorvaneBrennicContractsDatabaseIConnection* connection,
-                                   CorvaneBrennicMetaModelMetaTable* table, GCancellable* cancellable,
-                                   CorvaneBrennicContractsThreadProgress* progress, GAsyncReadyCallback callback, gpointer user_data);
+    void (*import_from_file)(CorvaneBrennicContractsDataIImporter* self, CorvaneBrennicContractsDatabaseIConnection* connection,
+                             CorvaneBrennicMetaModelMetaTable* table, GCancellable* cancellable,
+                             CorvaneBrennicContractsThreadProgress* progress, GAsyncReadyCallback callback, gpointer user_data);
     gint64 (*import_from_file_finish)(CorvaneBrennicContractsDataIImporter* self, GAsyncResult* result, GError** error);
 };
 
@@ -36,11 +36,11 @@ CorvaneProvidersContractsTableModel* corvane_brennic_contracts_data_iimporter_lo
 // undoes the whole import) and INCONVERTIBLE ("null" or "default"). Runs off the main thread on a
 // connection of its own opened from the profile of `connection`, as one transaction. The finish gives
 // the number of rows imported (inserted, updated or deleted), or -1 with the error.
-void corvane_brennic_contracts_data_iimporter_import_from_file_async(CorvaneBrennicContractsDataIImporter* self,
-                                                                     CorvaneBrennicContractsDatabaseIConnection* connection,
-                                                                     CorvaneBrennicMetaModelMetaTable* table, GCancellable* cancellable,
-                                                                     CorvaneBrennicContractsThreadProgress* progress,
-                                                                     GAsyncReadyCallback callback, gpointer user_data);
+void corvane_brennic_contracts_data_iimporter_import_from_file(CorvaneBrennicContractsDataIImporter* self,
+                                                               CorvaneBrennicContractsDatabaseIConnection* connection,
+                                                               CorvaneBrennicMetaModelMetaTable* table, GCancellable* cancellable,
+                                                               CorvaneBrennicContractsThreadProgress* progress,
+                                                               GAsyncReadyCallback callback, gpointer user_data);
 gint64 corvane_brennic_contracts_data_iimporter_import_from_file_finish(CorvaneBrennicContractsDataIImporter* self, GAsyncResult* result,
                                                                         GError** error);
 

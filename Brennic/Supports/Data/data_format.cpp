@@ -1,6 +1,7 @@
 #include "Brennic/Supports/Data/data_format.hpp"
 
 #include "Brennic/Contracts/Database/istatement.hpp"
+#include "Brennic/Helpers/json_text.hpp"
 #include "Brennic/Supports/Database/postgre_sql_statement.hpp"
 #include "Common/ref.hpp"
 #include "Providers/Contracts/profile_file.hpp"
@@ -397,25 +398,67 @@ bool is_integer_type(DT t) {
            t == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UINT32 || t == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UINT64;
 }
 
+bool is_number_type(DT t) {
+    return is_integer_type(t) || t == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_FLOAT || t == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE ||
+           t == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DECIMAL;
+}
+
+// Whether `text` is a number as JSON writes one: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool is_json_number(std::string_view text) {
+    size_t i = 0;
+    const size_t n = text.size();
+    auto digits = [&] {
+        const size_t start = i;
+        while (i < n && g_ascii_isdigit(text[i])) i++;
+        return i > start;
+    };
+    if (i < n && text[i] == '-') i++;
+    if (i < n && text[i] == '0') i++;
+    else if (!(i < n && text[i] >= '1' && text[i] <= '9' && digits())) return false;
+    if (i < n && text[i] == '.') {
+        i++;
+        if (!digits()) return false;
+    }
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        i++;
+        if (i < n && (text[i] == '+' || text[i] == '-')) i++;
+        if (!digits()) return false;
+    }
+    return i == n;
+}
+
 class JsonWriter final : public RowWriter {
 public:
     explicit JsonWriter(TextOutput& out) : out_(out) {}
     bool begin(const std::vector<Column>& columns, GError**) override {
         columns_ = columns;
+        names_.clear();
+        for (size_t i = 0; i < columns.size(); ++i) {
+            // Of two columns of one name the object keeps the later one, as setting a member twice does.
+            const bool repeated = std::any_of(columns.begin() + long(i) + 1, columns.end(),
+                                              [&](const Column& c) { return c.name == columns[i].name; });
+            std::string name;  // "" for a column left out
+            if (!repeated) {
+                append_json_string(name, columns[i].name);
+                name += ':';
+            }
+            names_.push_back(std::move(name));
+        }
         out_.put("[");
         return true;
     }
     bool row(const std::vector<Cell>& cells, GError**) override {
-        JsonObject* object = json_object_new();
-        for (size_t i = 0; i < cells.size() && i < columns_.size(); ++i)
-            json_object_set_member(object, columns_[i].name.c_str(), node_of(columns_[i].type, cells[i]));
-        JsonNode* node = json_node_init_object(json_node_alloc(), object);
-        json_object_unref(object);
-        gchar* text = json_to_string(node, FALSE);
-        json_node_unref(node);
-        out_.put(rows_++ ? ",\n" : "\n");
-        out_.put(text);
-        g_free(text);
+        line_.assign(rows_++ ? ",\n{" : "\n{");
+        bool first = true;
+        for (size_t i = 0; i < cells.size() && i < columns_.size(); ++i) {
+            if (names_[i].empty()) continue;
+            if (!first) line_.push_back(',');
+            first = false;
+            line_.append(names_[i]);
+            put_value(columns_[i].type, cells[i]);
+        }
+        line_.push_back('}');
+        out_.put(line_);
         return !out_.failed();
     }
     bool end(GError**) override {
@@ -423,40 +466,42 @@ public:
         return !out_.failed();
     }
 private:
-    // Integers and floating numbers as JSON numbers, booleans as booleans, json columns as their
-    // value, and everything else as text; a number a double would change stays text.
-    static JsonNode* node_of(DT type, const Cell& cell) {
-        JsonNode* node = json_node_alloc();
-        if (!cell) return json_node_init_null(node);
-        std::string text(*cell);
+    // Numbers as JSON numbers with the very digits the server wrote (every row of a numeric column
+    // alike, whatever its scale), NaN and infinities, which JSON has no number for, as text;
+    // booleans as booleans, json columns as their value, and everything else as text.
+    void put_value(DT type, const Cell& cell) {
+        if (!cell) {
+            line_.append("null");
+            return;
+        }
+        const std::string_view text = *cell;
         if (type == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BOOLEAN) {
-            if (text == "t" || text == "true") return json_node_init_boolean(node, TRUE);
-            if (text == "f" || text == "false") return json_node_init_boolean(node, FALSE);
-        } else if (is_integer_type(type)) {
-            gchar* end = nullptr;
-            errno = 0;
-            const gint64 v = g_ascii_strtoll(text.c_str(), &end, 10);
-            if (errno == 0 && end && !*end && !text.empty()) return json_node_init_int(node, v);
-        } else if (type == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_FLOAT || type == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE) {
-            gchar* end = nullptr;
-            const double v = g_ascii_strtod(text.c_str(), &end);
-            // Only when the number writes back as the same text: numeric values (which come as this
-            // kind too) keep every digit and their scale as text otherwise.
-            char back[G_ASCII_DTOSTR_BUF_SIZE];
-            if (end && !*end && !text.empty() && std::isfinite(v) && text == g_ascii_dtostr(back, sizeof back, v))
-                return json_node_init_double(node, v);
+            if (text == "t" || text == "true" || text == "f" || text == "false") {
+                line_.append(text[0] == 't' ? "true" : "false");
+                return;
+            }
+        } else if (is_number_type(type)) {
+            if (is_json_number(text)) {
+                line_.append(text);
+                return;
+            }
         } else if (type == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_JSON) {
             // The server's json text is outside text too: one that cannot be read safely stays text.
             JsonNode* parsed = corvane::dravon::parse_json_text(text, "A json value", nullptr);
             if (parsed) {
-                json_node_free(node);
-                return parsed;
+                gchar* value = json_to_string(parsed, FALSE);
+                json_node_unref(parsed);
+                line_.append(value ? value : "null");
+                g_free(value);
+                return;
             }
         }
-        return json_node_init_string(node, text.c_str());
+        append_json_string(line_, text);
     }
     TextOutput& out_;
     std::vector<Column> columns_;
+    std::vector<std::string> names_;  // each name as a JSON string and its colon
+    std::string line_;
     guint64 rows_ = 0;
 };
 
@@ -475,6 +520,51 @@ std::optional<std::string> json_cell(JsonNode* node) {
     gchar* text = json_to_string(node, FALSE);
     std::string out = text ? text : "";
     g_free(text);
+    return out;
+}
+
+// The rows' numbers as strings of their very digits: json-glib reads a number as a double, which
+// keeps 15 to 17 of them, and a value imported is written from its text. Only the members of the
+// row objects are changed (a value that is itself an array or object keeps its numbers); strings,
+// single-quoted strings and comments are passed over as json-glib reads them, and a text that is no
+// JSON number is left for json-glib to judge.
+std::string numbers_as_text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    const size_t n = text.size();
+    auto word_char = [](char c) { return g_ascii_isalnum(c) || c == '_' || c == '.' || c == '+' || c == '-'; };
+    // The rows are the objects of the top array, or of the array a top object holds.
+    std::string open;  // the brackets open at this point
+    size_t row_depth = 0;
+    size_t i = 0;
+    while (i < n) {
+        const char c = text[i];
+        size_t end = i + 1;
+        if (c == '[' || c == '{') {
+            if (open.empty()) row_depth = c == '[' ? 2 : 3;
+            open.push_back(c);
+        } else if (c == ']' || c == '}') {
+            if (!open.empty()) open.pop_back();
+        } else if (c == '"') {
+            while (end < n && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+            end = std::min(end + 1, n);
+        } else if (c == '\'' || c == '/') {
+            const size_t close = text.find(c, i + 1);
+            end = close == std::string_view::npos ? n : close + 1;
+        } else if ((c == '-' || g_ascii_isdigit(c)) && (i == 0 || !word_char(text[i - 1]))) {
+            while (end < n && word_char(text[end])) end++;
+            const std::string_view token = text.substr(i, end - i);
+            if (open.size() == row_depth && open.back() == '{' && is_json_number(token)) {
+                out.push_back('"');
+                out.append(token);
+                out.push_back('"');
+                i = end;
+                continue;
+            }
+        }
+        out.append(text.substr(i, end - i));
+        i = end;
+    }
     return out;
 }
 
@@ -500,6 +590,7 @@ bool read_json(const Options& o, GCancellable* cancellable, RowSink& sink, GErro
         g_set_error(error, DATA_ERROR, 2, "Line %ld: the bytes do not decode as %s.", long(line), in->charset().c_str());
         return false;
     }
+    text = numbers_as_text(text);
     JsonNode* parsed = corvane::dravon::parse_json_text(text, "The JSON file", error);
     if (!parsed) return false;
     std::unique_ptr<JsonNode, decltype(&json_node_unref)> held(parsed, json_node_unref);

@@ -148,25 +148,60 @@ private:
 
 class Importer {
 public:
-    Importer(Provider* provider, const ImportPlan& plan, GCancellable* cancellable, CorvaneBrennicContractsThreadProgress* progress)
-        : p_(provider), plan_(plan), cancellable_(cancellable), progress_(progress), started_(g_get_monotonic_time()) {}
+    Importer(Provider* provider, const ImportPlan& plan, GCancellable* cancellable, CorvaneBrennicContractsThreadProgress* progress,
+             const StatementLog& log)
+        : p_(provider), plan_(plan), cancellable_(cancellable), progress_(progress), log_(log), started_(g_get_monotonic_time()) {}
 
     gint64 go(GError** error) {
         if (!prepare(error)) return -1;
-        if (!run(p_, "BEGIN", error)) return -1;
+        if (!exec("BEGIN", error)) return -1;
         GError* failure = nullptr;
         gint64 rows = body(&failure);
         if (rows < 0) {
-            run(p_, "ROLLBACK", nullptr);
+            exec("ROLLBACK", nullptr);
             g_propagate_error(error, failure);
             return -1;
         }
-        if (!run(p_, "COMMIT", error)) return -1;
+        if (!exec("COMMIT", error)) return -1;
         progress_rows(progress_, guint64(rows), started_);
         return rows;
     }
 
 private:
+    void tell(GLogLevelFlags severity, const std::string& sql) const {
+        if (log_) log_(severity, sql.c_str(), nullptr);
+    }
+    bool told(GError* failure, GError** error) const {
+        if (log_ && failure) log_(G_LOG_LEVEL_WARNING, nullptr, failure);
+        g_propagate_error(error, failure);
+        return false;
+    }
+
+    // Runs `text`, told to the log first unless `quiet` (a statement run once per row is told once).
+    bool exec(const std::string& text, GError** error, gint64* affected = nullptr, const std::vector<const char*>& params = {},
+              bool quiet = false) {
+        if (!quiet) tell(G_LOG_LEVEL_INFO, text);
+        GError* failure = nullptr;
+        if (run(p_, text, &failure, affected, params)) return true;
+        if (quiet) {
+            g_propagate_error(error, failure);
+            return false;
+        }
+        return told(failure, error);
+    }
+    // A read on the way, told at debug level.
+    bool read(const std::string& text, const std::vector<const char*>& params, std::vector<std::vector<std::optional<std::string>>>* rows,
+              GError** error, bool quiet = false) {
+        if (!quiet) tell(G_LOG_LEVEL_DEBUG, text);
+        GError* failure = nullptr;
+        if (corvane::dravon::postgre_sql_provider_exec_params(p_, text.c_str(), params, rows, nullptr, &failure)) return true;
+        if (quiet) {
+            g_propagate_error(error, failure);
+            return false;
+        }
+        return told(failure, error);
+    }
+
     bool prepare(GError** error) {
         action_ = plan_.options.get("ACTION", "append");
         if (action_.empty()) action_ = "append";
@@ -180,17 +215,15 @@ private:
         table_ = sql::quote_qualified(plan_.schema, plan_.table);
         std::vector<std::vector<std::optional<std::string>>> rows;
         const std::string regclass = table_;
-        if (!corvane::dravon::postgre_sql_provider_exec_params(
-                p_,
-                "SELECT a.attname, pg_catalog.quote_ident(tn.nspname) || '.' || pg_catalog.quote_ident(t.typname), "
-                "coalesce(a.attnum = ANY(i.indkey), false) "
-                "FROM pg_catalog.pg_attribute a "
-                "JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
-                "JOIN pg_catalog.pg_namespace tn ON tn.oid = t.typnamespace "
-                "LEFT JOIN pg_catalog.pg_index i ON i.indrelid = a.attrelid AND i.indisprimary "
-                "WHERE a.attrelid = $1::regclass AND a.attnum > 0 AND NOT a.attisdropped AND a.attgenerated = '' "
-                "ORDER BY a.attnum",
-                {regclass.c_str()}, &rows, nullptr, error))
+        if (!read("SELECT a.attname, pg_catalog.quote_ident(tn.nspname) || '.' || pg_catalog.quote_ident(t.typname), "
+                  "coalesce(a.attnum = ANY(i.indkey), false) "
+                  "FROM pg_catalog.pg_attribute a "
+                  "JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
+                  "JOIN pg_catalog.pg_namespace tn ON tn.oid = t.typnamespace "
+                  "LEFT JOIN pg_catalog.pg_index i ON i.indrelid = a.attrelid AND i.indisprimary "
+                  "WHERE a.attrelid = $1::regclass AND a.attnum > 0 AND NOT a.attisdropped AND a.attgenerated = '' "
+                  "ORDER BY a.attnum",
+                  {regclass.c_str()}, &rows, error))
             return false;
         for (auto& r : rows) targets_.push_back({r[0].value_or(""), r[1].value_or(""), r[2].value_or("f") == "t"});
         for (const auto& [target, source] : plan_.mapping) {
@@ -234,6 +267,8 @@ private:
     bool send(const std::string& copy, bool numbered, guint64* rows, bool* ours, GError** error) {
         *ours = false;
         guint64 skipped = 0;
+        tell(G_LOG_LEVEL_INFO, copy);
+        GError* failure = nullptr;
         bool ok = corvane::dravon::postgre_sql_provider_copy_in(
             p_, copy.c_str(),
             [&](CopyWriter& writer, GError** e) {
@@ -244,9 +279,15 @@ private:
                 if (!done) *ours = true;
                 return done;
             },
-            rows, error);
+            rows, &failure);
         skipped_ = skipped;
-        return ok;
+        if (ok) return true;
+        // A failure of ours is the import's own error, not a statement the server refused.
+        if (*ours) {
+            g_propagate_error(error, failure);
+            return false;
+        }
+        return told(failure, error);
     }
 
     std::string column_list(const std::set<size_t>& omit = {}) const {
@@ -260,15 +301,15 @@ private:
     }
 
     gint64 body(GError** error) {
-        if (action_ == "replace" && !run(p_, "DELETE FROM " + table_, error)) return -1;
+        if (action_ == "replace" && !exec("DELETE FROM " + table_, error)) return -1;
         if (action_ == "append" || action_ == "replace") {
             // Straight into the table: the server reads every value as its column's type.
-            if (!run(p_, "SAVEPOINT corvane_bulk", error)) return -1;
+            if (!exec("SAVEPOINT corvane_bulk", error)) return -1;
             guint64 rows = 0;
             bool ours = false;
             GError* failure = nullptr;
             if (send("COPY " + table_ + " (" + column_list() + ") FROM STDIN", false, &rows, &ours, &failure)) {
-                if (!run(p_, "RELEASE SAVEPOINT corvane_bulk", error)) return -1;
+                if (!exec("RELEASE SAVEPOINT corvane_bulk", error)) return -1;
                 return gint64(rows);
             }
             if (ours) {
@@ -277,7 +318,7 @@ private:
             }
             // A row the table refuses: go through a staging table to find it.
             g_error_free(failure);
-            if (!run(p_, "ROLLBACK TO SAVEPOINT corvane_bulk", error)) return -1;
+            if (!exec("ROLLBACK TO SAVEPOINT corvane_bulk", error)) return -1;
         }
         return staged(error);
     }
@@ -352,19 +393,19 @@ private:
     gint64 staged(GError** error) {
         std::string columns = "rn bigint";
         for (size_t i = 0; i < feeds_.size(); ++i) columns += ", c" + std::to_string(i + 1) + " text";
-        if (!run(p_, join({"CREATE TEMPORARY TABLE corvane_import_stage (", columns, ") ON COMMIT DROP"}), error)) return -1;
+        if (!exec(join({"CREATE TEMPORARY TABLE corvane_import_stage (", columns, ") ON COMMIT DROP"}), error)) return -1;
         guint64 staged_rows = 0;
         bool ours = false;
         if (!send(join({"COPY ", kStage, " FROM STDIN"}), true, &staged_rows, &ours, error)) return -1;
-        if (!run(p_, "SAVEPOINT corvane_bulk", error)) return -1;
+        if (!exec("SAVEPOINT corvane_bulk", error)) return -1;
         gint64 affected = 0;
         GError* failure = nullptr;
-        if (run(p_, statement(false), &failure, &affected)) {
-            if (!run(p_, "RELEASE SAVEPOINT corvane_bulk", error)) return -1;
+        if (exec(statement(false), &failure, &affected)) {
+            if (!exec("RELEASE SAVEPOINT corvane_bulk", error)) return -1;
             return affected;
         }
         g_error_free(failure);
-        if (!run(p_, "ROLLBACK TO SAVEPOINT corvane_bulk", error)) return -1;
+        if (!exec("ROLLBACK TO SAVEPOINT corvane_bulk", error)) return -1;
         return row_by_row(error);
     }
 
@@ -372,16 +413,13 @@ private:
     // values its columns cannot take is tried again with those values as NULL or the default; a row
     // that still fails is skipped and logged (CONTINUE) or undoes the import, naming the row.
     gint64 row_by_row(GError** error) {
-        if (!run(p_,
-                 "CREATE FUNCTION pg_temp.corvane_castable(v text, t text) RETURNS boolean LANGUAGE plpgsql AS "
-                 "$corvane$ BEGIN EXECUTE 'SELECT $1::' || t USING v; RETURN true; "
-                 "EXCEPTION WHEN others THEN RETURN false; END $corvane$",
-                 error))
+        if (!exec("CREATE FUNCTION pg_temp.corvane_castable(v text, t text) RETURNS boolean LANGUAGE plpgsql AS "
+                  "$corvane$ BEGIN EXECUTE 'SELECT $1::' || t USING v; RETURN true; "
+                  "EXCEPTION WHEN others THEN RETURN false; END $corvane$",
+                  error))
             return -1;
         std::vector<std::vector<std::optional<std::string>>> numbers;
-        if (!corvane::dravon::postgre_sql_provider_exec_params(p_, join({"SELECT rn FROM ", kStage, " ORDER BY rn"}).c_str(), {},
-                                                              &numbers, nullptr, error))
-            return -1;
+        if (!read(join({"SELECT rn FROM ", kStage, " ORDER BY rn"}), {}, &numbers, error)) return -1;
         std::string check = "SELECT ";
         for (size_t i = 0; i < feeds_.size(); ++i) {
             if (i) check += ", ";
@@ -389,24 +427,27 @@ private:
         }
         check += join({" FROM ", kStage, " s WHERE s.rn = $1"});
         const std::string one = statement(true);
+        // Run once per row ($1 the row's number), each in a savepoint of its own: told once.
+        tell(G_LOG_LEVEL_INFO, one);
+        tell(G_LOG_LEVEL_DEBUG, check);
         gint64 total = 0;
         guint64 done = 0;
         for (const auto& r : numbers) {
             const std::string rn = r[0].value_or("0");
             const std::vector<const char*> params = {rn.c_str()};
             if (g_cancellable_set_error_if_cancelled(cancellable_, error)) return -1;
-            if (!run(p_, "SAVEPOINT corvane_row", error)) return -1;
+            if (!exec("SAVEPOINT corvane_row", error, nullptr, {}, true)) return -1;
             gint64 affected = 0;
             GError* failure = nullptr;
-            bool ok = run(p_, one, &failure, &affected, params);
+            bool ok = exec(one, &failure, &affected, params, true);
             if (!ok) {
-                if (!run(p_, "ROLLBACK TO SAVEPOINT corvane_row", error)) {
+                if (!exec("ROLLBACK TO SAVEPOINT corvane_row", error, nullptr, {}, true)) {
                     g_error_free(failure);
                     return -1;
                 }
                 std::set<size_t> bad;
                 std::vector<std::vector<std::optional<std::string>>> verdict;
-                if (!corvane::dravon::postgre_sql_provider_exec_params(p_, check.c_str(), params, &verdict, nullptr, error)) {
+                if (!read(check, params, &verdict, error, true)) {
                     g_error_free(failure);
                     return -1;
                 }
@@ -418,9 +459,9 @@ private:
                     }
                 if (!bad.empty() && !key_bad && action_ != "delete") {
                     GError* again = nullptr;
-                    ok = run(p_, "SAVEPOINT corvane_row", error) && run(p_, statement(true, bad), &again, &affected, params);
+                    ok = exec("SAVEPOINT corvane_row", error, nullptr, {}, true) && exec(statement(true, bad), &again, &affected, params, true);
                     if (!ok) {
-                        run(p_, "ROLLBACK TO SAVEPOINT corvane_row", nullptr);
+                        exec("ROLLBACK TO SAVEPOINT corvane_row", nullptr, nullptr, {}, true);
                         if (again) {
                             g_error_free(failure);
                             failure = again;
@@ -431,7 +472,7 @@ private:
             if (ok) {
                 // The first try's failure, when the row went in on the second.
                 g_clear_error(&failure);
-                if (!run(p_, "RELEASE SAVEPOINT corvane_row", error)) return -1;
+                if (!exec("RELEASE SAVEPOINT corvane_row", error, nullptr, {}, true)) return -1;
                 total += affected;
             } else {
                 std::string message = "Row " + rn + ": " + server_message(failure);
@@ -441,7 +482,7 @@ private:
                     return -1;
                 }
                 corvane_brennic_foundation_logging_service_warning(nullptr, "%s", message.c_str());
-                if (!run(p_, "RELEASE SAVEPOINT corvane_row", error)) return -1;
+                if (!exec("RELEASE SAVEPOINT corvane_row", error, nullptr, {}, true)) return -1;
             }
             if ((++done & 255) == 0) progress_rows(progress_, done, started_);
         }
@@ -452,6 +493,7 @@ private:
     const ImportPlan& plan_;
     GCancellable* cancellable_;
     CorvaneBrennicContractsThreadProgress* progress_;
+    const StatementLog& log_;
     gint64 started_;
     std::string action_, table_;
     bool skip_ = false, to_null_ = true;
@@ -464,8 +506,8 @@ private:
 }  // namespace
 
 gint64 import_file(CorvaneProvidersContractsIProvider* provider, const ImportPlan& plan, GCancellable* cancellable,
-                   CorvaneBrennicContractsThreadProgress* progress, GError** error) {
-    Importer importer(provider, plan, cancellable, progress);
+                   CorvaneBrennicContractsThreadProgress* progress, const StatementLog& log, GError** error) {
+    Importer importer(provider, plan, cancellable, progress, log);
     return importer.go(error);
 }
 

@@ -1,6 +1,7 @@
 // The import engine (C++ only): a file into a table of a PostgreSQL connection, as one transaction.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,10 +21,16 @@ struct ImportPlan {
     std::vector<std::pair<std::string, std::string>> mapping;
 };
 
+// Where the import tells what it runs: each statement before it runs (G_LOG_LEVEL_INFO for the
+// import's own, G_LOG_LEVEL_DEBUG for the reads it makes on the way), and each failure (a NULL
+// statement with the error).
+using StatementLog = std::function<void(GLogLevelFlags severity, const char* sql, const GError* failure)>;
+
 // Imports the file of `plan` into its table over `provider` (a PostgreSQL provider whose connection
 // nobody else uses meanwhile). Values travel as COPY data or bound parameters; identifiers are quoted.
 // Returns the rows inserted, updated or deleted, or -1 with the error (the table then is unchanged).
+// A statement run for each row of the file (when rows are tried one by one) is told once.
 gint64 import_file(CorvaneProvidersContractsIProvider* provider, const ImportPlan& plan, GCancellable* cancellable,
-                   CorvaneBrennicContractsThreadProgress* progress, GError** error);
+                   CorvaneBrennicContractsThreadProgress* progress, const StatementLog& log, GError** error);
 
 }  // namespace corvane::brennic::data

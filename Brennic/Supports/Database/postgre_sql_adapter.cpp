@@ -159,11 +159,10 @@ bool fill_columns(Self* self, const std::string& oid, gpointer owner, GeeArrayLi
                   GError** error) {
     Rows rows;
     if (!query(self,
-               // The sized kinds (character, character varying, bit, bit varying, numeric, and arrays of
-               // them) come without their modifier, which length and scale carry, so that editing
-               // those changes the type; every other type keeps its modifier in the raw type.
-               "SELECT a.attname, CASE WHEN b.oid IN (1042, 1043, 1560, 1562, 1700) THEN pg_catalog.format_type(a.atttypid, NULL) "
-               "ELSE pg_catalog.format_type(a.atttypid, a.atttypmod) END, a.atttypid::text, t.typcategory::text, "
+               // The type as the server writes it, modifier and all ("numeric(12,4)", "character
+               // varying(20)[]"); the sized kinds (character, character varying, bit, bit varying,
+               // numeric, and arrays of them) also give their modifier as length and scale.
+               "SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod), a.atttypid::text, t.typcategory::text, "
                "CASE WHEN a.atttypmod >= 0 AND b.oid IN (1042, 1043, 1560, 1562) THEN a.atttypmod - "
                "CASE WHEN b.oid IN (1042, 1043) THEN 4 ELSE 0 END "
                "WHEN a.atttypmod >= 0 AND b.oid = 1700 THEN ((a.atttypmod - 4) >> 16) & 65535 ELSE 0 END, "

@@ -367,15 +367,6 @@ void log_failure(const Core& core, const GError* error) {
     corvane_brennic_foundation_logging_service_warning(core.log_name.c_str(), "SQL failed: %s", error->message);
 }
 
-// The name of the file a connection logs to: the uuid of the saved profile its copy was made from
-// (the "SERVER" of the copy), so that every connection of one profile (the workspace's, a test,
-// an import, a dump...) appends to one file instead of leaving one per run.
-const char* log_file_of(CorvaneProvidersContractsServer* server) {
-    auto* saved = g_object_get_data(G_OBJECT(server), "SERVER");
-    if (saved && CORVANE_PROVIDERS_CONTRACTS_IS_SERVER(saved))
-        return corvane::str_or(corvane_providers_contracts_server_get_uuid(CORVANE_PROVIDERS_CONTRACTS_SERVER(saved)));
-    return corvane::str_or(corvane_providers_contracts_server_get_uuid(server));
-}
 
 // --- the operations, run on the worker -------------------------------------------------------------
 
@@ -396,7 +387,10 @@ bool do_open(Core& core, CorvaneProvidersContractsServer* server, GError** error
         core.fail_open();
         return false;
     }
-    core.log_name = corvane::str_or(corvane_providers_contracts_server_get_uuid(server));
+    // The log of the saved profile the copy was made from: every connection of one profile (the
+    // workspace's, a data tool's, an import's...) writes to one log, the one its history page shows,
+    // and to one file instead of one per run.
+    core.log_name = corvane_brennic_foundation_logging_service_connection_log(server);
     core.forget_secrets();
     core.keep_secret(corvane_providers_contracts_server_get_password(copy.get()));
     core.keep_secret(corvane_providers_contracts_server_get_ssh_password(copy.get()));
@@ -429,7 +423,7 @@ bool do_open(Core& core, CorvaneProvidersContractsServer* server, GError** error
         g_set_error_literal(error, CONN_DOMAIN, -1, "The connection is closed.");
         return false;
     }
-    core.hold_log(log_file_of(server));
+    core.hold_log(core.log_name.c_str());
     return true;
 }
 
@@ -1059,4 +1053,14 @@ bool corvane::brennic::pg::connection_with_provider(
     bool ok = false;
     if (!run_sync(core, [&] { ok = require_open(*core, error) && work(core->provider.get(), error); }, error)) return false;
     return ok;
+}
+
+void corvane::brennic::pg::log_statement(CorvaneBrennicContractsDatabaseIConnection* connection, GLogLevelFlags severity, const char* sql) {
+    if (!CORVANE_BRENNIC_SUPPORTS_DATABASE_IS_POSTGRE_SQL_CONNECTION(connection)) return;
+    ::log_statement(*core_of(connection), severity, sql);
+}
+
+void corvane::brennic::pg::log_failure(CorvaneBrennicContractsDatabaseIConnection* connection, const GError* error) {
+    if (!CORVANE_BRENNIC_SUPPORTS_DATABASE_IS_POSTGRE_SQL_CONNECTION(connection)) return;
+    ::log_failure(*core_of(connection), error);
 }

@@ -131,12 +131,16 @@ std::string column_type(CorvaneBrennicMetaModelMetaColumn* col) {
     guint scale = corvane_brennic_meta_model_meta_column_get_scale(col);
     std::string base, brackets;
     split_array(type, base, brackets);
-    std::string low = lower(base);
-    if (base.find('(') == std::string::npos && length > 0) {
+    // A sized kind's length and scale are its modifier, whether the raw type names one too or not
+    // (the catalogue gives both, the same; an edit of the length changes the type).
+    const size_t open = base.find('(');
+    if (length > 0 && (open == std::string::npos || base.back() == ')')) {
+        const std::string name = open == std::string::npos ? base : trimmed(base.substr(0, open));
+        const std::string low = lower(name);
         if (is_in(low, {"varchar", "character varying", "char", "character", "bpchar", "bit", "varbit", "bit varying"}))
-            base += "(" + std::to_string(length) + ")";
+            base = name + "(" + std::to_string(length) + ")";
         else if (is_in(low, {"numeric", "decimal"}))
-            base += "(" + std::to_string(length) + (scale ? ", " + std::to_string(scale) : "") + ")";
+            base = name + "(" + std::to_string(length) + (scale ? ", " + std::to_string(scale) : "") + ")";
     }
     guint dims = corvane_brennic_meta_model_meta_column_get_dimension(col);
     if (brackets.empty() && base.find('[') == std::string::npos)

@@ -53,8 +53,8 @@ std::string collation_ref(const std::string& collation);
 // The collation's schema and name for comparisons: pg_catalog's and bare names alike compare by name.
 std::string collation_key(const std::string& collation);
 
-// The type of a column as SQL writes it: the raw type, completed with length and scale when the
-// raw type is one of the sized kinds without a modifier, and with the array dimensions.
+// The type of a column as SQL writes it: the raw type, with length and scale as the modifier of the
+// sized kinds (character, bit and numeric types) that have a length, and with the array dimensions.
 std::string column_type(CorvaneBrennicMetaModelMetaColumn* col);
 // The same type spelled one way, so that "varchar(20)" and "character varying(20)" compare equal.
 std::string type_key(CorvaneBrennicMetaModelMetaColumn* col);

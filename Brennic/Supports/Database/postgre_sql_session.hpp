@@ -17,4 +17,10 @@ bool connection_with_provider(CorvaneBrennicContractsDatabaseIConnection* connec
                               const std::function<bool(CorvaneProvidersContractsIProvider* provider, GError** error)>& work,
                               GError** error);
 
+// What such work runs, written to the connection's own log as the connection writes its own
+// statements: G_LOG_LEVEL_INFO for what the user runs and changes, G_LOG_LEVEL_DEBUG for reads made
+// on the way; a statement that failed, with the server's reason. Call them from `work`.
+void log_statement(CorvaneBrennicContractsDatabaseIConnection* connection, GLogLevelFlags severity, const char* sql);
+void log_failure(CorvaneBrennicContractsDatabaseIConnection* connection, const GError* error);
+
 }  // namespace corvane::brennic::pg

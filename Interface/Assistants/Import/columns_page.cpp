@@ -7,6 +7,7 @@
 #include "Brennic/Contracts/Database/iadaptable.hpp"
 #include "Brennic/Contracts/Database/istatement.hpp"
 #include "Brennic/Meta/meta_object.hpp"
+#include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Assistants/page_lists.hpp"
 #include "Interface/Assistants/page_shown.hpp"
@@ -112,8 +113,7 @@ void corvane_interface_assistants_import_column_mapping_set_target(Mapping* self
 
 using Self = CorvaneInterfaceAssistantsImportColumnsPage;
 
-struct _CorvaneInterfaceAssistantsImportColumnsPage {
-    CorvaneInterfaceAssistantsBasePage parent_instance;
+struct CorvaneInterfaceAssistantsImportColumnsPagePrivate {
     GtkColumnView* mapping;
     GtkSingleSelection* selection;
     GtkComboBoxText* combo_database;
@@ -126,11 +126,12 @@ struct _CorvaneInterfaceAssistantsImportColumnsPage {
     GtkListStore* targets;
     CorvaneInterfaceAssistantsImportImportAssistant* assistant;  // owns the page
     gint filling;  // a combo being refilled runs no cascade until its new choice is made
-    std::string* made_from;  // the preview columns the mapping was made for
+    std::string made_from;  // the preview columns the mapping was made for
 };
 
-G_DEFINE_FINAL_TYPE(CorvaneInterfaceAssistantsImportColumnsPage, corvane_interface_assistants_import_columns_page,
-                    CORVANE_INTERFACE_ASSISTANTS_TYPE_BASE_PAGE)
+G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceAssistantsImportColumnsPage, corvane_interface_assistants_import_columns_page,
+                           CORVANE_INTERFACE_ASSISTANTS_TYPE_BASE_PAGE)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceAssistantsImportColumnsPage, corvane_interface_assistants_import_columns_page)
 
 namespace {
 
@@ -138,14 +139,14 @@ constexpr const char* kSource = "SOURCE";
 constexpr const char* kRow = "ROW";
 
 GeeHashMap* options_of(Self* self) {
-    return corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant));
+    return corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(priv(self)->assistant));
 }
 
 CorvaneBrennicContractsDatabaseIConnection* connection_of(Self* self) {
-    return corvane_interface_assistants_import_import_assistant_get_connection(self->assistant);
+    return corvane_interface_assistants_import_import_assistant_get_connection(priv(self)->assistant);
 }
 
-CorvaneBrennicMetaModelMetaTable* table_of(Self* self) { return corvane_interface_assistants_import_import_assistant_get_table(self->assistant); }
+CorvaneBrennicMetaModelMetaTable* table_of(Self* self) { return corvane_interface_assistants_import_import_assistant_get_table(priv(self)->assistant); }
 
 void show_error(Self* self, const std::string& text) {
     GtkWindow* main = corvane::ui::main_window();
@@ -188,7 +189,7 @@ void corvane_interface_assistants_import_columns_page_load_database_meta(Self* s
     }
     const guint n = g_list_model_get_n_items(G_LIST_MODEL(model.get()));
     if (n == 0) return;
-    self->filling++;
+    priv(self)->filling++;
     gtk_combo_box_text_remove_all(combo);
     gint pick = 0;
     for (guint i = 0; i < n; i++) {
@@ -198,7 +199,7 @@ void corvane_interface_assistants_import_columns_page_load_database_meta(Self* s
         gtk_combo_box_text_append_text(combo, text ? text.get() : "");
         if (selected && *selected && g_strcmp0(text.get(), selected) == 0) pick = gint(i);
     }
-    self->filling--;
+    priv(self)->filling--;
     gtk_combo_box_set_active(GTK_COMBO_BOX(combo), pick);
 }
 
@@ -210,19 +211,19 @@ void load(Self* self, GtkComboBoxText* combo, const std::string& sql, gint colum
 }
 
 void rebuild_targets(Self* self, const std::vector<std::string>& names) {
-    gtk_list_store_clear(self->targets);
+    gtk_list_store_clear(priv(self)->targets);
     GtkTreeIter iter;
-    gtk_list_store_insert_with_values(self->targets, &iter, -1, 0, "", -1);
-    for (const auto& name : names) gtk_list_store_insert_with_values(self->targets, &iter, -1, 0, name.c_str(), -1);
+    gtk_list_store_insert_with_values(priv(self)->targets, &iter, -1, 0, "", -1);
+    for (const auto& name : names) gtk_list_store_insert_with_values(priv(self)->targets, &iter, -1, 0, name.c_str(), -1);
 }
 
 void combo_table_changed_handler(GtkComboBox*, Self* self) {
-    if (self->filling) return;
+    if (priv(self)->filling) return;
     auto* table = table_of(self);
     if (!table) return;
     gee_abstract_collection_clear(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_table_get_columns(table)));
-    corvane_brennic_meta_model_meta_object_set_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(table), active_text(self->combo_table).c_str());
-    corvane_brennic_meta_model_meta_object_set_schema(CORVANE_BRENNIC_META_MODEL_META_OBJECT(table), active_text(self->combo_schema).c_str());
+    corvane_brennic_meta_model_meta_object_set_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(table), active_text(priv(self)->combo_table).c_str());
+    corvane_brennic_meta_model_meta_object_set_schema(CORVANE_BRENNIC_META_MODEL_META_OBJECT(table), active_text(priv(self)->combo_schema).c_str());
     auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection_of(self)));
     if (!adapter) return;
     Error error;
@@ -231,33 +232,33 @@ void combo_table_changed_handler(GtkComboBox*, Self* self) {
         return;
     }
     rebuild_targets(self, column_names(table));
-    if (g_list_model_get_n_items(G_LIST_MODEL(self->mappings)) > 0) corvane_interface_assistants_import_columns_page_update_target_columns(self);
+    if (g_list_model_get_n_items(G_LIST_MODEL(priv(self)->mappings)) > 0) corvane_interface_assistants_import_columns_page_update_target_columns(self);
 }
 
 void combo_schema_changed_handler(GtkComboBox*, Self* self) {
-    if (self->filling) return;
+    if (priv(self)->filling) return;
     auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(connection_of(self)));
     if (!statement) return;
     gint column = 0;
-    std::string database = active_text(self->combo_database), schema = active_text(self->combo_schema);
+    std::string database = active_text(priv(self)->combo_database), schema = active_text(priv(self)->combo_schema);
     CString sql(corvane_brennic_contracts_database_istatement_show_tables(statement.get(), database.c_str(), schema.c_str(), &column));
-    if (sql && *sql.get()) load(self, self->combo_table, sql.get(), column, "TABLENAME");
+    if (sql && *sql.get()) load(self, priv(self)->combo_table, sql.get(), column, "TABLENAME");
 }
 
 void combo_database_changed_handler(GtkComboBox*, Self* self) {
-    if (self->filling) return;
+    if (priv(self)->filling) return;
     auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(connection_of(self)));
     if (!statement) return;
     gint column = 0;
-    std::string database = active_text(self->combo_database);
+    std::string database = active_text(priv(self)->combo_database);
     CString sql(corvane_brennic_contracts_database_istatement_show_table_schemas(statement.get(), database.c_str(), &column));
     if (sql && *sql.get()) {
-        load(self, self->combo_schema, sql.get(), column, "SCHEMA");
+        load(self, priv(self)->combo_schema, sql.get(), column, "SCHEMA");
         return;
     }
-    gtk_combo_box_text_remove_all(self->combo_schema);
-    gtk_combo_box_text_append_text(self->combo_schema, "");
-    gtk_combo_box_set_active(GTK_COMBO_BOX(self->combo_schema), 0);
+    gtk_combo_box_text_remove_all(priv(self)->combo_schema);
+    gtk_combo_box_text_append_text(priv(self)->combo_schema, "");
+    gtk_combo_box_set_active(GTK_COMBO_BOX(priv(self)->combo_schema), 0);
 }
 
 // ---- Target cells: a combo over the target names, writing its choice into the row.
@@ -269,7 +270,7 @@ void target_combo_changed(GtkComboBox* combo, Self*) {
 }
 
 void column_target_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
-    GtkWidget* combo = gtk_combo_box_new_with_model(GTK_TREE_MODEL(self->targets));
+    GtkWidget* combo = gtk_combo_box_new_with_model(GTK_TREE_MODEL(priv(self)->targets));
     gtk_combo_box_set_id_column(GTK_COMBO_BOX(combo), 0);
     GtkCellRenderer* renderer = gtk_cell_renderer_text_new();
     gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(combo), renderer, TRUE);
@@ -302,7 +303,7 @@ void column_source_bind_handler(GtkSignalListItemFactory*, GtkListItem* item, gp
 
 // The source columns of the preview: what the mapping is made for ("" without a preview).
 std::string preview_columns(Self* self) {
-    auto* model = corvane_interface_assistants_import_import_assistant_get_model(self->assistant);
+    auto* model = corvane_interface_assistants_import_import_assistant_get_model(priv(self)->assistant);
     if (!model) return "";
     std::string out = "+";
     GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(model);
@@ -316,9 +317,9 @@ std::string preview_columns(Self* self) {
 
 void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_COLUMNS_PAGE(page);
-    auto* model = corvane_interface_assistants_import_import_assistant_get_model(self->assistant);
-    *self->made_from = preview_columns(self);
-    g_list_store_remove_all(self->mappings);
+    auto* model = corvane_interface_assistants_import_import_assistant_get_model(priv(self)->assistant);
+    priv(self)->made_from = preview_columns(self);
+    g_list_store_remove_all(priv(self)->mappings);
     if (model) {
         GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(model);
         gint n = columns ? gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(columns)) : 0;
@@ -327,7 +328,7 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
             auto mapping = adopt(corvane_interface_assistants_import_column_mapping_new());
             corvane_interface_assistants_import_column_mapping_set_source(mapping.get(),
                                                                           str_or(corvane_providers_contracts_column_model_get_name(column.get())));
-            g_list_store_append(self->mappings, mapping.get());
+            g_list_store_append(priv(self)->mappings, mapping.get());
         }
         combo_table_changed_handler(nullptr, self);
     }
@@ -338,8 +339,8 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
 // again for them, so the run never reads a file through the mapping of another.
 void shown(GtkWidget* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_COLUMNS_PAGE(page);
-    if (!self->assistant || !corvane_interface_assistants_base_page_get_is_initialized(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self))) return;
-    if (*self->made_from != preview_columns(self)) real_initialize(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self));
+    if (!priv(self)->assistant || !corvane_interface_assistants_base_page_get_is_initialized(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self))) return;
+    if (priv(self)->made_from != preview_columns(self)) real_initialize(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self));
 }
 
 // Writes the target and the choices, and marks each target column with the source that feeds it.
@@ -355,9 +356,9 @@ void real_completion(CorvaneInterfaceAssistantsBasePage* page) {
         if (column) g_object_set_data(column.get(), kSource, nullptr);
     }
     std::string list;
-    const guint n = g_list_model_get_n_items(G_LIST_MODEL(self->mappings));
+    const guint n = g_list_model_get_n_items(G_LIST_MODEL(priv(self)->mappings));
     for (guint i = 0; i < n; i++) {
-        auto row = adopt(static_cast<Mapping*>(g_list_model_get_item(G_LIST_MODEL(self->mappings), i)));
+        auto row = adopt(static_cast<Mapping*>(g_list_model_get_item(G_LIST_MODEL(priv(self)->mappings), i)));
         list += str_or(row->source);
         list += ",";
         std::string target = strip(row->target);
@@ -371,19 +372,19 @@ void real_completion(CorvaneInterfaceAssistantsBasePage* page) {
     }
     if (!list.empty()) list.pop_back();
     pl::set_option(options, "COLUMNS", list);
-    pl::set_option(options, "DATABASE", active_text(self->combo_database));
-    pl::set_option(options, "SCHEMA", active_text(self->combo_schema));
-    pl::set_option(options, "TABLENAME", active_text(self->combo_table));
-    const char* action = gtk_combo_box_get_active_id(GTK_COMBO_BOX(self->combo_action));
+    pl::set_option(options, "DATABASE", active_text(priv(self)->combo_database));
+    pl::set_option(options, "SCHEMA", active_text(priv(self)->combo_schema));
+    pl::set_option(options, "TABLENAME", active_text(priv(self)->combo_table));
+    const char* action = gtk_combo_box_get_active_id(GTK_COMBO_BOX(priv(self)->combo_action));
     pl::set_option(options, "ACTION", action ? action : "append");
-    pl::set_option(options, "CONTINUE", corvane_interface_compat_switch_row_get_active(self->switch_error_continue) ? "true" : "false");
-    pl::set_option(options, "INCONVERTIBLE", corvane_interface_compat_switch_row_get_active(self->switch_inconvertible) ? "null" : "default");
+    pl::set_option(options, "CONTINUE", corvane_interface_compat_switch_row_get_active(priv(self)->switch_error_continue) ? "true" : "false");
+    pl::set_option(options, "INCONVERTIBLE", corvane_interface_compat_switch_row_get_active(priv(self)->switch_inconvertible) ? "null" : "default");
 }
 
 void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_COLUMNS_PAGE(object);
-    g_clear_object(&self->mappings);
-    g_clear_object(&self->targets);
+    g_clear_object(&priv(self)->mappings);
+    g_clear_object(&priv(self)->targets);
     G_OBJECT_CLASS(corvane_interface_assistants_import_columns_page_parent_class)->dispose(object);
 }
 
@@ -414,7 +415,7 @@ GtkColumnViewColumn* add_column(GtkColumnView* view, const char* title, GCallbac
 }  // namespace
 
 static void columns_page_finalize(GObject* object) {
-    delete CORVANE_INTERFACE_ASSISTANTS_IMPORT_COLUMNS_PAGE(object)->made_from;
+    corvane::priv_destroy(priv(CORVANE_INTERFACE_ASSISTANTS_IMPORT_COLUMNS_PAGE(object)));
     G_OBJECT_CLASS(corvane_interface_assistants_import_columns_page_parent_class)->finalize(object);
 }
 
@@ -426,58 +427,60 @@ static void corvane_interface_assistants_import_columns_page_class_init(CorvaneI
 }
 
 static void corvane_interface_assistants_import_columns_page_init(Self* self) {
-    self->made_from = new std::string;
+    auto* p = corvane::priv_construct(priv(self));
     pl::when_shown(GTK_WIDGET(self), shown);
     corvane_interface_assistants_base_page_set_title(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), _("Mapping columns"));
     gtk_orientable_set_orientation(GTK_ORIENTABLE(self), GTK_ORIENTATION_VERTICAL);
     gtk_box_set_spacing(GTK_BOX(self), 5);
-    self->targets = gtk_list_store_new(1, G_TYPE_STRING);
-    self->mappings = g_list_store_new(CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_COLUMN_MAPPING);
+    p->targets = gtk_list_store_new(1, G_TYPE_STRING);
+    p->mappings = g_list_store_new(CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_COLUMN_MAPPING);
 
     GtkWidget* names = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 10);
-    self->combo_database = labelled_combo(GTK_BOX(names), _("Database"), G_CALLBACK(combo_database_changed_handler), self);
-    self->combo_schema = labelled_combo(GTK_BOX(names), _("Schema"), G_CALLBACK(combo_schema_changed_handler), self);
-    self->combo_table = labelled_combo(GTK_BOX(names), _("Table"), G_CALLBACK(combo_table_changed_handler), self);
+    p->combo_database = labelled_combo(GTK_BOX(names), _("Database"), G_CALLBACK(combo_database_changed_handler), self);
+    p->combo_schema = labelled_combo(GTK_BOX(names), _("Schema"), G_CALLBACK(combo_schema_changed_handler), self);
+    p->combo_table = labelled_combo(GTK_BOX(names), _("Table"), G_CALLBACK(combo_table_changed_handler), self);
     gtk_box_append(GTK_BOX(self), names);
 
-    self->selection = gtk_single_selection_new(G_LIST_MODEL(g_object_ref(self->mappings)));
-    self->mapping = GTK_COLUMN_VIEW(gtk_column_view_new(GTK_SELECTION_MODEL(self->selection)));
-    add_column(self->mapping, _("Source column"), G_CALLBACK(column_source_setup_handler), G_CALLBACK(column_source_bind_handler), nullptr);
-    add_column(self->mapping, _("Target column"), G_CALLBACK(column_target_setup_handler), G_CALLBACK(column_target_bind_handler), self);
+    p->selection = gtk_single_selection_new(G_LIST_MODEL(g_object_ref(p->mappings)));
+    p->mapping = GTK_COLUMN_VIEW(gtk_column_view_new(GTK_SELECTION_MODEL(p->selection)));
+    add_column(p->mapping, _("Source column"), G_CALLBACK(column_source_setup_handler), G_CALLBACK(column_source_bind_handler), nullptr);
+    add_column(p->mapping, _("Target column"), G_CALLBACK(column_target_setup_handler), G_CALLBACK(column_target_bind_handler), self);
     GtkWidget* scrolled = gtk_scrolled_window_new();
     gtk_widget_set_size_request(scrolled, -1, 200);
     gtk_widget_set_vexpand(scrolled, TRUE);
-    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), GTK_WIDGET(self->mapping));
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), GTK_WIDGET(p->mapping));
     gtk_box_append(GTK_BOX(self), scrolled);
 
     auto* group = ADW_PREFERENCES_GROUP(adw_preferences_group_new());
     GtkWidget* row = adw_action_row_new();
     adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), _("Import action"));
-    self->combo_action = GTK_COMBO_BOX_TEXT(gtk_combo_box_text_new());
-    gtk_widget_set_valign(GTK_WIDGET(self->combo_action), GTK_ALIGN_CENTER);
+    p->combo_action = GTK_COMBO_BOX_TEXT(gtk_combo_box_text_new());
+    gtk_widget_set_valign(GTK_WIDGET(p->combo_action), GTK_ALIGN_CENTER);
     const std::pair<const char*, const char*> actions[] = {
         {"append", _("Append: add records to the destination table")},
         {"update", _("Update: update records in the table where matching from source")},
         {"merge", _("Merge: update if records exist in the table, or append them")},
         {"delete", _("Delete: delete records in table where matching from source")},
         {"replace", _("Replace: delete all records in destination table, then append all records")}};
-    for (const auto& [id, label] : actions) gtk_combo_box_text_append(self->combo_action, id, label);
-    gtk_combo_box_set_active(GTK_COMBO_BOX(self->combo_action), 0);
-    adw_action_row_add_suffix(ADW_ACTION_ROW(row), GTK_WIDGET(self->combo_action));
+    for (const auto& [id, label] : actions) gtk_combo_box_text_append(p->combo_action, id, label);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(p->combo_action), 0);
+    adw_action_row_add_suffix(ADW_ACTION_ROW(row), GTK_WIDGET(p->combo_action));
     adw_preferences_group_add(group, row);
-    self->switch_inconvertible = CORVANE_INTERFACE_COMPAT_SWITCH_ROW(corvane_interface_compat_switch_row_new());
-    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(self->switch_inconvertible), _("Insert inconvertible values as null"));
-    adw_preferences_group_add(group, GTK_WIDGET(self->switch_inconvertible));
-    self->switch_error_continue = CORVANE_INTERFACE_COMPAT_SWITCH_ROW(corvane_interface_compat_switch_row_new());
-    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(self->switch_error_continue), _("Continue on error"));
-    adw_preferences_group_add(group, GTK_WIDGET(self->switch_error_continue));
+    p->switch_inconvertible = CORVANE_INTERFACE_COMPAT_SWITCH_ROW(corvane_interface_compat_switch_row_new());
+    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(p->switch_inconvertible), _("Insert inconvertible values as null"));
+    adw_preferences_group_add(group, GTK_WIDGET(p->switch_inconvertible));
+    p->switch_error_continue = CORVANE_INTERFACE_COMPAT_SWITCH_ROW(corvane_interface_compat_switch_row_new());
+    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(p->switch_error_continue), _("Continue on error"));
+    adw_preferences_group_add(group, GTK_WIDGET(p->switch_error_continue));
     gtk_box_append(GTK_BOX(self), GTK_WIDGET(group));
 }
 
-Self* corvane_interface_assistants_import_columns_page_new(CorvaneInterfaceAssistantsImportImportAssistant* assistant) {
+Self* corvane_interface_assistants_import_columns_page_construct(GType object_type, CorvaneInterfaceAssistantsImportImportAssistant* assistant) {
+    g_return_val_if_fail(g_type_is_a(object_type, CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_COLUMNS_PAGE), nullptr);
     g_return_val_if_fail(assistant != NULL, nullptr);
-    auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_COLUMNS_PAGE(g_object_new(CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_COLUMNS_PAGE, nullptr));
-    self->assistant = assistant;
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_COLUMNS_PAGE(g_object_new(object_type, nullptr));
+    auto* p = priv(self);
+    p->assistant = assistant;
     GeeHashMap* options = options_of(self);
     auto table = adopt(corvane_brennic_meta_model_meta_table_new_with_names(
         pl::option(options, "DATABASE").c_str(), pl::option(options, "SCHEMA").c_str(), pl::option(options, "TABLENAME").c_str()));
@@ -489,9 +492,9 @@ Self* corvane_interface_assistants_import_columns_page_new(CorvaneInterfaceAssis
     gint column = 0;
     CString sql(corvane_brennic_contracts_database_istatement_show_databases(statement.get(), &column));
     if (!sql || !*sql.get()) {
-        self->filling++;
-        gtk_combo_box_text_append_text(self->combo_database, server ? str_or(corvane_providers_contracts_server_get_initial(server)) : "");
-        self->filling--;
+        p->filling++;
+        gtk_combo_box_text_append_text(p->combo_database, server ? str_or(corvane_providers_contracts_server_get_initial(server)) : "");
+        p->filling--;
         return self;
     }
     // Opened on no database, the listing starts at the connection's own: the one the import writes into.
@@ -500,28 +503,32 @@ Self* corvane_interface_assistants_import_columns_page_new(CorvaneInterfaceAssis
         CString own(corvane_interface_assistants_import_import_assistant_own_database(assistant));
         database = own ? own.get() : "";
     }
-    corvane_interface_assistants_import_columns_page_load_database_meta(self, self->combo_database, sql.get(), column, database.c_str());
+    corvane_interface_assistants_import_columns_page_load_database_meta(self, p->combo_database, sql.get(), column, database.c_str());
     return self;
+}
+
+Self* corvane_interface_assistants_import_columns_page_new(CorvaneInterfaceAssistantsImportImportAssistant* assistant) {
+    return corvane_interface_assistants_import_columns_page_construct(CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_COLUMNS_PAGE, assistant);
 }
 
 GListModel* corvane_interface_assistants_import_columns_page_get_mappings(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_COLUMNS_PAGE(self), nullptr);
-    return G_LIST_MODEL(self->mappings);
+    return G_LIST_MODEL(priv(self)->mappings);
 }
 
 void corvane_interface_assistants_import_columns_page_update_target_columns(Self* self) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_COLUMNS_PAGE(self));
     std::vector<std::string> names = column_names(table_of(self));
-    const guint n = g_list_model_get_n_items(G_LIST_MODEL(self->mappings));
+    const guint n = g_list_model_get_n_items(G_LIST_MODEL(priv(self)->mappings));
     for (guint i = 0; i < n; i++) {
-        auto row = adopt(static_cast<Mapping*>(g_list_model_get_item(G_LIST_MODEL(self->mappings), i)));
+        auto row = adopt(static_cast<Mapping*>(g_list_model_get_item(G_LIST_MODEL(priv(self)->mappings), i)));
         std::string source = strip(row->source);
         std::string target = i < names.size() ? names[i] : "";
         for (const auto& name : names)
             if (name == source) target = name;
         corvane_interface_assistants_import_column_mapping_set_target(row.get(), target.c_str());
     }
-    g_list_model_items_changed(G_LIST_MODEL(self->mappings), 0, n, n);
+    g_list_model_items_changed(G_LIST_MODEL(priv(self)->mappings), 0, n, n);
 }
 
 namespace {
@@ -544,18 +551,18 @@ bool pick_text(GtkComboBoxText* combo, const char* text) {
 
 void corvane_interface_assistants_import_columns_page_select(Self* self, const gchar* database, const gchar* schema, const gchar* table) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_COLUMNS_PAGE(self));
-    if (database) pick_text(self->combo_database, database);
-    if (schema) pick_text(self->combo_schema, schema);
-    if (table) pick_text(self->combo_table, table);
+    if (database) pick_text(priv(self)->combo_database, database);
+    if (schema) pick_text(priv(self)->combo_schema, schema);
+    if (table) pick_text(priv(self)->combo_table, table);
 }
 
 void corvane_interface_assistants_import_columns_page_set_action(Self* self, const gchar* action) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_COLUMNS_PAGE(self));
-    gtk_combo_box_set_active_id(GTK_COMBO_BOX(self->combo_action), action);
+    gtk_combo_box_set_active_id(GTK_COMBO_BOX(priv(self)->combo_action), action);
 }
 
 void corvane_interface_assistants_import_columns_page_set_switches(Self* self, gboolean inconvertible, gboolean error_continue) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_COLUMNS_PAGE(self));
-    corvane_interface_compat_switch_row_set_active(self->switch_inconvertible, inconvertible);
-    corvane_interface_compat_switch_row_set_active(self->switch_error_continue, error_continue);
+    corvane_interface_compat_switch_row_set_active(priv(self)->switch_inconvertible, inconvertible);
+    corvane_interface_compat_switch_row_set_active(priv(self)->switch_error_continue, error_continue);
 }

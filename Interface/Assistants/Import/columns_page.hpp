@@ -16,14 +16,22 @@ const gchar* corvane_interface_assistants_import_column_mapping_get_target(Corva
 void corvane_interface_assistants_import_column_mapping_set_target(CorvaneInterfaceAssistantsImportColumnMapping* self, const gchar* value);
 
 #define CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_COLUMNS_PAGE (corvane_interface_assistants_import_columns_page_get_type())
-G_DECLARE_FINAL_TYPE(CorvaneInterfaceAssistantsImportColumnsPage, corvane_interface_assistants_import_columns_page,
-                     CORVANE_INTERFACE_ASSISTANTS_IMPORT, COLUMNS_PAGE, CorvaneInterfaceAssistantsBasePage)
+G_DECLARE_DERIVABLE_TYPE(CorvaneInterfaceAssistantsImportColumnsPage, corvane_interface_assistants_import_columns_page,
+                         CORVANE_INTERFACE_ASSISTANTS_IMPORT, COLUMNS_PAGE, CorvaneInterfaceAssistantsBasePage)
+
+struct _CorvaneInterfaceAssistantsImportColumnsPageClass {
+    CorvaneInterfaceAssistantsBasePageClass parent_class;
+    gpointer padding[4];
+};
 
 // "Mapping columns": target database, schema and table (cascading listings), one target per source
 // column (mapped by name, then by position), the import action and the two switches. Completion marks
 // each fed column of the target table with object data "SOURCE" (the source column's name).
 CorvaneInterfaceAssistantsImportColumnsPage* corvane_interface_assistants_import_columns_page_new(
     CorvaneInterfaceAssistantsImportImportAssistant* assistant);
+// The same for a subtype `object_type` of the page.
+CorvaneInterfaceAssistantsImportColumnsPage* corvane_interface_assistants_import_columns_page_construct(
+    GType object_type, CorvaneInterfaceAssistantsImportImportAssistant* assistant);
 
 // Fills `combo` from a listing (`sql`, names in result column `column`) and picks `selected` (the
 // last row of that text) or the first row; the pick runs the combo's cascade. An empty result leaves

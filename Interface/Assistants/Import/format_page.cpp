@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Brennic/Foundation/logging_service.hpp"
+#include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Assistants/page_lists.hpp"
 #include "Interface/Compat/alert_dialog.hpp"
@@ -17,8 +18,7 @@ using namespace corvane;
 namespace pl = corvane::ui::assistant;
 using Self = CorvaneInterfaceAssistantsImportFormatPage;
 
-struct _CorvaneInterfaceAssistantsImportFormatPage {
-    CorvaneInterfaceAssistantsBasePage parent_instance;
+struct CorvaneInterfaceAssistantsImportFormatPagePrivate {
     GtkComboBoxText* combo_file_format;
     AdwEntryRow* entry_row_filepath;
     GtkComboBoxText* combo_file_encoding;
@@ -26,8 +26,9 @@ struct _CorvaneInterfaceAssistantsImportFormatPage {
     CorvaneInterfaceAssistantsImportImportAssistant* assistant;  // owns the page
 };
 
-G_DEFINE_FINAL_TYPE(CorvaneInterfaceAssistantsImportFormatPage, corvane_interface_assistants_import_format_page,
-                    CORVANE_INTERFACE_ASSISTANTS_TYPE_BASE_PAGE)
+G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceAssistantsImportFormatPage, corvane_interface_assistants_import_format_page,
+                           CORVANE_INTERFACE_ASSISTANTS_TYPE_BASE_PAGE)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceAssistantsImportFormatPage, corvane_interface_assistants_import_format_page)
 
 namespace {
 
@@ -55,11 +56,11 @@ void show_load_error(Self* self, const char* message) {
 // The first 4096 bytes of the file (after conversion to UTF-8). A text view takes valid UTF-8 only: a
 // character cut at the end, or bytes that are not UTF-8 under the "UTF-8" choice, show as U+FFFD.
 void combo_encoding_changed_handler(GtkWidget*, Self* self) {
-    const char* path = gtk_editable_get_text(GTK_EDITABLE(self->entry_row_filepath));
+    const char* path = gtk_editable_get_text(GTK_EDITABLE(priv(self)->entry_row_filepath));
     if (!path || !*path || !g_file_test(path, G_FILE_TEST_IS_REGULAR)) return;
-    const char* id = gtk_combo_box_get_active_id(GTK_COMBO_BOX(self->combo_file_encoding));
+    const char* id = gtk_combo_box_get_active_id(GTK_COMBO_BOX(priv(self)->combo_file_encoding));
     std::string encoding = id ? id : "";
-    corvane_interface_widgets_plain_text_view_set_text(self->editor_preview, "");
+    corvane_interface_widgets_plain_text_view_set_text(priv(self)->editor_preview, "");
     Error error;
     auto file = adopt(g_file_new_for_path(path));
     auto raw = adopt(G_INPUT_STREAM(g_file_read(file.get(), nullptr, error.out())));
@@ -83,7 +84,7 @@ void combo_encoding_changed_handler(GtkWidget*, Self* self) {
         return;
     }
     CString valid(g_utf8_make_valid(buffer.data(), gssize(read)));
-    corvane_interface_widgets_plain_text_view_set_text(self->editor_preview, valid.get());
+    corvane_interface_widgets_plain_text_view_set_text(priv(self)->editor_preview, valid.get());
 }
 
 // A path typed into the entry that names a file completes the page, as a file chosen in the dialog does.
@@ -120,8 +121,8 @@ void button_filepath_clicked_handler(GtkButton*, Self* self) {
     corvane_interface_compat_file_dialog_set_modal(dialog.get(), TRUE);
     auto folder = adopt(g_file_new_for_path(documents_folder()));
     corvane_interface_compat_file_dialog_set_initial_folder(dialog.get(), folder.get());
-    const char* id = gtk_combo_box_get_active_id(GTK_COMBO_BOX(self->combo_file_format));
-    CString label(gtk_combo_box_text_get_active_text(self->combo_file_format));
+    const char* id = gtk_combo_box_get_active_id(GTK_COMBO_BOX(priv(self)->combo_file_format));
+    CString label(gtk_combo_box_text_get_active_text(priv(self)->combo_file_format));
     auto filters = adopt(g_list_store_new(GTK_TYPE_FILE_FILTER));
     auto format = adopt(gtk_file_filter_new());
     gtk_file_filter_set_name(format.get(), label ? label.get() : "");
@@ -144,11 +145,11 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage*) {}
 
 void real_completion(CorvaneInterfaceAssistantsBasePage* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_FORMAT_PAGE(page);
-    const char* id = gtk_combo_box_get_active_id(GTK_COMBO_BOX(self->combo_file_format));
-    const char* encoding = gtk_combo_box_get_active_id(GTK_COMBO_BOX(self->combo_file_encoding));
-    corvane_interface_assistants_import_import_assistant_build_extractor(self->assistant, id ? id : "");
-    GeeHashMap* options = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant));
-    pl::set_option(options, "FILENAME", gtk_editable_get_text(GTK_EDITABLE(self->entry_row_filepath)));
+    const char* id = gtk_combo_box_get_active_id(GTK_COMBO_BOX(priv(self)->combo_file_format));
+    const char* encoding = gtk_combo_box_get_active_id(GTK_COMBO_BOX(priv(self)->combo_file_encoding));
+    corvane_interface_assistants_import_import_assistant_build_extractor(priv(self)->assistant, id ? id : "");
+    GeeHashMap* options = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(priv(self)->assistant));
+    pl::set_option(options, "FILENAME", gtk_editable_get_text(GTK_EDITABLE(priv(self)->entry_row_filepath)));
     pl::set_option(options, "FORMAT", id ? id : "");
     pl::set_option(options, "ENCODING", encoding ? encoding : "");
 }
@@ -166,7 +167,13 @@ GtkWidget* combo_row(AdwPreferencesGroup* group, const char* title, const char* 
 
 }  // namespace
 
+static void format_page_finalize(GObject* object) {
+    corvane::priv_destroy(priv(CORVANE_INTERFACE_ASSISTANTS_IMPORT_FORMAT_PAGE(object)));
+    G_OBJECT_CLASS(corvane_interface_assistants_import_format_page_parent_class)->finalize(object);
+}
+
 static void corvane_interface_assistants_import_format_page_class_init(CorvaneInterfaceAssistantsImportFormatPageClass* klass) {
+    G_OBJECT_CLASS(klass)->finalize = format_page_finalize;
     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->initialize = real_initialize;
     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->completion = real_completion;
     signals[SIGNAL_FORMAT_CHANGED] = g_signal_new("format-changed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr, nullptr,
@@ -174,6 +181,7 @@ static void corvane_interface_assistants_import_format_page_class_init(CorvaneIn
 }
 
 static void corvane_interface_assistants_import_format_page_init(Self* self) {
+    auto* p = corvane::priv_construct(priv(self));
     auto* page = CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self);
     corvane_interface_assistants_base_page_set_title(page, _("Source file"));
     gtk_orientable_set_orientation(GTK_ORIENTABLE(self), GTK_ORIENTATION_VERTICAL);
@@ -184,34 +192,34 @@ static void corvane_interface_assistants_import_format_page_init(Self* self) {
     gtk_widget_set_vexpand(GTK_WIDGET(group), TRUE);
     gtk_box_append(GTK_BOX(self), GTK_WIDGET(group));
 
-    self->combo_file_format = GTK_COMBO_BOX_TEXT(gtk_combo_box_text_new());
+    p->combo_file_format = GTK_COMBO_BOX_TEXT(gtk_combo_box_text_new());
     const std::pair<const char*, const char*> formats[] = {{"csv", _("Comma seperated values")},
                                                            {"tsv", _("Tab separated values")},
                                                            {"json", _("JavaScript Object Notation")},
                                                            {"xml", _("W3C XML Format")}};
-    for (const auto& [id, label] : formats) gtk_combo_box_text_append(self->combo_file_format, id, label);
-    combo_row(group, _("Data format"), "applications-system-symbolic", self->combo_file_format);
+    for (const auto& [id, label] : formats) gtk_combo_box_text_append(p->combo_file_format, id, label);
+    combo_row(group, _("Data format"), "applications-system-symbolic", p->combo_file_format);
 
-    self->entry_row_filepath = ADW_ENTRY_ROW(adw_entry_row_new());
-    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(self->entry_row_filepath), _("Import from file"));
-    adw_entry_row_add_prefix(self->entry_row_filepath, gtk_image_new_from_icon_name("emblem-documents-symbolic"));
+    p->entry_row_filepath = ADW_ENTRY_ROW(adw_entry_row_new());
+    adw_preferences_row_set_title(ADW_PREFERENCES_ROW(p->entry_row_filepath), _("Import from file"));
+    adw_entry_row_add_prefix(p->entry_row_filepath, gtk_image_new_from_icon_name("emblem-documents-symbolic"));
     GtkWidget* button = gtk_button_new_from_icon_name("document-open-symbolic");
     gtk_widget_add_css_class(button, "flat");
     gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
     gtk_widget_set_tooltip_text(button, _("Open file"));
     g_signal_connect(button, "clicked", G_CALLBACK(button_filepath_clicked_handler), self);
-    adw_entry_row_add_suffix(self->entry_row_filepath, button);
-    adw_preferences_group_add(group, GTK_WIDGET(self->entry_row_filepath));
+    adw_entry_row_add_suffix(p->entry_row_filepath, button);
+    adw_preferences_group_add(group, GTK_WIDGET(p->entry_row_filepath));
 
-    self->combo_file_encoding = GTK_COMBO_BOX_TEXT(gtk_combo_box_text_new());
+    p->combo_file_encoding = GTK_COMBO_BOX_TEXT(gtk_combo_box_text_new());
     GSList* encodings = gtk_source_encoding_get_all();
     for (GSList* it = encodings; it; it = it->next) {
         auto* encoding = static_cast<const GtkSourceEncoding*>(it->data);
         CString text(gtk_source_encoding_to_string(encoding));
-        gtk_combo_box_text_append(self->combo_file_encoding, gtk_source_encoding_get_charset(encoding), text.get());
+        gtk_combo_box_text_append(p->combo_file_encoding, gtk_source_encoding_get_charset(encoding), text.get());
     }
     g_slist_free(encodings);
-    combo_row(group, _("File encoding"), nullptr, self->combo_file_encoding);
+    combo_row(group, _("File encoding"), nullptr, p->combo_file_encoding);
 
     GtkWidget* preview = gtk_box_new(GTK_ORIENTATION_VERTICAL, 5);
     gtk_widget_set_size_request(preview, -1, 260);
@@ -219,53 +227,58 @@ static void corvane_interface_assistants_import_format_page_init(Self* self) {
     GtkWidget* label = gtk_label_new(_("File content preview"));
     gtk_widget_set_halign(label, GTK_ALIGN_START);
     gtk_box_append(GTK_BOX(preview), label);
-    self->editor_preview = CORVANE_INTERFACE_WIDGETS_PLAIN_TEXT_VIEW(corvane_interface_widgets_plain_text_view_new());
-    gtk_widget_set_vexpand(GTK_WIDGET(self->editor_preview), TRUE);
-    gtk_box_append(GTK_BOX(preview), GTK_WIDGET(self->editor_preview));
+    p->editor_preview = CORVANE_INTERFACE_WIDGETS_PLAIN_TEXT_VIEW(corvane_interface_widgets_plain_text_view_new());
+    gtk_widget_set_vexpand(GTK_WIDGET(p->editor_preview), TRUE);
+    gtk_box_append(GTK_BOX(preview), GTK_WIDGET(p->editor_preview));
     adw_preferences_group_add(group, preview);
 
-    gtk_combo_box_set_active(GTK_COMBO_BOX(self->combo_file_format), 0);
-    gtk_combo_box_set_active(GTK_COMBO_BOX(self->combo_file_encoding), 0);
-    g_signal_connect(self->combo_file_format, "changed", G_CALLBACK(combo_format_changed_handler), self);
-    g_signal_connect(self->combo_file_encoding, "changed", G_CALLBACK(combo_encoding_changed_handler), self);
-    g_signal_connect(self->entry_row_filepath, "changed", G_CALLBACK(combo_encoding_changed_handler), self);
-    g_signal_connect(self->entry_row_filepath, "changed", G_CALLBACK(path_changed), self);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(p->combo_file_format), 0);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(p->combo_file_encoding), 0);
+    g_signal_connect(p->combo_file_format, "changed", G_CALLBACK(combo_format_changed_handler), self);
+    g_signal_connect(p->combo_file_encoding, "changed", G_CALLBACK(combo_encoding_changed_handler), self);
+    g_signal_connect(p->entry_row_filepath, "changed", G_CALLBACK(combo_encoding_changed_handler), self);
+    g_signal_connect(p->entry_row_filepath, "changed", G_CALLBACK(path_changed), self);
+}
+
+Self* corvane_interface_assistants_import_format_page_construct(GType object_type, CorvaneInterfaceAssistantsImportImportAssistant* assistant) {
+    g_return_val_if_fail(g_type_is_a(object_type, CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_FORMAT_PAGE), nullptr);
+    g_return_val_if_fail(assistant != NULL, nullptr);
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_FORMAT_PAGE(g_object_new(object_type, nullptr));
+    priv(self)->assistant = assistant;
+    return self;
 }
 
 Self* corvane_interface_assistants_import_format_page_new(CorvaneInterfaceAssistantsImportImportAssistant* assistant) {
-    g_return_val_if_fail(assistant != NULL, nullptr);
-    auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_FORMAT_PAGE(g_object_new(CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_FORMAT_PAGE, nullptr));
-    self->assistant = assistant;
-    return self;
+    return corvane_interface_assistants_import_format_page_construct(CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_FORMAT_PAGE, assistant);
 }
 
 void corvane_interface_assistants_import_format_page_set_format(Self* self, const gchar* format) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_FORMAT_PAGE(self));
-    gtk_combo_box_set_active_id(GTK_COMBO_BOX(self->combo_file_format), format);
+    gtk_combo_box_set_active_id(GTK_COMBO_BOX(priv(self)->combo_file_format), format);
 }
 
 void corvane_interface_assistants_import_format_page_set_encoding(Self* self, const gchar* charset) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_FORMAT_PAGE(self));
-    gtk_combo_box_set_active_id(GTK_COMBO_BOX(self->combo_file_encoding), charset);
+    gtk_combo_box_set_active_id(GTK_COMBO_BOX(priv(self)->combo_file_encoding), charset);
 }
 
 void corvane_interface_assistants_import_format_page_set_path(Self* self, const gchar* path) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_FORMAT_PAGE(self));
-    gtk_editable_set_text(GTK_EDITABLE(self->entry_row_filepath), path ? path : "");
+    gtk_editable_set_text(GTK_EDITABLE(priv(self)->entry_row_filepath), path ? path : "");
 }
 
 void corvane_interface_assistants_import_format_page_choose_file(Self* self, const gchar* path) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_FORMAT_PAGE(self));
-    const char* now = gtk_editable_get_text(GTK_EDITABLE(self->entry_row_filepath));
+    const char* now = gtk_editable_get_text(GTK_EDITABLE(priv(self)->entry_row_filepath));
     if (g_strcmp0(now, path) == 0) combo_encoding_changed_handler(nullptr, self);  // same path: preview again
-    else gtk_editable_set_text(GTK_EDITABLE(self->entry_row_filepath), path ? path : "");
+    else gtk_editable_set_text(GTK_EDITABLE(priv(self)->entry_row_filepath), path ? path : "");
     corvane_interface_assistants_base_page_set_state(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self),
                                                      CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
 }
 
 gchar* corvane_interface_assistants_import_format_page_get_preview(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_FORMAT_PAGE(self), nullptr);
-    GtkTextBuffer* buffer = corvane_interface_widgets_plain_text_view_get_buffer(self->editor_preview);
+    GtkTextBuffer* buffer = corvane_interface_widgets_plain_text_view_get_buffer(priv(self)->editor_preview);
     GtkTextIter start, end;
     gtk_text_buffer_get_bounds(buffer, &start, &end);
     return gtk_text_buffer_get_text(buffer, &start, &end, FALSE);

@@ -6,13 +6,21 @@
 G_BEGIN_DECLS
 
 #define CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_FORMAT_PAGE (corvane_interface_assistants_import_format_page_get_type())
-G_DECLARE_FINAL_TYPE(CorvaneInterfaceAssistantsImportFormatPage, corvane_interface_assistants_import_format_page,
-                     CORVANE_INTERFACE_ASSISTANTS_IMPORT, FORMAT_PAGE, CorvaneInterfaceAssistantsBasePage)
+G_DECLARE_DERIVABLE_TYPE(CorvaneInterfaceAssistantsImportFormatPage, corvane_interface_assistants_import_format_page,
+                         CORVANE_INTERFACE_ASSISTANTS_IMPORT, FORMAT_PAGE, CorvaneInterfaceAssistantsBasePage)
+
+struct _CorvaneInterfaceAssistantsImportFormatPageClass {
+    CorvaneInterfaceAssistantsBasePageClass parent_class;
+    gpointer padding[4];
+};
 
 // "Source file": format, file and encoding, with the file's first 4096 bytes (converted to UTF-8).
 // Signal "format-changed" (format id, "" when none). Only a file chosen in the file dialog completes it.
 CorvaneInterfaceAssistantsImportFormatPage* corvane_interface_assistants_import_format_page_new(
     CorvaneInterfaceAssistantsImportImportAssistant* assistant);
+// The same for a subtype `object_type` of the page.
+CorvaneInterfaceAssistantsImportFormatPage* corvane_interface_assistants_import_format_page_construct(
+    GType object_type, CorvaneInterfaceAssistantsImportImportAssistant* assistant);
 
 void corvane_interface_assistants_import_format_page_set_format(CorvaneInterfaceAssistantsImportFormatPage* self, const gchar* format);
 void corvane_interface_assistants_import_format_page_set_encoding(CorvaneInterfaceAssistantsImportFormatPage* self, const gchar* charset);

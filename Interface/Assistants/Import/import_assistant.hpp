@@ -9,14 +9,22 @@
 G_BEGIN_DECLS
 
 #define CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_IMPORT_ASSISTANT (corvane_interface_assistants_import_import_assistant_get_type())
-G_DECLARE_FINAL_TYPE(CorvaneInterfaceAssistantsImportImportAssistant, corvane_interface_assistants_import_import_assistant,
-                     CORVANE_INTERFACE_ASSISTANTS_IMPORT, IMPORT_ASSISTANT, CorvaneInterfaceAssistantsAssistant)
+G_DECLARE_DERIVABLE_TYPE(CorvaneInterfaceAssistantsImportImportAssistant, corvane_interface_assistants_import_import_assistant,
+                         CORVANE_INTERFACE_ASSISTANTS_IMPORT, IMPORT_ASSISTANT, CorvaneInterfaceAssistantsAssistant)
+
+struct _CorvaneInterfaceAssistantsImportImportAssistantClass {
+    CorvaneInterfaceAssistantsAssistantClass parent_class;
+    gpointer padding[4];
+};
 
 // Reads one data file (csv, tsv, json or xml) into one table of the connection's database: source
 // file, delimited-text options (csv and tsv only), data preview, column mapping, process and summary.
 // `database`, `schema` and `table` may be empty (nothing selected).
 CorvaneInterfaceAssistantsImportImportAssistant* corvane_interface_assistants_import_import_assistant_new(
     CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema, const gchar* table);
+// The same for a subtype `object_type` of the assistant.
+CorvaneInterfaceAssistantsImportImportAssistant* corvane_interface_assistants_import_import_assistant_construct(
+    GType object_type, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema, const gchar* table);
 
 // Replaces the importer by a new one for `format` ("csv", "tsv", "json", "xml"; "xls" reads as xml);
 // any other text leaves it as it was.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Brennic/Contracts/Data/iimporter.hpp"
+#include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Assistants/page_lists.hpp"
 #include "Interface/Assistants/page_shown.hpp"
@@ -16,36 +17,36 @@ using namespace corvane;
 namespace pl = corvane::ui::assistant;
 using Self = CorvaneInterfaceAssistantsImportPreviewPage;
 
-struct _CorvaneInterfaceAssistantsImportPreviewPage {
-    CorvaneInterfaceAssistantsBasePage parent_instance;
+struct CorvaneInterfaceAssistantsImportPreviewPagePrivate {
     GtkColumnView* datagrid;
     GtkSortListModel* collator;
     GtkComboBoxText* combo_limit;
     CorvaneInterfaceAssistantsImportImportAssistant* assistant;  // owns the page
-    std::string* made_from;  // the source choices the rows on show were read with
+    std::string made_from;  // the source choices the rows on show were read with
 };
 
 namespace {
 void gridable_init(CorvaneInterfaceDataGridIGridableInterface* iface);
 }
 
-G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceAssistantsImportPreviewPage, corvane_interface_assistants_import_preview_page,
-                              CORVANE_INTERFACE_ASSISTANTS_TYPE_BASE_PAGE,
-                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_DATA_GRID_TYPE_IGRIDABLE, gridable_init))
+G_DEFINE_TYPE_WITH_CODE(CorvaneInterfaceAssistantsImportPreviewPage, corvane_interface_assistants_import_preview_page,
+                        CORVANE_INTERFACE_ASSISTANTS_TYPE_BASE_PAGE, G_ADD_PRIVATE(CorvaneInterfaceAssistantsImportPreviewPage)
+                        G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_DATA_GRID_TYPE_IGRIDABLE, gridable_init))
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceAssistantsImportPreviewPage, corvane_interface_assistants_import_preview_page)
 
 namespace {
 
 enum { PROP_0, PROP_GRID, N_PROPS };
 
 CorvaneBrennicContractsDataIImporter* importer_of(Self* self) {
-    auto* extractor = corvane_interface_assistants_import_import_assistant_get_extractor(self->assistant);
+    auto* extractor = corvane_interface_assistants_import_import_assistant_get_extractor(priv(self)->assistant);
     return extractor && CORVANE_BRENNIC_CONTRACTS_DATA_IS_IIMPORTER(extractor) ? CORVANE_BRENNIC_CONTRACTS_DATA_IIMPORTER(extractor) : nullptr;
 }
 
 // The choices of the earlier pages that decide what the preview reads: the file, its format and
 // encoding, and the delimited-text options.
 std::string source_choices(Self* self) {
-    GeeHashMap* options = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant));
+    GeeHashMap* options = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(priv(self)->assistant));
     std::string out;
     for (const char* key : {"FILENAME", "FORMAT", "ENCODING", "DELIMITER_COLUMN", "DELIMITER_ROWNEW", "NULL_VALUE", "ROW_PREFIX",
                             "ROW_SUFFIX", "HAS_HEADER", "TRIMSPACES", "QUOTATION_TIME", "QUOTATION_LIST"})
@@ -56,7 +57,7 @@ std::string source_choices(Self* self) {
 // The importer reads the assistant's options as they are now: the source page builds a new importer
 // each time it is left, and a limit change reads through the one built last.
 void hand_options(Self* self, CorvaneBrennicContractsDataIExporter* extractor) {
-    GeeHashMap* source = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant));
+    GeeHashMap* source = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(priv(self)->assistant));
     gee_map_set_all(GEE_MAP(corvane_brennic_contracts_data_iexporter_get_options(extractor)), GEE_MAP(source));
 }
 
@@ -73,28 +74,28 @@ void load(Self* self, guint64 limit) {
         corvane_interface_dialogs_message_box_error(main ? GTK_WIDGET(main) : GTK_WIDGET(self), error ? error->message : "", "");
         return;
     }
-    corvane_interface_assistants_import_import_assistant_set_model(self->assistant, model.get());
-    gtk_sort_list_model_set_model(self->collator, nullptr);
+    corvane_interface_assistants_import_import_assistant_set_model(priv(self)->assistant, model.get());
+    gtk_sort_list_model_set_model(priv(self)->collator, nullptr);
     corvane_interface_data_grid_igridable_make_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(self), model.get(), nullptr, 0);
-    gtk_sort_list_model_set_model(self->collator, G_LIST_MODEL(model.get()));
+    gtk_sort_list_model_set_model(priv(self)->collator, G_LIST_MODEL(model.get()));
 }
 
 void combo_limit_changed_handler(GtkComboBox* combo, Self* self) {
-    if (!self->assistant || !importer_of(self)) return;
+    if (!priv(self)->assistant || !importer_of(self)) return;
     const char* id = gtk_combo_box_get_active_id(combo);
     load(self, g_ascii_strtoull(id ? id : "0", nullptr, 10));
 }
 
 guint64 chosen_limit(Self* self) {
-    const char* id = gtk_combo_box_get_active_id(GTK_COMBO_BOX(self->combo_limit));
+    const char* id = gtk_combo_box_get_active_id(GTK_COMBO_BOX(priv(self)->combo_limit));
     return g_ascii_strtoull(id ? id : "500", nullptr, 10);
 }
 
 void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(page);
-    auto* extractor = corvane_interface_assistants_import_import_assistant_get_extractor(self->assistant);
+    auto* extractor = corvane_interface_assistants_import_import_assistant_get_extractor(priv(self)->assistant);
     g_return_if_fail(CORVANE_BRENNIC_CONTRACTS_DATA_IS_IIMPORTER(extractor));
-    *self->made_from = source_choices(self);
+    priv(self)->made_from = source_choices(self);
     load(self, chosen_limit(self));
     corvane_interface_assistants_base_page_set_state(page, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
 }
@@ -104,14 +105,14 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
 // that cannot be read leaves no rows to import).
 void shown(GtkWidget* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(page);
-    if (!self->assistant || !corvane_interface_assistants_base_page_get_is_initialized(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self))) return;
-    if (*self->made_from == source_choices(self)) return;
-    corvane_interface_assistants_import_import_assistant_set_model(self->assistant, nullptr);
-    gtk_sort_list_model_set_model(self->collator, nullptr);
+    if (!priv(self)->assistant || !corvane_interface_assistants_base_page_get_is_initialized(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self))) return;
+    if (priv(self)->made_from == source_choices(self)) return;
+    corvane_interface_assistants_import_import_assistant_set_model(priv(self)->assistant, nullptr);
+    gtk_sort_list_model_set_model(priv(self)->collator, nullptr);
     real_initialize(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self));
 }
 
-GtkColumnView* get_grid(CorvaneInterfaceDataGridIGridable* gridable) { return CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(gridable)->datagrid; }
+GtkColumnView* get_grid(CorvaneInterfaceDataGridIGridable* gridable) { return priv(CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(gridable))->datagrid; }
 
 void column_setup_handler(CorvaneInterfaceDataGridIGridable*, GtkSignalListItemFactory*, GtkListItem* item) {
     GtkWidget* label = gtk_label_new(nullptr);
@@ -137,14 +138,14 @@ void gridable_init(CorvaneInterfaceDataGridIGridableInterface* iface) {
 }
 
 void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
-    if (id == PROP_GRID) g_value_set_object(value, CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(object)->datagrid);
+    if (id == PROP_GRID) g_value_set_object(value, priv(CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(object))->datagrid);
     else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
 }
 
 }  // namespace
 
 static void preview_page_finalize(GObject* object) {
-    delete CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(object)->made_from;
+    corvane::priv_destroy(priv(CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(object)));
     G_OBJECT_CLASS(corvane_interface_assistants_import_preview_page_parent_class)->finalize(object);
 }
 
@@ -156,7 +157,7 @@ static void corvane_interface_assistants_import_preview_page_class_init(CorvaneI
 }
 
 static void corvane_interface_assistants_import_preview_page_init(Self* self) {
-    self->made_from = new std::string;
+    auto* p = corvane::priv_construct(priv(self));
     corvane::ui::assistant::when_shown(GTK_WIDGET(self), shown);
     corvane_interface_assistants_base_page_set_title(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), _("Data preview"));
     gtk_orientable_set_orientation(GTK_ORIENTABLE(self), GTK_ORIENTATION_VERTICAL);
@@ -166,40 +167,45 @@ static void corvane_interface_assistants_import_preview_page_init(Self* self) {
     gtk_box_append(GTK_BOX(self), GTK_WIDGET(group));
     GtkWidget* row = adw_action_row_new();
     adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), _("Data row limit"));
-    self->combo_limit = GTK_COMBO_BOX_TEXT(gtk_combo_box_text_new());
-    gtk_widget_set_size_request(GTK_WIDGET(self->combo_limit), 200, -1);
-    gtk_widget_set_valign(GTK_WIDGET(self->combo_limit), GTK_ALIGN_CENTER);
+    p->combo_limit = GTK_COMBO_BOX_TEXT(gtk_combo_box_text_new());
+    gtk_widget_set_size_request(GTK_WIDGET(p->combo_limit), 200, -1);
+    gtk_widget_set_valign(GTK_WIDGET(p->combo_limit), GTK_ALIGN_CENTER);
     const std::pair<const char*, const char*> limits[] = {
         {"200", _("200 rows")}, {"500", _("500 rows")}, {"1000", _("1000 rows")}, {"5000", _("5000 rows")}, {"0", _("All data rows")}};
-    for (const auto& [id, label] : limits) gtk_combo_box_text_append(self->combo_limit, id, label);
-    g_signal_connect(self->combo_limit, "changed", G_CALLBACK(combo_limit_changed_handler), self);
-    adw_action_row_add_suffix(ADW_ACTION_ROW(row), GTK_WIDGET(self->combo_limit));
+    for (const auto& [id, label] : limits) gtk_combo_box_text_append(p->combo_limit, id, label);
+    g_signal_connect(p->combo_limit, "changed", G_CALLBACK(combo_limit_changed_handler), self);
+    adw_action_row_add_suffix(ADW_ACTION_ROW(row), GTK_WIDGET(p->combo_limit));
     adw_preferences_group_add(group, row);
 
-    self->datagrid = GTK_COLUMN_VIEW(gtk_column_view_new(nullptr));
-    gtk_column_view_set_show_column_separators(self->datagrid, TRUE);
-    gtk_column_view_set_show_row_separators(self->datagrid, TRUE);
-    gtk_column_view_set_enable_rubberband(self->datagrid, FALSE);
-    gtk_column_view_set_reorderable(self->datagrid, TRUE);
-    gtk_widget_add_css_class(GTK_WIDGET(self->datagrid), "list");
-    GtkSorter* sorter = gtk_column_view_get_sorter(self->datagrid);
-    self->collator = gtk_sort_list_model_new(nullptr, sorter ? GTK_SORTER(g_object_ref(sorter)) : nullptr);
-    gtk_column_view_set_model(self->datagrid, GTK_SELECTION_MODEL(gtk_single_selection_new(G_LIST_MODEL(self->collator))));
+    p->datagrid = GTK_COLUMN_VIEW(gtk_column_view_new(nullptr));
+    gtk_column_view_set_show_column_separators(p->datagrid, TRUE);
+    gtk_column_view_set_show_row_separators(p->datagrid, TRUE);
+    gtk_column_view_set_enable_rubberband(p->datagrid, FALSE);
+    gtk_column_view_set_reorderable(p->datagrid, TRUE);
+    gtk_widget_add_css_class(GTK_WIDGET(p->datagrid), "list");
+    GtkSorter* sorter = gtk_column_view_get_sorter(p->datagrid);
+    p->collator = gtk_sort_list_model_new(nullptr, sorter ? GTK_SORTER(g_object_ref(sorter)) : nullptr);
+    gtk_column_view_set_model(p->datagrid, GTK_SELECTION_MODEL(gtk_single_selection_new(G_LIST_MODEL(p->collator))));
     GtkWidget* scrolled = gtk_scrolled_window_new();
     gtk_widget_set_vexpand(scrolled, TRUE);
-    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), GTK_WIDGET(self->datagrid));
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), GTK_WIDGET(p->datagrid));
     gtk_box_append(GTK_BOX(self), scrolled);
-    gtk_combo_box_set_active(GTK_COMBO_BOX(self->combo_limit), 1);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(p->combo_limit), 1);
+}
+
+Self* corvane_interface_assistants_import_preview_page_construct(GType object_type, CorvaneInterfaceAssistantsImportImportAssistant* assistant) {
+    g_return_val_if_fail(g_type_is_a(object_type, CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_PREVIEW_PAGE), nullptr);
+    g_return_val_if_fail(assistant != NULL, nullptr);
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(g_object_new(object_type, nullptr));
+    priv(self)->assistant = assistant;
+    return self;
 }
 
 Self* corvane_interface_assistants_import_preview_page_new(CorvaneInterfaceAssistantsImportImportAssistant* assistant) {
-    g_return_val_if_fail(assistant != NULL, nullptr);
-    auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(g_object_new(CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_PREVIEW_PAGE, nullptr));
-    self->assistant = assistant;
-    return self;
+    return corvane_interface_assistants_import_preview_page_construct(CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_PREVIEW_PAGE, assistant);
 }
 
 void corvane_interface_assistants_import_preview_page_set_limit(Self* self, const gchar* id) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_PREVIEW_PAGE(self));
-    gtk_combo_box_set_active_id(GTK_COMBO_BOX(self->combo_limit), id);
+    gtk_combo_box_set_active_id(GTK_COMBO_BOX(priv(self)->combo_limit), id);
 }

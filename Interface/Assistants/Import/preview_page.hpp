@@ -6,13 +6,21 @@
 G_BEGIN_DECLS
 
 #define CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_PREVIEW_PAGE (corvane_interface_assistants_import_preview_page_get_type())
-G_DECLARE_FINAL_TYPE(CorvaneInterfaceAssistantsImportPreviewPage, corvane_interface_assistants_import_preview_page,
-                     CORVANE_INTERFACE_ASSISTANTS_IMPORT, PREVIEW_PAGE, CorvaneInterfaceAssistantsBasePage)
+G_DECLARE_DERIVABLE_TYPE(CorvaneInterfaceAssistantsImportPreviewPage, corvane_interface_assistants_import_preview_page,
+                         CORVANE_INTERFACE_ASSISTANTS_IMPORT, PREVIEW_PAGE, CorvaneInterfaceAssistantsBasePage)
+
+struct _CorvaneInterfaceAssistantsImportPreviewPageClass {
+    CorvaneInterfaceAssistantsBasePageClass parent_class;
+    gpointer padding[4];
+};
 
 // "Data preview": the first rows of the file as the importer reads them (IGridable), 500 at first;
 // the limit combo ("200", "500", "1000", "5000", "0" for all) loads again.
 CorvaneInterfaceAssistantsImportPreviewPage* corvane_interface_assistants_import_preview_page_new(
     CorvaneInterfaceAssistantsImportImportAssistant* assistant);
+// The same for a subtype `object_type` of the page.
+CorvaneInterfaceAssistantsImportPreviewPage* corvane_interface_assistants_import_preview_page_construct(
+    GType object_type, CorvaneInterfaceAssistantsImportImportAssistant* assistant);
 void corvane_interface_assistants_import_preview_page_set_limit(CorvaneInterfaceAssistantsImportPreviewPage* self, const gchar* id);
 
 G_END_DECLS

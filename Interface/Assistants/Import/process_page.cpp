@@ -6,6 +6,7 @@
 #include "Brennic/Contracts/Data/iimporter.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
 #include "Brennic/Meta/meta_object.hpp"
+#include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Assistants/page_lists.hpp"
 #include "Interface/Assistants/process_progress.hpp"
@@ -19,23 +20,23 @@ namespace pl = corvane::ui::assistant;
 
 using Self = CorvaneInterfaceAssistantsImportProcessPage;
 
-struct _CorvaneInterfaceAssistantsImportProcessPage {
-    CorvaneInterfaceAssistantsBasePage parent_instance;
+struct CorvaneInterfaceAssistantsImportProcessPagePrivate {
     CorvaneInterfaceAssistantsImportImportAssistant* assistant;  // owns the page; cleared when the window goes
     pl::ProcessProgress process;
 };
 
-G_DEFINE_FINAL_TYPE(CorvaneInterfaceAssistantsImportProcessPage, corvane_interface_assistants_import_process_page,
-                    CORVANE_INTERFACE_ASSISTANTS_TYPE_BASE_PAGE)
+G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceAssistantsImportProcessPage, corvane_interface_assistants_import_process_page,
+                           CORVANE_INTERFACE_ASSISTANTS_TYPE_BASE_PAGE)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceAssistantsImportProcessPage, corvane_interface_assistants_import_process_page)
 
 namespace {
 
 GeeHashMap* options_of(Self* self) {
-    return corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant));
+    return corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(priv(self)->assistant));
 }
 
 void finish(Self* self, const std::string& summary) {
-    pl::finish_run(self->process, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), options_of(self), summary);
+    pl::finish_run(priv(self)->process, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), options_of(self), summary);
 }
 
 void imported(GObject* source, GAsyncResult* result, gpointer data) {
@@ -48,7 +49,7 @@ void imported(GObject* source, GAsyncResult* result, gpointer data) {
     // A window closed meanwhile: the import completed or rolled back on the engine's connection, and
     // no widget of it is touched. The running import holds the page, so the page outlives the window
     // undisposed: the cleared assistant is what tells.
-    if (!self->process.disposed && self->assistant) {
+    if (!priv(self)->process.disposed && priv(self)->assistant) {
         std::string summary;
         if (rows >= 0) {
             CString text(g_strdup_printf("Import %lld data rows successfully.", static_cast<long long>(rows)));
@@ -64,49 +65,64 @@ void imported(GObject* source, GAsyncResult* result, gpointer data) {
 
 void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_PROCESS_PAGE(page);
-    pl::schedule_run(self->process, page, options_of(self), corvane_interface_assistants_import_import_assistant_get_extractor(self->assistant),
+    auto* p = priv(self);
+    pl::schedule_run(p->process, page, options_of(self), corvane_interface_assistants_import_import_assistant_get_extractor(p->assistant),
                      [self] { corvane_interface_assistants_import_process_page_import_data_to_table(self, nullptr, nullptr); });
 }
 
 void dispose(GObject* object) {
-    auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_PROCESS_PAGE(object);
-    pl::stop_run(self->process);
-    if (self->assistant) g_object_remove_weak_pointer(G_OBJECT(self->assistant), reinterpret_cast<gpointer*>(&self->assistant));
-    self->assistant = nullptr;
+    auto* p = priv(CORVANE_INTERFACE_ASSISTANTS_IMPORT_PROCESS_PAGE(object));
+    pl::stop_run(p->process);
+    if (p->assistant) g_object_remove_weak_pointer(G_OBJECT(p->assistant), reinterpret_cast<gpointer*>(&p->assistant));
+    p->assistant = nullptr;
     G_OBJECT_CLASS(corvane_interface_assistants_import_process_page_parent_class)->dispose(object);
 }
 
 }  // namespace
 
+static void process_page_finalize(GObject* object) {
+    corvane::priv_destroy(priv(CORVANE_INTERFACE_ASSISTANTS_IMPORT_PROCESS_PAGE(object)));
+    G_OBJECT_CLASS(corvane_interface_assistants_import_process_page_parent_class)->finalize(object);
+}
+
 static void corvane_interface_assistants_import_process_page_class_init(CorvaneInterfaceAssistantsImportProcessPageClass* klass) {
     G_OBJECT_CLASS(klass)->dispose = dispose;
+    G_OBJECT_CLASS(klass)->finalize = process_page_finalize;
     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->initialize = real_initialize;
 }
 
 static void corvane_interface_assistants_import_process_page_init(Self* self) {
-    pl::build_process_page(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), self->process);
+    auto* p = corvane::priv_construct(priv(self));
+    pl::build_process_page(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), p->process);
+}
+
+Self* corvane_interface_assistants_import_process_page_construct(GType object_type, CorvaneInterfaceAssistantsImportImportAssistant* assistant) {
+    g_return_val_if_fail(g_type_is_a(object_type, CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_PROCESS_PAGE), nullptr);
+    g_return_val_if_fail(assistant != NULL, nullptr);
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_PROCESS_PAGE(g_object_new(object_type, nullptr));
+    auto* p = priv(self);
+    p->assistant = assistant;
+    g_object_add_weak_pointer(G_OBJECT(assistant), reinterpret_cast<gpointer*>(&p->assistant));
+    return self;
 }
 
 Self* corvane_interface_assistants_import_process_page_new(CorvaneInterfaceAssistantsImportImportAssistant* assistant) {
-    g_return_val_if_fail(assistant != NULL, nullptr);
-    auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_PROCESS_PAGE(g_object_new(CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_PROCESS_PAGE, nullptr));
-    self->assistant = assistant;
-    g_object_add_weak_pointer(G_OBJECT(assistant), reinterpret_cast<gpointer*>(&self->assistant));
-    return self;
+    return corvane_interface_assistants_import_process_page_construct(CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_PROCESS_PAGE, assistant);
 }
 
 void corvane_interface_assistants_import_process_page_import_data_to_table(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_PROCESS_PAGE(self));
     auto task = adopt(g_task_new(self, nullptr, callback, user_data));
-    if (self->process.disposed || !self->assistant || !corvane_interface_assistants_import_import_assistant_get_model(self->assistant)) {
+    auto* p = priv(self);
+    if (p->process.disposed || !p->assistant || !corvane_interface_assistants_import_import_assistant_get_model(p->assistant)) {
         g_task_return_int(task.get(), 0);  // no preview was ever loaded: nothing is imported
         return;
     }
-    pl::begin_run(self->process, GTK_WIDGET(self));
-    pl::attach_log(self->process, G_OBJECT(self), corvane_interface_assistants_import_process_page_push_log_to_gui);
-    auto* extractor = corvane_interface_assistants_import_import_assistant_get_extractor(self->assistant);
-    auto* connection = corvane_interface_assistants_import_import_assistant_get_connection(self->assistant);
-    auto* table = corvane_interface_assistants_import_import_assistant_get_table(self->assistant);
+    pl::begin_run(p->process, GTK_WIDGET(self));
+    pl::attach_log(p->process, G_OBJECT(self), corvane_interface_assistants_import_process_page_push_log_to_gui);
+    auto* extractor = corvane_interface_assistants_import_import_assistant_get_extractor(p->assistant);
+    auto* connection = corvane_interface_assistants_import_import_assistant_get_connection(p->assistant);
+    auto* table = corvane_interface_assistants_import_import_assistant_get_table(p->assistant);
     if (!extractor || !CORVANE_BRENNIC_CONTRACTS_DATA_IS_IIMPORTER(extractor) || !table) {
         finish(self, std::string("Import data failed: ") + _("No data format was chosen.") + ".");
         g_task_return_int(task.get(), -1);
@@ -115,7 +131,7 @@ void corvane_interface_assistants_import_process_page_import_data_to_table(Self*
     // The import writes into the connection's own database, while the listings may name another one
     // of the same server: a table there is never written under the same name here.
     std::string database = pl::option(options_of(self), "DATABASE");
-    CString own_name(corvane_interface_assistants_import_import_assistant_own_database(self->assistant));
+    CString own_name(corvane_interface_assistants_import_import_assistant_own_database(p->assistant));
     std::string own = own_name ? own_name.get() : "";
     if (!database.empty() && !own.empty() && database != own) {
         CString text(g_strdup_printf(_("the table is in database \"%s\", but this connection writes into \"%s\""), database.c_str(), own.c_str()));
@@ -125,77 +141,90 @@ void corvane_interface_assistants_import_process_page_import_data_to_table(Self*
         return;
     }
     g_object_set_data_full(G_OBJECT(self), "import-task", task.release(), g_object_unref);
-    corvane_brennic_contracts_data_iimporter_import_from_file_async(CORVANE_BRENNIC_CONTRACTS_DATA_IIMPORTER(extractor), connection, table, nullptr,
-                                                                    nullptr, imported, g_object_ref(self));
+    corvane_brennic_contracts_data_iimporter_import_from_file(CORVANE_BRENNIC_CONTRACTS_DATA_IIMPORTER(extractor), connection, table, nullptr,
+                                                              nullptr, imported, g_object_ref(self));
 }
 
 void corvane_interface_assistants_import_process_page_push_log_to_gui(GObject* object, gint level, const gchar* text, gpointer) {
     if (!CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_PROCESS_PAGE(object)) return;
-    pl::push_log(CORVANE_INTERFACE_ASSISTANTS_IMPORT_PROCESS_PAGE(object)->process, level, text);
+    pl::push_log(priv(CORVANE_INTERFACE_ASSISTANTS_IMPORT_PROCESS_PAGE(object))->process, level, text);
 }
 
 gchar* corvane_interface_assistants_import_process_page_get_log(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_PROCESS_PAGE(self), nullptr);
-    return pl::log_text(self->process);
+    return pl::log_text(priv(self)->process);
 }
 
 void corvane_interface_assistants_import_process_page_set_delay(Self* self, guint delay) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_PROCESS_PAGE(self));
-    self->process.delay = delay;
+    priv(self)->process.delay = delay;
 }
 
 // ---------------------------------------------------------------- SummaryPage
 
-struct _CorvaneInterfaceAssistantsImportSummaryPage {
-    CorvaneInterfaceAssistantsBasePage parent_instance;
+struct CorvaneInterfaceAssistantsImportSummaryPagePrivate {
     CorvaneInterfaceAssistantsImportImportAssistant* assistant;  // owns the page
     GtkLabel* label;
 };
 
-G_DEFINE_FINAL_TYPE(CorvaneInterfaceAssistantsImportSummaryPage, corvane_interface_assistants_import_summary_page,
-                    CORVANE_INTERFACE_ASSISTANTS_TYPE_BASE_PAGE)
+G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceAssistantsImportSummaryPage, corvane_interface_assistants_import_summary_page,
+                           CORVANE_INTERFACE_ASSISTANTS_TYPE_BASE_PAGE)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceAssistantsImportSummaryPage, corvane_interface_assistants_import_summary_page)
 
 namespace {
 
 // The summary holds a server's message as it is: escaped, so "<" or "&" in it is shown, not parsed.
 void summary_initialize(CorvaneInterfaceAssistantsBasePage* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_SUMMARY_PAGE(page);
-    std::string summary = pl::option(corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant)),
+    std::string summary = pl::option(corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(priv(self)->assistant)),
                                      "SUMMARY");
     CString escaped(g_markup_escape_text(summary.c_str(), -1));
-    gtk_label_set_markup(self->label, escaped.get());
+    gtk_label_set_markup(priv(self)->label, escaped.get());
     corvane_interface_assistants_base_page_set_state(page, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
 }
 
 }  // namespace
 
+static void summary_page_finalize(GObject* object) {
+    corvane::priv_destroy(priv(CORVANE_INTERFACE_ASSISTANTS_IMPORT_SUMMARY_PAGE(object)));
+    G_OBJECT_CLASS(corvane_interface_assistants_import_summary_page_parent_class)->finalize(object);
+}
+
 static void corvane_interface_assistants_import_summary_page_class_init(CorvaneInterfaceAssistantsImportSummaryPageClass* klass) {
+    G_OBJECT_CLASS(klass)->finalize = summary_page_finalize;
     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->initialize = summary_initialize;
 }
 
 static void corvane_interface_assistants_import_summary_page_init(CorvaneInterfaceAssistantsImportSummaryPage* self) {
+    auto* p = corvane::priv_construct(priv(self));
     corvane_interface_assistants_base_page_set_title(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), _("Process summary"));
     gtk_orientable_set_orientation(GTK_ORIENTABLE(self), GTK_ORIENTATION_VERTICAL);
     gtk_box_set_spacing(GTK_BOX(self), 5);
-    self->label = GTK_LABEL(gtk_label_new("Import successful."));
-    gtk_label_set_selectable(self->label, TRUE);
-    gtk_label_set_use_markup(self->label, TRUE);
-    gtk_label_set_justify(self->label, GTK_JUSTIFY_CENTER);
-    gtk_label_set_wrap(self->label, TRUE);
-    gtk_label_set_wrap_mode(self->label, PANGO_WRAP_WORD);
-    gtk_widget_set_vexpand(GTK_WIDGET(self->label), TRUE);
-    gtk_box_append(GTK_BOX(self), GTK_WIDGET(self->label));
+    p->label = GTK_LABEL(gtk_label_new("Import successful."));
+    gtk_label_set_selectable(p->label, TRUE);
+    gtk_label_set_use_markup(p->label, TRUE);
+    gtk_label_set_justify(p->label, GTK_JUSTIFY_CENTER);
+    gtk_label_set_wrap(p->label, TRUE);
+    gtk_label_set_wrap_mode(p->label, PANGO_WRAP_WORD);
+    gtk_widget_set_vexpand(GTK_WIDGET(p->label), TRUE);
+    gtk_box_append(GTK_BOX(self), GTK_WIDGET(p->label));
+}
+
+CorvaneInterfaceAssistantsImportSummaryPage* corvane_interface_assistants_import_summary_page_construct(
+    GType object_type, CorvaneInterfaceAssistantsImportImportAssistant* assistant) {
+    g_return_val_if_fail(g_type_is_a(object_type, CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_SUMMARY_PAGE), nullptr);
+    g_return_val_if_fail(assistant != NULL, nullptr);
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_SUMMARY_PAGE(g_object_new(object_type, nullptr));
+    priv(self)->assistant = assistant;
+    return self;
 }
 
 CorvaneInterfaceAssistantsImportSummaryPage* corvane_interface_assistants_import_summary_page_new(
     CorvaneInterfaceAssistantsImportImportAssistant* assistant) {
-    g_return_val_if_fail(assistant != NULL, nullptr);
-    auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_SUMMARY_PAGE(g_object_new(CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_SUMMARY_PAGE, nullptr));
-    self->assistant = assistant;
-    return self;
+    return corvane_interface_assistants_import_summary_page_construct(CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_SUMMARY_PAGE, assistant);
 }
 
 const gchar* corvane_interface_assistants_import_summary_page_get_text(CorvaneInterfaceAssistantsImportSummaryPage* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_SUMMARY_PAGE(self), nullptr);
-    return gtk_label_get_text(self->label);
+    return gtk_label_get_text(priv(self)->label);
 }

@@ -1,14 +1,14 @@
 #include "Interface/Assistants/Transform/data_preview.hpp"
 
 #include "Brennic/Helpers/service_helper.hpp"
+#include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/DataGrid/data_grid_style.hpp"
 
 using namespace corvane;
 using Self = CorvaneInterfaceAssistantsTransformDataPreview;
 
-struct _CorvaneInterfaceAssistantsTransformDataPreview {
-    GtkBox parent_instance;
+struct CorvaneInterfaceAssistantsTransformDataPreviewPrivate {
     GtkMultiSelection* selection;
     GtkImage* object_icon;
     GtkLabel* object_name;
@@ -22,26 +22,33 @@ namespace {
 void gridable_init(CorvaneInterfaceDataGridIGridableInterface* iface);
 }
 
-G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceAssistantsTransformDataPreview, corvane_interface_assistants_transform_data_preview, GTK_TYPE_BOX,
-                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_DATA_GRID_TYPE_IGRIDABLE, gridable_init))
+G_DEFINE_TYPE_WITH_CODE(CorvaneInterfaceAssistantsTransformDataPreview, corvane_interface_assistants_transform_data_preview, GTK_TYPE_BOX,
+                        G_ADD_PRIVATE(CorvaneInterfaceAssistantsTransformDataPreview)
+                        G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_DATA_GRID_TYPE_IGRIDABLE, gridable_init))
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceAssistantsTransformDataPreview, corvane_interface_assistants_transform_data_preview)
 
 namespace {
 
 enum { PROP_0, PROP_GRID };
 
-GtkColumnView* get_grid(CorvaneInterfaceDataGridIGridable* gridable) { return CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_DATA_PREVIEW(gridable)->data_grid; }
+GtkColumnView* get_grid(CorvaneInterfaceDataGridIGridable* gridable) { return priv(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_DATA_PREVIEW(gridable))->data_grid; }
 
 void gridable_init(CorvaneInterfaceDataGridIGridableInterface* iface) { iface->get_grid = get_grid; }
 
 void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
-    if (id == PROP_GRID) g_value_set_object(value, CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_DATA_PREVIEW(object)->data_grid);
+    if (id == PROP_GRID) g_value_set_object(value, priv(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_DATA_PREVIEW(object))->data_grid);
     else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
 }
 
 void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_DATA_PREVIEW(object);
-    g_clear_object(&self->model);
+    g_clear_object(&priv(self)->model);
     G_OBJECT_CLASS(corvane_interface_assistants_transform_data_preview_parent_class)->dispose(object);
+}
+
+void finalize(GObject* object) {
+    priv_destroy(priv(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_DATA_PREVIEW(object)));
+    G_OBJECT_CLASS(corvane_interface_assistants_transform_data_preview_parent_class)->finalize(object);
 }
 
 }  // namespace
@@ -49,6 +56,7 @@ void dispose(GObject* object) {
 static void corvane_interface_assistants_transform_data_preview_class_init(CorvaneInterfaceAssistantsTransformDataPreviewClass* klass) {
     G_OBJECT_CLASS(klass)->get_property = get_property;
     G_OBJECT_CLASS(klass)->dispose = dispose;
+    G_OBJECT_CLASS(klass)->finalize = finalize;
     g_object_class_override_property(G_OBJECT_CLASS(klass), PROP_GRID, "grid");
     // The cells take the shared data-grid styles, made from the user's settings.
     if (auto setting = adopt(corvane_brennic_helpers_service_helper_setting())) {
@@ -59,71 +67,77 @@ static void corvane_interface_assistants_transform_data_preview_class_init(Corva
 }
 
 static void corvane_interface_assistants_transform_data_preview_init(Self* self) {
+    auto* d = priv_construct(priv(self));
     gtk_orientable_set_orientation(GTK_ORIENTABLE(self), GTK_ORIENTATION_VERTICAL);
     gtk_box_set_spacing(GTK_BOX(self), 5);
     GtkWidget* header = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 5);
-    self->object_icon = GTK_IMAGE(gtk_image_new());
-    gtk_widget_set_halign(GTK_WIDGET(self->object_icon), GTK_ALIGN_END);
-    gtk_widget_set_hexpand(GTK_WIDGET(self->object_icon), TRUE);
-    self->object_name = GTK_LABEL(gtk_label_new(nullptr));
-    gtk_label_set_use_markup(self->object_name, TRUE);
-    gtk_widget_set_halign(GTK_WIDGET(self->object_name), GTK_ALIGN_START);
-    gtk_widget_set_hexpand(GTK_WIDGET(self->object_name), TRUE);
-    gtk_box_append(GTK_BOX(header), GTK_WIDGET(self->object_icon));
-    gtk_box_append(GTK_BOX(header), GTK_WIDGET(self->object_name));
+    d->object_icon = GTK_IMAGE(gtk_image_new());
+    gtk_widget_set_halign(GTK_WIDGET(d->object_icon), GTK_ALIGN_END);
+    gtk_widget_set_hexpand(GTK_WIDGET(d->object_icon), TRUE);
+    d->object_name = GTK_LABEL(gtk_label_new(nullptr));
+    gtk_label_set_use_markup(d->object_name, TRUE);
+    gtk_widget_set_halign(GTK_WIDGET(d->object_name), GTK_ALIGN_START);
+    gtk_widget_set_hexpand(GTK_WIDGET(d->object_name), TRUE);
+    gtk_box_append(GTK_BOX(header), GTK_WIDGET(d->object_icon));
+    gtk_box_append(GTK_BOX(header), GTK_WIDGET(d->object_name));
     gtk_box_append(GTK_BOX(self), header);
 
-    self->data_grid = GTK_COLUMN_VIEW(gtk_column_view_new(nullptr));
-    gtk_column_view_set_show_column_separators(self->data_grid, TRUE);
-    gtk_column_view_set_show_row_separators(self->data_grid, TRUE);
-    gtk_column_view_set_enable_rubberband(self->data_grid, FALSE);
-    gtk_column_view_set_reorderable(self->data_grid, TRUE);
-    gtk_widget_add_css_class(GTK_WIDGET(self->data_grid), "list");
-    GtkSorter* sorter = gtk_column_view_get_sorter(self->data_grid);
-    self->sort_model = gtk_sort_list_model_new(nullptr, sorter ? GTK_SORTER(g_object_ref(sorter)) : nullptr);
-    self->selection = gtk_multi_selection_new(G_LIST_MODEL(self->sort_model));
-    gtk_column_view_set_model(self->data_grid, GTK_SELECTION_MODEL(self->selection));
-    g_object_unref(self->selection);  // the grid keeps it
+    d->data_grid = GTK_COLUMN_VIEW(gtk_column_view_new(nullptr));
+    gtk_column_view_set_show_column_separators(d->data_grid, TRUE);
+    gtk_column_view_set_show_row_separators(d->data_grid, TRUE);
+    gtk_column_view_set_enable_rubberband(d->data_grid, FALSE);
+    gtk_column_view_set_reorderable(d->data_grid, TRUE);
+    gtk_widget_add_css_class(GTK_WIDGET(d->data_grid), "list");
+    GtkSorter* sorter = gtk_column_view_get_sorter(d->data_grid);
+    d->sort_model = gtk_sort_list_model_new(nullptr, sorter ? GTK_SORTER(g_object_ref(sorter)) : nullptr);
+    d->selection = gtk_multi_selection_new(G_LIST_MODEL(d->sort_model));
+    gtk_column_view_set_model(d->data_grid, GTK_SELECTION_MODEL(d->selection));
+    g_object_unref(d->selection);  // the grid keeps it
     GtkWidget* scrolled = gtk_scrolled_window_new();
-    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), GTK_WIDGET(self->data_grid));
-    self->editor = GTK_TEXT_VIEW(gtk_text_view_new());
-    gtk_text_view_set_editable(self->editor, FALSE);
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), GTK_WIDGET(d->data_grid));
+    d->editor = GTK_TEXT_VIEW(gtk_text_view_new());
+    gtk_text_view_set_editable(d->editor, FALSE);
     GtkWidget* paned = gtk_paned_new(GTK_ORIENTATION_VERTICAL);
     gtk_paned_set_position(GTK_PANED(paned), 150);
     gtk_widget_set_vexpand(paned, TRUE);
     gtk_paned_set_start_child(GTK_PANED(paned), scrolled);
-    gtk_paned_set_end_child(GTK_PANED(paned), GTK_WIDGET(self->editor));
+    gtk_paned_set_end_child(GTK_PANED(paned), GTK_WIDGET(d->editor));
     gtk_box_append(GTK_BOX(self), paned);
 }
 
+Self* corvane_interface_assistants_transform_data_preview_construct(GType object_type) {
+    return CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_DATA_PREVIEW(g_object_new(object_type, nullptr));
+}
+
 Self* corvane_interface_assistants_transform_data_preview_new(void) {
-    return CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_DATA_PREVIEW(g_object_new(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_DATA_PREVIEW, nullptr));
+    return corvane_interface_assistants_transform_data_preview_construct(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_DATA_PREVIEW);
 }
 
 void corvane_interface_assistants_transform_data_preview_preview(Self* self, const gchar* title, const gchar* icon,
                                                                  CorvaneProvidersContractsTableModel* model) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_DATA_PREVIEW(self));
     g_return_if_fail(title != NULL && icon != NULL && model != NULL);
-    gtk_image_set_from_icon_name(self->object_icon, icon);
+    auto* d = priv(self);
+    gtk_image_set_from_icon_name(d->object_icon, icon);
     CString markup(g_markup_escape_text(title, -1));
-    gtk_label_set_markup(self->object_name, markup.get());
-    g_set_object(&self->model, model);
-    gtk_sort_list_model_set_model(self->sort_model, nullptr);
+    gtk_label_set_markup(d->object_name, markup.get());
+    g_set_object(&d->model, model);
+    gtk_sort_list_model_set_model(d->sort_model, nullptr);
     corvane_interface_data_grid_igridable_make_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(self), model, nullptr, 0);
-    gtk_sort_list_model_set_model(self->sort_model, G_LIST_MODEL(model));
+    gtk_sort_list_model_set_model(d->sort_model, G_LIST_MODEL(model));
 }
 
 void corvane_interface_assistants_transform_data_preview_show_rows(Self* self, GListModel* rows) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_DATA_PREVIEW(self));
-    gtk_sort_list_model_set_model(self->sort_model, rows ? rows : G_LIST_MODEL(self->model));
+    gtk_sort_list_model_set_model(priv(self)->sort_model, rows ? rows : G_LIST_MODEL(priv(self)->model));
 }
 
 GListModel* corvane_interface_assistants_transform_data_preview_get_rows(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_DATA_PREVIEW(self), nullptr);
-    return gtk_sort_list_model_get_model(self->sort_model);
+    return gtk_sort_list_model_get_model(priv(self)->sort_model);
 }
 
 const gchar* corvane_interface_assistants_transform_data_preview_get_title(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_DATA_PREVIEW(self), nullptr);
-    return gtk_label_get_text(self->object_name);
+    return gtk_label_get_text(priv(self)->object_name);
 }

@@ -7,12 +7,19 @@
 G_BEGIN_DECLS
 
 #define CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_DATA_PREVIEW (corvane_interface_assistants_transform_data_preview_get_type())
-G_DECLARE_FINAL_TYPE(CorvaneInterfaceAssistantsTransformDataPreview, corvane_interface_assistants_transform_data_preview,
-                     CORVANE_INTERFACE_ASSISTANTS_TRANSFORM, DATA_PREVIEW, GtkBox)
+G_DECLARE_DERIVABLE_TYPE(CorvaneInterfaceAssistantsTransformDataPreview, corvane_interface_assistants_transform_data_preview,
+                         CORVANE_INTERFACE_ASSISTANTS_TRANSFORM, DATA_PREVIEW, GtkBox)
+
+struct _CorvaneInterfaceAssistantsTransformDataPreviewClass {
+    GtkBoxClass parent_class;
+    gpointer padding[4];
+};
 
 // A small titled grid (an icon and a title over a read-only data grid and a text pane) that shows a
 // TableModel; implements IGridable (read-only property "grid").
 CorvaneInterfaceAssistantsTransformDataPreview* corvane_interface_assistants_transform_data_preview_new(void);
+// The same for a subtype: `object_type` is the type to make.
+CorvaneInterfaceAssistantsTransformDataPreview* corvane_interface_assistants_transform_data_preview_construct(GType object_type);
 // Shows `model` under `title` with the icon `icon`: the grid gets one column per column of the model.
 void corvane_interface_assistants_transform_data_preview_preview(CorvaneInterfaceAssistantsTransformDataPreview* self, const gchar* title,
                                                                  const gchar* icon, CorvaneProvidersContractsTableModel* model);

@@ -57,6 +57,7 @@ struct _CorvaneInterfaceAssistantsTransformObjectsPage {
     GtkWidget* spin_table_batch;
     GtkWidget* spin_view_batch;
     GtkWidget* switch_transfer_table;
+    GtkWidget* button_preview;
     gboolean loading;  // widgets being filled from the map: their handlers write nothing
     Private* priv;
 };
@@ -557,6 +558,15 @@ static void corvane_interface_assistants_transform_objects_page_init(Self* self)
     adw_preferences_group_add(ADW_PREFERENCES_GROUP(table_group), self->expander_recordsets);
     self->spin_table_batch = batch_row(self);
     adw_preferences_group_add(ADW_PREFERENCES_GROUP(table_group), self->spin_table_batch);
+    GtkWidget* preview_row = adw_action_row_new();
+    adw_action_row_set_icon_name(ADW_ACTION_ROW(preview_row), "appointment-soon-symbolic");
+    self->button_preview = gtk_button_new_with_label(_("SQL preview"));
+    gtk_widget_set_size_request(self->button_preview, 240, -1);
+    gtk_widget_set_valign(self->button_preview, GTK_ALIGN_CENTER);
+    // Nothing to preview yet: the button stands there, insensitive.
+    gtk_widget_set_sensitive(self->button_preview, FALSE);
+    adw_action_row_add_suffix(ADW_ACTION_ROW(preview_row), self->button_preview);
+    adw_preferences_group_add(ADW_PREFERENCES_GROUP(table_group), preview_row);
     self->area_table = gtk_scrolled_window_new();
     gtk_widget_set_vexpand(self->area_table, TRUE);
     gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(self->area_table), table_group);
@@ -676,7 +686,8 @@ GtkWidget* corvane_interface_assistants_transform_objects_page_get_widget(Self* 
         {"fields", self->view_fields},              {"records", self->view_recordsets},     {"table-batch", self->spin_table_batch},
         {"view-batch", self->spin_view_batch},      {"view-as-table", self->switch_transfer_table},
         {"area-table", self->area_table},           {"area-view", self->area_view},
-        {"expander-fields", self->expander_fields}, {"expander-records", self->expander_recordsets}};
+        {"expander-fields", self->expander_fields}, {"expander-records", self->expander_recordsets},
+        {"sql-preview", self->button_preview}};
     auto found = widgets.find(name ? name : "");
     return found == widgets.end() ? nullptr : found->second;
 }

@@ -31,7 +31,7 @@ void corvane_interface_assistants_transform_objects_page_select(CorvaneInterface
 GtkTreeListModel* corvane_interface_assistants_transform_objects_page_get_tree(CorvaneInterfaceAssistantsTransformObjectsPage* self);
 // The settings widgets, by name: "mode" (switch row), "table-name", "view-name" (entry rows),
 // "fields" (FieldMapping), "records" (Recordset), "table-batch", "view-batch" (spin rows),
-// "view-as-table" (switch row), "area-table", "area-view", "expander-fields", "expander-records".
+// "view-as-table" (switch row), "area-table", "area-view", "expander-fields", "expander-records", "sql-preview" (button).
 GtkWidget* corvane_interface_assistants_transform_objects_page_get_widget(CorvaneInterfaceAssistantsTransformObjectsPage* self,
                                                                          const gchar* name);
 

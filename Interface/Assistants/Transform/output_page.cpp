@@ -4,6 +4,7 @@
 
 #include "Brennic/Contracts/thread_progress.hpp"
 #include "Brennic/Helpers/date_time_helper.hpp"
+#include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Assistants/Transform/transform_widgets.hpp"
 #include "Interface/Editor/code_view.hpp"
@@ -65,8 +66,7 @@ void corvane_interface_assistants_transform_output_page_thread_run_host_run(Host
 
 }  // namespace
 
-struct _CorvaneInterfaceAssistantsTransformOutputPage {
-    CorvaneInterfaceAssistantsBasePage parent_instance;
+struct CorvaneInterfaceAssistantsTransformOutputPagePrivate {
     GtkLabel* label_summary;
     GtkProgressBar* widget_progress;
     CorvaneInterfaceEditorCodeView* editor_message;
@@ -80,36 +80,51 @@ struct _CorvaneInterfaceAssistantsTransformOutputPage {
     gboolean done;
 };
 
-G_DEFINE_FINAL_TYPE(CorvaneInterfaceAssistantsTransformOutputPage, corvane_interface_assistants_transform_output_page,
-                    CORVANE_INTERFACE_ASSISTANTS_TYPE_BASE_PAGE)
+G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceAssistantsTransformOutputPage, corvane_interface_assistants_transform_output_page,
+                           CORVANE_INTERFACE_ASSISTANTS_TYPE_BASE_PAGE)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceAssistantsTransformOutputPage, corvane_interface_assistants_transform_output_page)
 
 namespace {
 
 void set_cursor(Self* self, const char* name) { gtk_widget_set_cursor_from_name(GTK_WIDGET(self), name); }
 
 void show_summary(Self* self, const char* time) {
-    CString text(g_strdup_printf(self->summary_format, static_cast<unsigned long long>(self->progress->total_count),
-                                 static_cast<unsigned long long>(self->progress->processed_count),
-                                 static_cast<unsigned long long>(self->progress->error_count), time));
-    gtk_label_set_markup(self->label_summary, text.get());
+    auto* d = priv(self);
+    CString text(g_strdup_printf(d->summary_format, static_cast<unsigned long long>(d->progress->total_count),
+                                 static_cast<unsigned long long>(d->progress->processed_count),
+                                 static_cast<unsigned long long>(d->progress->error_count), time));
+    gtk_label_set_markup(d->label_summary, text.get());
+}
+
+// The run is over: the bar stops pulsing, stands full and says how it ended.
+void show_end(Self* self, guint64 errors) {
+    auto* d = priv(self);
+    CString text(errors == 0 ? g_strdup(_("Finished"))
+                             : g_strdup_printf(g_dngettext("corvane", "Finished with %llu error", "Finished with %llu errors", gulong(errors)),
+                                               static_cast<unsigned long long>(errors)));
+    gtk_progress_bar_set_fraction(d->widget_progress, 1.0);
+    gtk_progress_bar_set_text(d->widget_progress, text.get());
+    gtk_progress_bar_set_show_text(d->widget_progress, TRUE);
 }
 
 gboolean tick(gpointer data) {
     auto* self = static_cast<Self*>(data);
-    CorvaneBrennicContractsThreadProgress* p = self->progress;
+    auto* d = priv(self);
+    CorvaneBrennicContractsThreadProgress* p = d->progress;
     corvane_brennic_contracts_thread_progress_lock(p);
     CString time(corvane_brennic_helpers_date_time_helper_format_time_span(p->elapsed));
     show_summary(self, time ? time.get() : "00:00:00");
-    gtk_progress_bar_pulse(self->widget_progress);
+    gtk_progress_bar_pulse(d->widget_progress);
     if (gchar* message = corvane_brennic_contracts_thread_progress_poll(p)) {
         std::string line = std::string(message) + "\n";
         g_free(message);
-        corvane_interface_editor_code_view_append(self->editor_message, line.c_str());
+        corvane_interface_editor_code_view_append(d->editor_message, line.c_str());
     }
     gboolean keep = G_SOURCE_CONTINUE;
     if (p->finished && gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(p->messages)) == 0) {
+        show_end(self, p->error_count);
         set_cursor(self, "default");
-        self->done = TRUE;
+        d->done = TRUE;
         keep = G_SOURCE_REMOVE;
     }
     corvane_brennic_contracts_thread_progress_unlock(p);
@@ -118,46 +133,51 @@ gboolean tick(gpointer data) {
 
 gboolean start_timeout(gpointer data) {
     auto* self = static_cast<Self*>(data);
-    self->start_source = 0;
+    priv(self)->start_source = 0;
     corvane_interface_assistants_transform_output_page_handle(self);
     return G_SOURCE_REMOVE;
 }
 
 void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OUTPUT_PAGE(page);
+    auto* d = priv(self);
     // Coming to this page runs the tool: the run takes the choices as they are now, in an engine of
     // its own, so that going Back and changing them meanwhile reaches no worker.
-    g_clear_object(&self->engine);
-    if (self->assistant) self->engine = corvane_interface_assistants_transform_transform_assistant_engine_for_run(self->assistant);
+    g_clear_object(&d->engine);
+    if (d->assistant) d->engine = corvane_interface_assistants_transform_transform_assistant_engine_for_run(d->assistant);
     show_summary(self, "00:00:00");
     // The pending start belongs to the page: dispose removes it, so it never runs on a page that is gone.
-    self->start_source = g_timeout_add(self->delay, start_timeout, self);
+    d->start_source = g_timeout_add(d->delay, start_timeout, self);
     corvane_interface_assistants_base_page_set_state(page, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
 }
 
 void save_clicked(GtkButton*, Self* self) {
-    if (self->assistant) corvane_interface_assistants_transform_transform_assistant_save(self->assistant, nullptr, nullptr);
+    if (Assistant* assistant = priv(self)->assistant) corvane_interface_assistants_transform_transform_assistant_save(assistant, nullptr, nullptr);
 }
 
 void save_as_clicked(GtkButton*, Self* self) {
-    if (self->assistant) corvane_interface_assistants_transform_transform_assistant_save_prompt(self->assistant, nullptr, nullptr);
+    if (Assistant* assistant = priv(self)->assistant)
+        corvane_interface_assistants_transform_transform_assistant_save_prompt(assistant, nullptr, nullptr);
 }
 
 void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OUTPUT_PAGE(object);
-    if (self->start_source) g_source_remove(self->start_source);
-    self->start_source = 0;
-    if (self->assistant) g_object_remove_weak_pointer(G_OBJECT(self->assistant), reinterpret_cast<gpointer*>(&self->assistant));
-    self->assistant = nullptr;
+    auto* d = priv(self);
+    if (d->start_source) g_source_remove(d->start_source);
+    d->start_source = 0;
+    if (d->assistant) g_object_remove_weak_pointer(G_OBJECT(d->assistant), reinterpret_cast<gpointer*>(&d->assistant));
+    d->assistant = nullptr;
     G_OBJECT_CLASS(corvane_interface_assistants_transform_output_page_parent_class)->dispose(object);
 }
 
 void finalize(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OUTPUT_PAGE(object);
-    corvane_brennic_contracts_thread_progress_unref(self->progress);
-    corvane_interface_assistants_transform_output_page_thread_run_host_unref(self->host);
-    g_clear_object(&self->engine);
-    g_free(self->summary_format);
+    auto* d = priv(self);
+    corvane_brennic_contracts_thread_progress_unref(d->progress);
+    corvane_interface_assistants_transform_output_page_thread_run_host_unref(d->host);
+    g_clear_object(&d->engine);
+    g_free(d->summary_format);
+    priv_destroy(d);
     G_OBJECT_CLASS(corvane_interface_assistants_transform_output_page_parent_class)->finalize(object);
 }
 
@@ -170,10 +190,11 @@ static void corvane_interface_assistants_transform_output_page_class_init(Corvan
 }
 
 static void corvane_interface_assistants_transform_output_page_init(Self* self) {
-    self->summary_format =
+    auto* d = priv_construct(priv(self));
+    d->summary_format =
         g_strdup(_("Total: <b>%-12llu</b> Processed: <b>%-12llu</b> Error: <b>%-12llu</b> Time: <b>%s</b>"));
-    self->delay = 3000;
-    self->progress = corvane_brennic_contracts_thread_progress_new();
+    d->delay = 3000;
+    d->progress = corvane_brennic_contracts_thread_progress_new();
     corvane_interface_assistants_base_page_set_title(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), _("Message output"));
     gtk_orientable_set_orientation(GTK_ORIENTABLE(self), GTK_ORIENTATION_VERTICAL);
     gtk_box_set_spacing(GTK_BOX(self), 5);
@@ -182,30 +203,30 @@ static void corvane_interface_assistants_transform_output_page_init(Self* self) 
     GtkWidget* row = adw_action_row_new();
     adw_action_row_set_icon_name(ADW_ACTION_ROW(row), "dialog-information-symbolic");
     adw_preferences_row_set_title(ADW_PREFERENCES_ROW(row), _("Summary"));
-    self->label_summary = GTK_LABEL(gtk_label_new(nullptr));
-    gtk_label_set_xalign(self->label_summary, 1.0);
-    gtk_label_set_use_markup(self->label_summary, TRUE);
-    adw_action_row_add_suffix(ADW_ACTION_ROW(row), GTK_WIDGET(self->label_summary));
+    d->label_summary = GTK_LABEL(gtk_label_new(nullptr));
+    gtk_label_set_xalign(d->label_summary, 1.0);
+    gtk_label_set_use_markup(d->label_summary, TRUE);
+    adw_action_row_add_suffix(ADW_ACTION_ROW(row), GTK_WIDGET(d->label_summary));
     adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), row);
     GtkWidget* bar_row = adw_preferences_row_new();
-    self->widget_progress = GTK_PROGRESS_BAR(gtk_progress_bar_new());
-    gtk_widget_set_valign(GTK_WIDGET(self->widget_progress), GTK_ALIGN_CENTER);
-    gtk_progress_bar_set_pulse_step(self->widget_progress, 0.05);
-    gtk_widget_set_margin_top(GTK_WIDGET(self->widget_progress), 10);
-    gtk_widget_set_margin_bottom(GTK_WIDGET(self->widget_progress), 10);
-    gtk_widget_set_margin_start(GTK_WIDGET(self->widget_progress), 10);
-    gtk_widget_set_margin_end(GTK_WIDGET(self->widget_progress), 10);
-    gtk_list_box_row_set_child(GTK_LIST_BOX_ROW(bar_row), GTK_WIDGET(self->widget_progress));
+    d->widget_progress = GTK_PROGRESS_BAR(gtk_progress_bar_new());
+    gtk_widget_set_valign(GTK_WIDGET(d->widget_progress), GTK_ALIGN_CENTER);
+    gtk_progress_bar_set_pulse_step(d->widget_progress, 0.05);
+    gtk_widget_set_margin_top(GTK_WIDGET(d->widget_progress), 10);
+    gtk_widget_set_margin_bottom(GTK_WIDGET(d->widget_progress), 10);
+    gtk_widget_set_margin_start(GTK_WIDGET(d->widget_progress), 10);
+    gtk_widget_set_margin_end(GTK_WIDGET(d->widget_progress), 10);
+    gtk_list_box_row_set_child(GTK_LIST_BOX_ROW(bar_row), GTK_WIDGET(d->widget_progress));
     adw_preferences_group_add(ADW_PREFERENCES_GROUP(group), bar_row);
     gtk_box_append(GTK_BOX(self), group);
 
     GtkWidget* messages = adw_preferences_group_new();
     adw_preferences_group_set_title(ADW_PREFERENCES_GROUP(messages), _("Message"));
     gtk_widget_set_vexpand(messages, TRUE);
-    self->editor_message = corvane_interface_editor_code_view_new();
-    gtk_widget_set_vexpand(GTK_WIDGET(self->editor_message), TRUE);
-    gtk_widget_set_hexpand(GTK_WIDGET(self->editor_message), TRUE);
-    adw_preferences_group_add(ADW_PREFERENCES_GROUP(messages), GTK_WIDGET(self->editor_message));
+    d->editor_message = corvane_interface_editor_code_view_new();
+    gtk_widget_set_vexpand(GTK_WIDGET(d->editor_message), TRUE);
+    gtk_widget_set_hexpand(GTK_WIDGET(d->editor_message), TRUE);
+    adw_preferences_group_add(ADW_PREFERENCES_GROUP(messages), GTK_WIDGET(d->editor_message));
     gtk_box_append(GTK_BOX(self), messages);
 
     GtkWidget* bar = tw::toolbar();
@@ -219,38 +240,44 @@ static void corvane_interface_assistants_transform_output_page_init(Self* self) 
     gtk_box_append(GTK_BOX(self), bar);
 }
 
-Self* corvane_interface_assistants_transform_output_page_new(Assistant* assistant) {
+Self* corvane_interface_assistants_transform_output_page_construct(GType object_type, Assistant* assistant) {
     g_return_val_if_fail(assistant != NULL, nullptr);
-    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OUTPUT_PAGE(g_object_new(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_OUTPUT_PAGE, nullptr));
-    self->assistant = assistant;
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OUTPUT_PAGE(g_object_new(object_type, nullptr));
+    auto* d = priv(self);
+    d->assistant = assistant;
     // Cleared when the window goes, also while a pending callback still holds the page.
-    g_object_add_weak_pointer(G_OBJECT(assistant), reinterpret_cast<gpointer*>(&self->assistant));
+    g_object_add_weak_pointer(G_OBJECT(assistant), reinterpret_cast<gpointer*>(&d->assistant));
     return self;
+}
+
+Self* corvane_interface_assistants_transform_output_page_new(Assistant* assistant) {
+    return corvane_interface_assistants_transform_output_page_construct(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_OUTPUT_PAGE, assistant);
 }
 
 void corvane_interface_assistants_transform_output_page_handle(Self* self) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_OUTPUT_PAGE(self));
+    auto* d = priv(self);
     set_cursor(self, "wait");
     // The engine of a run started without the page being shown is made now, from the choices of now.
-    if (!self->engine && self->assistant) self->engine = corvane_interface_assistants_transform_transform_assistant_engine_for_run(self->assistant);
-    CorvaneBrennicTransformITransform* transformer = self->engine;
-    self->engine = nullptr;  // this call owns it from here; the run host takes its own reference
-    corvane_interface_assistants_transform_output_page_thread_run_host_unref(self->host);
-    self->host = nullptr;
+    if (!d->engine && d->assistant) d->engine = corvane_interface_assistants_transform_transform_assistant_engine_for_run(d->assistant);
+    CorvaneBrennicTransformITransform* transformer = d->engine;
+    d->engine = nullptr;  // this call owns it from here; the run host takes its own reference
+    corvane_interface_assistants_transform_output_page_thread_run_host_unref(d->host);
+    d->host = nullptr;
     Error error;
     if (transformer && corvane_brennic_transform_itransform_initialize(transformer, error.out())) {
-        corvane_brennic_transform_itransform_set_progress(transformer, self->progress);
-        self->host = corvane_interface_assistants_transform_output_page_thread_run_host_construct(
+        corvane_brennic_transform_itransform_set_progress(transformer, d->progress);
+        d->host = corvane_interface_assistants_transform_output_page_thread_run_host_construct(
             corvane_interface_assistants_transform_output_page_thread_run_host_get_type(), transformer);
         g_object_unref(transformer);
-        corvane_interface_assistants_transform_output_page_thread_run_host_run(self->host);
+        corvane_interface_assistants_transform_output_page_thread_run_host_run(d->host);
     } else {
         // Nothing can run: the record says so and the tick ends the page's wait.
-        corvane_brennic_contracts_thread_progress_offer(self->progress, error ? error->message : _("This tool has no engine to run."));
-        corvane_brennic_contracts_thread_progress_lock(self->progress);
-        if (error) self->progress->error_count++;
-        self->progress->finished = TRUE;
-        corvane_brennic_contracts_thread_progress_unlock(self->progress);
+        corvane_brennic_contracts_thread_progress_offer(d->progress, error ? error->message : _("This tool has no engine to run."));
+        corvane_brennic_contracts_thread_progress_lock(d->progress);
+        if (error) d->progress->error_count++;
+        d->progress->finished = TRUE;
+        corvane_brennic_contracts_thread_progress_unlock(d->progress);
         if (transformer) g_object_unref(transformer);
     }
     // The tick keeps the page until the worker finished and every message is shown.
@@ -259,20 +286,20 @@ void corvane_interface_assistants_transform_output_page_handle(Self* self) {
 
 void corvane_interface_assistants_transform_output_page_set_delay(Self* self, guint delay) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_OUTPUT_PAGE(self));
-    self->delay = delay;
+    priv(self)->delay = delay;
 }
 
 const gchar* corvane_interface_assistants_transform_output_page_get_summary(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_OUTPUT_PAGE(self), nullptr);
-    return gtk_label_get_text(self->label_summary);
+    return gtk_label_get_text(priv(self)->label_summary);
 }
 
 gchar* corvane_interface_assistants_transform_output_page_get_messages(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_OUTPUT_PAGE(self), nullptr);
-    return corvane_interface_editor_code_view_get_text(self->editor_message);
+    return corvane_interface_editor_code_view_get_text(priv(self)->editor_message);
 }
 
 gboolean corvane_interface_assistants_transform_output_page_get_done(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_OUTPUT_PAGE(self), FALSE);
-    return self->done;
+    return priv(self)->done;
 }

@@ -5,14 +5,23 @@
 G_BEGIN_DECLS
 
 #define CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_OUTPUT_PAGE (corvane_interface_assistants_transform_output_page_get_type())
-G_DECLARE_FINAL_TYPE(CorvaneInterfaceAssistantsTransformOutputPage, corvane_interface_assistants_transform_output_page,
-                     CORVANE_INTERFACE_ASSISTANTS_TRANSFORM, OUTPUT_PAGE, CorvaneInterfaceAssistantsBasePage)
+G_DECLARE_DERIVABLE_TYPE(CorvaneInterfaceAssistantsTransformOutputPage, corvane_interface_assistants_transform_output_page,
+                         CORVANE_INTERFACE_ASSISTANTS_TRANSFORM, OUTPUT_PAGE, CorvaneInterfaceAssistantsBasePage)
+
+struct _CorvaneInterfaceAssistantsTransformOutputPageClass {
+    CorvaneInterfaceAssistantsBasePageClass parent_class;
+    gpointer padding[4];
+};
 
 // "Message output", the last page of every mode: a moment after it is first shown it runs the
 // assistant's engine on a thread named "Transformer" and shows, every 100 ms, the counters and the
-// elapsed time, a pulse, and one of the engine's messages.
+// elapsed time, a pulse, and one of the engine's messages. When the run is over the bar stands full
+// and says how it ended.
 CorvaneInterfaceAssistantsTransformOutputPage* corvane_interface_assistants_transform_output_page_new(
     CorvaneInterfaceAssistantsTransformTransformAssistant* assistant);
+// The same for a subtype: `object_type` is the type to make.
+CorvaneInterfaceAssistantsTransformOutputPage* corvane_interface_assistants_transform_output_page_construct(
+    GType object_type, CorvaneInterfaceAssistantsTransformTransformAssistant* assistant);
 // The start step: hands the progress record to the engine and starts the worker and the tick.
 void corvane_interface_assistants_transform_output_page_handle(CorvaneInterfaceAssistantsTransformOutputPage* self);
 // The wait before the start (3000 ms).

@@ -8,6 +8,7 @@
 #include "Brennic/Transform/isynchronize.hpp"
 #include "Brennic/Transform/userdata_synchronizer.hpp"
 #include "Common/log.hpp"
+#include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Assistants/Transform/transform_widgets.hpp"
 #include "Interface/Assistants/page_lists.hpp"
@@ -39,8 +40,7 @@ constexpr guint kKinds[] = {kInsert, kUpdate, kDelete, kIdentical};
 const char* const kToggleNames[] = {"all", "insert", "update", "delete", "identical"};
 }  // namespace
 
-struct _CorvaneInterfaceAssistantsTransformResultPage {
-    CorvaneInterfaceAssistantsBasePage parent_instance;
+struct CorvaneInterfaceAssistantsTransformResultPagePrivate {
     GtkColumnView* view_tables;
     Preview* view_source;
     Preview* view_target;
@@ -56,12 +56,13 @@ struct _CorvaneInterfaceAssistantsTransformResultPage {
     GHashTable* pairs;  // each row of `model` → the synchroniser's pair it shows (a reference); refilled with the rows
 };
 
-G_DEFINE_FINAL_TYPE(CorvaneInterfaceAssistantsTransformResultPage, corvane_interface_assistants_transform_result_page,
-                    CORVANE_INTERFACE_ASSISTANTS_TYPE_BASE_PAGE)
+G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceAssistantsTransformResultPage, corvane_interface_assistants_transform_result_page,
+                           CORVANE_INTERFACE_ASSISTANTS_TYPE_BASE_PAGE)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceAssistantsTransformResultPage, corvane_interface_assistants_transform_result_page)
 
 namespace {
 
-GeeHashMap* options_of(Self* self) { return corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant)); }
+GeeHashMap* options_of(Self* self) { return corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(priv(self)->assistant)); }
 
 // The options a comparison depends on: the sides and the pairs with their mappings (not the ticks).
 std::string signature_of(Self* self) {
@@ -81,7 +82,7 @@ std::string signature_of(Self* self) {
     return out;
 }
 
-bool toggle_on(Self* self, int t) { return gtk_toggle_button_get_active(self->toggles[t]); }
+bool toggle_on(Self* self, int t) { return gtk_toggle_button_get_active(priv(self)->toggles[t]); }
 
 // The kinds of rows the kind toggles show.
 guint shown_kinds(Self* self) {
@@ -91,7 +92,7 @@ guint shown_kinds(Self* self) {
     return mask;
 }
 
-Model* pair_of(Self* self, Row* row) { return row ? static_cast<Model*>(g_hash_table_lookup(self->pairs, row)) : nullptr; }
+Model* pair_of(Self* self, Row* row) { return row ? static_cast<Model*>(g_hash_table_lookup(priv(self)->pairs, row)) : nullptr; }
 
 gint count_at(Row* row, gint index) {
     auto value = adopt(corvane_providers_contracts_row_model_get_value_at(row, index));
@@ -119,9 +120,9 @@ GListModel* rows_of(GListModel* model, guint mask) {
 }
 
 Row* selected_row(Self* self) {
-    GtkBitset* set = gtk_selection_model_get_selection(GTK_SELECTION_MODEL(self->selection));
+    GtkBitset* set = gtk_selection_model_get_selection(GTK_SELECTION_MODEL(priv(self)->selection));
     Row* row = nullptr;
-    if (!gtk_bitset_is_empty(set)) row = static_cast<Row*>(g_list_model_get_item(G_LIST_MODEL(self->shown), gtk_bitset_get_minimum(set)));
+    if (!gtk_bitset_is_empty(set)) row = static_cast<Row*>(g_list_model_get_item(G_LIST_MODEL(priv(self)->shown), gtk_bitset_get_minimum(set)));
     gtk_bitset_unref(set);
     if (row) g_object_unref(row);  // the result model keeps it
     return row;
@@ -130,16 +131,17 @@ Row* selected_row(Self* self) {
 // The panes show the selected pair: the source's rows to insert and update, the target's rows to
 // update and delete, as far as their kinds are shown.
 void update_panes(Self* self) {
-    if (!self->assistant) return;
-    gtk_widget_set_visible(self->paned_preview, tw::get(options_of(self), "OPTION|RESULT|PREVIEW") != "false");
+    auto* d = priv(self);
+    if (!d->assistant) return;
+    gtk_widget_set_visible(d->paned_preview, tw::get(options_of(self), "OPTION|RESULT|PREVIEW") != "false");
     Model* pair = pair_of(self, selected_row(self));
     auto empty = adopt(corvane_providers_contracts_table_model_new());
     Model* columns = pair ? pair : empty.get();
-    corvane_interface_assistants_transform_data_preview_preview(self->view_source, _("Source"), "corvane-object-table", columns);
-    corvane_interface_assistants_transform_data_preview_preview(self->view_target, _("Target"), "corvane-object-table", columns);
+    corvane_interface_assistants_transform_data_preview_preview(d->view_source, _("Source"), "corvane-object-table", columns);
+    corvane_interface_assistants_transform_data_preview_preview(d->view_target, _("Target"), "corvane-object-table", columns);
     const guint kinds = shown_kinds(self);
     auto source_rows = adopt(rows_of(G_LIST_MODEL(columns), kinds & (kInsert | kUpdate)));
-    corvane_interface_assistants_transform_data_preview_show_rows(self->view_source, source_rows.get());
+    corvane_interface_assistants_transform_data_preview_show_rows(d->view_source, source_rows.get());
     GListStore* parts = g_list_store_new(G_TYPE_LIST_MODEL);
     auto deleted = adopt(rows_of(G_LIST_MODEL(columns), kinds & kDelete));
     g_list_store_append(parts, deleted.get());
@@ -148,7 +150,7 @@ void update_panes(Self* self) {
         g_list_store_append(parts, updated.get());
     }
     auto target_rows = adopt(G_LIST_MODEL(gtk_flatten_list_model_new(G_LIST_MODEL(parts))));
-    corvane_interface_assistants_transform_data_preview_show_rows(self->view_target, target_rows.get());
+    corvane_interface_assistants_transform_data_preview_show_rows(d->view_target, target_rows.get());
 }
 
 // ---- Ticks
@@ -157,7 +159,7 @@ bool tick_of(GObject* object, const char* name) { return GPOINTER_TO_INT(g_objec
 void set_tick_of(GObject* object, const char* name, bool on) { g_object_set_data(object, name, GINT_TO_POINTER(on ? 1 : 0)); }
 
 void write_actions(Self* self, Row* row) {
-    if (!self->assistant) return;
+    if (!priv(self)->assistant) return;
     guint mask = 0;
     if (tick_of(G_OBJECT(row), "ROW_SELECTION"))
         for (gint index : {COL_INSERT, COL_UPDATE, COL_DELETE})
@@ -185,15 +187,16 @@ void cell_check_toggled(GtkCheckButton* check, CountLink* link) {
 // ---- Filling
 
 void fill(Self* self) {
-    corvane_providers_contracts_table_model_clear(self->model, FALSE);
-    g_hash_table_remove_all(self->pairs);
+    auto* d = priv(self);
+    corvane_providers_contracts_table_model_clear(d->model, FALSE);
+    g_hash_table_remove_all(d->pairs);
     GeeHashMap* options = options_of(self);
-    GeeArrayList* tables = corvane_providers_contracts_data_set_model_get_tables(self->preview);
+    GeeArrayList* tables = corvane_providers_contracts_data_set_model_get_tables(d->preview);
     const gint n = tables ? gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(tables)) : 0;
     for (gint i = 0; i < n; i++) {
         auto pair = adopt(static_cast<Model*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(tables), i)));
         const std::string source = corvane_brennic_transform_userdata_synchronizer_pair_get_source(pair.get());
-        auto row = adopt(pl::blank_row(self->model));
+        auto row = adopt(pl::blank_row(d->model));
         pl::set_text_at(row.get(), COL_SOURCE, source);
         pl::set_text_at(row.get(), COL_TARGET, corvane_brennic_transform_userdata_synchronizer_pair_get_target(pair.get()));
         for (gint index = COL_INSERT; index <= COL_IDENTICAL; index++) {
@@ -203,7 +206,7 @@ void fill(Self* self) {
             corvane_providers_contracts_row_model_set_value_at(row.get(), index, CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(value.get()));
         }
         pl::set_text_at(row.get(), COL_SUMMARY, corvane_brennic_transform_userdata_synchronizer_pair_get_summary(pair.get()));
-        g_hash_table_insert(self->pairs, row.get(), g_object_ref(pair.get()));
+        g_hash_table_insert(d->pairs, row.get(), g_object_ref(pair.get()));
         // The ticks say what the pair's ACTIONS key says (all three kinds when it is absent); identical
         // rows need no statement, so theirs stays off.
         const std::string key = "table|" + source + "|ACTIONS";
@@ -214,33 +217,34 @@ void fill(Self* self) {
             auto value = adopt(corvane_providers_contracts_row_model_get_value_at(row.get(), index));
             set_tick_of(G_OBJECT(value.get()), "CELL_SELECTION", mask == 0 || (mask & kKinds[index - COL_INSERT]));
         }
-        corvane_providers_contracts_table_model_append(self->model, row.get());
+        corvane_providers_contracts_table_model_append(d->model, row.get());
     }
 }
 
 bool compare(Self* self) {
-    auto* transformer = self->assistant ? corvane_interface_assistants_transform_transform_assistant_get_transformer(self->assistant) : nullptr;
+    auto* d = priv(self);
+    auto* transformer = d->assistant ? corvane_interface_assistants_transform_transform_assistant_get_transformer(d->assistant) : nullptr;
     if (!CORVANE_BRENNIC_TRANSFORM_IS_ISYNCHRONIZE(transformer)) {
         g_critical("the transformer of this mode cannot compare");
         return false;
     }
-    gtk_widget_set_cursor_from_name(GTK_WIDGET(self->assistant), "wait");
+    gtk_widget_set_cursor_from_name(GTK_WIDGET(d->assistant), "wait");
     Error error;
     GObject* result = corvane_brennic_transform_isynchronize_preview(CORVANE_BRENNIC_TRANSFORM_ISYNCHRONIZE(transformer), error.out());
-    gtk_widget_set_cursor_from_name(GTK_WIDGET(self->assistant), nullptr);
+    gtk_widget_set_cursor_from_name(GTK_WIDGET(d->assistant), nullptr);
     if (!result) {
         corvane_uncaught(error.get());
         // The user is told too: otherwise Next only says the page is not completed.
-        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self->assistant), error ? error->message : "", "");
+        corvane_interface_dialogs_message_box_error(GTK_WIDGET(d->assistant), error ? error->message : "", "");
         return false;
     }
-    g_clear_object(&self->preview);
-    self->preview = CORVANE_PROVIDERS_CONTRACTS_DATA_SET_MODEL(result);
-    g_free(self->signature);
-    self->signature = g_strdup(signature_of(self).c_str());
+    g_clear_object(&d->preview);
+    d->preview = CORVANE_PROVIDERS_CONTRACTS_DATA_SET_MODEL(result);
+    g_free(d->signature);
+    d->signature = g_strdup(signature_of(self).c_str());
     fill(self);
-    if (g_list_model_get_n_items(G_LIST_MODEL(self->shown)) > 0)
-        gtk_selection_model_select_item(GTK_SELECTION_MODEL(self->selection), 0, TRUE);
+    if (g_list_model_get_n_items(G_LIST_MODEL(d->shown)) > 0)
+        gtk_selection_model_select_item(GTK_SELECTION_MODEL(d->selection), 0, TRUE);
     update_panes(self);
     return true;
 }
@@ -254,13 +258,13 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
 // Shown again (the carousel's pages all stay mapped) after the pairs or sides changed: the counts
 // are compared anew.
 void page_shown(Self* self) {
-    if (!self->assistant || !corvane_interface_assistants_base_page_get_is_completed(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self))) return;
-    if (g_strcmp0(self->signature, signature_of(self).c_str()) != 0) compare(self);
+    if (!priv(self)->assistant || !corvane_interface_assistants_base_page_get_is_completed(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self))) return;
+    if (g_strcmp0(priv(self)->signature, signature_of(self).c_str()) != 0) compare(self);
     else update_panes(self);
 }
 
 void toggled(GtkToggleButton*, Self* self) {
-    gtk_filter_changed(self->filter, GTK_FILTER_CHANGE_DIFFERENT);
+    gtk_filter_changed(priv(self)->filter, GTK_FILTER_CHANGE_DIFFERENT);
     update_panes(self);
 }
 
@@ -321,7 +325,7 @@ void count_unbind(GtkListItem* item, gint, gpointer) {
 }
 
 GtkColumnViewColumn* add_column(Self* self, const char* title, gint index, pl::CellHandler setup, pl::CellHandler bind, pl::CellHandler unbind) {
-    return pl::add_factory_column(self->view_tables, title, index, setup, bind, unbind, self);
+    return pl::add_factory_column(priv(self)->view_tables, title, index, setup, bind, unbind, self);
 }
 
 GtkToggleButton* toggle(Self* self, int t, const char* icon, const char* label, const char* tooltip, bool on) {
@@ -335,24 +339,27 @@ GtkToggleButton* toggle(Self* self, int t, const char* icon, const char* label, 
     gtk_widget_set_tooltip_text(button, tooltip);
     gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(button), on);
     g_signal_connect(button, "toggled", G_CALLBACK(toggled), self);
-    self->toggles[t] = GTK_TOGGLE_BUTTON(button);
+    priv(self)->toggles[t] = GTK_TOGGLE_BUTTON(button);
     return GTK_TOGGLE_BUTTON(button);
 }
 
 void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_RESULT_PAGE(object);
-    if (self->assistant) g_object_remove_weak_pointer(G_OBJECT(self->assistant), reinterpret_cast<gpointer*>(&self->assistant));
-    self->assistant = nullptr;
+    auto* d = priv(self);
+    if (d->assistant) g_object_remove_weak_pointer(G_OBJECT(d->assistant), reinterpret_cast<gpointer*>(&d->assistant));
+    d->assistant = nullptr;
     G_OBJECT_CLASS(corvane_interface_assistants_transform_result_page_parent_class)->dispose(object);
 }
 
 void finalize(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_RESULT_PAGE(object);
-    g_clear_object(&self->selection);
-    g_clear_object(&self->model);
-    g_clear_object(&self->preview);
-    g_free(self->signature);
-    g_clear_pointer(&self->pairs, g_hash_table_unref);
+    auto* d = priv(self);
+    g_clear_object(&d->selection);
+    g_clear_object(&d->model);
+    g_clear_object(&d->preview);
+    g_free(d->signature);
+    g_clear_pointer(&d->pairs, g_hash_table_unref);
+    priv_destroy(d);
     G_OBJECT_CLASS(corvane_interface_assistants_transform_result_page_parent_class)->finalize(object);
 }
 
@@ -365,11 +372,12 @@ static void corvane_interface_assistants_transform_result_page_class_init(Corvan
 }
 
 static void corvane_interface_assistants_transform_result_page_init(Self* self) {
+    auto* d = priv_construct(priv(self));
     corvane_interface_assistants_base_page_set_title(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), _("Result preview"));
     gtk_orientable_set_orientation(GTK_ORIENTABLE(self), GTK_ORIENTATION_VERTICAL);
     gtk_box_set_spacing(GTK_BOX(self), 5);
-    self->pairs = g_hash_table_new_full(g_direct_hash, g_direct_equal, nullptr, g_object_unref);
-    self->model = pl::new_list({{"source", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
+    d->pairs = g_hash_table_new_full(g_direct_hash, g_direct_equal, nullptr, g_object_unref);
+    d->model = pl::new_list({{"source", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
                                 {"target", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
                                 {"insert", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32},
                                 {"update", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32},
@@ -377,7 +385,7 @@ static void corvane_interface_assistants_transform_result_page_init(Self* self) 
                                 {"identical", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32},
                                 {"summary", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING}});
     const char* titles[] = {_("Source"), _("Target"), _("Insert"), _("Update"), _("Delete"), _("Identical"), _("Summary")};
-    GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(self->model);
+    GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(d->model);
     for (gint i = 0; i < 7; i++) {
         auto column = adopt(static_cast<CorvaneProvidersContractsColumnModel*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(columns), i)));
         corvane_providers_contracts_column_model_set_title(column.get(), titles[i]);
@@ -395,16 +403,16 @@ static void corvane_interface_assistants_transform_result_page_init(Self* self) 
     gtk_box_append(GTK_BOX(bar), GTK_WIDGET(toggle(self, T_IDENTICAL, "edit-copy-symbolic", _("Identical"), _("Show identical rows"), false)));
     corvane_interface_widgets_toolbar_set_size(CORVANE_INTERFACE_WIDGETS_TOOLBAR(bar), GTK_ICON_SIZE_LARGE);
 
-    self->filter = GTK_FILTER(gtk_custom_filter_new(row_shown, self, nullptr));
-    self->shown = gtk_filter_list_model_new(G_LIST_MODEL(g_object_ref(self->model)), self->filter);
-    self->selection = gtk_multi_selection_new(G_LIST_MODEL(self->shown));
-    g_signal_connect(self->selection, "selection-changed", G_CALLBACK(selection_changed), self);
-    self->view_tables = GTK_COLUMN_VIEW(gtk_column_view_new(GTK_SELECTION_MODEL(g_object_ref(self->selection))));
-    gtk_column_view_set_show_column_separators(self->view_tables, TRUE);
-    gtk_column_view_set_show_row_separators(self->view_tables, TRUE);
-    gtk_column_view_set_enable_rubberband(self->view_tables, FALSE);
-    gtk_column_view_set_reorderable(self->view_tables, TRUE);
-    gtk_widget_add_css_class(GTK_WIDGET(self->view_tables), "list");
+    d->filter = GTK_FILTER(gtk_custom_filter_new(row_shown, self, nullptr));
+    d->shown = gtk_filter_list_model_new(G_LIST_MODEL(g_object_ref(d->model)), d->filter);
+    d->selection = gtk_multi_selection_new(G_LIST_MODEL(d->shown));
+    g_signal_connect(d->selection, "selection-changed", G_CALLBACK(selection_changed), self);
+    d->view_tables = GTK_COLUMN_VIEW(gtk_column_view_new(GTK_SELECTION_MODEL(g_object_ref(d->selection))));
+    gtk_column_view_set_show_column_separators(d->view_tables, TRUE);
+    gtk_column_view_set_show_row_separators(d->view_tables, TRUE);
+    gtk_column_view_set_enable_rubberband(d->view_tables, FALSE);
+    gtk_column_view_set_reorderable(d->view_tables, TRUE);
+    gtk_widget_add_css_class(GTK_WIDGET(d->view_tables), "list");
     GtkColumnViewColumn* ticks = add_column(self, "", -1, row_setup, row_bind, row_unbind);
     gtk_column_view_column_set_resizable(ticks, FALSE);
     gtk_column_view_column_set_expand(ticks, FALSE);
@@ -422,48 +430,53 @@ static void corvane_interface_assistants_transform_result_page_init(Self* self) 
     gtk_widget_set_vexpand(scrolled, TRUE);
     gtk_widget_set_hexpand(scrolled, TRUE);
     gtk_widget_set_size_request(scrolled, -1, 160);
-    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), GTK_WIDGET(self->view_tables));
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), GTK_WIDGET(d->view_tables));
     gtk_paned_set_start_child(GTK_PANED(paned), scrolled);
-    self->paned_preview = gtk_paned_new(GTK_ORIENTATION_HORIZONTAL);
-    gtk_paned_set_position(GTK_PANED(self->paned_preview), 390);
-    gtk_widget_set_hexpand(self->paned_preview, TRUE);
-    self->view_source = corvane_interface_assistants_transform_data_preview_new();
-    self->view_target = corvane_interface_assistants_transform_data_preview_new();
-    gtk_paned_set_start_child(GTK_PANED(self->paned_preview), GTK_WIDGET(self->view_source));
-    gtk_paned_set_end_child(GTK_PANED(self->paned_preview), GTK_WIDGET(self->view_target));
-    gtk_paned_set_end_child(GTK_PANED(paned), self->paned_preview);
+    d->paned_preview = gtk_paned_new(GTK_ORIENTATION_HORIZONTAL);
+    gtk_paned_set_position(GTK_PANED(d->paned_preview), 390);
+    gtk_widget_set_hexpand(d->paned_preview, TRUE);
+    d->view_source = corvane_interface_assistants_transform_data_preview_new();
+    d->view_target = corvane_interface_assistants_transform_data_preview_new();
+    gtk_paned_set_start_child(GTK_PANED(d->paned_preview), GTK_WIDGET(d->view_source));
+    gtk_paned_set_end_child(GTK_PANED(d->paned_preview), GTK_WIDGET(d->view_target));
+    gtk_paned_set_end_child(GTK_PANED(paned), d->paned_preview);
     gtk_box_append(GTK_BOX(self), paned);
     gtk_box_append(GTK_BOX(self), bar);
     tw::when_shown(GTK_WIDGET(self), [](GtkWidget* page) { page_shown(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_RESULT_PAGE(page)); });
 }
 
-Self* corvane_interface_assistants_transform_result_page_new(Assistant* assistant) {
+Self* corvane_interface_assistants_transform_result_page_construct(GType object_type, Assistant* assistant) {
     g_return_val_if_fail(assistant != NULL, nullptr);
-    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_RESULT_PAGE(g_object_new(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_RESULT_PAGE, nullptr));
-    self->assistant = assistant;
-    g_object_add_weak_pointer(G_OBJECT(assistant), reinterpret_cast<gpointer*>(&self->assistant));
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_RESULT_PAGE(g_object_new(object_type, nullptr));
+    auto* d = priv(self);
+    d->assistant = assistant;
+    g_object_add_weak_pointer(G_OBJECT(assistant), reinterpret_cast<gpointer*>(&d->assistant));
     return self;
+}
+
+Self* corvane_interface_assistants_transform_result_page_new(Assistant* assistant) {
+    return corvane_interface_assistants_transform_result_page_construct(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_RESULT_PAGE, assistant);
 }
 
 Model* corvane_interface_assistants_transform_result_page_get_model(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_RESULT_PAGE(self), nullptr);
-    return self->model;
+    return priv(self)->model;
 }
 
 GListModel* corvane_interface_assistants_transform_result_page_get_shown(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_RESULT_PAGE(self), nullptr);
-    return G_LIST_MODEL(self->shown);
+    return G_LIST_MODEL(priv(self)->shown);
 }
 
 Preview* corvane_interface_assistants_transform_result_page_get_pane(Self* self, const gchar* name) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_RESULT_PAGE(self), nullptr);
-    return g_strcmp0(name, "target") == 0 ? self->view_target : self->view_source;
+    return g_strcmp0(name, "target") == 0 ? priv(self)->view_target : priv(self)->view_source;
 }
 
 GtkToggleButton* corvane_interface_assistants_transform_result_page_get_toggle(Self* self, const gchar* name) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_RESULT_PAGE(self), nullptr);
     for (int t = 0; t < N_TOGGLES; t++)
-        if (g_strcmp0(name, kToggleNames[t]) == 0) return self->toggles[t];
+        if (g_strcmp0(name, kToggleNames[t]) == 0) return priv(self)->toggles[t];
     return nullptr;
 }
 
@@ -489,5 +502,5 @@ gboolean corvane_interface_assistants_transform_result_page_get_tick(Row* row, g
 
 void corvane_interface_assistants_transform_result_page_select(Self* self, guint position) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_RESULT_PAGE(self));
-    gtk_selection_model_select_item(GTK_SELECTION_MODEL(self->selection), position, TRUE);
+    gtk_selection_model_select_item(GTK_SELECTION_MODEL(priv(self)->selection), position, TRUE);
 }

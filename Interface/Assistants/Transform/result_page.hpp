@@ -7,8 +7,13 @@
 G_BEGIN_DECLS
 
 #define CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_RESULT_PAGE (corvane_interface_assistants_transform_result_page_get_type())
-G_DECLARE_FINAL_TYPE(CorvaneInterfaceAssistantsTransformResultPage, corvane_interface_assistants_transform_result_page,
-                     CORVANE_INTERFACE_ASSISTANTS_TRANSFORM, RESULT_PAGE, CorvaneInterfaceAssistantsBasePage)
+G_DECLARE_DERIVABLE_TYPE(CorvaneInterfaceAssistantsTransformResultPage, corvane_interface_assistants_transform_result_page,
+                         CORVANE_INTERFACE_ASSISTANTS_TRANSFORM, RESULT_PAGE, CorvaneInterfaceAssistantsBasePage)
+
+struct _CorvaneInterfaceAssistantsTransformResultPageClass {
+    CorvaneInterfaceAssistantsBasePageClass parent_class;
+    gpointer padding[4];
+};
 
 // "Result preview" of the data synchronisation: the synchroniser's comparison as one row per pair
 // (source, target, rows to insert, update and delete, identical rows, summary) and two panes with
@@ -20,6 +25,9 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceAssistantsTransformResultPage, corvane_inte
 // shows and again when it shows after the pairs or sides changed.
 CorvaneInterfaceAssistantsTransformResultPage* corvane_interface_assistants_transform_result_page_new(
     CorvaneInterfaceAssistantsTransformTransformAssistant* assistant);
+// The same for a subtype: `object_type` is the type to make.
+CorvaneInterfaceAssistantsTransformResultPage* corvane_interface_assistants_transform_result_page_construct(
+    GType object_type, CorvaneInterfaceAssistantsTransformTransformAssistant* assistant);
 
 // The result rows (borrowed); the rows shown (the filtered list, borrowed); a pane ("source" or
 // "target"); a toolbar toggle by its name.

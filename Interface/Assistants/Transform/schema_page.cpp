@@ -11,6 +11,7 @@
 #include "Brennic/Transform/structure_synchronizer.hpp"
 #include "Brennic/Transform/structure_synchronizer_ddl.hpp"
 #include "Common/log.hpp"
+#include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Assistants/Transform/transform_widgets.hpp"
 #include "Interface/Assistants/page_lists.hpp"
@@ -30,8 +31,7 @@ using Schema = CorvaneBrennicMetaModelMetaSchema;
 using Row = CorvaneProvidersContractsRowModel;
 using Editor = CorvaneInterfaceEditorCodeView;
 
-struct _CorvaneInterfaceAssistantsTransformSchemaPage {
-    CorvaneInterfaceAssistantsBasePage parent_instance;
+struct CorvaneInterfaceAssistantsTransformSchemaPagePrivate {
     GtkColumnView* view_tables;
     GtkImage* source_icon;
     GtkLabel* source_name;
@@ -55,11 +55,12 @@ struct _CorvaneInterfaceAssistantsTransformSchemaPage {
     GtkToggleButton* toggle_update;
     GtkToggleButton* toggle_delete;
     GtkToggleButton* toggle_identical;
-    std::string* compared_from;  // the connection choices of the comparison shown
+    std::string compared_from;  // the connection choices of the comparison shown
 };
 
-G_DEFINE_FINAL_TYPE(CorvaneInterfaceAssistantsTransformSchemaPage, corvane_interface_assistants_transform_schema_page,
-                    CORVANE_INTERFACE_ASSISTANTS_TYPE_BASE_PAGE)
+G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceAssistantsTransformSchemaPage, corvane_interface_assistants_transform_schema_page,
+                           CORVANE_INTERFACE_ASSISTANTS_TYPE_BASE_PAGE)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceAssistantsTransformSchemaPage, corvane_interface_assistants_transform_schema_page)
 
 namespace {
 
@@ -141,7 +142,8 @@ Object* counterpart(Schema* schema, Object* object) {
 }
 
 CorvaneBrennicTransformStructureSynchronizer* synchronizer(Self* self) {
-    auto* transformer = self->assistant ? corvane_interface_assistants_transform_transform_assistant_get_transformer(self->assistant) : nullptr;
+    Assistant* assistant = priv(self)->assistant;
+    auto* transformer = assistant ? corvane_interface_assistants_transform_transform_assistant_get_transformer(assistant) : nullptr;
     return transformer && CORVANE_BRENNIC_TRANSFORM_IS_STRUCTURE_SYNCHRONIZER(transformer) ? CORVANE_BRENNIC_TRANSFORM_STRUCTURE_SYNCHRONIZER(transformer)
                                                                                           : nullptr;
 }
@@ -161,7 +163,7 @@ void append_object(Self* self, Object* object, const char* kind_label) {
     const guint version = corvane_brennic_meta_model_meta_object_get_version(object);
     const Action action = action_of(version);
     const std::string name = str_or(corvane_brennic_meta_model_meta_object_get_name(object));
-    auto row = adopt(pl::append_row(self->model));
+    auto row = adopt(pl::append_row(priv(self)->model));
     g_object_set_data_full(G_OBJECT(row.get()), "META_OBJECT", g_object_ref(object), g_object_unref);
     set_tick(row.get(), false);
     pl::set_text_at(row.get(), COL_TYPE, _(kind_label));
@@ -179,17 +181,18 @@ void append_object(Self* self, Object* object, const char* kind_label) {
 // Fills the rows from the compared schema: objects whose version lies within `mask`, grouped by
 // kind (tables, views, routines, events) or, with the drop-down on "Operation action", by action.
 void load(Self* self, guint mask) {
-    gtk_multi_selection_set_model(self->selection, nullptr);
-    corvane_providers_contracts_table_model_clear(self->model, FALSE);
-    if (self->compared) {
+    auto* d = priv(self);
+    gtk_multi_selection_set_model(d->selection, nullptr);
+    corvane_providers_contracts_table_model_clear(d->model, FALSE);
+    if (d->compared) {
         auto fits = [&](Object* object) { return (corvane_brennic_meta_model_meta_object_get_version(object) & ~mask) == 0; };
         auto each = [&](auto&& take) {
             for (const Kind& kind : kKinds) {
-                GeeArrayList* list = kind.list(self->compared);
+                GeeArrayList* list = kind.list(d->compared);
                 for (gint i = 0, n = meta::size_of(list); i < n; i++) take(MO(meta::item_at(list, i)), kind.label);
             }
         };
-        if (gtk_drop_down_get_selected(self->group) == 1) {
+        if (gtk_drop_down_get_selected(d->group) == 1) {
             const guint order[] = {CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INSERT, CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_UPDATE,
                                    CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_DELETE, CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_IDENTICAL};
             for (guint action : order)
@@ -208,12 +211,12 @@ void load(Self* self, guint mask) {
             });
         }
     }
-    gtk_multi_selection_set_model(self->selection, G_LIST_MODEL(self->model));
+    gtk_multi_selection_set_model(d->selection, G_LIST_MODEL(d->model));
 }
 
 guint current_mask(Self* self) {
     guint mask = 0;
-    for (GtkWidget* c = gtk_widget_get_first_child(GTK_WIDGET(self->toolbar)); c; c = gtk_widget_get_next_sibling(c)) {
+    for (GtkWidget* c = gtk_widget_get_first_child(GTK_WIDGET(priv(self)->toolbar)); c; c = gtk_widget_get_next_sibling(c)) {
         if (!GTK_IS_TOGGLE_BUTTON(c) || !gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(c))) continue;
         const std::string name = gtk_widget_get_name(c);
         if (name == "insert") mask += CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INSERT;
@@ -225,18 +228,20 @@ guint current_mask(Self* self) {
 }
 
 void clear_panes(Self* self) {
-    gtk_image_clear(self->source_icon);
-    gtk_image_clear(self->target_icon);
-    gtk_label_set_text(self->source_name, "");
-    gtk_label_set_text(self->target_name, "");
-    corvane_interface_editor_code_view_set_text(self->view_source, "");
-    corvane_interface_editor_code_view_set_text(self->view_target, "");
-    corvane_interface_editor_code_view_set_text(self->view_script, "");
+    auto* d = priv(self);
+    gtk_image_clear(d->source_icon);
+    gtk_image_clear(d->target_icon);
+    gtk_label_set_text(d->source_name, "");
+    gtk_label_set_text(d->target_name, "");
+    corvane_interface_editor_code_view_set_text(d->view_source, "");
+    corvane_interface_editor_code_view_set_text(d->view_target, "");
+    corvane_interface_editor_code_view_set_text(d->view_script, "");
 }
 
 // The panes of one compared object: its CREATE statement on each side where it exists, and the
 // change that brings the target in line with the source.
 void show_object(Self* self, Object* object) {
+    auto* d = priv(self);
     if (!object) {
         clear_panes(self);
         return;
@@ -244,8 +249,8 @@ void show_object(Self* self, Object* object) {
     auto* sync = synchronizer(self);
     Schema* schema_source = sync ? corvane_brennic_transform_structure_synchronizer_get_schema_source(sync) : nullptr;
     Schema* schema_target = sync ? corvane_brennic_transform_structure_synchronizer_get_schema_target(sync) : nullptr;
-    auto source_builder = builder_of(corvane_interface_assistants_transform_transform_assistant_get_server_source(self->assistant));
-    auto target_builder = builder_of(corvane_interface_assistants_transform_transform_assistant_get_server_target(self->assistant));
+    auto source_builder = builder_of(corvane_interface_assistants_transform_transform_assistant_get_server_source(d->assistant));
+    auto target_builder = builder_of(corvane_interface_assistants_transform_transform_assistant_get_server_target(d->assistant));
     const guint version = corvane_brennic_meta_model_meta_object_get_version(object);
     const char* name = str_or(corvane_brennic_meta_model_meta_object_get_name(object));
 
@@ -254,15 +259,15 @@ void show_object(Self* self, Object* object) {
     CString icon(g_strdup_printf("corvane-object-%s", lower.get()));
     // The name is the database's: shown as text inside the markup, never read as markup.
     CString title(g_markup_printf_escaped("<b>%s</b>", name));
-    gtk_image_set_from_icon_name(self->source_icon, icon.get());
-    gtk_image_set_from_icon_name(self->target_icon, icon.get());
-    gtk_label_set_markup(self->source_name, title.get());
-    gtk_label_set_markup(self->target_name, title.get());
+    gtk_image_set_from_icon_name(d->source_icon, icon.get());
+    gtk_image_set_from_icon_name(d->target_icon, icon.get());
+    gtk_label_set_markup(d->source_name, title.get());
+    gtk_label_set_markup(d->target_name, title.get());
 
     std::string source_text;
     if (version == CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_UPDATE) source_text = create_text(source_builder.get(), counterpart(schema_source, object));
     else if (version != CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_DELETE) source_text = create_text(source_builder.get(), object);
-    corvane_interface_editor_code_view_set_text(self->view_source, source_text.c_str());
+    corvane_interface_editor_code_view_set_text(d->view_source, source_text.c_str());
 
     std::string target_text;
     if (version == CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_DELETE) {
@@ -272,7 +277,7 @@ void show_object(Self* self, Object* object) {
         auto* kept = static_cast<Object*>(g_object_get_data(G_OBJECT(object), brennic::transform::kTargetData));
         target_text = create_text(target_builder.get(), kept ? kept : counterpart(schema_target, object));
     }
-    corvane_interface_editor_code_view_set_text(self->view_target, target_text.c_str());
+    corvane_interface_editor_code_view_set_text(d->view_target, target_text.c_str());
 
     // The change as the target would get it, written into the target schema. A copy carries it, so
     // the row's object still names the schema it was read from.
@@ -282,12 +287,12 @@ void show_object(Self* self, Object* object) {
         if (gpointer kept = g_object_get_data(G_OBJECT(object), brennic::transform::kTargetData))
             g_object_set_data_full(G_OBJECT(copy.get()), brennic::transform::kTargetData, g_object_ref(kept), g_object_unref);
         const char* target_schema = schema_target ? corvane_brennic_meta_model_meta_object_get_name(MO(schema_target))
-                                                  : corvane_brennic_meta_model_meta_object_get_name(MO(self->compared));
+                                                  : corvane_brennic_meta_model_meta_object_get_name(MO(d->compared));
         corvane_brennic_meta_model_meta_object_set_schema(copy.get(), target_schema);
         CString text(corvane_brennic_contracts_database_ibuildable_build_patch(target_builder.get(), copy.get(), TRUE));
         script = text ? text.get() : "";
     }
-    corvane_interface_editor_code_view_set_text(self->view_script, script.c_str());
+    corvane_interface_editor_code_view_set_text(d->view_script, script.c_str());
 }
 
 // ---- Template callbacks
@@ -299,7 +304,7 @@ void selection_changed_handler(GtkSelectionModel* model, guint position, guint, 
     const guint at = any ? gtk_bitset_get_minimum(selected) : position;
     gtk_bitset_unref(selected);
     if (!any) return;
-    auto row = adopt(pl::row_at(self->model, at));
+    auto row = adopt(pl::row_at(priv(self)->model, at));
     show_object(self, object_of(row.get()));
 }
 
@@ -309,7 +314,7 @@ void toolbar_button_clicked(GtkToggleButton*, Self* self) {
 }
 
 void drop_group_selected_handler(GtkDropDown*, GParamSpec*, Self* self) {
-    if (!self->compared) return;
+    if (!priv(self)->compared) return;
     load(self, current_mask(self));
     clear_panes(self);
 }
@@ -388,12 +393,16 @@ void set_factory(GtkColumnViewColumn* column, GCallback setup, GCallback bind, S
 // ---- The page
 
 // The connections, databases and schemas chosen on the connection page.
-std::string sides_of(Self* self) { return tw::choices_of(self->assistant, "OPTION|SOURCE|") + tw::choices_of(self->assistant, "OPTION|TARGET|"); }
+std::string sides_of(Self* self) {
+    Assistant* assistant = priv(self)->assistant;
+    return tw::choices_of(assistant, "OPTION|SOURCE|") + tw::choices_of(assistant, "OPTION|TARGET|");
+}
 
 void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCHEMA_PAGE(page);
-    *self->compared_from = sides_of(self);
-    auto* transformer = self->assistant ? corvane_interface_assistants_transform_transform_assistant_get_transformer(self->assistant) : nullptr;
+    auto* d = priv(self);
+    d->compared_from = sides_of(self);
+    auto* transformer = d->assistant ? corvane_interface_assistants_transform_transform_assistant_get_transformer(d->assistant) : nullptr;
     if (!transformer || !CORVANE_BRENNIC_TRANSFORM_IS_ISYNCHRONIZE(transformer)) return;
     Error error;
     auto result = adopt(corvane_brennic_transform_isynchronize_preview(CORVANE_BRENNIC_TRANSFORM_ISYNCHRONIZE(transformer), error.out()));
@@ -401,17 +410,17 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
         if (error) {
             corvane_uncaught(error.get());
             // Said to the user as well: an empty page with no reason would leave them guessing.
-            corvane_interface_dialogs_message_box_error(GTK_WIDGET(self->assistant), error->message, "");
+            corvane_interface_dialogs_message_box_error(GTK_WIDGET(d->assistant), error->message, "");
         }
         return;
     }
-    g_set_object(&self->compared, CORVANE_BRENNIC_META_MODEL_META_SCHEMA(result.get()));
+    g_set_object(&d->compared, CORVANE_BRENNIC_META_MODEL_META_SCHEMA(result.get()));
     auto model = adopt(pl::new_list({{"type", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
                                      {"source", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
                                      {"action", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
                                      {"target", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
                                      {"icon", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING}}));
-    g_set_object(&self->model, model.get());
+    g_set_object(&d->model, model.get());
     load(self, kAll);
     clear_panes(self);
     corvane_interface_assistants_base_page_set_state(page, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
@@ -423,8 +432,8 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
 void shown(GtkWidget* widget) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCHEMA_PAGE(widget);
     auto* page = CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self);
-    if (!self->assistant || !corvane_interface_assistants_base_page_get_is_initialized(page)) return;
-    if (*self->compared_from == sides_of(self)) return;
+    if (!priv(self)->assistant || !corvane_interface_assistants_base_page_get_is_initialized(page)) return;
+    if (priv(self)->compared_from == sides_of(self)) return;
     real_initialize(page);
     corvane_interface_assistants_transform_schema_page_assistant_changed_handler(self);
 }
@@ -433,20 +442,21 @@ void shown(GtkWidget* widget) {
 // Next or a profile wrote one), so the script and the run carry exactly what is ticked now.
 void real_completion(CorvaneInterfaceAssistantsBasePage* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCHEMA_PAGE(page);
-    if (!self->assistant || !self->model) return;
-    GeeHashMap* options = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant));
+    auto* d = priv(self);
+    if (!d->assistant || !d->model) return;
+    GeeHashMap* options = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(d->assistant));
     std::set<std::string> written;
-    for (guint i = 0, n = g_list_model_get_n_items(G_LIST_MODEL(self->model)); i < n; i++) {
-        auto row = adopt(pl::row_at(self->model, i));
+    for (guint i = 0, n = g_list_model_get_n_items(G_LIST_MODEL(d->model)); i < n; i++) {
+        auto row = adopt(pl::row_at(d->model, i));
         Object* object = object_of(row.get());
         if (!object || !ticked(row.get())) continue;
         const std::string key = key_of(object);
         tw::put(options, key, pl::text_at(row.get(), COL_SOURCE) + ":" + pl::text_at(row.get(), COL_ACTION) + ":" + pl::text_at(row.get(), COL_TARGET));
         written.insert(key);
     }
-    if (!self->compared) return;
+    if (!d->compared) return;
     for (const Kind& kind : kKinds) {
-        GeeArrayList* list = kind.list(self->compared);
+        GeeArrayList* list = kind.list(d->compared);
         for (gint i = 0, n = meta::size_of(list); i < n; i++) {
             const std::string key = key_of(MO(meta::item_at(list, i)));
             if (!written.count(key)) tw::unset(options, key);
@@ -456,16 +466,24 @@ void real_completion(CorvaneInterfaceAssistantsBasePage* page) {
 
 void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCHEMA_PAGE(object);
-    if (self->assistant) g_object_remove_weak_pointer(G_OBJECT(self->assistant), reinterpret_cast<gpointer*>(&self->assistant));
-    self->assistant = nullptr;
+    auto* d = priv(self);
+    if (d->assistant) g_object_remove_weak_pointer(G_OBJECT(d->assistant), reinterpret_cast<gpointer*>(&d->assistant));
+    d->assistant = nullptr;
+#if GTK_CHECK_VERSION(4, 10, 0)
     gtk_widget_dispose_template(GTK_WIDGET(object), CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_SCHEMA_PAGE);
-    g_clear_object(&self->model);
-    g_clear_object(&self->compared);
+#else
+    // GTK 4.8 looks for the template on the instance's own class, which a subtype without a
+    // template of its own lacks: the box's own disposal then takes the children.
+    if (G_OBJECT_TYPE(object) == CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_SCHEMA_PAGE)
+        gtk_widget_dispose_template(GTK_WIDGET(object), CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_SCHEMA_PAGE);
+#endif
+    g_clear_object(&d->model);
+    g_clear_object(&d->compared);
     G_OBJECT_CLASS(corvane_interface_assistants_transform_schema_page_parent_class)->dispose(object);
 }
 
 void finalize(GObject* object) {
-    delete CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCHEMA_PAGE(object)->compared_from;
+    priv_destroy(priv(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCHEMA_PAGE(object)));
     G_OBJECT_CLASS(corvane_interface_assistants_transform_schema_page_parent_class)->finalize(object);
 }
 
@@ -480,7 +498,7 @@ static void corvane_interface_assistants_transform_schema_page_class_init(Corvan
     g_type_ensure(CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW);
     g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
     gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Assistants/Transform/schema.ui");
-#define BIND(name) gtk_widget_class_bind_template_child(wc, CorvaneInterfaceAssistantsTransformSchemaPage, name)
+#define BIND(name) gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceAssistantsTransformSchemaPage, name)
     BIND(view_tables);
     BIND(source_icon);
     BIND(source_name);
@@ -508,101 +526,109 @@ static void corvane_interface_assistants_transform_schema_page_class_init(Corvan
 }
 
 static void corvane_interface_assistants_transform_schema_page_init(Self* self) {
+    auto* d = priv_construct(priv(self));
     gtk_widget_init_template(GTK_WIDGET(self));
     corvane_interface_assistants_base_page_set_title(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), _("Result preview"));
-    self->compared_from = new std::string;
     tw::when_shown(GTK_WIDGET(self), shown);
-    self->model = pl::new_list({{"type", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
+    d->model = pl::new_list({{"type", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
                                 {"source", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
                                 {"action", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
                                 {"target", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
                                 {"icon", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING}});
-    set_factory(self->column_selection, G_CALLBACK(check_setup), G_CALLBACK(check_bind), self, -1, G_CALLBACK(check_unbind));
-    set_factory(self->column_object_type, G_CALLBACK(label_setup), G_CALLBACK(label_bind), self, COL_TYPE);
-    set_factory(self->column_object_source, G_CALLBACK(label_setup), G_CALLBACK(label_bind), self, COL_SOURCE);
-    set_factory(self->column_object_action, G_CALLBACK(action_setup), G_CALLBACK(action_bind), self);
-    set_factory(self->column_object_target, G_CALLBACK(label_setup), G_CALLBACK(label_bind), self, COL_TARGET);
+    set_factory(d->column_selection, G_CALLBACK(check_setup), G_CALLBACK(check_bind), self, -1, G_CALLBACK(check_unbind));
+    set_factory(d->column_object_type, G_CALLBACK(label_setup), G_CALLBACK(label_bind), self, COL_TYPE);
+    set_factory(d->column_object_source, G_CALLBACK(label_setup), G_CALLBACK(label_bind), self, COL_SOURCE);
+    set_factory(d->column_object_action, G_CALLBACK(action_setup), G_CALLBACK(action_bind), self);
+    set_factory(d->column_object_target, G_CALLBACK(label_setup), G_CALLBACK(label_bind), self, COL_TARGET);
     auto setting = adopt(corvane_brennic_helpers_service_helper_setting());
     if (setting) {
         auto* editor = corvane_brennic_contracts_setting_user_setting_get_editor(setting.get());
-        for (Editor* view : {self->view_source, self->view_target, self->view_script}) corvane_interface_editor_code_view_initialize(view, editor);
+        for (Editor* view : {d->view_source, d->view_target, d->view_script}) corvane_interface_editor_code_view_initialize(view, editor);
     }
-    for (Editor* view : {self->view_source, self->view_target, self->view_script})
+    for (Editor* view : {d->view_source, d->view_target, d->view_script})
         gtk_text_view_set_editable(GTK_TEXT_VIEW(view->editor), FALSE);
 }
 
-Self* corvane_interface_assistants_transform_schema_page_new(Assistant* assistant) {
+Self* corvane_interface_assistants_transform_schema_page_construct(GType object_type, Assistant* assistant) {
     g_return_val_if_fail(assistant != NULL, nullptr);
-    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCHEMA_PAGE(g_object_new(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_SCHEMA_PAGE, nullptr));
-    self->assistant = assistant;
-    g_object_add_weak_pointer(G_OBJECT(assistant), reinterpret_cast<gpointer*>(&self->assistant));
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCHEMA_PAGE(g_object_new(object_type, nullptr));
+    auto* d = priv(self);
+    d->assistant = assistant;
+    g_object_add_weak_pointer(G_OBJECT(assistant), reinterpret_cast<gpointer*>(&d->assistant));
     g_signal_connect_object(assistant, "changed", G_CALLBACK(corvane_interface_assistants_transform_schema_page_assistant_changed_handler), self,
                             G_CONNECT_SWAPPED);
     return self;
 }
 
+Self* corvane_interface_assistants_transform_schema_page_new(Assistant* assistant) {
+    return corvane_interface_assistants_transform_schema_page_construct(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_SCHEMA_PAGE, assistant);
+}
+
 void corvane_interface_assistants_transform_schema_page_assistant_changed_handler(Self* self) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_SCHEMA_PAGE(self));
-    if (!self->assistant || !self->model) return;
-    GeeHashMap* options = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant));
-    for (guint i = 0, n = g_list_model_get_n_items(G_LIST_MODEL(self->model)); i < n; i++) {
-        auto row = adopt(pl::row_at(self->model, i));
+    auto* d = priv(self);
+    if (!d->assistant || !d->model) return;
+    GeeHashMap* options = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(d->assistant));
+    for (guint i = 0, n = g_list_model_get_n_items(G_LIST_MODEL(d->model)); i < n; i++) {
+        auto row = adopt(pl::row_at(d->model, i));
         Object* object = object_of(row.get());
         if (object && tw::has(options, key_of(object))) set_tick(row.get(), true);
     }
-    pl::announce_all(self->model);
+    pl::announce_all(d->model);
 }
 
 CorvaneProvidersContractsTableModel* corvane_interface_assistants_transform_schema_page_get_model(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_SCHEMA_PAGE(self), nullptr);
-    return self->model;
+    return priv(self)->model;
 }
 
 gboolean corvane_interface_assistants_transform_schema_page_get_ticked(Self* self, guint position) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_SCHEMA_PAGE(self), FALSE);
-    auto row = adopt(pl::row_at(self->model, position));
+    auto row = adopt(pl::row_at(priv(self)->model, position));
     return ticked(row.get());
 }
 
 void corvane_interface_assistants_transform_schema_page_set_ticked(Self* self, guint position, gboolean on) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_SCHEMA_PAGE(self));
-    auto row = adopt(pl::row_at(self->model, position));
+    auto row = adopt(pl::row_at(priv(self)->model, position));
     if (!row) return;
     set_tick(row.get(), on);
-    g_list_model_items_changed(G_LIST_MODEL(self->model), position, 1, 1);
+    g_list_model_items_changed(G_LIST_MODEL(priv(self)->model), position, 1, 1);
 }
 
 void corvane_interface_assistants_transform_schema_page_select(Self* self, guint position) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_SCHEMA_PAGE(self));
-    gtk_selection_model_select_item(GTK_SELECTION_MODEL(self->selection), position, TRUE);
+    gtk_selection_model_select_item(GTK_SELECTION_MODEL(priv(self)->selection), position, TRUE);
 }
 
 GtkToggleButton* corvane_interface_assistants_transform_schema_page_get_toggle(Self* self, const gchar* name) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_SCHEMA_PAGE(self), nullptr);
+    auto* d = priv(self);
     const std::string n = str_or(name);
-    if (n == "insert") return self->toggle_insert;
-    if (n == "update") return self->toggle_update;
-    if (n == "delete") return self->toggle_delete;
-    if (n == "identical") return self->toggle_identical;
+    if (n == "insert") return d->toggle_insert;
+    if (n == "update") return d->toggle_update;
+    if (n == "delete") return d->toggle_delete;
+    if (n == "identical") return d->toggle_identical;
     return nullptr;
 }
 
 Editor* corvane_interface_assistants_transform_schema_page_get_pane(Self* self, gint pane) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_SCHEMA_PAGE(self), nullptr);
-    return pane == 0 ? self->view_source : pane == 1 ? self->view_target : self->view_script;
+    auto* d = priv(self);
+    return pane == 0 ? d->view_source : pane == 1 ? d->view_target : d->view_script;
 }
 
 GtkLabel* corvane_interface_assistants_transform_schema_page_get_title(Self* self, gint side) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_SCHEMA_PAGE(self), nullptr);
-    return side == 0 ? self->source_name : self->target_name;
+    return side == 0 ? priv(self)->source_name : priv(self)->target_name;
 }
 
 GtkImage* corvane_interface_assistants_transform_schema_page_get_icon(Self* self, gint side) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_SCHEMA_PAGE(self), nullptr);
-    return side == 0 ? self->source_icon : self->target_icon;
+    return side == 0 ? priv(self)->source_icon : priv(self)->target_icon;
 }
 
 GtkDropDown* corvane_interface_assistants_transform_schema_page_get_group(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_SCHEMA_PAGE(self), nullptr);
-    return self->group;
+    return priv(self)->group;
 }

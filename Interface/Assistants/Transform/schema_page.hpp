@@ -7,8 +7,13 @@
 G_BEGIN_DECLS
 
 #define CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_SCHEMA_PAGE (corvane_interface_assistants_transform_schema_page_get_type())
-G_DECLARE_FINAL_TYPE(CorvaneInterfaceAssistantsTransformSchemaPage, corvane_interface_assistants_transform_schema_page,
-                     CORVANE_INTERFACE_ASSISTANTS_TRANSFORM, SCHEMA_PAGE, CorvaneInterfaceAssistantsBasePage)
+G_DECLARE_DERIVABLE_TYPE(CorvaneInterfaceAssistantsTransformSchemaPage, corvane_interface_assistants_transform_schema_page,
+                         CORVANE_INTERFACE_ASSISTANTS_TRANSFORM, SCHEMA_PAGE, CorvaneInterfaceAssistantsBasePage)
+
+struct _CorvaneInterfaceAssistantsTransformSchemaPageClass {
+    CorvaneInterfaceAssistantsBasePageClass parent_class;
+    gpointer padding[4];
+};
 
 // "Result preview" of the structure synchronisation: the structure synchroniser's comparison as one
 // row per table, view, routine and event with the action it found (insert, update, delete,
@@ -19,6 +24,9 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceAssistantsTransformSchemaPage, corvane_inte
 // object and removes the key of every compared object that is not ticked.
 CorvaneInterfaceAssistantsTransformSchemaPage* corvane_interface_assistants_transform_schema_page_new(
     CorvaneInterfaceAssistantsTransformTransformAssistant* assistant);
+// The same for a subtype: `object_type` is the type to make.
+CorvaneInterfaceAssistantsTransformSchemaPage* corvane_interface_assistants_transform_schema_page_construct(
+    GType object_type, CorvaneInterfaceAssistantsTransformTransformAssistant* assistant);
 // Ticks the rows whose option key the options map holds (a profile was loaded); never clears one.
 void corvane_interface_assistants_transform_schema_page_assistant_changed_handler(CorvaneInterfaceAssistantsTransformSchemaPage* self);
 

@@ -7,6 +7,7 @@
 #include "Brennic/Contracts/Setting/user_setting.hpp"
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Brennic/Transform/isynchronize.hpp"
+#include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Assistants/Transform/transform_widgets.hpp"
 #include "Interface/Dialogs/message_box.hpp"
@@ -16,24 +17,25 @@ using namespace corvane;
 using Self = CorvaneInterfaceAssistantsTransformScriptPage;
 using Assistant = CorvaneInterfaceAssistantsTransformTransformAssistant;
 
-struct _CorvaneInterfaceAssistantsTransformScriptPage {
-    CorvaneInterfaceAssistantsBasePage parent_instance;
+struct CorvaneInterfaceAssistantsTransformScriptPagePrivate {
     CorvaneInterfaceEditorCodeView* editor;
     CorvaneInterfaceWidgetsToolbar* toolbar;
     Assistant* assistant;  // owns the page
-    std::string* made_from;  // the choices the shown script was made from
+    std::string made_from;  // the choices the shown script was made from
 };
 
-G_DEFINE_FINAL_TYPE(CorvaneInterfaceAssistantsTransformScriptPage, corvane_interface_assistants_transform_script_page,
-                    CORVANE_INTERFACE_ASSISTANTS_TYPE_BASE_PAGE)
+G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceAssistantsTransformScriptPage, corvane_interface_assistants_transform_script_page,
+                           CORVANE_INTERFACE_ASSISTANTS_TYPE_BASE_PAGE)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceAssistantsTransformScriptPage, corvane_interface_assistants_transform_script_page)
 
 namespace {
 
 // Asks the synchroniser for the whole script; TRUE when it was shown.
 gboolean regenerate(Self* self) {
-    if (!self->assistant) return FALSE;
-    *self->made_from = corvane::ui::transform::choices_of(self->assistant);
-    CorvaneBrennicTransformITransform* transformer = corvane_interface_assistants_transform_transform_assistant_get_transformer(self->assistant);
+    auto* d = priv(self);
+    if (!d->assistant) return FALSE;
+    d->made_from = corvane::ui::transform::choices_of(d->assistant);
+    CorvaneBrennicTransformITransform* transformer = corvane_interface_assistants_transform_transform_assistant_get_transformer(d->assistant);
     Error error;
     Ref<GeeArrayList> script;
     if (transformer && CORVANE_BRENNIC_TRANSFORM_IS_ISYNCHRONIZE(transformer))
@@ -41,7 +43,7 @@ gboolean regenerate(Self* self) {
     else
         g_set_error_literal(error.out(), G_IO_ERROR, G_IO_ERROR_NOT_SUPPORTED, _("This tool has no synchroniser."));
     if (!script) {
-        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self->assistant), error ? error->message : "", "");
+        corvane_interface_dialogs_message_box_error(GTK_WIDGET(d->assistant), error ? error->message : "", "");
         return FALSE;
     }
     std::string text;
@@ -50,7 +52,7 @@ gboolean regenerate(Self* self) {
         text += (statement ? statement.get() : "");
         text += '\n';
     }
-    corvane_interface_editor_code_view_set_text(self->editor, text.c_str());
+    corvane_interface_editor_code_view_set_text(d->editor, text.c_str());
     corvane_interface_assistants_base_page_set_state(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self),
                                                      CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
     return TRUE;
@@ -63,28 +65,37 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) { regenerate(CORV
 // what the page shows is what the run will do.
 void shown(GtkWidget* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCRIPT_PAGE(page);
-    if (!self->assistant || !corvane_interface_assistants_base_page_get_is_initialized(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self))) return;
-    if (*self->made_from != corvane::ui::transform::choices_of(self->assistant)) regenerate(self);
+    auto* d = priv(self);
+    if (!d->assistant || !corvane_interface_assistants_base_page_get_is_initialized(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self))) return;
+    if (d->made_from != corvane::ui::transform::choices_of(d->assistant)) regenerate(self);
 }
 
 void save_profile_clicked_handler(GtkButton*, Self* self) {
-    if (self->assistant) corvane_interface_assistants_transform_transform_assistant_save(self->assistant, nullptr, nullptr);
+    if (Assistant* assistant = priv(self)->assistant) corvane_interface_assistants_transform_transform_assistant_save(assistant, nullptr, nullptr);
 }
 
 void save_profile_as_clicked_handler(GtkButton*, Self* self) {
-    if (self->assistant) corvane_interface_assistants_transform_transform_assistant_save_prompt(self->assistant, nullptr, nullptr);
+    if (Assistant* assistant = priv(self)->assistant) corvane_interface_assistants_transform_transform_assistant_save_prompt(assistant, nullptr, nullptr);
 }
 
 void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCRIPT_PAGE(object);
-    if (self->assistant) g_object_remove_weak_pointer(G_OBJECT(self->assistant), reinterpret_cast<gpointer*>(&self->assistant));
-    self->assistant = nullptr;
+    auto* d = priv(self);
+    if (d->assistant) g_object_remove_weak_pointer(G_OBJECT(d->assistant), reinterpret_cast<gpointer*>(&d->assistant));
+    d->assistant = nullptr;
+#if GTK_CHECK_VERSION(4, 10, 0)
     gtk_widget_dispose_template(GTK_WIDGET(object), CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_SCRIPT_PAGE);
+#else
+    // GTK 4.8 looks for the template on the instance's own class, which a subtype without a
+    // template of its own lacks: the box's own disposal then takes the children.
+    if (G_OBJECT_TYPE(object) == CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_SCRIPT_PAGE)
+        gtk_widget_dispose_template(GTK_WIDGET(object), CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_SCRIPT_PAGE);
+#endif
     G_OBJECT_CLASS(corvane_interface_assistants_transform_script_page_parent_class)->dispose(object);
 }
 
 void finalize(GObject* object) {
-    delete CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCRIPT_PAGE(object)->made_from;
+    priv_destroy(priv(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCRIPT_PAGE(object)));
     G_OBJECT_CLASS(corvane_interface_assistants_transform_script_page_parent_class)->finalize(object);
 }
 
@@ -98,33 +109,38 @@ static void corvane_interface_assistants_transform_script_page_class_init(Corvan
     g_type_ensure(CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW);
     g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
     gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Assistants/Transform/script.ui");
-    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceAssistantsTransformScriptPage, editor);
-    gtk_widget_class_bind_template_child(wc, CorvaneInterfaceAssistantsTransformScriptPage, toolbar);
+    gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceAssistantsTransformScriptPage, editor);
+    gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceAssistantsTransformScriptPage, toolbar);
     gtk_widget_class_bind_template_callback(wc, save_profile_clicked_handler);
     gtk_widget_class_bind_template_callback(wc, save_profile_as_clicked_handler);
 }
 
 static void corvane_interface_assistants_transform_script_page_init(Self* self) {
+    auto* d = priv_construct(priv(self));
     gtk_widget_init_template(GTK_WIDGET(self));
     corvane_interface_assistants_base_page_set_title(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), _("Deployment script"));
     // The same font and highlighting as the SQL editors.
     auto setting = adopt(corvane_brennic_helpers_service_helper_setting());
-    if (setting) corvane_interface_editor_code_view_initialize(self->editor, corvane_brennic_contracts_setting_user_setting_get_editor(setting.get()));
+    if (setting) corvane_interface_editor_code_view_initialize(d->editor, corvane_brennic_contracts_setting_user_setting_get_editor(setting.get()));
     // What it shows is what the run does: edits here would change nothing, so none are taken.
-    gtk_text_view_set_editable(GTK_TEXT_VIEW(self->editor->editor), FALSE);
-    self->made_from = new std::string;
+    gtk_text_view_set_editable(GTK_TEXT_VIEW(d->editor->editor), FALSE);
     corvane::ui::transform::when_shown(GTK_WIDGET(self), shown);
 }
 
-Self* corvane_interface_assistants_transform_script_page_new(Assistant* assistant) {
+Self* corvane_interface_assistants_transform_script_page_construct(GType object_type, Assistant* assistant) {
     g_return_val_if_fail(assistant != NULL, nullptr);
-    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCRIPT_PAGE(g_object_new(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_SCRIPT_PAGE, nullptr));
-    self->assistant = assistant;
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCRIPT_PAGE(g_object_new(object_type, nullptr));
+    auto* d = priv(self);
+    d->assistant = assistant;
     // Cleared when the window goes, also while a pending callback still holds the page.
-    g_object_add_weak_pointer(G_OBJECT(assistant), reinterpret_cast<gpointer*>(&self->assistant));
+    g_object_add_weak_pointer(G_OBJECT(assistant), reinterpret_cast<gpointer*>(&d->assistant));
     g_signal_connect_object(assistant, "changed", G_CALLBACK(corvane_interface_assistants_transform_script_page_assistant_changed_handler), self,
                             G_CONNECT_SWAPPED);
     return self;
+}
+
+Self* corvane_interface_assistants_transform_script_page_new(Assistant* assistant) {
+    return corvane_interface_assistants_transform_script_page_construct(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_SCRIPT_PAGE, assistant);
 }
 
 void corvane_interface_assistants_transform_script_page_assistant_changed_handler(Self* self) {
@@ -137,5 +153,5 @@ void corvane_interface_assistants_transform_script_page_assistant_changed_handle
 
 CorvaneInterfaceEditorCodeView* corvane_interface_assistants_transform_script_page_get_editor(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_SCRIPT_PAGE(self), nullptr);
-    return self->editor;
+    return priv(self)->editor;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Brennic/Transform/transfer_keys.hpp"
+#include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Assistants/Transform/options_dialog.hpp"
 #include "Interface/Assistants/Transform/transform_widgets.hpp"
@@ -21,8 +22,7 @@ namespace keys = corvane::brennic::transfer;
 using Self = CorvaneInterfaceAssistantsTransformSummaryPage;
 using Assistant = CorvaneInterfaceAssistantsTransformTransformAssistant;
 
-struct _CorvaneInterfaceAssistantsTransformSummaryPage {
-    CorvaneInterfaceAssistantsBasePage parent_instance;
+struct CorvaneInterfaceAssistantsTransformSummaryPagePrivate {
     GtkMultiSelection* selection;
     GtkColumnView* view_summary;
     GtkSortListModel* sort_model;
@@ -34,15 +34,17 @@ namespace {
 void gridable_init(CorvaneInterfaceDataGridIGridableInterface* iface);
 }
 
-G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceAssistantsTransformSummaryPage, corvane_interface_assistants_transform_summary_page,
-                              CORVANE_INTERFACE_ASSISTANTS_TYPE_BASE_PAGE,
-                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_DATA_GRID_TYPE_IGRIDABLE, gridable_init))
+G_DEFINE_TYPE_WITH_CODE(CorvaneInterfaceAssistantsTransformSummaryPage, corvane_interface_assistants_transform_summary_page,
+                        CORVANE_INTERFACE_ASSISTANTS_TYPE_BASE_PAGE,
+                        G_ADD_PRIVATE(CorvaneInterfaceAssistantsTransformSummaryPage)
+                        G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_DATA_GRID_TYPE_IGRIDABLE, gridable_init))
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceAssistantsTransformSummaryPage, corvane_interface_assistants_transform_summary_page)
 
 namespace {
 
 enum { PROP_0, PROP_GRID };
 
-GtkColumnView* get_grid(CorvaneInterfaceDataGridIGridable* gridable) { return CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SUMMARY_PAGE(gridable)->view_summary; }
+GtkColumnView* get_grid(CorvaneInterfaceDataGridIGridable* gridable) { return priv(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SUMMARY_PAGE(gridable))->view_summary; }
 
 void column_setup_handler(CorvaneInterfaceDataGridIGridable*, GtkSignalListItemFactory*, GtkListItem* item) {
     GtkWidget* label = gtk_label_new(nullptr);
@@ -66,7 +68,7 @@ void gridable_init(CorvaneInterfaceDataGridIGridableInterface* iface) {
 }
 
 void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
-    if (id == PROP_GRID) g_value_set_object(value, CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SUMMARY_PAGE(object)->view_summary);
+    if (id == PROP_GRID) g_value_set_object(value, priv(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SUMMARY_PAGE(object))->view_summary);
     else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
 }
 
@@ -84,21 +86,28 @@ void shown(GtkWidget* page) {
 }
 
 void save_clicked(GtkButton*, Self* self) {
-    if (self->assistant) corvane_interface_assistants_transform_transform_assistant_save(self->assistant, nullptr, nullptr);
+    if (Assistant* assistant = priv(self)->assistant) corvane_interface_assistants_transform_transform_assistant_save(assistant, nullptr, nullptr);
 }
 void save_as_clicked(GtkButton*, Self* self) {
-    if (self->assistant) corvane_interface_assistants_transform_transform_assistant_save_prompt(self->assistant, nullptr, nullptr);
+    if (Assistant* assistant = priv(self)->assistant) corvane_interface_assistants_transform_transform_assistant_save_prompt(assistant, nullptr, nullptr);
 }
 void options_clicked(GtkButton*, Self* self) {
-    if (self->assistant) gtk_window_present(GTK_WINDOW(corvane_interface_assistants_transform_options_dialog_new(self->assistant)));
+    if (Assistant* assistant = priv(self)->assistant)
+        gtk_window_present(GTK_WINDOW(corvane_interface_assistants_transform_options_dialog_new(assistant)));
 }
 
 void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SUMMARY_PAGE(object);
-    if (self->assistant) g_object_remove_weak_pointer(G_OBJECT(self->assistant), reinterpret_cast<gpointer*>(&self->assistant));
-    self->assistant = nullptr;
-    g_clear_object(&self->model);
+    auto* d = priv(self);
+    if (d->assistant) g_object_remove_weak_pointer(G_OBJECT(d->assistant), reinterpret_cast<gpointer*>(&d->assistant));
+    d->assistant = nullptr;
+    g_clear_object(&d->model);
     G_OBJECT_CLASS(corvane_interface_assistants_transform_summary_page_parent_class)->dispose(object);
+}
+
+void finalize(GObject* object) {
+    priv_destroy(priv(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SUMMARY_PAGE(object)));
+    G_OBJECT_CLASS(corvane_interface_assistants_transform_summary_page_parent_class)->finalize(object);
 }
 
 }  // namespace
@@ -106,29 +115,31 @@ void dispose(GObject* object) {
 static void corvane_interface_assistants_transform_summary_page_class_init(CorvaneInterfaceAssistantsTransformSummaryPageClass* klass) {
     G_OBJECT_CLASS(klass)->get_property = get_property;
     G_OBJECT_CLASS(klass)->dispose = dispose;
+    G_OBJECT_CLASS(klass)->finalize = finalize;
     g_object_class_override_property(G_OBJECT_CLASS(klass), PROP_GRID, "grid");
     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->initialize = real_initialize;
 }
 
 static void corvane_interface_assistants_transform_summary_page_init(Self* self) {
+    auto* d = priv_construct(priv(self));
     corvane_interface_assistants_base_page_set_title(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), _("Summary"));
     gtk_orientable_set_orientation(GTK_ORIENTABLE(self), GTK_ORIENTATION_VERTICAL);
     gtk_box_set_spacing(GTK_BOX(self), 5);
-    self->view_summary = GTK_COLUMN_VIEW(gtk_column_view_new(nullptr));
-    gtk_column_view_set_show_column_separators(self->view_summary, TRUE);
-    gtk_column_view_set_show_row_separators(self->view_summary, TRUE);
-    gtk_column_view_set_enable_rubberband(self->view_summary, FALSE);
-    gtk_column_view_set_reorderable(self->view_summary, TRUE);
-    gtk_widget_add_css_class(GTK_WIDGET(self->view_summary), "list");
-    GtkSorter* sorter = gtk_column_view_get_sorter(self->view_summary);
-    self->sort_model = gtk_sort_list_model_new(nullptr, sorter ? GTK_SORTER(g_object_ref(sorter)) : nullptr);
-    self->selection = gtk_multi_selection_new(G_LIST_MODEL(self->sort_model));
-    gtk_column_view_set_model(self->view_summary, GTK_SELECTION_MODEL(self->selection));
+    d->view_summary = GTK_COLUMN_VIEW(gtk_column_view_new(nullptr));
+    gtk_column_view_set_show_column_separators(d->view_summary, TRUE);
+    gtk_column_view_set_show_row_separators(d->view_summary, TRUE);
+    gtk_column_view_set_enable_rubberband(d->view_summary, FALSE);
+    gtk_column_view_set_reorderable(d->view_summary, TRUE);
+    gtk_widget_add_css_class(GTK_WIDGET(d->view_summary), "list");
+    GtkSorter* sorter = gtk_column_view_get_sorter(d->view_summary);
+    d->sort_model = gtk_sort_list_model_new(nullptr, sorter ? GTK_SORTER(g_object_ref(sorter)) : nullptr);
+    d->selection = gtk_multi_selection_new(G_LIST_MODEL(d->sort_model));
+    gtk_column_view_set_model(d->view_summary, GTK_SELECTION_MODEL(d->selection));
     GtkWidget* scrolled = gtk_scrolled_window_new();
     gtk_widget_set_vexpand(scrolled, TRUE);
     gtk_widget_set_hexpand(scrolled, TRUE);
     gtk_widget_set_size_request(scrolled, -1, 160);
-    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), GTK_WIDGET(self->view_summary));
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), GTK_WIDGET(d->view_summary));
     gtk_box_append(GTK_BOX(self), scrolled);
 
     GtkWidget* bar = tw::toolbar();
@@ -146,18 +157,24 @@ static void corvane_interface_assistants_transform_summary_page_init(Self* self)
     tw::when_shown(GTK_WIDGET(self), shown);
 }
 
-Self* corvane_interface_assistants_transform_summary_page_new(Assistant* assistant) {
+Self* corvane_interface_assistants_transform_summary_page_construct(GType object_type, Assistant* assistant) {
     g_return_val_if_fail(assistant != NULL, nullptr);
-    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SUMMARY_PAGE(g_object_new(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_SUMMARY_PAGE, nullptr));
-    self->assistant = assistant;
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SUMMARY_PAGE(g_object_new(object_type, nullptr));
+    auto* d = priv(self);
+    d->assistant = assistant;
     // Cleared when the window goes, also while a pending callback still holds the page.
-    g_object_add_weak_pointer(G_OBJECT(assistant), reinterpret_cast<gpointer*>(&self->assistant));
+    g_object_add_weak_pointer(G_OBJECT(assistant), reinterpret_cast<gpointer*>(&d->assistant));
     return self;
+}
+
+Self* corvane_interface_assistants_transform_summary_page_new(Assistant* assistant) {
+    return corvane_interface_assistants_transform_summary_page_construct(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_SUMMARY_PAGE, assistant);
 }
 
 void corvane_interface_assistants_transform_summary_page_refresh(Self* self) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_SUMMARY_PAGE(self));
-    if (!self->assistant) return;
+    auto* d = priv(self);
+    if (!d->assistant) return;
     auto model = adopt(pl::new_list({{"type", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
                                      {"source", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
                                      {"target", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
@@ -169,7 +186,7 @@ void corvane_interface_assistants_transform_summary_page_refresh(Self* self) {
         corvane_providers_contracts_column_model_set_title(column, titles[i]);
         g_object_unref(column);
     }
-    GeeHashMap* options = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant));
+    GeeHashMap* options = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(d->assistant));
     std::set<std::string> seen;
     GeeSet* key_set = gee_abstract_map_get_keys(GEE_ABSTRACT_MAP(options));
     GeeIterator* it = gee_iterable_iterator(GEE_ITERABLE(key_set));
@@ -199,13 +216,13 @@ void corvane_interface_assistants_transform_summary_page_refresh(Self* self) {
     }
     g_object_unref(it);
     g_object_unref(key_set);
-    gtk_sort_list_model_set_model(self->sort_model, nullptr);
+    gtk_sort_list_model_set_model(d->sort_model, nullptr);
     corvane_interface_data_grid_igridable_make_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(self), model.get(), nullptr, 0);
-    gtk_sort_list_model_set_model(self->sort_model, G_LIST_MODEL(model.get()));
-    g_set_object(&self->model, model.get());
+    gtk_sort_list_model_set_model(d->sort_model, G_LIST_MODEL(model.get()));
+    g_set_object(&d->model, model.get());
 }
 
 CorvaneProvidersContractsTableModel* corvane_interface_assistants_transform_summary_page_get_model(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_SUMMARY_PAGE(self), nullptr);
-    return self->model;
+    return priv(self)->model;
 }

@@ -6,13 +6,21 @@
 G_BEGIN_DECLS
 
 #define CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_SUMMARY_PAGE (corvane_interface_assistants_transform_summary_page_get_type())
-G_DECLARE_FINAL_TYPE(CorvaneInterfaceAssistantsTransformSummaryPage, corvane_interface_assistants_transform_summary_page,
-                     CORVANE_INTERFACE_ASSISTANTS_TRANSFORM, SUMMARY_PAGE, CorvaneInterfaceAssistantsBasePage)
+G_DECLARE_DERIVABLE_TYPE(CorvaneInterfaceAssistantsTransformSummaryPage, corvane_interface_assistants_transform_summary_page,
+                         CORVANE_INTERFACE_ASSISTANTS_TRANSFORM, SUMMARY_PAGE, CorvaneInterfaceAssistantsBasePage)
+
+struct _CorvaneInterfaceAssistantsTransformSummaryPageClass {
+    CorvaneInterfaceAssistantsBasePageClass parent_class;
+    gpointer padding[4];
+};
 
 // "Summary" of a transfer: one row per chosen object (its MODE key is there) with its kind, source
 // name, target name and mode, read back from the options map on every show.
 CorvaneInterfaceAssistantsTransformSummaryPage* corvane_interface_assistants_transform_summary_page_new(
     CorvaneInterfaceAssistantsTransformTransformAssistant* assistant);
+// The same for a subtype: `object_type` is the type to make.
+CorvaneInterfaceAssistantsTransformSummaryPage* corvane_interface_assistants_transform_summary_page_construct(
+    GType object_type, CorvaneInterfaceAssistantsTransformTransformAssistant* assistant);
 void corvane_interface_assistants_transform_summary_page_refresh(CorvaneInterfaceAssistantsTransformSummaryPage* self);
 // The rows shown (borrowed): columns "type", "source", "target", "mode".
 CorvaneProvidersContractsTableModel* corvane_interface_assistants_transform_summary_page_get_model(CorvaneInterfaceAssistantsTransformSummaryPage* self);

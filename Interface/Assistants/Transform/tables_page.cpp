@@ -10,6 +10,7 @@
 #include "Brennic/Engines/table_rows_writer.hpp"
 #include "Brennic/Meta/meta_table.hpp"
 #include "Common/log.hpp"
+#include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
 #include "Interface/Assistants/Transform/field_mapping.hpp"
@@ -31,42 +32,39 @@ using Row = CorvaneProvidersContractsRowModel;
 
 namespace {
 enum { COL_SOURCE, COL_SELECTED, COL_TARGET, COL_KEYS, COL_FIELDS };
-
-struct Private {
-    // Connections of the page's own to a side's chosen database when the side's connection was
-    // opened on another one (a connection reads only its own database's catalogue).
-    std::map<std::string, Ref<Connection>> browsers;
-};
 }  // namespace
 
-struct _CorvaneInterfaceAssistantsTransformTablesPage {
-    CorvaneInterfaceAssistantsBasePage parent_instance;
+struct CorvaneInterfaceAssistantsTransformTablesPagePrivate {
     GtkColumnView* view_tables;
     GtkMultiSelection* selection;
     Assistant* assistant;  // owns the page
     GtkStringList* targets;
     CorvaneProvidersContractsTableModel* model;
     GtkSwitch* switch_preview;
-    Private* priv;
+    // Connections of the page's own to a side's chosen database when the side's connection was
+    // opened on another one (a connection reads only its own database's catalogue).
+    std::map<std::string, Ref<Connection>> browsers;
 };
 
-G_DEFINE_FINAL_TYPE(CorvaneInterfaceAssistantsTransformTablesPage, corvane_interface_assistants_transform_tables_page,
-                    CORVANE_INTERFACE_ASSISTANTS_TYPE_BASE_PAGE)
+G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceAssistantsTransformTablesPage, corvane_interface_assistants_transform_tables_page,
+                           CORVANE_INTERFACE_ASSISTANTS_TYPE_BASE_PAGE)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceAssistantsTransformTablesPage, corvane_interface_assistants_transform_tables_page)
 
 namespace {
 
-GeeHashMap* options_of(Self* self) { return corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant)); }
+GeeHashMap* options_of(Self* self) { return corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(priv(self)->assistant)); }
 std::string side_option(Self* self, const char* side, const char* field) { return tw::get(options_of(self), std::string("OPTION|") + side + "|" + field); }
 std::string pair_key(const std::string& source, const char* part) { return "table|" + source + "|" + part; }
 
 void show_error(Self* self, const char* message) {
-    corvane_interface_dialogs_message_box_error(GTK_WIDGET(self->assistant), message ? message : "", "");
+    corvane_interface_dialogs_message_box_error(GTK_WIDGET(priv(self)->assistant), message ? message : "", "");
 }
 
 // The connection that reads `side`'s chosen database.
 Connection* side_connection(Self* self, bool target, GError** error) {
-    Connection* given = target ? corvane_interface_assistants_transform_transform_assistant_get_server_target(self->assistant)
-                               : corvane_interface_assistants_transform_transform_assistant_get_server_source(self->assistant);
+    auto* d = priv(self);
+    Connection* given = target ? corvane_interface_assistants_transform_transform_assistant_get_server_target(d->assistant)
+                               : corvane_interface_assistants_transform_transform_assistant_get_server_source(d->assistant);
     if (!given) {
         g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_NOT_CONNECTED,
                             target ? _("The target connection has not been opened.") : _("The source connection has not been opened."));
@@ -77,11 +75,11 @@ Connection* side_connection(Self* self, bool target, GError** error) {
     const char* own = server ? corvane_providers_contracts_server_get_initial(server) : nullptr;
     if (database.empty() || !server || g_strcmp0(own, database.c_str()) == 0) return given;
     const std::string slot = std::string(target ? "T|" : "S|") + database;
-    auto found = self->priv->browsers.find(slot);
-    if (found != self->priv->browsers.end()) return found->second.get();
+    auto found = d->browsers.find(slot);
+    if (found != d->browsers.end()) return found->second.get();
     auto connection = brennic::open_own_connection(server, database.c_str(), error);
     if (!connection) return nullptr;
-    return (self->priv->browsers[slot] = std::move(connection)).get();
+    return (d->browsers[slot] = std::move(connection)).get();
 }
 
 // The side's table names, in the listing's order; false with the error when the listing failed.
@@ -106,15 +104,15 @@ bool list_tables(Self* self, bool target, std::vector<std::string>& names, std::
 }
 
 bool is_target(Self* self, const std::string& name) {
-    const guint n = g_list_model_get_n_items(G_LIST_MODEL(self->targets));
+    const guint n = g_list_model_get_n_items(G_LIST_MODEL(priv(self)->targets));
     for (guint i = 1; i < n; i++)
-        if (name == gtk_string_list_get_string(self->targets, i)) return true;
+        if (name == gtk_string_list_get_string(priv(self)->targets, i)) return true;
     return false;
 }
 
 // Writes the row's pair into the options map: the pair takes part while it is ticked with a target.
 void write_pair(Self* self, Row* row) {
-    if (!self->assistant) return;
+    if (!priv(self)->assistant) return;
     GeeHashMap* options = options_of(self);
     const std::string source = pl::text_at(row, COL_SOURCE);
     const std::string target = pl::text_at(row, COL_TARGET);
@@ -172,18 +170,20 @@ void row_from_map(Self* self, Row* row) {
 }
 
 void apply_map(Self* self) {
-    const guint n = g_list_model_get_n_items(G_LIST_MODEL(self->model));
+    auto* d = priv(self);
+    const guint n = g_list_model_get_n_items(G_LIST_MODEL(d->model));
     for (guint i = 0; i < n; i++) {
-        auto row = adopt(pl::row_at(self->model, i));
+        auto row = adopt(pl::row_at(d->model, i));
         row_from_map(self, row.get());
         write_pair(self, row.get());
     }
-    pl::announce_all(self->model);
+    pl::announce_all(d->model);
 }
 
 void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TABLES_PAGE(page);
-    if (!self->assistant) return;
+    auto* d = priv(self);
+    if (!d->assistant) return;
     std::vector<std::string> sources, targets;
     std::string source_sql, target_sql;
     Error error;
@@ -199,14 +199,14 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
         corvane_warning("the source schema lists no table");
         return;
     }
-    gtk_string_list_splice(self->targets, 0, g_list_model_get_n_items(G_LIST_MODEL(self->targets)), nullptr);
-    gtk_string_list_append(self->targets, "");
-    for (const auto& name : targets) gtk_string_list_append(self->targets, name.c_str());
-    corvane_providers_contracts_table_model_clear(self->model, FALSE);
+    gtk_string_list_splice(d->targets, 0, g_list_model_get_n_items(G_LIST_MODEL(d->targets)), nullptr);
+    gtk_string_list_append(d->targets, "");
+    for (const auto& name : targets) gtk_string_list_append(d->targets, name.c_str());
+    corvane_providers_contracts_table_model_clear(d->model, FALSE);
     const bool from_map = map_has_pairs(self);
     drop_stale_keys(self, std::set<std::string>(sources.begin(), sources.end()));
     for (const auto& name : sources) {
-        auto row = adopt(pl::blank_row(self->model));
+        auto row = adopt(pl::blank_row(d->model));
         pl::set_text_at(row.get(), COL_SOURCE, name);
         if (from_map) {
             row_from_map(self, row.get());
@@ -214,7 +214,7 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
             pl::set_bool_at(row.get(), COL_SELECTED, true);
             pl::set_text_at(row.get(), COL_TARGET, name);
         }
-        corvane_providers_contracts_table_model_append(self->model, row.get());
+        corvane_providers_contracts_table_model_append(d->model, row.get());
         write_pair(self, row.get());
     }
     corvane_interface_assistants_base_page_set_state(page, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
@@ -222,7 +222,7 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
 
 // A loaded profile: the rows show its pairs.
 void profile_loaded(Assistant*, Self* self) {
-    if (g_list_model_get_n_items(G_LIST_MODEL(self->model)) > 0) apply_map(self);
+    if (g_list_model_get_n_items(G_LIST_MODEL(priv(self)->model)) > 0) apply_map(self);
 }
 
 // ---- Cells
@@ -292,7 +292,7 @@ void check_unbind(GtkListItem* item, gint, gpointer self) {
 void target_setup(GtkListItem* item, gint, gpointer data) {
     auto* self = static_cast<Self*>(data);
     GtkExpression* expression = gtk_property_expression_new(GTK_TYPE_STRING_OBJECT, nullptr, "string");
-    GtkWidget* drop = gtk_drop_down_new(G_LIST_MODEL(g_object_ref(self->targets)), expression);
+    GtkWidget* drop = gtk_drop_down_new(G_LIST_MODEL(g_object_ref(priv(self)->targets)), expression);
     gtk_widget_set_hexpand(drop, TRUE);
     gtk_list_item_set_child(item, drop);
 }
@@ -303,9 +303,9 @@ void target_bind(GtkListItem* item, gint, gpointer data) {
     guint selected = 0;
     if (Row* row = row_of(drop)) {
         const std::string target = pl::text_at(row, COL_TARGET);
-        const guint n = g_list_model_get_n_items(G_LIST_MODEL(self->targets));
+        const guint n = g_list_model_get_n_items(G_LIST_MODEL(priv(self)->targets));
         for (guint i = 1; i < n && !target.empty(); i++)
-            if (target == gtk_string_list_get_string(self->targets, i)) {
+            if (target == gtk_string_list_get_string(priv(self)->targets, i)) {
                 selected = i;
                 break;
             }
@@ -347,7 +347,7 @@ void entry_unbind(GtkListItem* item, gint, gpointer) {
 }
 
 GtkColumnViewColumn* add_column(Self* self, const char* title, gint index, pl::CellHandler setup, pl::CellHandler bind, pl::CellHandler unbind) {
-    return pl::add_factory_column(self->view_tables, title, index, setup, bind, unbind, self);
+    return pl::add_factory_column(priv(self)->view_tables, title, index, setup, bind, unbind, self);
 }
 
 // ---- The mapping editor windows
@@ -374,35 +374,36 @@ bool fill_table(Self* self, bool target, CorvaneBrennicMetaModelMetaTable* table
 }
 
 void save_clicked(GtkButton*, Self* self) {
-    if (self->assistant) corvane_interface_assistants_transform_transform_assistant_save(self->assistant, nullptr, nullptr);
+    if (Assistant* assistant = priv(self)->assistant) corvane_interface_assistants_transform_transform_assistant_save(assistant, nullptr, nullptr);
 }
 void save_as_clicked(GtkButton*, Self* self) {
-    if (self->assistant) corvane_interface_assistants_transform_transform_assistant_save_prompt(self->assistant, nullptr, nullptr);
+    if (Assistant* assistant = priv(self)->assistant) corvane_interface_assistants_transform_transform_assistant_save_prompt(assistant, nullptr, nullptr);
 }
 void options_clicked(GtkButton*, Self* self) {
-    if (self->assistant) gtk_window_present(GTK_WINDOW(corvane_interface_assistants_transform_options_dialog_new(self->assistant)));
+    if (Assistant* assistant = priv(self)->assistant)
+        gtk_window_present(GTK_WINDOW(corvane_interface_assistants_transform_options_dialog_new(assistant)));
 }
 void preview_switched(GtkSwitch* sw, GParamSpec*, Self* self) {
-    if (self->assistant) tw::put(options_of(self), "OPTION|RESULT|PREVIEW", gtk_switch_get_active(sw) ? "true" : "false");
+    if (priv(self)->assistant) tw::put(options_of(self), "OPTION|RESULT|PREVIEW", gtk_switch_get_active(sw) ? "true" : "false");
 }
 
 void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TABLES_PAGE(object);
-    if (self->priv) {
-        for (auto& [name, connection] : self->priv->browsers) corvane_brennic_contracts_database_iconnection_close(connection.get());
-        delete self->priv;
-        self->priv = nullptr;
-    }
-    if (self->assistant) g_object_remove_weak_pointer(G_OBJECT(self->assistant), reinterpret_cast<gpointer*>(&self->assistant));
-    self->assistant = nullptr;
+    auto* d = priv(self);
+    for (auto& [name, connection] : d->browsers) corvane_brennic_contracts_database_iconnection_close(connection.get());
+    d->browsers.clear();
+    if (d->assistant) g_object_remove_weak_pointer(G_OBJECT(d->assistant), reinterpret_cast<gpointer*>(&d->assistant));
+    d->assistant = nullptr;
     G_OBJECT_CLASS(corvane_interface_assistants_transform_tables_page_parent_class)->dispose(object);
 }
 
 void finalize(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TABLES_PAGE(object);
-    g_clear_object(&self->selection);
-    g_clear_object(&self->targets);
-    g_clear_object(&self->model);
+    auto* d = priv(self);
+    g_clear_object(&d->selection);
+    g_clear_object(&d->targets);
+    g_clear_object(&d->model);
+    priv_destroy(d);
     G_OBJECT_CLASS(corvane_interface_assistants_transform_tables_page_parent_class)->finalize(object);
 }
 
@@ -415,23 +416,23 @@ static void corvane_interface_assistants_transform_tables_page_class_init(Corvan
 }
 
 static void corvane_interface_assistants_transform_tables_page_init(Self* self) {
-    self->priv = new Private();
+    auto* d = priv_construct(priv(self));
     corvane_interface_assistants_base_page_set_title(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), _("Table mapping"));
     gtk_orientable_set_orientation(GTK_ORIENTABLE(self), GTK_ORIENTATION_VERTICAL);
     gtk_box_set_spacing(GTK_BOX(self), 5);
-    self->model = pl::new_list({{"source", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
+    d->model = pl::new_list({{"source", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
                                 {"selected", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BOOLEAN},
                                 {"target", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
                                 {"keys", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
                                 {"fields", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING}});
-    self->targets = gtk_string_list_new(nullptr);
-    self->selection = gtk_multi_selection_new(G_LIST_MODEL(g_object_ref(self->model)));
-    self->view_tables = GTK_COLUMN_VIEW(gtk_column_view_new(GTK_SELECTION_MODEL(g_object_ref(self->selection))));
-    gtk_column_view_set_show_column_separators(self->view_tables, TRUE);
-    gtk_column_view_set_show_row_separators(self->view_tables, TRUE);
-    gtk_column_view_set_enable_rubberband(self->view_tables, FALSE);
-    gtk_column_view_set_reorderable(self->view_tables, TRUE);
-    gtk_widget_add_css_class(GTK_WIDGET(self->view_tables), "data-table");
+    d->targets = gtk_string_list_new(nullptr);
+    d->selection = gtk_multi_selection_new(G_LIST_MODEL(g_object_ref(d->model)));
+    d->view_tables = GTK_COLUMN_VIEW(gtk_column_view_new(GTK_SELECTION_MODEL(g_object_ref(d->selection))));
+    gtk_column_view_set_show_column_separators(d->view_tables, TRUE);
+    gtk_column_view_set_show_row_separators(d->view_tables, TRUE);
+    gtk_column_view_set_enable_rubberband(d->view_tables, FALSE);
+    gtk_column_view_set_reorderable(d->view_tables, TRUE);
+    gtk_widget_add_css_class(GTK_WIDGET(d->view_tables), "data-table");
     add_column(self, _("Source"), COL_SOURCE, source_setup, source_bind, nullptr);
     GtkColumnViewColumn* selection = add_column(self, _("Selection"), COL_SELECTED, check_setup, check_bind,
                                                 check_unbind);
@@ -443,7 +444,7 @@ static void corvane_interface_assistants_transform_tables_page_init(Self* self) 
     GtkWidget* scrolled = gtk_scrolled_window_new();
     gtk_widget_set_vexpand(scrolled, TRUE);
     gtk_widget_set_hexpand(scrolled, TRUE);
-    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), GTK_WIDGET(self->view_tables));
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), GTK_WIDGET(d->view_tables));
     gtk_box_append(GTK_BOX(self), scrolled);
 
     GtkWidget* bar = tw::toolbar();
@@ -461,30 +462,35 @@ static void corvane_interface_assistants_transform_tables_page_init(Self* self) 
     gtk_widget_set_hexpand(label, TRUE);
     gtk_label_set_xalign(GTK_LABEL(label), 1.0);
     gtk_box_append(GTK_BOX(bar), label);
-    self->switch_preview = GTK_SWITCH(gtk_switch_new());
-    gtk_switch_set_active(self->switch_preview, TRUE);
-    gtk_widget_set_valign(GTK_WIDGET(self->switch_preview), GTK_ALIGN_CENTER);
-    g_signal_connect(self->switch_preview, "notify::active", G_CALLBACK(preview_switched), self);
-    gtk_box_append(GTK_BOX(bar), GTK_WIDGET(self->switch_preview));
+    d->switch_preview = GTK_SWITCH(gtk_switch_new());
+    gtk_switch_set_active(d->switch_preview, TRUE);
+    gtk_widget_set_valign(GTK_WIDGET(d->switch_preview), GTK_ALIGN_CENTER);
+    g_signal_connect(d->switch_preview, "notify::active", G_CALLBACK(preview_switched), self);
+    gtk_box_append(GTK_BOX(bar), GTK_WIDGET(d->switch_preview));
     corvane_interface_widgets_toolbar_set_size(CORVANE_INTERFACE_WIDGETS_TOOLBAR(bar), GTK_ICON_SIZE_LARGE);
     gtk_box_append(GTK_BOX(self), bar);
 }
 
-Self* corvane_interface_assistants_transform_tables_page_new(Assistant* assistant) {
+Self* corvane_interface_assistants_transform_tables_page_construct(GType object_type, Assistant* assistant) {
     g_return_val_if_fail(assistant != NULL, nullptr);
-    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TABLES_PAGE(g_object_new(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_TABLES_PAGE, nullptr));
-    self->assistant = assistant;
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TABLES_PAGE(g_object_new(object_type, nullptr));
+    auto* d = priv(self);
+    d->assistant = assistant;
     // Cleared when the window goes, also while an editor window still holds the page.
-    g_object_add_weak_pointer(G_OBJECT(assistant), reinterpret_cast<gpointer*>(&self->assistant));
+    g_object_add_weak_pointer(G_OBJECT(assistant), reinterpret_cast<gpointer*>(&d->assistant));
     g_signal_connect_object(assistant, "changed", G_CALLBACK(profile_loaded), self, GConnectFlags(0));
     return self;
+}
+
+Self* corvane_interface_assistants_transform_tables_page_new(Assistant* assistant) {
+    return corvane_interface_assistants_transform_tables_page_construct(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_TABLES_PAGE, assistant);
 }
 
 void corvane_interface_assistants_transform_tables_page_do_field_mapping(Self* self, GtkEntry* entry, gboolean keys) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_TABLES_PAGE(self));
     g_return_if_fail(GTK_IS_ENTRY(entry));
     Row* row = row_of(entry);
-    if (!row || !self->assistant) return;
+    if (!row || !priv(self)->assistant) return;
     auto source = adopt(corvane_brennic_meta_model_meta_table_new_with_names(
         side_option(self, "SOURCE", "DATABASE").c_str(), side_option(self, "SOURCE", "SCHEMA").c_str(), pl::text_at(row, COL_SOURCE).c_str()));
     auto target = adopt(corvane_brennic_meta_model_meta_table_new_with_names(
@@ -504,7 +510,7 @@ void corvane_interface_assistants_transform_tables_page_do_field_mapping(Self* s
     gtk_window_set_deletable(GTK_WINDOW(window), TRUE);
     gtk_window_set_hide_on_close(GTK_WINDOW(window), TRUE);
     gtk_window_set_default_size(GTK_WINDOW(window), 500, 300);
-    gtk_window_set_transient_for(GTK_WINDOW(window), GTK_WINDOW(self->assistant));
+    gtk_window_set_transient_for(GTK_WINDOW(window), GTK_WINDOW(priv(self)->assistant));
     // A hidden window is done with: it goes, and the next click opens a new editor.
     g_signal_connect(window, "notify::visible", G_CALLBACK(+[](GtkWidget* w, GParamSpec*, gpointer) {
                          if (!gtk_widget_get_visible(w)) gtk_window_destroy(GTK_WINDOW(w));
@@ -518,20 +524,20 @@ void corvane_interface_assistants_transform_tables_page_do_field_mapping(Self* s
 
 CorvaneProvidersContractsTableModel* corvane_interface_assistants_transform_tables_page_get_model(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_TABLES_PAGE(self), nullptr);
-    return self->model;
+    return priv(self)->model;
 }
 
 GtkStringList* corvane_interface_assistants_transform_tables_page_get_targets(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_TABLES_PAGE(self), nullptr);
-    return self->targets;
+    return priv(self)->targets;
 }
 
 GtkColumnView* corvane_interface_assistants_transform_tables_page_get_view(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_TABLES_PAGE(self), nullptr);
-    return self->view_tables;
+    return priv(self)->view_tables;
 }
 
 GtkSwitch* corvane_interface_assistants_transform_tables_page_get_switch(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_IS_TABLES_PAGE(self), nullptr);
-    return self->switch_preview;
+    return priv(self)->switch_preview;
 }

@@ -6,8 +6,13 @@
 G_BEGIN_DECLS
 
 #define CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_TABLES_PAGE (corvane_interface_assistants_transform_tables_page_get_type())
-G_DECLARE_FINAL_TYPE(CorvaneInterfaceAssistantsTransformTablesPage, corvane_interface_assistants_transform_tables_page,
-                     CORVANE_INTERFACE_ASSISTANTS_TRANSFORM, TABLES_PAGE, CorvaneInterfaceAssistantsBasePage)
+G_DECLARE_DERIVABLE_TYPE(CorvaneInterfaceAssistantsTransformTablesPage, corvane_interface_assistants_transform_tables_page,
+                         CORVANE_INTERFACE_ASSISTANTS_TRANSFORM, TABLES_PAGE, CorvaneInterfaceAssistantsBasePage)
+
+struct _CorvaneInterfaceAssistantsTransformTablesPageClass {
+    CorvaneInterfaceAssistantsBasePageClass parent_class;
+    gpointer padding[4];
+};
 
 // "Table mapping" of the data synchronisation: one row per table of the source schema (source name,
 // tick, target table, key mapping, field mapping), a table of the target schema with the same name
@@ -17,6 +22,9 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceAssistantsTransformTablesPage, corvane_inte
 // The switch "Preview result" writes "OPTION|RESULT|PREVIEW".
 CorvaneInterfaceAssistantsTransformTablesPage* corvane_interface_assistants_transform_tables_page_new(
     CorvaneInterfaceAssistantsTransformTransformAssistant* assistant);
+// The same for a subtype: `object_type` is the type to make.
+CorvaneInterfaceAssistantsTransformTablesPage* corvane_interface_assistants_transform_tables_page_construct(
+    GType object_type, CorvaneInterfaceAssistantsTransformTransformAssistant* assistant);
 // Opens the key (`keys`) or field mapping editor for the row `entry` shows, in a window of its own.
 void corvane_interface_assistants_transform_tables_page_do_field_mapping(CorvaneInterfaceAssistantsTransformTablesPage* self, GtkEntry* entry,
                                                                          gboolean keys);

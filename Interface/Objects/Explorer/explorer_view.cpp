@@ -544,6 +544,11 @@ void listed(Self* self, const Listing& l, Model* model, GError* error) {
     if (p->disposed || l.generation != p->generation) return;  // a newer listing is on its way
     set_loading(self, false);
     if (!model) {
+        // A listing cut short because the workspace closed its connection is no news to the user.
+        Connection* connection = connection_of(self);
+        if (connection && corvane_brennic_contracts_database_iconnection_get_status(connection) ==
+                              CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_CLOSED)
+            return;
         corvane::CString text(g_strdup_printf(_("Failed to load tables: %s"), error ? error->message : _("Dataset is null")));
         corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
         return;

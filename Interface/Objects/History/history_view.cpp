@@ -35,7 +35,7 @@ CorvaneBrennicContractsLogILogManager* log_manager() { return corvane_brennic_fo
 
 struct CorvaneInterfaceObjectsHistoryViewPrivate {
     gint level = CORVANE_BRENNIC_CONTRACTS_LOG_LOG_LEVEL_PLAIN;
-    std::string log_name;   // the uuid of the connection whose log the page shows ("" before initialize)
+    std::string log_name;   // the name of the connection's log the page shows ("" before initialize)
     Ref<Handler> handler;   // attached to that log while the page lives
     // That log: held here, since the manager forgets a connection's log once the connection closed.
     Ref<CorvaneBrennicContractsLogILogger> logger;
@@ -112,11 +112,13 @@ void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, CorvaneBrennicCont
     CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(corvane_interface_objects_history_view_parent_class)
         ->initialize(sheet, connection, database, schema, object, extend);
     auto* self = SELF(sheet);
+    // The connection's log: what every connection of its profile ran (the workspace's own, a data
+    // tool's, an import's...).
     auto* server = connection ? corvane_brennic_contracts_database_iconnection_get_server(connection) : nullptr;
-    const char* uuid = server ? corvane_providers_contracts_server_get_uuid(server) : nullptr;
-    if (!uuid || !*uuid || priv(self)->disposed) return;
-    if (priv(self)->log_name == uuid) return;
-    attach(self, uuid);
+    const char* name = corvane_brennic_foundation_logging_service_connection_log(server);
+    if (!*name || priv(self)->disposed) return;
+    if (priv(self)->log_name == name) return;
+    attach(self, name);
 }
 
 void dispose(GObject* obj) {

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "Common/log.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
+#include "Common/task.hpp"
 #include "Interface/Archives/model_archive.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Helpers/action_helper.hpp"
@@ -18,6 +20,7 @@
 #include "Interface/Helpers/main_log.hpp"
 #include "Interface/Helpers/style_helper.hpp"
 #include "Interface/Objects/Model/Exports/export.hpp"
+#include "Interface/Objects/Model/first_layout.hpp"
 #include "Interface/Objects/Model/Nodes/line.hpp"
 #include "Interface/Objects/Model/Nodes/table.hpp"
 #include "Interface/Objects/Model/Nodes/view.hpp"
@@ -30,7 +33,7 @@ using corvane::Ref;
 using Node = CorvaneInterfaceModelNode;
 namespace model = corvane::model;
 
-enum { PROP_0, PROP_DATASET, PROP_CANVAS, PROP_NODES, PROP_ARCHIVE, PROP_FILENAME, N_PROPS };
+enum { PROP_0, PROP_DATASET, PROP_CANVAS, PROP_NODES, PROP_ARCHIVE, PROP_FILENAME, PROP_LOADING, N_PROPS };
 static GParamSpec* props[N_PROPS];
 
 enum { SIGNAL_CHANGED, SIGNAL_NODE_CHANGED, SIGNAL_FILE_CHANGED, N_SIGNALS };
@@ -46,6 +49,10 @@ struct CorvaneInterfaceModelDiagramPrivate {
     Ref<CorvaneInterfaceModelCanvas> canvas;
     Ref<CorvaneInterfaceArchivesModelArchive> archive;
     std::string filename;
+    Ref<GCancellable> loading;  // the load under way, none when there is none
+    std::string loading_path;   // the file it reads
+    GtkWidget* scrolled = nullptr;     // the canvas's scrolled window (a child of the overlay)
+    GtkWidget* loading_box = nullptr;  // what the page shows over it while a file loads
     Ref<GMenuModel> node_menu;
     Ref<GMenuModel> canvas_menu;
     GtkPopoverMenu* popover = nullptr;  // a child of the box
@@ -191,6 +198,18 @@ void grow_canvas(Diagram* self) {
     gtk_widget_set_size_request(GTK_WIDGET(priv(self)->canvas.get()), int(right), int(bottom));
 }
 
+// The end of a load (read, failed, or no longer wanted): the page is usable again. A load that ends
+// here is not the diagram's any more when its worker is done.
+void end_loading(Diagram* self) {
+    auto* d = priv(self);
+    if (!d->loading) return;
+    d->loading.reset();
+    d->loading_path.clear();
+    if (d->loading_box) gtk_widget_set_visible(d->loading_box, FALSE);
+    if (d->scrolled) gtk_widget_set_sensitive(d->scrolled, TRUE);
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_LOADING]);
+}
+
 }  // namespace
 
 void corvane::model::diagram_press(CorvaneInterfaceModelDiagram* self, guint button, double x, double y,
@@ -224,6 +243,11 @@ void corvane::model::diagram_press(CorvaneInterfaceModelDiagram* self, guint but
     gtk_popover_popup(GTK_POPOVER(d->popover));
 }
 
+CorvaneInterfaceModelNode* corvane::model::diagram_selected_node(CorvaneInterfaceModelDiagram* self) {
+    CHECK_VAL(self, nullptr);
+    return priv(self)->reported.get();
+}
+
 GtkPopoverMenu* corvane::model::diagram_popover(CorvaneInterfaceModelDiagram* self) {
     CHECK_VAL(self, nullptr);
     return priv(self)->popover;
@@ -237,6 +261,7 @@ static void get_property(GObject* object, guint id, GValue* value, GParamSpec* p
     case PROP_NODES: g_value_set_object(value, d->nodes.get()); break;
     case PROP_ARCHIVE: g_value_set_object(value, d->archive.get()); break;
     case PROP_FILENAME: g_value_set_string(value, d->filename.c_str()); break;
+    case PROP_LOADING: g_value_set_boolean(value, d->loading != nullptr); break;
     default: G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
     }
 }
@@ -249,6 +274,19 @@ static void set_property(GObject* object, guint id, const GValue* value, GParamS
     }
 }
 
+// A load still under way stops and is no longer this diagram's: its end touches none of the
+// widgets that go now.
+static void dispose(GObject* object) {
+    auto* self = CORVANE_INTERFACE_MODEL_DIAGRAM(object);
+    auto* d = priv(self);
+    if (d->loading) g_cancellable_cancel(d->loading.get());
+    d->loading.reset();
+    d->loading_path.clear();
+    d->loading_box = nullptr;
+    d->scrolled = nullptr;
+    G_OBJECT_CLASS(corvane_interface_model_diagram_parent_class)->dispose(object);
+}
+
 static void finalize(GObject* object) {
     corvane::priv_destroy(priv(CORVANE_INTERFACE_MODEL_DIAGRAM(object)));
     G_OBJECT_CLASS(corvane_interface_model_diagram_parent_class)->finalize(object);
@@ -258,6 +296,7 @@ static void corvane_interface_model_diagram_class_init(CorvaneInterfaceModelDiag
     auto* object_class = G_OBJECT_CLASS(klass);
     object_class->get_property = get_property;
     object_class->set_property = set_property;
+    object_class->dispose = dispose;
     object_class->finalize = finalize;
     const auto ro = GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS);
     props[PROP_DATASET] = g_param_spec_object("dataset", nullptr, nullptr,
@@ -267,6 +306,7 @@ static void corvane_interface_model_diagram_class_init(CorvaneInterfaceModelDiag
     props[PROP_ARCHIVE] = g_param_spec_object("archive", nullptr, nullptr, CORVANE_INTERFACE_ARCHIVES_TYPE_MODEL_ARCHIVE, ro);
     props[PROP_FILENAME] = g_param_spec_string("filename", nullptr, nullptr, "",
                                                GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
+    props[PROP_LOADING] = g_param_spec_boolean("loading", nullptr, nullptr, FALSE, ro);
     g_object_class_install_properties(object_class, N_PROPS, props);
     signals[SIGNAL_CHANGED] = g_signal_new("changed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr, nullptr,
                                            nullptr, G_TYPE_NONE, 0);
@@ -308,7 +348,29 @@ static void corvane_interface_model_diagram_init(CorvaneInterfaceModelDiagram* s
     // menu closed), the view stays where the user scrolled it instead of jumping to an edge.
     if (auto* viewport = gtk_scrolled_window_get_child(GTK_SCROLLED_WINDOW(scrolled)); GTK_IS_VIEWPORT(viewport))
         gtk_viewport_set_scroll_to_focus(GTK_VIEWPORT(viewport), FALSE);
-    gtk_box_append(GTK_BOX(self), scrolled);
+    // While a model file loads, the page says so over the canvas, which takes no edits meanwhile.
+    d->scrolled = scrolled;
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_widget_set_hexpand(overlay, TRUE);
+    gtk_widget_set_vexpand(overlay, TRUE);
+    gtk_overlay_set_child(GTK_OVERLAY(overlay), scrolled);
+    d->loading_box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+    // Light text on a dark veil: legible over any part of the model, in either style.
+    gtk_widget_add_css_class(d->loading_box, "osd");
+    gtk_widget_set_halign(d->loading_box, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(d->loading_box, GTK_ALIGN_CENTER);
+    GtkWidget* spinner = gtk_spinner_new();
+    gtk_spinner_start(GTK_SPINNER(spinner));
+    gtk_widget_set_margin_start(spinner, 18);
+    gtk_widget_set_margin_top(spinner, 12);
+    gtk_widget_set_margin_bottom(spinner, 12);
+    GtkWidget* label = gtk_label_new(_("Loading the model…"));
+    gtk_widget_set_margin_end(label, 18);
+    gtk_box_append(GTK_BOX(d->loading_box), spinner);
+    gtk_box_append(GTK_BOX(d->loading_box), label);
+    gtk_widget_set_visible(d->loading_box, FALSE);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), d->loading_box);
+    gtk_box_append(GTK_BOX(self), overlay);
 
     auto builder = corvane::adopt(gtk_builder_new());
     Error error;
@@ -370,18 +432,14 @@ void corvane_interface_model_diagram_import_from_model(CorvaneInterfaceModelDiag
     auto* canvas = d->canvas.get();
     double x, y;
     next_free_slot(self, &x, &y);
-    int wr = 0, hr = 0;
-    size_request(self, &wr, &hr);
-    double w = wr, h = hr;
+    std::vector<Node*> fresh;
     auto place = [&](Node* node, CorvaneBrennicMetaModelMetaObject* meta) {
         corvane_interface_model_node_set_name(node, corvane_brennic_meta_model_meta_object_get_name(meta));
         corvane_interface_model_entity_set_schema(CORVANE_INTERFACE_MODEL_ENTITY(node),
                                                   corvane_brennic_meta_model_meta_object_get_schema(meta));
         corvane_interface_model_node_initialize(node, canvas, x, y);
         add(d->nodes.get(), node);
-        const double width = corvane_interface_model_node_get_width(node);
-        x += width + 50;
-        w = std::max(w, x + width + 50);
+        fresh.push_back(node);
     };
     // The schemas list may be the dataset's own: walk a copy of its items.
     GeeArrayList* schemas = corvane_brennic_meta_model_meta_database_get_schemas(database);
@@ -399,20 +457,19 @@ void corvane_interface_model_diagram_import_from_model(CorvaneInterfaceModelDiag
             corvane_interface_model_table_set_meta(table.get(), meta.get());
             place(CORVANE_INTERFACE_MODEL_NODE(table.get()), CORVANE_BRENNIC_META_MODEL_META_OBJECT(meta.get()));
         }
-        next_free_slot(self, &x, &y);
         GeeArrayList* views = corvane_brennic_meta_model_meta_schema_get_views(schema.get());
         for (int i = 0; i < gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(views)); i++) {
             auto meta = corvane::adopt(static_cast<CorvaneBrennicMetaModelMetaView*>(
                 gee_abstract_list_get(GEE_ABSTRACT_LIST(views), i)));
             auto view = corvane::adopt(corvane_interface_model_view_new());
             corvane_interface_model_view_set_meta(view.get(), meta.get());
-            auto* node = CORVANE_INTERFACE_MODEL_NODE(view.get());
-            const double top = y;
-            place(node, CORVANE_BRENNIC_META_MODEL_META_OBJECT(meta.get()));
-            h = std::max(h, top + corvane_interface_model_node_get_height(node) + 50);
+            place(CORVANE_INTERFACE_MODEL_NODE(view.get()), CORVANE_BRENNIC_META_MODEL_META_OBJECT(meta.get()));
         }
     }
-    gtk_widget_set_size_request(GTK_WIDGET(canvas), int(w), int(h));
+    // The new entities on a grid from the next free slot, where every line between two of them
+    // shows: none runs under a third.
+    model::lay_out_entities(d->nodes.get(), fresh, x, y, 50);
+    grow_canvas(self);
     redraw(self);
     g_signal_emit(self, signals[SIGNAL_CHANGED], 0);
 }
@@ -443,22 +500,37 @@ bool save_file(Diagram* self, const char* path, GError** error) {
     return true;
 }
 
-// Replaces the diagram by the model file at `path`; false with the error (nothing shown), the
-// diagram, its dataset and its archive left as they were, and nothing left on disk: no file is
-// made where there was none, and the work folder of the failed file goes.
-bool load_file(Diagram* self, const char* path, GError** error) {
+
+struct Load {
+    Ref<CorvaneInterfaceArchivesModelArchive> archive;
+    std::string path;
+    model::LoadDone done;
+    void finish(const GError* error) {
+        if (done) done(error);
+    }
+};
+
+// Back on the main thread after the extraction: the diagram takes the file's nodes when all of it
+// was read; otherwise it stays as it was, and the work folder of the failed (or dropped) file goes.
+void loaded(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Load> load(static_cast<Load*>(data));
+    auto* self = CORVANE_INTERFACE_MODEL_DIAGRAM(source);
     auto* d = priv(self);
-    auto file = corvane::adopt(g_file_new_for_path(path));
-    // Refused before anything is made for it: a missing file, a FIFO, a device, a folder.
-    if (!corvane::archives::open_model_file(file.get(), nullptr, error)) return false;
-    // The file is read into a list of its own: the diagram changes only when all of it was read.
-    auto archive = corvane::adopt(corvane_interface_archives_model_archive_new(self, file.get()));
+    GCancellable* cancellable = g_task_get_cancellable(G_TASK(result));
+    const bool current = d->loading.get() == cancellable;
+    if (current) end_loading(self);
+    Error error;
     auto fresh = corvane::adopt(model::new_node_list());
-    if (!corvane_interface_archives_archive_base_prepare(CORVANE_INTERFACE_ARCHIVES_ARCHIVE_BASE(archive.get()), error) ||
-        !corvane::archives::load_into(archive.get(), fresh.get(), error)) {
-        corvane_interface_archives_model_archive_close(archive.get(), nullptr);
-        redraw(self);
-        return false;
+    const bool extracted = g_task_propagate_boolean(G_TASK(result), error.out());
+    // A load that another one replaced, or that the page's closing stopped, ends as cancelled.
+    if (extracted && !current)
+        g_set_error_literal(error.out(), G_IO_ERROR, G_IO_ERROR_CANCELLED, "The model load was cancelled");
+    if (!error) corvane::archives::finish_load(load->archive.get(), fresh.get(), error.out());
+    if (error) {
+        corvane_interface_archives_model_archive_close(load->archive.get(), nullptr);
+        if (current) redraw(self);
+        load->finish(error.get());
+        return;
     }
     Error close_error;
     if (d->archive && !corvane_interface_archives_model_archive_close(d->archive.get(), close_error.out()))
@@ -466,12 +538,53 @@ bool load_file(Diagram* self, const char* path, GError** error) {
     gee_collection_clear(GEE_COLLECTION(d->nodes.get()));
     for (int i = 0; i < model::node_count(fresh.get()); i++) add(d->nodes.get(), model::node_at(fresh.get(), i));
     gee_collection_clear(GEE_COLLECTION(corvane_brennic_meta_model_meta_database_get_schemas(d->dataset.get())));
-    d->archive = std::move(archive);
+    d->archive = std::move(load->archive);
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_ARCHIVE]);
     grow_canvas(self);
     redraw(self);
-    g_signal_emit(self, signals[SIGNAL_FILE_CHANGED], 0, path);
-    return true;
+    g_signal_emit(self, signals[SIGNAL_FILE_CHANGED], 0, load->path.c_str());
+    load->finish(nullptr);
+}
+
+// Replaces the diagram by the model file at `path`. The file is unpacked on a worker thread while
+// the page shows that it is loading (its canvas takes no edits meanwhile); the nodes are read on
+// the main thread once it is unpacked. A load started while another runs replaces that one. `done`
+// gets the failure (nothing shown; G_IO_ERROR_CANCELLED for a replaced or stopped load), or NULL
+// once the diagram shows the file. On a failure the diagram, its dataset and its archive stay as
+// they were, and nothing is left on disk: no file is made where there was none, and the work
+// folder of the failed file goes.
+void load_file(Diagram* self, const char* path, model::LoadDone done) {
+    auto* d = priv(self);
+    auto file = corvane::adopt(g_file_new_for_path(path));
+    Error error;
+    // Refused before anything is made for it: a missing file, a FIFO, a device, a folder.
+    if (!corvane::archives::open_model_file(file.get(), nullptr, error.out())) {
+        if (done) done(error.get());
+        return;
+    }
+    auto archive = corvane::adopt(corvane_interface_archives_model_archive_new(self, file.get()));
+    if (!corvane_interface_archives_archive_base_prepare(CORVANE_INTERFACE_ARCHIVES_ARCHIVE_BASE(archive.get()), error.out()) ||
+        !corvane::archives::begin_load(archive.get(), error.out())) {
+        corvane_interface_archives_model_archive_close(archive.get(), nullptr);
+        if (done) done(error.get());
+        return;
+    }
+    if (d->loading) g_cancellable_cancel(d->loading.get());
+    d->loading = corvane::adopt(g_cancellable_new());
+    d->loading_path = path;
+    gtk_widget_set_sensitive(d->scrolled, FALSE);
+    gtk_widget_set_visible(d->loading_box, TRUE);
+    g_object_notify_by_pspec(G_OBJECT(self), props[PROP_LOADING]);
+    GTask* task = g_task_new(self, d->loading.get(), loaded, new Load{archive, path, std::move(done)});
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(load_file));
+    corvane::run_in_thread(task, [archive](GTask* t, GCancellable* cancellable) {
+        GError* failure = nullptr;
+        if (corvane::archives::extract(CORVANE_INTERFACE_ARCHIVES_ARCHIVE_BASE(archive.get()), cancellable, &failure))
+            g_task_return_boolean(t, TRUE);
+        else
+            g_task_return_error(t, failure);
+    });
+    g_object_unref(task);
 }
 
 }  // namespace
@@ -482,10 +595,20 @@ bool corvane::model::diagram_save(CorvaneInterfaceModelDiagram* self, const char
     return save_file(self, path, error);
 }
 
-bool corvane::model::diagram_load(CorvaneInterfaceModelDiagram* self, const char* path, GError** error) {
+void corvane::model::diagram_load(CorvaneInterfaceModelDiagram* self, const char* path, LoadDone done) {
+    CHECK(self);
+    g_return_if_fail(path != NULL);
+    load_file(self, path, std::move(done));
+}
+
+bool corvane::model::diagram_loading(CorvaneInterfaceModelDiagram* self) {
     CHECK_VAL(self, false);
-    g_return_val_if_fail(path != NULL, false);
-    return load_file(self, path, error);
+    return priv(self)->loading != nullptr;
+}
+
+const char* corvane::model::diagram_loading_path(CorvaneInterfaceModelDiagram* self) {
+    CHECK_VAL(self, "");
+    return priv(self)->loading_path.c_str();
 }
 
 void corvane_interface_model_diagram_save_to_file(CorvaneInterfaceModelDiagram* self, const gchar* path) {
@@ -498,13 +621,18 @@ void corvane_interface_model_diagram_save_to_file(CorvaneInterfaceModelDiagram* 
 void corvane_interface_model_diagram_load_from_file(CorvaneInterfaceModelDiagram* self, const gchar* path) {
     CHECK(self);
     g_return_if_fail(path != NULL);
-    Error error;
-    if (!load_file(self, path, error.out())) show_error(self, _("Failed to load model: %s"), error->message);
+    load_file(self, path, [keep = corvane::retain(self)](const GError* error) {
+        if (error && !g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+            show_error(keep.get(), _("Failed to load model: %s"), error->message);
+    });
 }
 
 void corvane_interface_model_diagram_close(CorvaneInterfaceModelDiagram* self) {
     CHECK(self);
     auto* d = priv(self);
+    // A load under way stops; its work folder goes when its worker has let go of it.
+    if (d->loading) g_cancellable_cancel(d->loading.get());
+    end_loading(self);
     if (!d->archive) return;
     Error error;
     if (!corvane_interface_archives_model_archive_close(d->archive.get(), error.out()))

@@ -10,6 +10,7 @@
 #include "Interface/Objects/Model/Inspectors/entity_inspector.hpp"
 #include "Interface/Objects/Model/Inspectors/iinspect.hpp"
 #include "Interface/Objects/Model/Inspectors/image_inspector.hpp"
+#include "Interface/Objects/Model/Inspectors/inspector_base.hpp"
 #include "Interface/Objects/Model/Inspectors/layer_inspector.hpp"
 #include "Interface/Objects/Model/Inspectors/line_inspector.hpp"
 #include "Interface/Objects/Model/Inspectors/note_inspector.hpp"
@@ -39,6 +40,7 @@ struct CorvaneInterfaceModelInspectorPrivate {
     Ref<GtkStack> stack;
     Ref<GtkWidget> entity_page, relation_page, line_page, layer_page, note_page, text_page, shape_page, image_page;
     Ref<GtkWidget> diagram_page;
+    Ref<GtkWidget> empty_page;  // stack child "none": no node of the followed diagram is selected
 };
 
 G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceModelInspector, corvane_interface_model_inspector, GTK_TYPE_BOX)
@@ -108,6 +110,11 @@ static void corvane_interface_model_inspector_init(Inspector* self) {
         {"layer", p->layer_page.get()},   {"text", p->text_page.get()},
     };
     for (const auto& [name, page] : children) gtk_stack_add_named(p->stack.get(), page, name);
+    p->empty_page = sunk(gtk_label_new(_("No object selected")));
+    gtk_widget_add_css_class(p->empty_page.get(), "dim-label");
+    gtk_widget_set_valign(p->empty_page.get(), GTK_ALIGN_START);
+    gtk_widget_set_margin_top(p->empty_page.get(), 24);
+    gtk_stack_add_named(p->stack.get(), p->empty_page.get(), "none");
     gtk_stack_set_visible_child_name(p->stack.get(), "entity");
 
     p->notebook = corvane::adopt(GTK_NOTEBOOK(g_object_ref_sink(gtk_notebook_new())));
@@ -123,6 +130,45 @@ Inspector* corvane_interface_model_inspector_new(void) {
     return static_cast<Inspector*>(g_object_new(CORVANE_INTERFACE_MODEL_TYPE_INSPECTOR, nullptr));
 }
 
+namespace {
+
+bool holds(CorvaneInterfaceModelDiagram* diagram, CorvaneInterfaceModelNode* node) {
+    GeeArrayList* nodes = corvane_interface_model_diagram_get_nodes(diagram);
+    return node && nodes && gee_abstract_collection_contains(GEE_ABSTRACT_COLLECTION(nodes), node);
+}
+
+// The per-kind pages let go of the nodes for which `leave` holds.
+// A page that holds no node is not shown: the "Object" page says that nothing is selected instead.
+template <typename Fn> void release_pages(Inspector* self, Fn&& leave) {
+    auto* p = priv(self);
+    for (GtkWidget* page : {p->entity_page.get(), p->relation_page.get(), p->line_page.get(), p->layer_page.get(),
+                            p->note_page.get(), p->text_page.get(), p->shape_page.get(), p->image_page.get()}) {
+        auto* base = CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(page);
+        if (leave(corvane_interface_model_inspector_base_get_node(base))) corvane::model::inspector::release(base);
+    }
+    GtkWidget* shown = gtk_stack_get_visible_child(p->stack.get());
+    if (CORVANE_INTERFACE_MODEL_IS_INSPECTOR_BASE(shown) &&
+        !corvane_interface_model_inspector_base_get_node(CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(shown)))
+        gtk_stack_set_visible_child_name(p->stack.get(), "none");
+}
+
+// Another diagram is followed: the pages let go of nodes that are not its own, and the panel shows
+// its selection, the node last pressed on it or, when there is none, its "Diagram" page (the
+// "Object" page then says that nothing is selected).
+void show_selection(Inspector* self, CorvaneInterfaceModelDiagram* diagram) {
+    auto* p = priv(self);
+    release_pages(self, [&](CorvaneInterfaceModelNode* node) { return !holds(diagram, node); });
+    CorvaneInterfaceModelNode* selected = corvane::model::diagram_selected_node(diagram);
+    if (holds(diagram, selected)) {
+        corvane_interface_model_inspector_node_change_handler(diagram, selected, self);
+        return;
+    }
+    gtk_stack_set_visible_child_name(p->stack.get(), "none");
+    g_object_set(p->notebook.get(), "page", 1, nullptr);
+}
+
+}  // namespace
+
 void corvane_interface_model_inspector_initialize(Inspector* self, CorvaneInterfaceModelDiagram* diagram) {
     g_return_if_fail(self != NULL);
     g_return_if_fail(diagram != NULL);
@@ -131,6 +177,7 @@ void corvane_interface_model_inspector_initialize(Inspector* self, CorvaneInterf
         forget_diagram(self);
         p->diagram = diagram;
         g_object_add_weak_pointer(G_OBJECT(diagram), reinterpret_cast<gpointer*>(&p->diagram));
+        show_selection(self, diagram);
     }
     corvane::model::diagram_inspector_follow(CORVANE_INTERFACE_MODEL_DIAGRAM_INSPECTOR(p->diagram_page.get()),
                                              corvane_interface_model_diagram_get_canvas(diagram));
@@ -147,6 +194,8 @@ void corvane_interface_model_inspector_unbind(Inspector* self, CorvaneInterfaceM
     g_return_if_fail(diagram != NULL);
     g_signal_handlers_disconnect_by_func(diagram, reinterpret_cast<gpointer>(corvane_interface_model_inspector_node_change_handler),
                                          self);
+    // Nothing of a model that goes is edited from the panel any more.
+    release_pages(self, [&](CorvaneInterfaceModelNode* node) { return node && holds(diagram, node); });
     if (priv(self)->diagram == diagram)
         corvane::model::diagram_inspector_follow(CORVANE_INTERFACE_MODEL_DIAGRAM_INSPECTOR(priv(self)->diagram_page.get()),
                                                  nullptr);

@@ -147,12 +147,20 @@ void answered(GObject* source, GAsyncResult* result, gpointer data) {
     }
     corvane::Error failure;
     switch (pending->purpose) {
-    case Purpose::Load:
-        if (!corvane::model::diagram_load(diagram, path.get(), failure.out())) {
-            CString text(g_strdup_printf(_("Failed to load model: %s"), failure->message));
-            corvane_interface_dialogs_message_box_error(GTK_WIDGET(diagram), text.get(), "");
-        }
-        break;
+    case Purpose::Load: {
+        // The file is read off the main thread: the dialog's outcome comes with the load's end.
+        auto* waiting = pending.release();
+        corvane::model::diagram_load(diagram, path.get(), [waiting](const GError* error) {
+            std::unique_ptr<Pending> done(waiting);
+            const bool cancelled = error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+            if (error && !cancelled) {
+                CString text(g_strdup_printf(_("Failed to load model: %s"), error->message));
+                corvane_interface_dialogs_message_box_error(GTK_WIDGET(done->diagram.get()), text.get(), "");
+            }
+            done->finish(!error ? DialogOutcome::Done : cancelled ? DialogOutcome::Cancelled : DialogOutcome::Failed, error);
+        });
+        return;
+    }
     case Purpose::Save:
         if (!corvane::model::diagram_save(diagram, corvane::model::model_file_path(path.get()).c_str(), failure.out())) {
             CString text(g_strdup_printf(_("Failed to save model: %s"), failure->message));

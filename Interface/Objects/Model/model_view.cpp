@@ -124,6 +124,20 @@ void save_page(Self* self, GTask* task) {
     });
 }
 
+// The page leaves its workspace (its tab, its workspace or the program closing): its model file's
+// work folder goes now, not only when the page is finally let go of.
+void real_closing(CorvaneInterfaceObjectsWorksheet* sheet) {
+    auto* self = SELF(sheet);
+    if (self->diagram) corvane_interface_model_diagram_close(self->diagram);
+}
+
+// No command of the toolbar acts while a model file loads.
+void diagram_loading_notified(GObject* diagram, GParamSpec*, Self* self) {
+    gboolean loading = FALSE;
+    g_object_get(diagram, "loading", &loading, nullptr);
+    gtk_widget_set_sensitive(GTK_WIDGET(priv(self)->toolbar), !loading);
+}
+
 void real_save(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     corvane_interface_objects_model_view_save_model_async(SELF(sheet), callback, user_data);
 }
@@ -142,6 +156,13 @@ void backup(CorvaneInterfaceContractsIRecoverable* recoverable, const gchar* aut
             GAsyncReadyCallback callback, gpointer user_data) {
     auto* self = SELF(recoverable);
     GTask* task = g_task_new(self, nullptr, callback, user_data);
+    // A page still reading its file (a restore, an open) stands for that file: what the diagram
+    // holds meanwhile is not what the page will show.
+    if (corvane::model::diagram_loading(self->diagram)) {
+        g_task_return_pointer(task, g_strdup(corvane::model::diagram_loading_path(self->diagram)), g_free);
+        g_object_unref(task);
+        return;
+    }
     const std::string filename = corvane::str_or(corvane_interface_model_diagram_get_filename(self->diagram));
     if (!filename.empty() && !panel_widget_get_modified(PANEL_WIDGET(self))) {
         g_task_return_pointer(task, g_strdup(filename.c_str()), g_free);
@@ -175,7 +196,8 @@ gchar* backup_finish(CorvaneInterfaceContractsIRecoverable*, GAsyncResult* resul
     return path ? path : g_strdup("");
 }
 
-// Loads the copy under the title the page had, with the modified mark it was backed up with.
+// Loads the copy under the title the page had, with the modified mark it was backed up with. The
+// task ends when the copy has been read (off the main thread) or could not be.
 void restore(CorvaneInterfaceContractsIRecoverable* recoverable, const gchar* path, gboolean dirty,
              GAsyncReadyCallback callback, gpointer user_data) {
     auto* self = SELF(recoverable);
@@ -184,13 +206,23 @@ void restore(CorvaneInterfaceContractsIRecoverable* recoverable, const gchar* pa
     std::string title = corvane::str_or(panel_widget_get_title(PANEL_WIDGET(self)));
     p->restoring = true;
     p->restore_loaded = false;
-    corvane_interface_model_diagram_load_from_file(self->diagram, path);
-    p->restoring = false;
-    if (p->restore_loaded) p->restored = true;
-    panel_widget_set_title(PANEL_WIDGET(self), title.c_str());
-    mark_modified(self, dirty);
-    g_task_return_boolean(task, p->restore_loaded);
-    g_object_unref(task);
+    corvane::model::diagram_load(self->diagram, path, [task, title, dirty](const GError* error) {
+        auto* self = SELF(g_task_get_source_object(task));
+        auto* p = priv(self);
+        p->restoring = false;
+        // Stopped (the page closed, or another file opened in its place): the page is not touched.
+        if (error && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+            g_task_return_boolean(task, FALSE);
+            g_object_unref(task);
+            return;
+        }
+        if (p->restore_loaded) p->restored = true;
+        if (error) show_error(self, _("Failed to load model: %s"), error->message);
+        panel_widget_set_title(PANEL_WIDGET(self), title.c_str());
+        mark_modified(self, dirty);
+        g_task_return_boolean(task, p->restore_loaded);
+        g_object_unref(task);
+    });
 }
 
 gboolean restore_finish(CorvaneInterfaceContractsIRecoverable*, GAsyncResult* result) {
@@ -244,6 +276,7 @@ static void corvane_interface_objects_model_view_class_init(CorvaneInterfaceObje
     oc->finalize = finalize;
     auto* sc = CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(klass);
     sc->save = real_save;
+    sc->closing = real_closing;
     sc->save_finish = real_save_finish;
 
     props[PROP_FILENAME] = g_param_spec_string("filename", nullptr, nullptr, "",
@@ -268,6 +301,7 @@ static void corvane_interface_objects_model_view_init(CorvaneInterfaceObjectsMod
     corvane_interface_widgets_toolbar_set_style(p->toolbar, CORVANE_INTERFACE_WIDGETS_TOOLBAR_STYLE_ICON);
     gtk_widget_set_focus_on_click(GTK_WIDGET(self), TRUE);
     g_signal_connect_object(self->diagram, "notify::filename", G_CALLBACK(diagram_filename_notified), self, GConnectFlags(0));
+    g_signal_connect_object(self->diagram, "notify::loading", G_CALLBACK(diagram_loading_notified), self, GConnectFlags(0));
     gtk_widget_grab_focus(GTK_WIDGET(self->diagram));
 }
 

@@ -9,6 +9,7 @@
 #include "Brennic/Transform/transfer_keys.hpp"
 #include "Common/ref.hpp"
 #include "tests/support/pg_support.hpp"
+#include "tests/support/several_schemas.hpp"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -267,3 +268,69 @@ TEST(Transfer, WithTheDefaultOptionsTheObjectsArriveAsTheyAre) {
     EXPECT_EQ(target.exec("SELECT count(*) FROM orders WHERE paid IS NULL"), "1");
 }
 
+
+namespace {
+
+std::string rows_of(ScratchDb& db, const std::string& select) {
+    return db.exec("SELECT md5(coalesce(string_agg(r::text, '|' ORDER BY r::text), '')) || ':' || count(*) FROM (" + select + ") r");
+}
+
+// The keys the objects page writes when the whole database is ticked: every table, view,
+// materialized view, function and procedure of every schema.
+void choose_everything(Job& job) {
+    for (const auto& o : kSeveralSchemasObjects) job.object(o.kind, o.schema, o.name, "MODE", "false");
+}
+
+}  // namespace
+
+TEST(TransferSchemas, ObjectsOfSeveralSchemasArriveEachInItsOwnSchema) {
+    ScratchDb source("xfs"), target("xft");
+    source.exec(kSeveralSchemas);
+    // The page's schemas are public on both sides; the objects come from four.
+    Job job(source, "public", target, "public");
+    job.set("OPTION|RESULT|CONTINUE", "false");
+    job.set("OPTION|RESULT|CREATE_SCHEMA", "false");  // the defaults
+    choose_everything(job);
+    Outcome out = job.run();
+    EXPECT_TRUE(out.finished);
+    EXPECT_EQ(out.errors, 0u) << out.text();
+    EXPECT_EQ(out.total, 10u) << out.text();
+    EXPECT_EQ(out.processed, 10u) << out.text();
+    EXPECT_EQ(schema_dump(target.name()), schema_dump(source.name()));
+    EXPECT_EQ(row_checksums(target.name()), row_checksums(source.name()));
+    // The two tables named alike stayed apart; the references between the schemas work.
+    EXPECT_EQ(target.exec("SELECT count(*) FROM \"semi;colon\".item"), "12");
+    EXPECT_EQ(target.exec("SELECT count(*) FROM \"quote\"\"schema\".item"), "3");
+    target.exec("INSERT INTO \"Mixed Case\".\"Order\" (customer_id) VALUES (2)");
+    EXPECT_EQ(target.exec("SELECT id || ' ' || total FROM \"Mixed Case\".\"Order\" WHERE id = 31"), "31 0.00");
+    target.exec("CALL \"Mixed Case\".\"close Order\"(1)");
+    EXPECT_EQ(target.exec("SELECT total FROM public.order_view WHERE id = 1"), "0.00");
+    target.exec("INSERT INTO \"semi;colon\".item (\"Order\", label) VALUES (31, 'new')");
+    EXPECT_EQ(target.exec("SELECT id || ' ' || label FROM \"semi;colon\".item WHERE \"Order\" = 31"), "13 NEW");
+    target.exec("REFRESH MATERIALIZED VIEW CONCURRENTLY \"semi;colon\".\"totals; mv\"");
+    // A second run over what the first made gives the same again.
+    Outcome again = job.run();
+    EXPECT_EQ(again.errors, 0u) << again.text();
+    EXPECT_EQ(schema_dump(target.name()), schema_dump(source.name()));
+    EXPECT_EQ(row_checksums(target.name()), row_checksums(source.name()));
+}
+
+TEST(TransferSchemas, ObjectsOfOneSchemaGoToTheSchemaChosenOnThePage) {
+    ScratchDb source("xfs"), target("xft");
+    source.exec(kSeveralSchemas);
+    // Everything of "Mixed Case" and "semi;colon"'s same-named table is not asked for: one schema.
+    Job job(source, "public", target, "elsewhere; x");
+    job.set("OPTION|RESULT|CONTINUE", "false");
+    job.object("table", "quote\"schema", "item", "MODE", "false");
+    job.object("function", "quote\"schema", "stamp; it", "MODE", "false");
+    job.object("materialized", "quote\"schema", "counted", "MODE", "false");
+    Outcome out = job.run();
+    EXPECT_EQ(out.errors, 0u) << out.text();
+    EXPECT_EQ(out.processed, 3u) << out.text();
+    EXPECT_EQ(target.exec("SELECT string_agg(nspname, ',' ORDER BY nspname) FROM pg_namespace WHERE nspname NOT LIKE 'pg\\_%' "
+                          "AND nspname <> 'information_schema'"),
+              "elsewhere; x,public");
+    EXPECT_EQ(rows_of(target, "SELECT * FROM \"elsewhere; x\".item"), rows_of(source, "SELECT * FROM \"quote\"\"schema\".item"));
+    EXPECT_EQ(target.exec("SELECT n FROM \"elsewhere; x\".counted"), "3");
+    EXPECT_EQ(target.exec("SELECT pronamespace::regnamespace::text FROM pg_proc WHERE proname = 'stamp; it'"), "\"elsewhere; x\"");
+}

@@ -361,6 +361,84 @@ void write_zeros(const std::string& path, const std::string& name, size_t bytes)
     archive_write_free(a);
 }
 
+// A tar header block for a regular file (or `type`) of `size` bytes; sizes of 8 GiB and more are
+// written in the base-256 form that ustar's octal field cannot hold.
+std::string tar_header(const std::string& name, guint64 size, char type = '0') {
+    std::string h(512, '\0');
+    h.replace(0, name.size(), name);
+    h.replace(100, 7, "0000644");
+    h.replace(108, 7, "0000000");
+    h.replace(116, 7, "0000000");
+    if (size < (guint64(1) << 33)) {
+        char octal[13];
+        g_snprintf(octal, sizeof octal, "%011llo", static_cast<unsigned long long>(size));
+        h.replace(124, 11, octal);
+    } else {
+        h[124] = char(0x80);
+        for (int i = 0; i < 8; i++) h[135 - i] = char((size >> (8 * i)) & 0xff);
+    }
+    h.replace(136, 11, "00000000000");
+    h[156] = type;
+    h.replace(257, 6, std::string("ustar\0", 6));
+    h.replace(263, 2, "00");
+    h.replace(148, 8, "        ");
+    unsigned sum = 0;
+    for (unsigned char c : h) sum += c;
+    char check[8];
+    g_snprintf(check, sizeof check, "%06o", sum);
+    h.replace(148, 7, std::string(check, 6) + '\0');
+    return h;
+}
+
+// A zstd frame (written by hand, so that gigabytes of zeros cost a few bytes each 128 KiB): the
+// pieces in order, text as raw blocks and runs of zeros as RLE blocks.
+struct Piece {
+    std::string text;
+    guint64 zeros = 0;
+};
+std::string zstd_frame(const std::vector<Piece>& pieces) {
+    const guint32 max_block = 128 * 1024;
+    std::string out("\x28\xb5\x2f\xfd", 4);
+    out += '\0';           // no content size, no checksum, no dictionary, a window descriptor follows
+    out += char(7 << 3);   // a window of 2^17 bytes
+    std::vector<std::pair<std::string, guint32>> blocks;  // raw bytes, or an RLE run (empty text)
+    for (const auto& p : pieces) {
+        for (size_t at = 0; at < p.text.size(); at += max_block)
+            blocks.emplace_back(p.text.substr(at, max_block), 0);
+        for (guint64 left = p.zeros; left > 0;) {
+            const guint32 run = guint32(std::min<guint64>(left, max_block));
+            blocks.emplace_back("", run);
+            left -= run;
+        }
+    }
+    for (size_t i = 0; i < blocks.size(); i++) {
+        const bool rle = blocks[i].first.empty();
+        const guint32 size = rle ? blocks[i].second : guint32(blocks[i].first.size());
+        const guint32 header = (size << 3) | (rle ? 2u : 0u) | (i + 1 == blocks.size() ? 1u : 0u);
+        out += char(header & 0xff);
+        out += char((header >> 8) & 0xff);
+        out += char((header >> 16) & 0xff);
+        out += rle ? std::string(1, '\0') : blocks[i].first;
+    }
+    return out;
+}
+
+// A zstd-compressed tar: `skipped` entries of zeros named "../skip<n>" (names extraction refuses),
+// each declaring its size, then a valid "content.json".
+void write_skipping_tar(const std::string& path, const std::vector<guint64>& skipped) {
+    std::vector<Piece> pieces;
+    for (size_t i = 0; i < skipped.size(); i++) {
+        pieces.push_back({tar_header("../skip" + std::to_string(i), skipped[i])});
+        pieces.push_back({"", (skipped[i] + 511) / 512 * 512});
+    }
+    const std::string content = "{\"version\": \"1\", \"nodes\": []}";
+    std::string tail = tar_header("content.json", content.size()) + content;
+    tail.append((512 - content.size() % 512) % 512, '\0');
+    tail.append(1024, '\0');
+    pieces.push_back({tail});
+    test::write_file(path, zstd_frame(pieces));
+}
+
 // Bytes of the regular files below `root`.
 gint64 bytes_below(const std::string& root) {
     gint64 total = 0;
@@ -390,6 +468,15 @@ TEST_F(ArchiveBaseTest, HostileModelFilesAreAnsweredAtOnceAndLeaveNothingBehind)
     const std::vector<Case> cases = {
         {"an entry of 129 MiB of zeros, packed small", [&] { write_zeros(model, "content.json", size_t(129) << 20); }, false,
          "unpacks to more than a model file holds"},
+        // The reader has to go through an entry it skips to get to the next one: a skipped entry
+        // is bounded like an extracted one, by what it declares and by what is read of it.
+        {"a skipped entry declaring 32 GiB before a valid document (1 MiB on disk)",
+         [&] { write_skipping_tar(model, {guint64(32) << 30}); }, false, "unpacks to more than a model file holds"},
+        {"three skipped entries of 100 MiB before a valid document",
+         [&] { write_skipping_tar(model, {guint64(100) << 20, guint64(100) << 20, guint64(100) << 20}); }, false,
+         "unpacks to more than a model file holds"},
+        {"a skipped entry of 1 MiB before a valid document",
+         [&] { write_skipping_tar(model, {guint64(1) << 20}); }, true, "", {"/content.json"}},
         {"more than 10,000 entries",
          [&] {
              std::vector<Entry> many;

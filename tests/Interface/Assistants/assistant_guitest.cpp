@@ -13,6 +13,7 @@
 #include "Interface/Assistants/assistant.hpp"
 #include "Interface/Assistants/dsv_options_page.hpp"
 #include "Interface/Assistants/page_lists.hpp"
+#include "tests/Interface/log_probe.hpp"
 #include "tests/Interface/widget_probe.hpp"
 #include "tests/support/test_support.hpp"
 
@@ -423,13 +424,19 @@ TEST(ExportAssistant, XmlPageWritesTheStorage) {
 }
 
 TEST(ExportAssistant, APendingStartNeverRunsOnAClosedWindow) {
+    TempDir dir;
+    const std::string path = dir.file("orders.csv");
+    MainLogProbe log;
     auto* w = new ExportWindow;
     corvane_interface_assistants_base_page_completion(w->at(0));
     auto* process = CORVANE_INTERFACE_ASSISTANTS_EXPORT_PROCESS_PAGE(w->at(4));
     corvane_interface_assistants_export_process_page_set_delay(process, 50);
-    pl::set_option(corvane_interface_assistants_assistant_get_options(w->base()), "TABLESMAP", "orders=/nonexistent/orders.csv");
+    pl::set_option(corvane_interface_assistants_assistant_get_options(w->base()), "TABLESMAP", "orders=" + path);
     corvane_interface_assistants_base_page_initialize(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(process));
     delete w;        // closes the window before the start
-    spin_for(200);  // the start would have run by now; a destroyed page would be a critical
-    SUCCEED();
+    spin_for(300);  // the start would have run by now
+    // No run began: it would have said so in the main log, reported the table and written its file.
+    EXPECT_FALSE(log.has("register GUI log handler.")) << log.lines();
+    EXPECT_FALSE(log.has("exportint orders")) << log.lines();
+    EXPECT_FALSE(g_file_test(path.c_str(), G_FILE_TEST_EXISTS));
 }

@@ -3,6 +3,7 @@
 // the column mapping and its marks, and runs in every format and action checked by the table's rows.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -450,4 +451,134 @@ TEST(ImportAssistant, TheSummaryShowsAServerMessageAsText) {
     corvane_interface_assistants_base_page_initialize(summary);
     EXPECT_EQ(std::string(corvane_interface_assistants_import_summary_page_get_text(CORVANE_INTERFACE_ASSISTANTS_IMPORT_SUMMARY_PAGE(summary))),
               "Import data failed: column \"<b>\" & more.");
+}
+
+namespace {
+
+// A subtype of `parent` made at run time, as another module would derive one: its own instance
+// init marks each of its objects (its CSS class), and it inherits everything else.
+void mark_subtype_instance(GTypeInstance* instance, gpointer) {
+    if (GTK_IS_WIDGET(instance)) gtk_widget_add_css_class(GTK_WIDGET(instance), "made-as-subtype");
+}
+
+GType subtype_of(GType parent) {
+    const std::string name = std::string("TestDerived") + g_type_name(parent);
+    if (GType known = g_type_from_name(name.c_str())) return known;
+    GTypeQuery query;
+    g_type_query(parent, &query);
+    EXPECT_NE(query.type, G_TYPE_INVALID) << g_type_name(parent);
+    return g_type_register_static_simple(parent, g_intern_string(name.c_str()), query.class_size, nullptr, query.instance_size,
+                                         mark_subtype_instance, GTypeFlags(0));
+}
+
+}  // namespace
+
+TEST(ImportAssistant, SubtypesConstructedThroughConstructAreWorkingPages) {
+    struct Case {
+        const char* name;
+        GType parent;
+        // The subtype's object, made through the parent's _construct.
+        std::function<GObject*(GType, ImportFixture&)> make;
+        // What the object does, as the parent's own would.
+        std::function<void(GObject*, ImportFixture&)> works;
+    };
+    auto page_of = [](GObject* object) { return CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(object); };
+    const Case cases[] = {
+        {"assistant", CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_IMPORT_ASSISTANT,
+         [](GType type, ImportFixture& f) {
+             return G_OBJECT(corvane_interface_assistants_import_import_assistant_construct(type, f.conn.get(), f.db.name().c_str(), "public", "kv"));
+         },
+         [](GObject* object, ImportFixture&) {
+             auto* assistant = CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(object);
+             EXPECT_EQ(corvane_interface_assistants_assistant_get_n_pages(assistant), 6u);
+             EXPECT_EQ(std::string(gtk_window_get_title(GTK_WINDOW(object))), "Source file - Data import");
+             EXPECT_EQ(pl::option(corvane_interface_assistants_assistant_get_options(assistant), "TABLENAME"), "kv");
+             auto* import = CORVANE_INTERFACE_ASSISTANTS_IMPORT_IMPORT_ASSISTANT(object);
+             corvane_interface_assistants_import_format_page_set_format(
+                 CORVANE_INTERFACE_ASSISTANTS_IMPORT_FORMAT_PAGE(corvane_interface_assistants_import_import_assistant_get_format_page(import)), "json");
+             EXPECT_EQ(corvane_interface_assistants_assistant_get_n_pages(assistant), 5u);
+         }},
+        {"format page", CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_FORMAT_PAGE,
+         [](GType type, ImportFixture& f) { return G_OBJECT(corvane_interface_assistants_import_format_page_construct(type, f.assistant)); },
+         [&](GObject* object, ImportFixture& f) {
+             const std::string path = f.dir.file("format.csv");
+             write_bytes(path, "id,name\n4,d\n");
+             auto* page = CORVANE_INTERFACE_ASSISTANTS_IMPORT_FORMAT_PAGE(object);
+             EXPECT_STREQ(corvane_interface_assistants_base_page_get_title(page_of(object)), "Source file");
+             corvane_interface_assistants_import_format_page_choose_file(page, path.c_str());
+             CString preview(corvane_interface_assistants_import_format_page_get_preview(page));
+             EXPECT_EQ(std::string(preview.get()), "id,name\n4,d\n");
+             EXPECT_TRUE(corvane_interface_assistants_base_page_get_is_completed(page_of(object)));
+             corvane_interface_assistants_base_page_completion(page_of(object));
+             EXPECT_EQ(pl::option(f.options(), "FILENAME"), path);
+             EXPECT_NE(corvane_interface_assistants_import_import_assistant_get_extractor(f.assistant), nullptr);
+         }},
+        {"preview page", CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_PREVIEW_PAGE,
+         [](GType type, ImportFixture& f) { return G_OBJECT(corvane_interface_assistants_import_preview_page_construct(type, f.assistant)); },
+         [&](GObject* object, ImportFixture& f) {
+             const std::string path = f.dir.file("preview.json");
+             write_bytes(path, "[{\"id\": 5, \"name\": \"e\"}, {\"id\": 6, \"name\": \"f\"}]");
+             corvane_interface_assistants_import_format_page_set_format(f.source(), "json");
+             corvane_interface_assistants_import_format_page_choose_file(f.source(), path.c_str());
+             corvane_interface_assistants_base_page_completion(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(f.source()));
+             corvane_interface_assistants_base_page_initialize(page_of(object));
+             EXPECT_TRUE(corvane_interface_assistants_base_page_get_is_completed(page_of(object)));
+             auto* model = corvane_interface_assistants_import_import_assistant_get_model(f.assistant);
+             ASSERT_NE(model, nullptr);
+             EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(model)), 2u);
+             GtkColumnView* grid = corvane_interface_data_grid_igridable_get_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(object));
+             EXPECT_EQ(g_list_model_get_n_items(gtk_column_view_get_columns(grid)), 2u);
+         }},
+        {"columns page", CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_COLUMNS_PAGE,
+         [](GType type, ImportFixture& f) { return G_OBJECT(corvane_interface_assistants_import_columns_page_construct(type, f.assistant)); },
+         [&](GObject* object, ImportFixture& f) {
+             // Its construction made the assistant's target table and listed the databases.
+             auto* page = CORVANE_INTERFACE_ASSISTANTS_IMPORT_COLUMNS_PAGE(object);
+             corvane_interface_assistants_import_columns_page_select(page, f.db.name().c_str(), "public", "lower_id");
+             auto* table = corvane_interface_assistants_import_import_assistant_get_table(f.assistant);
+             ASSERT_NE(table, nullptr);
+             EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(table)), "lower_id");
+             EXPECT_EQ(gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_table_get_columns(table))), 2);
+         }},
+        {"process page", CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_PROCESS_PAGE,
+         [](GType type, ImportFixture& f) { return G_OBJECT(corvane_interface_assistants_import_process_page_construct(type, f.assistant)); },
+         [&](GObject* object, ImportFixture& f) {
+             const std::string path = f.dir.file("process.csv");
+             write_bytes(path, "id,name,qty\n9,i,90\n");
+             f.to_columns("csv", path);
+             corvane_interface_assistants_base_page_completion(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(f.columns()));
+             bool done = false;
+             corvane_interface_assistants_import_process_page_import_data_to_table(
+                 CORVANE_INTERFACE_ASSISTANTS_IMPORT_PROCESS_PAGE(object), [](GObject*, GAsyncResult*, gpointer d) { *static_cast<bool*>(d) = true; },
+                 &done);
+             ASSERT_TRUE(spin_until([&] { return done; }, 30000));
+             EXPECT_EQ(pl::option(f.options(), "SUMMARY"), "Import 1 data rows successfully.");
+             EXPECT_EQ(f.rows(), "1:a:1 2:b:2 9:i:90");
+             EXPECT_TRUE(corvane_interface_assistants_base_page_get_is_completed(page_of(object)));
+         }},
+        {"summary page", CORVANE_INTERFACE_ASSISTANTS_IMPORT_TYPE_SUMMARY_PAGE,
+         [](GType type, ImportFixture& f) { return G_OBJECT(corvane_interface_assistants_import_summary_page_construct(type, f.assistant)); },
+         [&](GObject* object, ImportFixture& f) {
+             pl::set_option(f.options(), "SUMMARY", "Import 3 data rows successfully.");
+             corvane_interface_assistants_base_page_initialize(page_of(object));
+             EXPECT_STREQ(corvane_interface_assistants_import_summary_page_get_text(CORVANE_INTERFACE_ASSISTANTS_IMPORT_SUMMARY_PAGE(object)),
+                          "Import 3 data rows successfully.");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportFixture f;
+        f.open();
+        const GType type = subtype_of(c.parent);
+        ASSERT_NE(type, G_TYPE_INVALID);
+        GObject* object = c.make(type, f);
+        ASSERT_NE(object, nullptr);
+        g_object_ref_sink(object);
+        EXPECT_EQ(G_OBJECT_TYPE(object), type);
+        EXPECT_TRUE(gtk_widget_has_css_class(GTK_WIDGET(object), "made-as-subtype"));
+        c.works(object, f);
+        if (GTK_IS_WINDOW(object)) gtk_window_destroy(GTK_WINDOW(object));
+        g_object_unref(object);
+        spin_for(10);
+    }
 }

@@ -414,6 +414,12 @@ TEST(StructureSyncAssistant, ThroughTheAssistantTickedTableViewAndFunctionEndIde
     CString messages(corvane_interface_assistants_transform_output_page_get_messages(output));
     const std::string counters = corvane_interface_assistants_transform_output_page_get_summary(output);
     EXPECT_NE(counters.find("Error: 0 "), std::string::npos) << counters << "\n" << messages.get();
+    // The run is over: the bar stands full and says so.
+    GtkWidget* bar = find_widget(GTK_WIDGET(output), [](GtkWidget* w) { return GTK_IS_PROGRESS_BAR(w); });
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(bar)), 1.0);
+    EXPECT_TRUE(gtk_progress_bar_get_show_text(GTK_PROGRESS_BAR(bar)));
+    EXPECT_STREQ(gtk_progress_bar_get_text(GTK_PROGRESS_BAR(bar)), "Finished");
 
     // Compared again: the ticked three are identical, the unticked view is still only in the target.
     auto options = adopt(gee_hash_map_new(G_TYPE_STRING, (GBoxedCopyFunc)g_strdup, g_free, G_TYPE_STRING, (GBoxedCopyFunc)g_strdup, g_free,

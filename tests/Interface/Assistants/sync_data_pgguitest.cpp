@@ -23,6 +23,7 @@
 #include "Providers/Contracts/server_setting.hpp"
 #include "tests/Interface/Assistants/connection_choice.hpp"
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
+#include "tests/Interface/widget_probe.hpp"
 #include "tests/support/pg_support.hpp"
 #include "tests/support/test_support.hpp"
 
@@ -402,6 +403,12 @@ TEST(SyncData, ReadsTheCountsFiltersWithoutTouchingTicksAndRunsTheScript) {
     CString messages(corvane_interface_assistants_transform_output_page_get_messages(output));
     const std::string counters = corvane_interface_assistants_transform_output_page_get_summary(output);
     EXPECT_NE(counters.find("Error: 0 "), std::string::npos) << counters << "\n" << messages.get();
+    // The run is over: the bar stands full and says so.
+    GtkWidget* bar = find_widget(GTK_WIDGET(output), [](GtkWidget* w) { return GTK_IS_PROGRESS_BAR(w); });
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(bar)), 1.0);
+    EXPECT_TRUE(gtk_progress_bar_get_show_text(GTK_PROGRESS_BAR(bar)));
+    EXPECT_STREQ(gtk_progress_bar_get_text(GTK_PROGRESS_BAR(bar)), "Finished");
     EXPECT_EQ(sum(f.target, "SELECT * FROM t.items"), sum(f.source, "SELECT * FROM s.items"));
     EXPECT_EQ(f.target.exec("SELECT v FROM t.keep"), "target");
 }

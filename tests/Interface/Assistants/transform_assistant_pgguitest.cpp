@@ -24,7 +24,9 @@
 #include "Providers/Contracts/server_setting.hpp"
 #include "tests/Interface/Assistants/connection_choice.hpp"
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
+#include "tests/Interface/widget_probe.hpp"
 #include "tests/support/pg_support.hpp"
+#include "tests/support/several_schemas.hpp"
 #include "tests/support/test_support.hpp"
 
 using namespace corvane;
@@ -60,12 +62,13 @@ struct TransferFixture {
     std::string title = unique_title();
     Assistant* assistant = nullptr;
 
-    TransferFixture() {
+    explicit TransferFixture(const char* source_sql = kSchema,
+                             const char* target_sql = "CREATE SCHEMA t; CREATE TABLE t.x (a int); INSERT INTO t.x VALUES (2)") {
         // Pages change at once: the tests read pages, not the carousel's animation, which a loaded
         // machine can hold up.
         g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
-        source.exec(kSchema);
-        target.exec("CREATE SCHEMA t; CREATE TABLE t.x (a int); INSERT INTO t.x VALUES (2)");
+        source.exec(source_sql);
+        if (*target_sql) target.exec(target_sql);
         // The profile's own database is neither of the two: the chosen ones are used.
         profile = local_server("postgres");
         corvane_providers_contracts_server_set_title(profile.get(), title.c_str());
@@ -103,16 +106,17 @@ struct TransferFixture {
         return choose_connection_item(connections(), row, text, timeout);
     }
 
-    // The connection page as the user fills it: source database and schema "s", target schema "t".
-    void connect() {
+    // The connection page as the user fills it: the source and target databases, source schema
+    // "s" and target schema "t" unless others are given.
+    void connect(const std::string& source_schema = "s", const std::string& target_schema = "t") {
         ASSERT_TRUE(choose(0, title));
         ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_transform_transform_assistant_get_server_source(assistant) != nullptr; }, 10000));
         ASSERT_TRUE(choose(1, source.name()));
-        ASSERT_TRUE(choose(2, "s"));
+        ASSERT_TRUE(choose(2, source_schema));
         ASSERT_TRUE(choose(3, title));
         ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_transform_transform_assistant_get_server_target(assistant) != nullptr; }, 10000));
         ASSERT_TRUE(choose(4, target.name()));
-        ASSERT_TRUE(choose(5, "t"));
+        ASSERT_TRUE(choose(5, target_schema));
     }
 
     void next(guint to) {
@@ -159,6 +163,14 @@ struct TransferFixture {
         CString text(corvane_interface_assistants_transform_output_page_get_messages(output()));
         return text ? text.get() : "";
     }
+    // What the output page's progress bar shows: its fraction and its text.
+    std::string bar() {
+        GtkWidget* w = find_widget(GTK_WIDGET(output()), [](GtkWidget* c) { return GTK_IS_PROGRESS_BAR(c); });
+        if (!w) return "<no bar>";
+        auto* bar = GTK_PROGRESS_BAR(w);
+        const char* text = gtk_progress_bar_get_show_text(bar) ? gtk_progress_bar_get_text(bar) : nullptr;
+        return std::to_string(gtk_progress_bar_get_fraction(bar)) + " " + (text ? text : "<no text>");
+    }
 };
 
 std::string sum(ScratchDb& db, const std::string& select) {
@@ -197,6 +209,11 @@ TEST(TransformAssistant, TransfersLinkedTablesAViewAsTableAFieldMapAFilterAndATa
     f.advanced(child);
     EXPECT_EQ(f.opt(object_key("table", "s", "child", "MODE")), "true");
     EXPECT_TRUE(gtk_widget_get_visible(f.widget("area-table")));
+    // "SQL preview" stands among the table's settings; it has nothing to do, so it is insensitive.
+    ASSERT_TRUE(GTK_IS_BUTTON(f.widget("sql-preview")));
+    EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(f.widget("sql-preview"))), "SQL preview");
+    EXPECT_TRUE(gtk_widget_is_drawable(f.widget("sql-preview")));
+    EXPECT_FALSE(gtk_widget_get_sensitive(f.widget("sql-preview")));
     gtk_editable_set_text(GTK_EDITABLE(f.widget("table-name")), "kids");
     auto* mapping = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_FIELD_MAPPING(f.widget("fields"));
     EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(corvane_interface_assistants_transform_field_mapping_get_source_fields(mapping))), 4u);
@@ -244,6 +261,8 @@ TEST(TransformAssistant, TransfersLinkedTablesAViewAsTableAFieldMapAFilterAndATa
     const std::string counters = corvane_interface_assistants_transform_output_page_get_summary(f.output());
     EXPECT_NE(counters.find("Processed: 3 "), std::string::npos) << counters << "\n" << f.messages();
     EXPECT_NE(counters.find("Error: 0 "), std::string::npos) << counters << "\n" << f.messages();
+    // The bar no longer pulses: it stands full and says the run ended.
+    EXPECT_EQ(f.bar(), "1.000000 Finished");
     EXPECT_EQ(sum(f.target, "SELECT id, name, n FROM t.parent"), sum(f.source, "SELECT id, name, n FROM s.parent"));
     EXPECT_EQ(sum(f.target, "SELECT id, pid, remark FROM t.kids"), sum(f.source, "SELECT id, parent_id, note FROM s.child WHERE id <= 120"));
     EXPECT_EQ(sum(f.target, "SELECT * FROM t.summary"), sum(f.source, "SELECT * FROM s.summary"));
@@ -268,6 +287,7 @@ TEST(TransformAssistant, AFilterThatIsNotOneConditionIsRefusedAndNothingElseRuns
     ASSERT_NO_FATAL_FAILURE(f.run());
     const std::string counters = corvane_interface_assistants_transform_output_page_get_summary(f.output());
     EXPECT_NE(counters.find("Error: 1 "), std::string::npos) << counters << "\n" << f.messages();
+    EXPECT_EQ(f.bar(), "1.000000 Finished with 1 error");
     EXPECT_NE(f.messages().find("not one condition"), std::string::npos) << f.messages();
     EXPECT_EQ(f.source.exec("SELECT count(*) FROM s.x"), "1");
     EXPECT_EQ(f.target.exec("SELECT count(*) FROM t.x"), "1");
@@ -430,4 +450,27 @@ TEST(TransformAssistant, ALoadedProfileReselectsTheRowsAndRebuildsTheMarks) {
     EXPECT_TRUE(corvane_interface_compat_switch_row_get_active(CORVANE_INTERFACE_COMPAT_SWITCH_ROW(f.widget("mode"))));
     EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(f.widget("table-name"))), "renamed");
     EXPECT_TRUE(corvane_interface_assistants_base_page_get_is_completed(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(f.objects())));
+}
+
+// A whole source database ticked, its objects spread over four schemas, into an empty database with
+// the default options: each object arrives in the schema of its own name and the two databases
+// are the same.
+TEST(TransferSchemas, TickingAWholeDatabaseBringsEverySchemaAcross) {
+    TransferFixture f(kSeveralSchemas, "");
+    ASSERT_NO_FATAL_FAILURE(f.open());
+    ASSERT_NO_FATAL_FAILURE(f.connect("public", "public"));
+    ASSERT_NO_FATAL_FAILURE(f.next(1));
+    EXPECT_EQ(f.opt("OPTION|RESULT|CONTINUE"), "false");
+    EXPECT_EQ(f.opt("OPTION|RESULT|CREATE_SCHEMA"), "false");
+    corvane_interface_assistants_transform_objects_page_toggle(f.objects(), f.find(f.source.name()), TRUE);
+    for (const auto& o : kSeveralSchemasObjects) EXPECT_EQ(f.opt(object_key(o.kind, o.schema, o.name, "MODE")), "false") << o.name;
+    ASSERT_NO_FATAL_FAILURE(f.next(2));
+    ASSERT_NO_FATAL_FAILURE(f.run());
+    const std::string counters = corvane_interface_assistants_transform_output_page_get_summary(f.output());
+    EXPECT_NE(counters.find("Total: 10 "), std::string::npos) << counters << "\n" << f.messages();
+    EXPECT_NE(counters.find("Processed: 10 "), std::string::npos) << counters << "\n" << f.messages();
+    EXPECT_NE(counters.find("Error: 0 "), std::string::npos) << counters << "\n" << f.messages();
+    EXPECT_EQ(f.bar(), "1.000000 Finished");
+    EXPECT_EQ(schema_dump(f.target.name()), schema_dump(f.source.name()));
+    EXPECT_EQ(row_checksums(f.target.name()), row_checksums(f.source.name()));
 }

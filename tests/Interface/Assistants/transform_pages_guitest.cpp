@@ -11,11 +11,17 @@
 #include "Brennic/Meta/meta_table.hpp"
 #include "Brennic/Transform/transfer_keys.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Assistants/Transform/data_preview.hpp"
 #include "Interface/Assistants/Transform/field_mapping.hpp"
 #include "Interface/Assistants/Transform/output_page.hpp"
+#include "Interface/Assistants/Transform/result_page.hpp"
+#include "Interface/Assistants/Transform/schema_page.hpp"
+#include "Interface/Assistants/Transform/script_page.hpp"
 #include "Interface/Assistants/Transform/summary_page.hpp"
+#include "Interface/Assistants/Transform/tables_page.hpp"
 #include "Interface/Assistants/Transform/transform_assistant.hpp"
 #include "Interface/Assistants/page_lists.hpp"
+#include "tests/Interface/widget_probe.hpp"
 #include "tests/support/hostile_files.hpp"
 #include "tests/support/test_support.hpp"
 
@@ -41,6 +47,35 @@ std::string text_of(gchar* text) {
     std::string out = text ? text : "";
     g_free(text);
     return out;
+}
+
+// What the output page's progress bar shows: its fraction and its text.
+std::string bar_of(GtkWidget* page) {
+    GtkWidget* bar = find_widget(page, [](GtkWidget* w) { return GTK_IS_PROGRESS_BAR(w); });
+    if (!bar) return "<no bar>";
+    const char* text = gtk_progress_bar_get_show_text(GTK_PROGRESS_BAR(bar)) ? gtk_progress_bar_get_text(GTK_PROGRESS_BAR(bar)) : nullptr;
+    return std::to_string(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(bar))) + " " + (text ? text : "<no text>");
+}
+
+// A subtype of a page type that only counts the times its page is initialised and then lets the
+// page initialise itself as always.
+int subtype_initialized = 0;
+
+void counting_initialize(CorvaneInterfaceAssistantsBasePage* page) {
+    subtype_initialized++;
+    auto* parent = CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(g_type_class_peek_parent(G_OBJECT_GET_CLASS(page)));
+    parent->initialize(page);
+}
+
+GType subtype_of(GType parent, bool counts) {
+    const std::string name = std::string("Test") + g_type_name(parent);
+    if (GType known = g_type_from_name(name.c_str())) return known;
+    GTypeQuery query;
+    g_type_query(parent, &query);
+    GClassInitFunc init = nullptr;
+    if (counts)
+        init = [](gpointer klass, gpointer) { CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->initialize = counting_initialize; };
+    return g_type_register_static_simple(parent, g_intern_string(name.c_str()), query.class_size, init, query.instance_size, nullptr, GTypeFlags(0));
 }
 
 }  // namespace
@@ -262,4 +297,117 @@ TEST(TransformAssistant, HostileProfilesAreRefusedInEveryMode) {
         gtk_window_destroy(GTK_WINDOW(assistant));
         g_object_unref(assistant);
     }
+}
+
+// Each page type of the transform assistant has a subtype, made through its _construct: the
+// subtype's page is a whole page (its title, its widgets, its assistant) and what the subtype
+// overrides runs.
+TEST(TransformPages, SubtypesMadeThroughConstructAreWorkingPages) {
+    using Mode = CorvaneInterfaceAssistantsTransformTransformMode;
+    using Page = CorvaneInterfaceAssistantsBasePage;
+    struct Case {
+        const char* name;
+        GType (*type)();
+        Mode mode;
+        Page* (*construct)(GType, CorvaneInterfaceAssistantsTransformTransformAssistant*);
+        const char* title;
+        std::function<void(Page*, CorvaneInterfaceAssistantsTransformTransformAssistant*)> works;
+    };
+    constexpr Mode kTransfer = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_TRANSFER;
+    constexpr Mode kData = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_SYNCHRONIZE_DATA;
+    constexpr Mode kStructure = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_SYNCHRONIZE_STRUCTURE;
+    const Case cases[] = {
+        {"output", corvane_interface_assistants_transform_output_page_get_type, kTransfer,
+         [](GType t, auto* a) { return CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(corvane_interface_assistants_transform_output_page_construct(t, a)); },
+         "Message output",
+         [](Page* page, auto*) {
+             auto* output = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OUTPUT_PAGE(page);
+             corvane_interface_assistants_transform_output_page_set_delay(output, 10);
+             corvane_interface_assistants_base_page_initialize(page);
+             EXPECT_EQ(subtype_initialized, 1);
+             ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_transform_output_page_get_done(output); }, 10000));
+             EXPECT_NE(std::string(corvane_interface_assistants_transform_output_page_get_summary(output)).find("Error: 1 "), std::string::npos);
+             EXPECT_EQ(bar_of(GTK_WIDGET(page)), "1.000000 Finished with 1 error");
+         }},
+        {"summary", corvane_interface_assistants_transform_summary_page_get_type, kTransfer,
+         [](GType t, auto* a) { return CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(corvane_interface_assistants_transform_summary_page_construct(t, a)); },
+         "Summary",
+         [](Page* page, auto* assistant) {
+             GeeHashMap* options = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(assistant));
+             pl::set_option(options, object_key("table", "a", "t", "MODE").c_str(), "false");
+             corvane_interface_assistants_base_page_initialize(page);
+             EXPECT_EQ(subtype_initialized, 1);
+             EXPECT_TRUE(corvane_interface_assistants_base_page_get_is_completed(page));
+             auto* model = corvane_interface_assistants_transform_summary_page_get_model(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SUMMARY_PAGE(page));
+             EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(model)), 1u);
+         }},
+        {"tables", corvane_interface_assistants_transform_tables_page_get_type, kData,
+         [](GType t, auto* a) { return CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(corvane_interface_assistants_transform_tables_page_construct(t, a)); },
+         "Table mapping",
+         [](Page* page, auto*) {
+             auto* tables = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TABLES_PAGE(page);
+             EXPECT_TRUE(GTK_IS_COLUMN_VIEW(corvane_interface_assistants_transform_tables_page_get_view(tables)));
+             EXPECT_TRUE(GTK_IS_SWITCH(corvane_interface_assistants_transform_tables_page_get_switch(tables)));
+             EXPECT_TRUE(corvane_interface_assistants_transform_tables_page_get_model(tables));
+         }},
+        {"result", corvane_interface_assistants_transform_result_page_get_type, kData,
+         [](GType t, auto* a) { return CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(corvane_interface_assistants_transform_result_page_construct(t, a)); },
+         "Result preview",
+         [](Page* page, auto*) {
+             auto* result = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_RESULT_PAGE(page);
+             EXPECT_TRUE(corvane_interface_assistants_transform_result_page_get_pane(result, "source"));
+             EXPECT_TRUE(gtk_toggle_button_get_active(corvane_interface_assistants_transform_result_page_get_toggle(result, "insert")));
+         }},
+        {"schema", corvane_interface_assistants_transform_schema_page_get_type, kStructure,
+         [](GType t, auto* a) { return CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(corvane_interface_assistants_transform_schema_page_construct(t, a)); },
+         "Result preview",
+         [](Page* page, auto*) {
+             auto* schema = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCHEMA_PAGE(page);
+             EXPECT_TRUE(gtk_toggle_button_get_active(corvane_interface_assistants_transform_schema_page_get_toggle(schema, "insert")));
+             EXPECT_TRUE(corvane_interface_assistants_transform_schema_page_get_pane(schema, 2));
+         }},
+        {"script", corvane_interface_assistants_transform_script_page_get_type, kStructure,
+         [](GType t, auto* a) { return CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(corvane_interface_assistants_transform_script_page_construct(t, a)); },
+         "Deployment script",
+         [](Page* page, auto*) {
+             auto* editor = corvane_interface_assistants_transform_script_page_get_editor(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCRIPT_PAGE(page));
+             ASSERT_TRUE(editor);
+             EXPECT_FALSE(gtk_text_view_get_editable(GTK_TEXT_VIEW(editor->editor)));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        subtype_initialized = 0;
+        // Only the pages that initialise without connections count their shows here.
+        const bool counts = c.type() == CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_OUTPUT_PAGE || c.type() == CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_SUMMARY_PAGE;
+        const GType subtype = subtype_of(c.type(), counts);
+        auto* assistant = corvane_interface_assistants_transform_transform_assistant_new(c.mode);
+        g_object_ref_sink(assistant);
+        Page* page = c.construct(subtype, assistant);
+        g_object_ref_sink(page);
+        EXPECT_EQ(G_OBJECT_TYPE(page), subtype);
+        EXPECT_STREQ(corvane_interface_assistants_base_page_get_title(page), c.title);
+        EXPECT_TRUE(gtk_widget_get_first_child(GTK_WIDGET(page)));
+        GtkWindow* window = GTK_WINDOW(gtk_window_new());
+        gtk_window_set_child(window, GTK_WIDGET(page));
+        gtk_window_present(window);
+        c.works(page, assistant);
+        gtk_window_destroy(window);
+        g_object_unref(page);
+        gtk_window_destroy(GTK_WINDOW(assistant));
+        g_object_unref(assistant);
+        spin_for(20);
+    }
+    // The preview pane: a subtype shows a model's columns as the type does.
+    const GType preview_type = subtype_of(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_DATA_PREVIEW, false);
+    auto* preview = corvane_interface_assistants_transform_data_preview_construct(preview_type);
+    g_object_ref_sink(preview);
+    EXPECT_EQ(G_OBJECT_TYPE(preview), preview_type);
+    auto model = adopt(pl::new_list({{"id", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32}, {"name", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING}}));
+    corvane_interface_assistants_transform_data_preview_preview(preview, "Source", "corvane-object-table", model.get());
+    EXPECT_STREQ(corvane_interface_assistants_transform_data_preview_get_title(preview), "Source");
+    GtkColumnView* grid = corvane_interface_data_grid_igridable_get_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(preview));
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(g_list_model_get_n_items(gtk_column_view_get_columns(grid)), 2u);
+    g_object_unref(preview);
 }

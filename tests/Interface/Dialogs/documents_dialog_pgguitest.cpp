@@ -168,6 +168,51 @@ TEST(DocumentsDialog, WritesHtmlAndMarkdownOfTheCheckedObjects) {
         EXPECT_NE(markdown.find(part), std::string::npos) << part << "\n" << markdown;
 }
 
+// A table's description holds each column's type as the server writes it (with its modifier, and a
+// length only where the column has one), and its constraints and indexes.
+TEST(DocumentsDialog, ATableIsDescribedWithItsTypesConstraintsAndIndexes) {
+    DocumentsFixture f;
+    f.db.exec("CREATE TABLE customer (id int PRIMARY KEY, code varchar(12))");
+    f.db.exec("CREATE TABLE invoice (id int CONSTRAINT invoice_pk PRIMARY KEY, customer_id int NOT NULL "
+              "CONSTRAINT invoice_customer REFERENCES customer (id) ON DELETE CASCADE, amount numeric(12,4) CONSTRAINT positive CHECK (amount > 0), "
+              "price numeric(10,2), note text, tags character varying(20)[], CONSTRAINT one_note UNIQUE (note, price))");
+    f.db.exec("CREATE INDEX invoice_big ON invoice (amount DESC) WHERE price > 100");
+    f.db.exec("CREATE UNIQUE INDEX customer_code ON customer (lower(code))");
+    f.load();
+    f.key(GDK_KEY_a);
+    struct Case {
+        guint format;
+        const char* file;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {0, "doc.html",
+         {"<td>amount</td><td>numeric(12,4)</td>", "<td>price</td><td>numeric(10,2)</td>", "<td>note</td><td>text</td>",
+          "<td>tags</td><td>character varying(20)[]</td>", "<td>code</td><td>character varying(12)</td>", "<td>total</td><td>numeric</td>",
+          "<h4>Constraints</h4>", "<tr><td>invoice_pk</td><td>PRIMARY KEY</td><td>id</td><td></td><td></td></tr>",
+          "<tr><td>invoice_customer</td><td>FOREIGN KEY</td><td>customer_id</td><td>REFERENCES public.customer (id) ON DELETE CASCADE</td>",
+          "<tr><td>positive</td><td>CHECK</td><td></td><td>CHECK (amount &gt; 0::numeric)</td>",
+          "<tr><td>one_note</td><td>UNIQUE</td><td>note, price</td>", "<h4>Indexes</h4>",
+          "<tr><td>invoice_big</td><td></td><td>btree</td><td>amount DESC</td><td>price &gt; 100::numeric</td><td></td></tr>",
+          "<tr><td>customer_code</td><td>YES</td><td>btree</td><td>lower((code)::text)</td><td></td><td></td></tr>",
+          "<tr><td>orders_pkey</td><td>PRIMARY KEY</td><td>id</td>"}},
+        {1, "doc.md",
+         {"| amount | numeric(12,4) |", "| price | numeric(10,2) |", "| note | text |", "| tags | character varying(20)\\[\\] |",
+          "| code | character varying(12) |", "| total | numeric |", "#### Constraints", "| invoice\\_pk | PRIMARY KEY | id |  |  |",
+          "| invoice\\_customer | FOREIGN KEY | customer\\_id | REFERENCES public.customer (id) ON DELETE CASCADE |",
+          "| positive | CHECK |  | CHECK (amount &gt; 0::numeric) |", "| one\\_note | UNIQUE | note, price |", "#### Indexes",
+          "| invoice\\_big |  | btree | amount DESC | price &gt; 100::numeric |  |", "| customer\\_code | YES | btree | lower((code)::text) |  |  |",
+          "| orders\\_pkey | PRIMARY KEY | id |  |  |"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        corvane_interface_dialogs_documents_dialog_set_format(f.dialog, c.format);
+        const std::string path = f.dir.file(c.file);
+        f.generate(path);
+        const std::string text = read_file(path);
+        for (const auto& part : c.parts) EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    }
+}
+
 TEST(DocumentsDialog, GenerateWithoutAConnectionSaysSo) {
     auto* dialog = corvane_interface_dialogs_documents_dialog_new();
     gtk_window_present(GTK_WINDOW(dialog));

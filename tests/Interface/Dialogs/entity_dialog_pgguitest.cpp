@@ -24,6 +24,7 @@
 #include "Interface/Objects/Model/model_view.hpp"
 #include "Interface/Objects/Model/relationships.hpp"
 #include "Interface/Shell/workspace.hpp"
+#include "tests/Interface/Objects/Model/model_test_support.hpp"
 #include "tests/Interface/Widgets/widget_test_support.hpp"
 #include "tests/Interface/Starter/starter_support.hpp"
 #include "tests/support/pg_support.hpp"
@@ -431,6 +432,7 @@ TEST(BuiltAsSeenModel, ImportedForeignKeysAreDrawnAfterSaveAndReopenAndViewLinks
     ASSERT_TRUE(model::diagram_save(imported->diagram, path.c_str(), error.out())) << error->message;
     auto* reopened = build();
     corvane_interface_objects_model_view_open_file(reopened, path.c_str());
+    ASSERT_TRUE(loaded(reopened->diagram));
     ASSERT_EQ(model::node_count(corvane_interface_model_diagram_get_nodes(reopened->diagram)), 5);
 
     struct Case {
@@ -463,6 +465,81 @@ TEST(BuiltAsSeenModel, ImportedForeignKeysAreDrawnAfterSaveAndReopenAndViewLinks
         EXPECT_EQ(drawn_links(c.page->diagram, model::canvas_view_relations(canvas)), with_views);
         corvane_interface_compat_switch_row_set_active(CORVANE_INTERFACE_COMPAT_SWITCH_ROW(row), FALSE);
         EXPECT_FALSE(model::canvas_view_relations(canvas));
+    }
+    a.close_toplevels();
+    close_connections();
+}
+
+namespace {
+
+// The lines of `text` with their blanks at either end taken off.
+std::vector<std::string> stripped_lines(const std::string& text) {
+    std::vector<std::string> out;
+    StrV lines(g_strsplit(text.c_str(), "\n", -1));
+    for (char** l = lines.get(); *l; l++) {
+        CString s(g_strstrip(g_strdup(*l)));
+        out.emplace_back(s.get());
+    }
+    return out;
+}
+
+}  // namespace
+
+// The columns of a table imported from the server show their types as the server formats them
+// (format_type with the column's modifier): "numeric(12,4)", not "numeric"; "text", not "text(0)".
+// The diagram's PDF export carries the same texts.
+TEST(BuiltAsSeenModel, ImportedColumnsShowTheTypesTheServerFormats) {
+    business::set_collect_delay(60000);
+    Shop shop;
+    shop.db.exec("CREATE TABLE shop.amounts (a numeric(12,4), b numeric(10,2), c numeric, d text, e varchar(20), "
+                 "f character(3), g varbit(8), h numeric(14,3)[], i uuid, j jsonb, k timestamp(3) with time zone, "
+                 "l interval hour to minute, m integer, n varchar)");
+    auto profile = profile_for("Model types", shop.db.name());
+    Activated a([&](Setting* tree) { add(corvane_providers_contracts_server_setting_get_servers(tree), profile.get()); });
+    ASSERT_TRUE(select_row(a.starter(), "Model types"));
+    ASSERT_TRUE(a.activate("starter.open"));
+    CorvaneInterfaceContractsIdeIWorkspace* ws = nullptr;
+    ASSERT_TRUE(spin_until([&] { return (ws = corvane_interface_contracts_ide_iworkbench_get_workspace(a.bench())) != nullptr; }, 10000));
+    ASSERT_TRUE(spin_until([&] { return corvane_interface_contracts_ide_iworkspace_get_explorer(ws) != nullptr; }, 10000));
+    spin_for(200);
+    auto* sheet = corvane_interface_contracts_ide_iworkspace_build_page(ws, CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW, "Model",
+                                                                       "corvane-file-model", "", "", "", "", FALSE);
+    ASSERT_TRUE(sheet);
+    g_object_unref(sheet);
+    auto* view = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(sheet);
+    ASSERT_TRUE(a.activate("diagram.import"));
+    GtkWindow* found = nullptr;
+    ASSERT_TRUE(spin_until([&] { return (found = a.find_dialog([](GtkWindow* w) { return CORVANE_INTERFACE_DIALOGS_IS_ENTITY_DIALOG(w); })) != nullptr; }));
+    auto* d = CORVANE_INTERFACE_DIALOGS_ENTITY_DIALOG(found);
+    choose(d, profile.get());
+    expand(d, "shop");
+    toggle(d, "amounts", true);
+    corvane_interface_contracts_ide_iworkspace_show_worksheet(ws, CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(view));
+    g_signal_emit_by_name(child<GtkButton>(d, "btn_ok"), "clicked");
+    spin_for(50);
+    GeeArrayList* nodes = corvane_interface_model_diagram_get_nodes(view->diagram);
+    ASSERT_EQ(model::node_count(nodes), 1);
+    CorvaneInterfaceModelNode* amounts = model::node_at(nodes, 0);
+    corvane_interface_model_node_set_width(amounts, 700);
+    corvane_interface_model_node_set_height(amounts, 900);
+    corvane_interface_model_node_set_mode(amounts, CORVANE_INTERFACE_MODEL_NODE_MODE_NONE);
+
+    TempDir dir;
+    const std::string pdf = dir.file("amounts.pdf");
+    corvane_interface_model_diagram_export(view->diagram, pdf.c_str());
+    CString out;
+    int status = 0;
+    ASSERT_TRUE(g_spawn_command_line_sync(("pdftotext -layout " + pdf + " -").c_str(), out.out(), nullptr, &status, nullptr));
+    ASSERT_TRUE(g_spawn_check_wait_status(status, nullptr));
+    const auto lines = stripped_lines(str_or(out.get()));
+    for (const char* column : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n"}) {
+        SCOPED_TRACE(column);
+        const std::string server = shop.db.exec(
+            std::string("SELECT format_type(atttypid, atttypmod) FROM pg_attribute WHERE attrelid = 'shop.amounts'::regclass "
+                        "AND attname = '") + column + "'");
+        bool shown = false;
+        for (const auto& l : lines) shown = shown || l == std::string(column) + " " + server;
+        EXPECT_TRUE(shown) << server << "\n" << str_or(out.get());
     }
     a.close_toplevels();
     close_connections();

@@ -311,13 +311,15 @@ TEST_F(CodeViewBars, EntryKeysStepAndMoveFocus) {
     EXPECT_TRUE(focus_in(GTK_WIDGET(search_entry())));
     EXPECT_TRUE(press(search_keys, GDK_KEY_Escape));
     EXPECT_EQ(focus(), GTK_WIDGET(view->editor));
-    EXPECT_TRUE(revealed("revealer_search")) << "Escape leaves the bar open";
+    EXPECT_FALSE(revealed("revealer_search")) << "Escape closes the bar";
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(search_entry())), "k") << "and keeps its text";
     EXPECT_TRUE(press(replace_keys, GDK_KEY_Down));
     EXPECT_EQ(selection(), std::make_pair(3, 4));
     EXPECT_FALSE(press(replace_keys, GDK_KEY_Return)) << "Return reaches the entry's activate";
 
     type_search("");
-    EXPECT_FALSE(press(replace_keys, GDK_KEY_Escape)) << "nothing is consumed without a search text";
+    EXPECT_FALSE(press(replace_keys, GDK_KEY_Down)) << "nothing is consumed without a search text";
+    EXPECT_TRUE(press(replace_keys, GDK_KEY_Escape)) << "but Escape, which closes the bar";
 }
 
 TEST_F(CodeViewBars, CloseModeAndOptionsControls) {
@@ -362,7 +364,7 @@ TEST_F(CodeViewBars, TheSearchBarHasABackgroundOfItsOwn) {
 }
 
 // Control+F and Control+H give the bar the keyboard, so that what the user types next is the text
-// to find and never goes into the SQL; Escape in the bar gives it back to the text.
+// to find and never goes into the SQL; Escape in the bar closes it and gives the keyboard back to the text.
 TEST_F(CodeViewBars, TheOpenedSearchBarTakesTheKeyboardAndEscapeGivesItBack) {
     auto* keys = part<GObject>("editor_keys");
     auto* search_keys = part<GObject>("search_keys");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Brennic/Foundation/logging_service.hpp"
 #include "Brennic/Helpers/password_helper.hpp"
 #include "Interface/Business/connection_manager.hpp"
 #include "Interface/Business/connection_manager_probe.hpp"
@@ -66,6 +67,10 @@ struct OpenedWorkspace {
     std::string uuid() const {
         auto* server = corvane_brennic_contracts_database_iconnection_get_server(connection());
         return str_or(corvane_providers_contracts_server_get_uuid(server));
+    }
+    // The name of the connection's log: its saved profile's, which every connection of the profile writes to.
+    std::string log_name() const {
+        return corvane_brennic_foundation_logging_service_connection_log(corvane_brennic_contracts_database_iconnection_get_server(connection()));
     }
     // Activates "group.action" as the window's menus and buttons do.
     bool activate(const char* action, GVariant* parameter = nullptr) {

@@ -18,6 +18,7 @@
 #include "Interface/Repository/repository_pane.hpp"
 #include "Interface/Repository/repository_services.hpp"
 #include "Interface/Shell/workspace.hpp"
+#include "tests/Interface/Objects/Model/model_test_support.hpp"
 #include "tests/Interface/Starter/starter_support.hpp"
 #include "tests/support/pg_support.hpp"
 
@@ -177,6 +178,7 @@ TEST_F(Files, OpenGivesAWorksheetOrAModelPageBoundToTheSelectedObject) {
             auto* sheet = corvane_interface_contracts_ide_iworkspace_get_worksheet(workspace.get());
             ASSERT_TRUE(CORVANE_INTERFACE_OBJECTS_IS_MODEL_VIEW(sheet));
             auto* view = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(sheet);
+            ASSERT_TRUE(loaded(view->diagram));  // the file is read off the main loop
             EXPECT_EQ(str_or(corvane_interface_objects_model_view_get_filename(view)), path);
             EXPECT_EQ(corvane::model::node_count(corvane_interface_model_diagram_get_nodes(view->diagram)), 1);
             EXPECT_STREQ(panel_widget_get_title(PANEL_WIDGET(sheet)), c.file);

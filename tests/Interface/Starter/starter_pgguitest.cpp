@@ -9,6 +9,7 @@
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Providers/Contracts/value_object.hpp"
 #include "tests/Interface/Starter/starter_support.hpp"
+#include "tests/Interface/widget_probe.hpp"
 #include "tests/support/pg_support.hpp"
 
 using namespace corvane;
@@ -54,14 +55,17 @@ std::string scalar(CorvaneBrennicContractsDatabaseIConnection* conn, const char*
     return text ? text.get() : "";
 }
 
-int collector_threads() {
+// The threads of this process whose name begins with `name`.
+int threads_named(const char* name) {
     int n = 0;
     GDir* dir = g_dir_open("/proc/self/task", 0, nullptr);
     while (const char* task = dir ? g_dir_read_name(dir) : nullptr)
-        if (read_file(std::string("/proc/self/task/") + task + "/comm").rfind("Intellisense", 0) == 0) n++;
+        if (read_file(std::string("/proc/self/task/") + task + "/comm").rfind(name, 0) == 0) n++;
     if (dir) g_dir_close(dir);
     return n;
 }
+
+int collector_threads() { return threads_named("Intellisense"); }
 
 AdwTabView* tabs_of(const Activated& a) { return ADW_TAB_VIEW(corvane_interface_contracts_ide_iworkbench_get_tabs(a.bench())); }
 
@@ -217,6 +221,34 @@ TEST(StarterOpenOnServer, OpeningMakesTheFoldersAndATabWhoseConnectionAnswers) {
     EXPECT_EQ(collector_threads(), 0);
     EXPECT_EQ(corvane_brennic_contracts_database_iconnection_get_status(conn.get()),
               CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_CLOSED);
+}
+
+// A connection opened from the start page and closed with its tab leaves nothing running: its
+// worker thread ends with it, however often the user opens and closes it, at once or once it has
+// been read; and closing while the tree still loads tells the user of no failure.
+TEST(StarterOpenOnServer, OpeningAndClosingFortyTimesLeavesNoConnectionThread) {
+    business::set_collect_delay(50);
+    Activated a([](Setting* tree) { add(corvane_providers_contracts_server_setting_get_servers(tree), local_profile("Again").get()); });
+    const int before = threads_named("Connection");
+    for (int i = 0; i < 40; i++) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(select_row(a.starter(), "Again"));
+        ASSERT_TRUE(a.activate("starter.open"));
+        ASSERT_TRUE(spin_until([&] { return adw_tab_view_get_n_pages(tabs_of(a)) == 1; }, 10000));
+        auto uuids = business::registered_connections();
+        ASSERT_EQ(uuids.size(), 1u);
+        if (i % 2) {
+            ASSERT_TRUE(spin_until([&] { return business::collector_finished(uuids[0].c_str()); }, 20000));
+        }
+        adw_tab_view_close_page(tabs_of(a), adw_tab_view_get_selected_page(tabs_of(a)));
+        ASSERT_TRUE(spin_until([&] { return adw_tab_view_get_n_pages(tabs_of(a)) == 0 && business::registered_connections().empty(); }, 10000));
+    }
+    EXPECT_TRUE(spin_until([&] { return threads_named("Connection") <= before; }, 10000))
+        << threads_named("Connection") << " connection threads left, " << before << " before";
+    EXPECT_EQ(collector_threads(), 0);
+    spin_for(200);
+    for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG))
+        ADD_FAILURE() << "a note was shown: " << adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w));
 }
 
 TEST(StarterOpenOnServer, ATitleBecomesOneFolderName) {

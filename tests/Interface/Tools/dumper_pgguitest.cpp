@@ -403,6 +403,36 @@ TEST(DumpRestore, ObjectsThatNeedOthersRestoreEqualAndWhole) {
     EXPECT_EQ(row_checksums(by_executor.name()), rows_before);
 }
 
+// The dump of a whole database begins with its CREATE DATABASE and connects to it. Run in another
+// database, where that database already exists, the script must not follow its \connect into the
+// source: the run ends there and the source keeps its rows once.
+TEST(ScriptTarget, ADumpOfADatabaseRunInAnotherStopsAtItsConnectAndLeavesTheSourceAlone) {
+    DumperFixture f;
+    f.db.exec("CREATE TABLE keyless (a int, b text); INSERT INTO keyless VALUES (1, 'x'), (2, 'y'), (3, NULL);"
+              "CREATE TABLE keyed (id int PRIMARY KEY); INSERT INTO keyed VALUES (1), (2)");
+    f.open();
+    f.tick(f.position(f.db.name()), true);
+    std::string file = f.dump();
+    ASSERT_EQ(f.errors(), 0u) << f.messages();
+    f.close();
+    ASSERT_NE(read_file(file).find("\\connect"), std::string::npos);
+    const std::string rows_before = row_checksums(f.db.name()), schema_before = schema_dump(f.db.name());
+
+    ScratchDb r3{"r3"};
+    auto [counts, shown] = execute(r3.name(), file);
+    EXPECT_EQ(row_checksums(f.db.name()), rows_before);
+    EXPECT_EQ(schema_dump(f.db.name()), schema_before);
+    EXPECT_EQ(f.db.exec("SELECT count(*) FROM keyless"), "3");
+    EXPECT_EQ(r3.exec("SELECT count(*) FROM pg_class WHERE relnamespace = 'public'::regnamespace"), "0");
+    const std::string why = "The script connects to \"" + f.db.name() + "\", which this run did not create";
+    ASSERT_NE(shown.find(why), std::string::npos) << shown;
+    // It is the last thing the run did: the closing line repeats it, and no statement ran after it.
+    std::string tail = shown.substr(shown.find(why) + why.size());
+    EXPECT_NE(tail.find(why), std::string::npos) << shown;
+    EXPECT_EQ(tail.find("INSERT"), std::string::npos) << shown;
+    EXPECT_GE(counts[2], 2u) << shown;  // the CREATE DATABASE of a database that exists, and the \connect
+}
+
 TEST(DumpRestore, AFailedWriteKeepsTheOldDumpAndSaysWhy) {
     DumperFixture f;
     f.db.exec("CREATE TABLE big (id int PRIMARY KEY, label text)");
@@ -428,6 +458,20 @@ TEST(DumpRestore, AFailedWriteKeepsTheOldDumpAndSaysWhy) {
     g_dir_close(d);
     EXPECT_EQ(entries, 1) << "nothing is left beside the old dump";
     EXPECT_EQ(f.messages().find("Dump work finished"), std::string::npos) << f.messages();
+    // The failure is counted where the window shows its counts.
+    EXPECT_EQ(f.errors(), 1u);
+    GtkWidget* summary = find_widget(f.root(), [](GtkWidget* w) {
+        return GTK_IS_LABEL(w) && g_str_has_prefix(gtk_label_get_text(GTK_LABEL(w)), "Total:");
+    });
+    ASSERT_TRUE(summary);
+    std::string counted = gtk_label_get_text(GTK_LABEL(summary));
+    EXPECT_NE(counted.find("Error: 1 "), std::string::npos) << counted;
+    // The bar shows the run has ended, and the messages are shown as plain text.
+    GtkWidget* bar = find_widget(f.root(), [](GtkWidget* w) { return GTK_IS_PROGRESS_BAR(w); });
+    ASSERT_TRUE(bar);
+    EXPECT_DOUBLE_EQ(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(bar)), 1.0);
+    auto* pane = CORVANE_INTERFACE_EDITOR_CODE_VIEW(find_widget(f.root(), [](GtkWidget* w) { return CORVANE_INTERFACE_EDITOR_IS_CODE_VIEW(w); }));
+    EXPECT_EQ(corvane_interface_editor_code_view_get_language(pane), nullptr);
     std::string alert;
     EXPECT_TRUE(spin_until([&] {
         for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG)) alert = adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w));

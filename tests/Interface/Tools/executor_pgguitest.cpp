@@ -4,6 +4,7 @@
 #include <adwaita.h>
 #include <algorithm>
 #include <string>
+#include <unistd.h>
 
 #include "Common/ref.hpp"
 #include "Interface/Compat/switch_row.hpp"
@@ -192,25 +193,80 @@ TEST(Executor, TheContextNamesAreShownAsText) {
     EXPECT_EQ(std::string(gtk_label_get_text(GTK_LABEL(label))), "Database: " + f.db.name() + ", Schema: <b>&amp;");
 }
 
-TEST(Executor, AConnectLineMovesTheRunToThatDatabaseAndOtherMetaCommandsAreSkipped) {
+// A database the test names, dropped at the end whether or not the script made it.
+struct MadeDb {
+    std::string name;
+    explicit MadeDb(std::string n) : name(std::move(n)) { drop(); }
+    ~MadeDb() { drop(); }
+    void drop() {
+        PGconn* c = pg_connect("postgres");
+        pg_exec(c, "DROP DATABASE IF EXISTS \"" + name + "\" WITH (FORCE)");
+        PQfinish(c);
+    }
+    std::string exec(const std::string& sql) {
+        PGconn* c = pg_connect(name);
+        std::string out = pg_exec(c, sql);
+        PQfinish(c);
+        return out;
+    }
+};
+
+const char* kTables = "SELECT coalesce(string_agg(relname, ',' ORDER BY relname), '') FROM pg_class WHERE relname IN "
+                      "('here', 'there', 'still_there', 'back_here', 'after')";
+
+TEST(Executor, AConnectLineMovesTheRunIntoTheDatabaseItMadeAndBackAndOtherMetaCommandsAreSkipped) {
     ExecutorFixture f;
-    ScratchDb other{"exo"};
+    MadeDb made{"Exe Made \xE2\x98\x83 " + std::to_string(getpid())};
     f.run(f.script("CREATE TABLE here (a int);\n"
                    "\\set ON_ERROR_STOP on\n"
-                   "-- a dump connects to the database it made\n"
-                   "\\connect -reuse-previous=on \"dbname='" + other.name() + "'\"\n"
+                   "/* a dump makes its database */ CREATE DATABASE \"" + made.name + "\";\n"
+                   "-- and connects to it\n"
+                   "\\connect -reuse-previous=on \"dbname='" + made.name + "'\"\n"
                    "CREATE TABLE there (a int);\n"
                    "\\connect \"host=elsewhere dbname=postgres\"\n"
-                   "CREATE TABLE still_there (a int);\n"));
+                   "CREATE TABLE still_there (a int);\n"
+                   "\\c " + f.db.name() + "\n"
+                   "CREATE TABLE back_here (a int);\n"));
     // Every statement and meta-command counts; only the connection to another server fails.
-    EXPECT_EQ(f.counts(), (Counts{6, 6, 1})) << f.messages();
+    EXPECT_EQ(f.counts(), (Counts{9, 9, 1})) << f.messages();
     std::string shown = f.messages();
     EXPECT_NE(shown.find("\\set ON_ERROR_STOP on\n===>skipped"), std::string::npos) << shown;
     EXPECT_NE(shown.find("host=elsewhere"), std::string::npos) << shown;
-    EXPECT_EQ(f.db.exec("SELECT string_agg(relname, ',' ORDER BY relname) FROM pg_class WHERE relname IN ('here', 'there', 'still_there')"),
-              "here");
-    EXPECT_EQ(other.exec("SELECT string_agg(relname, ',' ORDER BY relname) FROM pg_class WHERE relname IN ('here', 'there', 'still_there')"),
-              "still_there,there");
+    EXPECT_EQ(f.db.exec(kTables), "back_here,here");
+    EXPECT_EQ(made.exec(kTables), "still_there,there");
+}
+
+// A \connect may lead only where the run started or into a database the run itself created: any
+// other ends the run at that line, "Continue on error" or not, and nothing after it runs.
+TEST(ScriptTarget, AConnectToADatabaseThisRunDidNotCreateEndsTheRun) {
+    struct Case {
+        const char* name;
+        bool create_first;  // the script's own CREATE DATABASE of the target (which fails: it exists)
+        bool continue_on_error;
+    };
+    for (const Case& c : {Case{"existing", false, true}, Case{"create failed", true, true}, Case{"stop on error", false, false}}) {
+        SCOPED_TRACE(c.name);
+        ExecutorFixture f;
+        ScratchDb other{"exo"};
+        other.exec("CREATE TABLE keep (a int)");
+        corvane_interface_compat_switch_row_set_active(f.continue_on_error(), c.continue_on_error);
+        std::string text = "CREATE TABLE here (a int);\n";
+        if (c.create_first) text += "CREATE DATABASE \"" + other.name() + "\";\n";
+        text += "\\connect -reuse-previous=on \"dbname='" + other.name() + "'\"\n"
+                "INSERT INTO keep VALUES (1);\n"
+                "CREATE TABLE after (a int);\n";
+        f.run(f.script(text));
+        const guint64 before = c.create_first ? 2 : 1;
+        EXPECT_EQ(f.counts(), (Counts{before + 1, before + 1, before})) << f.messages();
+        std::string shown = f.messages();
+        const std::string why = "The script connects to \"" + other.name() + "\", which this run did not create";
+        EXPECT_NE(shown.find(why), std::string::npos) << shown;
+        // The run's closing line says it too.
+        EXPECT_NE(shown.rfind(why), shown.find(why)) << shown;
+        EXPECT_EQ(other.exec("SELECT count(*) FROM keep"), "0");
+        EXPECT_EQ(other.exec(kTables), "");
+        EXPECT_EQ(f.db.exec(kTables), "here");
+    }
 }
 
 }  // namespace

@@ -1,9 +1,16 @@
 #include "Brennic/Supports/Data/Documents/schema_document.hpp"
 
+#include "Brennic/Meta/meta_check.hpp"
 #include "Brennic/Meta/meta_column.hpp"
+#include "Brennic/Meta/meta_exclude.hpp"
+#include "Brennic/Meta/meta_foreign_key.hpp"
+#include "Brennic/Meta/meta_index.hpp"
+#include "Brennic/Meta/meta_store.hpp"
 #include "Brennic/Meta/meta_schema.hpp"
 #include "Brennic/Meta/meta_table.hpp"
+#include "Brennic/Meta/meta_unique.hpp"
 #include "Brennic/Meta/meta_view.hpp"
+#include "Brennic/Supports/Database/postgre_sql_ddl.hpp"
 #include "Brennic/Supports/Data/data_format.hpp"
 #include "Brennic/Supports/Data/data_text.hpp"
 #include "Common/ref.hpp"
@@ -14,6 +21,8 @@
 namespace corvane::brennic::data {
 
 namespace {
+
+namespace ddl = corvane::brennic::ddl;
 
 #define MO(x) CORVANE_BRENNIC_META_MODEL_META_OBJECT(x)
 
@@ -27,14 +36,32 @@ template <typename T> std::vector<corvane::Ref<T>> items(GeeArrayList* list) {
     return out;
 }
 
-struct Row {
-    std::string name, type, not_null, def, key, comment;
-};
+using Row = std::vector<std::string>;
+
+// A column's type as the server writes it ("numeric(12,4)", "character varying(20)[]"); a type
+// without its modifier (a column not read from the catalogue) gets its length and scale, when it
+// has a length.
+std::string type_text(CorvaneBrennicMetaModelMetaColumn* column) {
+    std::string type = s(corvane_brennic_meta_model_meta_column_get_raw_type(column));
+    const guint64 length = corvane_brennic_meta_model_meta_column_get_length(column);
+    if (length == 0 || type.find('(') != std::string::npos) return type;
+    size_t cut = type.size();
+    while (cut >= 2 && type.compare(cut - 2, 2, "[]") == 0) cut -= 2;
+    const guint scale = corvane_brennic_meta_model_meta_column_get_scale(column);
+    const std::string base = ddl::lower(type.substr(0, cut));
+    std::string modifier;
+    if (base == "numeric" || base == "decimal") modifier = "(" + std::to_string(length) + (scale ? "," + std::to_string(scale) : "") + ")";
+    else if (base == "character varying" || base == "varchar" || base == "character" || base == "char" || base == "bpchar" ||
+             base == "bit" || base == "bit varying" || base == "varbit")
+        modifier = "(" + std::to_string(length) + ")";
+    return type.substr(0, cut) + modifier + type.substr(cut);
+}
 
 std::vector<Row> column_rows(GeeArrayList* columns) {
     std::vector<Row> out;
+    int i = 0;
     for (auto& c : items<CorvaneBrennicMetaModelMetaColumn>(columns)) {
-        out.push_back({s(corvane_brennic_meta_model_meta_object_get_name(MO(c.get()))), s(corvane_brennic_meta_model_meta_column_get_raw_type(c.get())),
+        out.push_back({std::to_string(++i), s(corvane_brennic_meta_model_meta_object_get_name(MO(c.get()))), type_text(c.get()),
                        corvane_brennic_meta_model_meta_column_get_not_null(c.get()) ? "YES" : "",
                        s(corvane_brennic_meta_model_meta_column_get_default_value(c.get())),
                        corvane_brennic_meta_model_meta_column_get_is_primary_key(c.get()) ? "PK" : "",
@@ -43,7 +70,91 @@ std::vector<Row> column_rows(GeeArrayList* columns) {
     return out;
 }
 
-const char* kHeads[] = {"#", "Column", "Type", "Not null", "Default", "Key", "Comment"};
+const std::vector<const char*> kColumnHeads = {"#", "Column", "Type", "Not null", "Default", "Key", "Comment"};
+const std::vector<const char*> kConstraintHeads = {"Constraint", "Type", "Columns", "Definition", "Comment"};
+const std::vector<const char*> kIndexHeads = {"Index", "Unique", "Method", "Columns", "Condition", "Comment"};
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+// " INCLUDE (a, b)" of a constraint or index that includes columns.
+std::string include_clause(const char* include) {
+    const std::string list = ddl::trimmed(s(include));
+    return list.empty() ? "" : " INCLUDE (" + list + ")";
+}
+
+// The table's primary key, foreign keys (with the table and columns they refer to), unique, check
+// and exclusion constraints, as the catalogue describes them.
+std::vector<Row> constraint_rows(CorvaneBrennicMetaModelMetaTable* table) {
+    std::vector<Row> out;
+    const std::vector<std::string> key = ddl::primary_key(table);
+    if (!key.empty()) out.push_back({ddl::attr(table, "PRIMARY_NAME"), "PRIMARY KEY", joined(key), "", ""});
+    const std::string own_schema = s(corvane_brennic_meta_model_meta_object_get_schema(MO(table)));
+    for (auto& c : items<CorvaneBrennicMetaModelMetaObject>(corvane_brennic_meta_model_meta_table_get_constraints(table))) {
+        gpointer obj = c.get();
+        Row row = {s(corvane_brennic_meta_model_meta_object_get_name(c.get())), "", "", "", s(corvane_brennic_meta_model_meta_object_get_comment(c.get()))};
+        if (CORVANE_BRENNIC_META_MODEL_IS_META_FOREIGN_KEY(obj)) {
+            auto* f = CORVANE_BRENNIC_META_MODEL_META_FOREIGN_KEY(obj);
+            std::string schema = ddl::trimmed(s(corvane_brennic_meta_model_meta_foreign_key_get_refer_schema(f)));
+            if (schema.empty()) schema = own_schema;
+            std::string definition = "REFERENCES " + schema + "." + s(corvane_brennic_meta_model_meta_foreign_key_get_refer_table(f));
+            const std::string refer = ddl::trimmed(s(corvane_brennic_meta_model_meta_foreign_key_get_refer_columns(f)));
+            if (!refer.empty()) definition += " (" + refer + ")";
+            if (ddl::one_of(s(corvane_brennic_meta_model_meta_foreign_key_get_match_method(f)), {"FULL"}) == "FULL") definition += " MATCH FULL";
+            for (auto [word, action] : {std::pair{" ON UPDATE ", corvane_brennic_meta_model_meta_foreign_key_get_update_action(f)},
+                                        std::pair{" ON DELETE ", corvane_brennic_meta_model_meta_foreign_key_get_delete_action(f)}}) {
+                const std::string a = ddl::one_of(s(action), {"RESTRICT", "CASCADE", "SET NULL", "SET DEFAULT"});
+                if (!a.empty()) definition += word + a;
+            }
+            row[1] = "FOREIGN KEY";
+            row[2] = s(corvane_brennic_meta_model_meta_foreign_key_get_local_columns(f));
+            row[3] = definition + ddl::deferrable_clause(s(corvane_brennic_meta_model_meta_foreign_key_get_deferrable(f)));
+        } else if (CORVANE_BRENNIC_META_MODEL_IS_META_UNIQUE(obj)) {
+            auto* u = CORVANE_BRENNIC_META_MODEL_META_UNIQUE(obj);
+            row[1] = "UNIQUE";
+            row[2] = s(corvane_brennic_meta_model_meta_unique_get_columns(u));
+            row[3] = ddl::trimmed(include_clause(corvane_brennic_meta_model_meta_unique_get_include(u)) +
+                                  ddl::deferrable_clause(s(corvane_brennic_meta_model_meta_unique_get_deferrable(u))));
+        } else if (CORVANE_BRENNIC_META_MODEL_IS_META_CHECK(obj)) {
+            auto* k = CORVANE_BRENNIC_META_MODEL_META_CHECK(obj);
+            row[1] = "CHECK";
+            row[3] = "CHECK (" + ddl::trimmed(s(corvane_brennic_meta_model_meta_check_get_check(k))) + ")" +
+                     (corvane_brennic_meta_model_meta_check_get_no_inherit(k) ? " NO INHERIT" : "");
+        } else if (CORVANE_BRENNIC_META_MODEL_IS_META_EXCLUDE(obj)) {
+            auto* x = CORVANE_BRENNIC_META_MODEL_META_EXCLUDE(obj);
+            const std::string method = ddl::trimmed(s(corvane_brennic_meta_model_meta_exclude_get_index_method(x)));
+            const std::string where = ddl::trimmed(s(corvane_brennic_meta_model_meta_exclude_get_where(x)));
+            row[1] = "EXCLUDE";
+            row[3] = std::string("EXCLUDE") + (method.empty() ? "" : " USING " + method) + " (" +
+                     ddl::trimmed(s(corvane_brennic_meta_model_meta_exclude_get_elements(x))) + ")" +
+                     include_clause(corvane_brennic_meta_model_meta_exclude_get_include(x)) + (where.empty() ? "" : " WHERE (" + where + ")") +
+                     ddl::deferrable_clause(s(corvane_brennic_meta_model_meta_exclude_get_deferrable(x)));
+        } else {
+            continue;
+        }
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+// The indexes the table has besides those of its constraints.
+std::vector<Row> index_rows(CorvaneBrennicMetaModelMetaTable* table) {
+    std::vector<Row> out;
+    for (auto& ix : items<CorvaneBrennicMetaModelMetaIndex>(corvane_brennic_meta_model_meta_table_get_indexes(table))) {
+        std::string elements;
+        for (const auto& e : meta::strings_of(corvane_brennic_meta_model_meta_index_get_columns(ix.get())))
+            if (!ddl::trimmed(e).empty()) elements += (elements.empty() ? "" : ", ") + ddl::trimmed(e);
+        out.push_back({s(corvane_brennic_meta_model_meta_object_get_name(MO(ix.get()))),
+                       ddl::one_of(s(corvane_brennic_meta_model_meta_index_get_kind(ix.get())), {"UNIQUE"}) == "UNIQUE" ? "YES" : "",
+                       s(corvane_brennic_meta_model_meta_index_get_method(ix.get())),
+                       elements + include_clause(corvane_brennic_meta_model_meta_index_get_include(ix.get())),
+                       s(corvane_brennic_meta_model_meta_index_get_where(ix.get())), s(corvane_brennic_meta_model_meta_object_get_comment(MO(ix.get())))});
+    }
+    return out;
+}
 
 class Html {
 public:
@@ -66,14 +177,15 @@ public:
     void paragraph(const std::string& text) {
         if (!text.empty()) out_.put("<p>" + e(text) + "</p>\n");
     }
-    void columns(const std::vector<Row>& rows) {
+    void grid(const std::vector<const char*>& heads, const std::vector<Row>& rows) {
         out_.put("<table>\n<tr>");
-        for (const char* h : kHeads) out_.put(std::string("<th>") + h + "</th>");
+        for (const char* h : heads) out_.put(std::string("<th>") + h + "</th>");
         out_.put("</tr>\n");
-        int i = 0;
-        for (const auto& r : rows)
-            out_.put("<tr><td>" + std::to_string(++i) + "</td><td>" + e(r.name) + "</td><td>" + e(r.type) + "</td><td>" + e(r.not_null) +
-                     "</td><td>" + e(r.def) + "</td><td>" + e(r.key) + "</td><td>" + e(r.comment) + "</td></tr>\n");
+        for (const auto& r : rows) {
+            out_.put("<tr>");
+            for (const auto& cell : r) out_.put("<td>" + e(cell) + "</td>");
+            out_.put("</tr>\n");
+        }
         out_.put("</table>\n");
     }
     void code(const std::string& text) {
@@ -98,16 +210,17 @@ public:
     void paragraph(const std::string& text) {
         if (!text.empty()) out_.put(markdown_escape(text) + "\n\n");
     }
-    void columns(const std::vector<Row>& rows) {
+    void grid(const std::vector<const char*>& heads, const std::vector<Row>& rows) {
         out_.put("|");
-        for (const char* h : kHeads) out_.put(std::string(" ") + h + " |");
+        for (const char* h : heads) out_.put(std::string(" ") + h + " |");
         out_.put("\n|");
-        for (size_t i = 0; i < std::size(kHeads); ++i) out_.put(" --- |");
+        for (size_t i = 0; i < heads.size(); ++i) out_.put(" --- |");
         out_.put("\n");
-        int i = 0;
-        for (const auto& r : rows)
-            out_.put("| " + std::to_string(++i) + " | " + markdown_escape(r.name) + " | " + markdown_escape(r.type) + " | " + r.not_null + " | " +
-                     markdown_escape(r.def) + " | " + r.key + " | " + markdown_escape(r.comment) + " |\n");
+        for (const auto& r : rows) {
+            out_.put("|");
+            for (const auto& cell : r) out_.put(" " + markdown_escape(cell) + " |");
+            out_.put("\n");
+        }
         out_.put("\n");
     }
     void code(const std::string& text) {
@@ -144,13 +257,21 @@ template <typename W> void write_body(W& w, CorvaneBrennicMetaModelMetaDatabase*
         for (auto& table : items<CorvaneBrennicMetaModelMetaTable>(corvane_brennic_meta_model_meta_schema_get_tables(schema.get()))) {
             w.heading(3, "Table " + sn + "." + s(corvane_brennic_meta_model_meta_object_get_name(MO(table.get()))));
             w.paragraph(s(corvane_brennic_meta_model_meta_object_get_comment(MO(table.get()))));
-            w.columns(column_rows(corvane_brennic_meta_model_meta_table_get_columns(table.get())));
+            w.grid(kColumnHeads, column_rows(corvane_brennic_meta_model_meta_table_get_columns(table.get())));
+            if (auto rows = constraint_rows(table.get()); !rows.empty()) {
+                w.heading(4, "Constraints");
+                w.grid(kConstraintHeads, rows);
+            }
+            if (auto rows = index_rows(table.get()); !rows.empty()) {
+                w.heading(4, "Indexes");
+                w.grid(kIndexHeads, rows);
+            }
         }
         for (auto& view : items<CorvaneBrennicMetaModelMetaView>(corvane_brennic_meta_model_meta_schema_get_views(schema.get()))) {
             w.heading(3, "View " + sn + "." + s(corvane_brennic_meta_model_meta_object_get_name(MO(view.get()))));
             w.paragraph(s(corvane_brennic_meta_model_meta_object_get_comment(MO(view.get()))));
             auto rows = column_rows(corvane_brennic_meta_model_meta_view_get_columns(view.get()));
-            if (!rows.empty()) w.columns(rows);
+            if (!rows.empty()) w.grid(kColumnHeads, rows);
             w.code(s(corvane_brennic_meta_model_meta_view_get_definition(view.get())));
         }
     }

@@ -1,5 +1,6 @@
 // The schema document both producers write (C++ only): the document information, then per schema
-// its tables (columns with type, null rule, default, key and comment) and views (columns and query).
+// its tables (columns with type, null rule, default, key and comment; constraints; indexes) and views
+// (columns and query).
 #pragma once
 
 #include <gio/gio.h>

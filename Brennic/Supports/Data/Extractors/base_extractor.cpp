@@ -270,12 +270,12 @@ CorvaneProvidersContractsTableModel* base_load_from_file(CorvaneBrennicContracts
     return model;
 }
 
-void base_import_from_file_async(CorvaneBrennicContractsDataIImporter* importer, CorvaneBrennicContractsDatabaseIConnection* connection,
-                                 CorvaneBrennicMetaModelMetaTable* table, GCancellable* cancellable,
-                                 CorvaneBrennicContractsThreadProgress* progress, GAsyncReadyCallback callback, gpointer user_data) {
+void base_import_from_file(CorvaneBrennicContractsDataIImporter* importer, CorvaneBrennicContractsDatabaseIConnection* connection,
+                           CorvaneBrennicMetaModelMetaTable* table, GCancellable* cancellable,
+                           CorvaneBrennicContractsThreadProgress* progress, GAsyncReadyCallback callback, gpointer user_data) {
     Self* self = BASE(importer);
     GTask* task = g_task_new(self, cancellable, callback, user_data);
-    g_task_set_source_tag(task, (gpointer)base_import_from_file_async);
+    g_task_set_source_tag(task, (gpointer)base_import_from_file);
     // The plan is read here, on the caller's thread: the meta objects belong to it.
     auto plan = std::make_shared<ImportPlan>();
     plan->format = format_of(self);
@@ -305,7 +305,13 @@ void base_import_from_file_async(CorvaneBrennicContractsDataIImporter* importer,
             corvane::brennic::pg::connection_with_provider(
                 conn.get(),
                 [&](CorvaneProvidersContractsIProvider* provider, GError** e) {
-                    rows = import_file(provider, *plan, c, progress_ref.get(), e);
+                    // What the import runs goes to the connection's log, as the connection's own statements do.
+                    auto* connection = conn.get();
+                    StatementLog log = [connection](GLogLevelFlags severity, const char* sql, const GError* failure) {
+                        if (sql) corvane::brennic::pg::log_statement(connection, severity, sql);
+                        else corvane::brennic::pg::log_failure(connection, failure);
+                    };
+                    rows = import_file(provider, *plan, c, progress_ref.get(), log, e);
                     return rows >= 0;
                 },
                 &error);
@@ -330,7 +336,7 @@ gint64 base_import_from_file_finish(CorvaneBrennicContractsDataIImporter*, GAsyn
 
 void corvane_brennic_supports_data_extractors_base_extractor_importer_init(CorvaneBrennicContractsDataIImporterInterface* iface) {
     iface->load_from_file = base_load_from_file;
-    iface->import_from_file_async = base_import_from_file_async;
+    iface->import_from_file = base_import_from_file;
     iface->import_from_file_finish = base_import_from_file_finish;
 }
 

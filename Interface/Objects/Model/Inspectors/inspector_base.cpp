@@ -32,6 +32,12 @@ struct CorvaneInterfaceModelInspectorBasePrivate {
     corvane::Ref<Node> edited;
     std::string before;
     guint check = 0;
+    // The shown node's geometry is followed (a drag on the canvas moves or sizes it): the node
+    // watched and the handler, and whether a row is being set from it or is writing into it.
+    corvane::Ref<Node> watched;
+    gulong watch = 0;
+    bool following = false;
+    bool writing = false;
 };
 
 static void iinspect_init(CorvaneInterfaceModelIInspectInterface* iface);
@@ -113,9 +119,10 @@ void finish_edit(Base* self) {
 // counts as what it ends as.
 template <typename Fn> void with_node(Base* self, Fn&& write) {
     Node* node = bound(self);
-    if (!node) return;
-    auto hold = corvane::retain(node);
     auto* p = priv(self);
+    // A row set from the node's own change writes nothing back.
+    if (!node || p->following) return;
+    auto hold = corvane::retain(node);
     if (!p->binding) {
         if (p->edited && p->edited.get() != node) finish_edit(self);
         if (!p->edited) {
@@ -132,7 +139,10 @@ template <typename Fn> void with_node(Base* self, Fn&& write) {
                 self, nullptr);
         }
     }
+    const bool outer = p->writing;
+    p->writing = true;
     write(node);
+    p->writing = outer;
     corvane_interface_model_node_redraw(node);
 }
 
@@ -262,6 +272,43 @@ template <typename H> void connect_plain(gpointer instance, const char* signal, 
     g_signal_connect_object(instance, signal, G_CALLBACK(handler), self, GConnectFlags(0));
 }
 
+void stop_following(Base* self) {
+    auto* p = priv(self);
+    if (p->watch) g_signal_handler_disconnect(p->watched.get(), p->watch);
+    p->watch = 0;
+    p->watched.reset();
+}
+
+// The shown node moved or changed size (a drag on the canvas, an arrow key): its rows show it.
+// What the page writes itself is shown already, and the rows write nothing back.
+void geometry_notified(GObject* object, GParamSpec* pspec, gpointer data) {
+    auto* self = CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(data);
+    auto* p = priv(self);
+    Node* node = CORVANE_INTERFACE_MODEL_NODE(object);
+    if (p->writing || p->binding || node != bound(self)) return;
+    const std::string name = pspec->name;
+    double value = 0;
+    if (name == "left") value = corvane_interface_model_node_get_left(node);
+    else if (name == "top") value = corvane_interface_model_node_get_top(node);
+    else if (name == "width") value = corvane_interface_model_node_get_width(node);
+    else if (name == "height") value = corvane_interface_model_node_get_height(node);
+    else return;
+    GtkWidget* w = nullptr;
+    if (auto it = p->rows.find(name); it != p->rows.end()) w = it->second;
+    if (!w) return;
+    p->following = true;
+    corvane_interface_compat_spin_row_set_value(CORVANE_INTERFACE_COMPAT_SPIN_ROW(w), value);
+    p->following = false;
+}
+
+void follow(Base* self, Node* node) {
+    auto* p = priv(self);
+    if (p->watched.get() == node) return;
+    stop_following(self);
+    p->watched = corvane::retain(node);
+    p->watch = g_signal_connect_object(node, "notify", G_CALLBACK(geometry_notified), self, GConnectFlags(0));
+}
+
 }  // namespace
 
 namespace corvane::model::inspector {
@@ -325,7 +372,16 @@ GtkWidget* row(Base* self, const char* name) {
     return it == map.end() ? nullptr : it->second;
 }
 
-void keep(Base* self, Node* node) { priv(self)->node = corvane::retain(node); }
+void keep(Base* self, Node* node) {
+    if (node != bound(self)) stop_following(self);
+    priv(self)->node = corvane::retain(node);
+}
+
+void release(Base* self) {
+    finish_edit(self);
+    stop_following(self);
+    priv(self)->node.reset();
+}
 
 void edit(Base* self, const std::function<void(Node*)>& write) { with_node(self, write); }
 
@@ -344,6 +400,7 @@ void fill(Base* self) {
     if (!node) return;
     // Rows keep the node alive while handlers write into it.
     auto hold = corvane::retain(node);
+    follow(self, node);
     auto* style = style_of(node);
     if (GtkWidget* w = row(self, "object_name")) set_text(w, corvane_interface_model_node_get_name(node));
     for (const auto& spin : kSpinRows) {
@@ -422,6 +479,7 @@ static void iinspect_init(CorvaneInterfaceModelIInspectInterface* iface) { iface
 static void dispose(GObject* object) {
     // An edit still to be looked at is looked at now, while the page can still tell its diagram.
     finish_edit(CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(object));
+    stop_following(CORVANE_INTERFACE_MODEL_INSPECTOR_BASE(object));
     G_OBJECT_CLASS(corvane_interface_model_inspector_base_parent_class)->dispose(object);
 }
 

@@ -86,12 +86,16 @@ GtkWidget* row(CorvaneInterfaceModelInspectorBase* self, const char* name);
 GtkEditable* editable_of(GtkWidget* row);
 // Makes `node` the bound node (the first step of every page's bind).
 void keep(CorvaneInterfaceModelInspectorBase* self, CorvaneInterfaceModelNode* node);
+// Lets go of the bound node (an edit of it counts first): the page edits nothing until it is bound again.
+void release(CorvaneInterfaceModelInspectorBase* self);
 // Writes the bound node through `write` (nothing without one) and redraws it. When the writes of
 // one change (those made before the main loop turns again) changed the node, and the page is not
 // being bound, the node's diagram is told that the model changed, which marks its page as unsaved.
 // Every edit handler of the pages goes through it.
 void edit(CorvaneInterfaceModelInspectorBase* self, const std::function<void(CorvaneInterfaceModelNode*)>& write);
-// Fills the shared rows from the bound node and writes what they show back into it.
+// Fills the shared rows from the bound node and writes what they show back into it. From then on
+// the position and size rows follow the node's own changes (a drag on the canvas) until the page
+// is bound to another node.
 void fill(CorvaneInterfaceModelInspectorBase* self);
 // Sets a row's text.
 void set_text(GtkWidget* row, const char* text);

@@ -79,6 +79,26 @@ CORVANE_DEFINE_PRIVATE(CorvaneInterfaceModelEntity, corvane_interface_model_enti
 #define NODE(self) CORVANE_INTERFACE_MODEL_NODE(self)
 #define STYLE_OF(self) corvane_interface_model_node_get_style(NODE(self))
 
+std::string corvane::model::column_type_text(CorvaneBrennicMetaModelMetaColumn* column) {
+    corvane::CString stripped(g_strstrip(g_strdup(corvane::str_or(corvane_brennic_meta_model_meta_column_get_raw_type(column)))));
+    std::string type = stripped.get();
+    const guint64 length = corvane_brennic_meta_model_meta_column_get_length(column);
+    // A type that carries its modifier, or a column without one, is shown as it stands.
+    if (length == 0 || type.find('(') != std::string::npos) return type;
+    size_t cut = type.size();
+    while (cut >= 2 && type.compare(cut - 2, 2, "[]") == 0) cut -= 2;
+    std::string base = type.substr(0, cut);
+    const std::string brackets = type.substr(cut);
+    corvane::CString lower(g_ascii_strdown(base.c_str(), -1));
+    const std::string name = lower.get();
+    for (const char* sized : {"character varying", "varchar", "character", "char", "bpchar", "bit", "bit varying", "varbit"})
+        if (name == sized) return base + "(" + std::to_string(length) + ")" + brackets;
+    if (name == "numeric" || name == "decimal")
+        return base + "(" + std::to_string(length) + "," +
+               std::to_string(corvane_brennic_meta_model_meta_column_get_scale(column)) + ")" + brackets;
+    return type;
+}
+
 int corvane::model::entity_visible_rows(int columns, double height, int th, int p) {
     const double head = th + 2 * p, row = th + p;
     if (height >= head + columns * row) return columns;
@@ -90,17 +110,6 @@ int corvane::model::entity_visible_rows(int columns, double height, int th, int 
 namespace {
 
 const char* const sample = "Hello world!";
-
-bool shows_length(CorvaneProvidersContractsDataType type) {
-    switch (type) {
-    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING: case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BINARY:
-    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BLOB: case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_XML:
-    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_JSON: case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UUID:
-        return true;
-    default:
-        return false;
-    }
-}
 
 int pango_width(double pixels) { return pixels > 0 ? int(pixels * PANGO_SCALE) : 0; }
 
@@ -127,17 +136,6 @@ void real_initialize(CorvaneInterfaceModelNode* node, CorvaneInterfaceModelCanva
     CORVANE_INTERFACE_MODEL_NODE_CLASS(corvane_interface_model_entity_parent_class)->initialize(node, canvas, x, y);
     auto* self = CORVANE_INTERFACE_MODEL_ENTITY(node);
     fetch_icons(self, corvane_interface_model_style_get_text_height(STYLE_OF(self), sample));
-}
-
-std::string type_text(CorvaneBrennicMetaModelMetaColumn* column) {
-    const char* raw = corvane_brennic_meta_model_meta_column_get_raw_type(column);
-    std::string text = raw ? raw : "";
-    if (shows_length(corvane_brennic_meta_model_meta_column_get_data_type(column))) {
-        corvane::CString t(g_strdup_printf("%s(%llu)", text.c_str(),
-                                           (unsigned long long)corvane_brennic_meta_model_meta_column_get_length(column)));
-        text = t.get();
-    }
-    return text;
 }
 
 void real_draw_content(CorvaneInterfaceModelNode* node, cairo_t* cr, double x, double y) {
@@ -202,7 +200,7 @@ void real_draw_content(CorvaneInterfaceModelNode* node, cairo_t* cr, double x, d
         cairo_move_to(cr, L + th + 2 * p, r);
         pango_cairo_show_layout(cr, layout);
 
-        const std::string type = type_text(column);
+        const std::string type = corvane::model::column_type_text(column);
         corvane_interface_model_model_helper_set_color(cr, &grey, &op);
         pango_layout_set_width(layout, pango_width(W - (th + 2 * p + nw + p) - p));
         pango_layout_set_text(layout, type.c_str(), -1);
@@ -303,8 +301,7 @@ void corvane_interface_model_entity_size_to_fit(CorvaneInterfaceModelEntity* sel
     for (int i = 0; i < n; i++) {
         auto* column = static_cast<CorvaneBrennicMetaModelMetaColumn*>(gee_list_get(columns.get(), i));
         const char* name = corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(column));
-        const char* raw = corvane_brennic_meta_model_meta_column_get_raw_type(column);
-        std::string text = std::string(name ? name : "") + (raw ? raw : "");
+        std::string text = std::string(name ? name : "") + corvane::model::column_type_text(column);
         m = std::max(m, corvane_interface_model_style_get_text_width(style, text.c_str()));
         g_object_unref(column);
     }

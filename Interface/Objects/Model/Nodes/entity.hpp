@@ -30,7 +30,16 @@ void corvane_interface_model_entity_set_schema(CorvaneInterfaceModelEntity* self
 G_END_DECLS
 
 #ifdef __cplusplus
+#include <string>
+
+#include "Brennic/Meta/meta_column.hpp"
+
 namespace corvane::model {
+// A column's type as the model shows it: as the server formats it, with its modifiers
+// ("numeric(12,4)", "character varying(20)[]", "text"). A length or precision kept beside a bare
+// sized type (character, bit and their varying forms, numeric) is put back into it; a type
+// without one, or one whose text holds its modifier already, is shown as it stands.
+std::string column_type_text(CorvaneBrennicMetaModelMetaColumn* column);
 // How many of `columns` rows fit an entity of `height` with text height `th` and padding `p`;
 // when not all fit, two rows are given up for the "more columns" line.
 int entity_visible_rows(int columns, double height, int th, int p);

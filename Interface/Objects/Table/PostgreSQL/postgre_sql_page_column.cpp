@@ -70,6 +70,31 @@ std::string collation_name(const std::string& collation) {
 
 void set_updating(Self* self, bool updating) { self->updating = updating; }
 
+// The catalogue gives a column's type as the server writes it ("numeric(12,4)", "character
+// varying(20)[]"). The page edits the modifier of the sized kinds in its Length and Scale cells, so
+// their type cell holds the type's name alone ("numeric", "character varying[]"): a length edited
+// there then changes the type.
+void split_sized_type(Column* column) {
+    if (corvane_brennic_meta_model_meta_column_get_length(column) == 0) return;
+    std::string type(sql::trim(str_or(corvane_brennic_meta_model_meta_column_get_raw_type(column))));
+    size_t cut = type.size();
+    while (cut >= 2 && type.compare(cut - 2, 2, "[]") == 0) cut -= 2;
+    const std::string brackets = type.substr(cut);
+    std::string base = type.substr(0, cut);
+    const size_t open = base.find('(');
+    if (open == std::string::npos || base.empty() || base.back() != ')') return;
+    std::string name(sql::trim(base.substr(0, open)));
+    std::string lower = name;
+    for (auto& c : lower) c = char(g_ascii_tolower(c));
+    static const char* const sized[] = {"character varying", "varchar", "character", "char", "bpchar", "bit", "bit varying", "varbit", "numeric",
+                                        "decimal"};
+    for (const char* kind : sized) {
+        if (lower != kind) continue;
+        corvane_brennic_meta_model_meta_column_set_raw_type(column, (name + brackets).c_str());
+        return;
+    }
+}
+
 // Refills the collation list with the collations of `space` (all of them for none).
 void load_collations(Self* self, const std::string& space) {
     if (self->collation_namespace && space == self->collation_namespace) return;
@@ -293,6 +318,11 @@ void real_initialize_finish(Page* page, GAsyncResult* result) {
 
 void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
     g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object));
+    GeeArrayList* columns = corvane_brennic_meta_model_meta_table_get_columns(CORVANE_BRENNIC_META_MODEL_META_TABLE(object));
+    for (gint i = 0, n = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(columns)); i < n; i++) {
+        auto column = adopt(static_cast<GObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(columns), i)));
+        if (Column* c = column_of(column.get())) split_sized_type(c);
+    }
     frame::load_rows(page, SELF(page)->selection, corvane_brennic_meta_model_meta_table_get_columns(CORVANE_BRENNIC_META_MODEL_META_TABLE(object)),
                      CORVANE_BRENNIC_META_MODEL_TYPE_META_COLUMN);
 }

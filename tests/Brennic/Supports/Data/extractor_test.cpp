@@ -237,21 +237,54 @@ TEST(Extractor, HtmlMarkdownAndSqlEscapeWhatTheyWrite) {
     EXPECT_FALSE(corvane_brennic_contracts_data_iexporter_export_to_text(nameless.get(), model.get(), nullptr, nullptr, error.out()));
 }
 
-TEST(Extractor, JsonKeepsNumbersBooleansAndNumericText) {
+TEST(Extractor, JsonWritesNumbersWithTheirDigitsAndBooleans) {
     auto e = make("json");
     auto ints = model_of(Table{{"n"}, {{"42"}, {std::nullopt}}}, CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32);
     CString a(corvane_brennic_contracts_data_iexporter_export_to_text(e.get(), ints.get(), nullptr, nullptr, nullptr));
     EXPECT_STREQ(a.get(), "[\n{\"n\":42},\n{\"n\":null}\n]\n");
-    auto big = model_of(Table{{"d"}, {{"12345678901234567890.123456789"}}}, CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DECIMAL);
-    CString b(corvane_brennic_contracts_data_iexporter_export_to_text(e.get(), big.get(), nullptr, nullptr, nullptr));
-    EXPECT_STREQ(b.get(), "[\n{\"d\":\"12345678901234567890.123456789\"}\n]\n");
-    // Numeric values come as doubles: a number a double would change stays text.
-    auto doubles = model_of(Table{{"x"}, {{"0.5"}, {"1.50"}, {"12345678901234567890.5"}}}, CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE);
-    CString d(corvane_brennic_contracts_data_iexporter_export_to_text(e.get(), doubles.get(), nullptr, nullptr, nullptr));
-    EXPECT_STREQ(d.get(), "[\n{\"x\":0.5},\n{\"x\":\"1.50\"},\n{\"x\":\"12345678901234567890.5\"}\n]\n");
+    // Every value of a numeric column is a number with the digits it came with (scale and all); NaN
+    // and the infinities, which JSON has no number for, are text.
+    struct Case {
+        CorvaneProvidersContractsDataType type;
+        std::vector<std::string> in;
+        const char* out;
+    } cases[] = {
+        {CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DECIMAL, {"12345678901234567890.123456789", "-0.0001"},
+         "[\n{\"d\":12345678901234567890.123456789},\n{\"d\":-0.0001}\n]\n"},
+        {CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE, {"0.5", "1.50", "-0.0001", "12345678901234567890.5", "NaN", "Infinity", "-Infinity"},
+         "[\n{\"d\":0.5},\n{\"d\":1.50},\n{\"d\":-0.0001},\n{\"d\":12345678901234567890.5},\n{\"d\":\"NaN\"},\n"
+         "{\"d\":\"Infinity\"},\n{\"d\":\"-Infinity\"}\n]\n"},
+        {CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_FLOAT, {"1e+100", "-0", "0.1"}, "[\n{\"d\":1e+100},\n{\"d\":-0},\n{\"d\":0.1}\n]\n"},
+        // Texts that are no JSON number stay text.
+        {CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE, {"01", ".5", "1.", "+1", "1e", "0x10"},
+         "[\n{\"d\":\"01\"},\n{\"d\":\".5\"},\n{\"d\":\"1.\"},\n{\"d\":\"+1\"},\n{\"d\":\"1e\"},\n{\"d\":\"0x10\"}\n]\n"},
+    };
+    for (const auto& c : cases) {
+        Table t{{"d"}, {}};
+        for (const auto& v : c.in) t.rows.push_back({v});
+        auto model = model_of(t, c.type);
+        CString text(corvane_brennic_contracts_data_iexporter_export_to_text(e.get(), model.get(), nullptr, nullptr, nullptr));
+        EXPECT_STREQ(text.get(), c.out);
+    }
     auto flags = model_of(Table{{"b"}, {{"t"}, {"f"}}}, CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BOOLEAN);
     CString c(corvane_brennic_contracts_data_iexporter_export_to_text(e.get(), flags.get(), nullptr, nullptr, nullptr));
     EXPECT_STREQ(c.get(), "[\n{\"b\":true},\n{\"b\":false}\n]\n");
+}
+
+TEST(Extractor, JsonReadsNumbersWithTheirDigits) {
+    TempDir dir;
+    const std::string path = dir.file("numbers.json");
+    // Numbers beyond a double's digits, a scale's zeros, exponents; numbers inside strings,
+    // comments and a value that is itself an array stay as they are.
+    write_file(path, "[{\"a\": 12345678901234567890.123456789, \"b\": 1.50, \"c\": -0.0001, \"d\": \"7, 8\", \"e\": 1e+300},\n"
+                     " /* 9, 10 */ {\"a\":-0,\"b\":[1, 2.0],\"c\":null,\"d\":'x 3',\"e\":true}]");
+    auto e = make("json");
+    set(e.get(), {{"FILENAME", path}, {"ENCODING", "UTF-8"}});
+    auto model = load(e.get());
+    ASSERT_TRUE(model);
+    expect_equal(Table{{"a", "b", "c", "d", "e"},
+                       {{"12345678901234567890.123456789", "1.50", "-0.0001", "7, 8", "1e+300"}, {"-0", "[1,2.0]", std::nullopt, "x 3", "true"}}},
+                 table_of(model.get()), "numbers");
 }
 
 TEST(Extractor, ReadsUtf16AndLatin1) {

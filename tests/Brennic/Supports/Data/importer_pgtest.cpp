@@ -1,6 +1,7 @@
 // Import and streamed export against the test server: each action on a keyed table, one bad row
 // with and without CONTINUE, inconvertible values, keyless tables, and awkward names end to end.
 #include <gtest/gtest.h>
+#include <json-glib/json-glib.h>
 #include "tests/support/hostile_files.hpp"
 #include "tests/support/pg_support.hpp"
 #include "tests/support/test_support.hpp"
@@ -15,6 +16,7 @@
 #include "Brennic/Supports/Database/postgre_sql_connection.hpp"
 #include "Common/ref.hpp"
 
+#include <cstring>
 #include <map>
 
 using namespace corvane;
@@ -64,7 +66,7 @@ struct Outcome {
 
 Outcome import(Conn* conn, Exporter* importer, CorvaneBrennicMetaModelMetaTable* table) {
     Outcome out;
-    corvane_brennic_contracts_data_iimporter_import_from_file_async(
+    corvane_brennic_contracts_data_iimporter_import_from_file(
         CORVANE_BRENNIC_CONTRACTS_DATA_IIMPORTER(importer), conn, table, nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             auto* o = static_cast<Outcome*>(data);
@@ -306,6 +308,59 @@ TEST_F(Import, StreamedExportOfAFailingQueryKeepsTheOldFile) {
     EXPECT_NE(out.error, "");
     EXPECT_EQ(out.rows, -1);
     EXPECT_EQ(read_file(path), "before\n");
+}
+
+// A JSON export keeps each column one JSON type: a numeric column is numbers in every row, each with
+// the very digits the server wrote (its scale included), NaN and the infinities as text.
+TEST_F(Import, JsonExportWritesNumericColumnsAsNumbersWithTheServersDigits) {
+    db.exec("CREATE TABLE m (id int, amount numeric(12,4), price numeric(10,2), wide numeric, f float8)");
+    db.exec("INSERT INTO m VALUES (1, 1.5, 10, 'NaN', 0.1), (2, -0.0001, 3.256, 123456789012345678901234567890.123456789, 'Infinity'), "
+            "(3, NULL, 0, -1e-20, '-Infinity'), (4, 12345678.9999, -7.5, 0, 1e300)");
+    const std::string path = dir.file("m.json");
+    auto e = adopt(corvane_brennic_supports_data_extractors_json_extractor_new("json"));
+    Outcome out = export_query(conn.get(), e.get(), "SELECT * FROM m ORDER BY id", path);
+    ASSERT_EQ(out.rows, 4) << out.error;
+    const std::string text = read_file(path);
+    // Each number's token is the server's own text of the value.
+    for (const char* column : {"amount", "price", "wide", "f"}) {
+        const std::vector<std::string> server = [&] {
+            std::vector<std::string> out;
+            const std::string all = db.exec(std::string("SELECT string_agg(coalesce(") + column + "::text, 'null'), ' ' ORDER BY id) FROM m");
+            for (auto* part = all.c_str(); *part;) {
+                const char* end = std::strchr(part, ' ');
+                out.emplace_back(part, end ? size_t(end - part) : std::strlen(part));
+                part = end ? end + 1 : part + std::strlen(part);
+            }
+            return out;
+        }();
+        ASSERT_EQ(server.size(), 4u) << column;
+        for (const auto& value : server) {
+            const bool number = value != "NaN" && value != "Infinity" && value != "-Infinity";
+            const std::string member = "\"" + std::string(column) + "\":" + (number ? value : "\"" + value + "\"");
+            EXPECT_NE(text.find(member), std::string::npos) << member << "\n" << text;
+        }
+    }
+    EXPECT_NE(text.find("\"amount\":1.5000,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"amount\":-0.0001,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"price\":10.00,"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"wide\":123456789012345678901234567890.123456789,"), std::string::npos) << text;
+    // The file is JSON, and each column holds one kind of value in every row.
+    Error error;
+    auto parser = adopt(json_parser_new());
+    ASSERT_TRUE(json_parser_load_from_data(parser.get(), text.c_str(), -1, error.out())) << error->message;
+    JsonArray* rows = json_node_get_array(json_parser_get_root(parser.get()));
+    ASSERT_EQ(json_array_get_length(rows), 4u);
+    for (guint r = 0; r < 4; r++) {
+        JsonObject* row = json_array_get_object_element(rows, r);
+        for (const char* column : {"amount", "price"}) {
+            JsonNode* value = json_object_get_member(row, column);
+            ASSERT_TRUE(value) << column;
+            if (JSON_NODE_HOLDS_NULL(value)) continue;
+            ASSERT_TRUE(JSON_NODE_HOLDS_VALUE(value)) << column << " row " << r;
+            const GType kind = json_node_get_value_type(value);
+            EXPECT_TRUE(kind == G_TYPE_DOUBLE || kind == G_TYPE_INT64) << column << " row " << r << ": " << g_type_name(kind);
+        }
+    }
 }
 
 }  // namespace

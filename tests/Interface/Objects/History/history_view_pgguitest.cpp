@@ -7,6 +7,12 @@
 #include "Brennic/Contracts/Setting/logging_setting.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
 #include "Interface/Objects/History/history_view.hpp"
+#include "Brennic/Contracts/Data/iimporter.hpp"
+#include "Brennic/Meta/meta_column.hpp"
+#include "Brennic/Meta/meta_table.hpp"
+#include "Brennic/Supports/Data/Extractors/dsv_extractor.hpp"
+#include "Brennic/Transform/structure_synchronizer.hpp"
+#include "Brennic/Contracts/thread_progress.hpp"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -38,7 +44,7 @@ struct HistoryTab : OpenedWorkspace {
     }
     // A line written to the connection's log (the page gets it through the main loop).
     void log(GLogLevelFlags severity, const char* text) {
-        auto* logger = corvane_brennic_contracts_log_ilog_manager_open(corvane_brennic_foundation_logging_service_get_manager(), uuid().c_str());
+        auto* logger = corvane_brennic_contracts_log_ilog_manager_open(corvane_brennic_foundation_logging_service_get_manager(), log_name().c_str());
         corvane_brennic_contracts_log_ilogger_log(logger, severity, text);
     }
     gint32 level_state() {
@@ -217,4 +223,86 @@ TEST(HistoryView, AClosedPageIsReachedByNoLogLine) {
     std::string shown = HistoryTab::text(again);
     EXPECT_EQ(shown.find("after closing, worker"), shown.rfind("after closing, worker"));
     EXPECT_TRUE(contains(shown, "after closing, main thread"));
+}
+
+// What other parts of the program run on connections of the same profile is in the connection's
+// log, and the page shows it: a structure synchronisation deployed into the workspace's database
+// (over a connection of its own, as the transform assistant opens it) and an import into one of its
+// tables (over the importer's own connection).
+TEST(HistoryView, ListsWhatADeployAndAnImportRanForTheConnection) {
+    set_logger_level(1);
+    HistoryTab t({"CREATE TABLE kv (id int PRIMARY KEY, name text)"});
+    History* view = t.open();
+    ASSERT_TRUE(view);
+
+    // The deploy: a table of another database made in the workspace's, over a connection the
+    // connection manager opens from the saved profile, as the transform's connection page does.
+    auto* saved = static_cast<CorvaneProvidersContractsServer*>(
+        g_object_get_data(G_OBJECT(corvane_brennic_contracts_database_iconnection_get_server(t.connection())), "SERVER"));
+    ASSERT_TRUE(saved);
+    Error error;
+    auto target = adopt(corvane_interface_business_connection_manager_open(corvane_interface_business_connection_manager_get_singleton(), saved,
+                                                                           FALSE, error.out()));
+    ASSERT_TRUE(target) << (error ? error->message : "");
+    ScratchDb source("hsrc");
+    source.exec("CREATE TABLE deployed_here (id int PRIMARY KEY, note text)");
+    auto source_conn = open_connection(source.name());
+    auto options = adopt(gee_hash_map_new(G_TYPE_STRING, (GBoxedCopyFunc)g_strdup, g_free, G_TYPE_STRING, (GBoxedCopyFunc)g_strdup, g_free,
+                                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{{"OPTION|SOURCE|DATABASE", source.name()},
+                                                                                   {"OPTION|SOURCE|SCHEMA", "public"},
+                                                                                   {"OPTION|TARGET|DATABASE", t.db.name()},
+                                                                                   {"OPTION|TARGET|SCHEMA", "public"},
+                                                                                   {"OPTION|table|deployed_here", "ticked"}})
+        gee_abstract_map_set(GEE_ABSTRACT_MAP(options.get()), key.c_str(), value.c_str());
+    auto sync = adopt(corvane_brennic_transform_structure_synchronizer_new(options.get()));
+    corvane_brennic_transform_structure_synchronizer_set_server_source(sync.get(), source_conn.get());
+    corvane_brennic_transform_structure_synchronizer_set_server_target(sync.get(), target.get());
+    auto* progress = corvane_brennic_contracts_thread_progress_new();
+    corvane_brennic_transform_structure_synchronizer_set_progress(sync.get(), progress);
+    corvane_brennic_transform_structure_synchronizer_handle(sync.get());
+    EXPECT_TRUE(progress->finished);
+    EXPECT_EQ(progress->error_count, 0u);
+    corvane_brennic_contracts_thread_progress_unref(progress);
+    EXPECT_EQ(t.db.exec("SELECT count(*) FROM pg_class WHERE relname = 'deployed_here'"), "1");
+
+    // The import: a file into kv through the importer over the workspace's connection, as the
+    // import assistant runs it.
+    TempDir dir;
+    const std::string path = dir.file("kv.csv");
+    ASSERT_TRUE(g_file_set_contents(path.c_str(), "id,name\n5,five\n", -1, nullptr));
+    auto importer = adopt(corvane_brennic_supports_data_extractors_dsv_extractor_new("csv"));
+    GeeHashMap* importer_options = corvane_brennic_contracts_data_iexporter_get_options(importer.get());
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"FILENAME", path}, {"ENCODING", "UTF-8"}, {"HAS_HEADER", "true"}, {"ACTION", "append"}})
+        gee_abstract_map_set(GEE_ABSTRACT_MAP(importer_options), key.c_str(), value.c_str());
+    auto table = adopt(corvane_brennic_meta_model_meta_table_new_with_names(t.db.name().c_str(), "public", "kv"));
+    for (const char* name : {"id", "name"}) {
+        auto column = adopt(corvane_brennic_meta_model_meta_column_new_with_type(name, CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING, "text"));
+        g_object_set_data_full(G_OBJECT(column.get()), "SOURCE", g_strdup(name), g_free);
+        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_table_get_columns(table.get())), column.get());
+    }
+    struct Imported {
+        bool done = false;
+        gint64 rows = -1;
+    } imported;
+    corvane_brennic_contracts_data_iimporter_import_from_file(
+        CORVANE_BRENNIC_CONTRACTS_DATA_IIMPORTER(importer.get()), t.connection(), table.get(), nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* out = static_cast<Imported*>(data);
+            out->rows = corvane_brennic_contracts_data_iimporter_import_from_file_finish(CORVANE_BRENNIC_CONTRACTS_DATA_IIMPORTER(source), result,
+                                                                                        nullptr);
+            out->done = true;
+        },
+        &imported);
+    ASSERT_TRUE(spin_until([&] { return imported.done; }, 30000));
+    EXPECT_EQ(imported.rows, 1);
+    EXPECT_EQ(t.db.exec("SELECT name FROM kv WHERE id = 5"), "five");
+
+    // Both are on the page: the deploy's statements and the import's.
+    EXPECT_TRUE(shows(view, "SQL: CREATE TABLE \"public\".\"deployed_here\"")) << HistoryTab::text(view);
+    EXPECT_TRUE(shows(view, "SQL: COPY \"public\".\"kv\" (\"id\", \"name\") FROM STDIN")) << HistoryTab::text(view);
+    EXPECT_TRUE(shows(view, "SQL: COMMIT")) << HistoryTab::text(view);
+    corvane_brennic_contracts_database_iconnection_close(source_conn.get());
+    corvane_brennic_contracts_database_iconnection_close(target.get());
 }

@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "Brennic/Meta/meta_column.hpp"
 #include "Brennic/Meta/meta_database.hpp"
+#include "Brennic/Meta/meta_foreign_key.hpp"
 #include "Brennic/Meta/meta_schema.hpp"
 #include "Brennic/Meta/meta_table.hpp"
 #include "Brennic/Meta/meta_view.hpp"
@@ -26,6 +28,7 @@
 #include "Interface/Objects/Model/Nodes/view.hpp"
 #include "Interface/Objects/Model/diagram.hpp"
 #include "Interface/Objects/Model/model_helper.hpp"
+#include "Interface/Objects/Model/relationships.hpp"
 #include "tests/Interface/Objects/Model/model_test_support.hpp"
 #include "tests/Interface/Widgets/widget_test_support.hpp"
 #include "tests/Interface/widget_probe.hpp"
@@ -210,17 +213,175 @@ TEST_F(DiagramTest, ImportFillsRowsFromTheNextFreeSlot) {
     EXPECT_EQ(corvane_interface_model_node_get_top(first), 50);
     EXPECT_EQ(corvane_interface_model_node_get_left(second), 50 + w + 50);
     EXPECT_EQ(corvane_interface_model_node_get_top(second), 50);
-    // The next slot plus 200 passes the canvas's width request (an A4 sheet): a new row 280 lower.
+    // Entities without relationships fill rows about as wide as the square root of their number: a
+    // new row 280 lower.
     int wr = 0, hr = 0;
     gtk_widget_get_size_request(GTK_WIDGET(canvas_of(diagram)), &wr, &hr);
     EXPECT_TRUE(CORVANE_INTERFACE_MODEL_IS_VIEW(third));
     EXPECT_EQ(corvane_interface_model_node_get_left(third), 50);
     EXPECT_EQ(corvane_interface_model_node_get_top(third), 50 + 280);
-    EXPECT_GE(wr, int(50 + 2 * (w + 50) + w + 50));
+    EXPECT_GE(wr, int(50 + (w + 50) + w + 50));
     EXPECT_GE(hr, int(330 + corvane_interface_model_node_get_height(third) + 50));
     // The imported schema is shared into the dataset.
     GeeArrayList* schemas = corvane_brennic_meta_model_meta_database_get_schemas(corvane_interface_model_diagram_get_dataset(diagram));
     EXPECT_EQ(size_of(schemas), 2);
+}
+
+namespace {
+
+// A data set built by hand: tables with the tables their foreign keys reference ("name" in the
+// same schema, "schema.name" elsewhere), and views reading the tables their definitions name.
+struct Shape {
+    struct Table {
+        std::string schema, name;
+        std::vector<std::string> references;
+    };
+    struct View {
+        std::string schema, name, definition;
+    };
+    std::vector<Table> tables;
+    std::vector<View> views;
+
+    Ref<CorvaneBrennicMetaModelMetaDatabase> dataset() const {
+        auto database = adopt(corvane_brennic_meta_model_meta_database_new_with_name("shop"));
+        for (const auto& t : tables) {
+            auto schema = adopt(corvane_brennic_meta_model_meta_database_append(database.get(), t.schema.c_str()));
+            auto table = adopt(corvane_brennic_meta_model_meta_table_new_with_names("shop", t.schema.c_str(), t.name.c_str()));
+            for (const auto& r : t.references) {
+                auto key = adopt(corvane_brennic_meta_model_meta_foreign_key_new());
+                const size_t dot = r.find('.');
+                corvane_brennic_meta_model_meta_foreign_key_set_refer_schema(key.get(), dot == std::string::npos ? t.schema.c_str()
+                                                                                                                : r.substr(0, dot).c_str());
+                corvane_brennic_meta_model_meta_foreign_key_set_refer_table(key.get(), dot == std::string::npos ? r.c_str()
+                                                                                                               : r.substr(dot + 1).c_str());
+                gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_table_get_constraints(table.get())),
+                                            key.get());
+            }
+            gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_schema_get_tables(schema.get())),
+                                        table.get());
+        }
+        for (const auto& v : views) {
+            auto schema = adopt(corvane_brennic_meta_model_meta_database_append(database.get(), v.schema.c_str()));
+            auto view = adopt(corvane_brennic_meta_model_meta_view_new_with_names("shop", v.schema.c_str(), v.name.c_str()));
+            corvane_brennic_meta_model_meta_view_set_definition(view.get(), v.definition.c_str());
+            gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_schema_get_views(schema.get())),
+                                        view.get());
+        }
+        return database;
+    }
+};
+
+struct Box {
+    double l, t, r, b;
+};
+Box box_of(Node* n) {
+    const double l = corvane_interface_model_node_get_left(n), t = corvane_interface_model_node_get_top(n);
+    return {l, t, l + corvane_interface_model_node_get_width(n), t + corvane_interface_model_node_get_height(n)};
+}
+
+// The lines drawn between the centres of two entities that pass over a third one's box, as
+// "from -> to under other", found by walking each line a pixel at a time.
+std::vector<std::string> lines_under_entities(Diagram* d, bool views) {
+    std::vector<std::string> out;
+    for (const auto& link : model::relationships(nodes_of(d), views)) {
+        if (link.from == link.to) continue;
+        const Box a = box_of(link.from), b = box_of(link.to);
+        const double x1 = (a.l + a.r) / 2, y1 = (a.t + a.b) / 2, x2 = (b.l + b.r) / 2, y2 = (b.t + b.b) / 2;
+        const int steps = int(std::hypot(x2 - x1, y2 - y1)) + 1;
+        for (int i = 0; i < count(d); i++) {
+            Node* other = at(d, i);
+            if (other == link.from || other == link.to) continue;
+            const Box o = box_of(other);
+            for (int k = 0; k <= steps; k++) {
+                const double x = x1 + (x2 - x1) * k / steps, y = y1 + (y2 - y1) * k / steps;
+                if (x > o.l && x < o.r && y > o.t && y < o.b) {
+                    out.push_back(std::string(name_of(link.from)) + " -> " + name_of(link.to) + " under " + name_of(other));
+                    break;
+                }
+            }
+        }
+    }
+    return out;
+}
+
+bool overlap(const Box& a, const Box& b) { return a.l < b.r && b.l < a.r && a.t < b.b && b.t < a.b; }
+
+}  // namespace
+
+// The first layout of imported entities shows every relationship: no foreign-key or view line
+// runs under an entity it does not join (before, entities stood in one row per schema, and a line
+// between two of them ran under every one between), and no entity covers another.
+TEST_F(DiagramTest, TheFirstLayoutOfImportedEntitiesHidesNoLine) {
+    std::vector<Shape::Table> hub = {{"public", "accounts", {}}};
+    for (int i = 1; i <= 14; i++) hub.push_back({"public", "ledger_" + std::to_string(i), {"accounts"}});
+    hub.push_back({"public", "settings", {}});
+    std::vector<Shape::Table> chain;
+    for (int i = 1; i <= 10; i++)
+        chain.push_back({"public", "step_" + std::to_string(i), i < 10 ? std::vector<std::string>{"step_" + std::to_string(i + 1)}
+                                                                         : std::vector<std::string>{"step_1"}});
+    std::vector<Shape::Table> mesh;
+    for (int i = 1; i <= 5; i++) {
+        std::vector<std::string> refs;
+        for (int j = 1; j <= 5; j++)
+            if (j != i) refs.push_back("node_" + std::to_string(j));
+        mesh.push_back({"public", "node_" + std::to_string(i), refs});
+    }
+    const struct Case {
+        const char* what;
+        Shape shape;
+    } cases[] = {
+        {"a shop",
+         {{{"public", "customers", {}},
+           {"public", "addresses", {"customers"}},
+           {"public", "orders", {"customers", "addresses"}},
+           {"public", "categories", {"categories"}},
+           {"public", "suppliers", {}},
+           {"public", "products", {"categories", "suppliers"}},
+           {"public", "order_items", {"orders", "products"}},
+           {"public", "payments", {"orders"}},
+           {"public", "shipments", {"orders", "addresses"}},
+           {"public", "reviews", {"products", "customers"}},
+           {"public", "employees", {"employees"}},
+           {"public", "stores", {}},
+           {"public", "inventory", {"stores", "products"}},
+           {"public", "audit_log", {}}},
+          {{"public", "sales", "SELECT o.id FROM orders o JOIN order_items i ON i.order_id = o.id JOIN products p ON p.id = i.product"},
+           {"public", "open_orders", "SELECT * FROM orders WHERE NOT closed"}}}},
+        {"one table referenced by fourteen", {hub, {}}},
+        {"a ring of ten", {chain, {}}},
+        {"five tables each referencing the four others", {mesh, {}}},
+        {"two schemas referencing each other",
+         {{{"sales", "orders", {"crm.clients", "stock.items"}},
+           {"crm", "clients", {"crm.regions"}},
+           {"crm", "regions", {}},
+           {"stock", "items", {"stock.warehouses", "crm.clients"}},
+           {"stock", "warehouses", {"crm.regions"}},
+           {"sales", "invoices", {"sales.orders", "crm.clients"}}},
+          {{"sales", "revenue", "SELECT * FROM sales.invoices JOIN crm.clients ON true JOIN crm.regions ON true"}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* d = corvane_interface_model_diagram_new();
+        g_object_ref_sink(d);
+        corvane_interface_model_diagram_import_from_model(d, c.shape.dataset().get());
+        ASSERT_EQ(count(d), int(c.shape.tables.size() + c.shape.views.size()));
+        EXPECT_EQ(lines_under_entities(d, true), std::vector<std::string>{});
+        for (int i = 0; i < count(d); i++)
+            for (int j = i + 1; j < count(d); j++)
+                EXPECT_FALSE(overlap(box_of(at(d, i)), box_of(at(d, j)))) << name_of(at(d, i)) << " and " << name_of(at(d, j));
+        // Every entity stands on the canvas, from the first free slot on.
+        int wr = 0, hr = 0;
+        gtk_widget_get_size_request(GTK_WIDGET(canvas_of(d)), &wr, &hr);
+        for (int i = 0; i < count(d); i++) {
+            const Box b = box_of(at(d, i));
+            EXPECT_GE(b.l, 50);
+            EXPECT_GE(b.t, 50);
+            EXPECT_LE(b.r, wr);
+            EXPECT_LE(b.b, hr);
+        }
+        corvane_interface_model_diagram_close(d);
+        g_object_unref(d);
+    }
 }
 
 TEST_F(DiagramTest, APressReportsTheNodeAndASecondaryPressOpensItsMenu) {
@@ -282,6 +443,7 @@ TEST_F(DiagramTest, SavedClosedAndOpenedAgainTheDiagramIsTheSame) {
     auto* other = corvane_interface_model_diagram_new();
     g_object_ref_sink(other);
     corvane_interface_model_diagram_load_from_file(other, path.c_str());
+    ASSERT_TRUE(test::loaded(other));
     EXPECT_TRUE(take_alerts().empty());
     ASSERT_EQ(count(other), 2);
     EXPECT_EQ(test::to_json(at(other, 0)) + test::to_json(at(other, 1)), json_before);
@@ -294,6 +456,7 @@ TEST_F(DiagramTest, SavedClosedAndOpenedAgainTheDiagramIsTheSame) {
     const std::string small_path = dir.file("small.cvn");
     corvane_interface_model_diagram_save_to_file(small, small_path.c_str());
     corvane_interface_model_diagram_load_from_file(other, small_path.c_str());
+    ASSERT_TRUE(test::loaded(other));
     EXPECT_EQ(count(other), 0);
     int wr2 = 0;
     gtk_widget_get_size_request(GTK_WIDGET(canvas_of(other)), &wr2, nullptr);
@@ -304,6 +467,55 @@ TEST_F(DiagramTest, SavedClosedAndOpenedAgainTheDiagramIsTheSame) {
     corvane_interface_model_diagram_close(small);
     g_object_unref(small);
     g_object_unref(other);
+}
+
+namespace {
+
+// A descendant of `widget` of `type` that is shown (it and its ancestors visible), or NULL.
+GtkWidget* shown_child(GtkWidget* widget, GType type) {
+    if (G_TYPE_CHECK_INSTANCE_TYPE(widget, type) && gtk_widget_is_visible(widget)) return widget;
+    for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c))
+        if (GtkWidget* found = shown_child(c, type)) return found;
+    return nullptr;
+}
+
+}  // namespace
+
+// Opening a model file does not hold the window: the file is unpacked off the main loop while the
+// page shows that it is loading and takes no edits; the model's nodes come when it is read. A
+// page closed meanwhile takes nothing and leaves no work folder.
+TEST_F(DiagramTest, AModelFileIsReadOffTheMainLoopWhileThePageSaysItIsLoading) {
+    for (int i = 0; i < 3; i++) create(CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 50 + 250.0 * i, 50);
+    const std::string path = dir.file("slow.cvn");
+    corvane_interface_model_diagram_save_to_file(diagram, path.c_str());
+    corvane_interface_model_diagram_close(diagram);
+    ASSERT_TRUE(take_alerts().empty());
+
+    auto* opened = corvane_interface_model_diagram_new();
+    GtkWindow* shown = test::show_in_window(GTK_WIDGET(opened), 800, 600);
+    GtkWidget* canvas = GTK_WIDGET(canvas_of(opened));
+    corvane_interface_model_diagram_load_from_file(opened, path.c_str());
+    // Back at once: nothing read yet, the page says it is loading and its canvas takes no edits.
+    EXPECT_EQ(count(opened), 0);
+    EXPECT_TRUE(shown_child(GTK_WIDGET(opened), GTK_TYPE_SPINNER));
+    EXPECT_FALSE(gtk_widget_is_sensitive(canvas));
+    ASSERT_TRUE(test::spin_until([&] { return count(opened) == 3; }, 20000));
+    EXPECT_FALSE(shown_child(GTK_WIDGET(opened), GTK_TYPE_SPINNER));
+    EXPECT_TRUE(gtk_widget_is_sensitive(canvas));
+    EXPECT_TRUE(take_alerts().empty());
+    corvane_interface_model_diagram_close(opened);
+    gtk_window_destroy(shown);
+
+    // Closed while it loads: nothing comes, nothing stays on disk, nothing is shown.
+    auto* left = corvane_interface_model_diagram_new();
+    g_object_ref_sink(left);
+    corvane_interface_model_diagram_load_from_file(left, path.c_str());
+    corvane_interface_model_diagram_close(left);
+    EXPECT_TRUE(test::spin_until([&] { return !exists(dir.file(".~lock.corvane.slow.cvn")); }, 20000));
+    test::spin_for(100);
+    EXPECT_EQ(count(left), 0);
+    EXPECT_TRUE(take_alerts().empty());
+    g_object_unref(left);
 }
 
 TEST_F(DiagramTest, AFailedLoadKeepsTheDiagramItsDatasetAndItsArchive) {
@@ -319,22 +531,29 @@ TEST_F(DiagramTest, AFailedLoadKeepsTheDiagramItsDatasetAndItsArchive) {
         const char* what;
         std::string name, content, document;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"not an archive", "broken.cvn", "not a zip", ""},
         {"a content document whose root is an array", "array.cvn", "", "[{\"kind\": 1}]"},
         {"a content document cut short", "cut.cvn", "", "{\"nodes\": [{\"kind\": 1, \"name\": \"x\"}"},
         {"a content document that is no UTF-8", "latin1.cvn", "", "{\"nodes\": [{\"kind\": 1, \"name\": \"\xe9\"}]}"},
         {"a content document nested without end", "deep.cvn", "", "{\"nodes\": [" + std::string(300000, '[') + "]}"},
     };
+    // A model file cut short: the first half of a good one.
+    const std::string good = test::read_file(path);
+    cases.push_back({"a model file cut short", "truncated.cvn", good.substr(0, good.size() / 2), ""});
+    cases.push_back({"a model file cut after its first bytes", "stub.cvn", good.substr(0, 40), ""});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string bad = dir.file(c.name);
         if (!c.content.empty()) test::write_file(bad, c.content);
         else write_zip(bad, {{"content.json", c.document}});
         corvane_interface_model_diagram_load_from_file(diagram, bad.c_str());
+        ASSERT_TRUE(test::loaded(diagram));
         auto alerts = take_alerts();
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_TRUE(g_str_has_prefix(alerts[0].c_str(), "Failed to load model: ")) << alerts[0];
+        // The message says which file could not be read.
+        EXPECT_NE(alerts[0].find(c.name), std::string::npos) << alerts[0];
         ASSERT_EQ(count(diagram), 2);
         EXPECT_STREQ(name_of(at(diagram, 0)), "New table 1");
         EXPECT_EQ(size_of(schema_tables(diagram)), 1);
@@ -350,6 +569,7 @@ TEST_F(DiagramTest, AFailedLoadKeepsTheDiagramItsDatasetAndItsArchive) {
     auto* check = corvane_interface_model_diagram_new();
     g_object_ref_sink(check);
     corvane_interface_model_diagram_load_from_file(check, path.c_str());
+    ASSERT_TRUE(test::loaded(check));
     EXPECT_TRUE(take_alerts().empty());
     ASSERT_EQ(count(check), 3);
     EXPECT_STREQ(name_of(at(check, 0)), "New table 1");
@@ -384,6 +604,7 @@ TEST_F(DiagramTest, AReopenedModelIsDrawnInTheLightAndTheDarkStyle) {
         auto* opened = corvane_interface_model_diagram_new();
         GtkWindow* shown = test::show_in_window(GTK_WIDGET(opened), 800, 600);
         corvane_interface_model_diagram_load_from_file(opened, path.c_str());
+        ASSERT_TRUE(test::loaded(opened));
         EXPECT_TRUE(take_alerts().empty());
         ASSERT_EQ(count(opened), 4);
         // Nothing is focused after opening: the picture is the model, not a selection.
@@ -471,6 +692,74 @@ TEST_F(DiagramTest, ExportWritesPngPdfAndSvgOfTheDocumentRectangle) {
     auto alerts = take_alerts();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_TRUE(g_str_has_prefix(alerts[0].c_str(), "Failed to save the file: ")) << alerts[0];
+}
+
+// A column's type is shown, and exported, as the server formats it: with its modifiers where the
+// column has them ("numeric(12,4)", kept beside a bare "numeric" by the catalogue), and without a
+// length where it has none ("text", never "text(0)"); a type that holds its modifiers already is
+// shown as it stands. The PDF export's text is what the entity shows.
+TEST_F(DiagramTest, TypesAreShownAndExportedWithTheirModifiersOnly) {
+    const struct Column {
+        const char* raw;
+        CorvaneProvidersContractsDataType type;
+        guint64 length;
+        guint8 scale;
+        const char* shown;
+    } columns[] = {
+        {"numeric", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DECIMAL, 12, 4, "numeric(12,4)"},
+        {"numeric", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DECIMAL, 10, 2, "numeric(10,2)"},
+        {"numeric", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DECIMAL, 0, 0, "numeric"},
+        {"text", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING, 0, 0, "text"},
+        {"character varying", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING, 20, 0, "character varying(20)"},
+        {"character", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING, 3, 0, "character(3)"},
+        {"bit varying", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING, 8, 0, "bit varying(8)"},
+        {"numeric[]", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_ARRAY, 14, 3, "numeric(14,3)[]"},
+        {"uuid", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UUID, 0, 0, "uuid"},
+        {"jsonb", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_JSON, 0, 0, "jsonb"},
+        {"bytea", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BINARY, 0, 0, "bytea"},
+        {"timestamp(3) with time zone", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIMESTAMP, 0, 0, "timestamp(3) with time zone"},
+        {"numeric(9,1)", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DECIMAL, 9, 1, "numeric(9,1)"},
+    };
+    auto database = adopt(corvane_brennic_meta_model_meta_database_new_with_name("shop"));
+    auto schema = adopt(corvane_brennic_meta_model_meta_database_append(database.get(), "public"));
+    auto table = adopt(corvane_brennic_meta_model_meta_table_new_with_names("shop", "public", "amounts"));
+    int n = 0;
+    for (const auto& c : columns) {
+        const std::string name = "c" + std::to_string(++n);
+        auto column = adopt(corvane_brennic_meta_model_meta_column_new_with_type(name.c_str(), c.type, c.raw));
+        corvane_brennic_meta_model_meta_column_set_length(column.get(), c.length);
+        corvane_brennic_meta_model_meta_column_set_scale(column.get(), c.scale);
+        gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_table_get_columns(table.get())),
+                                    column.get());
+    }
+    gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_schema_get_tables(schema.get())),
+                                table.get());
+    corvane_interface_model_diagram_import_from_model(diagram, database.get());
+    ASSERT_EQ(count(diagram), 1);
+    Node* entity = at(diagram, 0);
+    corvane_interface_model_node_set_width(entity, 700);
+    corvane_interface_model_node_set_height(entity, 900);
+    corvane_interface_model_node_set_mode(entity, CORVANE_INTERFACE_MODEL_NODE_MODE_NONE);
+
+    const std::string pdf = dir.file("types.pdf");
+    corvane_interface_model_diagram_export(diagram, pdf.c_str());
+    std::string text;
+    ASSERT_EQ(run("pdftotext -layout " + pdf + " -", &text), 0);
+    n = 0;
+    for (const auto& c : columns) {
+        SCOPED_TRACE(c.shown);
+        // The column's line: its name, then its type and nothing else.
+        const std::string name = "c" + std::to_string(++n);
+        std::string line;
+        corvane::StrV lines(g_strsplit(text.c_str(), "\n", -1));
+        for (char** l = lines.get(); *l; l++) {
+            CString stripped(g_strstrip(g_strdup(*l)));
+            if (g_str_has_prefix(stripped.get(), (name + " ").c_str())) line = stripped.get();
+        }
+        ASSERT_FALSE(line.empty()) << text;
+        CString type(g_strstrip(g_strdup(line.substr(name.size()).c_str())));
+        EXPECT_STREQ(type.get(), c.shown);
+    }
 }
 
 TEST_F(DiagramTest, AnEmptyDiagramExportsAnEmptyPage) {
@@ -711,6 +1000,7 @@ TEST_F(DiagramTest, HostileModelFilesAreRefusedWithAMessageAndLeaveNothingBehind
         c.make(path);
         const std::string before = test::fingerprint(path);
         corvane_interface_model_diagram_load_from_file(diagram, path.c_str());
+        ASSERT_TRUE(test::loaded(diagram));
         auto alerts = take_alerts();
         if (c.message) {
             ASSERT_EQ(alerts.size(), 1u);

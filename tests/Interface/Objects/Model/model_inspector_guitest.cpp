@@ -99,7 +99,9 @@ TEST_F(InspectorTest, APressedNodeSelectsItsPageAndEmptyCanvasTurnsToTheDiagramT
     corvane_interface_model_inspector_initialize(inspector.get(), diagram);
     corvane_interface_model_inspector_initialize(inspector.get(), diagram);  // brought to the front again
     EXPECT_EQ(model::inspector_diagram(inspector.get()), diagram);
-    EXPECT_EQ(visible(), "entity");
+    // Nothing pressed yet: the model's selection is empty.
+    EXPECT_EQ(tab(), 1);
+    EXPECT_EQ(visible(), "none");
 
     model::diagram_press(diagram, GDK_BUTTON_PRIMARY, 60, 60, GdkModifierType(0));
     EXPECT_EQ(tab(), 0);
@@ -142,8 +144,10 @@ TEST_F(InspectorTest, APressedNodeSelectsItsPageAndEmptyCanvasTurnsToTheDiagramT
 
     corvane_interface_model_inspector_unbind(inspector.get(), diagram);
     EXPECT_EQ(model::inspector_diagram(inspector.get()), nullptr);
+    // The panel lets go of the model's nodes, and its presses no longer reach it.
+    EXPECT_EQ(corvane_interface_model_inspector_base_get_node(page("entity")), nullptr);
     model::diagram_press(diagram, GDK_BUTTON_PRIMARY, 60, 410, GdkModifierType(0));
-    EXPECT_EQ(visible(), "entity");  // no longer followed
+    EXPECT_EQ(visible(), "none");
     corvane_interface_model_diagram_close(diagram);
     gtk_window_destroy(window);
 }
@@ -413,6 +417,8 @@ TEST_F(InspectorTest, TheColourIconPicksAColourForItsRowAndTheTextIconOpensTheEd
 
 TEST_F(InspectorTest, EveryKindOfNodeHasItsPage) {
     auto* diagram = CORVANE_INTERFACE_MODEL_DIAGRAM(g_object_ref_sink(corvane_interface_model_diagram_new()));
+    // The panel in a window, as in the program (following a diagram turns its notebook).
+    GtkWindow* window = test::show_in_window(GTK_WIDGET(inspector.get()), 400, 700);
     const struct {
         CorvaneInterfaceModelNodeKind kind;
         const char* page;
@@ -442,4 +448,105 @@ TEST_F(InspectorTest, EveryKindOfNodeHasItsPage) {
                                       inspector.get());
     corvane_interface_model_inspector_unbind(inspector.get(), diagram);
     g_object_unref(diagram);
+    gtk_window_destroy(window);
+}
+
+// --- The panel follows what happens on the canvas ---------------------------------------------------
+
+// A node dragged or resized on the canvas: the shown page's position and size rows follow it as it
+// goes, and what they show is what the node holds (nothing is written back into it).
+TEST_F(InspectorTest, ThePositionAndSizeRowsFollowADragAndAResize) {
+    auto* diagram = corvane_interface_model_diagram_new();
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_widget_set_hexpand(GTK_WIDGET(diagram), TRUE);
+    gtk_box_append(GTK_BOX(box), GTK_WIDGET(diagram));
+    gtk_box_append(GTK_BOX(box), GTK_WIDGET(inspector.get()));
+    GtkWindow* window = test::show_in_window(box, 1200, 700);
+    auto* canvas = corvane_interface_model_diagram_get_canvas(diagram);
+    corvane_interface_model_canvas_create_pending(canvas, CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE);
+    model::canvas_press(canvas, GDK_BUTTON_PRIMARY, 1, 40, 40);
+    Node* table = model::node_at(corvane_interface_model_diagram_get_nodes(diagram), 0);
+    corvane_interface_model_inspector_initialize(inspector.get(), diagram);
+    model::diagram_press(diagram, GDK_BUTTON_PRIMARY, 60, 60, GdkModifierType(0));
+    ASSERT_EQ(corvane_interface_model_inspector_base_get_node(page("entity")), table);
+    EXPECT_EQ(text_of(page("entity"), "left"), "40");
+    EXPECT_EQ(text_of(page("entity"), "top"), "40");
+
+    // Dragged by its body, in two steps, then let go.
+    model::canvas_press(canvas, GDK_BUTTON_PRIMARY, 1, 60, 60);
+    model::canvas_motion(canvas, 110, 90, GDK_BUTTON1_MASK);
+    EXPECT_EQ(text_of(page("entity"), "left"), "90");
+    EXPECT_EQ(text_of(page("entity"), "top"), "70");
+    model::canvas_motion(canvas, 180, 140, GDK_BUTTON1_MASK);
+    model::canvas_release(canvas, GDK_BUTTON_PRIMARY, 180, 140, GDK_BUTTON1_MASK);
+    EXPECT_DOUBLE_EQ(corvane_interface_model_node_get_left(table), 160);
+    EXPECT_DOUBLE_EQ(corvane_interface_model_node_get_top(table), 120);
+    EXPECT_EQ(text_of(page("entity"), "left"), "160");
+    EXPECT_EQ(text_of(page("entity"), "top"), "120");
+
+    // Resized by its bottom-right corner.
+    const double right = 160 + corvane_interface_model_node_get_width(table);
+    const double bottom = 120 + corvane_interface_model_node_get_height(table);
+    model::canvas_press(canvas, GDK_BUTTON_PRIMARY, 1, right, bottom);
+    model::canvas_motion(canvas, right + 40, bottom + 30, GDK_BUTTON1_MASK);
+    model::canvas_release(canvas, GDK_BUTTON_PRIMARY, right + 40, bottom + 30, GDK_BUTTON1_MASK);
+    EXPECT_EQ(text_of(page("entity"), "width"), std::to_string(int(corvane_interface_model_node_get_width(table))));
+    EXPECT_EQ(text_of(page("entity"), "height"), std::to_string(int(corvane_interface_model_node_get_height(table))));
+    EXPECT_DOUBLE_EQ(corvane_interface_model_node_get_left(table), 160);
+
+    // A fractional step is shown rounded and stays in the node as it is.
+    model::canvas_press(canvas, GDK_BUTTON_PRIMARY, 1, 200, 200);
+    model::canvas_motion(canvas, 200.4, 200, GDK_BUTTON1_MASK);
+    model::canvas_release(canvas, GDK_BUTTON_PRIMARY, 200.4, 200, GDK_BUTTON1_MASK);
+    EXPECT_NEAR(corvane_interface_model_node_get_left(table), 160.4, 1e-9);
+    EXPECT_EQ(text_of(page("entity"), "left"), "160");
+
+    // Typed into the row, the node moves as before.
+    type_into(page("entity"), "left", "300");
+    EXPECT_DOUBLE_EQ(corvane_interface_model_node_get_left(table), 300);
+    corvane_interface_model_diagram_close(diagram);
+    gtk_window_destroy(window);
+}
+
+// A model shown for the first time (a new model tab) has the panel show its own selection: none,
+// so the "Diagram" page, and an "Object" page that edits nothing of another model. Back on the
+// first model, the panel shows that model's pressed node again.
+TEST_F(InspectorTest, AnotherModelShowsItsOwnSelectionNotThePreviousModelsNode) {
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    auto* first = corvane_interface_model_diagram_new();
+    auto* second = corvane_interface_model_diagram_new();
+    for (auto* d : {first, second}) {
+        gtk_widget_set_hexpand(GTK_WIDGET(d), TRUE);
+        gtk_box_append(GTK_BOX(box), GTK_WIDGET(d));
+    }
+    gtk_box_append(GTK_BOX(box), GTK_WIDGET(inspector.get()));
+    GtkWindow* window = test::show_in_window(box, 1400, 700);
+    auto* canvas = corvane_interface_model_diagram_get_canvas(first);
+    corvane_interface_model_canvas_create_pending(canvas, CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE);
+    model::canvas_press(canvas, GDK_BUTTON_PRIMARY, 1, 40, 40);
+    Node* table = model::node_at(corvane_interface_model_diagram_get_nodes(first), 0);
+    corvane_interface_model_node_set_name(table, "customers");
+    corvane_interface_model_inspector_initialize(inspector.get(), first);
+    model::diagram_press(first, GDK_BUTTON_PRIMARY, 60, 60, GdkModifierType(0));
+    ASSERT_EQ(tab(), 0);
+    ASSERT_EQ(text_of(page("entity"), "object_name"), "customers");
+
+    // The new model in front.
+    corvane_interface_model_inspector_initialize(inspector.get(), second);
+    EXPECT_EQ(tab(), 1);
+    EXPECT_NE(visible(), "entity");
+    EXPECT_EQ(corvane_interface_model_inspector_base_get_node(page("entity")), nullptr);
+    gtk_notebook_set_current_page(model::inspector_notebook(inspector.get()), 0);
+    EXPECT_NE(visible(), "entity");
+    type_into(page("entity"), "object_name", "changed elsewhere");
+    EXPECT_STREQ(corvane_interface_model_node_get_name(table), "customers");
+
+    // Back on the first model: its pressed table again.
+    corvane_interface_model_inspector_initialize(inspector.get(), first);
+    EXPECT_EQ(tab(), 0);
+    EXPECT_EQ(visible(), "entity");
+    EXPECT_EQ(corvane_interface_model_inspector_base_get_node(page("entity")), table);
+    EXPECT_EQ(text_of(page("entity"), "object_name"), "customers");
+    for (auto* d : {first, second}) corvane_interface_model_diagram_close(d);
+    gtk_window_destroy(window);
 }

@@ -14,6 +14,8 @@
 #include "Common/ref.hpp"
 #include "Interface/Objects/Model/canvas.hpp"
 #include "Interface/Objects/Model/Nodes/node.hpp"
+#include "Interface/Objects/Model/diagram.hpp"
+#include "tests/support/test_support.hpp"
 
 namespace corvane::test {
 
@@ -24,6 +26,16 @@ inline void use_bundled_icons() {
     gtk_icon_theme_add_resource_path(gtk_icon_theme_get_for_display(gdk_display_get_default()),
                                      "/org/gnome/Corvane/icons");
     added = true;
+}
+
+// Waits until the diagram has read the model file it is loading (the file is unpacked on a worker
+// thread and read on the main loop); false when it did not end within the spin's deadline.
+inline bool loaded(CorvaneInterfaceModelDiagram* diagram) {
+    return spin_until([&] {
+        gboolean loading = FALSE;
+        g_object_get(diagram, "loading", &loading, nullptr);
+        return !loading;
+    }, 20000);
 }
 
 class ModelTest : public ::testing::Test {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,7 @@ int nodes_in_file(const std::string& path) {
     auto* diagram = corvane_interface_model_diagram_new();
     g_object_ref_sink(diagram);
     corvane_interface_model_diagram_load_from_file(diagram, copy.c_str());
+    EXPECT_TRUE(test::loaded(diagram));
     int n = model::node_count(corvane_interface_model_diagram_get_nodes(diagram));
     corvane_interface_model_diagram_close(diagram);
     g_object_unref(diagram);
@@ -272,6 +274,8 @@ TEST_F(ModelViewTest, RecordingAFileReadsNothingOpeningItFromTheFilePaneLoadsIt)
     EXPECT_EQ(count(recorded), 0);
 
     corvane_interface_objects_model_view_open_file(recorded, path.c_str());
+
+    ASSERT_TRUE(test::loaded(recorded->diagram));
     EXPECT_EQ(count(recorded), 2);
     EXPECT_EQ(title_of(recorded), "shop.cvn");
     EXPECT_FALSE(modified(recorded));
@@ -498,6 +502,7 @@ TEST_F(ModelViewTest, AReopenedModelHasItsFontsAndNoInteractionState) {
     auto* opened = corvane_interface_objects_model_view_new();
     GtkWindow* shown = show_in_window(GTK_WIDGET(opened), 900, 700);
     corvane_interface_objects_model_view_open_file(opened, path.c_str());
+    ASSERT_TRUE(test::loaded(opened->diagram));
     ASSERT_EQ(count(opened), int(specs.size()));
     EXPECT_FALSE(modified(opened));
     for (size_t i = 0; i < specs.size(); i++) {
@@ -518,6 +523,43 @@ TEST_F(ModelViewTest, AReopenedModelHasItsFontsAndNoInteractionState) {
     gtk_window_destroy(shown);
 }
 
+// A page that is still reading its model file: the layout's backup names that file and writes
+// nothing of the diagram it holds meanwhile; closed before the file is read, the page leaves no
+// work folder behind.
+TEST_F(ModelViewTest, APageStillReadingItsFileIsBackedUpAsThatFileAndClosesClean) {
+    create(view, CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 50, 50);
+    const std::string path = dir.file("reading.cvn");
+    corvane_interface_model_diagram_save_to_file(view->diagram, path.c_str());
+    const std::string autosave = dir.file("AutoSave");
+    ASSERT_EQ(g_mkdir(autosave.c_str(), 0700), 0);
+
+    auto* reading = corvane_interface_objects_model_view_new();
+    GtkWindow* shown = show_in_window(GTK_WIDGET(reading), 600, 400);
+    create(reading, CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE, 50, 50);  // what it holds before the file
+    corvane_interface_objects_model_view_open_file(reading, path.c_str());
+    EXPECT_EQ(backup(reading, autosave), path);
+    EXPECT_TRUE(files_in(autosave).empty());
+    ASSERT_TRUE(loaded(reading->diagram));
+    EXPECT_EQ(count(reading), 1);
+
+    auto* closed = corvane_interface_objects_model_view_new();
+    GtkWindow* other = show_in_window(GTK_WIDGET(closed), 600, 400);
+    corvane_interface_objects_model_view_open_file(closed, path.c_str());
+    gtk_window_destroy(other);
+    // Left: the work folders of the two pages still open on the file.
+    auto work_folders = [&] {
+        std::set<std::string> out;
+        for (const auto& name : files_in(dir.path()))
+            if (g_str_has_prefix(name.c_str(), ".~lock.")) out.insert(name);
+        return out;
+    };
+    const std::set<std::string> open = {".~lock.corvane.reading.cvn", ".~lock.corvane.reading.cvn-2"};
+    spin_until([&] { return work_folders() == open; }, 20000);
+    EXPECT_EQ(work_folders(), open);
+    EXPECT_TRUE(shown_windows(ADW_TYPE_MESSAGE_DIALOG).empty());
+    gtk_window_destroy(shown);
+}
+
 // Two pages showing one model file each work in a folder of their own: closing one leaves the
 // other's model file open, and its save still writes the file.
 TEST_F(ModelViewTest, TwoPagesOnOneModelFileCloseAndSaveOnTheirOwn) {
@@ -527,6 +569,7 @@ TEST_F(ModelViewTest, TwoPagesOnOneModelFileCloseAndSaveOnTheirOwn) {
     auto* second = corvane_interface_objects_model_view_new();
     GtkWindow* shown = show_in_window(GTK_WIDGET(second), 600, 400);
     corvane_interface_objects_model_view_open_file(second, path.c_str());
+    ASSERT_TRUE(test::loaded(second->diagram));
     ASSERT_EQ(count(second), 1);
     auto work = [](View* v) {
         auto* base = CORVANE_INTERFACE_ARCHIVES_ARCHIVE_BASE(corvane_interface_model_diagram_get_archive(v->diagram));
@@ -963,10 +1006,13 @@ TEST(ModelActions, ClosingOneOfTwoModelsDisconnectsOnlyItsDiagramFromTheInspecto
     EXPECT_STREQ(gtk_stack_get_visible_child_name(stack), "note");
     model::diagram_press(first->diagram, GDK_BUTTON_PRIMARY, 500, 500, GdkModifierType(0));
     EXPECT_EQ(gtk_notebook_get_current_page(model::inspector_notebook(inspector)), 1);
-    // The page still holds the closed model's table: editing it changes that table only.
+    // The panel follows the model in front: it holds nothing of the closed model, and its rows
+    // change nothing there.
+    EXPECT_EQ(corvane_interface_model_inspector_base_get_node(entity), nullptr);
+    const std::string name = str_or(corvane_interface_model_node_get_name(table.get()));
     gtk_editable_set_text(GTK_EDITABLE(model::inspector::row(entity, "object_name")), "orphan");
     gtk_editable_set_text(model::inspector::editable_of(model::inspector::row(entity, "fill_color")), "#10203064");
-    EXPECT_STREQ(corvane_interface_model_node_get_name(table.get()), "orphan");
+    EXPECT_EQ(str_or(corvane_interface_model_node_get_name(table.get())), name);
 }
 
 namespace {
@@ -1004,4 +1050,37 @@ TEST_F(ModelViewTest, TheLayerIconStandsOutInTheLightAndTheDarkStyle) {
     EXPECT_GT(standing_out[0], 60u);
     EXPECT_GT(standing_out[1], 60u);
     EXPECT_GE(double(standing_out[1]), 0.8 * double(standing_out[0])) << standing_out[1] << " of " << standing_out[0];
+}
+
+// Quitting leaves nothing beside the user's model files: the work folder of every open model goes
+// with the window, whether the model came from a file or was saved to one.
+TEST(ModelActions, QuittingRemovesTheWorkFoldersOfOpenModels) {
+    Program p;
+    auto server = adopt(corvane_providers_contracts_server_new_with_provider("PostgreSQL"));
+    corvane_providers_contracts_server_set_title(server.get(), unique_title("Quit").c_str());
+    Tab tab(p, server.get());
+    const std::string saved_path = p.app_home.file("saved.cvn");
+    const std::string opened_path = p.app_home.file("opened.cvn");
+    auto* saved = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(tab.build(CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW, "Model"));
+    create(saved, CORVANE_INTERFACE_MODEL_NODE_KIND_TABLE, 50, 50);
+    corvane_interface_model_diagram_save_to_file(saved->diagram, saved_path.c_str());
+    corvane_interface_model_diagram_save_to_file(saved->diagram, opened_path.c_str());
+    corvane_interface_model_diagram_save_to_file(saved->diagram, saved_path.c_str());
+    auto* opened = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(tab.build(CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW, "Model"));
+    corvane_interface_objects_model_view_open_file(opened, opened_path.c_str());
+    ASSERT_TRUE(loaded(opened->diagram));
+    ASSERT_EQ(count(opened), 1);
+    const std::vector<std::string> work = {p.app_home.file(".~lock.corvane.saved.cvn"), p.app_home.file(".~lock.corvane.opened.cvn")};
+    for (const auto& w : work) ASSERT_TRUE(g_file_test(w.c_str(), G_FILE_TEST_IS_DIR)) << w;
+    ASSERT_FALSE(modified(saved));
+    ASSERT_FALSE(modified(opened));
+
+    auto window = retain(GTK_WIDGET(p.window));
+    corvane_interface_workbench_request_exit(p.window);
+    ASSERT_TRUE(spin_until([&] { return !gtk_widget_get_visible(window.get()); }, 10000));
+    p.window = nullptr;
+    for (const auto& w : work) EXPECT_FALSE(g_file_test(w.c_str(), G_FILE_TEST_EXISTS)) << w;
+    // The user's files stay as they were saved.
+    EXPECT_EQ(nodes_in_file(saved_path), 1);
+    EXPECT_EQ(nodes_in_file(opened_path), 1);
 }

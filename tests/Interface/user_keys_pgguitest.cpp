@@ -1,0 +1,578 @@
+// The program driven as a person drives it: keys and button clicks go through the X server to the
+// window (real_keys.hpp), so that every controller on their way takes its turn, the containers'
+// shortcuts and the popovers' grabs included. Each case is one thing a new user tried.
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Brennic/Meta/meta_object.hpp"
+#include "Interface/Builder/builder_view.hpp"
+#include "Interface/Business/connection_manager_probe.hpp"
+#include "Interface/Builder/popover_values.hpp"
+#include "Interface/DataGrid/grid_cell.hpp"
+#include "Interface/Dialogs/sql_builder_dialog.hpp"
+#include "Interface/Editor/code_view.hpp"
+#include "Interface/Objects/Content/content_view.hpp"
+#include "Interface/Objects/Table/table_view.hpp"
+#include "Interface/Repository/repository_pane.hpp"
+#include "Interface/Shell/workspace.hpp"
+#include "tests/Interface/Objects/Query/opened_tab.hpp"
+#include "tests/Interface/real_keys.hpp"
+
+using namespace corvane;
+using namespace corvane::test;
+
+namespace {
+
+const std::initializer_list<const char*> kSetup = {
+    "CREATE TABLE public.orders (id integer PRIMARY KEY, item text, total numeric)",
+    "INSERT INTO public.orders VALUES (1, 'tea', 2), (2, 'cake', 5)",
+};
+
+constexpr auto CTRL = GDK_CONTROL_MASK;
+constexpr auto SHIFT = GDK_SHIFT_MASK;
+constexpr auto NONE = GdkModifierType(0);
+
+GtkWidget* focus_of(GtkWidget* widget) {
+    GtkRoot* root = gtk_widget_get_root(widget);
+    return root ? gtk_root_get_focus(root) : nullptr;
+}
+
+// Whether the keyboard is on `widget` or inside it.
+bool focus_within(GtkWidget* widget) {
+    GtkWidget* focus = focus_of(widget);
+    return focus && (focus == widget || gtk_widget_is_ancestor(focus, widget));
+}
+
+std::string name_of_row(GtkTreeListRow* row) {
+    auto item = adopt(G_OBJECT(gtk_tree_list_row_get_item(row)));
+    if (!CORVANE_BRENNIC_META_MODEL_IS_META_OBJECT(item.get())) return "";
+    return str_or(corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(item.get())));
+}
+
+// The expander of the row named `name` under `view` (a column view of tree rows), once drawn.
+GtkWidget* expander_of(GtkWidget* view, const std::string& name) {
+    return find_widget(view, [&](GtkWidget* w) {
+        if (!GTK_IS_TREE_EXPANDER(w) || !gtk_widget_get_mapped(w) || gtk_widget_get_height(w) <= 0) return false;
+        GtkTreeListRow* row = gtk_tree_expander_get_list_row(GTK_TREE_EXPANDER(w));
+        return row && name_of_row(row) == name;
+    });
+}
+
+// Where to click on a row: on its name.
+GtkWidget* label_of(GtkWidget* expander) {
+    GtkWidget* label = find_widget(expander, [](GtkWidget* w) { return GTK_IS_INSCRIPTION(w) || GTK_IS_LABEL(w); });
+    return label ? label : expander;
+}
+
+// The completion reads the database's objects right after the profile opens.
+// Waits until `widget` stays where it is drawn (a list scrolled just now lays its rows out again).
+bool steady(GtkWidget* widget) {
+    graphene_point_t last{-1, -1};
+    int same = 0;
+    return spin_until([&] {
+        graphene_point_t origin{0, 0}, now{};
+        GtkWidget* root = GTK_WIDGET(gtk_widget_get_root(widget));
+        if (!root || !gtk_widget_compute_point(widget, root, &origin, &now)) return false;
+        same = graphene_point_equal(&now, &last) ? same + 1 : 0;
+        last = now;
+        spin_for(50);
+        return same >= 3;
+    });
+}
+
+struct QuickCollect {
+    QuickCollect() { business::set_collect_delay(50); }
+    ~QuickCollect() { business::set_collect_delay(5000); }
+};
+
+struct BuilderCase;
+
+struct UserKeys : ::testing::Test {
+    QuickCollect quick;
+    ScratchDb other{"zzz"};  // another database of the server, listed after the tab's
+    OpenedTab tab{kSetup};
+
+    void SetUp() override {
+        ASSERT_TRUE(real_keys_available(window()));
+        ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(window()); }));
+    }
+    void TearDown() override { park_real_pointer(window()); }
+
+    GtkWidget* window() const { return GTK_WIDGET(tab.app->window); }
+    CorvaneInterfaceWorkspace* workspace() const { return CORVANE_INTERFACE_WORKSPACE(tab.workspace()); }
+    GtkWidget* tree() const {
+        return GTK_WIDGET(gtk_widget_get_template_child(workspace()->pane_repository, CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE,
+                                                        "repository"));
+    }
+    static GtkWidget* text_of(View* view) {
+        return GTK_WIDGET(corvane_interface_contracts_iview_executable_get_view_editor(exe(view))->editor);
+    }
+    static GtkTextBuffer* buffer_of(View* view) { return gtk_text_view_get_buffer(GTK_TEXT_VIEW(text_of(view))); }
+    static std::string whole(GtkTextBuffer* buffer) {
+        GtkTextIter a, b;
+        gtk_text_buffer_get_bounds(buffer, &a, &b);
+        CString text(gtk_text_buffer_get_text(buffer, &a, &b, FALSE));
+        return str_or(text.get());
+    }
+    static std::string selected(GtkTextBuffer* buffer) {
+        GtkTextIter a, b;
+        if (!gtk_text_buffer_get_selection_bounds(buffer, &a, &b)) return "";
+        CString text(gtk_text_buffer_get_text(buffer, &a, &b, FALSE));
+        return str_or(text.get());
+    }
+    // The pages of the workspace of a type.
+    std::vector<GtkWidget*> pages_of(GType type) const {
+        std::vector<GtkWidget*> out;
+        std::vector<GtkWidget*> pending{GTK_WIDGET(workspace()->grid)};
+        while (!pending.empty()) {
+            GtkWidget* w = pending.back();
+            pending.pop_back();
+            if (G_TYPE_CHECK_INSTANCE_TYPE(w, type)) out.push_back(w);
+            for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) pending.push_back(c);
+        }
+        return out;
+    }
+    size_t queries() const { return pages_of(CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW).size(); }
+    // The page in front once it is of `type` and on screen.
+    GtkWidget* front_page(GType type) const {
+        GObject* current = nullptr;
+        spin_until([&] {
+            current = tab.current();
+            return current && G_TYPE_CHECK_INSTANCE_TYPE(current, type) && gtk_widget_get_mapped(GTK_WIDGET(current));
+        }, 15000);
+        return current && G_TYPE_CHECK_INSTANCE_TYPE(current, type) ? GTK_WIDGET(current) : nullptr;
+    }
+    // The content browser of public.orders, with its rows on screen.
+    GtkWidget* orders_content() {
+        auto* sheet = corvane_interface_contracts_ide_iworkspace_build_page(tab.workspace(), CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW,
+                                                                            "orders", "corvane-object-table", tab.db.name().c_str(), "public",
+                                                                            "orders", "", FALSE);
+        if (!sheet) return nullptr;
+        g_object_unref(sheet);  // the workspace keeps it
+        GtkWidget* page = front_page(CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW);
+        if (!page || !spin_until([&] { return cell(page, 0, 2) != nullptr; }, 15000)) return nullptr;
+        return page;
+    }
+    static GtkWidget* grid_of(GtkWidget* content) {
+        return GTK_WIDGET(corvane_interface_data_grid_igridable_get_grid(
+            CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(CORVANE_INTERFACE_OBJECTS_CONTENT_VIEW(content)->gridview)));
+    }
+    // The grid cell of row `row`, column `column` as the grid draws them.
+    static CorvaneInterfaceDataGridGridCell* cell(GtkWidget* content, int row, int column) {
+        GtkWidget* grid = grid_of(content);
+        std::map<int, std::map<int, GtkWidget*>> drawn;  // by top, then by left
+        find_widget(grid, [&](GtkWidget* w) {
+            graphene_rect_t b;
+            if (CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(w) && gtk_widget_get_mapped(w) && gtk_widget_compute_bounds(w, grid, &b) &&
+                b.size.width > 0 && b.size.height > 0)
+                drawn[int(b.origin.y)][int(b.origin.x)] = w;
+            return false;
+        });
+        for (auto& [top, cells] : drawn) {
+            if (row-- > 0) continue;
+            for (auto& [left, w] : cells)
+                if (column-- == 0) return CORVANE_INTERFACE_DATA_GRID_GRID_CELL(w);
+            return nullptr;
+        }
+        return nullptr;
+    }
+    static bool editing(CorvaneInterfaceDataGridGridCell* c) {
+        GtkEditableLabel* editor = c ? corvane_interface_data_grid_grid_cell_get_editor(c) : nullptr;
+        return editor && gtk_editable_label_get_editing(editor) && focus_within(GTK_WIDGET(editor));
+    }
+    // The SQL builder opened on a worksheet holding "select now(), 42", its table chosen, and OK.
+    void builder_case(const BuilderCase& c);
+    static GtkWidget* button_by_tooltip(GtkWidget* root, const char* tooltip) {
+        return find_widget(root, [&](GtkWidget* w) {
+            return (GTK_IS_BUTTON(w) || GTK_IS_MENU_BUTTON(w)) && g_strcmp0(gtk_widget_get_tooltip_text(w), tooltip) == 0 &&
+                   gtk_widget_get_mapped(w);
+        });
+    }
+};
+
+// ---- the editor's own keys -------------------------------------------------------------------------
+
+// Control+Home, Control+End and the editor's other Control keys move and select in the text and
+// nowhere else: no side pane or page changes under them.
+TEST_F(UserKeys, TheEditorsControlKeysMoveInTheTextAndLeaveThePanesAlone) {
+    View* view = tab.new_query();
+    ASSERT_TRUE(view);
+    GtkWidget* text = text_of(view);
+    GtkTextBuffer* buffer = buffer_of(view);
+    std::string lines;
+    for (int i = 1; i <= 21; i++) lines += "select " + std::to_string(i) + (i < 21 ? ";\n" : ";");
+    gtk_text_buffer_set_text(buffer, lines.c_str(), -1);
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(text); }));
+    PanelWidget* pane_before = panel_frame_get_visible_child(workspace()->frame_left);
+    ASSERT_TRUE(pane_before);
+
+    auto place = [&](int line) {
+        GtkTextIter at;
+        gtk_text_buffer_get_iter_at_line(buffer, &at, line);
+        gtk_text_buffer_place_cursor(buffer, &at);
+        gtk_widget_grab_focus(text);
+    };
+    auto cursor = [&] {
+        GtkTextIter at;
+        gtk_text_buffer_get_iter_at_mark(buffer, &at, gtk_text_buffer_get_insert(buffer));
+        return std::make_pair(gtk_text_iter_get_line(&at), gtk_text_iter_get_line_offset(&at));
+    };
+    struct Case {
+        const char* name;
+        guint key;
+        GdkModifierType mods;
+        int line, offset;       // where the cursor goes; offset -1: past the start of the line
+        const char* selection;  // what is selected then
+    };
+    const std::string below = lines.substr(lines.find("select 8;"));
+    const std::string above = lines.substr(0, lines.find("select 8;"));
+    const Case cases[] = {
+        {"Control+End", GDK_KEY_End, CTRL, 20, 10, ""},
+        {"Control+Home", GDK_KEY_Home, CTRL, 0, 0, ""},
+        {"Control+Shift+End", GDK_KEY_End, GdkModifierType(CTRL | SHIFT), 20, 10, below.c_str()},
+        {"Control+Shift+Home", GDK_KEY_Home, GdkModifierType(CTRL | SHIFT), 0, 0, above.c_str()},
+        {"Control+Right", GDK_KEY_Right, CTRL, 7, -1, ""},
+        {"Control+Left", GDK_KEY_Left, CTRL, 6, -1, ""},
+        {"Control+A", GDK_KEY_a, CTRL, -1, -1, lines.c_str()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        place(7);
+        send_real_key(text, c.key, c.mods);
+        auto [line, offset] = cursor();
+        if (c.line >= 0) {
+            EXPECT_EQ(line, c.line);
+        }
+        if (c.offset >= 0) {
+            EXPECT_EQ(offset, c.offset);
+        } else if (c.line >= 0) {
+            EXPECT_GT(offset, 0);
+        }
+        EXPECT_EQ(selected(buffer), c.selection);
+        EXPECT_EQ(panel_frame_get_visible_child(workspace()->frame_left), pane_before) << "the side pane stays";
+        EXPECT_EQ(tab.current(), G_OBJECT(view)) << "the page stays";
+        EXPECT_TRUE(focus_within(text)) << "the keyboard stays in the text";
+    }
+
+    // What is typed goes in where the cursor went, and Control+Z takes it back.
+    place(7);
+    send_real_key(text, GDK_KEY_End, CTRL);
+    type_real(text, " -- end");
+    EXPECT_TRUE(g_str_has_suffix(whole(buffer).c_str(), "select 21; -- end")) << whole(buffer);
+    for (int i = 0; i < 7 && whole(buffer) != lines; i++) send_real_key(text, GDK_KEY_z, CTRL);
+    EXPECT_EQ(whole(buffer), lines);
+}
+
+// ---- the keyboard after opening a page ---------------------------------------------------------------
+
+// "Query" on the toolbar opens a worksheet with the keyboard in its editor: what the user types
+// goes into the SQL, and Enter makes a new line there instead of opening a second worksheet.
+TEST_F(UserKeys, TheToolbarsQueryButtonGivesTheNewWorksheetTheKeyboard) {
+    GtkWidget* split = find_widget(GTK_WIDGET(workspace()), [](GtkWidget* w) {
+        return ADW_IS_SPLIT_BUTTON(w) && g_strcmp0(gtk_actionable_get_action_name(GTK_ACTIONABLE(w)), "workspace.query") == 0;
+    });
+    ASSERT_TRUE(split);
+    GtkWidget* button = find_widget(split, [](GtkWidget* w) { return GTK_IS_BUTTON(w) && !GTK_IS_MENU_BUTTON(w); });
+    ASSERT_TRUE(button);
+    size_t before = queries();
+    ASSERT_TRUE(click_real(button));
+    ASSERT_TRUE(spin_until([&] { return queries() == before + 1; }, 15000));
+    auto* view = CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(front_page(CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW));
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(spin_until([&] { return focus_within(text_of(view)); }));
+    type_real(text_of(view), "select 7");
+    send_real_key(text_of(view), GDK_KEY_Return);
+    type_real(text_of(view), "select 8");
+    EXPECT_EQ(whole(buffer_of(view)), "select 7\nselect 8");
+    spin_for(200);
+    EXPECT_EQ(queries(), before + 1) << "no second worksheet";
+}
+
+// A table opened from the tree (a double click on its row) shows its rows with the keyboard in
+// the grid; a new table from the toolbar's menu opens its designer with the keyboard in its list of
+// columns.
+TEST_F(UserKeys, APageOpenedFromTheTreeOrAMenuTakesTheKeyboard) {
+    GtkWidget* row = nullptr;
+    ASSERT_TRUE(spin_until([&] { return (row = expander_of(tree(), "orders")) != nullptr; }, 15000));
+    ASSERT_TRUE(click_real(label_of(row), GDK_BUTTON_PRIMARY, 2));
+    GtkWidget* content = front_page(CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW);
+    ASSERT_TRUE(content);
+    EXPECT_TRUE(spin_until([&] { return focus_within(grid_of(content)); })) << G_OBJECT_TYPE_NAME(focus_of(content));
+
+    GtkWidget* split = find_widget(GTK_WIDGET(workspace()), [](GtkWidget* w) {
+        return ADW_IS_SPLIT_BUTTON(w) && g_strcmp0(gtk_actionable_get_action_name(GTK_ACTIONABLE(w)), "workspace.query") == 0;
+    });
+    ASSERT_TRUE(split);
+    GtkWidget* arrow = find_widget(split, [](GtkWidget* w) { return GTK_IS_MENU_BUTTON(w); });
+    ASSERT_TRUE(arrow);
+    ASSERT_TRUE(click_real(arrow));
+    GtkPopover* menu = gtk_menu_button_get_popover(GTK_MENU_BUTTON(arrow));
+    ASSERT_TRUE(menu);
+    GtkWidget* item = nullptr;
+    ASSERT_TRUE(spin_until([&] {
+        item = find_widget(GTK_WIDGET(menu), [](GtkWidget* w) {
+            if (!gtk_widget_get_mapped(w) || g_strcmp0(gtk_widget_get_css_name(w), "modelbutton") != 0) return false;
+            return find_widget(w, [](GtkWidget* l) {
+                return GTK_IS_LABEL(l) && g_strcmp0(gtk_label_get_text(GTK_LABEL(l)), "New Table") == 0;
+            }) != nullptr;
+        });
+        return item != nullptr;
+    }));
+    ASSERT_TRUE(click_real(item));
+    GtkWidget* designer = front_page(CORVANE_INTERFACE_OBJECTS_TYPE_TABLE_VIEW);
+    ASSERT_TRUE(designer);
+    // A new table has no column yet: the keyboard is in its list of columns.
+    EXPECT_TRUE(spin_until([&] {
+        GtkWidget* focus = focus_of(designer);
+        return focus && gtk_widget_is_ancestor(focus, designer) && gtk_widget_get_ancestor(focus, GTK_TYPE_COLUMN_VIEW);
+    })) << G_OBJECT_TYPE_NAME(focus_of(designer));
+}
+
+// ---- the SQL builder -----------------------------------------------------------------------------------
+
+const char kBuilt[] = "SELECT \n  * \nFROM \n  \"public\".\"orders\" \n";
+
+struct BuilderCase {
+    bool select_all;  // the user selected the text before opening the builder
+    bool with_enter;  // the table is picked with Enter rather than a double click
+    const char* result;
+};
+
+// The table chooser of the builder's FROM page picks a table on a double click or on Enter; OK
+// puts the statement on a line of its own after the text, or in place of the text the user had
+// selected.
+void UserKeys::builder_case(const BuilderCase& c) {
+    View* view = tab.new_query();
+    ASSERT_TRUE(view);
+    GtkTextBuffer* buffer = buffer_of(view);
+    gtk_text_buffer_set_text(buffer, "select now(), 42", -1);
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(buffer, &start, &end);
+    if (c.select_all) gtk_text_buffer_select_range(buffer, &start, &end);
+    else gtk_text_buffer_place_cursor(buffer, &end);
+    ASSERT_TRUE(tab.app->activate("query.builder"));
+    GtkWindow* dialog = nullptr;
+    ASSERT_TRUE(spin_until([&] {
+        dialog = tab.app->find_dialog([](GtkWindow* w) { return CORVANE_INTERFACE_DIALOGS_IS_SQL_BUILDER_DIALOG(w); });
+        return dialog && gtk_widget_get_mapped(GTK_WIDGET(dialog));
+    }, 20000));
+    auto* builder = CORVANE_INTERFACE_BUILDER_BUILDER_VIEW(
+        find_widget(GTK_WIDGET(dialog), [](GtkWidget* w) { return CORVANE_INTERFACE_BUILDER_IS_BUILDER_VIEW(w); }));
+    ASSERT_TRUE(builder);
+
+    // The table chooser of the FROM page, as its "+" opens it.
+    GtkWidget* from = GTK_WIDGET(gtk_widget_get_template_child(GTK_WIDGET(builder), CORVANE_INTERFACE_BUILDER_TYPE_BUILDER_VIEW, "from"));
+    ASSERT_TRUE(from);
+    GtkWidget* plus = nullptr;
+    ASSERT_TRUE(spin_until([&] { return (plus = find_button(from, "+")) != nullptr && gtk_widget_get_mapped(plus); }));
+    ASSERT_TRUE(click_real(plus));
+    GtkWidget* chooser = nullptr;
+    ASSERT_TRUE(spin_until([&] {
+        chooser = find_widget(GTK_WIDGET(builder), [](GtkWidget* w) {
+            return CORVANE_INTERFACE_BUILDER_IS_POPOVER_VALUES(w) && gtk_widget_get_mapped(w);
+        });
+        return chooser != nullptr;
+    }, 20000));
+    // The user scrolls down to the table (the system's schemas come first).
+    GtkWidget* list = find_widget(chooser, [](GtkWidget* w) { return GTK_IS_COLUMN_VIEW(w); });
+    ASSERT_TRUE(list);
+    GtkWidget* row = nullptr;
+    ASSERT_TRUE(spin_until([&] {
+        GListModel* rows = G_LIST_MODEL(gtk_column_view_get_model(GTK_COLUMN_VIEW(list)));
+        for (guint i = 0; i < g_list_model_get_n_items(rows); i++) {
+            auto item = adopt(G_OBJECT(g_list_model_get_item(rows, i)));
+            if (GTK_IS_TREE_LIST_ROW(item.get()) && name_of_row(GTK_TREE_LIST_ROW(item.get())) == "orders") {
+                GtkWidget* inner = find_widget(list, [](GtkWidget* w) { return GTK_IS_LIST_VIEW(w); });
+                gtk_widget_activate_action(inner, "list.scroll-to-item", "u", i);
+                break;
+            }
+        }
+        return (row = expander_of(chooser, "orders")) != nullptr;
+    }, 20000));
+    ASSERT_TRUE(steady(row));
+    if (c.with_enter) {
+        ASSERT_TRUE(click_real(label_of(row)));
+        send_real_key(row, GDK_KEY_Return);
+    } else {
+        ASSERT_TRUE(click_real(label_of(row), GDK_BUTTON_PRIMARY, 2));
+    }
+    EXPECT_TRUE(spin_until([&] { return !gtk_widget_get_mapped(chooser); })) << "the chooser closes on the pick";
+    GtkWidget* statement = GTK_WIDGET(builder->statement);
+    ASSERT_TRUE(statement);
+
+    GtkWidget* ok = find_button(GTK_WIDGET(dialog), "OK");
+    ASSERT_TRUE(ok);
+    ASSERT_TRUE(click_real(ok));
+    ASSERT_TRUE(spin_until([&] {
+        return tab.app->find_dialog([](GtkWindow* w) { return CORVANE_INTERFACE_DIALOGS_IS_SQL_BUILDER_DIALOG(w); }) == nullptr;
+    }));
+    // (That OK leaves the statement selected is the builder dialog's own test: here the display's
+    // primary selection, which the selection is, can change hands as the window goes.)
+    EXPECT_EQ(whole(buffer), c.result);
+}
+
+TEST_F(UserKeys, TheBuildersOkPutsTheStatementOnALineOfItsOwnAfterATableChosenWithADoubleClick) {
+    builder_case({false, false, "select now(), 42\nSELECT \n  * \nFROM \n  \"public\".\"orders\" \n"});
+}
+
+TEST_F(UserKeys, TheBuildersOkReplacesTheSelectedTextAfterATableChosenWithEnter) { builder_case({true, true, kBuilt}); }
+
+// ---- the grid ----------------------------------------------------------------------------------------
+
+// Tab in a cell's editor keeps the edit and edits the next cell, Shift+Tab the previous one: the
+// keyboard stays in the grid and never reaches the toolbar's buttons.
+TEST_F(UserKeys, TabInAGridCellEditsTheNextCell) {
+    GtkWidget* content = orders_content();
+    ASSERT_TRUE(content);
+    auto* item = cell(content, 0, 1);
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(click_real(GTK_WIDGET(item), GDK_BUTTON_PRIMARY, 2));
+    ASSERT_TRUE(spin_until([&] { return editing(item); }));
+    GtkWidget* editor = GTK_WIDGET(corvane_interface_data_grid_grid_cell_get_editor(item));
+    send_real_key(editor, GDK_KEY_End);
+    type_real(editor, "s");
+    send_real_key(editor, GDK_KEY_Tab);
+    auto* total = cell(content, 0, 2);
+    ASSERT_TRUE(total);
+    EXPECT_TRUE(spin_until([&] { return editing(total); })) << G_OBJECT_TYPE_NAME(focus_of(content));
+    EXPECT_STREQ(corvane_interface_data_grid_grid_cell_get_text(item), "teas") << "the edit was kept";
+    EXPECT_TRUE(focus_within(grid_of(content)));
+
+    send_real_key(GTK_WIDGET(corvane_interface_data_grid_grid_cell_get_editor(total)), GDK_KEY_Tab, SHIFT);
+    EXPECT_TRUE(spin_until([&] { return editing(item); })) << G_OBJECT_TYPE_NAME(focus_of(content));
+    // Enter ends the edit in the grid; it opens nothing.
+    send_real_key(GTK_WIDGET(corvane_interface_data_grid_grid_cell_get_editor(item)), GDK_KEY_Return);
+    spin_for(200);
+    EXPECT_TRUE(focus_within(grid_of(content)));
+    auto popovers = find_widget(content, [](GtkWidget* w) { return GTK_IS_POPOVER(w) && gtk_widget_get_mapped(w); });
+    EXPECT_FALSE(popovers) << "no popover opened";
+}
+
+// Append acts on the first click after the submit-mode popover, whether the user chose a mode in
+// it or closed it with Escape.
+TEST_F(UserKeys, AppendActsOnTheFirstClickAfterTheSubmitModePopover) {
+    GtkWidget* content = orders_content();
+    ASSERT_TRUE(content);
+    auto rows = [&] {
+        GtkSelectionModel* model = gtk_column_view_get_model(GTK_COLUMN_VIEW(grid_of(content)));
+        return model ? g_list_model_get_n_items(G_LIST_MODEL(model)) : 0u;
+    };
+    GtkWidget* mode = GTK_WIDGET(gtk_widget_get_template_child(GTK_WIDGET(CORVANE_INTERFACE_OBJECTS_CONTENT_VIEW(content)->gridview),
+                                                               CORVANE_INTERFACE_DATA_GRID_TYPE_DATA_GRID_VIEW, "btn_submit_mode"));
+    GtkWidget* append = button_by_tooltip(content, "Append row");
+    ASSERT_TRUE(mode && append);
+    GtkPopover* popover = gtk_menu_button_get_popover(GTK_MENU_BUTTON(mode));
+    ASSERT_TRUE(popover);
+    for (bool choose : {true, false}) {
+        SCOPED_TRACE(choose ? "a mode chosen" : "closed with Escape");
+        ASSERT_TRUE(click_real(mode));
+        ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(popover)); }));
+        if (choose) {
+            GtkWidget* cache = button_by_tooltip(GTK_WIDGET(popover), "Save data in cache and sync batchly");
+            ASSERT_TRUE(cache);
+            ASSERT_TRUE(click_real(cache));
+            EXPECT_STREQ(gtk_widget_get_name(mode), "cache");
+        } else {
+            send_real_key(GTK_WIDGET(popover), GDK_KEY_Escape);
+        }
+        EXPECT_TRUE(spin_until([&] { return !gtk_widget_get_mapped(GTK_WIDGET(popover)); })) << "the popover closed";
+        guint before = rows();
+        ASSERT_TRUE(click_real(append));
+        EXPECT_TRUE(spin_until([&] { return rows() == before + 1; }, 2000)) << "the first click appended a row";
+    }
+}
+
+// ---- the search bar --------------------------------------------------------------------------------
+
+// Control+F takes the keyboard from a text whose completion list is open: the list closes and stays
+// closed while the user types the text to find; Escape closes the bar and gives the keyboard back.
+TEST_F(UserKeys, EscapeClosesTheSearchBarAndTheCompletionStaysAwayFromIt) {
+    View* view = tab.new_query();
+    ASSERT_TRUE(view);
+    GtkWidget* text = text_of(view);
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(text); }));
+    gtk_widget_grab_focus(text);
+    auto list_shown = [&] {
+        // The completion's list is a popover of the source view.
+        for (GtkWidget* c = gtk_widget_get_first_child(text); c; c = gtk_widget_get_next_sibling(c))
+            if (GTK_IS_POPOVER(c) && g_strcmp0(G_OBJECT_TYPE_NAME(c), "GtkSourceCompletionList") == 0) return bool(gtk_widget_get_visible(c));
+        return false;
+    };
+    auto* server = corvane_brennic_contracts_database_iconnection_get_server(
+        CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(corvane_interface_contracts_ide_iworkspace_get_connection(tab.workspace())));
+    ASSERT_TRUE(spin_until([&] { return business::collector_finished(corvane_providers_contracts_server_get_uuid(server)); }, 20000));
+    type_real(text, "select 1; sel");
+    ASSERT_TRUE(spin_until(list_shown, 15000)) << "the completion offers the key words";
+    send_real_key(text, GDK_KEY_f, CTRL);
+    auto* code = corvane_interface_contracts_iview_executable_get_view_editor(exe(view));
+    auto* entry = GTK_WIDGET(gtk_widget_get_template_child(GTK_WIDGET(code), CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW, "entry_search"));
+    auto* revealer = GTK_WIDGET(gtk_widget_get_template_child(GTK_WIDGET(code), CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW, "revealer_search"));
+    ASSERT_TRUE(entry && revealer);
+    ASSERT_TRUE(spin_until([&] { return focus_within(entry); }));
+    EXPECT_TRUE(spin_until([&] { return !list_shown(); })) << "the list closed";
+    type_real(entry, "sel");
+    spin_for(300);
+    EXPECT_FALSE(list_shown()) << "the list stays closed while the user types in the bar";
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry)), "sel");
+    EXPECT_EQ(whole(buffer_of(view)), "select 1; sel");
+
+    send_real_key(entry, GDK_KEY_Escape);
+    EXPECT_TRUE(spin_until([&] { return !gtk_revealer_get_reveal_child(GTK_REVEALER(revealer)); })) << "Escape closes the bar";
+    EXPECT_TRUE(spin_until([&] { return focus_within(text); })) << "and gives the keyboard back to the text";
+    EXPECT_FALSE(list_shown());
+}
+
+// ---- the tree's context menu ---------------------------------------------------------------------
+
+// A right click on a collapsed database of the server opens that database's menu at its row, every
+// time: the tree is built anew around the database (the tab's database, open above it, closes, so
+// the row moves up), and the menu points at the row where it is drawn then.
+TEST_F(UserKeys, ARightClickOnACollapsedDatabaseOpensItsMenuAtItsRow) {
+    auto* pane = workspace()->pane_repository;
+    GtkPopover* menu = GTK_POPOVER(gtk_widget_get_template_child(pane, CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE, "contextmenu"));
+    ASSERT_TRUE(menu);
+    // The user scrolls the tree to the row.
+    auto shown_row = [&](const std::string& name) -> GtkWidget* {
+        GListModel* rows = G_LIST_MODEL(gtk_column_view_get_model(GTK_COLUMN_VIEW(tree())));
+        for (guint i = 0; i < g_list_model_get_n_items(rows); i++) {
+            auto item = adopt(G_OBJECT(g_list_model_get_item(rows, i)));
+            if (GTK_IS_TREE_LIST_ROW(item.get()) && name_of_row(GTK_TREE_LIST_ROW(item.get())) == name) {
+                GtkWidget* inner = find_widget(tree(), [](GtkWidget* w) { return GTK_IS_LIST_VIEW(w); });
+                gtk_widget_activate_action(inner, "list.scroll-to-item", "u", i);
+                break;
+            }
+        }
+        GtkWidget* row = expander_of(tree(), name);
+        return row && !gtk_tree_list_row_get_expanded(gtk_tree_expander_get_list_row(GTK_TREE_EXPANDER(row))) ? row : nullptr;
+    };
+    const std::string names[] = {other.name(), tab.db.name()};
+    for (int round = 0; round < 6; round++) {
+        const std::string& name = names[round % 2];
+        SCOPED_TRACE("round " + std::to_string(round) + ": " + name);
+        GtkWidget* row = nullptr;
+        ASSERT_TRUE(spin_until([&] { return (row = shown_row(name)) != nullptr; }, 20000));
+        ASSERT_TRUE(steady(row));
+        ASSERT_TRUE(click_real(label_of(row), GDK_BUTTON_SECONDARY));
+        ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(menu)); }, 20000)) << "the menu opened";
+        // The connection went to the clicked database.
+        auto* server = corvane_brennic_contracts_database_iconnection_get_server(
+            CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(corvane_interface_contracts_ide_iworkspace_get_connection(tab.workspace())));
+        EXPECT_EQ(str_or(corvane_providers_contracts_server_get_initial(server)), name);
+        // The menu points at the row as it is drawn now.
+        GtkWidget* now = expander_of(tree(), name);
+        ASSERT_TRUE(now);
+        GdkRectangle pointing{};
+        ASSERT_TRUE(gtk_popover_get_pointing_to(menu, &pointing));
+        graphene_rect_t bounds{};
+        ASSERT_TRUE(gtk_widget_compute_bounds(now, gtk_widget_get_parent(GTK_WIDGET(menu)), &bounds));
+        EXPECT_GE(pointing.y, bounds.origin.y);
+        EXPECT_LE(pointing.y, bounds.origin.y + bounds.size.height);
+        // The user closes it with Escape.
+        send_real_key(GTK_WIDGET(menu), GDK_KEY_Escape);
+        ASSERT_TRUE(spin_until([&] { return !gtk_widget_get_mapped(GTK_WIDGET(menu)); }));
+    }
+}
+
+}  // namespace
