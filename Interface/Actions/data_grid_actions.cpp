@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "Brennic/Helpers/database_helper.hpp"
 #include "Brennic/Helpers/string_helper.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Contracts/iapplication.hpp"
@@ -142,7 +143,8 @@ void copy_cell(View* grid, const char* suffix) {
     if (!value) return;
     std::string text;
     if (!suffix) {
-        text = corvane_providers_contracts_value_object_get_is_null(value.get()) ? "NULL" : value_text(value.get());
+        CString direct(corvane_brennic_helpers_database_helper_glib_value_to_text(value.get(), "NULL"));
+        text = str_or(direct.get());
     } else {
         text = value_text(value.get());
         if (is_text_value(value.get())) {

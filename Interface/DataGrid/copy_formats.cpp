@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Brennic/Supports/Database/postgre_sql_statement.hpp"
+#include "Brennic/Helpers/database_helper.hpp"
 #include "Interface/DataGrid/istorable.hpp"
 #include "Providers/Contracts/iunsigned.hpp"
 #include "Providers/Contracts/value_binary.hpp"
@@ -16,6 +16,7 @@
 #include "Providers/Contracts/value_date_time.hpp"
 #include "Providers/Contracts/value_time.hpp"
 #include "Providers/Contracts/value_boolean.hpp"
+#include "Providers/Contracts/value_string.hpp"
 
 namespace corvane::quillet::grid::copy {
 
@@ -356,17 +357,14 @@ std::string as_json(CellReader& reader, const Rows& rows) {
     return str_or(data.get());
 }
 
-// A cell as an SQL literal that gives the server back exactly what it holds ("NULL" for NULL): a
-// value object through the statement layer's lossless literal, a cell still held as the server's
-// text as that text.
-std::string sql_literal(Statement* statement, const Cell& cell) {
+// A cell as an SQL literal that gives the server back exactly what it holds ("NULL" for NULL): its
+// value object, or the server's text of a row still held as text, through the database helper.
+std::string sql_literal(const Cell& cell) {
     if (!cell.exists || cell.null) return "NULL";
-    if (cell.value) {
-        CString literal(corvane_brennic_supports_database_postgre_sql_statement_value_literal(cell.value));
-        return str_or(literal.get(), "NULL");
-    }
-    std::string text(cell.text);
-    CString literal(corvane_brennic_contracts_database_istatement_pack_value(statement, cell.kind, text.c_str()));
+    Ref<ValueObject> value = cell.value ? retain(cell.value)
+                                        : adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(
+                                              corvane_providers_contracts_value_string_new(std::string(cell.text).c_str())));
+    CString literal(corvane_brennic_helpers_database_helper_format_sql_value(cell.kind, value.get()));
     return str_or(literal.get(), "NULL");
 }
 
@@ -437,7 +435,6 @@ SqlCopy as_sql(CellReader& reader, const Rows& rows, Sql kind, const char* schem
             key_columns.push_back(guint(at));
         }
     }
-    auto statement = adopt(CORVANE_BRENNIC_CONTRACTS_DATABASE_ISTATEMENT(corvane_brennic_supports_database_postgre_sql_statement_new()));
     auto is_key = [&](guint c) { return std::find(key_columns.begin(), key_columns.end(), c) != key_columns.end(); };
     for (guint r : rows) {
         Ref<RowModel> made = reader.made_row(r);
@@ -449,14 +446,14 @@ SqlCopy as_sql(CellReader& reader, const Rows& rows, Sql kind, const char* schem
                 // A new row's cells the user left alone hold placeholders: the table's defaults apply.
                 if (fresh && !corvane_interface_data_grid_istorable_get_cell_edited(made.get(), gint(c))) continue;
                 names.push_back(reader.column_name(c));
-                values.push_back(sql_literal(statement.get(), reader.read(r, c)));
+                values.push_back(sql_literal(reader.read(r, c)));
             } else if (is_key(c)) {
-                std::string was = sql_literal(statement.get(), loaded ? reader.read_row(loaded, c) : reader.read(r, c));
+                std::string was = sql_literal(loaded ? reader.read_row(loaded, c) : reader.read(r, c));
                 where_names.push_back(reader.column_name(c));
                 where_values.push_back(was);
                 // A key the user changed is set too: the row is found by its old value.
                 if (kind == Sql::Update && loaded) {
-                    std::string now = sql_literal(statement.get(), reader.read(r, c));
+                    std::string now = sql_literal(reader.read(r, c));
                     if (now != was) {
                         names.push_back(reader.column_name(c));
                         values.push_back(now);
@@ -464,24 +461,24 @@ SqlCopy as_sql(CellReader& reader, const Rows& rows, Sql kind, const char* schem
                 }
             } else if (kind == Sql::Update) {
                 names.push_back(reader.column_name(c));
-                values.push_back(sql_literal(statement.get(), reader.read(r, c)));
+                values.push_back(sql_literal(reader.read(r, c)));
             }
         }
         auto n = pointers(names), v = pointers(values), wn = pointers(where_names), wv = pointers(where_values);
         CString text;
         switch (kind) {
         case Sql::Insert:
-            text.reset(corvane_brennic_contracts_database_istatement_build_sql_insert(
-                statement.get(), schema, table, n.data(), gint(names.size()), v.data(), gint(values.size())));
+            text.reset(corvane_brennic_helpers_database_helper_build_sql_insert(schema, table, n.data(), gint(names.size()), v.data(),
+                                                                               gint(values.size())));
             break;
         case Sql::Update:
-            text.reset(corvane_brennic_contracts_database_istatement_build_sql_update(
-                statement.get(), schema, table, n.data(), gint(names.size()), v.data(), gint(values.size()), wn.data(),
-                gint(where_names.size()), wv.data(), gint(where_values.size())));
+            text.reset(corvane_brennic_helpers_database_helper_build_sql_update(schema, table, n.data(), gint(names.size()), v.data(),
+                                                                               gint(values.size()), wn.data(), gint(where_names.size()),
+                                                                               wv.data(), gint(where_values.size())));
             break;
         case Sql::Delete:
-            text.reset(corvane_brennic_contracts_database_istatement_build_sql_delete(
-                statement.get(), schema, table, wn.data(), gint(where_names.size()), wv.data(), gint(where_values.size())));
+            text.reset(corvane_brennic_helpers_database_helper_build_sql_delete(schema, table, wn.data(), gint(where_names.size()),
+                                                                               wv.data(), gint(where_values.size())));
             break;
         }
         if (text && *text.get()) {

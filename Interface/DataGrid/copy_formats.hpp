@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "Brennic/Contracts/Database/istatement.hpp"
 #include "Interface/DataGrid/grid_cells.hpp"
 
 namespace corvane::quillet::grid::copy {
@@ -34,8 +33,8 @@ std::string as_lua(CellReader& reader, const Rows& rows);
 // JSON (pretty, indent 4): one object for one row, an array of objects for several.
 std::string as_json(CellReader& reader, const Rows& rows);
 
-// SQL statements, one per row, each followed by a newline, made by the core library's statement
-// maker (values as its SQL literals). INSERT names every column of a stored row; of a new row only the
+// SQL statements, one per row, each followed by a newline, made by the core library's database
+// helper (values as its SQL literals). INSERT names every column of a stored row; of a new row only the
 // cells the user set, so the table's defaults fill the others. UPDATE sets the columns outside the key
 // (and key columns the user changed) and UPDATE and DELETE name the row by its key, the key's values
 // taken as the row was loaded when it was edited since. Without a key (or with a key column missing from the model) nothing is made and
@@ -47,10 +46,10 @@ struct SqlCopy {
 };
 SqlCopy as_sql(CellReader& reader, const Rows& rows, Sql kind, const char* schema, const char* table,
                const std::vector<std::string>& keys);
-// A cell as an SQL literal of `statement` ("NULL" for NULL): every digit, fraction of a second and
-// zone the value holds, so that what goes back to the server is what was read.
-using Statement = CorvaneBrennicContractsDatabaseIStatement;
-std::string sql_literal(Statement* statement, const Cell& cell);
+// A cell as an SQL literal for a column of the cell's kind ("NULL" for NULL), by the database helper's
+// format_sql_value: every digit, fraction of a second and zone the value holds, so that what goes back
+// to the server is what was read.
+std::string sql_literal(const Cell& cell);
 // The key column names of a list as the catalogue writes it ("a, b", names with a comma, a quote or
 // outer blanks in double quotes).
 std::vector<std::string> split_names(std::string_view list);

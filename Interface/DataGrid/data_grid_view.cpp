@@ -472,7 +472,8 @@ void paste_text(Self* self, GTask* task, const char* text) {
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(self->btn_submit_cache), TRUE);
 
     auto new_row_at_end = [&]() {
-        auto row = adopt(corvane_providers_contracts_table_model_create(model, nullptr));
+        auto row = adopt(grid::new_row(model));
+        corvane_providers_contracts_table_model_insert(model, -1, row.get());
         corvane_interface_data_grid_istorable_update_dirty(storable, TRUE);
         return row;
     };
@@ -496,7 +497,7 @@ void paste_text(Self* self, GTask* task, const char* text) {
             row = selected[next_selected++];
         } else {
             gint at = grid::model_index_of(model, row.get());
-            auto fresh = adopt(corvane_providers_contracts_table_model_template(model));
+            auto fresh = adopt(grid::new_row(model));
             corvane_providers_contracts_table_model_insert(model, at < 0 ? -1 : at + 1, fresh.get());
             corvane_interface_data_grid_istorable_update_dirty(storable, TRUE);
             row = fresh;
@@ -794,6 +795,8 @@ CorvaneProvidersContractsValueObject* corvane_interface_data_grid_data_grid_view
     g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self), nullptr);
     auto* p = priv(self);
     if (!p->current_row) return nullptr;
+    // A new row's cell the server fills has no value to copy or transform yet.
+    if (corvane_interface_data_grid_istorable_get_cell_defaulted(p->current_row.get(), p->current_column)) return nullptr;
     return corvane_providers_contracts_row_model_get_value_at(p->current_row.get(), p->current_column);
 }
 

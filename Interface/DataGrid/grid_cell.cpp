@@ -14,6 +14,7 @@ struct _CorvaneInterfaceDataGridGridCell {
     GtkEditableLabel* editor;
     guint drop_source;
     gboolean read_only;
+    gboolean placeholder;  // `full` stands for no value: an edit starts from the empty text
 };
 
 G_DEFINE_FINAL_TYPE(CorvaneInterfaceDataGridGridCell, corvane_interface_data_grid_grid_cell, GTK_TYPE_WIDGET)
@@ -71,12 +72,16 @@ void drop_editor(Self* self) {
 
 void editing_changed(GtkEditableLabel* editor, GParamSpec*, Self* self) {
     if (editor != self->editor || gtk_editable_label_get_editing(editor)) return;
-    show_text(self, gtk_editable_get_text(GTK_EDITABLE(editor)));
+    // An edit that typed nothing over a placeholder leaves the placeholder.
+    if (!self->placeholder) show_text(self, gtk_editable_get_text(GTK_EDITABLE(editor)));
     gtk_widget_set_visible(GTK_WIDGET(self->text), TRUE);
     gtk_widget_set_visible(GTK_WIDGET(editor), FALSE);
     if (!self->drop_source)
         self->drop_source = corvane::idle_once([self] { drop_editor(self); }, G_PRIORITY_DEFAULT);
 }
+
+// Typing over a placeholder makes the typed text the cell's text.
+void editor_text_changed(GtkEditable*, Self* self) { self->placeholder = FALSE; }
 
 // The grid cell beside `self` in the order the grid shows them: the next one (the first of the next
 // row after the last of a row) or the previous one; none at either end of the rows on screen.
@@ -204,8 +209,21 @@ const gchar* corvane_interface_data_grid_grid_cell_get_text(Self* self) {
 void corvane_interface_data_grid_grid_cell_set_text(Self* self, const gchar* text) {
     g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(self));
     if (!text) text = "";
+    self->placeholder = FALSE;
     show_text(self, text);
     if (self->editor) gtk_editable_set_text(GTK_EDITABLE(self->editor), text);
+}
+
+void corvane_interface_data_grid_grid_cell_set_placeholder(Self* self, const gchar* text) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(self));
+    show_text(self, text ? text : "");
+    if (self->editor) gtk_editable_set_text(GTK_EDITABLE(self->editor), "");
+    self->placeholder = TRUE;
+}
+
+gboolean corvane_interface_data_grid_grid_cell_get_placeholder(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(self), FALSE);
+    return self->placeholder;
 }
 
 GtkEditableLabel* corvane_interface_data_grid_grid_cell_get_editor(Self* self) {
@@ -230,10 +248,11 @@ GtkEditableLabel* corvane_interface_data_grid_grid_cell_start_editing(Self* self
     if (self->read_only) return nullptr;
     corvane::remove_source(self->drop_source);
     if (!self->editor) {
-        self->editor = GTK_EDITABLE_LABEL(gtk_editable_label_new(corvane_interface_data_grid_grid_cell_get_text(self)));
+        self->editor = GTK_EDITABLE_LABEL(gtk_editable_label_new(self->placeholder ? "" : corvane_interface_data_grid_grid_cell_get_text(self)));
         gtk_editable_set_alignment(GTK_EDITABLE(self->editor), 0);
         gtk_widget_set_parent(GTK_WIDGET(self->editor), GTK_WIDGET(self));
         g_signal_connect(self->editor, "notify::editing", G_CALLBACK(editing_changed), self);
+        g_signal_connect(self->editor, "changed", G_CALLBACK(editor_text_changed), self);
         GtkEventController* keys = gtk_event_controller_key_new();
         g_signal_connect(keys, "key-pressed", G_CALLBACK(editor_key_pressed), self);
         gtk_widget_add_controller(GTK_WIDGET(self->editor), keys);

@@ -21,6 +21,12 @@ GtkWidget* corvane_interface_data_grid_grid_cell_new(void);
 const gchar* corvane_interface_data_grid_grid_cell_get_text(CorvaneInterfaceDataGridGridCell* self);
 // Shows `text`; sets the editable label's text too while one exists.
 void corvane_interface_data_grid_grid_cell_set_text(CorvaneInterfaceDataGridGridCell* self, const gchar* text);
+// Shows `text` as a placeholder for no value (a new row's cell that the server fills, say): the cell
+// shows it, but an edit starts from the empty text and, when nothing is typed, the placeholder stays.
+// `set_text` ends it.
+void corvane_interface_data_grid_grid_cell_set_placeholder(CorvaneInterfaceDataGridGridCell* self, const gchar* text);
+// Whether the cell shows a placeholder (and no edit has typed over it).
+gboolean corvane_interface_data_grid_grid_cell_get_placeholder(CorvaneInterfaceDataGridGridCell* self);
 // The editable label while the cell is edited (or about to be dropped), else NULL.
 GtkEditableLabel* corvane_interface_data_grid_grid_cell_get_editor(CorvaneInterfaceDataGridGridCell* self);
 // Makes the editable label if needed and starts editing; returns it. A cell that is not editable

@@ -6,7 +6,6 @@
 #include "Common/ref.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Helpers/main_window.hpp"
-#include "Providers/Contracts/value_binary.hpp"
 
 namespace corvane::quillet::grid {
 
@@ -35,17 +34,6 @@ void show_error(GtkWidget* widget, const char* text, const char* detail) {
         return;
     }
     corvane_interface_dialogs_message_box_error(widget, text, str_or(detail));
-}
-
-std::string binary_summary(CorvaneProvidersContractsValueObject* value) {
-    if (!value || corvane_providers_contracts_value_object_get_is_null(value)) return "(Null)";
-    gint32 length = 0;
-    if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BINARY(value)) {
-        guint8* bytes = corvane_providers_contracts_value_binary_to_bytes(CORVANE_PROVIDERS_CONTRACTS_VALUE_BINARY(value), &length);
-        g_free(bytes);
-    }
-    CString size(g_format_size(guint64(length)));
-    return std::string("(Binary) ") + size.get();
 }
 
 }  // namespace corvane::quillet::grid

@@ -1,13 +1,11 @@
 // What the data grid needs from outside its own folder, in one place (C++ only, internal): the
-// clipboard every copy writes to, notes to the user, and the core library's value texts.
+// clipboard every copy writes to and notes to the user.
 #pragma once
 
 #include <gtk/gtk.h>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "Providers/Contracts/value_object.hpp"
 
 namespace corvane::quillet::grid {
 
@@ -18,8 +16,5 @@ void clipboard_set_text(const std::string& text);
 
 // An error note for the user, parented to the window of `widget` (may be null).
 void show_error(GtkWidget* widget, const char* text, const char* detail);
-
-// The short text a binary value shows in a cell ("(Null)" for none).
-std::string binary_summary(CorvaneProvidersContractsValueObject* value);
 
 }  // namespace corvane::quillet::grid

@@ -70,7 +70,10 @@ void store(Self* self, GtkWidget* editor, const char* text) {
     auto row = retain(corvane_interface_data_grid_istorable_get_row_active(CORVANE_INTERFACE_DATA_GRID_ISTORABLE(self)));
     if (!row) return;
     corvane_interface_data_grid_istorable_edit(CORVANE_INTERFACE_DATA_GRID_ISTORABLE(self), row.get());
-    if (text) corvane_interface_data_grid_istorable_update(CORVANE_INTERFACE_DATA_GRID_ISTORABLE(self), row.get(), index_of(editor), type_of(editor), text);
+    if (!text) return;
+    corvane_interface_data_grid_istorable_update(CORVANE_INTERFACE_DATA_GRID_ISTORABLE(self), row.get(), index_of(editor), type_of(editor), text);
+    // The cell holds the user's value now, no longer one the server fills.
+    if (GtkWidget* action = gtk_widget_get_ancestor(editor, ADW_TYPE_ACTION_ROW)) adw_action_row_set_subtitle(ADW_ACTION_ROW(action), "");
 }
 
 GtkWidget* entry_row(GtkInputPurpose purpose) {
@@ -165,6 +168,11 @@ GtkWidget* build_row(Self* self, DataType type, int index) {
 // Shows the value `value` (may be none) in the editor of `row`.
 void show_value(GtkWidget* row, Row* data_row, int column, CorvaneProvidersContractsValueObject* value) {
     GtkWidget* editor = editor_of(row);
+    // A new row's cell the server fills holds no value: an entry shows none, a switch, a picker or a
+    // list says that the server fills it.
+    if (ADW_IS_ACTION_ROW(row))
+        adw_action_row_set_subtitle(ADW_ACTION_ROW(row),
+                                    corvane_interface_data_grid_istorable_get_cell_defaulted(data_row, column) ? "(Default)" : "");
     if (CORVANE_INTERFACE_COMPAT_IS_SWITCH_ROW(row)) {
         const bool active = value && CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BOOLEAN(value) &&
                             corvane_providers_contracts_value_boolean_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_BOOLEAN(value));

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "Brennic/Helpers/database_helper.hpp"
 #include "Common/ref.hpp"
 #include "Interface/DataGrid/grid_cell.hpp"
 #include "Interface/DataGrid/grid_cells.hpp"
-#include "Interface/DataGrid/grid_services.hpp"
+#include "Interface/DataGrid/istorable.hpp"
 #include "Providers/Contracts/column_model.hpp"
 #include "Providers/Contracts/value_binary.hpp"
 #include "Providers/Contracts/value_null.hpp"
@@ -131,6 +132,17 @@ void on_leave(GtkEventControllerMotion* motion, gpointer) {
 
 // --- Defaults ------------------------------------------------------------------------------------
 
+void set_kind_class(GtkWidget* label, const char* css) {
+    for (const char* c : grid::kind_classes())
+        if (std::string_view(c) != css) gtk_widget_remove_css_class(label, c);
+    gtk_widget_add_css_class(label, css);
+}
+
+// Text typed into a cell is a value of its column's kind, no longer a placeholder ("(Null)", "(Default)").
+void on_typed(GtkEditable*, gpointer cell) {
+    set_kind_class(GTK_WIDGET(cell), grid::kind_class(Kind(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(cell), kType)))));
+}
+
 // The editable label of a cell is made when an edit starts: it takes the cell's keys and reports
 // its edits through the dispatchers.
 void on_editor_created(CorvaneInterfaceDataGridGridCell* cell, GtkEditableLabel* editor, gpointer self) {
@@ -140,6 +152,7 @@ void on_editor_created(CorvaneInterfaceDataGridGridCell* cell, GtkEditableLabel*
     g_object_set_data_full(G_OBJECT(editor), kRow, row ? g_object_ref(row) : nullptr, row ? g_object_unref : nullptr);
     g_signal_connect_object(editor, "notify::editing", G_CALLBACK(on_editing), self, GConnectFlags(0));
     g_signal_connect_object(editor, "changed", G_CALLBACK(on_changed), self, GConnectFlags(0));
+    g_signal_connect_object(editor, "changed", G_CALLBACK(on_typed), cell, GConnectFlags(0));
 }
 
 void real_column_setup_handler(Self* self, GtkSignalListItemFactory* factory, GtkListItem* listitem) {
@@ -152,12 +165,6 @@ void real_column_setup_handler(Self* self, GtkSignalListItemFactory* factory, Gt
     g_signal_connect(motion, "leave", G_CALLBACK(on_leave), nullptr);
     gtk_widget_add_controller(cell, motion);
     gtk_list_item_set_child(listitem, cell);
-}
-
-void set_kind_class(GtkWidget* label, const char* css) {
-    for (const char* c : grid::kind_classes())
-        if (std::string_view(c) != css) gtk_widget_remove_css_class(label, c);
-    gtk_widget_add_css_class(label, css);
 }
 
 void set_row(GObject* widget, CorvaneProvidersContractsRowModel* row) {
@@ -179,11 +186,16 @@ void real_column_bind_handler(Self* self, GtkSignalListItemFactory* factory, Gtk
     auto value = adopt(row ? corvane_providers_contracts_row_model_get_value_at(row, column) : nullptr);
     if (value) {
         auto kind = Kind(data_int(cell, kType));
-        if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_NULL(value.get())) {
+        if (corvane_interface_data_grid_istorable_get_cell_defaulted(row, column)) {
+            // A new row's cell the user has not set: the server fills it when the row is stored.
+            corvane_interface_data_grid_grid_cell_set_placeholder(cell, "(Default)");
+            set_kind_class(child, "datagrid-dbnull");
+        } else if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_NULL(value.get())) {
             corvane_interface_data_grid_grid_cell_set_text(cell, "(Null)");
             set_kind_class(child, "datagrid-dbnull");
         } else if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BINARY(value.get())) {
-            corvane_interface_data_grid_grid_cell_set_text(cell, grid::binary_summary(value.get()).c_str());
+            CString summary(corvane_brennic_helpers_database_helper_summary(value.get(), "(Null)"));
+            corvane_interface_data_grid_grid_cell_set_text(cell, str_or(summary.get()));
             set_kind_class(child, grid::kind_class(kind));
         } else {
             CString text(corvane_providers_contracts_value_object_to_string(value.get()));

@@ -7,6 +7,7 @@
 #include "Interface/DataGrid/icopyable.hpp"
 #include "Providers/Contracts/ivalue.hpp"
 #include "Providers/Contracts/value_date_time.hpp"
+#include "Providers/Contracts/value_null.hpp"
 
 using namespace corvane;
 
@@ -115,6 +116,15 @@ void corvane_interface_data_grid_istorable_set_cell_edited(Row* row, gint column
     (*edited)[size_t(column)] = true;
 }
 
+gboolean corvane_interface_data_grid_istorable_get_cell_defaulted(Row* row, gint column) {
+    g_return_val_if_fail(row != NULL, FALSE);
+    if (corvane_providers_contracts_row_model_get_version(row) != kInsert || corvane_interface_data_grid_istorable_get_cell_edited(row, column))
+        return FALSE;
+    // Rows made with values of their own (lists of settings that are new rows too) have nothing to fill.
+    auto value = adopt(corvane_providers_contracts_row_model_get_value_at(row, column));
+    return value && CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_NULL(value.get());
+}
+
 void corvane_interface_data_grid_istorable_edit(Self* self, Row* row) {
     g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ISTORABLE(self));
     g_return_if_fail(row != NULL);
@@ -155,7 +165,8 @@ void corvane_interface_data_grid_istorable_append(Self* self) {
     g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ISTORABLE(self));
     auto* model = corvane_interface_data_grid_istorable_get_model(self);
     if (!model) return;
-    auto row = adopt(corvane_providers_contracts_table_model_create(model, nullptr));
+    auto row = adopt(quillet::grid::new_row(model));
+    corvane_providers_contracts_table_model_insert(model, -1, row.get());
     corvane_interface_data_grid_istorable_update_dirty(self, TRUE);
     corvane_interface_data_grid_istorable_update_active(self, row.get());
 }
@@ -165,7 +176,7 @@ void corvane_interface_data_grid_istorable_row_new_and_insert(Self* self, gint p
     auto* model = corvane_interface_data_grid_istorable_get_model(self);
     if (!model) return;
     gint at = model_position_for(self, model, position);
-    auto row = adopt(corvane_providers_contracts_table_model_template(model));
+    auto row = adopt(quillet::grid::new_row(model));
     corvane_providers_contracts_table_model_insert(model, at, row.get());
     corvane_interface_data_grid_istorable_update_dirty(self, TRUE);
     corvane_interface_data_grid_istorable_update_active(self, row.get());
@@ -238,4 +249,14 @@ CorvaneProvidersContractsRowModel* corvane::quillet::grid::pre_edit_copy(Corvane
             corvane_providers_contracts_value_date_time_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(source.get())));
     }
     return copy;
+}
+
+CorvaneProvidersContractsRowModel* corvane::quillet::grid::new_row(CorvaneProvidersContractsTableModel* model) {
+    g_return_val_if_fail(model != NULL, nullptr);
+    Row* row = corvane_providers_contracts_table_model_template(model);
+    for (gint i = 0, n = n_values(row); i < n; i++) {
+        auto none = adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_value_null_new()));
+        corvane_providers_contracts_row_model_set_value_at(row, i, none.get());
+    }
+    return row;
 }

@@ -61,10 +61,14 @@ CorvaneProvidersContractsRowModel* corvane_interface_data_grid_istorable_row_at(
                                                                                gint position);
 
 // Which cells of a row were given a value by the user (typed, pasted, set from a viewer or copied by
-// clone). A new row's other cells hold placeholders only: an INSERT leaves them out, so the
+// clone). A new row's other cells hold no value (NULL values): an INSERT leaves them out, so the
 // database's defaults apply.
 gboolean corvane_interface_data_grid_istorable_get_cell_edited(CorvaneProvidersContractsRowModel* row, gint column);
 void corvane_interface_data_grid_istorable_set_cell_edited(CorvaneProvidersContractsRowModel* row, gint column);
+// Whether a cell is one of those: a cell of a new row (version insert) that holds no value and that the
+// user has not set, which the server fills when the row is stored (with the column's default, a
+// sequence value or NULL). Such a cell shows a placeholder, never a value.
+gboolean corvane_interface_data_grid_istorable_get_cell_defaulted(CorvaneProvidersContractsRowModel* row, gint column);
 
 // After a row was written to the database: it becomes a stored row again (version initial) and
 // forgets its pre-edit copy and edited cells, so that its next edit starts from what was saved.
@@ -79,5 +83,9 @@ namespace corvane::quillet::grid {
 // moves it to the local zone, which changes the time of day that a time, timetz or timestamp column
 // compares.
 CorvaneProvidersContractsRowModel* pre_edit_copy(CorvaneProvidersContractsRowModel* row);
+// A new row of `model` (version insert, not yet in the model; a new reference) whose cells hold no
+// value: the server fills those the user leaves alone when the row is stored, so the grid makes up
+// none (a type's zero, false or the current time would be shown and never stored).
+CorvaneProvidersContractsRowModel* new_row(CorvaneProvidersContractsTableModel* model);
 }  // namespace corvane::quillet::grid
 #endif

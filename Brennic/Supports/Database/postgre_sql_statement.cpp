@@ -1,10 +1,6 @@
 #include "Brennic/Supports/Database/postgre_sql_statement.hpp"
+#include "Brennic/Helpers/database_helper.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
-#include "Providers/Contracts/value_binary.hpp"
-#include "Providers/Contracts/value_date.hpp"
-#include "Providers/Contracts/value_date_time.hpp"
-#include "Providers/Contracts/value_time.hpp"
-#include "Providers/Contracts/value_time_span.hpp"
 
 #include <string>
 #include <string_view>
@@ -37,10 +33,6 @@ std::string s(const char* text) { return text ? text : ""; }
 gchar* out(const std::string& text) { return g_strdup(text.c_str()); }
 void set_column(gint* column, gint value) { if (column) *column = value; }
 std::string qualified(const char* schema, const char* name) { return sql::quote_qualified(s(schema), s(name)); }
-
-bool is_null_literal(const char* value) {
-    return value && g_ascii_strcasecmp(std::string(sql::trim(value)).c_str(), "NULL") == 0;
-}
 
 gchar* quote_identifier(Self*, const gchar* name, const gchar* qualifier) {
     if (!name || !*name) return out(qualifier && *qualifier ? sql::quote_ident(qualifier) : "");
@@ -191,123 +183,28 @@ gchar* show_source(Self*, Kind kind, const gchar*, const gchar* schema, const gc
     }
 }
 
+// Literals and the row statements are the database helper's: one maker for every writer of values.
 gchar* pack_value(Self*, CorvaneProvidersContractsDataType type, const gchar* text) {
     if (!text) return out("NULL");
-    std::string_view t = text;
-    switch (type) {
-    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BOOLEAN: {
-        std::string v(sql::trim(t));
-        gchar* lower = g_ascii_strdown(v.c_str(), -1);
-        std::string l = lower;
-        g_free(lower);
-        if (l == "t" || l == "true" || l == "y" || l == "yes" || l == "on" || l == "1") return out("TRUE");
-        if (l == "f" || l == "false" || l == "n" || l == "no" || l == "off" || l == "0") return out("FALSE");
-        return out(sql::quote_literal(t));
-    }
-    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT8:
-    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT16:
-    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32:
-    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT64:
-    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UINT8:
-    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UINT16:
-    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UINT32:
-    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UINT64:
-    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DECIMAL:
-    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_FLOAT:
-    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE: {
-        std::string v(sql::trim(t));
-        if (sql::is_number(v)) return out(v);
-        return out(sql::quote_literal(t));
-    }
-    default:
-        return out(sql::quote_literal(t));
-    }
-}
-
-// A time of day with every fraction digit (trailing zeros dropped) and the offset of its zone.
-std::string exact_time(GDateTime* t) {
-    gchar buf[64];
-    g_snprintf(buf, sizeof buf, "%02d:%02d:%02d", g_date_time_get_hour(t), g_date_time_get_minute(t), g_date_time_get_second(t));
-    std::string text = buf;
-    if (int usec = g_date_time_get_microsecond(t); usec > 0) {
-        g_snprintf(buf, sizeof buf, ".%06d", usec);
-        std::string fraction = buf;
-        while (fraction.back() == '0') fraction.pop_back();
-        text += fraction;
-    }
-    gint64 offset = g_date_time_get_utc_offset(t) / G_TIME_SPAN_SECOND;
-    const char sign = offset < 0 ? '-' : '+';
-    if (offset < 0) offset = -offset;
-    g_snprintf(buf, sizeof buf, "%c%02d:%02d", sign, int(offset / 3600), int(offset / 60 % 60));
-    text += buf;
-    if (offset % 60) {
-        g_snprintf(buf, sizeof buf, ":%02d", int(offset % 60));
-        text += buf;
-    }
-    return text;
-}
-
-std::string exact_date(GDateTime* t) {
-    gint y = 0, m = 0, d = 0;
-    g_date_time_get_ymd(t, &y, &m, &d);
-    gchar buf[32];
-    g_snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-    return buf;
-}
-
-bool pairs_ok(const gchar* const* names, gint n, const gchar* const* values, gint m) {
-    if (n != m || n < 0) return false;
-    if (n > 0 && (!names || !values)) return false;
-    for (gint i = 0; i < n; i++)
-        if (!names[i] || !*names[i] || !values[i]) return false;
-    return true;
-}
-
-std::string where_clause(const gchar* const* names, gint n, const gchar* const* values) {
-    std::string text;
-    for (gint i = 0; i < n; i++) {
-        if (i) text += " AND ";
-        text += sql::quote_ident(names[i]);
-        text += is_null_literal(values[i]) ? std::string(" IS NULL") : " = " + std::string(sql::trim(values[i]));
-    }
-    return text;
+    return out(corvane::brennic::helpers::pack_literal(type, text));
 }
 
 gchar* build_sql_insert(Self*, const gchar* schema, const gchar* table, const gchar* const* names, gint names_count,
                         const gchar* const* values, gint values_count) {
-    if (!table || !*table || !pairs_ok(names, names_count, values, values_count)) return out("");
-    std::string text = "INSERT INTO " + qualified(schema, table);
-    if (names_count == 0) return out(text + " DEFAULT VALUES;");
-    std::string cols, vals;
-    for (gint i = 0; i < names_count; i++) {
-        if (i) { cols += ", "; vals += ", "; }
-        cols += sql::quote_ident(names[i]);
-        vals += sql::trim(values[i]);
-    }
-    return out(text + " (" + cols + ") VALUES (" + vals + ");");
+    return corvane_brennic_helpers_database_helper_build_sql_insert(schema, table, names, names_count, values, values_count);
 }
 
 gchar* build_sql_update(Self*, const gchar* schema, const gchar* table, const gchar* const* names, gint names_count,
                         const gchar* const* values, gint values_count, const gchar* const* where_names, gint where_names_count,
                         const gchar* const* where_values, gint where_values_count) {
-    if (!table || !*table || names_count < 1 || where_names_count < 1 || !pairs_ok(names, names_count, values, values_count) ||
-        !pairs_ok(where_names, where_names_count, where_values, where_values_count))
-        return out("");
-    std::string sets;
-    for (gint i = 0; i < names_count; i++) {
-        if (i) sets += ", ";
-        sets += sql::quote_ident(names[i]) + " = " + std::string(sql::trim(values[i]));
-    }
-    return out("UPDATE " + qualified(schema, table) + " SET " + sets + " WHERE " +
-               where_clause(where_names, where_names_count, where_values) + ";");
+    return corvane_brennic_helpers_database_helper_build_sql_update(schema, table, names, names_count, values, values_count, where_names,
+                                                                   where_names_count, where_values, where_values_count);
 }
 
 gchar* build_sql_delete(Self*, const gchar* schema, const gchar* table, const gchar* const* where_names, gint where_names_count,
                         const gchar* const* where_values, gint where_values_count) {
-    if (!table || !*table || where_names_count < 1 || !pairs_ok(where_names, where_names_count, where_values, where_values_count))
-        return out("");
-    return out("DELETE FROM " + qualified(schema, table) + " WHERE " +
-               where_clause(where_names, where_names_count, where_values) + ";");
+    return corvane_brennic_helpers_database_helper_build_sql_delete(schema, table, where_names, where_names_count, where_values,
+                                                                   where_values_count);
 }
 
 // A routine as DROP/ALTER ROUTINE names it: "s"."f" or "s"."f"(args); "" when the arguments are unsafe.
@@ -455,30 +352,4 @@ static void istatement_iface_init(CorvaneBrennicContractsDatabaseIStatementInter
     iface->empty_table = empty_table;
     iface->build_explain = build_explain;
     iface->build_analyze = build_analyze;
-}
-
-gchar* corvane_brennic_supports_database_postgre_sql_statement_value_literal(CorvaneProvidersContractsValueObject* value) {
-    if (!value || corvane_providers_contracts_value_object_get_is_null(value)) return g_strdup("NULL");
-    const auto kind = corvane_providers_contracts_value_object_get_data_type(value);
-    std::string text;
-    if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_DATE_TIME(value)) {
-        GDateTime* held = corvane_providers_contracts_value_date_time_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(value));
-        if (!held) return g_strdup("NULL");
-        // A time value's day is no part of it; a date's time of day is not either.
-        if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_DATE(value)) text = exact_date(held);
-        else if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_TIME(value)) text = exact_time(held);
-        else text = exact_date(held) + " " + exact_time(held);
-    } else if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BINARY(value)) {
-        gchar* hex = corvane_providers_contracts_value_binary_to_hexadecimal(CORVANE_PROVIDERS_CONTRACTS_VALUE_BINARY(value));
-        text = std::string("\\x") + (hex ? hex : "");
-        g_free(hex);
-    } else if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_TIME_SPAN(value)) {
-        text = std::to_string(corvane_providers_contracts_value_time_span_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_TIME_SPAN(value))) +
-               " microseconds";
-    } else {
-        gchar* shown = corvane_providers_contracts_value_object_to_string(value);
-        text = shown ? shown : "";
-        g_free(shown);
-    }
-    return pack_value(nullptr, kind, text.c_str());
 }

@@ -9,6 +9,7 @@
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
 #include "Interface/DataGrid/Viewers/cell_file_ops.hpp"
+#include "Interface/DataGrid/istorable.hpp"
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/DataGrid/viewer_services.hpp"
 #include "Providers/Contracts/value_string.hpp"
@@ -174,6 +175,9 @@ static void text_viewer_update_view_content(Base* base) {
     }
     auto value = adopt(corvane_providers_contracts_row_model_get_value_at(base->row, base->column));
     if (!value) {
+        corvane_interface_data_grid_text_viewer_set_text(self, "");
+    } else if (corvane_interface_data_grid_istorable_get_cell_defaulted(base->row, base->column)) {
+        // A new row's cell the server fills: nothing to show or to start from.
         corvane_interface_data_grid_text_viewer_set_text(self, "");
     } else if (viewers::kind_of(value.get()) == viewers::ValueKind::Null) {
         corvane_interface_data_grid_text_viewer_set_text(self, "(Null)");

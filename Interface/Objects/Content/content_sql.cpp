@@ -151,7 +151,7 @@ RowStatement row_statement(Statement* statement, const char* schema, const char*
     auto value_of = [&](CorvaneProvidersContractsRowModel* source, guint c) {
         grid::Cell cell = reader.read_row(source, c);
         if (cell.value && !cell.null) cell.kind = columns[c].kind;
-        return grid::copy::sql_literal(statement, cell);
+        return grid::copy::sql_literal(cell);
     };
     std::vector<std::string> names, values, where_names, where_values;
     guint n = std::min<guint>(reader.n_columns(), guint(columns.size()));

@@ -95,7 +95,8 @@ TEST(DataGridActions, RowsAndSelection) {
     EXPECT_EQ(corvane_providers_contracts_row_model_get_version(item(G_LIST_MODEL(model.get()), 3).get()), kInsert);
     h.select({1, 2});
     qgrid::run_data_grid_action("insert_row", h.view, nullptr, nullptr);
-    EXPECT_EQ(column_texts(G_LIST_MODEL(model.get()), 1), (std::vector<std::string>{"a", "", "b", "c", ""}));
+    // New rows hold no value until the server fills them.
+    EXPECT_EQ(column_texts(G_LIST_MODEL(model.get()), 1), (std::vector<std::string>{"a", "<null>", "b", "c", "<null>"}));
 
     h.select({0, 2});
     qgrid::run_data_grid_action("select_inverse", h.view, nullptr, nullptr);

@@ -6,6 +6,7 @@
 #include "Interface/DataGrid/Viewers/cell_viewer.hpp"
 #include "Interface/DataGrid/iformable.hpp"
 #include "Interface/Compat/switch_row.hpp"
+#include "Interface/Editor/code_view.hpp"
 #include "Interface/Widgets/date_time_picker.hpp"
 #include "Providers/Contracts/value_date_time.hpp"
 #include "tests/Interface/DataGrid/cell_test_support.hpp"
@@ -270,4 +271,42 @@ TEST(IFormable, AReadOnlyFormEditsNothing) {
     auto row = item(G_LIST_MODEL(model.get()), 0);
     EXPECT_EQ(text_at(row.get(), 2), "first");
     EXPECT_TRUE(clean(h, row.get()));
+}
+
+// A new row's cells the user has not set hold no value: the form shows none (its switches and pickers
+// say that the server fills them) and the text viewer starts from nothing, until the user sets one.
+TEST(SeenAsStored, ANewRowsFormAndCellViewerShowNoValue) {
+    Harness h(true, "cache");
+    auto model = model_of({{"flag", Kind(2)}, {"id", Kind(5)}, {"name", Kind(23)}, {"day", Kind(18)}},
+                          {{"true", "42", "first", "2024-02-29"}});
+    h.load(model.get());
+    corvane_interface_data_grid_istorable_append(h.store());
+    auto fresh = item(G_LIST_MODEL(model.get()), 1);
+
+    h.select({1});
+    show_layout(h.view, "View data as text");
+    GtkWidget* code = find(GTK_WIDGET(h.view), [](GtkWidget* w) { return CORVANE_INTERFACE_EDITOR_IS_CODE_VIEW(w); });
+    ASSERT_NE(code, nullptr);
+    CString viewer(corvane_interface_editor_code_view_get_text(CORVANE_INTERFACE_EDITOR_CODE_VIEW(code)));
+    EXPECT_STREQ(viewer.get(), "");  // column 0 of the new row
+    show_layout(h.view, "Hide cell viewer");
+
+    show_form(h.view);
+    ASSERT_EQ(corvane_interface_data_grid_istorable_get_row_active(h.store()), fresh.get());
+    auto rows = rows_of(h.view);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_STREQ(adw_action_row_get_subtitle(ADW_ACTION_ROW(rows[0])), "(Default)");
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(rows[1])), "");
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(rows[2])), "");
+    EXPECT_STREQ(adw_action_row_get_subtitle(ADW_ACTION_ROW(rows[3])), "(Default)");
+
+    corvane_interface_compat_switch_row_set_active(CORVANE_INTERFACE_COMPAT_SWITCH_ROW(rows[0]), TRUE);
+    EXPECT_EQ(text_at(fresh.get(), 0), "true");
+    EXPECT_TRUE(corvane_interface_data_grid_istorable_get_cell_edited(fresh.get(), 0));
+    EXPECT_STREQ(adw_action_row_get_subtitle(ADW_ACTION_ROW(rows[0])), "");
+
+    // A stored row shows its values and says nothing of defaults.
+    click(h.view, "Move cursor up");
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(rows[1])), "42");
+    EXPECT_STREQ(adw_action_row_get_subtitle(ADW_ACTION_ROW(rows[3])), "");
 }

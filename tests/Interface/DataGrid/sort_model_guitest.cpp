@@ -69,16 +69,16 @@ TEST(SortModel, KeepsItsOrderWhileRowsComeAndGo) {
     settle(h.view);
     ASSERT_EQ(column_texts(h.shown(), 1), (std::vector<std::string>{"a", "b", "c"}));
 
-    corvane_interface_data_grid_istorable_append(h.store());  // id 0: goes first
-    EXPECT_EQ(column_texts(h.shown(), 0), (std::vector<std::string>{"0", "10", "20", "30"}));
+    corvane_interface_data_grid_istorable_append(h.store());  // no id yet (NULL): goes first
+    EXPECT_EQ(column_texts(h.shown(), 0), (std::vector<std::string>{"<null>", "10", "20", "30"}));
     auto c = item(G_LIST_MODEL(model.get()), 0);
     corvane_interface_data_grid_istorable_edit(h.store(), c.get());
     corvane_interface_data_grid_istorable_update(h.store(), c.get(), 0, kInt32, "5");
     corvane_interface_data_grid_istorable_update_direct(h.store(), c.get());
-    EXPECT_EQ(column_texts(h.shown(), 1), (std::vector<std::string>{"", "c", "a", "b"}));
+    EXPECT_EQ(column_texts(h.shown(), 1), (std::vector<std::string>{"<null>", "c", "a", "b"}));
     corvane_interface_data_grid_istorable_delete(h.store(), 2);  // a
-    EXPECT_EQ(column_texts(h.shown(), 1), (std::vector<std::string>{"", "c", "b"}));
-    EXPECT_EQ(column_texts(G_LIST_MODEL(model.get()), 1), (std::vector<std::string>{"c", "b", ""}));
+    EXPECT_EQ(column_texts(h.shown(), 1), (std::vector<std::string>{"<null>", "c", "b"}));
+    EXPECT_EQ(column_texts(G_LIST_MODEL(model.get()), 1), (std::vector<std::string>{"c", "b", "<null>"}));
 }
 
 TEST(SortModel, SeveralSortColumnsInTheirOrder) {

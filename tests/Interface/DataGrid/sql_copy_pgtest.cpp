@@ -7,22 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "Brennic/Helpers/sql_splitter.hpp"
 #include "Brennic/Supports/Database/postgre_sql_adapter.hpp"
 #include "Common/ref.hpp"
 #include "Interface/DataGrid/copy_formats.hpp"
 #include "Interface/DataGrid/icopyable.hpp"
 #include "Interface/DataGrid/istorable.hpp"
-#include "Providers/Contracts/column_model.hpp"
 #include "Providers/Contracts/ivalue.hpp"
-#include "Providers/Contracts/table_model.hpp"
-#include "Providers/Contracts/table_model_bulk.hpp"
-#include "Providers/Supports/PostgreSQL/ipostgre_sql_type.hpp"
-#include "Providers/Supports/PostgreSQL/postgre_sql_reader.hpp"
-#include "tests/support/pg_support.hpp"
+#include "tests/support/server_rows.hpp"
 
 using namespace corvane;
 using namespace corvane::test;
+using namespace corvane::test::server_rows;
 namespace grid = corvane::quillet::grid;
 namespace copy = corvane::quillet::grid::copy;
 
@@ -30,52 +25,6 @@ namespace {
 
 using Table = CorvaneProvidersContractsTableModel;
 using Row = CorvaneProvidersContractsRowModel;
-
-const char* kCreate =
-    "CREATE TABLE \"Odd Table\" (id integer PRIMARY KEY, name text, data bytea, flag boolean, amount numeric(10,2), "
-    "note text DEFAULT 'default note', created timestamptz NOT NULL DEFAULT now())";
-const char* kRows =
-    "INSERT INTO \"Odd Table\" (id, name, data, flag, amount, created) VALUES "
-    "(1, E'O''Brien \\\\ \"quoted\"\\nline 2 ü', '\\x00ff27', true, 12.50, '2024-02-29 23:59:59.5+00'), "
-    "(2, NULL, NULL, NULL, NULL, '2000-01-01 00:00:00+00'), "
-    "(3, '', '\\x', false, -0.01, '1999-12-31 12:00:00+05')";
-const char* kSnapshot = "SELECT string_agg(t::text, '|' ORDER BY id) FROM \"Odd Table\" t";
-
-struct ColumnType {
-    guint32 oid;
-    int fmod;
-};
-
-// The table read into a model the way the provider fills one: the server's texts, stored, made into
-// values by the provider's own reading of each type.
-Ref<Table> read_rows(ScratchDb& db, const char* select) {
-    PGresult* r = PQexec(db.conn(), select);
-    EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK);
-    auto model = adopt(corvane_providers_contracts_table_model_new());
-    auto* columns = GEE_ABSTRACT_COLLECTION(corvane_providers_contracts_table_model_get_columns(model.get()));
-    for (int c = 0; c < PQnfields(r); ++c) {
-        gee_abstract_collection_add(columns, adopt(corvane_providers_contracts_column_model_new_full(
-                                                 PQfname(r, c), corvane::dravon::pg_data_type(PQftype(r, c))))
-                                                 .get());
-        corvane::dravon::table_model_set_materializer(
-            model.get(), guint(c),
-            [](gpointer data, CorvaneProvidersContractsDataType, const char* raw, int len) {
-                auto* type = static_cast<ColumnType*>(data);
-                return CORVANE_PROVIDERS_CONTRACTS_IVALUE(corvane::dravon::pg_cell_value(type->oid, type->fmod, raw, len));
-            },
-            new ColumnType{PQftype(r, c), PQfmod(r, c)}, [](gpointer p) { delete static_cast<ColumnType*>(p); });
-    }
-    for (int i = 0; i < PQntuples(r); ++i) {
-        std::vector<corvane::dravon::CellSpan> cells;
-        for (int c = 0; c < PQnfields(r); ++c)
-            cells.push_back(PQgetisnull(r, i, c) ? corvane::dravon::CellSpan{nullptr, 0}
-                                                 : corvane::dravon::CellSpan{PQgetvalue(r, i, c), PQgetlength(r, i, c)});
-        corvane::dravon::table_model_append_raw(model.get(), cells.data(), guint(cells.size()));
-    }
-    corvane::dravon::table_model_bulk_commit(model.get());
-    PQclear(r);
-    return model;
-}
 
 Ref<Table> read_table(ScratchDb& db) {
     return read_rows(db, "SELECT id, name, data, flag, amount, note, created FROM \"Odd Table\" ORDER BY id");
@@ -107,21 +56,6 @@ std::vector<std::string> key_of(ScratchDb& db) {
     std::vector<std::string> out;
     for (gchar** k = keys.get(); k && *k; ++k) out.emplace_back(*k);
     return out;
-}
-
-// Runs each statement of a script; returns the rows each changed.
-std::vector<int> run(ScratchDb& db, const std::string& script) {
-    std::vector<int> changed;
-    gint count = 0;
-    gchar** parts = corvane_brennic_helpers_sql_splitter_split(script.c_str(), &count);
-    for (gint i = 0; i < count; ++i) {
-        PGresult* r = PQexec(db.conn(), parts[i]);
-        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << parts[i] << "\n" << PQresultErrorMessage(r);
-        changed.push_back(atoi(PQcmdTuples(r)));
-        PQclear(r);
-    }
-    g_strfreev(parts);
-    return changed;
 }
 
 std::string sql_of(Table* model, const copy::Rows& rows, copy::Sql kind, const std::vector<std::string>& keys,

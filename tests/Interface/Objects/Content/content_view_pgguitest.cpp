@@ -5,6 +5,7 @@
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Interface/Assistants/Import/import_assistant.hpp"
 #include "Interface/Assistants/page_lists.hpp"
+#include "Interface/DataGrid/grid_cell.hpp"
 #include "Interface/DataGrid/istorable.hpp"
 #include "Interface/Objects/Content/content_view.hpp"
 #include "Providers/Contracts/data_type.hpp"
@@ -572,4 +573,108 @@ TEST(ContentView, ExportWritesTheFilteredOrderedPageToAFileOrTheClipboard) {
                                   &target);
     ASSERT_TRUE(spin_until([&] { return read; }, 10000));
     EXPECT_EQ(clipboard, written);
+}
+
+namespace {
+
+// A table of the column kinds whose new cells the grid once filled with values of its own (a zero, false,
+// the current time), with a serial key, a default text and a default time.
+const char* kKinds =
+    "CREATE TABLE g (id serial PRIMARY KEY, n numeric(40,20), f float8, t text DEFAULT 'from the default', b boolean, "
+    "tz timestamptz DEFAULT '2001-02-03 04:05:06.789+00', name text);";
+constexpr gint kNameColumn = 6;
+
+// The cell widget of the grid that shows (row, column), once the grid has made it.
+CorvaneInterfaceDataGridGridCell* shown_cell(ContentFixture& f, Row* row, gint column) {
+    GtkWidget* found = nullptr;
+    spin_until([&] {
+        found = find_widget(GTK_WIDGET(corvane_interface_data_grid_igridable_get_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(f.view->gridview))),
+                            [&](GtkWidget* w) {
+                                return CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(w) && g_object_get_data(G_OBJECT(w), "COLUMN.ROW") == row &&
+                                       GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), "COLUMN.INDEX")) == column;
+                            });
+        return found != nullptr;
+    }, 5000);
+    return found ? CORVANE_INTERFACE_DATA_GRID_GRID_CELL(found) : nullptr;
+}
+
+struct Shown {
+    std::string text;
+    bool placeholder_style = false;
+};
+
+std::vector<Shown> shown_row(ContentFixture& f, Row* row) {
+    std::vector<Shown> out;
+    for (gint c = 0; c <= kNameColumn; ++c) {
+        auto* cell = shown_cell(f, row, c);
+        EXPECT_TRUE(cell) << "column " << c;
+        if (!cell) return out;
+        out.push_back({corvane_interface_data_grid_grid_cell_get_text(cell), gtk_widget_has_css_class(GTK_WIDGET(cell), "datagrid-dbnull") != 0});
+    }
+    return out;
+}
+
+// Types into a cell as the user does: double click (start editing), type, Enter.
+std::string edit_cell(ContentFixture& f, Row* row, gint column, const char* text) {
+    auto* cell = shown_cell(f, row, column);
+    if (!cell) return "<no cell>";
+    GtkEditableLabel* editor = corvane_interface_data_grid_grid_cell_start_editing(cell);
+    std::string started = gtk_editable_get_text(GTK_EDITABLE(editor));
+    if (text) gtk_editable_set_text(GTK_EDITABLE(editor), text);
+    gtk_editable_label_stop_editing(editor, TRUE);
+    spin_for(20);
+    return started;
+}
+
+}  // namespace
+
+// Append, look at the cells, save, look again: before the save the untouched cells of the new row say
+// that the server fills them and show no value; after it the row shows what the server stored (the
+// sequence's id, the defaults, NULLs), the same as a fresh read of the table shows.
+TEST(SeenAsStored, ANewRowShowsNoValueTheServerDoesNotStore) {
+    for (const char* mode : {"cache", "live"}) {
+        SCOPED_TRACE(mode);
+        ContentFixture f(kKinds, "g", mode);
+        auto fresh = f.append();
+        auto before = shown_row(f, fresh.get());
+        ASSERT_EQ(before.size(), size_t(kNameColumn + 1));
+        for (gint c = 0; c <= kNameColumn; ++c) {
+            EXPECT_EQ(before[c].text, "(Default)") << "column " << c;
+            EXPECT_TRUE(before[c].placeholder_style) << "column " << c;
+        }
+        // An edit starts from nothing, and an edit that types nothing leaves the cell to the server.
+        EXPECT_EQ(edit_cell(f, fresh.get(), 1, nullptr), "");
+        EXPECT_EQ(corvane_interface_data_grid_grid_cell_get_text(shown_cell(f, fresh.get(), 1)), std::string("(Default)"));
+        EXPECT_EQ(edit_cell(f, fresh.get(), kNameColumn, "typed"), "");
+        before = shown_row(f, fresh.get());
+        EXPECT_EQ(before[kNameColumn].text, "typed");
+        EXPECT_FALSE(before[kNameColumn].placeholder_style);
+
+        ASSERT_TRUE(f.save());
+        ASSERT_TRUE(spin_until([&] { return !f.dirty(); }, 10000)) << f.note_text();
+        EXPECT_TRUE(f.notes().empty()) << f.note_text();
+        EXPECT_EQ(f.db.exec("SELECT concat_ws(',', id, n IS NULL, f IS NULL, t, b IS NULL, tz = '2001-02-03 04:05:06.789+00', name) FROM g"),
+                  "1,t,t,from the default,t,t,typed");
+        spin_for(50);
+        auto after = shown_row(f, fresh.get());
+        ASSERT_EQ(after.size(), size_t(kNameColumn + 1));
+        // Nothing shown before disagrees with what was stored: a placeholder, or the value it became.
+        for (gint c = 0; c <= kNameColumn; ++c) {
+            if (!before[c].placeholder_style) {
+                EXPECT_EQ(before[c].text, after[c].text) << "column " << c;
+            }
+        }
+        // What the row shows now is what a fresh read of the table shows.
+        f.load("*", "", "", 1, 1000);
+        ASSERT_EQ(f.rows(), 1u);
+        auto read = shown_row(f, f.row(0).get());
+        ASSERT_EQ(read.size(), after.size());
+        for (gint c = 0; c <= kNameColumn; ++c) {
+            EXPECT_EQ(after[c].text, read[c].text) << "column " << c;
+            EXPECT_EQ(after[c].placeholder_style, read[c].placeholder_style) << "column " << c;
+        }
+        EXPECT_EQ(after[0].text, "1");
+        EXPECT_EQ(after[1].text, "(Null)");
+        EXPECT_EQ(after[3].text, "from the default");
+    }
 }
