@@ -158,6 +158,15 @@ void set_combo_id(GtkComboBoxText* combo, const std::string& id) {
     G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
+void show_combo_id(GtkComboBoxText* combo, const std::string& id) {
+    set_combo_id(combo, id);
+    if (id.empty() || combo_id(combo) == id) return;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_combo_box_text_append(combo, id.c_str(), id.c_str());
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    set_combo_id(combo, id);
+}
+
 std::string combo_id(GtkComboBoxText* combo) {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     return str_or(gtk_combo_box_get_active_id(GTK_COMBO_BOX(combo)));

@@ -62,6 +62,9 @@ void fill_combos_in_turn(Page* page, std::vector<std::pair<GtkComboBoxText*, std
 // Makes the combo show the entry of `id`, or no entry when it has none of that id (so that a save
 // writes the empty text, which the builders read as "unchanged").
 void set_combo_id(GtkComboBoxText* combo, const std::string& id);
+// Makes the combo show `id`; a value its list lacks (a stored value the list does not offer) is
+// added to the list first, so that it is shown and saved as it was.
+void show_combo_id(GtkComboBoxText* combo, const std::string& id);
 // The combo's active id, or "" when no entry is active.
 std::string combo_id(GtkComboBoxText* combo);
 
