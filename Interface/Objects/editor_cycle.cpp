@@ -18,6 +18,7 @@
 #include "Interface/Helpers/main_window.hpp"
 #include "Interface/Helpers/tab_ui_helper.hpp"
 #include "Interface/Objects/preview_page.hpp"
+#include "Interface/Repository/repository_pane.hpp"
 #include "Interface/Shell/kapplication.hpp"
 #include "Interface/Shell/workspace.hpp"
 #include "Providers/Contracts/server.hpp"
@@ -442,7 +443,9 @@ void save_named(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback cal
         });
 }
 
-void refresh_objects(GtkWidget* sheet) {
+namespace {
+// The workspace that shows `sheet`, or the current one.
+CorvaneInterfaceWorkspace* workspace_of(GtkWidget* sheet) {
     GtkWidget* ancestor = sheet ? gtk_widget_get_ancestor(sheet, CORVANE_INTERFACE_TYPE_WORKSPACE) : nullptr;
     if (!ancestor) {
         GtkWindow* main = corvane::ui::main_window();
@@ -451,7 +454,18 @@ void refresh_objects(GtkWidget* sheet) {
             if (CORVANE_INTERFACE_IS_WORKSPACE(workspace)) ancestor = GTK_WIDGET(workspace);
         }
     }
-    if (ancestor) corvane_interface_workspace_refresh_objects(CORVANE_INTERFACE_WORKSPACE(ancestor));
+    return ancestor ? CORVANE_INTERFACE_WORKSPACE(ancestor) : nullptr;
+}
+}  // namespace
+
+void refresh_objects(GtkWidget* sheet) {
+    if (auto* workspace = workspace_of(sheet)) corvane_interface_workspace_refresh_objects(workspace);
+}
+
+void schema_saved(GtkWidget* sheet, const std::string& database, const std::string& old_name, const std::string& name) {
+    auto* workspace = workspace_of(sheet);
+    if (workspace && CORVANE_INTERFACE_REPOSITORY_IS_REPOSITORY_PANE(workspace->pane_repository))
+        corvane::repository::schema_saved(CORVANE_INTERFACE_REPOSITORY_REPOSITORY_PANE(workspace->pane_repository), database, old_name, name);
 }
 
 }  // namespace corvane::ui::editor

@@ -192,6 +192,9 @@ void save_through_actions(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCa
 // Has the object list and the object tree of the workspace that shows `sheet` (or of the current
 // one) list their objects again, so that a saved, new or renamed object shows.
 void refresh_objects(GtkWidget* sheet);
+// The object tree of that workspace shows a schema of `database` as its editor saved it: `name`,
+// called `old_name` before ("" for a new schema).
+void schema_saved(GtkWidget* sheet, const std::string& database, const std::string& old_name, const std::string& name);
 
 // Runs the statement list of a save on a worker thread (in one transaction, or each statement on its
 // own), showing the wait cursor on `sheet` meanwhile. `done` runs on the main loop with NULL or the
