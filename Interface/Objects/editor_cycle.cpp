@@ -282,10 +282,18 @@ Preview* preview_of(CorvaneInterfaceObjectsWorksheet* sheet) {
 
 void show_preview(Preview* preview) {
     std::string text = preview->make ? preview->make() : "";
-    if (CORVANE_INTERFACE_OBJECTS_IS_PREVIEW_PAGE(preview->view))
+    if (CORVANE_INTERFACE_OBJECTS_IS_PREVIEW_PAGE(preview->view)) {
         corvane_interface_objects_preview_page_update(CORVANE_INTERFACE_OBJECTS_PREVIEW_PAGE(preview->view), text.c_str());
-    else if (CORVANE_INTERFACE_EDITOR_IS_CODE_VIEW(preview->view))
+    } else if (CORVANE_INTERFACE_EDITOR_IS_CODE_VIEW(preview->view)) {
         corvane_interface_editor_code_view_set_text(CORVANE_INTERFACE_EDITOR_CODE_VIEW(preview->view), text.c_str());
+        // A text that wraps changes the view's height while the tab is first laid out, which GTK 4.8
+        // leaves half done (the view is drawn empty until the tab is shown again): once the tab is
+        // on screen it is laid out once more.
+        g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer view) -> gboolean {
+            if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view))) gtk_widget_queue_resize(parent);
+            return G_SOURCE_REMOVE;
+        }, g_object_ref(preview->view), g_object_unref);
+    }
 }
 
 void return_error(GTask* task, const GError* error) {

@@ -3,6 +3,9 @@
 // rebuilds beside the stored index; the "index" row commands move, add and remove elements. Typing
 // into an editor's entries is an edit from the first key on.
 #include "tests/Interface/Objects/editor_support.hpp"
+
+#include <algorithm>
+#include <map>
 #include "tests/Interface/Objects/opened_workspace.hpp"
 
 #include "Interface/Actions/index_actions.hpp"
@@ -308,6 +311,30 @@ std::string shown_preview(GtkWidget* editor) {
     return text.get();
 }
 
+// How many pixels of `widget`, drawn as the window draws it, differ from its most common colour
+// (its background): none for a widget drawn empty.
+size_t ink_of(GtkWidget* widget) {
+    const int width = gtk_widget_get_width(widget), height = gtk_widget_get_height(widget);
+    if (width <= 0 || height <= 0) return 0;
+    auto paintable = adopt(gtk_widget_paintable_new(widget));
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    gdk_paintable_snapshot(paintable.get(), snapshot, width, height);
+    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+    if (!node) return 0;
+    graphene_rect_t area = GRAPHENE_RECT_INIT(0, 0, float(width), float(height));
+    auto texture = adopt(gsk_renderer_render_texture(gtk_native_get_renderer(gtk_widget_get_native(widget)), node, &area));
+    gsk_render_node_unref(node);
+    const size_t n = size_t(width) * size_t(height);
+    guint32* pixels = g_new(guint32, n);
+    gdk_texture_download(texture.get(), reinterpret_cast<guchar*>(pixels), size_t(width) * 4);
+    std::map<guint32, size_t> counts;
+    for (size_t i = 0; i < n; i++) counts[pixels[i]]++;
+    g_free(pixels);
+    size_t most = 0;
+    for (const auto& [px, count] : counts) most = std::max(most, count);
+    return n - most;
+}
+
 }  // namespace
 
 // A column typed over in the Name/Expression cell is an edit from the first key on: the editor is
@@ -317,6 +344,9 @@ TEST(QuitKeepsWork, TypedIndexColumnMarksThePageAndReachesThePreview) {
     IndexEditor e;
     e.db.exec("CREATE INDEX by_size ON \"Item\" (size)");
     e.open_on("by_size", "Item");
+    // As narrow as the workspace shows an editor beside its tree: the preview's statement wraps.
+    gtk_window_set_default_size(e.window, 620, 700);
+    spin_for(100);
     ASSERT_TRUE(real_keys_available(GTK_WIDGET(e.window)));
     ASSERT_EQ(e.element_texts(), std::vector<std::string>{"size"});
     EXPECT_FALSE(e.modified());
@@ -339,10 +369,17 @@ TEST(QuitKeepsWork, TypedIndexColumnMarksThePageAndReachesThePreview) {
     EXPECT_TRUE(e.modified());
     EXPECT_TRUE(corvane_interface_objects_work_page_get_dirty(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(e.general())));
     send_real_key(entry, GDK_KEY_Tab);
-    gtk_notebook_set_current_page(e.view->book_main, 1);
-    spin_for(50);
+    // The Advanced tab, then the SQL Preview, clicked.
+    GtkNotebook* book = e.view->book_main;
+    click_real(gtk_notebook_get_tab_label(book, gtk_notebook_get_nth_page(book, 1)));
+    ASSERT_TRUE(spin_until([&] { return gtk_notebook_get_current_page(book) == 1; }, 5000));
+    click_real(gtk_notebook_get_tab_label(book, gtk_notebook_get_nth_page(book, gtk_notebook_get_n_pages(book) - 1)));
+    ASSERT_TRUE(spin_until([&] { return gtk_notebook_get_current_page(book) == gtk_notebook_get_n_pages(book) - 1; }, 5000));
     std::string script = shown_preview(GTK_WIDGET(e.view));
     EXPECT_NE(script.find("CREATE INDEX \"by_size\" ON \"public\".\"Item\" USING \"btree\" (nope_col)"), std::string::npos) << script;
+    // And the preview shows it: its text is drawn, on its first showing.
+    GtkWidget* text = GTK_WIDGET(e.view->editor_preview->editor);
+    EXPECT_TRUE(spin_until([&] { return ink_of(text) > 500; }, 5000)) << ink_of(text);
     EXPECT_TRUE(e.modified());
     EXPECT_EQ(e.element_texts(), std::vector<std::string>{"nope_col"});
 }
@@ -360,6 +397,7 @@ struct TypedCase {
     const char* widget;  // the template child of that page
     const char* text;
     const char* expected;  // what the SQL Preview then holds
+    bool click_preview;    // its tab in sight, the SQL Preview is clicked and looked at
     // Whether the editor has read its object (typing before that would be overwritten).
     std::function<bool(GObject* editor, GtkWidget* page)> read;
 };
@@ -386,30 +424,30 @@ TEST(QuitKeepsWork, TypedNumbersAndNamesMarkTheirEditorAndReachThePreview) {
     };
     const TypedCase cases[] = {
         {"index fill factor", corvane_interface_objects_index_view_get_type, "t_a", "t", 1,
-         corvane_interface_objects_index_advanced_postgre_sql_get_type, "spin_advanced_fillfactor", "70", "WITH (fillfactor=70)",
+         corvane_interface_objects_index_advanced_postgre_sql_get_type, "spin_advanced_fillfactor", "70", "WITH (fillfactor=70)", true,
          [](GObject* editor, GtkWidget*) {
              GtkColumnView* columns = corvane_interface_objects_index_view_get_columns(CORVANE_INTERFACE_OBJECTS_INDEX_VIEW(editor));
              return columns && g_list_model_get_n_items(G_LIST_MODEL(gtk_column_view_get_model(columns))) == 1;
          }},
         {"database connection limit", corvane_interface_objects_database_view_get_type, "", "", 0,
-         corvane_interface_objects_database_general_postgre_sql_get_type, "entry_connection_limit", "7", "CONNECTION LIMIT 7",
+         corvane_interface_objects_database_general_postgre_sql_get_type, "entry_connection_limit", "7", "CONNECTION LIMIT 7", true,
          [database](GObject*, GtkWidget* page) {
              auto* name = child_of<GtkEditable>(page, CORVANE_INTERFACE_OBJECTS_TYPE_DATABASE_GENERAL_POSTGRE_SQL, "entry_general_name");
              return database == gtk_editable_get_text(name);
          }},
         {"materialized view fill factor", corvane_interface_objects_materialized_view_get_type, "mv", "", 1,
-         corvane_interface_objects_view_advanced_materialized_get_type, "spin_advanced_fillfactor", "60", "fillfactor = 60",
+         corvane_interface_objects_view_advanced_materialized_get_type, "spin_advanced_fillfactor", "60", "fillfactor = 60", true,
          [](GObject* editor, GtkWidget*) {
              return !EditorFixture::text_of(corvane_interface_objects_standard_view_get_definition(CORVANE_INTERFACE_OBJECTS_STANDARD_VIEW(editor)))
                          .empty();
          }},
         {"column dimension", corvane_interface_objects_table_view_get_type, "dims", "", 0,
-         corvane_interface_objects_postgre_sql_page_column_get_type, "action_spin_dimension", "1", "TYPE text[]", table_read},
+         corvane_interface_objects_postgre_sql_page_column_get_type, "action_spin_dimension", "1", "TYPE text[]", false, table_read},
         {"column collation", corvane_interface_objects_table_view_get_type, "named", "", 0,
-         corvane_interface_objects_postgre_sql_page_column_get_type, "combo_collation", "C", "COLLATE \"C\"", table_read},
+         corvane_interface_objects_postgre_sql_page_column_get_type, "combo_collation", "C", "COLLATE \"C\"", false, table_read},
         {"column identity", corvane_interface_objects_table_view_get_type, "ids", "", 0,
          corvane_interface_objects_postgre_sql_page_column_get_type, "combo_identity", "GENERATED ALWAYS", "ADD GENERATED ALWAYS AS IDENTITY",
-         table_read},
+         false, table_read},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -447,6 +485,16 @@ TEST(QuitKeepsWork, TypedNumbersAndNamesMarkTheirEditorAndReachThePreview) {
         type_over(target, c.text);
         EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(target)), c.text);
         EXPECT_TRUE(panel_widget_get_modified(PANEL_WIDGET(editor.get())));
+        // The SQL Preview clicked (where its tab is in sight): its text is drawn on its first showing.
+        GtkWidget* last_tab = gtk_notebook_get_tab_label(book, gtk_notebook_get_nth_page(book, gtk_notebook_get_n_pages(book) - 1));
+        if (c.click_preview) {
+            click_real(last_tab);
+            ASSERT_TRUE(spin_until([&] { return gtk_notebook_get_current_page(book) == gtk_notebook_get_n_pages(book) - 1; }, 5000));
+            GtkWidget* shown = find_widget(gtk_notebook_get_nth_page(book, gtk_notebook_get_n_pages(book) - 1),
+                                           [](GtkWidget* w) { return GTK_SOURCE_IS_VIEW(w); });
+            ASSERT_TRUE(shown);
+            EXPECT_TRUE(spin_until([&] { return ink_of(shown) > 500; }, 5000)) << ink_of(shown);
+        }
         std::string script = shown_preview(GTK_WIDGET(editor.get()));
         EXPECT_NE(script.find(c.expected), std::string::npos) << script;
         // Closed without its edits.
