@@ -115,9 +115,9 @@ void rows_paste_activated(GSimpleAction*, GVariant*, gpointer group) {
         page,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<Held> held(static_cast<Held*>(data));
-            corvane_interface_objects_itable_page_rows_new_and_paste_finish(CORVANE_INTERFACE_OBJECTS_ITABLE_PAGE(source), result);
-            // The paste reports its own failures; the tab counts as changed either way.
-            mark_dirty(held->view.get());
+            // The paste reports its own failures; only rows it added change the tab.
+            if (corvane_interface_objects_itable_page_rows_new_and_paste_finish(CORVANE_INTERFACE_OBJECTS_ITABLE_PAGE(source), result))
+                mark_dirty(held->view.get());
         },
         held);
 }

@@ -176,3 +176,15 @@ void corvane_interface_compat_calendar_set_day(GtkCalendar* calendar, gint day) 
     select_ymd(calendar, y, m, day);
 }
 #endif
+
+void corvane_interface_compat_widget_dispose_template(GtkWidget* widget, GType widget_type) {
+    g_return_if_fail(GTK_IS_WIDGET(widget));
+#if GTK_CHECK_VERSION(4, 10, 0)
+    gtk_widget_dispose_template(widget, widget_type);
+#else
+    // GTK 4.8 looks for the template on the instance's own class, which a subtype without a template
+    // of its own lacks: there the children go with the widget (its parent class lets its child go,
+    // and the template's objects are released when the widget is finalized).
+    if (G_OBJECT_TYPE(widget) == widget_type) gtk_widget_dispose_template(widget, widget_type);
+#endif
+}

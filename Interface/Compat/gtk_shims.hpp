@@ -22,5 +22,9 @@ void corvane_interface_compat_column_view_scroll_to_column(GtkColumnView* view, 
 void corvane_interface_compat_calendar_set_year(GtkCalendar* calendar, gint year);
 void corvane_interface_compat_calendar_set_month(GtkCalendar* calendar, gint month);
 void corvane_interface_compat_calendar_set_day(GtkCalendar* calendar, gint day);
+// gtk_widget_dispose_template as GTK 4.10 has it, for a type that can be derived: the template
+// children of `widget_type` are let go also when `widget` is of a subtype without a template of its
+// own, which GTK 4.8 refuses (its children then go with the widget).
+void corvane_interface_compat_widget_dispose_template(GtkWidget* widget, GType widget_type);
 
 G_END_DECLS

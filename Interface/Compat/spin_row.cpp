@@ -7,7 +7,10 @@ struct _CorvaneInterfaceCompatSpinRow {
     GtkWidget* spin;  // the GtkSpinButton suffix, owned by the row
 };
 
-G_DEFINE_FINAL_TYPE(CorvaneInterfaceCompatSpinRow, corvane_interface_compat_spin_row, ADW_TYPE_ACTION_ROW)
+static void editable_init(GtkEditableInterface* iface);
+
+G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceCompatSpinRow, corvane_interface_compat_spin_row, ADW_TYPE_ACTION_ROW,
+                              G_IMPLEMENT_INTERFACE(GTK_TYPE_EDITABLE, editable_init))
 
 namespace {
 enum { PROP_0, PROP_ADJUSTMENT, PROP_VALUE, PROP_DIGITS, PROP_CLIMB_RATE, PROP_NUMERIC, PROP_WRAP,
@@ -19,13 +22,20 @@ const char* const kForwarded[N_PROPS] = {nullptr, "adjustment", "value", "digits
 GtkSpinButton* spin(CorvaneInterfaceCompatSpinRow* self) { return GTK_SPIN_BUTTON(self->spin); }
 }  // namespace
 
+// As AdwSpinRow, the row is the spin button's text: "changed" on every keystroke, "text" and the
+// other GtkEditable properties.
+static GtkEditable* get_delegate(GtkEditable* editable) { return GTK_EDITABLE(CORVANE_INTERFACE_COMPAT_SPIN_ROW(editable)->spin); }
+static void editable_init(GtkEditableInterface* iface) { iface->get_delegate = get_delegate; }
+
 static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
     auto* self = CORVANE_INTERFACE_COMPAT_SPIN_ROW(obj);
+    if (gtk_editable_delegate_get_property(obj, id, value, pspec)) return;
     if (id > PROP_0 && id < N_PROPS) g_object_get_property(G_OBJECT(self->spin), kForwarded[id], value);
     else G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
 }
 static void set_property(GObject* obj, guint id, const GValue* value, GParamSpec* pspec) {
     auto* self = CORVANE_INTERFACE_COMPAT_SPIN_ROW(obj);
+    if (gtk_editable_delegate_set_property(obj, id, value, pspec)) return;
     // The spin button notifies only on a change; its notifications are relayed below.
     if (id > PROP_0 && id < N_PROPS) g_object_set_property(G_OBJECT(self->spin), kForwarded[id], value);
     else G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
@@ -46,6 +56,11 @@ static void corvane_interface_compat_spin_row_class_init(CorvaneInterfaceCompatS
     props[PROP_UPDATE_POLICY] = g_param_spec_enum("update-policy", nullptr, nullptr,
         GTK_TYPE_SPIN_BUTTON_UPDATE_POLICY, GTK_UPDATE_ALWAYS, rw);
     g_object_class_install_properties(oc, N_PROPS, props);
+    gtk_editable_install_properties(oc, N_PROPS);
+    oc->dispose = [](GObject* obj) {
+        gtk_editable_finish_delegate(GTK_EDITABLE(obj));
+        G_OBJECT_CLASS(corvane_interface_compat_spin_row_parent_class)->dispose(obj);
+    };
 }
 
 static void corvane_interface_compat_spin_row_init(CorvaneInterfaceCompatSpinRow* self) {
@@ -53,6 +68,7 @@ static void corvane_interface_compat_spin_row_init(CorvaneInterfaceCompatSpinRow
     gtk_widget_set_valign(self->spin, GTK_ALIGN_CENTER);
     adw_action_row_add_suffix(ADW_ACTION_ROW(self), self->spin);
     adw_action_row_set_activatable_widget(ADW_ACTION_ROW(self), self->spin);
+    gtk_editable_init_delegate(GTK_EDITABLE(self));
     g_signal_connect_swapped(self->spin, "notify", G_CALLBACK(+[](GObject* row, GParamSpec* pspec) {
         for (int i = PROP_0 + 1; i < N_PROPS; i++)
             if (g_strcmp0(pspec->name, kForwarded[i]) == 0) g_object_notify_by_pspec(row, props[i]);

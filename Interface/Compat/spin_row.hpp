@@ -10,7 +10,8 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceCompatSpinRow, corvane_interface_compat_spi
 
 // Stand-in for AdwSpinRow (libadwaita 1.4): an action row with a spin button at its end.
 // Properties "adjustment", "value", "digits", "climb-rate", "numeric", "wrap", "snap-to-ticks",
-// "update-policy", forwarded to the spin button.
+// "update-policy", forwarded to the spin button. A GtkEditable over the spin button's text, so its
+// "changed" tells every keystroke (the value follows on Enter, on leaving it, or on update).
 GtkWidget* corvane_interface_compat_spin_row_new(GtkAdjustment* adjustment, double climb_rate, guint digits);
 GtkWidget* corvane_interface_compat_spin_row_new_with_range(double min, double max, double step);
 void corvane_interface_compat_spin_row_configure(CorvaneInterfaceCompatSpinRow* self, GtkAdjustment* adjustment,

@@ -18,6 +18,7 @@
 #include "Interface/Helpers/main_window.hpp"
 #include "Interface/Helpers/tab_ui_helper.hpp"
 #include "Interface/Objects/preview_page.hpp"
+#include "Interface/Repository/repository_pane.hpp"
 #include "Interface/Shell/kapplication.hpp"
 #include "Interface/Shell/workspace.hpp"
 #include "Providers/Contracts/server.hpp"
@@ -158,6 +159,15 @@ void set_combo_id(GtkComboBoxText* combo, const std::string& id) {
     G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
+void show_combo_id(GtkComboBoxText* combo, const std::string& id) {
+    set_combo_id(combo, id);
+    if (id.empty() || combo_id(combo) == id) return;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_combo_box_text_append(combo, id.c_str(), id.c_str());
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    set_combo_id(combo, id);
+}
+
 std::string combo_id(GtkComboBoxText* combo) {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     return str_or(gtk_combo_box_get_active_id(GTK_COMBO_BOX(combo)));
@@ -272,10 +282,18 @@ Preview* preview_of(CorvaneInterfaceObjectsWorksheet* sheet) {
 
 void show_preview(Preview* preview) {
     std::string text = preview->make ? preview->make() : "";
-    if (CORVANE_INTERFACE_OBJECTS_IS_PREVIEW_PAGE(preview->view))
+    if (CORVANE_INTERFACE_OBJECTS_IS_PREVIEW_PAGE(preview->view)) {
         corvane_interface_objects_preview_page_update(CORVANE_INTERFACE_OBJECTS_PREVIEW_PAGE(preview->view), text.c_str());
-    else if (CORVANE_INTERFACE_EDITOR_IS_CODE_VIEW(preview->view))
+    } else if (CORVANE_INTERFACE_EDITOR_IS_CODE_VIEW(preview->view)) {
         corvane_interface_editor_code_view_set_text(CORVANE_INTERFACE_EDITOR_CODE_VIEW(preview->view), text.c_str());
+        // A text that wraps changes the view's height while the tab is first laid out, which GTK 4.8
+        // leaves half done (the view is drawn empty until the tab is shown again): once the tab is
+        // on screen it is laid out once more.
+        g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer view) -> gboolean {
+            if (GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(view))) gtk_widget_queue_resize(parent);
+            return G_SOURCE_REMOVE;
+        }, g_object_ref(preview->view), g_object_unref);
+    }
 }
 
 void return_error(GTask* task, const GError* error) {
@@ -433,7 +451,9 @@ void save_named(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback cal
         });
 }
 
-void refresh_objects(GtkWidget* sheet) {
+namespace {
+// The workspace that shows `sheet`, or the current one.
+CorvaneInterfaceWorkspace* workspace_of(GtkWidget* sheet) {
     GtkWidget* ancestor = sheet ? gtk_widget_get_ancestor(sheet, CORVANE_INTERFACE_TYPE_WORKSPACE) : nullptr;
     if (!ancestor) {
         GtkWindow* main = corvane::ui::main_window();
@@ -442,7 +462,18 @@ void refresh_objects(GtkWidget* sheet) {
             if (CORVANE_INTERFACE_IS_WORKSPACE(workspace)) ancestor = GTK_WIDGET(workspace);
         }
     }
-    if (ancestor) corvane_interface_workspace_refresh_objects(CORVANE_INTERFACE_WORKSPACE(ancestor));
+    return ancestor ? CORVANE_INTERFACE_WORKSPACE(ancestor) : nullptr;
+}
+}  // namespace
+
+void refresh_objects(GtkWidget* sheet) {
+    if (auto* workspace = workspace_of(sheet)) corvane_interface_workspace_refresh_objects(workspace);
+}
+
+void schema_saved(GtkWidget* sheet, const std::string& database, const std::string& old_name, const std::string& name) {
+    auto* workspace = workspace_of(sheet);
+    if (workspace && CORVANE_INTERFACE_REPOSITORY_IS_REPOSITORY_PANE(workspace->pane_repository))
+        corvane::repository::schema_saved(CORVANE_INTERFACE_REPOSITORY_REPOSITORY_PANE(workspace->pane_repository), database, old_name, name);
 }
 
 }  // namespace corvane::ui::editor

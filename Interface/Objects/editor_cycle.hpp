@@ -62,6 +62,9 @@ void fill_combos_in_turn(Page* page, std::vector<std::pair<GtkComboBoxText*, std
 // Makes the combo show the entry of `id`, or no entry when it has none of that id (so that a save
 // writes the empty text, which the builders read as "unchanged").
 void set_combo_id(GtkComboBoxText* combo, const std::string& id);
+// Makes the combo show `id`; a value its list lacks (a stored value the list does not offer) is
+// added to the list first, so that it is shown and saved as it was.
+void show_combo_id(GtkComboBoxText* combo, const std::string& id);
 // The combo's active id, or "" when no entry is active.
 std::string combo_id(GtkComboBoxText* combo);
 
@@ -189,6 +192,9 @@ void save_through_actions(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCa
 // Has the object list and the object tree of the workspace that shows `sheet` (or of the current
 // one) list their objects again, so that a saved, new or renamed object shows.
 void refresh_objects(GtkWidget* sheet);
+// The object tree of that workspace shows a schema of `database` as its editor saved it: `name`,
+// called `old_name` before ("" for a new schema).
+void schema_saved(GtkWidget* sheet, const std::string& database, const std::string& old_name, const std::string& name);
 
 // Runs the statement list of a save on a worker thread (in one transaction, or each statement on its
 // own), showing the wait cursor on `sheet` meanwhile. `done` runs on the main loop with NULL or the

@@ -963,6 +963,8 @@ bool resettable(Kind kind) {
 void real_tree_list_refresh(Self* iface, GtkTreeListRow* row) {
     auto* self = P(iface);
     auto* p = priv(self);
+    // The object list shows what the catalogue says now, as the tree does.
+    services::reload_explorer(p->workspace ? p->workspace : services::current_workspace());
     Ref<GtkTreeListRow> start;
     if (row) {
         start = corvane::retain(row);
@@ -1018,6 +1020,20 @@ void real_tree_list_refresh(Self* iface, GtkTreeListRow* row) {
             });
         });
     }
+}
+
+// The shown row of the object of `kind` called `name` in `database` (a new reference), or NULL.
+GtkTreeListRow* shown_row(Pane* self, Kind kind, const std::string& database, const std::string& name) {
+    GListModel* list = G_LIST_MODEL(self->selection);
+    for (guint i = 0, n = g_list_model_get_n_items(list); i < n; i++) {
+        auto item = corvane::adopt(G_OBJECT(g_list_model_get_item(list, i)));
+        if (!GTK_IS_TREE_LIST_ROW(item.get())) continue;
+        MetaObject* object = row_object(GTK_TREE_LIST_ROW(item.get()));
+        if (!object || is_folder(object) || kind_of(object) != kind) continue;
+        if (name == corvane::str_or(name_of(object)) && database == corvane::str_or(database_of(object)))
+            return GTK_TREE_LIST_ROW(item.release());
+    }
+    return nullptr;
 }
 
 void run_statement(Pane* self, const std::string& sql, std::function<void(GError*)> done) {
@@ -1165,6 +1181,35 @@ gboolean real_tree_list_selected(Self* iface, GtkTreeListRow** out) {
 GObject* real_get_connection(Self* iface) { return G_OBJECT(priv(P(iface))->connection.get()); }
 
 }  // namespace
+
+void corvane::repository::schema_saved(Pane* self, const std::string& database, const std::string& old_name, const std::string& name) {
+    g_return_if_fail(CORVANE_INTERFACE_REPOSITORY_IS_REPOSITORY_PANE(self));
+    auto* repository = CORVANE_INTERFACE_CONTRACTS_IDE_IREPOSITORY(self);
+    // The object list that lists the schema lists it under its new name.
+    auto* workspace = priv(self)->workspace ? priv(self)->workspace : services::current_workspace();
+    auto* explorer = workspace ? corvane_interface_contracts_ide_iworkspace_get_explorer(workspace) : nullptr;
+    int kind = 0;
+    std::string listed_database, listed_schema;
+    if (!old_name.empty() && explorer && services::explorer_listing(G_OBJECT(explorer), &kind, &listed_database, &listed_schema) &&
+        listed_database == database && listed_schema == old_name)
+        g_object_set_data_full(G_OBJECT(explorer), "object-schema", g_strdup(name.c_str()), g_free);
+    // A renamed schema on show keeps its row: the row shows the new name and what lies below it
+    // (listed under the old name) is read again.
+    if (!old_name.empty() && old_name != name) {
+        if (auto row = corvane::adopt(shown_row(self, CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA, database, old_name))) {
+            MetaObject* schema = row_object(row.get());
+            corvane_brennic_meta_model_meta_object_set_schema(schema, name.c_str());
+            corvane_brennic_meta_model_meta_object_set_name(schema, name.c_str());
+            corvane_interface_contracts_ide_irepository_tree_list_refresh(repository, row.get());
+            return;
+        }
+    }
+    if (!old_name.empty() && old_name == name) return;
+    // Otherwise the database's schemas are listed anew (at once when they are on show, else when
+    // the database is next opened).
+    if (auto row = corvane::adopt(shown_row(self, CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE, database, database)))
+        corvane_interface_contracts_ide_irepository_tree_list_refresh(repository, row.get());
+}
 
 // The tree's object operations (its dumps) run on its connection.
 static void iexploration_init(CorvaneInterfaceMixinIExplorationInterface* iface) {

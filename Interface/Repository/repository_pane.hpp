@@ -30,3 +30,14 @@ CorvaneBrennicContractsDatabaseIConnection* corvane_interface_repository_reposit
 extern const gchar* const CORVANE_INTERFACE_REPOSITORY_REPOSITORY_PANE_PROVIDERS_WITHOUT_SCHEMA[];
 
 G_END_DECLS
+
+#ifdef __cplusplus
+#include <string>
+namespace corvane::repository {
+// A schema of `database` was saved by its editor as `name`; `old_name` is what it was called before
+// ("" for a new schema). The tree shows it as saved: a renamed schema's row takes the new name (its
+// contents read again), and a new one appears among the database's schemas.
+void schema_saved(CorvaneInterfaceRepositoryRepositoryPane* self, const std::string& database, const std::string& old_name,
+                  const std::string& name);
+}  // namespace corvane::repository
+#endif

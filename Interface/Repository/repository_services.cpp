@@ -144,6 +144,12 @@ bool explorer_listing(GObject* page, int* kind, std::string* database, std::stri
     return true;
 }
 
+void reload_explorer(Workspace* workspace) {
+    auto* explorer = workspace ? corvane_interface_contracts_ide_iworkspace_get_explorer(workspace) : nullptr;
+    if (CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_VIEW(explorer))
+        corvane_interface_objects_explorer_view_reload(CORVANE_INTERFACE_OBJECTS_EXPLORER_VIEW(explorer));
+}
+
 // ---- Data tools -------------------------------------------------------------------------------------
 
 void open_executor(Connection* connection, const char* database, const char* schema) {

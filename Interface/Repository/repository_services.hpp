@@ -53,6 +53,10 @@ GObject* open_page_extended(Workspace* workspace, GType type, const char* title,
 // false when `page` is no explorer page with a connection.
 bool explorer_listing(GObject* page, int* kind, std::string* database, std::string* schema);
 
+// Has the object list of the workspace (the one the tree keeps in step) list its objects again, of
+// the kind, database and schema it shows.
+void reload_explorer(Workspace* workspace);
+
 // ---- Data tools
 // Opens the SQL-script executor for the connection, database and schema (either may be NULL).
 void open_executor(Connection* connection, const char* database, const char* schema);

@@ -1586,18 +1586,22 @@ gchar* corvane_interface_workspace_position_text(GtkSourceView* view, const gcha
 
 void corvane_interface_workspace_refresh_objects(CorvaneInterfaceWorkspace* self) {
     g_return_if_fail(CORVANE_INTERFACE_IS_WORKSPACE(self));
-    if (!corvane_interface_contracts_ide_iworkspace_get_is_work_view(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(self))) return;
-    for_each_frame(self, [](PanelFrame* frame) {
+    auto* iface = CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(self);
+    if (!corvane_interface_contracts_ide_iworkspace_get_is_work_view(iface)) return;
+    // The node the user works in (nothing when no node is selected: the whole tree stays as it is).
+    // The tree's refresh lists the workspace's object list again too.
+    GObject* listed = nullptr;
+    GtkWidget* pane = self->pane_repository;
+    GtkTreeListRow* row = nullptr;
+    if (CORVANE_INTERFACE_CONTRACTS_IS_IDE_IREPOSITORY(pane) &&
+        corvane_interface_contracts_ide_irepository_tree_list_selected(CORVANE_INTERFACE_CONTRACTS_IDE_IREPOSITORY(pane), &row) && row) {
+        auto held = corvane::adopt(row);
+        listed = G_OBJECT(corvane_interface_contracts_ide_iworkspace_get_explorer(iface));
+        corvane_interface_contracts_ide_irepository_tree_list_refresh(CORVANE_INTERFACE_CONTRACTS_IDE_IREPOSITORY(pane), held.get());
+    }
+    for_each_frame(self, [listed](PanelFrame* frame) {
         PanelWidget* first = panel_frame_get_n_pages(frame) > 0 ? panel_frame_get_page(frame, 0) : nullptr;
-        if (first && CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_VIEW(first))
+        if (first && CORVANE_INTERFACE_OBJECTS_IS_EXPLORER_VIEW(first) && G_OBJECT(first) != listed)
             corvane_interface_objects_explorer_view_reload(CORVANE_INTERFACE_OBJECTS_EXPLORER_VIEW(first));
     });
-    GtkWidget* pane = self->pane_repository;
-    if (!CORVANE_INTERFACE_CONTRACTS_IS_IDE_IREPOSITORY(pane)) return;
-    auto* repository = CORVANE_INTERFACE_CONTRACTS_IDE_IREPOSITORY(pane);
-    // The node the user works in (nothing when no node is selected: the whole tree stays as it is).
-    GtkTreeListRow* row = nullptr;
-    if (!corvane_interface_contracts_ide_irepository_tree_list_selected(repository, &row)) return;
-    auto held = corvane::adopt(row);
-    if (held) corvane_interface_contracts_ide_irepository_tree_list_refresh(repository, held.get());
 }

@@ -23,6 +23,8 @@ const char* kTemplates = "SELECT datname FROM pg_database WHERE datistemplate='t
 void changed(Self* self) { corvane_interface_objects_work_page_make_dirty_and_event(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(self)); }
 void widget_value_changed_handler(GtkWidget*, Self* self) { changed(self); }
 void spin_value_changed_handler(GObject*, GParamSpec*, Self* self) { changed(self); }
+// Each keystroke in the number is an edit (the save reads the typed text).
+void spin_text_changed_handler(GtkEditable*, Self* self) { changed(self); }
 void switch_activated_handler(GObject*, GParamSpec*, Self* self) { changed(self); }
 
 const char* key_of(gpointer widget) { return gtk_widget_get_name(GTK_WIDGET(widget)); }
@@ -68,7 +70,8 @@ void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
     auto get = [&](gpointer widget) { return meta::map_get(attributes, key_of(widget)); };
     gtk_editable_set_text(GTK_EDITABLE(self->entry_general_name), corvane_brennic_meta_model_meta_object_get_name(object));
     editor::set_combo_id(self->combo_general_charset, get(self->combo_general_charset));
-    editor::set_combo_id(self->combo_general_collation, get(self->combo_general_collation));
+    // The database's collation is a locale name, which the list of collations need not hold.
+    editor::show_combo_id(self->combo_general_collation, get(self->combo_general_collation));
     gtk_editable_set_text(GTK_EDITABLE(self->entry_general_ctype), get(self->entry_general_ctype).c_str());
     editor::set_combo_id(self->combo_general_owner, get(self->combo_general_owner));
     editor::set_combo_id(self->combo_general_template, get(self->combo_general_template));
@@ -126,6 +129,7 @@ static void corvane_interface_objects_database_general_postgre_sql_class_init(Co
 #undef CHILD
     gtk_widget_class_bind_template_callback(wc, widget_value_changed_handler);
     gtk_widget_class_bind_template_callback(wc, spin_value_changed_handler);
+    gtk_widget_class_bind_template_callback(wc, spin_text_changed_handler);
     gtk_widget_class_bind_template_callback(wc, switch_activated_handler);
 }
 

@@ -5,15 +5,12 @@
 #include <string>
 #include "Brennic/Meta/meta_index.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Compat/gtk_shims.hpp"
 #include "Interface/Contracts/imeta_loader.hpp"
 #include "Interface/Objects/editor_cycle.hpp"
 #include "Interface/Objects/work_page_private.hpp"
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-
-struct _CorvaneInterfaceObjectsIndexAdvancedPostgreSQL {
-    CorvaneInterfaceObjectsWorkPage parent_instance;
-};
 
 struct CorvaneInterfaceObjectsIndexAdvancedPostgreSQLPrivate {
     GtkSwitch* switch_advanced_concurrently = nullptr;
@@ -28,8 +25,8 @@ struct CorvaneInterfaceObjectsIndexAdvancedPostgreSQLPrivate {
     bool loading = false;
 };
 
-G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceObjectsIndexAdvancedPostgreSQL, corvane_interface_objects_index_advanced_postgre_sql,
-                                 CORVANE_INTERFACE_OBJECTS_TYPE_WORK_PAGE)
+G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceObjectsIndexAdvancedPostgreSQL, corvane_interface_objects_index_advanced_postgre_sql,
+                           CORVANE_INTERFACE_OBJECTS_TYPE_WORK_PAGE)
 
 namespace {
 using Self = CorvaneInterfaceObjectsIndexAdvancedPostgreSQL;
@@ -53,6 +50,9 @@ void spin_changed_handler(GtkSpinButton* spin, Self* self) {
     if (!priv(self)->loading) priv(self)->set->insert(gtk_widget_get_name(GTK_WIDGET(spin)));
     changed(self);
 }
+// Each keystroke in a number is an edit; the save reads the typed text (its value follows only on
+// Enter or when the field is left).
+void spin_text_changed_handler(GtkEditable* spin, Self* self) { spin_changed_handler(GTK_SPIN_BUTTON(spin), self); }
 
 std::vector<GtkSpinButton*> spins(Self* self) {
     auto* p = priv(self);
@@ -149,6 +149,10 @@ void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
         auto add = [&](const char* key, const std::string& value) { with += (with.empty() ? "" : ",") + std::string(key) + " = " + value; };
         auto number = [&](GtkSpinButton* spin) {
             const char* key = gtk_widget_get_name(GTK_WIDGET(spin));
+            // Text typed but not yet taken by Enter or a focus change counts as well.
+            p->loading = true;
+            gtk_spin_button_update(spin);
+            p->loading = false;
             if (p->set->count(key)) add(key, std::to_string(gtk_spin_button_get_value_as_int(spin)));
         };
         number(p->spin_advanced_fillfactor);
@@ -168,7 +172,7 @@ static void finalize(GObject* obj) {
 }
 
 static void dispose(GObject* obj) {
-    gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_INDEX_ADVANCED_POSTGRE_SQL);
+    corvane_interface_compat_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_INDEX_ADVANCED_POSTGRE_SQL);
     G_OBJECT_CLASS(corvane_interface_objects_index_advanced_postgre_sql_parent_class)->dispose(obj);
 }
 
@@ -193,6 +197,7 @@ static void corvane_interface_objects_index_advanced_postgre_sql_class_init(Corv
     gtk_widget_class_bind_template_callback(wc, widget_value_changed_handler);
     gtk_widget_class_bind_template_callback(wc, switch_activated_handler);
     gtk_widget_class_bind_template_callback(wc, spin_changed_handler);
+    gtk_widget_class_bind_template_callback(wc, spin_text_changed_handler);
 }
 
 static void corvane_interface_objects_index_advanced_postgre_sql_init(Self* self) {
@@ -200,9 +205,13 @@ static void corvane_interface_objects_index_advanced_postgre_sql_init(Self* self
     gtk_widget_init_template(GTK_WIDGET(self));
 }
 
-CorvaneInterfaceObjectsIndexAdvancedPostgreSQL* corvane_interface_objects_index_advanced_postgre_sql_new(void) {
-    return CORVANE_INTERFACE_OBJECTS_INDEX_ADVANCED_POSTGRE_SQL(
-        corvane_interface_objects_work_page_construct(CORVANE_INTERFACE_OBJECTS_TYPE_INDEX_ADVANCED_POSTGRE_SQL));
+Self* corvane_interface_objects_index_advanced_postgre_sql_construct(GType object_type) {
+    g_return_val_if_fail(g_type_is_a(object_type, CORVANE_INTERFACE_OBJECTS_TYPE_INDEX_ADVANCED_POSTGRE_SQL), nullptr);
+    return CORVANE_INTERFACE_OBJECTS_INDEX_ADVANCED_POSTGRE_SQL(corvane_interface_objects_work_page_construct(object_type));
+}
+
+Self* corvane_interface_objects_index_advanced_postgre_sql_new(void) {
+    return corvane_interface_objects_index_advanced_postgre_sql_construct(CORVANE_INTERFACE_OBJECTS_TYPE_INDEX_ADVANCED_POSTGRE_SQL);
 }
 
 G_GNUC_END_IGNORE_DEPRECATIONS

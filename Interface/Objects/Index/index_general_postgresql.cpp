@@ -7,6 +7,7 @@
 #include "Brennic/Meta/meta_store.hpp"
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
+#include "Interface/Compat/gtk_shims.hpp"
 #include "Interface/Contracts/imeta_loader.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Objects/Index/index_element.hpp"
@@ -24,6 +25,7 @@ struct Stores {
 }  // namespace
 
 struct CorvaneInterfaceObjectsIndexGeneralPostgreSQLPrivate {
+    GtkColumnView* view_detail = nullptr;  // the element grid (property "columns")
     GtkScrolledWindow* scrolled = nullptr;  // template child
     GtkComboBoxText* combo_general_type = nullptr;
     GtkComboBoxText* combo_general_table = nullptr;
@@ -34,9 +36,9 @@ struct CorvaneInterfaceObjectsIndexGeneralPostgreSQLPrivate {
 
 static void iindex_general_init(CorvaneInterfaceObjectsIIndexGeneralInterface* iface);
 
-G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceObjectsIndexGeneralPostgreSQL, corvane_interface_objects_index_general_postgre_sql,
-                              CORVANE_INTERFACE_OBJECTS_TYPE_WORK_PAGE, G_ADD_PRIVATE(CorvaneInterfaceObjectsIndexGeneralPostgreSQL)
-                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_OBJECTS_TYPE_IINDEX_GENERAL, iindex_general_init))
+G_DEFINE_TYPE_WITH_CODE(CorvaneInterfaceObjectsIndexGeneralPostgreSQL, corvane_interface_objects_index_general_postgre_sql,
+                        CORVANE_INTERFACE_OBJECTS_TYPE_WORK_PAGE, G_ADD_PRIVATE(CorvaneInterfaceObjectsIndexGeneralPostgreSQL)
+                        G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_OBJECTS_TYPE_IINDEX_GENERAL, iindex_general_init))
 
 namespace {
 using Self = CorvaneInterfaceObjectsIndexGeneralPostgreSQL;
@@ -119,6 +121,22 @@ struct CellLink {
     element::Part part;
 };
 
+// What a Name/Expression cell holds while it is being typed in: kept on the row's item until Enter
+// or leaving the cell writes it into the list (a new item). The element as it stands is the item's
+// text with that name.
+constexpr const char* kTyped = "TYPED";
+
+const char* typed_name(GObject* item) { return static_cast<const char*>(g_object_get_data(item, kTyped)); }
+
+std::string element_text(GObject* item) {
+    if (!GTK_IS_STRING_OBJECT(item)) return "";
+    std::string text = gtk_string_object_get_string(GTK_STRING_OBJECT(item));
+    const char* typed = typed_name(item);
+    return typed ? element::with_part(text, element::Part::Name, typed) : text;
+}
+
+void changed(Self* self) { corvane_interface_objects_work_page_make_dirty_and_event(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(self)); }
+
 struct Rewrite {
     corvane::Ref<Self> page;
     corvane::Ref<GObject> item;
@@ -131,7 +149,7 @@ void apply(Self* self, GtkWidget* combo, element::Part part, const std::string& 
     auto* item = static_cast<GObject*>(g_object_get_data(G_OBJECT(combo), "LISTITEM"));
     if (!GTK_IS_STRING_OBJECT(item)) return;
     std::string before = gtk_string_object_get_string(GTK_STRING_OBJECT(item));
-    std::string after = element::with_part(before, part, value);
+    std::string after = element::with_part(element_text(item), part, value);
     if (after == before) return;
     auto* rewrite = new Rewrite{corvane::retain(self), corvane::retain(item), after};
     g_idle_add_full(G_PRIORITY_HIGH_IDLE, [](gpointer data) -> gboolean {
@@ -151,20 +169,33 @@ void cell_changed_handler(GtkComboBox* combo, CellLink* link) {
     Self* self = link->self;
     const element::Part part = link->part;
     if (part == element::Part::Name) {
-        // A name picked from the list is written as SQL reads it; typed text is taken on Enter or
-        // when the cell is left.
-        if (gtk_combo_box_get_active(combo) < 0) return;
+        auto* item = static_cast<GObject*>(g_object_get_data(G_OBJECT(combo), "LISTITEM"));
+        if (gtk_combo_box_get_active(combo) < 0) {
+            // Typed: the element has the text at once; the list gets it on Enter or when the cell
+            // is left (replacing the row now would take the cell away from under the typing).
+            GtkWidget* entry = gtk_combo_box_get_child(combo);
+            if (GTK_IS_STRING_OBJECT(item) && GTK_IS_EDITABLE(entry))
+                g_object_set_data_full(item, kTyped, g_strdup(gtk_editable_get_text(GTK_EDITABLE(entry))), g_free);
+            changed(self);
+            return;
+        }
+        // A name picked from the list is written as SQL reads it.
         corvane::CString text(gtk_combo_box_text_get_active_text(GTK_COMBO_BOX_TEXT(combo)));
         std::string name = text.get() ? text.get() : "";
+        if (GTK_IS_STRING_OBJECT(item)) g_object_set_data(item, kTyped, nullptr);
         apply(self, GTK_WIDGET(combo), part, name.empty() ? "" : element::column_ref(name));
+        changed(self);
         return;
     }
     apply(self, GTK_WIDGET(combo), part, editor::combo_id(GTK_COMBO_BOX_TEXT(combo)));
+    changed(self);
 }
 
+// Enter, or the cell left: the typed name goes into the list.
 void name_typed(GtkWidget* combo, Self* self) {
-    GtkWidget* entry = gtk_combo_box_get_child(GTK_COMBO_BOX(combo));
-    if (GTK_IS_EDITABLE(entry)) apply(self, combo, element::Part::Name, gtk_editable_get_text(GTK_EDITABLE(entry)));
+    auto* item = static_cast<GObject*>(g_object_get_data(G_OBJECT(combo), "LISTITEM"));
+    if (!GTK_IS_STRING_OBJECT(item) || !typed_name(item)) return;
+    apply(self, combo, element::Part::Name, typed_name(item));
 }
 
 void cell_setup(const CellLink& link, GtkListItem* item) {
@@ -241,8 +272,7 @@ void cell_bind(const CellLink& link, GtkListItem* item) {
     GtkWidget* combo = gtk_list_item_get_child(item);
     GObject* row = G_OBJECT(gtk_list_item_get_item(item));
     block_cell_changed(combo, true);
-    std::string text = GTK_IS_STRING_OBJECT(row) ? gtk_string_object_get_string(GTK_STRING_OBJECT(row)) : "";
-    show_value(GTK_COMBO_BOX(combo), part, part_of(element::parse(text), part));
+    show_value(GTK_COMBO_BOX(combo), part, part_of(element::parse(element_text(row)), part));
     g_object_set_data_full(G_OBJECT(combo), "LISTITEM", row ? g_object_ref(row) : nullptr, row ? g_object_unref : nullptr);
     block_cell_changed(combo, false);
 }
@@ -250,11 +280,11 @@ void cell_bind(const CellLink& link, GtkListItem* item) {
 void build_grid(Self* self) {
     auto* p = priv(self);
     p->selection = gtk_multi_selection_new(G_LIST_MODEL(g_object_ref(p->stores.elements.get())));
-    self->view_detail = GTK_COLUMN_VIEW(gtk_column_view_new(GTK_SELECTION_MODEL(g_object_ref(p->selection))));
-    gtk_column_view_set_show_column_separators(self->view_detail, TRUE);
-    gtk_column_view_set_show_row_separators(self->view_detail, TRUE);
-    gtk_column_view_set_reorderable(self->view_detail, TRUE);
-    gtk_widget_add_css_class(GTK_WIDGET(self->view_detail), "list");
+    p->view_detail = GTK_COLUMN_VIEW(gtk_column_view_new(GTK_SELECTION_MODEL(g_object_ref(p->selection))));
+    gtk_column_view_set_show_column_separators(p->view_detail, TRUE);
+    gtk_column_view_set_show_row_separators(p->view_detail, TRUE);
+    gtk_column_view_set_reorderable(p->view_detail, TRUE);
+    gtk_widget_add_css_class(GTK_WIDGET(p->view_detail), "list");
     for (const auto& spec : kColumns) {
         GtkListItemFactory* factory = gtk_signal_list_item_factory_new();
         const CellLink link{self, spec.part};
@@ -263,10 +293,10 @@ void build_grid(Self* self) {
         GtkColumnViewColumn* column = gtk_column_view_column_new(_(spec.title), factory);
         gtk_column_view_column_set_resizable(column, TRUE);
         gtk_column_view_column_set_expand(column, TRUE);
-        gtk_column_view_append_column(self->view_detail, column);
+        gtk_column_view_append_column(p->view_detail, column);
         g_object_unref(column);
     }
-    gtk_scrolled_window_set_child(p->scrolled, GTK_WIDGET(self->view_detail));
+    gtk_scrolled_window_set_child(p->scrolled, GTK_WIDGET(p->view_detail));
 }
 
 // ---- WorkPage slots ------------------------------------------------------------------------------
@@ -313,30 +343,22 @@ void real_initialize_finish(Page*, GAsyncResult* result) {
     if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
 }
 
-// Selects `value`; a value the list lacks is added first, so it is shown and saved as it was.
-void select_or_add(GtkComboBoxText* combo, const std::string& value) {
-    editor::set_combo_id(combo, value);
-    if (value.empty() || editor::combo_id(combo) == value) return;
-    gtk_combo_box_text_append(combo, value.c_str(), value.c_str());
-    editor::set_combo_id(combo, value);
-}
-
 void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
     g_return_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_INDEX(object));
     auto* self = CORVANE_INTERFACE_OBJECTS_INDEX_GENERAL_POSTGRE_SQL(page);
     auto* p = priv(self);
     auto* index = CORVANE_BRENNIC_META_MODEL_META_INDEX(object);
     auto text = [](const char* s) { return std::string(s ? s : ""); };
-    select_or_add(p->combo_general_type, text(corvane_brennic_meta_model_meta_index_get_kind(index)));
-    select_or_add(p->combo_general_table, text(corvane_brennic_meta_model_meta_index_get_entity(index)));
-    select_or_add(p->combo_general_method, text(corvane_brennic_meta_model_meta_index_get_method(index)));
+    editor::show_combo_id(p->combo_general_type, text(corvane_brennic_meta_model_meta_index_get_kind(index)));
+    editor::show_combo_id(p->combo_general_table, text(corvane_brennic_meta_model_meta_index_get_entity(index)));
+    editor::show_combo_id(p->combo_general_method, text(corvane_brennic_meta_model_meta_index_get_method(index)));
     g_list_store_remove_all(p->stores.elements.get());
     for (const auto& e : corvane::brennic::meta::strings_of(corvane_brennic_meta_model_meta_index_get_columns(index))) {
         auto item = adopt(gtk_string_object_new(e.c_str()));
         g_list_store_append(p->stores.elements.get(), item.get());
     }
     PARENT->load(page, object);
-    gtk_widget_queue_draw(GTK_WIDGET(self->view_detail));
+    gtk_widget_queue_draw(GTK_WIDGET(p->view_detail));
 }
 
 void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
@@ -349,18 +371,18 @@ void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
     corvane_brennic_meta_model_meta_index_set_method(index, editor::combo_id(p->combo_general_method).c_str());
     GListModel* list = G_LIST_MODEL(p->stores.elements.get());
     for (guint i = 0; i < g_list_model_get_n_items(list); i++) {
-        auto item = adopt(GTK_STRING_OBJECT(g_list_model_get_item(list, i)));
-        corvane_brennic_meta_model_meta_index_append(index, gtk_string_object_get_string(item.get()));
+        auto item = adopt(G_OBJECT(g_list_model_get_item(list, i)));
+        corvane_brennic_meta_model_meta_index_append(index, element_text(item.get()).c_str());
     }
     PARENT->save(page, object);
 }
 
 GtkColumnView* get_columns(CorvaneInterfaceObjectsIIndexGeneral* general) {
-    return CORVANE_INTERFACE_OBJECTS_INDEX_GENERAL_POSTGRE_SQL(general)->view_detail;
+    return priv(CORVANE_INTERFACE_OBJECTS_INDEX_GENERAL_POSTGRE_SQL(general))->view_detail;
 }
 
 void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
-    if (id == PROP_COLUMNS) g_value_set_object(value, CORVANE_INTERFACE_OBJECTS_INDEX_GENERAL_POSTGRE_SQL(object)->view_detail);
+    if (id == PROP_COLUMNS) g_value_set_object(value, priv(CORVANE_INTERFACE_OBJECTS_INDEX_GENERAL_POSTGRE_SQL(object))->view_detail);
     else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
 }
 }  // namespace
@@ -368,7 +390,7 @@ void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
 static void iindex_general_init(CorvaneInterfaceObjectsIIndexGeneralInterface* iface) { iface->get_columns = get_columns; }
 
 static void dispose(GObject* obj) {
-    gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_INDEX_GENERAL_POSTGRE_SQL);
+    corvane_interface_compat_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_INDEX_GENERAL_POSTGRE_SQL);
     G_OBJECT_CLASS(corvane_interface_objects_index_general_postgre_sql_parent_class)->dispose(obj);
 }
 
@@ -412,9 +434,13 @@ static void corvane_interface_objects_index_general_postgre_sql_init(Self* self)
     build_grid(self);
 }
 
-CorvaneInterfaceObjectsIndexGeneralPostgreSQL* corvane_interface_objects_index_general_postgre_sql_new(void) {
-    return CORVANE_INTERFACE_OBJECTS_INDEX_GENERAL_POSTGRE_SQL(
-        corvane_interface_objects_work_page_construct(CORVANE_INTERFACE_OBJECTS_TYPE_INDEX_GENERAL_POSTGRE_SQL));
+Self* corvane_interface_objects_index_general_postgre_sql_construct(GType object_type) {
+    g_return_val_if_fail(g_type_is_a(object_type, CORVANE_INTERFACE_OBJECTS_TYPE_INDEX_GENERAL_POSTGRE_SQL), nullptr);
+    return CORVANE_INTERFACE_OBJECTS_INDEX_GENERAL_POSTGRE_SQL(corvane_interface_objects_work_page_construct(object_type));
+}
+
+Self* corvane_interface_objects_index_general_postgre_sql_new(void) {
+    return corvane_interface_objects_index_general_postgre_sql_construct(CORVANE_INTERFACE_OBJECTS_TYPE_INDEX_GENERAL_POSTGRE_SQL);
 }
 
 GListStore* corvane_interface_objects_index_general_postgre_sql_get_elements(Self* self) {

@@ -103,7 +103,8 @@ void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     }
     GTask* task = g_task_new(self, nullptr, callback, user_data);
     std::string name = corvane_brennic_meta_model_meta_object_get_name(MO(edited.get()));
-    editor::run_statements(GTK_WIDGET(self), connection_of(self), list.get(), true, [self, task, name](const GError* error, int) {
+    std::string old_name = object_of(self);
+    editor::run_statements(GTK_WIDGET(self), connection_of(self), list.get(), true, [self, task, name, old_name](const GError* error, int) {
         editor::end_save(SHEET(self));
         if (error) {
             // Nothing was applied: the pages keep the edits and the worksheet stays modified. The
@@ -113,8 +114,9 @@ void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
             editor::save_failed(task, error);
             return;
         }
-        // From now on the editor edits the schema it saved.
+        // From now on the editor edits the schema it saved, and the tree shows it so.
         editor::retarget(SHEET(self), database_of(self), name, name);
+        editor::schema_saved(GTK_WIDGET(self), database_of(self), old_name, name);
         corvane_interface_objects_worksheet_load(SHEET(self), [](GObject* source, GAsyncResult* result, gpointer data) {
             corvane_interface_objects_worksheet_load_finish(SHEET(source), result);
             editor::save_succeeded(SHEET(source), static_cast<GTask*>(data));

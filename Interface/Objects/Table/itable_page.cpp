@@ -118,7 +118,11 @@ guint paste_document(Kind kind, GListStore* store, GtkSelectionModel* selection,
     }
     GType type = row_type(kind);
     JsonNode* rows = json_object_get_member(object, name.c_str());
-    if (type == G_TYPE_INVALID || !rows || !JSON_NODE_HOLDS_ARRAY(rows)) return 0;
+    auto nothing = [&] {
+        g_set_error(error, error_quark(), -1, _("The clipboard holds no %s to paste"), name.c_str());
+        return 0u;
+    };
+    if (type == G_TYPE_INVALID || !rows || !JSON_NODE_HOLDS_ARRAY(rows)) return nothing();
 
     const guint before = g_list_model_get_n_items(G_LIST_MODEL(store));
     std::vector<guint> selected = selection ? corvane::ui::selected_positions(selection) : std::vector<guint>();
@@ -139,7 +143,8 @@ guint paste_document(Kind kind, GListStore* store, GtkSelectionModel* selection,
         else g_list_store_insert(store, guint(anchor) + 1 + added, row.get());
         added++;
     }
-    if (kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_COLUMN && anchor >= 0 && added > 0) renumber(store, guint(anchor));
+    if (added == 0) return nothing();
+    if (kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_COLUMN && anchor >= 0) renumber(store, guint(anchor));
     return added;
 }
 
@@ -355,7 +360,7 @@ void corvane_interface_objects_itable_page_rows_new_and_paste(Self* self, GAsync
         GError* error = g_error_new_literal(rows::error_quark(), -1, _("No clipboard"));
         show_paste_error(self, error);
         g_error_free(error);
-        g_task_return_boolean(task, TRUE);
+        g_task_return_boolean(task, FALSE);
         g_object_unref(task);
         return;
     }
@@ -365,17 +370,18 @@ void corvane_interface_objects_itable_page_rows_new_and_paste(Self* self, GAsync
         Error error;
         CString text(gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, error.out()));
         if (!text && !error) g_set_error_literal(error.out(), rows::error_quark(), -1, _("The clipboard holds no text"));
+        guint added = 0;
         if (!error) {
             GListStore* store = store_of(page);
-            if (store) rows::paste_document(kind_of(page), store, selection_of(page), text.get(), error.out());
+            if (store) added = rows::paste_document(kind_of(page), store, selection_of(page), text.get(), error.out());
         }
         if (error) show_paste_error(page, error.get());
-        g_task_return_boolean(task.get(), TRUE);
+        g_task_return_boolean(task.get(), added > 0);
     }, task);
 }
 
-void corvane_interface_objects_itable_page_rows_new_and_paste_finish(Self* self, GAsyncResult* result) {
-    CHECK(self);
-    g_return_if_fail(g_task_is_valid(result, self));
-    g_task_propagate_boolean(G_TASK(result), nullptr);
+gboolean corvane_interface_objects_itable_page_rows_new_and_paste_finish(Self* self, GAsyncResult* result) {
+    CHECK_VAL(self, FALSE);
+    g_return_val_if_fail(g_task_is_valid(result, self), FALSE);
+    return g_task_propagate_boolean(G_TASK(result), nullptr);
 }

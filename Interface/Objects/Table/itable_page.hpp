@@ -50,10 +50,12 @@ void corvane_interface_objects_itable_page_rows_copy_to_clipboard(CorvaneInterfa
 // Copies, then removes the selected rows.
 void corvane_interface_objects_itable_page_rows_cut_to_clipboard(CorvaneInterfaceObjectsITablePage* self);
 // Reads the clipboard and adds its rows after the highest selected row (appends with no selection).
-// Failures ("Failed to paste data: %s") are shown to the user; the call always completes normally.
+// Failures ("Failed to paste data: %s": no text, text that is no JSON, rows of another kind, no row
+// this page takes) are shown to the user and leave the rows as they were; the call always completes
+// normally. The finish tells whether rows were added.
 void corvane_interface_objects_itable_page_rows_new_and_paste(CorvaneInterfaceObjectsITablePage* self,
                                                               GAsyncReadyCallback callback, gpointer user_data);
-void corvane_interface_objects_itable_page_rows_new_and_paste_finish(CorvaneInterfaceObjectsITablePage* self,
-                                                                     GAsyncResult* result);
+gboolean corvane_interface_objects_itable_page_rows_new_and_paste_finish(CorvaneInterfaceObjectsITablePage* self,
+                                                                         GAsyncResult* result);
 
 G_END_DECLS

@@ -24,8 +24,9 @@ std::string clipboard_document(CorvaneProvidersContractsDBObject kind, GListMode
 // Adds the rows of a clipboard document to `store`: after the highest selected row, one after the
 // other, or at the end with nothing selected. A document of another kind, or text that is not a
 // JSON object, fails ("Data type not match" or the parser's message) before anything is added;
-// elements that do not make a row of the kind are skipped. On a column page the ordinals run on
-// from the anchor row. Returns the number of rows added.
+// elements that do not make a row of the kind are skipped, and a document without any row of the
+// kind fails ("The clipboard holds no %s to paste"). On a column page the ordinals run on from the
+// anchor row. Returns the number of rows added.
 guint paste_document(CorvaneProvidersContractsDBObject kind, GListStore* store, GtkSelectionModel* selection, const char* text,
                      GError** error);
 

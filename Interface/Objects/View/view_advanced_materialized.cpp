@@ -29,6 +29,8 @@ namespace meta = corvane::brennic::meta;
 void changed(Self* self) { corvane_interface_objects_work_page_make_dirty_and_event(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(self)); }
 void widget_value_changed_handler(GtkWidget*, Self* self) { changed(self); }
 void spin_value_changed_handler(GObject*, GParamSpec*, Self* self) { changed(self); }
+// Each keystroke in the number is an edit (the save reads the typed text).
+void spin_text_changed_handler(GtkEditable*, Self* self) { changed(self); }
 void switch_activated_handler(GObject*, GParamSpec*, Self* self) { changed(self); }
 
 const char* key_of(gpointer widget) { return gtk_widget_get_name(GTK_WIDGET(widget)); }
@@ -122,6 +124,7 @@ static void corvane_interface_objects_view_advanced_materialized_class_init(Corv
     gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceObjectsViewAdvancedMaterialized, switch_advanced_withdata);
     gtk_widget_class_bind_template_callback(wc, widget_value_changed_handler);
     gtk_widget_class_bind_template_callback(wc, spin_value_changed_handler);
+    gtk_widget_class_bind_template_callback(wc, spin_text_changed_handler);
     gtk_widget_class_bind_template_callback(wc, switch_activated_handler);
 }
 

@@ -40,6 +40,12 @@ Column* column_of(GObject* row) { return CORVANE_BRENNIC_META_MODEL_IS_META_COLU
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 std::string active_id(GtkComboBox* combo) { return str_or(gtk_combo_box_get_active_id(combo)); }
+// What a combo with entry holds: its list entry, or the text typed into it.
+std::string combo_value(GtkComboBox* combo) {
+    if (gtk_combo_box_get_active(combo) >= 0) return active_id(combo);
+    GtkWidget* child = gtk_combo_box_get_child(combo);
+    return GTK_IS_EDITABLE(child) ? str_or(gtk_editable_get_text(GTK_EDITABLE(child))) : "";
+}
 // Shows `text` in a combo: its list entry when there is one, else the text in its entry.
 void show_combo(GtkComboBox* combo, const std::string& text) {
     if (!text.empty() && gtk_combo_box_set_active_id(combo, text.c_str())) return;
@@ -257,8 +263,8 @@ void combo_namespace_changed_handler(GtkComboBox* combo, Self* self) {
 void combo_collation_changed_handler(GtkComboBox* combo, Self* self) {
     if (self->updating) return;
     if (Column* column = detail_column(self, GTK_WIDGET(combo))) {
-        std::string space = active_id(self->combo_namespace);
-        std::string name = active_id(combo);
+        std::string space = combo_value(self->combo_namespace);
+        std::string name = combo_value(combo);
         // Written as the server reads it: a qualified collation quoted, one of pg_catalog or of no
         // namespace by its name.
         std::string collation;
@@ -272,7 +278,7 @@ void combo_collation_changed_handler(GtkComboBox* combo, Self* self) {
 void combo_identity_changed_handler(GtkComboBox* combo, Self* self) {
     if (self->updating) return;
     if (Column* column = detail_column(self, GTK_WIDGET(combo))) {
-        corvane_brennic_meta_model_meta_column_set_identity(column, active_id(combo).c_str());
+        corvane_brennic_meta_model_meta_column_set_identity(column, combo_value(combo).c_str());
         corvane_interface_objects_postgre_sql_page_column_update_extension_visible(self, column);
     }
     corvane_interface_objects_work_page_make_dirty_and_event(PAGE(self));
@@ -283,6 +289,21 @@ void dimension_changed(GObject* row, GParamSpec*, Self* self) {
     if (Column* column = detail_column(self, GTK_WIDGET(row))) {
         double value = corvane_interface_compat_spin_row_get_value(CORVANE_INTERFACE_COMPAT_SPIN_ROW(row));
         corvane_brennic_meta_model_meta_column_set_dimension(column, guint8(CLAMP(value, 0, 255)));
+    }
+    corvane_interface_objects_work_page_make_dirty_and_event(PAGE(self));
+}
+
+// Each keystroke in the number is an edit: a whole number the field takes is the column's at once
+// (the field's value follows only on Enter or when it is left).
+void dimension_typed(GtkEditable* row, Self* self) {
+    if (self->updating) return;
+    if (Column* column = detail_column(self, GTK_WIDGET(row))) {
+        const char* text = gtk_editable_get_text(row);
+        gchar* end = nullptr;
+        gint64 value = g_ascii_strtoll(text, &end, 10);
+        GtkAdjustment* range = corvane_interface_compat_spin_row_get_adjustment(CORVANE_INTERFACE_COMPAT_SPIN_ROW(row));
+        if (*text && end && !*end && value >= gtk_adjustment_get_lower(range) && value <= gtk_adjustment_get_upper(range))
+            corvane_brennic_meta_model_meta_column_set_dimension(column, guint8(CLAMP(value, 0, 255)));
     }
     corvane_interface_objects_work_page_make_dirty_and_event(PAGE(self));
 }
@@ -399,6 +420,7 @@ static void corvane_interface_objects_postgre_sql_page_column_init(Self* self) {
     frame::init_list_page(PAGE(self), self->view_detail, self->selection, self->pop_menu_detail, CORVANE_BRENNIC_META_MODEL_TYPE_META_COLUMN);
     g_signal_connect(self->selection, "selection-changed", G_CALLBACK(selection_changed_handler), self);
     g_signal_connect(self->action_spin_dimension, "notify::value", G_CALLBACK(dimension_changed), self);
+    g_signal_connect(self->action_spin_dimension, "changed", G_CALLBACK(dimension_typed), self);
     corvane_interface_objects_postgre_sql_page_column_update_extension_visible(self, nullptr);
 }
 

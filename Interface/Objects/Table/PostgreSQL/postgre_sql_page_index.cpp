@@ -3,6 +3,7 @@
 #include <glib/gi18n-lib.h>
 
 #include "Brennic/Meta/meta_index.hpp"
+#include "Common/private.hpp"
 #include "Interface/Contracts/ilist_actions.hpp"
 #include "Interface/Objects/Table/PostgreSQL/table_page_frame.hpp"
 #include "Interface/Objects/Table/itable_page.hpp"
@@ -11,14 +12,32 @@ namespace frame = corvane::ui::table_page;
 using Self = CorvaneInterfaceObjectsPostgreSQLPageIndex;
 using Page = CorvaneInterfaceObjectsWorkPage;
 
-G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceObjectsPostgreSQLPageIndex, corvane_interface_objects_postgre_sql_page_index,
-                              CORVANE_INTERFACE_OBJECTS_TYPE_WORK_PAGE,
-                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_ILIST_ACTIONS, frame::list_actions_init<Self>)
-                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_OBJECTS_TYPE_ITABLE_PAGE,
-                                                    frame::table_page_init<CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_INDEX>))
+struct CorvaneInterfaceObjectsPostgreSQLPageIndexPrivate {
+    GtkColumnView* view_detail = nullptr;  // template children
+    GtkMultiSelection* selection = nullptr;
+    GtkPopoverMenu* pop_menu_detail = nullptr;
+    AdwPreferencesGroup* view_extra = nullptr;
+    GtkComboBox* combo_tablespace = nullptr;
+    GtkWidget* entry_row_include = nullptr;  // AdwEntryRow
+    GtkWidget* entry_row_with = nullptr;
+    GtkWidget* entry_row_where = nullptr;
+    GtkListStore* model_tablespace = nullptr;
+    GtkListStore* model_method = nullptr;  // the choices of the "Index method" cells (owned)
+};
+
+static GtkMultiSelection* selection_of(gpointer page);
+
+G_DEFINE_TYPE_WITH_CODE(CorvaneInterfaceObjectsPostgreSQLPageIndex, corvane_interface_objects_postgre_sql_page_index,
+                        CORVANE_INTERFACE_OBJECTS_TYPE_WORK_PAGE, G_ADD_PRIVATE(CorvaneInterfaceObjectsPostgreSQLPageIndex)
+                        G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_ILIST_ACTIONS, frame::list_actions_init_from<selection_of>)
+                        G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_OBJECTS_TYPE_ITABLE_PAGE,
+                                              frame::table_page_init<CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_INDEX>))
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceObjectsPostgreSQLPageIndex, corvane_interface_objects_postgre_sql_page_index)
 
 #define SELF(o) CORVANE_INTERFACE_OBJECTS_POSTGRE_SQL_PAGE_INDEX(o)
 #define PAGE(o) CORVANE_INTERFACE_OBJECTS_WORK_PAGE(o)
+
+static GtkMultiSelection* selection_of(gpointer page) { return priv(SELF(page))->selection; }
 
 namespace {
 
@@ -30,7 +49,7 @@ void columns_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* s
     frame::setup_entry_with_editor(PAGE(self), item, "columns", frame::Editor::Elements, _("Columns"));
 }
 void method_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
-    frame::setup_combo(PAGE(self), item, "method", GTK_TREE_MODEL(self->model_method));
+    frame::setup_combo(PAGE(self), item, "method", GTK_TREE_MODEL(priv(self)->model_method));
 }
 void unique_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
     frame::setup_word_switch(PAGE(self), item, "kind", "UNIQUE");
@@ -46,13 +65,13 @@ void comment_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* s
 // ---- detail pane ---------------------------------------------------------------------------------
 
 void button_include_clicked_handler(GtkButton*, Self* self) {
-    frame::open_editor(PAGE(self), self->entry_row_include, frame::Editor::Code, _("Include"));
+    frame::open_editor(PAGE(self), priv(self)->entry_row_include, frame::Editor::Code, _("Include"));
 }
 void button_with_clicked_handler(GtkButton*, Self* self) {
-    frame::open_editor(PAGE(self), self->entry_row_with, frame::Editor::Code, _("Parameters"));
+    frame::open_editor(PAGE(self), priv(self)->entry_row_with, frame::Editor::Code, _("Parameters"));
 }
 void button_where_clicked_handler(GtkButton*, Self* self) {
-    frame::open_editor(PAGE(self), self->entry_row_where, frame::Editor::Code, _("Where"));
+    frame::open_editor(PAGE(self), priv(self)->entry_row_where, frame::Editor::Code, _("Where"));
 }
 
 // ---- WorkPage ------------------------------------------------------------------------------------
@@ -62,24 +81,29 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
     g_return_if_fail(connection != NULL);
     g_return_if_fail(database != NULL);
     g_return_if_fail(schema != NULL);
-    auto* self = SELF(page);
-    frame::initialize_lists(page, connection, database, schema, callback, user_data, {{self->model_method, 25}},
-                            {{self->model_tablespace, 70}});
+    auto* p = priv(SELF(page));
+    frame::initialize_lists(page, connection, database, schema, callback, user_data, {{p->model_method, 25}}, {{p->model_tablespace, 70}});
 }
 
 void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
-    frame::load_table_list(page, SELF(page)->selection, object, corvane_brennic_meta_model_meta_table_get_indexes,
+    frame::load_table_list(page, selection_of(page), object, corvane_brennic_meta_model_meta_table_get_indexes,
                            CORVANE_BRENNIC_META_MODEL_TYPE_META_INDEX);
 }
 
 void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
-    frame::save_table_list(page, SELF(page)->selection, object, corvane_brennic_meta_model_meta_table_get_indexes);
+    frame::save_table_list(page, selection_of(page), object, corvane_brennic_meta_model_meta_table_get_indexes);
+}
+
+void real_initialize_finish(Page* page, GAsyncResult* result) {
+    corvane_interface_objects_postgre_sql_page_index_initialize_finish(SELF(page), result);
 }
 
 }  // namespace
 
 static void finalize(GObject* obj) {
-    g_clear_object(&SELF(obj)->model_method);
+    auto* p = priv(SELF(obj));
+    g_clear_object(&p->model_method);
+    corvane::priv_destroy(p);
     G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_index_parent_class)->finalize(obj);
 }
 
@@ -88,14 +112,17 @@ static void corvane_interface_objects_postgre_sql_page_index_class_init(CorvaneI
     oc->finalize = finalize;
     auto* pc = CORVANE_INTERFACE_OBJECTS_WORK_PAGE_CLASS(klass);
     pc->initialize = real_initialize;
-    pc->initialize_finish = frame::initialize_lists_finish;
+    pc->initialize_finish = real_initialize_finish;
     pc->load = real_load;
     pc->save = real_save;
 
     auto* wc = GTK_WIDGET_CLASS(klass);
-    frame::class_init_list_page<Self, corvane_interface_objects_postgre_sql_page_index_get_type>(
+    frame::class_init_derivable_list_page<corvane_interface_objects_postgre_sql_page_index_get_type>(
         oc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/index.ui");
-#define CHILD(name) gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageIndex, name)
+#define CHILD(name) gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceObjectsPostgreSQLPageIndex, name)
+    CHILD(view_detail);
+    CHILD(selection);
+    CHILD(pop_menu_detail);
     CHILD(view_extra);
     CHILD(combo_tablespace);
     CHILD(entry_row_include);
@@ -118,19 +145,30 @@ static void corvane_interface_objects_postgre_sql_page_index_class_init(CorvaneI
 }
 
 static void corvane_interface_objects_postgre_sql_page_index_init(Self* self) {
+    auto* p = corvane::priv_construct(priv(self));
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    self->model_method = gtk_list_store_new(1, G_TYPE_STRING);
+    p->model_method = gtk_list_store_new(1, G_TYPE_STRING);
     G_GNUC_END_IGNORE_DEPRECATIONS
     gtk_widget_init_template(GTK_WIDGET(self));
     auto* page = PAGE(self);
-    frame::init_list_page(page, self->view_detail, self->selection, self->pop_menu_detail, CORVANE_BRENNIC_META_MODEL_TYPE_META_INDEX);
-    frame::connect_detail_pane(page, self->selection, CORVANE_BRENNIC_META_MODEL_TYPE_META_INDEX,
-                               {{GTK_WIDGET(self->combo_tablespace), "table-space"},
-                                {self->entry_row_include, "include"},
-                                {self->entry_row_with, "with"},
-                                {self->entry_row_where, "where"}});
+    frame::init_list_page(page, p->view_detail, p->selection, p->pop_menu_detail, CORVANE_BRENNIC_META_MODEL_TYPE_META_INDEX);
+    frame::connect_detail_pane(page, p->selection, CORVANE_BRENNIC_META_MODEL_TYPE_META_INDEX,
+                               {{GTK_WIDGET(p->combo_tablespace), "table-space"},
+                                {p->entry_row_include, "include"},
+                                {p->entry_row_with, "with"},
+                                {p->entry_row_where, "where"}});
 }
 
-CorvaneInterfaceObjectsPostgreSQLPageIndex* corvane_interface_objects_postgre_sql_page_index_new(void) {
-    return SELF(corvane_interface_objects_work_page_construct(CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_INDEX));
+Self* corvane_interface_objects_postgre_sql_page_index_construct(GType object_type) {
+    g_return_val_if_fail(g_type_is_a(object_type, CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_INDEX), nullptr);
+    return SELF(corvane_interface_objects_work_page_construct(object_type));
+}
+
+Self* corvane_interface_objects_postgre_sql_page_index_new(void) {
+    return corvane_interface_objects_postgre_sql_page_index_construct(CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_INDEX);
+}
+
+void corvane_interface_objects_postgre_sql_page_index_initialize_finish(Self* self, GAsyncResult* result) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_POSTGRE_SQL_PAGE_INDEX(self));
+    frame::initialize_lists_finish(PAGE(self), result);
 }

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "Brennic/Meta/meta_table.hpp"
+#include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Compat/gtk_shims.hpp"
 #include "Interface/Compat/switch_row.hpp"
 #include "Interface/Contracts/imeta_loader.hpp"
 #include "Interface/Dialogs/message_box.hpp"
@@ -15,8 +17,21 @@ namespace frame = corvane::ui::table_page;
 using Self = CorvaneInterfaceObjectsPostgreSQLPageOption;
 using Page = CorvaneInterfaceObjectsWorkPage;
 
-G_DEFINE_FINAL_TYPE(CorvaneInterfaceObjectsPostgreSQLPageOption, corvane_interface_objects_postgre_sql_page_option,
-                    CORVANE_INTERFACE_OBJECTS_TYPE_WORK_PAGE)
+struct CorvaneInterfaceObjectsPostgreSQLPageOptionPrivate {
+    GtkListBox* preferences = nullptr;  // template children
+    GtkWidget* entry_row_inherits = nullptr;  // AdwEntryRow
+    GtkWidget* entry_row_with = nullptr;
+    GtkWidget* entry_row_partition_keys = nullptr;
+    GtkListStore* model_table_flag = nullptr;
+    GtkListStore* model_table_owner = nullptr;
+    GtkListStore* model_table_space = nullptr;
+    GtkListStore* model_commit_action = nullptr;
+    GtkListStore* model_partition_type = nullptr;
+};
+
+G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceObjectsPostgreSQLPageOption, corvane_interface_objects_postgre_sql_page_option,
+                           CORVANE_INTERFACE_OBJECTS_TYPE_WORK_PAGE)
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceObjectsPostgreSQLPageOption, corvane_interface_objects_postgre_sql_page_option)
 
 #define SELF(o) CORVANE_INTERFACE_OBJECTS_POSTGRE_SQL_PAGE_OPTION(o)
 #define PAGE(o) CORVANE_INTERFACE_OBJECTS_WORK_PAGE(o)
@@ -67,7 +82,7 @@ G_GNUC_END_IGNORE_DEPRECATIONS
 // The rows that stand for an option, with their keys.
 template <typename F> void each_option_row(Self* self, F f) {
     for (int i = 0;; i++) {
-        GtkListBoxRow* row = gtk_list_box_get_row_at_index(self->preferences, i);
+        GtkListBoxRow* row = gtk_list_box_get_row_at_index(priv(self)->preferences, i);
         if (!row) break;
         const char* key = gtk_widget_get_name(GTK_WIDGET(row));
         // Rows without a name of their own carry their type name.
@@ -82,13 +97,13 @@ void widget_changed_handler(GtkWidget*, Self* self) { corvane_interface_objects_
 void switch_activated_handler(GObject*, GParamSpec*, Self* self) { corvane_interface_objects_work_page_make_dirty_and_event(PAGE(self)); }
 
 void button_inherits_clicked_handler(GtkButton*, Self* self) {
-    frame::open_editor(PAGE(self), self->entry_row_inherits, frame::Editor::Code, _("Inherits from"));
+    frame::open_editor(PAGE(self), priv(self)->entry_row_inherits, frame::Editor::Code, _("Inherits from"));
 }
 void button_with_clicked_handler(GtkButton*, Self* self) {
-    frame::open_editor(PAGE(self), self->entry_row_with, frame::Editor::Code, _("With parameters"));
+    frame::open_editor(PAGE(self), priv(self)->entry_row_with, frame::Editor::Code, _("With parameters"));
 }
 void button_partition_keys_clicked_handler(GtkButton*, Self* self) {
-    frame::open_editor(PAGE(self), self->entry_row_partition_keys, frame::Editor::Keys, _("Columns"));
+    frame::open_editor(PAGE(self), priv(self)->entry_row_partition_keys, frame::Editor::Keys, _("Columns"));
 }
 
 // ---- WorkPage ------------------------------------------------------------------------------------
@@ -103,11 +118,12 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
     g_task_set_source_tag(task, reinterpret_cast<gpointer>(real_initialize));
     frame::begin_initialize(page, connection, database, schema);
     auto* loader = CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(self);
-    corvane_interface_contracts_imeta_loader_fill_list_store_with_type(loader, self->model_table_flag, 63, TRUE);
-    corvane_interface_contracts_imeta_loader_fill_list_store_with_type(loader, self->model_commit_action, 60, TRUE);
-    corvane_interface_contracts_imeta_loader_fill_list_store_with_type(loader, self->model_partition_type, 67, TRUE);
+    auto* p = priv(self);
+    corvane_interface_contracts_imeta_loader_fill_list_store_with_type(loader, p->model_table_flag, 63, TRUE);
+    corvane_interface_contracts_imeta_loader_fill_list_store_with_type(loader, p->model_commit_action, 60, TRUE);
+    corvane_interface_contracts_imeta_loader_fill_list_store_with_type(loader, p->model_partition_type, 67, TRUE);
     corvane::Error error;
-    for (auto [store, kind] : {std::pair{self->model_table_owner, 66u}, std::pair{self->model_table_space, 70u}}) {
+    for (auto [store, kind] : {std::pair{p->model_table_owner, 66u}, std::pair{p->model_table_space, 70u}}) {
         std::string sql = frame::support_sql(page, kind);
         if (sql.empty()) continue;
         corvane_interface_contracts_imeta_loader_fill_list_store_with_sql(loader, store, sql.c_str(), 0, TRUE, error.out());
@@ -149,25 +165,35 @@ void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
     corvane::ui::work_page_set_dirty(page, false);
 }
 
+void real_initialize_finish(Page* page, GAsyncResult* result) {
+    corvane_interface_objects_postgre_sql_page_option_initialize_finish(SELF(page), result);
+}
+
 }  // namespace
 
 static void dispose(GObject* obj) {
-    gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_OPTION);
+    corvane_interface_compat_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_OPTION);
     G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_option_parent_class)->dispose(obj);
+}
+
+static void finalize(GObject* obj) {
+    corvane::priv_destroy(priv(SELF(obj)));
+    G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_option_parent_class)->finalize(obj);
 }
 
 static void corvane_interface_objects_postgre_sql_page_option_class_init(CorvaneInterfaceObjectsPostgreSQLPageOptionClass* klass) {
     G_OBJECT_CLASS(klass)->dispose = dispose;
+    G_OBJECT_CLASS(klass)->finalize = finalize;
     auto* pc = CORVANE_INTERFACE_OBJECTS_WORK_PAGE_CLASS(klass);
     pc->initialize = real_initialize;
-    pc->initialize_finish = frame::initialize_lists_finish;
+    pc->initialize_finish = real_initialize_finish;
     pc->load = real_load;
     pc->save = real_save;
 
     g_type_ensure(CORVANE_INTERFACE_COMPAT_TYPE_SWITCH_ROW);
     auto* wc = GTK_WIDGET_CLASS(klass);
     gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/option.ui");
-#define CHILD(name) gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageOption, name)
+#define CHILD(name) gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceObjectsPostgreSQLPageOption, name)
     CHILD(preferences);
     CHILD(entry_row_inherits);
     CHILD(entry_row_with);
@@ -187,8 +213,21 @@ static void corvane_interface_objects_postgre_sql_page_option_class_init(Corvane
 #undef CALLBACK
 }
 
-static void corvane_interface_objects_postgre_sql_page_option_init(Self* self) { gtk_widget_init_template(GTK_WIDGET(self)); }
+static void corvane_interface_objects_postgre_sql_page_option_init(Self* self) {
+    corvane::priv_construct(priv(self));
+    gtk_widget_init_template(GTK_WIDGET(self));
+}
 
-CorvaneInterfaceObjectsPostgreSQLPageOption* corvane_interface_objects_postgre_sql_page_option_new(void) {
-    return SELF(corvane_interface_objects_work_page_construct(CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_OPTION));
+Self* corvane_interface_objects_postgre_sql_page_option_construct(GType object_type) {
+    g_return_val_if_fail(g_type_is_a(object_type, CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_OPTION), nullptr);
+    return SELF(corvane_interface_objects_work_page_construct(object_type));
+}
+
+Self* corvane_interface_objects_postgre_sql_page_option_new(void) {
+    return corvane_interface_objects_postgre_sql_page_option_construct(CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_OPTION);
+}
+
+void corvane_interface_objects_postgre_sql_page_option_initialize_finish(Self* self, GAsyncResult* result) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_POSTGRE_SQL_PAGE_OPTION(self));
+    frame::initialize_lists_finish(PAGE(self), result);
 }

@@ -3,6 +3,7 @@
 #include <glib/gi18n-lib.h>
 
 #include "Brennic/Meta/meta_trigger.hpp"
+#include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Contracts/ilist_actions.hpp"
 #include "Interface/Contracts/imeta_loader.hpp"
@@ -14,14 +15,41 @@ namespace frame = corvane::ui::table_page;
 using Self = CorvaneInterfaceObjectsPostgreSQLPageTrigger;
 using Page = CorvaneInterfaceObjectsWorkPage;
 
-G_DEFINE_FINAL_TYPE_WITH_CODE(CorvaneInterfaceObjectsPostgreSQLPageTrigger, corvane_interface_objects_postgre_sql_page_trigger,
-                              CORVANE_INTERFACE_OBJECTS_TYPE_WORK_PAGE,
-                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_ILIST_ACTIONS, frame::list_actions_init<Self>)
-                              G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_OBJECTS_TYPE_ITABLE_PAGE,
-                                                    frame::table_page_init<CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TRIGGER>))
+struct CorvaneInterfaceObjectsPostgreSQLPageTriggerPrivate {
+    GtkColumnView* view_detail = nullptr;  // template children
+    GtkMultiSelection* selection = nullptr;
+    GtkPopoverMenu* pop_menu_detail = nullptr;
+    AdwPreferencesGroup* view_extra = nullptr;
+    GtkWidget* entry_row_when = nullptr;  // AdwEntryRow
+    GtkWidget* entry_row_arguments = nullptr;
+    GtkComboBox* combo_function_schema = nullptr;
+    GtkComboBox* combo_function_name = nullptr;
+    AdwExpanderRow* expander_row_constraint = nullptr;
+    GtkComboBox* combo_deferrable = nullptr;
+    GtkComboBox* combo_refer_schema = nullptr;
+    GtkComboBox* combo_refer_table = nullptr;
+    GtkListStore* model_deferrable = nullptr;
+    GtkListStore* model_function_schema = nullptr;
+    GtkListStore* model_function_name = nullptr;
+    GtkListStore* model_refer_schema = nullptr;
+    GtkListStore* model_refer_table = nullptr;
+    GtkListStore* model_time = nullptr;  // the choices of the Fire Time and For each cells (owned)
+    GtkListStore* model_foreach = nullptr;
+};
+
+static GtkMultiSelection* selection_of(gpointer page);
+
+G_DEFINE_TYPE_WITH_CODE(CorvaneInterfaceObjectsPostgreSQLPageTrigger, corvane_interface_objects_postgre_sql_page_trigger,
+                        CORVANE_INTERFACE_OBJECTS_TYPE_WORK_PAGE, G_ADD_PRIVATE(CorvaneInterfaceObjectsPostgreSQLPageTrigger)
+                        G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_CONTRACTS_TYPE_ILIST_ACTIONS, frame::list_actions_init_from<selection_of>)
+                        G_IMPLEMENT_INTERFACE(CORVANE_INTERFACE_OBJECTS_TYPE_ITABLE_PAGE,
+                                              frame::table_page_init<CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TRIGGER>))
+CORVANE_DEFINE_PRIVATE(CorvaneInterfaceObjectsPostgreSQLPageTrigger, corvane_interface_objects_postgre_sql_page_trigger)
 
 #define SELF(o) CORVANE_INTERFACE_OBJECTS_POSTGRE_SQL_PAGE_TRIGGER(o)
 #define PAGE(o) CORVANE_INTERFACE_OBJECTS_WORK_PAGE(o)
+
+static GtkMultiSelection* selection_of(gpointer page) { return priv(SELF(page))->selection; }
 
 namespace {
 
@@ -29,10 +57,10 @@ namespace {
 
 void name_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) { frame::setup_entry(PAGE(self), item, "name"); }
 void foreach_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
-    frame::setup_combo(PAGE(self), item, "for-each", GTK_TREE_MODEL(self->model_foreach));
+    frame::setup_combo(PAGE(self), item, "for-each", GTK_TREE_MODEL(priv(self)->model_foreach));
 }
 void time_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
-    frame::setup_combo(PAGE(self), item, "timing", GTK_TREE_MODEL(self->model_time));
+    frame::setup_combo(PAGE(self), item, "timing", GTK_TREE_MODEL(priv(self)->model_time));
 }
 // Each event switch stands for one word of the trigger's event set.
 void insert_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
@@ -58,10 +86,10 @@ void comment_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* s
 // ---- detail pane ---------------------------------------------------------------------------------
 
 void button_when_clicked_handler(GtkButton*, Self* self) {
-    frame::open_editor(PAGE(self), self->entry_row_when, frame::Editor::Code, _("When"));
+    frame::open_editor(PAGE(self), priv(self)->entry_row_when, frame::Editor::Code, _("When"));
 }
 void button_arguments_clicked_handler(GtkButton*, Self* self) {
-    frame::open_editor(PAGE(self), self->entry_row_arguments, frame::Editor::Code, _("Arguments"));
+    frame::open_editor(PAGE(self), priv(self)->entry_row_arguments, frame::Editor::Code, _("Arguments"));
 }
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -121,14 +149,14 @@ void qualify_pick(GtkComboBox* chooser, GtkComboBox* schema, const char* propert
     gtk_editable_set_text(GTK_EDITABLE(child), (identifier(space) + "." + identifier(name)).c_str());
 }
 
-void function_picked(GtkComboBox* combo, Self* self) { qualify_pick(combo, self->combo_function_schema, "function"); }
-void table_picked(GtkComboBox* combo, Self* self) { qualify_pick(combo, self->combo_refer_schema, "refer-table"); }
+void function_picked(GtkComboBox* combo, Self* self) { qualify_pick(combo, priv(self)->combo_function_schema, "function"); }
+void table_picked(GtkComboBox* combo, Self* self) { qualify_pick(combo, priv(self)->combo_refer_schema, "refer-table"); }
 
 void combo_function_schema_changed_handler(GtkComboBox* combo, Self* self) {
-    fill_for_schema(self, combo, 46, self->model_function_name, _("Failed to load function: %s."));
+    fill_for_schema(self, combo, 46, priv(self)->model_function_name, _("Failed to load function: %s."));
 }
 void combo_refer_schema_changed_handler(GtkComboBox* combo, Self* self) {
-    fill_for_schema(self, combo, 64, self->model_refer_table, _("Failed to load table: %s."));
+    fill_for_schema(self, combo, 64, priv(self)->model_refer_table, _("Failed to load table: %s."));
 }
 
 // ---- WorkPage ------------------------------------------------------------------------------------
@@ -138,27 +166,28 @@ void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* con
     g_return_if_fail(connection != NULL);
     g_return_if_fail(database != NULL);
     g_return_if_fail(schema != NULL);
-    auto* self = SELF(page);
+    auto* p = priv(SELF(page));
     frame::initialize_lists(page, connection, database, schema, callback, user_data,
-                            {{self->model_time, 79}, {self->model_foreach, 82}, {self->model_deferrable, 14}},
-                            {{self->model_function_schema, 65}, {self->model_refer_schema, 65}});
+                            {{p->model_time, 79}, {p->model_foreach, 82}, {p->model_deferrable, 14}},
+                            {{p->model_function_schema, 65}, {p->model_refer_schema, 65}});
 }
 
 void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
-    frame::load_table_list(page, SELF(page)->selection, object, corvane_brennic_meta_model_meta_table_get_triggers,
+    frame::load_table_list(page, selection_of(page), object, corvane_brennic_meta_model_meta_table_get_triggers,
                            CORVANE_BRENNIC_META_MODEL_TYPE_META_TRIGGER);
 }
 
 void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
-    frame::save_table_list(page, SELF(page)->selection, object, corvane_brennic_meta_model_meta_table_get_triggers);
+    frame::save_table_list(page, selection_of(page), object, corvane_brennic_meta_model_meta_table_get_triggers);
 }
 
 }  // namespace
 
 static void finalize(GObject* obj) {
-    auto* self = SELF(obj);
-    g_clear_object(&self->model_time);
-    g_clear_object(&self->model_foreach);
+    auto* p = priv(SELF(obj));
+    g_clear_object(&p->model_time);
+    g_clear_object(&p->model_foreach);
+    corvane::priv_destroy(p);
     G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_trigger_parent_class)->finalize(obj);
 }
 
@@ -172,9 +201,12 @@ static void corvane_interface_objects_postgre_sql_page_trigger_class_init(Corvan
     pc->save = real_save;
 
     auto* wc = GTK_WIDGET_CLASS(klass);
-    frame::class_init_list_page<Self, corvane_interface_objects_postgre_sql_page_trigger_get_type>(
+    frame::class_init_derivable_list_page<corvane_interface_objects_postgre_sql_page_trigger_get_type>(
         oc, "/org/gnome/Corvane/gtk/Objects/Table/postgresql/trigger.ui");
-#define CHILD(name) gtk_widget_class_bind_template_child(wc, CorvaneInterfaceObjectsPostgreSQLPageTrigger, name)
+#define CHILD(name) gtk_widget_class_bind_template_child_private(wc, CorvaneInterfaceObjectsPostgreSQLPageTrigger, name)
+    CHILD(view_detail);
+    CHILD(selection);
+    CHILD(pop_menu_detail);
     CHILD(view_extra);
     CHILD(entry_row_when);
     CHILD(entry_row_arguments);
@@ -209,24 +241,30 @@ static void corvane_interface_objects_postgre_sql_page_trigger_class_init(Corvan
 }
 
 static void corvane_interface_objects_postgre_sql_page_trigger_init(Self* self) {
+    auto* p = corvane::priv_construct(priv(self));
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    self->model_time = gtk_list_store_new(1, G_TYPE_STRING);
-    self->model_foreach = gtk_list_store_new(1, G_TYPE_STRING);
+    p->model_time = gtk_list_store_new(1, G_TYPE_STRING);
+    p->model_foreach = gtk_list_store_new(1, G_TYPE_STRING);
     G_GNUC_END_IGNORE_DEPRECATIONS
     gtk_widget_init_template(GTK_WIDGET(self));
     auto* page = PAGE(self);
-    frame::init_list_page(page, self->view_detail, self->selection, self->pop_menu_detail, CORVANE_BRENNIC_META_MODEL_TYPE_META_TRIGGER);
+    frame::init_list_page(page, p->view_detail, p->selection, p->pop_menu_detail, CORVANE_BRENNIC_META_MODEL_TYPE_META_TRIGGER);
     // Connected before the detail pane, as they always were: on a pick they run first.
-    g_signal_connect(self->combo_function_name, "changed", G_CALLBACK(function_picked), self);
-    g_signal_connect(self->combo_refer_table, "changed", G_CALLBACK(table_picked), self);
-    frame::connect_detail_pane(page, self->selection, CORVANE_BRENNIC_META_MODEL_TYPE_META_TRIGGER,
-                               {{self->entry_row_when, "when"},
-                                {self->entry_row_arguments, "arguments"},
-                                {GTK_WIDGET(self->combo_function_name), "function"},
-                                {GTK_WIDGET(self->combo_deferrable), "deferrable"},
-                                {GTK_WIDGET(self->combo_refer_table), "refer-table"}});
+    g_signal_connect(p->combo_function_name, "changed", G_CALLBACK(function_picked), self);
+    g_signal_connect(p->combo_refer_table, "changed", G_CALLBACK(table_picked), self);
+    frame::connect_detail_pane(page, p->selection, CORVANE_BRENNIC_META_MODEL_TYPE_META_TRIGGER,
+                               {{p->entry_row_when, "when"},
+                                {p->entry_row_arguments, "arguments"},
+                                {GTK_WIDGET(p->combo_function_name), "function"},
+                                {GTK_WIDGET(p->combo_deferrable), "deferrable"},
+                                {GTK_WIDGET(p->combo_refer_table), "refer-table"}});
 }
 
-CorvaneInterfaceObjectsPostgreSQLPageTrigger* corvane_interface_objects_postgre_sql_page_trigger_new(void) {
-    return SELF(corvane_interface_objects_work_page_construct(CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_TRIGGER));
+Self* corvane_interface_objects_postgre_sql_page_trigger_construct(GType object_type) {
+    g_return_val_if_fail(g_type_is_a(object_type, CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_TRIGGER), nullptr);
+    return SELF(corvane_interface_objects_work_page_construct(object_type));
+}
+
+Self* corvane_interface_objects_postgre_sql_page_trigger_new(void) {
+    return corvane_interface_objects_postgre_sql_page_trigger_construct(CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_TRIGGER);
 }

@@ -7,6 +7,7 @@
 #include "Brennic/Helpers/json_text.hpp"
 #include "Brennic/Meta/meta_json.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Compat/gtk_shims.hpp"
 #include "Interface/Contracts/ilist_actions.hpp"
 #include "Interface/Contracts/imeta_loader.hpp"
 #include "Interface/Dialogs/code_view_dialog.hpp"
@@ -732,7 +733,7 @@ void dispose_list_page(GObject* page, GType type) {
         // dispose runs again at the last unref; the template is gone by then
         f->popover = nullptr;
         dispose(popover);
-        gtk_widget_dispose_template(GTK_WIDGET(page), type);
+        corvane_interface_compat_widget_dispose_template(GTK_WIDGET(page), type);
     }
 }
 

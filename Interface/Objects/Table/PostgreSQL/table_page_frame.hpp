@@ -169,6 +169,12 @@ template <typename Self>
 void list_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface) {
     iface->get_model = [](CorvaneInterfaceContractsIListActions* page) { return reinterpret_cast<Self*>(page)->selection; };
 }
+// The same for a page type that keeps its template children in its private struct (a derivable
+// type): `selection_of` gives the page's selection.
+template <GtkMultiSelection* (*selection_of)(gpointer page)>
+void list_actions_init_from(CorvaneInterfaceContractsIListActionsInterface* iface) {
+    iface->get_model = [](CorvaneInterfaceContractsIListActions* page) { return selection_of(page); };
+}
 template <CorvaneProvidersContractsDBObject kind>
 void table_page_init(CorvaneInterfaceObjectsITablePageInterface* iface) {
     iface->get_meta_type = [](CorvaneInterfaceObjectsITablePage*) { return kind; };
@@ -196,6 +202,15 @@ void class_init_list_page(GObjectClass* klass, const char* resource) {
     gtk_widget_class_set_template_from_resource(wc, resource);
     class_init_list_page(klass);
     bind_list_children<Self>(wc);
+}
+// The same for a derivable page type, whose template children live in its private struct: the page
+// binds "view_detail", "selection" and "pop_menu_detail" itself
+// (gtk_widget_class_bind_template_child_private).
+template <GType (*get_type)()>
+void class_init_derivable_list_page(GObjectClass* klass, const char* resource) {
+    klass->dispose = dispose_list_page<get_type>;
+    gtk_widget_class_set_template_from_resource(GTK_WIDGET_CLASS(klass), resource);
+    class_init_list_page(klass);
 }
 
 // ---- the edited table --------------------------------------------------------------------------

@@ -1,14 +1,27 @@
 // The index editor on the test server: an index is loaded into the pages, changed and saved; the
 // server holds the result; a CREATE the server refuses keeps the stored index; CONCURRENTLY
-// rebuilds beside the stored index; the "index" row commands move, add and remove elements.
+// rebuilds beside the stored index; the "index" row commands move, add and remove elements. Typing
+// into an editor's entries is an edit from the first key on.
 #include "tests/Interface/Objects/editor_support.hpp"
+
+#include <algorithm>
+#include <map>
 #include "tests/Interface/Objects/opened_workspace.hpp"
 
 #include "Interface/Actions/index_actions.hpp"
 #include "Interface/Objects/Index/index_advanced_postgresql.hpp"
 #include "Interface/Objects/Index/index_general_postgresql.hpp"
 #include "Interface/Objects/Index/index_view.hpp"
+#include "Interface/Objects/Database/database_general_postgre_sql.hpp"
+#include "Interface/Objects/Database/database_view.hpp"
+#include "Interface/Objects/Table/PostgreSQL/postgre_sql_page_column.hpp"
+#include "Interface/Objects/Table/table_view.hpp"
+#include "Interface/Objects/View/materialized_view.hpp"
+#include "Interface/Objects/View/standard_view.hpp"
+#include "Interface/Objects/View/view_advanced_materialized.hpp"
 #include "Interface/Repository/repository_services.hpp"
+#include "tests/Interface/real_keys.hpp"
+#include "tests/Interface/widget_probe.hpp"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -142,7 +155,7 @@ TEST(IndexEditor, CellsRewriteOnlyTheirOwnPart) {
     };
     auto find = [&] {
         combos.clear();
-        walk(GTK_WIDGET(CORVANE_INTERFACE_OBJECTS_INDEX_GENERAL_POSTGRE_SQL(e.general())->view_detail));
+        walk(GTK_WIDGET(corvane_interface_objects_index_view_get_columns(e.view)));
         return combos.size() == 5u;
     };
     ASSERT_TRUE(spin_until(find));
@@ -258,4 +271,235 @@ TEST(IndexEditor, TheSaveStepTellsWhatBecameOfTheSave) {
     EXPECT_EQ(e.element_texts(), std::vector<std::string>{"no_such_column"});
     EXPECT_EQ(e.def("by_size"), "CREATE INDEX by_size ON public.\"Item\" USING btree (size) ");
     EXPECT_EQ(e.db.exec("SELECT obj_description('by_size'::regclass, 'pg_class')"), "by size");
+}
+
+namespace {
+
+// Gives the keyboard to the window of `widget` and the focus to `widget`, selects its whole text
+// (as Ctrl+A does) and types `text` key by key, as the X server delivers keys.
+void type_over(GtkWidget* widget, const std::string& text) {
+    give_keyboard(widget);
+    GtkRoot* root = gtk_widget_get_root(widget);
+    ASSERT_TRUE(spin_until([&] { return GTK_IS_WINDOW(root) && gtk_window_is_active(GTK_WINDOW(root)); }, 5000));
+    gtk_widget_grab_focus(widget);
+    ASSERT_TRUE(spin_until([&] {
+        GtkWidget* focus = gtk_root_get_focus(root);
+        return focus && (focus == widget || gtk_widget_is_ancestor(focus, widget));
+    }, 5000));
+    gtk_editable_select_region(GTK_EDITABLE(widget), 0, -1);
+    type_real(widget, text);
+}
+
+// The editable of `widget`: the widget itself, the entry of a combo box, the spin button of a row.
+GtkWidget* editable_of(GtkWidget* widget) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    if (GTK_IS_COMBO_BOX(widget)) return gtk_combo_box_get_child(GTK_COMBO_BOX(widget));
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    if (GTK_IS_SPIN_BUTTON(widget) || GTK_IS_ENTRY(widget)) return widget;
+    return find_widget(widget, [](GtkWidget* w) { return GTK_IS_SPIN_BUTTON(w); });
+}
+
+// What the editor's SQL Preview (its notebook's last tab) shows once the user has gone to it.
+std::string shown_preview(GtkWidget* editor) {
+    auto* book = GTK_NOTEBOOK(find_widget(editor, [](GtkWidget* w) { return GTK_IS_NOTEBOOK(w); }));
+    if (!book) return "";
+    gtk_notebook_set_current_page(book, gtk_notebook_get_n_pages(book) - 1);
+    spin_for(50);
+    GtkWidget* page = gtk_notebook_get_nth_page(book, gtk_notebook_get_n_pages(book) - 1);
+    GtkWidget* code = find_widget(page, [](GtkWidget* w) { return CORVANE_INTERFACE_EDITOR_IS_CODE_VIEW(w); });
+    CString text(code ? corvane_interface_editor_code_view_get_text(CORVANE_INTERFACE_EDITOR_CODE_VIEW(code)) : g_strdup(""));
+    return text.get();
+}
+
+// How many pixels of `widget`, drawn as the window draws it, differ from its most common colour
+// (its background): none for a widget drawn empty.
+size_t ink_of(GtkWidget* widget) {
+    const int width = gtk_widget_get_width(widget), height = gtk_widget_get_height(widget);
+    if (width <= 0 || height <= 0) return 0;
+    auto paintable = adopt(gtk_widget_paintable_new(widget));
+    GtkSnapshot* snapshot = gtk_snapshot_new();
+    gdk_paintable_snapshot(paintable.get(), snapshot, width, height);
+    GskRenderNode* node = gtk_snapshot_free_to_node(snapshot);
+    if (!node) return 0;
+    graphene_rect_t area = GRAPHENE_RECT_INIT(0, 0, float(width), float(height));
+    auto texture = adopt(gsk_renderer_render_texture(gtk_native_get_renderer(gtk_widget_get_native(widget)), node, &area));
+    gsk_render_node_unref(node);
+    const size_t n = size_t(width) * size_t(height);
+    guint32* pixels = g_new(guint32, n);
+    gdk_texture_download(texture.get(), reinterpret_cast<guchar*>(pixels), size_t(width) * 4);
+    std::map<guint32, size_t> counts;
+    for (size_t i = 0; i < n; i++) counts[pixels[i]]++;
+    g_free(pixels);
+    size_t most = 0;
+    for (const auto& [px, count] : counts) most = std::max(most, count);
+    return n - most;
+}
+
+}  // namespace
+
+// A column typed over in the Name/Expression cell is an edit from the first key on: the editor is
+// marked (its tab asks before it closes), and the SQL Preview reached through the Advanced tab
+// builds the index on the typed column.
+TEST(QuitKeepsWork, TypedIndexColumnMarksThePageAndReachesThePreview) {
+    IndexEditor e;
+    e.db.exec("CREATE INDEX by_size ON \"Item\" (size)");
+    e.open_on("by_size", "Item");
+    // As narrow as the workspace shows an editor beside its tree: the preview's statement wraps.
+    gtk_window_set_default_size(e.window, 620, 700);
+    spin_for(100);
+    ASSERT_TRUE(real_keys_available(GTK_WIDGET(e.window)));
+    ASSERT_EQ(e.element_texts(), std::vector<std::string>{"size"});
+    EXPECT_FALSE(e.modified());
+    // The Name/Expression cell of the first row.
+    Ref<GObject> first = adopt(G_OBJECT(g_list_model_get_item(G_LIST_MODEL(e.elements()), 0)));
+    GtkWidget* cell = nullptr;
+    ASSERT_TRUE(spin_until([&] {
+        cell = find_widget(e.general(), [&](GtkWidget* w) {
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+            return GTK_IS_COMBO_BOX(w) && gtk_combo_box_get_has_entry(GTK_COMBO_BOX(w)) && g_object_get_data(G_OBJECT(w), "LISTITEM") == first.get() &&
+                   gtk_widget_get_mapped(w);
+            G_GNUC_END_IGNORE_DEPRECATIONS
+        });
+        return cell != nullptr;
+    }));
+    GtkWidget* entry = editable_of(cell);
+    type_over(entry, "nope_col");
+    ASSERT_EQ(std::string(gtk_editable_get_text(GTK_EDITABLE(entry))), "nope_col");
+    // Marked at once, before the cell is left.
+    EXPECT_TRUE(e.modified());
+    EXPECT_TRUE(corvane_interface_objects_work_page_get_dirty(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(e.general())));
+    send_real_key(entry, GDK_KEY_Tab);
+    // The Advanced tab, then the SQL Preview, clicked.
+    GtkNotebook* book = e.view->book_main;
+    click_real(gtk_notebook_get_tab_label(book, gtk_notebook_get_nth_page(book, 1)));
+    ASSERT_TRUE(spin_until([&] { return gtk_notebook_get_current_page(book) == 1; }, 5000));
+    click_real(gtk_notebook_get_tab_label(book, gtk_notebook_get_nth_page(book, gtk_notebook_get_n_pages(book) - 1)));
+    ASSERT_TRUE(spin_until([&] { return gtk_notebook_get_current_page(book) == gtk_notebook_get_n_pages(book) - 1; }, 5000));
+    std::string script = shown_preview(GTK_WIDGET(e.view));
+    EXPECT_NE(script.find("CREATE INDEX \"by_size\" ON \"public\".\"Item\" USING \"btree\" (nope_col)"), std::string::npos) << script;
+    // And the preview shows it: its text is drawn, on its first showing.
+    GtkWidget* text = GTK_WIDGET(e.view->editor_preview->editor);
+    EXPECT_TRUE(spin_until([&] { return ink_of(text) > 500; }, 5000)) << ink_of(text);
+    EXPECT_TRUE(e.modified());
+    EXPECT_EQ(e.element_texts(), std::vector<std::string>{"nope_col"});
+}
+
+namespace {
+
+// An editor opened from the workspace, and the entry of one of its pages that the user types into.
+struct TypedCase {
+    const char* name;
+    GType (*type)();
+    const char* object;  // the editor's object; the database itself when empty
+    const char* extend;
+    int tab;             // the page that holds the entry
+    GType (*page_type)();
+    const char* widget;  // the template child of that page
+    const char* text;
+    const char* expected;  // what the SQL Preview then holds
+    bool click_preview;    // its tab in sight, the SQL Preview is clicked and looked at
+    // Whether the editor has read its object (typing before that would be overwritten).
+    std::function<bool(GObject* editor, GtkWidget* page)> read;
+};
+
+template <typename T>
+T* child_of(GtkWidget* page, GType type, const char* name) {
+    return reinterpret_cast<T*>(gtk_widget_get_template_child(page, type, name));
+}
+
+}  // namespace
+
+// The other entries that took their text only on Enter or when left: each keystroke marks the
+// editor and the SQL Preview holds what was typed. Numbers typed into spin fields, a collation and an
+// identity typed into their choosers.
+TEST(QuitKeepsWork, TypedNumbersAndNamesMarkTheirEditorAndReachThePreview) {
+    OpenedWorkspace o({"CREATE TABLE t (a int, b int)", "CREATE INDEX t_a ON t (a)", "CREATE MATERIALIZED VIEW mv AS SELECT a FROM t",
+                       "CREATE TABLE dims (d text)", "CREATE TABLE named (n text)", "CREATE TABLE ids (i int NOT NULL)"});
+    ASSERT_TRUE(real_keys_available(GTK_WIDGET(o.app->window)));
+    const std::string database = o.db.name();
+    auto table_read = [](GObject* editor, GtkWidget* page) {
+        return !corvane_interface_objects_table_view_get_loading(CORVANE_INTERFACE_OBJECTS_TABLE_VIEW(editor)) &&
+               gtk_widget_get_visible(GTK_WIDGET(child_of<GtkWidget>(page, CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_COLUMN,
+                                                                     "action_row_collation")));
+    };
+    const TypedCase cases[] = {
+        {"index fill factor", corvane_interface_objects_index_view_get_type, "t_a", "t", 1,
+         corvane_interface_objects_index_advanced_postgre_sql_get_type, "spin_advanced_fillfactor", "70", "WITH (fillfactor=70)", true,
+         [](GObject* editor, GtkWidget*) {
+             GtkColumnView* columns = corvane_interface_objects_index_view_get_columns(CORVANE_INTERFACE_OBJECTS_INDEX_VIEW(editor));
+             return columns && g_list_model_get_n_items(G_LIST_MODEL(gtk_column_view_get_model(columns))) == 1;
+         }},
+        {"database connection limit", corvane_interface_objects_database_view_get_type, "", "", 0,
+         corvane_interface_objects_database_general_postgre_sql_get_type, "entry_connection_limit", "7", "CONNECTION LIMIT 7", true,
+         [database](GObject*, GtkWidget* page) {
+             auto* name = child_of<GtkEditable>(page, CORVANE_INTERFACE_OBJECTS_TYPE_DATABASE_GENERAL_POSTGRE_SQL, "entry_general_name");
+             return database == gtk_editable_get_text(name);
+         }},
+        {"materialized view fill factor", corvane_interface_objects_materialized_view_get_type, "mv", "", 1,
+         corvane_interface_objects_view_advanced_materialized_get_type, "spin_advanced_fillfactor", "60", "fillfactor = 60", true,
+         [](GObject* editor, GtkWidget*) {
+             return !EditorFixture::text_of(corvane_interface_objects_standard_view_get_definition(CORVANE_INTERFACE_OBJECTS_STANDARD_VIEW(editor)))
+                         .empty();
+         }},
+        {"column dimension", corvane_interface_objects_table_view_get_type, "dims", "", 0,
+         corvane_interface_objects_postgre_sql_page_column_get_type, "action_spin_dimension", "1", "TYPE text[]", false, table_read},
+        {"column collation", corvane_interface_objects_table_view_get_type, "named", "", 0,
+         corvane_interface_objects_postgre_sql_page_column_get_type, "combo_collation", "C", "COLLATE \"C\"", false, table_read},
+        {"column identity", corvane_interface_objects_table_view_get_type, "ids", "", 0,
+         corvane_interface_objects_postgre_sql_page_column_get_type, "combo_identity", "GENERATED ALWAYS", "ADD GENERATED ALWAYS AS IDENTITY",
+         false, table_read},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string object = *c.object ? c.object : database;
+        std::string schema = *c.object ? "public" : database;
+        auto* page = corvane_interface_contracts_ide_iworkspace_build_page(o.workspace(), c.type(), object.c_str(), "corvane-object-table",
+                                                                           database.c_str(), schema.c_str(), object.c_str(), c.extend, FALSE);
+        ASSERT_TRUE(page);
+        auto editor = adopt(G_OBJECT(page));
+        panel_widget_raise(PANEL_WIDGET(editor.get()));
+        ASSERT_TRUE(spin_until([&] { return o.current() == editor.get(); }, 5000));
+        auto* book = GTK_NOTEBOOK(find_widget(GTK_WIDGET(editor.get()), [](GtkWidget* w) { return GTK_IS_NOTEBOOK(w); }));
+        ASSERT_TRUE(book);
+        GtkWidget* tab = nullptr;
+        ASSERT_TRUE(spin_until([&] {
+            tab = gtk_notebook_get_n_pages(book) > c.tab ? gtk_notebook_get_nth_page(book, c.tab) : nullptr;
+            return tab && G_TYPE_CHECK_INSTANCE_TYPE(tab, c.page_type()) && c.read(editor.get(), tab);
+        }, 15000));
+        gtk_notebook_set_current_page(book, c.tab);
+        // Storage parameters are written once their group is switched on.
+        if (auto* expander = child_of<GtkWidget>(tab, c.page_type(), "expander_with_options"); ADW_IS_EXPANDER_ROW(expander)) {
+            adw_expander_row_set_enable_expansion(ADW_EXPANDER_ROW(expander), TRUE);
+            adw_expander_row_set_expanded(ADW_EXPANDER_ROW(expander), TRUE);
+        }
+        GtkWidget* target = editable_of(child_of<GtkWidget>(tab, c.page_type(), c.widget));
+        ASSERT_TRUE(target);
+        // On screen (the object list may have come to the front meanwhile, as it does when the tree
+        // chooses what it lists).
+        ASSERT_TRUE(spin_until([&] {
+            panel_widget_raise(PANEL_WIDGET(editor.get()));
+            return gtk_widget_get_mapped(target);
+        }, 5000));
+        spin_for(50);
+        EXPECT_FALSE(panel_widget_get_modified(PANEL_WIDGET(editor.get())));
+        type_over(target, c.text);
+        EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(target)), c.text);
+        EXPECT_TRUE(panel_widget_get_modified(PANEL_WIDGET(editor.get())));
+        // The SQL Preview clicked (where its tab is in sight): its text is drawn on its first showing.
+        GtkWidget* last_tab = gtk_notebook_get_tab_label(book, gtk_notebook_get_nth_page(book, gtk_notebook_get_n_pages(book) - 1));
+        if (c.click_preview) {
+            click_real(last_tab);
+            ASSERT_TRUE(spin_until([&] { return gtk_notebook_get_current_page(book) == gtk_notebook_get_n_pages(book) - 1; }, 5000));
+            GtkWidget* shown = find_widget(gtk_notebook_get_nth_page(book, gtk_notebook_get_n_pages(book) - 1),
+                                           [](GtkWidget* w) { return GTK_SOURCE_IS_VIEW(w); });
+            ASSERT_TRUE(shown);
+            EXPECT_TRUE(spin_until([&] { return ink_of(shown) > 500; }, 5000)) << ink_of(shown);
+        }
+        std::string script = shown_preview(GTK_WIDGET(editor.get()));
+        EXPECT_NE(script.find(c.expected), std::string::npos) << script;
+        // Closed without its edits.
+        panel_widget_set_modified(PANEL_WIDGET(editor.get()), FALSE);
+        panel_widget_close(PANEL_WIDGET(editor.get()));
+        spin_for(100);
+    }
 }

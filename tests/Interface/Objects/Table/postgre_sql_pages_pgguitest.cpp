@@ -74,6 +74,8 @@ struct Fixture : PageFixture {
 };
 
 const char* text_of(GtkWidget* w) { return gtk_editable_get_text(GTK_EDITABLE(w)); }
+// A template child of a page, by its id.
+GObject* part(gpointer page, const char* name) { return gtk_widget_get_template_child(GTK_WIDGET(page), G_OBJECT_TYPE(page), name); }
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 GtkEditable* combo_entry(GtkComboBox* combo) { return GTK_EDITABLE(gtk_combo_box_get_child(combo)); }
@@ -110,13 +112,20 @@ TEST(PageIndex, ShowsTheIndexesAndSplitsElementsOnlyAtTheirOwnCommas) {
     EXPECT_STREQ(corvane_brennic_meta_model_meta_object_get_name(MO(a.get())), "t_a");
     // The unique index shows its switch on and its predicate in the detail pane.
     EXPECT_TRUE(gtk_switch_get_active(GTK_SWITCH(f.cell(a.get(), "kind"))));
-    EXPECT_STREQ(text_of(index->entry_row_where), "a > 1");
+    EXPECT_STREQ(text_of(GTK_WIDGET(part(index, "entry_row_where"))), "a > 1");
     EXPECT_FALSE(gtk_switch_get_active(GTK_SWITCH(f.cell(expr.get(), "kind"))));
     EXPECT_STREQ(text_of(f.cell(expr.get(), "columns")), "lower(b) DESC, COALESCE(a, c)");
-    EXPECT_EQ(list_of(index->model_method).front(), "");
+    // The method list, as the popup key opens it: an empty entry first.
+    GtkWidget* method = f.cell(a.get(), "method");
+    g_signal_emit_by_name(method, "popup");
+    gtk_combo_box_popdown(GTK_COMBO_BOX(method));
+    ASSERT_TRUE(GTK_IS_LIST_STORE(gtk_combo_box_get_model(GTK_COMBO_BOX(method))));
+    auto methods = list_of(GTK_LIST_STORE(gtk_combo_box_get_model(GTK_COMBO_BOX(method))));
+    ASSERT_FALSE(methods.empty());
+    EXPECT_EQ(methods.front(), "");
     // Tablespaces belong to the whole server: a patch test running beside this one may hold its own
     // ("ts …") for a while.
-    auto spaces = list_of(index->model_tablespace);
+    auto spaces = list_of(GTK_LIST_STORE(part(index, "model_tablespace")));
     std::erase_if(spaces, [](const std::string& s) { return s.rfind("ts ", 0) == 0; });
     EXPECT_EQ(spaces, (std::vector<std::string>{"", "pg_default", "pg_global"}));
 
@@ -147,7 +156,7 @@ TEST(PageUnique, ShowsTheUniquesAndKeepsTheOtherConstraints) {
     ASSERT_EQ(g_list_model_get_n_items(f.rows()), 1u);
     auto b = f.row(0);
     EXPECT_STREQ(text_of(f.cell(b.get(), "columns")), "b");
-    EXPECT_STREQ(text_of(GTK_WIDGET(combo_entry(unique->combo_deferrable))), "DEFERRABLE INITIALLY IMMEDIATE");
+    EXPECT_STREQ(text_of(GTK_WIDGET(combo_entry(GTK_COMBO_BOX(part(unique, "combo_deferrable"))))), "DEFERRABLE INITIALLY IMMEDIATE");
     EXPECT_FALSE(f.dirty());
     gtk_editable_set_text(GTK_EDITABLE(f.cell(b.get(), "columns")), "b, c");
     EXPECT_STREQ(corvane_brennic_meta_model_meta_unique_get_columns(CORVANE_BRENNIC_META_MODEL_META_UNIQUE(b.get())), "b, c");
@@ -173,14 +182,14 @@ TEST(PageRule, ShowsTheRulesAndTheirDetailFollowsTheSelection) {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     EXPECT_STREQ(text_of(GTK_WIDGET(combo_entry(GTK_COMBO_BOX(f.cell(del.get(), "action"))))), "INSTEAD");
     G_GNUC_END_IGNORE_DEPRECATIONS
-    EXPECT_STREQ(text_of(rule->entry_row_where), "old.a > 5");
-    EXPECT_STREQ(text_of(rule->entry_row_commands), "NOTHING");
+    EXPECT_STREQ(text_of(GTK_WIDGET(part(rule, "entry_row_where"))), "old.a > 5");
+    EXPECT_STREQ(text_of(GTK_WIDGET(part(rule, "entry_row_commands"))), "NOTHING");
     EXPECT_FALSE(f.dirty());
     // Another selection shows the other rule; typing there changes that rule only.
     corvane::ui::select_exactly(GTK_SELECTION_MODEL(f.selection), {1});
-    EXPECT_STREQ(text_of(rule->entry_row_where), "");
+    EXPECT_STREQ(text_of(GTK_WIDGET(part(rule, "entry_row_where"))), "");
     EXPECT_FALSE(f.dirty());
-    gtk_editable_set_text(GTK_EDITABLE(rule->entry_row_where), "new.a > 0");
+    gtk_editable_set_text(GTK_EDITABLE(part(rule, "entry_row_where")), "new.a > 0");
     EXPECT_STREQ(corvane_brennic_meta_model_meta_rule_get_where(CORVANE_BRENNIC_META_MODEL_META_RULE(ins.get())), "new.a > 0");
     EXPECT_STREQ(corvane_brennic_meta_model_meta_rule_get_where(CORVANE_BRENNIC_META_MODEL_META_RULE(del.get())), "old.a > 5");
     gtk_switch_set_active(GTK_SWITCH(f.cell(del.get(), "enable")), FALSE);
@@ -236,35 +245,35 @@ void db_exec_schema_with_capitals(Fixture& f) {
 TEST(PageTrigger, SchemaChoosersListWhatTheSchemaHoldsWhateverItsName) {
     Fixture f;
     auto* trigger = f.open(corvane_interface_objects_postgre_sql_page_trigger_new());
-    EXPECT_STREQ(text_of(GTK_WIDGET(combo_entry(trigger->combo_function_name))), "public.tf");
-    auto schemas = list_of(trigger->model_function_schema);
+    EXPECT_STREQ(text_of(GTK_WIDGET(combo_entry(GTK_COMBO_BOX(part(trigger, "combo_function_name"))))), "public.tf");
+    auto schemas = list_of(GTK_LIST_STORE(part(trigger, "model_function_schema")));
     EXPECT_NE(std::find(schemas.begin(), schemas.end(), "public"), schemas.end());
-    gtk_editable_set_text(combo_entry(trigger->combo_function_schema), "public");
-    EXPECT_EQ(list_of(trigger->model_function_name), (std::vector<std::string>{"", "other", "tf"}));
+    gtk_editable_set_text(combo_entry(GTK_COMBO_BOX(part(trigger, "combo_function_schema"))), "public");
+    EXPECT_EQ(list_of(GTK_LIST_STORE(part(trigger, "model_function_name"))), (std::vector<std::string>{"", "other", "tf"}));
     // The chooser of a schema changes no trigger.
     EXPECT_FALSE(f.dirty());
-    EXPECT_STREQ(text_of(GTK_WIDGET(combo_entry(trigger->combo_function_name))), "public.tf");
+    EXPECT_STREQ(text_of(GTK_WIDGET(combo_entry(GTK_COMBO_BOX(part(trigger, "combo_function_name"))))), "public.tf");
     // A quote in a typed schema name is part of the name, never of the query.
-    gtk_editable_set_text(combo_entry(trigger->combo_function_schema), "pub'lic' OR ''='");
-    EXPECT_EQ(list_of(trigger->model_function_name), (std::vector<std::string>{""}));
+    gtk_editable_set_text(combo_entry(GTK_COMBO_BOX(part(trigger, "combo_function_schema"))), "pub'lic' OR ''='");
+    EXPECT_EQ(list_of(GTK_LIST_STORE(part(trigger, "model_function_name"))), (std::vector<std::string>{""}));
     EXPECT_TRUE(visible_windows(ADW_TYPE_MESSAGE_DIALOG).empty());
-    gtk_editable_set_text(combo_entry(trigger->combo_refer_schema), "public");
-    EXPECT_EQ(list_of(trigger->model_refer_table), (std::vector<std::string>{"", "log", "t"}));
+    gtk_editable_set_text(combo_entry(GTK_COMBO_BOX(part(trigger, "combo_refer_schema"))), "public");
+    EXPECT_EQ(list_of(GTK_LIST_STORE(part(trigger, "model_refer_table"))), (std::vector<std::string>{"", "log", "t"}));
 
     // The second trigger's detail follows the selection; a picked function is written into it only.
     corvane::ui::select_exactly(GTK_SELECTION_MODEL(f.selection), {1});
-    EXPECT_STREQ(text_of(GTK_WIDGET(combo_entry(trigger->combo_function_name))), "public.other");
-    EXPECT_STREQ(text_of(trigger->entry_row_arguments), "'x'");
-    gtk_editable_set_text(combo_entry(trigger->combo_function_schema), "public");
+    EXPECT_STREQ(text_of(GTK_WIDGET(combo_entry(GTK_COMBO_BOX(part(trigger, "combo_function_name"))))), "public.other");
+    EXPECT_STREQ(text_of(GTK_WIDGET(part(trigger, "entry_row_arguments"))), "'x'");
+    gtk_editable_set_text(combo_entry(GTK_COMBO_BOX(part(trigger, "combo_function_schema"))), "public");
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    gtk_combo_box_set_active(trigger->combo_function_name, 2);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(part(trigger, "combo_function_name")), 2);
     G_GNUC_END_IGNORE_DEPRECATIONS
     // The pick keeps its schema.
     EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_function(CORVANE_BRENNIC_META_MODEL_META_TRIGGER(f.row(1).get())), "public.tf");
     db_exec_schema_with_capitals(f);
-    gtk_editable_set_text(combo_entry(trigger->combo_function_schema), "Odd Schema");
+    gtk_editable_set_text(combo_entry(GTK_COMBO_BOX(part(trigger, "combo_function_schema"))), "Odd Schema");
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    gtk_combo_box_set_active(trigger->combo_function_name, 1);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(part(trigger, "combo_function_name")), 1);
     G_GNUC_END_IGNORE_DEPRECATIONS
     EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_function(CORVANE_BRENNIC_META_MODEL_META_TRIGGER(f.row(1).get())),
                  "\"Odd Schema\".\"Fn\"");
@@ -292,7 +301,7 @@ TEST(PageOption, KeepsWhatItDoesNotEditAndWhatItsListsLack) {
         find_widget(GTK_WIDGET(option), [](GtkWidget* w) { return g_strcmp0(gtk_widget_get_name(w), "OWNER") == 0; })));
     EXPECT_STREQ(text_of(GTK_WIDGET(combo_entry(GTK_COMBO_BOX(owner_combo)))), "nobody_listed");
     G_GNUC_END_IGNORE_DEPRECATIONS
-    gtk_editable_set_text(GTK_EDITABLE(option->entry_row_with), "fillfactor=70");
+    gtk_editable_set_text(GTK_EDITABLE(part(option, "entry_row_with")), "fillfactor=70");
     EXPECT_TRUE(f.dirty());
     corvane_interface_objects_work_page_save(f.page, MO(f.table.get()));
     EXPECT_EQ(get("OWNER"), "nobody_listed");
@@ -301,11 +310,11 @@ TEST(PageOption, KeepsWhatItDoesNotEditAndWhatItsListsLack) {
     EXPECT_EQ(get("WITH_OIDS"), "false");
     EXPECT_FALSE(f.dirty());
     // An emptied row removes its key.
-    gtk_editable_set_text(GTK_EDITABLE(option->entry_row_with), "");
+    gtk_editable_set_text(GTK_EDITABLE(part(option, "entry_row_with")), "");
     corvane_interface_objects_work_page_save(f.page, MO(f.table.get()));
     EXPECT_EQ(get("WITH_ARGUMENTS"), "<none>");
-    EXPECT_EQ(list_of(option->model_table_flag), (std::vector<std::string>{"", "TEMPORARY", "UNLOGGED"}));
-    EXPECT_EQ(list_of(option->model_table_owner).front(), "");
+    EXPECT_EQ(list_of(GTK_LIST_STORE(part(option, "model_table_flag"))), (std::vector<std::string>{"", "TEMPORARY", "UNLOGGED"}));
+    EXPECT_EQ(list_of(GTK_LIST_STORE(part(option, "model_table_owner"))).front(), "");
 }
 
 // The "Update of columns" icon lists the table's columns with the cell's own ticked; OK writes the

@@ -49,6 +49,15 @@ void answer_name(EditorTab& tab, const char* name) {
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 GtkEditable* entry_of(GtkComboBox* combo) { return GTK_EDITABLE(gtk_combo_box_get_child(combo)); }
+// The template children of the trigger and option tabs.
+template <typename T>
+T* trigger_child(gpointer page, const char* name) {
+    return reinterpret_cast<T*>(gtk_widget_get_template_child(GTK_WIDGET(page), CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_TRIGGER, name));
+}
+template <typename T>
+T* option_child(gpointer page, const char* name) {
+    return reinterpret_cast<T*>(gtk_widget_get_template_child(GTK_WIDGET(page), CORVANE_INTERFACE_OBJECTS_TYPE_POSTGRE_SQL_PAGE_OPTION, name));
+}
 G_GNUC_END_IGNORE_DEPRECATIONS
 
 }  // namespace
@@ -95,14 +104,14 @@ TEST(TableDesignerTabs, ATableWithEveryKindOfObjectIsCreatedReopenedAndChanged) 
     gtk_switch_set_active(GTK_SWITCH(event_switch(GTK_WIDGET(triggers), trigger.get(), "INSERT")), TRUE);
     gtk_switch_set_active(GTK_SWITCH(event_switch(GTK_WIDGET(triggers), trigger.get(), "UPDATE")), TRUE);
     // The function comes from the list of the chosen schema.
-    gtk_editable_set_text(entry_of(triggers->combo_function_schema), "public");
+    gtk_editable_set_text(entry_of(trigger_child<GtkComboBox>(triggers, "combo_function_schema")), "public");
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    gtk_combo_box_set_active(triggers->combo_function_name, 1);
+    gtk_combo_box_set_active(trigger_child<GtkComboBox>(triggers, "combo_function_name"), 1);
     G_GNUC_END_IGNORE_DEPRECATIONS
     EXPECT_STREQ(corvane_brennic_meta_model_meta_trigger_get_function(CORVANE_BRENNIC_META_MODEL_META_TRIGGER(trigger.get())), "public.stamp");
 
     auto* options = CORVANE_INTERFACE_OBJECTS_POSTGRE_SQL_PAGE_OPTION(show_tab(view, kOptions));
-    gtk_editable_set_text(GTK_EDITABLE(options->entry_row_with), "fillfactor=70");
+    gtk_editable_set_text(GTK_EDITABLE(option_child<GtkWidget>(options, "entry_row_with")), "fillfactor=70");
 
     ASSERT_TRUE(activate(tab, "table.save"));
     answer_name(tab, "designed");
@@ -128,7 +137,7 @@ TEST(TableDesignerTabs, ATableWithEveryKindOfObjectIsCreatedReopenedAndChanged) 
     EXPECT_EQ(g_list_model_get_n_items(rows_of_page(show_tab(again, kUniques))), 1u);
     EXPECT_EQ(g_list_model_get_n_items(rows_of_page(show_tab(again, kRules))), 1u);
     options = CORVANE_INTERFACE_OBJECTS_POSTGRE_SQL_PAGE_OPTION(show_tab(again, kOptions));
-    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(options->entry_row_with)), "fillfactor=70");
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(option_child<GtkWidget>(options, "entry_row_with"))), "fillfactor=70");
 
     // The trigger fires on INSERT only, on UPDATE OF label; the rule is switched off.
     GtkWidget* page = show_tab(again, kTriggers);
@@ -210,7 +219,7 @@ TEST(TableDesignerTabs, OptionsPostgreSQLCannotApplyAreRefusedWithTheirReason) {
     GtkWidget* oids = find_widget(GTK_WIDGET(options), [](GtkWidget* w) { return CORVANE_INTERFACE_COMPAT_IS_SWITCH_ROW(w); });
     ASSERT_TRUE(oids);
     corvane_interface_compat_switch_row_set_active(CORVANE_INTERFACE_COMPAT_SWITCH_ROW(oids), TRUE);
-    gtk_editable_set_text(GTK_EDITABLE(options->entry_row_with), "fillfactor=50");
+    gtk_editable_set_text(GTK_EDITABLE(option_child<GtkWidget>(options, "entry_row_with")), "fillfactor=50");
     EXPECT_TRUE(tab.dirty(view));
     ASSERT_TRUE(activate(tab, "table.save"));
     ASSERT_TRUE(spin_until([&] {

@@ -500,3 +500,46 @@ TEST(TableEditor, ASaveKeepsTheRowsItLeftAloneAndReopensAlike) {
     wait_loaded(fresh.view);
     EXPECT_EQ(rows_as_json(show_tab(fresh.view, kColumns)), rows_as_json(show_tab(view, kColumns)));
 }
+
+// A paste that adds no row changes nothing: the editor stays unmodified (its tab closes without a
+// question) and the note says why the clipboard could not be taken.
+TEST(TableEditor, AFailedPasteLeavesTheEditorUnmodifiedAndSaysWhy) {
+    EditorTab tab("CREATE TABLE t (a int, b text)");
+    Editor* view = tab.edit("t");
+    ASSERT_TRUE(view);
+    GtkWidget* columns = show_tab(view, kColumns);
+    GdkClipboard* clipboard = gtk_widget_get_clipboard(columns);
+    const struct {
+        const char* text;  // NULL: the clipboard holds no text at all
+        const char* reason;
+    } cases[] = {
+        {"not json at all", "Parse error"},
+        {"", "The pasted text holds no JSON document"},
+        {"{\"index\": [{\"name\": \"i\"}]}", "Data type not match"},
+        {"{\"column\": [1, \"x\", null]}", "The clipboard holds no column to paste"},
+        {"{\"column\": {}}", "The clipboard holds no column to paste"},
+        {nullptr, "Failed to paste data: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(no text)");
+        if (c.text) {
+            gdk_clipboard_set_text(clipboard, c.text);
+        } else {
+            GBytes* bytes = g_bytes_new_static("\x89PNG", 4);
+            auto provider = adopt(gdk_content_provider_new_for_bytes("image/png", bytes));
+            g_bytes_unref(bytes);
+            gdk_clipboard_set_content(clipboard, provider.get());
+        }
+        ASSERT_TRUE(activate(tab, "table.rows_paste"));
+        ASSERT_TRUE(spin_until([&] { return !tab.app->notes().empty(); }));
+        std::string note = tab.app->notes()[0];
+        EXPECT_EQ(note.rfind("Failed to paste data: ", 0), 0u) << note;
+        EXPECT_NE(note.find(c.reason), std::string::npos) << note;
+        tab.app->close_toplevels();
+        spin_for(50);
+        EXPECT_EQ(g_list_model_get_n_items(rows_of_page(columns)), 2u);
+        EXPECT_FALSE(tab.dirty(view));
+        EXPECT_EQ(preview_text(view), "");
+        columns = show_tab(view, kColumns);
+    }
+}
