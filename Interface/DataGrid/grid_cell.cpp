@@ -202,7 +202,8 @@ GtkWidget* corvane_interface_data_grid_grid_cell_new(void) {
 
 const gchar* corvane_interface_data_grid_grid_cell_get_text(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(self), "");
-    if (self->editor) return gtk_editable_get_text(GTK_EDITABLE(self->editor));
+    // While an edit runs the cell's text is the editor's; once it has ended, what the cell shows.
+    if (self->editor && gtk_editable_label_get_editing(self->editor)) return gtk_editable_get_text(GTK_EDITABLE(self->editor));
     return self->full ? self->full : "";
 }
 

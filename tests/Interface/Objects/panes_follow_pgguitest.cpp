@@ -107,12 +107,13 @@ void schema_renamed_in_its_editor_shows_in_the_tree() {
 
 void the_object_list_follows_the_trees_refresh() {
     OpenedWorkspace ws({"CREATE TABLE before_refresh (id int)"});
+    // The user picks a table in the tree: the object list lists the tables beside it.
+    ASSERT_TRUE(select_in_tree(ws, "before_refresh"));
     ASSERT_TRUE(spin_until([&] {
         return !corvane_interface_objects_explorer_view_get_loading(ws.explorer()) && has(list_shows(ws), "before_refresh");
     }, 15000)) << joined(list_shows(ws));
-    // Made elsewhere (another program); the user refreshes the schema in the tree.
+    // Made elsewhere (another program); the user refreshes.
     ws.db.exec("CREATE TABLE made_elsewhere (id int)");
-    ASSERT_TRUE(select_in_tree(ws, "public"));
     spin_for(200);
     ASSERT_FALSE(has(list_shows(ws), "made_elsewhere"));
     ASSERT_TRUE(ws.activate("repository.refresh"));
