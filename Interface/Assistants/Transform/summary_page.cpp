@@ -187,7 +187,9 @@ void corvane_interface_assistants_transform_summary_page_refresh(Self* self) {
         g_object_unref(column);
     }
     GeeHashMap* options = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(d->assistant));
-    std::set<std::string> seen;
+    // The chosen objects (those with a mode), each once.
+    std::vector<std::pair<keys::ObjectKey, std::string>> chosen;  // with the schema it comes from
+    std::set<std::string> seen, schemas;
     GeeSet* key_set = gee_abstract_map_get_keys(GEE_ABSTRACT_MAP(options));
     GeeIterator* it = gee_iterable_iterator(GEE_ITERABLE(key_set));
     while (gee_iterator_next(it)) {
@@ -196,11 +198,25 @@ void corvane_interface_assistants_transform_summary_page_refresh(Self* self) {
         if (key.find("OPTION|") != std::string::npos) continue;
         auto parsed = keys::parse_object_key(key);
         if (!parsed) continue;
+        const std::string mode_key = keys::object_key(parsed->kind, parsed->schema, parsed->name, "MODE");
+        if (!tw::has(options, mode_key) || !seen.insert(mode_key).second) continue;
+        // A key without a schema names an object of the source's schema.
+        std::string schema = parsed->schema;
+        if (schema.empty() && tw::has(options, "OPTION|SOURCE|SCHEMA")) schema = tw::get(options, "OPTION|SOURCE|SCHEMA");
+        schemas.insert(schema);
+        chosen.emplace_back(*parsed, schema);
+    }
+    g_object_unref(it);
+    g_object_unref(key_set);
+    // Objects of several schemas each arrive in the schema of their own name: the target says which.
+    const bool several = schemas.size() > 1;
+    for (const auto& [object, schema] : chosen) {
+        const auto* parsed = &object;
         auto key_of = [&](const char* setting) { return keys::object_key(parsed->kind, parsed->schema, parsed->name, setting); };
         const std::string mode_key = key_of("MODE");
-        if (!tw::has(options, mode_key) || !seen.insert(mode_key).second) continue;
         std::string source = parsed->schema.empty() ? parsed->name : parsed->schema + "." + parsed->name;
         std::string target = tw::has(options, key_of("NAME")) ? tw::get(options, key_of("NAME")) : parsed->name;
+        if (several && !schema.empty()) target = schema + "." + target;
         std::string mode = _("Automatic");
         if (tw::get(options, mode_key) == "true") {
             std::string fields = tw::has(options, key_of("FIELDS")) ? tw::get(options, key_of("FIELDS")) : _("All fields");
@@ -214,8 +230,6 @@ void corvane_interface_assistants_transform_summary_page_refresh(Self* self) {
         pl::set_text_at(row.get(), 2, target);
         pl::set_text_at(row.get(), 3, mode);
     }
-    g_object_unref(it);
-    g_object_unref(key_set);
     gtk_sort_list_model_set_model(d->sort_model, nullptr);
     corvane_interface_data_grid_igridable_make_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(self), model.get(), nullptr, 0);
     gtk_sort_list_model_set_model(d->sort_model, G_LIST_MODEL(model.get()));

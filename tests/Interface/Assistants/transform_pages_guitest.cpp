@@ -148,6 +148,14 @@ TEST(TransformPages, SummaryRowsComeFromTheObjectKeys) {
     EXPECT_EQ(shown["table a.bare"], "bare | Advanced(All fields, All rows)");
     EXPECT_EQ(shown["table a.full"], "NAME | Advanced(FIELDS, RECORDS)");
     EXPECT_EQ(shown["table a.digit"], "digit | Automatic");
+    // Objects of a second schema: each target names the schema it arrives in, its own.
+    pl::set_option(options, object_key("view", "Other s", "v", "MODE").c_str(), "false");
+    shown = rows();
+    EXPECT_EQ(shown.size(), 5u);
+    EXPECT_EQ(shown["table a.plain"], "a.plain | Automatic");
+    EXPECT_EQ(shown["table a.full"], "a.NAME | Advanced(FIELDS, RECORDS)");
+    EXPECT_EQ(shown["view Other s.v"], "Other s.v | Automatic");
+    gee_abstract_map_unset(GEE_ABSTRACT_MAP(options), object_key("view", "Other s", "v", "MODE").c_str(), nullptr);
     gtk_window_destroy(GTK_WINDOW(assistant));
     g_object_unref(assistant);
 }
