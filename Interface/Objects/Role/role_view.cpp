@@ -143,8 +143,15 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
             editor::complete(sheet, callback, user_data);
             return;
         }
-        editor::load_pages(editor::work_pages(book_of(sheet)), MO(st->loaded.get()));
-        panel_widget_set_modified(PANEL_WIDGET(sheet), FALSE);
+        // The editor does not wait for this load: a page the user already changed keeps what was
+        // done there, and the editor stays marked.
+        bool touched = false;
+        for (auto* page : editor::work_pages(book_of(sheet))) {
+            if (corvane_interface_objects_work_page_get_dirty(page)) touched = true;
+            else corvane_interface_objects_work_page_load(page, MO(st->loaded.get()));
+        }
+        if (touched) corvane_interface_objects_worksheet_mark_changed(sheet);
+        else panel_widget_set_modified(PANEL_WIDGET(sheet), FALSE);
         editor::complete(sheet, callback, user_data);
         return;
     }

@@ -352,6 +352,11 @@ TEST(RolePages, ThePickersListTheChosenSchemasObjects) {
     e.add("FUNCTION");
     EXPECT_NE(e.row("FUNCTION=" + e.db.name() + ".we'ird.f2()"), nullptr);
     EXPECT_TRUE(e.modified());
+    // The editor's own load of the new role may come after such an edit: the edit and the mark stay.
+    corvane_interface_objects_worksheet_load(CORVANE_INTERFACE_OBJECTS_WORKSHEET(e.view), nullptr, nullptr);
+    spin_for(50);
+    EXPECT_NE(e.row("FUNCTION=" + e.db.name() + ".we'ird.f2()"), nullptr);
+    EXPECT_TRUE(e.modified());
 }
 
 TEST(RolePages, ANewLoginRoleInOneGroupWithOneTableIsSavedReopenedAndRevoked) {
