@@ -240,4 +240,16 @@ GtkColumnViewColumn* add_factory_column(GtkColumnView* view, const char* title, 
     return column;
 }
 
+GtkColumnView* new_sorted_grid(GtkSortListModel** sort_model) {
+    auto* view = GTK_COLUMN_VIEW(gtk_column_view_new(nullptr));
+    gtk_column_view_set_show_column_separators(view, TRUE);
+    gtk_column_view_set_show_row_separators(view, TRUE);
+    gtk_column_view_set_enable_rubberband(view, FALSE);
+    gtk_column_view_set_reorderable(view, TRUE);
+    gtk_widget_add_css_class(GTK_WIDGET(view), "list");
+    GtkSorter* sorter = gtk_column_view_get_sorter(view);
+    *sort_model = gtk_sort_list_model_new(nullptr, sorter ? GTK_SORTER(g_object_ref(sorter)) : nullptr);
+    return view;
+}
+
 }  // namespace corvane::ui::assistant

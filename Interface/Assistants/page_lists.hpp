@@ -52,6 +52,11 @@ GtkColumnViewColumn* add_text_column(GtkColumnView* view, const char* title, gin
 GtkColumnViewColumn* add_switch_column(GtkColumnView* view, const char* title, gint index, CellChanged changed,
                                        gpointer user_data);
 
+// A column view as the assistants show rows of data: column and row separators, columns the user
+// may reorder and sort, no rubberband. Its rows go through `*sort_model`, a new sort list model on
+// the view's sorter with no rows yet, which the caller owns and wraps in a selection of its choice.
+GtkColumnView* new_sorted_grid(GtkSortListModel** sort_model);
+
 // A handler of a factory column's cells: the list item, the column's index and the caller's data.
 using CellHandler = void (*)(GtkListItem* item, gint index, gpointer user_data);
 

@@ -1,5 +1,7 @@
 #include "tests/support/test_support.hpp"
 
+#include <algorithm>
+
 #include <gio/gio.h>
 #include <glib/gstdio.h>
 
@@ -31,6 +33,16 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::file(const std::string& name) const { return path_ + "/" + name; }
+
+std::vector<std::string> files_in(const std::string& folder) {
+    std::vector<std::string> out;
+    if (GDir* dir = g_dir_open(folder.c_str(), 0, nullptr)) {
+        while (const char* name = g_dir_read_name(dir)) out.emplace_back(name);
+        g_dir_close(dir);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
 
 bool spin_until(const std::function<bool()>& done, int timeout_ms) {
     gint64 end = g_get_monotonic_time() + gint64(timeout_ms) * 1000;

@@ -4,6 +4,7 @@
 #include <glib.h>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace corvane::test {
 
@@ -26,6 +27,8 @@ bool spin_until(const std::function<bool()>& done, int timeout_ms = 5000);
 void spin_for(int ms);
 
 std::string read_file(const std::string& path);
+// The names in `folder`, sorted; none when it cannot be read.
+std::vector<std::string> files_in(const std::string& folder);
 void write_file(const std::string& path, const std::string& data);
 
 }  // namespace corvane::test

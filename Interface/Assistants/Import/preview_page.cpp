@@ -177,14 +177,7 @@ static void corvane_interface_assistants_import_preview_page_init(Self* self) {
     adw_action_row_add_suffix(ADW_ACTION_ROW(row), GTK_WIDGET(p->combo_limit));
     adw_preferences_group_add(group, row);
 
-    p->datagrid = GTK_COLUMN_VIEW(gtk_column_view_new(nullptr));
-    gtk_column_view_set_show_column_separators(p->datagrid, TRUE);
-    gtk_column_view_set_show_row_separators(p->datagrid, TRUE);
-    gtk_column_view_set_enable_rubberband(p->datagrid, FALSE);
-    gtk_column_view_set_reorderable(p->datagrid, TRUE);
-    gtk_widget_add_css_class(GTK_WIDGET(p->datagrid), "list");
-    GtkSorter* sorter = gtk_column_view_get_sorter(p->datagrid);
-    p->collator = gtk_sort_list_model_new(nullptr, sorter ? GTK_SORTER(g_object_ref(sorter)) : nullptr);
+    p->datagrid = pl::new_sorted_grid(&p->collator);
     gtk_column_view_set_model(p->datagrid, GTK_SELECTION_MODEL(gtk_single_selection_new(G_LIST_MODEL(p->collator))));
     GtkWidget* scrolled = gtk_scrolled_window_new();
     gtk_widget_set_vexpand(scrolled, TRUE);

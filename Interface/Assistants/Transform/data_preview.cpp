@@ -3,6 +3,7 @@
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Assistants/page_lists.hpp"
 #include "Interface/DataGrid/data_grid_style.hpp"
 
 using namespace corvane;
@@ -82,14 +83,7 @@ static void corvane_interface_assistants_transform_data_preview_init(Self* self)
     gtk_box_append(GTK_BOX(header), GTK_WIDGET(d->object_name));
     gtk_box_append(GTK_BOX(self), header);
 
-    d->data_grid = GTK_COLUMN_VIEW(gtk_column_view_new(nullptr));
-    gtk_column_view_set_show_column_separators(d->data_grid, TRUE);
-    gtk_column_view_set_show_row_separators(d->data_grid, TRUE);
-    gtk_column_view_set_enable_rubberband(d->data_grid, FALSE);
-    gtk_column_view_set_reorderable(d->data_grid, TRUE);
-    gtk_widget_add_css_class(GTK_WIDGET(d->data_grid), "list");
-    GtkSorter* sorter = gtk_column_view_get_sorter(d->data_grid);
-    d->sort_model = gtk_sort_list_model_new(nullptr, sorter ? GTK_SORTER(g_object_ref(sorter)) : nullptr);
+    d->data_grid = corvane::ui::assistant::new_sorted_grid(&d->sort_model);
     d->selection = gtk_multi_selection_new(G_LIST_MODEL(d->sort_model));
     gtk_column_view_set_model(d->data_grid, GTK_SELECTION_MODEL(d->selection));
     g_object_unref(d->selection);  // the grid keeps it

@@ -125,14 +125,7 @@ static void corvane_interface_assistants_transform_summary_page_init(Self* self)
     corvane_interface_assistants_base_page_set_title(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), _("Summary"));
     gtk_orientable_set_orientation(GTK_ORIENTABLE(self), GTK_ORIENTATION_VERTICAL);
     gtk_box_set_spacing(GTK_BOX(self), 5);
-    d->view_summary = GTK_COLUMN_VIEW(gtk_column_view_new(nullptr));
-    gtk_column_view_set_show_column_separators(d->view_summary, TRUE);
-    gtk_column_view_set_show_row_separators(d->view_summary, TRUE);
-    gtk_column_view_set_enable_rubberband(d->view_summary, FALSE);
-    gtk_column_view_set_reorderable(d->view_summary, TRUE);
-    gtk_widget_add_css_class(GTK_WIDGET(d->view_summary), "list");
-    GtkSorter* sorter = gtk_column_view_get_sorter(d->view_summary);
-    d->sort_model = gtk_sort_list_model_new(nullptr, sorter ? GTK_SORTER(g_object_ref(sorter)) : nullptr);
+    d->view_summary = pl::new_sorted_grid(&d->sort_model);
     d->selection = gtk_multi_selection_new(G_LIST_MODEL(d->sort_model));
     gtk_column_view_set_model(d->view_summary, GTK_SELECTION_MODEL(d->selection));
     GtkWidget* scrolled = gtk_scrolled_window_new();

@@ -96,16 +96,6 @@ int open_descriptors() {
     return n;
 }
 
-std::vector<std::string> files_in(const std::string& folder) {
-    std::vector<std::string> out;
-    if (GDir* dir = g_dir_open(folder.c_str(), 0, nullptr)) {
-        while (const char* name = g_dir_read_name(dir)) out.emplace_back(name);
-        g_dir_close(dir);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 }  // namespace
 
 TEST(ConnectionManager, EachOpenOfASavedProfileIsAConnectionOfItsOwn) {

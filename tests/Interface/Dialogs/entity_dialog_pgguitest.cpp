@@ -150,6 +150,34 @@ void close_connections() {
     corvane_interface_business_connection_manager_close(corvane_interface_business_connection_manager_get_singleton());
 }
 
+// Opens the profile `title` from the start page; the workspace once its tab has finished opening
+// (its object list is there), or none.
+CorvaneInterfaceContractsIdeIWorkspace* open_tab(Activated& a, const char* title) {
+    CorvaneInterfaceContractsIdeIWorkspace* ws = nullptr;
+    if (!select_row(a.starter(), title) || !a.activate("starter.open")) return nullptr;
+    if (!spin_until([&] { return (ws = corvane_interface_contracts_ide_iworkbench_get_workspace(a.bench())) != nullptr; }, 10000)) return nullptr;
+    if (!spin_until([&] { return corvane_interface_contracts_ide_iworkspace_get_explorer(ws) != nullptr; }, 10000)) return nullptr;
+    spin_for(200);
+    return ws;
+}
+
+// A new, empty model page of `ws` (the workspace keeps it).
+CorvaneInterfaceObjectsModelView* new_model_page(CorvaneInterfaceContractsIdeIWorkspace* ws) {
+    auto* sheet = corvane_interface_contracts_ide_iworkspace_build_page(ws, CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW, "Model",
+                                                                       "corvane-file-model", "", "", "", "", FALSE);
+    if (!sheet) return nullptr;
+    g_object_unref(sheet);
+    return CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(sheet);
+}
+
+// The entity dialog that the model's Import command opens, or none.
+Dialog* open_import(Activated& a) {
+    GtkWindow* found = nullptr;
+    if (!a.activate("diagram.import")) return nullptr;
+    spin_until([&] { return (found = a.find_dialog([](GtkWindow* w) { return CORVANE_INTERFACE_DIALOGS_IS_ENTITY_DIALOG(w); })) != nullptr; });
+    return found ? CORVANE_INTERFACE_DIALOGS_ENTITY_DIALOG(found) : nullptr;
+}
+
 }  // namespace
 
 TEST(EntityDialog, ListsTheSchemasOfTheOneDatabaseAndSpreadsTheSwitches) {
@@ -275,24 +303,14 @@ TEST(DiagramImport, TheChosenTablesAndViewsBecomeEntitiesWithTheirColumns) {
     Shop shop;
     auto profile = profile_for("Model import", shop.db.name());
     Activated a([&](Setting* tree) { add(corvane_providers_contracts_server_setting_get_servers(tree), profile.get()); });
-    ASSERT_TRUE(select_row(a.starter(), "Model import"));
-    ASSERT_TRUE(a.activate("starter.open"));
-    CorvaneInterfaceContractsIdeIWorkspace* ws = nullptr;
-    ASSERT_TRUE(spin_until([&] { return (ws = corvane_interface_contracts_ide_iworkbench_get_workspace(a.bench())) != nullptr; }, 10000));
-    // The tab has finished opening: its object list is there.
-    ASSERT_TRUE(spin_until([&] { return corvane_interface_contracts_ide_iworkspace_get_explorer(ws) != nullptr; }, 10000));
-    spin_for(200);
-    auto* sheet = corvane_interface_contracts_ide_iworkspace_build_page(ws, CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW, "Model",
-                                                                       "corvane-file-model", "", "", "", "", FALSE);
-    ASSERT_TRUE(sheet);
-    g_object_unref(sheet);
-    auto* view = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(sheet);
+    auto* ws = open_tab(a, "Model import");
+    ASSERT_TRUE(ws);
+    auto* view = new_model_page(ws);
+    ASSERT_TRUE(view);
     spin_for(50);
 
-    ASSERT_TRUE(a.activate("diagram.import"));
-    GtkWindow* found = nullptr;
-    ASSERT_TRUE(spin_until([&] { return (found = a.find_dialog([](GtkWindow* w) { return CORVANE_INTERFACE_DIALOGS_IS_ENTITY_DIALOG(w); })) != nullptr; }));
-    auto* d = CORVANE_INTERFACE_DIALOGS_ENTITY_DIALOG(found);
+    auto* d = open_import(a);
+    ASSERT_TRUE(d);
     choose(d, profile.get());
     expand(d, "shop");
     toggle(d, "shop", true);
@@ -391,25 +409,17 @@ TEST(BuiltAsSeenModel, ImportedForeignKeysAreDrawnAfterSaveAndReopenAndViewLinks
     shop.db.exec("CREATE TABLE templates.lines (id int, client int REFERENCES shop.customers (id))");
     auto profile = profile_for("Model built", shop.db.name());
     Activated a([&](Setting* tree) { add(corvane_providers_contracts_server_setting_get_servers(tree), profile.get()); });
-    ASSERT_TRUE(select_row(a.starter(), "Model built"));
-    ASSERT_TRUE(a.activate("starter.open"));
-    CorvaneInterfaceContractsIdeIWorkspace* ws = nullptr;
-    ASSERT_TRUE(spin_until([&] { return (ws = corvane_interface_contracts_ide_iworkbench_get_workspace(a.bench())) != nullptr; }, 10000));
-    ASSERT_TRUE(spin_until([&] { return corvane_interface_contracts_ide_iworkspace_get_explorer(ws) != nullptr; }, 10000));
-    spin_for(200);
+    auto* ws = open_tab(a, "Model built");
+    ASSERT_TRUE(ws);
     auto build = [&]() {
-        auto* sheet = corvane_interface_contracts_ide_iworkspace_build_page(ws, CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW, "Model",
-                                                                           "corvane-file-model", "", "", "", "", FALSE);
-        g_object_unref(sheet);
-        auto* view = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(sheet);
-        corvane_interface_contracts_ide_iworkspace_show_worksheet(ws, CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(view));
+        auto* view = new_model_page(ws);
+        if (view) corvane_interface_contracts_ide_iworkspace_show_worksheet(ws, CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(view));
         return view;
     };
     auto* imported = build();
-    ASSERT_TRUE(a.activate("diagram.import"));
-    GtkWindow* found = nullptr;
-    ASSERT_TRUE(spin_until([&] { return (found = a.find_dialog([](GtkWindow* w) { return CORVANE_INTERFACE_DIALOGS_IS_ENTITY_DIALOG(w); })) != nullptr; }));
-    auto* d = CORVANE_INTERFACE_DIALOGS_ENTITY_DIALOG(found);
+    ASSERT_TRUE(imported);
+    auto* d = open_import(a);
+    ASSERT_TRUE(d);
     choose(d, profile.get());
     for (const char* schema : {"shop", "templates"}) {
         expand(d, schema);
@@ -496,21 +506,12 @@ TEST(BuiltAsSeenModel, ImportedColumnsShowTheTypesTheServerFormats) {
                  "l interval hour to minute, m integer, n varchar)");
     auto profile = profile_for("Model types", shop.db.name());
     Activated a([&](Setting* tree) { add(corvane_providers_contracts_server_setting_get_servers(tree), profile.get()); });
-    ASSERT_TRUE(select_row(a.starter(), "Model types"));
-    ASSERT_TRUE(a.activate("starter.open"));
-    CorvaneInterfaceContractsIdeIWorkspace* ws = nullptr;
-    ASSERT_TRUE(spin_until([&] { return (ws = corvane_interface_contracts_ide_iworkbench_get_workspace(a.bench())) != nullptr; }, 10000));
-    ASSERT_TRUE(spin_until([&] { return corvane_interface_contracts_ide_iworkspace_get_explorer(ws) != nullptr; }, 10000));
-    spin_for(200);
-    auto* sheet = corvane_interface_contracts_ide_iworkspace_build_page(ws, CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW, "Model",
-                                                                       "corvane-file-model", "", "", "", "", FALSE);
-    ASSERT_TRUE(sheet);
-    g_object_unref(sheet);
-    auto* view = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(sheet);
-    ASSERT_TRUE(a.activate("diagram.import"));
-    GtkWindow* found = nullptr;
-    ASSERT_TRUE(spin_until([&] { return (found = a.find_dialog([](GtkWindow* w) { return CORVANE_INTERFACE_DIALOGS_IS_ENTITY_DIALOG(w); })) != nullptr; }));
-    auto* d = CORVANE_INTERFACE_DIALOGS_ENTITY_DIALOG(found);
+    auto* ws = open_tab(a, "Model types");
+    ASSERT_TRUE(ws);
+    auto* view = new_model_page(ws);
+    ASSERT_TRUE(view);
+    auto* d = open_import(a);
+    ASSERT_TRUE(d);
     choose(d, profile.get());
     expand(d, "shop");
     toggle(d, "amounts", true);

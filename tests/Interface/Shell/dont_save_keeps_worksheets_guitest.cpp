@@ -111,15 +111,6 @@ struct Tab {
     }
 };
 
-std::vector<std::string> files_in(const std::string& folder) {
-    std::vector<std::string> out;
-    if (GDir* dir = g_dir_open(folder.c_str(), 0, nullptr)) {
-        while (const char* name = g_dir_read_name(dir)) out.push_back(name);
-        g_dir_close(dir);
-    }
-    return out;
-}
-
 guint mode_of(const std::string& path) {
     GStatBuf st;
     return g_stat(path.c_str(), &st) == 0 ? guint(st.st_mode & 0777) : 0;

@@ -842,18 +842,6 @@ TEST(WorkspaceLayout, AHostileLayoutIsReadSafely) {
     g_free(pages);
 }
 
-namespace {
-std::vector<std::string> files_in(const std::string& folder) {
-    std::vector<std::string> out;
-    if (GDir* dir = g_dir_open(folder.c_str(), 0, nullptr)) {
-        while (const char* name = g_dir_read_name(dir)) out.push_back(name);
-        g_dir_close(dir);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-}  // namespace
-
 // Two dirty pages and a clean one go through layout.json and come back with their text, cursor,
 // file and dirty state; each backup is deleted once its page has been restored from it, and a
 // backup that cannot be read back is kept. A clean page bound to a file is read back from its file.

@@ -49,15 +49,6 @@ CorvaneInterfaceModelCanvas* canvas_of(Diagram* d) { return corvane_interface_mo
 
 bool exists(const std::string& path) { return g_file_test(path.c_str(), G_FILE_TEST_EXISTS); }
 
-std::vector<std::string> files_in(const std::string& folder) {
-    std::vector<std::string> out;
-    GDir* d = g_dir_open(folder.c_str(), 0, nullptr);
-    if (!d) return out;
-    while (const char* name = g_dir_read_name(d)) out.emplace_back(name);
-    g_dir_close(d);
-    return out;
-}
-
 // The alerts shown now, by heading; closes them.
 std::vector<std::string> take_alerts() {
     std::vector<std::string> out;
@@ -1017,7 +1008,7 @@ TEST_F(DiagramTest, HostileModelFilesAreRefusedWithAMessageAndLeaveNothingBehind
         }
         EXPECT_EQ(test::fingerprint(path), before);
         // No work folder of the file, under its name or another's.
-        for (const auto& name : files_in(dir.path()))
+        for (const auto& name : test::files_in(dir.path()))
             EXPECT_FALSE(g_str_has_prefix(name.c_str(), (".~lock.corvane." + c.name).c_str())) << name;
         test::remove_hostile(path);
     }

@@ -76,15 +76,6 @@ int nodes_in_file(const std::string& path) {
     return n;
 }
 
-std::vector<std::string> files_in(const std::string& folder) {
-    std::vector<std::string> out;
-    GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
-    if (!dir) return out;
-    while (const char* name = g_dir_read_name(dir)) out.emplace_back(name);
-    g_dir_close(dir);
-    return out;
-}
-
 std::string backup(View* v, const std::string& folder) {
     std::string out;
     bool done = false;

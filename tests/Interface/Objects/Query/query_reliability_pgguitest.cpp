@@ -52,15 +52,6 @@ struct Tab {
     AdwTabView* tabs() const { return ADW_TAB_VIEW(corvane_interface_contracts_ide_iworkbench_get_tabs(app->bench())); }
 };
 
-std::vector<std::string> files_in(const std::string& folder) {
-    std::vector<std::string> out;
-    if (GDir* dir = g_dir_open(folder.c_str(), 0, nullptr)) {
-        while (const char* name = g_dir_read_name(dir)) out.push_back(name);
-        g_dir_close(dir);
-    }
-    return out;
-}
-
 guint rows_on_screen(View* view) {
     GtkNotebook* book = corvane_interface_contracts_iview_executable_get_book_results(exe(view));
     if (gtk_notebook_get_n_pages(book) < 2) return 0;
