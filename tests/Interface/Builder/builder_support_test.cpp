@@ -61,3 +61,16 @@ TEST(BuilderText, HidesOnlyTheServersOwnToastAndTemporarySchemas) {
     for (const char* shown : {"public", "templates", "toaster", "my_temp", "pg_catalog", "information_schema"})
         EXPECT_FALSE(is_hidden_schema(shown)) << shown;
 }
+
+TEST(BuilderText, TellsTheServersOwnCatalogueSchemasFromTheUsers) {
+    struct Case {
+        const char* provider;
+        const char* name;
+        bool system;
+    } cases[] = {
+        {"PostgreSQL", "pg_catalog", true},   {"PostgreSQL", "information_schema", true}, {"PostgreSQL", "public", false},
+        {"PostgreSQL", "sys", false},         {"PostgreSQL", "Information_Schema", false}, {"MySQL", "mysql", true},
+        {"MariaDB", "performance_schema", true}, {"MySQL", "shop", false},               {"SQLite", "main", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(is_system_schema(c.provider, c.name), c.system) << c.provider << " " << c.name;
+}
