@@ -6,6 +6,7 @@
 #include "Interface/Builder/builder_support.hpp"
 
 using corvane::builder::is_hidden_schema;
+using corvane::builder::is_system_schema;
 using corvane::builder::parse_qualified;
 using corvane::builder::parse_quoted_qualified;
 using corvane::builder::split_list;
