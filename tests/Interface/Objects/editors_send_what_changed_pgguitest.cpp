@@ -329,10 +329,14 @@ TEST(EditorsSendWhatChanged, TheDesignersDeleteTakesTheRowClickedInto) {
     EditorTab tab("CREATE TABLE t (a int, b text, c date); CREATE INDEX t_b ON t (b) WHERE b <> ''");
     Editor* view = tab.edit("t");
     ASSERT_TRUE(view);
+    GtkWidget* append = find_widget(GTK_WIDGET(view), [](GtkWidget* w) {
+        return GTK_IS_BUTTON(w) && g_strcmp0(gtk_actionable_get_action_name(GTK_ACTIONABLE(w)), "table.row_append") == 0;
+    });
+    ASSERT_TRUE(append);
     GtkWidget* columns = show_tab(view, 0);
-    ASSERT_TRUE(tab.app->activate("table.row_append"));
+    ASSERT_TRUE(click_real(append));
     GListModel* rows = rows_of_page(columns);
-    ASSERT_EQ(g_list_model_get_n_items(rows), 4u);
+    ASSERT_TRUE(spin_until([&] { return g_list_model_get_n_items(rows) == 4; }));
     type_into(cell_of(columns, row_at(columns, 3).get(), "name"), "d");
     auto selected = [&](GListModel* list) { return corvane::ui::selected_positions(GTK_SELECTION_MODEL(list)); };
     EXPECT_EQ(selected(rows), (std::vector<guint>{3}));
@@ -358,8 +362,8 @@ TEST(EditorsSendWhatChanged, TheDesignersDeleteTakesTheRowClickedInto) {
     });
     ASSERT_TRUE(where);
     EXPECT_NE(std::string(gtk_editable_get_text(GTK_EDITABLE(where))), "");
-    ASSERT_TRUE(tab.app->activate("table.row_append"));
-    ASSERT_EQ(g_list_model_get_n_items(index_rows), 2u);
+    ASSERT_TRUE(click_real(append));
+    ASSERT_TRUE(spin_until([&] { return g_list_model_get_n_items(index_rows) == 2; }));
     spin_for(100);
     EXPECT_EQ(selected(index_rows), (std::vector<guint>{1}));
     EXPECT_EQ(ui::table_page::attached(where), row_at(indexes, 1).get());
