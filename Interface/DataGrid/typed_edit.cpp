@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Common/main_loop.hpp"
 #include "Common/ref.hpp"
 #include "Interface/DataGrid/grid_cells.hpp"
 #include "Providers/Contracts/ivalue.hpp"
@@ -46,6 +47,15 @@ void close_note(State* state) {
     if (state->popover && gtk_widget_get_visible(state->popover)) gtk_popover_popdown(GTK_POPOVER(state->popover));
 }
 
+// Points `popover` (a child of `host`) at `anchor`; false while the anchor has no place yet.
+bool point_at(GtkWidget* popover, GtkWidget* host, GtkWidget* anchor) {
+    graphene_rect_t bounds;
+    if (!gtk_widget_compute_bounds(anchor, host, &bounds) || bounds.size.width <= 0 || bounds.size.height <= 0) return false;
+    GdkRectangle area{int(bounds.origin.x), int(bounds.origin.y), std::max(1, int(bounds.size.width)), std::max(1, int(bounds.size.height))};
+    gtk_popover_set_pointing_to(GTK_POPOVER(popover), &area);
+    return true;
+}
+
 // The reason beside the cell (a grid cell, or a form field) the refused text was typed into.
 void show_note(Storable* storable, State* state, GtkWidget* anchor, const std::string& message) {
     state->shown = message;
@@ -68,11 +78,12 @@ void show_note(Storable* storable, State* state, GtkWidget* anchor, const std::s
         gtk_widget_set_parent(state->popover, host);
     }
     gtk_label_set_text(GTK_LABEL(state->label), message.c_str());
-    graphene_rect_t bounds;
-    if (anchor && gtk_widget_compute_bounds(anchor, host, &bounds)) {
-        GdkRectangle area{int(bounds.origin.x), int(bounds.origin.y), std::max(1, int(bounds.size.width)),
-                          std::max(1, int(bounds.size.height))};
-        gtk_popover_set_pointing_to(GTK_POPOVER(state->popover), &area);
+    if (anchor && !point_at(state->popover, host, anchor)) {
+        // A cell not laid out yet (its row was shown again just now): pointed at once it is.
+        auto keep_anchor = retain(anchor), keep_host = retain(host), keep_popover = retain(state->popover);
+        corvane::idle_once([keep_anchor, keep_host, keep_popover] {
+            if (gtk_widget_get_parent(keep_popover.get()) == keep_host.get()) point_at(keep_popover.get(), keep_host.get(), keep_anchor.get());
+        });
     }
     if (gtk_widget_get_mapped(host)) {
         gtk_popover_popup(GTK_POPOVER(state->popover));

@@ -465,8 +465,13 @@ TEST_F(UserKeys, EscapeAndTabInGridCellsSendNothing) {
     ASSERT_TRUE(item);
     auto marked = [&] { return corvane_interface_contracts_ide_iworksheet_get_dirty(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(content)); };
     // Escape at once; then typed into and Escape.
+    // Clicks further apart than a double click's time, so that each pair is a double click of its own.
+    auto double_click = [](CorvaneInterfaceDataGridGridCell* c) {
+        spin_for(700);
+        return click_real(GTK_WIDGET(c), GDK_BUTTON_PRIMARY, 2);
+    };
     for (const char* typed : {"", "x"}) {
-        ASSERT_TRUE(click_real(GTK_WIDGET(item), GDK_BUTTON_PRIMARY, 2));
+        ASSERT_TRUE(double_click(item));
         ASSERT_TRUE(spin_until([&] { return editing(item); }));
         type_real(editor_of(item), typed);
         EXPECT_EQ(marked(), *typed != '\0');
@@ -476,7 +481,7 @@ TEST_F(UserKeys, EscapeAndTabInGridCellsSendNothing) {
         EXPECT_STREQ(corvane_interface_data_grid_grid_cell_get_text(item), "tea");
     }
     // Tab through the row's cells, then Escape.
-    ASSERT_TRUE(click_real(GTK_WIDGET(item), GDK_BUTTON_PRIMARY, 2));
+    ASSERT_TRUE(double_click(item));
     ASSERT_TRUE(spin_until([&] { return editing(item); }));
     send_real_key(editor_of(item), GDK_KEY_Tab);
     auto* total = cell(content, 0, 2);
@@ -485,7 +490,7 @@ TEST_F(UserKeys, EscapeAndTabInGridCellsSendNothing) {
     ASSERT_TRUE(spin_until([&] { return !editing(total); }));
     // Leaving the row: a live grid saves what changed in it, which is nothing.
     auto* other = cell(content, 1, 1);
-    ASSERT_TRUE(click_real(GTK_WIDGET(other), GDK_BUTTON_PRIMARY, 2));
+    ASSERT_TRUE(double_click(other));
     ASSERT_TRUE(spin_until([&] { return editing(other); }));
     send_real_key(editor_of(other), GDK_KEY_Escape);
     spin_for(500);

@@ -165,6 +165,8 @@ struct Typed {
     std::string edit(guint r, gint column, const char* typed, bool keep = true) {
         auto* c = cell(r, column);
         if (!c) return "<no cell>";
+        // The user edits a cell they see.
+        spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(c)) && gtk_widget_get_width(GTK_WIDGET(c)) > 0; }, 5000);
         GtkEditableLabel* editor = corvane_interface_data_grid_grid_cell_start_editing(c);
         std::string started = gtk_editable_get_text(GTK_EDITABLE(editor));
         if (typed) gtk_editable_set_text(GTK_EDITABLE(editor), typed);
