@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "Common/log.hpp"
 #include "Common/private.hpp"
@@ -58,6 +59,7 @@ struct _CorvaneInterfaceDataGridDataGridView {
 struct CorvaneInterfaceDataGridDataGridViewPrivate {
     gint page_count = 1;
     gint page_active = 1;
+    bool to_last_row = false;  // "Last" asked for the last page: its last row is gone to once it shows
     bool data_dirty = false;
     bool form_ready = false;
     Ref<Table> model;
@@ -150,7 +152,13 @@ void relabel(GtkWidget* target, GtkWidget* chosen) {
     if (from_image && to_image) gtk_image_set_from_icon_name(to_image, gtk_image_get_icon_name(from_image));
 }
 
-void request_page(Self* self, gint page) { g_signal_emit(self, signals[SIGNAL_PAGE_REQUEST], 0, page); }
+void request_page(Self* self, gint page, bool to_last_row = false) {
+    priv(self)->to_last_row = to_last_row;
+    g_signal_emit(self, signals[SIGNAL_PAGE_REQUEST], 0, page);
+}
+
+// The last row of the page shown, selected and in view, as Control+End goes there.
+void go_to_last_row(Self* self) { corvane_interface_data_grid_data_grid_view_goto_cell(self, G_MAXUINT, -1); }
 
 // Asks before throwing the changes away; on "Yes" discards and requests the active page again.
 void ask_discard(Self* self) {
@@ -237,7 +245,16 @@ void page_next_clicked_handler(GtkButton*, Self* self) {
     request_page(self, p->page_active < p->page_count ? p->page_active + 1 : p->page_count);
 }
 
-void page_last_clicked_handler(GtkButton*, Self* self) { request_page(self, priv(self)->page_count); }
+// "Last" ends on the last row: on the last page already (a result of one page) it goes there without
+// asking for the page again.
+void page_last_clicked_handler(GtkButton*, Self* self) {
+    auto* p = priv(self);
+    if (p->page_active >= p->page_count && p->model) {
+        go_to_last_row(self);
+        return;
+    }
+    request_page(self, p->page_count, true);
+}
 
 void page_custom_clicked_handler(GtkButton*, Self* self) {
     CString text(g_strstrip(g_strdup(gtk_editable_get_text(GTK_EDITABLE(self->entry_page_number)))));
@@ -813,6 +830,7 @@ void corvane_interface_data_grid_data_grid_view_update_page_info(Self* self, gin
     CString holder(g_strdup_printf("1 ~ %d", page_count));
     gtk_entry_set_placeholder_text(self->entry_page_number, holder.get());
     if (changed) g_object_notify_by_pspec(G_OBJECT(self), props[PROP_PAGE_ACTIVE]);
+    if (std::exchange(p->to_last_row, false) && page_active == page_count) go_to_last_row(self);
 }
 
 void corvane_interface_data_grid_data_grid_view_update_toolbar_classes(Self* self, gboolean dirty) {

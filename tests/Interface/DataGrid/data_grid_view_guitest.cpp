@@ -369,6 +369,38 @@ TEST(DataGridView, PagerRequestsClampedPages) {
     EXPECT_EQ(s.pages, (std::vector<int>{3, 3, 1, 1, 3, 2, 1, 1, 1}));
 }
 
+// "Last" ends on the last row, as Control+End does: in a result of one page it goes there without
+// asking for the page again; from another page it asks for the last one and goes to its last row
+// once that page shows.
+TEST(DataGridView, LastEndsOnTheLastRow) {
+    Harness h(true);
+    Signals s(h.view);
+    auto selected = [&] {
+        std::vector<guint> out;
+        GtkBitset* set = gtk_selection_model_get_selection(GTK_SELECTION_MODEL(selection_of(h.view)));
+        for (guint i = 0; i < g_list_model_get_n_items(h.shown()); i++)
+            if (gtk_bitset_contains(set, i)) out.push_back(i);
+        gtk_bitset_unref(set);
+        return out;
+    };
+    auto model = people();
+    h.load(model.get());
+    corvane_interface_data_grid_data_grid_view_update_page_info(h.view, 5, 100, 1, 1);
+    h.select({0});
+    click(h.view, "Go to last page");
+    EXPECT_TRUE(s.pages.empty()) << "the page is not asked for again";
+    EXPECT_TRUE(spin_until([&] { return selected() == std::vector<guint>{4}; })) << "the last row";
+
+    corvane_interface_data_grid_data_grid_view_update_page_info(h.view, 250, 100, 3, 1);
+    h.select({0});
+    click(h.view, "Go to last page");
+    EXPECT_EQ(s.pages, (std::vector<int>{3}));
+    auto last_page = people();
+    h.load(last_page.get());
+    corvane_interface_data_grid_data_grid_view_update_page_info(h.view, 250, 100, 3, 3);
+    EXPECT_TRUE(spin_until([&] { return selected() == std::vector<guint>{4}; })) << "the last row of the last page";
+}
+
 TEST(DataGridView, CurrentCellValueCanBeReadAndReplaced) {
     Harness h(true, "cache");
     auto model = people();
