@@ -111,6 +111,36 @@ void expect_commands_in_reach(GtkWindow* window) {
     }
 }
 
+int natural_width(GtkWidget* w) {
+    int natural = 0;
+    gtk_widget_measure(w, GTK_ORIENTATION_HORIZONTAL, -1, nullptr, &natural, nullptr, nullptr);
+    return natural;
+}
+
+// Titles are whole, or end in an ellipsis: the column headers of the lists and tables shown, and the
+// titles of the tabs.
+void expect_whole_titles(GtkWindow* window) {
+    GtkWidget* root = GTK_WIDGET(window);
+    for (GtkWidget* view : below(root, GTK_TYPE_COLUMN_VIEW)) {
+        if (!gtk_widget_get_mapped(view)) continue;
+        GtkWidget* header = gtk_widget_get_first_child(view);
+        for (GtkWidget* title : below(header, GTK_TYPE_LABEL)) {
+            if (!gtk_widget_get_mapped(title) || !*gtk_label_get_text(GTK_LABEL(title))) continue;
+            EXPECT_GE(gtk_widget_get_width(title), natural_width(title)) << "the header \"" << gtk_label_get_text(GTK_LABEL(title)) << "\" is cut";
+        }
+    }
+    std::vector<GtkWidget*> tabs;
+    collect(root, [](GtkWidget* w) { return g_strcmp0(G_OBJECT_TYPE_NAME(w), "AdwFadingLabel") == 0; }, tabs);
+    for (GtkWidget* tab : tabs) {
+        GtkWidget* title = gtk_widget_get_first_child(tab);
+        if (!gtk_widget_get_mapped(tab) || !title || !GTK_IS_LABEL(title)) continue;
+        std::string words = gtk_label_get_text(GTK_LABEL(title));
+        if (gtk_widget_get_width(title) >= natural_width(title)) continue;  // whole
+        EXPECT_TRUE(pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(title)))) << "the tab \"" << words << "\" is cut without an ellipsis";
+        EXPECT_LE(gtk_widget_get_width(title), gtk_widget_get_width(tab)) << "the tab \"" << words << "\" runs past its place";
+    }
+}
+
 // The window has the size it was given and could keep it: nothing in it asks for more.
 void expect_fits(GtkWindow* window, const std::string& what) {
     SCOPED_TRACE(what);
@@ -124,6 +154,7 @@ void expect_fits(GtkWindow* window, const std::string& what) {
     EXPECT_EQ(gtk_widget_get_width(w), kWidth);
     EXPECT_EQ(gtk_widget_get_height(w), kHeight);
     expect_commands_in_reach(window);
+    expect_whole_titles(window);
 }
 
 const char* const kSetup[] = {
@@ -272,7 +303,9 @@ TEST(WindowFits, TheDataToolsKeepTheWindowSize) {
         EXPECT_LE(gtk_widget_get_height(GTK_WIDGET(tool)), screen.height);
         int default_width = -1, default_height = -1;
         gtk_window_get_default_size(tool, &default_width, &default_height);
-        if (default_width > 0) EXPECT_LE(gtk_widget_get_width(GTK_WIDGET(tool)), default_width) << "the tool's window widened itself";
+        if (default_width > 0) {
+            EXPECT_LE(gtk_widget_get_width(GTK_WIDGET(tool)), default_width) << "the tool's window widened itself";
+        }
         expect_commands_in_reach(tool);
         expect_fits(window, action);
         gtk_window_destroy(tool);

@@ -487,6 +487,8 @@ TEST(Toolbar, AVerticalToolbarShowsEveryButton) {
     GtkWindow* window = test::show_in_window(GTK_WIDGET(f.toolbar), 200, 400);
     for (GtkWidget* b : f.buttons) EXPECT_TRUE(gtk_widget_get_mapped(b));
     for (GtkWidget* c = gtk_widget_get_first_child(GTK_WIDGET(f.toolbar)); c; c = gtk_widget_get_next_sibling(c))
-        if (GTK_IS_MENU_BUTTON(c) && g_strcmp0(gtk_widget_get_tooltip_text(c), "More") == 0) EXPECT_FALSE(gtk_widget_get_mapped(c));
+        if (GTK_IS_MENU_BUTTON(c) && g_strcmp0(gtk_widget_get_tooltip_text(c), "More") == 0) {
+            EXPECT_FALSE(gtk_widget_get_mapped(c));
+        }
     gtk_window_destroy(window);
 }
