@@ -512,6 +512,8 @@ gboolean peek_tick(GtkWidget* widget, GdkFrameClock*, gpointer data) {
     }
     p->peek_popover = GTK_WIDGET(popover);
     p->peek_closed = g_signal_connect(popover, "closed", G_CALLBACK(peek_closed), self);
+    // The button takes the keyboard, as a click would have given it, and its menu opens.
+    gtk_widget_grab_focus(p->peek);
     if (GTK_IS_MENU_BUTTON(p->peek)) gtk_menu_button_popup(GTK_MENU_BUTTON(p->peek));
     else adw_split_button_popup(ADW_SPLIT_BUTTON(p->peek));
     return G_SOURCE_REMOVE;

@@ -28,6 +28,7 @@
 #include "Interface/Objects/User/user_view.hpp"
 #include "Interface/Objects/View/materialized_view.hpp"
 #include "Interface/Objects/View/standard_view.hpp"
+#include "Interface/Tools/dumper.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 #include "tests/Interface/Objects/opened_workspace.hpp"
 
@@ -88,6 +89,9 @@ void expect_commands_in_reach(GtkWindow* window) {
     const int width = gtk_widget_get_width(root);
     for (GtkWidget* toolbar : below(root, CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR)) {
         if (!gtk_widget_get_mapped(toolbar)) continue;
+        // A toolbar on a page scrolled out of the window (an assistant's next page) is not shown now.
+        graphene_rect_t place;
+        if (!gtk_widget_compute_bounds(toolbar, root, &place) || place.origin.x >= width || place.origin.x + place.size.width <= 0) continue;
         GtkWidget* overflow = overflow_of(toolbar);
         std::vector<std::string> entries;
         bool menu_read = false;
@@ -148,11 +152,13 @@ void expect_fits(GtkWindow* window, const std::string& what) {
     GtkWidget* w = GTK_WIDGET(window);
     int min_width = 0, min_height = 0;
     gtk_widget_measure(w, GTK_ORIENTATION_HORIZONTAL, -1, &min_width, nullptr, nullptr, nullptr);
-    gtk_widget_measure(w, GTK_ORIENTATION_VERTICAL, kWidth, &min_height, nullptr, nullptr, nullptr);
-    EXPECT_LE(min_width, kWidth) << "the window cannot be as narrow as the user made it";
-    EXPECT_LE(min_height, kHeight) << "the window cannot be as low as the user made it";
-    EXPECT_EQ(gtk_widget_get_width(w), kWidth);
-    EXPECT_EQ(gtk_widget_get_height(w), kHeight);
+    gtk_widget_measure(w, GTK_ORIENTATION_VERTICAL, gtk_widget_get_width(w), &min_height, nullptr, nullptr, nullptr);
+    EXPECT_LE(min_width, gtk_widget_get_width(w)) << "the window cannot be as narrow as the user made it";
+    EXPECT_LE(min_height, gtk_widget_get_height(w)) << "the window cannot be as low as the user made it";
+    // The toplevel on the screen (its decorations included) has the size the window was given.
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+    EXPECT_EQ(gdk_surface_get_width(surface), kWidth);
+    EXPECT_EQ(gdk_surface_get_height(surface), kHeight);
     expect_commands_in_reach(window);
     expect_whole_titles(window);
 }
@@ -294,9 +300,22 @@ TEST(WindowFits, TheDataToolsKeepTheWindowSize) {
     ASSERT_NE(monitor, nullptr);
     GdkRectangle screen;
     gdk_monitor_get_geometry(monitor, &screen);
-    for (const char* action : {"tools.export", "tools.import", "tools.transfer", "tools.document"}) {
+    for (const char* action : {"tools.export", "tools.import", "tools.transfer", "tools.document", "tools.dumper"}) {
         SCOPED_TRACE(action);
-        GtkWindow* tool = data_tool(ws, action);
+        GtkWindow* tool = nullptr;
+        if (g_strcmp0(action, "tools.dumper") == 0) {
+            // The dump tool opens on the object chosen in the tree; here on the table, as the action does.
+            auto* dumper = corvane_interface_dumper_new();
+            g_object_ref_sink(dumper);
+            corvane_interface_dumper_initialize(dumper, ws.connection(), ws.db.name().c_str(), "public", "customers");
+            gtk_window_set_transient_for(GTK_WINDOW(dumper), window);
+            gtk_window_present(GTK_WINDOW(dumper));
+            g_object_unref(dumper);  // the window list keeps it while it is open
+            tool = GTK_WINDOW(dumper);
+            spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(tool)); });
+        } else {
+            tool = data_tool(ws, action);
+        }
         ASSERT_NE(tool, nullptr);
         spin_for(800);
         EXPECT_LE(gtk_widget_get_width(GTK_WIDGET(tool)), screen.width);

@@ -312,7 +312,7 @@ namespace {
 // toolbar gets the rest. Its buttons: a row of labelled buttons counting their clicks, a toggle and
 // a menu button with a menu of its own, the last two after a separator.
 struct Narrowed {
-    static constexpr int kWindow = 900;
+    static constexpr int kWindow = 1200;
     GtkWindow* window = nullptr;
     Toolbar* toolbar = CORVANE_INTERFACE_WIDGETS_TOOLBAR(corvane_interface_widgets_toolbar_new());
     GtkWidget* strip = gtk_label_new(nullptr);
@@ -406,6 +406,7 @@ TEST(Toolbar, ANarrowToolbarShedsLabelsThenMovesButtonsIntoItsMenu) {
     int min = 0;
     gtk_widget_measure(GTK_WIDGET(n.toolbar), GTK_ORIENTATION_HORIZONTAL, -1, &min, nullptr, nullptr, nullptr);
     EXPECT_LE(min, n.natural(more)) << "the toolbar asks for more than its overflow button";
+    ASSERT_LT(full + 20, Narrowed::kWindow) << "the test's window is too narrow for its toolbar";
 
     // Room for everything: labels shown, no menu.
     n.give(full + 20);
