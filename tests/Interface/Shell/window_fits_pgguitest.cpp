@@ -121,16 +121,19 @@ int natural_width(GtkWidget* w) {
     return natural;
 }
 
-// Titles are whole, or end in an ellipsis: the column headers of the lists and tables shown, and the
-// titles of the tabs.
-void expect_whole_titles(GtkWindow* window) {
+// What is wrong with the titles shown: the column headers of the lists and tables are whole; a
+// tab's title is whole when it ends before its tab's close button, and otherwise ends in an
+// ellipsis before that button.
+std::vector<std::string> title_faults(GtkWindow* window) {
+    std::vector<std::string> faults;
     GtkWidget* root = GTK_WIDGET(window);
     for (GtkWidget* view : below(root, GTK_TYPE_COLUMN_VIEW)) {
         if (!gtk_widget_get_mapped(view)) continue;
         GtkWidget* header = gtk_widget_get_first_child(view);
         for (GtkWidget* title : below(header, GTK_TYPE_LABEL)) {
             if (!gtk_widget_get_mapped(title) || !*gtk_label_get_text(GTK_LABEL(title))) continue;
-            EXPECT_GE(gtk_widget_get_width(title), natural_width(title)) << "the header \"" << gtk_label_get_text(GTK_LABEL(title)) << "\" is cut";
+            if (gtk_widget_get_width(title) < natural_width(title))
+                faults.push_back(std::string("the header \"") + gtk_label_get_text(GTK_LABEL(title)) + "\" is cut");
         }
     }
     std::vector<GtkWidget*> tabs;
@@ -138,11 +141,32 @@ void expect_whole_titles(GtkWindow* window) {
     for (GtkWidget* tab : tabs) {
         GtkWidget* title = gtk_widget_get_first_child(tab);
         if (!gtk_widget_get_mapped(tab) || !title || !GTK_IS_LABEL(title)) continue;
-        std::string words = gtk_label_get_text(GTK_LABEL(title));
-        if (gtk_widget_get_width(title) >= natural_width(title)) continue;  // whole
-        EXPECT_TRUE(pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(title)))) << "the tab \"" << words << "\" is cut without an ellipsis";
-        EXPECT_LE(gtk_widget_get_width(title), gtk_widget_get_width(tab)) << "the tab \"" << words << "\" runs past its place";
+        const std::string words = gtk_label_get_text(GTK_LABEL(title));
+        const int shown = gtk_widget_get_width(title), natural = natural_width(title);
+        GtkWidget* close = nullptr;
+        for (GtkWidget* b = gtk_widget_get_first_child(gtk_widget_get_parent(tab)); b; b = gtk_widget_get_next_sibling(b))
+            if (GTK_IS_BUTTON(b) && gtk_widget_has_css_class(b, "tab-close-button") && gtk_widget_get_mapped(b)) close = b;
+        graphene_rect_t place{}, button{};
+        if (close && gtk_widget_get_direction(tab) != GTK_TEXT_DIR_RTL && gtk_widget_compute_bounds(tab, gtk_widget_get_parent(tab), &place) &&
+            gtk_widget_compute_bounds(close, gtk_widget_get_parent(tab), &button)) {
+            if (place.origin.x + natural <= button.origin.x) {
+                if (shown < natural) faults.push_back("the tab \"" + words + "\" is cut though its tab has room");
+            } else if (place.origin.x + shown > button.origin.x + 0.5f) {
+                faults.push_back("the tab \"" + words + "\" runs under its close button");
+            }
+        }
+        if (shown >= natural) continue;  // whole
+        if (!pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(title))))
+            faults.push_back("the tab \"" + words + "\" is cut without an ellipsis");
+        if (shown > gtk_widget_get_width(tab)) faults.push_back("the tab \"" + words + "\" runs past its place");
     }
+    return faults;
+}
+
+// Titles are whole, or end in an ellipsis, once the lists have been laid out with what they show.
+void expect_whole_titles(GtkWindow* window) {
+    spin_until([&] { return title_faults(window).empty(); }, 3000);
+    for (const std::string& fault : title_faults(window)) ADD_FAILURE() << fault;
 }
 
 // The window has the size it was given and could keep it: nothing in it asks for more.
