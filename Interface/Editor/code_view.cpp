@@ -692,8 +692,15 @@ static void corvane_interface_editor_code_view_init(CorvaneInterfaceEditorCodeVi
     p->button_around = child<GtkWidget>(self, "button_around");
     p->button_replace = child<GtkWidget>(self, "button_replace");
     p->button_replace_all = child<GtkWidget>(self, "button_replace_all");
-    gtk_overlay_set_measure_overlay(p->overlay, GTK_WIDGET(p->revealer_search), TRUE);
-    gtk_overlay_set_measure_overlay(p->overlay, GTK_WIDGET(p->revealer_goto), TRUE);
+    // The search and go-to bars count in the editor's width only while they are shown: a hidden bar
+    // would keep a narrow editor (the query builder's statement) wider than its place, its lines cut
+    // at the edge.
+    for (GtkRevealer* bar : {p->revealer_search, p->revealer_goto}) {
+        g_signal_connect(bar, "notify::reveal-child", G_CALLBACK(+[](GtkRevealer* revealer, GParamSpec*, GtkOverlay* overlay) {
+            gtk_overlay_set_measure_overlay(overlay, GTK_WIDGET(revealer), gtk_revealer_get_reveal_child(revealer));
+        }), p->overlay);
+        gtk_overlay_set_measure_overlay(p->overlay, GTK_WIDGET(bar), gtk_revealer_get_reveal_child(bar));
+    }
     p->buffer_handler = g_signal_connect(self->buffer, "changed", G_CALLBACK(buffer_changed_handler), self);
     // The editor follows the light or dark style as it changes.
     if (adw_is_initialized())
