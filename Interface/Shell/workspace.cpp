@@ -897,7 +897,7 @@ void restore_page(CorvaneInterfaceWorkspace* self, GtkWidget* page, CorvaneInter
         ? corvane::str_or(corvane_interface_contracts_file_view_get_filename(CORVANE_INTERFACE_CONTRACTS_FILE_VIEW(record))) : "";
     bool is_backup = content != filename;
     std::string autosave = join(priv(self)->folder, "AutoSave");
-    auto title = corvane::str_or(panel_widget_get_title(PANEL_WIDGET(page)));
+    std::string title = corvane::str_or(panel_widget_get_title(PANEL_WIDGET(page)));
     auto after = [keep = corvane::retain(self), page = corvane::retain(page), query, standard, model, position, filename, content,
                   is_backup, autosave, title, missing, next](bool loaded) {
         GObject* obj = G_OBJECT(page.get());

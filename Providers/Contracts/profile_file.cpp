@@ -363,14 +363,16 @@ bool FileReplacement::open(const char* path, GError** error, int mode) {
         refused(error, _("“%s” is not a regular file"), target_.c_str());
         return false;
     }
-    // Beside the target, so that the rename stays on its file system; hidden, so that a folder
-    // listing does not show it while it is written.
+    // A file the user may not write stays as it is, though its folder would take a new one.
+    if (replaces_ && access(target_.c_str(), W_OK) != 0) {
+        fail(error, errno, _("Failed to write file “%s”: %s"));
+        g_clear_error(&failure_);
+        return false;
+    }
+    // Beside the target, so that the rename stays on its file system; hidden, and named as GIO
+    // names its own, so that the folder listings pass it over while it is written.
     gchar* folder = g_path_get_dirname(target_.c_str());
-    gchar* base = g_path_get_basename(target_.c_str());
-    std::string name = std::string(".") + base;
-    if (name.size() > 200) name.resize(200);
-    gchar* tmpl = g_build_filename(folder, (name + ".XXXXXX").c_str(), nullptr);
-    g_free(base);
+    gchar* tmpl = g_build_filename(folder, ".goutputstream-XXXXXX", nullptr);
     g_free(folder);
     const int fd = g_mkstemp_full(tmpl, O_WRONLY | O_CLOEXEC, replaces_ ? 0600 : mode);
     const int err = errno;

@@ -30,6 +30,7 @@
 #include "Providers/Contracts/server.hpp"
 #include "Providers/Contracts/server_setting.hpp"
 #include "Providers/Contracts/value_file_io.hpp"
+#include "tests/Interface/shell_home.hpp"
 #include "tests/Interface/widget_probe.hpp"
 #include "tests/support/small_disk.hpp"
 #include "tests/support/test_support.hpp"
@@ -123,7 +124,9 @@ const std::vector<Writer>& writers() {
              corvane_interface_intelli_sense_snippet_setting_load(snippets.get(), nullptr);
              GListStore* model = corvane_interface_intelli_sense_snippet_setting_get_model(snippets.get());
              if (round > 0 && g_list_model_get_n_items(G_LIST_MODEL(model)) > 0) g_list_store_remove(model, 0);
-             return bool(corvane_interface_intelli_sense_snippet_setting_save(snippets.get()));
+             bool ok = corvane_interface_intelli_sense_snippet_setting_save(snippets.get());
+             spin_for(50);  // the set's own save of the change, from the main loop
+             return ok;
          }, false},
         {"a model file", "model.cvn", [](const std::string& folder, int round, GError** error) {
              auto diagram = diagram_with(round);

@@ -107,8 +107,12 @@ TEST(KeptWork, ARestoredFileWorksheetSurvivesRepeatedOpensAndCloses) {
             return pages.size() == 1 && text_of(pages.front()) == "select 'kept';\n";
         }, 10000));
         spin_for(300);  // drawn, its tab and icons included
+        // The closed tab's page goes: nothing holds it once its tab is gone.
+        GWeakRef weak;
+        g_weak_ref_init(&weak, program.queries().front());
         ASSERT_TRUE(program.close());
-        spin_for(150);
+        EXPECT_TRUE(spin_until([&] { return !Ref<GObject>::adopt(static_cast<GObject*>(g_weak_ref_get(&weak))); }, 5000));
+        g_weak_ref_clear(&weak);
     }
     EXPECT_EQ(read_file(own), "select 'kept';\n");
 }
