@@ -52,10 +52,16 @@ void save_in_thread(GTask* task, gpointer, gpointer data, GCancellable*) {
     gsize size = 0;
     const auto* bytes = job->contents ? static_cast<const char*>(g_bytes_get_data(job->contents, &size)) : nullptr;
     GError* error = nullptr;
-    if (corvane::dravon::replace_file(job->path.c_str(), std::string_view(bytes ? bytes : "", bytes ? size : 0), &error))
+    if (corvane::dravon::replace_file(job->path.c_str(), std::string_view(bytes ? bytes : "", bytes ? size : 0), &error)) {
         g_task_return_boolean(task, TRUE);
-    else
-        g_task_return_error(task, error);
+        return;
+    }
+    // The file operations of values report GIO's errors, as their loads do.
+    if (error->domain == G_FILE_ERROR) {
+        error->domain = G_IO_ERROR;
+        error->code = g_io_error_from_file_error(GFileError(error->code));
+    }
+    g_task_return_error(task, error);
 }
 
 }  // namespace
