@@ -25,7 +25,20 @@ static gssize replacement_stream_write(GOutputStream* stream, const void* buffer
                                        GError** error) {
     auto* self = reinterpret_cast<CorvaneDravonReplacementStream*>(stream);
     if (g_cancellable_set_error_if_cancelled(cancellable, error)) return -1;
-    if (!self->owner || !self->owner->write(buffer, count, error)) return -1;
+    GError* failure = nullptr;
+    if (!self->owner) {
+        g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_CLOSED, "The file is no longer open for writing");
+        return -1;
+    }
+    if (!self->owner->write(buffer, count, &failure)) {
+        // A stream reports GIO's errors, as the streams of files do.
+        if (failure->domain == G_FILE_ERROR) {
+            failure->domain = G_IO_ERROR;
+            failure->code = g_io_error_from_file_error(GFileError(failure->code));
+        }
+        g_propagate_error(error, failure);
+        return -1;
+    }
     return gssize(count);
 }
 

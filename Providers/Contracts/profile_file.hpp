@@ -101,7 +101,8 @@ public:
     // write counts as written here.
     int fd() const { return fd_; }
     // A stream over the new file, for writers that take one (owned by this object; valid until
-    // commit or abandon). A failure of the stream fails commit() too.
+    // commit or abandon). Its failures are GIO's errors, as a file stream's are, and fail commit()
+    // too.
     GOutputStream* stream();
     // Puts the new content in the target's place; false with the error, the old file then stays.
     bool commit(GError** error);
