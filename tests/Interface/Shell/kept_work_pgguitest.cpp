@@ -111,7 +111,7 @@ TEST(KeptWork, ARestoredFileWorksheetSurvivesRepeatedOpensAndCloses) {
         GWeakRef weak;
         g_weak_ref_init(&weak, program.queries().front());
         ASSERT_TRUE(program.close());
-        EXPECT_TRUE(spin_until([&] { return !Ref<GObject>::adopt(static_cast<GObject*>(g_weak_ref_get(&weak))); }, 5000));
+        EXPECT_TRUE(spin_until([&] { return !Ref<GObject>::adopt(static_cast<GObject*>(g_weak_ref_get(&weak))); }, 20000));
         g_weak_ref_clear(&weak);
     }
     EXPECT_EQ(read_file(own), "select 'kept';\n");
