@@ -316,8 +316,18 @@ bool write_file(SaveJob& job, GError** error) {
         if (!encoded) return false;
         data = encoded.get();
     }
-    return g_file_replace_contents(job.location.get(), data, length, nullptr, FALSE, G_FILE_CREATE_NONE, nullptr, nullptr,
-                                   error);
+    if (CString path(g_file_get_path(job.location.get())); path)
+        return corvane::dravon::replace_file(path.get(), std::string_view(data, length), error);
+    // A location without a local path: its backend's replacement, dropped (closed through a
+    // cancelled cancellable) when the write fails, so the old file stays.
+    auto out = adopt(g_file_replace(job.location.get(), nullptr, FALSE, G_FILE_CREATE_REPLACE_DESTINATION, nullptr, error));
+    if (!out) return false;
+    if (g_output_stream_write_all(G_OUTPUT_STREAM(out.get()), data, length, nullptr, nullptr, error))
+        return g_output_stream_close(G_OUTPUT_STREAM(out.get()), nullptr, error);
+    auto cancel = adopt(g_cancellable_new());
+    g_cancellable_cancel(cancel.get());
+    g_output_stream_close(G_OUTPUT_STREAM(out.get()), cancel.get(), nullptr);
+    return false;
 }
 
 void reload_done(GObject* source, GAsyncResult* result, gpointer data) {

@@ -246,7 +246,8 @@ void shutdown(GApplication* application) {
     if (p->extensions) corvane_interface_extensions_extension_manager_shutdown(p->extensions.get());
     corvane_interface_business_connection_manager_close(corvane_interface_business_connection_manager_get_singleton());
     corvane::Error error;
-    if (!corvane::shell::settings_save(error.out())) corvane_brennic_foundation_logging_service_error(nullptr, "Failed to save user setting.");
+    if (!corvane::shell::settings_save(error.out()))
+        corvane_brennic_foundation_logging_service_error(nullptr, "Failed to save user setting: %s", error ? error->message : "");
     corvane_brennic_foundation_logging_service_info(nullptr, "app shutdown.");
     corvane_brennic_foundation_logging_service_shutdown();
     corvane_interface_editor_code_view_warm_up_cancel();
