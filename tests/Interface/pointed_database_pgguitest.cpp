@@ -211,7 +211,8 @@ TEST(PointedDatabase, TheTransferStartsWhereTheWorkspaceIsAndLeavesTheTargetToTh
     }, 20000));
     ASSERT_TRUE(w.click_tree("c3"));
 
-    for (auto mode : {CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_TRANSFER, CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_SYNCHRONIZE_DATA}) {
+    for (auto mode : {CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_TRANSFER, CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_SYNCHRONIZE_DATA,
+                      CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_SYNCHRONIZE_STRUCTURE}) {
         SCOPED_TRACE(int(mode));
         Assistant* assistant = corvane_interface_assistants_transform_transform_assistant_new(mode);
         g_object_ref_sink(assistant);
@@ -247,34 +248,50 @@ TEST(PointedDatabase, TheTransferStartsWhereTheWorkspaceIsAndLeavesTheTargetToTh
     }
 }
 
-// A synchronisation whose target is the very database it reads asks before it runs; Cancel goes
-// back and runs nothing.
+// A synchronisation (of data or of structure) whose target is the very database it reads asks
+// before it runs: Cancel goes back and runs nothing, Synchronize runs it.
 TEST(PointedDatabase, ASynchronisationOntoItsOwnSourceAsksFirst) {
     g_object_set(gtk_settings_get_default(), "gtk-enable-animations", FALSE, nullptr);
     Workspace w({"CREATE TABLE kv (id int PRIMARY KEY, v text)", "INSERT INTO kv VALUES (1, 'a')"});
-    Assistant* assistant = corvane_interface_assistants_transform_transform_assistant_new(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_SYNCHRONIZE_DATA);
-    g_object_ref_sink(assistant);
-    gtk_window_present(GTK_WINDOW(assistant));
-    auto* base = CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(assistant);
-    auto* page = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_CONNECTION_PAGE(corvane_interface_assistants_assistant_get_page(base, 0));
-    ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_transform_transform_assistant_get_server_target(assistant) != nullptr; }, 15000));
-    ASSERT_TRUE(choose_connection_item(page, 1, w.db.name()));
-    ASSERT_TRUE(choose_connection_item(page, 4, w.db.name()));
-    guint last = corvane_interface_assistants_assistant_get_n_pages(base) - 1;
-    auto* output = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OUTPUT_PAGE(corvane_interface_assistants_assistant_get_page(base, last));
-    corvane_interface_assistants_transform_output_page_set_delay(output, 50);
-    corvane_interface_assistants_base_page_initialize(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(output));
-    AdwMessageDialog* q = question("The target is the source itself");
-    ASSERT_TRUE(q);
-    EXPECT_EQ(heading(q), "The target is the source itself, the database “" + w.db.name() + "”. Synchronize it with itself?");
-    answer(q, "Cancel");
-    spin_for(300);
-    EXPECT_FALSE(corvane_interface_assistants_base_page_get_is_initialized(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(output)));
-    EXPECT_FALSE(corvane_interface_assistants_transform_output_page_get_done(output));
-    EXPECT_EQ(std::string(corvane_interface_assistants_transform_output_page_get_summary(output)).find("Total"), std::string::npos)
-        << "nothing ran";
-    gtk_window_destroy(GTK_WINDOW(assistant));
-    g_object_unref(assistant);
+    const struct {
+        CorvaneInterfaceAssistantsTransformTransformMode mode;
+        const char* answer;
+    } cases[] = {
+        {CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_SYNCHRONIZE_DATA, "Cancel"},
+        {CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_SYNCHRONIZE_STRUCTURE, "Cancel"},
+        {CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_SYNCHRONIZE_STRUCTURE, "Synchronize"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.mode)) + " " + c.answer);
+        Assistant* assistant = corvane_interface_assistants_transform_transform_assistant_new(c.mode);
+        g_object_ref_sink(assistant);
+        gtk_window_present(GTK_WINDOW(assistant));
+        auto* base = CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(assistant);
+        auto* page = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_CONNECTION_PAGE(corvane_interface_assistants_assistant_get_page(base, 0));
+        ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_transform_transform_assistant_get_server_target(assistant) != nullptr; }, 15000));
+        ASSERT_TRUE(choose_connection_item(page, 1, w.db.name()));
+        ASSERT_TRUE(choose_connection_item(page, 4, w.db.name()));
+        guint last = corvane_interface_assistants_assistant_get_n_pages(base) - 1;
+        auto* output = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OUTPUT_PAGE(corvane_interface_assistants_assistant_get_page(base, last));
+        corvane_interface_assistants_transform_output_page_set_delay(output, 50);
+        corvane_interface_assistants_base_page_initialize(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(output));
+        AdwMessageDialog* q = question("The target is the source itself");
+        ASSERT_TRUE(q);
+        EXPECT_EQ(heading(q), "The target is the source itself, the database “" + w.db.name() + "”. Synchronize it with itself?");
+        answer(q, c.answer);
+        if (std::string(c.answer) == "Cancel") {
+            spin_for(300);
+            EXPECT_FALSE(corvane_interface_assistants_base_page_get_is_initialized(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(output)));
+            EXPECT_FALSE(corvane_interface_assistants_transform_output_page_get_done(output));
+            EXPECT_EQ(std::string(corvane_interface_assistants_transform_output_page_get_summary(output)).find("Total"), std::string::npos)
+                << "nothing ran";
+        } else {
+            EXPECT_TRUE(spin_until([&] { return corvane_interface_assistants_transform_output_page_get_done(output); }, 30000));
+        }
+        gtk_window_destroy(GTK_WINDOW(assistant));
+        g_object_unref(assistant);
+        spin_for(50);
+    }
 }
 
 // The summary of a run of several schemas, and of one table into another schema under another name,
