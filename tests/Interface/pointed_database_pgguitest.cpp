@@ -141,8 +141,15 @@ TEST(PointedDatabase, TheObjectListOpensTheDatabaseDoubleClickedAndNamesWhatItDr
     Workspace w({"CREATE TABLE here_only (id int)", "CREATE SCHEMA far", "CREATE TABLE far.twin (id int)"});
     ScratchDb other("zzpd");
     other.exec("CREATE SCHEMA far; CREATE TABLE far.twin (id int); CREATE TABLE far.there_only (id int)");
+    // The tree selects its first table and the list follows it there: the databases are listed after.
+    ASSERT_TRUE(spin_until([&] {
+        GtkBitset* selected = gtk_selection_model_get_selection(w.tree());
+        const bool any = !gtk_bitset_is_empty(selected);
+        gtk_bitset_unref(selected);
+        return any && !w.listed("object-schema").empty() && !corvane_interface_objects_explorer_view_get_loading(w.explorer());
+    }, 15000));
     w.list("database");
-    ASSERT_TRUE(w.lists(other.name()));
+    ASSERT_TRUE(spin_until([&] { return w.lists(other.name()); }, 15000));
     w.select_listed(other.name());
     g_action_group_activate_action(w.explorer_actions(), "open", nullptr);
     ASSERT_TRUE(spin_until([&] {
@@ -185,6 +192,7 @@ TEST(PointedDatabase, TheObjectListOpensTheDatabaseDoubleClickedAndNamesWhatItDr
     // Several at once: the question says how many and where, and lists them.
     other.exec("CREATE TABLE far.a1 (id int); CREATE TABLE far.a2 (id int)");
     w.list("refresh");
+    ASSERT_TRUE(spin_until([&] { return w.lists("a1") && w.lists("a2"); }, 15000));
     w.select_listed("a1");
     gtk_selection_model_select_item(GTK_SELECTION_MODEL(w.explorer()->selection), 1, FALSE);
     g_action_group_activate_action(w.explorer_actions(), "truncate", nullptr);
