@@ -50,22 +50,36 @@ const GQuark kDomain = g_quark_from_static_string("PostgreSQL");
 
 // ---- Talking to one of the run's own connections
 
+// Each statement goes to the log of the connection's profile, with its database, as the
+// connection's own do: the target's writes at information level, the source's reads at debug level.
 class Db {
 public:
-    explicit Db(Ref<Connection> c) : c_(std::move(c)) {}
+    Db(Ref<Connection> c, GLogLevelFlags level) : c_(std::move(c)), level_(level) {}
     Connection* get() const { return c_.get(); }
     bool with(const std::function<bool(CorvaneProvidersContractsIProvider*, GError**)>& work, GError** error) {
         return brennic::pg::connection_with_provider(c_.get(), work, error);
     }
-    bool exec(const std::string& text, GError** error, const std::vector<const char*>& params = {}) {
+    // Runs `work` for the statement `text`, logged before it runs and, when it fails, with why.
+    bool logged(const std::string& text, const std::function<bool(CorvaneProvidersContractsIProvider*, GError**)>& work, GError** error) {
         return with([&](CorvaneProvidersContractsIProvider* p, GError** e) {
+            brennic::pg::log_statement(c_.get(), level_, text.c_str());
+            const bool ok = work(p, e);
+            if (!ok && e) brennic::pg::log_failure(c_.get(), *e);
+            return ok;
+        }, error);
+    }
+    bool exec(const std::string& text, GError** error, const std::vector<const char*>& params = {}) {
+        return logged(text, [&](CorvaneProvidersContractsIProvider* p, GError** e) {
             return dravon::postgre_sql_provider_exec_params(p, text.c_str(), params, nullptr, nullptr, e);
         }, error);
     }
     bool query(const std::string& text, const std::vector<const char*>& params, Rows& out, GError** error) {
         out.clear();
         return with([&](CorvaneProvidersContractsIProvider* p, GError** e) {
-            return dravon::postgre_sql_provider_exec_params(p, text.c_str(), params, &out, nullptr, e);
+            brennic::pg::log_statement(c_.get(), G_LOG_LEVEL_DEBUG, text.c_str());
+            const bool ok = dravon::postgre_sql_provider_exec_params(p, text.c_str(), params, &out, nullptr, e);
+            if (!ok && e) brennic::pg::log_failure(c_.get(), *e);
+            return ok;
         }, error);
     }
     void close() {
@@ -74,6 +88,7 @@ public:
 
 private:
     Ref<Connection> c_;
+    GLogLevelFlags level_;
 };
 
 std::string cell(const Rows& rows, size_t r, size_t c) {
@@ -199,6 +214,7 @@ private:
     // come from several, each keeps its schema's name on the target.
     std::string moved_schema_;
     bool several_ = false;
+    std::optional<brennic::transfer::Placement> placement_;  // the summary page places the objects alike
     std::vector<Object> objects_;
     std::map<std::string, std::string> results_;  // OPTION|RESULT|* copies
 
@@ -235,7 +251,7 @@ private:
         for (const auto& [k, v] : keys) {
             auto parsed = brennic::transfer::parse_object_key(k);
             if (!parsed || parsed->setting != "MODE") continue;
-            if (!table_kind(parsed->kind) && !view_kind(parsed->kind) && !routine_kind(parsed->kind)) continue;
+            if (!brennic::transfer::moved_kind(parsed->kind)) continue;
             Object o;
             o.kind = parsed->kind;
             o.schema = parsed->schema.empty() ? source_schema_ : parsed->schema;
@@ -261,9 +277,10 @@ private:
         }
         std::set<std::string> schemas;
         for (const auto& o : objects_) schemas.insert(o.schema);
-        several_ = schemas.size() > 1;
-        moved_schema_ = schemas.size() == 1 ? *schemas.begin() : source_schema_;
-        if (target_schema_.empty()) target_schema_ = moved_schema_;
+        placement_.emplace(source_schema_, target_schema_, schemas);
+        several_ = placement_->several();
+        moved_schema_ = placement_->moved_schema();
+        target_schema_ = placement_->target_schema();
     }
 
     static bool table_kind(const std::string& kind) { return kind == "table"; }
@@ -272,8 +289,7 @@ private:
 
     // Where the objects of a source schema go on the target.
     std::string target_schema_of(const std::string& source_schema) const {
-        if (several_) return source_schema;
-        return source_schema == moved_schema_ ? target_schema_ : source_schema;
+        return placement_ ? placement_->target_schema_of(source_schema) : source_schema;
     }
 
     // -- progress
@@ -307,10 +323,10 @@ private:
     bool open(GError** error) {
         auto s = brennic::open_own_connection(self_->source_profile, source_db_.c_str(), error);
         if (!s) return false;
-        src_.emplace(std::move(s));
+        src_.emplace(std::move(s), G_LOG_LEVEL_DEBUG);
         auto t = brennic::open_own_connection(self_->target_profile, target_db_.c_str(), error);
         if (!t) return false;
-        tgt_.emplace(std::move(t));
+        tgt_.emplace(std::move(t), G_LOG_LEVEL_INFO);
         if (!src_->exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", error)) return false;
         // Objects of one schema: its names come out of the catalogue unqualified, and the target
         // creates them in its schema. Objects of several: every name comes out qualified (an empty
@@ -802,7 +818,7 @@ private:
                 return true;
             };
             GError* e = nullptr;
-            bool ok = src_->with([&](CorvaneProvidersContractsIProvider* sp, GError** se) {
+            bool ok = src_->logged(out_sql, [&](CorvaneProvidersContractsIProvider* sp, GError** se) {
                 return dravon::postgre_sql_provider_copy_out(sp, out_sql.c_str(), [&](std::string_view line, GError** le) {
                     buffer.append(line);
                     if (++lines % batch == 0) update([](Progress*) {});
@@ -817,7 +833,7 @@ private:
             cv.notify_all();
         });
         guint64 rows = 0;
-        bool ok = tgt_->with([&](CorvaneProvidersContractsIProvider* tp, GError** te) {
+        bool ok = tgt_->logged(in_sql, [&](CorvaneProvidersContractsIProvider* tp, GError** te) {
             return dravon::postgre_sql_provider_copy_in(
                 tp, in_sql.c_str(),
                 [&](dravon::CopyWriter& writer, GError** we) {

@@ -61,4 +61,20 @@ std::optional<ObjectKey> parse_object_key(std::string_view key) {
     return out;
 }
 
+bool moved_kind(std::string_view kind) {
+    return kind == "table" || kind == "view" || kind == "materialized" || kind == "function" || kind == "procedure";
+}
+
+Placement::Placement(std::string source_schema, std::string target_schema, const std::set<std::string>& object_schemas)
+    : source_schema_(std::move(source_schema)), target_schema_(std::move(target_schema)) {
+    several_ = object_schemas.size() > 1;
+    moved_schema_ = object_schemas.size() == 1 ? *object_schemas.begin() : source_schema_;
+    if (target_schema_.empty()) target_schema_ = moved_schema_;
+}
+
+std::string Placement::target_schema_of(const std::string& source_schema) const {
+    if (several_) return source_schema;
+    return source_schema == moved_schema_ ? target_schema_ : source_schema;
+}
+
 }  // namespace corvane::brennic::transfer

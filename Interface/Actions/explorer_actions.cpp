@@ -28,6 +28,7 @@
 #include "Interface/Objects/User/user_view.hpp"
 #include "Interface/Objects/View/materialized_view.hpp"
 #include "Interface/Objects/View/standard_view.hpp"
+#include "Interface/Repository/repository_pane.hpp"
 #include "Interface/Repository/repository_services.hpp"
 #include "Interface/Shell/kapplication.hpp"
 #include "Providers/Contracts/column_model.hpp"
@@ -279,15 +280,44 @@ void refresh_activated(GSimpleAction*, GVariant*, gpointer group) {
 
 // ---- open, edit, query, source ---------------------------------------------------------------------
 
+// The workspace's object tree, or NULL.
+CorvaneInterfaceRepositoryRepositoryPane* tree_of(gpointer group) {
+    Workspace* workspace = workspace_of(group);
+    auto* tree = workspace ? corvane_interface_contracts_ide_iworkspace_get_repository(workspace) : nullptr;
+    return CORVANE_INTERFACE_REPOSITORY_IS_REPOSITORY_PANE(tree) ? CORVANE_INTERFACE_REPOSITORY_REPOSITORY_PANE(tree) : nullptr;
+}
+
+// Lists the schemas of the database `name`, on that database: the workspace's connection goes there
+// first, as the tree takes it there when one of its objects is selected.
+void open_database(gpointer group, View* view, const std::string& name) {
+    auto keep = corvane::retain(view);
+    auto list = [keep, name](bool ok) {
+        if (ok)
+            corvane_interface_objects_explorer_view_load_objects(keep.get(), name.c_str(), name.c_str(), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA,
+                                                                 "corvane-object-schema", "");
+    };
+    if (auto* tree = tree_of(group)) {
+        corvane::repository::use_database(tree, name, list);
+        return;
+    }
+    // Without a tree the connection stays where it is: only its own database is listed.
+    auto* connection = corvane_interface_mixin_iexploration_get_dbclient(CORVANE_INTERFACE_MIXIN_IEXPLORATION(view));
+    auto* server = connection ? corvane_brennic_contracts_database_iconnection_get_server(connection) : nullptr;
+    list(server && name == corvane::str_or(corvane_providers_contracts_server_get_initial(server)));
+}
+
 void open_activated(GSimpleAction*, GVariant*, gpointer group) {
     View* view = explorer_of(group);
     if (!view) return;
     Listing l = listing_of(view);
-    for (const auto& row : selected_rows(view)) {
+    auto rows = selected_rows(view);
+    // Several databases or schemas re-list the page in turn, so the last one stays: it alone is listed.
+    const Row* last_container = nullptr;
+    for (const auto& row : rows) last_container = &row;
+    for (const auto& row : rows) {
         switch (l.kind) {
         case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE:
-            corvane_interface_objects_explorer_view_load_objects(view, l.database.c_str(), row.name.c_str(), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA,
-                                                                 "corvane-object-schema", "");
+            if (&row == last_container) open_database(group, view, row.name);
             break;
         case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA:
             corvane_interface_objects_explorer_view_load_objects(view, l.database.c_str(), row.name.c_str(), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE,
@@ -517,6 +547,10 @@ void batch_done(GObject* source, GAsyncResult* result, gpointer data) {
         const Listing& l = batch->listing;
         corvane_interface_objects_explorer_view_load_objects(batch->view.get(), l.database.c_str(), l.schema.c_str(), batch->kind,
                                                              l.icon.c_str(), l.extend.c_str());
+        // The tree stops showing what the list dropped.
+        if (!batch->truncate)
+            if (auto* tree = tree_of(batch->group.get()))
+                corvane::repository::object_dropped(tree, batch->kind, l.database, l.schema, batch->rows[batch->next - 1].name);
     }
     batch_step(batch);
 }
@@ -550,8 +584,25 @@ void drop_or_empty(gpointer group, bool truncate) {
     // The rows the user chose, read now: a re-listing while the question is open cannot change them.
     batch->rows = selected_rows(view);
     if (batch->rows.empty()) return;
-    services::ask_confirm(truncate ? _("Are you sure to delete all rows from selected tables?") : _("Are you sure to delete selected items?"),
-                          _("<span foreground=\"red\">Suggest you backup your data before do this action. </span>"), _("Cancel"), truncate ? _("Truncate") : _("Delete"), [batch](bool yes) {
+    // The question names the objects with their schema and database: objects of one name live in
+    // many schemas and databases.
+    const Listing& l = batch->listing;
+    std::string text, detail = services::backup_advice();
+    if (batch->rows.size() == 1) {
+        const std::string words = services::object_words(batch->kind, l.database, l.schema, batch->rows.front().object);
+        text = take(g_strdup_printf(truncate ? _("Are you sure to delete all rows from %s?") : _("Are you sure to delete %s?"), words.c_str()));
+    } else {
+        const std::string place = services::place_words(batch->kind, l.database, l.schema);
+        const int n = int(batch->rows.size());
+        text = take(truncate ? g_strdup_printf(_("Are you sure to delete all rows from these %d tables %s?"), n, place.c_str())
+                             : g_strdup_printf(_("Are you sure to delete these %d objects %s?"), n, place.c_str()));
+        if (place.empty()) text = take(truncate ? g_strdup_printf(_("Are you sure to delete all rows from these %d tables?"), n)
+                                                : g_strdup_printf(_("Are you sure to delete these %d objects?"), n));
+        std::string names;
+        for (const auto& row : batch->rows) names += (names.empty() ? "" : ", ") + std::string("“") + row.object + "”";
+        detail = names + "\n\n" + detail;
+    }
+    services::ask_confirm(text.c_str(), detail.c_str(), _("Cancel"), truncate ? _("Truncate") : _("Delete"), [batch](bool yes) {
                               if (!yes) return;
                               set_cursor(batch->group.get(), GTK_WIDGET(batch->view.get()), "wait");
                               batch_step(batch);

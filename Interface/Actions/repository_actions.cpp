@@ -250,13 +250,6 @@ Ref<CorvaneBrennicContractsDatabaseIStatement> statement_of(Connection* connecti
     return corvane::adopt(corvane_brennic_contracts_database_iconnection_statement(connection));
 }
 
-// The text of a markup string, for notes that show plain text.
-std::string plain(const char* markup) {
-    gchar* text = nullptr;
-    if (!pango_parse_markup(markup, -1, 0, nullptr, &text, nullptr, nullptr)) return markup;
-    return take(text);
-}
-
 }  // namespace
 
 // ---- object commands -------------------------------------------------------------------------------
@@ -454,11 +447,15 @@ void corvane_interface_actions_repository_actions_action_object_refresh(GSimpleA
 void corvane_interface_actions_repository_actions_action_object_delete(GSimpleAction*, GVariant*, gpointer) {
     Target t;
     if (!selected_object(t) || t.folder()) return;
-    corvane::CString text(g_strdup_printf(_("Are you sure to delete %s ?"), t.name()));
+    // The question names the object with its schema and database: objects of one name live in many.
+    // A routine is named with its arguments: overloads share a name.
+    corvane::CString text(g_strdup_printf(_("Are you sure to delete %s?"),
+                                          services::object_words(t.kind(), corvane::str_or(t.database()), corvane::str_or(t.schema()),
+                                                                 t.statement_name()).c_str()));
     // The answer applies to the tree and row of the question, whatever is current by then.
     auto repository = t.repository;
     auto row = t.row;
-    services::ask_confirm(text.get(), _("Suggest you backup your data before do this action."), _("Cancel"), _("Delete"),
+    services::ask_confirm(text.get(), services::backup_advice(), _("Cancel"), _("Delete"),
                           [repository, row](bool ok) {
                               if (ok) corvane_interface_contracts_ide_irepository_tree_list_delete(repository.get(), row.get());
                           });
@@ -470,9 +467,10 @@ void corvane_interface_actions_repository_actions_action_object_truncate(GSimple
     if (!selected_object(t) || t.folder() || t.kind() != CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE) return;
     Connection* connection = t.connection();
     if (!connection) return;
-    corvane::CString text(g_strdup_printf(_("Are you sure to delete all rows from table: %s ?"), t.name()));
-    // The note shows plain text: the detail's markup is read for its words.
-    std::string detail = plain(_("<span foreground=\"red\">Suggest you backup your data before do this action. </span>"));
+    corvane::CString text(g_strdup_printf(_("Are you sure to delete all rows from %s?"),
+                                          services::object_words(t.kind(), corvane::str_or(t.database()), corvane::str_or(t.schema()),
+                                                                 corvane::str_or(t.name())).c_str()));
+    std::string detail = services::backup_advice();
     auto keep = corvane::retain(connection);
     auto repository = t.repository;
     auto row = t.row;

@@ -45,6 +45,15 @@ void corvane_interface_compat_panel_frame_leave_text_keys(PanelFrame* frame) {
 
 #if PANEL_CHECK_VERSION(1, 2, 0)
 
+void corvane_interface_compat_panel_widget_set_tooltip(PanelWidget* widget, const char* tooltip) {
+    g_return_if_fail(PANEL_IS_WIDGET(widget));
+    panel_widget_set_tooltip(widget, tooltip);
+}
+const char* corvane_interface_compat_panel_widget_get_tooltip(PanelWidget* widget) {
+    g_return_val_if_fail(PANEL_IS_WIDGET(widget), nullptr);
+    return panel_widget_get_tooltip(widget);
+}
+
 gboolean corvane_interface_compat_panel_frame_get_child_pinned(PanelFrame* frame, PanelWidget* widget) {
     g_return_val_if_fail(PANEL_IS_FRAME(frame), FALSE);
     g_return_val_if_fail(PANEL_IS_WIDGET(widget), FALSE);
@@ -75,6 +84,28 @@ AdwTabPage* tab_page_of(PanelFrame* frame, PanelWidget* widget) {
     AdwTabView* view = tab_view_of(frame);
     if (!view || gtk_widget_get_ancestor(GTK_WIDGET(widget), PANEL_TYPE_FRAME) != GTK_WIDGET(frame)) return nullptr;
     return adw_tab_view_get_page(view, GTK_WIDGET(widget));
+}
+
+constexpr const char* kTooltipKey = "corvane-compat-tooltip";
+constexpr const char* kTooltipIdleKey = "corvane-compat-tooltip-idle";
+
+// Gives the tab that shows `widget` now the widget's tooltip.
+void apply_tooltip(PanelWidget* widget) {
+    auto* frame = gtk_widget_get_ancestor(GTK_WIDGET(widget), PANEL_TYPE_FRAME);
+    AdwTabPage* page = frame ? tab_page_of(PANEL_FRAME(frame), widget) : nullptr;
+    if (page) adw_tab_page_set_tooltip(page, static_cast<const char*>(g_object_get_data(G_OBJECT(widget), kTooltipKey)));
+}
+
+// A widget placed in a frame gets its tab there once the frame has made it.
+void tooltip_moved(PanelWidget* widget) {
+    if (g_object_get_data(G_OBJECT(widget), kTooltipIdleKey)) return;
+    guint id = g_idle_add_full(G_PRIORITY_HIGH_IDLE, [](gpointer data) {
+        auto* w = PANEL_WIDGET(data);
+        g_object_set_data(G_OBJECT(w), kTooltipIdleKey, nullptr);
+        apply_tooltip(w);
+        return G_SOURCE_REMOVE;
+    }, g_object_ref(widget), g_object_unref);
+    g_object_set_data(G_OBJECT(widget), kTooltipIdleKey, GUINT_TO_POINTER(id));
 }
 
 constexpr const char* kWatchKey = "corvane-compat-page-closed";
@@ -158,6 +189,19 @@ Watch* watch_of(PanelFrame* frame, bool create) {
 }
 
 }  // namespace
+
+void corvane_interface_compat_panel_widget_set_tooltip(PanelWidget* widget, const char* tooltip) {
+    g_return_if_fail(PANEL_IS_WIDGET(widget));
+    if (!g_object_get_data(G_OBJECT(widget), kTooltipKey))
+        g_signal_connect(widget, "notify::parent", G_CALLBACK(+[](PanelWidget* w, GParamSpec*, gpointer) { tooltip_moved(w); }), nullptr);
+    g_object_set_data_full(G_OBJECT(widget), kTooltipKey, g_strdup(tooltip ? tooltip : ""), g_free);
+    apply_tooltip(widget);
+}
+
+const char* corvane_interface_compat_panel_widget_get_tooltip(PanelWidget* widget) {
+    g_return_val_if_fail(PANEL_IS_WIDGET(widget), nullptr);
+    return static_cast<const char*>(g_object_get_data(G_OBJECT(widget), kTooltipKey));
+}
 
 gboolean corvane_interface_compat_panel_frame_get_child_pinned(PanelFrame* frame, PanelWidget* widget) {
     g_return_val_if_fail(PANEL_IS_FRAME(frame), FALSE);

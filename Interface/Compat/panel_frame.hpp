@@ -28,5 +28,9 @@ void corvane_interface_compat_panel_frame_disconnect_page_closed(PanelFrame* fra
 void corvane_interface_compat_tab_view_leave_text_keys(AdwTabView* view);
 // The same for the tab view that shows the pages of `frame`.
 void corvane_interface_compat_panel_frame_leave_text_keys(PanelFrame* frame);
+// The tooltip of the tab that shows `widget` (newer libpanel releases keep it as the widget's
+// "tooltip"): it stays with the widget when the widget moves to another frame.
+void corvane_interface_compat_panel_widget_set_tooltip(PanelWidget* widget, const char* tooltip);
+const char* corvane_interface_compat_panel_widget_get_tooltip(PanelWidget* widget);
 
 G_END_DECLS

@@ -8,6 +8,7 @@
 #include "Brennic/Engines/table_rows_writer.hpp"
 #include "Brennic/Meta/meta_database.hpp"
 #include "Brennic/Meta/meta_schema.hpp"
+#include "Brennic/Supports/Database/postgre_sql_session.hpp"
 #include "Common/ref.hpp"
 #include "Common/task.hpp"
 #include "Providers/Contracts/profile_file.hpp"
@@ -45,8 +46,23 @@ bool run_generated(Connection* connection, const std::string& sql, GError** erro
     return corvane_brennic_contracts_database_iconnection_execute_no_query(connection, sql.c_str(), nullptr, error) >= 0;
 }
 
+// Whether the connection is on `database`, where an object of `kind` lives: a statement for an object
+// of one database never runs on another (a database, role, user or tablespace belongs to the whole
+// server).
+bool on_database(Connection* c, Kind kind, const std::string& database, GError** error) {
+    if (kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE || kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_ROLE ||
+        kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_USER || kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLESPACE || database.empty())
+        return true;
+    const std::string current = corvane::brennic::pg::connection_database(c);
+    if (current.empty() || current == database) return true;
+    g_set_error(error, g_quark_from_static_string("UI"), -1, _("The connection is on the database “%s”, not on “%s”: nothing was changed."),
+                current.c_str(), database.c_str());
+    return false;
+}
+
 bool do_delete(Connection* c, Kind kind, const std::string& database, const std::string& schema, const std::string& name,
                const std::string& target, GError** error) {
+    if (!on_database(c, kind, database, error)) return false;
     auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(c));
     return run_generated(c, take(corvane_brennic_contracts_database_istatement_drop_object(statement.get(), kind, database.c_str(),
                                                                                           schema.c_str(), name.c_str(), target.c_str())),
@@ -55,6 +71,7 @@ bool do_delete(Connection* c, Kind kind, const std::string& database, const std:
 
 bool do_rename(Connection* c, Kind kind, const std::string& database, const std::string& schema, const std::string& old_name,
                const std::string& new_name, GError** error) {
+    if (!on_database(c, kind, database, error)) return false;
     auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(c));
     return run_generated(c, take(corvane_brennic_contracts_database_istatement_rename_object(statement.get(), kind, database.c_str(),
                                                                                             schema.c_str(), old_name.c_str(),
@@ -63,6 +80,7 @@ bool do_rename(Connection* c, Kind kind, const std::string& database, const std:
 }
 
 bool do_truncate(Connection* c, const std::string& database, const std::string& schema, const std::string& name, GError** error) {
+    if (!on_database(c, CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE, database, error)) return false;
     auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(c));
     return run_generated(
         c, take(corvane_brennic_contracts_database_istatement_empty_table(statement.get(), database.c_str(), schema.c_str(), name.c_str())),

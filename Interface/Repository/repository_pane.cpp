@@ -103,6 +103,9 @@ struct CorvaneInterfaceRepositoryRepositoryPanePrivate {
     // selected, as it was, and its menu.
     std::vector<RowStep> context_path;
     double context_x = 0, context_y = 0;
+    // A tree built for the object list's own move to a database: the first table it selects leaves
+    // the list as the list asked for it.
+    guint quiet_build = 0;
 };
 
 enum { PROP_0, PROP_CONNECTION, PROP_DBCLIENT, N_PROPS };
@@ -525,7 +528,13 @@ void open_tables_folder(Pane* self, Ref<GtkTreeListRow> container) {
         MetaObject* object = row_object(child.get());
         if (is_folder(object) && kind_of(object) == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE) {
             gtk_tree_list_row_set_expanded(child.get(), TRUE);
-            if (auto first = corvane::adopt(gtk_tree_list_row_get_child_row(child.get(), 0))) select_row(self, first.get());
+            if (auto first = corvane::adopt(gtk_tree_list_row_get_child_row(child.get(), 0))) {
+                auto* p = priv(self);
+                const bool quiet = p->quiet_build == p->build;
+                if (quiet) p->restoring = true;
+                select_row(self, first.get());
+                if (quiet) p->restoring = false;
+            }
             return;
         }
     }
@@ -682,6 +691,46 @@ bool switches_database(Pane* self, MetaObject* object) {
     return provider_of(self) == "PostgreSQL" && !database.empty() && database != initial;
 }
 
+// Reopens the connection on `database`, then builds the tree for it (`quiet`: leaving the object
+// list as it is); `then` hears whether the connection is on `database`. A failure is said and logged,
+// and the connection goes back to the database it was on.
+void switch_database(Pane* self, const std::string& database, bool quiet, std::function<void(bool)> then) {
+    auto* p = priv(self);
+    p->switching = true;
+    struct Call {
+        Ref<Pane> self;
+        bool quiet;
+        std::function<void(bool)> then;
+    };
+    corvane_interface_business_connection_manager_switch_database_async(
+        corvane_interface_business_connection_manager_get_singleton(), p->connection.get(), database.c_str(),
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Call> c(static_cast<Call*>(data));
+            Pane* self = c->self.get();
+            auto* p = priv(self);
+            p->switching = false;
+            GError* error = nullptr;
+            const bool ok = corvane_interface_business_connection_manager_switch_database_finish(
+                CORVANE_INTERFACE_BUSINESS_CONNECTION_MANAGER(source), result, &error);
+            if (ok) {
+                if (!p->disposed) {
+                    if (c->quiet) p->quiet_build = p->build + 1;
+                    build_tree_view(self);
+                }
+            } else {
+                p->context_path.clear();
+                const char* log = corvane_brennic_foundation_logging_service_connection_log(server_of(self));
+                corvane_brennic_foundation_logging_service_error(log, "%s:%d: Failed to reopen connection: %s", CORVANE_FILE_NAME, __LINE__,
+                                               error->message);
+                corvane::CString text(g_strdup_printf(_("Failed to reopen connection: %s"), error->message));
+                if (!p->disposed) services::show_error(text.get(), "");
+                g_error_free(error);
+            }
+            if (!p->disposed && c->then) c->then(ok);
+        },
+        new Call{corvane::retain(self), quiet, std::move(then)});
+}
+
 void tree_selection_changed_handler(GtkSelectionModel*, guint, guint, gpointer data) {
     auto* self = P(data);
     auto* p = priv(self);
@@ -695,35 +744,8 @@ void tree_selection_changed_handler(GtkSelectionModel*, guint, guint, gpointer d
     // One switch at a time: the tree is rebuilt after it, with its own selection.
     if (p->switching) return;
     if (switches_database(self, object.get())) {
-        p->switching = true;
         auto keep = corvane::retain(self);
-        struct Call {
-            Ref<Pane> self;
-            Ref<MetaObject> object;
-        };
-        corvane_interface_business_connection_manager_switch_database_async(
-            corvane_interface_business_connection_manager_get_singleton(), p->connection.get(), database.c_str(),
-            [](GObject* source, GAsyncResult* result, gpointer data) {
-                std::unique_ptr<Call> c(static_cast<Call*>(data));
-                Pane* self = c->self.get();
-                auto* p = priv(self);
-                p->switching = false;
-                GError* error = nullptr;
-                if (corvane_interface_business_connection_manager_switch_database_finish(
-                        CORVANE_INTERFACE_BUSINESS_CONNECTION_MANAGER(source), result, &error)) {
-                    if (!p->disposed) build_tree_view(self);
-                } else {
-                    p->context_path.clear();
-                    const char* log = corvane_brennic_foundation_logging_service_connection_log(server_of(self));
-                    corvane_brennic_foundation_logging_service_error(log, "%s:%d: Failed to reopen connection: %s", CORVANE_FILE_NAME, __LINE__,
-                                                   error->message);
-                    corvane::CString text(g_strdup_printf(_("Failed to reopen connection: %s"), error->message));
-                    if (!p->disposed) services::show_error(text.get(), "");
-                    g_error_free(error);
-                }
-                if (!p->disposed) sync_explorer(self, c->object);
-            },
-            new Call{keep, object});
+        switch_database(self, database, false, [keep, object](bool) { sync_explorer(keep.get(), object); });
         return;
     }
     sync_explorer(self, object);
@@ -1209,6 +1231,60 @@ void corvane::repository::schema_saved(Pane* self, const std::string& database, 
     // the database is next opened).
     if (auto row = corvane::adopt(shown_row(self, CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE, database, database)))
         corvane_interface_contracts_ide_irepository_tree_list_refresh(repository, row.get());
+}
+
+void corvane::repository::use_database(Pane* self, const std::string& database, std::function<void(bool)> done) {
+    g_return_if_fail(CORVANE_INTERFACE_REPOSITORY_IS_REPOSITORY_PANE(self));
+    auto* p = priv(self);
+    if (p->disposed || !p->connection) {
+        if (done) done(false);
+        return;
+    }
+    auto* server = server_of(self);
+    const std::string initial = corvane::str_or(server ? corvane_providers_contracts_server_get_initial(server) : nullptr);
+    if (provider_of(self) != "PostgreSQL" || database.empty() || database == initial) {
+        if (done) done(true);
+        return;
+    }
+    // The tree is moving to another database already: this one waits for no second switch.
+    if (p->switching) {
+        if (done) done(false);
+        return;
+    }
+    switch_database(self, database, true, std::move(done));
+}
+
+void corvane::repository::object_dropped(Pane* self, int kind, const std::string& database, const std::string& schema,
+                                         const std::string& name) {
+    g_return_if_fail(CORVANE_INTERFACE_REPOSITORY_IS_REPOSITORY_PANE(self));
+    auto* p = priv(self);
+    if (p->disposed) return;
+    auto* repository = CORVANE_INTERFACE_CONTRACTS_IDE_IREPOSITORY(self);
+    // A database is a row of the top level, which only a new tree lists anew.
+    if (kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE) {
+        p->quiet_build = p->build + 1;
+        build_tree_view(self);
+        return;
+    }
+    // The row of the object on show goes with its parent's listing; otherwise the schema (for a
+    // schema, the database) that holds it is read again, at once when it is on show.
+    GListModel* list = G_LIST_MODEL(self->selection);
+    for (guint i = 0, n = g_list_model_get_n_items(list); i < n; i++) {
+        auto item = corvane::adopt(G_OBJECT(g_list_model_get_item(list, i)));
+        if (!GTK_IS_TREE_LIST_ROW(item.get())) continue;
+        MetaObject* object = row_object(GTK_TREE_LIST_ROW(item.get()));
+        if (!object || is_folder(object) || int(kind_of(object)) != kind || name != corvane::str_or(name_of(object)) ||
+            database != corvane::str_or(database_of(object)))
+            continue;
+        if (kind != CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA && schema != corvane::str_or(schema_of(object))) continue;
+        auto parent = corvane::adopt(gtk_tree_list_row_get_parent(GTK_TREE_LIST_ROW(item.get())));
+        corvane_interface_contracts_ide_irepository_tree_list_refresh(repository, parent.get());
+        return;
+    }
+    const bool in_database = kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA || schema.empty();
+    auto holder = corvane::adopt(in_database ? shown_row(self, CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE, database, database)
+                                             : shown_row(self, CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA, database, schema));
+    if (holder) corvane_interface_contracts_ide_irepository_tree_list_refresh(repository, holder.get());
 }
 
 // The tree's object operations (its dumps) run on its connection.

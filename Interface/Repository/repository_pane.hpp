@@ -32,6 +32,7 @@ extern const gchar* const CORVANE_INTERFACE_REPOSITORY_REPOSITORY_PANE_PROVIDERS
 G_END_DECLS
 
 #ifdef __cplusplus
+#include <functional>
 #include <string>
 namespace corvane::repository {
 // A schema of `database` was saved by its editor as `name`; `old_name` is what it was called before
@@ -39,5 +40,13 @@ namespace corvane::repository {
 // contents read again), and a new one appears among the database's schemas.
 void schema_saved(CorvaneInterfaceRepositoryRepositoryPane* self, const std::string& database, const std::string& old_name,
                   const std::string& name);
+// Puts the tree's connection (the workspace's) on `database` of its server, as selecting an object
+// of that database does, and builds the tree for it; the first table the new tree selects leaves
+// the object list as it is, for the caller lists what it was asked for. `done` hears whether the
+// connection is on `database` (at once when it is there already).
+void use_database(CorvaneInterfaceRepositoryRepositoryPane* self, const std::string& database, std::function<void(bool)> done);
+// An object was dropped outside the tree (from the object list): the tree stops showing it.
+void object_dropped(CorvaneInterfaceRepositoryRepositoryPane* self, int kind, const std::string& database, const std::string& schema,
+                    const std::string& name);
 }  // namespace corvane::repository
 #endif

@@ -28,6 +28,7 @@
 #include "Interface/Extensions/extension_manager.hpp"
 #include "Interface/Shell/kapplication.hpp"
 #include "Interface/Helpers/main_window.hpp"
+#include "Providers/Contracts/db_object.hpp"
 #include "Interface/Shell/shell_services.hpp"
 #include "Interface/Shell/workbench.hpp"
 #include "Interface/Tools/executor.hpp"
@@ -79,6 +80,66 @@ bool has_action(const char* group, const char* action) {
     GActionGroup* actions = corvane_interface_helpers_action_helper_lookup_group(group);
     return actions && g_action_group_has_action(actions, action);
 }
+
+namespace {
+
+using Kind = CorvaneProvidersContractsDBObject;
+
+// Kinds of the whole server, and kinds that belong to a database but to no schema.
+bool server_wide(int kind) {
+    return kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE || kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_ROLE ||
+           kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_USER || kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLESPACE;
+}
+bool outside_schemas(int kind) {
+    return kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA || kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_LANGUAGE ||
+           kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_EVENT || kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SERVER ||
+           kind == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_CAST;
+}
+
+// The kind as a word of a sentence.
+std::string kind_word(int kind) {
+    switch (kind) {
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_DATABASE: return _("database");
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA: return _("schema");
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE: return _("table");
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_VIEW: return _("view");
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_MATERIALIZED: return _("materialized view");
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FUNCTION: return _("function");
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_PROCEDURE: return _("procedure");
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_ROUTINE: return _("routine");
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_INDEX: return _("index");
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TRIGGER: return _("trigger");
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SEQUENCE: return _("sequence");
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_ROLE: return _("role");
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_USER: return _("user");
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SERVER: return _("foreign server");
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_CLASS: return _("operator class");
+    case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_EVENT: return _("event trigger");
+    default: break;
+    }
+    corvane::CString nick(corvane_providers_contracts_db_object_to_string(Kind(kind)));
+    std::string word = str_or(nick.get());
+    std::replace(word.begin(), word.end(), '-', ' ');
+    return word;
+}
+
+}  // namespace
+
+std::string place_words(int kind, const std::string& database, const std::string& schema) {
+    if (server_wide(kind) || database.empty()) return "";
+    corvane::CString text(outside_schemas(kind) || schema.empty()
+                              ? g_strdup_printf(_("in the database “%s”"), database.c_str())
+                              : g_strdup_printf(_("of the schema “%s” in the database “%s”"), schema.c_str(), database.c_str()));
+    return text.get();
+}
+
+std::string object_words(int kind, const std::string& database, const std::string& schema, const std::string& name) {
+    corvane::CString named(g_strdup_printf(_("the %s “%s”"), kind_word(kind).c_str(), name.c_str()));
+    const std::string place = place_words(kind, database, schema);
+    return place.empty() ? std::string(named.get()) : std::string(named.get()) + " " + place;
+}
+
+const char* backup_advice() { return _("Suggest you backup your data before do this action."); }
 
 // ---- Application and shell -------------------------------------------------------------------------
 

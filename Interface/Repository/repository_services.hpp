@@ -25,6 +25,15 @@ void show_error(const char* text, const char* detail);
 void ask_confirm(const char* text, const char* detail, const char* cancel, const char* ok, std::function<void(bool)> done);
 // Whether the registered group `group` has the action `action`.
 bool has_action(const char* group, const char* action);
+// An object as a question names it, in plain words: its kind and name, with its schema and database
+// where it has them ("the table “t” of the schema “public” in the database “sales”"; "the role
+// “bob”", which belongs to the whole server).
+std::string object_words(int kind, const std::string& database, const std::string& schema, const std::string& name);
+// The place of objects of `kind` in plain words: "of the schema “public” in the database “sales”",
+// "in the database “sales”", or "" for objects of the whole server.
+std::string place_words(int kind, const std::string& database, const std::string& schema);
+// What a question about dropping or emptying objects says below its heading.
+const char* backup_advice();
 
 // ---- Application and shell
 // The current workspace of the workbench (borrowed), or NULL.

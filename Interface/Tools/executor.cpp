@@ -21,6 +21,7 @@
 #include "Interface/Shell/thread_run_host.hpp"
 #include "Providers/Contracts/iprovider.hpp"
 #include "Providers/Supports/PostgreSQL/postgre_sql_provider.hpp"
+#include "Providers/Supports/PostgreSQL/postgre_sql_stream.hpp"
 
 using namespace corvane;
 namespace sr = corvane::ui::script_run;
@@ -245,9 +246,10 @@ std::string created_database(const std::string& statement) {
 bool run_statement(Run* host, Session& session, const char* statement, GError** stop) {
     Error error;
     session.run(statement, error.out());
-    // What the script ran goes to the connection's log, which its history page shows.
-    corvane::brennic::pg::log_statement(host->profile.get(), G_LOG_LEVEL_INFO, statement);
-    if (error) corvane::brennic::pg::log_failure(host->profile.get(), error.get());
+    // What the script ran goes to the connection's log, which its history page shows, with the
+    // database it ran in.
+    corvane::brennic::pg::log_statement(host->profile.get(), host->database.c_str(), G_LOG_LEVEL_INFO, statement);
+    if (error) corvane::brennic::pg::log_failure(host->profile.get(), host->database.c_str(), error.get());
     if (!error) {
         std::string made = created_database(statement);
         if (!made.empty()) host->reachable.insert(made);
@@ -282,6 +284,8 @@ bool run_meta(Run* host, Session& session, const char* line, GError** stop) {
     Error error;
     bool skipped = false, outside = false;
     if (command == "\\connect" || command == "\\c") {
+        // The log tells where the run goes on: the statements after this line run elsewhere.
+        corvane::brennic::pg::log_statement(host->profile.get(), host->database.c_str(), G_LOG_LEVEL_INFO, line);
         size_t at = 1;
         if (at < words.size() && words[at].rfind("-reuse-previous", 0) == 0) at++;
         std::string database = at < words.size() ? words[at] : "-";
@@ -301,6 +305,7 @@ bool run_meta(Run* host, Session& session, const char* line, GError** stop) {
             session.close();
             if (session.open(host->profile.get(), database, error.out())) host->database = database;
         }
+        if (error) corvane::brennic::pg::log_failure(host->profile.get(), host->database.c_str(), error.get());
     } else {
         skipped = true;
     }
@@ -376,6 +381,12 @@ gpointer corvane_interface_executor_thread_run_host_thread_func(Host* self) {
         finish(run, error.get());
         corvane_interface_executor_thread_run_host_unref(self);
         return nullptr;
+    }
+    // A run started without a database is on the profile's: named from now on (the log says where
+    // each statement ran).
+    if (run->database.empty()) {
+        run->database = corvane::dravon::postgre_sql_provider_database(session.provider.get());
+        run->reachable.insert(run->database);
     }
     // The splitter keeps only the statement being read: the script streams through in chunks.
     auto splitter = adopt(corvane_brennic_helpers_sql_splitter_new());

@@ -187,6 +187,10 @@ CorvaneProvidersContractsServer* corvane_providers_contracts_server_clone(Corvan
         gchar* uuid = fresh_uuid();
         set_text(copy, PROP_UUID, uuid);
         g_free(uuid);
+    } else if (auto* saved = g_object_get_data(G_OBJECT(self), "SERVER")) {
+        // A copy under the same uuid stands for the same profile: it keeps the saved profile that
+        // the connections' own copies name as "SERVER" (its log, its folders).
+        g_object_set_data_full(G_OBJECT(copy), "SERVER", g_object_ref(saved), g_object_unref);
     }
     return copy;
 }

@@ -13,7 +13,8 @@ G_DECLARE_FINAL_TYPE(CorvaneProvidersContractsServer, corvane_providers_contract
 CorvaneProvidersContractsServer* corvane_providers_contracts_server_new(void);
 // A new profile of the given vendor with a fresh upper-case uuid.
 CorvaneProvidersContractsServer* corvane_providers_contracts_server_new_with_provider(const gchar* provider);
-// A copy of every writable property; with new_uuid the copy gets a fresh uuid.
+// A copy of every writable property; with new_uuid the copy gets a fresh uuid, without it the copy
+// also keeps the saved profile that the original names as its "SERVER" object data.
 CorvaneProvidersContractsServer* corvane_providers_contracts_server_clone(CorvaneProvidersContractsServer* self,
                                                                           gboolean new_uuid);
 

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -57,7 +58,7 @@ thread_local guint64 current_lease = 0;
 // core outlives every job queued on it: the connection object may go away on the worker itself
 // (its last reference dropped by a job), and the worker still finishes its queue and ends cleanly.
 struct Core : std::enable_shared_from_this<Core> {
-    std::mutex mutex;
+    mutable std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable lease_freed;
     std::deque<Job> ready;   // runs in this order
@@ -86,6 +87,9 @@ struct Core : std::enable_shared_from_this<Core> {
     std::vector<std::string> secrets;
     // The name of the connection's own log (its profile's uuid); touched by the worker only.
     std::string log_name;
+    // The database the connection is on since its last open, as the server named it: every line of
+    // the log says where its statement ran. Written by the worker; guarded by mutex.
+    std::string database;
     // The log held while the connection is open (see hold_log); guarded by mutex.
     std::string held_log;
 
@@ -347,8 +351,9 @@ constexpr size_t kLoggedStatementMax = 4096;
 
 // Writes a statement to the connection's own log, which the history page shows: what the user runs
 // and changes at information level, the reads made for the interface (catalogue, listings, pages)
-// at debug level. Secrets are masked before the text is cut, so no part of one is left at the cut.
-void log_statement_to(const std::string& log_name, GLogLevelFlags severity, const char* sql) {
+// at debug level. Each line names the database the statement ran on ("[sales] SQL: ..."). Secrets
+// are masked before the text is cut, so no part of one is left at the cut.
+void log_statement_to(const std::string& log_name, const std::string& database, GLogLevelFlags severity, const char* sql) {
     if (log_name.empty() || !sql) return;
     corvane::CString clean(corvane_brennic_helpers_secret_helper_redact(sql));
     std::string text = corvane::str_or(clean.get());
@@ -358,18 +363,49 @@ void log_statement_to(const std::string& log_name, GLogLevelFlags severity, cons
         text.resize(cut ? size_t(cut - start) : kLoggedStatementMax);
         text += "\u2026";
     }
-    if (severity == G_LOG_LEVEL_INFO) corvane_brennic_foundation_logging_service_info(log_name.c_str(), "SQL: %s", text.c_str());
-    else corvane_brennic_foundation_logging_service_debug(log_name.c_str(), "SQL: %s", text.c_str());
+    const std::string where = database.empty() ? std::string() : "[" + database + "] ";
+    if (severity == G_LOG_LEVEL_INFO) corvane_brennic_foundation_logging_service_info(log_name.c_str(), "%sSQL: %s", where.c_str(), text.c_str());
+    else corvane_brennic_foundation_logging_service_debug(log_name.c_str(), "%sSQL: %s", where.c_str(), text.c_str());
 }
 
-void log_failure_to(const std::string& log_name, const GError* error) {
+void log_failure_to(const std::string& log_name, const std::string& database, const GError* error) {
     if (log_name.empty() || !error) return;
-    corvane_brennic_foundation_logging_service_warning(log_name.c_str(), "SQL failed: %s", error->message);
+    const std::string where = database.empty() ? std::string() : "[" + database + "] ";
+    corvane_brennic_foundation_logging_service_warning(log_name.c_str(), "%sSQL failed: %s", where.c_str(), error->message);
 }
 
-void log_statement(const Core& core, GLogLevelFlags severity, const char* sql) { log_statement_to(core.log_name, severity, sql); }
+// The level a statement is logged at: a read (its first word SELECT, SHOW, TABLE, VALUES or FETCH)
+// at debug level, anything else, which may change the database, at information level.
+GLogLevelFlags level_of(const char* sql) {
+    const char* at = sql ? sql : "";
+    for (;;) {
+        while (g_ascii_isspace(*at) || *at == '(') at++;
+        if (at[0] == '-' && at[1] == '-') {
+            while (*at && *at != '\n') at++;
+        } else if (at[0] == '/' && at[1] == '*') {
+            const char* end = strstr(at + 2, "*/");
+            at = end ? end + 2 : at + strlen(at);
+        } else {
+            break;
+        }
+    }
+    std::string word;
+    while (g_ascii_isalpha(*at)) word += g_ascii_tolower(*at++);
+    for (const char* read : {"select", "show", "table", "values", "fetch"})
+        if (word == read) return G_LOG_LEVEL_DEBUG;
+    return G_LOG_LEVEL_INFO;
+}
 
-void log_failure(const Core& core, const GError* error) { log_failure_to(core.log_name, error); }
+std::string database_of(const Core& core) {
+    std::lock_guard lock(core.mutex);
+    return core.database;
+}
+
+void log_statement(const Core& core, GLogLevelFlags severity, const char* sql) {
+    log_statement_to(core.log_name, database_of(core), severity, sql);
+}
+
+void log_failure(const Core& core, const GError* error) { log_failure_to(core.log_name, database_of(core), error); }
 
 
 // --- the operations, run on the worker -------------------------------------------------------------
@@ -426,6 +462,10 @@ bool do_open(Core& core, CorvaneProvidersContractsServer* server, GError** error
         !core.status.compare_exchange_strong(expected, CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENED)) {
         g_set_error_literal(error, CONN_DOMAIN, -1, "The connection is closed.");
         return false;
+    }
+    {
+        std::lock_guard lock(core.mutex);
+        core.database = corvane::dravon::postgre_sql_provider_database(core.provider.get());
     }
     core.hold_log(core.log_name.c_str());
     return true;
@@ -484,7 +524,7 @@ gint64 do_no_query(Core& core, const char* sql, GPtrArray* params, GError** erro
 CorvaneProvidersContractsTableModel* do_model(Core& core, const char* sql, GError** error) {
     Follow follow{core};
     if (!require_open(core, error)) return nullptr;
-    log_statement(core, G_LOG_LEVEL_DEBUG, sql);
+    log_statement(core, level_of(sql), sql);
     return corvane_providers_contracts_iprovider_execute_model(core.provider.get(), sql, 0, error);
 }
 
@@ -492,14 +532,14 @@ CorvaneProvidersContractsValueObject* do_scalar(Core& core, const char* sql, GPt
     Follow follow{core};
     std::string text;
     if (!require_open(core, error) || !bind_params(sql, params, text, error)) return nullptr;
-    log_statement(core, G_LOG_LEVEL_DEBUG, text.c_str());
+    log_statement(core, level_of(text.c_str()), text.c_str());
     return corvane_providers_contracts_iprovider_execute_scalar(core.provider.get(), text.c_str(), 0, error);
 }
 
 CorvaneProvidersContractsIDataReader* do_reader(Core& core, const char* sql, GError** error) {
     Follow follow{core};
     if (!require_open(core, error)) return nullptr;
-    log_statement(core, G_LOG_LEVEL_DEBUG, sql);
+    log_statement(core, level_of(sql), sql);
     return corvane_providers_contracts_iprovider_execute_reader(core.provider.get(), sql, error);
 }
 
@@ -1064,12 +1104,19 @@ void corvane::brennic::pg::log_statement(CorvaneBrennicContractsDatabaseIConnect
     ::log_statement(*core_of(connection), severity, sql);
 }
 
-void corvane::brennic::pg::log_statement(CorvaneProvidersContractsServer* server, GLogLevelFlags severity, const char* sql) {
-    log_statement_to(corvane::str_or(corvane_brennic_foundation_logging_service_connection_log(server)), severity, sql);
+void corvane::brennic::pg::log_statement(CorvaneProvidersContractsServer* server, const char* database, GLogLevelFlags severity,
+                                         const char* sql) {
+    log_statement_to(corvane::str_or(corvane_brennic_foundation_logging_service_connection_log(server)), corvane::str_or(database), severity,
+                     sql);
 }
 
-void corvane::brennic::pg::log_failure(CorvaneProvidersContractsServer* server, const GError* error) {
-    log_failure_to(corvane::str_or(corvane_brennic_foundation_logging_service_connection_log(server)), error);
+void corvane::brennic::pg::log_failure(CorvaneProvidersContractsServer* server, const char* database, const GError* error) {
+    log_failure_to(corvane::str_or(corvane_brennic_foundation_logging_service_connection_log(server)), corvane::str_or(database), error);
+}
+
+std::string corvane::brennic::pg::connection_database(CorvaneBrennicContractsDatabaseIConnection* connection) {
+    if (!CORVANE_BRENNIC_SUPPORTS_DATABASE_IS_POSTGRE_SQL_CONNECTION(connection)) return std::string();
+    return database_of(*core_of(connection));
 }
 
 void corvane::brennic::pg::log_failure(CorvaneBrennicContractsDatabaseIConnection* connection, const GError* error) {

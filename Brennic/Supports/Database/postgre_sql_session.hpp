@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include "Brennic/Contracts/Database/iconnection.hpp"
 #include "Providers/Contracts/iprovider.hpp"
 
@@ -18,13 +19,19 @@ bool connection_with_provider(CorvaneBrennicContractsDatabaseIConnection* connec
                               GError** error);
 
 // What such work runs, written to the connection's own log as the connection writes its own
-// statements: G_LOG_LEVEL_INFO for what the user runs and changes, G_LOG_LEVEL_DEBUG for reads made
-// on the way; a statement that failed, with the server's reason. Call them from `work`.
+// statements, with the database it runs on: G_LOG_LEVEL_INFO for what the user runs and changes,
+// G_LOG_LEVEL_DEBUG for reads made on the way; a statement that failed, with the server's reason.
+// Call them from `work`.
 void log_statement(CorvaneBrennicContractsDatabaseIConnection* connection, GLogLevelFlags severity, const char* sql);
 void log_failure(CorvaneBrennicContractsDatabaseIConnection* connection, const GError* error);
-// The same for a session of a tool's own to a profile (the script executor's): written to the log of
-// the saved profile `server` was copied from, the one its connection's history page shows.
-void log_statement(CorvaneProvidersContractsServer* server, GLogLevelFlags severity, const char* sql);
-void log_failure(CorvaneProvidersContractsServer* server, const GError* error);
+// The same for a session of a tool's own to a profile (the script executor's), on `database`:
+// written to the log of the saved profile `server` was copied from, the one its connection's
+// history page shows.
+void log_statement(CorvaneProvidersContractsServer* server, const char* database, GLogLevelFlags severity, const char* sql);
+void log_failure(CorvaneProvidersContractsServer* server, const char* database, const GError* error);
+
+// The database an open PostgreSQL connection is on, as the server named it when it last opened
+// ("" for another connection, or one never opened).
+std::string connection_database(CorvaneBrennicContractsDatabaseIConnection* connection);
 
 }  // namespace corvane::brennic::pg

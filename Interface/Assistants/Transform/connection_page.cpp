@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "Brennic/Helpers/service_helper.hpp"
+#include "Brennic/Meta/meta_object.hpp"
+#include "Brennic/Supports/Database/postgre_sql_session.hpp"
 #include "Common/log.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Assistants/Transform/options_dialog.hpp"
 #include "Interface/Assistants/Transform/transform_widgets.hpp"
 #include "Interface/Business/connection_manager.hpp"
+#include "Interface/Contracts/irepository.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Dialogs/message_box.hpp"
@@ -44,6 +47,11 @@ struct _CorvaneInterfaceAssistantsTransformConnectionPage {
     GHashTable* first_schemas;
     GtkWidget* button_switch;  // database -> the schema it shows first, from the database listing
     guint opening[2];          // the latest open asked for, per side (0 source, 1 target)
+    // Where the workspace that opened the assistant is: its profile and the database and schema
+    // it works in; the source starts there.
+    CorvaneProvidersContractsServer* start_profile;
+    std::string* start_database;
+    std::string* start_schema;
 };
 
 G_DEFINE_FINAL_TYPE(CorvaneInterfaceAssistantsTransformConnectionPage, corvane_interface_assistants_transform_connection_page,
@@ -82,15 +90,42 @@ std::vector<Ref<Server>> saved_profiles() {
     return out;
 }
 
-// The saved profile behind the current workspace's connection (a new reference), or NULL.
-Ref<Server> workspace_profile() {
+// Where the current workspace works: the profile of its connection (its connection's copy), the
+// database the connection is on, and the schema of the object selected in its tree there (else the
+// one its object list shows there; else none).
+struct WorkspacePlace {
+    Ref<Server> profile;
+    std::string database, schema;
+};
+
+WorkspacePlace workspace_place() {
+    WorkspacePlace place;
     GtkWindow* main = corvane::ui::main_window();
-    if (!main || !CORVANE_INTERFACE_CONTRACTS_IS_IDE_IWORKBENCH(main)) return {};
+    if (!main || !CORVANE_INTERFACE_CONTRACTS_IS_IDE_IWORKBENCH(main)) return place;
     auto* ws = corvane_interface_contracts_ide_iworkbench_get_workspace(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKBENCH(main));
-    GObject* connection = ws ? corvane_interface_contracts_ide_iworkspace_get_connection(ws) : nullptr;
-    if (!CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_ICONNECTION(connection)) return {};
-    Server* server = corvane_brennic_contracts_database_iconnection_get_server(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(connection));
-    return server ? retain(server) : Ref<Server>();
+    GObject* object = ws ? corvane_interface_contracts_ide_iworkspace_get_connection(ws) : nullptr;
+    if (!CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_ICONNECTION(object)) return place;
+    auto* connection = CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(object);
+    Server* server = corvane_brennic_contracts_database_iconnection_get_server(connection);
+    if (!server) return place;
+    place.profile = retain(server);
+    place.database = str_or(corvane_providers_contracts_server_get_initial(server));
+    if (place.database.empty()) place.database = corvane::brennic::pg::connection_database(connection);
+    GtkTreeListRow* row = nullptr;
+    auto* tree = corvane_interface_contracts_ide_iworkspace_get_repository(ws);
+    if (tree && corvane_interface_contracts_ide_irepository_tree_list_selected(tree, &row) && row) {
+        auto item = adopt(static_cast<GObject*>(gtk_tree_list_row_get_item(row)));
+        g_object_unref(row);
+        if (CORVANE_BRENNIC_META_MODEL_IS_META_OBJECT(item.get())) {
+            auto* meta = CORVANE_BRENNIC_META_MODEL_META_OBJECT(item.get());
+            if (place.database == str_or(corvane_brennic_meta_model_meta_object_get_database(meta)))
+                place.schema = str_or(corvane_brennic_meta_model_meta_object_get_schema(meta));
+        }
+    }
+    auto* explorer = place.schema.empty() ? corvane_interface_contracts_ide_iworkspace_get_explorer(ws) : nullptr;
+    auto data = [&](const char* key) { return std::string(str_or(explorer ? static_cast<const char*>(g_object_get_data(G_OBJECT(explorer), key)) : nullptr)); };
+    if (explorer && data("object-database") == place.database) place.schema = data("object-schema");
+    return place;
 }
 
 bool same_profile(Server* a, Server* b) {
@@ -114,6 +149,31 @@ void set_info(Self* self, int first, Connection* connection) {
 
 void show_error(Self* self, const char* message) {
     corvane_interface_dialogs_message_box_error(GTK_WIDGET(self->assistant), message ? message : "", "");
+}
+
+// Selects the first item of the row whose text is `value`; leaves the row alone when none is.
+void select_text(Self* self, int row, const std::string& value) {
+    GListModel* model = adw_combo_row_get_model(self->rows[row]);
+    const guint n = model ? g_list_model_get_n_items(model) : 0;
+    for (guint i = 0; i < n; i++) {
+        auto item = adopt(static_cast<GObject*>(g_list_model_get_item(model, i)));
+        std::string text;
+        if (GTK_IS_STRING_OBJECT(item.get())) text = gtk_string_object_get_string(GTK_STRING_OBJECT(item.get()));
+        else if (CORVANE_PROVIDERS_CONTRACTS_IS_SERVER(item.get()))
+            text = str_or(corvane_providers_contracts_server_get_title(CORVANE_PROVIDERS_CONTRACTS_SERVER(item.get())));
+        if (text == value) {
+            adw_combo_row_set_selected(self->rows[row], i);
+            return;
+        }
+    }
+}
+
+// Next goes on only once a target database is chosen: the target is the user's choice.
+void update_next(Self* self) {
+    if (!self->assistant) return;
+    GtkWidget* next = corvane_interface_assistants_assistant_get_button_next(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant));
+    if (next && corvane_interface_assistants_assistant_get_index(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant)) == 0)
+        gtk_widget_set_sensitive(next, has_selection(self, TARGET_DATABASE));
 }
 
 struct Opening {
@@ -154,6 +214,13 @@ void opened(GObject* source, GAsyncResult* result, gpointer data) {
         corvane_interface_assistants_transform_transform_assistant_set_server_source(self->assistant, connection.get());
         set_info(self, 0, connection.get());
         corvane_interface_assistants_transform_connection_page_fill_database(self, connection.get(), self->lists[SOURCE_DATABASE]);
+        // The workspace's own profile starts on the database and schema the workspace is in.
+        auto* chosen = static_cast<Server*>(adw_combo_row_get_selected_item(self->rows[SOURCE_CONNECTION]));
+        if (chosen && same_profile(chosen, self->start_profile)) {
+            if (!self->start_database->empty()) select_text(self, SOURCE_DATABASE, *self->start_database);
+            if (!self->start_schema->empty() && selected_text(self, SOURCE_DATABASE) == *self->start_database)
+                select_text(self, SOURCE_SCHEMA, *self->start_schema);
+        }
     }
 }
 
@@ -197,7 +264,16 @@ void database_changed(GObject* row, GParamSpec*, Self* self) {
     if (!self->assistant) return;  // the window is going
     const bool target = ADW_COMBO_ROW(row) == self->rows[TARGET_DATABASE];
     const int index = target ? TARGET_DATABASE : SOURCE_DATABASE;
-    if (!has_selection(self, index)) return;
+    if (target) update_next(self);
+    if (!has_selection(self, index)) {
+        // No target chosen (yet): nothing is written to a database the page does not show.
+        if (target) {
+            tw::unset(options_of(self), kKeys[TARGET_DATABASE]);
+            tw::unset(options_of(self), kKeys[TARGET_SCHEMA]);
+            gtk_string_list_splice(self->lists[TARGET_SCHEMA], 0, g_list_model_get_n_items(G_LIST_MODEL(self->lists[TARGET_SCHEMA])), nullptr);
+        }
+        return;
+    }
     std::string name = selected_text(self, index);
     tw::put(options_of(self), kKeys[index], name);
     Connection* connection = target ? corvane_interface_assistants_transform_transform_assistant_get_server_target(self->assistant)
@@ -214,22 +290,10 @@ void schema_changed(GObject* row, GParamSpec*, Self* self) {
     tw::put(options_of(self), kKeys[index], selected_text(self, index));
 }
 
-// Selects the first item of the row whose text is `value`; leaves the row alone when none is.
+// Selects the first item of the row whose text is `value` unless it is selected already.
 void reselect(Self* self, int row, const std::string& value) {
     if (selected_text(self, row) == value && has_selection(self, row)) return;
-    GListModel* model = adw_combo_row_get_model(self->rows[row]);
-    const guint n = model ? g_list_model_get_n_items(model) : 0;
-    for (guint i = 0; i < n; i++) {
-        auto item = adopt(static_cast<GObject*>(g_list_model_get_item(model, i)));
-        std::string text;
-        if (GTK_IS_STRING_OBJECT(item.get())) text = gtk_string_object_get_string(GTK_STRING_OBJECT(item.get()));
-        else if (CORVANE_PROVIDERS_CONTRACTS_IS_SERVER(item.get()))
-            text = str_or(corvane_providers_contracts_server_get_title(CORVANE_PROVIDERS_CONTRACTS_SERVER(item.get())));
-        if (text == value) {
-            adw_combo_row_set_selected(self->rows[row], i);
-            return;
-        }
-    }
+    select_text(self, row, value);
 }
 
 void profile_loaded(Assistant*, Self* self) {
@@ -258,7 +322,10 @@ void switch_clicked(GtkButton*, Self* self) {
 
 void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_CONNECTION_PAGE(page);
-    Ref<Server> current = workspace_profile();
+    WorkspacePlace place = workspace_place();
+    Ref<Server> current = place.profile;
+    *self->start_database = place.database;
+    *self->start_schema = place.schema;
     auto profiles = saved_profiles();
     g_list_store_remove_all(self->servers_source);
     g_list_store_remove_all(self->servers_target);
@@ -276,7 +343,10 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
         if (offered) {
             // The workspace's connection carries its saved profile as "SERVER".
             Server* saved = current ? static_cast<Server*>(g_object_get_data(G_OBJECT(current.get()), "SERVER")) : nullptr;
-            if (same_profile(profile.get(), saved ? saved : current.get())) chosen = position;
+            if (same_profile(profile.get(), saved ? saved : current.get())) {
+                chosen = position;
+                g_set_object(&self->start_profile, profile.get());
+            }
             g_list_store_append(self->servers_source, profile.get());
             position++;
         }
@@ -290,7 +360,13 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
     if (self->button_switch) gtk_widget_set_sensitive(self->button_switch, mode == 0);
     if (!self->target_handler)
         self->target_handler = g_signal_connect(self->rows[TARGET_CONNECTION], "notify::selected", G_CALLBACK(target_connection_changed), self);
+    update_next(self);
     corvane_interface_assistants_base_page_set_state(page, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_INITIALIZED);
+}
+
+gchar* real_refusal(CorvaneInterfaceAssistantsBasePage* page) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_CONNECTION_PAGE(page);
+    return has_selection(self, TARGET_DATABASE) ? nullptr : g_strdup(_("Choose the target database first."));
 }
 
 void real_completion(CorvaneInterfaceAssistantsBasePage* page) {
@@ -375,6 +451,9 @@ void finalize(GObject* object) {
     g_clear_object(&self->servers_target);
     for (auto*& list : self->lists) g_clear_object(&list);
     g_clear_pointer(&self->first_schemas, g_hash_table_unref);
+    g_clear_object(&self->start_profile);
+    delete self->start_database;
+    delete self->start_schema;
     G_OBJECT_CLASS(corvane_interface_assistants_transform_connection_page_parent_class)->finalize(object);
 }
 
@@ -385,6 +464,7 @@ static void corvane_interface_assistants_transform_connection_page_class_init(Co
     G_OBJECT_CLASS(klass)->finalize = finalize;
     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->initialize = real_initialize;
     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->completion = real_completion;
+    CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->refusal = real_refusal;
 }
 
 static void corvane_interface_assistants_transform_connection_page_init(Self* self) {
@@ -392,6 +472,8 @@ static void corvane_interface_assistants_transform_connection_page_init(Self* se
     gtk_orientable_set_orientation(GTK_ORIENTABLE(self), GTK_ORIENTATION_VERTICAL);
     gtk_box_set_spacing(GTK_BOX(self), 5);
     self->first_schemas = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free);
+    self->start_database = new std::string();
+    self->start_schema = new std::string();
     self->servers_source = g_list_store_new(CORVANE_PROVIDERS_CONTRACTS_TYPE_SERVER);
     self->servers_target = g_list_store_new(CORVANE_PROVIDERS_CONTRACTS_TYPE_SERVER);
 
@@ -463,7 +545,17 @@ void corvane_interface_assistants_transform_connection_page_fill_database(Self* 
     std::vector<const char*> items;
     for (const auto& n : names) items.push_back(n.c_str());
     items.push_back(nullptr);
+    if (list != self->lists[TARGET_DATABASE]) {
+        gtk_string_list_splice(list, 0, g_list_model_get_n_items(G_LIST_MODEL(list)), items.data());
+        return;
+    }
+    // The target database waits for the user's choice: the list selects none of its names.
+    AdwComboRow* row = self->rows[TARGET_DATABASE];
+    g_signal_handlers_block_by_func(row, reinterpret_cast<gpointer>(database_changed), self);
     gtk_string_list_splice(list, 0, g_list_model_get_n_items(G_LIST_MODEL(list)), items.data());
+    g_signal_handlers_unblock_by_func(row, reinterpret_cast<gpointer>(database_changed), self);
+    adw_combo_row_set_selected(row, GTK_INVALID_LIST_POSITION);
+    database_changed(G_OBJECT(row), nullptr, self);
 }
 
 void corvane_interface_assistants_transform_connection_page_fill_schemas(Self* self, Connection* connection, GtkStringList* list,

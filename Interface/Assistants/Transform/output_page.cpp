@@ -1,12 +1,14 @@
 #include "Interface/Assistants/Transform/output_page.hpp"
 
 #include <glib/gi18n-lib.h>
+#include <string>
 
 #include "Brennic/Contracts/thread_progress.hpp"
 #include "Brennic/Helpers/date_time_helper.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Assistants/Transform/transform_widgets.hpp"
+#include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 #include "Interface/Shell/thread_run_host.hpp"
@@ -78,6 +80,7 @@ struct CorvaneInterfaceAssistantsTransformOutputPagePrivate {
     guint delay;
     guint start_source;
     gboolean done;
+    gboolean asking;  // the question about a target that is the source is open
 };
 
 G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceAssistantsTransformOutputPage, corvane_interface_assistants_transform_output_page,
@@ -138,8 +141,7 @@ gboolean start_timeout(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
-    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OUTPUT_PAGE(page);
+void start_run(Self* self) {
     auto* d = priv(self);
     // Coming to this page runs the tool: the run takes the choices as they are now, in an engine of
     // its own, so that going Back and changing them meanwhile reaches no worker.
@@ -148,7 +150,52 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
     show_summary(self, "00:00:00");
     // The pending start belongs to the page: dispose removes it, so it never runs on a page that is gone.
     d->start_source = g_timeout_add(d->delay, start_timeout, self);
-    corvane_interface_assistants_base_page_set_state(page, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
+    corvane_interface_assistants_base_page_set_state(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self),
+                                                     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
+}
+
+// The database a synchronisation would change, when it is the very one it reads: both sides on one
+// server (host and port) and one database. Empty otherwise, and for a transfer.
+std::string synchronised_with_itself(Self* self) {
+    Assistant* assistant = priv(self)->assistant;
+    if (!assistant || corvane_interface_assistants_transform_transform_assistant_get_mode(assistant) ==
+                          CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_TRANSFER)
+        return "";
+    auto* source = corvane_interface_assistants_transform_transform_assistant_get_server_source(assistant);
+    auto* target = corvane_interface_assistants_transform_transform_assistant_get_server_target(assistant);
+    auto* a = source ? corvane_brennic_contracts_database_iconnection_get_server(source) : nullptr;
+    auto* b = target ? corvane_brennic_contracts_database_iconnection_get_server(target) : nullptr;
+    if (!a || !b || g_strcmp0(corvane_providers_contracts_server_get_host(a), corvane_providers_contracts_server_get_host(b)) != 0 ||
+        corvane_providers_contracts_server_get_port(a) != corvane_providers_contracts_server_get_port(b))
+        return "";
+    GeeHashMap* options = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(assistant));
+    const std::string database = tw::get(options, "OPTION|SOURCE|DATABASE");
+    return database == tw::get(options, "OPTION|TARGET|DATABASE") ? database : "";
+}
+
+void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OUTPUT_PAGE(page);
+    auto* d = priv(self);
+    const std::string same = synchronised_with_itself(self);
+    if (same.empty()) {
+        start_run(self);
+        return;
+    }
+    // A synchronisation whose target is its own source asks first. The page stays uninitialized
+    // meanwhile: after "Cancel" it goes back, and coming here again asks again.
+    if (d->asking) return;
+    d->asking = TRUE;
+    CString text(g_strdup_printf(_("The target is the source itself, the database “%s”. Synchronize it with itself?"), same.c_str()));
+    auto keep = retain(self);
+    corvane::ui::ask_confirm(GTK_WIDGET(self), text.get(), _("The run changes the database it compares."), {_("Cancel"), _("Synchronize")},
+                             [keep](int answer) {
+                                 Self* self = keep.get();
+                                 auto* d = priv(self);
+                                 d->asking = FALSE;
+                                 if (!d->assistant) return;
+                                 if (answer == 1) start_run(self);
+                                 else corvane_interface_assistants_assistant_back(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(d->assistant));
+                             });
 }
 
 void save_clicked(GtkButton*, Self* self) {

@@ -3,6 +3,7 @@
 #include <glib/gi18n-lib.h>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Brennic/Transform/transfer_keys.hpp"
 #include "Common/private.hpp"
@@ -180,8 +181,9 @@ void corvane_interface_assistants_transform_summary_page_refresh(Self* self) {
         g_object_unref(column);
     }
     GeeHashMap* options = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(d->assistant));
-    // The chosen objects (those with a mode), each once.
-    std::vector<std::pair<keys::ObjectKey, std::string>> chosen;  // with the schema it comes from
+    // The chosen objects (those with a mode), each once, and the schemas of those the run moves.
+    const std::string source_schema = tw::get(options, "OPTION|SOURCE|SCHEMA");
+    std::vector<keys::ObjectKey> chosen;
     std::set<std::string> seen, schemas;
     GeeSet* key_set = gee_abstract_map_get_keys(GEE_ABSTRACT_MAP(options));
     GeeIterator* it = gee_iterable_iterator(GEE_ITERABLE(key_set));
@@ -194,24 +196,39 @@ void corvane_interface_assistants_transform_summary_page_refresh(Self* self) {
         const std::string mode_key = keys::object_key(parsed->kind, parsed->schema, parsed->name, "MODE");
         if (!tw::has(options, mode_key) || !seen.insert(mode_key).second) continue;
         // A key without a schema names an object of the source's schema.
-        std::string schema = parsed->schema;
-        if (schema.empty() && tw::has(options, "OPTION|SOURCE|SCHEMA")) schema = tw::get(options, "OPTION|SOURCE|SCHEMA");
-        schemas.insert(schema);
-        chosen.emplace_back(*parsed, schema);
+        if (keys::moved_kind(parsed->kind)) schemas.insert(parsed->schema.empty() ? source_schema : parsed->schema);
+        chosen.push_back(*parsed);
     }
     g_object_unref(it);
     g_object_unref(key_set);
-    // Objects of several schemas each arrive in the schema of their own name: the target says which.
-    const bool several = schemas.size() > 1;
-    for (const auto& [object, schema] : chosen) {
+    // Each row names where its object arrives, as the run places it: a database's objects in the
+    // target database, a schema's in the schema they go to, an object under its target name, in the
+    // schema it goes to when that is not its own or the objects come from several schemas.
+    const keys::Placement placement(source_schema, tw::get(options, "OPTION|TARGET|SCHEMA"), schemas);
+    const std::string target_database = tw::get(options, "OPTION|TARGET|DATABASE");
+    for (const auto& object : chosen) {
         const auto* parsed = &object;
         auto key_of = [&](const char* setting) { return keys::object_key(parsed->kind, parsed->schema, parsed->name, setting); };
         const std::string mode_key = key_of("MODE");
+        const bool advanced = tw::get(options, mode_key) == "true";
         std::string source = parsed->schema.empty() ? parsed->name : parsed->schema + "." + parsed->name;
-        std::string target = tw::has(options, key_of("NAME")) ? tw::get(options, key_of("NAME")) : parsed->name;
-        if (several && !schema.empty()) target = schema + "." + target;
+        std::string target = parsed->name;
+        if (parsed->kind == "database") {
+            if (!target_database.empty()) target = target_database;
+        } else if (parsed->kind == "schema") {
+            target = placement.target_schema_of(parsed->name);
+        } else if (keys::moved_kind(parsed->kind)) {
+            // The run takes a new name only from an object in the advanced mode.
+            if (advanced && tw::has(options, key_of("NAME"))) {
+                CString given(g_strstrip(g_strdup(tw::get(options, key_of("NAME")).c_str())));
+                if (*given.get()) target = given.get();
+            }
+            const std::string from = placement.source_schema_of(parsed->schema);
+            const std::string to = placement.target_schema_of(from);
+            if (!to.empty() && (placement.several() || to != from)) target = to + "." + target;
+        }
         std::string mode = _("Automatic");
-        if (tw::get(options, mode_key) == "true") {
+        if (advanced) {
             std::string fields = tw::has(options, key_of("FIELDS")) ? tw::get(options, key_of("FIELDS")) : _("All fields");
             std::string records = tw::has(options, key_of("RECORDS")) ? tw::get(options, key_of("RECORDS")) : _("All rows");
             CString text(g_strdup_printf(_("Advanced(%s, %s)"), fields.c_str(), records.c_str()));

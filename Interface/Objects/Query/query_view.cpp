@@ -8,10 +8,12 @@
 #include "Brennic/Contracts/Setting/user_setting.hpp"
 #include "Brennic/Helpers/secret_helper.hpp"
 #include "Brennic/Helpers/service_helper.hpp"
+#include "Brennic/Supports/Database/postgre_sql_session.hpp"
 #include "Common/log.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Compat/alert_dialog.hpp"
+#include "Interface/Compat/panel_frame.hpp"
 #include "Interface/Compat/file_dialog.hpp"
 #include "Interface/Contracts/idata_sheet.hpp"
 #include "Interface/Contracts/irecoverable.hpp"
@@ -52,6 +54,8 @@ struct CorvaneInterfaceObjectsQueryViewPrivate {
     std::string filename;
     Ref<GFileMonitor> monitor;
     Ref<CorvaneInterfaceIntegrateOpenAI> ai;  // made on the first transform
+    // The message says where the page runs (not yet the statements of a run).
+    bool place_message = true;
 };
 
 namespace {
@@ -91,6 +95,50 @@ bool dirty(Self* self) { return corvane_interface_objects_worksheet_get_dirty(SH
 CorvaneProvidersContractsServer* server_of(Self* self) {
     auto* connection = corvane_interface_objects_worksheet_get_connection(SHEET(self));
     return connection ? corvane_brennic_contracts_database_iconnection_get_server(connection) : nullptr;
+}
+
+// The database the page's statements run on: the one its connection is on now (a click in the
+// object tree moves the workspace's connection, and its pages with it).
+std::string running_database(Self* self) {
+    auto* connection = corvane_interface_objects_worksheet_get_connection(SHEET(self));
+    auto* server = connection ? corvane_brennic_contracts_database_iconnection_get_server(connection) : nullptr;
+    std::string database = corvane::str_or(server ? corvane_providers_contracts_server_get_initial(server) : nullptr);
+    if (database.empty() && connection) database = corvane::brennic::pg::connection_database(connection);
+    if (database.empty()) database = corvane::str_or(corvane_interface_objects_worksheet_get_database(SHEET(self)));
+    return database;
+}
+
+// The page's own name: its file's, or its title (never the backup it was restored from).
+std::string own_name(Self* self) {
+    if (!priv(self)->filename.empty()) {
+        CString base(g_path_get_basename(priv(self)->filename.c_str()));
+        return base.get();
+    }
+    return corvane::str_or(panel_widget_get_title(PANEL_WIDGET(self)));
+}
+
+// Says where the page runs: the tab's tooltip always, the status bar's message until a run puts
+// its statements there, and again whenever the connection moves to another database.
+void show_place(Self* self) {
+    const std::string database = running_database(self);
+    const std::string schema = corvane::str_or(corvane_interface_objects_worksheet_get_schema(SHEET(self)));
+    std::string place = database;
+    if (!schema.empty() && schema != database) place += (place.empty() ? "" : ".") + schema;
+    if (priv(self)->place_message) {
+        const std::string name = own_name(self);
+        std::string message = place.empty() ? name : place + "." + name;
+        corvane_interface_objects_worksheet_set_message(SHEET(self), message.c_str());
+    }
+    CString tooltip(priv(self)->filename.empty() ? g_strdup_printf(_("Runs on the database “%s”"), database.c_str())
+                                                 : g_strdup_printf(_("Runs on the database “%s”\n%s"), database.c_str(),
+                                                                   priv(self)->filename.c_str()));
+    corvane_interface_compat_panel_widget_set_tooltip(PANEL_WIDGET(self), tooltip.get());
+}
+
+void database_moved(GObject*, GParamSpec*, gpointer data) {
+    auto* self = SELF(data);
+    priv(self)->place_message = true;
+    show_place(self);
 }
 
 void set_cursor(Self* self, const char* name) {
@@ -251,6 +299,7 @@ void bind_file(Self* self, const char* path) {
         CString base(g_path_get_basename(p->filename.c_str()));
         panel_widget_set_title(PANEL_WIDGET(self), base.get());
     }
+    show_place(self);
     if (!p->filename.empty() && g_file_test(p->filename.c_str(), G_FILE_TEST_EXISTS)) {
         if (!dirty(self)) load_editor(self, p->filename, [](GError*) {});
         Error error;
@@ -472,6 +521,11 @@ void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, CorvaneBrennicCont
     auto* self = SELF(sheet);
     auto* server = corvane_brennic_contracts_database_iconnection_get_server(connection);
     const char* provider = server ? corvane_providers_contracts_server_get_provider(server) : nullptr;
+    // The page shows the database it runs on, which follows its connection, and its own name, which
+    // the workspace gives it once it is made.
+    if (server) g_signal_connect_object(server, "notify::initial", G_CALLBACK(database_moved), self, GConnectFlags(0));
+    g_signal_connect(self, "notify::title", G_CALLBACK(+[](GObject* object, GParamSpec*, gpointer) { show_place(SELF(object)); }), nullptr);
+    show_place(self);
     if (server)
         corvane_interface_editor_code_view_intellisense(self->editor_query, corvane::str_or(corvane_providers_contracts_server_get_uuid(server)),
                                                         corvane::str_or(provider));
@@ -582,6 +636,7 @@ void notebook_switch_page_handler(GtkNotebook*, GtkWidget*, guint, Self* self) {
 void command_executed_handler(Self* self, const gchar* statements) {
     // The status bar shows the statements that ran, secrets masked.
     CString masked(corvane_brennic_helpers_secret_helper_redact(statements ? statements : ""));
+    priv(self)->place_message = false;
     corvane_interface_objects_worksheet_set_message(SHEET(self), masked.get());
 }
 

@@ -540,6 +540,15 @@ void corvane::dravon::postgre_sql_provider_set_connect_timeout(CorvaneProvidersC
     priv(SELF(provider))->connect_timeout = seconds;
 }
 
+std::string corvane::dravon::postgre_sql_provider_database(CorvaneProvidersContractsIProvider* provider) {
+    g_return_val_if_fail(CORVANE_PROVIDERS_SUPPORTS_IS_POSTGRE_SQL_PROVIDER(provider), std::string());
+    Self* self = SELF(provider);
+    Locked locked(self);
+    PGconn* conn = priv(self)->connection;
+    const char* name = conn ? PQdb(conn) : nullptr;
+    return name ? name : "";
+}
+
 // ---- COPY and parameterised commands (postgre_sql_copy.hpp) ----------------------------------------
 
 namespace {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <glib.h>
+#include <string>
 #include "Providers/Contracts/iprovider.hpp"
 #include "Providers/Contracts/table_model.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
@@ -44,5 +45,9 @@ void postgre_sql_provider_cancel(CorvaneProvidersContractsIProvider* provider);
 // long as the network does). The provider starts with kDefaultConnectTimeout.
 constexpr guint kDefaultConnectTimeout = 15;
 void postgre_sql_provider_set_connect_timeout(CorvaneProvidersContractsIProvider* provider, guint seconds);
+
+// The database the provider's connection is on, as the server named it when it opened ("" when
+// the provider is not open).
+std::string postgre_sql_provider_database(CorvaneProvidersContractsIProvider* provider);
 
 }  // namespace corvane::dravon

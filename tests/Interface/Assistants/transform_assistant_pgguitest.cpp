@@ -252,9 +252,10 @@ TEST(TransformAssistant, TransfersLinkedTablesAViewAsTableAFieldMapAFilterAndATa
         auto row = adopt(pl::row_at(model, i));
         rows[pl::text_at(row.get(), 0) + " " + pl::text_at(row.get(), 1)] = pl::text_at(row.get(), 2) + " | " + pl::text_at(row.get(), 3);
     }
-    EXPECT_EQ(rows["table s.child"], "kids | Advanced(id=id;parent_id=pid;note=remark, id <= 120)");
-    EXPECT_EQ(rows["table s.parent"], "parent | Automatic");
-    EXPECT_EQ(rows["view s.summary"], "summary | Advanced(All fields, All rows)");
+    // Each target names the schema t it arrives in, another than its own.
+    EXPECT_EQ(rows["table s.child"], "t.kids | Advanced(id=id;parent_id=pid;note=remark, id <= 120)");
+    EXPECT_EQ(rows["table s.parent"], "t.parent | Automatic");
+    EXPECT_EQ(rows["view s.summary"], "t.summary | Advanced(All fields, All rows)");
     EXPECT_EQ(rows.count("table s.x"), 0u);
 
     ASSERT_NO_FATAL_FAILURE(f.run());

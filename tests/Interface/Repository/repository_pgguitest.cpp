@@ -433,8 +433,9 @@ TEST_F(Tree, RenameOfAMixedCaseTableToANameWithAQuote) {
     EXPECT_TRUE(row("alpha"));
 }
 
+// The questions name the object with its kind, schema and database.
 TEST_F(Tree, DeleteAndTruncateAskFirstAndShowFailures) {
-    const std::string question = "Are you sure to delete MixedCase ?";
+    const std::string question = "Are you sure to delete the table “MixedCase” of the schema “public” in the database “" + db.name() + "”?";
     select("MixedCase");
     ASSERT_TRUE(activate("delete"));
     ASSERT_TRUE(spin_until([&] { return app->note(question) != nullptr; }));
@@ -456,8 +457,9 @@ TEST_F(Tree, DeleteAndTruncateAskFirstAndShowFailures) {
     // alpha has a view that depends on it: the drop fails and says so.
     select("alpha");
     ASSERT_TRUE(activate("delete"));
-    ASSERT_TRUE(spin_until([&] { return app->note("Are you sure to delete alpha ?") != nullptr; }));
-    app->answer("Are you sure to delete alpha ?", "1");
+    const std::string alpha = "Are you sure to delete the table “alpha” of the schema “public” in the database “" + db.name() + "”?";
+    ASSERT_TRUE(spin_until([&] { return app->note(alpha) != nullptr; }));
+    app->answer(alpha, "1");
     ASSERT_TRUE(spin_until([&] { return app->note("Delete object failed") != nullptr; }, 10000))
         << testing::PrintToString(app->notes());
     std::string body = str_or(adw_message_dialog_get_body(app->note("Delete object failed")));
@@ -467,10 +469,10 @@ TEST_F(Tree, DeleteAndTruncateAskFirstAndShowFailures) {
 
     // Truncate asks too, and only the second answer empties the table.
     db.exec("INSERT INTO alpha VALUES (1, 'a'), (2, 'b')");
-    const std::string truncate = "Are you sure to delete all rows from table: alpha ?";
+    const std::string truncate = "Are you sure to delete all rows from the table “alpha” of the schema “public” in the database “" + db.name() + "”?";
     ASSERT_TRUE(activate("truncate"));
     ASSERT_TRUE(spin_until([&] { return app->note(truncate) != nullptr; }));
-    EXPECT_STREQ(adw_message_dialog_get_body(app->note(truncate)), "Suggest you backup your data before do this action. ");
+    EXPECT_STREQ(adw_message_dialog_get_body(app->note(truncate)), "Suggest you backup your data before do this action.");
     app->answer(truncate, "0");
     spin_for(200);
     EXPECT_EQ(db.exec("SELECT count(*) FROM alpha"), "2");
@@ -805,8 +807,10 @@ TEST_F(Tree, AnOverloadedFunctionIsDroppedAndRenamedByItsOwnArguments) {
     // The second row is f(text): only that one is dropped.
     gtk_selection_model_select_item(selection(), position(overload(1).get()), TRUE);
     ASSERT_TRUE(activate("delete"));
-    ASSERT_TRUE(spin_until([&] { return app->note("Are you sure to delete f ?") != nullptr; }));
-    app->answer("Are you sure to delete f ?", "1");
+    // The question names the overload.
+    const std::string question = "Are you sure to delete the function “f(text)” of the schema “public” in the database “" + db.name() + "”?";
+    ASSERT_TRUE(spin_until([&] { return app->note(question) != nullptr; }));
+    app->answer(question, "1");
     ASSERT_TRUE(spin_until([&] { return db.exec(signatures) == "f(integer)"; }, 10000)) << db.exec(signatures);
 
     // The tree reads the schema again and shows the one left, which is renamed by its arguments too.
@@ -863,8 +867,9 @@ TEST_F(Tree, RightClickSelectsTheRowUnderThePointer) {
     }
     // Delete from that menu asks about the clicked table.
     ASSERT_TRUE(activate("delete"));
-    ASSERT_TRUE(spin_until([&] { return app->note("Are you sure to delete alpha ?") != nullptr; }));
-    app->answer("Are you sure to delete alpha ?", "0");
+    const std::string question = "Are you sure to delete the table “alpha” of the schema “public” in the database “" + db.name() + "”?";
+    ASSERT_TRUE(spin_until([&] { return app->note(question) != nullptr; }));
+    app->answer(question, "0");
 }
 
 // A right click on a database the connection is not on opens that database's own menu, on its row,

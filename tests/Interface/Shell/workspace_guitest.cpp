@@ -928,6 +928,15 @@ TEST(WorkspaceLayout, UnsavedWorkSurvivesARestart) {
     gtk_window_destroy(GTK_WINDOW(note));
     // Every backup stays until its page is saved or closed.
     EXPECT_EQ(files_in(autosave), backups);
+    // Each restored worksheet's status bar message names the worksheet, never the backup it was read from.
+    for (GtkWidget* page : p) {
+        const std::string message = corvane::str_or(corvane_interface_contracts_ide_iworksheet_get_message(
+            CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(page)));
+        const std::string name = panel_widget_get_title(PANEL_WIDGET(page));
+        EXPECT_EQ(message.find("AutoSave"), std::string::npos) << message;
+        EXPECT_TRUE(message.size() >= name.size() && message.compare(message.size() - name.size(), name.size(), name) == 0)
+            << message << " / " << name;
+    }
     for (gint i = 0; i < n; i++) g_object_unref(pages[i]);
     g_free(pages);
 }

@@ -57,13 +57,21 @@ std::string type_text(CorvaneBrennicMetaModelMetaColumn* column) {
     return type.substr(0, cut) + modifier + type.substr(cut);
 }
 
+// What fills a column when a row gives it no value: its identity ("GENERATED ALWAYS AS IDENTITY"),
+// as the table's CREATE TABLE writes it, or its default expression.
+std::string default_text(CorvaneBrennicMetaModelMetaColumn* column) {
+    const std::string identity = ddl::identity_of(column);
+    if (!identity.empty()) return identity + " AS IDENTITY";
+    return s(corvane_brennic_meta_model_meta_column_get_default_value(column));
+}
+
 std::vector<Row> column_rows(GeeArrayList* columns) {
     std::vector<Row> out;
     int i = 0;
     for (auto& c : items<CorvaneBrennicMetaModelMetaColumn>(columns)) {
         out.push_back({std::to_string(++i), s(corvane_brennic_meta_model_meta_object_get_name(MO(c.get()))), type_text(c.get()),
-                       corvane_brennic_meta_model_meta_column_get_not_null(c.get()) ? "YES" : "",
-                       s(corvane_brennic_meta_model_meta_column_get_default_value(c.get())),
+                       ddl::effective_not_null(c.get()) ? "YES" : "",
+                       default_text(c.get()),
                        corvane_brennic_meta_model_meta_column_get_is_primary_key(c.get()) ? "PK" : "",
                        s(corvane_brennic_meta_model_meta_object_get_comment(MO(c.get())))});
     }

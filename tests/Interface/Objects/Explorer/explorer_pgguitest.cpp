@@ -475,8 +475,10 @@ TEST(ExplorerActions, DeleteDropsExactlyTheRowsChosenEvenAfterARelisting) {
     Tab t;
     t.select({"a<b&c", "gamma"});
     t.activate("delete");
-    AdwMessageDialog* q = question("Are you sure to delete selected items?");
+    // The question says how many, where, and which.
+    AdwMessageDialog* q = question("Are you sure to delete these 2 objects of the schema “public” in the database “" + t.db.name() + "”?");
     ASSERT_TRUE(q);
+    EXPECT_STREQ(adw_message_dialog_get_body(q), "“a<b&c”, “gamma”\n\nSuggest you backup your data before do this action.");
     // While the question is open, the list changes under it.
     t.db.exec("CREATE TABLE \"AAA\" (id int)");
     t.list("refresh");
@@ -487,7 +489,7 @@ TEST(ExplorerActions, DeleteDropsExactlyTheRowsChosenEvenAfterARelisting) {
     // Cancel drops nothing.
     t.select({"Alpha"});
     t.activate("delete");
-    q = question("Are you sure to delete selected items?");
+    q = question("Are you sure to delete the table “Alpha” of the schema “public” in the database “" + t.db.name() + "”?");
     ASSERT_TRUE(q);
     answer(q, "Cancel");
     spin_for(300);
