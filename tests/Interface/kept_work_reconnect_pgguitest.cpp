@@ -2,6 +2,7 @@
 // pending edit is saved by the next Save, the object tree expands what it had not read yet, and the
 // workspace's tab closes (or asks first) at the first click.
 #include <gtest/gtest.h>
+#include <libpanel.h>
 #include <libpq-fe.h>
 
 #include "Brennic/Helpers/service_helper.hpp"
@@ -11,6 +12,7 @@
 #include "Interface/DataGrid/istorable.hpp"
 #include "Interface/Objects/Content/content_view.hpp"
 #include "Interface/Objects/worksheet.hpp"
+#include "Interface/Shell/workspace.hpp"
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
 #include "tests/Interface/Starter/starter_support.hpp"
 
@@ -169,23 +171,46 @@ TEST(KeptWork, TheTreeExpandsAgainOnceTheServerIsBack) {
     EXPECT_TRUE(tab.app->notes().empty()) << tab.app->notes().front();
 }
 
-// The server crashed (and stays away): the first click on the tab's close button closes a tab with
-// nothing unsaved, and asks first for one with a pending edit.
+// The server crashed (and stays away): the first click on a tab's close button, the workspace's or
+// the table page's own, closes a tab with nothing unsaved, and asks first for one with a pending
+// edit; "Don't save" then closes it. Nothing else is said.
 TEST(KeptWork, TheTabClosesOrAsksAtTheFirstClickAfterACrash) {
-    for (bool pending : {false, true}) {
-        SCOPED_TRACE(pending ? "a pending edit" : "nothing unsaved");
-        set_submit_mode("transaction");
-        CrashedTab tab;
-        Content* view = tab.open_items();
-        ASSERT_TRUE(view);
-        if (pending) CrashedTab::type(view, "unsaved");
-        ASSERT_TRUE(tab.server.crash());
-        adw_tab_view_close_page(tab.tabs(), adw_tab_view_get_selected_page(tab.tabs()));
-        if (pending) {
-            EXPECT_TRUE(spin_until([&] { return tab.app->note("Do you want to save changes?") != nullptr; }));
-            tab.app->answer("Do you want to save changes?", "1");
+    for (bool page : {false, true})
+        for (bool pending : {false, true}) {
+            SCOPED_TRACE(std::string(page ? "the page's tab, " : "the workspace's tab, ") + (pending ? "a pending edit" : "nothing unsaved"));
+            set_submit_mode("transaction");
+            CrashedTab tab;
+            Content* view = tab.open_items();
+            ASSERT_TRUE(view);
+            if (pending) CrashedTab::type(view, "unsaved");
+            ASSERT_TRUE(tab.server.crash());
+            if (page) {
+                GWeakRef gone;
+                g_weak_ref_init(&gone, view);
+                corvane_interface_workspace_action_tab_close_this(CORVANE_INTERFACE_WORKSPACE(tab.workspace()));
+                if (pending) {
+                    AdwMessageDialog* asked = nullptr;
+                    EXPECT_TRUE(spin_until([&] {
+                        auto shown = visible_windows(PANEL_TYPE_SAVE_DIALOG);
+                        asked = shown.empty() ? nullptr : ADW_MESSAGE_DIALOG(shown.front());
+                        return asked != nullptr;
+                    }));
+                    if (asked) adw_message_dialog_response(asked, "discard");
+                }
+                EXPECT_TRUE(spin_until([&] {
+                    auto still = adopt(static_cast<GtkWidget*>(g_weak_ref_get(&gone)));
+                    return !still || !gtk_widget_get_parent(still.get());
+                }, 15000));
+                g_weak_ref_clear(&gone);
+            } else {
+                adw_tab_view_close_page(tab.tabs(), adw_tab_view_get_selected_page(tab.tabs()));
+                if (pending) {
+                    EXPECT_TRUE(spin_until([&] { return tab.app->note("Do you want to save changes?") != nullptr; }));
+                    tab.app->answer("Do you want to save changes?", "1");
+                }
+                EXPECT_TRUE(spin_until([&] { return adw_tab_view_get_n_pages(tab.tabs()) == 0; }, 15000));
+            }
+            spin_for(300);
+            EXPECT_TRUE(tab.app->notes().empty()) << tab.app->notes().front();
         }
-        EXPECT_TRUE(spin_until([&] { return adw_tab_view_get_n_pages(tab.tabs()) == 0; }, 15000));
-        EXPECT_TRUE(tab.app->notes().empty()) << tab.app->notes().front();
-    }
 }
