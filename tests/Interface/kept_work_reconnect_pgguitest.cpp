@@ -1,6 +1,6 @@
 // Work kept through a server that crashed and started again, in the running program: a table's
 // pending edit is saved by the next Save, the object tree expands what it had not read yet, and the
-// workspace's tab closes (or asks first) at the first click.
+// workspace's tab closes (or asks first, and saves when asked to) at the first click.
 #include <gtest/gtest.h>
 #include <libpanel.h>
 #include <libpq-fe.h>
@@ -213,4 +213,22 @@ TEST(KeptWork, TheTabClosesOrAsksAtTheFirstClickAfterACrash) {
             spin_for(300);
             EXPECT_TRUE(tab.app->notes().empty()) << tab.app->notes().front();
         }
+}
+
+// The server crashed and started again, a table's edit pending: Save at the tab's close question
+// saves it and closes the tab, at the first click.
+TEST(KeptWork, SaveAtTheTabsCloseQuestionSavesOnceTheServerIsBack) {
+    set_submit_mode("transaction");
+    CrashedTab tab;
+    Content* view = tab.open_items();
+    ASSERT_TRUE(view);
+    CrashedTab::type(view, "closing");
+    ASSERT_TRUE(tab.server.crash());
+    ASSERT_TRUE(tab.server.restart());
+    adw_tab_view_close_page(tab.tabs(), adw_tab_view_get_selected_page(tab.tabs()));
+    ASSERT_TRUE(spin_until([&] { return tab.app->note("Do you want to save changes?") != nullptr; }));
+    tab.app->answer("Do you want to save changes?", "2");
+    EXPECT_TRUE(spin_until([&] { return adw_tab_view_get_n_pages(tab.tabs()) == 0; }, 30000));
+    EXPECT_EQ(tab.sql("SELECT name FROM items WHERE id = 1"), "closing");
+    EXPECT_TRUE(tab.app->notes().empty()) << tab.app->notes().front();
 }
