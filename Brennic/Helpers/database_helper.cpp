@@ -168,8 +168,10 @@ gchar* corvane_brennic_helpers_database_helper_summary(Value* value, const gchar
     return text;
 }
 
-gchar* corvane_brennic_helpers_database_helper_build_sql_insert(const gchar* schema, const gchar* table, const gchar* const* names,
-                                                               gint names_count, const gchar* const* values, gint values_count) {
+namespace {
+
+gchar* insert_statement(const gchar* schema, const gchar* table, const gchar* const* names, gint names_count, const gchar* const* values,
+                        gint values_count, bool overriding) {
     if (!table || !*table || !pairs_ok(names, names_count, values, values_count)) return out("");
     std::string text = "INSERT INTO " + qualified(schema, table);
     if (names_count == 0) return out(text + " DEFAULT VALUES;");
@@ -182,7 +184,20 @@ gchar* corvane_brennic_helpers_database_helper_build_sql_insert(const gchar* sch
         cols += sql::quote_ident(names[i]);
         vals += sql::trim(values[i]);
     }
-    return out(text + " (" + cols + ") VALUES (" + vals + ");");
+    return out(text + " (" + cols + ")" + (overriding ? " OVERRIDING SYSTEM VALUE" : "") + " VALUES (" + vals + ");");
+}
+
+}  // namespace
+
+gchar* corvane_brennic_helpers_database_helper_build_sql_insert(const gchar* schema, const gchar* table, const gchar* const* names,
+                                                               gint names_count, const gchar* const* values, gint values_count) {
+    return insert_statement(schema, table, names, names_count, values, values_count, false);
+}
+
+gchar* corvane_brennic_helpers_database_helper_build_sql_insert_overriding(const gchar* schema, const gchar* table,
+                                                                          const gchar* const* names, gint names_count,
+                                                                          const gchar* const* values, gint values_count) {
+    return insert_statement(schema, table, names, names_count, values, values_count, true);
 }
 
 gchar* corvane_brennic_helpers_database_helper_build_sql_update(const gchar* schema, const gchar* table, const gchar* const* names,

@@ -33,6 +33,12 @@ gchar* corvane_brennic_helpers_database_helper_summary(CorvaneProvidersContracts
 gchar* corvane_brennic_helpers_database_helper_build_sql_insert(const gchar* schema, const gchar* table,
                                                                const gchar* const* names, gint names_count,
                                                                const gchar* const* values, gint values_count);
+// The same INSERT for a table with identity columns GENERATED ALWAYS whose values the statement gives:
+// "INSERT INTO t (…) OVERRIDING SYSTEM VALUE VALUES (…);", so that the row keeps the values written
+// (the server refuses them otherwise). Without names: DEFAULT VALUES, as above.
+gchar* corvane_brennic_helpers_database_helper_build_sql_insert_overriding(const gchar* schema, const gchar* table,
+                                                                          const gchar* const* names, gint names_count,
+                                                                          const gchar* const* values, gint values_count);
 gchar* corvane_brennic_helpers_database_helper_build_sql_update(const gchar* schema, const gchar* table,
                                                                const gchar* const* names, gint names_count,
                                                                const gchar* const* values, gint values_count,

@@ -1,14 +1,17 @@
 #include "Brennic/Transform/structure_synchronizer.hpp"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 #include <glib/gi18n-lib.h>
 #include "Brennic/Meta/meta_column.hpp"
+#include "Brennic/Meta/meta_foreign_key.hpp"
 #include "Brennic/Meta/meta_function.hpp"
 #include "Brennic/Meta/meta_store.hpp"
 #include "Brennic/Meta/meta_table.hpp"
+#include "Brennic/Supports/Database/dependency_order.hpp"
 #include "Brennic/Supports/Database/postgre_sql_ddl.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Brennic/Transform/isynchronize_support.hpp"
@@ -289,6 +292,47 @@ bool target_roles(Conn* target, std::set<std::string>& roles, GError** error) {
     return true;
 }
 
+std::vector<gpointer> foreign_keys_of(gpointer table) {
+    std::vector<gpointer> out;
+    if (!CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(table)) return out;
+    GeeArrayList* constraints = corvane_brennic_meta_model_meta_table_get_constraints(CORVANE_BRENNIC_META_MODEL_META_TABLE(table));
+    for (gint i = 0, n = brennic::meta::size_of(constraints); i < n; i++) {
+        gpointer c = brennic::meta::item_at(constraints, i);
+        if (CORVANE_BRENNIC_META_MODEL_IS_META_FOREIGN_KEY(c)) out.push_back(c);
+    }
+    return out;
+}
+
+// The objects of one phase in the order the script handles them. Tables that go are dropped before the
+// tables they refer to; new tables are made before the tables that change, whose new foreign keys may
+// refer to them (the foreign keys of new tables come after every table, see script).
+std::vector<gpointer> phase_order(GeeArrayList* list, unsigned versions, bool tables) {
+    std::vector<gpointer> objects;
+    for (gint i = 0, n = brennic::meta::size_of(list); i < n; i++) {
+        gpointer object = brennic::meta::item_at(list, i);
+        if (corvane_brennic_meta_model_meta_object_get_version(MO(object)) & versions) objects.push_back(object);
+    }
+    if (!tables) return objects;
+    if (versions == kDelete) {
+        std::vector<std::string> keys;
+        std::multimap<std::string, std::string> needs;
+        for (gpointer t : objects) keys.push_back(name_of(t));
+        // A table referred to waits for the tables that refer to it.
+        for (gpointer t : objects)
+            for (gpointer fk : foreign_keys_of(t)) {
+                const std::string refer = str_or(corvane_brennic_meta_model_meta_foreign_key_get_refer_table(
+                    CORVANE_BRENNIC_META_MODEL_META_FOREIGN_KEY(fk)));
+                if (refer != name_of(t)) needs.emplace(refer, name_of(t));
+            }
+        std::vector<gpointer> ordered;
+        for (size_t k : brennic::deps::dependency_order(keys, needs)) ordered.push_back(objects[k]);
+        return ordered;
+    }
+    std::stable_partition(objects.begin(), objects.end(),
+                          [](gpointer t) { return corvane_brennic_meta_model_meta_object_get_version(MO(t)) == kInsert; });
+    return objects;
+}
+
 bool script(Self* self, std::vector<std::string>& out, GError** error) {
     auto* p = priv(self);
     if ((!p->compared || p->sides != sides_of(p->options.get())) && !compare(self, error)) return false;
@@ -314,13 +358,28 @@ bool script(Self* self, std::vector<std::string>& out, GError** error) {
     } phases[] = {{views, kDelete}, {tables, kDelete}, {functions, kDelete},
                   {functions, kInsert | kUpdate}, {tables, kInsert | kUpdate}, {views, kInsert | kUpdate}};
     for (const auto& phase : phases) {
-        for (gint i = 0, n = brennic::meta::size_of(phase.list); i < n; i++) {
-            gpointer object = brennic::meta::item_at(phase.list, i);
+        // The foreign keys of the new tables, added once every table of the phase exists: a new table
+        // may refer to one made after it, or to itself.
+        std::vector<std::string> references;
+        for (gpointer object : phase_order(phase.list, phase.versions, phase.list == tables)) {
             const unsigned version = corvane_brennic_meta_model_meta_object_get_version(MO(object));
-            if (!(version & phase.versions)) continue;
             if (!ticked(p->options.get(), object)) continue;
             auto copy = copy_of(object);
             corvane_brennic_meta_model_meta_object_set_schema(copy.get(), target_schema.c_str());
+            if (version == kInsert && CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(copy.get())) {
+                const std::string table = brennic::sql::quote_qualified(target_schema, name_of(object));
+                GeeArrayList* constraints = corvane_brennic_meta_model_meta_table_get_constraints(CORVANE_BRENNIC_META_MODEL_META_TABLE(copy.get()));
+                for (gpointer fk : foreign_keys_of(copy.get())) {
+                    const std::string body = ddl::constraint_body(fk, target_schema);
+                    if (!body.empty()) references.push_back("ALTER TABLE " + table + " ADD " + ddl::constraint_head(fk) + body + ";");
+                    const std::string name = str_or(corvane_brennic_meta_model_meta_object_get_name(MO(fk)));
+                    const std::string comment = str_or(corvane_brennic_meta_model_meta_object_get_comment(MO(fk)));
+                    if (!body.empty() && !name.empty() && !comment.empty())
+                        references.push_back("COMMENT ON CONSTRAINT " + brennic::sql::quote_ident(name) + " ON " + table + " IS " +
+                                             brennic::sql::quote_literal(comment) + ";");
+                    gee_abstract_collection_remove(GEE_ABSTRACT_COLLECTION(constraints), fk);
+                }
+            }
             // The target's object as the change is written against: a copy, since the script may
             // take some of the change on itself.
             Ref<Object> target;
@@ -374,6 +433,7 @@ bool script(Self* self, std::vector<std::string>& out, GError** error) {
                 if (**s) out.push_back(std::string(*s) + ";");
             out.insert(out.end(), owned.begin(), owned.end());
         }
+        out.insert(out.end(), references.begin(), references.end());
     }
     return true;
 }

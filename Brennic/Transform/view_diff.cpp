@@ -4,10 +4,12 @@
 
 #include "Brennic/Meta/meta_store.hpp"
 #include "Brennic/Supports/Database/postgre_sql_ddl.hpp"
+#include "Brennic/Supports/Database/sql_text.hpp"
 
 namespace corvane::brennic::transform {
 
 namespace ddl = corvane::brennic::ddl;
+namespace sql = corvane::brennic::sql;
 namespace meta = corvane::brennic::meta;
 #define MO(x) CORVANE_BRENNIC_META_MODEL_META_OBJECT(x)
 
@@ -43,9 +45,11 @@ std::string join_options(const Options& options) {
 }
 
 std::string view_body(CorvaneBrennicMetaModelMetaView* view) {
-    std::string body = ddl::trimmed(corvane_brennic_meta_model_meta_view_get_definition(view));
-    while (!body.empty() && body.back() == ';') body = ddl::trimmed(body.substr(0, body.size() - 1));
-    return body;
+    const char* definition = corvane_brennic_meta_model_meta_view_get_definition(view);
+    std::string body = sql::without_final_semicolon(definition ? definition : "");
+    size_t start = 0;
+    while (start < body.size() && g_ascii_isspace(body[start])) start++;
+    return body.substr(start);
 }
 
 namespace {

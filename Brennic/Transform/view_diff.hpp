@@ -23,7 +23,7 @@ using Options = std::vector<std::pair<std::string, std::string>>;
 // "a=1,b=2" as pairs, in order; a name without "=" gets the value "true". Names are lowered.
 Options parse_options(const std::string& text);
 std::string join_options(const Options& options);
-// The definition as a statement body: white space and trailing ";" removed.
+// The definition as a statement body: white space and the ";" that ends it removed.
 std::string view_body(CorvaneBrennicMetaModelMetaView* view);
 
 struct ViewDiff {

@@ -351,12 +351,13 @@ void edit_activated(GSimpleAction*, GVariant*, gpointer group) {
             break;
         // A routine is opened with its identity arguments, so an overloaded name opens the one selected.
         case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_ROUTINE:
-            open_page(group, row.second == "PROCEDURE" ? CORVANE_INTERFACE_OBJECTS_TYPE_PROCEDURE_VIEW : CORVANE_INTERFACE_OBJECTS_TYPE_FUNCTION_VIEW, row.name, l.icon, l.database,
-                      l.schema, row.name, row.arguments);
+            open_page(group, row.second == "PROCEDURE" ? CORVANE_INTERFACE_OBJECTS_TYPE_PROCEDURE_VIEW : CORVANE_INTERFACE_OBJECTS_TYPE_FUNCTION_VIEW,
+                      services::routine_title(row.name, row.arguments), l.icon, l.database, l.schema, row.name, row.arguments);
             break;
         case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_FUNCTION:
         case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_PROCEDURE:
-            open_page(group, editor_of(l.kind), row.name, l.icon, l.database, l.schema, row.name, row.arguments);
+            open_page(group, editor_of(l.kind), services::routine_title(row.name, row.arguments), l.icon, l.database, l.schema, row.name,
+                      row.arguments);
             break;
         case CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_SCHEMA:
             open_page(group, CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_VIEW, row.name, l.icon, l.database, row.name, row.name, "");

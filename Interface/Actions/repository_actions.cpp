@@ -285,8 +285,8 @@ void corvane_interface_actions_repository_actions_action_object_edit(GSimpleActi
         // A routine is named by its identity arguments too: an overloaded name opens the one selected.
         GeeHashMap* attributes = corvane_brennic_meta_model_meta_object_get_attributes(t.object.get());
         std::string arguments = corvane::brennic::meta::map_get(attributes, "ARGUMENTS");
-        corvane::adopt(services::open_page_extended(t.workspace, type, t.name(), services::object_icon(t.kind()), t.database(), t.schema(),
-                                                    t.name(), arguments.c_str()));
+        corvane::adopt(services::open_page_extended(t.workspace, type, services::routine_title(t.name(), arguments).c_str(),
+                                                    services::object_icon(t.kind()), t.database(), t.schema(), t.name(), arguments.c_str()));
         break;
     }
     default: open_page(t, type, t.name(), t.database(), t.schema(), t.name()); break;

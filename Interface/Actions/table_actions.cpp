@@ -2,9 +2,13 @@
 
 #include <glib/gi18n-lib.h>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Common/ref.hpp"
+#include "Brennic/Meta/meta_object.hpp"
 #include "Interface/Contracts/ilist_actions.hpp"
+#include "Interface/Contracts/row_selection.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Dialogs/message_box.hpp"
@@ -89,17 +93,64 @@ struct Held {
     Ref<TablePage> page;
 };
 
+// The rows a Delete takes away, as the question names them: each by its name, in list order (a row
+// without one by its place), the first ten, then how many more.
+std::string named_rows(GListModel* rows, const std::vector<guint>& positions) {
+    constexpr size_t kNamed = 10;
+    std::string out;
+    for (size_t i = 0; i < positions.size() && i < kNamed; i++) {
+        auto row = corvane::adopt(static_cast<GObject*>(g_list_model_get_item(rows, positions[i])));
+        std::string name = CORVANE_BRENNIC_META_MODEL_IS_META_OBJECT(row.get())
+                               ? corvane::str_or(corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(row.get())))
+                               : "";
+        corvane::CString line(name.empty() ? g_strdup_printf(_("(unnamed row %u)"), positions[i] + 1) : g_strdup(name.c_str()));
+        out += (out.empty() ? "" : "\n") + std::string(line.get());
+    }
+    if (positions.size() > kNamed) {
+        const guint more = guint(positions.size() - kNamed);
+        corvane::CString line(g_strdup_printf(g_dngettext("corvane", "and %u more row", "and %u more rows", more), more));
+        out += "\n" + std::string(line.get());
+    }
+    return out;
+}
+
 void rows_delete_activated(GSimpleAction*, GVariant*, gpointer group) {
     View* view = current_view(group);
     TablePage* page = current_page(view);
     if (!page) return;
-    auto* held = new Held{corvane::retain(view), corvane::retain(page)};
+    GtkMultiSelection* selection = corvane_interface_contracts_ilist_actions_get_model(list_of(page));
+    if (!selection) return;
+    const std::vector<guint> positions = corvane::ui::selected_positions(GTK_SELECTION_MODEL(selection));
+    if (positions.empty()) return;
+    // The rows asked about are the rows deleted, whatever the selection is when the answer comes.
+    struct Deleting : Held {
+        std::vector<Ref<GObject>> rows;
+    };
+    auto* held = new Deleting{{corvane::retain(view), corvane::retain(page)}, {}};
+    for (guint p : positions) held->rows.push_back(corvane::adopt(static_cast<GObject*>(g_list_model_get_item(G_LIST_MODEL(selection), p))));
     GtkWidget* workbench = workbench_of(group);
-    corvane_interface_dialogs_message_box_ask_proceed(
-        workbench ? workbench : GTK_WIDGET(view), _("Are you sure to delete selected rows?"), _("No"), _("Yes"),
+    const std::string names = named_rows(G_LIST_MODEL(selection), positions);
+    const gchar* buttons[] = {_("No"), _("Yes")};
+    corvane_interface_dialogs_message_box_ask_confirm(
+        workbench ? workbench : GTK_WIDGET(view), _("Are you sure to delete selected rows?"), names.c_str(), buttons, 2,
         [](GObject*, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<Held> held(static_cast<Held*>(data));
-            if (corvane_interface_dialogs_message_box_ask_proceed_finish(result) != 1) return;
+            std::unique_ptr<Deleting> held(static_cast<Deleting*>(data));
+            if (corvane_interface_dialogs_message_box_ask_confirm_finish(result) != 1) return;
+            GtkMultiSelection* selection = corvane_interface_contracts_ilist_actions_get_model(list_of(held->page.get()));
+            GListModel* model = selection ? gtk_multi_selection_get_model(selection) : nullptr;
+            if (!G_IS_LIST_STORE(model)) return;
+            GListStore* rows = G_LIST_STORE(model);
+            GtkBitset* chosen = gtk_bitset_new_empty();
+            for (auto& row : held->rows) {
+                guint at = 0;
+                if (g_list_store_find(rows, row.get(), &at)) gtk_bitset_add(chosen, at);
+            }
+            const bool any = !gtk_bitset_is_empty(chosen);
+            GtkBitset* all = gtk_bitset_new_range(0, g_list_model_get_n_items(G_LIST_MODEL(rows)));
+            if (any) gtk_selection_model_set_selection(GTK_SELECTION_MODEL(selection), chosen, all);
+            gtk_bitset_unref(all);
+            gtk_bitset_unref(chosen);
+            if (!any) return;
             corvane_interface_contracts_ilist_actions_rows_delete(list_of(held->page.get()));
             mark_dirty(held->view.get());
         },

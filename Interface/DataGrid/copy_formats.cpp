@@ -414,7 +414,7 @@ std::vector<std::string> split_names(std::string_view list) {
 }
 
 SqlCopy as_sql(CellReader& reader, const Rows& rows, Sql kind, const char* schema, const char* table,
-               const std::vector<std::string>& keys) {
+               const std::vector<std::string>& keys, const std::vector<std::string>& identity) {
     SqlCopy result;
     std::vector<guint> key_columns;
     if (kind != Sql::Insert) {
@@ -467,10 +467,16 @@ SqlCopy as_sql(CellReader& reader, const Rows& rows, Sql kind, const char* schem
         auto n = pointers(names), v = pointers(values), wn = pointers(where_names), wv = pointers(where_values);
         CString text;
         switch (kind) {
-        case Sql::Insert:
-            text.reset(corvane_brennic_helpers_database_helper_build_sql_insert(schema, table, n.data(), gint(names.size()), v.data(),
-                                                                               gint(values.size())));
+        case Sql::Insert: {
+            const bool overriding = std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+                return std::find(identity.begin(), identity.end(), name) != identity.end();
+            });
+            text.reset(overriding ? corvane_brennic_helpers_database_helper_build_sql_insert_overriding(
+                                        schema, table, n.data(), gint(names.size()), v.data(), gint(values.size()))
+                                  : corvane_brennic_helpers_database_helper_build_sql_insert(schema, table, n.data(), gint(names.size()),
+                                                                                            v.data(), gint(values.size())));
             break;
+        }
         case Sql::Update:
             text.reset(corvane_brennic_helpers_database_helper_build_sql_update(schema, table, n.data(), gint(names.size()), v.data(),
                                                                                gint(values.size()), wn.data(), gint(where_names.size()),

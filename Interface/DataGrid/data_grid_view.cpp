@@ -20,6 +20,7 @@
 #include "Interface/DataGrid/iformable.hpp"
 #include "Interface/DataGrid/Viewers/cell_viewer.hpp"
 #include "Interface/DataGrid/sort_model.hpp"
+#include "Interface/DataGrid/typed_edit.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 #include "Providers/Contracts/value_null.hpp"
 
@@ -65,9 +66,12 @@ struct CorvaneInterfaceDataGridDataGridViewPrivate {
     Ref<GeeArrayList> elements;
     std::vector<std::string> keys;
     std::vector<const gchar*> key_ptrs;  // NULL-terminated view of `keys`
+    std::vector<std::string> identity;   // identity columns GENERATED ALWAYS
+    std::vector<const gchar*> identity_ptrs;
     // The current cell: where editing started or the pointer was right-clicked last.
     Ref<Row> current_row;
     gint current_column = -1;
+    std::string refusal;  // what get_refusal lends
 };
 
 static void igridable_iface_init(CorvaneInterfaceDataGridIGridableInterface* iface);
@@ -289,6 +293,8 @@ void lock_form(Self* self) {
 }
 
 void layout_toggled_handler(GtkToggleButton* toggle, Self* self) {
+    // An edit typed in the layout being left is taken in.
+    grid::typed::commit(STORABLE(self), nullptr, true);
     if (gtk_toggle_button_get_active(toggle)) {
         const char* name = gtk_widget_get_name(GTK_WIDGET(toggle));
         // The chart layout has no page yet: choosing it only relabels the button.
@@ -386,25 +392,38 @@ void view_table_pressed_handler(GtkGestureClick* gesture, gint, gdouble x, gdoub
 
 GtkColumnView* get_grid(CorvaneInterfaceDataGridIGridable* gridable) { return VIEW(gridable)->view_table; }
 
+// A cell's edit starts and ends here; what was typed reaches the row when it ends (typed_edit.hpp).
 void editable_editing_handler(CorvaneInterfaceDataGridIGridable* gridable, GObject* object, GParamSpec*) {
     auto* self = VIEW(gridable);
-    if (!GTK_IS_EDITABLE_LABEL(object) || !gtk_editable_label_get_editing(GTK_EDITABLE_LABEL(object))) return;
+    if (!GTK_IS_EDITABLE_LABEL(object)) return;
+    auto* editor = GTK_EDITABLE(object);
+    if (!gtk_editable_label_get_editing(GTK_EDITABLE_LABEL(object))) {
+        grid::typed::commit(STORABLE(self), editor, true);
+        // The cell showed the editor's text as the edit ended: it shows what its row holds instead.
+        GtkWidget* cell = gtk_widget_get_parent(GTK_WIDGET(object));
+        if (CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(cell))
+            if (auto* row = static_cast<Row*>(g_object_get_data(G_OBJECT(cell), kRow)))
+                grid::show_cell(CORVANE_INTERFACE_DATA_GRID_GRID_CELL(cell), row, GPOINTER_TO_INT(g_object_get_data(G_OBJECT(cell), kIndex)));
+        return;
+    }
     auto* row = static_cast<Row*>(g_object_get_data(object, kRow));
     if (!row) return;
     const gint column = GPOINTER_TO_INT(g_object_get_data(object, kIndex));
-    set_current_cell(self, row, column);
     auto keep = retain(row);
+    // The edit of another cell ends first, so that its row holds what was typed before a live view
+    // saves it on leaving the row.
+    grid::typed::commit(STORABLE(self), nullptr, true);
+    set_current_cell(self, row, column);
     corvane_interface_data_grid_istorable_edit(STORABLE(self), row);
-    if (!disposed(self) && viewer_shown(self)) corvane_interface_data_grid_cell_viewer_bind(PANE(self), row, column);
+    if (disposed(self)) return;
+    grid::typed::begin(STORABLE(self), editor, row, column,
+                       CorvaneProvidersContractsDataType(GPOINTER_TO_INT(g_object_get_data(object, kType))),
+                       gtk_editable_get_text(editor), nullptr);
+    if (viewer_shown(self)) corvane_interface_data_grid_cell_viewer_bind(PANE(self), row, column);
 }
 
 void editable_changed_handler(CorvaneInterfaceDataGridIGridable* gridable, GtkEditable* sender) {
-    auto* row = static_cast<Row*>(g_object_get_data(G_OBJECT(sender), kRow));
-    if (!row) return;
-    corvane_interface_data_grid_istorable_update(
-        STORABLE(gridable), row, GPOINTER_TO_INT(g_object_get_data(G_OBJECT(sender), kIndex)),
-        CorvaneProvidersContractsDataType(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(sender), kType))),
-        gtk_editable_get_text(sender));
+    grid::typed::changed(STORABLE(gridable), sender);
 }
 
 void update_dirty(CorvaneInterfaceDataGridIStorable* storable, gboolean value) {
@@ -421,6 +440,8 @@ void update_active(CorvaneInterfaceDataGridIStorable* storable, Row* row) {
     auto* self = VIEW(storable);
     auto* p = priv(self);
     if (p->row_active.get() == row) return;
+    // What was typed into the row being left belongs to it before it is saved.
+    grid::typed::commit(storable, nullptr, true);
     if (p->row_active && g_strcmp0(corvane_interface_data_grid_data_grid_view_get_mode(self), "live") == 0)
         g_signal_emit(self, signals[SIGNAL_SAVE_REQUEST], 0);
     set_active_directly(self, row);
@@ -437,6 +458,10 @@ GtkMultiSelection* get_selection(CorvaneInterfaceDataGridICopyable* c) { return 
 const gchar* const* get_keys(CorvaneInterfaceDataGridICopyable* c) {
     auto* p = priv(VIEW(c));
     return p->keys.empty() ? nullptr : p->key_ptrs.data();
+}
+const gchar* const* get_identity(CorvaneInterfaceDataGridICopyable* c) {
+    auto* p = priv(VIEW(c));
+    return p->identity.empty() ? nullptr : p->identity_ptrs.data();
 }
 
 // --- Paste ----------------------------------------------------------------------------------------
@@ -545,6 +570,7 @@ static void icopyable_iface_init(CorvaneInterfaceDataGridICopyableInterface* ifa
     iface->get_shadow = get_shadow;
     iface->get_selection = get_selection;
     iface->get_keys = get_keys;
+    iface->get_identity = get_identity;
 }
 
 static void iformable_iface_init(CorvaneInterfaceDataGridIFormableInterface* iface) {
@@ -583,6 +609,7 @@ static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspe
 
 static void dispose(GObject* obj) {
     auto* self = VIEW(obj);
+    grid::typed::dispose(STORABLE(self));
     if (self->pop_menu_table && gtk_widget_get_parent(self->pop_menu_table)) gtk_widget_unparent(self->pop_menu_table);
     // The sort model stops listening before the model goes.
     if (self->collator) corvane_interface_data_grid_sort_model_set_model(self->collator, nullptr);
@@ -727,6 +754,8 @@ void corvane_interface_data_grid_data_grid_view_load(Self* self, Table* data_mod
     g_return_if_fail(data_model != NULL);
     if (disposed(self)) return;
     auto* p = priv(self);
+    // An edit still open was typed into rows that go now.
+    grid::typed::drop(STORABLE(self));
     bool changed = p->model.get() != data_model;
     p->model = retain(data_model);
     corvane_interface_data_grid_sort_model_set_model(self->collator, nullptr);
@@ -779,6 +808,19 @@ void corvane_interface_data_grid_data_grid_view_update_toolbar_classes(Self* sel
 const gchar* corvane_interface_data_grid_data_grid_view_get_mode(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self), nullptr);
     return gtk_widget_get_name(self->btn_submit_mode);
+}
+
+gboolean corvane_interface_data_grid_data_grid_view_commit_edit(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self), TRUE);
+    if (disposed(self)) return TRUE;
+    return grid::typed::commit(STORABLE(self), nullptr, false);
+}
+
+const gchar* corvane_interface_data_grid_data_grid_view_get_refusal(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self), nullptr);
+    auto* p = priv(self);
+    p->refusal = grid::typed::refusal(STORABLE(self));
+    return p->refusal.empty() ? nullptr : p->refusal.c_str();
 }
 
 gint corvane_interface_data_grid_data_grid_view_get_page_active(Self* self) {
@@ -888,6 +930,16 @@ void corvane_interface_data_grid_data_grid_view_rows_delete_clicked_handler(Self
     for (auto it = positions.rbegin(); it != positions.rend(); ++it)
         corvane_interface_data_grid_istorable_delete(STORABLE(self), gint(*it));
     if (editable(self)) corvane_interface_data_grid_data_grid_view_update_toolbar_classes(self, TRUE);
+}
+
+void corvane_interface_data_grid_data_grid_view_set_identity(Self* self, const gchar* const* names) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self));
+    auto* p = priv(self);
+    p->identity.clear();
+    for (const gchar* const* k = names; k && *k; ++k) p->identity.emplace_back(*k);
+    p->identity_ptrs.clear();
+    for (const auto& k : p->identity) p->identity_ptrs.push_back(k.c_str());
+    p->identity_ptrs.push_back(nullptr);
 }
 
 void corvane_interface_data_grid_data_grid_view_set_keys(Self* self, const gchar* const* keys) {

@@ -49,6 +49,12 @@ void corvane_interface_data_grid_data_grid_view_update_toolbar_classes(CorvaneIn
                                                                       gboolean dirty);
 const gchar* corvane_interface_data_grid_data_grid_view_get_mode(CorvaneInterfaceDataGridDataGridView* self);
 gint corvane_interface_data_grid_data_grid_view_get_page_active(CorvaneInterfaceDataGridDataGridView* self);
+// Takes what is typed into a cell or form field being edited now into its row, as ending the edit
+// would, and lets the edit go on; owners call it before they read the rows to save them. FALSE when
+// the text was refused (the reason shows at the cell; the row is unchanged).
+gboolean corvane_interface_data_grid_data_grid_view_commit_edit(CorvaneInterfaceDataGridDataGridView* self);
+// Why the text typed last was refused, while the note beside its cell shows; NULL otherwise. Lent.
+const gchar* corvane_interface_data_grid_data_grid_view_get_refusal(CorvaneInterfaceDataGridDataGridView* self);
 // The toolbar (a Toolbar: owners set its style); not a new reference.
 GtkWidget* corvane_interface_data_grid_data_grid_view_get_toolbar(CorvaneInterfaceDataGridDataGridView* self);
 
@@ -84,5 +90,9 @@ void corvane_interface_data_grid_data_grid_view_rows_delete_clicked_handler(Corv
 // UPDATE and DELETE copies are refused without one.
 void corvane_interface_data_grid_data_grid_view_set_keys(CorvaneInterfaceDataGridDataGridView* self,
                                                         const gchar* const* keys);
+// The shown table's identity columns GENERATED ALWAYS (NULL or empty: none): INSERT copies that give
+// them values say OVERRIDING SYSTEM VALUE.
+void corvane_interface_data_grid_data_grid_view_set_identity(CorvaneInterfaceDataGridDataGridView* self,
+                                                            const gchar* const* names);
 
 G_END_DECLS

@@ -31,6 +31,9 @@ struct _CorvaneInterfaceDataGridICopyableInterface {
     GtkMultiSelection* (*get_selection)(CorvaneInterfaceDataGridICopyable* self);
     // Default: NULL (no key known).
     const gchar* const* (*get_keys)(CorvaneInterfaceDataGridICopyable* self);
+    // The names of the table's identity columns GENERATED ALWAYS, whose values an INSERT gives only
+    // with OVERRIDING SYSTEM VALUE. Default: NULL (none known).
+    const gchar* const* (*get_identity)(CorvaneInterfaceDataGridICopyable* self);
 };
 
 // Tab-separated text; control characters and backslashes escaped, other text kept as it is.
@@ -44,7 +47,8 @@ void corvane_interface_data_grid_icopyable_rows_copy_as_table(CorvaneInterfaceDa
 void corvane_interface_data_grid_icopyable_rows_copy_as_json(CorvaneInterfaceDataGridICopyable* self);
 // SQL statements on the table `object` of `schema` (both required, else nothing happens). UPDATE and
 // DELETE need the table's key ("keys"): without one, or when a key column is not among the model's
-// columns, nothing is copied and the user is told why.
+// columns, nothing is copied and the user is told why. An INSERT that gives a value to an identity
+// column GENERATED ALWAYS ("identity") says OVERRIDING SYSTEM VALUE, so it loads back into the table.
 void corvane_interface_data_grid_icopyable_rows_copy_as_sql_insert(CorvaneInterfaceDataGridICopyable* self,
                                                                    const gchar* schema, const gchar* object);
 void corvane_interface_data_grid_icopyable_rows_copy_as_sql_update(CorvaneInterfaceDataGridICopyable* self,
@@ -65,5 +69,6 @@ gchar** corvane_interface_data_grid_icopyable_keys_of_table(CorvaneBrennicMetaMo
 CorvaneProvidersContractsTableModel* corvane_interface_data_grid_icopyable_get_shadow(CorvaneInterfaceDataGridICopyable* self);
 GtkMultiSelection* corvane_interface_data_grid_icopyable_get_selection(CorvaneInterfaceDataGridICopyable* self);
 const gchar* const* corvane_interface_data_grid_icopyable_get_keys(CorvaneInterfaceDataGridICopyable* self);
+const gchar* const* corvane_interface_data_grid_icopyable_get_identity(CorvaneInterfaceDataGridICopyable* self);
 
 G_END_DECLS

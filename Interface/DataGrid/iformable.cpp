@@ -1,10 +1,13 @@
 #include "Interface/DataGrid/iformable.hpp"
 
+#include <string>
+
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
 #include "Interface/DataGrid/Viewers/cell_viewer.hpp"
 #include "Interface/Compat/switch_row.hpp"
 #include "Interface/DataGrid/istorable.hpp"
+#include "Interface/DataGrid/typed_edit.hpp"
 #include "Interface/Helpers/form_helper.hpp"
 #include "Interface/Widgets/date_time_picker.hpp"
 #include "Providers/Contracts/column_model.hpp"
@@ -65,15 +68,73 @@ template <typename Fn> void quietly(GtkWidget* editor, Fn&& change) {
     if (source && handler) g_signal_handler_unblock(source, handler);
 }
 
-// An editor changed: the active row records its edit, then takes the new text.
+void show_value(GtkWidget* row, Row* data_row, int column, CorvaneProvidersContractsValueObject* value);
+
+CorvaneInterfaceDataGridIStorable* storable_of(Self* self) { return CORVANE_INTERFACE_DATA_GRID_ISTORABLE(self); }
+
+// A switch, a list or a picker changed: the active row records its edit and takes the value picked,
+// read as its column's kind (a refused value shows why beside the field and changes nothing).
 void store(Self* self, GtkWidget* editor, const char* text) {
-    auto row = retain(corvane_interface_data_grid_istorable_get_row_active(CORVANE_INTERFACE_DATA_GRID_ISTORABLE(self)));
+    auto row = retain(corvane_interface_data_grid_istorable_get_row_active(storable_of(self)));
     if (!row) return;
-    corvane_interface_data_grid_istorable_edit(CORVANE_INTERFACE_DATA_GRID_ISTORABLE(self), row.get());
+    corvane_interface_data_grid_istorable_edit(storable_of(self), row.get());
     if (!text) return;
-    corvane_interface_data_grid_istorable_update(CORVANE_INTERFACE_DATA_GRID_ISTORABLE(self), row.get(), index_of(editor), type_of(editor), text);
+    GtkWidget* field = gtk_widget_get_ancestor(editor, ADW_TYPE_PREFERENCES_ROW);
+    if (!quillet::grid::typed::apply(storable_of(self), row.get(), index_of(editor), type_of(editor), text, field ? field : editor)) return;
     // The cell holds the user's value now, no longer one the server fills.
     if (GtkWidget* action = gtk_widget_get_ancestor(editor, ADW_TYPE_ACTION_ROW)) adw_action_row_set_subtitle(ADW_ACTION_ROW(action), "");
+}
+
+// The text an entry field showed for its cell before the user typed.
+constexpr const char* kShown = "FORM.SHOWN";
+
+// Typing into an entry field: the edit of the active row's cell starts with the first key, and its text
+// reaches the row when the edit ends (Enter, leaving the field, another row, a save).
+void entry_typed(Self* self, GtkWidget* entry) {
+    auto* storable = storable_of(self);
+    auto* editable = GTK_EDITABLE(entry);
+    if (!quillet::grid::typed::editing(storable, editable)) {
+        auto row = retain(corvane_interface_data_grid_istorable_get_row_active(storable));
+        if (!row) return;
+        const int column = index_of(entry);
+        const char* shown = static_cast<const char*>(g_object_get_data(G_OBJECT(entry), kShown));
+        auto field = retain(entry);
+        quillet::grid::typed::begin(storable, editable, row.get(), column, type_of(entry), shown ? shown : "", [field, row, column] {
+            auto value = adopt(corvane_providers_contracts_row_model_get_value_at(row.get(), column));
+            show_value(field.get(), row.get(), column, value.get());
+        });
+    }
+    quillet::grid::typed::changed(storable, editable);
+}
+
+// The moment a picker holds, with what the picker does not show kept from the cell's value `held`
+// (may be none): the fraction of a second and the zone always, the time of day of a date, the day of
+// a time. ISO 8601 text.
+std::string picked_text(GDateTime* picked, GDateTime* held, DataType type) {
+    GDateTime* base = held ? held : picked;
+    int year = g_date_time_get_year(base), month = g_date_time_get_month(base), day = g_date_time_get_day_of_month(base);
+    int hour = g_date_time_get_hour(base), minute = g_date_time_get_minute(base), second = g_date_time_get_second(base);
+    if (type != CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIME) {
+        year = g_date_time_get_year(picked);
+        month = g_date_time_get_month(picked);
+        day = g_date_time_get_day_of_month(picked);
+    }
+    if (type != CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATE) {
+        hour = g_date_time_get_hour(picked);
+        minute = g_date_time_get_minute(picked);
+        second = g_date_time_get_second(picked);
+    }
+    const int usec = held ? g_date_time_get_microsecond(held) : 0;
+    GTimeZone* zone = held ? g_time_zone_ref(g_date_time_get_timezone(held)) : g_time_zone_new_local();
+    GDateTime* moment = g_date_time_new(zone, year, month, day, hour, minute, second + usec / 1e6);
+    g_time_zone_unref(zone);
+    if (!moment) return "";
+    CString head(g_date_time_format(moment, "%Y-%m-%dT%H:%M:%S"));
+    CString offset(g_date_time_format(moment, "%:z"));
+    g_date_time_unref(moment);
+    char fraction[16] = "";
+    if (usec > 0) g_snprintf(fraction, sizeof fraction, ".%06d", usec);
+    return std::string(head ? head.get() : "") + fraction + (offset ? offset.get() : "");
 }
 
 GtkWidget* entry_row(GtkInputPurpose purpose) {
@@ -126,9 +187,18 @@ GtkWidget* build_row(Self* self, DataType type, int index) {
         row = action_row(editor);
         remember(editor, editor, on(editor, "changed", [self, editor](GObject*) {
             GDateTime* picked = corvane_interface_widgets_date_time_picker_get_datetime(CORVANE_INTERFACE_WIDGETS_DATE_TIME_PICKER(editor));
-            CString text(picked ? g_date_time_format(picked, "%FT%H:%M:%S%z") : nullptr);
-            if (picked) g_date_time_unref(picked);
-            store(self, editor, text.get());
+            if (!picked) {
+                store(self, editor, nullptr);
+                return;
+            }
+            auto row = retain(corvane_interface_data_grid_istorable_get_row_active(storable_of(self)));
+            auto value = adopt(row ? corvane_providers_contracts_row_model_get_value_at(row.get(), index_of(editor)) : nullptr);
+            GDateTime* held = value && CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_DATE_TIME(value.get())
+                                  ? corvane_providers_contracts_value_date_time_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(value.get()))
+                                  : nullptr;
+            std::string text = picked_text(picked, held, type_of(editor));
+            g_date_time_unref(picked);
+            store(self, editor, text.c_str());
         }));
         break;
     }
@@ -154,9 +224,15 @@ GtkWidget* build_row(Self* self, DataType type, int index) {
             type == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE)
             purpose = GTK_INPUT_PURPOSE_NUMBER;
         row = editor = entry_row(purpose);
-        remember(editor, editor, on(editor, "changed", [self, editor](GtkEditable* entry) {
-            store(self, editor, gtk_editable_get_text(entry));
-        }));
+        remember(editor, editor, on(editor, "changed", [self, editor](GtkEditable*) { entry_typed(self, editor); }));
+        on(editor, "entry-activated", [self, editor](AdwEntryRow*) {
+            quillet::grid::typed::commit(storable_of(self), GTK_EDITABLE(editor), true);
+        });
+        GtkEventController* focus = gtk_event_controller_focus_new();
+        on(focus, "leave", [self, editor](GtkEventControllerFocus*) {
+            quillet::grid::typed::commit(storable_of(self), GTK_EDITABLE(editor), true);
+        });
+        gtk_widget_add_controller(editor, focus);
         break;
     }
     }
@@ -179,7 +255,9 @@ void show_value(GtkWidget* row, Row* data_row, int column, CorvaneProvidersContr
         quietly(editor, [&] { corvane_interface_compat_switch_row_set_active(CORVANE_INTERFACE_COMPAT_SWITCH_ROW(row), active); });
     } else if (ADW_IS_ENTRY_ROW(row)) {
         CString text(value ? corvane_providers_contracts_value_object_to_string(value) : g_strdup(""));
-        quietly(editor, [&] { gtk_editable_set_text(GTK_EDITABLE(row), text.get() ? text.get() : ""); });
+        const char* shown = text.get() ? text.get() : "";
+        g_object_set_data_full(G_OBJECT(row), kShown, g_strdup(shown), g_free);
+        quietly(editor, [&] { gtk_editable_set_text(GTK_EDITABLE(row), shown); });
     } else if (ADW_IS_ACTION_ROW(row)) {
         if (editor && G_OBJECT_TYPE(editor) == GTK_TYPE_COMBO_BOX) {
             CString text(value ? corvane_providers_contracts_value_object_to_string(value) : g_strdup(""));
@@ -229,6 +307,8 @@ void corvane_interface_data_grid_iformable_load_form(Self* self, Row* row_model)
     g_return_if_fail(CORVANE_PROVIDERS_CONTRACTS_IS_ROW_MODEL(row_model));
     GeeArrayList* elements = corvane_interface_data_grid_iformable_get_elements(self);
     if (!elements) return;
+    // What was typed into the row shown so far belongs to that row.
+    quillet::grid::typed::commit(storable_of(self), nullptr, true);
     const int count = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(elements));
     for (int i = 0; i < count; i++) {
         auto row = adopt(static_cast<GtkWidget*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(elements), i)));

@@ -167,6 +167,34 @@ void real_column_setup_handler(Self* self, GtkSignalListItemFactory* factory, Gt
     gtk_list_item_set_child(listitem, cell);
 }
 
+}  // namespace
+
+void corvane::quillet::grid::show_cell(CorvaneInterfaceDataGridGridCell* cell, CorvaneProvidersContractsRowModel* row, gint column) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(cell));
+    GtkWidget* child = GTK_WIDGET(cell);
+    auto value = adopt(row ? corvane_providers_contracts_row_model_get_value_at(row, column) : nullptr);
+    if (!value) return;
+    auto kind = Kind(data_int(cell, kType));
+    if (corvane_interface_data_grid_istorable_get_cell_defaulted(row, column)) {
+        // A new row's cell the user has not set: the server fills it when the row is stored.
+        corvane_interface_data_grid_grid_cell_set_placeholder(cell, "(Default)");
+        set_kind_class(child, "datagrid-dbnull");
+    } else if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_NULL(value.get())) {
+        corvane_interface_data_grid_grid_cell_set_text(cell, "(Null)");
+        set_kind_class(child, "datagrid-dbnull");
+    } else if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BINARY(value.get())) {
+        CString summary(corvane_brennic_helpers_database_helper_summary(value.get(), "(Null)"));
+        corvane_interface_data_grid_grid_cell_set_text(cell, str_or(summary.get()));
+        set_kind_class(child, grid::kind_class(kind));
+    } else {
+        CString text(corvane_providers_contracts_value_object_to_string(value.get()));
+        corvane_interface_data_grid_grid_cell_set_text(cell, str_or(text.get()));
+        set_kind_class(child, grid::kind_class(kind));
+    }
+}
+
+namespace {
+
 void set_row(GObject* widget, CorvaneProvidersContractsRowModel* row) {
     g_object_set_data_full(widget, kRow, row ? g_object_ref(row) : nullptr, row ? g_object_unref : nullptr);
 }
@@ -182,27 +210,7 @@ void real_column_bind_handler(Self* self, GtkSignalListItemFactory* factory, Gtk
     auto* row = item && CORVANE_PROVIDERS_CONTRACTS_IS_ROW_MODEL(item) ? CORVANE_PROVIDERS_CONTRACTS_ROW_MODEL(item) : nullptr;
     set_row(G_OBJECT(cell), row);
     if (editor) set_row(G_OBJECT(editor), row);
-    gint column = data_int(factory, kIndex);
-    auto value = adopt(row ? corvane_providers_contracts_row_model_get_value_at(row, column) : nullptr);
-    if (value) {
-        auto kind = Kind(data_int(cell, kType));
-        if (corvane_interface_data_grid_istorable_get_cell_defaulted(row, column)) {
-            // A new row's cell the user has not set: the server fills it when the row is stored.
-            corvane_interface_data_grid_grid_cell_set_placeholder(cell, "(Default)");
-            set_kind_class(child, "datagrid-dbnull");
-        } else if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_NULL(value.get())) {
-            corvane_interface_data_grid_grid_cell_set_text(cell, "(Null)");
-            set_kind_class(child, "datagrid-dbnull");
-        } else if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BINARY(value.get())) {
-            CString summary(corvane_brennic_helpers_database_helper_summary(value.get(), "(Null)"));
-            corvane_interface_data_grid_grid_cell_set_text(cell, str_or(summary.get()));
-            set_kind_class(child, grid::kind_class(kind));
-        } else {
-            CString text(corvane_providers_contracts_value_object_to_string(value.get()));
-            corvane_interface_data_grid_grid_cell_set_text(cell, str_or(text.get()));
-            set_kind_class(child, grid::kind_class(kind));
-        }
-    }
+    grid::show_cell(cell, row, data_int(factory, kIndex));
     if (editor) g_signal_connect_object(editor, "changed", G_CALLBACK(on_changed), self, GConnectFlags(0));
 }
 

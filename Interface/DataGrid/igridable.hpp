@@ -71,3 +71,12 @@ void corvane_interface_data_grid_igridable_editable_enter_handler(CorvaneInterfa
 GtkColumnView* corvane_interface_data_grid_igridable_get_grid(CorvaneInterfaceDataGridIGridable* self);
 
 G_END_DECLS
+
+#ifdef __cplusplus
+typedef struct _CorvaneInterfaceDataGridGridCell CorvaneInterfaceDataGridGridCell;
+namespace corvane::quillet::grid {
+// Shows the value of (row, column) in a grid cell as binding it does: the stored value's text, "(Null)",
+// a binary summary, or the "(Default)" placeholder of a new row's cell the server fills.
+void show_cell(CorvaneInterfaceDataGridGridCell* cell, CorvaneProvidersContractsRowModel* row, gint column);
+}  // namespace corvane::quillet::grid
+#endif

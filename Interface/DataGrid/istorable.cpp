@@ -142,10 +142,18 @@ void corvane_interface_data_grid_istorable_update(Self* self, Row* row, gint col
     g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ISTORABLE(self));
     g_return_if_fail(row != NULL);
     if (column < 0 || column >= n_values(row)) return;
+    auto value = adopt(corvane_providers_contracts_ivalue_factory(type, text));
+    corvane_interface_data_grid_istorable_update_value(self, row, column, CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(value.get()));
+}
+
+void corvane_interface_data_grid_istorable_update_value(Self* self, Row* row, gint column, CorvaneProvidersContractsValueObject* value) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ISTORABLE(self));
+    g_return_if_fail(row != NULL);
+    g_return_if_fail(value != NULL);
+    if (column < 0 || column >= n_values(row)) return;
     if (corvane_providers_contracts_row_model_get_version(row) == kInitial)
         corvane_providers_contracts_row_model_set_version(row, kUpdate);
-    auto value = adopt(corvane_providers_contracts_ivalue_factory(type, text));
-    corvane_providers_contracts_row_model_set_value_at(row, column, CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(value.get()));
+    corvane_providers_contracts_row_model_set_value_at(row, column, value);
     corvane_interface_data_grid_istorable_set_cell_edited(row, column);
     corvane_interface_data_grid_istorable_update_dirty(self, TRUE);
 }

@@ -47,6 +47,10 @@ void corvane_interface_data_grid_istorable_edit(CorvaneInterfaceDataGridIStorabl
 void corvane_interface_data_grid_istorable_update(CorvaneInterfaceDataGridIStorable* self,
                                                   CorvaneProvidersContractsRowModel* row, gint column,
                                                   CorvaneProvidersContractsDataType type, const gchar* text);
+// The same with the value itself (a value read from a typed text, say; the row takes a reference).
+void corvane_interface_data_grid_istorable_update_value(CorvaneInterfaceDataGridIStorable* self,
+                                                        CorvaneProvidersContractsRowModel* row, gint column,
+                                                        CorvaneProvidersContractsValueObject* value);
 // Marks a row changed whose values were changed in place and has its cells shown again.
 void corvane_interface_data_grid_istorable_update_direct(CorvaneInterfaceDataGridIStorable* self,
                                                          CorvaneProvidersContractsRowModel* row);

@@ -136,6 +136,10 @@ GObject* open_page(Workspace* workspace, GType type, const char* title, const ch
     return open_page_extended(workspace, type, title, icon, database, schema, object, "");
 }
 
+std::string routine_title(const std::string& name, const std::string& arguments) {
+    return arguments.empty() ? name : name + "(" + arguments + ")";
+}
+
 GObject* open_page_extended(Workspace* workspace, GType type, const char* title, const char* icon, const char* database,
                             const char* schema, const char* object, const char* extend) {
     if (!workspace || !type) return nullptr;

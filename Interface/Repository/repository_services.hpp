@@ -48,6 +48,9 @@ int records_limit();
 // reuse; the page (a new reference), or NULL without a workspace.
 GObject* open_page(Workspace* workspace, GType type, const char* title, const char* icon, const char* database, const char* schema,
                    const char* object);
+// The title of a routine editor's tab: the routine's name with its identity arguments when they are
+// known ("f(integer)"), so that each overload of a name is told by its own signature.
+std::string routine_title(const std::string& name, const std::string& arguments);
 // The same with an extension.
 GObject* open_page_extended(Workspace* workspace, GType type, const char* title, const char* icon, const char* database,
                             const char* schema, const char* object, const char* extend);

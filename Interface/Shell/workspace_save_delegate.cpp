@@ -87,7 +87,8 @@ PanelSaveDelegate* corvane_interface_workspace_save_delegate_new(PanelWidget* wi
     g_return_val_if_fail(widget != NULL, nullptr);
     auto* self = CORVANE_INTERFACE_WORKSPACE_SAVE_DELEGATE(g_object_new(CORVANE_INTERFACE_TYPE_WORKSPACE_SAVE_DELEGATE, nullptr));
     g_weak_ref_set(&self->widget, widget);
-    panel_save_delegate_set_title(PANEL_SAVE_DELEGATE(self), panel_widget_get_title(widget));
+    // The close question names the page as it is titled now (a new object saved, then renamed).
+    g_object_bind_property(widget, "title", self, "title", G_BINDING_SYNC_CREATE);
     panel_save_delegate_set_icon_name(PANEL_SAVE_DELEGATE(self), panel_widget_get_icon_name(widget));
     return PANEL_SAVE_DELEGATE(self);
 }

@@ -34,5 +34,17 @@ gboolean corvane_providers_contracts_ivalue_get_is_null(CorvaneProvidersContract
 // that cannot be read as the kind gives a ValueError saying why.
 CorvaneProvidersContractsIValue* corvane_providers_contracts_ivalue_factory(CorvaneProvidersContractsDataType kind,
                                                                             const gchar* text);
+// A new value of `kind` from a text a person typed into a cell of that kind, taken only when the
+// kind reads all of it: whole numbers in the kind's range (decimal digits, nothing after them),
+// floating and decimal numbers written with the point (kept as written, every digit), booleans in
+// every form the server accepts (t, true, yes, on, 1 and their negatives, any case), dates and times
+// that name a real moment. Kinds the server judges better (uuid, json, intervals, network addresses,
+// arrays, enums, unknown types) keep the text as it was typed. A date or time typed without a zone
+// takes the zone of `replaced` (the value it replaces, may be null), else UTC. Any other text is
+// refused: null, with `error` saying why in words for the user.
+CorvaneProvidersContractsIValue* corvane_providers_contracts_ivalue_from_typed_text(CorvaneProvidersContractsDataType kind,
+                                                                                    const gchar* text,
+                                                                                    CorvaneProvidersContractsIValue* replaced,
+                                                                                    GError** error);
 
 G_END_DECLS

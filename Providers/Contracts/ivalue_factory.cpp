@@ -8,6 +8,8 @@
 // rather than replaced by another moment.
 #include "Providers/Contracts/ivalue.hpp"
 
+#include <glib/gi18n-lib.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -346,5 +348,201 @@ IValue* corvane_providers_contracts_ivalue_factory(Kind kind, const gchar* text)
     default:
         // Kinds without a reading of their own keep the text unchanged.
         return iv(corvane_providers_contracts_value_xml_new(t));
+    }
+}
+
+// --- Texts typed by a person -------------------------------------------------------------------------
+
+namespace {
+
+// The typed text as a message quotes it: on one line, and not endless.
+std::string quoted_text(const char* text) {
+    std::string shown;
+    for (const char* p = text; *p; ++p) shown += (*p == '\n' || *p == '\r' || *p == '\t') ? ' ' : *p;
+    constexpr glong kLongest = 60;
+    if (g_utf8_validate(shown.c_str(), -1, nullptr) && g_utf8_strlen(shown.c_str(), -1) > kLongest)
+        shown = std::string(shown.c_str(), size_t(g_utf8_offset_to_pointer(shown.c_str(), kLongest) - shown.c_str())) + "…";
+    return shown;
+}
+
+IValue* refuse(GError** error, const char* format, const char* text) {
+    g_set_error(error, G_IO_ERROR, G_IO_ERROR_INVALID_DATA, format, quoted_text(text).c_str());
+    return nullptr;
+}
+
+IValue* refuse_range(GError** error, const char* text, const std::string& low, const std::string& high) {
+    g_set_error(error, G_IO_ERROR, G_IO_ERROR_INVALID_DATA, _("“%s” is outside the range this column holds (%s to %s)"),
+                quoted_text(text).c_str(), low.c_str(), high.c_str());
+    return nullptr;
+}
+
+std::string trimmed(const char* text) {
+    corvane::CString copy(g_strstrip(g_strdup(text)));
+    return copy.get();
+}
+
+// A whole number as the server reads one: blanks around it, a sign, decimal digits and nothing else.
+// `negative` and `magnitude` are set when the digits fit in 64 bits; false when the text is no number.
+bool whole_number(const std::string& s, bool& negative, guint64& magnitude, bool& fits) {
+    size_t i = 0;
+    negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    if (i == s.size()) return false;
+    magnitude = 0;
+    fits = true;
+    for (; i < s.size(); ++i) {
+        if (!g_ascii_isdigit(s[i])) return false;
+        guint digit = guint(s[i] - '0');
+        if (magnitude > (G_MAXUINT64 - digit) / 10) fits = false;
+        else magnitude = magnitude * 10 + digit;
+    }
+    return true;
+}
+
+IValue* typed_signed(Kind kind, const char* text, gint64 low, gint64 high, GError** error) {
+    bool negative = false, fits = true;
+    guint64 magnitude = 0;
+    if (!whole_number(trimmed(text), negative, magnitude, fits)) return refuse(error, _("“%s” is not a whole number"), text);
+    const guint64 limit = negative ? guint64(-(low + 1)) + 1 : guint64(high);
+    if (!fits || magnitude > limit) return refuse_range(error, text, std::to_string(low), std::to_string(high));
+    const gint64 value = negative ? gint64(0 - magnitude) : gint64(magnitude);
+    switch (kind) {
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT8: return iv(corvane_providers_contracts_value_int8_new(gint8(value)));
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT16: return iv(corvane_providers_contracts_value_int16_new(gint16(value)));
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32: return iv(corvane_providers_contracts_value_int32_new(gint32(value)));
+    default: return iv(corvane_providers_contracts_value_int64_new(value));
+    }
+}
+
+IValue* typed_unsigned(Kind kind, const char* text, guint64 high, GError** error) {
+    bool negative = false, fits = true;
+    guint64 magnitude = 0;
+    if (!whole_number(trimmed(text), negative, magnitude, fits)) return refuse(error, _("“%s” is not a whole number"), text);
+    if (!fits || magnitude > high || (negative && magnitude != 0)) return refuse_range(error, text, "0", std::to_string(high));
+    switch (kind) {
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UINT8: return iv(corvane_providers_contracts_value_uint8_new(guint8(magnitude)));
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UINT16: return iv(corvane_providers_contracts_value_uint16_new(guint16(magnitude)));
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UINT32: return iv(corvane_providers_contracts_value_uint32_new(guint32(magnitude)));
+    default: return iv(corvane_providers_contracts_value_uint64_new(magnitude));
+    }
+}
+
+// A number as the server's floating and numeric types read one: a sign, digits with a point, an
+// exponent; or NaN or an infinity in any case.
+bool written_number(const std::string& s) {
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::string rest = s.substr(i);
+    corvane::CString lower(g_ascii_strdown(rest.c_str(), -1));
+    for (const char* word : {"nan", "inf", "infinity"})
+        if (std::strcmp(lower.get(), word) == 0) return i == 0 || std::strcmp(word, "nan") != 0;
+    size_t digits = 0;
+    while (i < s.size() && g_ascii_isdigit(s[i])) ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && g_ascii_isdigit(s[i])) ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+        size_t exponent = 0;
+        while (i < s.size() && g_ascii_isdigit(s[i])) ++i, ++exponent;
+        if (exponent == 0) return false;
+    }
+    return i == s.size();
+}
+
+IValue* typed_number(Kind kind, const char* text, GError** error) {
+    const std::string s = trimmed(text);
+    if (written_number(s)) return iv(corvane_providers_contracts_value_double_new_text(s.c_str()));
+    // An amount of money may carry a currency sign and group separators: the server reads those.
+    if (kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY) return iv(corvane_providers_contracts_value_xml_new(text));
+    return refuse(error, _("“%s” is not a number (decimals are written with a point, as in 1.5)"), text);
+}
+
+// The forms of true and false the server accepts (any case, blanks around them).
+std::optional<bool> typed_truth(const char* text) {
+    corvane::CString lower(g_ascii_strdown(trimmed(text).c_str(), -1));
+    const std::string s = lower.get();
+    if (s.empty()) return std::nullopt;
+    auto prefix_of = [&](const char* word, size_t least) { return s.size() >= least && std::string(word).compare(0, s.size(), s) == 0; };
+    if (prefix_of("true", 1) || prefix_of("yes", 1) || s == "on" || s == "1") return true;
+    if (prefix_of("false", 1) || prefix_of("no", 1) || prefix_of("off", 2) || s == "0") return false;
+    return std::nullopt;
+}
+
+// The zone a date or time typed without one is read in: that of the value it replaces, else UTC.
+GTimeZone* zone_for(IValue* replaced) {
+    if (replaced && CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_DATE_TIME(replaced))
+        if (GDateTime* held = corvane_providers_contracts_value_date_time_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(replaced)))
+            return g_time_zone_ref(g_date_time_get_timezone(held));
+    return g_time_zone_new_utc();
+}
+
+IValue* typed_moment(Kind kind, const char* text, IValue* replaced, GError** error) {
+    const bool day = kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATE;
+    const bool time_of_day = kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIME;
+    auto moment = read_moment(text);
+    if (!moment || (!time_of_day && !moment->has_date)) {
+        if (day) return refuse(error, _("“%s” is not a date (write it as 2024-06-01)"), text);
+        if (time_of_day) return refuse(error, _("“%s” is not a time of day (write it as 13:45:00)"), text);
+        return refuse(error, _("“%s” is not a date and time (write it as 2024-06-01 13:45:00)"), text);
+    }
+    GTimeZone* zone = zone_for(replaced);
+    GDateTime* parsed = g_date_time_new_from_iso8601(moment->iso.c_str(), zone);
+    g_time_zone_unref(zone);
+    if (!parsed) return refuse(error, _("“%s” is not a date and time (write it as 2024-06-01 13:45:00)"), text);
+    IValue* value;
+    if (day) {
+        value = iv(corvane_providers_contracts_value_date_new_dmy(g_date_time_get_year(parsed), g_date_time_get_month(parsed),
+                                                                 g_date_time_get_day_of_month(parsed)));
+    } else {
+        // The moment as typed: its fraction of a second and its zone are part of it.
+        value = time_of_day ? iv(corvane_providers_contracts_value_time_new_time(parsed))
+                            : iv(corvane_providers_contracts_value_date_time_new_datetime(parsed));
+        corvane_providers_contracts_value_date_time_set_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(value), parsed);
+    }
+    g_date_time_unref(parsed);
+    return value;
+}
+
+}  // namespace
+
+IValue* corvane_providers_contracts_ivalue_from_typed_text(Kind kind, const gchar* text, IValue* replaced, GError** error) {
+    g_return_val_if_fail(text != NULL, nullptr);
+    switch (kind) {
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BOOLEAN: {
+        auto truth = typed_truth(text);
+        if (!truth) return refuse(error, _("“%s” is neither true nor false (write true, false, yes, no, on, off, 1 or 0)"), text);
+        return iv(corvane_providers_contracts_value_boolean_new(*truth));
+    }
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT8: return typed_signed(kind, text, G_MININT8, G_MAXINT8, error);
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT16: return typed_signed(kind, text, G_MININT16, G_MAXINT16, error);
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32: return typed_signed(kind, text, G_MININT32, G_MAXINT32, error);
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT64: return typed_signed(kind, text, G_MININT64, G_MAXINT64, error);
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UINT8: return typed_unsigned(kind, text, G_MAXUINT8, error);
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UINT16: return typed_unsigned(kind, text, G_MAXUINT16, error);
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UINT32: return typed_unsigned(kind, text, G_MAXUINT32, error);
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UINT64: return typed_unsigned(kind, text, G_MAXUINT64, error);
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY:
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DECIMAL:
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_FLOAT:
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE:
+        return typed_number(kind, text, error);
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATE:
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIME:
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATETIME:
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIMESTAMP:
+        return typed_moment(kind, text, replaced, error);
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIMESPAN:
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_OBJECT:
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DBNULL:
+        // Intervals, network addresses and the other kinds without a reading of their own here: the
+        // text as typed, for the server to read.
+        return iv(corvane_providers_contracts_value_xml_new(text));
+    default:
+        // Texts, binary data, uuid, json, enums, arrays, unknown types: as the factory keeps them.
+        return corvane_providers_contracts_ivalue_factory(kind, text);
     }
 }

@@ -46,6 +46,17 @@ gchar* format_with_year(CorvaneProvidersContractsValueDateTime* value, const gch
     return g_strdup_printf("%04d%s", g_date_time_get_year(held), tail ? tail.get() : "");
 }
 
+gchar* with_fraction(gchar* text, GDateTime* datetime) {
+    const gint usec = datetime ? g_date_time_get_microsecond(datetime) : 0;
+    if (!text || usec <= 0) return text;
+    gchar digits[8];
+    g_snprintf(digits, sizeof digits, "%06d", usec);
+    for (int i = 5; i > 0 && digits[i] == '0'; --i) digits[i] = '\0';
+    gchar* out = g_strconcat(text, ".", digits, nullptr);
+    g_free(text);
+    return out;
+}
+
 }  // namespace corvane::values
 
 static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
@@ -75,7 +86,8 @@ static void corvane_providers_contracts_value_date_time_class_init(CorvaneProvid
             g_value_take_boxed(r, g_date_time_new_from_unix_local(g_date_time_to_unix(held)));
     };
     vc->to_string = [](CorvaneProvidersContractsValueObject* s) {
-        gchar* text = corvane::values::format_with_year(VDT(s), "-%m-%d %H:%M:%S");
+        // Fractions of a second are part of the value: shown, so that an edit keeps them.
+        gchar* text = corvane::values::with_fraction(corvane::values::format_with_year(VDT(s), "-%m-%d %H:%M:%S"), priv(VDT(s))->held);
         return text ? text : g_strdup("(NULL)");
     };
     vc->clone = [](CorvaneProvidersContractsValueObject* s) {

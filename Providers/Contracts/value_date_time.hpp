@@ -53,5 +53,8 @@ CorvaneProvidersContractsValueDateTime* date_time_take(GType object_type, GDateT
 // The held date-time formatted in its own zone as "YYYY" (the year in four digits, ISO 8601) followed
 // by `rest` (a g_date_time_format pattern such as "-%m-%d"); null when the value holds none.
 gchar* format_with_year(CorvaneProvidersContractsValueDateTime* value, const gchar* rest);
+// `text` followed by the fraction of a second `datetime` holds, as the server writes one (".5",
+// ".123456": no trailing zeros); `text` alone for whole seconds. Takes `text` over; new string.
+gchar* with_fraction(gchar* text, GDateTime* datetime);
 }  // namespace corvane::values
 #endif

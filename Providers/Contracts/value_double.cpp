@@ -1,5 +1,7 @@
 #include "Providers/Contracts/value_double.hpp"
 
+#include <string>
+
 #include "Common/private.hpp"
 #include "Providers/Contracts/scalar_value.hpp"
 
@@ -69,4 +71,58 @@ gdouble corvane_providers_contracts_value_double_get_itsvalue(CorvaneProvidersCo
 void corvane_providers_contracts_value_double_set_itsvalue(CorvaneProvidersContractsValueDouble* self, gdouble value) {
     g_return_if_fail(self != NULL);
     Scalar::set(self, value);
+}
+
+// --- A double that keeps the text it was written as -----------------------------------------------
+
+namespace {
+
+struct CorvaneProvidersContractsValueWrittenDouble {
+    CorvaneProvidersContractsValueDouble parent_instance;
+    std::string* text;  // null once the number changed
+};
+struct CorvaneProvidersContractsValueWrittenDoubleClass {
+    CorvaneProvidersContractsValueDoubleClass parent_class;
+};
+
+GType written_double_get_type();
+G_DEFINE_TYPE(CorvaneProvidersContractsValueWrittenDouble, written_double, CORVANE_PROVIDERS_CONTRACTS_TYPE_VALUE_DOUBLE)
+
+using WrittenDouble = CorvaneProvidersContractsValueWrittenDouble;
+WrittenDouble* written(gpointer p) { return G_TYPE_CHECK_INSTANCE_CAST(p, written_double_get_type(), WrittenDouble); }
+
+void written_double_init(WrittenDouble*) {}
+
+void written_double_class_init(CorvaneProvidersContractsValueWrittenDoubleClass* klass) {
+    auto* vc = CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT_CLASS(klass);
+    vc->to_string = [](CorvaneProvidersContractsValueObject* v) -> gchar* {
+        if (const std::string* text = written(v)->text) return g_strdup(text->c_str());
+        return CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT_CLASS(written_double_parent_class)->to_string(v);
+    };
+    vc->clone = [](CorvaneProvidersContractsValueObject* v) -> CorvaneProvidersContractsIValue* {
+        if (const std::string* text = written(v)->text)
+            return CORVANE_PROVIDERS_CONTRACTS_IVALUE(corvane_providers_contracts_value_double_new_text(text->c_str()));
+        return CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT_CLASS(written_double_parent_class)->clone(v);
+    };
+    auto* oc = G_OBJECT_CLASS(klass);
+    oc->notify = [](GObject* obj, GParamSpec* pspec) {
+        if (g_strcmp0(pspec->name, "itsvalue") == 0) {
+            delete written(obj)->text;
+            written(obj)->text = nullptr;
+        }
+        if (G_OBJECT_CLASS(written_double_parent_class)->notify) G_OBJECT_CLASS(written_double_parent_class)->notify(obj, pspec);
+    };
+    oc->finalize = [](GObject* obj) {
+        delete written(obj)->text;
+        G_OBJECT_CLASS(written_double_parent_class)->finalize(obj);
+    };
+}
+
+}  // namespace
+
+CorvaneProvidersContractsValueDouble* corvane_providers_contracts_value_double_new_text(const gchar* text) {
+    g_return_val_if_fail(text != NULL, nullptr);
+    auto* self = corvane_providers_contracts_value_double_construct(written_double_get_type(), g_ascii_strtod(text, nullptr));
+    written(self)->text = new std::string(text);
+    return self;
 }

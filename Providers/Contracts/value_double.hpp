@@ -19,6 +19,11 @@ struct _CorvaneProvidersContractsValueDoubleClass {
 // needed to read the same number back ("1.500000", "-0.0000001").
 CorvaneProvidersContractsValueDouble* corvane_providers_contracts_value_double_new(gdouble value);
 CorvaneProvidersContractsValueDouble* corvane_providers_contracts_value_double_construct(GType object_type, gdouble value);
+// A number as a person wrote it (`text`: decimal digits with the point, an exponent, NaN or an
+// infinity): the double read from it, with `text` itself as its text form, so that no digit beyond a
+// double's precision is lost on the way to the server. Once the number is changed through
+// "itsvalue", the text follows the number again.
+CorvaneProvidersContractsValueDouble* corvane_providers_contracts_value_double_new_text(const gchar* text);
 gdouble corvane_providers_contracts_value_double_get_itsvalue(CorvaneProvidersContractsValueDouble* self);
 // Stores the content and always notifies "itsvalue", also when the content is the same.
 void corvane_providers_contracts_value_double_set_itsvalue(CorvaneProvidersContractsValueDouble* self, gdouble value);

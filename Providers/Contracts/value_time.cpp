@@ -12,7 +12,8 @@ G_DEFINE_TYPE(CorvaneProvidersContractsValueTime, corvane_providers_contracts_va
 static void corvane_providers_contracts_value_time_class_init(CorvaneProvidersContractsValueTimeClass* klass) {
     auto* vc = CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT_CLASS(klass);
     vc->to_string = [](CorvaneProvidersContractsValueObject* s) {
-        gchar* text = corvane_providers_contracts_value_date_time_format(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(s), "%H:%M:%S");
+        gchar* text = corvane::values::with_fraction(
+            corvane_providers_contracts_value_date_time_format(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(s), "%H:%M:%S"), HELD(s));
         return text ? text : g_strdup("(NULL)");
     };
     vc->clone = [](CorvaneProvidersContractsValueObject* s) {

@@ -450,6 +450,55 @@ TEST_F(UserKeys, TabInAGridCellEditsTheNextCell) {
     EXPECT_FALSE(popovers) << "no popover opened";
 }
 
+// Escape in a cell's editor, untouched or typed into, and Tab from cell to cell change nothing: the
+// page is not marked, and leaving the row in live mode sends no statement to the table (a statement
+// trigger on it counts every INSERT, UPDATE or DELETE that arrives, one that changes no value too).
+TEST_F(UserKeys, EscapeAndTabInGridCellsSendNothing) {
+    tab.db.exec("CREATE TABLE public.arrived (n int);"
+                "CREATE FUNCTION public.count_arrival() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN INSERT INTO public.arrived VALUES (1); "
+                "RETURN NULL; END $$;"
+                "CREATE TRIGGER arrival AFTER INSERT OR UPDATE OR DELETE ON public.orders FOR EACH STATEMENT EXECUTE FUNCTION public.count_arrival()");
+    GtkWidget* content = orders_content();
+    ASSERT_TRUE(content);
+    auto editor_of = [](CorvaneInterfaceDataGridGridCell* c) { return GTK_WIDGET(corvane_interface_data_grid_grid_cell_get_editor(c)); };
+    auto* item = cell(content, 0, 1);
+    ASSERT_TRUE(item);
+    auto marked = [&] { return corvane_interface_contracts_ide_iworksheet_get_dirty(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(content)); };
+    // Escape at once; then typed into and Escape.
+    // Clicks further apart than a double click's time, so that each pair is a double click of its own.
+    auto double_click = [](CorvaneInterfaceDataGridGridCell* c) {
+        spin_for(700);
+        return click_real(GTK_WIDGET(c), GDK_BUTTON_PRIMARY, 2);
+    };
+    for (const char* typed : {"", "x"}) {
+        ASSERT_TRUE(double_click(item));
+        ASSERT_TRUE(spin_until([&] { return editing(item); }));
+        type_real(editor_of(item), typed);
+        EXPECT_EQ(marked(), *typed != '\0');
+        send_real_key(editor_of(item), GDK_KEY_Escape);
+        ASSERT_TRUE(spin_until([&] { return !editing(item); }));
+        EXPECT_FALSE(marked());
+        EXPECT_STREQ(corvane_interface_data_grid_grid_cell_get_text(item), "tea");
+    }
+    // Tab through the row's cells, then Escape.
+    ASSERT_TRUE(double_click(item));
+    ASSERT_TRUE(spin_until([&] { return editing(item); }));
+    send_real_key(editor_of(item), GDK_KEY_Tab);
+    auto* total = cell(content, 0, 2);
+    ASSERT_TRUE(spin_until([&] { return editing(total); }));
+    send_real_key(editor_of(total), GDK_KEY_Escape);
+    ASSERT_TRUE(spin_until([&] { return !editing(total); }));
+    // Leaving the row: a live grid saves what changed in it, which is nothing.
+    auto* other = cell(content, 1, 1);
+    ASSERT_TRUE(double_click(other));
+    ASSERT_TRUE(spin_until([&] { return editing(other); }));
+    send_real_key(editor_of(other), GDK_KEY_Escape);
+    spin_for(500);
+    EXPECT_FALSE(marked());
+    EXPECT_EQ(tab.db.exec("SELECT count(*) FROM public.arrived"), "0");
+    EXPECT_EQ(tab.db.exec("SELECT string_agg(item || total, ',' ORDER BY id) FROM public.orders"), "tea2,cake5");
+}
+
 // Append acts on the first click after the submit-mode popover, whether the user chose a mode in
 // it or closed it with Escape.
 TEST_F(UserKeys, AppendActsOnTheFirstClickAfterTheSubmitModePopover) {

@@ -1,6 +1,7 @@
 #include "Brennic/Supports/Data/data_format.hpp"
 
 #include "Brennic/Contracts/Database/istatement.hpp"
+#include "Brennic/Helpers/database_helper.hpp"
 #include "Brennic/Helpers/json_text.hpp"
 #include "Brennic/Supports/Database/postgre_sql_statement.hpp"
 #include "Common/ref.hpp"
@@ -905,7 +906,7 @@ bool read_xml(const Options& o, GCancellable* cancellable, RowSink& sink, GError
 class SqlWriter final : public RowWriter {
 public:
     SqlWriter(const Options& o, TextOutput& out)
-        : out_(out), schema_(o.get("SCHEMA")), table_(o.get("TABLENAME")),
+        : out_(out), schema_(o.get("SCHEMA")), table_(o.get("TABLENAME")), overriding_(o.flag("OVERRIDING_SYSTEM_VALUE")),
           statement_(corvane::adopt(CORVANE_BRENNIC_CONTRACTS_DATABASE_ISTATEMENT(corvane_brennic_supports_database_postgre_sql_statement_new()))) {}
     bool begin(const std::vector<Column>& columns, GError**) override {
         columns_ = columns;
@@ -922,8 +923,13 @@ public:
             std::string text(*cells[i]);
             values.push_back(corvane_brennic_contracts_database_istatement_pack_value(statement_.get(), columns_[i].type, text.c_str()));
         }
-        gchar* sql = corvane_brennic_contracts_database_istatement_build_sql_insert(
-            statement_.get(), schema_.c_str(), table_.c_str(), names_.data(), gint(values.size()), values.data(), gint(values.size()));
+        // A table whose identity columns are GENERATED ALWAYS takes the values written only with
+        // OVERRIDING SYSTEM VALUE: without it no statement of the file would load back.
+        gchar* sql = overriding_ ? corvane_brennic_helpers_database_helper_build_sql_insert_overriding(
+                                       schema_.c_str(), table_.c_str(), names_.data(), gint(values.size()), values.data(), gint(values.size()))
+                                 : corvane_brennic_contracts_database_istatement_build_sql_insert(
+                                       statement_.get(), schema_.c_str(), table_.c_str(), names_.data(), gint(values.size()),
+                                       values.data(), gint(values.size()));
         for (gchar* v : values) g_free(v);
         const bool ok = sql && *sql;
         if (ok) {
@@ -939,6 +945,7 @@ public:
 private:
     TextOutput& out_;
     std::string schema_, table_;
+    bool overriding_;
     corvane::Ref<CorvaneBrennicContractsDatabaseIStatement> statement_;
     std::vector<Column> columns_;
     std::vector<const gchar*> names_;

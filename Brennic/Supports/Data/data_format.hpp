@@ -37,7 +37,9 @@ public:
 };
 
 // A writer of `format` into `out` under `options`. Fails (with the error) when the options cannot be
-// written, for example SQL inserts without a TABLENAME.
+// written, for example SQL inserts without a TABLENAME. SQL inserts into a table with identity columns
+// GENERATED ALWAYS take OVERRIDING_SYSTEM_VALUE "true": each statement then says OVERRIDING SYSTEM
+// VALUE, so it loads back into such a table.
 std::unique_ptr<RowWriter> make_writer(Format format, const Options& options, TextOutput& out, GError** error);
 
 // What a reader hands its rows to.

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "Brennic/Supports/Database/sql_lexer.hpp"
+
 namespace corvane::brennic::sql {
 
 std::string quote_ident(std::string_view name) {
@@ -13,6 +15,69 @@ std::string quote_ident(std::string_view name) {
         out.push_back(c);
     }
     out.push_back('"');
+    return out;
+}
+
+namespace {
+// The keywords a bare name cannot be: reserved ones, and those that may not stand as a column or
+// type name or as a function's name (the server quotes all but its unreserved keywords).
+const char* const kKeywords[] = {
+    "all", "analyse", "analyze", "and", "any", "array", "as", "asc", "asymmetric", "authorization", "between", "bigint", "binary", "bit",
+    "boolean", "both", "case", "cast", "char", "character", "check", "coalesce", "collate", "collation", "column", "concurrently",
+    "constraint", "create", "cross", "current_catalog", "current_date", "current_role", "current_schema", "current_time",
+    "current_timestamp", "current_user", "dec", "decimal", "default", "deferrable", "desc", "distinct", "do", "else", "end", "except",
+    "exists", "extract", "false", "fetch", "float", "for", "foreign", "freeze", "from", "full", "grant", "greatest", "group", "grouping",
+    "having", "ilike", "in", "initially", "inner", "inout", "int", "integer", "intersect", "interval", "into", "is", "isnull", "join",
+    "json_array", "json_arrayagg", "json_object", "json_objectagg", "lateral", "leading", "least", "left", "like", "limit", "localtime",
+    "localtimestamp", "national", "natural", "nchar", "none", "normalize", "not", "notnull", "null", "nullif", "numeric", "offset", "on",
+    "only", "or", "order", "out", "outer", "overlaps", "overlay", "placing", "position", "precision", "primary", "real", "references",
+    "returning", "right", "row", "select", "session_user", "setof", "similar", "smallint", "some", "substring", "symmetric",
+    "system_user", "table", "tablesample", "then", "time", "timestamp", "to", "trailing", "treat", "trim", "true", "union", "unique",
+    "user", "using", "values", "varchar", "variadic", "verbose", "when", "where", "window", "with", "xmlattributes", "xmlconcat",
+    "xmlelement", "xmlexists", "xmlforest", "xmlnamespaces", "xmlparse", "xmlpi", "xmlroot", "xmlserialize", "xmltable"};
+}  // namespace
+
+std::string quote_ident_if_needed(std::string_view name) {
+    bool plain = !name.empty() && ((name[0] >= 'a' && name[0] <= 'z') || name[0] == '_');
+    for (char c : name) plain = plain && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$');
+    for (const char* word : kKeywords) plain = plain && name != word;
+    return plain ? std::string(name) : quote_ident(name);
+}
+
+std::string ident_name(std::string_view written) {
+    std::string out;
+    if (written.size() >= 2 && written.front() == '"' && written.back() == '"') {
+        for (size_t i = 1; i + 1 < written.size(); i++) {
+            out.push_back(written[i]);
+            if (written[i] == '"' && i + 2 < written.size() && written[i + 1] == '"') i++;
+        }
+        return out;
+    }
+    for (char c : written) out.push_back(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+    return out;
+}
+
+std::string without_final_semicolon(std::string_view statement) {
+    auto tokens = tokenize(statement);
+    std::vector<bool> dropped(tokens.size(), false);
+    for (size_t i = tokens.size(); i-- > 0;) {
+        const auto kind = tokens[i].kind;
+        if (kind == TokenKind::Space || kind == TokenKind::LineComment || kind == TokenKind::BlockComment) continue;
+        if (kind == TokenKind::Punct && tokens[i].text == ";") {
+            dropped[i] = true;
+            continue;
+        }
+        break;
+    }
+    std::string out;
+    for (size_t i = 0; i < tokens.size(); i++)
+        if (!dropped[i]) out.append(tokens[i].text);
+    while (!out.empty() && std::isspace(static_cast<unsigned char>(out.back()))) out.pop_back();
+    for (size_t i = tokens.size(); i-- > 0;) {
+        if (dropped[i] || tokens[i].kind == TokenKind::Space) continue;
+        if (tokens[i].kind == TokenKind::LineComment) out.push_back('\n');
+        break;
+    }
     return out;
 }
 

@@ -11,6 +11,13 @@ namespace corvane::brennic::sql {
 // "name" with inner double quotes doubled; always quoted, so case, reserved words and any
 // character survive exactly.
 std::string quote_ident(std::string_view name);
+// The name as the server's quote_ident writes it: bare when the server reads the bare word back as
+// this very name (lower-case letters, digits, "_" and "$", not starting with a digit, and no
+// keyword that is not unreserved), quoted as quote_ident() does otherwise.
+std::string quote_ident_if_needed(std::string_view name);
+// The name an identifier as written stands for: a quoted one without its quotes (doubled quotes
+// undone), a bare one folded to lower case as the server folds it.
+std::string ident_name(std::string_view written);
 // "qualifier"."name", or "name" alone when the qualifier is empty.
 std::string quote_qualified(std::string_view qualifier, std::string_view name);
 // 'text' with inner single quotes doubled; E'...' with backslashes doubled when the text holds a
@@ -22,6 +29,10 @@ bool is_number(std::string_view text);
 std::vector<std::string> split_list(std::string_view list);
 // A name of the list as an identifier: kept when it is already one quoted identifier, quoted otherwise.
 std::string ident_from_list_item(std::string_view item);
+// A statement's text without the ";" that ends it (one or more, with only white space and comments
+// after them) and without trailing white space; a text that then ends in a "--" comment ends with
+// a line break, so that whatever follows it is not part of the comment.
+std::string without_final_semicolon(std::string_view statement);
 // Trims ASCII white space at both ends.
 std::string_view trim(std::string_view text);
 // A routine name that may carry its identity arguments, "f(integer, text)": the bare name and the

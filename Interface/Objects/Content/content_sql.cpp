@@ -123,6 +123,17 @@ std::vector<std::string> table_keys(CorvaneBrennicMetaModelMetaTable* table) {
     return keys;
 }
 
+std::vector<std::string> identity_always(CorvaneBrennicMetaModelMetaTable* table) {
+    std::vector<std::string> names;
+    GeeArrayList* metas = table ? corvane_brennic_meta_model_meta_table_get_columns(table) : nullptr;
+    for (gint m = 0, n = metas ? gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(metas)) : 0; m < n; ++m) {
+        auto meta = adopt(static_cast<CorvaneBrennicMetaModelMetaColumn*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(metas), m)));
+        if (g_strcmp0(corvane_brennic_meta_model_meta_column_get_identity(meta.get()), "GENERATED ALWAYS") == 0)
+            names.emplace_back(str_or(corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(meta.get()))));
+    }
+    return names;
+}
+
 RowStatement row_statement(Statement* statement, const char* schema, const char* table, const std::vector<SaveColumn>& columns,
                            const std::vector<std::string>& keys, CorvaneProvidersContractsTableModel* model,
                            CorvaneProvidersContractsRowModel* row) {

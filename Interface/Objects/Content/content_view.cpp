@@ -538,6 +538,8 @@ void start_save(Self* self, bool transaction, GTask* task) {
         end_save(save, false);
         return;
     }
+    // A cell still being edited holds what the user typed: it is saved with the rest.
+    corvane_interface_data_grid_data_grid_view_commit_edit(self->gridview);
     save->steps = pending_steps(self);
     if (transaction && !save->steps.empty()) {
         Error error;
@@ -580,6 +582,12 @@ void fill_done(Fill* fill) {
     for (const auto& k : keys) pointers.push_back(k.c_str());
     pointers.push_back(nullptr);
     corvane_interface_data_grid_data_grid_view_set_keys(self->gridview, pointers.data());
+    // The grid's INSERT copies of a table with identity columns GENERATED ALWAYS override them.
+    auto always = content::identity_always(fill->table.get());
+    pointers.clear();
+    for (const auto& name : always) pointers.push_back(name.c_str());
+    pointers.push_back(nullptr);
+    corvane_interface_data_grid_data_grid_view_set_identity(self->gridview, pointers.data());
 }
 
 void view_filled(GObject* source, GAsyncResult* result, gpointer data) {
@@ -759,12 +767,18 @@ void preview_pending(Self* self) {
 // Exporting: the page on screen (its rows as the builder's filter and order loaded them) goes to a
 // file or, with no file name, to the clipboard, through the exporter of the format.
 // "tsv" writes as "csv" does; "sql" names the table in its INSERTs. Any other format has none.
-Ref<CorvaneBrennicContractsDataIExporter> exporter_for(const std::string& format, const char* table) {
+// A table with identity columns GENERATED ALWAYS takes INSERTs that give them values only with
+// OVERRIDING SYSTEM VALUE: the statements say so when the page shows such a column.
+Ref<CorvaneBrennicContractsDataIExporter> exporter_for(Self* self, const std::string& format) {
     if (format == "txt") return {};
     auto made = corvane::adopt(corvane_interface_assistants_export_export_assistant_exporter_for(format.c_str()));
-    if (made && format == "sql")
-        gee_abstract_map_set(GEE_ABSTRACT_MAP(corvane_brennic_contracts_data_iexporter_get_options(made.get())), "TABLENAME",
-                             corvane::str_or(table));
+    if (!made || format != "sql") return made;
+    GeeAbstractMap* options = GEE_ABSTRACT_MAP(corvane_brennic_contracts_data_iexporter_get_options(made.get()));
+    gee_abstract_map_set(options, "TABLENAME", corvane::str_or(object_of(self)));
+    auto* p = priv(self);
+    corvane::quillet::grid::CellReader shown(p->model.get());
+    for (const auto& name : content::identity_always(p->table.get()))
+        if (shown.column_index(name) >= 0) gee_abstract_map_set(options, "OVERRIDING_SYSTEM_VALUE", "true");
     return made;
 }
 
@@ -776,7 +790,7 @@ void data_export_to_file(CorvaneInterfaceObjectsContentBuilder*, const gchar* fo
     auto* p = priv(self);
     if (disposed(self) || !p->model || g_list_model_get_n_items(G_LIST_MODEL(p->model.get())) == 0) return;
     update_cursor(self, "wait");
-    auto exporter = exporter_for(corvane::str_or(format), object_of(self));
+    auto exporter = exporter_for(self, corvane::str_or(format));
     if (exporter) {
         Error error;
         bool ok = true;

@@ -115,15 +115,19 @@ void ensure_type(Self* self, const std::string& type) {
     g_list_store_append(self->types, item.get());
 }
 
-// A row's parts. A lone word that names no known type is the name of a row whose type is not
+// Whether `text` is one identifier, bare or quoted.
+bool one_identifier(const std::string& text) {
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') return sql::quote_ident(sql::ident_name(text)) == text;
+    bool word = !text.empty();
+    for (char c : text) word = word && (g_ascii_isalnum(c) || c == '_');
+    return word;
+}
+
+// A row's parts. A lone identifier that names no known type is the name of a row whose type is not
 // chosen yet (the user fills the Name cell first), not a type.
 routine::Parameter parse_row(Self* self, const std::string& text) {
     routine::Parameter p = routine::parse(text);
-    if (p.name.empty() && !p.type.empty() && type_position(self, p.type) < 0) {
-        bool word = true;
-        for (char c : p.type) word = word && (g_ascii_isalnum(c) || c == '_');
-        if (word) p.name = p.type, p.type.clear();
-    }
+    if (p.name.empty() && !p.type.empty() && type_position(self, p.type) < 0 && one_identifier(p.type)) p.name = p.type, p.type.clear();
     return p;
 }
 
@@ -139,7 +143,9 @@ std::string row_with_part(Self* self, const std::string& text, Part part, const 
         p.mode = mode;
         break;
     }
-    case Part::Name: p.name = value; break;
+    // The name as typed; the row holds it as SQL writes it, quoted where the bare word would be
+    // read as another name (folded to lower case, cut at a blank, taken for a keyword).
+    case Part::Name: p.name = value.empty() ? std::string() : sql::quote_ident_if_needed(value); break;
     case Part::Type: p.type = value; break;
     case Part::Default: p.default_value = value; break;
     case Part::Value:
@@ -380,7 +386,7 @@ void bind_handler(Self* self, const Column* column, GtkListItem* list_item) {
         gtk_drop_down_set_selected(dropdown, position >= 0 ? guint(position) : GTK_INVALID_LIST_POSITION);
         break;
     }
-    case Part::Name: gtk_editable_set_text(GTK_EDITABLE(cell), p.name.c_str()); break;
+    case Part::Name: gtk_editable_set_text(GTK_EDITABLE(cell), sql::ident_name(p.name).c_str()); break;
     case Part::Default: gtk_editable_set_text(GTK_EDITABLE(cell), p.default_value.c_str()); break;
     case Part::Value: gtk_editable_set_text(GTK_EDITABLE(cell), p.value.c_str()); break;
     }

@@ -22,6 +22,7 @@
 #include "Interface/Objects/Routine/imockable.hpp"
 #include "Interface/Objects/comment_page.hpp"
 #include "Interface/Objects/editor_cycle.hpp"
+#include "Interface/Repository/repository_services.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 
 namespace {
@@ -469,6 +470,11 @@ void reload_saved(Self* self, CorvaneBrennicMetaModelMetaFunction* saved, std::f
     gtk_widget_set_cursor_from_name(GTK_WIDGET(self), nullptr);
     // From now on the editor edits the routine it saved, by its new identity.
     std::string arguments = meta::map_get(corvane_brennic_meta_model_meta_object_get_attributes(MO(saved)), "ARGUMENTS");
+    // The tab names the routine by its signature, the one it has now.
+    const std::string name = object_of(self);
+    const std::string title = corvane::str_or(panel_widget_get_title(PANEL_WIDGET(self)));
+    if (title == name || title == corvane::repository::routine_title(name, editor::extend_of(self)))
+        panel_widget_set_title(PANEL_WIDGET(self), corvane::repository::routine_title(name, arguments).c_str());
     p->stored_arguments = arguments;
     corvane_interface_objects_worksheet_set_extend(SHEET(self), arguments.c_str());
     gtk_widget_set_sensitive(p->button_debug, TRUE);

@@ -11,6 +11,7 @@
 #include "Brennic/Contracts/Setting/user_setting.hpp"
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Brennic/Helpers/sql_splitter.hpp"
+#include "Brennic/Supports/Database/sql_text.hpp"
 #include "Brennic/Transform/patcher.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
@@ -151,7 +152,10 @@ void show_view(Self* self, MetaView* view) {
     p->stored = retain(view);
     const bool keep_text = p->restored;
     const bool was_modified = panel_widget_get_modified(PANEL_WIDGET(self));
-    if (!keep_text) corvane_interface_editor_code_view_set_text(p->editor_definition, corvane_brennic_meta_model_meta_view_get_definition(view));
+    // The query without the ";" the server ends it with, so that text added at its end stays part of it.
+    if (!keep_text)
+        corvane_interface_editor_code_view_set_text(
+            p->editor_definition, corvane::brennic::sql::without_final_semicolon(corvane::str_or(corvane_brennic_meta_model_meta_view_get_definition(view))).c_str());
     editor::load_pages(editor::work_pages(p->book_main), MO(view));
     mark_modified(self, keep_text && was_modified);
 }

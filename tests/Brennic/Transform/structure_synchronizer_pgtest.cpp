@@ -282,3 +282,39 @@ TEST_F(StructureSync, ACopyWhoseSerialBecameAnIdentityGetsItsSerialBack) {
     EXPECT_EQ(actions(again.get())["table fresh"], kIdentical);
 }
 
+
+// New tables land whatever order the catalogue lists them in: a child before its parent, a table that
+// refers to itself, a changed table that comes to refer to a new one. Tables that go are dropped
+// before the tables they refer to.
+TEST_F(StructureSync, NewTablesLandWithTheTablesTheyReferTo) {
+    source.exec("CREATE TABLE doc_parent (id int PRIMARY KEY, title text);"
+                "CREATE TABLE doc_child (id int PRIMARY KEY, parent_id int CONSTRAINT child_of REFERENCES doc_parent (id), "
+                "up int REFERENCES doc_child (id));"
+                "COMMENT ON CONSTRAINT child_of ON doc_child IS 'belongs to';"
+                "CREATE TABLE z_kind (code int PRIMARY KEY);"
+                "ALTER TABLE t1 ADD COLUMN kind int REFERENCES z_kind (code)");
+    target.exec("CREATE TABLE gone_a (id int PRIMARY KEY); CREATE TABLE gone_b (id int, a int REFERENCES gone_a (id))");
+    for (const char* key : {"OPTION|table|doc_parent", "OPTION|table|doc_child", "OPTION|table|z_kind", "OPTION|table|t1",
+                            "OPTION|table|gone_a", "OPTION|table|gone_b"})
+        set(key, "ticked");
+    auto compared = preview();
+    ASSERT_TRUE(compared);
+    ASSERT_EQ(actions(compared.get())["table doc_child"], kInsert);
+    ASSERT_EQ(actions(compared.get())["table gone_a"], kDelete);
+    Error error;
+    auto script = adopt(corvane_brennic_transform_isynchronize_generate(CORVANE_BRENNIC_TRANSFORM_ISYNCHRONIZE(sync.get()), error.out()));
+    ASSERT_TRUE(script) << (error ? error->message : "");
+    const std::string text = joined(script.get());
+    guint64 errors = 0;
+    std::string messages = run_script(sync.get(), &errors);
+    ASSERT_EQ(errors, 0u) << messages << text;
+    EXPECT_EQ(target.exec("SELECT string_agg(confrelid::regclass::text, ',' ORDER BY confrelid::regclass::text) FROM pg_constraint "
+                          "WHERE contype = 'f' AND conrelid = 'doc_child'::regclass"),
+              "doc_child,doc_parent");
+    EXPECT_EQ(target.exec("SELECT obj_description(oid, 'pg_constraint') FROM pg_constraint WHERE conname = 'child_of'"), "belongs to");
+    EXPECT_EQ(target.exec("SELECT confrelid::regclass::text FROM pg_constraint WHERE contype = 'f' AND conrelid = 't1'::regclass"), "z_kind");
+    EXPECT_EQ(target.exec("SELECT count(*) FROM pg_class WHERE relname IN ('gone_a', 'gone_b')"), "0");
+    auto again = preview();
+    ASSERT_TRUE(again);
+    for (const char* name : {"table doc_parent", "table doc_child", "table z_kind", "table t1"}) EXPECT_EQ(actions(again.get())[name], kIdentical) << name;
+}

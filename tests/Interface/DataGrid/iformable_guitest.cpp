@@ -193,8 +193,18 @@ TEST(IFormable, EditsAreWrittenIntoTheActiveRow) {
     EXPECT_TRUE(corvane_interface_data_grid_istorable_get_data_dirty(h.store()));
     EXPECT_EQ(h.cache_size(), 1);
 
+    // A typed text reaches the row when the field's edit ends, read whole as the column's kind: a
+    // text the kind cannot take is refused beside the field and changes nothing.
     gtk_editable_set_text(GTK_EDITABLE(rows[1]), "12x");
-    EXPECT_EQ(text_at(row.get(), 1), "12");  // read as the column's kind
+    EXPECT_EQ(text_at(row.get(), 1), "1");
+    g_signal_emit_by_name(rows[1], "entry-activated");
+    EXPECT_EQ(text_at(row.get(), 1), "1");
+    EXPECT_STREQ(corvane_interface_data_grid_data_grid_view_get_refusal(h.view), "“12x” is not a whole number");
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(rows[1])), "1");
+    gtk_editable_set_text(GTK_EDITABLE(rows[1]), "12");
+    g_signal_emit_by_name(rows[1], "entry-activated");
+    EXPECT_EQ(text_at(row.get(), 1), "12");
+    EXPECT_EQ(corvane_interface_data_grid_data_grid_view_get_refusal(h.view), nullptr);
 
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     GtkComboBox* combo = GTK_COMBO_BOX(editor_of(rows[2]));

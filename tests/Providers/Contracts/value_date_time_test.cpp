@@ -119,7 +119,7 @@ TEST(ValueDateTime, FamilyTable) {
          DT, "datetime", 20, "2024-03-05 10:20:30", G_TYPE_DATE_TIME},
         {"server text, blank separator, fraction, surrounding blanks",
          [] { return gpointer(corvane_providers_contracts_value_date_time_new_iso8601(" 2024-03-05 10:20:30.5+00 ")); },
-         DT, "datetime", 20, "2024-03-05 10:20:30", G_TYPE_DATE_TIME},
+         DT, "datetime", 20, "2024-03-05 10:20:30.5", G_TYPE_DATE_TIME},
         {"a day alone is its midnight", [] { return gpointer(corvane_providers_contracts_value_date_time_new_iso8601("2024-03-05")); },
          DT, "datetime", 20, "2024-03-05 00:00:00", G_TYPE_DATE_TIME},
         {"no date at all holds nothing",
@@ -154,8 +154,8 @@ TEST(ValueDateTime, FamilyTable) {
          D, "date", 18, "2024-12-31", G_TYPE_DATE},
         {"GDate not set", [&] { return gpointer(corvane_providers_contracts_value_date_new_date(&no_day)); },
          D, "date", 18, "(NULL)", G_TYPE_DATE},
-        {"hms drops the fraction", [] { return gpointer(corvane_providers_contracts_value_time_new_hms(23, 59, 59.5)); },
-         T, "time", 19, "23:59:59", G_TYPE_DATE_TIME},
+        {"hms keeps the fraction", [] { return gpointer(corvane_providers_contracts_value_time_new_hms(23, 59, 59.5)); },
+         T, "time", 19, "23:59:59.5", G_TYPE_DATE_TIME},
         {"hms hour 24", [] { return gpointer(corvane_providers_contracts_value_time_new_hms(24, 0, 0)); },
          T, "time", 19, "(NULL)", G_TYPE_DATE_TIME},
         {"hms 60 seconds", [] { return gpointer(corvane_providers_contracts_value_time_new_hms(0, 0, 60.0)); },
@@ -182,8 +182,10 @@ TEST(ValueDateTime, FamilyTable) {
         CString dump(corvane_providers_contracts_ivalue_dump(iv));
         EXPECT_EQ(std::string(dump.get()), std::string(g_type_name(r.type)) + " => " + r.text);
         EXPECT_EQ(gvalue_type(v.get()), r.gtype);
-        // The GValue carries what the text shows, or nothing when the value holds nothing.
-        EXPECT_EQ(gvalue_text(v.get()), r.text);
+        // The GValue carries what the text shows in whole seconds, or nothing when the value holds nothing.
+        std::string whole = r.text;
+        if (size_t dot = whole.find('.'); dot != std::string::npos) whole.erase(dot);
+        EXPECT_EQ(gvalue_text(v.get()), whole);
 
         auto copy = adopt(G_OBJECT(corvane_providers_contracts_ivalue_clone(iv)));
         ASSERT_TRUE(copy);

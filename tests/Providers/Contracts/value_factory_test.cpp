@@ -12,6 +12,7 @@
 #include "Providers/Contracts/table_model_bulk.hpp"
 #include "Providers/Contracts/value_binary.hpp"
 #include "Providers/Contracts/value_date_time.hpp"
+#include "Providers/Contracts/inumeric.hpp"
 #include "Providers/Contracts/value_error.hpp"
 #include "Providers/Contracts/value_time_span.hpp"
 
@@ -130,16 +131,16 @@ TEST(ValueFactory, DatesAndTimesKeepWhatWasTyped) {
         {20, "2024-03-05 10:20", "ValueDateTime", "2024-03-05 10:20:00"},
         {20, "2024-03-05", "ValueDateTime", "2024-03-05 00:00:00"},
         {20, "2024-03-05T10:20:30+02:00", "ValueDateTime", "2024-03-05 10:20:30"},
-        {22, "2024-03-05 10:20:30.123456+00", "ValueDateTime", "2024-03-05 10:20:30"},
-        {19, "2024-05-01T13:45:30.25", "ValueTime", "13:45:30"},
-        {19, "13:45:30.25", "ValueTime", "13:45:30"},
+        {22, "2024-03-05 10:20:30.123456+00", "ValueDateTime", "2024-03-05 10:20:30.123456"},
+        {19, "2024-05-01T13:45:30.25", "ValueTime", "13:45:30.25"},
+        {19, "13:45:30.25", "ValueTime", "13:45:30.25"},
         {19, "9:05", "ValueTime", "09:05:00"},
         {19, "23:59:59+05:30", "ValueTime", "23:59:59"},
         {19, "2024-05-01", "ValueTime", "00:00:00"},
     };
     for (auto& c : cases) check(c);
 
-    // The fraction of a second is kept, though the text form does not show it.
+    // The fraction of a second is kept, and shown.
     auto time = make(K(19), "13:45:30.25");
     GDateTime* held = corvane_providers_contracts_value_date_time_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(time.get()));
     ASSERT_NE(held, nullptr);
@@ -158,6 +159,102 @@ TEST(ValueFactory, TextsThatAreNoDateOrTimeAreRefused) {
         CString nick(corvane_providers_contracts_data_type_to_string(K(kind)));
         EXPECT_EQ(text_of(value.get()), std::string("22007:invalid input syntax for type ") + nick.get() + ": \"" + text + "\"");
     }
+}
+
+// A text typed into a cell is taken only when its column's kind reads all of it; any other text is
+// refused with the reason in words, never turned into another value.
+TEST(ValueFactory, TypedTextsAreTakenWholeOrRefused) {
+    struct Typed {
+        int kind;
+        const char* text;
+        const char* shown;    // the value's text, or nullptr when refused
+        const char* because;  // a part of the refusal
+    };
+    const Typed cases[] = {
+        {5, "42", "42", nullptr},
+        {5, " -7 ", "-7", nullptr},
+        {5, "abc", nullptr, "“abc” is not a whole number"},
+        {5, "7x", nullptr, "“7x” is not a whole number"},
+        {5, "1.0", nullptr, "is not a whole number"},
+        {5, "2024-06-01 13:00:00", nullptr, "is not a whole number"},
+        {5, "", nullptr, "“” is not a whole number"},
+        {5, "2147483648", nullptr, "outside the range this column holds (-2147483648 to 2147483647)"},
+        {4, "-32769", nullptr, "(-32768 to 32767)"},
+        {6, "-9223372036854775808", "-9223372036854775808", nullptr},
+        {6, "9223372036854775808", nullptr, "outside the range"},
+        {6, "99999999999999999999999", nullptr, "outside the range"},
+        {6, "0x10", nullptr, "is not a whole number"},
+        {10, "-1", nullptr, "(0 to 18446744073709551615)"},
+        {17, "1.5", "1.5", nullptr},
+        {17, "1,5", nullptr, "“1,5” is not a number"},
+        {17, "-1.5e-3", "-1.5e-3", nullptr},
+        {17, "NaN", "NaN", nullptr},
+        {17, "-Infinity", "-Infinity", nullptr},
+        {17, "abc", nullptr, "is not a number"},
+        {15, "12345678901234567890.0123456789", "12345678901234567890.0123456789", nullptr},
+        {16, ".5", ".5", nullptr},
+        {14, "$1,000.50", "$1,000.50", nullptr},  // the server reads amounts of money
+        {2, "t", "true", nullptr},
+        {2, " YES ", "true", nullptr},
+        {2, "On", "true", nullptr},
+        {2, "1", "true", nullptr},
+        {2, "tru", "true", nullptr},
+        {2, "f", "false", nullptr},
+        {2, "No", "false", nullptr},
+        {2, "off", "false", nullptr},
+        {2, "of", "false", nullptr},
+        {2, "0", "false", nullptr},
+        {2, "maybe", nullptr, "“maybe” is neither true nor false"},
+        {2, "o", nullptr, "neither true nor false"},
+        {2, "truee", nullptr, "neither true nor false"},
+        {18, "2024-06-01", "2024-06-01", nullptr},
+        {18, "2024-02-30", nullptr, "“2024-02-30” is not a date"},
+        {18, "tomorrow", nullptr, "is not a date"},
+        {22, "2024-05-02 12:00:00.123456", "2024-05-02 12:00:00.123456", nullptr},
+        {22, "2024-05-02T12:00:00+02:00", "2024-05-02 12:00:00", nullptr},
+        {22, "13:00", nullptr, "is not a date and time"},
+        {20, "2024-06-01 25:00", nullptr, "is not a date and time"},
+        {19, "13:45:30.25", "13:45:30.25", nullptr},
+        {19, "noon", nullptr, "is not a time of day"},
+        {23, "7x", "7x", nullptr},
+        {26, "not-a-uuid", "not-a-uuid", nullptr},  // the server judges a uuid
+        {27, "{\"a\": 1", "{\"a\": 1", nullptr},
+        {32, "2 days", "2 days", nullptr},             // an interval, an address: as typed
+        {11, "happy", "happy", nullptr},
+        {35, "{1,2}", "{1,2}", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " text '" << c.text << "'");
+        Error error;
+        auto value = adopt(corvane_providers_contracts_ivalue_from_typed_text(K(c.kind), c.text, nullptr, error.out()));
+        if (c.shown) {
+            ASSERT_TRUE(value) << (error ? error->message : "");
+            EXPECT_EQ(text_of(value.get()), c.shown);
+            EXPECT_FALSE(CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_ERROR(value.get()));
+        } else {
+            EXPECT_FALSE(value) << text_of(value.get());
+            ASSERT_TRUE(error);
+            EXPECT_NE(std::string(error->message).find(c.because), std::string::npos) << error->message;
+        }
+    }
+    // A number keeps every digit typed; its numeric reading is the double nearest to it.
+    auto exact = adopt(corvane_providers_contracts_ivalue_from_typed_text(K(17), "0.1000000000000000000001", nullptr, nullptr));
+    EXPECT_DOUBLE_EQ(corvane_providers_contracts_inumeric_to_double(CORVANE_PROVIDERS_CONTRACTS_INUMERIC(exact.get())), 0.1);
+    auto copy = adopt(corvane_providers_contracts_ivalue_clone(exact.get()));
+    EXPECT_EQ(text_of(copy.get()), "0.1000000000000000000001");
+    // A moment typed without a zone is read in the zone of the value it replaces.
+    GTimeZone* plus2 = g_time_zone_new_identifier("+02:00");
+    GDateTime* was = g_date_time_new(plus2, 2024, 5, 1, 12, 0, 0.123456);
+    auto replaced = adopt(corvane_providers_contracts_value_date_time_new_datetime(was));
+    corvane_providers_contracts_value_date_time_set_itsvalue(replaced.get(), was);
+    auto typed = adopt(corvane_providers_contracts_ivalue_from_typed_text(K(22), "2024-05-02 12:00:00.123456",
+                                                                         CORVANE_PROVIDERS_CONTRACTS_IVALUE(replaced.get()), nullptr));
+    ASSERT_TRUE(typed);
+    GDateTime* held = corvane_providers_contracts_value_date_time_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(typed.get()));
+    EXPECT_EQ(g_date_time_get_utc_offset(held), 2 * G_TIME_SPAN_HOUR);
+    EXPECT_EQ(g_date_time_get_microsecond(held), 123456);
+    g_date_time_unref(was);
+    g_time_zone_unref(plus2);
 }
 
 TEST(ValueFactory, DefaultsWithoutText) {

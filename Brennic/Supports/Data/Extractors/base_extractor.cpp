@@ -143,6 +143,33 @@ std::string bare_query(const char* sql) {
     return text;
 }
 
+// The options of SQL inserts for the table named by SCHEMA and TABLENAME: when a column written is an
+// identity column GENERATED ALWAYS, the statements say OVERRIDING SYSTEM VALUE, so that they load back
+// into the table they were read from. A table the catalogue does not know writes plain statements.
+Options with_identity(CorvaneProvidersContractsIProvider* provider, const Options& options, const std::vector<Column>& columns) {
+    Options out = options;
+    if (out.has("OVERRIDING_SYSTEM_VALUE")) return out;
+    namespace sql = corvane::brennic::sql;
+    const std::string relation = sql::quote_qualified(options.get("SCHEMA"), options.get("TABLENAME"));
+    const std::string text = "SELECT a.attname FROM pg_catalog.pg_attribute a WHERE a.attrelid = pg_catalog.to_regclass(" +
+                             sql::quote_literal(relation) + ") AND a.attnum > 0 AND NOT a.attisdropped AND a.attidentity = 'a'";
+    GError* error = nullptr;
+    auto* model = corvane_providers_contracts_iprovider_execute_model(provider, text.c_str(), 0, &error);
+    if (!model) {
+        g_clear_error(&error);
+        return out;
+    }
+    std::string scratch;
+    for (guint r = 0, n = g_list_model_get_n_items(G_LIST_MODEL(model)); r < n; ++r) {
+        auto name = corvane::dravon::table_model_cell_text(model, r, 0, scratch);
+        if (!name) continue;
+        for (const auto& column : columns)
+            if (column.name == *name) out.set("OVERRIDING_SYSTEM_VALUE", "true");
+    }
+    g_object_unref(model);
+    return out;
+}
+
 gint64 export_query(Format format, const Options& options, CorvaneProvidersContractsServer* server, const std::string& query,
                     const std::string& path, GCancellable* cancellable, CorvaneBrennicContractsThreadProgress* progress, GError** error) {
     const gint64 started = g_get_monotonic_time();
@@ -163,7 +190,8 @@ gint64 export_query(Format format, const Options& options, CorvaneProvidersContr
                 if (!model) return false;
                 const std::vector<Column> columns = columns_of(model);
                 g_object_unref(model);
-                auto writer = make_writer(format, options, out, e);
+                const Options writing = format == Format::SqlInsert ? with_identity(provider, options, columns) : options;
+                auto writer = make_writer(format, writing, out, e);
                 if (!writer) return false;
                 if (!writer->begin(columns, e)) return output_failed(out, e);
                 std::vector<std::optional<std::string>> values;

@@ -243,23 +243,48 @@ GeeHashMap* relations_of(CorvaneBrennicMetaModelMetaObject* object) {
                                                           : nullptr;
 }
 
+std::vector<std::string> keys_of(GeeHashMap* map) {
+    std::vector<std::string> out;
+    GeeSet* set = gee_abstract_map_get_keys(GEE_ABSTRACT_MAP(map));
+    GeeIterator* it = gee_iterable_iterator(GEE_ITERABLE(set));
+    while (gee_iterator_next(it)) {
+        corvane::CString k(static_cast<gchar*>(gee_iterator_get(it)));
+        out.emplace_back(k.get() ? k.get() : "");
+    }
+    g_object_unref(it);
+    g_object_unref(set);
+    return out;
+}
+
+// The roles a loaded membership names besides the edited role itself. A role granted or created
+// after the list was read is one of them: it gets its row, so that the page shows (and saves) what
+// the loaded object holds, and the comparison at the next save finds nothing the user did not change.
+void take_roles_of(gpointer page, const std::vector<std::string>& keys, const std::string& name) {
+    if (name.empty()) return;
+    auto& roles = state(page).roles;
+    for (const auto& key : keys) {
+        std::string other;
+        if (key.size() > name.size() && key.compare(0, name.size() + 1, name + "=") == 0) other = key.substr(name.size() + 1);
+        else if (key.size() > name.size() && key.compare(key.size() - name.size() - 1, std::string::npos, "=" + name) == 0)
+            other = key.substr(0, key.size() - name.size() - 1);
+        if (other.empty() || other == name || std::find(roles.begin(), roles.end(), other) != roles.end()) continue;
+        auto at = std::find_if(roles.begin(), roles.end(), [&](const std::string& r) { return r > other; });
+        roles.insert(at, other);
+    }
+}
+
 void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
     g_return_if_fail(object != NULL);
     GeeHashMap* relations = relations_of(object);
     g_return_if_fail(relations != NULL);
     const std::string name = corvane_brennic_meta_model_meta_object_get_name(object);
-    if (CORVANE_INTERFACE_OBJECTS_IS_ROLE_RELATION_POSTGRE_SQL(page) && gee_abstract_map_get_size(GEE_ABSTRACT_MAP(relations)) > 0) {
-        std::string keys;
-        GeeSet* set = gee_abstract_map_get_keys(GEE_ABSTRACT_MAP(relations));
-        GeeIterator* it = gee_iterable_iterator(GEE_ITERABLE(set));
-        while (gee_iterator_next(it)) {
-            corvane::CString k(static_cast<gchar*>(gee_iterator_get(it)));
-            keys += (keys.empty() ? "" : ", ") + std::string(k.get() ? k.get() : "");
-        }
-        g_object_unref(it);
-        g_object_unref(set);
-        g_debug("%s:%d: Relations: %s", __FILE__, __LINE__, keys.c_str());
+    const std::vector<std::string> keys = keys_of(relations);
+    if (CORVANE_INTERFACE_OBJECTS_IS_ROLE_RELATION_POSTGRE_SQL(page) && !keys.empty()) {
+        std::string joined;
+        for (const auto& k : keys) joined += (joined.empty() ? "" : ", ") + k;
+        g_debug("%s:%d: Relations: %s", __FILE__, __LINE__, joined.c_str());
     }
+    if (!state(page).failed) take_roles_of(page, keys, name);
     // The rows, without the role itself, each take their state from the map. Rows already built for
     // the same roles (a save reads the role again) stay and are set; others are built anew.
     for (int side = 0; side < 2; side++) {

@@ -137,17 +137,39 @@ void update_visible_for(Self* self, GtkWidget* cell) {
     corvane_interface_objects_postgre_sql_page_column_update_extension_visible(self, column_of(frame::attached(cell)));
 }
 
-// A new column takes the type its name suggests; a column read from the server keeps its own. The
-// guess is only a type: whether the column takes NULL stays as the user set it (a NOT NULL column
-// could not be added to a table that has rows).
+// The type the name guess last gave a column: while the column still has it, the next name may
+// guess again; once the type or length is the user's (typed into their cells, or brought along by a
+// paste or a clone), the guess leaves it alone.
+struct Guessed {
+    std::string raw_type;
+    guint64 length = 0;
+};
+constexpr const char* kGuessed = "PageColumn.guessed";
+
+bool type_is_guessed(Column* column) {
+    const std::string raw_type = str_or(corvane_brennic_meta_model_meta_column_get_raw_type(column));
+    auto* guessed = static_cast<Guessed*>(g_object_get_data(G_OBJECT(column), kGuessed));
+    if (!guessed) return std::string(sql::trim(raw_type)).empty();
+    return guessed->raw_type == raw_type && guessed->length == corvane_brennic_meta_model_meta_column_get_length(column);
+}
+
+// A new column without a type of its own takes the type its name suggests; a column read from the
+// server, pasted, cloned or given a type in its Type cell keeps its own. The guess is only a type:
+// whether the column takes NULL stays as the user set it (a NOT NULL column could not be added to a
+// table that has rows).
 void name_guess(GtkEditable* entry, Self* self) {
     Column* column = column_of(frame::attached(GTK_WIDGET(entry)));
     auto* connection = corvane_interface_objects_work_page_get_connection(PAGE(self));
     if (!column || !connection) return;
     if (!(corvane_brennic_meta_model_meta_object_get_version(MO(column)) & CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INSERT)) return;
+    if (!type_is_guessed(column)) return;
     const gboolean not_null = corvane_brennic_meta_model_meta_column_get_not_null(column);
     corvane_interface_helpers_data_helper_take_type_with_name(connection, column);
     corvane_brennic_meta_model_meta_column_set_not_null(column, not_null);
+    g_object_set_data_full(G_OBJECT(column), kGuessed,
+                           new Guessed{str_or(corvane_brennic_meta_model_meta_column_get_raw_type(column)),
+                                       corvane_brennic_meta_model_meta_column_get_length(column)},
+                           [](gpointer data) { delete static_cast<Guessed*>(data); });
     corvane_interface_objects_postgre_sql_page_column_update_extension_visible(self, column);
 }
 

@@ -6,6 +6,7 @@
 #include "Common/ref.hpp"
 #include "Interface/Contracts/ilist_actions.hpp"
 #include "Interface/Contracts/imeta_loader.hpp"
+#include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Dialogs/selectable_columns_dialog.hpp"
 #include "Interface/Objects/Table/PostgreSQL/table_page_frame.hpp"
 #include "Interface/Objects/Table/itable_page.hpp"
@@ -68,8 +69,44 @@ void schema_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* se
     frame::setup_combo(PAGE(self), item, "refer-schema", GTK_TREE_MODEL(self->model_schema));
 }
 
+// The schema a row refers to: the one it names, or the page's own.
+std::string refer_schema_of(Self* self, GObject* row) {
+    std::string schema = CORVANE_BRENNIC_META_MODEL_IS_META_FOREIGN_KEY(row)
+                             ? str_or(corvane_brennic_meta_model_meta_foreign_key_get_refer_schema(CORVANE_BRENNIC_META_MODEL_META_FOREIGN_KEY(row)))
+                             : "";
+    return schema.empty() ? str_or(corvane_interface_objects_work_page_get_schema(PAGE(self))) : schema;
+}
+
+// The tables of the schema `row` refers to. The page's own schema's list is read at initialization;
+// another schema's is read when a row first asks for it, and kept.
+GtkTreeModel* tables_for(Self* self, GObject* row) {
+    const std::string schema = refer_schema_of(self, row);
+    if (schema == str_or(corvane_interface_objects_work_page_get_schema(PAGE(self)))) return GTK_TREE_MODEL(self->model_table);
+    if (auto* known = static_cast<GtkTreeModel*>(g_hash_table_lookup(self->tables_of_schema, schema.c_str()))) return known;
+    auto* connection = corvane_interface_objects_work_page_get_connection(PAGE(self));
+    auto statement = adopt(connection ? corvane_brennic_contracts_database_iconnection_statement(connection) : nullptr);
+    if (!statement) return nullptr;
+    corvane::CString sql(corvane_brennic_contracts_database_istatement_show_tables(
+        statement.get(), corvane_interface_objects_work_page_get_database(PAGE(self)), schema.c_str(), nullptr));
+    if (!sql || !*sql.get()) return nullptr;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkListStore* tables = gtk_list_store_new(1, G_TYPE_STRING);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    g_hash_table_insert(self->tables_of_schema, g_strdup(schema.c_str()), tables);
+    corvane_interface_contracts_imeta_loader_fill_list_store_with_sql_async(
+        CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(self), tables, sql.get(), 0, TRUE,
+        [](GObject* source, GAsyncResult* result, gpointer) {
+            corvane::Error error;
+            corvane_interface_contracts_imeta_loader_fill_list_store_with_sql_finish(CORVANE_INTERFACE_CONTRACTS_IMETA_LOADER(source), result,
+                                                                                     error.out());
+            if (error) corvane_interface_dialogs_message_box_error(GTK_WIDGET(source), error->message, "");
+        },
+        nullptr);
+    return GTK_TREE_MODEL(tables);
+}
+
 void table_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
-    frame::setup_combo(PAGE(self), item, "refer-table", GTK_TREE_MODEL(self->model_table));
+    frame::setup_combo(PAGE(self), item, "refer-table", [self](GObject* row) { return tables_for(self, row); });
 }
 
 void columns_refer_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
@@ -139,6 +176,7 @@ static void finalize(GObject* obj) {
     g_clear_object(&self->model_action);
     g_clear_object(&self->model_table);
     g_clear_object(&self->model_schema);
+    g_clear_pointer(&self->tables_of_schema, g_hash_table_unref);
     G_OBJECT_CLASS(corvane_interface_objects_postgre_sql_page_foreign_parent_class)->finalize(obj);
 }
 
@@ -181,6 +219,7 @@ static void corvane_interface_objects_postgre_sql_page_foreign_init(Self* self) 
     self->model_table = gtk_list_store_new(1, G_TYPE_STRING);
     self->model_schema = gtk_list_store_new(1, G_TYPE_STRING);
     G_GNUC_END_IGNORE_DEPRECATIONS
+    self->tables_of_schema = g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_object_unref);
     gtk_widget_init_template(GTK_WIDGET(self));
     auto* page = PAGE(self);
     frame::init_list_page(page, self->view_detail, self->selection, self->pop_menu_detail, CORVANE_BRENNIC_META_MODEL_TYPE_META_FOREIGN_KEY);

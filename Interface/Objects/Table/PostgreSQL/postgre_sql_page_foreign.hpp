@@ -13,8 +13,8 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceObjectsPostgreSQLPageForeign, corvane_inter
 // local columns, referenced schema, table and columns, actions on delete and update, comment) and,
 // for the first selected one, its match type and deferrable setting. An IListActions and ITablePage
 // of meta type 17 (foreign); read-only properties "model" and "meta-type". It keeps the table given
-// to load for the local-column picker; the referenced-column picker lists the columns of the
-// referenced table in its own schema.
+// to load for the local-column picker; a row's "Referenced table" lists the tables of the schema the
+// row refers to, and the referenced-column picker the columns of the table it refers to.
 struct _CorvaneInterfaceObjectsPostgreSQLPageForeign {
     CorvaneInterfaceObjectsWorkPage parent_instance;
     GtkColumnView* view_detail;       // template children
@@ -27,6 +27,7 @@ struct _CorvaneInterfaceObjectsPostgreSQLPageForeign {
     GtkListStore* model_deferrable;
     GtkListStore* model_action;       // owned: the choices of "On Delete" and "On Update"
     GtkListStore* model_table;        // owned: the tables of the page's schema
+    GHashTable* tables_of_schema;     // owned: schema name -> GtkListStore of its tables, read when first asked for
     GtkListStore* model_schema;       // owned: the schemas of the page's database
 };
 

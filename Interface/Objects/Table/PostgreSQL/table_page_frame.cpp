@@ -70,6 +70,7 @@ struct Field {
     std::string title;                    // and the title it gives that dialog
     ComboValue combo_value = ComboValue::EntryText;
     Ref<GtkTreeModel> choices;  // a cell combo's list, given to it when it is about to open
+    std::function<GtkTreeModel*(GObject*)> choices_for;  // or the list for the row it shows then
     Page* page = nullptr;       // the page whose handlers listen to the widget (set by bind)
     gulong notify = 0;          // the row's "notify::<property>" handler that shows changes
     bool writing = false;       // the widget is writing into its row right now
@@ -329,6 +330,28 @@ GtkWidget* centred(GtkWidget* widget) {
     return widget;
 }
 
+// A click into a cell makes the cell's row the selected one, unless it is one of the rows selected
+// already: the row commands (Delete first of all), the row menu and the detail pane act on the row
+// the user is in, never on one that stayed highlighted elsewhere. The press goes on to the cell.
+void cell_pressed(GtkGestureClick* gesture, gint, gdouble, gdouble, Page* page) {
+    GObject* row = attached(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(gesture)));
+    if (!row || !CORVANE_INTERFACE_CONTRACTS_IS_ILIST_ACTIONS(page)) return;
+    GtkMultiSelection* selection = corvane_interface_contracts_ilist_actions_get_model(CORVANE_INTERFACE_CONTRACTS_ILIST_ACTIONS(page));
+    GListStore* rows = store(selection);
+    guint position = 0;
+    if (!rows || !g_list_store_find(rows, row, &position)) return;
+    if (!gtk_selection_model_is_selected(GTK_SELECTION_MODEL(selection), position))
+        gtk_selection_model_select_item(GTK_SELECTION_MODEL(selection), position, TRUE);
+}
+
+void select_on_press(Page* page, GtkWidget* cell) {
+    GtkGesture* press = gtk_gesture_click_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(press), 0);
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);
+    g_signal_connect(press, "pressed", G_CALLBACK(cell_pressed), page);
+    gtk_widget_add_controller(cell, GTK_EVENT_CONTROLLER(press));
+}
+
 }  // namespace
 
 // ---- construction ------------------------------------------------------------------------------
@@ -367,9 +390,10 @@ void dispose(GtkPopoverMenu* popover) {
 
 // ---- cells ---------------------------------------------------------------------------------------
 
-void setup_entry(Page*, GtkListItem* item, const char* property) {
+void setup_entry(Page* page, GtkListItem* item, const char* property) {
     GtkWidget* entry = centred(gtk_entry_new());
     set_property_name(entry, property);
+    select_on_press(page, entry);
     gtk_list_item_set_child(item, entry);
 }
 
@@ -382,12 +406,14 @@ void setup_entry_with_editor(Page* page, GtkListItem* item, const char* property
     f.editor = editor;
     f.title = title ? title : "";
     g_signal_connect(entry, "icon-press", G_CALLBACK(icon_pressed), page);
+    select_on_press(page, entry);
     gtk_list_item_set_child(item, entry);
 }
 
-void setup_switch(Page*, GtkListItem* item, const char* property) {
+void setup_switch(Page* page, GtkListItem* item, const char* property) {
     GtkWidget* widget = centred(gtk_switch_new());
     set_property_name(widget, property);
+    select_on_press(page, widget);
     gtk_list_item_set_child(item, widget);
 }
 
@@ -403,7 +429,7 @@ void setup_word_switch(Page* page, GtkListItem* item, const char* property, cons
 void choices_needed(GtkComboBox* combo) {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     Field* f = field_of(combo);
-    GtkTreeModel* choices = f ? f->choices.get() : nullptr;
+    GtkTreeModel* choices = !f ? nullptr : f->choices_for ? f->choices_for(attached(GTK_WIDGET(combo))) : f->choices.get();
     if (!choices || gtk_combo_box_get_model(combo) == choices) return;
     GtkWidget* child = gtk_combo_box_get_child(combo);
     const std::string text = GTK_IS_EDITABLE(child) ? str_or(gtk_editable_get_text(GTK_EDITABLE(child))) : "";
@@ -416,14 +442,14 @@ void choices_needed(GtkComboBox* combo) {
     G_GNUC_END_IGNORE_DEPRECATIONS
 }
 
-void setup_combo(Page*, GtkListItem* item, const char* property, GtkTreeModel* choices) {
+namespace {
+GtkWidget* new_combo(Page* page, GtkListItem* item, const char* property, bool has_choices) {
     G_GNUC_BEGIN_IGNORE_DEPRECATIONS
     GtkWidget* combo = gtk_combo_box_text_new_with_entry();
     gtk_combo_box_set_entry_text_column(GTK_COMBO_BOX(combo), 0);
     gtk_combo_box_set_id_column(GTK_COMBO_BOX(combo), 0);
     G_GNUC_END_IGNORE_DEPRECATIONS
-    if (choices) {
-        field(combo).choices = retain(choices);
+    if (has_choices) {
         // A combo without a list dims its arrow, and a dimmed arrow lets the first click go by:
         // the arrow stays live, and the press below gives the list before the click opens it.
         gtk_combo_box_set_button_sensitivity(GTK_COMBO_BOX(combo), GTK_SENSITIVITY_ON);
@@ -436,7 +462,20 @@ void setup_combo(Page*, GtkListItem* item, const char* property, GtkTreeModel* c
     }
     combo = centred(combo);
     set_property_name(combo, property);
+    select_on_press(page, combo);
     gtk_list_item_set_child(item, combo);
+    return combo;
+}
+}  // namespace
+
+void setup_combo(Page* page, GtkListItem* item, const char* property, GtkTreeModel* choices) {
+    GtkWidget* combo = new_combo(page, item, property, choices != nullptr);
+    if (choices) field(combo).choices = retain(choices);
+}
+
+void setup_combo(Page* page, GtkListItem* item, const char* property, std::function<GtkTreeModel*(GObject* row)> choices_for) {
+    GtkWidget* combo = new_combo(page, item, property, bool(choices_for));
+    field(combo).choices_for = std::move(choices_for);
 }
 
 void bind(Page* page, GtkListItem* item) {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <gtk/gtk.h>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,9 @@ void setup_word_switch(Page* page, GtkListItem* item, const char* property, cons
 // A combo box with entry over `choices` (id column 0) for a string property; the child entry's text
 // is what is stored, so a value typed outside the list is kept as typed.
 void setup_combo(Page* page, GtkListItem* item, const char* property, GtkTreeModel* choices);
+// The same, with choices that depend on the row the cell shows: `choices_for` gives them (borrowed,
+// kept alive by the page) each time the combo is about to open, for the row attached to it then.
+void setup_combo(Page* page, GtkListItem* item, const char* property, std::function<GtkTreeModel*(GObject* row)> choices_for);
 // Shows the item's row in the cell, then listens to the cell's edits.
 void bind(Page* page, GtkListItem* item);
 // Stops listening to the cell's edits (the row stays attached until the next bind).

@@ -448,7 +448,7 @@ TEST(PostgreSQLProvider, TypesRoundTrip) {
         {"date", "'2024-02-29'", "CorvaneProvidersContractsValueDate", "2024-02-29"},
         {"date", "'infinity'", "CorvaneProvidersContractsValueString", "infinity"},
         {"date", "'0044-03-15 BC'", "CorvaneProvidersContractsValueString", "0044-03-15 BC"},
-        {"timestamp", "'2024-03-05 10:20:30.5'", "CorvaneProvidersContractsValueDateTime", "2024-03-05 10:20:30"},
+        {"timestamp", "'2024-03-05 10:20:30.5'", "CorvaneProvidersContractsValueDateTime", "2024-03-05 10:20:30.5"},
         {"timestamp", "'-infinity'", "CorvaneProvidersContractsValueString", "-infinity"},
         {"timestamptz", "'2024-03-05 10:20:30+00'", "CorvaneProvidersContractsValueDateTime", "2024-03-05 10:20:30"},
         {"time", "'13:45:30'", "CorvaneProvidersContractsValueTime", "13:45:30"},

@@ -1,0 +1,243 @@
+#include "Interface/DataGrid/typed_edit.hpp"
+
+#include <algorithm>
+
+#include "Common/main_loop.hpp"
+#include "Common/ref.hpp"
+#include "Interface/DataGrid/grid_cells.hpp"
+#include "Providers/Contracts/ivalue.hpp"
+
+namespace corvane::quillet::grid::typed {
+
+namespace {
+
+constexpr const char* kState = "TYPED.EDIT";
+
+struct State {
+    // The edit in progress (no editor: none).
+    Ref<GtkEditable> editor;
+    Ref<Row> row;
+    gint column = -1;
+    Kind kind = CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UNKNOWN;
+    std::string started;
+    std::function<void()> reshow;
+    bool marked = false;  // the view was clean, and this edit's typing marked it changed
+    // The note beside a refused cell: a child of the view, shown while `shown` is not empty.
+    GtkWidget* popover = nullptr;
+    GtkWidget* label = nullptr;
+    std::string shown;
+};
+
+State* state_of(Storable* storable, bool make) {
+    auto* state = static_cast<State*>(g_object_get_data(G_OBJECT(storable), kState));
+    if (!state && make) {
+        state = new State();
+        g_object_set_data_full(G_OBJECT(storable), kState, state, [](gpointer p) { delete static_cast<State*>(p); });
+    }
+    return state;
+}
+
+std::string text_of(GtkEditable* editor) {
+    const char* text = gtk_editable_get_text(editor);
+    return text ? text : "";
+}
+
+void close_note(State* state) {
+    state->shown.clear();
+    if (state->popover && gtk_widget_get_visible(state->popover)) gtk_popover_popdown(GTK_POPOVER(state->popover));
+}
+
+// Points `popover` (a child of `host`) at `anchor`; false while the anchor has no place yet.
+bool point_at(GtkWidget* popover, GtkWidget* host, GtkWidget* anchor) {
+    graphene_rect_t bounds;
+    if (!gtk_widget_compute_bounds(anchor, host, &bounds) || bounds.size.width <= 0 || bounds.size.height <= 0) return false;
+    GdkRectangle area{int(bounds.origin.x), int(bounds.origin.y), std::max(1, int(bounds.size.width)), std::max(1, int(bounds.size.height))};
+    gtk_popover_set_pointing_to(GTK_POPOVER(popover), &area);
+    return true;
+}
+
+// The reason beside the cell (a grid cell, or a form field) the refused text was typed into.
+void show_note(Storable* storable, State* state, GtkWidget* anchor, const std::string& message) {
+    state->shown = message;
+    if (!GTK_IS_WIDGET(storable)) return;
+    GtkWidget* host = GTK_WIDGET(storable);
+    if (!state->popover) {
+        state->popover = gtk_popover_new();
+        gtk_popover_set_autohide(GTK_POPOVER(state->popover), FALSE);
+        gtk_popover_set_position(GTK_POPOVER(state->popover), GTK_POS_BOTTOM);
+        gtk_widget_add_css_class(state->popover, "typed-refusal");
+        state->label = gtk_label_new("");
+        gtk_label_set_wrap(GTK_LABEL(state->label), TRUE);
+        gtk_label_set_max_width_chars(GTK_LABEL(state->label), 60);
+        gtk_widget_add_css_class(state->label, "error");
+        gtk_popover_set_child(GTK_POPOVER(state->popover), state->label);
+        // A click on the note puts it away.
+        GtkGesture* click = gtk_gesture_click_new();
+        g_signal_connect_swapped(click, "pressed", G_CALLBACK(+[](State* s) { close_note(s); }), state);
+        gtk_widget_add_controller(state->popover, GTK_EVENT_CONTROLLER(click));
+        gtk_widget_set_parent(state->popover, host);
+    }
+    gtk_label_set_text(GTK_LABEL(state->label), message.c_str());
+    if (anchor && !point_at(state->popover, host, anchor)) {
+        // A cell not laid out yet (its row was shown again just now): pointed at once it is.
+        auto keep_anchor = retain(anchor), keep_host = retain(host), keep_popover = retain(state->popover);
+        corvane::idle_once([keep_anchor, keep_host, keep_popover] {
+            if (gtk_widget_get_parent(keep_popover.get()) == keep_host.get()) point_at(keep_popover.get(), keep_host.get(), keep_anchor.get());
+        });
+    }
+    if (gtk_widget_get_mapped(host)) {
+        gtk_popover_popup(GTK_POPOVER(state->popover));
+        gtk_popover_present(GTK_POPOVER(state->popover));
+    }
+}
+
+// Where a refusal shows: the grid cell around a cell's editor, or the form field itself.
+GtkWidget* anchor_of(GtkEditable* editor) {
+    GtkWidget* widget = GTK_WIDGET(editor);
+    if (GTK_IS_EDITABLE_LABEL(widget) && gtk_widget_get_parent(widget)) return gtk_widget_get_parent(widget);
+    return widget;
+}
+
+// The view's changed mark goes back to what it was before the edit's typing set it.
+void unmark(Storable* storable, State* state) {
+    if (!state->marked) return;
+    state->marked = false;
+    if (corvane_interface_data_grid_istorable_get_data_dirty(storable)) corvane_interface_data_grid_istorable_update_dirty(storable, FALSE);
+}
+
+struct Edit {
+    Ref<Row> row;
+    gint column;
+    Kind kind;
+    std::string started;
+};
+
+// Takes `text` into the cell of `edit` when it changed and reads as the column's kind.
+bool take(Storable* storable, State* state, const Edit& edit, const std::string& text, GtkWidget* anchor) {
+    if (text == edit.started) {
+        unmark(storable, state);
+        return true;
+    }
+    auto* model = corvane_interface_data_grid_istorable_get_model(storable);
+    if (!model || model_index_of(model, edit.row.get()) < 0) {
+        // The rows the edit was made for were replaced meanwhile.
+        unmark(storable, state);
+        return true;
+    }
+    auto replaced = adopt(corvane_providers_contracts_row_model_get_value_at(edit.row.get(), edit.column));
+    Error error;
+    auto value = adopt(corvane_providers_contracts_ivalue_from_typed_text(
+        edit.kind, text.c_str(), replaced ? CORVANE_PROVIDERS_CONTRACTS_IVALUE(replaced.get()) : nullptr, error.out()));
+    if (!value) {
+        unmark(storable, state);
+        show_note(storable, state, anchor, error ? error->message : "");
+        return false;
+    }
+    state->marked = false;
+    close_note(state);
+    corvane_interface_data_grid_istorable_edit(storable, edit.row.get());
+    corvane_interface_data_grid_istorable_update_value(storable, edit.row.get(), edit.column,
+                                                       CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(value.get()));
+    return true;
+}
+
+}  // namespace
+
+void begin(Storable* storable, GtkEditable* editor, Row* row, gint column, Kind kind, const std::string& started,
+           std::function<void()> reshow) {
+    g_return_if_fail(editor != NULL && row != NULL);
+    State* state = state_of(storable, true);
+    if (state->editor && state->editor.get() != editor) commit(storable, nullptr, true);
+    state->editor = retain(editor);
+    state->row = retain(row);
+    state->column = column;
+    state->kind = kind;
+    state->started = started;
+    state->reshow = std::move(reshow);
+    state->marked = false;
+}
+
+bool editing(Storable* storable, GtkEditable* editor) {
+    State* state = state_of(storable, false);
+    return state && state->editor && state->editor.get() == editor;
+}
+
+void changed(Storable* storable, GtkEditable* editor) {
+    State* state = state_of(storable, false);
+    if (!state || !state->editor || state->editor.get() != editor) return;
+    // The user typed on: an earlier note has been read.
+    close_note(state);
+    const bool differs = text_of(editor) != state->started;
+    const bool dirty = corvane_interface_data_grid_istorable_get_data_dirty(storable);
+    if (differs && !dirty) {
+        state->marked = true;
+        corvane_interface_data_grid_istorable_update_dirty(storable, TRUE);
+    } else if (!differs) {
+        unmark(storable, state);
+    }
+}
+
+bool commit(Storable* storable, GtkEditable* editor, bool finish) {
+    State* state = state_of(storable, false);
+    if (!state || !state->editor || (editor && state->editor.get() != editor)) return true;
+    auto held = state->editor;
+    // A cell's editor may still be open here (it closes a moment after the keyboard left it, when the
+    // user went on to another cell): it is left alone, so the keyboard stays where the user put it.
+    const std::string text = text_of(held.get());
+    Edit edit{state->row, state->column, state->kind, state->started};
+    auto reshow = state->reshow;
+    if (finish) {
+        state->editor.reset();
+        state->row.reset();
+        state->reshow = nullptr;
+    }
+    const bool ok = take(storable, state, edit, text, anchor_of(held.get()));
+    if (finish) {
+        if (reshow) reshow();
+    } else if (ok) {
+        state->started = text;
+    }
+    return ok;
+}
+
+void drop(Storable* storable) {
+    State* state = state_of(storable, false);
+    if (!state) return;
+    close_note(state);
+    if (!state->editor) return;
+    auto held = state->editor;
+    state->editor.reset();
+    state->row.reset();
+    state->reshow = nullptr;
+    unmark(storable, state);
+    if (GTK_IS_EDITABLE_LABEL(held.get()) && gtk_editable_label_get_editing(GTK_EDITABLE_LABEL(held.get())))
+        gtk_editable_label_stop_editing(GTK_EDITABLE_LABEL(held.get()), FALSE);
+}
+
+bool apply(Storable* storable, Row* row, gint column, Kind kind, const char* text, GtkWidget* anchor) {
+    g_return_val_if_fail(row != NULL, false);
+    commit(storable, nullptr, true);
+    State* state = state_of(storable, true);
+    // A picked value is a choice made: it counts even when it equals the value shown.
+    Edit edit{retain(row), column, kind, std::string("\x01", 1)};
+    return take(storable, state, edit, text ? text : "", anchor);
+}
+
+std::string refusal(Storable* storable) {
+    State* state = state_of(storable, false);
+    return state ? state->shown : std::string();
+}
+
+void dispose(Storable* storable) {
+    State* state = state_of(storable, false);
+    if (!state) return;
+    state->editor.reset();
+    state->row.reset();
+    state->reshow = nullptr;
+    state->shown.clear();
+    if (state->popover) gtk_widget_unparent(state->popover);
+    state->popover = nullptr;
+    state->label = nullptr;
+}
+
+}  // namespace corvane::quillet::grid::typed
