@@ -137,7 +137,7 @@ TEST(SnippetSetting, ReadsLenientlyAndWritesInFixedOrderWithTwoSpaces) {
 TEST(SnippetSetting, LoadCases) {
     struct Case { const char* what; const char* content; gboolean ok; guint snippets; };
     const Case cases[] = {
-        {"root object", R"({"trigger": "x"})", TRUE, 0},
+        {"root object", R"({"trigger": "x"})", FALSE, 0},  // refused, kept for the user
         {"broken json", "[{", FALSE, 0},
         {"empty array", "[]", TRUE, 0},
     };
