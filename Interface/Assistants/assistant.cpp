@@ -3,6 +3,7 @@
 #include <glib/gi18n-lib.h>
 #include "Common/ref.hpp"
 #include "Interface/Compat/carousel.hpp"
+#include "Interface/Helpers/main_window.hpp"
 
 typedef struct {
     GeeHashMap* options;
@@ -84,6 +85,8 @@ static void corvane_interface_assistants_assistant_class_init(CorvaneInterfaceAs
     gtk_widget_class_bind_template_callback(wc, carousel_page_changed_handler);
     gtk_widget_class_bind_template_callback(wc, button_next_clicked_handler);
     gtk_widget_class_bind_template_callback(wc, button_back_clicked_handler);
+    // Escape closes an assistant as its close button does (the subclass's close handling included).
+    corvane::ui::close_on_escape(wc);
 }
 
 static void corvane_interface_assistants_assistant_init(Self* self) {

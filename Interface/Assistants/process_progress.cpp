@@ -6,10 +6,10 @@
 #include "Brennic/Contracts/Log/ilogger.hpp"
 #include "Brennic/Contracts/Log/log_level.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
-#include "Brennic/Helpers/date_time_helper.hpp"
 #include "Common/main_loop.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Assistants/page_lists.hpp"
+#include "Interface/Widgets/widget_services.hpp"
 
 namespace corvane::ui::assistant {
 
@@ -71,9 +71,10 @@ void attach_log(ProcessProgress& parts, GObject* page, CorvaneBrennicSupportsLog
 
 void append_log(GtkTextView* view, gint level, const gchar* text) {
     CString color(corvane_brennic_contracts_log_log_level_to_color(level));
-    CString time(corvane_brennic_helpers_date_time_helper_datetime_as_string_ms("%H:%M:%S", "%03lli"));
+    // The same clock as the other logs: "13:19:17.557".
+    std::string time = corvane::widgets::clock_with_ms();
     // The line is the log's text, shown as text: a name or message holding "<" or "&" stays as it is.
-    CString markup(g_markup_printf_escaped("<span foreground=\"%s\">%s   %s\n</span>", color ? color.get() : "black", time ? time.get() : "",
+    CString markup(g_markup_printf_escaped("<span foreground=\"%s\">%s   %s\n</span>", color ? color.get() : "black", time.c_str(),
                                            text ? text : ""));
     GtkTextBuffer* buffer = gtk_text_view_get_buffer(view);
     GtkTextIter end;

@@ -141,6 +141,20 @@ bool is_hidden_schema(std::string_view name) {
     return name == "pg_toast" || name.rfind("pg_temp_", 0) == 0 || name.rfind("pg_toast_temp_", 0) == 0;
 }
 
+bool is_system_schema(std::string_view provider, std::string_view name) {
+    if (provider == "PostgreSQL") return name == "information_schema" || name == "pg_catalog";
+    if (provider == "MySQL" || provider == "MariaDB")
+        return name == "information_schema" || name == "mysql" || name == "performance_schema" || name == "sys";
+    return false;
+}
+
+namespace {
+std::string provider_of(CorvaneBrennicContractsDatabaseIConnection* connection) {
+    auto* server = connection ? corvane_brennic_contracts_database_iconnection_get_server(connection) : nullptr;
+    return str_or(server ? corvane_providers_contracts_server_get_provider(server) : nullptr);
+}
+}  // namespace
+
 // ---- pickers ---------------------------------------------------------------------------------------
 
 void show_error(GtkWidget* owner, const char* message) {
@@ -166,10 +180,10 @@ void list_schemas(GtkWidget* owner, CorvaneBrennicContractsDatabaseIConnection* 
     }
     struct Call {
         Ref<GtkWidget> owner;
-        std::string database;
+        std::string database, provider;
         SchemasDone done;
     };
-    auto* call = new Call{retain(owner), database, std::move(done)};
+    auto* call = new Call{retain(owner), database, provider, std::move(done)};
     corvane_interface_helpers_data_helper_list_schemas_async(
         connection, database.c_str(),
         [](GObject*, GAsyncResult* result, gpointer data) {
@@ -184,17 +198,38 @@ void list_schemas(GtkWidget* owner, CorvaneBrennicContractsDatabaseIConnection* 
                 return;
             }
             gint n = gee_collection_get_size(GEE_COLLECTION(list.get()));
+            Schemas system;
             for (gint i = 0; i < n; i++) {
                 CString name(static_cast<gchar*>(gee_list_get(GEE_LIST(list.get()), i)));
                 if (!name || is_hidden_schema(name.get())) continue;
-                out.push_back(adopt(corvane_brennic_meta_model_meta_schema_new_with_names(c->database.c_str(), name.get())));
+                (is_system_schema(c->provider, name.get()) ? system : out)
+                    .push_back(adopt(corvane_brennic_meta_model_meta_schema_new_with_names(c->database.c_str(), name.get())));
             }
+            for (auto& schema : system) out.push_back(std::move(schema));
             c->done(std::move(out));
         },
         call);
 }
 
 bool is_filled(gpointer object) { return object && g_object_get_data(G_OBJECT(object), "FILLED") != nullptr; }
+
+Ref<GtkTreeListModel> open_tree(CorvaneBrennicContractsDatabaseIConnection* connection, GListModel* root,
+                                GtkTreeListModelCreateModelFunc create, gpointer data) {
+    auto tree = adopt(gtk_tree_list_model_new(G_LIST_MODEL(g_object_ref(root)), FALSE, FALSE, create, data, nullptr));
+    const std::string provider = provider_of(connection);
+    // Top rows only: expanding one puts its children after it, so the position of the next top row
+    // is asked for each time.
+    for (guint i = 0; i < g_list_model_get_n_items(root); i++) {
+        auto row = adopt(gtk_tree_list_model_get_child_row(tree.get(), i));
+        if (!row) continue;
+        auto item = adopt(G_OBJECT(gtk_tree_list_row_get_item(row.get())));
+        bool system = CORVANE_BRENNIC_META_MODEL_IS_META_SCHEMA(item.get()) &&
+                      is_system_schema(provider, str_or(corvane_brennic_meta_model_meta_object_get_name(
+                                                     CORVANE_BRENNIC_META_MODEL_META_OBJECT(item.get()))));
+        if (!system) gtk_tree_list_row_set_expanded(row.get(), TRUE);
+    }
+    return tree;
+}
 
 namespace {
 

@@ -41,12 +41,16 @@ std::string bare_qualified(CorvaneBrennicContractsDatabaseIConnection* connectio
 
 // Whether the server keeps this schema to itself (its toast and temporary schemas).
 bool is_hidden_schema(std::string_view name);
+// Whether the schema is one of the catalogues a server of `provider` brings along (PostgreSQL's
+// information_schema and pg_catalog, the four of MySQL and MariaDB) rather than one of the user's.
+bool is_system_schema(std::string_view provider, std::string_view name);
 
 // ---- pickers ---------------------------------------------------------------------------------------
 
 using SchemasDone = std::function<void(std::vector<Ref<CorvaneBrennicMetaModelMetaSchema>>)>;
 // Lists the connection's schemas as meta schemas of its initial database: "main" alone for SQLite,
-// the server's list (without its own hidden schemas) for MySQL, MariaDB and PostgreSQL, read
+// the server's list (without its own hidden schemas, the user's schemas before the system ones,
+// each part in the server's order) for MySQL, MariaDB and PostgreSQL, read
 // without blocking; an unknown provider logs a warning and gives none. A failed listing is shown
 // to the user ("Load table space failed: %s") and gives none. `done` runs on the main loop.
 void list_schemas(GtkWidget* owner, CorvaneBrennicContractsDatabaseIConnection* connection, SchemasDone done);
@@ -62,6 +66,10 @@ using FillDone = std::function<void(const GError* error)>;
 void fill_object(CorvaneBrennicContractsDatabaseIConnection* connection, CorvaneBrennicMetaModelMetaObject* object, FillDone done);
 // Whether the catalogue was read into `object` (its "FILLED" mark).
 bool is_filled(gpointer object);
+// A tree over `root` whose top rows start expanded, except the system schemas of the connection's
+// server (is_system_schema), which start collapsed: their rows are read when the user opens them.
+Ref<GtkTreeListModel> open_tree(CorvaneBrennicContractsDatabaseIConnection* connection, GListModel* root,
+                                GtkTreeListModelCreateModelFunc create, gpointer data);
 // Appends the children `object` holds now: a schema's tables then views; unless `tables_only`, a
 // table's or view's columns.
 void append_children(CorvaneBrennicMetaModelMetaObject* object, GListStore* store, bool tables_only);

@@ -43,8 +43,8 @@ using Self = CorvaneInterfaceBuilderEntityView;
 #define SELF(o) CORVANE_INTERFACE_BUILDER_ENTITY_VIEW(o)
 namespace b = corvane::builder;
 
-// Only schemas list anything: their tables, then their views, read when the row first shows (every
-// row expands by itself, so every schema is read at once, without blocking).
+// Only schemas list anything: their tables, then their views, read without blocking when the row
+// opens (the user's schemas open by themselves, the server's own when the user opens them).
 GListModel* create_children(gpointer item, gpointer data) {
     auto* self = SELF(data);
     auto* p = priv(self);
@@ -214,7 +214,8 @@ void corvane_interface_builder_entity_view_initialize(Self* self, Connection* co
         if (p->disposed || generation != p->generation) return;
         GListStore* root = g_list_store_new(CORVANE_BRENNIC_META_MODEL_TYPE_META_OBJECT);
         for (auto& schema : schemas) g_list_store_append(root, schema.get());
-        p->tree = corvane::adopt(gtk_tree_list_model_new(G_LIST_MODEL(root), FALSE, TRUE, create_children, self, nullptr));
+        p->tree = b::open_tree(p->connection.get(), G_LIST_MODEL(root), create_children, self);
+        g_object_unref(root);
         gtk_multi_selection_set_model(p->selection, G_LIST_MODEL(p->tree.get()));
     });
 }

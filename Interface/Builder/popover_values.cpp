@@ -64,8 +64,9 @@ bool has_children(Self* self, MetaObject* object) {
     return CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(object) || CORVANE_BRENNIC_META_MODEL_IS_META_VIEW(object);
 }
 
-// The tree's child rule. Every row expands by itself, so a schema (and, for column pickers, a table
-// or view) is read as soon as its row exists; its children appear when the server answers.
+// The tree's child rule. A schema (and, for column pickers, a table or view) is read when its row
+// opens (the top rows open by themselves, all but the server's own schemas); its children appear
+// when the server answers.
 GListModel* create_children(gpointer item, gpointer data) {
     auto* self = SELF(data);
     auto* p = priv(self);
@@ -102,10 +103,11 @@ void detach(Self* self) {
     p->tree.reset();
 }
 
-// Shows a tree over `root` (taken).
+// Shows a tree over `root` (taken), its top rows open but the server's own schemas.
 void set_tree(Self* self, GListStore* root) {
     auto* p = priv(self);
-    p->tree = corvane::adopt(gtk_tree_list_model_new(G_LIST_MODEL(root), FALSE, TRUE, create_children, self, nullptr));
+    p->tree = corvane::builder::open_tree(p->connection.get(), G_LIST_MODEL(root), create_children, self);
+    g_object_unref(root);
     gtk_multi_selection_set_model(p->selection, G_LIST_MODEL(p->tree.get()));
 }
 

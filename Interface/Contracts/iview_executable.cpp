@@ -153,9 +153,9 @@ void run_outcome(GObject* result, gboolean complete, gpointer data) {
     else message(self, 0, printf_string(_("error found: %s"), text.get()));
 }
 
-// A run that failed shows the book with its message page in front: the grid of an earlier run
-// would hide that the last statement failed.
-void show_failure(Self* self) {
+// The book on screen with its message page in front: for a run that failed (the grid of an earlier
+// run would hide that the last statement failed) and for one that waits for the connection.
+void show_messages(Self* self) {
     corvane_interface_contracts_iview_executable_show_table_view_book(self, 1, "", nullptr);
     if (auto* book = corvane_interface_contracts_iview_executable_get_book_results(self))
         if (gtk_notebook_get_n_pages(book) > 0) gtk_notebook_set_current_page(book, 0);
@@ -172,7 +172,7 @@ void run_done(GObject* source, GAsyncResult* result, gpointer data) {
         message(self, 0, _("Stopped before it ran."));
     } else {
         message(self, 0, printf_string(_("Failed %d : %s"), error ? error->code : -1, error ? error->message : ""));
-        show_failure(self);
+        show_messages(self);
     }
     end_run(run);
 }
@@ -205,8 +205,10 @@ gboolean prepare_when_idle(gpointer data) {
 void start_run(Run* run, Connection* connection) {
     auto* self = CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(run->view.get());
     // Another page's statement holds the connection: this run waits behind it, and says so.
-    if (corvane_brennic_contracts_database_iconnection_get_busy(connection))
+    if (corvane_brennic_contracts_database_iconnection_get_busy(connection)) {
         message(self, 1, _("Waiting for the statement running on this connection to end; Stop gives up waiting."));
+        show_messages(self);
+    }
     // The rows of every table show while they arrive (first rows at once, the rest in batches).
     corvane_brennic_contracts_database_iconnection_execute_stream_cancellable_async(
         connection, run->statements.c_str(), nullptr, run_outcome, run, nullptr, run->cancel.get(), run_done, run);
@@ -231,7 +233,7 @@ void reopened(GObject* source, GAsyncResult* result, gpointer data) {
         CORVANE_INTERFACE_BUSINESS_CONNECTION_MANAGER(source), result, error.out()));
     if (!connection) {
         message(self, 0, printf_string(_("Failed %d : %s"), error ? error->code : -1, error ? error->message : ""));
-        show_failure(self);
+        show_messages(self);
         end_run(run);
         return;
     }

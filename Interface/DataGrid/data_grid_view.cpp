@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "Common/log.hpp"
 #include "Common/private.hpp"
@@ -58,6 +59,7 @@ struct _CorvaneInterfaceDataGridDataGridView {
 struct CorvaneInterfaceDataGridDataGridViewPrivate {
     gint page_count = 1;
     gint page_active = 1;
+    bool to_last_row = false;  // "Last" asked for the last page: its last row is gone to once it shows
     bool data_dirty = false;
     bool form_ready = false;
     Ref<Table> model;
@@ -150,7 +152,13 @@ void relabel(GtkWidget* target, GtkWidget* chosen) {
     if (from_image && to_image) gtk_image_set_from_icon_name(to_image, gtk_image_get_icon_name(from_image));
 }
 
-void request_page(Self* self, gint page) { g_signal_emit(self, signals[SIGNAL_PAGE_REQUEST], 0, page); }
+void request_page(Self* self, gint page, bool to_last_row = false) {
+    priv(self)->to_last_row = to_last_row;
+    g_signal_emit(self, signals[SIGNAL_PAGE_REQUEST], 0, page);
+}
+
+// The last row of the page shown, selected and in view, as Control+End goes there.
+void go_to_last_row(Self* self) { corvane_interface_data_grid_data_grid_view_goto_cell(self, G_MAXUINT, -1); }
 
 // Asks before throwing the changes away; on "Yes" discards and requests the active page again.
 void ask_discard(Self* self) {
@@ -237,7 +245,16 @@ void page_next_clicked_handler(GtkButton*, Self* self) {
     request_page(self, p->page_active < p->page_count ? p->page_active + 1 : p->page_count);
 }
 
-void page_last_clicked_handler(GtkButton*, Self* self) { request_page(self, priv(self)->page_count); }
+// "Last" ends on the last row: on the last page already (a result of one page) it goes there without
+// asking for the page again.
+void page_last_clicked_handler(GtkButton*, Self* self) {
+    auto* p = priv(self);
+    if (p->page_active >= p->page_count && p->model) {
+        go_to_last_row(self);
+        return;
+    }
+    request_page(self, p->page_count, true);
+}
 
 void page_custom_clicked_handler(GtkButton*, Self* self) {
     CString text(g_strstrip(g_strdup(gtk_editable_get_text(GTK_EDITABLE(self->entry_page_number)))));
@@ -493,6 +510,26 @@ void paste_text(Self* self, GTask* task, const char* text) {
 
     grid::CellReader reader(model);
     auto lines = split(text, '\n');
+    // Text from other programs may end its lines with CR LF.
+    for (auto& line : lines)
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Every field is read as its column's kind before anything changes: a field the column can't
+    // take stops the paste with the reason, rather than landing as another value.
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].empty()) continue;
+        auto fields = split(lines[i], '\t');
+        for (size_t j = 0; j < fields.size() && j < reader.n_columns(); ++j) {
+            Error error;
+            auto value = adopt(corvane_providers_contracts_ivalue_from_typed_text(reader.column_kind(guint(j)),
+                                                                                 fields[j].c_str(), nullptr, error.out()));
+            if (value) continue;
+            CString message(g_strdup_printf(_("Nothing was pasted: line %u, column “%s”: %s"), guint(i + 1),
+                                            reader.column_name(guint(j)).c_str(), error ? error->message : ""));
+            grid::show_error(GTK_WIDGET(self), message.get(), "");
+            g_task_return_pointer(task, nullptr, nullptr);
+            return;
+        }
+    }
     if (lines.size() > 1 && g_strcmp0(corvane_interface_data_grid_data_grid_view_get_mode(self), "live") == 0)
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(self->btn_submit_cache), TRUE);
 
@@ -505,9 +542,7 @@ void paste_text(Self* self, GTask* task, const char* text) {
     size_t next_selected = 0;
     Ref<Row> row = selected.empty() ? new_row_at_end() : selected[next_selected++];
     for (size_t i = 0; i < lines.size(); ++i) {
-        std::string& line = lines[i];
-        // Text from other programs may end its lines with CR LF.
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::string& line = lines[i];
         auto fields = split(line, '\t');
         corvane_interface_data_grid_istorable_edit(storable, row.get());
         if (!line.empty() || fields.size() > 1) {
@@ -795,6 +830,7 @@ void corvane_interface_data_grid_data_grid_view_update_page_info(Self* self, gin
     CString holder(g_strdup_printf("1 ~ %d", page_count));
     gtk_entry_set_placeholder_text(self->entry_page_number, holder.get());
     if (changed) g_object_notify_by_pspec(G_OBJECT(self), props[PROP_PAGE_ACTIVE]);
+    if (std::exchange(p->to_last_row, false) && page_active == page_count) go_to_last_row(self);
 }
 
 void corvane_interface_data_grid_data_grid_view_update_toolbar_classes(Self* self, gboolean dirty) {
@@ -852,14 +888,26 @@ void corvane_interface_data_grid_data_grid_view_update_cell_value(Self* self, co
     GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(p->model.get());
     if (column < 0 || column >= gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(columns))) return;
     auto* storable = STORABLE(self);
-    corvane_interface_data_grid_istorable_edit(storable, row.get());
     if (g_strcmp0(new_value, "(Null)") == 0) {
+        corvane_interface_data_grid_istorable_edit(storable, row.get());
         auto null = adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_value_null_new()));
         corvane_providers_contracts_row_model_set_value_at(row.get(), column, null.get());
         corvane_interface_data_grid_istorable_set_cell_edited(row.get(), column);
     } else {
+        // The text is read whole as the column's kind, or refused with the reason and nothing changed.
         grid::CellReader reader(p->model.get());
-        corvane_interface_data_grid_istorable_update(storable, row.get(), column, reader.column_kind(guint(column)), new_value);
+        auto replaced = adopt(corvane_providers_contracts_row_model_get_value_at(row.get(), column));
+        Error error;
+        auto value = adopt(corvane_providers_contracts_ivalue_from_typed_text(
+            reader.column_kind(guint(column)), new_value,
+            replaced ? CORVANE_PROVIDERS_CONTRACTS_IVALUE(replaced.get()) : nullptr, error.out()));
+        if (!value) {
+            grid::show_error(GTK_WIDGET(self), error ? error->message : "", "");
+            return;
+        }
+        corvane_interface_data_grid_istorable_edit(storable, row.get());
+        corvane_interface_data_grid_istorable_update_value(storable, row.get(), column,
+                                                           CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(value.get()));
     }
     // Shows the new value in the cell.
     corvane_interface_data_grid_istorable_update_direct(storable, row.get());

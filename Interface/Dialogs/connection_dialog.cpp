@@ -18,6 +18,8 @@
 #include "Interface/Business/connection_manager.hpp"
 #include "Interface/Contracts/ilist_actions.hpp"
 #include "Interface/Dialogs/attach_database_dialog.hpp"
+#include "Interface/Dialogs/message_box.hpp"
+#include "Interface/Helpers/main_window.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 #include "Interface/Shell/kapplication.hpp"
 #include "Interface/Shell/shell_services.hpp"
@@ -88,6 +90,8 @@ struct CorvaneInterfaceDialogsConnectionDialogPrivate {
     bool is_new = false;
     bool destroyed = false;
     Ref<GListStore> cert_filters;
+    std::string opened_with;  // the form as it was filled (form_state)
+    bool asking = false;      // the question about the changed form is open
 };
 
 static void corvane_interface_dialogs_connection_dialog_list_actions_init(CorvaneInterfaceContractsIListActionsInterface* iface);
@@ -478,6 +482,46 @@ void button_save_clicked_handler(GtkButton*, gpointer data) {
 
 void button_cancel_clicked_handler(GtkButton*, gpointer data) { gtk_window_destroy(GTK_WINDOW(data)); }
 
+// What the form holds, as a digest of every text typed, switch, choice and attached database, so that
+// any change the user made shows as a difference (and no password is kept a second time).
+std::string form_state(Self* self) {
+    std::string out;
+    std::vector<GtkWidget*> pending{GTK_WIDGET(self)};
+    while (!pending.empty()) {
+        GtkWidget* w = pending.back();
+        pending.pop_back();
+        if (GTK_IS_TEXT(w)) out += std::string("t:") + gtk_editable_get_text(GTK_EDITABLE(w)) + '\n';
+        else if (GTK_IS_SWITCH(w)) out += gtk_switch_get_active(GTK_SWITCH(w)) ? "s:1\n" : "s:0\n";
+        else if (GTK_IS_CHECK_BUTTON(w)) out += gtk_check_button_get_active(GTK_CHECK_BUTTON(w)) ? "c:1\n" : "c:0\n";
+        else if (GTK_IS_COMBO_BOX(w)) out += "o:" + std::to_string(gtk_combo_box_get_active(GTK_COMBO_BOX(w))) + '\n';
+        for (GtkWidget* c = gtk_widget_get_last_child(w); c; c = gtk_widget_get_prev_sibling(c)) pending.push_back(c);
+    }
+    GListModel* databases = G_LIST_MODEL(self->model_databases);
+    for (guint i = 0; i < g_list_model_get_n_items(databases); i++) {
+        auto item = corvane::adopt(static_cast<GtkStringObject*>(g_list_model_get_item(databases, i)));
+        out += std::string("d:") + gtk_string_object_get_string(item.get()) + '\n';
+    }
+    corvane::CString digest(g_compute_checksum_for_string(G_CHECKSUM_SHA256, out.c_str(), gssize(out.size())));
+    std::fill(out.begin(), out.end(), '\0');
+    return corvane::str_or(digest.get());
+}
+
+// Escape and the window's close button: a form the user changed is not thrown away unasked.
+gboolean close_request(GtkWindow* window, gpointer) {
+    auto* self = CORVANE_INTERFACE_DIALOGS_CONNECTION_DIALOG(window);
+    auto* p = priv(self);
+    if (p->asking) return TRUE;
+    if (form_state(self) == p->opened_with) return FALSE;
+    p->asking = true;
+    auto keep = corvane::retain(self);
+    corvane::ui::ask_confirm(GTK_WIDGET(self), _("Discard the changes to this connection?"), "", {_("Cancel"), _("Discard")},
+                             [keep](int answer) {
+                                 priv(keep.get())->asking = false;
+                                 if (answer == 1 && !priv(keep.get())->destroyed) gtk_window_destroy(GTK_WINDOW(keep.get()));
+                             });
+    return TRUE;
+}
+
 // ---- file choosers -------------------------------------------------------------------------------
 
 Ref<GListStore> filters(std::initializer_list<std::pair<const char*, std::vector<const char*>>> list) {
@@ -625,6 +669,7 @@ static void corvane_interface_dialogs_connection_dialog_class_init(CorvaneInterf
     g_type_ensure(CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR);
     auto* wc = GTK_WIDGET_CLASS(klass);
     gtk_widget_class_set_template_from_resource(wc, "/org/gnome/Corvane/gtk/Dialogs/connection.ui");
+    corvane::ui::close_on_escape(wc);
     BIND_CHILD(entry_row_name); BIND_CHILD(action_row_drivers); BIND_CHILD(combo_driver); BIND_CHILD(view_toast);
     BIND_CHILD(revealer_response); BIND_CHILD(label_response);
     BIND_CHILD(book); BIND_CHILD(stack_general); BIND_CHILD(entry_local_filename); BIND_CHILD(expander_authentication);
@@ -667,6 +712,7 @@ static void corvane_interface_dialogs_connection_dialog_init(CorvaneInterfaceDia
     auto* p = corvane::priv_construct(priv(self));
     gtk_widget_init_template(GTK_WIDGET(self));
     g_signal_connect(self, "destroy", G_CALLBACK(destroy_handler), nullptr);
+    g_signal_connect(self, "close-request", G_CALLBACK(close_request), nullptr);
     // The rows inside the SSH and SSL expanders, and the list's toolbar, work only while expanded.
     for (GtkWidget* row : {self->row_ssh_process, GTK_WIDGET(self->entry_ssh_host), GTK_WIDGET(self->entry_ssh_port),
                            GTK_WIDGET(self->entry_ssh_username), self->row_ssh_auth, GTK_WIDGET(self->entry_ssh_key_file),
@@ -699,6 +745,7 @@ CorvaneInterfaceDialogsConnectionDialog* corvane_interface_dialogs_connection_di
     p->server = corvane::retain(server);
     p->is_new = is_new;
     fill_form(self);
+    p->opened_with = form_state(self);
     return self;
 }
 

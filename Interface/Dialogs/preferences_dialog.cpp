@@ -449,7 +449,17 @@ gboolean font_list_tick(GtkWidget*, GdkFrameClock*, gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-// After a font button opened its chooser: watches the chooser until its list is whole.
+GtkWidget* search_entry_of(GtkWidget* widget) {
+    if (GTK_IS_SEARCH_ENTRY(widget)) return widget;
+    for (GtkWidget* c = gtk_widget_get_first_child(widget); c; c = gtk_widget_get_next_sibling(c))
+        if (GtkWidget* found = search_entry_of(c)) return found;
+    return nullptr;
+}
+
+// After a font button opened its chooser: the keyboard goes to the chooser's search, so that what
+// the user types right away is the name looked for (blanks included): the button keeps its chooser
+// between openings, and the chooser would keep the keyboard where it was last, on its list, where
+// a blank picks the font and closes it. Then watches the chooser until its list is whole.
 void font_chooser_opened(GtkButton*, gpointer data) {
     auto* button = GTK_WIDGET(data);
     GtkRoot* root = gtk_widget_get_root(button);
@@ -459,6 +469,7 @@ void font_chooser_opened(GtkButton*, gpointer data) {
         if (!GTK_IS_FONT_CHOOSER_DIALOG(window.get()) || !gtk_widget_get_visible(window.get()) ||
             GTK_ROOT(gtk_window_get_transient_for(GTK_WINDOW(window.get()))) != root)
             continue;
+        if (GtkWidget* search = search_entry_of(window.get())) gtk_widget_grab_focus(search);
         auto* r = new FontReturn{window, gtk_font_chooser_get_font_desc(GTK_FONT_CHOOSER(button))};
         if (!r->wanted) {
             delete r;

@@ -94,11 +94,28 @@ void restore_workbench(Self* self) {
     p->workbench = nullptr;
 }
 
-void end(Self* self) {
+void restore_selection(Self* self, GtkTextBuffer* buffer);
+
+// Gives the workbench back with the keyboard in the target editor, so that the user goes on typing
+// there: over the inserted statement, which is selected, or (nothing inserted) over the text that
+// was selected when the window opened, selected again.
+void hand_back(Self* self, bool inserted) {
+    GtkWidget* workbench = priv(self)->workbench;
+    Target target = find_target(self);
+    restore_workbench(self);
+    if (!workbench) return;
+    if (target.editor) {
+        if (!inserted) restore_selection(self, GTK_TEXT_BUFFER(target.editor->buffer));
+        gtk_widget_grab_focus(GTK_WIDGET(target.editor->editor));
+    }
+    gtk_window_present(GTK_WINDOW(workbench));
+}
+
+void end(Self* self, bool inserted) {
     auto* p = priv(self);
     if (p->ended) return;
     p->ended = true;
-    restore_workbench(self);
+    hand_back(self, inserted);
     gtk_window_destroy(GTK_WINDOW(self));
 }
 
@@ -170,7 +187,7 @@ Target insert_statement(Self* self) {
 void ok_clicked(GtkButton*, gpointer data) {
     auto* self = SELF(data);
     insert_statement(self);
-    end(self);
+    end(self, true);
 }
 
 void execute_clicked(GtkButton*, gpointer data) {
@@ -178,10 +195,10 @@ void execute_clicked(GtkButton*, gpointer data) {
     Target target = insert_statement(self);
     // The inserted statement is the editor's selection: that is what runs.
     if (target.executable) corvane_interface_contracts_iview_executable_parse_and_execute_sql(target.executable, nullptr, nullptr);
-    end(self);
+    end(self, true);
 }
 
-void cancel_clicked(GtkButton*, gpointer data) { end(SELF(data)); }
+void cancel_clicked(GtkButton*, gpointer data) { end(SELF(data), false); }
 
 void statement_clicked(GtkButton*, gpointer data) {
     GtkWidget* statement = GTK_WIDGET(priv(SELF(data))->builder_view->statement);
@@ -212,13 +229,13 @@ gboolean close_request(GtkWindow* window, gpointer) {
             [](GObject*, GAsyncResult* result, gpointer data) {
                 auto keep = corvane::Ref<Self>::adopt(SELF(data));
                 priv(keep.get())->asking = false;
-                if (corvane_interface_dialogs_message_box_ask_confirm_finish(result) == 1) end(keep.get());
+                if (corvane_interface_dialogs_message_box_ask_confirm_finish(result) == 1) end(keep.get(), false);
             }, g_object_ref(self));
         return TRUE;
     }
     // Nothing built: the window goes like after "Cancel".
     p->ended = true;
-    restore_workbench(self);
+    hand_back(self, false);
     return FALSE;
 }
 
@@ -249,13 +266,7 @@ static void corvane_interface_dialogs_sql_builder_dialog_class_init(CorvaneInter
     oc->finalize = finalize;
     // The window has no close button ("window.close" is off), yet Escape closes it (asking first
     // when a query was built).
-    gtk_widget_class_add_binding(
-        GTK_WIDGET_CLASS(klass), GDK_KEY_Escape, GdkModifierType(0),
-        [](GtkWidget* widget, GVariant*, gpointer) -> gboolean {
-            gtk_window_close(GTK_WINDOW(widget));
-            return TRUE;
-        },
-        nullptr);
+    corvane::ui::close_on_escape(GTK_WIDGET_CLASS(klass));
 }
 
 static void corvane_interface_dialogs_sql_builder_dialog_init(Self* self) {

@@ -188,3 +188,13 @@ gchar* corvane_interface_editor_code_utils_convert_string_line_ending(const gcha
     }
     return g_strndup(out.data(), out.size());
 }
+
+GtkSourceLanguageManager* corvane_interface_editor_code_utils_language_manager(void) {
+    static GtkSourceLanguageManager* manager = [] {
+        gtk_source_init();
+        GtkSourceLanguageManager* m = gtk_source_language_manager_get_default();
+        gtk_source_language_manager_prepend_search_path(m, "resource:///org/gnome/Corvane/language-specs");
+        return m;
+    }();
+    return manager;
+}

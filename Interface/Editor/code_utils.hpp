@@ -49,6 +49,10 @@ void corvane_interface_editor_code_utils_convert_buffer_line_ending(GtkTextBuffe
 // any value other than LF and CR).
 gchar* corvane_interface_editor_code_utils_convert_string_line_ending(const gchar* text, GtkSourceNewlineType type);
 
+// GtkSourceView's default language manager, which finds the program's own language files (its SQL
+// grammar) before the system's. Every lookup of a language goes through it.
+GtkSourceLanguageManager* corvane_interface_editor_code_utils_language_manager(void);
+
 G_DEFINE_AUTOPTR_CLEANUP_FUNC(CorvaneInterfaceEditorCodeUtils, corvane_interface_editor_code_utils_unref)
 
 G_END_DECLS

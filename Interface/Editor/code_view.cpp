@@ -542,7 +542,7 @@ void constructed(GObject* obj) {
     p->line_ending = GTK_SOURCE_NEWLINE_TYPE_DEFAULT;
     p->encoding = gtk_source_encoding_copy(gtk_source_encoding_get_utf8());
     gtk_source_buffer_set_language(self->buffer,
-                                   gtk_source_language_manager_get_language(gtk_source_language_manager_get_default(), "sql"));
+                                   gtk_source_language_manager_get_language(corvane_interface_editor_code_utils_language_manager(), "sql"));
     gtk_text_buffer_set_max_undo_levels(text_buffer(self), 0x7fffffff);
 
     auto settings = adopt(gtk_source_search_settings_new());
@@ -738,7 +738,7 @@ gboolean warm_up_step(gpointer) {
         break;
     case 1:  // the language files are listed and SQL's grammar is read and compiled
         w.sql = adopt(gtk_source_buffer_new_with_language(
-            gtk_source_language_manager_get_language(gtk_source_language_manager_get_default(), "sql")));
+            gtk_source_language_manager_get_language(corvane_interface_editor_code_utils_language_manager(), "sql")));
         break;
     case 2: {  // the style scheme files are read, with the chosen scheme and its dark variant
         const char* id = w.setting ? corvane_brennic_contracts_setting_editor_setting_get_style_scheme(w.setting.get()) : nullptr;
@@ -931,7 +931,7 @@ void corvane_interface_editor_code_view_set_language(CorvaneInterfaceEditorCodeV
     g_return_if_fail(self != NULL);
     g_return_if_fail(value != NULL);
     CString id(g_utf8_strdown(value, -1));
-    GtkSourceLanguage* language = gtk_source_language_manager_get_language(gtk_source_language_manager_get_default(), id.get());
+    GtkSourceLanguage* language = gtk_source_language_manager_get_language(corvane_interface_editor_code_utils_language_manager(), id.get());
     if (language == gtk_source_buffer_get_language(self->buffer)) return;
     gtk_source_buffer_set_language(self->buffer, language);
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_LANGUAGE]);

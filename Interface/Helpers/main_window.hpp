@@ -18,4 +18,16 @@ inline GtkWindow* main_window() {
     return GTK_IS_APPLICATION(app) ? gtk_application_get_active_window(GTK_APPLICATION(app)) : nullptr;
 }
 
+// Escape closes the windows of `klass` as their close button does: their "close-request" handlers
+// may ask first, or keep the window.
+inline void close_on_escape(GtkWidgetClass* klass) {
+    gtk_widget_class_add_binding(
+        klass, GDK_KEY_Escape, GdkModifierType(0),
+        [](GtkWidget* widget, GVariant*, gpointer) -> gboolean {
+            gtk_window_close(GTK_WINDOW(widget));
+            return TRUE;
+        },
+        nullptr);
+}
+
 }  // namespace corvane::ui

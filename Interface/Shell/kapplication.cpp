@@ -141,7 +141,8 @@ void startup(GApplication* application) {
 
     p->profile = choose_profile(p->app_home);
     p->document = choose_document();
-    g_warning("\napp home dir: %s\napp data dir: %s", p->app_home.c_str(), p->profile.c_str());
+    // Where the program and its profile are: information, not a warning (shown with G_MESSAGES_DEBUG).
+    g_info("\napp home dir: %s\napp data dir: %s", p->app_home.c_str(), p->profile.c_str());
     // The profile holds secrets and keys: it is private to the user, also when it was made (or
     // loosened) by someone else's hand.
     corvane::Error folder_error;

@@ -1,5 +1,6 @@
 #include "Interface/Shell/workspace.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
+#include "Interface/Editor/code_utils.hpp"
 #include "Interface/Objects/Model/inspector.hpp"
 #include "Interface/IntelliSense/data_host_manager.hpp"
 #include "Interface/Contracts/irecoverable.hpp"
@@ -606,7 +607,7 @@ GMenu* build_encoding_menu() {
 }
 
 GMenu* build_language_menu() {
-    GtkSourceLanguageManager* manager = gtk_source_language_manager_get_default();
+    GtkSourceLanguageManager* manager = corvane_interface_editor_code_utils_language_manager();
     static const char* const common[] = {"XML", "HTML", "JSON", "YAML", "MARKDOWN"};
     auto first = corvane::adopt(g_menu_new());
     auto second = corvane::adopt(g_menu_new());

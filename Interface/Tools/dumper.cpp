@@ -31,6 +31,7 @@
 #include "Interface/Compat/alert_dialog.hpp"
 #include "Interface/Compat/switch_row.hpp"
 #include "Interface/Editor/code_view.hpp"
+#include "Interface/Helpers/main_window.hpp"
 #include "Interface/Tools/script_run.hpp"
 #include "Interface/Shell/thread_run_host.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
@@ -867,6 +868,8 @@ static void corvane_interface_dumper_class_init(CorvaneInterfaceDumperClass* kla
     g_object_class_install_property(object_class, 1,
                                     g_param_spec_object("connection", nullptr, nullptr, CORVANE_BRENNIC_CONTRACTS_DATABASE_TYPE_ICONNECTION,
                                                         static_cast<GParamFlags>(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
+    // Escape closes the window as "Close" does (a dump that runs goes on).
+    corvane::ui::close_on_escape(GTK_WIDGET_CLASS(klass));
 }
 
 static void corvane_interface_dumper_init(Self* self) {

@@ -11,12 +11,19 @@
 #include "Interface/Business/connection_manager_probe.hpp"
 #include "Interface/Builder/popover_values.hpp"
 #include "Interface/DataGrid/grid_cell.hpp"
+#include "Interface/Assistants/Transform/transform_assistant.hpp"
+#include "Interface/Dialogs/preferences_dialog.hpp"
 #include "Interface/Dialogs/sql_builder_dialog.hpp"
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/Objects/Content/content_view.hpp"
+#include "Interface/Objects/Model/canvas.hpp"
+#include "Interface/Objects/Model/diagram.hpp"
+#include "Interface/Objects/Model/model_view.hpp"
 #include "Interface/Objects/Table/table_view.hpp"
 #include "Interface/Repository/repository_pane.hpp"
+#include "Interface/Shell/shell_services.hpp"
 #include "Interface/Shell/workspace.hpp"
+#include "Interface/Tools/dumper.hpp"
 #include "tests/Interface/Objects/Query/opened_tab.hpp"
 #include "tests/Interface/real_keys.hpp"
 
@@ -375,7 +382,7 @@ void UserKeys::builder_case(const BuilderCase& c) {
         });
         return chooser != nullptr;
     }, 20000));
-    // The user scrolls down to the table (the system's schemas come first).
+    // The user scrolls to the table.
     GtkWidget* list = find_widget(chooser, [](GtkWidget* w) { return GTK_IS_COLUMN_VIEW(w); });
     ASSERT_TRUE(list);
     GtkWidget* row = nullptr;
@@ -418,6 +425,56 @@ TEST_F(UserKeys, TheBuildersOkPutsTheStatementOnALineOfItsOwnAfterATableChosenWi
 }
 
 TEST_F(UserKeys, TheBuildersOkReplacesTheSelectedTextAfterATableChosenWithEnter) { builder_case({true, true, kBuilt}); }
+
+// However the builder closes, the worksheet's editor has the keyboard again: after OK what the user
+// types replaces the statement it put in (it is selected); after Cancel or Escape it goes on where
+// the cursor was.
+TEST_F(UserKeys, TheEditorHasTheKeyboardAfterTheBuilderCloses) {
+    struct Way {
+        const char* name;
+        const char* button;  // the button clicked, or Escape when none
+        const char* typed_gives;
+    };
+    const Way ways[] = {
+        {"OK", "OK", "select now(), 42\nx"},
+        {"Cancel", "Cancel", "select now(), 42x"},
+        {"Escape", nullptr, "select now(), 42x"},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        View* view = tab.new_query();
+        ASSERT_TRUE(view);
+        GtkWidget* text = text_of(view);
+        GtkTextBuffer* buffer = buffer_of(view);
+        gtk_text_buffer_set_text(buffer, "select now(), 42", -1);
+        GtkTextIter end;
+        gtk_text_buffer_get_end_iter(buffer, &end);
+        gtk_text_buffer_place_cursor(buffer, &end);
+        ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(text); }));
+        gtk_widget_grab_focus(text);
+        ASSERT_TRUE(tab.app->activate("query.builder"));
+        GtkWindow* dialog = nullptr;
+        auto builder_open = [&] {
+            dialog = tab.app->find_dialog([](GtkWindow* w) { return CORVANE_INTERFACE_DIALOGS_IS_SQL_BUILDER_DIALOG(w); });
+            return dialog != nullptr;
+        };
+        ASSERT_TRUE(spin_until([&] { return builder_open() && gtk_widget_get_mapped(GTK_WIDGET(dialog)); }, 20000));
+        if (way.button) {
+            GtkWidget* button = find_button(GTK_WIDGET(dialog), way.button);
+            ASSERT_TRUE(button);
+            ASSERT_TRUE(click_real(button));
+        } else {
+            send_real_key(GTK_WIDGET(dialog), GDK_KEY_Escape);
+        }
+        ASSERT_TRUE(spin_until([&] { return !builder_open(); })) << "the builder closed";
+        EXPECT_TRUE(spin_until([&] { return focus_within(text); })) << G_OBJECT_TYPE_NAME(focus_of(text));
+        if (way.button && g_str_equal(way.button, "OK")) {
+            EXPECT_TRUE(g_str_has_prefix(selected(buffer).c_str(), "SELECT")) << "the statement is selected: " << selected(buffer);
+        }
+        type_real(text, "x");
+        EXPECT_EQ(whole(buffer), way.typed_gives);
+    }
+}
 
 // ---- the grid ----------------------------------------------------------------------------------------
 
@@ -571,6 +628,185 @@ TEST_F(UserKeys, EscapeClosesTheSearchBarAndTheCompletionStaysAwayFromIt) {
     EXPECT_TRUE(spin_until([&] { return !gtk_revealer_get_reveal_child(GTK_REVEALER(revealer)); })) << "Escape closes the bar";
     EXPECT_TRUE(spin_until([&] { return focus_within(text); })) << "and gives the keyboard back to the text";
     EXPECT_FALSE(list_shown());
+}
+
+// ---- dialogs -------------------------------------------------------------------------------------
+
+// A font name typed into the font chooser right after it opens keeps its blank: the blank goes into
+// the search like the letters, it neither picks the highlighted font nor closes the chooser. So it
+// is the second time too, after the user clicked in its list of fonts the first time.
+TEST_F(UserKeys, ABlankTypedInTheFontChoosersSearchStaysInIt) {
+    ASSERT_TRUE(tab.app->activate("workbench.settings"));
+    GtkWindow* prefs = nullptr;
+    ASSERT_TRUE(spin_until([&] {
+        prefs = tab.app->find_dialog([](GtkWindow* w) { return CORVANE_INTERFACE_DIALOGS_IS_PREFERENCES_DIALOG(w); });
+        return prefs && gtk_widget_get_mapped(GTK_WIDGET(prefs));
+    }));
+    GtkWidget* font_button = GTK_WIDGET(
+        gtk_widget_get_template_child(GTK_WIDGET(prefs), CORVANE_INTERFACE_DIALOGS_TYPE_PREFERENCES_DIALOG, "btn_font_editor"));
+    ASSERT_TRUE(font_button);
+    GtkWidget* page = gtk_widget_get_ancestor(font_button, ADW_TYPE_PREFERENCES_PAGE);
+    ASSERT_TRUE(page);
+    adw_preferences_window_set_visible_page(ADW_PREFERENCES_WINDOW(prefs), ADW_PREFERENCES_PAGE(page));
+    GtkWidget* inner = gtk_widget_get_first_child(font_button);
+    ASSERT_TRUE(GTK_IS_BUTTON(inner));
+    GtkWindow* chooser = nullptr;
+    auto chooser_open = [&] {
+        chooser = tab.app->find_dialog([](GtkWindow* w) { return GTK_IS_FONT_CHOOSER_DIALOG(w); });
+        return chooser && gtk_widget_get_mapped(GTK_WIDGET(chooser));
+    };
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round == 0 ? "first opening" : "after a click in the list");
+        ASSERT_TRUE(steady(inner));
+        ASSERT_TRUE(click_real(inner));
+        ASSERT_TRUE(spin_until(chooser_open));
+        GtkWidget* search = find_widget(GTK_WIDGET(chooser), [](GtkWidget* w) { return GTK_IS_SEARCH_ENTRY(w); });
+        ASSERT_TRUE(search);
+        type_real(GTK_WIDGET(chooser), "Nimbus Mono");
+        EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(search)), "Nimbus Mono");
+        EXPECT_TRUE(chooser_open()) << "the chooser stays open";
+        EXPECT_TRUE(focus_within(search)) << G_OBJECT_TYPE_NAME(focus_of(search));
+        if (round == 0) {
+            // The user clicks a font of the list found, and closes the chooser.
+            GtkWidget* row = nullptr;
+            ASSERT_TRUE(spin_until([&] {
+                row = find_widget(GTK_WIDGET(chooser), [](GtkWidget* w) {
+                    return g_strcmp0(G_OBJECT_TYPE_NAME(w), "GtkListItemWidget") == 0 && gtk_widget_get_mapped(w) && gtk_widget_get_height(w) > 0;
+                });
+                return row != nullptr;
+            }, 15000));
+            ASSERT_TRUE(steady(row));
+            ASSERT_TRUE(click_real(row));
+            EXPECT_TRUE(spin_until([&] { return focus_within(row); })) << "the list has the keyboard";
+        }
+        // Escape empties the search first, then closes the chooser.
+        for (int i = 0; i < 2 && chooser_open(); i++) send_real_key(GTK_WIDGET(chooser), GDK_KEY_Escape);
+        EXPECT_TRUE(spin_until([&] { return !chooser_open(); }));
+    }
+}
+
+// Return in the Rename dialog confirms the name typed.
+TEST_F(UserKeys, ReturnInTheRenameDialogConfirms) {
+    std::string answer;
+    int answers = 0;
+    GtkWindow* dialog = corvane::shell::ask_text(GTK_WINDOW(window()), "Rename", "New name", "orders", "orders",
+                                                 [&](const char* text) {
+                                                     answer = str_or(text);
+                                                     answers++;
+                                                 }, true);
+    auto kept = retain(GTK_WIDGET(dialog));
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(dialog)); }));
+    GtkWidget* entry = find_widget(GTK_WIDGET(dialog), [](GtkWidget* w) { return GTK_IS_ENTRY(w); });
+    ASSERT_TRUE(entry);
+    ASSERT_TRUE(spin_until([&] { return focus_within(entry); })) << "the name has the keyboard";
+    send_real_key(entry, GDK_KEY_End);
+    type_real(entry, "_v2");
+    send_real_key(entry, GDK_KEY_Return);
+    EXPECT_TRUE(spin_until([&] { return !gtk_widget_get_visible(kept.get()); })) << "the dialog closed";
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(answer, "orders_v2");
+}
+
+// Escape closes the connection dialog, the transfer and synchronisation assistants and the dump tool
+// as it closes the other windows. The connection dialog asks first once the user has typed into it:
+// Escape on the question keeps the dialog with what was typed, "Discard" lets it go.
+TEST_F(UserKeys, EscapeClosesTheConnectionDialogTheAssistantsAndTheDumpTool) {
+    auto connection_dialog = [&]() -> GtkWidget* {
+        auto* d = tab.app->connection_dialog();
+        return d && gtk_widget_get_mapped(GTK_WIDGET(d)) ? GTK_WIDGET(d) : nullptr;
+    };
+    const char* question = "Discard the changes to this connection?";
+    auto asked = [&]() -> GtkWidget* {
+        AdwMessageDialog* d = tab.app->note(question);
+        return d && gtk_widget_get_mapped(GTK_WIDGET(d)) ? GTK_WIDGET(d) : nullptr;
+    };
+
+    // Untouched, it goes at once.
+    ASSERT_TRUE(tab.app->activate("starter.new", "PostgreSQL"));
+    GtkWidget* dialog = nullptr;
+    ASSERT_TRUE(spin_until([&] { return (dialog = connection_dialog()) != nullptr; }));
+    send_real_key(dialog, GDK_KEY_Escape);
+    EXPECT_TRUE(spin_until([&] { return connection_dialog() == nullptr; })) << "Escape closed the untouched dialog";
+    EXPECT_FALSE(asked());
+
+    // Typed into, it asks.
+    ASSERT_TRUE(tab.app->activate("starter.new", "PostgreSQL"));
+    ASSERT_TRUE(spin_until([&] { return (dialog = connection_dialog()) != nullptr; }));
+    GtkWidget* host = GTK_WIDGET(gtk_widget_get_template_child(dialog, CORVANE_INTERFACE_DIALOGS_TYPE_CONNECTION_DIALOG, "entry_server_host"));
+    ASSERT_TRUE(host);
+    ASSERT_TRUE(click_real(host));
+    send_real_key(host, GDK_KEY_End);
+    type_real(host, "9");
+    ASSERT_EQ(std::string(gtk_editable_get_text(GTK_EDITABLE(host))), "127.0.0.19");
+    send_real_key(host, GDK_KEY_Escape);
+    GtkWidget* note = nullptr;
+    ASSERT_TRUE(spin_until([&] { return (note = asked()) != nullptr; })) << "the question";
+    send_real_key(note, GDK_KEY_Escape);
+    EXPECT_TRUE(spin_until([&] { return asked() == nullptr; }));
+    spin_for(100);
+    EXPECT_EQ(connection_dialog(), dialog) << "Escape on the question keeps the dialog";
+    EXPECT_EQ(std::string(gtk_editable_get_text(GTK_EDITABLE(host))), "127.0.0.19");
+    send_real_key(dialog, GDK_KEY_Escape);
+    ASSERT_TRUE(spin_until([&] { return (note = asked()) != nullptr; }));
+    ASSERT_TRUE(find_button(note, "Discard"));
+    tab.app->answer(question, "1");  // "Discard"
+    EXPECT_TRUE(spin_until([&] { return connection_dialog() == nullptr; })) << "Discard closed it";
+
+    // The assistants and the dump tool (for the table the tree has selected).
+    struct Tool {
+        const char* action;
+        GType type;
+    };
+    const Tool tools[] = {
+        {"tools.transfer", CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_TRANSFORM_ASSISTANT},
+        {"tools.sync-data", CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_TRANSFORM_ASSISTANT},
+        {"tools.sync-structure", CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_TRANSFORM_ASSISTANT},
+        {"tools.dumper", CORVANE_INTERFACE_TYPE_DUMPER},
+    };
+    for (const Tool& tool : tools) {
+        SCOPED_TRACE(tool.action);
+        auto open = [&]() -> GtkWidget* {
+            GtkWindow* w = tab.app->find_dialog([&](GtkWindow* w) { return G_TYPE_CHECK_INSTANCE_TYPE(w, tool.type); });
+            return w && gtk_widget_get_mapped(GTK_WIDGET(w)) ? GTK_WIDGET(w) : nullptr;
+        };
+        ASSERT_TRUE(tab.app->activate(tool.action));
+        GtkWidget* window = nullptr;
+        ASSERT_TRUE(spin_until([&] { return (window = open()) != nullptr; }, 15000));
+        send_real_key(window, GDK_KEY_Escape);
+        EXPECT_TRUE(spin_until([&] { return open() == nullptr; }, 5000)) << "Escape closed it";
+    }
+}
+
+// ---- the model canvas --------------------------------------------------------------------------
+
+// Escape takes the node the user is editing (a double click on it) out of editing mode; it stays
+// selected.
+TEST_F(UserKeys, EscapeLeavesTheCanvasEditingMode) {
+    auto* sheet = corvane_interface_contracts_ide_iworkspace_build_page(tab.workspace(), CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW, "Model",
+                                                                        "corvane-file-model", tab.db.name().c_str(), "public", "orders", "",
+                                                                        FALSE);
+    ASSERT_TRUE(sheet);
+    g_object_unref(sheet);  // the workspace keeps it
+    auto* view = CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(front_page(CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW));
+    ASSERT_TRUE(view);
+    CorvaneInterfaceModelCanvas* canvas = corvane_interface_model_diagram_get_canvas(view->diagram);
+    GeeArrayList* nodes = corvane_interface_model_diagram_get_nodes(view->diagram);
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(canvas)); }));
+    // A note made where the user clicks with the note tool.
+    corvane_interface_model_canvas_create_pending(canvas, CORVANE_INTERFACE_MODEL_NODE_KIND_NOTE);
+    model::canvas_press(canvas, GDK_BUTTON_PRIMARY, 1, 60, 60);
+    ASSERT_EQ(model::node_count(nodes), 1);
+    auto* node = model::node_at(nodes, 0);
+    const double x = corvane_interface_model_node_get_left(node) + corvane_interface_model_node_get_width(node) / 2;
+    const double y = corvane_interface_model_node_get_top(node) + corvane_interface_model_node_get_height(node) / 2;
+    ASSERT_TRUE(steady(GTK_WIDGET(canvas)));
+    ASSERT_TRUE(click_real(GTK_WIDGET(canvas), x, y, GDK_BUTTON_PRIMARY, 2));
+    const guint editable = CORVANE_INTERFACE_MODEL_NODE_MODE_EDITABLE, focused = CORVANE_INTERFACE_MODEL_NODE_MODE_FOCUSED;
+    ASSERT_TRUE(spin_until([&] { return (corvane_interface_model_node_get_mode(node) & editable) != 0; })) << "editing";
+    EXPECT_TRUE(focus_within(GTK_WIDGET(canvas)));
+    send_real_key(GTK_WIDGET(canvas), GDK_KEY_Escape);
+    EXPECT_TRUE(spin_until([&] { return (corvane_interface_model_node_get_mode(node) & editable) == 0; })) << "editing ended";
+    EXPECT_NE(corvane_interface_model_node_get_mode(node) & focused, 0u) << "still selected";
 }
 
 // ---- the tree's context menu ---------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
+#include "Interface/Editor/code_utils.hpp"
 #include "Interface/DataGrid/Viewers/cell_file_ops.hpp"
 #include "Interface/DataGrid/istorable.hpp"
 #include "Interface/Editor/code_view.hpp"
@@ -54,7 +55,7 @@ const char* detect_language(const char* text) {
 }
 
 void set_language(Self* self, const char* id) {
-    GtkSourceLanguageManager* manager = gtk_source_language_manager_get_default();
+    GtkSourceLanguageManager* manager = corvane_interface_editor_code_utils_language_manager();
     gtk_source_buffer_set_language(priv(self)->editor->buffer,
                                    gtk_source_language_manager_get_language(manager, id));
     g_action_group_change_action_state(G_ACTION_GROUP(priv(self)->actions.get()), "highlight",
@@ -129,7 +130,7 @@ void highlight_activated(GSimpleAction* action, GVariant* parameter, gpointer da
     if (priv(self)->editor) {
         gtk_source_buffer_set_language(priv(self)->editor->buffer,
                                        gtk_source_language_manager_get_language(
-                                           gtk_source_language_manager_get_default(),
+                                           corvane_interface_editor_code_utils_language_manager(),
                                            g_variant_get_string(parameter, nullptr)));
     }
     g_simple_action_set_state(action, parameter);

@@ -427,12 +427,22 @@ bool corvane::model::canvas_key_pressed(CorvaneInterfaceModelCanvas* self, guint
         if (moved) changed(self);
     };
     switch (keyval) {
-    case GDK_KEY_Escape:
+    case GDK_KEY_Escape: {
+        // An armed creation is dropped; else a node in editing mode leaves it and stays selected.
         if (d->pending) {
             d->pending = false;
             set_cursor(self, "default");
+            break;
         }
+        bool left = false;
+        each(d, [&](Node* n) {
+            if (!has(n, kEditable)) return;
+            set_mode(n, mode_of(n) & ~kEditable);
+            left = true;
+        });
+        if (left) redraw(self);
         break;
+    }
     case GDK_KEY_Left: nudge(-9, 0); break;
     case GDK_KEY_Right: nudge(9, 0); break;
     case GDK_KEY_Up: nudge(0, -9); break;

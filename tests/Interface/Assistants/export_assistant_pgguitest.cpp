@@ -17,6 +17,7 @@
 #include "Interface/Assistants/dsv_options_page.hpp"
 #include "Interface/Assistants/page_lists.hpp"
 #include "Interface/Compat/switch_row.hpp"
+#include "tests/Interface/Assistants/progress_log.hpp"
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
 #include "tests/Interface/widget_probe.hpp"
 #include "tests/support/pg_support.hpp"
@@ -248,6 +249,7 @@ TEST(ExportAssistantRun, ThreeTablesInEveryFormat) {
         EXPECT_EQ(out.summary_key, report);
         EXPECT_EQ(out.summary_label, report);
         EXPECT_NE(out.log.find("register GUI log handler."), std::string::npos) << out.log;
+        EXPECT_EQ(lines_without_clock(out.log), std::vector<std::string>{}) << "every line starts with its time";
     }
 }
 

@@ -21,6 +21,7 @@
 #include "Interface/Assistants/dsv_options_page.hpp"
 #include "Interface/Assistants/page_lists.hpp"
 #include "Interface/Compat/switch_row.hpp"
+#include "tests/Interface/Assistants/progress_log.hpp"
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
 #include "tests/Interface/widget_probe.hpp"
 #include "tests/support/pg_support.hpp"
@@ -376,6 +377,7 @@ TEST(ImportAssistant, ABadRowFailsTheWholeRunOrIsSkippedWithContinue) {
         EXPECT_EQ(out.summary, "Import 2 data rows successfully.");
         EXPECT_EQ(f.rows(), "1:a:1 2:b:2 3:c:3 5:e:5");
         EXPECT_NE(out.log.find("Row 2"), std::string::npos) << out.log;
+        EXPECT_EQ(lines_without_clock(out.log), std::vector<std::string>{}) << "every line starts with its time";
     }
     {
         // An update whose key matches no row.

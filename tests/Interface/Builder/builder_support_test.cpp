@@ -6,6 +6,7 @@
 #include "Interface/Builder/builder_support.hpp"
 
 using corvane::builder::is_hidden_schema;
+using corvane::builder::is_system_schema;
 using corvane::builder::parse_qualified;
 using corvane::builder::parse_quoted_qualified;
 using corvane::builder::split_list;
@@ -60,4 +61,17 @@ TEST(BuilderText, HidesOnlyTheServersOwnToastAndTemporarySchemas) {
     for (const char* hidden : {"pg_toast", "pg_temp_3", "pg_toast_temp_3"}) EXPECT_TRUE(is_hidden_schema(hidden)) << hidden;
     for (const char* shown : {"public", "templates", "toaster", "my_temp", "pg_catalog", "information_schema"})
         EXPECT_FALSE(is_hidden_schema(shown)) << shown;
+}
+
+TEST(BuilderText, TellsTheServersOwnCatalogueSchemasFromTheUsers) {
+    struct Case {
+        const char* provider;
+        const char* name;
+        bool system;
+    } cases[] = {
+        {"PostgreSQL", "pg_catalog", true},   {"PostgreSQL", "information_schema", true}, {"PostgreSQL", "public", false},
+        {"PostgreSQL", "sys", false},         {"PostgreSQL", "Information_Schema", false}, {"MySQL", "mysql", true},
+        {"MariaDB", "performance_schema", true}, {"MySQL", "shop", false},               {"SQLite", "main", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(is_system_schema(c.provider, c.name), c.system) << c.provider << " " << c.name;
 }

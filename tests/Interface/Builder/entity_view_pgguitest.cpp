@@ -115,7 +115,7 @@ TEST_F(EntityView, DragsTheChosenTablesAndViewsAsQualifiedNames) {
         std::string name = name_at(view, i, &up);
         if (up.empty()) schemas.push_back(name);
     }
-    EXPECT_EQ(schemas, (std::vector<std::string>{"Sales", "information_schema", "pg_catalog", "public"}));
+    EXPECT_EQ(schemas, (std::vector<std::string>{"Sales", "public", "information_schema", "pg_catalog"}));
 
     auto* selection = GTK_SELECTION_MODEL(selection_of(view));
     // Nothing chosen: no drag.

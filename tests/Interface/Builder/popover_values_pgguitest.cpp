@@ -72,7 +72,10 @@ TEST_F(Picker, ListsSchemasWithTheirTablesAndViewsButNotTheServersOwn) {
     std::vector<std::string> top;
     for (const auto& line : tree_lines(values.get()))
         if (line[0] != ' ') top.push_back(line);
-    EXPECT_EQ(top, (std::vector<std::string>{"We\"ird", "information_schema", "pg_catalog", "public", "templates"}));
+    // The user's schemas first, open; the server's own after them, closed.
+    EXPECT_EQ(top, (std::vector<std::string>{"We\"ird", "public", "templates", "information_schema", "pg_catalog"}));
+    auto shown = tree_lines(values.get());
+    EXPECT_EQ(std::vector<std::string>(shown.end() - 2, shown.end()), (std::vector<std::string>{"information_schema", "pg_catalog"}));
     // Tables then views, and no columns below them in a FROM picker.
     auto lines = tree_lines(values.get());
     auto at = std::find(lines.begin(), lines.end(), "public");

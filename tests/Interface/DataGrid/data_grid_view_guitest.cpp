@@ -260,6 +260,51 @@ TEST(DataGridView, PasteWritesTheSelectedRowsThenNewOnes) {
     EXPECT_EQ(corvane_providers_contracts_row_model_get_version(item(G_LIST_MODEL(model.get()), 1).get()), kInsert);
 }
 
+// The heading of the message note shown now, which is then closed; empty when none shows.
+std::string take_note(int wait_ms = 2000) {
+    AdwMessageDialog* dialog = nullptr;
+    spin_until([&] {
+        GListModel* tops = gtk_window_get_toplevels();
+        for (guint i = 0; i < g_list_model_get_n_items(tops); ++i) {
+            auto w = adopt(static_cast<GObject*>(g_list_model_get_item(tops, i)));
+            if (ADW_IS_MESSAGE_DIALOG(w.get()) && gtk_widget_get_visible(GTK_WIDGET(w.get()))) dialog = ADW_MESSAGE_DIALOG(w.get());
+        }
+        return dialog != nullptr;
+    }, wait_ms);
+    if (!dialog) return "";
+    std::string heading = adw_message_dialog_get_heading(dialog);
+    gtk_window_destroy(GTK_WINDOW(dialog));
+    spin_for(20);
+    return heading;
+}
+
+TEST(DataGridView, PasteAndCellSettersRefuseTextTheColumnCantTake) {
+    Harness h(true, "cache");
+    auto model = people();
+    h.load(model.get());
+    h.select({0});
+    // One field the id column can't read stops the whole paste: nothing lands, nothing is marked.
+    paste(h.view, "8\tx\n7x\ty\n9\tz");
+    EXPECT_EQ(take_note(), "Nothing was pasted: line 2, column “id”: “7x” is not a whole number");
+    EXPECT_EQ(column_texts(G_LIST_MODEL(model.get()), 0), (std::vector<std::string>{"5", "1", "4", "2", "3"}));
+    EXPECT_EQ(column_texts(G_LIST_MODEL(model.get()), 1), (std::vector<std::string>{"e", "a", "d", "b", "c"}));
+    EXPECT_FALSE(corvane_interface_data_grid_istorable_get_data_dirty(h.store()));
+    paste(h.view, "8\tx");
+    EXPECT_EQ(take_note(300), "");
+    EXPECT_EQ(text_at(item(G_LIST_MODEL(model.get()), 0).get(), 0), "8");
+
+    // The cell setters (an empty value, a transform) are read the same way.
+    ASSERT_TRUE(corvane_interface_data_grid_data_grid_view_goto_cell(h.view, 1, 0));
+    auto second = item(G_LIST_MODEL(model.get()), 1);
+    auto version = corvane_providers_contracts_row_model_get_version(second.get());
+    corvane_interface_data_grid_data_grid_view_update_cell_value(h.view, "");
+    EXPECT_EQ(take_note(), "“” is not a whole number");
+    EXPECT_EQ(text_at(second.get(), 0), "1");
+    EXPECT_EQ(corvane_providers_contracts_row_model_get_version(second.get()), version);
+    corvane_interface_data_grid_data_grid_view_update_cell_value(h.view, "12");
+    EXPECT_EQ(text_at(second.get(), 0), "12");
+}
+
 TEST(DataGridView, DeleteUnderASortRemovesTheSelectedRows) {
     Harness h(true, "cache");
     auto model = people();
@@ -322,6 +367,38 @@ TEST(DataGridView, PagerRequestsClampedPages) {
         g_signal_emit_by_name(go, "clicked");
     }
     EXPECT_EQ(s.pages, (std::vector<int>{3, 3, 1, 1, 3, 2, 1, 1, 1}));
+}
+
+// "Last" ends on the last row, as Control+End does: in a result of one page it goes there without
+// asking for the page again; from another page it asks for the last one and goes to its last row
+// once that page shows.
+TEST(DataGridView, LastEndsOnTheLastRow) {
+    Harness h(true);
+    Signals s(h.view);
+    auto selected = [&] {
+        std::vector<guint> out;
+        GtkBitset* set = gtk_selection_model_get_selection(GTK_SELECTION_MODEL(selection_of(h.view)));
+        for (guint i = 0; i < g_list_model_get_n_items(h.shown()); i++)
+            if (gtk_bitset_contains(set, i)) out.push_back(i);
+        gtk_bitset_unref(set);
+        return out;
+    };
+    auto model = people();
+    h.load(model.get());
+    corvane_interface_data_grid_data_grid_view_update_page_info(h.view, 5, 100, 1, 1);
+    h.select({0});
+    click(h.view, "Go to last page");
+    EXPECT_TRUE(s.pages.empty()) << "the page is not asked for again";
+    EXPECT_TRUE(spin_until([&] { return selected() == std::vector<guint>{4}; })) << "the last row";
+
+    corvane_interface_data_grid_data_grid_view_update_page_info(h.view, 250, 100, 3, 1);
+    h.select({0});
+    click(h.view, "Go to last page");
+    EXPECT_EQ(s.pages, (std::vector<int>{3}));
+    auto last_page = people();
+    h.load(last_page.get());
+    corvane_interface_data_grid_data_grid_view_update_page_info(h.view, 250, 100, 3, 3);
+    EXPECT_TRUE(spin_until([&] { return selected() == std::vector<guint>{4}; })) << "the last row of the last page";
 }
 
 TEST(DataGridView, CurrentCellValueCanBeReadAndReplaced) {

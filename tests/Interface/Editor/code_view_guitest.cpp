@@ -179,6 +179,57 @@ TEST_F(CodeView, LineEndingAndLanguageSetters) {
     EXPECT_TRUE(gtk_source_view_get_show_line_numbers(view->editor));
 }
 
+// The SQL colours show what the server reads: a quote of one kind inside a quoted name or a literal
+// of another starts nothing, so a name holding an apostrophe, or a name that looks like a statement
+// and a comment, stays one name, and the code after it is coloured as code.
+TEST_F(CodeView, AQuoteInsideAQuotedNameOrALiteralStartsNothing) {
+    const std::string text =
+        "SELECT \"a'b\", 'it''s \"x\"', E'c\\'d', $$e'f$$ FROM \"x\"\"; DROP TABLE victim; --\" /* note */\n"
+        "SELECT 2 -- done\n";
+    corvane_interface_editor_code_view_set_text(view, text.c_str());
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(buffer(), &start, &end);
+    gtk_source_buffer_ensure_highlight(view->buffer, &start, &end);
+    auto at = [&](const std::string& piece, size_t from = 0) {
+        GtkTextIter iter;
+        size_t offset = text.find(piece, from);
+        EXPECT_NE(offset, std::string::npos) << piece;
+        gtk_text_buffer_get_iter_at_offset(buffer(), &iter, gint(offset));
+        return iter;
+    };
+    auto classes = [&](GtkTextIter iter) {
+        std::string out;
+        for (const char* c : {"string", "comment"})
+            if (gtk_source_buffer_iter_has_context_class(view->buffer, &iter, c)) out += out.empty() ? c : std::string(" ") + c;
+        return out;
+    };
+    auto tags = [&](GtkTextIter iter) {
+        GSList* list = gtk_text_iter_get_tags(&iter);
+        std::vector<GtkTextTag*> out;
+        for (GSList* l = list; l; l = l->next) out.push_back(GTK_TEXT_TAG(l->data));
+        g_slist_free(list);
+        return out;
+    };
+    struct Case {
+        const char* piece;
+        size_t from;
+        const char* classes;
+    } cases[] = {
+        {"a'b", 0, ""},           {"it''s", 0, "string"},   {"x\"", 0, "string"}, {"c\\'d", 0, "string"},
+        {"d', $$", 0, "string"},  {"e'f", 0, "string"},     {"FROM", 0, ""},          {"DROP", 0, ""},
+        {"--\"", 0, ""},          {"note", 0, "comment"},   {"SELECT 2", 1, ""},      {"done", 0, "comment"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(classes(at(c.piece, c.from)), c.classes) << c.piece;
+    // Keywords look like keywords after the names and literals, and the words inside a quoted name
+    // do not.
+    const auto keyword = tags(at("SELECT"));
+    ASSERT_FALSE(keyword.empty());
+    EXPECT_EQ(tags(at("FROM")), keyword);
+    EXPECT_EQ(tags(at("SELECT 2", 1)), keyword);
+    EXPECT_NE(tags(at("DROP")), keyword);
+    EXPECT_EQ(tags(at("DROP")), tags(at("a'b"))) << "a quoted name is coloured as one";
+}
+
 // ---- settings ----
 
 namespace {

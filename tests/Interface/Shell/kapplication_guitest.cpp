@@ -2,6 +2,8 @@
 #include <adwaita.h>
 #include <glib/gstdio.h>
 #include <clocale>
+#include <string>
+#include <vector>
 #include <json-glib/json-glib.h>
 
 #include "Brennic/Contracts/Setting/general_setting.hpp"
@@ -44,6 +46,19 @@ std::string read_logs(const std::string& folder) {
 
 int count_members(JsonObject* obj) { return obj ? int(json_object_get_size(obj)) : -1; }
 
+// The GLib warnings of the program's own domain written while it lives.
+struct Warnings {
+    std::vector<std::string> lines;
+    guint id;
+    Warnings() {
+        id = g_log_set_handler(nullptr, GLogLevelFlags(G_LOG_LEVEL_WARNING),
+                               [](const gchar*, GLogLevelFlags, const gchar* msg, gpointer data) {
+                                   static_cast<Warnings*>(data)->lines.emplace_back(msg);
+                               }, this);
+    }
+    ~Warnings() { g_log_remove_handler(nullptr, id); }
+};
+
 }  // namespace
 
 TEST(KApplication, SingletonIsKeptByTheProcess) {
@@ -80,7 +95,10 @@ TEST(KApplication, StartupChoosesAndCreatesTheProfileFolders) {
         if (c.portable_exists) g_mkdir(portable.c_str(), 0700);
         auto app = adopt(new_application(app_home.path()));
         Error error;
+        Warnings warnings;
         ASSERT_TRUE(g_application_register(G_APPLICATION(app.get()), nullptr, error.out()));
+        // A start that went well warns of nothing: where the folders are is no warning.
+        EXPECT_EQ(warnings.lines, std::vector<std::string>{});
 
         std::string profile = c.expect_portable ? portable : data_profile;
         EXPECT_EQ(std::string(corvane::str_or(corvane_interface_kapplication_get_profile(app.get()))), profile);

@@ -169,6 +169,20 @@ TEST_F(CanvasTest, ClickRules) {
     for (Node* n : {a, b, c}) EXPECT_EQ(mode(n), 1);
 }
 
+// Escape takes a node out of editing mode and leaves it selected; the other nodes keep their modes.
+TEST_F(CanvasTest, EscapeLeavesEditingMode) {
+    auto* a = box(100, 100, 50, 50);
+    auto* b = box(200, 100, 50, 50);
+    click(120, 120);
+    click(120, 120);
+    ASSERT_EQ(mode(a), 14);
+    EXPECT_TRUE(canvas_key_pressed(canvas.get(), GDK_KEY_Escape, kNoMods));
+    EXPECT_EQ(mode(a), 6);
+    EXPECT_EQ(mode(b), 1);
+    EXPECT_TRUE(canvas_key_pressed(canvas.get(), GDK_KEY_Escape, kNoMods));
+    EXPECT_EQ(mode(a), 6);
+}
+
 TEST_F(CanvasTest, DoubleClickThenRelease) {
     auto* a = box(100, 100, 50, 50);
     auto* b = box(200, 100, 50, 50);

@@ -247,6 +247,9 @@ TEST(QueryReliability, AStatementWaitingBehindAnotherSaysSoAndCanBeStopped) {
     ASSERT_TRUE(tab.app->activate("query.execute"));
     ASSERT_TRUE(spin_until([&] { return messages(second).find("Waiting for the statement running on this connection") != std::string::npos; }))
         << messages(second);
+    // The message page comes on screen to say it.
+    GtkWidget* pane = GTK_WIDGET(corvane_interface_contracts_iview_executable_get_view_message(exe(second)));
+    EXPECT_TRUE(spin_until([&] { return gtk_widget_get_mapped(pane); })) << "the message page is on screen";
     EXPECT_TRUE(stop_enabled(second));
     ASSERT_TRUE(gtk_widget_activate_action(GTK_WIDGET(second), "executable.stop", nullptr));
     ASSERT_TRUE(spin_until([&] { return messages(second).find("Stopped before it ran.") != std::string::npos; })) << messages(second);
