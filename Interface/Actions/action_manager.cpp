@@ -271,6 +271,8 @@ void corvane_interface_actions_action_manager_save_shortcut(CorvaneInterfaceActi
         if (!aside.empty()) corvane_brennic_foundation_logging_service_warning(nullptr, "The unreadable shortcut file was kept as %s", aside.c_str());
         self->damaged = false;
     }
-    if (!json_generator_to_file(generator.get(), self->shortcut, error.out()))
+    gsize length = 0;
+    corvane::CString text(json_generator_to_data(generator.get(), &length));
+    if (!corvane::dravon::replace_file(self->shortcut, std::string_view(text.get(), length), error.out()))
         corvane_brennic_foundation_logging_service_warning(nullptr, "Failed to save shortcut file: %s", error ? error->message : self->shortcut);
 }

@@ -19,6 +19,7 @@
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Helpers/main_log.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 
 using corvane::CString;
 using corvane::Ref;
@@ -494,19 +495,13 @@ gboolean corvane_interface_archives_archive_base_save_archive(CorvaneInterfaceAr
     auto* d = priv(self);
     corvane_interface_archives_file_collector_delete_files_marked_for_deletion(d->collector);
     const std::string path = path_of(d->opened_file.get());
-    const std::string tmp = path + ".tmp";
-    if (g_unlink(tmp.c_str()) != 0 && errno != ENOENT) {
-        set_errno_error(error, errno, "Failed to delete", tmp);
-        return FALSE;
-    }
-    const int fd = g_open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        set_errno_error(error, errno, "Failed to create", tmp);
-        return FALSE;
-    }
+    // The new archive is made beside the model file and takes its place in one rename once it is
+    // whole: the model file is never missing, and any failure leaves it as it was.
+    corvane::dravon::FileReplacement file;
+    if (!file.open(path.c_str(), error, 0644)) return FALSE;
     struct archive* writer = archive_write_new();
     archive_write_set_format_zip(writer);
-    gboolean ok = archive_write_open_fd(writer, fd) == ARCHIVE_OK;
+    gboolean ok = archive_write_open_fd(writer, file.fd()) == ARCHIVE_OK;
     if (!ok) {
         g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "Error writing %s (%d)",
                     corvane::str_or(archive_error_string(writer)), archive_errno(writer));
@@ -520,23 +515,8 @@ gboolean corvane_interface_archives_archive_base_save_archive(CorvaneInterfaceAr
         }
     }
     archive_write_free(writer);
-    if (ok) {
-        // The new file keeps the permissions of the one it replaces and is on disk before it does.
-        struct stat st;
-        if (g_stat(path.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
-        if (fsync(fd) != 0) {
-            set_errno_error(error, errno, "Failed to write", tmp);
-            ok = FALSE;
-        }
-    }
-    close(fd);
-    // One rename replaces the model file: it is never missing, and a failure leaves it as it was.
-    if (ok && g_rename(tmp.c_str(), path.c_str()) != 0) {
-        set_errno_error(error, errno, "Failed to replace", path);
-        ok = FALSE;
-    }
-    if (!ok) g_unlink(tmp.c_str());
-    return ok;
+    if (!ok) return FALSE;
+    return file.commit(error);
 }
 
 gboolean corvane_interface_archives_archive_base_delete_recursive(CorvaneInterfaceArchivesArchiveBase* self,

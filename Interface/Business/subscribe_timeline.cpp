@@ -168,9 +168,7 @@ gboolean corvane_interface_business_subscribe_timeline_save(CorvaneInterfaceBusi
     json_generator_set_pretty(generator.get(), TRUE);
     json_generator_set_indent(generator.get(), 2);
     json_generator_set_indent_char(generator.get(), ' ');
-    GError* own = nullptr;
-    if (json_generator_to_file(generator.get(), filename, &own)) return TRUE;
-    if (own) g_propagate_error(error, own);
-    else g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_FAILED, filename);
-    return FALSE;
+    gsize length = 0;
+    corvane::CString text(json_generator_to_data(generator.get(), &length));
+    return corvane::dravon::replace_file(filename, std::string_view(text.get(), length), error);
 }

@@ -203,7 +203,7 @@ std::string installation_id() {
     }
     std::string id = CString(g_uuid_string_random()).get();
     Error error;
-    if (!g_file_set_contents_full(path.get(), id.c_str(), -1, G_FILE_SET_CONTENTS_CONSISTENT, 0600, error.out()))
+    if (!corvane::dravon::replace_file(path.get(), id, error.out(), 0600))
         main_log(LogLevel::Warning, "Failed to keep the installation id: %s", error ? error->message : path.get());
     return id;
 }

@@ -10,6 +10,7 @@
 #include "Brennic/Meta/meta_schema.hpp"
 #include "Common/ref.hpp"
 #include "Common/task.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 #include "Providers/Contracts/value_object.hpp"
 
 G_DEFINE_INTERFACE(CorvaneInterfaceMixinIExploration, corvane_interface_mixin_iexploration, G_TYPE_OBJECT)
@@ -241,32 +242,9 @@ bool do_dump_text(Connection* c, Kind kind, const std::string& database, const s
 // written, so that a failed dump leaves the earlier file as it was.
 bool do_dump_file(Connection* c, const std::string& filename, Kind kind, const std::string& database, const std::string& schema,
                   const std::string& name, bool with_data, GCancellable* cancellable, GError** error) {
-    auto target = adopt(g_file_new_for_path(filename.c_str()));
-    auto folder = adopt(g_file_get_parent(target.get()));
-    std::string base = take(g_file_get_basename(target.get()));
-    if (!folder) {
-        g_set_error(error, G_IO_ERROR, G_IO_ERROR_INVALID_FILENAME, _("Not a file: %s"), filename.c_str());
-        return false;
-    }
-    Ref<GFile> temp;
-    Ref<GFileOutputStream> stream;
-    for (int attempt = 0; attempt < 100 && !stream; attempt++) {
-        std::string temp_name = "." + base + "." + std::to_string(g_random_int()) + ".tmp";
-        temp = adopt(g_file_get_child(folder.get(), temp_name.c_str()));
-        GError* e = nullptr;
-        stream = adopt(g_file_create(temp.get(), G_FILE_CREATE_NONE, cancellable, &e));
-        if (stream) break;
-        if (!g_error_matches(e, G_IO_ERROR, G_IO_ERROR_EXISTS)) {
-            g_propagate_error(error, e);
-            return false;
-        }
-        g_error_free(e);
-    }
-    if (!stream) {
-        g_set_error(error, G_IO_ERROR, G_IO_ERROR_EXISTS, _("Cannot create a file in %s"), take(g_file_get_path(folder.get())).c_str());
-        return false;
-    }
-    auto data = adopt(g_data_output_stream_new(G_OUTPUT_STREAM(stream.get())));
+    corvane::dravon::FileReplacement file;
+    if (!file.open(filename.c_str(), error)) return false;
+    auto data = adopt(g_data_output_stream_new(file.stream()));
     bool ok = do_dump(c, G_OUTPUT_STREAM(data.get()), kind, database, schema, name, with_data, cancellable, error);
     GError* close_error = nullptr;
     bool closed = g_output_stream_close(G_OUTPUT_STREAM(data.get()), nullptr, ok ? &close_error : nullptr);
@@ -274,9 +252,7 @@ bool do_dump_file(Connection* c, const std::string& filename, Kind kind, const s
         g_propagate_error(error, close_error);
         ok = false;
     }
-    if (ok) ok = g_file_move(temp.get(), target.get(), G_FILE_COPY_OVERWRITE, cancellable, nullptr, nullptr, error);
-    if (!ok) g_file_delete(temp.get(), nullptr, nullptr);
-    return ok;
+    return ok && file.commit(error);
 }
 
 std::string s(const gchar* text) { return text ? text : ""; }

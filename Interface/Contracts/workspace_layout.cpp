@@ -205,13 +205,9 @@ gboolean corvane_interface_contracts_workspace_layout_save(CorvaneInterfaceContr
         corvane_warning("the unreadable workspace layout was kept as %s", aside.c_str());
     }
     g_clear_error(&local);
-    // json_generator_to_file writes a temporary file and renames it over the old one.
-    gboolean ok = json_generator_to_file(generator.get(), filename, &local);
-    if (!ok) {
-        if (local) g_propagate_error(error, local);
-        else g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_FAILED, filename);
-    }
-    return ok;
+    gsize length = 0;
+    corvane::CString text(json_generator_to_data(generator.get(), &length));
+    return corvane::dravon::replace_file(filename, std::string_view(text.get(), length), error);
 }
 
 CorvaneInterfaceContractsWorkspaceLayout* corvane_interface_contracts_workspace_layout_load(const gchar* filename,

@@ -124,6 +124,20 @@ std::string data_grid_style_sheet(Group* g) {
     };
     for (const auto& [name, color] : kinds)
         block(kind, name, css_color(color(g)).c_str(), family.c_str(), size.c_str(), "normal");
+
+    // A selected row keeps its text legible whatever the user's colours: its cells take the row's
+    // own text colour (light on the dark style's selection, dark on the light one's), and the cell
+    // under the pointer a deeper tint of the selection in place of the user's current-cell colour.
+    // The user's colours stay for the rows that are not selected.
+    std::string selected;
+    for (const auto& [name, color] : kinds) {
+        (void)color;
+        if (!selected.empty()) selected += ",\r\n";
+        selected += std::string("columnview > listview > row:selected .datagrid-") + name;
+    }
+    out += "\r\n" + selected + " {\r\n  color: inherit;\r\n}\r\n";
+    out += "\r\ncolumnview > listview > row:selected .datagrid-current {\r\n"
+           "  background-color: alpha(@theme_selected_bg_color, 0.25);\r\n}\r\n";
     return out;
 }
 

@@ -316,8 +316,18 @@ bool write_file(SaveJob& job, GError** error) {
         if (!encoded) return false;
         data = encoded.get();
     }
-    return g_file_replace_contents(job.location.get(), data, length, nullptr, FALSE, G_FILE_CREATE_NONE, nullptr, nullptr,
-                                   error);
+    if (CString path(g_file_get_path(job.location.get())); path)
+        return corvane::dravon::replace_file(path.get(), std::string_view(data, length), error);
+    // A location without a local path: its backend's replacement, dropped (closed through a
+    // cancelled cancellable) when the write fails, so the old file stays.
+    auto out = adopt(g_file_replace(job.location.get(), nullptr, FALSE, G_FILE_CREATE_REPLACE_DESTINATION, nullptr, error));
+    if (!out) return false;
+    if (g_output_stream_write_all(G_OUTPUT_STREAM(out.get()), data, length, nullptr, nullptr, error))
+        return g_output_stream_close(G_OUTPUT_STREAM(out.get()), nullptr, error);
+    auto cancel = adopt(g_cancellable_new());
+    g_cancellable_cancel(cancel.get());
+    g_output_stream_close(G_OUTPUT_STREAM(out.get()), cancel.get(), nullptr);
+    return false;
 }
 
 void reload_done(GObject* source, GAsyncResult* result, gpointer data) {
@@ -692,8 +702,15 @@ static void corvane_interface_editor_code_view_init(CorvaneInterfaceEditorCodeVi
     p->button_around = child<GtkWidget>(self, "button_around");
     p->button_replace = child<GtkWidget>(self, "button_replace");
     p->button_replace_all = child<GtkWidget>(self, "button_replace_all");
-    gtk_overlay_set_measure_overlay(p->overlay, GTK_WIDGET(p->revealer_search), TRUE);
-    gtk_overlay_set_measure_overlay(p->overlay, GTK_WIDGET(p->revealer_goto), TRUE);
+    // The search and go-to bars count in the editor's width only while they are shown: a hidden bar
+    // would keep a narrow editor (the query builder's statement) wider than its place, its lines cut
+    // at the edge.
+    for (GtkRevealer* bar : {p->revealer_search, p->revealer_goto}) {
+        g_signal_connect(bar, "notify::reveal-child", G_CALLBACK(+[](GtkRevealer* revealer, GParamSpec*, GtkOverlay* overlay) {
+            gtk_overlay_set_measure_overlay(overlay, GTK_WIDGET(revealer), gtk_revealer_get_reveal_child(revealer));
+        }), p->overlay);
+        gtk_overlay_set_measure_overlay(p->overlay, GTK_WIDGET(bar), gtk_revealer_get_reveal_child(bar));
+    }
     p->buffer_handler = g_signal_connect(self->buffer, "changed", G_CALLBACK(buffer_changed_handler), self);
     // The editor follows the light or dark style as it changes.
     if (adw_is_initialized())

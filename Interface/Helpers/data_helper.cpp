@@ -13,6 +13,7 @@
 #include "Common/ref.hpp"
 #include "Interface/Helpers/main_log.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 
 using corvane::ui::LogLevel;
 using corvane::ui::main_log;
@@ -394,8 +395,7 @@ gboolean corvane_interface_helpers_data_helper_save_resource_to_file(const gchar
         gsize size = 0;
         const auto* bytes = static_cast<const gchar*>(g_bytes_get_data(data.get(), &size));
         // Written beside the target and renamed over it: never a partial file.
-        if (g_file_set_contents_full(filename, bytes ? bytes : "", gssize(size), G_FILE_SET_CONTENTS_CONSISTENT, 0644,
-                                     error.out()))
+        if (corvane::dravon::replace_file(filename, std::string_view(bytes ? bytes : "", bytes ? size : 0), error.out(), 0644))
             return TRUE;
     }
     main_log(LogLevel::Error, "failed to save resource to file: %s", error->message);

@@ -53,7 +53,7 @@ std::string read_owner(const std::string& folder) {
 
 void claim(const std::string& folder, const std::string& uuid) {
     if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return;
-    if (!g_file_set_contents(join(folder, kOwnerFile).c_str(), uuid.c_str(), -1, nullptr))
+    if (!corvane::dravon::replace_file(join(folder, kOwnerFile).c_str(), uuid, nullptr))
         corvane_warning("cannot mark %s as the folder of profile %s", folder.c_str(), uuid.c_str());
 }
 

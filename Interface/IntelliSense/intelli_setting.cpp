@@ -213,8 +213,7 @@ gboolean corvane_interface_intelli_sense_intelli_setting_save(IntelliSetting* se
     CString text(json_generator_to_data(gen.get(), &length));
     json_node_unref(root);
     corvane::Error error;
-    if (!g_file_set_contents_full(p->path.c_str(), text.get(), gssize(length), G_FILE_SET_CONTENTS_CONSISTENT, 0600,
-                                  error.out())) {
+    if (!corvane::dravon::replace_file(p->path.c_str(), std::string_view(text.get(), length), error.out(), 0600)) {
         corvane_warning("Save app setting failed: %s", error->message);
         return FALSE;
     }

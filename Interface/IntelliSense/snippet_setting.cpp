@@ -257,7 +257,7 @@ gboolean corvane_interface_intelli_sense_snippet_setting_save(SnippetSetting* se
         p->refused = false;
     }
     // Written beside and renamed over the old file: a failed write leaves the old one whole.
-    if (!g_file_set_contents(p->path.c_str(), text.get(), gssize(length), error.out())) {
+    if (!corvane::dravon::replace_file(p->path.c_str(), std::string_view(text.get(), length), error.out())) {
         corvane_warning("Save app setting failed: %s", error->message);
         return FALSE;
     }

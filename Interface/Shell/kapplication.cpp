@@ -18,6 +18,7 @@
 #include "Common/ref.hpp"
 #include "Interface/Actions/action_manager.hpp"
 #include "Interface/Business/connection_manager.hpp"
+#include "Interface/Compat/tab_titles.hpp"
 #include "Interface/Business/subscribe_analytics.hpp"
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/Extensions/extension_manager.hpp"
@@ -184,6 +185,7 @@ void startup(GApplication* application) {
     panel_init();
     gtk_source_init();
     corvane::shell::add_fallback_colors(gdk_display_get_default());
+    corvane_interface_compat_tab_titles_ellipsize();
 
     // Icons come from the bundle and from the program's own folder, never from the working folder.
     GtkIconTheme* theme = gtk_icon_theme_get_for_display(gdk_display_get_default());
@@ -244,7 +246,8 @@ void shutdown(GApplication* application) {
     if (p->extensions) corvane_interface_extensions_extension_manager_shutdown(p->extensions.get());
     corvane_interface_business_connection_manager_close(corvane_interface_business_connection_manager_get_singleton());
     corvane::Error error;
-    if (!corvane::shell::settings_save(error.out())) corvane_brennic_foundation_logging_service_error(nullptr, "Failed to save user setting.");
+    if (!corvane::shell::settings_save(error.out()))
+        corvane_brennic_foundation_logging_service_error(nullptr, "Failed to save user setting: %s", error ? error->message : "");
     corvane_brennic_foundation_logging_service_info(nullptr, "app shutdown.");
     corvane_brennic_foundation_logging_service_shutdown();
     corvane_interface_editor_code_view_warm_up_cancel();

@@ -98,6 +98,10 @@ struct CorvaneInterfaceWorkspacePrivate {
     AdwTabView* tab_view = nullptr;  // not owned
     AdwTabPage* tab_page = nullptr;  // not owned
     std::vector<Ref<GtkWidget>> worksheets;  // built pages, oldest first
+    // The backup in the AutoSave folder that the layout on disk names for a page (restored from it,
+    // or written for it by the last layout): kept until the page is saved or closed, or a newer
+    // layout names a newer one.
+    std::vector<std::pair<GtkWidget*, std::string>> backups;
     bool closing = false;
 };
 
@@ -214,6 +218,11 @@ const char* document_of(CorvaneInterfaceWorkspace* self) {
 std::string join(const std::string& a, const std::string& b) {
     corvane::CString path(g_build_filename(a.c_str(), b.c_str(), nullptr));
     return path.get();
+}
+
+std::string dirname_of(const std::string& path) {
+    corvane::CString folder(g_path_get_dirname(path.c_str()));
+    return folder.get();
 }
 
 std::string real_path(const std::string& path) {
@@ -364,7 +373,13 @@ void for_each_frame(CorvaneInterfaceWorkspace* self, const std::function<void(Pa
     }, const_cast<std::function<void(PanelFrame*)>*>(&fn));
 }
 
+void forget_backup(CorvaneInterfaceWorkspace* self, GtkWidget* page, bool saved);
+
 void remove_from_list(CorvaneInterfaceWorkspace* self, GtkWidget* page) {
+    // A page the user closed needs its backup no more; a workspace that closes keeps what its
+    // layout has just named.
+    if (!priv(self)->closing) forget_backup(self, page, false);
+    std::erase_if(priv(self)->backups, [page](const auto& b) { return b.first == page; });
     std::erase_if(priv(self)->worksheets, [page](const Ref<GtkWidget>& w) { return w.get() == page; });
 }
 
@@ -458,6 +473,78 @@ PanelFrame* grid_create_frame_handler(PanelGrid*, gpointer data) {
 void page_changed_handler(CorvaneInterfaceContractsIdeIWorksheet* sheet, gpointer) {
     GtkWidget* parent = gtk_widget_get_parent(GTK_WIDGET(sheet));
     if (PANEL_IS_WIDGET(parent)) panel_widget_set_modified(PANEL_WIDGET(parent), TRUE);
+}
+
+// The file a page keeps its work in, as its layout record names it: a query's file, a view editor's
+// view, a model's file ("" when it has none yet).
+std::string own_file(GtkWidget* page) {
+    if (CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(page))
+        return corvane::str_or(corvane_interface_objects_query_view_get_filename(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(page)));
+    if (CORVANE_INTERFACE_OBJECTS_IS_STANDARD_VIEW(page)) return corvane::str_or(corvane_interface_contracts_ide_iworksheet_get_object(sheet_of(page)));
+    if (CORVANE_INTERFACE_OBJECTS_IS_MODEL_VIEW(page))
+        return corvane::str_or(corvane_interface_model_diagram_get_filename(CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(page)->diagram));
+    return {};
+}
+
+// The backup a page's layout record restores from: the content of a text page's record when that
+// is not the page's own file ("" for every other record).
+std::string backup_of(CorvaneInterfaceContractsWorkView* record) {
+    if (!CORVANE_INTERFACE_CONTRACTS_IS_TEXT_VIEW(record)) return {};
+    std::string content = corvane::str_or(corvane_interface_contracts_work_view_get_content(record));
+    std::string filename = corvane::str_or(corvane_interface_contracts_file_view_get_filename(CORVANE_INTERFACE_CONTRACTS_FILE_VIEW(record)));
+    return content != filename ? content : std::string();
+}
+
+// The layout on disk stops naming `backup`: the record of a saved page names its own file instead
+// (or goes, when the page has none), the record of a closed page goes. False when the layout could
+// not be rewritten (it then still names the backup).
+bool unname_backup(CorvaneInterfaceWorkspace* self, const std::string& backup, GtkWidget* saved_page) {
+    std::string target = join(priv(self)->folder, "layout.json");
+    corvane::Error error;
+    auto layout = corvane::adopt(corvane_interface_contracts_workspace_layout_load(target.c_str(), error.out()));
+    if (!layout) return g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT);
+    GeeArrayList* views = corvane_interface_contracts_workspace_layout_get_views(layout.get());
+    gint n = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(views));
+    bool changed = false;
+    for (gint i = n - 1; i >= 0; i--) {
+        auto record = corvane::adopt(static_cast<CorvaneInterfaceContractsWorkView*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(views), i)));
+        if (backup_of(record.get()) != backup) continue;
+        changed = true;
+        std::string own = saved_page ? own_file(saved_page) : "";
+        if (own.empty()) {
+            auto removed = corvane::adopt(static_cast<GObject*>(gee_abstract_list_remove_at(GEE_ABSTRACT_LIST(views), i)));
+            continue;
+        }
+        corvane_interface_contracts_work_view_set_content(record.get(), own.c_str());
+        corvane_interface_contracts_work_view_set_title(record.get(), panel_widget_get_title(PANEL_WIDGET(saved_page)));
+        if (CORVANE_INTERFACE_CONTRACTS_IS_FILE_VIEW(record.get()))
+            corvane_interface_contracts_file_view_set_filename(CORVANE_INTERFACE_CONTRACTS_FILE_VIEW(record.get()), own.c_str());
+        if (CORVANE_INTERFACE_CONTRACTS_IS_TEXT_VIEW(record.get()))
+            corvane_interface_contracts_text_view_set_dirty(CORVANE_INTERFACE_CONTRACTS_TEXT_VIEW(record.get()), FALSE);
+    }
+    if (!changed) return true;
+    if (corvane_interface_contracts_workspace_layout_save(layout.get(), target.c_str(), error.out())) return true;
+    corvane_brennic_foundation_logging_service_error(nullptr, "Failed to save workspace layout: %s", error ? error->message : target.c_str());
+    return false;
+}
+
+// The page was saved (`saved`) or closed: its backup is needed no more. It is deleted once the
+// layout on disk no longer names it, so that a crash later brings back the page's own file, or
+// nothing for a closed page, and never a backup that is gone.
+void forget_backup(CorvaneInterfaceWorkspace* self, GtkWidget* page, bool saved) {
+    auto* p = priv(self);
+    auto it = std::find_if(p->backups.begin(), p->backups.end(), [page](const auto& b) { return b.first == page; });
+    if (it == p->backups.end()) return;
+    std::string backup = it->second;
+    p->backups.erase(it);
+    if (!unname_backup(self, backup, saved ? page : nullptr)) return;
+    if (g_remove(backup.c_str()) != 0 && errno != ENOENT)
+        corvane_warning("cannot delete the backup %s: %s", backup.c_str(), g_strerror(errno));
+}
+
+// A page whose modified mark went away was saved (or took its file's text again): its backup goes.
+void page_modified_handler(GObject* page, GParamSpec*, gpointer data) {
+    if (!panel_widget_get_modified(PANEL_WIDGET(page))) forget_backup(W(data), GTK_WIDGET(page), true);
 }
 
 void delegate_discard_handler(PanelSaveDelegate* delegate, gpointer) {
@@ -683,12 +770,15 @@ void write_layout(CorvaneInterfaceWorkspace* self, std::function<void()> then) {
     auto layout = corvane::adopt(corvane_interface_contracts_workspace_layout_new());
     std::string autosave = join(p->folder, "AutoSave");
     corvane::dravon::make_private_folder(autosave.c_str(), nullptr);
-    run_steps(pages->size(), [pages, layout, autosave](size_t i, std::function<void()> next) {
+    // The backups the new layout names, by page.
+    auto named = std::make_shared<std::vector<std::pair<GtkWidget*, std::string>>>();
+    run_steps(pages->size(), [keep, pages, layout, autosave, named](size_t i, std::function<void()> next) {
         GtkWidget* page = (*pages)[i].get();
         auto* sheet = sheet_of(page);
         Ref<CorvaneInterfaceContractsWorkView> record;
-        auto finish = [page, sheet, layout, next](Ref<CorvaneInterfaceContractsWorkView> record) {
+        auto finish = [page, sheet, layout, named, next](Ref<CorvaneInterfaceContractsWorkView> record) {
             if (record) {
+                if (std::string backup = backup_of(record.get()); !backup.empty()) named->emplace_back(page, backup);
                 auto* r = record.get();
                 corvane_interface_contracts_work_view_set_view(r, G_OBJECT_TYPE_NAME(page));
                 corvane_interface_contracts_work_view_set_icon(r, panel_widget_get_icon_name(PANEL_WIDGET(page)));
@@ -704,9 +794,14 @@ void write_layout(CorvaneInterfaceWorkspace* self, std::function<void()> then) {
         bool dirty = corvane_interface_contracts_ide_iworksheet_get_dirty(sheet);
         // Unsaved content goes into a backup of the AutoSave folder (also after "Don't save", which
         // leaves the page's own file and the server as they are); the next start restores it.
-        auto backed_up = [finish](Ref<CorvaneInterfaceContractsWorkView> record, GtkWidget* page, const std::string& folder) {
+        // A page whose new backup could not be written keeps the one the layout named before.
+        std::string earlier;
+        for (const auto& [p, path] : priv(keep.get())->backups)
+            if (p == page) earlier = path;
+        auto backed_up = [finish, earlier](Ref<CorvaneInterfaceContractsWorkView> record, GtkWidget* page, const std::string& folder) {
             if (!CORVANE_INTERFACE_CONTRACTS_IS_IRECOVERABLE(page)) { finish(record); return; }
-            backup(CORVANE_INTERFACE_CONTRACTS_IRECOVERABLE(page), folder.c_str(), [finish, record](std::string path) {
+            backup(CORVANE_INTERFACE_CONTRACTS_IRECOVERABLE(page), folder.c_str(), [finish, record, earlier](std::string path) {
+                if (path.empty() && !earlier.empty() && g_file_test(earlier.c_str(), G_FILE_TEST_EXISTS)) path = earlier;
                 corvane_interface_contracts_work_view_set_content(record.get(), path.c_str());
                 finish(record);
             });
@@ -757,20 +852,35 @@ void write_layout(CorvaneInterfaceWorkspace* self, std::function<void()> then) {
             corvane_interface_contracts_work_view_set_content(record.get(), object.c_str());
             finish(record);
         }
-    }, [keep, layout, then] {
-        std::string target = join(priv(keep.get())->folder, "layout.json");
+    }, [keep, layout, named, then] {
+        auto* p = priv(keep.get());
+        std::string target = join(p->folder, "layout.json");
         corvane::Error error;
-        if (!corvane_interface_contracts_workspace_layout_save(layout.get(), target.c_str(), error.out()))
+        auto names = [](const std::vector<std::pair<GtkWidget*, std::string>>& list, const std::string& path) {
+            return std::any_of(list.begin(), list.end(), [&](const auto& b) { return b.second == path; });
+        };
+        if (corvane_interface_contracts_workspace_layout_save(layout.get(), target.c_str(), error.out())) {
+            // The backups the old layout named and the new one does not are superseded.
+            for (const auto& [page, path] : p->backups)
+                if (!names(*named, path)) g_remove(path.c_str());
+            p->backups = *named;
+        } else {
             corvane_brennic_foundation_logging_service_error(nullptr, "Failed to save workspace layout: %s", error ? error->message : target.c_str());
+            // The old layout stays, with the backups it names; the new ones are named nowhere.
+            for (const auto& [page, path] : *named)
+                if (!names(p->backups, path)) g_remove(path.c_str());
+        }
         then();
     });
 }
 
 // Brings one recorded page back: its unsaved content from a backup inside the AutoSave folder (or
-// from its own file), its cursor, its file or object name. A backup is deleted once it has been
-// read back; a backup path outside the AutoSave folder is not read and not deleted.
+// from its own file), its cursor, its file or object name. The backup stays where it is until the
+// page is saved or closed, or a newer layout names a newer one: a crash before then brings the
+// page back again. A backup that is missing or cannot be read is said in `missing`; a backup path
+// outside the AutoSave folder is not read.
 void restore_page(CorvaneInterfaceWorkspace* self, GtkWidget* page, CorvaneInterfaceContractsWorkView* record,
-                  std::function<void()> next) {
+                  std::shared_ptr<std::vector<std::string>> missing, std::function<void()> next) {
     bool query = CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(page);
     bool standard = CORVANE_INTERFACE_OBJECTS_IS_STANDARD_VIEW(page);  // materialized-view editors too
     bool model = CORVANE_INTERFACE_OBJECTS_IS_MODEL_VIEW(page);
@@ -787,7 +897,10 @@ void restore_page(CorvaneInterfaceWorkspace* self, GtkWidget* page, CorvaneInter
     std::string filename = CORVANE_INTERFACE_CONTRACTS_IS_FILE_VIEW(record)
         ? corvane::str_or(corvane_interface_contracts_file_view_get_filename(CORVANE_INTERFACE_CONTRACTS_FILE_VIEW(record))) : "";
     bool is_backup = content != filename;
-    auto after = [page = corvane::retain(page), query, standard, model, position, filename, content, is_backup, next](bool loaded) {
+    std::string autosave = join(priv(self)->folder, "AutoSave");
+    std::string title = corvane::str_or(panel_widget_get_title(PANEL_WIDGET(page)));
+    auto after = [keep = corvane::retain(self), page = corvane::retain(page), query, standard, model, position, filename, content,
+                  is_backup, autosave, title, missing, next](bool loaded) {
         GObject* obj = G_OBJECT(page.get());
         if (query) corvane_interface_objects_query_view_set_position(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(obj), position);
         if (standard) corvane_interface_objects_standard_view_set_position(CORVANE_INTERFACE_OBJECTS_STANDARD_VIEW(obj), position);
@@ -795,13 +908,19 @@ void restore_page(CorvaneInterfaceWorkspace* self, GtkWidget* page, CorvaneInter
             corvane_interface_objects_query_view_set_filename(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(obj), filename.c_str());
         if (standard) corvane_interface_contracts_ide_iworksheet_set_object(sheet_of(obj), filename.c_str());
         if (model) corvane_interface_model_diagram_set_filename(CORVANE_INTERFACE_OBJECTS_MODEL_VIEW(obj)->diagram, filename.c_str());
-        if (loaded && is_backup && g_remove(content.c_str()) != 0)
-            corvane_warning("cannot delete the backup %s: %s", content.c_str(), g_strerror(errno));
+        if (is_backup && loaded) {
+            priv(keep.get())->backups.emplace_back(page.get(), content);
+        } else if (is_backup && !content.empty() && real_path(dirname_of(content)) == real_path(autosave)) {
+            const bool gone = !g_file_test(content.c_str(), G_FILE_TEST_EXISTS);
+            corvane::CString line(g_strdup_printf(gone ? _("“%s”: its backup “%s” is missing.") : _("“%s”: its backup “%s” could not be read."),
+                                                  title.c_str(), content.c_str()));
+            missing->push_back(line.get());
+        }
         next();
     };
-    std::string autosave = join(priv(self)->folder, "AutoSave");
     bool readable = !content.empty() && (!is_backup || inside_folder(content, autosave));
-    if (!content.empty() && !readable)
+    const bool in_autosave = is_backup && !content.empty() && real_path(dirname_of(content)) == real_path(autosave);
+    if (!content.empty() && !readable && !in_autosave)
         corvane_warning("layout backup ignored, it is not in %s: %s", autosave.c_str(), content.c_str());
     if (!readable || !CORVANE_INTERFACE_CONTRACTS_IS_IRECOVERABLE(page)) {
         after(false);
@@ -831,7 +950,8 @@ void read_layout(CorvaneInterfaceWorkspace* self, std::function<void(gint)> done
     for (gint i = 0; i < n; i++)
         records->push_back(corvane::adopt(static_cast<CorvaneInterfaceContractsWorkView*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(views), i))));
     auto keep = corvane::retain(self);
-    run_steps(records->size(), [keep, records](size_t i, std::function<void()> next) {
+    auto missing = std::make_shared<std::vector<std::string>>();
+    run_steps(records->size(), [keep, records, missing](size_t i, std::function<void()> next) {
         auto* self = keep.get();
         auto* record = (*records)[i].get();
         GType type = corvane_interface_contracts_workspace_layout_page_type(corvane_interface_contracts_work_view_get_view(record));
@@ -857,8 +977,17 @@ void read_layout(CorvaneInterfaceWorkspace* self, std::function<void(gint)> done
             corvane::str_or(corvane_interface_contracts_work_view_get_extend(record)), FALSE);
         if (!sheet) { next(); return; }
         auto page = corvane::adopt(GTK_WIDGET(sheet));
-        restore_page(self, page.get(), record, std::move(next));
-    }, [records, done] { done(gint(records->size())); });
+        restore_page(self, page.get(), record, missing, std::move(next));
+    }, [keep, records, missing, done] {
+        // Pages whose unsaved text is gone say so, rather than coming back empty without a word.
+        if (!missing->empty()) {
+            std::string detail = _("These pages were opened without the unsaved text they had:");
+            for (const auto& line : *missing) detail += "\n" + line;
+            corvane_warning("%s", detail.c_str());
+            corvane::shell::message_warning(GTK_WIDGET(keep.get()), _("Unsaved work could not be brought back"), detail.c_str());
+        }
+        done(gint(records->size()));
+    });
 }
 
 // --- Closing.
@@ -1247,6 +1376,7 @@ CorvaneInterfaceContractsIdeIWorksheet* real_build_page(Self* iface, GType type,
         panel_widget_set_title(widget, numbered.get());
     }
     g_signal_connect(widget, "changed", G_CALLBACK(page_changed_handler), self);
+    g_signal_connect_object(widget, "notify::modified", G_CALLBACK(page_modified_handler), self, G_CONNECT_DEFAULT);
     p->worksheets.push_back(page);
     auto delegate = corvane::adopt(corvane_interface_workspace_save_delegate_new(widget));
     g_signal_connect(delegate.get(), "discard", G_CALLBACK(delegate_discard_handler), nullptr);

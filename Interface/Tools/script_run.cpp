@@ -26,7 +26,11 @@ std::string summary_text(const std::string& format, guint64 total, guint64 proce
     CString text(g_strdup_printf(format.c_str(), static_cast<unsigned long long>(total), static_cast<unsigned long long>(processed),
                                  static_cast<unsigned long long>(errors), escaped.get()));
 #pragma GCC diagnostic pop
-    return text.get();
+    // A caption stays on the line of its count when the line wraps ("Error:" never ends a line with
+    // its number on the next): the blank between them does not break.
+    std::string out = text.get();
+    for (size_t at = 0; (at = out.find(": <b>", at)) != std::string::npos; at += 2) out.replace(at + 1, 1, "\u00A0");
+    return out;
 }
 
 gboolean tick(GtkWindow* window, RunView* view) {

@@ -17,6 +17,10 @@ GType corvane_interface_widgets_toolbar_style_get_type(void) G_GNUC_CONST;
 // A horizontal bar of buttons sharing one icon size and one label visibility. The buttons are the
 // ones a template (or the owner) puts into it: each a GtkButton, GtkMenuButton or AdwSplitButton
 // whose child is a box holding an image first and a label last.
+// A horizontal toolbar never asks for more width than its own overflow button ("More", shown at its
+// end when needed): given less room than its buttons need, it hides their labels (the style it was
+// given still reads back), then the buttons that still do not fit, from the end, wait in that
+// button's menu, each entry doing what its button does. A vertical toolbar is a plain box.
 #define CORVANE_INTERFACE_WIDGETS_TYPE_TOOLBAR (corvane_interface_widgets_toolbar_get_type())
 G_DECLARE_FINAL_TYPE(CorvaneInterfaceWidgetsToolbar, corvane_interface_widgets_toolbar,
                      CORVANE_INTERFACE_WIDGETS, TOOLBAR, GtkBox)

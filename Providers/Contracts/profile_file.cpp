@@ -11,6 +11,47 @@
 
 #include "Common/ref.hpp"
 
+// The stream of a FileReplacement: what is written to it goes into the replacement's new file.
+struct CorvaneDravonReplacementStream {
+    GOutputStream parent_instance;
+    corvane::dravon::FileReplacement* owner;
+};
+struct CorvaneDravonReplacementStreamClass {
+    GOutputStreamClass parent_class;
+};
+G_DEFINE_TYPE(CorvaneDravonReplacementStream, corvane_dravon_replacement_stream, G_TYPE_OUTPUT_STREAM)
+
+static gssize replacement_stream_write(GOutputStream* stream, const void* buffer, gsize count, GCancellable* cancellable,
+                                       GError** error) {
+    auto* self = reinterpret_cast<CorvaneDravonReplacementStream*>(stream);
+    if (g_cancellable_set_error_if_cancelled(cancellable, error)) return -1;
+    GError* failure = nullptr;
+    if (!self->owner) {
+        g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_CLOSED, "The file is no longer open for writing");
+        return -1;
+    }
+    if (!self->owner->write(buffer, count, &failure)) {
+        // A stream reports GIO's errors, as the streams of files do.
+        if (failure->domain == G_FILE_ERROR) {
+            failure->domain = G_IO_ERROR;
+            failure->code = g_io_error_from_file_error(GFileError(failure->code));
+        }
+        g_propagate_error(error, failure);
+        return -1;
+    }
+    return gssize(count);
+}
+
+static gboolean replacement_stream_close(GOutputStream*, GCancellable*, GError**) { return TRUE; }
+
+static void corvane_dravon_replacement_stream_class_init(CorvaneDravonReplacementStreamClass* klass) {
+    GOutputStreamClass* stream = G_OUTPUT_STREAM_CLASS(klass);
+    stream->write_fn = replacement_stream_write;
+    stream->close_fn = replacement_stream_close;
+}
+
+static void corvane_dravon_replacement_stream_init(CorvaneDravonReplacementStream* self) { self->owner = nullptr; }
+
 namespace corvane::dravon {
 
 namespace {
@@ -284,6 +325,173 @@ bool move_aside(const char* path, std::string* moved_to, GError** error) {
         return file_error(error, errno, _("Failed to move “%s” aside: %s"), path);
     }
     return file_error(error, EEXIST, _("Failed to move “%s” aside: %s"), path);
+}
+
+// ---- FileReplacement ------------------------------------------------------------------------------
+
+namespace {
+
+// The file a path names once its links are followed (a link that points nowhere gives the path it
+// points to: the new file is made there).
+std::string follow_links(const char* path) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; hops++) {
+        GStatBuf st;
+        if (g_lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        gchar* link = g_file_read_link(current.c_str(), nullptr);
+        if (!link) return current;
+        if (g_path_is_absolute(link)) {
+            current = link;
+        } else {
+            gchar* folder = g_path_get_dirname(current.c_str());
+            gchar* joined = g_build_filename(folder, link, nullptr);
+            current = joined;
+            g_free(joined);
+            g_free(folder);
+        }
+        g_free(link);
+    }
+    return current;
+}
+
+}  // namespace
+
+bool FileReplacement::fail(GError** error, int err, const char* format) {
+    if (!failure_) {
+        gchar* display = g_filename_display_name(target_.empty() ? temp_.c_str() : target_.c_str());
+        failure_ = g_error_new(G_FILE_ERROR, g_file_error_from_errno(err), format, display, g_strerror(err));
+        g_free(display);
+    }
+    if (error) g_propagate_error(error, g_error_copy(failure_));
+    return false;
+}
+
+bool FileReplacement::open(const char* path, GError** error, int mode) {
+    abandon();
+    g_clear_error(&failure_);
+    target_ = follow_links(path);
+    GStatBuf st;
+    replaces_ = g_stat(target_.c_str(), &st) == 0;
+    if (replaces_ && !S_ISREG(st.st_mode)) {
+        refused(error, _("“%s” is not a regular file"), target_.c_str());
+        return false;
+    }
+    // A file the user may not write stays as it is, though its folder would take a new one.
+    if (replaces_ && access(target_.c_str(), W_OK) != 0) {
+        fail(error, errno, _("Failed to write file “%s”: %s"));
+        g_clear_error(&failure_);
+        return false;
+    }
+    // Beside the target, so that the rename stays on its file system; hidden, and named as GIO
+    // names its own, so that the folder listings pass it over while it is written.
+    gchar* folder = g_path_get_dirname(target_.c_str());
+    gchar* tmpl = g_build_filename(folder, ".goutputstream-XXXXXX", nullptr);
+    g_free(folder);
+    const int fd = g_mkstemp_full(tmpl, O_WRONLY | O_CLOEXEC, replaces_ ? 0600 : mode);
+    const int err = errno;
+    temp_ = tmpl;
+    g_free(tmpl);
+    if (fd < 0) {
+        temp_.clear();
+        fail(error, err, _("Failed to create a new file beside “%s”: %s"));
+        g_clear_error(&failure_);
+        return false;
+    }
+    fd_ = fd;
+    if (replaces_) {
+        // The new file takes the old one's permissions (and, where allowed, its owner); a private
+        // file stays private.
+        mode_t keep = st.st_mode & 07777;
+        if ((mode & 077) == 0) keep &= ~mode_t(077);
+        if (fchmod(fd_, keep) != 0) {
+            const int e = errno;
+            abandon();
+            fail(error, e, _("Failed to write file “%s”: %s"));
+            g_clear_error(&failure_);
+            return false;
+        }
+        if ((st.st_uid != getuid() || st.st_gid != getgid()) && fchown(fd_, st.st_uid, st.st_gid) != 0) {
+            // Not allowed to give it away: it stays this user's.
+        }
+    }
+    return true;
+}
+
+bool FileReplacement::write(const void* data, gsize size, GError** error) {
+    if (failure_) {
+        if (error) g_propagate_error(error, g_error_copy(failure_));
+        return false;
+    }
+    if (fd_ < 0) {
+        g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_BADF, "The file is not open for writing");
+        return false;
+    }
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(error, errno, _("Failed to write file “%s”: %s"));
+        }
+        if (n == 0) return fail(error, ENOSPC, _("Failed to write file “%s”: %s"));
+        p += n;
+        size -= gsize(n);
+    }
+    return true;
+}
+
+GOutputStream* FileReplacement::stream() {
+    if (!stream_ && fd_ >= 0) {
+        auto* s = static_cast<CorvaneDravonReplacementStream*>(g_object_new(corvane_dravon_replacement_stream_get_type(), nullptr));
+        s->owner = this;
+        stream_ = G_OUTPUT_STREAM(s);
+    }
+    return stream_;
+}
+
+bool FileReplacement::commit(GError** error) {
+    if (fd_ < 0) {
+        if (failure_) {
+            if (error) g_propagate_error(error, g_error_copy(failure_));
+        } else {
+            g_set_error_literal(error, G_FILE_ERROR, G_FILE_ERROR_BADF, "The file is not open for writing");
+        }
+        return false;
+    }
+    bool ok = !failure_;
+    if (ok && replaces_ && fsync(fd_) != 0) ok = fail(nullptr, errno, _("Failed to write file “%s”: %s"));
+    const int fd = std::exchange(fd_, -1);
+    if (close(fd) != 0 && ok) ok = fail(nullptr, errno, _("Failed to write file “%s”: %s"));
+    if (ok && g_rename(temp_.c_str(), target_.c_str()) != 0) ok = fail(nullptr, errno, _("Failed to save file “%s”: %s"));
+    if (!ok) {
+        g_unlink(temp_.c_str());
+        if (error) g_propagate_error(error, g_error_copy(failure_));
+    }
+    temp_.clear();
+    if (stream_) {
+        reinterpret_cast<CorvaneDravonReplacementStream*>(stream_)->owner = nullptr;
+        g_output_stream_close(stream_, nullptr, nullptr);
+        g_clear_object(&stream_);
+    }
+    return ok;
+}
+
+void FileReplacement::abandon() {
+    if (stream_) {
+        reinterpret_cast<CorvaneDravonReplacementStream*>(stream_)->owner = nullptr;
+        g_output_stream_close(stream_, nullptr, nullptr);
+        g_clear_object(&stream_);
+    }
+    if (fd_ >= 0) {
+        close(std::exchange(fd_, -1));
+        g_unlink(temp_.c_str());
+    }
+    temp_.clear();
+}
+
+bool replace_file(const char* path, std::string_view data, GError** error, int mode) {
+    FileReplacement file;
+    return file.open(path, error, mode) && file.write(data, error) && file.commit(error);
 }
 
 bool make_private_folder(const char* path, GError** error) {

@@ -6,9 +6,13 @@
 // check_json_text before json-glib sees it: its parser recurses once per array or object without a
 // limit, so a deep text would overflow the stack. A file that was refused is left where it is; a
 // writer moves it aside first (move_aside) instead of writing over what may be the user's only copy.
+//
+// Every file the program writes for the user (scripts, models, exports, dumps, layouts, settings,
+// snippets, profiles) is written through FileReplacement or replace_file: the old file stays as it
+// was, byte for byte, until the new one is whole.
 #pragma once
 
-#include <glib.h>
+#include <gio/gio.h>
 #include <json-glib/json-glib.h>
 #include <string>
 #include <string_view>
@@ -69,6 +73,56 @@ JsonNode* read_json_file(const char* path, GError** error, gsize max_size = kPro
 // "<path>.damaged-2", "-3"... when that name is taken, so an earlier copy is never replaced. The name
 // it now has in `moved_to`. True when nothing is left at `path` (also when there was nothing).
 bool move_aside(const char* path, std::string* moved_to, GError** error);
+
+// A file written whole or not at all. open() makes a new, hidden file beside the target (created
+// exclusively, so it is never another file); the content goes there, and commit() flushes it to the
+// disk and only then renames it over the target. Until that rename the old file is untouched, and
+// any failure (a full disk, a folder that takes no new file, a failed close) removes the new file
+// and leaves the old one as it was; nothing is ever written into the target itself. A target that
+// is a symbolic link is replaced where the link points (the link stays); one that exists but is no
+// regular file is refused. The new file keeps the permissions of the file it replaces (without the
+// group's and others' when `mode` gives them none: a private file stays private); a new one gets
+// `mode` less the umask. Errors are of G_FILE_ERROR, with the system's reason, naming the target.
+class FileReplacement {
+public:
+    FileReplacement() = default;
+    ~FileReplacement() {
+        abandon();
+        g_clear_error(&failure_);
+    }
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    bool open(const char* path, GError** error, int mode = 0666);
+    // Appends bytes. After the first failure every later call fails with that error again.
+    bool write(const void* data, gsize size, GError** error);
+    bool write(std::string_view text, GError** error) { return write(text.data(), text.size(), error); }
+    // The new file's descriptor, for writers that write on their own (-1 when not open); what they
+    // write counts as written here.
+    int fd() const { return fd_; }
+    // A stream over the new file, for writers that take one (owned by this object; valid until
+    // commit or abandon). Its failures are GIO's errors, as a file stream's are, and fail commit()
+    // too.
+    GOutputStream* stream();
+    // Puts the new content in the target's place; false with the error, the old file then stays.
+    bool commit(GError** error);
+    // Drops the new content; the old file stays (or no file, when there was none).
+    void abandon();
+    bool is_open() const { return fd_ >= 0; }
+    // The file that commit() replaces (the end of the links the given path went through).
+    const std::string& target() const { return target_; }
+
+private:
+    bool fail(GError** error, int err, const char* format);
+    int fd_ = -1;
+    std::string target_, temp_;
+    GOutputStream* stream_ = nullptr;
+    GError* failure_ = nullptr;
+    bool replaces_ = false;  // a file is there now: flushed to the disk before it is replaced
+};
+
+// Replaces `path` with `data` through a FileReplacement.
+bool replace_file(const char* path, std::string_view data, GError** error, int mode = 0666);
 
 // A folder for private data: made with its parents and mode 0700 when missing; an existing folder of
 // this user whose mode lets others in is tightened to 0700.

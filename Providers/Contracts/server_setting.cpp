@@ -325,8 +325,7 @@ gboolean corvane_providers_contracts_server_setting_save(CorvaneProvidersContrac
     const bool moved = self->keep_aside && self->kept_as;
     self->keep_aside = FALSE;
     // Written to a temporary file and renamed over the old one, readable by the user only.
-    gboolean ok = g_file_set_contents_full(self->filename, data, gssize(length), G_FILE_SET_CONTENTS_CONSISTENT,
-                                           0600, error);
+    gboolean ok = corvane::dravon::replace_file(self->filename, std::string_view(data, length), error, 0600);
     g_free(data);
     // Who shows where the old file is learns that it moved.
     if (moved) g_signal_emit(self, signals[SIGNAL_CHANGED], 0);

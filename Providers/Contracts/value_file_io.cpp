@@ -1,12 +1,12 @@
 #include "Providers/Contracts/value_file_io.hpp"
 
-#include <algorithm>
-#include <utility>
+#include <string>
+#include <string_view>
+
+#include "Providers/Contracts/profile_file.hpp"
 
 namespace corvane::values {
 namespace {
-
-constexpr gsize kPiece = 1024;
 
 struct LoadJob {
     StoreContents store;
@@ -40,83 +40,28 @@ void on_loaded(GObject* file, GAsyncResult* res, gpointer data) {
 
 struct SaveJob {
     GBytes* contents = nullptr;
-    GOutputStream* stream = nullptr;
-    gsize offset = 0;
-    GError* write_error = nullptr;
+    std::string path;
     ~SaveJob() {
         if (contents) g_bytes_unref(contents);
-        if (stream) g_object_unref(stream);
-        if (write_error) g_error_free(write_error);
     }
 };
 
-void write_next(GTask* task);
-
-void on_closed(GObject* stream, GAsyncResult* res, gpointer data) {
-    GTask* task = G_TASK(data);
-    GError* error = nullptr;
-    if (g_output_stream_close_finish(G_OUTPUT_STREAM(stream), res, &error))
-        g_task_return_boolean(task, TRUE);
-    else
-        g_task_return_error(task, error);
-    g_object_unref(task);
-}
-
-// A replace stream closed with a cancelled cancellable drops what was written and keeps the old file.
-void on_aborted(GObject* stream, GAsyncResult* res, gpointer data) {
-    GTask* task = G_TASK(data);
-    g_output_stream_close_finish(G_OUTPUT_STREAM(stream), res, nullptr);
-    auto* job = static_cast<SaveJob*>(g_task_get_task_data(task));
-    g_task_return_error(task, std::exchange(job->write_error, nullptr));
-    g_object_unref(task);
-}
-
-void abort_save(GTask* task, GError* error) {
-    auto* job = static_cast<SaveJob*>(g_task_get_task_data(task));
-    job->write_error = error;
-    GCancellable* cancel = g_cancellable_new();
-    g_cancellable_cancel(cancel);
-    g_output_stream_close_async(job->stream, G_PRIORITY_DEFAULT, cancel, on_aborted, task);
-    g_object_unref(cancel);
-}
-
-void on_written(GObject* stream, GAsyncResult* res, gpointer data) {
-    GTask* task = G_TASK(data);
-    auto* job = static_cast<SaveJob*>(g_task_get_task_data(task));
-    GError* error = nullptr;
-    gssize n = g_output_stream_write_finish(G_OUTPUT_STREAM(stream), res, &error);
-    if (n <= 0) {
-        if (!error) error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, "The file took no more bytes");
-        abort_save(task, error);
-        return;
-    }
-    job->offset += gsize(n);
-    write_next(task);
-}
-
-void write_next(GTask* task) {
-    auto* job = static_cast<SaveJob*>(g_task_get_task_data(task));
+// Worker thread: the value's bytes replace the file whole, or the old file stays.
+void save_in_thread(GTask* task, gpointer, gpointer data, GCancellable*) {
+    auto* job = static_cast<SaveJob*>(data);
     gsize size = 0;
-    const auto* bytes = job->contents ? static_cast<const guint8*>(g_bytes_get_data(job->contents, &size)) : nullptr;
-    if (job->offset >= size) {
-        g_output_stream_close_async(job->stream, G_PRIORITY_DEFAULT, nullptr, on_closed, task);
-        return;
-    }
-    gsize piece = std::min(kPiece, size - job->offset);
-    g_output_stream_write_async(job->stream, bytes + job->offset, piece, G_PRIORITY_DEFAULT, nullptr, on_written, task);
-}
-
-void on_opened(GObject* file, GAsyncResult* res, gpointer data) {
-    GTask* task = G_TASK(data);
+    const auto* bytes = job->contents ? static_cast<const char*>(g_bytes_get_data(job->contents, &size)) : nullptr;
     GError* error = nullptr;
-    GFileOutputStream* stream = g_file_replace_finish(G_FILE(file), res, &error);
-    if (!stream) {
-        g_task_return_error(task, error);
-        g_object_unref(task);
+    if (corvane::dravon::replace_file(job->path.c_str(), std::string_view(bytes ? bytes : "", bytes ? size : 0), &error)) {
+        g_task_return_boolean(task, TRUE);
         return;
     }
-    static_cast<SaveJob*>(g_task_get_task_data(task))->stream = G_OUTPUT_STREAM(stream);
-    write_next(task);
+    // The file operations of values report GIO's errors, as their loads do.
+    if (error->domain == G_FILE_ERROR) {
+        error->domain = G_IO_ERROR;
+        error->code = g_io_error_from_file_error(GFileError(error->code));
+    }
+    g_task_return_error(task, error);
 }
 
 }  // namespace
@@ -137,10 +82,10 @@ void save_file_async(GObject* source, const char* filename, GBytes* contents, gp
     g_task_set_source_tag(task, source_tag);
     auto* job = new SaveJob;
     job->contents = contents ? g_bytes_ref(contents) : nullptr;
+    job->path = filename;
     g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<SaveJob*>(p); });
-    GFile* file = g_file_new_for_path(filename);
-    g_file_replace_async(file, nullptr, FALSE, G_FILE_CREATE_NONE, G_PRIORITY_DEFAULT, nullptr, on_opened, task);
-    g_object_unref(file);
+    g_task_run_in_thread(task, save_in_thread);
+    g_object_unref(task);
 }
 
 gboolean file_operation_finish(GObject* source, GAsyncResult* result, gpointer source_tag, GError** error) {

@@ -1,5 +1,6 @@
-// A folder on a file system of its own that holds only a few kilobytes: writing more into it fails
-// as a full disk does ("No space left on device"). It needs the right to mount (root, as the test
+// A folder on a file system of its own that holds only a few kilobytes (and, when `files` is given,
+// only that many files and folders): writing more into it, or making one file more, fails as a
+// full disk does ("No space left on device"). It needs the right to mount (root, as the test
 // command runs); `ready()` says whether the mount succeeded, so a test can skip where it cannot.
 #pragma once
 
@@ -14,10 +15,11 @@ namespace corvane::test {
 
 class SmallDisk {
 public:
-    explicit SmallDisk(unsigned kilobytes = 64) : path_(dir_.file("disk")) {
+    explicit SmallDisk(unsigned kilobytes = 64, unsigned files = 0) : path_(dir_.file("disk")) {
         g_mkdir(path_.c_str(), 0700);
-        const std::string size = "size=" + std::to_string(kilobytes) + "k";
-        mounted_ = mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, size.c_str()) == 0;
+        std::string options = "size=" + std::to_string(kilobytes) + "k";
+        if (files > 0) options += ",nr_inodes=" + std::to_string(files);
+        mounted_ = mount("tmpfs", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
     }
     ~SmallDisk() {
         if (mounted_) umount2(path_.c_str(), MNT_DETACH);

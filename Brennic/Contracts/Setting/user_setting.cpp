@@ -246,8 +246,7 @@ gboolean corvane_brennic_contracts_setting_user_setting_save(CorvaneBrennicContr
     json_node_unref(root);
     gsize length = 0;
     CString text(json_generator_to_data(generator.get(), &length));
-    return g_file_set_contents_full(p->path.c_str(), text.get(), gssize(length), G_FILE_SET_CONTENTS_CONSISTENT, 0600,
-                                    error);
+    return corvane::dravon::replace_file(p->path.c_str(), std::string_view(text.get(), length), error, 0600);
 }
 
 const gchar* corvane_brennic_contracts_setting_user_setting_get_path(CorvaneBrennicContractsSettingUserSetting* self) {

@@ -63,38 +63,16 @@ bool TextOutput::flush(GError** error) {
 // ---- FileReplacement ------------------------------------------------------------------------------
 
 bool FileReplacement::open(const char* path, GCancellable* cancellable, GError** error) {
-    abandon();
-    file_ = g_file_new_for_path(path);
-    existed_ = g_file_query_exists(file_, nullptr);
-    stream_ = G_OUTPUT_STREAM(g_file_replace(file_, nullptr, FALSE, G_FILE_CREATE_REPLACE_DESTINATION, cancellable, error));
-    return stream_ != nullptr;
+    if (g_cancellable_set_error_if_cancelled(cancellable, error)) return false;
+    return file_.open(path, error);
 }
 
 bool FileReplacement::commit(GCancellable* cancellable, GError** error) {
-    if (!stream_) return false;
-    const bool ok = g_output_stream_close(stream_, cancellable, error);
-    if (!ok) {
+    if (g_cancellable_set_error_if_cancelled(cancellable, error)) {
         abandon();
         return false;
     }
-    g_clear_object(&stream_);
-    g_clear_object(&file_);
-    return true;
-}
-
-void FileReplacement::abandon() {
-    if (stream_) {
-        if (!g_output_stream_is_closed(stream_)) {
-            // Closing through a cancelled cancellable drops the new content instead of putting it in place.
-            GCancellable* cancel = g_cancellable_new();
-            g_cancellable_cancel(cancel);
-            g_output_stream_close(stream_, cancel, nullptr);
-            g_object_unref(cancel);
-        }
-        if (!existed_ && file_) g_file_delete(file_, nullptr, nullptr);
-    }
-    g_clear_object(&stream_);
-    g_clear_object(&file_);
+    return file_.commit(error);
 }
 
 // ---- TextInput -------------------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "Providers/Contracts/profile_file.hpp"
+
 namespace corvane::brennic::data {
 
 // A copy of an engine's option map, so that a worker reads it without the caller's map.
@@ -56,22 +58,17 @@ private:
     GError* failure_ = nullptr;
 };
 
-// A file being replaced (g_file_replace): the old file stays until commit() puts the new content in
-// its place; abandon() drops the new content and leaves the old file, or no file when there was none.
+// A file being replaced: the new content goes into a new file beside it, and the old file stays
+// whole until commit() puts the new one in its place; abandon() (also a failed or cancelled commit)
+// drops the new content and leaves the old file, or no file when there was none.
 class FileReplacement {
 public:
-    FileReplacement() = default;
-    ~FileReplacement() { abandon(); }
-    FileReplacement(const FileReplacement&) = delete;
-    FileReplacement& operator=(const FileReplacement&) = delete;
     bool open(const char* path, GCancellable* cancellable, GError** error);
-    GOutputStream* stream() const { return stream_; }
+    GOutputStream* stream() { return file_.stream(); }
     bool commit(GCancellable* cancellable, GError** error);
-    void abandon();
+    void abandon() { file_.abandon(); }
 private:
-    GFile* file_ = nullptr;
-    GOutputStream* stream_ = nullptr;
-    bool existed_ = false;
+    corvane::dravon::FileReplacement file_;
 };
 
 // Reads a file and gives its text as UTF-8. Bytes that do not decode in the charset become one NUL

@@ -467,8 +467,9 @@ gboolean corvane_interface_assistants_transform_transform_assistant_save_profile
     json_generator_set_pretty(generator.get(), TRUE);
     json_generator_set_indent(generator.get(), 4);
     json_generator_set_indent_char(generator.get(), ' ');
-    // Written to a temporary file and renamed over the old one.
-    return json_generator_to_file(generator.get(), filename, error);
+    gsize length = 0;
+    CString text(json_generator_to_data(generator.get(), &length));
+    return corvane::dravon::replace_file(filename, std::string_view(text.get(), length), error);
 }
 
 void corvane_interface_assistants_transform_transform_assistant_load(Self* self, GAsyncReadyCallback callback, gpointer user_data) {

@@ -287,8 +287,7 @@ bool read_text(CorvaneInterfaceModelCanvas* canvas, char* text, size_t length, d
 
 bool write_document(GeeArrayList* nodes, const char* filename, GError** error) {
     const std::string text = document_text(nodes, 4);
-    // Replaced in one step, as json-glib's own writer does it.
-    return g_file_set_contents(filename, text.data(), gssize(text.size()), error);
+    return corvane::dravon::replace_file(filename, text, error);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "Common/ref.hpp"
 #include "Interface/Archives/archive_base.hpp"
 #include "tests/support/hostile_files.hpp"
+#include "tests/support/small_disk.hpp"
 #include "tests/support/test_support.hpp"
 
 using namespace corvane;
@@ -300,14 +301,40 @@ TEST_F(ArchiveBaseTest, AFailedPackLeavesTheModelFileAsItWas) {
     EXPECT_EQ(test::read_file(model), saved);
     EXPECT_FALSE(exists(model + ".tmp"));
 
-    // The temporary file cannot be made.
+    // A file of the user's named like a temporary one beside the model is not touched.
     ASSERT_TRUE(corvane_interface_archives_archive_base_prepare(archive.get(), nullptr));
-    ASSERT_EQ(g_mkdir((model + ".tmp").c_str(), 0755), 0);
-    test::write_file(model + ".tmp/blocker", "x");
-    EXPECT_FALSE(corvane_interface_archives_archive_base_save_archive(archive.get(), &error));
-    g_clear_error(&error);
-    EXPECT_EQ(test::read_file(model), saved);
+    test::write_file(model + ".tmp", "the user's own");
+    test::write_file(work + "/content.json", "{\"saved\": true}");
+    ASSERT_TRUE(corvane_interface_archives_archive_base_save_archive(archive.get(), nullptr));
+    EXPECT_EQ(test::read_file(model + ".tmp"), "the user's own");
     EXPECT_EQ(entries_of(model), (std::vector<std::pair<std::string, std::string>>{{"content.json", "{\"saved\": true}"}}));
+}
+
+// No new file can be made beside the model (its disk takes no file more): the pack fails with the
+// disk's reason and the model stays as it was.
+TEST_F(ArchiveBaseTest, APackThatCannotMakeItsNewFileLeavesTheModelFileAsItWas) {
+    test::SmallDisk disk(256, 64);
+    if (!disk.ready()) GTEST_SKIP() << "no right to mount a small file system here";
+    const std::string kept = disk.file("kept.cvn");
+    auto archive = archive_for(kept);
+    ASSERT_TRUE(corvane_interface_archives_archive_base_prepare(archive.get(), nullptr));
+    test::write_file(work_of(archive.get()) + "/content.json", "{\"saved\": true}");
+    ASSERT_TRUE(corvane_interface_archives_archive_base_save_archive(archive.get(), nullptr));
+    const std::string saved = test::read_file(kept);
+    // Every file the disk can hold is taken.
+    for (int i = 0; i < 1000; i++) {
+        const std::string filler = disk.file("filler-" + std::to_string(i));
+        const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd < 0) break;
+        close(fd);
+    }
+    GError* error = nullptr;
+    EXPECT_FALSE(corvane_interface_archives_archive_base_save_archive(archive.get(), &error));
+    ASSERT_TRUE(error);
+    EXPECT_NE(std::string(error->message).find("No space left on device"), std::string::npos) << error->message;
+    g_clear_error(&error);
+    EXPECT_EQ(test::read_file(kept), saved);
+    corvane_interface_archives_archive_base_clean(archive.get(), nullptr);
 }
 
 TEST_F(ArchiveBaseTest, FilesWhoseLastReferenceWentAreDeletedBeforePacking) {

@@ -8,6 +8,7 @@
 #include "Common/ref.hpp"
 #include "Interface/Contracts/iexploration.hpp"
 #include "tests/support/pg_support.hpp"
+#include "tests/support/small_disk.hpp"
 #include "tests/support/test_support.hpp"
 
 using namespace corvane;
@@ -264,6 +265,24 @@ TEST(IExploration, AFailedDumpKeepsTheEarlierFile) {
     ASSERT_TRUE(corvane_interface_mixin_iexploration_object_dump_to_file(x.e(), path.c_str(), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE,
                                                                          x.db.name().c_str(), "Sch ema", "it's \"T\"", TRUE, error.out()));
     EXPECT_NE(read_file(path).find("CREATE TABLE"), std::string::npos);
+}
+
+// A dump into a full disk: the earlier dump stays byte for byte, nothing of the new one is left,
+// and the reason is the disk's.
+TEST(KeptWork, ADumpOnAFullDiskKeepsTheEarlierDump) {
+    SmallDisk disk(64);
+    if (!disk.ready()) GTEST_SKIP() << "no right to mount a small file system here";
+    Explorer x;
+    make_table(x.db, 3000);
+    const std::string path = disk.file("old.sql");
+    write_file(path, "the earlier dump\n");
+    Error error;
+    EXPECT_FALSE(corvane_interface_mixin_iexploration_object_dump_to_file(x.e(), path.c_str(), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE,
+                                                                          x.db.name().c_str(), "Sch ema", "it's \"T\"", TRUE, error.out()));
+    ASSERT_TRUE(error);
+    EXPECT_NE(std::string(error->message).find("No space left on device"), std::string::npos) << error->message;
+    EXPECT_EQ(read_file(path), "the earlier dump\n");
+    EXPECT_EQ(files_in(disk.path()), std::vector<std::string>{"old.sql"});
 }
 
 TEST(IExploration, ASchemaDumpHoldsItsTablesAndTheirRows) {

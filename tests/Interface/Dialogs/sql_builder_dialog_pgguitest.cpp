@@ -230,3 +230,27 @@ TEST(SqlBuilderDialog, EveryWayOfClosingGivesTheWorkbenchBack) {
         EXPECT_EQ(editor_text(view), "");
     }
 }
+
+// The statement pane shows its lines where the user sees them: its editor is no wider than the part
+// of the window the pane has, so a line longer than the pane wraps inside it rather than running
+// under the window's edge.
+TEST(SqlBuilderDialog, TheStatementShowsItsLinesInsideItsPane) {
+    OpenedTab tab(kSetup);
+    ASSERT_TRUE(query_with(tab, ""));
+    ASSERT_TRUE(tab.app->activate("query.builder"));
+    Dialog* dialog = builder_window(tab);
+    ASSERT_TRUE(dialog);
+    BView* builder = builder_in(dialog);
+    ASSERT_TRUE(builder);
+    ASSERT_NO_FATAL_FAILURE(choose_orders(builder));
+    GtkWidget* editor = find_widget(GTK_WIDGET(builder->statement), [](GtkWidget* w) { return GTK_IS_TEXT_VIEW(w); });
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(editor); }));
+    spin_for(300);
+    graphene_rect_t pane, text;
+    ASSERT_TRUE(gtk_widget_compute_bounds(GTK_WIDGET(builder->paned), GTK_WIDGET(dialog), &pane));
+    ASSERT_TRUE(gtk_widget_compute_bounds(editor, GTK_WIDGET(dialog), &text));
+    EXPECT_LE(text.origin.x + text.size.width, pane.origin.x + pane.size.width + 0.5f)
+        << "the statement's editor runs " << text.origin.x + text.size.width - (pane.origin.x + pane.size.width)
+        << " pixels past its pane";
+}

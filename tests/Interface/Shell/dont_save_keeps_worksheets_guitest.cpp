@@ -1,14 +1,16 @@
 // "Don't save" when the program quits or a connection's tab closes: nothing is saved (no worksheet's
 // file is written), but the unsaved worksheets go into the connection's "AutoSave" folder, readable
 // by the user only, and the next opening of the connection brings them back with their text and
-// their modified mark and removes the backups. A page closed on its own through its tab with
-// "Discard" leaves nothing anywhere.
+// their modified mark. A backup stays until its page is saved or closed, or a later layout names a
+// newer one: a program killed after the restore brings the pages back again. A page closed on its
+// own through its tab with "Discard" leaves nothing anywhere.
 #include <gtest/gtest.h>
 #include <adwaita.h>
 #include <libpanel.h>
 #include <glib/gstdio.h>
 #include <sys/stat.h>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "Interface/Contracts/iworkspace.hpp"
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/Objects/Query/query_view.hpp"
+#include "Interface/Objects/worksheet.hpp"
 #include "Interface/Shell/kapplication.hpp"
 #include "Interface/Shell/workbench.hpp"
 #include "Interface/Shell/workspace.hpp"
@@ -236,7 +239,115 @@ TEST(QuitKeepsWork, DontSaveKeepsTheWorksheetsForTheNextStart) {
         EXPECT_TRUE(marked(bound));
         EXPECT_STREQ(corvane_interface_objects_query_view_get_filename(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(bound)), own.c_str());
         EXPECT_EQ(read_file(own), "select 'as saved';\n");
-        // Restored, the backups are gone.
-        EXPECT_TRUE(files_in(autosave).empty());
+        // Restored, the backups stay until their pages are saved or closed: a crash before then
+        // brings the pages back again.
+        EXPECT_EQ(files_in(autosave).size(), 2u);
     }
+}
+
+// The note that a restore could not bring back some unsaved work, when one is shown.
+static AdwMessageDialog* lost_work_note() {
+    for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG))
+        if (g_strcmp0(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w)), "Unsaved work could not be brought back") == 0)
+            return ADW_MESSAGE_DIALOG(w);
+    return nullptr;
+}
+
+// Restored worksheets outlive a crash: the program is killed (nothing written on the way out)
+// after their restore and before any save, and the next start brings them back with their text.
+// Then one is saved and the other closed: their backups go, and the layout names the saved file
+// instead, so the start after the next crash brings back the file and nothing else. A page whose
+// backup went missing says so.
+TEST(KeptWork, ARestoredWorksheetSurvivesAKillBeforeItsNextSave) {
+    const std::string title = unique_title("Killed");
+    CString uuid(g_uuid_string_random());
+    TempDir files;
+    const std::string own = files.file("own.sql");
+    write_file(own, "select 'as saved';\n");
+    std::string autosave;
+    auto run = std::make_unique<ActivatedApp>();
+    {
+        Tab tab(*run, title, uuid.get());
+        autosave = tab.autosave(*run);
+        type_text(tab.new_query("Fresh"), "select 'never saved';\n");
+        GtkWidget* bound = tab.new_query("Bound");
+        corvane_interface_objects_query_view_set_filename(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(bound), own.c_str());
+        ASSERT_TRUE(spin_until([&] { return text_of(bound) == "select 'as saved';\n"; }));
+        type_text(bound, "select 'edited';\n");
+        ASSERT_TRUE(leavings().front().leave(*run, tab));
+    }
+    ASSERT_EQ(files_in(autosave).size(), 2u);
+    // Two starts, each killed once the pages are back: the window goes without its close
+    // sequence, so no layout and no backup is written on the way out.
+    for (int start = 1; start <= 2; start++) {
+        SCOPED_TRACE(start);
+        run.reset();
+        run = std::make_unique<ActivatedApp>();
+        Tab tab(*run, title, uuid.get());
+        GtkWidget* fresh = tab.page_titled("Fresh");
+        GtkWidget* bound = tab.page_titled("own.sql");
+        ASSERT_TRUE(fresh);
+        ASSERT_TRUE(bound);
+        EXPECT_EQ(text_of(fresh), "select 'never saved';\n");
+        EXPECT_EQ(text_of(bound), "select 'edited';\n");
+        EXPECT_TRUE(marked(fresh));
+        EXPECT_TRUE(marked(bound));
+        EXPECT_EQ(files_in(autosave).size(), 2u);
+        if (start == 2) {
+            // Saved: its file takes the text and its backup goes.
+            bool saved = false;
+            corvane_interface_objects_worksheet_save(CORVANE_INTERFACE_OBJECTS_WORKSHEET(bound), [](GObject*, GAsyncResult*, gpointer d) {
+                *static_cast<bool*>(d) = true;
+            }, &saved);
+            ASSERT_TRUE(spin_until([&] { return saved; }, 10000));
+            EXPECT_EQ(read_file(own), "select 'edited';\n");
+            EXPECT_FALSE(marked(bound));
+            EXPECT_EQ(files_in(autosave).size(), 1u);
+            // Closed with "Discard": its backup goes too.
+            panel_widget_raise(PANEL_WIDGET(fresh));
+            corvane_interface_workspace_action_tab_close_this(CORVANE_INTERFACE_WORKSPACE(tab.workspace.get()));
+            AdwMessageDialog* discard = nullptr;
+            ASSERT_TRUE(spin_until([&] {
+                auto shown = visible_windows(PANEL_TYPE_SAVE_DIALOG);
+                discard = shown.empty() ? nullptr : ADW_MESSAGE_DIALOG(shown.front());
+                return discard != nullptr;
+            }, 10000));
+            adw_message_dialog_response(discard, "discard");
+            ASSERT_TRUE(spin_until([&] { return tab.page_titled("Fresh") == nullptr; }, 10000));
+            EXPECT_TRUE(files_in(autosave).empty());
+        }
+        // Killed: the run's end destroys its window without closing it.
+    }
+    {
+        run.reset();
+        run = std::make_unique<ActivatedApp>();
+        Tab tab(*run, title, uuid.get());
+        EXPECT_EQ(tab.page_titled("Fresh"), nullptr);
+        GtkWidget* bound = tab.page_titled("own.sql");
+        ASSERT_TRUE(bound);
+        EXPECT_EQ(text_of(bound), "select 'edited';\n");
+        EXPECT_FALSE(marked(bound));
+        spin_for(100);
+        EXPECT_EQ(lost_work_note(), nullptr) << "a restore that lost nothing says it did";
+        // Edited again and left with "Don't save": a new backup.
+        type_text(bound, "select 'edited twice';\n");
+        ASSERT_TRUE(leavings().front().leave(*run, tab));
+    }
+    auto kept = files_in(autosave);
+    ASSERT_EQ(kept.size(), 1u);
+    // Its backup goes missing before the next start: the page opens on its file and says so.
+    g_remove(path_join(autosave, kept.front()).c_str());
+    run.reset();
+    run = std::make_unique<ActivatedApp>();
+    Tab tab(*run, title, uuid.get());
+    GtkWidget* bound = tab.page_titled("own.sql");
+    ASSERT_TRUE(bound);
+    EXPECT_EQ(text_of(bound), "select 'edited';\n");
+    AdwMessageDialog* note = nullptr;
+    ASSERT_TRUE(spin_until([&] { return (note = lost_work_note()) != nullptr; }));
+    std::string body = adw_message_dialog_get_body(note);
+    EXPECT_NE(body.find("own.sql"), std::string::npos) << body;
+    EXPECT_NE(body.find(kept.front()), std::string::npos) << body;
+    EXPECT_NE(body.find("is missing"), std::string::npos) << body;
+    gtk_window_destroy(GTK_WINDOW(note));
 }

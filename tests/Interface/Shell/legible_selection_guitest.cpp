@@ -1,7 +1,8 @@
 // A selected row keeps legible text and icons: in the object tree (a column view of a tree), in a
-// plain column view and in a drop-down's list, in the light and the dark style, in a focused and in
-// an unfocused window, under libadwaita's stylesheet and under a GTK theme that a user chose through
-// GTK_THEME (libadwaita then leaves its own stylesheet out).
+// plain column view, in a drop-down's list and in the data grid (its cells of every kind class), in
+// the light and the dark style, in a focused and in an unfocused window, under libadwaita's
+// stylesheet and under a GTK theme that a user chose through GTK_THEME (libadwaita then leaves its
+// own stylesheet out).
 #include <gtest/gtest.h>
 #include <adwaita.h>
 #include <gtk/gtk.h>
@@ -13,9 +14,12 @@
 #include <vector>
 
 #include "Common/ref.hpp"
+#include "Interface/DataGrid/data_grid_style.hpp"
+#include "Interface/DataGrid/data_grid_view.hpp"
 #include "Interface/Shell/app_icons.hpp"
 #include "Interface/Shell/shell_services.hpp"
 #include "Providers/Contracts/db_object.hpp"
+#include "tests/Interface/DataGrid/grid_test_support.hpp"
 #include "tests/Interface/Widgets/widget_test_support.hpp"
 #include "tests/support/gui_support.hpp"
 
@@ -318,4 +322,116 @@ TEST(LegibleSelection, DropDownRow) {
             gtk_window_destroy(window);
         }
     }
+}
+
+
+// ---- the data grid ------------------------------------------------------------------------------
+
+namespace {
+
+namespace grid = corvane::test::grid;
+
+// A column of every kind class a grid cell takes; "note" holds a NULL in the selected row (the
+// placeholder's class).
+const grid::Columns kKindColumns = {
+    {"id", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32},       {"price", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE},
+    {"born", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATE},      {"name", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
+    {"spot", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_GEOMETRY},  {"photo", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BINARY},
+    {"size", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_ENUM},      {"note", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING},
+};
+
+// The grid's cell colours as the program installs them (the user's defaults) on the state's display.
+void add_grid_colours(const State& state) {
+    static std::map<Sheet, bool> added;
+    if (added[state.sheet]) return;
+    added[state.sheet] = true;
+    auto setting = adopt(corvane_brennic_contracts_setting_user_setting_new());
+    std::string sheet = corvane::quillet::grid::data_grid_style_sheet(corvane_brennic_contracts_setting_user_setting_get_datagrid(setting.get()));
+    auto provider = adopt(gtk_css_provider_new());
+    gtk_css_provider_load_from_data(provider.get(), sheet.c_str(), -1);
+    gtk_style_context_add_provider_for_display(styled_display(state.sheet), GTK_STYLE_PROVIDER(provider.get()),
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+// The grid cells of a drawn row, in column order.
+std::vector<GtkWidget*> cells_of(GtkWidget* row) {
+    std::vector<GtkWidget*> cells;
+    grid::collect(row, [](GtkWidget* w) { return CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(w); }, cells);
+    return cells;
+}
+
+// The first row of a grid of two is selected, the pointer over every cell of it when `hovered`;
+// each cell's text stands out from what is behind it, whatever its kind's colour, and the cells of
+// the other row keep the user's colour for their kind.
+void check_grid(const State& state, bool hovered) {
+    SCOPED_TRACE(hovered ? "hovered" : "not hovered");
+    add_grid_colours(state);
+    GtkWindow* window = GTK_WINDOW(gtk_window_new());
+    gtk_window_set_display(window, styled_display(state.sheet));
+    adw_style_manager_set_color_scheme(adw_style_manager_get_for_display(styled_display(state.sheet)),
+                                       state.dark ? ADW_COLOR_SCHEME_FORCE_DARK : ADW_COLOR_SCHEME_FORCE_LIGHT);
+    gtk_window_set_default_size(window, 1000, 300);
+    auto* view = corvane_interface_data_grid_data_grid_view_new();
+    gtk_window_set_child(window, GTK_WIDGET(view));
+    auto setting = adopt(corvane_brennic_contracts_setting_user_setting_new());
+    corvane_interface_data_grid_data_grid_view_initialize(view, setting.get(), TRUE);
+    auto model = grid::stored_model(kKindColumns, {{"42", "3.25", "2024-05-01", "Ada Lovelace", "POINT(1 2)", "\\x0102", "small", std::nullopt},
+                                                   {"7", "0.5", "1999-12-31", "Grace Hopper", "POINT(3 4)", "\\x03", "large", "kept"}});
+    corvane_interface_data_grid_data_grid_view_load(view, model.get());
+    gtk_window_present(window);
+    GtkWidget* table = GTK_WIDGET(grid::grid_of(view));
+    gtk_selection_model_select_item(GTK_SELECTION_MODEL(grid::selection_of(view)), 0, TRUE);
+    ASSERT_TRUE(spin_until([&] {
+        GtkWidget* row = selected_row(table);
+        return row && cells_of(row).size() == kKindColumns.size() && gtk_widget_get_mapped(row);
+    }));
+    if (!state.backdrop) gtk_widget_grab_focus(table);
+    else gtk_widget_set_state_flags(GTK_WIDGET(window), GTK_STATE_FLAG_BACKDROP, FALSE);
+    GtkWidget* row = selected_row(table);
+    if (hovered) {
+        gtk_widget_set_state_flags(row, GTK_STATE_FLAG_PRELIGHT, FALSE);
+        for (GtkWidget* cell : cells_of(row)) {
+            auto* motion = find_controller(cell, GTK_TYPE_EVENT_CONTROLLER_MOTION);
+            ASSERT_NE(motion, nullptr);
+            g_signal_emit_by_name(motion, "enter", 2.0, 2.0);
+        }
+    }
+    Ref<GdkTexture> picture = render_widget(table);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(luminance(look_of(table, picture.get(), table).background) < 0.2, state.dark);
+    std::vector<GtkWidget*> selected = cells_of(row);
+    for (size_t i = 0; i < selected.size(); i++) {
+        SCOPED_TRACE(std::string("column ") + kKindColumns[i].first);
+        Area words = look_of(table, picture.get(), first_of_type(selected[i], GTK_TYPE_INSCRIPTION));
+        EXPECT_GE(words.strongest, 4.5) << "the selected row's text barely stands out from what is behind it";
+    }
+    // The other row's name keeps the user's text colour (rgb(98,160,234) by default).
+    GtkWidget* other = unselected_row(table);
+    ASSERT_NE(other, nullptr);
+    GtkWidget* name = first_of_type(cells_of(other)[3], GTK_TYPE_INSCRIPTION);
+    graphene_rect_t bounds;
+    ASSERT_TRUE(gtk_widget_compute_bounds(name, table, &bounds));
+    std::vector<Rgba8> pixels = pixels_of(picture.get());
+    const int width = gdk_texture_get_width(picture.get());
+    bool user_colour = false;
+    for (int y = int(bounds.origin.y); y < int(bounds.origin.y + bounds.size.height); y++)
+        for (int x = int(bounds.origin.x); x < int(bounds.origin.x + bounds.size.width); x++) {
+            const Rgba8& c = pixels[size_t(y) * width + x];
+            if (std::abs(c.r - 98) <= 8 && std::abs(c.g - 160) <= 8 && std::abs(c.b - 234) <= 8) user_colour = true;
+        }
+    EXPECT_TRUE(user_colour) << "an unselected cell lost the user's colour for its kind";
+    gtk_window_destroy(window);
+}
+
+}  // namespace
+
+// A selected row of the data grid, its cells of every kind class.
+TEST(LegibleSelection, GridRowCells) {
+    for (const State& state : all_states()) check_grid(state, false);
+}
+
+// The same row with the pointer over its cells (the cell under the pointer takes the current-cell
+// colour, the row its hover tint).
+TEST(LegibleSelection, GridRowHoveredCells) {
+    for (const State& state : all_states()) check_grid(state, true);
 }

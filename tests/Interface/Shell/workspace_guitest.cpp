@@ -843,14 +843,16 @@ TEST(WorkspaceLayout, AHostileLayoutIsReadSafely) {
 }
 
 // Two dirty pages and a clean one go through layout.json and come back with their text, cursor,
-// file and dirty state; each backup is deleted once its page has been restored from it, and a
-// backup that cannot be read back is kept. A clean page bound to a file is read back from its file.
+// file and dirty state; each backup stays after its page has been restored from it (until the page
+// is saved or closed), and a page whose backup cannot be read back says so. A clean page bound to a
+// file is read back from its file.
 TEST(WorkspaceLayout, UnsavedWorkSurvivesARestart) {
     g_type_ensure(QUERY_PAGE);
     Activated a;
     std::string title = unique_title("Restart");
     auto server = adopt(corvane_providers_contracts_server_new_with_provider("PostgreSQL"));
     std::string folder, autosave, broken_backup;
+    std::vector<std::string> backups;
     TempDir files;
     std::string second_file = files.file("second.sql"), report = files.file("report.sql");
     write_file(report, "select 3;");
@@ -872,7 +874,7 @@ TEST(WorkspaceLayout, UnsavedWorkSurvivesARestart) {
         // A layout written while the work is unsaved (the window's shut-down after saves that did not
         // all succeed) keeps the unsaved work; "Don't save" never does (QueryReliability).
         save_layout(WS(o.workspace));
-        auto backups = files_in(autosave);
+        backups = files_in(autosave);
         EXPECT_EQ(backups.size(), 3u);  // the clean page is its file
         EXPECT_FALSE(exists(second_file));
         for (const auto& b : backups)
@@ -915,8 +917,17 @@ TEST(WorkspaceLayout, UnsavedWorkSurvivesARestart) {
     EXPECT_EQ(text_of(p[2]), "select 3;");
     EXPECT_EQ(filename_of(p[2]), report);
     EXPECT_FALSE(panel_widget_get_modified(PANEL_WIDGET(p[2])));
-    EXPECT_EQ(text_of(p[3]), "");  // its backup could not be read back ...
-    EXPECT_EQ(files_in(autosave), std::vector<std::string>{broken_backup});  // ... so it is the only one kept
+    EXPECT_EQ(text_of(p[3]), "");  // its backup could not be read back, and a note says so
+    AdwMessageDialog* note = nullptr;
+    for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG))
+        if (g_strcmp0(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w)), "Unsaved work could not be brought back") == 0)
+            note = ADW_MESSAGE_DIALOG(w);
+    ASSERT_TRUE(note);
+    std::string body = str_or(adw_message_dialog_get_body(note));
+    EXPECT_NE(body.find("“Broken”: its backup “" + spoiled + "” could not be read."), std::string::npos) << body;
+    gtk_window_destroy(GTK_WINDOW(note));
+    // Every backup stays until its page is saved or closed.
+    EXPECT_EQ(files_in(autosave), backups);
     for (gint i = 0; i < n; i++) g_object_unref(pages[i]);
     g_free(pages);
 }

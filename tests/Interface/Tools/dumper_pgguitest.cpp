@@ -465,7 +465,7 @@ TEST(DumpRestore, AFailedWriteKeepsTheOldDumpAndSaysWhy) {
     });
     ASSERT_TRUE(summary);
     std::string counted = gtk_label_get_text(GTK_LABEL(summary));
-    EXPECT_NE(counted.find("Error: 1 "), std::string::npos) << counted;
+    EXPECT_NE(counted.find("Error:\u00A01 "), std::string::npos) << counted;
     // The bar shows the run has ended, and the messages are shown as plain text.
     GtkWidget* bar = find_widget(f.root(), [](GtkWidget* w) { return GTK_IS_PROGRESS_BAR(w); });
     ASSERT_TRUE(bar);

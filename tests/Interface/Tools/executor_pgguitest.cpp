@@ -106,7 +106,7 @@ TEST(Executor, ContinueOnErrorRunsEveryStatementAndReportsTheFailureOnce) {
     EXPECT_NE(shown.find("INSERT INTO missing VALUES (1)\n===>"), std::string::npos) << shown;
     EXPECT_NE(shown.find("\"missing\" does not exist"), std::string::npos) << shown;
     EXPECT_EQ(f.db.exec("SELECT count(*) FROM t"), "1");
-    EXPECT_NE(f.summary().find("Total: 3"), std::string::npos) << f.summary();
+    EXPECT_NE(f.summary().find("Total:\u00A03"), std::string::npos) << f.summary();
 }
 
 TEST(Executor, WithoutContinueTheRunStopsAtTheFailureWithAClosingLine) {
@@ -154,7 +154,7 @@ TEST(Executor, AMissingPathDoesNothing) {
     spin_for(300);
     EXPECT_TRUE(gtk_widget_get_sensitive(f.button()));
     EXPECT_EQ(f.counts(), (Counts{0, 0, 0}));
-    EXPECT_NE(f.summary().find("Total: 0"), std::string::npos);
+    EXPECT_NE(f.summary().find("Total:\u00A00"), std::string::npos);
 }
 
 TEST(Executor, AUtf16ScriptIsConvertedBeforeItIsCutAndPreviewed) {

@@ -305,3 +305,191 @@ TEST(Toolbar, RendersNarrowerWithIconsOnly) {
     EXPECT_LT(icons, both);
     gtk_window_destroy(window);
 }
+
+namespace {
+
+// A window of fixed width holding a toolbar and, beside it, a strip whose width the test sets: the
+// toolbar gets the rest. Its buttons: a row of labelled buttons counting their clicks, a toggle and
+// a menu button with a menu of its own, the last two after a separator.
+struct Narrowed {
+    static constexpr int kWindow = 1200;
+    GtkWindow* window = nullptr;
+    Toolbar* toolbar = CORVANE_INTERFACE_WIDGETS_TOOLBAR(corvane_interface_widgets_toolbar_new());
+    GtkWidget* strip = gtk_label_new(nullptr);
+    std::vector<GtkWidget*> buttons;
+    std::vector<int> clicks;
+    GtkWidget* toggle = nullptr;
+    GtkWidget* menu = nullptr;
+    GtkWidget* menu_popover = nullptr;
+
+    Narrowed() {
+        const char* words[] = {"_Append", "_Delete", "_Save", "Dis_card", "_Refresh", "_First", "_Previous", "_Next", "_Last"};
+        clicks.assign(G_N_ELEMENTS(words), 0);
+        for (size_t i = 0; i < G_N_ELEMENTS(words); i++) {
+            GtkWidget* b = button(words[i]);
+            gtk_widget_set_tooltip_text(b, (std::string("Tooltip ") + words[i]).c_str());
+            on(b, "clicked", [this, i](GtkButton*) { clicks[i]++; });
+            gtk_box_append(GTK_BOX(toolbar), b);
+            buttons.push_back(b);
+        }
+        gtk_box_append(GTK_BOX(toolbar), gtk_separator_new(GTK_ORIENTATION_VERTICAL));
+        toggle = gtk_toggle_button_new();
+        gtk_button_set_child(GTK_BUTTON(toggle), content("edit-find-symbolic", "_Find"));
+        gtk_box_append(GTK_BOX(toolbar), toggle);
+        buttons.push_back(toggle);
+        menu = gtk_menu_button_new();
+        gtk_menu_button_set_child(GTK_MENU_BUTTON(menu), content("view-grid-symbolic", "_Table"));
+        menu_popover = gtk_popover_new();
+        gtk_popover_set_child(GTK_POPOVER(menu_popover), gtk_label_new("Form"));
+        gtk_menu_button_set_popover(GTK_MENU_BUTTON(menu), menu_popover);
+        gtk_box_append(GTK_BOX(toolbar), menu);
+        buttons.push_back(menu);
+        for (GtkWidget* b : buttons) gtk_widget_add_css_class(b, "flat");
+        corvane_interface_widgets_toolbar_set_style(toolbar, BOTH);
+        gtk_widget_set_hexpand(GTK_WIDGET(toolbar), TRUE);
+        GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+        gtk_box_append(GTK_BOX(row), GTK_WIDGET(toolbar));
+        gtk_box_append(GTK_BOX(row), strip);
+        gtk_widget_set_valign(row, GTK_ALIGN_START);
+        window = test::show_in_window(row, kWindow, 100);
+    }
+    ~Narrowed() { gtk_window_destroy(window); }
+
+    // Gives the toolbar `room` pixels and waits until it has settled.
+    void give(int room) {
+        gtk_widget_set_size_request(strip, kWindow - room, -1);
+        test::spin_until([&] { return gtk_widget_get_width(GTK_WIDGET(toolbar)) == room; });
+        test::spin_for(150);
+    }
+    GtkWidget* overflow() const {
+        for (GtkWidget* c = gtk_widget_get_first_child(GTK_WIDGET(toolbar)); c; c = gtk_widget_get_next_sibling(c))
+            if (GTK_IS_MENU_BUTTON(c) && g_strcmp0(gtk_widget_get_tooltip_text(c), "More") == 0) return c;
+        return nullptr;
+    }
+    int natural(GtkWidget* w) const {
+        int nat = 0;
+        gtk_widget_measure(w, GTK_ORIENTATION_HORIZONTAL, -1, nullptr, &nat, nullptr, nullptr);
+        return nat;
+    }
+    // The entries of the overflow menu (its buttons with words), with the menu open.
+    std::vector<GtkWidget*> entries() {
+        GtkWidget* more = overflow();
+        gtk_menu_button_popup(GTK_MENU_BUTTON(more));
+        GtkPopover* popover = gtk_menu_button_get_popover(GTK_MENU_BUTTON(more));
+        EXPECT_TRUE(test::spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(popover)); }));
+        std::vector<GtkWidget*> out;
+        std::function<void(GtkWidget*)> walk = [&](GtkWidget* w) {
+            if (GTK_IS_BUTTON(w) && gtk_widget_get_first_child(w) && GTK_IS_BOX(gtk_widget_get_first_child(w))) out.push_back(w);
+            for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) walk(c);
+        };
+        walk(GTK_WIDGET(popover));
+        return out;
+    }
+    static std::string words(GtkWidget* entry) {
+        GtkWidget* box = gtk_widget_get_first_child(entry);
+        for (GtkWidget* c = gtk_widget_get_first_child(box); c; c = gtk_widget_get_next_sibling(c))
+            if (GTK_IS_LABEL(c)) return gtk_label_get_text(GTK_LABEL(c));
+        return "";
+    }
+};
+
+}  // namespace
+
+// Given less room than its buttons take with their labels, a toolbar shows icons only; with less
+// than that, the buttons that do not fit wait, in order, in the menu of its overflow button. It never
+// asks for more than that button: the window keeps its width.
+TEST(Toolbar, ANarrowToolbarShedsLabelsThenMovesButtonsIntoItsMenu) {
+    Narrowed n;
+    GtkWidget* more = n.overflow();
+    ASSERT_NE(more, nullptr);
+    const int full = n.natural(GTK_WIDGET(n.toolbar));
+    int min = 0;
+    gtk_widget_measure(GTK_WIDGET(n.toolbar), GTK_ORIENTATION_HORIZONTAL, -1, &min, nullptr, nullptr, nullptr);
+    EXPECT_LE(min, n.natural(more)) << "the toolbar asks for more than its overflow button";
+    ASSERT_LT(full + 20, Narrowed::kWindow) << "the test's window is too narrow for its toolbar";
+
+    // Room for everything: labels shown, no menu.
+    n.give(full + 20);
+    for (GtkWidget* b : n.buttons) {
+        EXPECT_TRUE(gtk_widget_get_mapped(b));
+        EXPECT_TRUE(gtk_widget_get_visible(label_of(b)));
+    }
+    EXPECT_FALSE(gtk_widget_get_mapped(more));
+
+    // Room for the icons only: labels hidden, every button shown, still no menu; the style the
+    // toolbar was given reads back.
+    n.give(full - 40);
+    for (GtkWidget* b : n.buttons) {
+        EXPECT_TRUE(gtk_widget_get_mapped(b));
+        EXPECT_FALSE(gtk_widget_get_visible(label_of(b)));
+    }
+    EXPECT_FALSE(gtk_widget_get_mapped(more));
+    EXPECT_EQ(corvane_interface_widgets_toolbar_get_style(n.toolbar), BOTH);
+    EXPECT_LE(gtk_widget_get_width(GTK_WIDGET(n.toolbar)), full - 40);
+
+    // Room for a few: the others are in the menu, in their order, and the toolbar keeps its width.
+    n.give(220);
+    ASSERT_TRUE(gtk_widget_get_mapped(more));
+    std::vector<std::string> hidden;
+    for (GtkWidget* b : n.buttons) {
+        if (gtk_widget_get_mapped(b)) {
+            graphene_rect_t at;
+            ASSERT_TRUE(gtk_widget_compute_bounds(b, GTK_WIDGET(n.toolbar), &at));
+            EXPECT_LE(at.origin.x + at.size.width, 220.5f);
+        } else {
+            hidden.push_back(gtk_label_get_text(GTK_LABEL(label_of(b))));
+        }
+    }
+    ASSERT_FALSE(hidden.empty());
+    EXPECT_EQ(gtk_widget_get_width(GTK_WIDGET(n.window)), Narrowed::kWindow);
+    std::vector<GtkWidget*> entries = n.entries();
+    std::vector<std::string> listed;
+    for (GtkWidget* e : entries) listed.push_back(Narrowed::words(e));
+    EXPECT_EQ(listed, hidden);
+
+    // An entry does what its button does: a click, a toggle, a menu.
+    auto entry_for = [&](const std::string& words) -> GtkWidget* {
+        for (GtkWidget* e : n.entries())
+            if (Narrowed::words(e) == words) return e;
+        return nullptr;
+    };
+    GtkWidget* last = entry_for("Last");
+    ASSERT_NE(last, nullptr);
+    g_signal_emit_by_name(last, "clicked");
+    EXPECT_EQ(n.clicks.back(), 1);
+    EXPECT_TRUE(test::spin_until([&] { return !gtk_widget_get_mapped(GTK_WIDGET(gtk_menu_button_get_popover(GTK_MENU_BUTTON(more)))); }));
+    GtkWidget* find = entry_for("Find");
+    ASSERT_NE(find, nullptr);
+    g_signal_emit_by_name(find, "clicked");
+    EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(n.toggle)));
+    GtkWidget* table = entry_for("Table");
+    ASSERT_NE(table, nullptr);
+    g_signal_emit_by_name(table, "clicked");
+    // The menu button takes the overflow button's place while its menu is open.
+    EXPECT_TRUE(test::spin_until([&] { return gtk_widget_get_mapped(n.menu_popover) && gtk_widget_get_mapped(n.menu); }));
+    EXPECT_FALSE(gtk_widget_get_mapped(more));
+    gtk_popover_popdown(GTK_POPOVER(n.menu_popover));
+    EXPECT_TRUE(test::spin_until([&] { return gtk_widget_get_mapped(more) && !gtk_widget_get_mapped(n.menu); }));
+
+    // Room again: everything back in its place, with its label.
+    n.give(full + 20);
+    EXPECT_TRUE(test::spin_until([&] {
+        for (GtkWidget* b : n.buttons)
+            if (!gtk_widget_get_mapped(b) || !gtk_widget_get_visible(label_of(b))) return false;
+        return !gtk_widget_get_mapped(more);
+    }));
+    EXPECT_EQ(gtk_widget_get_width(GTK_WIDGET(n.window)), Narrowed::kWindow);
+}
+
+// A vertical toolbar is a plain box: every button in its place, no overflow button.
+TEST(Toolbar, AVerticalToolbarShowsEveryButton) {
+    Filled f;
+    gtk_orientable_set_orientation(GTK_ORIENTABLE(f.toolbar), GTK_ORIENTATION_VERTICAL);
+    GtkWindow* window = test::show_in_window(GTK_WIDGET(f.toolbar), 200, 400);
+    for (GtkWidget* b : f.buttons) EXPECT_TRUE(gtk_widget_get_mapped(b));
+    for (GtkWidget* c = gtk_widget_get_first_child(GTK_WIDGET(f.toolbar)); c; c = gtk_widget_get_next_sibling(c))
+        if (GTK_IS_MENU_BUTTON(c) && g_strcmp0(gtk_widget_get_tooltip_text(c), "More") == 0) {
+            EXPECT_FALSE(gtk_widget_get_mapped(c));
+        }
+    gtk_window_destroy(window);
+}

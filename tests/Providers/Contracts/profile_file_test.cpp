@@ -4,6 +4,7 @@
 #include <glib/gstdio.h>
 #include <json-glib/json-glib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <random>
 
@@ -235,4 +236,79 @@ TEST(ProfileFile, NestingCountAgreesWithJsonGlibOnGeneratedTexts) {
         }
     }
     EXPECT_GT(parsed_count, 100);  // the generator reaches texts json-glib reads, not only broken ones
+}
+
+namespace {
+
+guint mode_of(const std::string& path) {
+    GStatBuf st;
+    return g_stat(path.c_str(), &st) == 0 ? guint(st.st_mode & 07777) : 0;
+}
+
+}  // namespace
+
+// A replacement puts the new bytes in the file's place only on commit: until then, and after an
+// abandon, the old file is as it was and nothing else is left in its folder. What the file was
+// (its permissions, the link that led to it) stays; what is not a regular file, or not writable by
+// the user, is refused with the reason.
+TEST(FileReplacement, TheOldFileStaysUntilTheNewOneIsWholeAndKeepsWhatItWas) {
+    TempDir dir;
+    const std::string path = dir.file("script.sql");
+    write_file(path, "select 1;\n");
+    g_chmod(path.c_str(), 0640);
+
+    files::FileReplacement open;
+    Error error;
+    ASSERT_TRUE(open.open(path.c_str(), error.out()));
+    ASSERT_TRUE(open.write("select 2;\n", error.out()));
+    EXPECT_EQ(read_file(path), "select 1;\n");
+    open.abandon();
+    EXPECT_EQ(read_file(path), "select 1;\n");
+    EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"script.sql"});
+
+    ASSERT_TRUE(files::replace_file(path.c_str(), "select 3;\n", error.out())) << error->message;
+    EXPECT_EQ(read_file(path), "select 3;\n");
+    EXPECT_EQ(mode_of(path), 0640u);
+    EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"script.sql"});
+
+    // A private file stays private, whatever its mode was.
+    ASSERT_TRUE(files::replace_file(path.c_str(), "{}", error.out(), 0600));
+    EXPECT_EQ(mode_of(path), 0600u);
+    // A new file takes the mode it is given, less the umask.
+    const std::string fresh = dir.file("fresh.json");
+    ASSERT_TRUE(files::replace_file(fresh.c_str(), "[]", error.out(), 0600));
+    EXPECT_EQ(mode_of(fresh), 0600u);
+
+    // Through a link, the file it points to is replaced and the link stays.
+    const std::string link = dir.file("link.sql");
+    ASSERT_EQ(symlink("script.sql", link.c_str()), 0);
+    ASSERT_TRUE(files::replace_file(link.c_str(), "select 4;\n", error.out()));
+    EXPECT_TRUE(g_file_test(link.c_str(), G_FILE_TEST_IS_SYMLINK));
+    EXPECT_EQ(read_file(path), "select 4;\n");
+
+    // A folder or a FIFO in the file's place is refused, and stays.
+    const std::string fifo = dir.file("pipe.sql");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    error.reset();
+    EXPECT_FALSE(files::replace_file(fifo.c_str(), "x", error.out()));
+    ASSERT_TRUE(error);
+    EXPECT_NE(std::string(error->message).find("is not a regular file"), std::string::npos) << error->message;
+    GStatBuf st;
+    ASSERT_EQ(g_lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    // A folder that takes no new file: the old file stays and the reason is given (root may write
+    // anywhere, so this part only holds for other users).
+    if (getuid() != 0) {
+        TempDir locked;
+        const std::string kept = locked.file("kept.sql");
+        write_file(kept, "select 5;\n");
+        g_chmod(locked.path().c_str(), 0500);
+        error.reset();
+        EXPECT_FALSE(files::replace_file(kept.c_str(), "select 6;\n", error.out()));
+        ASSERT_TRUE(error);
+        EXPECT_NE(std::string(error->message).find("Permission denied"), std::string::npos) << error->message;
+        EXPECT_EQ(read_file(kept), "select 5;\n");
+        g_chmod(locked.path().c_str(), 0700);
+    }
 }

@@ -7,6 +7,7 @@
 
 #include "Common/ref.hpp"
 #include "Interface/Objects/Model/Styles/style.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 
 struct _CorvaneInterfaceModelExport {
     GObject parent_instance;
@@ -40,15 +41,29 @@ void render_background(CorvaneInterfaceModelExport* self, cairo_t* cr, double x,
 }
 
 // Finishes the surface (which writes a vector file) and reports a failure of the context or the surface.
-bool finish(cairo_t* cr, cairo_surface_t* surface, const char* filename, GError** error) {
+// Cairo's output goes into the new file of a replacement: the old file stays until the drawing is
+// whole on disk.
+cairo_status_t write_to(void* closure, const unsigned char* data, unsigned int length) {
+    auto* file = static_cast<corvane::dravon::FileReplacement*>(closure);
+    return file->write(data, length, nullptr) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+}
+
+// Puts the drawing in the file's place, or says why it is not there (the file's own reason first).
+bool settle(cairo_status_t status, corvane::dravon::FileReplacement& file, const char* filename, GError** error) {
+    if (status == CAIRO_STATUS_SUCCESS) return file.commit(error);
+    if (!file.write("", 0, error)) return false;
+    g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "%s: %s", filename, cairo_status_to_string(status));
+    return false;
+}
+
+bool finish(cairo_t* cr, cairo_surface_t* surface, corvane::dravon::FileReplacement& file, const char* filename,
+            GError** error) {
     cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
-    if (status == CAIRO_STATUS_SUCCESS) return true;
-    g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "%s: %s", filename, cairo_status_to_string(status));
-    return false;
+    return settle(status, file, filename, error);
 }
 
 void draw_page(GtkPrintOperation*, GtkPrintContext* context, int, gpointer data) {
@@ -98,7 +113,9 @@ gboolean corvane_interface_model_export_to_pdf(CorvaneInterfaceModelExport* self
         const double landscape = std::min((kLong - 2 * kMargin) / r.w, (kShort - 2 * kMargin) / r.h);
         if (landscape > portrait) std::swap(page_w, page_h);
     }
-    cairo_surface_t* surface = cairo_pdf_surface_create(filename, page_w, page_h);
+    corvane::dravon::FileReplacement file;
+    if (!file.open(filename, error)) return FALSE;
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(write_to, &file, page_w, page_h);
     cairo_t* cr = cairo_create(surface);
     // An empty diagram has no extent to scale to: its page stays empty.
     if (r.w > 0 && r.h > 0) {
@@ -111,7 +128,7 @@ gboolean corvane_interface_model_export_to_pdf(CorvaneInterfaceModelExport* self
         draw_nodes(self, cr);
     }
     cairo_show_page(cr);
-    return finish(cr, surface, filename, error);
+    return finish(cr, surface, file, filename, error);
 }
 
 gboolean corvane_interface_model_export_to_png(CorvaneInterfaceModelExport* self, const gchar* filename,
@@ -119,6 +136,8 @@ gboolean corvane_interface_model_export_to_png(CorvaneInterfaceModelExport* self
     g_return_val_if_fail(CORVANE_INTERFACE_MODEL_IS_EXPORT(self), FALSE);
     g_return_val_if_fail(filename != NULL, FALSE);
     const Rect r = document(self);
+    corvane::dravon::FileReplacement file;
+    if (!file.open(filename, error)) return FALSE;
     const int W = int(r.w + 20), H = int(r.h + 20);
     cairo_surface_t* surface =
         cairo_image_surface_create(transparent ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, W, H);
@@ -128,24 +147,24 @@ gboolean corvane_interface_model_export_to_png(CorvaneInterfaceModelExport* self
     draw_nodes(self, cr);
     cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
-    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png(surface, filename);
+    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png_stream(surface, write_to, &file);
     cairo_surface_destroy(surface);
-    if (status == CAIRO_STATUS_SUCCESS) return TRUE;
-    g_set_error(error, G_FILE_ERROR, G_FILE_ERROR_FAILED, "%s: %s", filename, cairo_status_to_string(status));
-    return FALSE;
+    return settle(status, file, filename, error);
 }
 
 gboolean corvane_interface_model_export_to_svg(CorvaneInterfaceModelExport* self, const gchar* filename, GError** error) {
     g_return_val_if_fail(CORVANE_INTERFACE_MODEL_IS_EXPORT(self), FALSE);
     g_return_val_if_fail(filename != NULL, FALSE);
     const Rect r = document(self);
-    cairo_surface_t* surface = cairo_svg_surface_create(filename, int(r.w + 20), int(r.h + 20));
+    corvane::dravon::FileReplacement file;
+    if (!file.open(filename, error)) return FALSE;
+    cairo_surface_t* surface = cairo_svg_surface_create_for_stream(write_to, &file, int(r.w + 20), int(r.h + 20));
     cairo_svg_surface_restrict_to_version(surface, CAIRO_SVG_VERSION_1_1);
     cairo_t* cr = cairo_create(surface);
     cairo_translate(cr, 10 - r.x, 10 - r.y);
     draw_nodes(self, cr);
     cairo_show_page(cr);
-    return finish(cr, surface, filename, error);
+    return finish(cr, surface, file, filename, error);
 }
 
 void corvane_interface_model_export_to_printer(CorvaneInterfaceModelExport* self, GtkWindow* window) {

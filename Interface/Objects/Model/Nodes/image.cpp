@@ -8,6 +8,7 @@
 #include "Common/ref.hpp"
 #include "Interface/Helpers/main_log.hpp"
 #include "Interface/Objects/Model/Styles/none_style.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 
 using corvane::Ref;
 using corvane::ui::LogLevel;
@@ -250,7 +251,13 @@ gboolean corvane_interface_model_image_save_image(CorvaneInterfaceModelImage* se
     g_return_val_if_fail(file_type != NULL, FALSE);
     auto* d = priv(self);
     if (!d->pixbuf) return TRUE;
-    return gdk_pixbuf_savev(d->pixbuf.get(), path, file_type, nullptr, nullptr, error);
+    // Encoded into a new file that takes the old one's place only once it is whole.
+    corvane::dravon::FileReplacement file;
+    if (!file.open(path, error)) return FALSE;
+    auto write = [](const gchar* data, gsize size, GError** e, gpointer closure) -> gboolean {
+        return static_cast<corvane::dravon::FileReplacement*>(closure)->write(data, size, e);
+    };
+    return gdk_pixbuf_save_to_callbackv(d->pixbuf.get(), write, &file, file_type, nullptr, nullptr, error) && file.commit(error);
 }
 
 void corvane_interface_model_image_reset(CorvaneInterfaceModelImage* self) {
