@@ -714,7 +714,10 @@ void corvane_interface_actions_repository_actions_action_file_open(GSimpleAction
     auto pane = file_pane(&workspace);
     if (!pane) return;
     auto row = selected_file(pane.get());
-    if (!row) return;
+    if (!row) {
+        services::show_note(_("Select a file to open first."), "");
+        return;
+    }
     if (gtk_tree_list_row_is_expandable(row.get())) {
         g_critical("%s:%d: a folder is not opened as a page", CORVANE_FILE_NAME, __LINE__);
         return;
@@ -722,7 +725,12 @@ void corvane_interface_actions_repository_actions_action_file_open(GSimpleAction
     std::string path = services::file_row_path(location_of(pane.get()), row.get());
     std::string name = take(g_path_get_basename(path.c_str()));
     Target t;
-    if (!selected(t)) return;
+    if (!selected(t)) {
+        // The page opens on the database of the object selected in the tree.
+        services::show_note(_("Select a database or one of its objects in the object tree first: the file opens on its database."),
+                            "");
+        return;
+    }
     const char* icon = nullptr;
     GType type = services::file_page_type(path.c_str(), &icon);
     auto page = corvane::adopt(services::open_page(workspace, type, name.c_str(), icon, t.object ? t.database() : "",
@@ -739,7 +747,10 @@ void corvane_interface_actions_repository_actions_action_file_delete(GSimpleActi
     auto pane = file_pane(&workspace);
     if (!pane) return;
     auto row = selected_file(pane.get());
-    if (!row) return;
+    if (!row) {
+        services::show_note(_("Select a file to delete first."), "");
+        return;
+    }
     std::string path = services::file_row_path(location_of(pane.get()), row.get());
     std::string name = take(g_path_get_basename(path.c_str()));
     // The file is gone for good: ask first.

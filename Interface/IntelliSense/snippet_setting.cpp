@@ -157,32 +157,40 @@ gboolean corvane_interface_intelli_sense_snippet_setting_load(SnippetSetting* se
     }
     std::unique_ptr<JsonNode, decltype(&json_node_unref)> holder(parsed, json_node_unref);
     JsonNode* root = parsed;
+    // The file holds a list of snippets; any other document is not this file's, and is refused like
+    // one that cannot be read.
+    if (!root || !JSON_NODE_HOLDS_ARRAY(root)) {
+        corvane::CString display(g_filename_display_name(p->path.c_str()));
+        corvane::CString why(g_strdup_printf("“%s” holds no list of snippets", display.get()));
+        corvane_warning("%s", why.get());
+        p->refused = true;
+        p->problem = why.get();
+        return FALSE;
+    }
     p->loading = true;
-    if (root && JSON_NODE_HOLDS_ARRAY(root)) {
-        JsonArray* items = json_node_get_array(root);
-        for (guint i = 0; i < json_array_get_length(items); ++i) {
-            JsonNode* node = json_array_get_element(items, i);
-            if (!JSON_NODE_HOLDS_OBJECT(node)) continue;
-            JsonObject* obj = json_node_get_object(node);
-            corvane::Ref<CodeUnit> unit = corvane::adopt(corvane_interface_intelli_sense_code_unit_new());
-            corvane_interface_intelli_sense_code_unit_set_trigger(unit.get(), string_member(obj, "trigger"));
-            corvane_interface_intelli_sense_code_unit_set_database(unit.get(), string_member(obj, "database"));
-            corvane_interface_intelli_sense_code_unit_set_category(unit.get(), string_member(obj, "category"));
-            corvane_interface_intelli_sense_code_unit_set_text(unit.get(), string_member(obj, "text"));
-            corvane_interface_intelli_sense_code_unit_set_description(unit.get(), string_member(obj, "description"));
-            JsonNode* ph = json_object_get_member(obj, "placeholders");
-            if (ph && JSON_NODE_HOLDS_ARRAY(ph)) {
-                JsonArray* ranges = json_node_get_array(ph);
-                GeeArrayList* list = corvane_interface_intelli_sense_code_unit_get_placeholders(unit.get());
-                for (guint j = 0; j < json_array_get_length(ranges); ++j) {
-                    JsonNode* r = json_array_get_element(ranges, j);
-                    if (!JSON_NODE_HOLDS_OBJECT(r)) continue;
-                    TextUnit range{int_member(json_node_get_object(r), "start"), int_member(json_node_get_object(r), "end")};
-                    gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list), &range);
-                }
+    JsonArray* items = json_node_get_array(root);
+    for (guint i = 0; i < json_array_get_length(items); ++i) {
+        JsonNode* node = json_array_get_element(items, i);
+        if (!JSON_NODE_HOLDS_OBJECT(node)) continue;
+        JsonObject* obj = json_node_get_object(node);
+        corvane::Ref<CodeUnit> unit = corvane::adopt(corvane_interface_intelli_sense_code_unit_new());
+        corvane_interface_intelli_sense_code_unit_set_trigger(unit.get(), string_member(obj, "trigger"));
+        corvane_interface_intelli_sense_code_unit_set_database(unit.get(), string_member(obj, "database"));
+        corvane_interface_intelli_sense_code_unit_set_category(unit.get(), string_member(obj, "category"));
+        corvane_interface_intelli_sense_code_unit_set_text(unit.get(), string_member(obj, "text"));
+        corvane_interface_intelli_sense_code_unit_set_description(unit.get(), string_member(obj, "description"));
+        JsonNode* ph = json_object_get_member(obj, "placeholders");
+        if (ph && JSON_NODE_HOLDS_ARRAY(ph)) {
+            JsonArray* ranges = json_node_get_array(ph);
+            GeeArrayList* list = corvane_interface_intelli_sense_code_unit_get_placeholders(unit.get());
+            for (guint j = 0; j < json_array_get_length(ranges); ++j) {
+                JsonNode* r = json_array_get_element(ranges, j);
+                if (!JSON_NODE_HOLDS_OBJECT(r)) continue;
+                TextUnit range{int_member(json_node_get_object(r), "start"), int_member(json_node_get_object(r), "end")};
+                gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(list), &range);
             }
-            g_list_store_append(p->model, unit.get());
         }
+        g_list_store_append(p->model, unit.get());
     }
     p->loading = false;
     return TRUE;

@@ -1,6 +1,8 @@
 #include "Interface/Panes/file_pane.hpp"
 
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include "Common/private.hpp"
 #include "Interface/Helpers/action_helper.hpp"
 #include "Common/ref.hpp"
@@ -46,11 +48,31 @@ struct FolderWatch {
     corvane::Ref<GFile> folder;
     corvane::Ref<GFileMonitor> monitor;
     corvane::Ref<GCancellable> cancellable = corvane::adopt(g_cancellable_new());
+    // Each change the monitor reports for a name gets the next tick: a look-up that finishes after a
+    // later change of its name (a file created, then renamed or deleted at once) is out of date and
+    // puts nothing in the list, and so is a listing entry for a name that changed while it was read.
+    guint64 clock = 0;
+    std::unordered_map<std::string, guint64> changed;
     ~FolderWatch() {
         g_cancellable_cancel(cancellable.get());
         if (monitor) g_file_monitor_cancel(monitor.get());
     }
+    guint64 touch(const std::string& name) { return changed[name] = ++clock; }
+    // Whether what was learnt of `name` at `tick` (0: by the listing) is still the latest.
+    bool current(const std::string& name, guint64 tick) const {
+        auto it = changed.find(name);
+        return it == changed.end() || it->second <= tick;
+    }
 };
+
+FolderWatch* watch_of(GListStore* store) { return static_cast<FolderWatch*>(g_object_get_data(G_OBJECT(store), kWatchKey)); }
+
+// Hidden entries are not the user's files: the work folders of open model files, the temporary
+// files that a save writes before it renames them over the old one, backups ending in "~".
+bool shown_entry(GFileInfo* info) {
+    const char* name = g_file_info_get_name(info);
+    return name && name[0] != '.' && !g_file_info_get_is_hidden(info) && !g_file_info_get_is_backup(info);
+}
 
 gint find_entry(GListStore* store, const char* name) {
     for (guint i = 0, n = g_list_model_get_n_items(G_LIST_MODEL(store)); i < n; i++) {
@@ -61,6 +83,7 @@ gint find_entry(GListStore* store, const char* name) {
 }
 
 void put_entry(GListStore* store, GFile* file, GFileInfo* info) {
+    if (!shown_entry(info)) return;
     g_file_info_set_attribute_object(info, "standard::file", G_OBJECT(file));
     gint at = find_entry(store, g_file_info_get_name(info));
     if (at >= 0) g_list_store_splice(store, guint(at), 1, reinterpret_cast<gpointer*>(&info), 1);
@@ -69,19 +92,30 @@ void put_entry(GListStore* store, GFile* file, GFileInfo* info) {
 
 void drop_entry(GListStore* store, GFile* file) {
     corvane::CString name(g_file_get_basename(file));
+    if (auto* watch = watch_of(store)) watch->touch(name.get());
     gint at = find_entry(store, name.get());
     if (at >= 0) g_list_store_remove(store, guint(at));
 }
 
-// Looks `file` up and puts it into the list; the callback holds a reference to the list.
+// Looks `file` up and puts it into the list, unless its name changed again meanwhile; the callback
+// holds a reference to the list.
 void add_entry(GListStore* store, GFile* file) {
-    auto* watch = static_cast<FolderWatch*>(g_object_get_data(G_OBJECT(store), kWatchKey));
+    auto* watch = watch_of(store);
+    corvane::CString name(g_file_get_basename(file));
+    struct Lookup {
+        corvane::Ref<GListStore> store;
+        std::string name;
+        guint64 tick;
+    };
+    auto* lookup = new Lookup{corvane::retain(store), name.get(), watch ? watch->touch(name.get()) : 0};
     g_file_query_info_async(file, kAttributes, G_FILE_QUERY_INFO_NONE, G_PRIORITY_DEFAULT,
                             watch ? watch->cancellable.get() : nullptr, [](GObject* source, GAsyncResult* result, gpointer d) {
-        auto store = corvane::adopt(G_LIST_STORE(d));
+        std::unique_ptr<Lookup> lookup(static_cast<Lookup*>(d));
         auto info = corvane::adopt(g_file_query_info_finish(G_FILE(source), result, nullptr));
-        if (info) put_entry(store.get(), G_FILE(source), info.get());  // gone again, or cancelled: nothing
-    }, g_object_ref(store));
+        auto* watch = watch_of(lookup->store.get());
+        if (!info || (watch && !watch->current(lookup->name, lookup->tick))) return;  // gone, changed again, or cancelled
+        put_entry(lookup->store.get(), G_FILE(source), info.get());
+    }, lookup);
 }
 
 void folder_changed(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent event, gpointer data) {
@@ -112,17 +146,21 @@ void entries_read(GObject* source, GAsyncResult* result, gpointer d) {
     auto* enumerator = G_FILE_ENUMERATOR(source);
     GList* infos = g_file_enumerator_next_files_finish(enumerator, result, nullptr);
     if (!infos) return;  // done, failed or cancelled
+    auto* watch = watch_of(store.get());
     for (GList* l = infos; l; l = l->next) {
         auto* info = G_FILE_INFO(l->data);
+        const char* name = g_file_info_get_name(info);
+        // A name the monitor reported since the listing began is the monitor's to show or drop.
+        if (!name || (watch && !watch->current(name, 0))) continue;
         auto child = corvane::adopt(g_file_enumerator_get_child(enumerator, info));
-        if (find_entry(store.get(), g_file_info_get_name(info)) < 0) put_entry(store.get(), child.get(), info);
+        if (find_entry(store.get(), name) < 0) put_entry(store.get(), child.get(), info);
     }
     g_list_free_full(infos, g_object_unref);
     read_entries(enumerator, store.get());
 }
 
 void read_entries(GFileEnumerator* enumerator, GListStore* store) {
-    auto* watch = static_cast<FolderWatch*>(g_object_get_data(G_OBJECT(store), kWatchKey));
+    auto* watch = watch_of(store);
     g_file_enumerator_next_files_async(enumerator, 64, G_PRIORITY_DEFAULT, watch ? watch->cancellable.get() : nullptr,
                                        entries_read, g_object_ref(store));
 }
@@ -158,17 +196,50 @@ char* display_name(GFileInfo* info, gpointer) {
     return G_IS_FILE_INFO(info) ? g_strdup(g_file_info_get_display_name(info)) : nullptr;
 }
 
-void fileview_pressed_handler(GtkGestureClick* gesture, gint n_press, gdouble x, gdouble y, gpointer data) {
-    auto* self = CORVANE_INTERFACE_PANES_FILE_PANE(data);
-    guint button = gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture));
-    if (button == GDK_BUTTON_SECONDARY) {
-        auto* p = priv(self);
-        GdkRectangle rect = {int(x), int(y), 0, 0};
-        gtk_popover_set_pointing_to(GTK_POPOVER(p->popup_menu), &rect);
-        gtk_popover_popup(GTK_POPOVER(p->popup_menu));
-    } else if (button == GDK_BUTTON_PRIMARY && n_press == 2) {
-        corvane_interface_helpers_action_helper_activate_action("repository", "file-open", nullptr);
+// The position in the pane's selection of the row at (x, y) of the file view, or
+// GTK_INVALID_LIST_POSITION when no row is there.
+guint row_at(CorvaneInterfacePanesFilePane* self, gdouble x, gdouble y) {
+    auto* p = priv(self);
+    GtkWidget* view = GTK_WIDGET(p->fileview);
+    GtkTreeListRow* row = nullptr;
+    // Up from the widget under the pointer to the row or its cell, whose child is the row's expander;
+    // the list itself (below the last row) holds no row there.
+    for (GtkWidget* w = gtk_widget_pick(view, x, y, GTK_PICK_DEFAULT); w && w != view && !GTK_IS_LIST_VIEW(w) && !row;
+         w = gtk_widget_get_parent(w)) {
+        GtkWidget* expander = GTK_IS_TREE_EXPANDER(w) ? w : gtk_widget_get_first_child(w);
+        for (int depth = 0; expander && !GTK_IS_TREE_EXPANDER(expander) && depth < 2; depth++)
+            expander = gtk_widget_get_first_child(expander);
+        if (expander && GTK_IS_TREE_EXPANDER(expander)) row = gtk_tree_expander_get_list_row(GTK_TREE_EXPANDER(expander));
     }
+    if (!row || !self->selection) return GTK_INVALID_LIST_POSITION;
+    GListModel* rows = G_LIST_MODEL(self->selection);
+    for (guint i = 0, n = g_list_model_get_n_items(rows); i < n; i++) {
+        auto item = corvane::adopt(g_list_model_get_item(rows, i));
+        if (item.get() == row) return i;
+    }
+    return GTK_INVALID_LIST_POSITION;
+}
+
+// A right click acts on the row under the pointer: it is selected before the menu opens (none is
+// when the pointer is below the rows, and Open and Delete then say what they need).
+void fileview_pressed_handler(GtkGestureClick* gesture, gint, gdouble x, gdouble y, gpointer data) {
+    auto* self = CORVANE_INTERFACE_PANES_FILE_PANE(data);
+    if (gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture)) != GDK_BUTTON_SECONDARY) return;
+    auto* p = priv(self);
+    if (self->selection) gtk_single_selection_set_selected(self->selection, row_at(self, x, y));
+    GdkRectangle rect = {int(x), int(y), 0, 0};
+    gtk_popover_set_pointing_to(GTK_POPOVER(p->popup_menu), &rect);
+    gtk_popover_popup(GTK_POPOVER(p->popup_menu));
+}
+
+// A double click (or Enter) on a file opens it; the row is the one activated, selected first.
+void fileview_activate_handler(GtkColumnView*, guint position, gpointer data) {
+    auto* self = CORVANE_INTERFACE_PANES_FILE_PANE(data);
+    if (!self->selection) return;
+    auto row = corvane::adopt(g_list_model_get_item(G_LIST_MODEL(self->selection), position));
+    if (!GTK_IS_TREE_LIST_ROW(row.get()) || gtk_tree_list_row_is_expandable(GTK_TREE_LIST_ROW(row.get()))) return;
+    gtk_single_selection_set_selected(self->selection, position);
+    corvane_interface_helpers_action_helper_activate_action("repository", "file-open", nullptr);
 }
 
 GdkContentProvider* fileview_drag_prepare_handler(GtkDragSource*, gdouble, gdouble, gpointer data) {
@@ -225,6 +296,7 @@ static void corvane_interface_panes_file_pane_class_init(CorvaneInterfacePanesFi
     gtk_widget_class_bind_template_child_private(wc, CorvaneInterfacePanesFilePane, sort_model);
     gtk_widget_class_bind_template_child_private(wc, CorvaneInterfacePanesFilePane, popup_menu);
     gtk_widget_class_bind_template_callback(wc, fileview_pressed_handler);
+    gtk_widget_class_bind_template_callback(wc, fileview_activate_handler);
     gtk_widget_class_bind_template_callback(wc, fileview_drag_prepare_handler);
     gtk_widget_class_bind_template_callback(wc, expander_get_file_icon);
     gtk_widget_class_bind_template_callback(wc, expander_get_file_name);

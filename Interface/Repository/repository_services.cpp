@@ -65,6 +65,15 @@ void show_error(const char* text, const char* detail) {
     corvane_interface_dialogs_message_box_error(GTK_WIDGET(window), str_or(text), str_or(detail));
 }
 
+void show_note(const char* text, const char* detail) {
+    GtkWindow* window = corvane::ui::main_window();
+    if (!window) {
+        corvane_brennic_foundation_logging_service_info(nullptr, "%s %s", str_or(text), str_or(detail));
+        return;
+    }
+    corvane_interface_dialogs_message_box_information(GTK_WIDGET(window), str_or(text), str_or(detail));
+}
+
 void ask_confirm(const char* text, const char* detail, const char* cancel, const char* ok, std::function<void(bool)> done) {
     GtkWindow* window = corvane::ui::main_window();
     if (!window) {

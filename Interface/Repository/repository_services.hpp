@@ -20,6 +20,8 @@ using Workspace = CorvaneInterfaceContractsIdeIWorkspace;
 // ---- Messages
 // An error note on the workbench.
 void show_error(const char* text, const char* detail);
+// An information note on the workbench (what a command needs before it can act).
+void show_note(const char* text, const char* detail);
 // A question on the workbench with the buttons `cancel` (also Escape and closing) and `ok`; `done`
 // gets true only for `ok`.
 void ask_confirm(const char* text, const char* detail, const char* cancel, const char* ok, std::function<void(bool)> done);

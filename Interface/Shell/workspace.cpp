@@ -957,9 +957,19 @@ void read_layout(CorvaneInterfaceWorkspace* self, std::function<void(gint)> done
         GType type = corvane_interface_contracts_workspace_layout_page_type(corvane_interface_contracts_work_view_get_view(record));
         if (type == G_TYPE_INVALID || priv(self)->closing) { next(); return; }
         // A view editor reopens on its view's name (its file name); its content may be a backup.
+        // A worksheet or a model page stands for its own file, named as opening that file names it,
+        // or for none yet: never for the backup its content is read from.
         const char* object = corvane_interface_contracts_work_view_get_content(record);
-        if (g_type_is_a(type, CORVANE_INTERFACE_OBJECTS_TYPE_STANDARD_VIEW) && CORVANE_INTERFACE_CONTRACTS_IS_FILE_VIEW(record))
-            object = corvane_interface_contracts_file_view_get_filename(CORVANE_INTERFACE_CONTRACTS_FILE_VIEW(record));
+        std::string own;
+        if (CORVANE_INTERFACE_CONTRACTS_IS_FILE_VIEW(record)) {
+            const char* file = corvane_interface_contracts_file_view_get_filename(CORVANE_INTERFACE_CONTRACTS_FILE_VIEW(record));
+            if (g_type_is_a(type, CORVANE_INTERFACE_OBJECTS_TYPE_STANDARD_VIEW)) {
+                object = file;
+            } else if (g_type_is_a(type, CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW) || g_type_is_a(type, CORVANE_INTERFACE_OBJECTS_TYPE_MODEL_VIEW)) {
+                if (file && *file) own = corvane::CString(g_path_get_basename(file)).get();
+                object = own.c_str();
+            }
+        }
         auto* sheet = corvane_interface_contracts_ide_iworkspace_build_page(
             CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(self), type, corvane_interface_contracts_work_view_get_title(record),
             corvane_interface_contracts_work_view_get_icon(record), corvane_interface_contracts_work_view_get_database(record),

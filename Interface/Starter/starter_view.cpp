@@ -42,6 +42,7 @@ struct CorvaneInterfaceStarterStarterViewPrivate {
     Ref<GtkTreeListModel> model;
     GtkBox* notices = nullptr;                 // template child: notes above the profiles
     GtkWidget* profiles_notice = nullptr;      // in `notices` while the profile file could not be read
+    std::string profiles_text;                 // what it says
 };
 
 G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceStarterStarterView, corvane_interface_starter_starter_view, GTK_TYPE_BOX)
@@ -299,12 +300,19 @@ void follow_profiles_problem(Self* self, CorvaneProvidersContractsServerSetting*
         notices_follow(self);
         return;
     }
-    if (p->profiles_notice) return;
     const char* profile = corvane_interface_kapplication_get_profile(corvane_interface_kapplication_get_singleton());
     corvane::CString file(g_build_filename(corvane::str_or(profile), "servers.json", nullptr));
-    corvane::CString text(g_strdup_printf(_("%s\n\nThe file “%s” is kept as it is. Profiles you add or change are saved in a "
-                                            "new file, and the old one is kept beside it as “servers.json.damaged”."),
-                                          problem, file.get()));
+    // Once a save has moved the file aside, the note says where its bytes are now.
+    const char* kept = corvane_providers_contracts_server_setting_get_kept_as(tree);
+    corvane::CString text(kept ? g_strdup_printf(_("%s\n\nThe file that could not be read is now kept as “%s”; the profiles "
+                                                   "shown here are saved in a new “%s”."),
+                                                 problem, kept, file.get())
+                               : g_strdup_printf(_("%s\n\nThe file “%s” is kept as it is. Profiles you add or change are saved in a "
+                                                   "new file, and the old one is kept beside it as “servers.json.damaged”."),
+                                                 problem, file.get()));
+    if (p->profiles_notice && p->profiles_text == text.get()) return;
+    if (p->profiles_notice) gtk_box_remove(p->notices, std::exchange(p->profiles_notice, nullptr));
+    p->profiles_text = text.get();
     p->profiles_notice = new_notice(self, _("The connection profiles could not be read"), text.get(), false);
     gtk_box_prepend(p->notices, p->profiles_notice);
     notices_follow(self);

@@ -28,6 +28,7 @@ struct _CorvaneProvidersContractsServerSetting {
     // overwriting what may be the user's only copy of the profiles.
     gboolean keep_aside;
     gchar* problem;  // why the last load could not read the file, or null
+    gchar* kept_as;  // where a save moved that file, or null
 };
 
 static void serializable_iface_init(JsonSerializableIface* iface);
@@ -155,6 +156,7 @@ static void dispose(GObject* obj) {
 static void finalize(GObject* obj) {
     g_free(SELF(obj)->filename);
     g_free(SELF(obj)->problem);
+    g_free(SELF(obj)->kept_as);
     G_OBJECT_CLASS(corvane_providers_contracts_server_setting_parent_class)->finalize(obj);
 }
 
@@ -216,6 +218,7 @@ gboolean corvane_providers_contracts_server_setting_load(CorvaneProvidersContrac
     g_free(old);
     self->keep_aside = FALSE;
     g_clear_pointer(&self->problem, g_free);
+    g_clear_pointer(&self->kept_as, g_free);
 
     GError* local = nullptr;
     std::string text;
@@ -313,18 +316,30 @@ gboolean corvane_providers_contracts_server_setting_save(CorvaneProvidersContrac
             g_free(data);
             return FALSE;
         }
-        if (!aside.empty()) corvane_warning("the unreadable profile file was kept as %s", aside.c_str());
+        if (!aside.empty()) {
+            corvane_warning("the unreadable profile file was kept as %s", aside.c_str());
+            g_free(self->kept_as);
+            self->kept_as = g_strdup(aside.c_str());
+        }
     }
+    const bool moved = self->keep_aside && self->kept_as;
     self->keep_aside = FALSE;
     // Written to a temporary file and renamed over the old one, readable by the user only.
     gboolean ok = corvane::dravon::replace_file(self->filename, std::string_view(data, length), error, 0600);
     g_free(data);
+    // Who shows where the old file is learns that it moved.
+    if (moved) g_signal_emit(self, signals[SIGNAL_CHANGED], 0);
     return ok;
 }
 
 const gchar* corvane_providers_contracts_server_setting_get_problem(CorvaneProvidersContractsServerSetting* self) {
     g_return_val_if_fail(self != NULL, nullptr);
     return self->problem;
+}
+
+const gchar* corvane_providers_contracts_server_setting_get_kept_as(CorvaneProvidersContractsServerSetting* self) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    return self->kept_as;
 }
 
 void corvane_providers_contracts_server_setting_append(CorvaneProvidersContractsServerSetting* self,

@@ -37,6 +37,9 @@ gboolean corvane_providers_contracts_server_setting_save(CorvaneProvidersContrac
 // Why the last load could not read its file (a file that exists, left as it is), or NULL when it was
 // read or there was none; it stays until the next load (what the tree holds is not what that file held).
 const gchar* corvane_providers_contracts_server_setting_get_problem(CorvaneProvidersContractsServerSetting* self);
+// Where the first save after such a load moved that file ("servers.json.damaged"), or NULL while it
+// is where it was; the save emits "changed" once it has moved it.
+const gchar* corvane_providers_contracts_server_setting_get_kept_as(CorvaneProvidersContractsServerSetting* self);
 void corvane_providers_contracts_server_setting_append(CorvaneProvidersContractsServerSetting* self,
                                                        CorvaneProvidersContractsServer* server,
                                                        const gchar* group_name, const gchar* org_name);

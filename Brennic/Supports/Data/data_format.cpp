@@ -38,7 +38,22 @@ bool contains(std::string_view text, std::string_view part) { return !part.empty
 // The largest JSON file imported (read whole into one tree, which takes several times its size).
 constexpr size_t kJsonImportMax = size_t(256) << 20;
 
+// 1600 as "1,600": digits in groups of three.
+std::string grouped(size_t n) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
 }  // namespace
+
+std::string too_many_columns(size_t count) {
+    return "The file has " + grouped(count) + " columns, more than the " + grouped(kMaxColumns) +
+           " a PostgreSQL table can hold.";
+}
 
 std::optional<Format> format_from_name(std::string_view name) {
     if (name == "csv" || name == "tsv" || name == "txt") return Format::Dsv;
@@ -214,14 +229,17 @@ public:
         special_[static_cast<unsigned char>(s_.separator[0])] = true;
         if (!s_.suffix.empty()) special_[static_cast<unsigned char>(s_.suffix[0])] = true;
     }
-    // Reads one row; false at the end of the file.
+    // Reads one row; false at the end of the file. `count` is the number of its values, of which
+    // `fields` keeps the first kMaxColumns + 1 only: the others are read over into the last one.
     bool next(std::vector<Field>& fields, size_t& count) {
         count = 0;
         if (sc_.peek() < 0) return false;
         if (sc_.at(s_.prefix)) sc_.skip(s_.prefix.size());
         for (;;) {
-            if (fields.size() <= count) fields.emplace_back();
-            Field& f = fields[count++];
+            const size_t slot = std::min(count, kMaxColumns);
+            if (fields.size() <= slot) fields.emplace_back();
+            Field& f = fields[slot];
+            ++count;
             f.text.clear();
             f.quoted = false;
             const int end = read_field(f);
@@ -350,6 +368,10 @@ bool read_dsv(const Options& o, GCancellable* cancellable, RowSink& sink, GError
         if (sc.failed()) break;
         if (first) {
             first = false;
+            if (count > kMaxColumns) {
+                g_set_error(error, DATA_ERROR, 3, "%s", too_many_columns(count).c_str());
+                return false;
+            }
             if (s.header) {
                 for (size_t i = 0; i < count; ++i) {
                     std::string name = has_nul(fields[i].text) ? std::string() : fields[i].text;
@@ -364,7 +386,7 @@ bool read_dsv(const Options& o, GCancellable* cancellable, RowSink& sink, GError
         if (count == 1 && names.size() > 1 && fields[0].text.empty() && !fields[0].quoted) continue;
         ++number;
         bool bad = false;
-        for (size_t i = 0; i < count && !bad; ++i) bad = has_nul(fields[i].text);
+        for (size_t i = 0; i < count && i < fields.size() && !bad; ++i) bad = has_nul(fields[i].text);
         if (bad) {
             if (!sink.bad_row(number, bad_bytes_message(number, in->charset()), error)) return false;
             continue;

@@ -61,6 +61,12 @@ public:
     virtual void columns(const std::vector<std::string>&) {}
 };
 
+// The most columns a PostgreSQL table holds: a file of more columns can't be imported, and is
+// refused when it is read (its first row, or its names as they grow), before more is kept of it.
+constexpr size_t kMaxColumns = 1600;
+// Why a file of `count` columns is refused.
+std::string too_many_columns(size_t count);
+
 // Reads the file of the FILENAME option in the ENCODING option's charset, giving its rows to `sink`.
 bool read_file(Format format, const Options& options, GCancellable* cancellable, RowSink& sink, GError** error);
 

@@ -79,6 +79,11 @@ struct Core : std::enable_shared_from_this<Core> {
     guint64 running_id = 0;
     // The connection was open and libpq found it lost.
     std::atomic<bool> lost{false};
+    // The session was inside a transaction block when the last job ended (a transaction begun by a
+    // lease, or a BEGIN the user ran). Its loss is said once before the connection is opened again.
+    std::atomic<bool> in_transaction{false};
+    // The profile of the last open, for opening a lost connection again; touched by the worker only.
+    Ref<CorvaneProvidersContractsServer> server;
     // libpq's connect timeout for the next open, in seconds.
     std::atomic<guint> connect_timeout{corvane::dravon::kDefaultConnectTimeout};
     std::string version;  // guarded by mutex
@@ -161,13 +166,24 @@ struct Core : std::enable_shared_from_this<Core> {
             job = Job{};
         }
     }
-    // The status follows libpq's: an open connection that libpq found lost is no longer open, so
-    // whoever asks can reopen it. Nothing is reconnected or run again here.
+    // The status follows libpq's: an open connection that libpq found lost is no longer open (the
+    // next request opens it again, see require_open). Nothing is run again here.
     void follow_provider() {
         if (status.load() != CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENED || !provider) return;
-        if (corvane_providers_contracts_iprovider_get_is_opened(provider.get())) return;
+        bool inside = false;
+        if (corvane::dravon::postgre_sql_provider_probe(provider.get(), &inside)) {
+            in_transaction = inside;
+            return;
+        }
+        mark_lost();
+    }
+    void mark_lost() {
         int expected = CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENED;
         if (status.compare_exchange_strong(expected, CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_FAILED)) lost = true;
+    }
+    bool in_lease() {
+        std::lock_guard lock(mutex);
+        return lease != 0;
     }
     // Queues a job; `member` jobs belong to the current lease (or there is none).
     void submit(Job job, bool force_member = false) {
@@ -301,14 +317,52 @@ void run_async(gpointer self, const std::shared_ptr<Core>& core, gpointer tag, G
                      }});
 }
 
-bool require_open(Core& core, GError** error) {
-    int status = core.status.load();
-    if (status == CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENED) return true;
-    g_set_error_literal(error, CONN_DOMAIN, -1,
-                        status == CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_CLOSED ? "The connection is closed."
-                        : core.lost.load() ? "The connection to the server was lost; open it again to go on."
-                                           : "The connection is not open.");
+bool do_open(Core& core, CorvaneProvidersContractsServer* server, GError** error, bool again = false);
+
+// Opens a connection that libpq found lost again, on the profile it was opened with. A server still
+// away leaves it lost, and the next request tries again.
+bool reopen_lost(Core& core, GError** error) {
+    if (!core.server) {
+        g_set_error_literal(error, CONN_DOMAIN, -1, "The connection to the server was lost; open it again to go on.");
+        return false;
+    }
+    if (!core.log_name.empty())
+        corvane_brennic_foundation_logging_service_info(core.log_name.c_str(), "The connection to the server was lost; opening it again.");
+    auto server = core.server;
+    GError* failure = nullptr;
+    if (do_open(core, server.get(), &failure, true)) return true;
+    if (core.status.load() == CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_FAILED) core.lost = true;
+    g_set_error(error, CONN_DOMAIN, -1, "The connection to the server was lost, and opening it again failed: %s",
+                failure ? failure->message : "");
+    if (failure) g_error_free(failure);
     return false;
+}
+
+// Whether the connection can take a statement now. An idle connection is first looked at, so that
+// one the server dropped meanwhile is known lost before anything is sent into it. A lost connection
+// is opened again, except where that would lose work without a word: inside a lease (a transaction
+// the caller runs; `begins` is the BEGIN that starts one, which may open it), or when the session
+// was inside a transaction when it was lost; that is said once, and the next request opens it.
+bool require_open(Core& core, GError** error, bool begins = false) {
+    int status = core.status.load();
+    if (status == CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENED) {
+        if (!core.provider || corvane::dravon::postgre_sql_provider_probe(core.provider.get(), nullptr)) return true;
+        core.mark_lost();
+        status = core.status.load();
+    }
+    if (status == CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_CLOSED || !core.lost.load()) {
+        g_set_error_literal(error, CONN_DOMAIN, -1,
+                            status == CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_CLOSED ? "The connection is closed."
+                                                                                                  : "The connection is not open.");
+        return false;
+    }
+    if (core.in_transaction.exchange(false) || (!begins && core.in_lease())) {
+        g_set_error_literal(error, CONN_DOMAIN, -1,
+                            "The connection to the server was lost during a transaction, whose changes are gone; it is opened "
+                            "again for the next statement.");
+        return false;
+    }
+    return reopen_lost(core, error);
 }
 
 // Writes the values of `params` as escaped literals in place of $1, $2, ... outside quotes, dollar
@@ -417,10 +471,21 @@ struct Follow {
     ~Follow() { core.follow_provider(); }
 };
 
-bool do_open(Core& core, CorvaneProvidersContractsServer* server, GError** error) {
+// `again`: a lost connection opened again by itself, which a close that came meanwhile prevents.
+bool do_open(Core& core, CorvaneProvidersContractsServer* server, GError** error, bool again) {
     const guint64 closes = core.closes.load();
-    core.status = CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENING;
+    if (again) {
+        int expected = CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_FAILED;
+        if (!core.status.compare_exchange_strong(expected, CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENING)) {
+            g_set_error_literal(error, CONN_DOMAIN, -1, "The connection is closed.");
+            return false;
+        }
+    } else {
+        core.status = CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENING;
+    }
     core.lost = false;
+    core.in_transaction = false;
+    core.server = corvane::retain(server);
     // The provider connects with a copy of its own whose passwords are in the clear.
     auto copy = corvane::adopt(corvane_providers_contracts_server_clone(server, FALSE));
     if (!corvane_brennic_helpers_password_helper_decrypt_password(copy.get(), error)) {
@@ -956,7 +1021,7 @@ static gboolean conn_transaction(Self* self, GError** error) {
     }
     bool ok = false;
     bool ran = run_sync(core, [&] {
-        if (require_open(*core, error)) ok = corvane_providers_contracts_iprovider_transaction(core->provider.get(), error);
+        if (require_open(*core, error, true)) ok = corvane_providers_contracts_iprovider_transaction(core->provider.get(), error);
         core->follow_provider();
     }, error, true);
     if (!ran || !ok) {

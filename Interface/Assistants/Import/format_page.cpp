@@ -269,6 +269,13 @@ void corvane_interface_assistants_import_format_page_set_path(Self* self, const 
 
 void corvane_interface_assistants_import_format_page_choose_file(Self* self, const gchar* path) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_FORMAT_PAGE(self));
+    // Only a regular file is read: a FIFO or a device there would never end, or never begin.
+    if (path && *path && g_file_test(path, G_FILE_TEST_EXISTS) && !g_file_test(path, G_FILE_TEST_IS_REGULAR)) {
+        CString display(g_filename_display_name(path));
+        CString text(g_strdup_printf(_("“%s” is not a regular file"), display.get()));
+        show_load_error(self, text.get());
+        return;
+    }
     const char* now = gtk_editable_get_text(GTK_EDITABLE(priv(self)->entry_row_filepath));
     if (g_strcmp0(now, path) == 0) combo_encoding_changed_handler(nullptr, self);  // same path: preview again
     else gtk_editable_set_text(GTK_EDITABLE(priv(self)->entry_row_filepath), path ? path : "");

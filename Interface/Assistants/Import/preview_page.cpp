@@ -2,10 +2,12 @@
 
 #include <glib/gi18n-lib.h>
 #include <string>
+#include <utility>
 
 #include "Brennic/Contracts/Data/iimporter.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Common/task.hpp"
 #include "Interface/Assistants/page_lists.hpp"
 #include "Interface/Assistants/page_shown.hpp"
 #include "Interface/Dialogs/message_box.hpp"
@@ -21,8 +23,16 @@ struct CorvaneInterfaceAssistantsImportPreviewPagePrivate {
     GtkColumnView* datagrid;
     GtkSortListModel* collator;
     GtkComboBoxText* combo_limit;
-    CorvaneInterfaceAssistantsImportImportAssistant* assistant;  // owns the page
+    GtkLabel* label_status;  // reading, or what of the rows is not shown
+    CorvaneInterfaceAssistantsImportImportAssistant* assistant;  // owns the page; cleared when it goes
     std::string made_from;  // the source choices the rows on show were read with
+    // The file is read on a worker; one read at a time. A new limit or file while it runs stops it
+    // and reads again once it has ended.
+    Ref<GCancellable> reading;
+    bool read_again = false;
+    guint64 wanted = 500;     // the row limit of the read asked for last
+    bool completes = false;   // the read that ends next completes the page
+    std::string failure;      // why the last read gave no rows
 };
 
 namespace {
@@ -61,23 +71,102 @@ void hand_options(Self* self, CorvaneBrennicContractsDataIExporter* extractor) {
     gee_map_set_all(GEE_MAP(corvane_brennic_contracts_data_iexporter_get_options(extractor)), GEE_MAP(source));
 }
 
-// Loads at most `limit` rows (0: all); on success they become the assistant's model and the grid's
-// rows, on failure the error is shown and the rows on show stay.
-void load(Self* self, guint64 limit) {
+// What the grid shows of the rows, so that a file of very many columns or of a huge value shows as
+// quickly as a small one: the first columns, and the first line of each value up to so many
+// characters, a cut value ending in "…". The rows keep every column and value for the pages after.
+constexpr guint kShownColumns = 100;
+constexpr glong kShownCharacters = 200;
+
+void show_status(Self* self, const std::string& text) {
+    gtk_label_set_text(priv(self)->label_status, text.c_str());
+    gtk_widget_set_visible(GTK_WIDGET(priv(self)->label_status), !text.empty());
+}
+
+// The grid for the rows of `model`: its columns are made for the first kShownColumns of them.
+void show_rows(Self* self, CorvaneProvidersContractsTableModel* model) {
+    auto* p = priv(self);
+    gtk_sort_list_model_set_model(p->collator, nullptr);
+    GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(model);
+    const guint n = guint(gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(columns)));
+    if (n <= kShownColumns) {
+        corvane_interface_data_grid_igridable_make_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(self), model, nullptr, 0);
+        show_status(self, "");
+    } else {
+        auto shown = adopt(corvane_providers_contracts_table_model_new());
+        GeeArrayList* first = corvane_providers_contracts_table_model_get_columns(shown.get());
+        for (guint i = 0; i < kShownColumns; i++) {
+            auto column = adopt(static_cast<GObject*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(columns), gint(i))));
+            gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(first), column.get());
+        }
+        corvane_interface_data_grid_igridable_make_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(self), shown.get(), nullptr, 0);
+        CString text(g_strdup_printf(_("The first %u of the file's %u columns are shown; every column is imported."), kShownColumns, n));
+        show_status(self, text.get());
+    }
+    gtk_sort_list_model_set_model(p->collator, G_LIST_MODEL(model));
+}
+
+void start_read(Self* self);
+
+void read_done(GObject*, GAsyncResult* result, gpointer data) {
+    Ref<Self> keep = adopt(static_cast<Self*>(data));
+    Self* self = keep.get();
+    auto* p = priv(self);
+    Error error;
+    auto model = adopt(static_cast<CorvaneProvidersContractsTableModel*>(g_task_propagate_pointer(G_TASK(result), error.out())));
+    p->reading = {};
+    // A page whose assistant went meanwhile touches nothing.
+    if (!p->assistant) return;
+    if (p->read_again) {  // asked for another read meanwhile: this one is out of date
+        p->read_again = false;
+        start_read(self);
+        return;
+    }
+    if (model) {
+        p->failure.clear();
+        corvane_interface_assistants_import_import_assistant_set_model(p->assistant, model.get());
+        show_rows(self, model.get());
+    } else {
+        p->failure = error ? error->message : "";
+        show_status(self, "");
+        GtkWindow* main = corvane::ui::main_window();
+        corvane_interface_dialogs_message_box_error(main ? GTK_WIDGET(main) : GTK_WIDGET(self), p->failure.c_str(), "");
+    }
+    if (std::exchange(p->completes, false))
+        corvane_interface_assistants_base_page_set_state(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self),
+                                                         CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
+}
+
+// Reads the file on a worker with the importer as the options stand now.
+void start_read(Self* self) {
+    auto* p = priv(self);
     auto* importer = importer_of(self);
     if (!importer) return;
     hand_options(self, CORVANE_BRENNIC_CONTRACTS_DATA_IEXPORTER(importer));
-    Error error;
-    auto model = adopt(corvane_brennic_contracts_data_iimporter_load_from_file(importer, limit, nullptr, nullptr, error.out()));
-    if (!model) {
-        GtkWindow* main = corvane::ui::main_window();
-        corvane_interface_dialogs_message_box_error(main ? GTK_WIDGET(main) : GTK_WIDGET(self), error ? error->message : "", "");
+    p->reading = adopt(g_cancellable_new());
+    show_status(self, _("Reading the file…"));
+    GTask* task = g_task_new(self, p->reading.get(), read_done, g_object_ref(self));
+    g_task_set_source_tag(task, reinterpret_cast<gpointer>(start_read));
+    corvane::run_in_thread(task, [importer = retain(importer), limit = p->wanted](GTask* t, GCancellable* cancellable) {
+        GError* error = nullptr;
+        auto* model = corvane_brennic_contracts_data_iimporter_load_from_file(importer.get(), limit, cancellable, nullptr, &error);
+        if (model) g_task_return_pointer(t, model, g_object_unref);
+        else g_task_return_error(t, error);
+    });
+    g_object_unref(task);
+}
+
+// Loads at most `limit` rows (0: all); on success they become the assistant's model and the grid's
+// rows, on failure the error is shown and the rows on show stay.
+void load(Self* self, guint64 limit) {
+    auto* p = priv(self);
+    if (!importer_of(self)) return;
+    p->wanted = limit;
+    if (p->reading) {
+        g_cancellable_cancel(p->reading.get());
+        p->read_again = true;
         return;
     }
-    corvane_interface_assistants_import_import_assistant_set_model(priv(self)->assistant, model.get());
-    gtk_sort_list_model_set_model(priv(self)->collator, nullptr);
-    corvane_interface_data_grid_igridable_make_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(self), model.get(), nullptr, 0);
-    gtk_sort_list_model_set_model(priv(self)->collator, G_LIST_MODEL(model.get()));
+    start_read(self);
 }
 
 void combo_limit_changed_handler(GtkComboBox* combo, Self* self) {
@@ -91,13 +180,25 @@ guint64 chosen_limit(Self* self) {
     return g_ascii_strtoull(id ? id : "500", nullptr, 10);
 }
 
+// The page is completed once the first read has ended, with rows or with the reason it gave none.
 void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(page);
     auto* extractor = corvane_interface_assistants_import_import_assistant_get_extractor(priv(self)->assistant);
     g_return_if_fail(CORVANE_BRENNIC_CONTRACTS_DATA_IS_IIMPORTER(extractor));
     priv(self)->made_from = source_choices(self);
+    priv(self)->failure.clear();
+    priv(self)->completes = true;
+    corvane_interface_assistants_base_page_set_state(page, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_INITIALIZED);
     load(self, chosen_limit(self));
-    corvane_interface_assistants_base_page_set_state(page, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
+}
+
+// Next waits for the rows being read, and does not lead on from a file that gave none.
+gchar* real_refusal(CorvaneInterfaceAssistantsBasePage* page) {
+    auto* p = priv(CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(page));
+    if (p->reading) return g_strdup(_("The file is still being read."));
+    if (!p->failure.empty() && p->assistant && !corvane_interface_assistants_import_import_assistant_get_model(p->assistant))
+        return g_strdup(p->failure.c_str());
+    return nullptr;
 }
 
 // Shown again after the user went Back and chose another file, format or delimited-text option: the
@@ -121,6 +222,20 @@ void column_setup_handler(CorvaneInterfaceDataGridIGridable*, GtkSignalListItemF
     gtk_list_item_set_child(item, label);
 }
 
+// The first line of `text`, cut after kShownCharacters characters; a cut text ends in "…".
+std::string shown_text(const char* text) {
+    if (!text) return {};
+    const char* end = text;
+    glong chars = 0;
+    while (*end && *end != '\n' && *end != '\r' && chars < kShownCharacters) {
+        end = g_utf8_next_char(end);
+        chars++;
+    }
+    std::string out(text, size_t(end - text));
+    if (*end) out += "…";
+    return out;
+}
+
 void column_bind_handler(CorvaneInterfaceDataGridIGridable*, GtkSignalListItemFactory* factory, GtkListItem* item) {
     auto* row = static_cast<CorvaneProvidersContractsRowModel*>(gtk_list_item_get_item(item));
     GtkWidget* label = gtk_list_item_get_child(item);
@@ -128,7 +243,7 @@ void column_bind_handler(CorvaneInterfaceDataGridIGridable*, GtkSignalListItemFa
     gint index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(factory), "COLUMN.INDEX"));
     auto value = adopt(corvane_providers_contracts_row_model_get_value_at(row, index));
     CString text(value ? corvane_providers_contracts_value_object_to_string(value.get()) : nullptr);
-    gtk_label_set_text(GTK_LABEL(label), text ? text.get() : "");
+    gtk_label_set_text(GTK_LABEL(label), shown_text(text.get()).c_str());
 }
 
 void gridable_init(CorvaneInterfaceDataGridIGridableInterface* iface) {
@@ -144,6 +259,15 @@ void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
 
 }  // namespace
 
+static void preview_page_dispose(GObject* object) {
+    auto* p = priv(CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(object));
+    if (p->reading) g_cancellable_cancel(p->reading.get());
+    p->read_again = false;
+    if (p->assistant) g_object_remove_weak_pointer(G_OBJECT(p->assistant), reinterpret_cast<gpointer*>(&p->assistant));
+    p->assistant = nullptr;
+    G_OBJECT_CLASS(corvane_interface_assistants_import_preview_page_parent_class)->dispose(object);
+}
+
 static void preview_page_finalize(GObject* object) {
     corvane::priv_destroy(priv(CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(object)));
     G_OBJECT_CLASS(corvane_interface_assistants_import_preview_page_parent_class)->finalize(object);
@@ -151,9 +275,11 @@ static void preview_page_finalize(GObject* object) {
 
 static void corvane_interface_assistants_import_preview_page_class_init(CorvaneInterfaceAssistantsImportPreviewPageClass* klass) {
     G_OBJECT_CLASS(klass)->get_property = get_property;
+    G_OBJECT_CLASS(klass)->dispose = preview_page_dispose;
     G_OBJECT_CLASS(klass)->finalize = preview_page_finalize;
     g_object_class_override_property(G_OBJECT_CLASS(klass), PROP_GRID, "grid");
     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->initialize = real_initialize;
+    CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->refusal = real_refusal;
 }
 
 static void corvane_interface_assistants_import_preview_page_init(Self* self) {
@@ -176,6 +302,12 @@ static void corvane_interface_assistants_import_preview_page_init(Self* self) {
     g_signal_connect(p->combo_limit, "changed", G_CALLBACK(combo_limit_changed_handler), self);
     adw_action_row_add_suffix(ADW_ACTION_ROW(row), GTK_WIDGET(p->combo_limit));
     adw_preferences_group_add(group, row);
+    p->label_status = GTK_LABEL(gtk_label_new(nullptr));
+    gtk_label_set_xalign(p->label_status, 0);
+    gtk_label_set_wrap(p->label_status, TRUE);
+    gtk_widget_add_css_class(GTK_WIDGET(p->label_status), "dim-label");
+    gtk_widget_set_visible(GTK_WIDGET(p->label_status), FALSE);
+    gtk_box_append(GTK_BOX(self), GTK_WIDGET(p->label_status));
 
     p->datagrid = pl::new_sorted_grid(&p->collator);
     gtk_column_view_set_model(p->datagrid, GTK_SELECTION_MODEL(gtk_single_selection_new(G_LIST_MODEL(p->collator))));
@@ -191,6 +323,7 @@ Self* corvane_interface_assistants_import_preview_page_construct(GType object_ty
     g_return_val_if_fail(assistant != NULL, nullptr);
     auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(g_object_new(object_type, nullptr));
     priv(self)->assistant = assistant;
+    g_object_add_weak_pointer(G_OBJECT(assistant), reinterpret_cast<gpointer*>(&priv(self)->assistant));
     return self;
 }
 
@@ -201,4 +334,14 @@ Self* corvane_interface_assistants_import_preview_page_new(CorvaneInterfaceAssis
 void corvane_interface_assistants_import_preview_page_set_limit(Self* self, const gchar* id) {
     g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_PREVIEW_PAGE(self));
     gtk_combo_box_set_active_id(GTK_COMBO_BOX(priv(self)->combo_limit), id);
+}
+
+gboolean corvane_interface_assistants_import_preview_page_get_busy(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_PREVIEW_PAGE(self), FALSE);
+    return priv(self)->reading ? TRUE : FALSE;
+}
+
+const gchar* corvane_interface_assistants_import_preview_page_get_status(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_PREVIEW_PAGE(self), nullptr);
+    return gtk_widget_get_visible(GTK_WIDGET(priv(self)->label_status)) ? gtk_label_get_text(priv(self)->label_status) : "";
 }

@@ -57,6 +57,8 @@ void imported(GObject* source, GAsyncResult* result, gpointer data) {
         } else {
             CString text(g_strdup_printf("Import data failed: %s.", error ? error->message : ""));
             summary = text.get();
+            // Said on this page too, where the user watches the run (a server lost meanwhile, say).
+            corvane_brennic_foundation_logging_service_error(nullptr, "%s", summary.c_str());
         }
         finish(self, summary);
     }

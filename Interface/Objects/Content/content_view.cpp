@@ -11,6 +11,7 @@
 #include "Brennic/Contracts/Setting/user_setting.hpp"
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Brennic/Meta/meta_view.hpp"
+#include "Brennic/Supports/Database/postgre_sql_connection.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
@@ -54,6 +55,12 @@ struct CorvaneInterfaceObjectsContentViewPrivate {
     guint64 load_serial = 0;           // the newest page load; older ones are dropped when they end
     bool saving = false;
     std::deque<SaveRequest> saves;     // saves asked for while one runs
+    // A page on another database than the one the workspace's connection is on (a page the layout
+    // brings back, say) works through a connection of its own on its database; nothing runs while it
+    // opens, and nothing at all when it could not be opened.
+    Ref<Connection> own;
+    bool opening = false;
+    bool no_connection = false;
 };
 
 namespace {
@@ -80,7 +87,11 @@ using Self = CorvaneInterfaceObjectsContentView;
 // The template's widgets are gone once the view is disposed; late completions then change nothing.
 bool disposed(Self* self) { return self->gridview == nullptr; }
 
-Connection* connection_of(Self* self) { return corvane_interface_objects_worksheet_get_connection(SHEET(self)); }
+Connection* connection_of(Self* self) {
+    auto* p = priv(self);
+    if (p->opening || p->no_connection) return nullptr;
+    return corvane_interface_objects_worksheet_get_connection(SHEET(self));
+}
 const char* database_of(Self* self) { return corvane_interface_objects_worksheet_get_database(SHEET(self)); }
 const char* schema_of(Self* self) { return corvane_interface_objects_worksheet_get_schema(SHEET(self)); }
 const char* object_of(Self* self) { return corvane_interface_objects_worksheet_get_object(SHEET(self)); }
@@ -609,15 +620,11 @@ void table_filled(GObject* source, GAsyncResult* result, gpointer data) {
     corvane_brennic_contracts_database_iadaptable_fill_meta_view_async(adapter, fill->view.get(), view_filled, fill);
 }
 
-void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, Connection* connection, const gchar* database, const gchar* schema,
-                     const gchar* object, const gchar* extend) {
-    g_return_if_fail(connection != NULL && database != NULL && schema != NULL && object != NULL && extend != NULL);
-    auto* self = SELF(sheet);
+// The table's description and its first page, through the page's connection.
+void begin_reading(Self* self) {
     auto* p = priv(self);
-    PARENT_CLASS->initialize(sheet, connection, database, schema, object, extend);
-    if (auto setting = settings()) corvane_interface_data_grid_data_grid_view_initialize(self->gridview, setting.get(), TRUE);
-    p->table = corvane::adopt(corvane_brennic_meta_model_meta_table_new_with_names(database, schema, object));
-
+    Connection* connection = connection_of(self);
+    if (disposed(self) || !connection) return;
     auto adapter = corvane::adopt(corvane_brennic_contracts_database_iconnection_adapter(connection));
     auto* fill = new Fill{corvane::retain(self), adapter, p->table, {}, {}};
     if (!adapter) {
@@ -629,6 +636,75 @@ void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, Connection* connec
 
     // The first page does not wait for the columns: the connection runs its calls in order anyway.
     start_load(self, "*", "", "", 1, records_limit(), nullptr);
+}
+
+// Whether the page's database is another than the one `connection` is on now (a PostgreSQL
+// connection sees the database it was opened on only).
+bool elsewhere(Connection* connection, const char* database) {
+    auto* server = corvane_brennic_contracts_database_iconnection_get_server(connection);
+    if (!server || !database || !*database) return false;
+    if (g_strcmp0(corvane_providers_contracts_server_get_provider(server), "PostgreSQL") != 0) return false;
+    const char* current = corvane_providers_contracts_server_get_initial(server);
+    return current && *current && g_strcmp0(current, database) != 0;
+}
+
+// Opens the page's own connection on its database: the profile of the workspace's connection, on
+// that database, writing to the same profile's log.
+void open_own(Self* self, Connection* connection, const char* database) {
+    auto* p = priv(self);
+    auto* server = corvane_brennic_contracts_database_iconnection_get_server(connection);
+    auto profile = corvane::adopt(corvane_providers_contracts_server_clone(server, FALSE));
+    corvane_providers_contracts_server_set_initial(profile.get(), database);
+    if (GObject* saved = G_OBJECT(g_object_get_data(G_OBJECT(server), "SERVER")))
+        g_object_set_data_full(G_OBJECT(profile.get()), "SERVER", g_object_ref(saved), g_object_unref);
+    p->own = corvane::adopt(corvane_brennic_supports_database_postgre_sql_connection_new());
+    p->opening = true;
+    auto setting = settings();
+    GObject* network = setting ? G_OBJECT(corvane_brennic_contracts_setting_user_setting_get_network(setting.get())) : nullptr;
+    corvane_brennic_contracts_database_iconnection_open_async(
+        p->own.get(), profile.get(), network,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            Ref<Self> keep = corvane::adopt(SELF(data));
+            Self* self = keep.get();
+            auto* p = priv(self);
+            Error error;
+            bool opened = corvane_brennic_contracts_database_iconnection_open_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source),
+                                                                                   result, error.out());
+            p->opening = false;
+            if (!opened) {
+                p->no_connection = true;
+                if (!disposed(self))
+                    error_on_view(self, printf_string(_("Failed to open database %s: %s"), corvane::str_or(database_of(self)),
+                                                      error ? error->message : ""));
+                return;
+            }
+            begin_reading(self);
+        },
+        g_object_ref(self));
+}
+
+void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, Connection* connection, const gchar* database, const gchar* schema,
+                     const gchar* object, const gchar* extend) {
+    g_return_if_fail(connection != NULL && database != NULL && schema != NULL && object != NULL && extend != NULL);
+    auto* self = SELF(sheet);
+    auto* p = priv(self);
+    PARENT_CLASS->initialize(sheet, connection, database, schema, object, extend);
+    if (auto setting = settings()) corvane_interface_data_grid_data_grid_view_initialize(self->gridview, setting.get(), TRUE);
+    p->table = corvane::adopt(corvane_brennic_meta_model_meta_table_new_with_names(database, schema, object));
+    if (!p->own && elsewhere(connection, database)) open_own(self, connection, database);
+    else begin_reading(self);
+}
+
+Connection* real_get_connection(CorvaneInterfaceObjectsWorksheet* sheet) {
+    auto* p = priv(SELF(sheet));
+    return p->own ? p->own.get() : PARENT_CLASS->get_connection(sheet);
+}
+
+// Leaving the workspace: the page's own connection closes with it.
+void real_closing(CorvaneInterfaceObjectsWorksheet* sheet) {
+    auto* p = priv(SELF(sheet));
+    if (p->own) corvane_brennic_contracts_database_iconnection_close(p->own.get());
+    PARENT_CLASS->closing(sheet);
 }
 
 void real_save(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
@@ -784,6 +860,7 @@ static void dispose(GObject* obj) {
         g_task_return_boolean(task, FALSE);
         g_object_unref(task);
     }
+    if (p->own) corvane_brennic_contracts_database_iconnection_close(p->own.get());
     gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW);
     G_OBJECT_CLASS(corvane_interface_objects_content_view_parent_class)->dispose(obj);
 }
@@ -802,6 +879,8 @@ static void corvane_interface_objects_content_view_class_init(CorvaneInterfaceOb
     auto* sc = CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(klass);
     sc->initialize = real_initialize;
     sc->save = real_save;
+    sc->get_connection = real_get_connection;
+    sc->closing = real_closing;
 
     props[PROP_DB_OBJECT] = g_param_spec_enum("db-object", nullptr, nullptr, CORVANE_PROVIDERS_CONTRACTS_TYPE_DB_OBJECT, 0,
                                               GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));

@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <poll.h>
 #include <pthread.h>
 #include <thread>
 #include <vector>
@@ -533,6 +534,29 @@ void corvane::dravon::postgre_sql_provider_cancel(CorvaneProvidersContractsIProv
         char message[256] = "";
         if (!PQcancel(handle->cancel, message, sizeof message)) corvane_debug("Cancel request failed: %s", message);
     }).detach();
+}
+
+bool corvane::dravon::postgre_sql_provider_probe(CorvaneProvidersContractsIProvider* provider, bool* in_transaction) {
+    if (in_transaction) *in_transaction = false;
+    g_return_val_if_fail(CORVANE_PROVIDERS_SUPPORTS_IS_POSTGRE_SQL_PROVIDER(provider), false);
+    auto* self = SELF(provider);
+    Locked locked(self);
+    PGconn* conn = priv(self)->connection;
+    if (!status_ok(conn)) return false;
+    // What is there is read until nothing more is: a server that ends the session sends its last
+    // message first, and the end of the connection follows it, a moment later: once something came
+    // unasked, that moment is waited for. (An idle session is sent nothing else but notifications.)
+    for (int reads = 0; reads < 16 && status_ok(conn); reads++) {
+        pollfd watch{PQsocket(conn), POLLIN, 0};
+        if (poll(&watch, 1, reads == 0 ? 0 : 250) <= 0) break;
+        if (!PQconsumeInput(conn)) break;
+    }
+    if (!status_ok(conn)) return false;
+    if (in_transaction) {
+        const PGTransactionStatusType state = PQtransactionStatus(conn);
+        *in_transaction = state == PQTRANS_INTRANS || state == PQTRANS_INERROR || state == PQTRANS_ACTIVE;
+    }
+    return true;
 }
 
 void corvane::dravon::postgre_sql_provider_set_connect_timeout(CorvaneProvidersContractsIProvider* provider, guint seconds) {

@@ -41,6 +41,12 @@ bool postgre_sql_provider_execute_streaming(CorvaneProvidersContractsIProvider* 
 // server with no statement running ignores it.
 void postgre_sql_provider_cancel(CorvaneProvidersContractsIProvider* provider);
 
+// Looks, without waiting, whether the idle connection is still there: a server that went away has
+// left its end of the socket readable (its last words, then the end), which is read here so that
+// libpq sees the loss before the next statement is sent into it. Returns whether the connection is
+// open; `in_transaction` (when given) tells whether its session is inside a transaction block.
+bool postgre_sql_provider_probe(CorvaneProvidersContractsIProvider* provider, bool* in_transaction);
+
 // How long an open waits for the server to answer, in seconds (libpq's connect_timeout; 0 waits as
 // long as the network does). The provider starts with kDefaultConnectTimeout.
 constexpr guint kDefaultConnectTimeout = 15;

@@ -3,11 +3,15 @@
 // the column mapping and its marks, and runs in every format and action checked by the table's rows.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <sys/stat.h>
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Brennic/Meta/meta_object.hpp"
+#include "Brennic/Supports/Database/postgre_sql_connection.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Assistants/Import/columns_page.hpp"
 #include "Interface/Assistants/Import/format_page.hpp"
@@ -77,8 +81,8 @@ struct ImportFixture {
         return db.exec(sql);
     }
 
-    void open(const char* table = "kv") {
-        assistant = corvane_interface_assistants_import_import_assistant_new(conn.get(), db.name().c_str(), "public", table);
+    void open(const char* table = "kv", const char* database = nullptr) {
+        assistant = corvane_interface_assistants_import_import_assistant_new(conn.get(), database ? database : db.name().c_str(), "public", table);
         ASSERT_NE(assistant, nullptr);
         gtk_window_set_default_size(GTK_WINDOW(assistant), 900, 700);
         gtk_window_present(GTK_WINDOW(assistant));
@@ -104,7 +108,22 @@ struct ImportFixture {
             corvane_interface_compat_switch_row_set_active(CORVANE_INTERFACE_COMPAT_SWITCH_ROW(row), TRUE);
         }
         next(position(corvane_interface_assistants_import_import_assistant_get_preview_page(assistant)));
+        wait_preview();
         next(position(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(columns())));
+    }
+    CorvaneInterfaceAssistantsImportPreviewPage* preview() const {
+        return CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(corvane_interface_assistants_import_import_assistant_get_preview_page(assistant));
+    }
+    // The preview reads the file on a worker: until it has read it.
+    void wait_preview() {
+        ASSERT_TRUE(spin_until([&] {
+            return corvane_interface_assistants_base_page_get_is_completed(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(preview())) &&
+                   !corvane_interface_assistants_import_preview_page_get_busy(preview());
+        }, 30000));
+    }
+    void set_limit(const char* id) {
+        corvane_interface_assistants_import_preview_page_set_limit(preview(), id);
+        wait_preview();
     }
     std::vector<std::string> targets() const {
         std::vector<std::string> out;
@@ -224,8 +243,7 @@ TEST(ImportAssistant, AfterBackAnotherFileIsPreviewedMappedAndImportedOnItsOwn) 
     // The mapping is the second file's own: by position onto id, name and qty.
     EXPECT_EQ(f.targets(), (std::vector<std::string>{"id", "name", "qty"}));
     // A new row limit reads the second file again through the importer built last.
-    auto* preview = CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(corvane_interface_assistants_import_import_assistant_get_preview_page(f.assistant));
-    corvane_interface_assistants_import_preview_page_set_limit(preview, "200");
+    f.set_limit("200");
     model = corvane_interface_assistants_import_import_assistant_get_model(f.assistant);
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(model)), 2u);
@@ -436,12 +454,11 @@ TEST(ImportAssistant, PreviewLimitsBoundTheRowsAndAllReadsEveryRow) {
         return model ? g_list_model_get_n_items(G_LIST_MODEL(model)) : 0u;
     };
     EXPECT_EQ(count(), 500u);
-    auto* preview = CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(corvane_interface_assistants_import_import_assistant_get_preview_page(f.assistant));
-    corvane_interface_assistants_import_preview_page_set_limit(preview, "200");
+    f.set_limit("200");
     EXPECT_EQ(count(), 200u);
-    corvane_interface_assistants_import_preview_page_set_limit(preview, "0");
+    f.set_limit("0");
     EXPECT_EQ(count(), 700u);
-    GtkColumnView* grid = corvane_interface_data_grid_igridable_get_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(preview));
+    GtkColumnView* grid = corvane_interface_data_grid_igridable_get_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(f.preview()));
     EXPECT_EQ(g_list_model_get_n_items(gtk_column_view_get_columns(grid)), 2u);
 }
 
@@ -524,7 +541,7 @@ TEST(ImportAssistant, SubtypesConstructedThroughConstructAreWorkingPages) {
              corvane_interface_assistants_import_format_page_choose_file(f.source(), path.c_str());
              corvane_interface_assistants_base_page_completion(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(f.source()));
              corvane_interface_assistants_base_page_initialize(page_of(object));
-             EXPECT_TRUE(corvane_interface_assistants_base_page_get_is_completed(page_of(object)));
+             EXPECT_TRUE(spin_until([&] { return corvane_interface_assistants_base_page_get_is_completed(page_of(object)); }, 30000));
              auto* model = corvane_interface_assistants_import_import_assistant_get_model(f.assistant);
              ASSERT_NE(model, nullptr);
              EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(model)), 2u);
@@ -583,4 +600,151 @@ TEST(ImportAssistant, SubtypesConstructedThroughConstructAreWorkingPages) {
         g_object_unref(object);
         spin_for(10);
     }
+}
+
+// ---- KeptWork: imports that neither freeze nor lose what went wrong ---------------------------
+
+namespace {
+
+// Writes `parts` one after the other into `path`, without holding the whole text at once.
+void write_parts(const std::string& path, const std::vector<std::pair<std::string, size_t>>& parts) {
+    FILE* out = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(out);
+    for (const auto& [text, times] : parts)
+        for (size_t i = 0; i < times; i++) ASSERT_EQ(fwrite(text.data(), 1, text.size(), out), text.size());
+    fclose(out);
+}
+
+// The texts the preview grid's cells show now (its rows, not its column titles).
+std::vector<std::string> shown_cells(GtkColumnView* grid) {
+    std::vector<std::string> out;
+    std::function<void(GtkWidget*)> walk = [&](GtkWidget* w) {
+        for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) {
+            if (GTK_IS_LABEL(c)) out.push_back(gtk_label_get_text(GTK_LABEL(c)));
+            walk(c);
+        }
+    };
+    for (GtkWidget* c = gtk_widget_get_first_child(GTK_WIDGET(grid)); c; c = gtk_widget_get_next_sibling(c))
+        if (GTK_IS_LIST_VIEW(c)) walk(c);
+    return out;
+}
+
+}  // namespace
+
+// A line of 1,000,000 columns, 1,600 columns (as many as a table holds) and a value of 100 MB: the
+// file is read while the window goes on answering; the grid shows at most 100 columns and the first
+// 200 characters of a value; a file of more columns than a table holds is refused with that reason,
+// and Next does not lead on from it.
+TEST(KeptWork, AWideOrHugeCsvPreviewStaysBoundedAndTheWindowAnswers) {
+    const std::string wide_line = [] {
+        std::string line;
+        for (int i = 0; i < 1600; i++) line += (i ? ",c" : "c") + std::to_string(i);
+        return line + "\n";
+    }();
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, size_t>> parts;
+        const char* refused;   // the reason told, or nullptr
+        guint grid_columns;    // columns of the grid
+        size_t longest_cell;   // characters of the longest cell shown, "…" included
+    } cases[] = {
+        {"1,000,000 columns", {{"x,", 999999}, {"x\n", 1}}, "The file has 1,000,000 columns, more than the 1,600 a PostgreSQL table can hold.", 0, 0},
+        {"1,600 columns", {{wide_line, 3}}, nullptr, 100, 5},
+        {"a value of 100 MB", {{"1,", 1}, {std::string(1 << 20, 'v'), 100}, {"\n", 1}}, nullptr, 2, 201},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImportFixture f;
+        const std::string path = f.dir.file("big.csv");
+        write_parts(path, c.parts);
+        f.open("pair");
+        corvane_interface_assistants_import_format_page_set_format(f.source(), "csv");
+        corvane_interface_assistants_import_format_page_choose_file(f.source(), path.c_str());
+        f.next(1);
+        // The main loop is watched while the file is read.
+        int ticks_while_reading = 0;
+        using Watch = std::pair<ImportFixture*, int*>;
+        guint tick = g_timeout_add_full(G_PRIORITY_DEFAULT, 5, [](gpointer data) -> gboolean {
+            auto* w = static_cast<Watch*>(data);
+            if (corvane_interface_assistants_import_preview_page_get_busy(w->first->preview())) ++*w->second;
+            return G_SOURCE_CONTINUE;
+        }, new Watch(&f, &ticks_while_reading), [](gpointer data) { delete static_cast<Watch*>(data); });
+        f.next(f.position(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(f.preview())));
+        f.wait_preview();
+        g_source_remove(tick);
+        EXPECT_GT(ticks_while_reading, 0);
+        GtkColumnView* grid = corvane_interface_data_grid_igridable_get_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(f.preview()));
+        EXPECT_EQ(g_list_model_get_n_items(gtk_column_view_get_columns(grid)), c.grid_columns);
+        if (c.refused) {
+            EXPECT_TRUE(spin_until([&] { return !visible_windows(ADW_TYPE_MESSAGE_DIALOG).empty(); }));
+            bool told = false;
+            for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG)) {
+                told = told || str_or(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w))) == std::string(c.refused);
+                gtk_window_destroy(w);
+            }
+            EXPECT_TRUE(told) << c.refused;
+            EXPECT_EQ(corvane_interface_assistants_import_import_assistant_get_model(f.assistant), nullptr);
+            // Next stays on the page.
+            const guint at = f.index();
+            g_signal_emit_by_name(corvane_interface_assistants_assistant_get_button_next(f.base()), "clicked");
+            spin_for(200);
+            EXPECT_EQ(f.index(), at);
+            continue;
+        }
+        EXPECT_TRUE(visible_windows(ADW_TYPE_MESSAGE_DIALOG).empty());
+        ASSERT_TRUE(spin_until([&] { return !shown_cells(grid).empty(); }));
+        size_t longest = 0;
+        for (const auto& text : shown_cells(grid)) longest = std::max(longest, size_t(g_utf8_strlen(text.c_str(), -1)));
+        EXPECT_LE(longest, c.longest_cell);
+        if (c.grid_columns == 100) {
+            EXPECT_EQ(std::string(corvane_interface_assistants_import_preview_page_get_status(f.preview())),
+                      "The first 100 of the file's 1600 columns are shown; every column is imported.");
+            auto* model = corvane_interface_assistants_import_import_assistant_get_model(f.assistant);
+            ASSERT_TRUE(model);
+            EXPECT_EQ(gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(corvane_providers_contracts_table_model_get_columns(model))), 1600);
+        } else {
+            EXPECT_EQ(longest, c.longest_cell);  // cut, and said to be cut
+        }
+    }
+}
+
+// A FIFO chosen as the source is refused at once with the reason the program gives elsewhere, and
+// the page is not done.
+TEST(KeptWork, AFifoAsTheImportSourceIsNotARegularFile) {
+    ImportFixture f;
+    const std::string path = f.dir.file("pipe.csv");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    f.open();
+    corvane_interface_assistants_import_format_page_choose_file(f.source(), path.c_str());
+    ASSERT_TRUE(spin_until([&] { return !visible_windows(ADW_TYPE_MESSAGE_DIALOG).empty(); }));
+    std::string heading;
+    for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG)) heading = str_or(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w)));
+    EXPECT_NE(heading.find("is not a regular file"), std::string::npos) << heading;
+    EXPECT_FALSE(corvane_interface_assistants_base_page_get_is_completed(f.page(0)));
+}
+
+// The server goes away before the run: the progress page says why the import failed, as the summary
+// does, and nothing was written.
+TEST(KeptWork, AServerLostForTheImportShowsItsErrorOnTheProgressPage) {
+    PrivateServer server;
+    ASSERT_GT(server.port(), 0);
+    auto profile = adopt(corvane_providers_contracts_server_new_with_provider("PostgreSQL"));
+    corvane_providers_contracts_server_set_host(profile.get(), server.dir().c_str());
+    corvane_providers_contracts_server_set_port(profile.get(), guint16(server.port()));
+    corvane_providers_contracts_server_set_username(profile.get(), "postgres");
+    corvane_providers_contracts_server_set_initial(profile.get(), "postgres");
+    ImportFixture f;
+    f.conn = adopt(corvane_brennic_supports_database_postgre_sql_connection_new());
+    Error error;
+    ASSERT_TRUE(corvane_brennic_contracts_database_iconnection_open(f.conn.get(), profile.get(), nullptr, error.out()));
+    corvane_brennic_contracts_database_iconnection_execute_no_query(f.conn.get(), "CREATE TABLE kv (id int PRIMARY KEY, name text, qty int)",
+                                                                    nullptr, error.out());
+    const std::string path = f.dir.file("in.csv");
+    write_bytes(path, "id,name,qty\n3,c,3\n");
+    f.open("kv", "postgres");
+    f.to_columns("csv", path);
+    ASSERT_TRUE(server.crash());
+    auto out = f.run();
+    EXPECT_EQ(out.summary.rfind("Import data failed: ", 0), 0u) << out.summary;
+    EXPECT_NE(out.log.find(out.summary), std::string::npos) << out.log;
 }

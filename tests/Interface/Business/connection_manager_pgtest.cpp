@@ -311,9 +311,9 @@ TEST(ConnectionManager, CloseClosesEveryConnectionOnceAndStopsTheirCollections) 
     EXPECT_EQ(closed, 2);
 }
 
-// A server killed and started again: the registered connection is no longer open once a statement
-// found it lost, and passing its own copy to the manager opens it again (the same connection). The
-// provider never reconnects by itself, and nothing is run again.
+// A server killed: the registered connection is no longer open once a statement found it lost (and
+// could not open it again while the server is away); once the server is back, passing its own copy
+// to the manager opens it again (the same connection). Nothing is run again.
 TEST(ConnectionManager, AConnectionLostWithItsServerIsReopenedThroughItsCopy) {
     PrivateServer server;
     ASSERT_GT(server.port(), 0);
@@ -325,13 +325,13 @@ TEST(ConnectionManager, AConnectionLostWithItsServerIsReopenedThroughItsCopy) {
     EXPECT_EQ(scalar(conn.get(), "SELECT 1"), "1");
 
     ASSERT_TRUE(server.crash());
-    ASSERT_TRUE(server.restart());
     Error error;
     EXPECT_EQ(corvane_brennic_contracts_database_iconnection_execute_as_scalar(conn.get(), "SELECT 2", nullptr, error.out()), nullptr);
     ASSERT_TRUE(error);
     EXPECT_EQ(corvane_brennic_contracts_database_iconnection_get_status(conn.get()),
               CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_FAILED);
     EXPECT_TRUE(registered(uuid_of(conn.get())));
+    ASSERT_TRUE(server.restart());
 
     Server* copy = corvane_brennic_contracts_database_iconnection_get_server(conn.get());
     auto again = open_async(copy, false);

@@ -137,7 +137,7 @@ TEST(SnippetSetting, ReadsLenientlyAndWritesInFixedOrderWithTwoSpaces) {
 TEST(SnippetSetting, LoadCases) {
     struct Case { const char* what; const char* content; gboolean ok; guint snippets; };
     const Case cases[] = {
-        {"root object", R"({"trigger": "x"})", TRUE, 0},
+        {"root object", R"({"trigger": "x"})", FALSE, 0},  // refused, kept for the user
         {"broken json", "[{", FALSE, 0},
         {"empty array", "[]", TRUE, 0},
     };
@@ -198,8 +198,8 @@ TEST(SnippetSetting, AFileThatCouldNotBeReadIsKeptAsDamagedBeforeAChangeTakesIts
 
 TEST(SnippetSetting, HostileFilesAreRefusedAndNeverWrittenOver) {
     for (const auto& c : hostile_cases()) {
-        // A document of the wrong shape reads by the file's rules (SnippetSettingShapes).
-        if (c.kind == Hostile::WrongRoot || c.kind == Hostile::WrongMembers) continue;
+        // A list of odd things reads by the file's rules (SnippetSettingShapes); any other root is refused.
+        if (c.kind == Hostile::WrongRoot) continue;
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string path = dir.file("snippets.json");
@@ -226,10 +226,10 @@ TEST(SnippetSetting, HostileFilesAreRefusedAndNeverWrittenOver) {
     }
 }
 
-// Documents of the wrong shape read by the file's rules: a root that is no list gives no snippets,
-// and each object of a list is a snippet, whatever else it holds.
+// A list of odd things reads by the file's rules: each object of the list is a snippet, whatever else
+// it holds. (A root that is no list is refused: HostileFilesAreRefusedAndNeverWrittenOver.)
 TEST(SnippetSetting, SnippetSettingShapes) {
-    for (auto [kind, snippets] : {std::pair{Hostile::WrongRoot, 2u}, std::pair{Hostile::WrongMembers, 0u}}) {
+    for (auto [kind, snippets] : {std::pair{Hostile::WrongRoot, 2u}}) {
         TempDir dir;
         ASSERT_TRUE(make_hostile(dir.file("snippets.json"), kind));
         auto s = open_folder(dir);

@@ -3,7 +3,8 @@
 // opens a profile and quits with Ctrl+Q: the file is kept byte for byte, nothing is set aside, and
 // the user is told once, when the profile opens, why no snippets are shown. So it is whether the
 // snippets are shared by every connection (written when the program ends) or kept per profile
-// (written when its connection closes). A document of the wrong shape is read by the file's rules
+// (written when its connection closes). A document whose root is no list (an object) is no snippets
+// file either, and is kept the same way; a list of odd things is read by the file's rules
 // (SnippetSettingShapes) and written back as a list of snippets.
 #include <gtest/gtest.h>
 #include <adwaita.h>
@@ -14,6 +15,7 @@
 
 #include "Interface/Business/connection_manager.hpp"
 #include "Interface/Contracts/iworkspace.hpp"
+#include "Interface/IntelliSense/code_unit.hpp"
 #include "Interface/IntelliSense/data_host_manager.hpp"
 #include "Interface/Shell/shell_services.hpp"
 #include "Interface/Shell/workspace.hpp"
@@ -97,7 +99,7 @@ TEST_P(KeptFiles, SnippetsJsonIsKeptThroughStartOpenAndQuit) {
     remove_hostile(path + ".damaged");
     ASSERT_TRUE(make_hostile(path, c.hostile.kind));
     const std::string before = fingerprint(path);
-    const bool shape = c.hostile.kind == Hostile::WrongRoot || c.hostile.kind == Hostile::WrongMembers;
+    const bool shape = c.hostile.kind == Hostile::WrongRoot;
 
     ASSERT_TRUE(open_profile(app, title));
     if (shape) {
@@ -152,3 +154,63 @@ INSTANTIATE_TEST_SUITE_P(EveryModeAndKind, KeptFiles, ::testing::ValuesIn(kept_c
                                  if (!g_ascii_isalnum(ch)) ch = '_';
                              return name;
                          });
+
+// A well-formed "snippets.json" whose root is an object, shared or per profile: told once when the
+// profile opens, kept byte for byte, and kept as "snippets.json.damaged" before the first snippet the
+// user adds takes its name in a new file.
+TEST(KeptWork, ASnippetsFileWhoseRootIsAnObjectIsKeptAsDamagedBeforeANewOneTakesItsName) {
+    for (guint mode : {0u, 2u}) {
+        SCOPED_TRACE(mode == 2 ? "per profile" : "shared");
+        CString suffix(g_uuid_string_random());
+        const std::string title = std::string("Object root ") + suffix.get();
+        auto profile = local_server("postgres");
+        corvane_providers_contracts_server_set_title(profile.get(), title.c_str());
+        Activated app([&](Setting* tree) { add(corvane_providers_contracts_server_setting_get_servers(tree), profile.get()); });
+        g_object_set(corvane::shell::general_settings(), "snippet-mode", mode, nullptr);
+        const std::string document = corvane_interface_kapplication_get_document(app.app.get());
+        std::string folder = document;
+        if (mode == 2) {
+            CString own(corvane_interface_workspace_build_folder(document.c_str(), profile.get()));
+            folder = own.get();
+        } else {
+            corvane_interface_intelli_sense_data_host_manager_shutdown_snippets(
+                corvane_interface_intelli_sense_data_host_manager_get_singleton(), "GLOBAL");
+        }
+        g_mkdir_with_parents(folder.c_str(), 0700);
+        const std::string path = path_join(folder, "snippets.json");
+        remove_hostile(path);
+        remove_hostile(path + ".damaged");
+        const std::string before = R"({"trigger": "sel", "text": "SELECT 1", "snippets": [{"trigger": "x"}]})";
+        write_file(path, before);
+
+        ASSERT_TRUE(open_profile(app, title));
+        EXPECT_TRUE(spin_until([] { return !notes_headed(kTold).empty(); }));
+        EXPECT_EQ(notes_headed(kTold).size(), 1u);
+        for (auto* note : notes_headed(kTold)) gtk_window_destroy(GTK_WINDOW(note));
+        EXPECT_EQ(snippets_shown(app), 0u);
+        EXPECT_EQ(read_file(path), before);
+
+        // The user adds a snippet: the old file steps aside first, whole.
+        auto* ws = corvane_interface_contracts_ide_iworkbench_get_workspace(app.bench());
+        auto snippets = adopt(corvane_interface_contracts_ide_iworkspace_get_snippets(ws));
+        auto unit = adopt(corvane_interface_intelli_sense_code_unit_new());
+        corvane_interface_intelli_sense_code_unit_set_trigger(unit.get(), "mine");
+        g_list_store_append(G_LIST_STORE(snippets.get()), unit.get());
+        EXPECT_TRUE(spin_until([&] { return read_file(path).find("\"mine\"") != std::string::npos; }, 10000));
+        EXPECT_EQ(read_file(path + ".damaged"), before);
+        JsonNode* root = json_from_string(read_file(path).c_str(), nullptr);
+        EXPECT_TRUE(root && JSON_NODE_HOLDS_ARRAY(root));
+        if (root) json_node_unref(root);
+
+        ASSERT_TRUE(app.activate("app.exit"));
+        ASSERT_TRUE(spin_until([&] { return gtk_application_get_windows(GTK_APPLICATION(app.app.get())) == nullptr; }, 15000));
+        app.window = nullptr;
+        corvane_interface_business_connection_manager_close(corvane_interface_business_connection_manager_get_singleton());
+        spin_for(100);
+        EXPECT_EQ(read_file(path + ".damaged"), before);
+        EXPECT_NE(read_file(path).find("\"mine\""), std::string::npos);
+        EXPECT_TRUE(notes_headed(kTold).empty());
+        remove_hostile(path);
+        remove_hostile(path + ".damaged");
+    }
+}

@@ -1087,3 +1087,52 @@ TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
     }
     EXPECT_GT(checked, 10);
 }
+
+// Pages restored from their AutoSave backups stand for their own file, or for none yet: what the
+// status bar shows of them names that file (as opening it does), never the backup their text came
+// from; a clean page read from its own file is named the same way.
+TEST(KeptWork, ARestoredWorksheetIsNamedAfterItsOwnFileNotItsBackup) {
+    g_type_ensure(QUERY_PAGE);
+    Activated a;
+    Opened o(a, unique_title("Named"));
+    const std::string autosave = path_join(o.folder(a), "AutoSave");
+    ASSERT_EQ(g_mkdir_with_parents(autosave.c_str(), 0700), 0);
+    TempDir files;
+    const std::string own = files.file("own.sql");
+    write_file(own, "select 'saved';");
+    const std::string fresh_backup = path_join(autosave, "query-1.sql"), bound_backup = path_join(autosave, "query-2.sql");
+    write_file(fresh_backup, "select 'fresh';");
+    write_file(bound_backup, "select 'edited';");
+    const struct {
+        const char* title;
+        std::string content, filename;
+        bool dirty;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"Fresh", fresh_backup, "", true, "select 'fresh';", "db.public."},
+        {"own.sql", bound_backup, own, true, "select 'edited';", "db.public.own.sql"},
+        {"own.sql", own, own, false, "select 'saved';", "db.public.own.sql"},
+    };
+    std::string json = "{\"views\": [";
+    for (const auto& c : cases)
+        json += std::string(&c == cases ? "" : ", ") +
+                "{\"class\": \"CorvaneInterfaceContractsTextView\", \"view\": \"CorvaneInterfaceObjectsQueryView\", \"title\": \"" + c.title +
+                "\", \"icon\": \"corvane-object-query\", \"database\": \"db\", \"schema\": \"public\", \"content\": \"" + c.content +
+                "\", \"filename\": \"" + c.filename + "\", \"dirty\": " + (c.dirty ? "true" : "false") + "}";
+    write_file(path_join(o.folder(a), "layout.json"), json + "]}");
+
+    ASSERT_EQ(load_layout(WS(o.workspace)), 3);
+    gint n = 0;
+    auto** pages = corvane_interface_contracts_ide_iworkspace_get_worksheets(WS(o.workspace), &n);
+    ASSERT_EQ(n, 3);
+    for (gint i = 0; i < n; i++) {
+        SCOPED_TRACE(cases[i].content);
+        EXPECT_EQ(text_of(pages[i]), cases[i].text);
+        auto* sheet = CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(pages[i]);
+        EXPECT_STREQ(corvane_interface_contracts_ide_iworksheet_get_message(sheet), cases[i].message);
+        EXPECT_STREQ(corvane_interface_contracts_ide_iworksheet_get_object(sheet), cases[i].filename.empty() ? "" : "own.sql");
+        g_object_unref(pages[i]);
+    }
+    g_free(pages);
+}

@@ -121,3 +121,36 @@ TEST(UnreadableFiles, ReadableOrAbsentFilesShowNoNote) {
         EXPECT_TRUE(notices_of(starter).empty());
     }
 }
+
+// Once a profile the user adds has been saved, the unreadable "servers.json" has moved aside: the
+// note says where its bytes are now ("servers.json.damaged"), which holds them whole, instead of
+// saying the file is kept as it is.
+TEST(KeptWork, TheProfilesNoteNamesWhereTheUnreadableFileNowIs) {
+    const std::string damaged = R"({"servers": [{"title": "precious", )";
+    std::string path;
+    ActivatedApp a(10, [&](const std::string& home) {
+        std::string profile = path_join(home, ".org.gnome.Corvane");
+        g_mkdir_with_parents(profile.c_str(), 0700);
+        path = path_join(profile, "servers.json");
+        write_file(path, damaged);
+    });
+    GtkWidget* starter = corvane_interface_contracts_ide_iworkbench_get_starter(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKBENCH(a.window));
+    ASSERT_TRUE(spin_until([&] { return count_headed(notices_of(starter), kProfiles) == 1; }));
+    EXPECT_NE(notices_of(starter)[0].text.find("is kept as it is"), std::string::npos);
+
+    // As the connection dialog adds a profile: into the tree, then the tree is written.
+    auto tree = adopt(corvane_brennic_helpers_service_helper_servers());
+    ASSERT_TRUE(tree);
+    corvane_providers_contracts_server_setting_append(tree.get(), make_server("Added").get(), "", "");
+    Error error;
+    ASSERT_TRUE(corvane_providers_contracts_server_setting_save(tree.get(), error.out())) << error->message;
+    EXPECT_EQ(read_file(path + ".damaged"), damaged);
+    EXPECT_TRUE(spin_until([&] {
+        auto shown = notices_of(starter);
+        return shown.size() == 1 && shown[0].text.find(path + ".damaged") != std::string::npos;
+    }));
+    auto shown = notices_of(starter);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text.find("is kept as it is"), std::string::npos) << shown[0].text;
+    EXPECT_NE(shown[0].text.find("now kept as"), std::string::npos) << shown[0].text;
+}

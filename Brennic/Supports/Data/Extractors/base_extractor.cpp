@@ -253,7 +253,11 @@ gint64 base_export_query_finish(CorvaneBrennicContractsDataIExporter*, GAsyncRes
 class Collect final : public RowSink {
 public:
     explicit Collect(guint64 limit) : limit_(limit) {}
-    bool row(guint64, const std::vector<std::string>& names, std::vector<std::optional<std::string>>& cells, GError**) override {
+    bool row(guint64, const std::vector<std::string>& names, std::vector<std::optional<std::string>>& cells, GError** error) override {
+        if (names.size() > kMaxColumns) {
+            g_set_error(error, DATA_ERROR, 3, "%s", too_many_columns(names.size()).c_str());
+            return false;
+        }
         if (names_.size() != names.size()) names_ = names;  // names only ever grow
         rows_.push_back(cells);
         return true;
@@ -279,6 +283,10 @@ CorvaneProvidersContractsTableModel* base_load_from_file(CorvaneBrennicContracts
     const gint64 started = g_get_monotonic_time();
     Collect sink(limit);
     if (!read_file(format_of(self), options_of(self), cancellable, sink, error)) return nullptr;
+    if (sink.names_.size() > kMaxColumns) {
+        g_set_error(error, DATA_ERROR, 3, "%s", too_many_columns(sink.names_.size()).c_str());
+        return nullptr;
+    }
     auto* model = corvane_providers_contracts_table_model_new();
     GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(model);
     for (const auto& name : sink.names_) {

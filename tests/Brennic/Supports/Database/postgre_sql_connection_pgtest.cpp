@@ -507,24 +507,96 @@ TEST(PostgreSQLConnection, ClosingDuringAStatementCancelsItAndDoesNotWait) {
     EXPECT_EQ(corvane_brennic_contracts_database_iconnection_execute_no_query(conn.get(), "SELECT 1", nullptr, error.out()), 1);
 }
 
-// A connection the server dropped is no longer open once libpq has found it lost: it fails with the
-// server's words once, then says it is lost, and it can be opened again. It never reconnects by itself.
-TEST(PostgreSQLConnection, ALostConnectionIsNoLongerOpenAndCanBeReopened) {
-    ScratchDb db;
-    auto conn = open_on(db.name());
+// A connection the server dropped (its backend ended while the connection was idle) is opened again
+// for the next statement, on a new session; nothing is run again. Where that would lose work without
+// a word, inside a lease or in a session the user left inside a transaction block, the loss is said
+// once (the transaction's changes are gone), and the statement after runs on the new session.
+TEST(PostgreSQLConnection, ALostConnectionIsOpenedAgainForTheNextStatement) {
+    enum class Before { Idle, OpenBegin, Lease };
+    const struct {
+        const char* name;
+        Before before;
+    } cases[] = {{"idle", Before::Idle}, {"a BEGIN left open", Before::OpenBegin}, {"inside a lease", Before::Lease}};
+    const char* const kSaid = "The connection to the server was lost during a transaction, whose changes are gone; it is opened "
+                              "again for the next statement.";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDb db;
+        db.exec("CREATE TABLE t (a int)");
+        auto conn = open_on(db.name());
+        Error error;
+        auto pid = adopt(corvane_brennic_contracts_database_iconnection_execute_as_scalar(conn.get(), "SELECT pg_backend_pid()", nullptr,
+                                                                                         error.out()));
+        ASSERT_TRUE(pid);
+        const std::string backend = text_of(pid.get());
+        if (c.before == Before::OpenBegin) {
+            EXPECT_EQ(corvane_brennic_contracts_database_iconnection_execute_no_query(conn.get(), "BEGIN", nullptr, error.out()), 0);
+            EXPECT_EQ(corvane_brennic_contracts_database_iconnection_execute_no_query(conn.get(), "INSERT INTO t VALUES (1)", nullptr,
+                                                                                     error.out()), 1);
+        } else if (c.before == Before::Lease) {
+            ASSERT_TRUE(corvane_brennic_contracts_database_iconnection_transaction(conn.get(), error.out()));
+            EXPECT_EQ(corvane_brennic_contracts_database_iconnection_execute_no_query(conn.get(), "INSERT INTO t VALUES (1)", nullptr,
+                                                                                     error.out()), 1);
+        }
+        db.exec("SELECT pg_terminate_backend(" + backend + ")");
+        // Waited for without running the main loop, which would end the lease of this turn.
+        bool gone = false;
+        for (int i = 0; i < 1000 && !gone; i++) {
+            gone = db.exec("SELECT count(*) FROM pg_stat_activity WHERE pid = " + backend) == "0";
+            if (!gone) g_usleep(20000);
+        }
+        ASSERT_TRUE(gone);
+
+        if (c.before != Before::Idle) {
+            EXPECT_EQ(corvane_brennic_contracts_database_iconnection_execute_no_query(conn.get(), "INSERT INTO t VALUES (2)", nullptr,
+                                                                                     error.out()), -1);
+            ASSERT_TRUE(error);
+            EXPECT_STREQ(error->message, kSaid);
+            EXPECT_EQ(corvane_brennic_contracts_database_iconnection_get_status(conn.get()), 3);
+        }
+        if (c.before == Before::Lease) {
+            // The lease ends with its rollback, which has nothing left to roll back.
+            EXPECT_FALSE(corvane_brennic_contracts_database_iconnection_rollback(conn.get(), error.out()));
+            EXPECT_FALSE(corvane_brennic_contracts_database_iconnection_get_busy(conn.get()));
+        }
+        auto now = adopt(corvane_brennic_contracts_database_iconnection_execute_as_scalar(conn.get(), "SELECT pg_backend_pid()", nullptr,
+                                                                                         error.out()));
+        ASSERT_TRUE(now) << (error ? error->message : "");
+        EXPECT_NE(text_of(now.get()), backend);
+        EXPECT_EQ(corvane_brennic_contracts_database_iconnection_get_status(conn.get()), 2);
+        // Nothing of the lost transaction, and nothing run again.
+        EXPECT_EQ(db.exec("SELECT count(*) FROM t"), "0");
+    }
+}
+
+// The server itself went away: a statement says that the connection was lost and could not be
+// opened again, and the connection stays lost; once the server is back, the next statement opens it
+// again and runs. An explicit reopen works as well.
+TEST(PostgreSQLConnection, ALostConnectionWaitsForItsServer) {
+    PrivateServer server;
+    ASSERT_GT(server.port(), 0);
+    auto conn = adopt(corvane_brennic_supports_database_postgre_sql_connection_new());
+    auto saved = profile("postgres");
+    corvane_providers_contracts_server_set_host(saved.get(), server.dir().c_str());
+    corvane_providers_contracts_server_set_port(saved.get(), guint16(server.port()));
     Error error;
-    auto pid = adopt(corvane_brennic_contracts_database_iconnection_execute_as_scalar(conn.get(), "SELECT pg_backend_pid()", nullptr,
-                                                                                     error.out()));
-    ASSERT_TRUE(pid);
-    db.exec("SELECT pg_terminate_backend(" + text_of(pid.get()) + ")");
-    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_execute_no_query(conn.get(), "SELECT 1", nullptr, error.out()), -1);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_get_status(conn.get()), 3);
-    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_execute_no_query(conn.get(), "SELECT 1", nullptr, error.out()), -1);
-    EXPECT_STREQ(error->message, "The connection to the server was lost; open it again to go on.");
-    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_get_status(conn.get()), 3);
-    ASSERT_TRUE(corvane_brennic_contracts_database_iconnection_reopen(conn.get(), error.out())) << error->message;
+    ASSERT_TRUE(corvane_brennic_contracts_database_iconnection_open(conn.get(), saved.get(), nullptr, error.out()));
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_execute_no_query(conn.get(), "SELECT 1", nullptr, error.out()), 1);
+
+    ASSERT_TRUE(server.crash());
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(corvane_brennic_contracts_database_iconnection_execute_no_query(conn.get(), "SELECT 1", nullptr, error.out()), -1);
+        ASSERT_TRUE(error);
+        EXPECT_TRUE(g_str_has_prefix(error->message, "The connection to the server was lost, and opening it again failed: "))
+            << error->message;
+        EXPECT_EQ(corvane_brennic_contracts_database_iconnection_get_status(conn.get()), 3);
+    }
+    ASSERT_TRUE(server.restart());
+    EXPECT_EQ(corvane_brennic_contracts_database_iconnection_execute_no_query(conn.get(), "SELECT 1", nullptr, error.out()), 1)
+        << (error ? error->message : "");
     EXPECT_EQ(corvane_brennic_contracts_database_iconnection_get_status(conn.get()), 2);
+
+    ASSERT_TRUE(corvane_brennic_contracts_database_iconnection_reopen(conn.get(), error.out())) << error->message;
     EXPECT_EQ(corvane_brennic_contracts_database_iconnection_execute_no_query(conn.get(), "SELECT 1", nullptr, error.out()), 1);
 }
 

@@ -111,8 +111,8 @@ TEST(QueryReliability, DontSaveKeepsTheTextOnlyInTheUsersBackup) {
     }
 }
 
-// The server of an open tab is killed and started again: a new worksheet on the profile runs its
-// statement (the connection is opened again for it), and so does the old one.
+// The server of an open tab is killed and started again: the old worksheet runs its next statement
+// (the connection is opened again for it), and so does a new worksheet on the profile.
 TEST(QueryReliability, AWorksheetRunsAfterItsServerWasKilledAndStartedAgain) {
     PrivateServer server;
     ASSERT_GT(server.port(), 0);
@@ -128,13 +128,11 @@ TEST(QueryReliability, AWorksheetRunsAfterItsServerWasKilledAndStartedAgain) {
 
     ASSERT_TRUE(server.crash());
     ASSERT_TRUE(server.restart());
-    // The first statement after the crash meets the lost connection.
-    type_into(first, "SELECT 1");
+    // The first statement after the crash finds the connection lost, and runs once it is open again.
+    type_into(first, "SELECT g FROM generate_series(1, 2) g");
     ASSERT_TRUE(tab.app->activate("query.execute"));
     auto* conn = CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(corvane_interface_contracts_ide_iworkspace_get_connection(tab.workspace()));
-    ASSERT_TRUE(spin_until([&] {
-        return corvane_brennic_contracts_database_iconnection_get_status(conn) == CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_FAILED;
-    }, 15000));
+    EXPECT_TRUE(spin_until([&] { return rows_on_screen(first) == 2; }, 20000));
     spin_for(200);
 
     View* second = tab.new_query();
