@@ -172,11 +172,18 @@ TEST(HistoryView, LinesShowAsWrittenAndClearAllStartsAfresh) {
     t.log(G_LOG_LEVEL_INFO, "the next line");
     EXPECT_TRUE(shows(view, "the next line"));
     std::string shown = HistoryTab::text(view);
-    // "HH:MM:SS.mmm   the next line\n": the first and only line.
-    ASSERT_GE(shown.size(), 15u);
-    EXPECT_EQ(shown.substr(12), "   the next line\n");
-    EXPECT_EQ(shown[2], ':');
-    EXPECT_EQ(shown[8], '.');
+    // Nothing from before the clear comes back. The workspace's own reads may still be logged
+    // after it, so the new line is the last one rather than the only one:
+    // "HH:MM:SS.mmm   the next line\n".
+    EXPECT_FALSE(contains(shown, "a < b & c")) << shown;
+    EXPECT_FALSE(contains(shown, "from a worker")) << shown;
+    const std::string tail = "   the next line\n";
+    ASSERT_GE(shown.size(), 12 + tail.size());
+    const size_t at = shown.size() - tail.size() - 12;
+    EXPECT_TRUE(at == 0 || shown[at - 1] == '\n') << shown;
+    EXPECT_EQ(shown.substr(at + 12), tail);
+    EXPECT_EQ(shown[at + 2], ':');
+    EXPECT_EQ(shown[at + 8], '.');
 
     // Word Wrap off: long lines are not wrapped.
     GtkWidget* wrap = by_tooltip("Toggle Word Wrap");
