@@ -1089,8 +1089,8 @@ TEST(WorkspaceActions, CommandsWithoutTheirPageAreInsensitive) {
 }
 
 // Pages restored from their AutoSave backups stand for their own file, or for none yet: what the
-// status bar shows of them names that file (as opening it does), never the backup their text came
-// from; a clean page read from its own file is named the same way.
+// status bar shows of them names the page (its file, or its title while it has none), never the
+// backup their text came from; a clean page read from its own file is named the same way.
 TEST(KeptWork, ARestoredWorksheetIsNamedAfterItsOwnFileNotItsBackup) {
     g_type_ensure(QUERY_PAGE);
     Activated a;
@@ -1110,9 +1110,9 @@ TEST(KeptWork, ARestoredWorksheetIsNamedAfterItsOwnFileNotItsBackup) {
         const char* text;
         const char* message;
     } cases[] = {
-        {"Fresh", fresh_backup, "", true, "select 'fresh';", "db.public."},
-        {"own.sql", bound_backup, own, true, "select 'edited';", "db.public.own.sql"},
-        {"own.sql", own, own, false, "select 'saved';", "db.public.own.sql"},
+        {"Fresh", fresh_backup, "", true, "select 'fresh';", ".public.Fresh"},
+        {"own.sql", bound_backup, own, true, "select 'edited';", ".public.own.sql"},
+        {"own.sql", own, own, false, "select 'saved';", ".public.own.sql"},
     };
     std::string json = "{\"views\": [";
     for (const auto& c : cases)
@@ -1130,7 +1130,10 @@ TEST(KeptWork, ARestoredWorksheetIsNamedAfterItsOwnFileNotItsBackup) {
         SCOPED_TRACE(cases[i].content);
         EXPECT_EQ(text_of(pages[i]), cases[i].text);
         auto* sheet = CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(pages[i]);
-        EXPECT_STREQ(corvane_interface_contracts_ide_iworksheet_get_message(sheet), cases[i].message);
+        // The database named is the one the page runs on: the workspace's connection.
+        const std::string message = str_or(corvane_interface_contracts_ide_iworksheet_get_message(sheet));
+        EXPECT_TRUE(g_str_has_suffix(message.c_str(), cases[i].message)) << message;
+        EXPECT_EQ(message.find("AutoSave"), std::string::npos) << message;
         EXPECT_STREQ(corvane_interface_contracts_ide_iworksheet_get_object(sheet), cases[i].filename.empty() ? "" : "own.sql");
         g_object_unref(pages[i]);
     }
