@@ -546,9 +546,17 @@ void paste_text(Self* self, GTask* task, const char* text) {
         auto fields = split(line, '\t');
         corvane_interface_data_grid_istorable_edit(storable, row.get());
         if (!line.empty() || fields.size() > 1) {
-            for (size_t j = 0; j < fields.size() && j < reader.n_columns(); ++j)
-                corvane_interface_data_grid_istorable_update(storable, row.get(), gint(j), reader.column_kind(guint(j)),
-                                                             fields[j].c_str());
+            for (size_t j = 0; j < fields.size() && j < reader.n_columns(); ++j) {
+                // Read as above, now against the value it replaces (a time typed without its zone keeps
+                // the cell's), and stored as read: the lenient factory would turn "yes" into false.
+                auto replaced = adopt(corvane_providers_contracts_row_model_get_value_at(row.get(), gint(j)));
+                auto value = adopt(corvane_providers_contracts_ivalue_from_typed_text(
+                    reader.column_kind(guint(j)), fields[j].c_str(),
+                    replaced ? CORVANE_PROVIDERS_CONTRACTS_IVALUE(replaced.get()) : nullptr, nullptr));
+                if (value)
+                    corvane_interface_data_grid_istorable_update_value(storable, row.get(), gint(j),
+                                                                       CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(value.get()));
+            }
         }
         if (i + 1 == lines.size()) break;
         if (selected.empty()) {

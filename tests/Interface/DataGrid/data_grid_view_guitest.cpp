@@ -303,6 +303,16 @@ TEST(DataGridView, PasteAndCellSettersRefuseTextTheColumnCantTake) {
     EXPECT_EQ(corvane_providers_contracts_row_model_get_version(second.get()), version);
     corvane_interface_data_grid_data_grid_view_update_cell_value(h.view, "12");
     EXPECT_EQ(text_at(second.get(), 0), "12");
+
+    // What a paste takes is stored as the column reads it: "yes" and "off" are booleans as the server
+    // reads them, not false for anything but "true".
+    Harness flags(true, "cache");
+    auto switches = model_of({{"id", kInt32}, {"on", CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BOOLEAN}}, {{"1", "false"}});
+    flags.load(switches.get());
+    flags.select({0});
+    paste(flags.view, "1\tyes\n2\tOFF\n3\tt");
+    EXPECT_EQ(take_note(300), "");
+    EXPECT_EQ(column_texts(G_LIST_MODEL(switches.get()), 1), (std::vector<std::string>{"true", "false", "true"}));
 }
 
 TEST(DataGridView, DeleteUnderASortRemovesTheSelectedRows) {
