@@ -281,10 +281,22 @@ inline bool click_real(GtkWidget* widget, double wx, double wy, guint button = G
     return received;
 }
 
-// Clicks in the middle of `widget`, once it is laid out.
+// Clicks in the middle of `widget`, once it is laid out and stays where it is: a toolbar that sheds
+// its labels for want of room moves its buttons a frame after it is shown.
 inline bool click_real(GtkWidget* widget, guint button = GDK_BUTTON_PRIMARY, int count = 1) {
-    if (!widget || !spin_until([&] { return gtk_widget_get_mapped(widget) && gtk_widget_get_width(widget) > 0 && gtk_widget_get_height(widget) > 0; }))
-        return false;
+    auto placed = [widget](graphene_rect_t* at) {
+        GtkNative* native = gtk_widget_get_native(widget);
+        return gtk_widget_get_mapped(widget) && native && gtk_widget_compute_bounds(widget, GTK_WIDGET(native), at) &&
+               at->size.width > 0 && at->size.height > 0;
+    };
+    graphene_rect_t before{}, now{};
+    bool settled = widget && spin_until([&] {
+        if (!placed(&now)) return false;
+        before = now;
+        spin_for(60);
+        return placed(&now) && graphene_rect_equal(&before, &now);
+    });
+    if (!settled) return false;
     return click_real(widget, gtk_widget_get_width(widget) / 2.0, gtk_widget_get_height(widget) / 2.0, button, count);
 }
 
