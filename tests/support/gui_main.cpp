@@ -9,6 +9,8 @@
 #include <vector>
 #include <unistd.h>
 
+#include "Interface/Compat/icon_releases.hpp"
+
 namespace {
 
 // The X server puts its pointer in the middle of the screen, where the test windows appear: every
@@ -54,6 +56,8 @@ int main(int argc, char** argv) {
     if (!listing) {
         gtk_init();
         adw_init();
+        // As the program does at its start.
+        corvane_interface_compat_release_icons_in_main_thread();
         park_pointer();
         g_log_set_always_fatal(GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_ERROR));
     }
