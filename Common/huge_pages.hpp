@@ -9,6 +9,9 @@
 #include <new>
 #include <vector>
 #include <algorithm>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace corvane {
 
@@ -31,9 +34,19 @@ inline void* map_huge(size_t size) {
 #ifdef MADV_HUGEPAGE
     if (length >= kHugePage) madvise(aligned, length / kHugePage * kHugePage, MADV_HUGEPAGE);
 #endif
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak checker reads mapped blocks for pointers too: heap texts that only containers in
+    // such a block point to are not leaks.
+    __lsan_register_root_region(aligned, length);
+#endif
     return aligned;
 }
-inline void unmap_huge(void* block, size_t size) { munmap(block, huge_length(size)); }
+inline void unmap_huge(void* block, size_t size) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_unregister_root_region(block, huge_length(size));
+#endif
+    munmap(block, huge_length(size));
+}
 
 // A memory resource that maps blocks of 2 MB and more on their own (map_huge), and takes smaller
 // ones from `upstream`.

@@ -63,7 +63,10 @@ void set_pending(GtkWidget* window, Pending* p, GDestroyNotify gone) { g_object_
 Pending* pending_of(gpointer window) { return static_cast<Pending*>(g_object_get_data(G_OBJECT(window), kPendingKey)); }
 
 void finish(Pending* p, gint index, GError* error) {
-    if (p->done) return;
+    if (p->done) {
+        if (error) g_error_free(error);
+        return;
+    }
     p->done = true;
     if (p->cancel_id) {
         g_cancellable_disconnect(g_task_get_cancellable(p->task.get()), p->cancel_id);

@@ -60,7 +60,8 @@ int empty_height(PangoContext* context) {
             return a.resolution == b.resolution && pango_font_description_equal(a.font, b.font);
         }
     };
-    static std::unordered_map<Key, int, Hash, Equal> heights;
+    // Kept for the life of the program, fonts and all (never destroyed, so never a leak at exit).
+    static auto& heights = *new std::unordered_map<Key, int, Hash, Equal>;
     const PangoFontDescription* font = pango_context_get_font_description(context);
     Key key{const_cast<PangoFontDescription*>(font), pango_cairo_context_get_resolution(context)};
     auto it = heights.find(key);
