@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <adwaita.h>
 #include <libpanel.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,13 +100,17 @@ struct EditorFixture {
         return out;
     }
     // Saves and waits for the save to end.
+    // A save that ends after the wait gave up finds its flag still there.
     void save() {
-        bool done = false;
+        auto* done = new std::shared_ptr<bool>(std::make_shared<bool>(false));
+        std::shared_ptr<bool> flag = *done;
         corvane_interface_objects_worksheet_save(sheet, [](GObject* source, GAsyncResult* result, gpointer d) {
             corvane_interface_objects_worksheet_save_finish(CORVANE_INTERFACE_OBJECTS_WORKSHEET(source), result);
-            *static_cast<bool*>(d) = true;
-        }, &done);
-        ASSERT_TRUE(spin_until([&] { return done; }, 30000));
+            auto* held = static_cast<std::shared_ptr<bool>*>(d);
+            **held = true;
+            delete held;
+        }, done);
+        ASSERT_TRUE(spin_until([&] { return *flag; }, 30000));
         spin_for(50);
     }
     // The headings of the error notes shown now.
