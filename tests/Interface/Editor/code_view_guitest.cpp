@@ -21,8 +21,8 @@ struct Counter {
     int notified = 0;
 };
 
-void count_changed(gpointer view, Counter* counter) {
-    on(view, "changed", [counter](CorvaneInterfaceEditorCodeView*) { ++counter->changed; });
+gulong count_changed(gpointer view, Counter* counter) {
+    return on(view, "changed", [counter](CorvaneInterfaceEditorCodeView*) { ++counter->changed; });
 }
 void count_notify(gpointer view, const char* property, Counter* counter) {
     std::string signal = std::string("notify::") + property;
@@ -394,7 +394,12 @@ TEST_F(CodeView, LoadAndSaveRoundTripEveryEncodingAndLineEnding) {
             ASSERT_NE(encoding, nullptr);
             corvane_interface_editor_code_view_set_encoding(view, encoding);
             Counter counter;
-            count_changed(view, &counter);
+            // Let go before the counter goes out of scope, also when an assertion ends the test here.
+            struct Disconnect {
+                gpointer view;
+                gulong id;
+                ~Disconnect() { g_signal_handler_disconnect(view, id); }
+            } counting{view, count_changed(view, &counter)};
             ASSERT_EQ(load(in), "");
             EXPECT_EQ(whole_text(), decoded);
             EXPECT_EQ(corvane_interface_editor_code_view_get_line_ending(view), ending.type);
@@ -404,7 +409,6 @@ TEST_F(CodeView, LoadAndSaveRoundTripEveryEncodingAndLineEnding) {
 
             ASSERT_EQ(save(out), "");
             EXPECT_EQ(read_file(out), bytes);
-            g_signal_handlers_disconnect_matched(view, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, nullptr);
         }
     }
 }
