@@ -5,6 +5,7 @@
 // pane, the "canvas" and "diagram" actions on the page in front, and a workspace layout that keeps
 // an unsaved model.
 #include <gtest/gtest.h>
+#include <memory>
 #include <adwaita.h>
 #include <libpanel.h>
 #include <glib/gstdio.h>
@@ -807,21 +808,29 @@ struct Tab {
     void show(GtkWidget* page) {
         corvane_interface_contracts_ide_iworkspace_show_worksheet(ws(), CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(page));
     }
+    // Each waits for its answer in a box of its own, which an answer that comes after the wait gave
+    // up still finds.
     void save_layout() {
-        bool done = false;
+        auto* box = new std::shared_ptr<bool>(std::make_shared<bool>(false));
+        std::shared_ptr<bool> done = *box;
         corvane_interface_contracts_ide_iworkspace_save_layout(ws(), [](GObject* s, GAsyncResult* r, gpointer d) {
             corvane_interface_contracts_ide_iworkspace_save_layout_finish(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(s), r);
-            *static_cast<bool*>(d) = true;
-        }, &done);
-        EXPECT_TRUE(spin_until([&] { return done; }));
+            auto* held = static_cast<std::shared_ptr<bool>*>(d);
+            **held = true;
+            delete held;
+        }, box);
+        EXPECT_TRUE(spin_until([&] { return *done; }));
     }
     int load_layout() {
-        int n = -1;
+        auto* box = new std::shared_ptr<int>(std::make_shared<int>(-1));
+        std::shared_ptr<int> n = *box;
         corvane_interface_contracts_ide_iworkspace_load_layout(ws(), [](GObject* s, GAsyncResult* r, gpointer d) {
-            *static_cast<int*>(d) = corvane_interface_contracts_ide_iworkspace_load_layout_finish(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(s), r);
-        }, &n);
-        EXPECT_TRUE(spin_until([&] { return n >= 0; }));
-        return n;
+            auto* held = static_cast<std::shared_ptr<int>*>(d);
+            **held = corvane_interface_contracts_ide_iworkspace_load_layout_finish(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(s), r);
+            delete held;
+        }, box);
+        EXPECT_TRUE(spin_until([&] { return *n >= 0; }));
+        return *n;
     }
 };
 
