@@ -97,6 +97,11 @@ TEST_F(EntityView, DragsTheChosenTablesAndViewsAsQualifiedNames) {
     auto* view = corvane_interface_builder_entity_view_new();
     ViewWindow shown(view);
     corvane_interface_builder_entity_view_initialize(view, conn.get());
+    // Each schema's objects are read on their own, and "Sales" comes before "public": the rows of
+    // "public" move down once those of "Sales" are in. Both are waited for before any position is
+    // taken.
+    ASSERT_NE(find(view, "Sales", "Big Orders"), GTK_INVALID_LIST_POSITION);
+    ASSERT_NE(find(view, "public", "order_totals"), GTK_INVALID_LIST_POSITION);
     guint orders = find(view, "public", "orders");
     guint totals = find(view, "public", "order_totals");
     guint sales = find(view, "", "Sales");
