@@ -172,13 +172,18 @@ void role_expiry_set_then_cleared() {
     // Nothing to clear yet.
     EXPECT_FALSE(gtk_widget_get_sensitive(w("button_role_expire_clear")));
 
-    GDateTime* day = g_date_time_new_local(2031, 5, 4, 0, 0, 0);
+    // GTK 4.8's calendar tells of a day picked only when its day of the month changes: the day is
+    // one other than the one shown now (today's).
+    GDateTime* today = gtk_calendar_get_date(GTK_CALENDAR(w("calendar_role_expire")));
+    const int pick = g_date_time_get_day_of_month(today) == 4 ? 5 : 4;
+    g_date_time_unref(today);
+    GDateTime* day = g_date_time_new_local(2031, 5, pick, 0, 0, 0);
     gtk_calendar_select_day(GTK_CALENDAR(w("calendar_role_expire")), day);
     g_date_time_unref(day);
     EXPECT_TRUE(gtk_widget_get_sensitive(w("button_role_expire_clear")));
     save(CORVANE_INTERFACE_OBJECTS_WORKSHEET(view));
     EXPECT_TRUE(e.notes().empty());
-    EXPECT_EQ(valid_until(), "2031-05-04");
+    EXPECT_EQ(valid_until(), "2031-05-0" + std::to_string(pick));
 
     // Cleared: the role never expires.
     ASSERT_TRUE(spin_until([&] { return gtk_widget_get_sensitive(w("button_role_expire_clear")); }));

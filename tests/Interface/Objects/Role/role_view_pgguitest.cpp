@@ -128,11 +128,17 @@ TEST(RoleEditor, ADifferingConfirmationBlocksTheSaveAndLoginTogglesMarkTheEditor
     EXPECT_TRUE(e.notes().empty());
     EXPECT_EQ(e.db.exec("SELECT rolcreaterole::text || ' ' || left(rolpassword, 5) FROM pg_authid WHERE rolname = '" + role + "'"), "true SCRAM");
     // A day picked in the calendar becomes the expiry.
-    GDateTime* day = g_date_time_new_local(2032, 1, 15, 0, 0, 0);
+    // GTK 4.8's calendar tells of a day picked only when its day of the month changes: the day is
+    // one other than the one shown now (today's, on the 15th of a month).
+    GDateTime* shown = gtk_calendar_get_date(e.w<GtkCalendar>("calendar_role_expire"));
+    const int pick = g_date_time_get_day_of_month(shown) == 15 ? 16 : 15;
+    g_date_time_unref(shown);
+    const std::string picked = "2032-01-" + std::to_string(pick);
+    GDateTime* day = g_date_time_new_local(2032, 1, pick, 0, 0, 0);
     gtk_calendar_select_day(e.w<GtkCalendar>("calendar_role_expire"), day);
     g_date_time_unref(day);
-    EXPECT_STREQ(gtk_menu_button_get_label(e.w<GtkMenuButton>("button_role_expire")), "2032-01-15");
-    EXPECT_EQ(e.preview(), "ALTER ROLE " + q(role) + " WITH VALID UNTIL '2032-01-15';\n\n");
+    EXPECT_STREQ(gtk_menu_button_get_label(e.w<GtkMenuButton>("button_role_expire")), picked.c_str());
+    EXPECT_EQ(e.preview(), "ALTER ROLE " + q(role) + " WITH VALID UNTIL '" + picked + "';\n\n");
 }
 
 TEST(RoleEditor, ANewRoleIsCreatedAndAFailedSaveKeepsTheEdits) {
