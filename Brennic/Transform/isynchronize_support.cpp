@@ -3,10 +3,13 @@
 #include "Brennic/Engines/table_rows_writer.hpp"
 #include "Brennic/Helpers/statement_list.hpp"
 #include "Brennic/Meta/meta_store.hpp"
+#include "Brennic/Supports/Database/postgre_sql_session.hpp"
 
 #include <functional>
 
 namespace corvane::brennic::transform {
+
+using corvane::brennic::pg::CloseOnCancel;
 
 std::string side_option(GeeHashMap* options, const char* side, const char* field) {
     if (!options) return "";
@@ -35,15 +38,20 @@ void locked(CorvaneBrennicContractsThreadProgress* progress, const std::function
 }  // namespace
 
 bool run_units(CorvaneBrennicContractsDatabaseIConnection* connection, const std::vector<std::vector<std::string>>& units,
-               const std::vector<std::string>& titles, CorvaneBrennicContractsThreadProgress* progress) {
+               const std::vector<std::string>& titles, CorvaneBrennicContractsThreadProgress* progress, GCancellable* cancellable) {
     const gint64 start = g_get_monotonic_time();
     guint64 total = 0;
     for (const auto& unit : units) total += unit.size();
     locked(progress, [&] { progress->total_count = total; });
     bool all = true;
+    bool stopped = false;
     for (size_t i = 0; i < units.size(); i++) {
         const auto& unit = units[i];
         if (unit.empty()) continue;
+        if (g_cancellable_is_cancelled(cancellable)) {
+            stopped = true;
+            break;
+        }
         std::vector<const gchar*> list;
         for (const auto& s : unit) list.push_back(s.c_str());
         list.push_back(nullptr);
@@ -62,6 +70,7 @@ bool run_units(CorvaneBrennicContractsDatabaseIConnection* connection, const std
         });
         if (progress) corvane_brennic_contracts_thread_progress_offer(progress, message.c_str());
     }
+    if (stopped && progress) corvane_brennic_contracts_thread_progress_offer(progress, "Synchronization stopped: it was cancelled.");
     if (progress) corvane_brennic_contracts_thread_progress_offer(progress, all ? "Synchronization finished." : "Synchronization finished with errors.");
     locked(progress, [&] {
         progress->elapsed = g_get_monotonic_time() - start;
@@ -80,11 +89,11 @@ void SyncState::set_progress(CorvaneBrennicContractsThreadProgress* given) {
     progress = given;
 }
 
-void run_sync(SyncState& state, const UnitBuilder& build) {
+void run_sync(SyncState& state, const UnitBuilder& build, GCancellable* cancellable) {
     Units units;
     std::vector<std::string> titles;
     GError* error = nullptr;
-    if (!build(units, titles, &error)) {
+    if (!build(units, titles, &error) || g_cancellable_set_error_if_cancelled(cancellable, &error)) {
         fail_run(state.progress, error ? error->message : "");
         if (error) g_error_free(error);
         return;
@@ -95,7 +104,10 @@ void run_sync(SyncState& state, const UnitBuilder& build) {
         if (error) g_error_free(error);
         return;
     }
-    run_units(connection.get(), units, titles, state.progress);
+    {
+        CloseOnCancel stop(cancellable, connection.get());
+        run_units(connection.get(), units, titles, state.progress, cancellable);
+    }
     corvane_brennic_contracts_database_iconnection_close(connection.get());
 }
 

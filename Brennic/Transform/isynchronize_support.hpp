@@ -58,7 +58,9 @@ using UnitBuilder = std::function<bool(Units& units, std::vector<std::string>& t
 // handle's run: `build` writes the units (comparing first when it must), which run on a connection
 // of the synchroniser's own to the target database ("OPTION|TARGET|DATABASE"). Blocking, for a
 // worker thread; failures are reported only through the progress.
-void run_sync(SyncState& state, const UnitBuilder& build);
+// A cancel of `cancellable` (may be NULL) closes that connection: the unit running is rolled back
+// and no later unit runs.
+void run_sync(SyncState& state, const UnitBuilder& build, GCancellable* cancellable = nullptr);
 
 // The value of "OPTION|<side>|<field>" ("" when absent).
 std::string side_option(GeeHashMap* options, const char* side, const char* field);
@@ -75,7 +77,8 @@ Ref<CorvaneBrennicContractsDatabaseIConnection> open_side(CorvaneBrennicContract
 // offers its message; `titles[i]` names unit i in the messages. The record's finished flag is set
 // at the end. Returns whether every unit committed.
 bool run_units(CorvaneBrennicContractsDatabaseIConnection* connection, const std::vector<std::vector<std::string>>& units,
-               const std::vector<std::string>& titles, CorvaneBrennicContractsThreadProgress* progress);
+               const std::vector<std::string>& titles, CorvaneBrennicContractsThreadProgress* progress,
+               GCancellable* cancellable = nullptr);
 
 // Offers `message` and marks the run finished with one error (a run that could not start).
 void fail_run(CorvaneBrennicContractsThreadProgress* progress, const char* message);

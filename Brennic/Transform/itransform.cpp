@@ -33,3 +33,13 @@ void corvane_brennic_transform_itransform_handle(CorvaneBrennicTransformITransfo
     g_return_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_ITRANSFORM(self));
     if (IFACE(self)->handle) IFACE(self)->handle(self);
 }
+
+void corvane_brennic_transform_itransform_set_cancellable(CorvaneBrennicTransformITransform* self, GCancellable* cancellable) {
+    g_return_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_ITRANSFORM(self));
+    g_object_set_data_full(G_OBJECT(self), "corvane-run-cancellable", cancellable ? g_object_ref(cancellable) : nullptr, g_object_unref);
+}
+
+GCancellable* corvane_brennic_transform_itransform_get_cancellable(CorvaneBrennicTransformITransform* self) {
+    g_return_val_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_ITRANSFORM(self), nullptr);
+    return static_cast<GCancellable*>(g_object_get_data(G_OBJECT(self), "corvane-run-cancellable"));
+}

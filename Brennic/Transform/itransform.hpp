@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gio/gio.h>
 #include <glib-object.h>
 #include "Brennic/Contracts/Database/iconnection.hpp"
 #include "Brennic/Contracts/thread_progress.hpp"
@@ -35,5 +36,12 @@ void corvane_brennic_transform_itransform_set_progress(CorvaneBrennicTransformIT
 // Runs the job to its end (blocking: call it from a worker). Failures reach the progress record's
 // error count and messages; the finished flag is set at the end.
 void corvane_brennic_transform_itransform_handle(CorvaneBrennicTransformITransform* self);
+
+// The run stops when `cancellable` is cancelled (from any thread): the connections of its own are
+// closed, so the statement running is cancelled on the server and nothing more is written; the run
+// then ends as a failed one does. Set before `handle`; NULL for a run that cannot be stopped.
+void corvane_brennic_transform_itransform_set_cancellable(CorvaneBrennicTransformITransform* self, GCancellable* cancellable);
+// The run's cancellable (borrowed), or NULL.
+GCancellable* corvane_brennic_transform_itransform_get_cancellable(CorvaneBrennicTransformITransform* self);
 
 G_END_DECLS

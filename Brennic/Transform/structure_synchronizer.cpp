@@ -526,5 +526,5 @@ void corvane_brennic_transform_structure_synchronizer_handle(Self* self) {
         units.push_back(std::move(statements));
         titles.push_back(tf::side_option(p->options.get(), "TARGET", "SCHEMA"));
         return true;
-    });
+    }, corvane_brennic_transform_itransform_get_cancellable(CORVANE_BRENNIC_TRANSFORM_ITRANSFORM(self)));
 }

@@ -7,6 +7,7 @@
 #include <thread>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -195,13 +196,14 @@ public:
         }
         bool stop = false;
         for (size_t i : creation_order()) {
-            if (stop) break;
+            if (stop || cancelled()) break;
             if (!transfer_object(objects_[i])) stop = !option("CONTINUE", false);
         }
         // What refers to other objects comes last, when they are all there.
-        if (!stop && option("FOREIGN", true) && option("TABLE", true)) add_foreign_keys();
-        if (!stop && option("TRIGGER", true) && option("TABLE", true)) add_triggers();
-        if (stop) say(_("Stopped after the failure (\"Continue on error\" is off)."));
+        if (!stop && !cancelled() && option("FOREIGN", true) && option("TABLE", true)) add_foreign_keys();
+        if (!stop && !cancelled() && option("TRIGGER", true) && option("TABLE", true)) add_triggers();
+        if (cancelled()) say(_("Stopped: the transfer was cancelled."));
+        else if (stop) say(_("Stopped after the failure (\"Continue on error\" is off)."));
         finish();
     }
 
@@ -209,6 +211,11 @@ private:
     Self* self_;
     gint64 started_ = 0;
     std::optional<Db> src_, tgt_;
+    // A cancel closes both connections: what runs stops, the target's open transaction is rolled back.
+    std::unique_ptr<brennic::pg::CloseOnCancel> stop_src_, stop_tgt_;
+
+    GCancellable* cancellable() const { return corvane_brennic_transform_itransform_get_cancellable(CORVANE_BRENNIC_TRANSFORM_ITRANSFORM(self_)); }
+    bool cancelled() const { return g_cancellable_is_cancelled(cancellable()); }
     std::string source_db_, source_schema_, target_db_, target_schema_;
     // The objects' own schema when they all come from one: it becomes the target schema. When they
     // come from several, each keeps its schema's name on the target.
@@ -324,9 +331,11 @@ private:
         auto s = brennic::open_own_connection(self_->source_profile, source_db_.c_str(), error);
         if (!s) return false;
         src_.emplace(std::move(s), G_LOG_LEVEL_DEBUG);
+        stop_src_ = std::make_unique<brennic::pg::CloseOnCancel>(cancellable(), src_->get());
         auto t = brennic::open_own_connection(self_->target_profile, target_db_.c_str(), error);
         if (!t) return false;
         tgt_.emplace(std::move(t), G_LOG_LEVEL_INFO);
+        stop_tgt_ = std::make_unique<brennic::pg::CloseOnCancel>(cancellable(), tgt_->get());
         if (!src_->exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", error)) return false;
         // Objects of one schema: its names come out of the catalogue unqualified, and the target
         // creates them in its schema. Objects of several: every name comes out qualified (an empty

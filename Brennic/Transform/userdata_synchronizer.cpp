@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 #include "Brennic/Engines/table_rows_writer.hpp"
+#include "Brennic/Supports/Database/postgre_sql_session.hpp"
 #include "Brennic/Meta/meta_column.hpp"
 #include "Brennic/Meta/meta_store.hpp"
 #include "Brennic/Meta/meta_table.hpp"
@@ -515,6 +516,9 @@ GObject* compare_all(Self* self, GError** error) {
     if (!source) return nullptr;
     auto target = brennic::Snapshot::open(p->target.get(), tf::side_option(options, "TARGET", "DATABASE").c_str(), error);
     if (!target) return nullptr;
+    // A run's cancel stops its reads too (a wait for a lock included).
+    GCancellable* cancellable = corvane_brennic_transform_itransform_get_cancellable(CORVANE_BRENNIC_TRANSFORM_ITRANSFORM(self));
+    brennic::pg::CloseOnCancel stop_source(cancellable, source->connection()), stop_target(cancellable, target->connection());
     auto result = adopt(corvane_providers_contracts_data_set_model_new());
     std::vector<std::shared_ptr<Pair>> pairs;
     for (const auto& name : pair_sources(options)) {
@@ -727,7 +731,7 @@ void corvane_brennic_transform_userdata_synchronizer_handle(Self* self) {
     g_return_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_USERDATA_SYNCHRONIZER(self));
     tf::run_sync(*priv(self), [self](tf::Units& units, std::vector<std::string>& titles, GError** error) {
         return build_units(self, units, titles, error);
-    });
+    }, corvane_brennic_transform_itransform_get_cancellable(CORVANE_BRENNIC_TRANSFORM_ITRANSFORM(self)));
 }
 
 const gchar* corvane_brennic_transform_userdata_synchronizer_pair_get_source(Model* pair) {

@@ -1,9 +1,22 @@
 #include "Interface/Assistants/assistant.hpp"
 
 #include <glib/gi18n-lib.h>
+#include <string>
+#include <vector>
 #include "Common/ref.hpp"
 #include "Interface/Compat/carousel.hpp"
+#include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Helpers/main_window.hpp"
+
+namespace {
+
+// A job of the window and what closing the window asks about it.
+struct Job {
+    corvane::Ref<GCancellable> cancellable;
+    std::string question, detail;
+};
+
+}  // namespace
 
 typedef struct {
     GeeHashMap* options;
@@ -13,6 +26,8 @@ typedef struct {
     AdwCarousel* carousel;
     GtkWidget* button_back;
     GtkWidget* button_next;
+    std::vector<Job>* jobs;
+    gboolean asking;  // the close question is open
 } CorvaneInterfaceAssistantsAssistantPrivate;
 
 G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceAssistantsAssistant, corvane_interface_assistants_assistant, ADW_TYPE_WINDOW)
@@ -60,8 +75,27 @@ void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
     else G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
 }
 
+// Cancels every job; they end on their own, without the window.
+void stop_jobs(Self* self) {
+    auto jobs = std::move(*priv(self)->jobs);
+    priv(self)->jobs->clear();
+    for (auto& job : jobs) g_cancellable_cancel(job.cancellable.get());
+}
+
+gboolean close_request(GtkWindow* window) {
+    if (corvane_interface_assistants_assistant_ask_before_close(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(window))) return TRUE;
+    return GTK_WINDOW_CLASS(corvane_interface_assistants_assistant_parent_class)->close_request(window);
+}
+
+void dispose(GObject* object) {
+    // A window that goes while a job runs (destroyed without the question) stops the job.
+    stop_jobs(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(object));
+    G_OBJECT_CLASS(corvane_interface_assistants_assistant_parent_class)->dispose(object);
+}
+
 void finalize(GObject* object) {
     auto* p = priv(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(object));
+    delete p->jobs;
     g_clear_object(&p->options);
     g_free(p->title);
     g_free(p->last_toast);
@@ -73,7 +107,9 @@ void finalize(GObject* object) {
 static void corvane_interface_assistants_assistant_class_init(CorvaneInterfaceAssistantsAssistantClass* klass) {
     auto* oc = G_OBJECT_CLASS(klass);
     oc->get_property = get_property;
+    oc->dispose = dispose;
     oc->finalize = finalize;
+    GTK_WINDOW_CLASS(klass)->close_request = close_request;
     props[PROP_OPTIONS] = g_param_spec_object("options", nullptr, nullptr, GEE_TYPE_HASH_MAP, GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS));
     g_object_class_install_properties(oc, N_PROPS, props);
     auto* wc = GTK_WIDGET_CLASS(klass);
@@ -96,6 +132,7 @@ static void corvane_interface_assistants_assistant_init(Self* self) {
                                            nullptr, nullptr, nullptr, nullptr, nullptr);
     priv(self)->title = g_strdup("");
     priv(self)->last_toast = g_strdup("");
+    priv(self)->jobs = new std::vector<Job>;
     gtk_widget_init_template(GTK_WIDGET(self));
 }
 
@@ -172,6 +209,7 @@ void corvane_interface_assistants_assistant_next(Self* self) {
             return;
         }
         corvane_interface_assistants_base_page_completion(page);
+        corvane_interface_assistants_base_page_leave(page);
         scroll_to_page(self, index + 1);
         if (n == index + 2) gtk_widget_set_sensitive(p->button_next, FALSE);
         return;
@@ -185,6 +223,7 @@ void corvane_interface_assistants_assistant_back(Self* self) {
     gtk_widget_set_sensitive(p->button_next, TRUE);
     guint index = corvane_interface_assistants_assistant_get_index(self);
     if (index == 0) return;
+    if (Page* page = corvane_interface_assistants_assistant_get_page(self, index)) corvane_interface_assistants_base_page_leave(page);
     scroll_to_page(self, index - 1);
     if (index == 1) gtk_widget_set_sensitive(p->button_back, FALSE);
 }
@@ -197,6 +236,46 @@ GtkWidget* corvane_interface_assistants_assistant_get_button_next(Self* self) {
 GtkWidget* corvane_interface_assistants_assistant_get_button_back(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_ASSISTANT(self), nullptr);
     return priv(self)->button_back;
+}
+
+void corvane_interface_assistants_assistant_begin_job(Self* self, GCancellable* cancellable, const gchar* question, const gchar* detail) {
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_ASSISTANT(self));
+    g_return_if_fail(G_IS_CANCELLABLE(cancellable));
+    priv(self)->jobs->push_back({corvane::retain(cancellable), question ? question : "", detail ? detail : ""});
+}
+
+void corvane_interface_assistants_assistant_end_job(Self* self, GCancellable* cancellable) {
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_ASSISTANT(self));
+    auto& jobs = *priv(self)->jobs;
+    for (auto it = jobs.begin(); it != jobs.end(); ++it)
+        if (it->cancellable.get() == cancellable) {
+            jobs.erase(it);
+            return;
+        }
+}
+
+gboolean corvane_interface_assistants_assistant_get_job_running(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_ASSISTANT(self), FALSE);
+    return !priv(self)->jobs->empty();
+}
+
+gboolean corvane_interface_assistants_assistant_ask_before_close(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_ASSISTANT(self), FALSE);
+    auto* p = priv(self);
+    if (p->jobs->empty()) return FALSE;
+    if (p->asking) return TRUE;
+    p->asking = TRUE;
+    const Job& job = p->jobs->back();
+    // The question keeps the window object until it is answered; the window itself may go meanwhile.
+    corvane::ui::ask_confirm(GTK_WIDGET(self), job.question.c_str(), job.detail.c_str(), {_("Cancel"), _("Stop and close")},
+                             [keep = corvane::retain(self)](int answer) {
+                                 Self* self = keep.get();
+                                 priv(self)->asking = FALSE;
+                                 if (answer != 1 || gtk_widget_in_destruction(GTK_WIDGET(self))) return;
+                                 stop_jobs(self);
+                                 gtk_window_close(GTK_WINDOW(self));
+                             });
+    return TRUE;
 }
 
 const gchar* corvane_interface_assistants_assistant_get_last_toast(Self* self) {

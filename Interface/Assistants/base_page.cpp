@@ -95,6 +95,12 @@ gchar* corvane_interface_assistants_base_page_refusal(CorvaneInterfaceAssistants
     return klass->refusal ? klass->refusal(self) : nullptr;
 }
 
+void corvane_interface_assistants_base_page_leave(CorvaneInterfaceAssistantsBasePage* self) {
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_BASE_PAGE(self));
+    auto* klass = CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_GET_CLASS(self);
+    if (klass->leave) klass->leave(self);
+}
+
 const gchar* corvane_interface_assistants_base_page_get_title(CorvaneInterfaceAssistantsBasePage* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_ASSISTANTS_IS_BASE_PAGE(self), nullptr);
     return priv(self)->title;

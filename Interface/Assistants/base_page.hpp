@@ -21,18 +21,21 @@ G_DECLARE_DERIVABLE_TYPE(CorvaneInterfaceAssistantsBasePage, corvane_interface_a
 // ORIGINAL (it reads what earlier pages wrote); `completion` runs on Next once the page is COMPLETED
 // and writes the page's keys into the assistant's options. A state never moves back. `refusal`
 // (optional) is asked on Next before `completion`: a new text saying why the page cannot be left as
-// it stands, or NULL when it can.
+// it stands, or NULL when it can. `leave` (optional) runs when the assistant moves from the page to
+// another (Next, after `completion`, or Back): work the page does for its own display stops there.
 struct _CorvaneInterfaceAssistantsBasePageClass {
     GtkBoxClass parent_class;
     void (*initialize)(CorvaneInterfaceAssistantsBasePage* self);
     void (*completion)(CorvaneInterfaceAssistantsBasePage* self);
     gchar* (*refusal)(CorvaneInterfaceAssistantsBasePage* self);
-    gpointer padding[5];
+    void (*leave)(CorvaneInterfaceAssistantsBasePage* self);
+    gpointer padding[4];
 };
 
 void corvane_interface_assistants_base_page_initialize(CorvaneInterfaceAssistantsBasePage* self);
 void corvane_interface_assistants_base_page_completion(CorvaneInterfaceAssistantsBasePage* self);
 gchar* corvane_interface_assistants_base_page_refusal(CorvaneInterfaceAssistantsBasePage* self);
+void corvane_interface_assistants_base_page_leave(CorvaneInterfaceAssistantsBasePage* self);
 const gchar* corvane_interface_assistants_base_page_get_title(CorvaneInterfaceAssistantsBasePage* self);
 gboolean corvane_interface_assistants_base_page_get_is_initialized(CorvaneInterfaceAssistantsBasePage* self);
 gboolean corvane_interface_assistants_base_page_get_is_completed(CorvaneInterfaceAssistantsBasePage* self);

@@ -25,6 +25,7 @@
 #include "Brennic/Meta/meta_table.hpp"
 #include "Brennic/Meta/meta_view.hpp"
 #include "Brennic/Supports/Database/dependency_order.hpp"
+#include "Brennic/Supports/Database/postgre_sql_session.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
@@ -138,6 +139,9 @@ struct Run {
     Progress* progress = nullptr;
     std::string failure;  // why the file could not be written (under the progress lock); "" when it was
     std::unique_ptr<Dump> dump;
+    // Stops the dump: the reading connections are closed (what runs stops on the server) and the
+    // file keeps what it held.
+    Ref<GCancellable> cancellable = adopt(g_cancellable_new());
 
     ~Run();
 };
@@ -218,6 +222,7 @@ struct Source {
     Ref<CorvaneBrennicContractsDatabaseIAdaptable> adapter;
     Ref<CorvaneBrennicContractsDatabaseIBuildable> builder;
     Ref<CorvaneBrennicContractsDatabaseIStatement> statement;
+    std::unique_ptr<brennic::pg::CloseOnCancel> stop;  // a cancel of the dump closes the snapshot's connection
 };
 
 // The statements of one object: what it needs before it, its DDL, and what goes in after every row.
@@ -248,15 +253,18 @@ struct Dump {
     Source* source(const std::string& database, GError** error) {
         auto found = sources.find(database);
         if (found != sources.end()) return &found->second;
+        if (g_cancellable_set_error_if_cancelled(host->cancellable.get(), error)) return nullptr;
         auto snapshot = brennic::Snapshot::open(host->profile.get(), database.c_str(), error);
         if (!snapshot) return nullptr;
         Connection* c = snapshot->connection();
+        auto stop = std::make_unique<brennic::pg::CloseOnCancel>(host->cancellable.get(), c);
         // Every name the server writes for us comes schema-qualified.
         if (corvane_brennic_contracts_database_iconnection_execute_no_query(c, "SELECT pg_catalog.set_config('search_path', '', true)",
                                                                          nullptr, error) < 0)
             return nullptr;
         Source s{std::move(snapshot), adopt(corvane_brennic_contracts_database_iconnection_adapter(c)),
-                 adopt(corvane_brennic_contracts_database_iconnection_builder(c)), adopt(corvane_brennic_contracts_database_iconnection_statement(c))};
+                 adopt(corvane_brennic_contracts_database_iconnection_builder(c)), adopt(corvane_brennic_contracts_database_iconnection_statement(c)),
+                 std::move(stop)};
         return &sources.emplace(database, std::move(s)).first->second;
     }
 
@@ -628,14 +636,16 @@ bool write_dump(CorvaneInterfaceDumperThreadRunHost* host, GError** error) {
         g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_NOT_CONNECTED, _("The connection has not been opened."));
         return false;
     }
+    GCancellable* cancellable = run->cancellable.get();
     brennic::data::FileReplacement replacement;
-    if (!replacement.open(path.get(), nullptr, error)) return false;
+    if (!replacement.open(path.get(), cancellable, error)) return false;
     auto out = adopt(g_buffered_output_stream_new_sized(replacement.stream(), 64 * 1024));
     g_filter_output_stream_set_close_base_stream(G_FILTER_OUTPUT_STREAM(out.get()), FALSE);
     const bool ok = corvane_interface_dumper_thread_run_host_build_script_schema(host, out.get(), error) && write(out.get(), "\n\n", error) &&
                     corvane_interface_dumper_thread_run_host_build_script_data(host, out.get(), error);
     run->dump.reset();  // its connections end with it
-    return ok && g_output_stream_close(out.get(), nullptr, error) && replacement.commit(nullptr, error);
+    // A dump stopped on the way (its window closed) keeps the old file: the new one is dropped.
+    return ok && g_output_stream_close(out.get(), nullptr, error) && replacement.commit(cancellable, error);
 }
 
 // ---- The tree
@@ -831,6 +841,7 @@ void start_clicked(Self* self) { corvane_interface_dumper_button_start_handler(s
 
 void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_DUMPER(object);
+    sr::stop_run(&priv(self)->p->view);  // a window that goes stops its dump
     priv(self)->p->view.disposed = true;
     priv(self)->p->switches.clear();
     G_OBJECT_CLASS(corvane_interface_dumper_parent_class)->dispose(object);
@@ -868,7 +879,7 @@ static void corvane_interface_dumper_class_init(CorvaneInterfaceDumperClass* kla
     g_object_class_install_property(object_class, 1,
                                     g_param_spec_object("connection", nullptr, nullptr, CORVANE_BRENNIC_CONTRACTS_DATABASE_TYPE_ICONNECTION,
                                                         static_cast<GParamFlags>(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS)));
-    // Escape closes the window as "Close" does (a dump that runs goes on).
+    // Escape closes the window as "Close" does (asking first while a dump runs).
     corvane::ui::close_on_escape(GTK_WIDGET_CLASS(klass));
 }
 
@@ -937,6 +948,8 @@ static void corvane_interface_dumper_init(Self* self) {
     p->view.button = gtk_widget_get_first_child(buttons);
     g_object_bind_property(p->view.button, "sensitive", priv(self)->entry_row_filepath, "sensitive", G_BINDING_SYNC_CREATE);
     for (auto* row : priv(self)->switch_dump_sql) g_object_bind_property(p->view.button, "sensitive", row, "sensitive", G_BINDING_SYNC_CREATE);
+    sr::ask_before_close(window, &p->view, _("The dump is still running. Stop it and close the window?"),
+                         _("The file keeps what it held before the dump."));
 }
 
 Self* corvane_interface_dumper_construct(GType object_type) {
@@ -1074,6 +1087,7 @@ void corvane_interface_dumper_button_start_handler(Self* self) {
                                                                     vendor ? gtk_string_object_get_string(vendor) : "", file.get(), flags.get());
     if (p->host) corvane_interface_dumper_thread_run_host_unref(p->host);
     p->host = host;
+    sr::hold_run(&p->view, host->run->cancellable.get());
     corvane_interface_dumper_thread_run_host_run(host);
     sr::watch(GTK_WINDOW(self), &p->view);
 }
@@ -1154,6 +1168,7 @@ gboolean corvane_interface_dumper_thread_run_host_build_script_schema(Host* self
     Progress* p = run->progress;
     Dump& dump = dump_of(self);
     for (const auto& item : run->items) {
+        if (g_cancellable_set_error_if_cancelled(run->cancellable.get(), error)) return FALSE;
         Error failed;
         dump.ddl(item, failed.out());
         step(run, failed.get());
@@ -1199,6 +1214,7 @@ gboolean corvane_interface_dumper_thread_run_host_build_script_data(Host* self, 
             dump.current = b.name;
         }
         for (const auto& [schema, table] : b.tables) {
+            if (g_cancellable_set_error_if_cancelled(self->run->cancellable.get(), error)) return FALSE;
             auto meta = adopt(corvane_brennic_meta_model_meta_table_new_with_names(b.name.c_str(), schema.c_str(), table.c_str()));
             if (!corvane_interface_dumper_thread_run_host_build_script_table(self, meta.get(), stream, error)) return FALSE;
         }

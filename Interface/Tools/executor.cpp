@@ -3,6 +3,7 @@
 
 #include <glib/gi18n-lib.h>
 #include <atomic>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -60,6 +61,10 @@ struct Run {
     GDateTime* start = nullptr;
     gint64 started = 0;  // monotonic
     Progress* progress = nullptr;
+    // Stops the run: the statement running is cancelled on the server and no later one runs.
+    Ref<GCancellable> cancellable = adopt(g_cancellable_new());
+    std::mutex session_lock;  // guards `on`, which the cancel reads from the thread that cancels
+    Ref<CorvaneProvidersContractsIProvider> on;  // the session's provider while it is open
 
     ~Run() {
         if (start) g_date_time_unref(start);
@@ -105,7 +110,13 @@ void finish(Run* host, const GError* error) {
 // per statement, which a script of many small statements pays for in full).
 struct Session {
     Ref<CorvaneProvidersContractsIProvider> provider;
+    Run* owner = nullptr;  // told which provider is open, so a cancel reaches it
 
+    void tell(const Ref<CorvaneProvidersContractsIProvider>& now) {
+        if (!owner) return;
+        std::lock_guard lock(owner->session_lock);
+        owner->on = now;
+    }
     bool open(CorvaneProvidersContractsServer* profile, const std::string& database, GError** error) {
         // The provider connects with a copy whose passwords are in the clear; the copy goes with this call.
         auto copy = adopt(corvane_providers_contracts_server_clone(profile, FALSE));
@@ -114,7 +125,10 @@ struct Session {
         provider = adopt(CORVANE_PROVIDERS_CONTRACTS_IPROVIDER(corvane_providers_supports_postgre_sql_provider_new()));
         GError* failure = nullptr;
         corvane_providers_contracts_iprovider_open(provider.get(), copy.get(), "", &failure);
-        if (!failure) return true;
+        if (!failure) {
+            tell(provider);
+            return true;
+        }
         g_propagate_error(error, failure);
         provider = {};
         return false;
@@ -127,6 +141,7 @@ struct Session {
         return false;
     }
     void close() {
+        tell({});
         if (provider) corvane_providers_contracts_iprovider_close(provider.get(), nullptr);
         provider = {};
     }
@@ -377,11 +392,23 @@ gpointer corvane_interface_executor_thread_run_host_thread_func(Host* self) {
         in = converter ? adopt(g_converter_input_stream_new(file.get(), G_CONVERTER(converter.get()))) : Ref<GInputStream>();
     }
     Session session;
-    if (!in || !session.open(run->profile.get(), run->database, error.out())) {
-        finish(run, error.get());
+    session.owner = run;
+    // A cancel (the window closed) stops the statement running on the server; the loop stops at
+    // the next one.
+    const gulong stop = g_cancellable_connect(run->cancellable.get(), G_CALLBACK(+[](GCancellable*, gpointer data) {
+                                                  auto* run = static_cast<Run*>(data);
+                                                  std::lock_guard lock(run->session_lock);
+                                                  if (run->on) corvane::dravon::postgre_sql_provider_cancel(run->on.get());
+                                              }),
+                                              run, nullptr);
+    auto done = [&](const GError* failure) {
+        g_cancellable_disconnect(run->cancellable.get(), stop);
+        session.close();
+        finish(run, failure);
         corvane_interface_executor_thread_run_host_unref(self);
         return nullptr;
-    }
+    };
+    if (!in || !session.open(run->profile.get(), run->database, error.out())) return done(error.get());
     // A run started without a database is on the profile's: named from now on (the log says where
     // each statement ran).
     if (run->database.empty()) {
@@ -400,14 +427,16 @@ gpointer corvane_interface_executor_thread_run_host_thread_func(Host* self) {
         while (going) {
             CString statement(corvane_brennic_helpers_sql_splitter_next(splitter.get(), at_end));
             if (!statement) break;
+            if (g_cancellable_set_error_if_cancelled(run->cancellable.get(), error.out())) {
+                going = false;
+                break;
+            }
             going = statement.get()[0] == '\\' ? run_meta(run, session, statement.get(), error.out())
                                                 : run_statement(run, session, statement.get(), error.out());
         }
     }
     g_input_stream_close(in.get(), nullptr, nullptr);
-    finish(run, error.get());
-    corvane_interface_executor_thread_run_host_unref(self);
-    return nullptr;
+    return done(error.get());
 }
 
 // ---- The window
@@ -432,6 +461,7 @@ void start_clicked(Self* self) { corvane_interface_executor_button_start_handler
 
 void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_EXECUTOR(object);
+    sr::stop_run(priv(self)->view);  // a window that goes stops its run
     priv(self)->view->disposed = true;
     G_OBJECT_CLASS(corvane_interface_executor_parent_class)->dispose(object);
 }
@@ -513,6 +543,8 @@ static void corvane_interface_executor_init(Self* self) {
     priv(self)->view->button = gtk_widget_get_first_child(buttons);
     for (GtkWidget* row : {GTK_WIDGET(priv(self)->entry_row_filepath), encoding_row, GTK_WIDGET(priv(self)->switch_continue_on_error)})
         g_object_bind_property(priv(self)->view->button, "sensitive", row, "sensitive", G_BINDING_SYNC_CREATE);
+    sr::ask_before_close(window, priv(self)->view, _("The script is still running. Stop it and close the window?"),
+                         _("The statement running now is cancelled; the statements before it stay done."));
 }
 
 Self* corvane_interface_executor_construct(GType object_type) {
@@ -596,6 +628,7 @@ void corvane_interface_executor_button_start_handler(Self* self) {
         corvane_interface_compat_switch_row_get_active(priv(self)->switch_continue_on_error));
     if (priv(self)->host) corvane_interface_executor_thread_run_host_unref(priv(self)->host);
     priv(self)->host = host;
+    sr::hold_run(priv(self)->view, host->run->cancellable.get());
     corvane_interface_executor_thread_run_host_run(host);
     sr::watch(GTK_WINDOW(self), priv(self)->view);
 }

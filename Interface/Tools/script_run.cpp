@@ -6,6 +6,7 @@
 #include "Brennic/Helpers/date_time_helper.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Compat/alert_dialog.hpp"
+#include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/Shell/kapplication.hpp"
 #include "Interface/Shell/shell_services.hpp"
@@ -53,6 +54,7 @@ gboolean tick(GtkWindow* window, RunView* view) {
     corvane_brennic_contracts_thread_progress_unlock(p);
     gtk_widget_set_sensitive(view->button, finished);
     if (finished && drained) {
+        g_clear_object(&view->running);
         // The bar stops where the run ended: full.
         gtk_progress_bar_set_fraction(view->bar, 1.0);
         gtk_widget_set_cursor_from_name(GTK_WIDGET(window), "default");
@@ -60,6 +62,57 @@ gboolean tick(GtkWindow* window, RunView* view) {
         return FALSE;
     }
     return TRUE;
+}
+
+void hold_run(RunView* view, GCancellable* cancellable) {
+    if (cancellable) g_object_ref(cancellable);
+    if (view->running) g_object_unref(view->running);
+    view->running = cancellable;
+}
+
+bool run_going(RunView* view) {
+    if (!view->running || g_cancellable_is_cancelled(view->running)) return false;
+    corvane_brennic_contracts_thread_progress_lock(view->progress);
+    const bool finished = view->progress->finished;
+    corvane_brennic_contracts_thread_progress_unlock(view->progress);
+    return !finished;
+}
+
+void stop_run(RunView* view) {
+    if (view->running) g_cancellable_cancel(view->running);
+    g_clear_object(&view->running);
+}
+
+namespace {
+
+struct CloseQuestion {
+    RunView* view;
+    std::string question, detail;
+};
+
+gboolean close_request(GtkWindow* window, gpointer data) {
+    auto* asked = static_cast<CloseQuestion*>(data);
+    RunView* view = asked->view;
+    if (!run_going(view)) return FALSE;
+    if (view->asking) return TRUE;
+    view->asking = true;
+    // The question keeps the window object until it is answered; the window itself may go meanwhile.
+    corvane::ui::ask_confirm(GTK_WIDGET(window), asked->question.c_str(), asked->detail.c_str(), {_("Cancel"), _("Stop and close")},
+                             [keep = retain(window), view](int answer) {
+                                 if (view->disposed) return;
+                                 view->asking = false;
+                                 if (answer != 1) return;
+                                 stop_run(view);
+                                 gtk_window_close(keep.get());
+                             });
+    return TRUE;
+}
+
+}  // namespace
+
+void ask_before_close(GtkWindow* window, RunView* view, const char* question, const char* detail) {
+    g_signal_connect_data(window, "close-request", G_CALLBACK(close_request), new CloseQuestion{view, question, detail},
+                          [](gpointer data, GClosure*) { delete static_cast<CloseQuestion*>(data); }, GConnectFlags(0));
 }
 
 struct Watch {
@@ -128,7 +181,7 @@ GtkWidget* button_row(GtkWindow* window, const char* start_label, GCallback star
     GtkWidget* close = gtk_button_new_with_label(_("Close"));
     gtk_widget_add_css_class(close, "destructive-action");
     gtk_widget_set_size_request(close, 80, -1);
-    g_signal_connect_swapped(close, "clicked", G_CALLBACK(gtk_window_destroy), window);
+    g_signal_connect_swapped(close, "clicked", G_CALLBACK(gtk_window_close), window);
     gtk_box_append(GTK_BOX(box), start);
     gtk_box_append(GTK_BOX(box), close);
     return box;

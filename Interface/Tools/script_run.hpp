@@ -25,7 +25,19 @@ struct RunView {
     std::string format;       // the translated summary markup
     bool disposed = false;    // set when the window goes: the timer then stops touching it
     std::function<void()> ended;  // called once the timer ends (finished and every message shown)
+    GCancellable* running = nullptr;  // stops the run under way (a reference, until the timer ends)
+    bool asking = false;              // the close question is open
 };
+
+// The run under way stops when `cancellable` is cancelled; the view keeps it until the run ended.
+void hold_run(RunView* view, GCancellable* cancellable);
+// Whether a run is under way (its worker has not finished).
+bool run_going(RunView* view);
+// Cancels the run under way, if any (the window goes).
+void stop_run(RunView* view);
+// The window's close (its close button, "Close", Escape) asks first while a run is under way:
+// `question` with `detail`; "Stop and close" stops the run and closes the window.
+void ask_before_close(GtkWindow* window, RunView* view, const char* question, const char* detail);
 
 // The summary format ("Total: …") translated.
 std::string summary_format();
@@ -38,7 +50,8 @@ gboolean tick(GtkWindow* window, RunView* view);
 // "Summary" row, the progress row and the message group that both windows share.
 GtkWidget* summary_group(RunView* view, bool inverted);
 GtkWidget* message_group(RunView* view);
-// A button row: `start` (suggested) and "Close" (destroys the window).
+// A button row: `start` (suggested) and "Close" (closes the window, asking first while a run is
+// under way).
 GtkWidget* button_row(GtkWindow* window, const char* start_label, GCallback start_handler);
 
 // The window's frame: its title and default size, modal, closable and resizable, with a vertical

@@ -3,11 +3,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <glib/gi18n-lib.h>
 #include <glib/gstdio.h>
+#include <map>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "Common/ref.hpp"
 
@@ -354,7 +361,99 @@ std::string follow_links(const char* path) {
     return current;
 }
 
+// The name of a new file while it is written: hidden, and named as GIO names its own, so that the
+// folder listings pass it over.
+constexpr const char* kNewFilePrefix = ".goutputstream-";
+constexpr const char* kNewFileTemplate = ".goutputstream-XXXXXX";
+
+// The new files being written now in this process: a program that ends while one is written (its
+// writer still waiting for the server, say) removes them as it ends.
+struct Writing {
+    std::mutex lock;
+    std::map<std::string, pid_t> paths;  // and the process writing it (a forked child ends apart)
+};
+
+Writing& writing() {
+    static Writing* list = [] {
+        auto* made = new Writing;  // never destroyed: the exit handler may run after static destructors
+        std::atexit([] {
+            Writing& w = writing();
+            std::lock_guard guard(w.lock);
+            for (const auto& [path, pid] : w.paths)
+                if (pid == getpid()) g_unlink(path.c_str());
+            w.paths.clear();
+        });
+        return made;
+    }();
+    return *list;
+}
+
+void now_writing(const std::string& path) {
+    Writing& w = writing();
+    std::lock_guard guard(w.lock);
+    w.paths[path] = getpid();
+}
+
+void done_writing(const std::string& path) {
+    Writing& w = writing();
+    std::lock_guard guard(w.lock);
+    w.paths.erase(path);
+}
+
+// The files that the processes of this user hold open, among `wanted` (device and inode), found
+// through /proc. False when that cannot be told (no /proc to read).
+bool held_open(const std::set<std::pair<dev_t, ino_t>>& wanted, std::set<std::pair<dev_t, ino_t>>& held) {
+    DIR* procs = opendir("/proc");
+    if (!procs) return false;
+    bool told = false;
+    const uid_t me = getuid();
+    while (struct dirent* entry = readdir(procs)) {
+        if (!g_ascii_isdigit(entry->d_name[0])) continue;
+        const std::string base = std::string("/proc/") + entry->d_name;
+        GStatBuf owner;
+        if (g_stat(base.c_str(), &owner) != 0 || owner.st_uid != me) continue;
+        const std::string fds = base + "/fd";
+        DIR* open_files = opendir(fds.c_str());
+        if (!open_files) continue;
+        told = true;
+        while (struct dirent* fd = readdir(open_files)) {
+            if (!g_ascii_isdigit(fd->d_name[0])) continue;
+            GStatBuf st;
+            if (g_stat((fds + "/" + fd->d_name).c_str(), &st) != 0) continue;
+            if (wanted.count({st.st_dev, st.st_ino})) held.insert({st.st_dev, st.st_ino});
+        }
+        closedir(open_files);
+    }
+    closedir(procs);
+    return told;
+}
+
 }  // namespace
+
+void remove_abandoned_new_files(const char* folder) {
+    DIR* dir = opendir(folder);
+    if (!dir) return;
+    std::vector<std::pair<std::string, std::pair<dev_t, ino_t>>> found;
+    const uid_t me = getuid();
+    while (struct dirent* entry = readdir(dir)) {
+        if (!g_str_has_prefix(entry->d_name, kNewFilePrefix)) continue;
+        gchar* path = g_build_filename(folder, entry->d_name, nullptr);
+        GStatBuf st;
+        if (g_lstat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == me) found.push_back({path, {st.st_dev, st.st_ino}});
+        g_free(path);
+    }
+    closedir(dir);
+    if (found.empty()) return;
+    std::set<std::pair<dev_t, ino_t>> wanted, held;
+    for (const auto& f : found) wanted.insert(f.second);
+    if (!held_open(wanted, held)) return;
+    for (const auto& [path, id] : found) {
+        if (held.count(id)) continue;
+        // Still the same file: one that took the name meanwhile is not touched.
+        GStatBuf st;
+        if (g_lstat(path.c_str(), &st) == 0 && st.st_dev == id.first && st.st_ino == id.second) g_unlink(path.c_str());
+    }
+}
 
 bool FileReplacement::fail(GError** error, int err, const char* format) {
     if (!failure_) {
@@ -382,10 +481,11 @@ bool FileReplacement::open(const char* path, GError** error, int mode) {
         g_clear_error(&failure_);
         return false;
     }
-    // Beside the target, so that the rename stays on its file system; hidden, and named as GIO
-    // names its own, so that the folder listings pass it over while it is written.
+    // Beside the target, so that the rename stays on its file system. What a writer that never
+    // finished (a crash) left there goes first.
     gchar* folder = g_path_get_dirname(target_.c_str());
-    gchar* tmpl = g_build_filename(folder, ".goutputstream-XXXXXX", nullptr);
+    remove_abandoned_new_files(folder);
+    gchar* tmpl = g_build_filename(folder, kNewFileTemplate, nullptr);
     g_free(folder);
     const int fd = g_mkstemp_full(tmpl, O_WRONLY | O_CLOEXEC, replaces_ ? 0600 : mode);
     const int err = errno;
@@ -398,6 +498,7 @@ bool FileReplacement::open(const char* path, GError** error, int mode) {
         return false;
     }
     fd_ = fd;
+    now_writing(temp_);
     if (replaces_) {
         // The new file takes the old one's permissions (and, where allowed, its owner); a private
         // file stays private.
@@ -461,12 +562,17 @@ bool FileReplacement::commit(GError** error) {
     bool ok = !failure_;
     if (ok && replaces_ && fsync(fd_) != 0) ok = fail(nullptr, errno, _("Failed to write file “%s”: %s"));
     const int fd = std::exchange(fd_, -1);
+    // The new file stays open (through a second descriptor) until it has its name: a writer
+    // clearing what unfinished writers left never takes it for one of those.
+    const int held = dup(fd);
     if (close(fd) != 0 && ok) ok = fail(nullptr, errno, _("Failed to write file “%s”: %s"));
     if (ok && g_rename(temp_.c_str(), target_.c_str()) != 0) ok = fail(nullptr, errno, _("Failed to save file “%s”: %s"));
     if (!ok) {
         g_unlink(temp_.c_str());
         if (error) g_propagate_error(error, g_error_copy(failure_));
     }
+    if (held >= 0) close(held);
+    done_writing(temp_);
     temp_.clear();
     if (stream_) {
         reinterpret_cast<CorvaneDravonReplacementStream*>(stream_)->owner = nullptr;
@@ -483,8 +589,9 @@ void FileReplacement::abandon() {
         g_clear_object(&stream_);
     }
     if (fd_ >= 0) {
-        close(std::exchange(fd_, -1));
         g_unlink(temp_.c_str());
+        close(std::exchange(fd_, -1));
+        done_writing(temp_);
     }
     temp_.clear();
 }

@@ -121,6 +121,14 @@ private:
     bool replaces_ = false;  // a file is there now: flushed to the disk before it is replaced
 };
 
+// The new files that writers left unfinished in `folder` (a program killed while it wrote): those
+// named as FileReplacement names its new files (".goutputstream-XXXXXX", as GIO names its own), of
+// this user, that no process of this user holds open, are removed. A writer holds its new file open
+// from its creation until it has its name or is gone, so nothing being written is touched; nothing
+// is removed where the open files cannot be told. FileReplacement::open does this for the target's
+// folder; a program that ends while it writes removes its own new files as it ends.
+void remove_abandoned_new_files(const char* folder);
+
 // Replaces `path` with `data` through a FileReplacement.
 bool replace_file(const char* path, std::string_view data, GError** error, int mode = 0666);
 

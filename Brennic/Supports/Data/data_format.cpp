@@ -223,7 +223,7 @@ struct Field {
 
 class DsvReader {
 public:
-    DsvReader(const DsvSettings& s, Scanner& sc) : s_(s), sc_(sc) {
+    DsvReader(const DsvSettings& s, Scanner& sc, size_t keep) : s_(s), sc_(sc), keep_(keep) {
         special_.fill(false);
         special_['\r'] = special_['\n'] = true;
         special_[static_cast<unsigned char>(s_.separator[0])] = true;
@@ -282,10 +282,10 @@ private:
             for (;;) {
                 if (sc_.peek() < 0) break;  // not closed: the rest of the file is the value
                 if (sc_.at(q.escape_right)) {
-                    f.text += q.right;
+                    put(f, q.right);
                     sc_.skip(q.escape_right.size());
                 } else if (q.escape_left != q.escape_right && sc_.at(q.escape_left)) {
-                    f.text += q.left;
+                    put(f, q.left);
                     sc_.skip(q.escape_left.size());
                 } else if (sc_.at(q.right)) {
                     sc_.skip(q.right.size());
@@ -296,7 +296,7 @@ private:
                     size_t n = 1;
                     const char a = q.right[0], b = q.escape_right[0], c = q.escape_left[0];
                     while (n < w.size() && w[n] != a && w[n] != b && w[n] != c) ++n;
-                    f.text.append(w.data(), n);
+                    put(f, w.substr(0, n));
                     sc_.skip(n);
                 }
             }
@@ -319,16 +319,22 @@ private:
                     finish(f, start, kRowEnd);
                     return row_end();
                 }
-                f.text.push_back(char(c));
+                const char one = char(c);
+                put(f, std::string_view(&one, 1));
                 sc_.skip(1);
                 continue;
             }
             std::string_view w = sc_.window();
             size_t n = 1;
             while (n < w.size() && !special_[static_cast<unsigned char>(w[n])]) ++n;
-            f.text.append(w.data(), n);
+            put(f, w.substr(0, n));
             sc_.skip(n);
         }
+    }
+    // Adds to the value what the sink keeps of it.
+    void put(Field& f, std::string_view text) {
+        if (f.text.size() >= keep_) return;
+        f.text.append(text.data(), std::min(text.size(), keep_ - f.text.size()));
     }
     int finish(Field& f, size_t start, int end) {
         if (s_.trim && f.text.size() > start) {
@@ -340,6 +346,7 @@ private:
     }
     const DsvSettings& s_;
     Scanner& sc_;
+    size_t keep_;
     std::array<bool, 256> special_;
 };
 
@@ -357,7 +364,7 @@ bool read_dsv(const Options& o, GCancellable* cancellable, RowSink& sink, GError
     if (!in) return false;
     GError* read_error = nullptr;
     Scanner sc(*in, &read_error);
-    DsvReader reader(s, sc);
+    DsvReader reader(s, sc, sink.value_bytes());
     std::vector<Field> fields;
     size_t count = 0;
     std::vector<std::string> names;

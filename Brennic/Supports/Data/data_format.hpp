@@ -3,6 +3,7 @@
 // texts (the server's text form of each value; nullopt for NULL); readers give rows of texts.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,6 +60,10 @@ public:
     // The column names of a header row, as soon as it is read (so a file of no data rows still
     // names its columns).
     virtual void columns(const std::vector<std::string>&) {}
+    // How many bytes of each value the sink keeps (a preview keeps the start of a huge value only).
+    // A delimited-text reader reads over the rest of a longer value without holding it, so the
+    // value reaches the sink cut (possibly inside a character).
+    virtual size_t value_bytes() const { return SIZE_MAX; }
 };
 
 // The most columns a PostgreSQL table holds: a file of more columns can't be imported, and is

@@ -157,6 +157,8 @@ public:
         if (!exec("BEGIN", error)) return -1;
         GError* failure = nullptr;
         gint64 rows = body(&failure);
+        // A cancel that came while nothing ran on the server is seen here: nothing is committed.
+        if (rows >= 0 && g_cancellable_set_error_if_cancelled(cancellable_, &failure)) rows = -1;
         if (rows < 0) {
             exec("ROLLBACK", nullptr);
             g_propagate_error(error, failure);

@@ -1179,6 +1179,22 @@ void corvane::brennic::pg::log_failure(CorvaneProvidersContractsServer* server, 
     log_failure_to(corvane::str_or(corvane_brennic_foundation_logging_service_connection_log(server)), corvane::str_or(database), error);
 }
 
+corvane::brennic::pg::CloseOnCancel::CloseOnCancel(GCancellable* cancellable, CorvaneBrennicContractsDatabaseIConnection* connection) {
+    if (!cancellable || !connection) return;
+    cancellable_ = G_CANCELLABLE(g_object_ref(cancellable));
+    handler_ = g_cancellable_connect(
+        cancellable, G_CALLBACK(+[](GCancellable*, gpointer data) {
+            corvane_brennic_contracts_database_iconnection_close(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(data));
+        }),
+        g_object_ref(connection), g_object_unref);
+}
+
+corvane::brennic::pg::CloseOnCancel::~CloseOnCancel() {
+    if (!cancellable_) return;
+    if (handler_) g_cancellable_disconnect(cancellable_, handler_);
+    g_object_unref(cancellable_);
+}
+
 std::string corvane::brennic::pg::connection_database(CorvaneBrennicContractsDatabaseIConnection* connection) {
     if (!CORVANE_BRENNIC_SUPPORTS_DATABASE_IS_POSTGRE_SQL_CONNECTION(connection)) return std::string();
     return database_of(*core_of(connection));

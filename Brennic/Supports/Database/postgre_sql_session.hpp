@@ -30,6 +30,23 @@ void log_failure(CorvaneBrennicContractsDatabaseIConnection* connection, const G
 void log_statement(CorvaneProvidersContractsServer* server, const char* database, GLogLevelFlags severity, const char* sql);
 void log_failure(CorvaneProvidersContractsServer* server, const char* database, const GError* error);
 
+// Ends the work on `connection` when `cancellable` is cancelled (at once when it is cancelled
+// already): the connection is closed from the thread that cancels, so the statement running on it is
+// cancelled on the server (a wait for a lock included) and every later call on it fails. For the
+// connections a worker opened for itself. Going, it disconnects, waiting for a close under way; from
+// then on nothing touches the connection. Either may be NULL.
+class CloseOnCancel {
+public:
+    CloseOnCancel(GCancellable* cancellable, CorvaneBrennicContractsDatabaseIConnection* connection);
+    ~CloseOnCancel();
+    CloseOnCancel(const CloseOnCancel&) = delete;
+    CloseOnCancel& operator=(const CloseOnCancel&) = delete;
+
+private:
+    GCancellable* cancellable_ = nullptr;
+    gulong handler_ = 0;
+};
+
 // The database an open PostgreSQL connection is on, as the server named it when it last opened
 // ("" for another connection, or one never opened).
 std::string connection_database(CorvaneBrennicContractsDatabaseIConnection* connection);

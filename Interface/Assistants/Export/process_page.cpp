@@ -16,9 +16,13 @@ using Self = CorvaneInterfaceAssistantsExportProcessPage;
 
 struct _CorvaneInterfaceAssistantsExportProcessPage {
     CorvaneInterfaceAssistantsBasePage parent_instance;
-    CorvaneInterfaceAssistantsExportExportAssistant* assistant;  // owns the page
+    // Owns the page; cleared when the window goes (a running export holds the page, which then
+    // outlives the window undisposed: the cleared assistant is what tells).
+    CorvaneInterfaceAssistantsExportExportAssistant* assistant;
     pl::ProcessProgress process;
-    GCancellable* cancellable;  // cancelled when the page goes, so a run stops and keeps every file whole
+    // The run's job: cancelled when the window goes (or the page), so the export stops and every
+    // file keeps what it held.
+    GCancellable* cancellable;
 };
 
 G_DEFINE_FINAL_TYPE(CorvaneInterfaceAssistantsExportProcessPage, corvane_interface_assistants_export_process_page,
@@ -28,6 +32,14 @@ namespace {
 
 GeeHashMap* options_of(Self* self) {
     return corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant));
+}
+
+// Whether the page is still in its window: a run that outlived the window touches nothing more of
+// it, and lets the main log go.
+bool window_gone(Self* self) {
+    if (!self->process.disposed && self->assistant) return false;
+    pl::stop_run(self->process);
+    return true;
 }
 
 struct Item {
@@ -97,7 +109,8 @@ void next_object(std::unique_ptr<Run> run);
 
 void finish(std::unique_ptr<Run> run) {
     Self* self = run->page.get();
-    if (self->process.disposed) return;  // the assistant and its options are gone
+    if (window_gone(self)) return;  // the assistant and its options are gone
+    corvane_interface_assistants_assistant_end_job(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant), self->cancellable);
     pl::finish_run(self->process, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), options_of(self), run->report);
 }
 
@@ -118,7 +131,7 @@ void object_written(GObject* source, GAsyncResult* result, gpointer data) {
     }
     run->index++;
     Self* self = run->page.get();
-    if (self->process.disposed) return;  // the window closed: nothing more is started
+    if (window_gone(self)) return;  // the window closed: nothing more is started
     gtk_progress_bar_set_fraction(self->process.progress, double(run->index) / double(run->items.size()));
     next_object(std::move(run));
 }
@@ -133,7 +146,8 @@ void next_object(std::unique_ptr<Run> run) {
         run->report += "exportint " + item.name + " to file " + item.path + " failed:\n\t===>" + _("No column was chosen.") + "\n";
         run->index++;
         Self* self = run->page.get();
-        if (!self->process.disposed) gtk_progress_bar_set_fraction(self->process.progress, double(run->index) / double(run->items.size()));
+        if (window_gone(self)) return;
+        gtk_progress_bar_set_fraction(self->process.progress, double(run->index) / double(run->items.size()));
         next_object(std::move(run));
         return;
     }
@@ -148,6 +162,10 @@ void next_object(std::unique_ptr<Run> run) {
 }
 
 void start_run(Self* self) {
+    if (window_gone(self)) return;
+    corvane_interface_assistants_assistant_begin_job(
+        CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(self->assistant), self->cancellable, _("The export is still running. Stop it and close the window?"),
+        _("The file it is writing keeps what it held before; the files it has finished stay written."));
     pl::begin_run(self->process, GTK_WIDGET(self));
     if (!self->process.handler) pl::attach_log(self->process, G_OBJECT(self), corvane_interface_assistants_export_process_page_push_log_to_gui);
     auto run = std::make_unique<Run>();
@@ -181,6 +199,8 @@ void dispose(GObject* object) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_EXPORT_PROCESS_PAGE(object);
     pl::stop_run(self->process);
     if (self->cancellable) g_cancellable_cancel(self->cancellable);
+    if (self->assistant) g_object_remove_weak_pointer(G_OBJECT(self->assistant), reinterpret_cast<gpointer*>(&self->assistant));
+    self->assistant = nullptr;
     G_OBJECT_CLASS(corvane_interface_assistants_export_process_page_parent_class)->dispose(object);
 }
 
@@ -206,6 +226,7 @@ Self* corvane_interface_assistants_export_process_page_new(CorvaneInterfaceAssis
     g_return_val_if_fail(assistant != NULL, nullptr);
     auto* self = CORVANE_INTERFACE_ASSISTANTS_EXPORT_PROCESS_PAGE(g_object_new(CORVANE_INTERFACE_ASSISTANTS_EXPORT_TYPE_PROCESS_PAGE, nullptr));
     self->assistant = assistant;
+    g_object_add_weak_pointer(G_OBJECT(assistant), reinterpret_cast<gpointer*>(&self->assistant));
     return self;
 }
 

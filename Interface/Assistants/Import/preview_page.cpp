@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Brennic/Contracts/Data/iimporter.hpp"
+#include "Brennic/Supports/Data/Extractors/base_extractor.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Common/task.hpp"
@@ -32,6 +33,7 @@ struct CorvaneInterfaceAssistantsImportPreviewPagePrivate {
     bool read_again = false;
     guint64 wanted = 500;     // the row limit of the read asked for last
     bool completes = false;   // the read that ends next completes the page
+    bool interrupted = false; // a read stopped because the page was left: shown again, it reads again
     std::string failure;      // why the last read gave no rows
 };
 
@@ -76,6 +78,9 @@ void hand_options(Self* self, CorvaneBrennicContractsDataIExporter* extractor) {
 // characters, a cut value ending in "…". The rows keep every column and value for the pages after.
 constexpr guint kShownColumns = 100;
 constexpr glong kShownCharacters = 200;
+// What the preview keeps of each value: enough for the characters shown (and to tell that a value
+// goes on), so that a file with a huge value is previewed in little memory.
+constexpr gsize kKeptBytes = 4096;
 
 void show_status(Self* self, const std::string& text) {
     gtk_label_set_text(priv(self)->label_status, text.c_str());
@@ -107,18 +112,28 @@ void show_rows(Self* self, CorvaneProvidersContractsTableModel* model) {
 
 void start_read(Self* self);
 
+// The read holds the page weakly: a page closed with its window goes at once, and its dispose
+// stops the read.
 void read_done(GObject*, GAsyncResult* result, gpointer data) {
-    Ref<Self> keep = adopt(static_cast<Self*>(data));
-    Self* self = keep.get();
-    auto* p = priv(self);
+    auto* weak = static_cast<GWeakRef*>(data);
+    Ref<Self> keep = adopt(static_cast<Self*>(g_weak_ref_get(weak)));
+    g_weak_ref_clear(weak);
+    delete weak;
     Error error;
     auto model = adopt(static_cast<CorvaneProvidersContractsTableModel*>(g_task_propagate_pointer(G_TASK(result), error.out())));
+    Self* self = keep.get();
+    if (!self) return;
+    auto* p = priv(self);
     p->reading = {};
     // A page whose assistant went meanwhile touches nothing.
     if (!p->assistant) return;
     if (p->read_again) {  // asked for another read meanwhile: this one is out of date
         p->read_again = false;
         start_read(self);
+        return;
+    }
+    if (p->interrupted) {  // stopped as the page was left: nothing to show or say
+        show_status(self, "");
         return;
     }
     if (model) {
@@ -143,12 +158,16 @@ void start_read(Self* self) {
     if (!importer) return;
     hand_options(self, CORVANE_BRENNIC_CONTRACTS_DATA_IEXPORTER(importer));
     p->reading = adopt(g_cancellable_new());
+    p->interrupted = false;
     show_status(self, _("Reading the file…"));
-    GTask* task = g_task_new(self, p->reading.get(), read_done, g_object_ref(self));
+    auto* weak = new GWeakRef;
+    g_weak_ref_init(weak, self);
+    GTask* task = g_task_new(nullptr, p->reading.get(), read_done, weak);
     g_task_set_source_tag(task, reinterpret_cast<gpointer>(start_read));
     corvane::run_in_thread(task, [importer = retain(importer), limit = p->wanted](GTask* t, GCancellable* cancellable) {
         GError* error = nullptr;
-        auto* model = corvane_brennic_contracts_data_iimporter_load_from_file(importer.get(), limit, cancellable, nullptr, &error);
+        auto* model = corvane_brennic_supports_data_extractors_base_extractor_load_preview(importer.get(), limit, kKeptBytes, cancellable,
+                                                                                           &error);
         if (model) g_task_return_pointer(t, model, g_object_unref);
         else g_task_return_error(t, error);
     });
@@ -194,7 +213,11 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
 
 // Next waits for the rows being read, and does not lead on from a file that gave none.
 gchar* real_refusal(CorvaneInterfaceAssistantsBasePage* page) {
-    auto* p = priv(CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(page));
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(page);
+    auto* p = priv(self);
+    // A read stopped when the page was left, and not taken up again (the page came back before
+    // the carousel had settled on another): it is now.
+    if (p->interrupted && !p->reading && p->assistant) load(self, p->wanted);
     if (p->reading) return g_strdup(_("The file is still being read."));
     if (!p->failure.empty() && p->assistant && !corvane_interface_assistants_import_import_assistant_get_model(p->assistant))
         return g_strdup(p->failure.c_str());
@@ -207,10 +230,23 @@ gchar* real_refusal(CorvaneInterfaceAssistantsBasePage* page) {
 void shown(GtkWidget* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(page);
     if (!priv(self)->assistant || !corvane_interface_assistants_base_page_get_is_initialized(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self))) return;
-    if (priv(self)->made_from == source_choices(self)) return;
+    if (priv(self)->made_from == source_choices(self)) {
+        // A read stopped when the page was left is taken up again.
+        if (priv(self)->interrupted) load(self, priv(self)->wanted);
+        return;
+    }
     corvane_interface_assistants_import_import_assistant_set_model(priv(self)->assistant, nullptr);
     gtk_sort_list_model_set_model(priv(self)->collator, nullptr);
     real_initialize(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self));
+}
+
+// Left (Back) while the file is read: the read stops, and its memory goes with it.
+void real_leave(CorvaneInterfaceAssistantsBasePage* page) {
+    auto* p = priv(CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(page));
+    if (!p->reading) return;
+    p->read_again = false;
+    p->interrupted = true;
+    g_cancellable_cancel(p->reading.get());
 }
 
 GtkColumnView* get_grid(CorvaneInterfaceDataGridIGridable* gridable) { return priv(CORVANE_INTERFACE_ASSISTANTS_IMPORT_PREVIEW_PAGE(gridable))->datagrid; }
@@ -280,6 +316,7 @@ static void corvane_interface_assistants_import_preview_page_class_init(CorvaneI
     g_object_class_override_property(G_OBJECT_CLASS(klass), PROP_GRID, "grid");
     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->initialize = real_initialize;
     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->refusal = real_refusal;
+    CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->leave = real_leave;
 }
 
 static void corvane_interface_assistants_import_preview_page_init(Self* self) {

@@ -23,6 +23,8 @@ using Self = CorvaneInterfaceAssistantsImportProcessPage;
 struct CorvaneInterfaceAssistantsImportProcessPagePrivate {
     CorvaneInterfaceAssistantsImportImportAssistant* assistant;  // owns the page; cleared when the window goes
     pl::ProcessProgress process;
+    // The import's job: cancelled when the window goes (or the page); the import is then rolled back.
+    Ref<GCancellable> cancellable = adopt(g_cancellable_new());
 };
 
 G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceAssistantsImportProcessPage, corvane_interface_assistants_import_process_page,
@@ -50,6 +52,8 @@ void imported(GObject* source, GAsyncResult* result, gpointer data) {
     // no widget of it is touched. The running import holds the page, so the page outlives the window
     // undisposed: the cleared assistant is what tells.
     if (!priv(self)->process.disposed && priv(self)->assistant) {
+        corvane_interface_assistants_assistant_end_job(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(priv(self)->assistant),
+                                                       priv(self)->cancellable.get());
         std::string summary;
         if (rows >= 0) {
             CString text(g_strdup_printf("Import %lld data rows successfully.", static_cast<long long>(rows)));
@@ -61,6 +65,8 @@ void imported(GObject* source, GAsyncResult* result, gpointer data) {
             corvane_brennic_foundation_logging_service_error(nullptr, "%s", summary.c_str());
         }
         finish(self, summary);
+    } else {
+        pl::stop_run(priv(self)->process);  // the main log's lines have no page to go to
     }
     if (task) g_task_return_int(task.get(), rows);
 }
@@ -75,6 +81,7 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
 void dispose(GObject* object) {
     auto* p = priv(CORVANE_INTERFACE_ASSISTANTS_IMPORT_PROCESS_PAGE(object));
     pl::stop_run(p->process);
+    g_cancellable_cancel(p->cancellable.get());
     if (p->assistant) g_object_remove_weak_pointer(G_OBJECT(p->assistant), reinterpret_cast<gpointer*>(&p->assistant));
     p->assistant = nullptr;
     G_OBJECT_CLASS(corvane_interface_assistants_import_process_page_parent_class)->dispose(object);
@@ -143,8 +150,11 @@ void corvane_interface_assistants_import_process_page_import_data_to_table(Self*
         return;
     }
     g_object_set_data_full(G_OBJECT(self), "import-task", task.release(), g_object_unref);
-    corvane_brennic_contracts_data_iimporter_import_from_file(CORVANE_BRENNIC_CONTRACTS_DATA_IIMPORTER(extractor), connection, table, nullptr,
-                                                              nullptr, imported, g_object_ref(self));
+    corvane_interface_assistants_assistant_begin_job(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(p->assistant), p->cancellable.get(),
+                                                     _("The import is still running. Stop it and close the window?"),
+                                                     _("Nothing of it is kept: the table stays as it was before the import."));
+    corvane_brennic_contracts_data_iimporter_import_from_file(CORVANE_BRENNIC_CONTRACTS_DATA_IIMPORTER(extractor), connection, table,
+                                                              p->cancellable.get(), nullptr, imported, g_object_ref(self));
 }
 
 void corvane_interface_assistants_import_process_page_push_log_to_gui(GObject* object, gint level, const gchar* text, gpointer) {

@@ -76,6 +76,7 @@ struct CorvaneInterfaceAssistantsTransformOutputPagePrivate {
     Host* host;
     CorvaneBrennicTransformITransform* engine;  // the run's own engine, made from the choices of the moment Run was pressed
     Assistant* assistant;  // owns the page
+    GCancellable* running;  // the job of the run under way, until its last message is shown
     gchar* summary_format;
     guint delay;
     guint start_source;
@@ -128,6 +129,9 @@ gboolean tick(gpointer data) {
         show_end(self, p->error_count);
         set_cursor(self, "default");
         d->done = TRUE;
+        if (d->running && d->assistant)
+            corvane_interface_assistants_assistant_end_job(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(d->assistant), d->running);
+        g_clear_object(&d->running);
         keep = G_SOURCE_REMOVE;
     }
     corvane_brennic_contracts_thread_progress_unlock(p);
@@ -212,6 +216,7 @@ void dispose(GObject* object) {
     auto* d = priv(self);
     if (d->start_source) g_source_remove(d->start_source);
     d->start_source = 0;
+    if (d->running) g_cancellable_cancel(d->running);
     if (d->assistant) g_object_remove_weak_pointer(G_OBJECT(d->assistant), reinterpret_cast<gpointer*>(&d->assistant));
     d->assistant = nullptr;
     G_OBJECT_CLASS(corvane_interface_assistants_transform_output_page_parent_class)->dispose(object);
@@ -223,6 +228,7 @@ void finalize(GObject* object) {
     corvane_brennic_contracts_thread_progress_unref(d->progress);
     corvane_interface_assistants_transform_output_page_thread_run_host_unref(d->host);
     g_clear_object(&d->engine);
+    g_clear_object(&d->running);
     g_free(d->summary_format);
     priv_destroy(d);
     G_OBJECT_CLASS(corvane_interface_assistants_transform_output_page_parent_class)->finalize(object);
@@ -316,6 +322,20 @@ void corvane_interface_assistants_transform_output_page_handle(Self* self) {
     Error error;
     if (transformer && corvane_brennic_transform_itransform_initialize(transformer, error.out())) {
         corvane_brennic_transform_itransform_set_progress(transformer, d->progress);
+        // The run is the window's job: closing the window asks first, and stopping it cancels the run.
+        g_clear_object(&d->running);
+        d->running = g_cancellable_new();
+        corvane_brennic_transform_itransform_set_cancellable(transformer, d->running);
+        if (d->assistant) {
+            const bool transfer = corvane_interface_assistants_transform_transform_assistant_get_mode(d->assistant) ==
+                                  CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_MODE_TRANSFER;
+            corvane_interface_assistants_assistant_begin_job(
+                CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(d->assistant), d->running,
+                transfer ? _("The transfer is still running. Stop it and close the window?")
+                         : _("The synchronization is still running. Stop it and close the window?"),
+                transfer ? _("The copy stops where it is now; what was copied before stays on the target.")
+                         : _("The change being written now is rolled back; the changes written before it stay on the target."));
+        }
         d->host = corvane_interface_assistants_transform_output_page_thread_run_host_construct(
             corvane_interface_assistants_transform_output_page_thread_run_host_get_type(), transformer);
         g_object_unref(transformer);

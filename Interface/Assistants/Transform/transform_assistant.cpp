@@ -148,6 +148,8 @@ bool held_by_workspace(Connection* connection) {
 
 gboolean close_request(GtkWindow* window, gpointer) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TRANSFORM_ASSISTANT(window);
+    // A run under way is asked about first; the window closes once it is stopped.
+    if (corvane_interface_assistants_assistant_ask_before_close(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(window))) return TRUE;
     corvane_interface_assistants_transform_transform_assistant_close_server(self, FALSE);
     corvane_interface_assistants_transform_transform_assistant_close_server(self, TRUE);
     gtk_window_destroy(window);

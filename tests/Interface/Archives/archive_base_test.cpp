@@ -8,7 +8,10 @@
 #include <glib/gstdio.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <fcntl.h>
 
@@ -23,6 +26,7 @@
 
 #include "Common/ref.hpp"
 #include "Interface/Archives/archive_base.hpp"
+#include "Providers/Contracts/profile_file.hpp"
 #include "tests/support/hostile_files.hpp"
 #include "tests/support/small_disk.hpp"
 #include "tests/support/test_support.hpp"
@@ -595,4 +599,43 @@ TEST_F(ArchiveBaseTest, TwoArchivesOfOneFileHaveWorkFoldersOfTheirOwn) {
     ASSERT_TRUE(open(third));
     EXPECT_EQ(work_of(third.get()), dir.file(".~lock.corvane.shop.cvn"));
     for (auto* a : {second.get(), third.get()}) ASSERT_TRUE(corvane_interface_archives_archive_base_clean(a, nullptr));
+}
+
+// A model whose save was killed while it wrote content.json (its new file left in the work folder):
+// the next save writes content.json again and packs the model; the new file of the killed save is
+// neither packed nor kept.
+TEST(JobsOutliveTheirWindow, AModelSavedAgainAfterAKilledSaveKeepsNothingOfIt) {
+    test::TempDir dir;
+    const std::string model = dir.file("shop.cvn");
+    auto archive = archive_for(model);
+    ASSERT_TRUE(corvane_interface_archives_archive_base_prepare(archive.get(), nullptr));
+    const std::string work = work_of(archive.get());
+    const std::string content = work + "/content.json";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        corvane::dravon::FileReplacement file;
+        file.open(content.c_str(), nullptr);
+        file.write("{\"nodes\": [", nullptr);
+        raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    auto left = [&] {
+        std::set<std::string> out;
+        for (const auto& name : test::files_in(work))
+            if (g_str_has_prefix(name.c_str(), ".goutputstream-")) out.insert(name);
+        return out;
+    };
+    ASSERT_EQ(left().size(), 1u) << "the killed save left no new file";
+
+    GError* error = nullptr;
+    ASSERT_TRUE(corvane::dravon::replace_file(content.c_str(), "{\"nodes\": []}", &error)) << error->message;
+    ASSERT_TRUE(corvane_interface_archives_archive_base_save_archive(archive.get(), &error)) << error->message;
+    EXPECT_EQ(left(), std::set<std::string>{});
+    std::set<std::string> names;
+    for (const auto& [name, data] : entries_of(model)) names.insert(name);
+    EXPECT_EQ(names, std::set<std::string>{"content.json"});
+    ASSERT_TRUE(corvane_interface_archives_archive_base_clean(archive.get(), nullptr));
 }

@@ -19,6 +19,7 @@
 #include "Interface/Compat/switch_row.hpp"
 #include "tests/Interface/Assistants/progress_log.hpp"
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
+#include "tests/Interface/running_job.hpp"
 #include "tests/Interface/widget_probe.hpp"
 #include "tests/support/pg_support.hpp"
 #include "tests/support/small_disk.hpp"
@@ -381,4 +382,46 @@ TEST(ExportAssistantRun, AFullDiskKeepsTheOldFileAndTheReportSaysWhy) {
     EXPECT_NE(out.summary_key.find("No space left on device"), std::string::npos) << out.summary_key;
     EXPECT_EQ(out.summary_key.find("The copy was stopped."), std::string::npos) << out.summary_key;
     EXPECT_EQ(read_file(old), "the export of yesterday\n");
+}
+
+// Closing the assistant while its export waits for a table another session holds: the close asks
+// first; "Stop and close" stops the export, and once the table is free nothing more happens: no
+// critical (the export never reaches the freed window), the old file as it was, no new file left
+// beside it.
+TEST(JobsOutliveTheirWindow, AnExportClosedWhileItWaitsAsksThenStopsAndKeepsTheOldFile) {
+    ExportFixture f;
+    f.db.exec("CREATE TABLE held (n int, label text)");
+    f.db.exec("INSERT INTO held SELECT g, 'row ' || g FROM generate_series(1, 5000) g");
+    const std::string old = f.path("held", "csv");
+    write_file(old, "the export of yesterday\n");
+    f.open("held");
+    f.to_tables("csv", 5);
+    f.to_columns();
+    f.next(3);
+    auto* process = CORVANE_INTERFACE_ASSISTANTS_EXPORT_PROCESS_PAGE(f.page(4));
+    corvane_interface_assistants_export_process_page_set_delay(process, 20);
+    Watched run(process);
+    HeldTable held(f.db.name(), "held");
+    f.next(4);
+    ASSERT_TRUE(spin_until([&] { return waits_for_lock(f.db); }, 30000)) << "the export never came to the table";
+
+    gtk_window_close(GTK_WINDOW(f.assistant));
+    AdwMessageDialog* question = wait_question("The export is still running.");
+    ASSERT_TRUE(question) << "the window closed without asking";
+    // "Cancel" keeps the window and its export.
+    answer(question, 0);
+    spin_for(100);
+    EXPECT_TRUE(gtk_widget_get_visible(GTK_WIDGET(f.assistant)));
+    gtk_window_close(GTK_WINDOW(f.assistant));
+    question = wait_question("The export is still running.");
+    ASSERT_TRUE(question);
+    Watched window(f.assistant);
+    answer(question, 1);
+    f.assistant = nullptr;
+    EXPECT_TRUE(spin_until([&] { return window.gone(); }, 10000)) << "the window stayed";
+    EXPECT_TRUE(spin_until([&] { return !waits_for_lock(f.db); }, 10000)) << "the export still waits for the table";
+    held.release();
+    ASSERT_TRUE(spin_until([&] { return run.gone(); }, 30000)) << "the export never ended";
+    EXPECT_EQ(read_file(old), "the export of yesterday\n");
+    EXPECT_EQ(files_in(f.dir.path()), std::vector<std::string>{"held.csv"});
 }

@@ -3,12 +3,16 @@
 // the column mapping and its marks, and runs in every format and action checked by the table's rows.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include "Brennic/Meta/meta_object.hpp"
 #include "Brennic/Supports/Database/postgre_sql_connection.hpp"
@@ -23,6 +27,7 @@
 #include "Interface/Compat/switch_row.hpp"
 #include "tests/Interface/Assistants/progress_log.hpp"
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
+#include "tests/Interface/running_job.hpp"
 #include "tests/Interface/widget_probe.hpp"
 #include "tests/support/pg_support.hpp"
 #include "tests/support/test_support.hpp"
@@ -747,4 +752,102 @@ TEST(KeptWork, AServerLostForTheImportShowsItsErrorOnTheProgressPage) {
     auto out = f.run();
     EXPECT_EQ(out.summary.rfind("Import data failed: ", 0), 0u) << out.summary;
     EXPECT_NE(out.log.find(out.summary), std::string::npos) << out.log;
+}
+
+// Closing the assistant while its import waits for the table another session holds: the close asks
+// first; "Stop and close" stops the import, and once the table is free nothing of it arrives: no
+// critical (the import never reaches the freed window), the table's rows as they were.
+TEST(JobsOutliveTheirWindow, AnImportClosedWhileItWaitsAsksThenStopsAndWritesNothing) {
+    ImportFixture f;
+    const std::string path = f.dir.file("in.csv");
+    write_bytes(path, "id,name,qty\n3,c,3\n4,d,4\n");
+    f.open();
+    f.to_columns("csv", path);
+    auto* process_page = corvane_interface_assistants_import_import_assistant_get_process_page(f.assistant);
+    corvane_interface_assistants_import_process_page_set_delay(CORVANE_INTERFACE_ASSISTANTS_IMPORT_PROCESS_PAGE(process_page), 20);
+    Watched run(process_page);
+    HeldTable held(f.db.name(), "kv");
+    f.next(f.position(process_page));
+    ASSERT_TRUE(spin_until([&] { return waits_for_lock(f.db); }, 30000)) << "the import never came to the table";
+
+    gtk_window_close(GTK_WINDOW(f.assistant));
+    AdwMessageDialog* question = wait_question("The import is still running.");
+    ASSERT_TRUE(question) << "the window closed without asking";
+    Watched window(f.assistant);
+    answer(question, 1);
+    f.assistant = nullptr;
+    EXPECT_TRUE(spin_until([&] { return window.gone(); }, 10000)) << "the window stayed";
+    EXPECT_TRUE(spin_until([&] { return !waits_for_lock(f.db); }, 10000)) << "the import still waits for the table";
+    held.release();
+    ASSERT_TRUE(spin_until([&] { return run.gone(); }, 30000)) << "the import never ended";
+    EXPECT_EQ(f.rows(), "1:a:1 2:b:2");
+}
+
+namespace {
+
+// The bytes the program has allocated now (what the allocator in use counts as handed out).
+gint64 allocated_bytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return gint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return gint64(info.uordblks + info.hblkhd);
+#endif
+}
+
+}  // namespace
+
+// The preview of a file whose one value is 200 MB: the rows read keep the start of the value only,
+// so the program's allocations stay far below the value's size while it reads and after; left with
+// Back while it reads, the read stops (no rows arrive, its memory goes), and shown again it reads
+// again.
+TEST(JobsOutliveTheirWindow, TheCsvPreviewOfAHugeValueStaysSmallAndStopsWhenLeft) {
+    constexpr gint64 kValue = 200ll << 20;
+    constexpr gint64 kBound = 48ll << 20;  // far below the value, far above what the preview keeps
+    ImportFixture f;
+    const std::string path = f.dir.file("huge.csv");
+    write_parts(path, {{"1,", 1}, {std::string(1 << 20, 'v'), size_t(kValue >> 20)}, {"\n2,two\n", 1}});
+    f.open("pair");
+    corvane_interface_assistants_import_format_page_set_format(f.source(), "csv");
+    corvane_interface_assistants_import_format_page_choose_file(f.source(), path.c_str());
+    f.next(1);
+    const guint preview = f.position(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(f.preview()));
+    spin_for(100);
+    const gint64 before = allocated_bytes();
+    gint64 peak = before;
+    guint sampler = g_timeout_add(5, [](gpointer data) -> gboolean {
+        auto* most = static_cast<gint64*>(data);
+        *most = std::max(*most, allocated_bytes());
+        return G_SOURCE_CONTINUE;
+    }, &peak);
+
+    // Shown: the read starts; Back while it reads stops it.
+    g_signal_emit_by_name(corvane_interface_assistants_assistant_get_button_next(f.base()), "clicked");
+    ASSERT_TRUE(spin_until([&] {
+        return f.index() == preview && (corvane_interface_assistants_import_preview_page_get_busy(f.preview()) ||
+                                        corvane_interface_assistants_import_import_assistant_get_model(f.assistant));
+    }, 10000));
+    ASSERT_TRUE(corvane_interface_assistants_import_preview_page_get_busy(f.preview())) << "the read ended before the page could be left";
+    g_signal_emit_by_name(corvane_interface_assistants_assistant_get_button_back(f.base()), "clicked");
+    ASSERT_TRUE(spin_until([&] { return !corvane_interface_assistants_import_preview_page_get_busy(f.preview()); }, 30000));
+    auto* carousel = ADW_CAROUSEL(find_widget(GTK_WIDGET(f.assistant), [](GtkWidget* w) { return ADW_IS_CAROUSEL(w); }));
+    ASSERT_TRUE(spin_until([&] { return adw_carousel_get_position(carousel) == double(preview - 1); }, 10000));
+    EXPECT_EQ(corvane_interface_assistants_import_import_assistant_get_model(f.assistant), nullptr) << "the read went on behind the page";
+    EXPECT_TRUE(visible_windows(ADW_TYPE_MESSAGE_DIALOG).empty()) << "a stopped read is no failure to tell";
+    EXPECT_LT(allocated_bytes() - before, kBound);
+
+    // Shown again: read again, the value cut to what is shown of it.
+    f.next(preview);
+    f.wait_preview();
+    g_source_remove(sampler);
+    auto* model = corvane_interface_assistants_import_import_assistant_get_model(f.assistant);
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(model)), 2u);
+    GtkColumnView* grid = corvane_interface_data_grid_igridable_get_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(f.preview()));
+    ASSERT_TRUE(spin_until([&] { return !shown_cells(grid).empty(); }));
+    bool cut = false;
+    for (const auto& text : shown_cells(grid)) cut = cut || text == std::string(200, 'v') + "…";
+    EXPECT_TRUE(cut) << "the value shows its start, cut";
+    EXPECT_LT(peak - before, kBound) << "the read held the value";
+    EXPECT_LT(allocated_bytes() - before, kBound) << "the rows hold the value";
 }

@@ -24,6 +24,7 @@
 #include "Providers/Contracts/server_setting.hpp"
 #include "tests/Interface/Assistants/connection_choice.hpp"
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
+#include "tests/Interface/running_job.hpp"
 #include "tests/Interface/widget_probe.hpp"
 #include "tests/support/pg_support.hpp"
 #include "tests/support/several_schemas.hpp"
@@ -474,4 +475,40 @@ TEST(TransferSchemas, TickingAWholeDatabaseBringsEverySchemaAcross) {
     EXPECT_EQ(f.bar(), "1.000000 Finished");
     EXPECT_EQ(schema_dump(f.target.name()), schema_dump(f.source.name()));
     EXPECT_EQ(row_checksums(f.target.name()), row_checksums(f.source.name()));
+}
+
+// Closing the assistant while its transfer waits for a source table another session holds: the close
+// asks first; "Stop and close" stops the transfer, and once the table is free nothing more arrives on
+// the target and no critical comes (the run never reaches the freed window).
+TEST(JobsOutliveTheirWindow, ATransferClosedWhileItWaitsAsksThenStops) {
+    TransferFixture f;
+    ASSERT_NO_FATAL_FAILURE(f.open());
+    ASSERT_NO_FATAL_FAILURE(f.connect());
+    ASSERT_NO_FATAL_FAILURE(f.next(1));
+    guint db = f.find(f.source.name());
+    corvane_interface_assistants_transform_objects_page_toggle(f.objects(), f.find("s", gint(db)), TRUE);
+    ASSERT_NO_FATAL_FAILURE(f.next(2));
+    corvane_interface_assistants_transform_output_page_set_delay(f.output(), 10);
+    Watched output(f.output());
+    HeldTable held(f.source.name(), "s.parent");
+    ASSERT_NO_FATAL_FAILURE(f.next(3));
+    ASSERT_TRUE(spin_until([&] { return waits_for_lock(f.source); }, 30000)) << "the transfer never came to the table";
+
+    gtk_window_close(GTK_WINDOW(f.assistant));
+    AdwMessageDialog* question = wait_question("The transfer is still running.");
+    ASSERT_TRUE(question) << "the window closed without asking";
+    Watched window(f.assistant);
+    answer(question, 1);
+    f.assistant = nullptr;
+    EXPECT_TRUE(spin_until([&] { return window.gone(); }, 10000)) << "the window stayed";
+    EXPECT_TRUE(spin_until([&] { return !waits_for_lock(f.source); }, 10000)) << "the transfer still waits for the table";
+    const char* kTables = "SELECT coalesce(string_agg(tablename, ',' ORDER BY tablename), '') FROM pg_catalog.pg_tables WHERE schemaname = 't'";
+    const std::string stopped = f.target.exec(kTables);
+    held.release();
+    ASSERT_TRUE(spin_until([&] { return output.gone(); }, 30000)) << "the transfer never ended";
+    EXPECT_EQ(f.target.exec(kTables), stopped) << "the transfer went on after it was stopped";
+    EXPECT_TRUE(spin_until([&] {
+        return f.target.exec("SELECT count(*) FROM pg_catalog.pg_stat_activity WHERE datname = pg_catalog.current_database() "
+                             "AND pid <> pg_catalog.pg_backend_pid()") == "0";
+    }, 10000)) << "the transfer's sessions stayed on the target";
 }

@@ -14,6 +14,7 @@
 #include "Interface/Tools/dumper.hpp"
 #include "Interface/Tools/executor.hpp"
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
+#include "tests/Interface/running_job.hpp"
 #include "tests/Interface/widget_probe.hpp"
 #include "tests/support/pg_support.hpp"
 #include "tests/support/test_support.hpp"
@@ -482,6 +483,53 @@ TEST(DumpRestore, AFailedWriteKeepsTheOldDumpAndSaysWhy) {
     EXPECT_GT(alert.size(), prefix.size());
     EXPECT_NE(f.messages().find(alert.substr(prefix.size())), std::string::npos) << f.messages();
     for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG)) gtk_window_destroy(w);
+}
+
+// Closing the window while its dump waits for a table another session holds: the close asks first;
+// "Stop and close" stops the dump, and once the table is free nothing more happens: no critical, the
+// old file as it was, no new file left beside it.
+TEST(JobsOutliveTheirWindow, ADumpClosedWhileItWaitsAsksThenStopsAndKeepsTheOldFile) {
+    DumperFixture f;
+    f.db.exec("CREATE TABLE held (id int PRIMARY KEY, label text)");
+    f.db.exec("INSERT INTO held SELECT g, 'row ' || g FROM generate_series(1, 3000) g");
+    f.open();
+    f.tick_table("public", "held");
+    const std::string file = f.dir.file("dump.sql");
+    write_file(file, "-- the dump of yesterday\n");
+    auto progress = corvane_brennic_contracts_thread_progress_ref(corvane_interface_dumper_get_progress(f.window));
+    HeldTable held(f.db.name(), "held");
+    auto* entry = find_widget(f.root(), [](GtkWidget* w) { return ADW_IS_ENTRY_ROW(w); });
+    gtk_editable_set_text(GTK_EDITABLE(entry), file.c_str());
+    g_signal_emit_by_name(f.button(), "clicked");
+    ASSERT_TRUE(spin_until([&] { return waits_for_lock(f.db); }, 30000)) << "the dump never came to the table";
+
+    // "Close" asks first; "Cancel" keeps the window and its dump.
+    g_signal_emit_by_name(find_button(f.root(), "Close"), "clicked");
+    AdwMessageDialog* question = wait_question("The dump is still running.");
+    ASSERT_TRUE(question) << "the window closed without asking";
+    answer(question, 0);
+    spin_for(100);
+    EXPECT_TRUE(gtk_widget_get_visible(f.root()));
+    gtk_window_close(GTK_WINDOW(f.window));
+    question = wait_question("The dump is still running.");
+    ASSERT_TRUE(question);
+    Watched window(f.window);
+    answer(question, 1);
+    f.window = nullptr;
+    EXPECT_TRUE(spin_until([&] { return window.gone(); }, 10000)) << "the window stayed";
+    EXPECT_TRUE(spin_until([&] { return !waits_for_lock(f.db); }, 10000)) << "the dump still waits for the table";
+    held.release();
+    const bool ended = spin_until([&] {
+        corvane_brennic_contracts_thread_progress_lock(progress);
+        const bool finished = progress->finished;
+        corvane_brennic_contracts_thread_progress_unlock(progress);
+        return finished;
+    }, 30000);
+    corvane_brennic_contracts_thread_progress_unref(progress);
+    ASSERT_TRUE(ended) << "the dump never ended";
+    EXPECT_EQ(read_file(file), "-- the dump of yesterday\n");
+    EXPECT_EQ(files_in(f.dir.path()), std::vector<std::string>{"dump.sql"});
+    f.conn = {};
 }
 
 }  // namespace

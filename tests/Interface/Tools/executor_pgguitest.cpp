@@ -11,6 +11,7 @@
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/Tools/executor.hpp"
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
+#include "tests/Interface/running_job.hpp"
 #include "tests/Interface/widget_probe.hpp"
 #include "tests/support/pg_support.hpp"
 #include "tests/support/test_support.hpp"
@@ -43,7 +44,7 @@ struct ExecutorFixture {
         gtk_window_present(GTK_WINDOW(window));
     }
     ~ExecutorFixture() {
-        gtk_window_destroy(GTK_WINDOW(window));
+        if (window) gtk_window_destroy(GTK_WINDOW(window));
         spin_for(10);
     }
     GtkWidget* root() { return GTK_WIDGET(window); }
@@ -267,6 +268,38 @@ TEST(ScriptTarget, AConnectToADatabaseThisRunDidNotCreateEndsTheRun) {
         EXPECT_EQ(other.exec(kTables), "");
         EXPECT_EQ(f.db.exec(kTables), "here");
     }
+}
+
+// Closing the window while its script waits for a table another session holds: the close asks
+// first; "Stop and close" cancels the statement on the server, and no later statement runs.
+TEST(JobsOutliveTheirWindow, AScriptClosedWhileItWaitsAsksThenStopsItsStatements) {
+    ExecutorFixture f;
+    f.db.exec("CREATE TABLE held (n int)");
+    const std::string file = f.script("INSERT INTO held VALUES (1);\nINSERT INTO held VALUES (2);\n");
+    auto progress = corvane_brennic_contracts_thread_progress_ref(corvane_interface_executor_get_progress(f.window));
+    HeldTable held(f.db.name(), "held");
+    gtk_editable_set_text(f.path(), file.c_str());
+    g_signal_emit_by_name(f.button(), "clicked");
+    ASSERT_TRUE(spin_until([&] { return waits_for_lock(f.db); }, 30000)) << "the script never came to the table";
+
+    g_signal_emit_by_name(find_button(f.root(), "Close"), "clicked");
+    AdwMessageDialog* question = wait_question("The script is still running.");
+    ASSERT_TRUE(question) << "the window closed without asking";
+    Watched window(f.window);
+    answer(question, 1);
+    f.window = nullptr;
+    EXPECT_TRUE(spin_until([&] { return window.gone(); }, 10000)) << "the window stayed";
+    EXPECT_TRUE(spin_until([&] { return !waits_for_lock(f.db); }, 10000)) << "the statement still waits for the table";
+    held.release();
+    const bool ended = spin_until([&] {
+        corvane_brennic_contracts_thread_progress_lock(progress);
+        const bool finished = progress->finished;
+        corvane_brennic_contracts_thread_progress_unlock(progress);
+        return finished;
+    }, 30000);
+    corvane_brennic_contracts_thread_progress_unref(progress);
+    ASSERT_TRUE(ended) << "the script never ended";
+    EXPECT_EQ(f.db.exec("SELECT count(*) FROM held"), "0");
 }
 
 }  // namespace

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 #include <glib/gstdio.h>
 #include <json-glib/json-glib.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <functional>
 #include <random>
+#include <set>
 
 #include "Common/ref.hpp"
 #include "Providers/Contracts/profile_file.hpp"
@@ -311,4 +316,98 @@ TEST(FileReplacement, TheOldFileStaysUntilTheNewOneIsWholeAndKeepsWhatItWas) {
         EXPECT_EQ(read_file(kept), "select 5;\n");
         g_chmod(locked.path().c_str(), 0700);
     }
+}
+
+namespace {
+
+// The names in `folder` that begin as the new files of writers do.
+std::set<std::string> new_files_in(const std::string& folder) {
+    std::set<std::string> out;
+    for (const auto& name : files_in(folder))
+        if (g_str_has_prefix(name.c_str(), ".goutputstream-")) out.insert(name);
+    return out;
+}
+
+// Runs `work` in a child process and waits for it to end.
+void in_child(const std::function<void()>& work) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        work();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+}
+
+}  // namespace
+
+// A write given up on the way removes its new file at once. What writers left unfinished goes the
+// next time their folder is written: the new file of a writer killed while it wrote, and that of a
+// program that ended while a writer was at work (its export waiting for the server, say). A new file
+// that another process is writing now, or a writer of this one, is left alone, and its write ends.
+TEST(JobsOutliveTheirWindow, NewFilesOfUnfinishedWritesGoAndThoseBeingWrittenStay) {
+    TempDir dir;
+    const std::string target = dir.file("export.csv");
+    write_file(target, "old\n");
+    {
+        files::FileReplacement given_up;
+        Error error;
+        ASSERT_TRUE(given_up.open(target.c_str(), error.out()));
+        ASSERT_TRUE(given_up.write("half", error.out()));
+    }
+    EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"export.csv"});
+
+    // Ended while a writer was at work: the program removes its new file as it ends.
+    in_child([&] {
+        static auto* file = new files::FileReplacement;  // never ended, as a worker the program leaves behind
+        file->open(target.c_str(), nullptr);
+        file->write("half of an export", nullptr);
+        exit(0);
+    });
+    EXPECT_EQ(new_files_in(dir.path()), std::set<std::string>{}) << "the ended program left its new file";
+    // Killed while it wrote: its new file stays behind for now.
+    in_child([&] {
+        files::FileReplacement file;
+        file.open(target.c_str(), nullptr);
+        file.write("half of a crash", nullptr);
+        raise(SIGKILL);
+    });
+    const std::set<std::string> crashed = new_files_in(dir.path());
+    ASSERT_EQ(crashed.size(), 1u);
+
+    // Another process writes a new file here now (as GIO names its own), and so does a writer here.
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const std::string live = dir.file(".goutputstream-L1VE42");
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        const int fd = open(live.c_str(), O_CREAT | O_WRONLY, 0644);
+        char c = 'x';
+        if (write(ready[1], &c, 1) != 1 || read(done[0], &c, 1) != 1) _exit(1);
+        close(fd);
+        _exit(0);
+    }
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    const std::string other_target = dir.file("other.csv");
+    files::FileReplacement working;
+    Error error;
+    ASSERT_TRUE(working.open(other_target.c_str(), error.out()));
+    ASSERT_TRUE(working.write("the other export\n", error.out()));
+    std::set<std::string> being_written = new_files_in(dir.path());
+    for (const auto& name : crashed) being_written.erase(name);
+    ASSERT_EQ(being_written.size(), 2u);
+
+    ASSERT_TRUE(files::replace_file(target.c_str(), "new\n", error.out())) << error->message;
+    EXPECT_EQ(read_file(target), "new\n");
+    EXPECT_EQ(new_files_in(dir.path()), being_written) << "only what the killed writer left goes";
+    ASSERT_TRUE(working.commit(error.out())) << error->message;
+    EXPECT_EQ(read_file(other_target), "the other export\n");
+    ASSERT_EQ(write(done[1], &c, 1), 1);
+    int status = 0;
+    waitpid(other, &status, 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 }

@@ -175,6 +175,8 @@ gint64 export_query(Format format, const Options& options, CorvaneProvidersContr
     const gint64 started = g_get_monotonic_time();
     auto conn = own_connection(server, error);
     if (!conn) return -1;
+    // A cancel ends the statement that runs, a wait for a lock on the object included.
+    corvane::brennic::pg::CloseOnCancel stop(cancellable, conn.get());
     FileReplacement file;
     if (!file.open(path.c_str(), cancellable, error)) return -1;
     guint64 rows = 0;
@@ -252,16 +254,20 @@ gint64 base_export_query_finish(CorvaneBrennicContractsDataIExporter*, GAsyncRes
 // Keeps the first rows of a file for a preview model.
 class Collect final : public RowSink {
 public:
-    explicit Collect(guint64 limit) : limit_(limit) {}
+    explicit Collect(guint64 limit, size_t value_bytes = SIZE_MAX) : limit_(limit), value_bytes_(value_bytes) {}
     bool row(guint64, const std::vector<std::string>& names, std::vector<std::optional<std::string>>& cells, GError** error) override {
         if (names.size() > kMaxColumns) {
             g_set_error(error, DATA_ERROR, 3, "%s", too_many_columns(names.size()).c_str());
             return false;
         }
         if (names_.size() != names.size()) names_ = names;  // names only ever grow
+        if (value_bytes_ != SIZE_MAX)
+            for (auto& cell : cells)
+                if (cell && cell->size() > value_bytes_) cut(*cell);
         rows_.push_back(cells);
         return true;
     }
+    size_t value_bytes() const override { return value_bytes_; }
     bool bad_row(guint64, const std::string& message, GError**) override {
         corvane_brennic_foundation_logging_service_warning(nullptr, "%s", message.c_str());
         return true;
@@ -273,15 +279,22 @@ public:
     std::vector<std::string> names_;
     std::vector<std::vector<std::optional<std::string>>> rows_;
 private:
+    // A value of more than value_bytes_ bytes, to its first value_bytes_ (a character cut there goes
+    // whole), in storage of its size.
+    void cut(std::string& value) const {
+        const char* end = nullptr;
+        g_utf8_validate_len(value.data(), value_bytes_, &end);
+        value.resize(size_t(end - value.data()));
+        value.shrink_to_fit();
+    }
     guint64 limit_;
+    size_t value_bytes_;
 };
 
-CorvaneProvidersContractsTableModel* base_load_from_file(CorvaneBrennicContractsDataIImporter* importer, guint64 limit,
-                                                        GCancellable* cancellable, CorvaneBrennicContractsThreadProgress* progress,
-                                                        GError** error) {
-    Self* self = BASE(importer);
+CorvaneProvidersContractsTableModel* load_rows(Self* self, guint64 limit, size_t value_bytes, GCancellable* cancellable,
+                                               CorvaneBrennicContractsThreadProgress* progress, GError** error) {
     const gint64 started = g_get_monotonic_time();
-    Collect sink(limit);
+    Collect sink(limit, value_bytes);
     if (!read_file(format_of(self), options_of(self), cancellable, sink, error)) return nullptr;
     if (sink.names_.size() > kMaxColumns) {
         g_set_error(error, DATA_ERROR, 3, "%s", too_many_columns(sink.names_.size()).c_str());
@@ -304,6 +317,12 @@ CorvaneProvidersContractsTableModel* base_load_from_file(CorvaneBrennicContracts
     corvane::dravon::table_model_bulk_commit(model);
     progress_update(progress, sink.rows_.size(), started);
     return model;
+}
+
+CorvaneProvidersContractsTableModel* base_load_from_file(CorvaneBrennicContractsDataIImporter* importer, guint64 limit,
+                                                        GCancellable* cancellable, CorvaneBrennicContractsThreadProgress* progress,
+                                                        GError** error) {
+    return load_rows(BASE(importer), limit, SIZE_MAX, cancellable, progress, error);
 }
 
 void base_import_from_file(CorvaneBrennicContractsDataIImporter* importer, CorvaneBrennicContractsDatabaseIConnection* connection,
@@ -338,6 +357,9 @@ void base_import_from_file(CorvaneBrennicContractsDataIImporter* importer, Corva
         gint64 rows = -1;
         auto conn = own_connection(server.get(), &error);
         if (conn) {
+            // A cancel ends the statement that runs (a wait for a lock included): the import's
+            // transaction is rolled back with the connection.
+            corvane::brennic::pg::CloseOnCancel stop(c, conn.get());
             corvane::brennic::pg::connection_with_provider(
                 conn.get(),
                 [&](CorvaneProvidersContractsIProvider* provider, GError** e) {
@@ -382,6 +404,14 @@ static void iexporter_iface_init(CorvaneBrennicContractsDataIExporterInterface* 
     iface->export_to_text = base_export_to_text;
     iface->export_query_async = base_export_query_async;
     iface->export_query_finish = base_export_query_finish;
+}
+
+CorvaneProvidersContractsTableModel* corvane_brennic_supports_data_extractors_base_extractor_load_preview(
+    CorvaneBrennicContractsDataIImporter* importer, guint64 limit, gsize value_bytes, GCancellable* cancellable, GError** error) {
+    g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATA_IS_IIMPORTER(importer), nullptr);
+    if (!CORVANE_BRENNIC_SUPPORTS_DATA_EXTRACTORS_IS_BASE_EXTRACTOR(importer))
+        return corvane_brennic_contracts_data_iimporter_load_from_file(importer, limit, cancellable, nullptr, error);
+    return load_rows(BASE(importer), limit, value_bytes > 0 ? value_bytes : 1, cancellable, nullptr, error);
 }
 
 const gchar* corvane_brennic_supports_data_extractors_base_extractor_get_format(CorvaneBrennicSupportsDataExtractorsBaseExtractor* self) {

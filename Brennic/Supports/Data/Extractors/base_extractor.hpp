@@ -21,4 +21,11 @@ struct _CorvaneBrennicSupportsDataExtractorsBaseExtractorClass {
 const gchar* corvane_brennic_supports_data_extractors_base_extractor_get_format(CorvaneBrennicSupportsDataExtractorsBaseExtractor* self);
 void corvane_brennic_supports_data_extractors_base_extractor_importer_init(CorvaneBrennicContractsDataIImporterInterface* iface);
 
+// A preview of the file an importer reads: load_from_file, but each value keeps at most its first
+// `value_bytes` bytes (cut at the end of a character). A delimited-text file is read over the rest of
+// a longer value without holding it, so one huge value costs no more memory than a short one. An
+// importer of another kind gives load_from_file's rows.
+CorvaneProvidersContractsTableModel* corvane_brennic_supports_data_extractors_base_extractor_load_preview(
+    CorvaneBrennicContractsDataIImporter* importer, guint64 limit, gsize value_bytes, GCancellable* cancellable, GError** error);
+
 G_END_DECLS
