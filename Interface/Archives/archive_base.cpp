@@ -462,8 +462,8 @@ gboolean corvane_interface_archives_archive_base_add_to_archive_recursive(GFile*
             continue;
         }
         if (type != G_FILE_TYPE_REGULAR) continue;  // links and special files stay out
-        // A new file that a writer left unfinished (a crash while content.json was written) is no
-        // part of the model.
+        // A new file that a writer left unfinished (a crash while content.json was written) does
+        // not belong to the model.
         if (g_str_has_prefix(g_file_info_get_name(info), ".goutputstream-")) continue;
         auto stream = corvane::adopt(g_file_read(child, nullptr, error));
         if (!stream) return FALSE;
