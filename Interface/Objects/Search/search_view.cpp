@@ -356,6 +356,7 @@ static void corvane_interface_objects_search_view_class_init(CorvaneInterfaceObj
     gtk_widget_class_bind_template_child(wc, Self, model_sortable);
     gtk_widget_class_bind_template_child(wc, Self, model_search);
     gtk_widget_class_bind_template_child_full(wc, "menu_object", FALSE, 0);
+    gtk_widget_class_bind_template_child_full(wc, "label_nothing", FALSE, 0);
     gtk_widget_class_bind_template_callback(wc, button_search_clicked_handler);
     gtk_widget_class_bind_template_callback(wc, view_detail_pressed_handler);
     gtk_widget_class_bind_template_callback(wc, cell_setup_name_handler);

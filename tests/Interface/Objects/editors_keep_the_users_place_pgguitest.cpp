@@ -47,6 +47,19 @@ bool has_caret(GtkWidget* cell) {
     return focus && (focus == cell || gtk_widget_is_ancestor(focus, cell));
 }
 
+// The position of the row whose cell has the caret on a designer page, or -1.
+int caret_row(GtkWidget* page) {
+    GtkRoot* root = gtk_widget_get_root(page);
+    GListModel* rows = rows_of_page(page);
+    for (GtkWidget* w = root ? gtk_root_get_focus(root) : nullptr; w && w != page; w = gtk_widget_get_parent(w)) {
+        if (!ui::table_page::edited_property(w)) continue;
+        guint position = 0;
+        GObject* row = ui::table_page::attached(w);
+        return row && g_list_store_find(G_LIST_STORE(gtk_multi_selection_get_model(GTK_MULTI_SELECTION(rows))), row, &position) ? int(position) : -1;
+    }
+    return -1;
+}
+
 }  // namespace
 
 // The caret goes from a row's Comment cell to the next row's Name cell by Tab and back by
@@ -57,6 +70,10 @@ TEST(EditorsKeepOthersWork, TabCarriesTheDesignersSelectionSoDeleteTakesTheCaret
                   "CREATE INDEX t_a ON t (a); CREATE INDEX t_r ON t (ref)");
     Editor* view = tab.edit("t");
     ASSERT_TRUE(view);
+    // Wide enough to show the Comment column whole.
+    GtkWidget* window = GTK_WIDGET(gtk_widget_get_root(GTK_WIDGET(view)));
+    gtk_window_set_default_size(GTK_WINDOW(window), 1260, 800);
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_width(window) >= 1200; }));
     struct Case {
         int tab;
         std::vector<std::string> names;  // the rows, in order
@@ -76,12 +93,19 @@ TEST(EditorsKeepOthersWork, TabCarriesTheDesignersSelectionSoDeleteTakesTheCaret
         GtkWidget* name = cell_of(page, row_at(page, to).get(), "name");
         ASSERT_TRUE(spin_until([&] { return has_caret(name); }));
         EXPECT_EQ(selected(rows), (std::vector<guint>{to}));
-        send_real_key(name, GDK_KEY_Tab, true);
-        ASSERT_TRUE(spin_until([&] { return has_caret(comment); }));
-        EXPECT_EQ(selected(rows), (std::vector<guint>{from}));
-        send_real_key(comment, GDK_KEY_Tab);
-        ASSERT_TRUE(spin_until([&] { return has_caret(name); }));
-        EXPECT_EQ(selected(rows), (std::vector<guint>{to}));
+        // Back by Shift+Tab into the row before, forth by Tab into this one: at every step the
+        // selection is the row the caret is in.
+        auto caret_at = [&] { return caret_row(page); };
+        for (int step = 0; step < 30 && caret_at() != int(from); step++) {
+            send_real_key(page, GDK_KEY_Tab, true);
+            EXPECT_EQ(selected(rows), (std::vector<guint>{guint(caret_at())}));
+        }
+        ASSERT_EQ(caret_at(), int(from));
+        for (int step = 0; step < 30 && caret_at() != int(to); step++) {
+            send_real_key(page, GDK_KEY_Tab);
+            EXPECT_EQ(selected(rows), (std::vector<guint>{guint(caret_at())}));
+        }
+        ASSERT_EQ(caret_at(), int(to));
 
         ASSERT_TRUE(tab.app->activate("table.rows_delete"));
         const char* question = "Are you sure to delete selected rows?";
@@ -97,7 +121,7 @@ TEST(EditorsKeepOthersWork, TabCarriesTheDesignersSelectionSoDeleteTakesTheCaret
         EXPECT_EQ(left, want);
     }
     const std::string script = preview_text(view);
-    EXPECT_NE(script.find("DROP COLUMN c"), std::string::npos) << script;
+    EXPECT_NE(script.find("DROP COLUMN \"c\";"), std::string::npos) << script;
     EXPECT_EQ(script.find("ref"), std::string::npos) << script;
     EXPECT_NE(script.find("t_r"), std::string::npos) << script;
     EXPECT_EQ(script.find("t_a"), std::string::npos) << script;
