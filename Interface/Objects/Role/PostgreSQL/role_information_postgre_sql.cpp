@@ -144,8 +144,11 @@ void calendar_press_ended(GtkGesture*, GdkEventSequence*, gpointer page) {
     if (fields(page).calendar_input == kPick) take_calendar_day(page);
 }
 
-gboolean calendar_key_pressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType, gpointer page) {
-    const bool pick = keyval == GDK_KEY_space || keyval == GDK_KEY_KP_Space;
+// Space picks the focused day when the days have the keyboard (on one of the calendar's arrows it
+// presses the arrow); every other key browses.
+gboolean calendar_key_pressed(GtkEventControllerKey* keys, guint keyval, guint, GdkModifierType, gpointer page) {
+    const bool on_days = gtk_widget_has_focus(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(keys)));
+    const bool pick = on_days && (keyval == GDK_KEY_space || keyval == GDK_KEY_KP_Space);
     fields(page).calendar_input = pick ? kPick : kBrowse;
     return FALSE;
 }
