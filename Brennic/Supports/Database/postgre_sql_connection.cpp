@@ -1188,3 +1188,9 @@ void corvane::brennic::pg::log_failure(CorvaneBrennicContractsDatabaseIConnectio
     if (!CORVANE_BRENNIC_SUPPORTS_DATABASE_IS_POSTGRE_SQL_CONNECTION(connection)) return;
     ::log_failure(*core_of(connection), error);
 }
+
+bool corvane::brennic::pg::connection_in_transaction(CorvaneBrennicContractsDatabaseIConnection* connection) {
+    if (!CORVANE_BRENNIC_SUPPORTS_DATABASE_IS_POSTGRE_SQL_CONNECTION(connection)) return false;
+    auto core = core_of(connection);
+    return core->status.load() == CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENED && core->in_transaction.load();
+}

@@ -34,4 +34,9 @@ void log_failure(CorvaneProvidersContractsServer* server, const char* database, 
 // ("" for another connection, or one never opened).
 std::string connection_database(CorvaneBrennicContractsDatabaseIConnection* connection);
 
+// Whether the session of an open PostgreSQL connection was inside a transaction block when its last
+// call ended (a BEGIN the user ran and no COMMIT or ROLLBACK yet, or a transaction that failed and
+// waits for its ROLLBACK): closing or reopening it now would end that transaction.
+bool connection_in_transaction(CorvaneBrennicContractsDatabaseIConnection* connection);
+
 }  // namespace corvane::brennic::pg
