@@ -204,8 +204,10 @@ TEST(StaysWhereStarted, AnOpenTransactionSurvivesATreeClickUnlessTheUserEndsIt) 
     ThreeDatabases w;
     GtkWidget* sheet = w.new_worksheet();
     run(sheet, "BEGIN; INSERT INTO twin VALUES (1, 'typed');");
-    const std::string pid = transaction_session(w.b, w.a());
-    ASSERT_FALSE(pid.empty()) << testing::PrintToString(sessions(w.b, w.a()));
+    // The session is idle in its transaction between the reads the program makes on it.
+    std::string pid;
+    ASSERT_TRUE(spin_until([&] { return !(pid = transaction_session(w.b, w.a())).empty(); }, 10000))
+        << testing::PrintToString(sessions(w.b, w.a()));
 
     // Stay.
     const std::string before = w.selected_name();
@@ -215,7 +217,8 @@ TEST(StaysWhereStarted, AnOpenTransactionSurvivesATreeClickUnlessTheUserEndsIt) 
               "Going to the database “" + w.b.name() + "” ends it. Commit it, roll it back, or stay on “" + w.a() + "”?");
     w.app->answer(heading_open(w.a()), "0");
     spin_for(300);
-    EXPECT_EQ(transaction_session(w.b, w.a()), pid) << "the same session, still inside its transaction";
+    EXPECT_TRUE(spin_until([&] { return transaction_session(w.b, w.a()) == pid; }, 10000))
+        << "the same session, still inside its transaction: " << testing::PrintToString(sessions(w.b, w.a()));
     EXPECT_EQ(w.db.exec("SELECT count(*) FROM twin WHERE id = 1"), "0") << "the row is not committed";
     EXPECT_EQ(w.selected_name(), before) << "the tree stays where it was";
     run(sheet, "COMMIT;");
@@ -235,7 +238,8 @@ TEST(StaysWhereStarted, AnOpenTransactionSurvivesATreeClickUnlessTheUserEndsIt) 
 
     // Roll back, then the move.
     run(sheet, "BEGIN; INSERT INTO twin VALUES (3, 'rolled back');");
-    ASSERT_FALSE(transaction_session(w.b, w.b.name()).empty());
+    ASSERT_TRUE(spin_until([&] { return !transaction_session(w.b, w.b.name()).empty(); }, 10000))
+        << testing::PrintToString(sessions(w.b, w.b.name()));
     ASSERT_TRUE(spin_until([&] { return !w.rows().empty() && w.row(w.c.name(), 0); }, 20000));
     ASSERT_TRUE(w.click(w.c.name(), 0));
     ASSERT_TRUE(spin_until([&] { return w.app->note(heading_open(w.b.name())) != nullptr; }, 10000));
@@ -243,7 +247,7 @@ TEST(StaysWhereStarted, AnOpenTransactionSurvivesATreeClickUnlessTheUserEndsIt) 
     ASSERT_TRUE(spin_until([&] { return w.on_database() == w.c.name(); }, 20000));
     EXPECT_EQ(w.b.exec("SELECT count(*) FROM twin WHERE id = 3"), "0");
     EXPECT_EQ(w.c.exec("SELECT count(*) FROM twin WHERE id = 3"), "0");
-    EXPECT_TRUE(transaction_session(w.b, w.b.name()).empty());
+    EXPECT_TRUE(spin_until([&] { return transaction_session(w.b, w.b.name()).empty(); }, 10000));
 }
 
 // What the server says besides the outcome shows in the message pane, where it came: a WARNING (a
@@ -328,7 +332,7 @@ TEST(StaysWhereStarted, TheStatusBarsSchemaIsWhereUnqualifiedNamesResolve) {
     ASSERT_TRUE(page);
     GtkWidget* sheet = GTK_WIDGET(page.get());
     EXPECT_TRUE(spin_until([&] { return message_of(sheet) == w.a() + ".public.twin - Query"; }, 10000)) << message_of(sheet);
-    EXPECT_TRUE(contains(tab_tooltip(sheet), "schema “public”")) << tab_tooltip(sheet);
+    EXPECT_TRUE(spin_until([&] { return contains(tab_tooltip(sheet), "schema “public”"); })) << tab_tooltip(sheet);
     run(sheet, "SELECT here FROM twin");
     EXPECT_EQ(first_cell(sheet), w.a()) << "public.twin, the one row naming its database";
 
@@ -337,7 +341,7 @@ TEST(StaysWhereStarted, TheStatusBarsSchemaIsWhereUnqualifiedNamesResolve) {
         return str_or(corvane_interface_contracts_ide_iworksheet_get_schema(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(sheet))) ==
                std::string("far");
     }, 10000));
-    EXPECT_TRUE(contains(tab_tooltip(sheet), "schema “far”")) << tab_tooltip(sheet);
+    EXPECT_TRUE(spin_until([&] { return contains(tab_tooltip(sheet), "schema “far”"); })) << tab_tooltip(sheet);
 }
 
 // Content pages of "twin" in A and in B: each tab's tooltip and the status bar name the table's

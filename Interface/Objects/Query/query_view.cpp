@@ -29,7 +29,6 @@
 #include "Interface/Shell/kapplication.hpp"
 #include "Interface/Widgets/color_text_view.hpp"
 #include "Interface/Widgets/toolbar.hpp"
-#include "Providers/Contracts/value_null.hpp"
 #include "Interface/Shell/workspace.hpp"
 
 using corvane::CString;
@@ -62,8 +61,6 @@ struct CorvaneInterfaceObjectsQueryViewPrivate {
     // layout brings back, one opened from a search hit there) runs on a connection of its own on
     // its database, which clicks in the object tree do not move.
     Ref<CorvaneBrennicContractsDatabaseIConnection> own;
-    // The newest read of the schema the session resolves unqualified names in.
-    guint64 schema_read = 0;
 };
 
 namespace {
@@ -146,59 +143,35 @@ void show_place(Self* self) {
     corvane_interface_compat_panel_widget_set_tooltip(PANEL_WIDGET(self), tooltip.get());
 }
 
-// Reads the schema the page's session resolves unqualified names in (its search path's first
-// existing schema), which the page names as its schema: the status bar never names a schema the
-// statements do not run in. A session that cannot answer now (its transaction failed, say) leaves
-// the schema as it was.
-void read_schema(Self* self) {
+// The schema the page's session resolves unqualified names in (its search path's first existing
+// schema, as the connection read it after its open and after the page's last run), which the page
+// names as its schema: the status bar never names a schema the statements do not run in. Until the
+// session has said, the page keeps the schema it was made for.
+void follow_schema(Self* self) {
     auto* connection = corvane_interface_objects_worksheet_get_connection(SHEET(self));
-    auto* server = connection ? corvane_brennic_contracts_database_iconnection_get_server(connection) : nullptr;
-    if (!server || g_strcmp0(corvane_providers_contracts_server_get_provider(server), "PostgreSQL") != 0) return;
-    struct Call {
-        Ref<Self> self;
-        guint64 serial;
-    };
-    auto* call = new Call{corvane::retain(self), ++priv(self)->schema_read};
-    corvane_brennic_contracts_database_iconnection_execute_as_scalar_async(
-        connection, "SELECT pg_catalog.current_schema()", nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<Call> call(static_cast<Call*>(data));
-            Error error;
-            auto value = corvane::adopt(corvane_brennic_contracts_database_iconnection_execute_as_scalar_finish(
-                CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source), result, error.out()));
-            Self* self = call->self.get();
-            if (error || call->serial != priv(self)->schema_read || !self->editor_query) return;
-            CString text(value && !CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_NULL(value.get())
-                             ? corvane_providers_contracts_value_object_to_string(value.get())
-                             : g_strdup(""));
-            corvane_interface_objects_worksheet_set_schema(SHEET(self), corvane::str_or(text.get()));
-            show_place(self);
-        },
-        call);
+    const std::string schema = connection ? corvane::brennic::pg::connection_schema(connection) : std::string();
+    if (schema.empty() || schema == corvane::str_or(corvane_interface_objects_worksheet_get_schema(SHEET(self)))) return;
+    corvane_interface_objects_worksheet_set_schema(SHEET(self), schema.c_str());
+    show_place(self);
 }
 
 // The workspace's connection goes to another database, and the page with it: the page names that
-// database from now on (the layout records it), and asks the new session for its schema once the
-// connection has gone there (the move is under way when the database is named).
+// database from now on (the layout records it), and the new session's schema once the connection
+// has read it (the move is under way when the database is named).
 void database_moved(GObject*, GParamSpec*, gpointer data) {
     auto* self = SELF(data);
     priv(self)->place_message = true;
     const std::string database = running_database(self);
     if (!database.empty()) corvane_interface_objects_worksheet_set_database(SHEET(self), database.c_str());
     show_place(self);
-    auto* weak = g_new0(GWeakRef, 1);
-    g_weak_ref_init(weak, self);
-    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE,
-                    [](gpointer data) -> gboolean {
-                        auto view = corvane::adopt(static_cast<Self*>(g_weak_ref_get(static_cast<GWeakRef*>(data))));
-                        if (view && view->editor_query) read_schema(view.get());
-                        return G_SOURCE_REMOVE;
-                    },
-                    weak,
-                    [](gpointer data) {
-                        g_weak_ref_clear(static_cast<GWeakRef*>(data));
-                        g_free(data);
-                    });
+}
+
+// The status bar asks for the message every half second: the page takes the session's schema then,
+// once the connection has read it (after the open that a move to another database makes, say).
+const gchar* real_get_message(CorvaneInterfaceObjectsWorksheet* sheet) {
+    auto* self = SELF(sheet);
+    if (self->editor_query) follow_schema(self);
+    return PARENT_CLASS->get_message(sheet);
 }
 
 void set_cursor(Self* self, const char* name) {
@@ -596,8 +569,10 @@ void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, CorvaneBrennicCont
                 Self* self = call->self.get();
                 Error error;
                 if (corvane_brennic_contracts_database_iconnection_open_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source), result,
-                                                                             error.out()))
+                                                                             error.out())) {
+                    if (self->editor_query) follow_schema(self);
                     return;
+                }
                 if (self->editor_message)
                     corvane_interface_widgets_color_text_view_append_colored_text(
                         self->editor_message, 0, "%s",
@@ -612,7 +587,7 @@ void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, CorvaneBrennicCont
     // And its own name, which the workspace gives it once it is made.
     g_signal_connect(self, "notify::title", G_CALLBACK(+[](GObject* object, GParamSpec*, gpointer) { show_place(SELF(object)); }), nullptr);
     show_place(self);
-    read_schema(self);
+    follow_schema(self);
     if (server)
         corvane_interface_editor_code_view_intellisense(self->editor_query, corvane::str_or(corvane_providers_contracts_server_get_uuid(server)),
                                                         corvane::str_or(provider));
@@ -726,7 +701,7 @@ void command_executed_handler(Self* self, const gchar* statements) {
     priv(self)->place_message = false;
     corvane_interface_objects_worksheet_set_message(SHEET(self), masked.get());
     // They may have set another search path.
-    read_schema(self);
+    follow_schema(self);
 }
 
 // --- IRecoverable -----------------------------------------------------------------------------------
@@ -932,6 +907,7 @@ static void corvane_interface_objects_query_view_class_init(CorvaneInterfaceObje
     sc->save = real_save;
     sc->save_finish = real_finish;
     sc->get_connection = real_get_connection;
+    sc->get_message = real_get_message;
     sc->closing = real_closing;
 
     auto ro = GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS);
