@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "Brennic/Contracts/Database/istatement.hpp"
+#include "Brennic/Contracts/Database/server_notice.hpp"
 #include "Brennic/Contracts/Setting/user_setting.hpp"
 #include "Brennic/Helpers/secret_helper.hpp"
 #include "Brennic/Helpers/service_helper.hpp"
@@ -144,6 +145,15 @@ void run_outcome(GObject* result, gboolean complete, gpointer data) {
             return;
         }
         message(self, 1, printf_string(_("affected rows: %u"), g_list_model_get_n_items(G_LIST_MODEL(model))));
+        return;
+    }
+    // What the server said meanwhile, as it said it ("WARNING: there is no transaction in
+    // progress"): a warning in the colour of a failure.
+    if (CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_SERVER_NOTICE(result)) {
+        auto* notice = CORVANE_BRENNIC_CONTRACTS_DATABASE_SERVER_NOTICE(result);
+        message(self, corvane_brennic_contracts_database_server_notice_is_warning(notice) ? 0 : 1,
+                std::string(corvane_brennic_contracts_database_server_notice_get_shown(notice)) + ": " +
+                    corvane_brennic_contracts_database_server_notice_get_text(notice));
         return;
     }
     CString text(CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_OBJECT(result)

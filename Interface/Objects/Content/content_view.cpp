@@ -17,6 +17,8 @@
 #include "Common/signal.hpp"
 #include "Interface/Assistants/Export/export_assistant.hpp"
 #include "Interface/Assistants/Import/import_assistant.hpp"
+#include "Interface/Business/connection_manager.hpp"
+#include "Interface/Compat/panel_frame.hpp"
 #include "Interface/Contracts/idata_sheet.hpp"
 #include "Interface/DataGrid/grid_cells.hpp"
 #include "Interface/DataGrid/grid_services.hpp"
@@ -226,7 +228,10 @@ void count_done(GObject* source, GAsyncResult* result, gpointer data) {
         p->page_count = content::page_count(p->total_rows, load->limit);
     }
     load->page_sql = page_sql(self, load->columns, load->wheres, load->orders, load->page, load->limit);
-    corvane_interface_objects_worksheet_set_message(SHEET(self), load->page_sql.c_str());
+    // The status bar shows the page's query with the database it reads, as the history does.
+    const std::string database = corvane::str_or(database_of(self));
+    const std::string shown = database.empty() ? load->page_sql : "[" + database + "] " + load->page_sql;
+    corvane_interface_objects_worksheet_set_message(SHEET(self), shown.c_str());
     Load* next = load.release();
     corvane_brennic_contracts_database_iconnection_execute_as_model_async(connection, next->page_sql.c_str(), page_loaded, next);
 }
@@ -649,38 +654,46 @@ bool elsewhere(Connection* connection, const char* database) {
 }
 
 // Opens the page's own connection on its database: the profile of the workspace's connection, on
-// that database, writing to the same profile's log.
-void open_own(Self* self, Connection* connection, const char* database) {
+// that database, writing to the same profile's log. `first`: the page has read nothing yet, and
+// reads once the connection is open; otherwise (the workspace's connection went to another
+// database under the page) the page's next calls wait for the open on their own.
+void open_own(Self* self, Connection* connection, const char* database, bool first) {
     auto* p = priv(self);
-    auto* server = corvane_brennic_contracts_database_iconnection_get_server(connection);
-    auto profile = corvane::adopt(corvane_providers_contracts_server_clone(server, FALSE));
-    corvane_providers_contracts_server_set_initial(profile.get(), database);
-    if (GObject* saved = G_OBJECT(g_object_get_data(G_OBJECT(server), "SERVER")))
-        g_object_set_data_full(G_OBJECT(profile.get()), "SERVER", g_object_ref(saved), g_object_unref);
-    p->own = corvane::adopt(corvane_brennic_supports_database_postgre_sql_connection_new());
-    p->opening = true;
-    auto setting = settings();
-    GObject* network = setting ? G_OBJECT(corvane_brennic_contracts_setting_user_setting_get_network(setting.get())) : nullptr;
-    corvane_brennic_contracts_database_iconnection_open_async(
-        p->own.get(), profile.get(), network,
+    struct Call {
+        Ref<Self> self;
+        bool first;
+    };
+    p->opening = first;
+    p->own = corvane::adopt(corvane_interface_business_connection_manager_open_on_database(
+        corvane_interface_business_connection_manager_get_singleton(), connection, database,
         [](GObject* source, GAsyncResult* result, gpointer data) {
-            Ref<Self> keep = corvane::adopt(SELF(data));
-            Self* self = keep.get();
+            std::unique_ptr<Call> call(static_cast<Call*>(data));
+            Self* self = call->self.get();
             auto* p = priv(self);
             Error error;
             bool opened = corvane_brennic_contracts_database_iconnection_open_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source),
                                                                                    result, error.out());
-            p->opening = false;
+            if (call->first) p->opening = false;
             if (!opened) {
-                p->no_connection = true;
+                if (call->first) p->no_connection = true;
                 if (!disposed(self))
                     error_on_view(self, printf_string(_("Failed to open database %s: %s"), corvane::str_or(database_of(self)),
                                                       error ? error->message : ""));
                 return;
             }
-            begin_reading(self);
+            if (call->first) begin_reading(self);
         },
-        g_object_ref(self));
+        new Call{corvane::retain(self), first}));
+}
+
+// The tab's tooltip names the table (or view) with its schema and database: tables of one name live
+// in many.
+void show_place(Self* self) {
+    const std::string database = corvane::str_or(database_of(self)), schema = corvane::str_or(schema_of(self));
+    CString tooltip(database.empty() ? g_strdup_printf(_("“%s” of the schema “%s”"), corvane::str_or(object_of(self)), schema.c_str())
+                                     : g_strdup_printf(_("“%s” of the schema “%s” in the database “%s”"), corvane::str_or(object_of(self)),
+                                                       schema.c_str(), database.c_str()));
+    corvane_interface_compat_panel_widget_set_tooltip(PANEL_WIDGET(self), tooltip.get());
 }
 
 void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, Connection* connection, const gchar* database, const gchar* schema,
@@ -691,13 +704,24 @@ void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, Connection* connec
     PARENT_CLASS->initialize(sheet, connection, database, schema, object, extend);
     if (auto setting = settings()) corvane_interface_data_grid_data_grid_view_initialize(self->gridview, setting.get(), TRUE);
     p->table = corvane::adopt(corvane_brennic_meta_model_meta_table_new_with_names(database, schema, object));
-    if (!p->own && elsewhere(connection, database)) open_own(self, connection, database);
+    show_place(self);
+    g_signal_connect(self, "notify::object", G_CALLBACK(+[](GObject* object, GParamSpec*, gpointer) { show_place(SELF(object)); }), nullptr);
+    if (!p->own && elsewhere(connection, database)) open_own(self, connection, database, true);
     else begin_reading(self);
 }
 
+// The page's rows come from its own database, wherever the workspace's connection goes: once that
+// connection is on another database, the page goes on through a connection of its own.
 Connection* real_get_connection(CorvaneInterfaceObjectsWorksheet* sheet) {
-    auto* p = priv(SELF(sheet));
-    return p->own ? p->own.get() : PARENT_CLASS->get_connection(sheet);
+    auto* self = SELF(sheet);
+    auto* p = priv(self);
+    if (p->own) return p->own.get();
+    Connection* shared = PARENT_CLASS->get_connection(sheet);
+    if (shared && !disposed(self) && elsewhere(shared, database_of(self))) {
+        open_own(self, shared, database_of(self), false);
+        return p->own.get();
+    }
+    return shared;
 }
 
 // Leaving the workspace: the page's own connection closes with it.
