@@ -396,8 +396,8 @@ TEST(StaysWhereStarted, TheSyncPreviewShowsANullAsNullAndNamesTheTargetDatabase)
     EXPECT_NE(std::string(script.get()).find("NULL"), std::string::npos) << script.get();
 }
 
-// An import opened from the workspace (no table given) into south, whose public schema lists
-// aaa_first before chosen: no table is picked for the user, no column is mapped, Next is insensitive
+// An import opened from the workspace (no table given) on south, whose public schema holds twin,
+// aaa_first and chosen: no table is picked for the user, no column is mapped, Next is insensitive
 // and refuses; once the user picks chosen, the file's rows land there and nowhere else.
 TEST(StaysWhereStarted, AnImportFromTheWorkspaceWaitsForItsTableThenFillsOnlyThatOne) {
     ThreeDatabases dbs;
