@@ -74,7 +74,7 @@ public:
         // An entry begins with its time stamp; the lines of a statement that spans several follow it.
         while (std::getline(in, line)) {
             if (line.size() > 4 && g_ascii_isdigit(line[0]) && g_ascii_isdigit(line[3]) && line[4] == '-') entries.push_back(line);
-            else if (!entries.empty()) entries.back() += "\n" + line;
+            else if (!entries.empty()) entries.back() += "\n" + line.substr(!line.empty() && line[0] == '\t' ? 1 : 0);
         }
         std::vector<std::string> out;
         for (const auto& entry : entries) {
@@ -220,7 +220,7 @@ TEST(EditorsKeepOthersWork, AnObjectEditorSendsOnlyTheUsersCommentAndKeepsWhatAn
         {&kFunction, "fn %t", "",
          "ALTER FUNCTION \"fn %t\"(integer) OWNER TO %o; COMMENT ON FUNCTION \"fn %t\"(integer) IS 'theirs'; "
          "ALTER FUNCTION \"fn %t\"(integer) STABLE",
-         "SELECT pg_get_userbyid(proowner) || '|' || provolatile || '|' || prosrc || '|' || coalesce(obj_description(oid, 'pg_proc'), '') "
+         "SELECT pg_get_userbyid(proowner) || '|' || provolatile::text || '|' || prosrc || '|' || coalesce(obj_description(oid, 'pg_proc'), '') "
          "FROM pg_proc WHERE proname = 'fn %t'"},
         {&kView, "v %t", "",
          "ALTER VIEW \"v %t\" OWNER TO %o; COMMENT ON VIEW \"v %t\" IS 'theirs'",
@@ -232,7 +232,7 @@ TEST(EditorsKeepOthersWork, AnObjectEditorSendsOnlyTheUsersCommentAndKeepsWhatAn
          "FROM pg_class WHERE relname = 'm %t'"},
         {&kTrigger, "tr %t", "",
          "ALTER TABLE \"t %t\" DISABLE TRIGGER \"tr %t\"",
-         "SELECT oid::text || '|' || tgenabled || '|' || pg_get_triggerdef(oid) || '|' || coalesce(obj_description(oid, 'pg_trigger'), '') "
+         "SELECT oid::text || '|' || tgenabled::text || '|' || pg_get_triggerdef(oid) || '|' || coalesce(obj_description(oid, 'pg_trigger'), '') "
          "FROM pg_trigger WHERE tgname = 'tr %t'"},
         {&kIndex, "ix %t", "t %t",
          "ALTER INDEX \"ix %t\" SET (fillfactor = 60); ALTER INDEX \"ix %t\" ALTER COLUMN 1 SET STATISTICS 500",
@@ -287,7 +287,7 @@ TEST(EditorsKeepOthersWork, AFunctionBodyEditRestatesOnlyWhatItMustAndStopsWhere
     Edited e("CREATE FUNCTION \"fn %t\"(a integer) RETURNS integer LANGUAGE sql STABLE STRICT AS 'SELECT a + 1'");
     e.open_on(kFunction, "fn %t");
     e.elsewhere("ALTER FUNCTION \"fn %t\"(integer) OWNER TO " + ident(role.name) + "; COMMENT ON FUNCTION \"fn %t\"(integer) IS 'theirs'");
-    const std::string state = "SELECT pg_get_userbyid(proowner) || '|' || provolatile || proisstrict::text || '|' || prosrc || '|' || "
+    const std::string state = "SELECT pg_get_userbyid(proowner) || '|' || provolatile::text || proisstrict::text || '|' || prosrc || '|' || "
                               "coalesce(obj_description(oid, 'pg_proc'), '') FROM pg_proc WHERE proname = 'fn %t'";
     gtk_text_buffer_set_text(GTK_TEXT_BUFFER(function_body(e)->buffer), "SELECT a + 2", -1);
     const auto shown = statements_of(e.preview());
@@ -331,7 +331,7 @@ TEST(EditorsKeepOthersWork, ATriggerMadeAnewKeepsItsEnabledStateAndComment) {
         const auto shown = statements_of(e.preview());
         EXPECT_EQ(joined(e.save_and_log()), joined(shown));
         EXPECT_TRUE(e.notes().empty()) << e.bodies().front();
-        EXPECT_EQ(e.read("SELECT tgenabled || '|' || obj_description(oid, 'pg_trigger') || '|' || (pg_get_triggerdef(oid) LIKE '% AFTER INSERT %')::text "
+        EXPECT_EQ(e.read("SELECT tgenabled::text || '|' || obj_description(oid, 'pg_trigger') || '|' || (pg_get_triggerdef(oid) LIKE '% AFTER INSERT %')::text "
                          "FROM pg_trigger WHERE tgname = 'tr %t'"),
                   std::string(c.enabled) + "|why; it's here|true");
     }
