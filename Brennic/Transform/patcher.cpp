@@ -357,13 +357,13 @@ gchar** corvane_brennic_transform_patcher_table_conflicts(CorvaneBrennicTransfor
         // An owner left empty keeps the table's owner.
         if (now["OWNER"].empty()) now["OWNER"] = was["OWNER"];
         static const std::map<std::string, const char*> names = {
-            {"FLAG", "kind (logged, unlogged)"}, {"OWNER", "owner"}, {"TABLESPACE", "tablespace"}, {"INHERITS", "parent tables"},
-            {"WITH_OIDS", "OIDs"}, {"WITH_ARGUMENTS", "storage parameters"}, {"COMMIT", "commit action"},
-            {"PARTITION", "partitioning"}, {"PARTITION_KEYS", "partition keys"}};
+            {"FLAG", "logging was"}, {"OWNER", "owner was"}, {"TABLESPACE", "tablespace was"}, {"INHERITS", "parent tables were"},
+            {"WITH_OIDS", "OIDs were"}, {"WITH_ARGUMENTS", "storage parameters were"}, {"COMMIT", "commit action was"},
+            {"PARTITION", "partitioning was"}, {"PARTITION_KEYS", "partition keys were"}};
         for (const auto& [key, value] : was)
             if (now[key] != value && there[key] != value) {
                 auto it = names.find(key);
-                out.push_back(std::string("The table's ") + (it == names.end() ? key.c_str() : it->second) + " was changed on the server.");
+                out.push_back("The table's " + (it == names.end() ? key + " was" : std::string(it->second)) + " changed on the server.");
             }
     }
     if (mine.comment_changed && theirs.comment_changed) out.push_back("The table's comment was changed on the server.");
