@@ -40,11 +40,31 @@ using corvane::Ref;
 
 #define CONN_DOMAIN g_quark_from_static_string("PostgreSQL")
 
-// One unit of work: `run` on the worker, or `fail` when it is dropped without running.
+// One unit of work: `run` on the worker, or `fail` when it is dropped without running. `handed`, when
+// given, runs on the worker once the job has ended and the connection's state (busy, in a
+// transaction, lost) says so: whoever waits for the job's outcome is let go only then, so that a
+// caller that reads the state right after the outcome reads the truth.
 struct Job {
     std::function<void()> run;
     std::function<void(GError*)> fail;
     guint64 id = 0;  // of a job that can be stopped (0: none)
+    std::function<void()> handed;
+};
+
+// Holds back the completion of an asynchronous call until its job has ended on the worker.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    void release() {
+        std::lock_guard lock(mutex);
+        open = true;
+        opened.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(mutex);
+        opened.wait(lock, [this] { return open; });
+    }
 };
 
 // Ids of the jobs that can be stopped, unique in the process.
@@ -161,6 +181,7 @@ struct Core : std::enable_shared_from_this<Core> {
             }
             busy = false;
             follow_provider();
+            if (job.handed) job.handed();
             // The job's captures (the last reference to the connection, perhaps) go here, with
             // this core still held by the thread.
             job = Job{};
@@ -262,15 +283,16 @@ bool run_sync(const std::shared_ptr<Core>& core, const std::function<void()>& fn
     std::condition_variable cv;
     bool done = false;
     GError* failure = nullptr;
-    core->submit(Job{[&] {
-                         fn();
-                         std::lock_guard lock(m);
-                         done = true;
-                         cv.notify_one();
-                     },
+    core->submit(Job{[&] { fn(); },
                      [&](GError* e) {
                          std::lock_guard lock(m);
                          failure = e;
+                         done = true;
+                         cv.notify_one();
+                     },
+                     0,
+                     [&] {
+                         std::lock_guard lock(m);
                          done = true;
                          cv.notify_one();
                      }},
@@ -290,10 +312,13 @@ struct Completion {
     GAsyncReadyCallback callback;
     gpointer user_data;
     guint64 lease;
+    // Opened once the call's job has ended on the worker (see Job::handed).
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
 };
 
 void complete_in_lease(GObject* source, GAsyncResult* result, gpointer data) {
     auto* c = static_cast<Completion*>(data);
+    c->gate->wait();
     guint64 saved = current_lease;
     current_lease = c->lease;
     if (c->callback) c->callback(source, result, c->user_data);
@@ -311,10 +336,12 @@ void run_async(gpointer self, const std::shared_ptr<Core>& core, gpointer tag, G
                          work(task);
                          g_object_unref(task);
                      },
-                     [task](GError* e) {
+                     [task, gate = completion->gate](GError* e) {
+                         gate->release();
                          g_task_return_error(task, e);
                          g_object_unref(task);
-                     }});
+                     },
+                     0, [gate = completion->gate] { gate->release(); }});
 }
 
 bool do_open(Core& core, CorvaneProvidersContractsServer* server, GError** error, bool again = false);
@@ -867,7 +894,11 @@ static void conn_execute_stream_cancellable_async(Self* self, const gchar* sql, 
                          if (!ok) log_failure(*core, error);
                          stream->finish(ok ? nullptr : error);
                      },
-                     [stream](GError* e) { stream->finish(e); }, id});
+                     [stream, gate = completion->gate](GError* e) {
+                         gate->release();
+                         stream->finish(e);
+                     },
+                     id, [gate = completion->gate] { gate->release(); }});
     // After the job is queued: a cancellable cancelled already stops it at once.
     if (cancellable) {
         // The core is not kept alive by the cancellable: a connection gone has nothing to stop.
