@@ -425,7 +425,7 @@ TEST(QuitKeepsWork, TypedNumbersAndNamesMarkTheirEditorAndReachThePreview) {
     };
     const TypedCase cases[] = {
         {"index fill factor", corvane_interface_objects_index_view_get_type, "t_a", "t", 1,
-         corvane_interface_objects_index_advanced_postgre_sql_get_type, "spin_advanced_fillfactor", "70", "WITH (fillfactor=70)", true,
+         corvane_interface_objects_index_advanced_postgre_sql_get_type, "spin_advanced_fillfactor", "70", "SET (fillfactor = 70)", true,
          [](GObject* editor, GtkWidget*) {
              GtkColumnView* columns = corvane_interface_objects_index_view_get_columns(CORVANE_INTERFACE_OBJECTS_INDEX_VIEW(editor));
              return columns && g_list_model_get_n_items(G_LIST_MODEL(gtk_column_view_get_model(columns))) == 1;
