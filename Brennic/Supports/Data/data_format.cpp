@@ -55,6 +55,31 @@ std::string too_many_columns(size_t count) {
            " a PostgreSQL table can hold.";
 }
 
+// One name a line, each escaped as a C string (so a line end inside a name is no line end).
+std::string generated_columns_option(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& name : names) {
+        gchar* escaped = g_strescape(name.c_str(), nullptr);
+        out += escaped;
+        out += '\n';
+        g_free(escaped);
+    }
+    return out;
+}
+
+std::vector<std::string> generated_columns_of(const Options& options) {
+    std::vector<std::string> names;
+    gchar** lines = g_strsplit(options.get("GENERATED_COLUMNS").c_str(), "\n", -1);
+    for (gchar** line = lines; line && *line; ++line) {
+        if (!**line) continue;
+        gchar* name = g_strcompress(*line);
+        names.emplace_back(name);
+        g_free(name);
+    }
+    g_strfreev(lines);
+    return names;
+}
+
 std::optional<Format> format_from_name(std::string_view name) {
     if (name == "csv" || name == "tsv" || name == "txt") return Format::Dsv;
     if (name == "json") return Format::Json;
@@ -907,15 +932,22 @@ class SqlWriter final : public RowWriter {
 public:
     SqlWriter(const Options& o, TextOutput& out)
         : out_(out), schema_(o.get("SCHEMA")), table_(o.get("TABLENAME")), overriding_(o.flag("OVERRIDING_SYSTEM_VALUE")),
+          generated_(generated_columns_of(o)),
           statement_(corvane::adopt(CORVANE_BRENNIC_CONTRACTS_DATABASE_ISTATEMENT(corvane_brennic_supports_database_postgre_sql_statement_new()))) {}
     bool begin(const std::vector<Column>& columns, GError**) override {
         columns_ = columns;
-        for (const auto& c : columns_) names_.push_back(c.name.c_str());
+        // A generated column takes no value in an INSERT: the server computes it again.
+        for (const auto& c : columns_) {
+            const bool computed = std::find(generated_.begin(), generated_.end(), c.name) != generated_.end();
+            written_.push_back(!computed);
+            if (!computed) names_.push_back(c.name.c_str());
+        }
         return true;
     }
     bool row(const std::vector<Cell>& cells, GError** error) override {
         std::vector<gchar*> values;
         for (size_t i = 0; i < cells.size() && i < columns_.size(); ++i) {
+            if (!written_[i]) continue;
             if (!cells[i]) {
                 values.push_back(g_strdup("NULL"));
                 continue;
@@ -926,9 +958,9 @@ public:
         // A table whose identity columns are GENERATED ALWAYS takes the values written only with
         // OVERRIDING SYSTEM VALUE: without it no statement of the file would load back.
         gchar* sql = overriding_ ? corvane_brennic_helpers_database_helper_build_sql_insert_overriding(
-                                       schema_.c_str(), table_.c_str(), names_.data(), gint(values.size()), values.data(), gint(values.size()))
+                                       schema_.c_str(), table_.c_str(), names_.data(), gint(names_.size()), values.data(), gint(values.size()))
                                  : corvane_brennic_contracts_database_istatement_build_sql_insert(
-                                       statement_.get(), schema_.c_str(), table_.c_str(), names_.data(), gint(values.size()),
+                                       statement_.get(), schema_.c_str(), table_.c_str(), names_.data(), gint(names_.size()),
                                        values.data(), gint(values.size()));
         for (gchar* v : values) g_free(v);
         const bool ok = sql && *sql;
@@ -946,8 +978,10 @@ private:
     TextOutput& out_;
     std::string schema_, table_;
     bool overriding_;
+    std::vector<std::string> generated_;
     corvane::Ref<CorvaneBrennicContractsDatabaseIStatement> statement_;
     std::vector<Column> columns_;
+    std::vector<bool> written_;
     std::vector<const gchar*> names_;
 };
 

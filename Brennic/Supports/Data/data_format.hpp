@@ -40,7 +40,13 @@ public:
 // written, for example SQL inserts without a TABLENAME. SQL inserts into a table with identity columns
 // GENERATED ALWAYS take OVERRIDING_SYSTEM_VALUE "true": each statement then says OVERRIDING SYSTEM
 // VALUE, so it loads back into such a table.
+// SQL inserts of a table with stored generated columns take their names in GENERATED_COLUMNS (made by
+// generated_columns_option): the statements leave those columns out, as the server computes them.
 std::unique_ptr<RowWriter> make_writer(Format format, const Options& options, TextOutput& out, GError** error);
+
+// The value of GENERATED_COLUMNS for these column names, and the names it holds.
+std::string generated_columns_option(const std::vector<std::string>& names);
+std::vector<std::string> generated_columns_of(const Options& options);
 
 // What a reader hands its rows to.
 class RowSink {
