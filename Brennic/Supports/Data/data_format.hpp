@@ -65,6 +65,11 @@ public:
     // The column names of a header row, as soon as it is read (so a file of no data rows still
     // names its columns).
     virtual void columns(const std::vector<std::string>&) {}
+    // JSON files: whether the column `name` is read as JSON text (it feeds a json column). Its cells
+    // then hold each row's value as written, null, strings and numbers alike ("null", "\"s\"", "1"),
+    // and nullopt only for a row without the member. reads_json_any() says whether any column is.
+    virtual bool reads_json(const std::string&) const { return false; }
+    virtual bool reads_json_any() const { return false; }
 };
 
 // The most columns a PostgreSQL table holds: a file of more columns can't be imported, and is
