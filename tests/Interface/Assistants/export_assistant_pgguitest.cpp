@@ -424,6 +424,7 @@ TEST(JobsOutliveTheirWindow, AnExportClosedWhileItWaitsAsksThenStopsAndKeepsTheO
     ASSERT_TRUE(spin_until([&] { return run.gone(); }, 30000)) << "the export never ended";
     EXPECT_EQ(read_file(old), "the export of yesterday\n");
     EXPECT_EQ(files_in(f.dir.path()), std::vector<std::string>{"held.csv"});
+}
 
 // The assistant's "SQL Insert Statements" of a table with a stored generated column and an identity
 // column GENERATED ALWAYS load with psql, stopping at the first error, into a fresh table of the same

@@ -852,6 +852,7 @@ TEST(JobsOutliveTheirWindow, TheCsvPreviewOfAHugeValueStaysSmallAndStopsWhenLeft
     EXPECT_TRUE(cut) << "the value shows its start, cut";
     EXPECT_LT(peak - before, kBound) << "the read held the value";
     EXPECT_LT(allocated_bytes() - before, kBound) << "the rows hold the value";
+}
 
 // A JSON export of json and jsonb values (JSON null, strings, numbers, arrays, objects) and SQL NULLs,
 // imported by the assistant as a user leaves it (values that can't be taken are not made NULL), gives
