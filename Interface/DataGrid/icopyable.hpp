@@ -34,6 +34,9 @@ struct _CorvaneInterfaceDataGridICopyableInterface {
     // The names of the table's identity columns GENERATED ALWAYS, whose values an INSERT gives only
     // with OVERRIDING SYSTEM VALUE. Default: NULL (none known).
     const gchar* const* (*get_identity)(CorvaneInterfaceDataGridICopyable* self);
+    // The names of the table's generated columns (GENERATED ALWAYS AS … STORED), which only the server
+    // gives values. Default: NULL (none known).
+    const gchar* const* (*get_generated)(CorvaneInterfaceDataGridICopyable* self);
 };
 
 // Tab-separated text; control characters and backslashes escaped, other text kept as it is.
@@ -70,5 +73,6 @@ CorvaneProvidersContractsTableModel* corvane_interface_data_grid_icopyable_get_s
 GtkMultiSelection* corvane_interface_data_grid_icopyable_get_selection(CorvaneInterfaceDataGridICopyable* self);
 const gchar* const* corvane_interface_data_grid_icopyable_get_keys(CorvaneInterfaceDataGridICopyable* self);
 const gchar* const* corvane_interface_data_grid_icopyable_get_identity(CorvaneInterfaceDataGridICopyable* self);
+const gchar* const* corvane_interface_data_grid_icopyable_get_generated(CorvaneInterfaceDataGridICopyable* self);
 
 G_END_DECLS

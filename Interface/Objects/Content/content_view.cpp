@@ -588,6 +588,12 @@ void fill_done(Fill* fill) {
     for (const auto& name : always) pointers.push_back(name.c_str());
     pointers.push_back(nullptr);
     corvane_interface_data_grid_data_grid_view_set_identity(self->gridview, pointers.data());
+    // A clone or a paste leaves them, and the generated columns, to the server.
+    auto generated = content::generated_columns(fill->table.get());
+    pointers.clear();
+    for (const auto& name : generated) pointers.push_back(name.c_str());
+    pointers.push_back(nullptr);
+    corvane_interface_data_grid_data_grid_view_set_generated(self->gridview, pointers.data());
 }
 
 void view_filled(GObject* source, GAsyncResult* result, gpointer data) {
