@@ -70,6 +70,7 @@ struct Hit {
     CorvaneInterfaceObjectsSearchView* page = nullptr;
     guint category = 0;
     std::string name, database, schema, entity, type;
+    std::string arguments;  // a routine's identity arguments: which one of an overloaded name
 };
 
 bool hit_of(gpointer group, Hit& hit) {
@@ -86,6 +87,8 @@ bool hit_of(gpointer group, Hit& hit) {
     hit.schema = corvane::str_or(corvane_interface_intelli_sense_member_detail_get_schema(m));
     hit.entity = corvane::str_or(corvane_interface_intelli_sense_member_detail_get_entity(m));
     hit.type = corvane::str_or(corvane_interface_intelli_sense_member_detail_get_type_name(m));
+    if (hit.category == kFunction || hit.category == kProcedure)
+        hit.arguments = corvane::str_or(corvane_interface_intelli_sense_member_detail_get_signature(m));
     return true;
 }
 
@@ -96,9 +99,9 @@ CorvaneInterfaceObjectsExplorerView* explorer_of(Workspace* workspace) {
 
 // A new page (never one already open) of the class `type`.
 Ref<GObject> open_page(const Hit& hit, GType type, const std::string& title, const char* icon, const std::string& database,
-                       const std::string& schema, const std::string& object) {
+                       const std::string& schema, const std::string& object, const std::string& extend = "") {
     return adopt(services::open_page_extended(hit.workspace, type, title.c_str(), icon, database.c_str(), schema.c_str(),
-                                              object.c_str(), ""));
+                                              object.c_str(), extend.c_str()));
 }
 
 // The editor page of a category (a routine's only when the server has that kind of routine).
@@ -188,11 +191,16 @@ void edit_activated(GSimpleAction*, GVariant*, gpointer group) {
     case kColumn:
         open_page(hit, CORVANE_INTERFACE_OBJECTS_TYPE_TABLE_VIEW, hit.entity, "corvane-object-table", hit.database, hit.schema, hit.entity);
         break;
+    // A routine opens with its identity arguments: the overload of the hit, as the object list does.
     case kFunction:
-        if (functions) open_page(hit, CORVANE_INTERFACE_OBJECTS_TYPE_FUNCTION_VIEW, hit.name, "corvane-object-function", hit.database, hit.schema, hit.name);
+        if (functions)
+            open_page(hit, CORVANE_INTERFACE_OBJECTS_TYPE_FUNCTION_VIEW, services::routine_title(hit.name, hit.arguments), "corvane-object-function",
+                      hit.database, hit.schema, hit.name, hit.arguments);
         break;
     case kProcedure:
-        if (procedures) open_page(hit, CORVANE_INTERFACE_OBJECTS_TYPE_PROCEDURE_VIEW, hit.name, "corvane-object-procedure", hit.database, hit.schema, hit.name);
+        if (procedures)
+            open_page(hit, CORVANE_INTERFACE_OBJECTS_TYPE_PROCEDURE_VIEW, services::routine_title(hit.name, hit.arguments), "corvane-object-procedure",
+                      hit.database, hit.schema, hit.name, hit.arguments);
         break;
     default: break;
     }

@@ -75,8 +75,8 @@ struct CorvaneInterfaceDataGridDataGridViewPrivate {
     std::vector<const gchar*> key_ptrs;  // NULL-terminated view of `keys`
     std::vector<std::string> identity;   // identity columns GENERATED ALWAYS
     std::vector<const gchar*> identity_ptrs;
-    std::vector<std::string> generated;  // generated (stored) columns
-    std::vector<const gchar*> generated_ptrs;
+    std::vector<std::string> copy_generated;  // stored generated columns, left out of SQL copies, clones and pastes
+    std::vector<const gchar*> copy_generated_ptrs;
     // The current cell: where editing started or the pointer was right-clicked last.
     Ref<Row> current_row;
     gint current_column = -1;
@@ -489,7 +489,7 @@ const gchar* const* get_identity(CorvaneInterfaceDataGridICopyable* c) {
 }
 const gchar* const* get_generated(CorvaneInterfaceDataGridICopyable* c) {
     auto* p = priv(VIEW(c));
-    return p->generated.empty() ? nullptr : p->generated_ptrs.data();
+    return p->copy_generated.empty() ? nullptr : p->copy_generated_ptrs.data();
 }
 
 // Keeps `names` (NULL-terminated, may be NULL) as the list `into`, with its NULL-terminated view.
@@ -1091,10 +1091,10 @@ void corvane_interface_data_grid_data_grid_view_set_identity(Self* self, const g
     keep_names(names, p->identity, p->identity_ptrs);
 }
 
-void corvane_interface_data_grid_data_grid_view_set_generated(Self* self, const gchar* const* names) {
+void corvane_interface_data_grid_data_grid_view_set_copy_generated(Self* self, const gchar* const* names) {
     g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self));
     auto* p = priv(self);
-    keep_names(names, p->generated, p->generated_ptrs);
+    keep_names(names, p->copy_generated, p->copy_generated_ptrs);
 }
 
 void corvane_interface_data_grid_data_grid_view_set_keys(Self* self, const gchar* const* keys) {

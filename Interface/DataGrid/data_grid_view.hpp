@@ -95,9 +95,9 @@ void corvane_interface_data_grid_data_grid_view_set_keys(CorvaneInterfaceDataGri
 // them values say OVERRIDING SYSTEM VALUE. A clone or a paste leaves them to the server.
 void corvane_interface_data_grid_data_grid_view_set_identity(CorvaneInterfaceDataGridDataGridView* self,
                                                             const gchar* const* names);
-// The shown table's generated columns (GENERATED ALWAYS AS … STORED; NULL or empty: none), which the
-// server computes: a clone or a paste leaves them alone.
-void corvane_interface_data_grid_data_grid_view_set_generated(CorvaneInterfaceDataGridDataGridView* self,
-                                                             const gchar* const* names);
+// The shown table's stored generated columns (NULL or empty: none): INSERT and UPDATE copies give
+// them no value, and a clone or a paste leaves them alone, as the server computes them.
+void corvane_interface_data_grid_data_grid_view_set_copy_generated(CorvaneInterfaceDataGridDataGridView* self,
+                                                                  const gchar* const* names);
 
 G_END_DECLS

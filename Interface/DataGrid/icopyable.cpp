@@ -177,8 +177,10 @@ void copy_sql(Self* self, copy::Sql kind, const gchar* schema, const gchar* obje
     for (const gchar* const* k = corvane_interface_data_grid_icopyable_get_keys(self); k && *k; ++k) keys.emplace_back(*k);
     std::vector<std::string> identity;
     for (const gchar* const* k = corvane_interface_data_grid_icopyable_get_identity(self); k && *k; ++k) identity.emplace_back(*k);
+    std::vector<std::string> generated;
+    for (const gchar* const* k = corvane_interface_data_grid_icopyable_get_generated(self); k && *k; ++k) generated.emplace_back(*k);
     grid::CellReader reader(shadow);
-    auto result = copy::as_sql(reader, selected_rows(self, shadow), kind, schema, object, keys, identity);
+    auto result = copy::as_sql(reader, selected_rows(self, shadow), kind, schema, object, keys, identity, generated);
     if (!result.refusal.empty()) {
         grid::show_error(GTK_IS_WIDGET(self) ? GTK_WIDGET(self) : nullptr, result.refusal.c_str(), "");
         return;

@@ -190,11 +190,12 @@ gchar* corvane_interface_editor_code_utils_convert_string_line_ending(const gcha
 }
 
 GtkSourceLanguageManager* corvane_interface_editor_code_utils_language_manager(void) {
-    static GtkSourceLanguageManager* manager = [] {
-        gtk_source_init();
-        GtkSourceLanguageManager* m = gtk_source_language_manager_get_default();
-        gtk_source_language_manager_prepend_search_path(m, "resource:///org/gnome/Corvane/language-specs");
-        return m;
-    }();
-    return manager;
+    // Asked for each time: the default manager goes with gtk_source_finalize() at the application's
+    // shut-down, and an application run again in the same process gets a new one.
+    static const char kOwn[] = "resource:///org/gnome/Corvane/language-specs";
+    gtk_source_init();
+    GtkSourceLanguageManager* m = gtk_source_language_manager_get_default();
+    const gchar* const* paths = gtk_source_language_manager_get_search_path(m);
+    if (!paths || !g_strv_contains(paths, kOwn)) gtk_source_language_manager_prepend_search_path(m, kOwn);
+    return m;
 }

@@ -557,17 +557,16 @@ CorvaneInterfaceWorkbench* corvane_interface_workbench_new(CorvaneInterfaceKAppl
 
 void corvane_interface_workbench_initialize(CorvaneInterfaceWorkbench* self) {
     g_return_if_fail(self != NULL);
+    // The saved size comes first, whatever the state: it is the size the window has when a window
+    // manager does not honour the maximize or fullscreen request, and the size it returns to when
+    // the user leaves that state.
     gint64 state = general_get<gint64>("window-state", 0);
-    if (state & 8) {
-        gtk_window_fullscreen(GTK_WINDOW(self));
-    } else if (state & 2) {
-        gtk_window_maximize(GTK_WINDOW(self));
-    } else {
-        gint64 width = general_get<gint64>("window-width", kMinWidth);
-        gint64 height = general_get<gint64>("window-height", kMinHeight);
-        gtk_window_set_default_size(GTK_WINDOW(self), width > kMinWidth ? int(width) : kMinWidth,
-                                    height > kMinHeight ? int(height) : kMinHeight);
-    }
+    gint64 width = general_get<gint64>("window-width", kMinWidth);
+    gint64 height = general_get<gint64>("window-height", kMinHeight);
+    gtk_window_set_default_size(GTK_WINDOW(self), width > kMinWidth ? int(width) : kMinWidth,
+                                height > kMinHeight ? int(height) : kMinHeight);
+    if (state & 8) gtk_window_fullscreen(GTK_WINDOW(self));
+    else if (state & 2) gtk_window_maximize(GTK_WINDOW(self));
     adw_style_manager_set_color_scheme(adw_style_manager_get_default(),
                                        AdwColorScheme(general_get<gint64>("color-scheme", ADW_COLOR_SCHEME_DEFAULT)));
     load_stylesheet(self);

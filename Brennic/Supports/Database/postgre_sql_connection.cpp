@@ -40,11 +40,31 @@ using corvane::Ref;
 
 #define CONN_DOMAIN g_quark_from_static_string("PostgreSQL")
 
-// One unit of work: `run` on the worker, or `fail` when it is dropped without running.
+// One unit of work: `run` on the worker, or `fail` when it is dropped without running. `handed`, when
+// given, runs on the worker once the job has ended and the connection's state (busy, in a
+// transaction, lost) says so: whoever waits for the job's outcome is let go only then, so that a
+// caller that reads the state right after the outcome reads the truth.
 struct Job {
     std::function<void()> run;
     std::function<void(GError*)> fail;
     guint64 id = 0;  // of a job that can be stopped (0: none)
+    std::function<void()> handed;
+};
+
+// Holds back the completion of an asynchronous call until its job has ended on the worker.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+    void release() {
+        std::lock_guard lock(mutex);
+        open = true;
+        opened.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(mutex);
+        opened.wait(lock, [this] { return open; });
+    }
 };
 
 // Ids of the jobs that can be stopped, unique in the process.
@@ -97,6 +117,9 @@ struct Core : std::enable_shared_from_this<Core> {
     std::string database;
     // The log held while the connection is open (see hold_log); guarded by mutex.
     std::string held_log;
+    // The schema the session resolves unqualified names in, as last read (after the open and after
+    // each streamed batch, which may have set another search path); guarded by mutex.
+    std::string schema;
 
     ~Core() {
         forget_secrets();
@@ -161,6 +184,7 @@ struct Core : std::enable_shared_from_this<Core> {
             }
             busy = false;
             follow_provider();
+            if (job.handed) job.handed();
             // The job's captures (the last reference to the connection, perhaps) go here, with
             // this core still held by the thread.
             job = Job{};
@@ -262,15 +286,16 @@ bool run_sync(const std::shared_ptr<Core>& core, const std::function<void()>& fn
     std::condition_variable cv;
     bool done = false;
     GError* failure = nullptr;
-    core->submit(Job{[&] {
-                         fn();
-                         std::lock_guard lock(m);
-                         done = true;
-                         cv.notify_one();
-                     },
+    core->submit(Job{[&] { fn(); },
                      [&](GError* e) {
                          std::lock_guard lock(m);
                          failure = e;
+                         done = true;
+                         cv.notify_one();
+                     },
+                     0,
+                     [&] {
+                         std::lock_guard lock(m);
                          done = true;
                          cv.notify_one();
                      }},
@@ -290,10 +315,13 @@ struct Completion {
     GAsyncReadyCallback callback;
     gpointer user_data;
     guint64 lease;
+    // Opened once the call's job has ended on the worker (see Job::handed).
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
 };
 
 void complete_in_lease(GObject* source, GAsyncResult* result, gpointer data) {
     auto* c = static_cast<Completion*>(data);
+    c->gate->wait();
     guint64 saved = current_lease;
     current_lease = c->lease;
     if (c->callback) c->callback(source, result, c->user_data);
@@ -311,10 +339,12 @@ void run_async(gpointer self, const std::shared_ptr<Core>& core, gpointer tag, G
                          work(task);
                          g_object_unref(task);
                      },
-                     [task](GError* e) {
+                     [task, gate = completion->gate](GError* e) {
+                         gate->release();
                          g_task_return_error(task, e);
                          g_object_unref(task);
-                     }});
+                     },
+                     0, [gate = completion->gate] { gate->release(); }});
 }
 
 bool do_open(Core& core, CorvaneProvidersContractsServer* server, GError** error, bool again = false);
@@ -450,6 +480,19 @@ GLogLevelFlags level_of(const char* sql) {
     return G_LOG_LEVEL_INFO;
 }
 
+// Reads the schema unqualified names resolve in, on the worker, within the job that may have
+// changed it. A session that cannot answer (its transaction failed) keeps the schema read before.
+void read_schema(Core& core) {
+    if (!core.provider) return;
+    auto* value = corvane_providers_contracts_iprovider_execute_scalar(core.provider.get(), "SELECT pg_catalog.current_schema()", 0, nullptr);
+    if (!value) return;
+    gchar* text = CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_NULL(value) ? g_strdup("") : corvane_providers_contracts_value_object_to_string(value);
+    g_object_unref(value);
+    std::lock_guard lock(core.mutex);
+    core.schema = text ? text : "";
+    g_free(text);
+}
+
 std::string database_of(const Core& core) {
     std::lock_guard lock(core.mutex);
     return core.database;
@@ -532,6 +575,7 @@ bool do_open(Core& core, CorvaneProvidersContractsServer* server, GError** error
         std::lock_guard lock(core.mutex);
         core.database = corvane::dravon::postgre_sql_provider_database(core.provider.get());
     }
+    read_schema(core);
     core.hold_log(core.log_name.c_str());
     return true;
 }
@@ -865,9 +909,14 @@ static void conn_execute_stream_cancellable_async(Self* self, const gchar* sql, 
                                                                                                           *stream, &error);
                          core->follow_provider();
                          if (!ok) log_failure(*core, error);
+                         if (count > 0) read_schema(*core);
                          stream->finish(ok ? nullptr : error);
                      },
-                     [stream](GError* e) { stream->finish(e); }, id});
+                     [stream, gate = completion->gate](GError* e) {
+                         gate->release();
+                         stream->finish(e);
+                     },
+                     id, [gate = completion->gate] { gate->release(); }});
     // After the job is queued: a cancellable cancelled already stops it at once.
     if (cancellable) {
         // The core is not kept alive by the cancellable: a connection gone has nothing to stop.
@@ -1187,4 +1236,17 @@ std::string corvane::brennic::pg::connection_database(CorvaneBrennicContractsDat
 void corvane::brennic::pg::log_failure(CorvaneBrennicContractsDatabaseIConnection* connection, const GError* error) {
     if (!CORVANE_BRENNIC_SUPPORTS_DATABASE_IS_POSTGRE_SQL_CONNECTION(connection)) return;
     ::log_failure(*core_of(connection), error);
+}
+
+std::string corvane::brennic::pg::connection_schema(CorvaneBrennicContractsDatabaseIConnection* connection) {
+    if (!CORVANE_BRENNIC_SUPPORTS_DATABASE_IS_POSTGRE_SQL_CONNECTION(connection)) return std::string();
+    auto core = core_of(connection);
+    std::lock_guard lock(core->mutex);
+    return core->schema;
+}
+
+bool corvane::brennic::pg::connection_in_transaction(CorvaneBrennicContractsDatabaseIConnection* connection) {
+    if (!CORVANE_BRENNIC_SUPPORTS_DATABASE_IS_POSTGRE_SQL_CONNECTION(connection)) return false;
+    auto core = core_of(connection);
+    return core->status.load() == CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENED && core->in_transaction.load();
 }

@@ -135,7 +135,7 @@ std::vector<std::string> identity_always(CorvaneBrennicMetaModelMetaTable* table
     return names;
 }
 
-std::vector<std::string> generated_columns(CorvaneBrennicMetaModelMetaTable* table) {
+std::vector<std::string> stored_generated(CorvaneBrennicMetaModelMetaTable* table) {
     std::vector<std::string> names;
     GeeArrayList* metas = table ? corvane_brennic_meta_model_meta_table_get_columns(table) : nullptr;
     for (gint m = 0, n = metas ? gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(metas)) : 0; m < n; ++m) {

@@ -5,7 +5,12 @@
 #include <glib/gi18n-lib.h>
 #include <algorithm>
 #include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
+#include "Brennic/Contracts/Database/iconnection.hpp"
+#include "Common/log.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Actions/search_actions.hpp"
@@ -13,7 +18,10 @@
 #include "Interface/IntelliSense/data_host_manager.hpp"
 #include "Interface/IntelliSense/member_detail.hpp"
 #include "Interface/IntelliSense/member_type.hpp"
+#include "Interface/Objects/worksheet.hpp"
 #include "Providers/Contracts/server.hpp"
+#include "Providers/Contracts/table_model.hpp"
+#include "Providers/Contracts/value_object.hpp"
 
 namespace {
 
@@ -182,6 +190,11 @@ void copy_member(Member* to, Member* from) {
     corvane_interface_intelli_sense_member_detail_set_comment(to, corvane_interface_intelli_sense_member_detail_get_comment(from));
 }
 
+bool is_routine(Member* m) {
+    guint category = corvane_interface_intelli_sense_member_detail_get_category(m);
+    return category == CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_FUNCTION || category == CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_PROCEDURE;
+}
+
 // A hit as what it is. The completion records a view, like every relation, as a table with the kind
 // of relation as its type: it is a view. Key words are of no database or schema ("SQL" only files
 // them), and the routines the catalogue lists come under no schema of theirs ("FUN").
@@ -195,9 +208,30 @@ void show_as_it_is(Member* m) {
         corvane_interface_intelli_sense_member_detail_set_database(m, "");
         corvane_interface_intelli_sense_member_detail_set_schema(m, "");
     }
-    if ((category == CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_FUNCTION || category == CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_PROCEDURE) &&
-        g_strcmp0(corvane_interface_intelli_sense_member_detail_get_schema(m), "FUN") == 0)
+    if (is_routine(m) && g_strcmp0(corvane_interface_intelli_sense_member_detail_get_schema(m), "FUN") == 0) {
+        // The signature of such a record lists the forms of every routine of the name; the hit's
+        // signature is its identity arguments, once it is known which routine it is.
         corvane_interface_intelli_sense_member_detail_set_schema(m, "");
+        corvane_interface_intelli_sense_member_detail_set_signature(m, "");
+    }
+}
+
+// The routines of the given names, one row each: schema, name, identity arguments, kind ("p" for a
+// procedure). The names are bound parameters ($1, $2, ...).
+std::string routines_sql(size_t names) {
+    std::string sql =
+        "SELECT n.nspname, p.proname, pg_catalog.pg_get_function_identity_arguments(p.oid), p.prokind::text "
+        "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n ON n.oid = p.pronamespace WHERE p.proname IN (";
+    for (size_t i = 0; i < names; i++) sql += (i ? ", $" : "$") + std::to_string(i + 1);
+    return sql + ") ORDER BY n.nspname, 3";
+}
+
+// One cell of a result as text ("" for NULL).
+std::string cell_text(CorvaneProvidersContractsTableModel* model, gint column, guint row) {
+    auto value = adopt(corvane_providers_contracts_table_model_get_value_at(model, column, gint(row)));
+    if (!value) return "";
+    corvane::CString text(corvane_providers_contracts_value_object_to_string(value.get()));
+    return corvane::str_or(text.get());
 }
 
 }  // namespace
@@ -205,6 +239,9 @@ void show_as_it_is(Member* m) {
 struct CorvaneInterfaceObjectsSearchViewPrivate {
     Ref<Host> host;
     Ref<GeeArrayList> candidates;
+    guint searches = 0;  // counts the searches: the routines read for one that another followed are dropped
+    std::string listed;   // the keyword of the search whose hits the list shows
+    std::string message;  // what the status bar shows, made when it asks
 };
 
 G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceObjectsSearchView, corvane_interface_objects_search_view,
@@ -268,6 +305,34 @@ void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, CorvaneBrennicCont
                                          : nullptr);
 }
 
+// The status bar names where the hits on show come from: the databases of the listed hits, or
+// before any, the database the page searches (its metadata's, which follows the workspace's
+// connection).
+const gchar* real_get_message(CorvaneInterfaceObjectsWorksheet* sheet) {
+    auto* self = SELF(sheet);
+    auto* p = priv(self);
+    std::vector<std::string> databases;
+    GListModel* store = self->model_search ? G_LIST_MODEL(self->model_search) : nullptr;
+    const guint n = store ? g_list_model_get_n_items(store) : 0;
+    for (guint i = 0; i < n; i++) {
+        auto hit = adopt(static_cast<Member*>(g_list_model_get_item(store, i)));
+        std::string database = corvane::str_or(corvane_interface_intelli_sense_member_detail_get_database(hit.get()));
+        if (!database.empty() && std::find(databases.begin(), databases.end(), database) == databases.end()) databases.push_back(database);
+    }
+    std::string where;
+    for (const auto& database : databases) where += (where.empty() ? "" : ", ") + database;
+    corvane::CString text;
+    if (n > 0 && !p->listed.empty()) {
+        text.reset(where.empty() ? g_strdup_printf(_("Search “%s”"), p->listed.c_str())
+                                 : g_strdup_printf(_("Search “%s”: %s"), p->listed.c_str(), where.c_str()));
+    } else {
+        const char* searched = p->host ? corvane_interface_intelli_sense_data_host_get_database_default(p->host.get()) : nullptr;
+        text.reset(searched && *searched ? g_strdup_printf(_("Search: %s"), searched) : g_strdup(_("Search")));
+    }
+    p->message = corvane::str_or(text.get());
+    return p->message.c_str();
+}
+
 void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
     switch (id) {
     case PROP_KEYWORD: g_value_set_string(value, corvane_interface_objects_search_view_get_keyword(SELF(obj))); break;
@@ -307,6 +372,7 @@ static void corvane_interface_objects_search_view_class_init(CorvaneInterfaceObj
     oc->dispose = dispose;
     oc->finalize = finalize;
     CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(klass)->initialize = real_initialize;
+    CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(klass)->get_message = real_get_message;
     props[PROP_KEYWORD] = g_param_spec_string("keyword", nullptr, nullptr, "",
                                               GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
     g_object_class_install_properties(oc, N_PROPS, props);
@@ -321,6 +387,7 @@ static void corvane_interface_objects_search_view_class_init(CorvaneInterfaceObj
     gtk_widget_class_bind_template_child(wc, Self, model_sortable);
     gtk_widget_class_bind_template_child(wc, Self, model_search);
     gtk_widget_class_bind_template_child_full(wc, "menu_object", FALSE, 0);
+    gtk_widget_class_bind_template_child_full(wc, "label_nothing", FALSE, 0);
     gtk_widget_class_bind_template_callback(wc, button_search_clicked_handler);
     gtk_widget_class_bind_template_callback(wc, view_detail_pressed_handler);
     gtk_widget_class_bind_template_callback(wc, cell_setup_name_handler);
@@ -366,28 +433,11 @@ void corvane_interface_objects_search_view_set_keyword(Self* self, const gchar* 
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_KEYWORD]);
 }
 
-void corvane_interface_objects_search_view_search(Self* self) {
-    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_SEARCH_VIEW(self));
-    auto* p = priv(self);
-    if (!self->entry_row_keyword) return;
-    std::string keyword = corvane::str_or(gtk_editable_get_text(self->entry_row_keyword));
-    if (keyword.empty() || !p->host) return;
-    GeeArrayList* candidates = p->candidates.get();
-    gee_abstract_collection_clear(GEE_ABSTRACT_COLLECTION(candidates));
-    gint found = corvane_interface_intelli_sense_data_host_get_members(p->host.get(), candidates, keyword.c_str(), kTotal);
-    // Nothing found: the list keeps the hits of the search before.
-    if (found <= 0) return;
-    guint mask = category_mask(self);
-    // The page's own records of the candidates, each as what it is (the host's records stay as
-    // they are); a category asks for what the hits are.
-    std::vector<Ref<Member>> hits;
-    for (gint i = 0, n = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(candidates)); i < n; i++) {
-        auto member = adopt(static_cast<Member*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(candidates), i)));
-        auto hit = adopt(corvane_interface_intelli_sense_member_detail_new());
-        copy_member(hit.get(), member.get());
-        show_as_it_is(hit.get());
-        if (corvane_interface_intelli_sense_member_detail_get_category(hit.get()) & mask) hits.push_back(std::move(hit));
-    }
+namespace {
+
+// Shows `hits` (the page's own records) in the list, or that the search for `keyword` found nothing.
+void show_hits(Self* self, const std::vector<Ref<Member>>& hits, const std::string& keyword) {
+    priv(self)->listed = keyword;
     // The list holds the page's own records of the hits. The records it has take the new hits in
     // place and their cells follow, so the list keeps the widgets of its rows: building and
     // dropping the cells of every row was nearly all the time of a search.
@@ -416,7 +466,133 @@ void corvane_interface_objects_search_view_search(Self* self) {
         guint want = selected == GTK_INVALID_LIST_POSITION || before == 0 ? 0 : guint(guint64(selected) * after / before);
         gtk_single_selection_set_selected(self->selection, std::min(want, after - 1));
     }
+    // The rows never stay under a keyword that did not find them.
+    auto* nothing = GTK_LABEL(gtk_widget_get_template_child(GTK_WIDGET(self), CORVANE_INTERFACE_OBJECTS_TYPE_SEARCH_VIEW, "label_nothing"));
+    if (nothing) {
+        corvane::CString text(g_strdup_printf(_("Nothing found for \u201c%s\u201d."), keyword.c_str()));
+        gtk_label_set_text(nothing, text.get());
+        gtk_widget_set_visible(GTK_WIDGET(nothing), after == 0);
+    }
     selection_changed_handler(self->selection, nullptr, self);
+}
+
+// The routines of the hits' names read from the server, for the search that found them.
+struct RoutineRead {
+    GWeakRef page;
+    guint search = 0;
+    guint mask = 0;
+    std::string keyword;
+    std::vector<Ref<Member>> hits;
+    std::vector<std::string> names;  // the parameters, kept until the statement has run
+    RoutineRead() { g_weak_ref_init(&page, nullptr); }
+    ~RoutineRead() { g_weak_ref_clear(&page); }
+};
+
+void routines_read(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<RoutineRead> read(static_cast<RoutineRead*>(data));
+    gint count = 0;
+    corvane::Error error;
+    GObject** results = corvane_brennic_contracts_database_iconnection_execute_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source),
+                                                                                    result, &count, error.out());
+    Ref<CorvaneProvidersContractsTableModel> rows;
+    for (gint i = 0; results && i < count; i++) {
+        if (!rows && CORVANE_PROVIDERS_CONTRACTS_IS_TABLE_MODEL(results[i])) rows = corvane::retain(CORVANE_PROVIDERS_CONTRACTS_TABLE_MODEL(results[i]));
+        g_object_unref(results[i]);
+    }
+    g_free(results);
+    auto page = adopt(static_cast<Self*>(g_weak_ref_get(&read->page)));
+    // A failed read leaves the hits as they are; a later search has shown hits of its own.
+    if (!page || !rows || priv(page.get())->searches != read->search) {
+        if (error) corvane_debug("search: the routines were not read: %s", error->message);
+        return;
+    }
+    struct Routine {
+        std::string schema, arguments;
+        bool procedure;
+    };
+    std::map<std::string, std::vector<Routine>> by_name;
+    const guint n = g_list_model_get_n_items(G_LIST_MODEL(rows.get()));
+    for (guint r = 0; r < n; r++)
+        by_name[cell_text(rows.get(), 1, r)].push_back({cell_text(rows.get(), 0, r), cell_text(rows.get(), 2, r), cell_text(rows.get(), 3, r) == "p"});
+    // Each routine of a name is a hit of its own, with its schema and arguments, where the name's
+    // one record stood; a name the server no longer has stays as it was.
+    std::vector<Ref<Member>> hits;
+    for (auto& hit : read->hits) {
+        auto found = by_name.find(corvane::str_or(corvane_interface_intelli_sense_member_detail_get_name(hit.get())));
+        const bool expand = is_routine(hit.get()) && !*corvane::str_or(corvane_interface_intelli_sense_member_detail_get_schema(hit.get()));
+        if (!expand || found == by_name.end()) {
+            if (corvane_interface_intelli_sense_member_detail_get_category(hit.get()) & read->mask) hits.push_back(hit);
+            continue;
+        }
+        for (const auto& routine : found->second) {
+            const guint category = routine.procedure ? CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_PROCEDURE : CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_FUNCTION;
+            if (!(category & read->mask)) continue;
+            auto one = adopt(corvane_interface_intelli_sense_member_detail_new());
+            copy_member(one.get(), hit.get());
+            corvane_interface_intelli_sense_member_detail_set_category(one.get(), category);
+            corvane_interface_intelli_sense_member_detail_set_schema(one.get(), routine.schema.c_str());
+            corvane_interface_intelli_sense_member_detail_set_signature(one.get(), routine.arguments.c_str());
+            // The entity column tells the routines of one name apart.
+            const std::string form = found->first + "(" + routine.arguments + ")";
+            corvane_interface_intelli_sense_member_detail_set_entity(one.get(), form.c_str());
+            hits.push_back(std::move(one));
+        }
+    }
+    show_hits(page.get(), hits, read->keyword);
+}
+
+// The collected metadata files every routine of a name as one record of no schema: the hits of such
+// records are replaced by the routines themselves, read from the server, once they are known.
+void read_routines(Self* self, const std::vector<Ref<Member>>& hits, guint mask, const std::string& keyword) {
+    auto* connection = corvane_interface_objects_worksheet_get_connection(CORVANE_INTERFACE_OBJECTS_WORKSHEET(self));
+    if (!connection || !(mask & (CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_FUNCTION | CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_PROCEDURE))) return;
+    auto read = std::make_unique<RoutineRead>();
+    for (const auto& hit : hits) {
+        if (!is_routine(hit.get()) || *corvane::str_or(corvane_interface_intelli_sense_member_detail_get_schema(hit.get()))) continue;
+        std::string name = corvane::str_or(corvane_interface_intelli_sense_member_detail_get_name(hit.get()));
+        if (std::find(read->names.begin(), read->names.end(), name) == read->names.end()) read->names.push_back(name);
+    }
+    if (read->names.empty()) return;
+    g_weak_ref_set(&read->page, self);
+    read->search = priv(self)->searches;
+    read->mask = mask;
+    read->keyword = keyword;
+    read->hits = hits;
+    GPtrArray* params = g_ptr_array_new();
+    for (const auto& name : read->names) g_ptr_array_add(params, const_cast<char*>(name.c_str()));
+    const std::string sql = routines_sql(read->names.size());
+    corvane_brennic_contracts_database_iconnection_execute_async(connection, sql.c_str(), params, routines_read, read.release());
+    g_ptr_array_unref(params);
+}
+
+}  // namespace
+
+void corvane_interface_objects_search_view_search(Self* self) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_SEARCH_VIEW(self));
+    auto* p = priv(self);
+    if (!self->entry_row_keyword) return;
+    std::string keyword = corvane::str_or(gtk_editable_get_text(self->entry_row_keyword));
+    if (keyword.empty()) return;
+    p->searches++;
+    GeeArrayList* candidates = p->candidates.get();
+    gee_abstract_collection_clear(GEE_ABSTRACT_COLLECTION(candidates));
+    gint found = p->host ? corvane_interface_intelli_sense_data_host_get_members(p->host.get(), candidates, keyword.c_str(), kTotal) : 0;
+    guint mask = category_mask(self);
+    // The page's own records of the candidates, each as what it is (the host's records stay as
+    // they are); a category asks for what the hits are. A routine's record may stand for procedures
+    // too: the routines read for it are sorted by their own kind.
+    std::vector<Ref<Member>> candidate_hits, hits;
+    for (gint i = 0, n = found > 0 ? gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(candidates)) : 0; i < n; i++) {
+        auto member = adopt(static_cast<Member*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(candidates), i)));
+        auto hit = adopt(corvane_interface_intelli_sense_member_detail_new());
+        copy_member(hit.get(), member.get());
+        show_as_it_is(hit.get());
+        if (corvane_interface_intelli_sense_member_detail_get_category(hit.get()) & mask) hits.push_back(hit);
+        if ((corvane_interface_intelli_sense_member_detail_get_category(hit.get()) & mask) || is_routine(hit.get()))
+            candidate_hits.push_back(std::move(hit));
+    }
+    show_hits(self, hits, keyword);
+    read_routines(self, candidate_hits, mask, keyword);
 }
 
 GObject* corvane_interface_objects_search_view_get_selected(Self* self) {

@@ -242,6 +242,49 @@ TEST(KApplication, RunShowsTheWindowAndSavesOnClose) {
     EXPECT_NE(read_logs(path_join(profile, "logs")).find("app shutdown."), std::string::npos);
 }
 
+// A window quit while maximized starts with its saved normal size under it: where nothing honours
+// the maximize request (no window manager, as here) the window has that size, and it is the size the
+// window returns to when the user leaves the maximized state.
+TEST(JobsOutliveTheirWindow, AWindowRestoredMaximizedHasItsSavedSize) {
+    for (int state : {2, 8}) {
+        SCOPED_TRACE(state);
+        TempDir app_home;
+        write_file(path_join(app_home.path(), ".profile-in-place"), "");
+        auto app = adopt(new_application(app_home.path()));
+        static int saved_state;
+        saved_state = state;
+        g_signal_connect(app.get(), "startup", G_CALLBACK(+[](GApplication*, gpointer) {
+            g_object_set(corvane::shell::general_settings(), "window-width", 960, "window-height", 600, "window-state", saved_state,
+                         nullptr);
+        }), nullptr);
+        struct Seen {
+            bool checked = false;
+            int width = 0, height = 0, default_width = 0, default_height = 0;
+        } seen;
+        g_signal_connect_after(app.get(), "activate", G_CALLBACK(+[](GApplication* application, gpointer data) {
+            auto* seen = static_cast<Seen*>(data);
+            if (seen->checked) return;
+            seen->checked = true;
+            CorvaneInterfaceWorkbench* window = corvane_interface_kapplication_get_workbench(CORVANE_INTERFACE_KAPPLICATION(application));
+            auto* widget = GTK_WIDGET(window);
+            spin_until([&] { return gtk_widget_get_mapped(widget) && gtk_widget_get_width(widget) >= 900; });
+            seen->width = gtk_widget_get_width(widget);
+            seen->height = gtk_widget_get_height(widget);
+            gtk_window_unfullscreen(GTK_WINDOW(window));
+            gtk_window_unmaximize(GTK_WINDOW(window));
+            gtk_window_get_default_size(GTK_WINDOW(window), &seen->default_width, &seen->default_height);
+            gtk_window_close(GTK_WINDOW(window));
+        }), &seen);
+        EXPECT_EQ(g_application_run(G_APPLICATION(app.get()), 0, nullptr), 0);
+        ASSERT_TRUE(seen.checked);
+        // The saved size, less the shadow of the window's own decoration (no toolbars-only strip).
+        EXPECT_GE(seen.width, 900);
+        EXPECT_GE(seen.height, 560);
+        EXPECT_EQ(seen.default_width, 960);
+        EXPECT_EQ(seen.default_height, 600);
+    }
+}
+
 TEST(KApplication, UserLocaleSetsTheProcessLocale) {
     const struct { guint position; const char* lc_all; } cases[] = {{0, nullptr}, {1, "en_US.UTF-8"}, {4, "zh_Hant.UTF-8"}};
     for (const auto& c : cases) {

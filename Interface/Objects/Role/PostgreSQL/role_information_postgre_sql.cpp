@@ -1,6 +1,7 @@
 #include "Interface/Objects/Role/PostgreSQL/role_information_postgre_sql.hpp"
 
 #include <adwaita.h>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include "Brennic/Meta/meta_role.hpp"
@@ -29,6 +30,11 @@ struct Fields {
     GtkSwitch* switch_role_inherit;
     GtkSwitch* switch_role_replication;
     GtkSwitch* switch_role_bypass;
+    GtkPopover* popover_calendar_expire;
+    // What the user's last input on the calendar was (a day picked, or a move between months), and
+    // whether the page itself is moving the calendar to a day.
+    int calendar_input;
+    bool calendar_updating;
 };
 
 }  // namespace
@@ -91,12 +97,126 @@ void show_expiry(gpointer page, const std::string& text) {
     gtk_widget_set_sensitive(GTK_WIDGET(f.button_role_expire_clear), !text.empty() && text != "infinity");
 }
 
-void calendar_selected_handler(GtkCalendar* calendar, gpointer page) {
-    GDateTime* date = gtk_calendar_get_date(calendar);
+// The user's input on the expiry calendar. GTK 4.8's calendar says "day-selected" only when the day
+// of the month changes: a click on the 1st of February after the 1st of January says nothing, while
+// a move from the 31st of January to February says it (the calendar moves to the 29th). So the page
+// watches the input itself: a press on a day, or Space on the focused one, picks the day the
+// calendar holds once it has handled it; a move between months or years (its arrows, the wheel,
+// keys) only shows another month.
+enum CalendarInput { kNoInput, kPick, kBrowse };
+
+// The calendar's day as the expiry, when it is not the one shown already.
+void take_calendar_day(gpointer page) {
+    Fields& f = fields(page);
+    GDateTime* date = gtk_calendar_get_date(f.calendar_role_expire);
     corvane::CString text(g_date_time_format(date, "%Y-%m-%d"));
     g_date_time_unref(date);
+    const char* shown = gtk_menu_button_get_label(f.button_role_expire);
+    if (g_strcmp0(shown ? shown : "", text.get()) == 0) return;
     show_expiry(page, text.get());
     changed(page);
+}
+
+// The calendar moved to another day: by a pick, or by a caller that selects a day in it. A move that
+// comes from browsing the months, and the page's own moves, change nothing.
+void calendar_selected_handler(GtkCalendar*, gpointer page) {
+    Fields& f = fields(page);
+    if (f.calendar_updating || f.calendar_input == kBrowse) return;
+    take_calendar_day(page);
+}
+
+// Whether (x, y) of the calendar is on one of its day numbers (this month's or a neighbour's).
+bool on_day(GtkWidget* calendar, double x, double y) {
+    for (GtkWidget* w = gtk_widget_pick(calendar, x, y, GTK_PICK_DEFAULT); w && w != calendar; w = gtk_widget_get_parent(w))
+        if (gtk_widget_has_css_class(w, "day-number")) return true;
+    return false;
+}
+
+// Seen before the calendar handles the press: a press on a day picks it, any other press browses.
+void calendar_pressed(GtkGestureClick* gesture, gint, gdouble x, gdouble y, gpointer page) {
+    GtkWidget* calendar = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(gesture));
+    fields(page).calendar_input = on_day(calendar, x, y) ? kPick : kBrowse;
+}
+
+// The press is over (released, or taken by another gesture): the calendar has handled it, and a
+// picked day is the expiry, also when it is the day the calendar held already.
+void calendar_press_ended(GtkGesture*, GdkEventSequence*, gpointer page) {
+    if (fields(page).calendar_input == kPick) take_calendar_day(page);
+}
+
+// Space picks the focused day when the days have the keyboard (on one of the calendar's arrows it
+// presses the arrow); every other key browses.
+gboolean calendar_key_pressed(GtkEventControllerKey* keys, guint keyval, guint, GdkModifierType, gpointer page) {
+    const bool on_days = gtk_widget_has_focus(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(keys)));
+    const bool pick = on_days && (keyval == GDK_KEY_space || keyval == GDK_KEY_KP_Space);
+    fields(page).calendar_input = pick ? kPick : kBrowse;
+    return FALSE;
+}
+
+void calendar_key_released(GtkEventControllerKey*, guint, guint, GdkModifierType, gpointer page) {
+    if (fields(page).calendar_input == kPick) take_calendar_day(page);
+}
+
+gboolean calendar_scrolled(GtkEventControllerScroll*, gdouble, gdouble, gpointer page) {
+    fields(page).calendar_input = kBrowse;
+    return FALSE;
+}
+
+// The expiry text as a day for the calendar (a text without a zone is UTC), or NULL when it is no
+// date (empty, "infinity", not ISO 8601). A bare date, as a pick shows it, counts when `bare_date`.
+GDateTime* expiry_day(const std::string& text, bool bare_date) {
+    if (text.empty()) return nullptr;
+    GTimeZone* utc = g_time_zone_new_utc();
+    GDateTime* date = g_date_time_new_from_iso8601(text.c_str(), utc);
+    if (!date && bare_date) {
+        int y = 0, m = 0, d = 0;
+        char rest = 0;
+        if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &rest) == 3) date = g_date_time_new(utc, y, m, d, 0, 0, 0);
+    }
+    g_time_zone_unref(utc);
+    return date;
+}
+
+// Puts the calendar on the expiry's day, without that counting as a pick.
+void show_day_of_expiry(gpointer page, const std::string& text, bool bare_date) {
+    Fields& f = fields(page);
+    GDateTime* date = expiry_day(text, bare_date);
+    if (!date) return;
+    f.calendar_updating = true;
+    gtk_calendar_select_day(f.calendar_role_expire, date);
+    f.calendar_updating = false;
+    g_date_time_unref(date);
+}
+
+// The calendar opens on the expiry's day: a month browsed before without a pick is not what the
+// role has.
+void calendar_shown(GtkWidget*, gpointer page) {
+    Fields& f = fields(page);
+    f.calendar_input = kNoInput;
+    const char* label = gtk_menu_button_get_label(f.button_role_expire);
+    show_day_of_expiry(page, label ? label : "", true);
+}
+
+void watch_calendar(GtkWidget* page) {
+    Fields& f = fields(page);
+    GtkWidget* calendar = GTK_WIDGET(f.calendar_role_expire);
+    // In the capture phase: before the calendar's own controllers act on the same input.
+    GtkGesture* press = gtk_gesture_click_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(press), 0);
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);
+    g_signal_connect(press, "pressed", G_CALLBACK(calendar_pressed), page);
+    g_signal_connect(press, "end", G_CALLBACK(calendar_press_ended), page);
+    gtk_widget_add_controller(calendar, GTK_EVENT_CONTROLLER(press));
+    GtkEventController* keys = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+    g_signal_connect(keys, "key-pressed", G_CALLBACK(calendar_key_pressed), page);
+    g_signal_connect(keys, "key-released", G_CALLBACK(calendar_key_released), page);
+    gtk_widget_add_controller(calendar, keys);
+    GtkEventController* wheel = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
+    gtk_event_controller_set_propagation_phase(wheel, GTK_PHASE_CAPTURE);
+    g_signal_connect(wheel, "scroll", G_CALLBACK(calendar_scrolled), page);
+    gtk_widget_add_controller(calendar, wheel);
+    g_signal_connect(f.popover_calendar_expire, "show", G_CALLBACK(calendar_shown), page);
 }
 
 // The role never expires again: the save writes the server's "infinity".
@@ -145,16 +265,8 @@ void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
     gtk_editable_set_text(GTK_EDITABLE(f.entry_role_password), password);
     gtk_editable_set_text(GTK_EDITABLE(f.entry_role_password2), password);
     std::string until = get("VALID_UNTIL");
-    if (!until.empty()) {
-        // A text without a zone is UTC; one that does not parse leaves the calendar as it is.
-        GTimeZone* utc = g_time_zone_new_utc();
-        GDateTime* date = g_date_time_new_from_iso8601(until.c_str(), utc);
-        g_time_zone_unref(utc);
-        if (date) {
-            gtk_calendar_select_day(f.calendar_role_expire, date);
-            g_date_time_unref(date);
-        }
-    }
+    // A text that does not parse (a date without a time among them) leaves the calendar as it is.
+    show_day_of_expiry(page, until, false);
     show_expiry(page, until);
     gtk_text_buffer_set_text(gtk_text_view_get_buffer(f.textview_comment), get("COMMENT").c_str(), -1);
     std::string limit = meta::map_has(attributes, "CONNECTION_LIMIT") ? get("CONNECTION_LIMIT") : "-1";
@@ -208,6 +320,7 @@ void setup_class(GtkWidgetClass* wc, const char* resource) {
     BIND(switch_role_inherit);
     BIND(switch_role_replication);
     BIND(switch_role_bypass);
+    BIND(popover_calendar_expire);
 #undef BIND
     gtk_widget_class_bind_template_callback(wc, widget_value_changed_handler);
     gtk_widget_class_bind_template_callback(wc, password2_value_changed_handler);
@@ -221,6 +334,9 @@ void setup_class(GtkWidgetClass* wc, const char* resource) {
 void init_instance(GtkWidget* widget) {
     gtk_widget_init_template(widget);
     Fields& f = fields(widget);
+    f.calendar_input = kNoInput;
+    f.calendar_updating = false;
+    watch_calendar(widget);
     // The password entries follow "Can login" at once and from then on.
     for (GtkEntry* e : {f.entry_role_password, f.entry_role_password2})
         g_object_bind_property(f.expander_login_detail, "enable-expansion", e, "sensitive", G_BINDING_SYNC_CREATE);

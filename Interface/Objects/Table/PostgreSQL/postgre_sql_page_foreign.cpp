@@ -67,6 +67,8 @@ void columns_local_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, S
 
 void schema_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
     frame::setup_combo(PAGE(self), item, "refer-schema", GTK_TREE_MODEL(self->model_schema));
+    // A table and columns picked in another schema are not this schema's.
+    frame::clear_on_change(item, {"refer-table", "refer-columns"});
 }
 
 // The schema a row refers to: the one it names, or the page's own.
@@ -107,6 +109,8 @@ GtkTreeModel* tables_for(Self* self, GObject* row) {
 
 void table_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
     frame::setup_combo(PAGE(self), item, "refer-table", [self](GObject* row) { return tables_for(self, row); });
+    // Columns picked in another table are not this table's.
+    frame::clear_on_change(item, {"refer-columns"});
 }
 
 void columns_refer_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self* self) {

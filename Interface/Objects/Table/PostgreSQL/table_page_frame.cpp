@@ -46,13 +46,20 @@ T& record(gpointer object, const char* key) {
 // the options page) through their WorkPage, so the record rides on the page under one key, is
 // reached through frame_of() and frame() only, and is freed with the page.
 struct Frame {
-    Frame() { g_weak_ref_init(&table, nullptr); }
-    ~Frame() { g_weak_ref_clear(&table); }
+    Frame() {
+        g_weak_ref_init(&table, nullptr);
+        g_weak_ref_init(&caret_row, nullptr);
+    }
+    ~Frame() {
+        g_weak_ref_clear(&table);
+        g_weak_ref_clear(&caret_row);
+    }
     Frame(const Frame&) = delete;
     Frame& operator=(const Frame&) = delete;
     GWeakRef table;  // the edited table, for the page's dialogs (weakly: the editor owns it)
     Ref<CorvaneInterfaceObjectsRevealedSelection> revealed;  // the view's model, over the page's selection
     GtkPopoverMenu* popover = nullptr;  // the row menu of a list page, a template child, until dispose
+    GWeakRef caret_row;  // the row whose cell last had the caret (weakly: it may be deleted)
 };
 
 constexpr const char* kFrame = "TablePage.frame";
@@ -74,6 +81,7 @@ struct Field {
     Page* page = nullptr;       // the page whose handlers listen to the widget (set by bind)
     gulong notify = 0;          // the row's "notify::<property>" handler that shows changes
     bool writing = false;       // the widget is writing into its row right now
+    std::vector<std::string> dependents;  // properties of the row that a change of this one empties
 };
 
 constexpr const char* kField = "TablePage.field";
@@ -203,12 +211,26 @@ bool write_text(GObject* row, GParamSpec* pspec, const char* text) {
 // While a widget writes into its row, the row's notification must not show the value back in it.
 void set_writing(gpointer widget, bool writing) { field(widget).writing = writing; }
 
+// The widget's property of the row was `before` and may be something else now: when it changed, the
+// properties that depended on it are emptied (the cells that show them follow the row).
+void clear_dependents(gpointer widget, GObject* row, GParamSpec* pspec, const std::string& before) {
+    Field* f = field_of(widget);
+    if (!f || f->dependents.empty() || text_of(row, pspec) == before) return;
+    for (const auto& name : f->dependents) {
+        GParamSpec* dependent = g_object_class_find_property(G_OBJECT_GET_CLASS(row), name.c_str());
+        if (dependent && (dependent->flags & G_PARAM_WRITABLE) && (dependent->value_type == G_TYPE_STRING || is_list(dependent)))
+            write_text(row, dependent, "");
+    }
+}
+
 void entry_changed(GtkEditable* entry, Page* page) {
     GObject* row = nullptr;
     if (GParamSpec* pspec = target(entry, &row)) {
+        const std::string before = text_of(row, pspec);
         set_writing(entry, true);
         bool stored = write_text(row, pspec, gtk_editable_get_text(entry));
         set_writing(entry, false);
+        clear_dependents(entry, row, pspec, before);
         // Text a number field cannot hold is marked and not stored.
         if (stored) gtk_widget_remove_css_class(GTK_WIDGET(entry), "error");
         else gtk_widget_add_css_class(GTK_WIDGET(entry), "error");
@@ -245,9 +267,11 @@ std::string combo_text(GtkComboBox* combo) {
 void combo_changed(GtkComboBox* combo, Page* page) {
     GObject* row = nullptr;
     if (GParamSpec* pspec = target(combo, &row)) {
+        const std::string before = text_of(row, pspec);
         set_writing(combo, true);
         write_text(row, pspec, combo_text(combo).c_str());
         set_writing(combo, false);
+        clear_dependents(combo, row, pspec, before);
     }
     corvane_interface_objects_work_page_make_dirty_and_event(page);
 }
@@ -330,11 +354,11 @@ GtkWidget* centred(GtkWidget* widget) {
     return widget;
 }
 
-// A click into a cell makes the cell's row the selected one, unless it is one of the rows selected
+// The row a cell widget shows becomes the selected one, unless it is one of the rows selected
 // already: the row commands (Delete first of all), the row menu and the detail pane act on the row
-// the user is in, never on one that stayed highlighted elsewhere. The press goes on to the cell.
-void cell_pressed(GtkGestureClick* gesture, gint, gdouble, gdouble, Page* page) {
-    GObject* row = attached(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(gesture)));
+// the user is in, never on one that stayed highlighted elsewhere.
+void select_row_of(GtkWidget* cell, Page* page) {
+    GObject* row = attached(cell);
     if (!row || !CORVANE_INTERFACE_CONTRACTS_IS_ILIST_ACTIONS(page)) return;
     GtkMultiSelection* selection = corvane_interface_contracts_ilist_actions_get_model(CORVANE_INTERFACE_CONTRACTS_ILIST_ACTIONS(page));
     GListStore* rows = store(selection);
@@ -344,12 +368,35 @@ void cell_pressed(GtkGestureClick* gesture, gint, gdouble, gdouble, Page* page) 
         gtk_selection_model_select_item(GTK_SELECTION_MODEL(selection), position, TRUE);
 }
 
+// A click into a cell selects its row; the press goes on to the cell.
+void cell_pressed(GtkGestureClick* gesture, gint, gdouble, gdouble, Page* page) {
+    GtkWidget* cell = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(gesture));
+    g_weak_ref_set(&frame(page).caret_row, attached(cell));
+    select_row_of(cell, page);
+}
+
+// The caret arriving in a cell of another row (Tab, Shift+Tab, a cell focused by the page) selects
+// that row, as a click does. The caret coming back to the row it was last in (the window active
+// again, a move between the cells of one row) leaves the selection the user made.
+void cell_focused(GtkEventControllerFocus* focus, Page* page) {
+    GtkWidget* cell = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(focus));
+    GObject* row = attached(cell);
+    Frame& f = frame(page);
+    auto last = adopt(static_cast<GObject*>(g_weak_ref_get(&f.caret_row)));
+    if (!row || row == last.get()) return;
+    g_weak_ref_set(&f.caret_row, row);
+    select_row_of(cell, page);
+}
+
 void select_on_press(Page* page, GtkWidget* cell) {
     GtkGesture* press = gtk_gesture_click_new();
     gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(press), 0);
     gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);
     g_signal_connect(press, "pressed", G_CALLBACK(cell_pressed), page);
     gtk_widget_add_controller(cell, GTK_EVENT_CONTROLLER(press));
+    GtkEventController* focus = gtk_event_controller_focus_new();
+    g_signal_connect(focus, "enter", G_CALLBACK(cell_focused), page);
+    gtk_widget_add_controller(cell, focus);
 }
 
 }  // namespace
@@ -476,6 +523,13 @@ void setup_combo(Page* page, GtkListItem* item, const char* property, GtkTreeMod
 void setup_combo(Page* page, GtkListItem* item, const char* property, std::function<GtkTreeModel*(GObject* row)> choices_for) {
     GtkWidget* combo = new_combo(page, item, property, bool(choices_for));
     field(combo).choices_for = std::move(choices_for);
+}
+
+void clear_on_change(GtkListItem* item, std::initializer_list<const char*> properties) {
+    GtkWidget* cell = gtk_list_item_get_child(item);
+    g_return_if_fail(cell != nullptr);
+    auto& dependents = field(cell).dependents;
+    for (const char* p : properties) dependents.emplace_back(p);
 }
 
 void bind(Page* page, GtkListItem* item) {

@@ -20,6 +20,7 @@
 
 #include <gtk/gtk.h>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,10 @@ void setup_combo(Page* page, GtkListItem* item, const char* property, GtkTreeMod
 // The same, with choices that depend on the row the cell shows: `choices_for` gives them (borrowed,
 // kept alive by the page) each time the combo is about to open, for the row attached to it then.
 void setup_combo(Page* page, GtkListItem* item, const char* property, std::function<GtkTreeModel*(GObject* row)> choices_for);
+// Makes a change of the value in the item's cell (set up just before) empty these properties of the
+// row it edits: they named something within the old value (a referenced table within a schema, its
+// columns within a table). A cell that shows one of them shows it emptied.
+void clear_on_change(GtkListItem* item, std::initializer_list<const char*> properties);
 // Shows the item's row in the cell, then listens to the cell's edits.
 void bind(Page* page, GtkListItem* item);
 // Stops listening to the cell's edits (the row stays attached until the next bind).

@@ -147,11 +147,13 @@ TEST(SearchView, FindsNamesByTheirBeginningInAnyCase) {
     EXPECT_TRUE(corvane_interface_objects_search_view_get_selected(t.view));
     EXPECT_STREQ(corvane_interface_objects_search_view_get_keyword(t.view), "oRdEr");
 
-    // A search that finds nothing leaves the hits of the one before.
-    size_t before = t.rows().size();
+    // A search that finds nothing shows no hits: none of the one before stay under its keyword.
+    ASSERT_FALSE(t.rows().empty());
     t.search("zzz_nothing");
-    EXPECT_EQ(t.rows().size(), before);
-    // An empty keyword does nothing either.
+    EXPECT_TRUE(t.rows().empty());
+    // An empty keyword does nothing.
+    t.search("oRdEr");
+    size_t before = t.rows().size();
     t.search("");
     EXPECT_EQ(t.rows().size(), before);
 }
