@@ -27,8 +27,9 @@ std::string own_text(Value* value) {
     return out;
 }
 
-// A time of day with every fraction digit (trailing zeros dropped) and the offset of its zone.
-std::string exact_time(GDateTime* t) {
+// A time of day with every fraction digit (trailing zeros dropped) and, when `zoned`, the offset of
+// its zone.
+std::string exact_time(GDateTime* t, bool zoned) {
     gchar buf[64];
     g_snprintf(buf, sizeof buf, "%02d:%02d:%02d", g_date_time_get_hour(t), g_date_time_get_minute(t), g_date_time_get_second(t));
     std::string text = buf;
@@ -38,6 +39,7 @@ std::string exact_time(GDateTime* t) {
         while (fraction.back() == '0') fraction.pop_back();
         text += fraction;
     }
+    if (!zoned) return text;
     gint64 offset = g_date_time_get_utc_offset(t) / G_TIME_SPAN_SECOND;
     const char sign = offset < 0 ? '-' : '+';
     if (offset < 0) offset = -offset;
@@ -59,15 +61,18 @@ std::string exact_date(GDateTime* t) {
 }
 
 // A date or time value's text with everything it holds; false when the value is none of these (or
-// holds no moment).
+// holds no moment). A moment whose zone is not named (typed without one) is written without an
+// offset: the server reads it in the session's zone.
 bool exact_date_time(Value* value, std::string& text) {
     if (!CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_DATE_TIME(value)) return false;
-    GDateTime* held = corvane_providers_contracts_value_date_time_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(value));
+    auto* moment = CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(value);
+    GDateTime* held = corvane_providers_contracts_value_date_time_get_itsvalue(moment);
     if (!held) return false;
+    const bool zoned = corvane_providers_contracts_value_date_time_get_zone_named(moment);
     // A time value's day is no part of it; a date's time of day is not either.
     if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_DATE(value)) text = exact_date(held);
-    else if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_TIME(value)) text = exact_time(held);
-    else text = exact_date(held) + " " + exact_time(held);
+    else if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_TIME(value)) text = exact_time(held, zoned);
+    else text = exact_date(held) + " " + exact_time(held, zoned);
     return true;
 }
 

@@ -23,7 +23,12 @@
 #include "Interface/DataGrid/sort_model.hpp"
 #include "Interface/DataGrid/typed_edit.hpp"
 #include "Interface/Widgets/toolbar.hpp"
+#include "Brennic/Helpers/database_helper.hpp"
+#include "Interface/DataGrid/copy_formats.hpp"
+#include "Providers/Contracts/ivalue.hpp"
+#include "Providers/Contracts/value_date_time.hpp"
 #include "Providers/Contracts/value_null.hpp"
+#include "Providers/Contracts/value_string.hpp"
 
 using namespace corvane;
 namespace grid = corvane::quillet::grid;
@@ -70,7 +75,7 @@ struct CorvaneInterfaceDataGridDataGridViewPrivate {
     std::vector<const gchar*> key_ptrs;  // NULL-terminated view of `keys`
     std::vector<std::string> identity;   // identity columns GENERATED ALWAYS
     std::vector<const gchar*> identity_ptrs;
-    std::vector<std::string> copy_generated;  // stored generated columns, left out of SQL copies
+    std::vector<std::string> copy_generated;  // stored generated columns, left out of SQL copies, clones and pastes
     std::vector<const gchar*> copy_generated_ptrs;
     // The current cell: where editing started or the pointer was right-clicked last.
     Ref<Row> current_row;
@@ -487,6 +492,15 @@ const gchar* const* get_generated(CorvaneInterfaceDataGridICopyable* c) {
     return p->copy_generated.empty() ? nullptr : p->copy_generated_ptrs.data();
 }
 
+// Keeps `names` (NULL-terminated, may be NULL) as the list `into`, with its NULL-terminated view.
+void keep_names(const gchar* const* names, std::vector<std::string>& into, std::vector<const gchar*>& pointers) {
+    into.clear();
+    for (const gchar* const* k = names; k && *k; ++k) into.emplace_back(*k);
+    pointers.clear();
+    for (const auto& k : into) pointers.push_back(k.c_str());
+    pointers.push_back(nullptr);
+}
+
 // --- Paste ----------------------------------------------------------------------------------------
 
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -499,6 +513,64 @@ std::vector<std::string> split(const std::string& text, char separator) {
         start = at + 1;
     }
     return parts;
+}
+
+// What a pasted field does to the cell it lands on.
+struct Pasted {
+    bool refused = false;
+    std::string reason;
+    Ref<CorvaneProvidersContractsValueObject> value;  // none: the cell is left as it is
+};
+
+bool holds_text(grid::Kind kind) {
+    return kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING || kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_WSTRING;
+}
+
+// Whether the value read from a field is the value the cell holds: the same SQL literal, or, for
+// moments, the same instant (a copy of a row still held as the server's text names its zone).
+bool same_value(grid::Kind kind, CorvaneProvidersContractsValueObject* read, CorvaneProvidersContractsValueObject* held) {
+    if (!read || !held || corvane_providers_contracts_value_object_get_is_null(held)) return false;
+    if (CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_DATE_TIME(read) && CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_DATE_TIME(held) &&
+        corvane_providers_contracts_value_date_time_get_zone_named(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(read))) {
+        GDateTime* a = corvane_providers_contracts_value_date_time_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(read));
+        GDateTime* b = corvane_providers_contracts_value_date_time_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(held));
+        if (a && b && g_date_time_equal(a, b)) return true;
+    }
+    CString x(corvane_brennic_helpers_database_helper_format_sql_value(kind, read));
+    CString y(corvane_brennic_helpers_database_helper_format_sql_value(kind, held));
+    return g_strcmp0(x.get(), y.get()) == 0;
+}
+
+// A field pasted onto column `column` of `row` (none: a new row). The text copy writes a cell as its
+// escaped text and both NULL and the empty text as the empty field, so a field that reads as what the
+// cell holds changes nothing: a row copied and pasted back stays as it was. An empty field empties any
+// other cell: an empty text where the column holds texts, NULL elsewhere; on a new row it leaves the
+// cell to the server. Any other field is read whole as the column's kind, or refused.
+Pasted read_field(grid::CellReader& reader, Row* row, guint column, const std::string& field) {
+    Pasted out;
+    const grid::Kind kind = reader.column_kind(column);
+    auto held = adopt(row ? corvane_providers_contracts_row_model_get_value_at(row, gint(column)) : nullptr);
+    const bool unset = !row || corvane_interface_data_grid_istorable_get_cell_defaulted(row, gint(column));
+    grid::Cell cell = row ? reader.read_row(row, column) : grid::Cell{};
+    const bool empty = unset || cell.null || cell.text.empty();
+    if (field.empty()) {
+        if (!empty)
+            out.value = holds_text(kind) ? adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_value_string_new("")))
+                                         : adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_value_null_new()));
+        return out;
+    }
+    if (!unset && !cell.null && (field == cell.text || field == grid::copy::escape_text(cell.text))) return out;
+    Error error;
+    auto value = adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_ivalue_from_typed_text(
+        kind, field.c_str(), held ? CORVANE_PROVIDERS_CONTRACTS_IVALUE(held.get()) : nullptr, error.out())));
+    if (!value) {
+        out.refused = true;
+        out.reason = error ? error->message : "";
+        return out;
+    }
+    if (!unset && same_value(kind, value.get(), held.get())) return out;
+    out.value = value;
+    return out;
 }
 
 void paste_text(Self* self, GTask* task, const char* text) {
@@ -519,21 +591,28 @@ void paste_text(Self* self, GTask* task, const char* text) {
     // Text from other programs may end its lines with CR LF.
     for (auto& line : lines)
         if (!line.empty() && line.back() == '\r') line.pop_back();
-    // Every field is read as its column's kind before anything changes: a field the column can't
-    // take stops the paste with the reason, rather than landing as another value.
+    // Every field is read against the cell it lands on before anything changes: line i goes to the
+    // i-th selected row, past them to a new row. A field the column can't take stops the paste with
+    // the reason, rather than landing as another value. Columns only the server gives values are
+    // left alone.
+    std::vector<bool> server_fills(reader.n_columns());
+    for (guint j = 0; j < reader.n_columns(); ++j) server_fills[j] = grid::server_fills(storable, j);
+    std::vector<std::vector<std::pair<guint, Ref<CorvaneProvidersContractsValueObject>>>> changes(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].empty()) continue;
+        Row* target = i < selected.size() ? selected[i].get() : nullptr;
         auto fields = split(lines[i], '\t');
         for (size_t j = 0; j < fields.size() && j < reader.n_columns(); ++j) {
-            Error error;
-            auto value = adopt(corvane_providers_contracts_ivalue_from_typed_text(reader.column_kind(guint(j)),
-                                                                                 fields[j].c_str(), nullptr, error.out()));
-            if (value) continue;
-            CString message(g_strdup_printf(_("Nothing was pasted: line %u, column “%s”: %s"), guint(i + 1),
-                                            reader.column_name(guint(j)).c_str(), error ? error->message : ""));
-            grid::show_error(GTK_WIDGET(self), message.get(), "");
-            g_task_return_pointer(task, nullptr, nullptr);
-            return;
+            if (server_fills[j]) continue;
+            Pasted pasted = read_field(reader, target, guint(j), fields[j]);
+            if (pasted.refused) {
+                CString message(g_strdup_printf(_("Nothing was pasted: line %u, column “%s”: %s"), guint(i + 1),
+                                                reader.column_name(guint(j)).c_str(), pasted.reason.c_str()));
+                grid::show_error(GTK_WIDGET(self), message.get(), "");
+                g_task_return_pointer(task, nullptr, nullptr);
+                return;
+            }
+            if (pasted.value) changes[i].emplace_back(guint(j), pasted.value);
         }
     }
     if (lines.size() > 1 && g_strcmp0(corvane_interface_data_grid_data_grid_view_get_mode(self), "live") == 0)
@@ -548,21 +627,13 @@ void paste_text(Self* self, GTask* task, const char* text) {
     size_t next_selected = 0;
     Ref<Row> row = selected.empty() ? new_row_at_end() : selected[next_selected++];
     for (size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        auto fields = split(line, '\t');
         corvane_interface_data_grid_istorable_edit(storable, row.get());
-        if (!line.empty() || fields.size() > 1) {
-            for (size_t j = 0; j < fields.size() && j < reader.n_columns(); ++j) {
-                // Read as above, now against the value it replaces (a time typed without its zone keeps
-                // the cell's), and stored as read: the lenient factory would turn "yes" into false.
-                auto replaced = adopt(corvane_providers_contracts_row_model_get_value_at(row.get(), gint(j)));
-                auto value = adopt(corvane_providers_contracts_ivalue_from_typed_text(
-                    reader.column_kind(guint(j)), fields[j].c_str(),
-                    replaced ? CORVANE_PROVIDERS_CONTRACTS_IVALUE(replaced.get()) : nullptr, nullptr));
-                if (value)
-                    corvane_interface_data_grid_istorable_update_value(storable, row.get(), gint(j),
-                                                                       CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(value.get()));
-            }
+        // Only the cells whose value the paste changed are marked, and the row shows them at once.
+        for (auto& [column, value] : changes[i])
+            corvane_interface_data_grid_istorable_update_value(storable, row.get(), gint(column), value.get());
+        if (!changes[i].empty()) {
+            gint at = grid::model_index_of(model, row.get());
+            if (at >= 0) g_list_model_items_changed(G_LIST_MODEL(model), guint(at), 1, 1);
         }
         if (i + 1 == lines.size()) break;
         if (selected.empty()) {
@@ -989,30 +1060,41 @@ void corvane_interface_data_grid_data_grid_view_rows_delete_clicked_handler(Self
     if (disposed(self)) return;
     auto positions = selected_positions(self);
     if (positions.empty()) return;
-    // Highest first, so that every position still names the row that was selected.
-    for (auto it = positions.rbegin(); it != positions.rend(); ++it)
-        corvane_interface_data_grid_istorable_delete(STORABLE(self), gint(*it));
-    if (editable(self)) corvane_interface_data_grid_data_grid_view_update_toolbar_classes(self, TRUE);
+    // The rows the user picked, lowest position first; these are the rows deleted, whatever the
+    // selection is when an answer comes.
+    std::vector<Ref<Row>> rows;
+    for (guint position : positions)
+        if (auto row = adopt(corvane_interface_data_grid_istorable_row_at(STORABLE(self), gint(position)))) rows.push_back(row);
+    if (rows.empty()) return;
+    auto remove = [](Self* view, const std::vector<Ref<Row>>& picked) {
+        // Highest position first, as the cache keeps deleted rows in the order they went.
+        for (auto it = picked.rbegin(); it != picked.rend(); ++it) grid::delete_row(STORABLE(view), it->get());
+        if (editable(view)) corvane_interface_data_grid_data_grid_view_update_toolbar_classes(view, TRUE);
+    };
+    if (rows.size() == 1) {
+        remove(self, rows);
+        return;
+    }
+    // More than one row: the user sees how many before any goes.
+    const guint count = guint(rows.size());
+    CString question(g_strdup_printf(g_dngettext("corvane", "Delete %u row?", "Delete %u rows?", count), count));
+    auto keep = retain(self);
+    corvane::ui::ask_confirm(GTK_WIDGET(self), question.get(), _("They are deleted from the table when the changes are saved."),
+                             {_("Cancel"), _("Delete")}, [keep, rows, remove](int answer) {
+                                 if (answer == 1 && !disposed(keep.get())) remove(keep.get(), rows);
+                             });
 }
 
 void corvane_interface_data_grid_data_grid_view_set_identity(Self* self, const gchar* const* names) {
     g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self));
     auto* p = priv(self);
-    p->identity.clear();
-    for (const gchar* const* k = names; k && *k; ++k) p->identity.emplace_back(*k);
-    p->identity_ptrs.clear();
-    for (const auto& k : p->identity) p->identity_ptrs.push_back(k.c_str());
-    p->identity_ptrs.push_back(nullptr);
+    keep_names(names, p->identity, p->identity_ptrs);
 }
 
 void corvane_interface_data_grid_data_grid_view_set_copy_generated(Self* self, const gchar* const* names) {
     g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self));
     auto* p = priv(self);
-    p->copy_generated.clear();
-    for (const gchar* const* k = names; k && *k; ++k) p->copy_generated.emplace_back(*k);
-    p->copy_generated_ptrs.clear();
-    for (const auto& k : p->copy_generated) p->copy_generated_ptrs.push_back(k.c_str());
-    p->copy_generated_ptrs.push_back(nullptr);
+    keep_names(names, p->copy_generated, p->copy_generated_ptrs);
 }
 
 void corvane_interface_data_grid_data_grid_view_set_keys(Self* self, const gchar* const* keys) {

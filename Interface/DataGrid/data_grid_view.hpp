@@ -83,7 +83,8 @@ CorvaneProvidersContractsRowModel* corvane_interface_data_grid_data_grid_view_ro
 
 // Refresh: asks before throwing changes away, then requests the active page.
 void corvane_interface_data_grid_data_grid_view_page_refresh_clicked_handler(CorvaneInterfaceDataGridDataGridView* self);
-// Deletes the selected rows, highest position first.
+// Deletes the selected rows, highest position first; more than one only once the user agreed to a
+// question that says how many.
 void corvane_interface_data_grid_data_grid_view_rows_delete_clicked_handler(CorvaneInterfaceDataGridDataGridView* self);
 
 // The columns of the shown table's key as the catalogue gives them (NULL or empty: no key known).
@@ -91,11 +92,11 @@ void corvane_interface_data_grid_data_grid_view_rows_delete_clicked_handler(Corv
 void corvane_interface_data_grid_data_grid_view_set_keys(CorvaneInterfaceDataGridDataGridView* self,
                                                         const gchar* const* keys);
 // The shown table's identity columns GENERATED ALWAYS (NULL or empty: none): INSERT copies that give
-// them values say OVERRIDING SYSTEM VALUE.
+// them values say OVERRIDING SYSTEM VALUE. A clone or a paste leaves them to the server.
 void corvane_interface_data_grid_data_grid_view_set_identity(CorvaneInterfaceDataGridDataGridView* self,
                                                             const gchar* const* names);
 // The shown table's stored generated columns (NULL or empty: none): INSERT and UPDATE copies give
-// them no value, as the server computes them.
+// them no value, and a clone or a paste leaves them alone, as the server computes them.
 void corvane_interface_data_grid_data_grid_view_set_copy_generated(CorvaneInterfaceDataGridDataGridView* self,
                                                                   const gchar* const* names);
 

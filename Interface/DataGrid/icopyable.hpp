@@ -34,8 +34,8 @@ struct _CorvaneInterfaceDataGridICopyableInterface {
     // The names of the table's identity columns GENERATED ALWAYS, whose values an INSERT gives only
     // with OVERRIDING SYSTEM VALUE. Default: NULL (none known).
     const gchar* const* (*get_identity)(CorvaneInterfaceDataGridICopyable* self);
-    // The names of the table's stored generated columns, to which INSERT and UPDATE give no value
-    // (the server computes them). Default: NULL (none known).
+    // The names of the table's stored generated columns, to which INSERT and UPDATE give no value and
+    // which a clone or a paste leaves alone (the server computes them). Default: NULL (none known).
     const gchar* const* (*get_generated)(CorvaneInterfaceDataGridICopyable* self);
 };
 

@@ -109,8 +109,9 @@ void entry_typed(Self* self, GtkWidget* entry) {
 
 // The moment a picker holds, with what the picker does not show kept from the cell's value `held`
 // (may be none): the fraction of a second and the zone always, the time of day of a date, the day of
-// a time. ISO 8601 text.
-std::string picked_text(GDateTime* picked, GDateTime* held, DataType type) {
+// a time. ISO 8601 text; without an offset when `held` names no zone (it was typed without one): the
+// time picked is then the session's wall-clock time as well.
+std::string picked_text(GDateTime* picked, GDateTime* held, DataType type, bool zone_named) {
     GDateTime* base = held ? held : picked;
     int year = g_date_time_get_year(base), month = g_date_time_get_month(base), day = g_date_time_get_day_of_month(base);
     int hour = g_date_time_get_hour(base), minute = g_date_time_get_minute(base), second = g_date_time_get_second(base);
@@ -130,7 +131,7 @@ std::string picked_text(GDateTime* picked, GDateTime* held, DataType type) {
     g_time_zone_unref(zone);
     if (!moment) return "";
     CString head(g_date_time_format(moment, "%Y-%m-%dT%H:%M:%S"));
-    CString offset(g_date_time_format(moment, "%:z"));
+    CString offset(zone_named ? g_date_time_format(moment, "%:z") : g_strdup(""));
     g_date_time_unref(moment);
     char fraction[16] = "";
     if (usec > 0) g_snprintf(fraction, sizeof fraction, ".%06d", usec);
@@ -196,7 +197,9 @@ GtkWidget* build_row(Self* self, DataType type, int index) {
             GDateTime* held = value && CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_DATE_TIME(value.get())
                                   ? corvane_providers_contracts_value_date_time_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(value.get()))
                                   : nullptr;
-            std::string text = picked_text(picked, held, type_of(editor));
+            const bool named = !held || corvane_providers_contracts_value_date_time_get_zone_named(
+                                                    CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(value.get()));
+            std::string text = picked_text(picked, held, type_of(editor), named);
             g_date_time_unref(picked);
             store(self, editor, text.c_str());
         }));

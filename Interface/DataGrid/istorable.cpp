@@ -207,8 +207,16 @@ void corvane_interface_data_grid_istorable_row_new_and_clone(Self* self, gint po
     }
     auto copy = adopt(corvane_providers_contracts_row_model_clone(source.get()));
     corvane_providers_contracts_row_model_set_version(copy.get(), kInsert);
-    // The copied values are the user's choice, not placeholders.
-    for (gint c = 0, n = n_values(copy.get()); c < n; ++c) corvane_interface_data_grid_istorable_set_cell_edited(copy.get(), c);
+    // The copied values are the user's choice, not placeholders; the columns only the server gives
+    // values keep none, so that it gives the copy its own.
+    for (gint c = 0, n = n_values(copy.get()); c < n; ++c) {
+        if (quillet::grid::server_fills(self, guint(c))) {
+            auto none = adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_value_null_new()));
+            corvane_providers_contracts_row_model_set_value_at(copy.get(), c, none.get());
+            continue;
+        }
+        corvane_interface_data_grid_istorable_set_cell_edited(copy.get(), c);
+    }
     corvane_providers_contracts_table_model_insert(model, at, copy.get());
     corvane_interface_data_grid_istorable_update_dirty(self, TRUE);
     corvane_interface_data_grid_istorable_update_active(self, copy.get());
@@ -216,15 +224,21 @@ void corvane_interface_data_grid_istorable_row_new_and_clone(Self* self, gint po
 
 void corvane_interface_data_grid_istorable_delete(Self* self, gint position) {
     g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ISTORABLE(self));
-    auto* model = corvane_interface_data_grid_istorable_get_model(self);
     auto row = adopt(corvane_interface_data_grid_istorable_row_at(self, position));
-    if (!model || !row) return;  // the position designates no row
-    if (corvane_providers_contracts_row_model_get_version(row.get()) != kInsert) {
-        corvane_providers_contracts_row_model_set_version(row.get(), kDelete);
+    if (row) corvane::quillet::grid::delete_row(self, row.get());  // else the position designates no row
+}
+
+void corvane::quillet::grid::delete_row(CorvaneInterfaceDataGridIStorable* self, CorvaneProvidersContractsRowModel* row) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ISTORABLE(self));
+    g_return_if_fail(row != NULL);
+    auto* model = corvane_interface_data_grid_istorable_get_model(self);
+    if (!model || model_index_of(model, row) < 0) return;  // gone from the model meanwhile
+    if (corvane_providers_contracts_row_model_get_version(row) != kInsert) {
+        corvane_providers_contracts_row_model_set_version(row, kDelete);
         GeeArrayList* cache = corvane_interface_data_grid_istorable_get_cache(self);
-        if (cache) gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(cache), row.get());
+        if (cache) gee_abstract_collection_add(GEE_ABSTRACT_COLLECTION(cache), row);
     }
-    corvane_providers_contracts_table_model_delete(model, row.get());
+    corvane_providers_contracts_table_model_delete(model, row);
     corvane_interface_data_grid_istorable_update_dirty(self, TRUE);
 }
 
@@ -257,6 +271,20 @@ CorvaneProvidersContractsRowModel* corvane::quillet::grid::pre_edit_copy(Corvane
             corvane_providers_contracts_value_date_time_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(source.get())));
     }
     return copy;
+}
+
+bool corvane::quillet::grid::server_fills(CorvaneInterfaceDataGridIStorable* self, guint column) {
+    if (!CORVANE_INTERFACE_DATA_GRID_IS_ICOPYABLE(self)) return false;
+    auto* model = corvane_interface_data_grid_istorable_get_model(self);
+    if (!model) return false;
+    CellReader reader(model);
+    if (column >= reader.n_columns()) return false;
+    auto* copyable = CORVANE_INTERFACE_DATA_GRID_ICOPYABLE(self);
+    for (const gchar* const* names : {corvane_interface_data_grid_icopyable_get_identity(copyable),
+                                      corvane_interface_data_grid_icopyable_get_generated(copyable)})
+        for (const gchar* const* name = names; name && *name; ++name)
+            if (reader.column_name(column) == *name) return true;
+    return false;
 }
 
 CorvaneProvidersContractsRowModel* corvane::quillet::grid::new_row(CorvaneProvidersContractsTableModel* model) {

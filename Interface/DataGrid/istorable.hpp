@@ -91,5 +91,12 @@ CorvaneProvidersContractsRowModel* pre_edit_copy(CorvaneProvidersContractsRowMod
 // value: the server fills those the user leaves alone when the row is stored, so the grid makes up
 // none (a type's zero, false or the current time would be shown and never stored).
 CorvaneProvidersContractsRowModel* new_row(CorvaneProvidersContractsTableModel* model);
+// Whether only the server gives column `column` of the model its values: an identity column GENERATED
+// ALWAYS or a generated column, as the implementer's ICopyable names them. A clone or a paste leaves
+// such a column alone.
+bool server_fills(CorvaneInterfaceDataGridIStorable* self, guint column);
+// IStorable's delete of the row itself rather than of a position: a stored row is marked deleted and
+// kept in the cache, a new one forgotten; a row no longer in the model is left alone.
+void delete_row(CorvaneInterfaceDataGridIStorable* self, CorvaneProvidersContractsRowModel* row);
 }  // namespace corvane::quillet::grid
 #endif

@@ -116,6 +116,9 @@ struct KeyColumn {
     Kind kind;
     BigVector<gint64> ints;
     BigVector<double> doubles;
+    // 1 where the row holds NULL: NULLs sort together, before every value (after them, descending),
+    // whatever the kind; a NULL number is no zero.
+    BigVector<guint8> nulls;
     // Into the pools: raw texts while reading, then collate keys. A span's offset carries the index of
     // its pool in the top bits: the keys stay in the pool of the thread that made them.
     BigVector<std::pair<size_t, guint32>> spans;
@@ -147,6 +150,7 @@ struct KeyColumn {
     }
 
     int compare(guint a, guint b) const {
+        if (nulls[a] || nulls[b]) return nulls[a] == nulls[b] ? 0 : nulls[a] ? -1 : 1;
         switch (def.type) {
         case KeyType::Integer: return ints[a] < ints[b] ? -1 : ints[a] > ints[b] ? 1 : 0;
         case KeyType::Double: {
@@ -167,6 +171,7 @@ struct KeyColumn {
 
     // Makes room for the keys of `n` rows, to be set by `put` in any order.
     void size_for(guint n) {
+        nulls.resize(n);
         switch (def.type) {
         // Every row's number is set (the rows read on the main thread by take, the others by put_stored).
         case KeyType::Integer: ints.resize(n); break;
@@ -180,6 +185,7 @@ struct KeyColumn {
 
     // Sets the key of model row `row` from its cell (text keys stay raw: see `collate`).
     void put(guint row, const grid::Cell& cell) {
+        nulls[row] = cell.null ? 1 : 0;
         switch (def.type) {
         case KeyType::Integer:
             ints[row] = cell.value ? grid::integer_of_value(cell.value) : cell.null ? 0 : grid::integer_of_text(kind, cell.text);
@@ -200,6 +206,7 @@ struct KeyColumn {
     }
     void push(const grid::Cell& cell) {
         const guint at = count();
+        nulls.push_back(0);
         switch (def.type) {
         case KeyType::Integer: ints.push_back(0); break;
         case KeyType::Double: doubles.push_back(0); break;
@@ -208,6 +215,7 @@ struct KeyColumn {
         put(at, cell);
     }
     void take(const KeyColumn& side, guint from, guint row) {
+        nulls[row] = side.nulls[from];
         switch (def.type) {
         case KeyType::Integer: ints[row] = side.ints[from]; break;
         case KeyType::Double: doubles[row] = side.doubles[from]; break;
@@ -236,6 +244,7 @@ struct KeyColumn {
     // Inserts the finished key of model row `row` at `at`.
     void insert(grid::CellReader& reader, guint row, guint at) {
         grid::Cell cell = reader.read(row, def.column);
+        nulls.insert(nulls.begin() + at, cell.null ? 1 : 0);
         switch (def.type) {
         case KeyType::Integer:
             ints.insert(ints.begin() + at, cell.value ? grid::integer_of_value(cell.value)
@@ -257,6 +266,7 @@ struct KeyColumn {
 
     void erase(guint from, guint count) {
         if (!count) return;
+        nulls.erase(nulls.begin() + from, nulls.begin() + from + count);
         switch (def.type) {
         case KeyType::Integer: ints.erase(ints.begin() + from, ints.begin() + from + count); break;
         case KeyType::Double: doubles.erase(doubles.begin() + from, doubles.begin() + from + count); break;
@@ -285,7 +295,9 @@ struct KeyColumn {
                 std::string_view raw;
                 if (snap && snap->is_raw(guint(i))) {
                     corvane::dravon::CellSpan span{nullptr, 0};
-                    if (snap->peek(guint(i), def.column, &span) && span.data) raw = std::string_view(span.data, size_t(span.len));
+                    const bool found = snap->peek(guint(i), def.column, &span);
+                    nulls[i] = !found || !span.data ? 1 : 0;
+                    if (found && span.data) raw = std::string_view(span.data, size_t(span.len));
                 } else {
                     raw = text(guint(i));
                 }
@@ -398,8 +410,8 @@ guint64 ordinal_of(const KeyColumn& k, guint row) {
 
 // Sorts `perm` by `keys` (compare_rows' order). With one key column the sort runs on (ordinal,
 // row) pairs, so most comparisons read only the array being sorted; ties of text heads are settled
-// on the whole keys.
-void sort_positions(BigVector<guint>& perm, const std::vector<KeyColumn>& keys, unsigned threads) {
+// on the whole keys. NULLs are set apart first (see sort_positions).
+void sort_values(BigVector<guint>& perm, const std::vector<KeyColumn>& keys, unsigned threads) {
     const bool in_order = std::is_sorted(perm.begin(), perm.end());
     if (keys.size() == 1 && keys[0].def.type == KeyType::Text && keys[0].heads.size() == keys[0].spans.size()) {
         const KeyColumn& k = keys[0];
@@ -501,6 +513,37 @@ void sort_positions(BigVector<guint>& perm, const std::vector<KeyColumn>& keys, 
         return;
     }
     parallel_sort(perm, [&](guint a, guint b) { return compare_rows(keys, a, b) < 0; }, threads);
+}
+
+// Sorts `perm` by `keys` (compare_rows' order). The rows holding NULL in a single sort column are
+// taken out first, in their order, and go before the sorted values (after them, descending): every
+// number fits a key column's ordinal, so NULL could have none of its own there.
+void sort_positions(BigVector<guint>& perm, const std::vector<KeyColumn>& keys, unsigned threads) {
+    if (keys.size() != 1) {
+        sort_values(perm, keys, threads);
+        return;
+    }
+    const KeyColumn& k = keys[0];
+    const size_t null_count = size_t(std::count_if(perm.begin(), perm.end(), [&k](guint row) { return k.nulls[row] != 0; }));
+    if (null_count == 0) {
+        sort_values(perm, keys, threads);
+        return;
+    }
+    BigVector<guint> values;
+    values.reserve(perm.size() - null_count);
+    std::vector<guint> nulls;
+    nulls.reserve(null_count);
+    for (guint row : perm) {
+        if (k.nulls[row])
+            nulls.push_back(row);
+        else
+            values.push_back(row);
+    }
+    sort_values(values, keys, threads);
+    auto out = perm.begin();
+    if (!k.def.descending) out = std::copy(nulls.begin(), nulls.end(), out);
+    out = std::copy(values.begin(), values.end(), out);
+    if (k.def.descending) std::copy(nulls.begin(), nulls.end(), out);
 }
 
 // Threads for collating and sorting: one core stays with the main loop.
@@ -936,6 +979,26 @@ void resort(Self* self) {
 void change_incrementally(Self* self, guint pos, guint removed, guint added) {
     auto* p = priv(self);
     BigVector<guint>& perm = p->perm;
+    // One row changed in place (an edit shown again, a saved row read back): it moves to its new place
+    // in one change that spans both places, so a selection model finds it again there and the row the
+    // user picked stays picked.
+    if (removed == 1 && added == 1) {
+        auto was = std::find(perm.begin(), perm.end(), pos);
+        if (was != perm.end()) {
+            const guint from = guint(was - perm.begin());
+            perm.erase(was);
+            for (auto& k : p->keys) k.erase(pos, 1);
+            grid::CellReader reader(source_table(self));
+            for (auto& k : p->keys) k.insert(reader, pos, pos);
+            auto at = std::lower_bound(perm.begin(), perm.end(), pos,
+                                       [&](guint x, guint y) { return compare_rows(p->keys, x, y) < 0; });
+            const guint to = guint(at - perm.begin());
+            perm.insert(at, pos);
+            const guint first = std::min(from, to), span = std::max(from, to) - first + 1;
+            emit(self, first, span, span);
+            return;
+        }
+    }
     // Model positions after the change, and where the removed rows were shown.
     std::vector<guint> gone;
     for (size_t i = 0; i < perm.size(); ++i) {

@@ -39,9 +39,11 @@ CorvaneProvidersContractsIValue* corvane_providers_contracts_ivalue_factory(Corv
 // floating and decimal numbers written with the point (kept as written, every digit), booleans in
 // every form the server accepts (t, true, yes, on, 1 and their negatives, any case), dates and times
 // that name a real moment. Kinds the server judges better (uuid, json, intervals, network addresses,
-// arrays, enums, unknown types) keep the text as it was typed. A date or time typed without a zone
-// takes the zone of `replaced` (the value it replaces, may be null), else UTC. Any other text is
-// refused: null, with `error` saying why in words for the user.
+// arrays, enums, unknown types) keep the text as it was typed. A date and time or a time of day typed
+// without a zone is that wall-clock time in the zone of the session it is written to, as psql reads
+// it (ValueDateTime's zone-named is false), whatever zone the value it replaces (`replaced`, may be
+// null; no reading depends on it) was in. Any other text is refused: null, with `error` saying why in
+// words for the user.
 CorvaneProvidersContractsIValue* corvane_providers_contracts_ivalue_from_typed_text(CorvaneProvidersContractsDataType kind,
                                                                                     const gchar* text,
                                                                                     CorvaneProvidersContractsIValue* replaced,

@@ -137,6 +137,7 @@ struct TimeOfDay {
     int hour = 0, minute = 0;
     double seconds = 0;
     std::string iso;  // "HH:MM:SS[.fraction][zone]"
+    bool zoned = false;  // the text names a zone
 };
 
 // A time of day: H or HH, ":MM", optionally ":SS" with a fraction, optionally a zone (Z, +HH, +HH:MM, +HHMM).
@@ -183,6 +184,7 @@ std::optional<TimeOfDay> read_time_of_day(const std::string& s) {
         }
         if (k != 2 && k != 4) return std::nullopt;
     }
+    t.zoned = !zone.empty();
     t.seconds = whole + (fraction.empty() ? 0.0 : g_ascii_strtod(("0." + fraction).c_str(), nullptr));
     char head[16];
     g_snprintf(head, sizeof head, "%02d:%02d:%02d", t.hour, t.minute, whole);
@@ -195,6 +197,7 @@ std::optional<TimeOfDay> read_time_of_day(const std::string& s) {
 struct Moment {
     std::string iso;           // a complete ISO 8601 text that GLib reads
     bool has_date = true;
+    bool zoned = false;        // the text names a zone
     std::optional<TimeOfDay> time;  // set for a time of day given alone
 };
 
@@ -208,6 +211,7 @@ std::optional<Moment> read_moment(const char* text) {
     if (auto alone = read_time_of_day(s)) {
         m.has_date = false;
         m.iso = "2000-01-01T" + alone->iso;
+        m.zoned = alone->zoned;
         m.time = alone;
     } else {
         size_t sep = s.find_first_of("Tt ");
@@ -218,6 +222,7 @@ std::optional<Moment> read_moment(const char* text) {
             auto time = read_time_of_day(rest == std::string::npos ? std::string() : s.substr(rest));
             if (!time) return std::nullopt;
             m.iso = s.substr(0, sep) + "T" + time->iso;
+            m.zoned = time->zoned;
         }
     }
     GTimeZone* utc = g_time_zone_new_utc();
@@ -472,15 +477,10 @@ std::optional<bool> typed_truth(const char* text) {
     return std::nullopt;
 }
 
-// The zone a date or time typed without one is read in: that of the value it replaces, else UTC.
-GTimeZone* zone_for(IValue* replaced) {
-    if (replaced && CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_DATE_TIME(replaced))
-        if (GDateTime* held = corvane_providers_contracts_value_date_time_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(replaced)))
-            return g_time_zone_ref(g_date_time_get_timezone(held));
-    return g_time_zone_new_utc();
-}
-
-IValue* typed_moment(Kind kind, const char* text, IValue* replaced, GError** error) {
+// A moment typed without a zone means that wall-clock time in the session's zone, as psql reads it,
+// whatever zone the value it replaces was shown in (that zone's offset may differ at the new date):
+// its wall-clock time is held in UTC, with its zone marked as not named, and the server reads it.
+IValue* typed_moment(Kind kind, const char* text, GError** error) {
     const bool day = kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATE;
     const bool time_of_day = kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIME;
     auto moment = read_moment(text);
@@ -489,9 +489,9 @@ IValue* typed_moment(Kind kind, const char* text, IValue* replaced, GError** err
         if (time_of_day) return refuse(error, _("“%s” is not a time of day (write it as 13:45:00)"), text);
         return refuse(error, _("“%s” is not a date and time (write it as 2024-06-01 13:45:00)"), text);
     }
-    GTimeZone* zone = zone_for(replaced);
-    GDateTime* parsed = g_date_time_new_from_iso8601(moment->iso.c_str(), zone);
-    g_time_zone_unref(zone);
+    GTimeZone* utc = g_time_zone_new_utc();
+    GDateTime* parsed = g_date_time_new_from_iso8601(moment->iso.c_str(), utc);
+    g_time_zone_unref(utc);
     if (!parsed) return refuse(error, _("“%s” is not a date and time (write it as 2024-06-01 13:45:00)"), text);
     IValue* value;
     if (day) {
@@ -502,6 +502,7 @@ IValue* typed_moment(Kind kind, const char* text, IValue* replaced, GError** err
         value = time_of_day ? iv(corvane_providers_contracts_value_time_new_time(parsed))
                             : iv(corvane_providers_contracts_value_date_time_new_datetime(parsed));
         corvane_providers_contracts_value_date_time_set_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(value), parsed);
+        corvane_providers_contracts_value_date_time_set_zone_named(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(value), moment->zoned);
     }
     g_date_time_unref(parsed);
     return value;
@@ -509,7 +510,7 @@ IValue* typed_moment(Kind kind, const char* text, IValue* replaced, GError** err
 
 }  // namespace
 
-IValue* corvane_providers_contracts_ivalue_from_typed_text(Kind kind, const gchar* text, IValue* replaced, GError** error) {
+IValue* corvane_providers_contracts_ivalue_from_typed_text(Kind kind, const gchar* text, IValue* /*replaced*/, GError** error) {
     g_return_val_if_fail(text != NULL, nullptr);
     switch (kind) {
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BOOLEAN: {
@@ -534,7 +535,7 @@ IValue* corvane_providers_contracts_ivalue_from_typed_text(Kind kind, const gcha
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIME:
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATETIME:
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIMESTAMP:
-        return typed_moment(kind, text, replaced, error);
+        return typed_moment(kind, text, error);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIMESPAN:
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_OBJECT:
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DBNULL:

@@ -8,6 +8,7 @@
 
 struct CorvaneProvidersContractsValueDateTimePrivate {
     GDateTime* held = nullptr;
+    bool zone_named = true;  // false: a wall-clock time, held in UTC, of the zone it is written to
 };
 
 G_DEFINE_TYPE_WITH_PRIVATE(CorvaneProvidersContractsValueDateTime, corvane_providers_contracts_value_date_time,
@@ -44,6 +45,14 @@ gchar* format_with_year(CorvaneProvidersContractsValueDateTime* value, const gch
     // GLib writes the year with as many digits as it has: the year 1 would read back as 2001.
     CString tail(g_date_time_format(held, rest));
     return g_strdup_printf("%04d%s", g_date_time_get_year(held), tail ? tail.get() : "");
+}
+
+CorvaneProvidersContractsIValue* clone_wall_clock(GType object_type, CorvaneProvidersContractsValueDateTime* value) {
+    if (priv(value)->zone_named) return nullptr;
+    GDateTime* held = priv(value)->held;
+    auto* copy = date_time_take(object_type, held ? g_date_time_ref(held) : nullptr);
+    priv(copy)->zone_named = false;
+    return CORVANE_PROVIDERS_CONTRACTS_IVALUE(copy);
 }
 
 gchar* with_fraction(gchar* text, GDateTime* datetime) {
@@ -91,6 +100,7 @@ static void corvane_providers_contracts_value_date_time_class_init(CorvaneProvid
         return text ? text : g_strdup("(NULL)");
     };
     vc->clone = [](CorvaneProvidersContractsValueObject* s) {
+        if (auto* same = corvane::values::clone_wall_clock(CORVANE_PROVIDERS_CONTRACTS_TYPE_VALUE_DATE_TIME, VDT(s))) return same;
         GDateTime* held = priv(VDT(s))->held;
         auto* copy = held ? corvane_providers_contracts_value_date_time_new_datetime(held)
                           : corvane::values::date_time_take(CORVANE_PROVIDERS_CONTRACTS_TYPE_VALUE_DATE_TIME, nullptr);
@@ -165,6 +175,16 @@ gchar* corvane_providers_contracts_value_date_time_format(CorvaneProvidersContra
 GDateTime* corvane_providers_contracts_value_date_time_get_itsvalue(CorvaneProvidersContractsValueDateTime* self) {
     g_return_val_if_fail(self != NULL, nullptr);
     return priv(self)->held;
+}
+
+gboolean corvane_providers_contracts_value_date_time_get_zone_named(CorvaneProvidersContractsValueDateTime* self) {
+    g_return_val_if_fail(self != NULL, TRUE);
+    return priv(self)->zone_named;
+}
+
+void corvane_providers_contracts_value_date_time_set_zone_named(CorvaneProvidersContractsValueDateTime* self, gboolean named) {
+    g_return_if_fail(self != NULL);
+    priv(self)->zone_named = named;
 }
 
 void corvane_providers_contracts_value_date_time_set_itsvalue(CorvaneProvidersContractsValueDateTime* self, GDateTime* datetime) {

@@ -40,6 +40,12 @@ gchar* corvane_providers_contracts_value_date_time_format(CorvaneProvidersContra
 // The held moment without a new reference (may be null).
 GDateTime* corvane_providers_contracts_value_date_time_get_itsvalue(CorvaneProvidersContractsValueDateTime* self);
 void corvane_providers_contracts_value_date_time_set_itsvalue(CorvaneProvidersContractsValueDateTime* self, GDateTime* datetime);
+// Whether the held moment's zone is part of the value (TRUE, the default: what the server sends, a
+// moment typed with its zone). FALSE for a moment typed without a zone: it holds that wall-clock time
+// in UTC and stands for the same time of day in the zone of the session it is written to, so its SQL
+// text names no offset and the server reads it as psql reads such a text. A copy keeps it as it is.
+gboolean corvane_providers_contracts_value_date_time_get_zone_named(CorvaneProvidersContractsValueDateTime* self);
+void corvane_providers_contracts_value_date_time_set_zone_named(CorvaneProvidersContractsValueDateTime* self, gboolean named);
 
 G_END_DECLS
 
@@ -56,5 +62,8 @@ gchar* format_with_year(CorvaneProvidersContractsValueDateTime* value, const gch
 // `text` followed by the fraction of a second `datetime` holds, as the server writes one (".5",
 // ".123456": no trailing zeros); `text` alone for whole seconds. Takes `text` over; new string.
 gchar* with_fraction(gchar* text, GDateTime* datetime);
+// The copy of a value whose zone is not named (a new value of `object_type` holding the same wall-clock
+// time, its zone still not named); null when the value's zone is named.
+CorvaneProvidersContractsIValue* clone_wall_clock(GType object_type, CorvaneProvidersContractsValueDateTime* value);
 }  // namespace corvane::values
 #endif

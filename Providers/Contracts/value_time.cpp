@@ -17,6 +17,8 @@ static void corvane_providers_contracts_value_time_class_init(CorvaneProvidersCo
         return text ? text : g_strdup("(NULL)");
     };
     vc->clone = [](CorvaneProvidersContractsValueObject* s) {
+        if (auto* same = corvane::values::clone_wall_clock(CORVANE_PROVIDERS_CONTRACTS_TYPE_VALUE_TIME, CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(s)))
+            return same;
         GDateTime* held = HELD(s);
         return CORVANE_PROVIDERS_CONTRACTS_IVALUE(
             corvane::values::date_time_take(CORVANE_PROVIDERS_CONTRACTS_TYPE_VALUE_TIME, held ? corvane::to_local(held) : nullptr));

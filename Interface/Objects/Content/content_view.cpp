@@ -594,7 +594,7 @@ void fill_done(Fill* fill) {
     for (const auto& name : always) pointers.push_back(name.c_str());
     pointers.push_back(nullptr);
     corvane_interface_data_grid_data_grid_view_set_identity(self->gridview, pointers.data());
-    // Its INSERT and UPDATE copies leave stored generated columns to the server.
+    // Its INSERT and UPDATE copies, clones and pastes leave stored generated columns to the server.
     auto generated = content::stored_generated(fill->table.get());
     pointers.clear();
     for (const auto& name : generated) pointers.push_back(name.c_str());

@@ -323,6 +323,10 @@ TEST(DataGridView, DeleteUnderASortRemovesTheSelectedRows) {
     ASSERT_EQ(column_texts(h.shown(), 1), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
     h.select({1, 3});  // b and d
     corvane_interface_data_grid_data_grid_view_rows_delete_clicked_handler(h.view);
+    // Two rows go only once the user said yes to a question naming how many.
+    EXPECT_EQ(column_texts(h.shown(), 1), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+    ASSERT_TRUE(answer(1));
+    ASSERT_TRUE(spin_until([&] { return g_list_model_get_n_items(G_LIST_MODEL(model.get())) == 3; }));
     EXPECT_EQ(column_texts(G_LIST_MODEL(model.get()), 1), (std::vector<std::string>{"e", "a", "c"}));
     EXPECT_EQ(column_texts(h.shown(), 1), (std::vector<std::string>{"a", "c", "e"}));
     ASSERT_EQ(h.cache_size(), 2);

@@ -53,11 +53,11 @@ TEST(SortModel, SortsStoredTextsByTheKindOfTheirColumn) {
             ids.push_back(std::to_string(corvane_interface_data_grid_sort_model_get_source_position(sort_model_of(h.view), i)));
         return ids;
     };
-    EXPECT_EQ(order(0), (std::vector<std::string>{"2", "1", "0", "3"}));  // NULL reads as 0
+    EXPECT_EQ(order(0), (std::vector<std::string>{"2", "1", "0", "3"}));  // NULL first
     EXPECT_EQ(order(0, GTK_SORT_DESCENDING), (std::vector<std::string>{"3", "0", "1", "2"}));
     EXPECT_EQ(order(1), (std::vector<std::string>{"1", "3", "2", "0"}));  // numerically, not by text
     EXPECT_EQ(order(2), (std::vector<std::string>{"2", "1", "0", "3"}));  // json sorts as text
-    EXPECT_EQ(order(3), (std::vector<std::string>{"1", "2", "0", "3"}));  // f, NULL(0), t, t
+    EXPECT_EQ(order(3), (std::vector<std::string>{"2", "1", "0", "3"}));  // NULL, f, t, t
     EXPECT_EQ(order(4), (std::vector<std::string>{"2", "3", "0", "1"}));  // -inf, 2.5, 1000, NaN last
 }
 
@@ -390,10 +390,12 @@ TEST(SortModel, OneColumnLargeSortsKeepTheirOrder) {
 }
 
 // Sorts `model` by each of its three columns (int8, double, text) both ways and compares the order
-// shown with a plain stable sort by the expected keys.
+// shown with a plain stable sort by the expected keys; the rows of `nulls` (one list per column, may
+// be empty) hold NULL there, which sorts before every value.
 void expect_each_column_sorted(Harness& h, GListModel* model, const std::vector<gint64>& ints, const std::vector<double>& doubles,
-                               const std::vector<std::string>& folded) {
+                               const std::vector<std::string>& folded, const std::vector<std::vector<bool>>& nulls = {}) {
     auto less = [&](guint column, guint x, guint y) {
+        if (column < nulls.size() && (nulls[column][x] || nulls[column][y])) return nulls[column][x] && !nulls[column][y];
         switch (column) {
         case 0: return ints[x] < ints[y];
         case 1: return doubles[x] < doubles[y];
@@ -443,7 +445,7 @@ TEST(SortModel, OneColumnLargeSortsOfRandomValuesKeepTheirOrder) {
     expect_each_column_sorted(h, G_LIST_MODEL(model.get()), ints, doubles, folded);
 }
 
-// The same with NULLs (a NULL number sorts as zero, a NULL text as the empty text), multibyte texts,
+// The same with NULLs (before every value of their column, a zero and an empty text too), multibyte texts,
 // and rows made into objects before the sort mixed among the stored ones (their keys are read on the
 // main thread, the others on the worker).
 TEST(SortModel, OneColumnLargeSortsWithNullsAndMadeRowsKeepTheirOrder) {
@@ -451,6 +453,7 @@ TEST(SortModel, OneColumnLargeSortsWithNullsAndMadeRowsKeepTheirOrder) {
     std::vector<gint64> ints;
     std::vector<double> doubles;
     std::vector<std::string> folded;
+    std::vector<std::vector<bool>> nulls(3);
     std::vector<std::vector<std::optional<std::string>>> rows;
     const char* words[] = {"straße", "Strasse", "ÉCOLE", "école", "ecole", "日本語", "日本", "ÿ", "y", "Ω", "ω", "a",
                            "long shared beginning of a text, ü", "long shared beginning of a text, u",
@@ -463,6 +466,9 @@ TEST(SortModel, OneColumnLargeSortsWithNullsAndMadeRowsKeepTheirOrder) {
     for (guint i = 0; i < n; ++i) {
         const guint64 r = next();
         const bool null_int = r % 11 == 0, null_double = r % 13 == 0, null_text = r % 17 == 0;
+        nulls[0].push_back(null_int);
+        nulls[1].push_back(null_double);
+        nulls[2].push_back(null_text);
         ints.push_back(null_int ? 0 : gint64(r % 300) - 150);
         doubles.push_back(null_double ? 0 : double(gint64(r % 2001) - 1000) / 8);
         const std::string text = null_text ? std::string() : std::string(words[(r / 7) % G_N_ELEMENTS(words)]) + std::to_string(r % 3);
@@ -479,7 +485,7 @@ TEST(SortModel, OneColumnLargeSortsWithNullsAndMadeRowsKeepTheirOrder) {
     auto model = stored_model({{"i", kInt64}, {"d", kDouble}, {"t", kString}}, rows);
     for (guint i = 5; i < n; i += 97) g_object_unref(g_list_model_get_item(G_LIST_MODEL(model.get()), i));
     h.load(model.get());
-    expect_each_column_sorted(h, G_LIST_MODEL(model.get()), ints, doubles, folded);
+    expect_each_column_sorted(h, G_LIST_MODEL(model.get()), ints, doubles, folded, nulls);
 }
 
 // A new order of a long list: the first change swaps every row shown for the first row only (letting

@@ -242,17 +242,39 @@ TEST(ValueFactory, TypedTextsAreTakenWholeOrRefused) {
     EXPECT_DOUBLE_EQ(corvane_providers_contracts_inumeric_to_double(CORVANE_PROVIDERS_CONTRACTS_INUMERIC(exact.get())), 0.1);
     auto copy = adopt(corvane_providers_contracts_ivalue_clone(exact.get()));
     EXPECT_EQ(text_of(copy.get()), "0.1000000000000000000001");
-    // A moment typed without a zone is read in the zone of the value it replaces.
+    // A moment typed without a zone is that wall-clock time in the session's zone, whatever the zone
+    // of the value it replaces: its zone is not named (its text for the server has no offset). One
+    // typed with its zone keeps it.
     GTimeZone* plus2 = g_time_zone_new_identifier("+02:00");
-    GDateTime* was = g_date_time_new(plus2, 2024, 5, 1, 12, 0, 0.123456);
+    GDateTime* was = g_date_time_new(plus2, 2024, 1, 1, 12, 0, 0.123456);
     auto replaced = adopt(corvane_providers_contracts_value_date_time_new_datetime(was));
     corvane_providers_contracts_value_date_time_set_itsvalue(replaced.get(), was);
-    auto typed = adopt(corvane_providers_contracts_ivalue_from_typed_text(K(22), "2024-05-02 12:00:00.123456",
-                                                                         CORVANE_PROVIDERS_CONTRACTS_IVALUE(replaced.get()), nullptr));
-    ASSERT_TRUE(typed);
-    GDateTime* held = corvane_providers_contracts_value_date_time_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(typed.get()));
-    EXPECT_EQ(g_date_time_get_utc_offset(held), 2 * G_TIME_SPAN_HOUR);
-    EXPECT_EQ(g_date_time_get_microsecond(held), 123456);
+    struct Moment {
+        int kind;
+        const char* text;
+        bool named;
+        const char* shown;
+    };
+    for (const Moment& m : {Moment{22, "2024-07-02 12:00:00.123456", false, "2024-07-02 12:00:00.123456"},
+                            Moment{22, "2024-07-02", false, "2024-07-02 00:00:00"},
+                            Moment{22, "2024-07-02 12:00:00+05:30", true, "2024-07-02 12:00:00"},
+                            Moment{19, "13:45:30.25", false, "13:45:30.25"},
+                            Moment{19, "13:45:30.25+02", true, "13:45:30.25"}}) {
+        SCOPED_TRACE(m.text);
+        auto typed = adopt(corvane_providers_contracts_ivalue_from_typed_text(K(m.kind), m.text,
+                                                                             CORVANE_PROVIDERS_CONTRACTS_IVALUE(replaced.get()), nullptr));
+        ASSERT_TRUE(typed);
+        auto* moment = CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(typed.get());
+        EXPECT_EQ(bool(corvane_providers_contracts_value_date_time_get_zone_named(moment)), m.named);
+        EXPECT_EQ(text_of(typed.get()), m.shown);
+        // A copy says the same of its zone; without one it holds the same wall-clock time.
+        auto copy = adopt(corvane_providers_contracts_ivalue_clone(typed.get()));
+        if (!m.named) {
+            EXPECT_EQ(text_of(copy.get()), m.shown);
+        }
+        EXPECT_EQ(bool(corvane_providers_contracts_value_date_time_get_zone_named(CORVANE_PROVIDERS_CONTRACTS_VALUE_DATE_TIME(copy.get()))),
+                  m.named);
+    }
     g_date_time_unref(was);
     g_time_zone_unref(plus2);
 }
