@@ -100,6 +100,12 @@ void mark_null(GtkWidget* entry, bool null) {
     else gtk_widget_remove_css_class(text, "datagrid-dbnull");
 }
 
+// Whether an entry field stands for NULL.
+bool shows_null(GtkWidget* entry) {
+    GtkEditable* delegate = gtk_editable_get_delegate(GTK_EDITABLE(entry));
+    return gtk_widget_has_css_class(delegate ? GTK_WIDGET(delegate) : entry, "datagrid-dbnull");
+}
+
 // Typing into an entry field: the edit of the active row's cell starts with the first key, and its text
 // reaches the row when the edit ends (Enter, leaving the field, another row, a save).
 void entry_typed(Self* self, GtkWidget* entry) {
@@ -238,6 +244,19 @@ GtkWidget* build_row(Self* self, DataType type, int index) {
             purpose = GTK_INPUT_PURPOSE_NUMBER;
         row = editor = entry_row(purpose);
         remember(editor, editor, on(editor, "changed", [self, editor](GtkEditable*) { entry_typed(self, editor); }));
+        // "(Null)" stands for no text: what is typed or pasted into a field showing it replaces it
+        // wherever the caret was, and there is nothing in it to delete.
+        if (GtkEditable* text = gtk_editable_get_delegate(GTK_EDITABLE(editor))) {
+            on(text, "insert-text", [editor](GtkEditable* text, const char*, gint, gint* position) {
+                if (!shows_null(editor)) return;
+                mark_null(editor, false);
+                gtk_editable_delete_text(text, 0, -1);
+                *position = 0;
+            });
+            on(text, "delete-text", [editor](GtkEditable* text, gint, gint) {
+                if (shows_null(editor)) g_signal_stop_emission_by_name(text, "delete-text");
+            });
+        }
         on(editor, "entry-activated", [self, editor](AdwEntryRow*) {
             quillet::grid::typed::commit(storable_of(self), GTK_EDITABLE(editor), true);
         });
@@ -266,9 +285,11 @@ GtkWidget* build_row(Self* self, DataType type, int index) {
         gtk_widget_add_controller(editor, GTK_EVENT_CONTROLLER(press));
         GtkEventController* focus = gtk_event_controller_focus_new();
         on(focus, "enter", [editor](GtkEventControllerFocus*) {
-            if (!g_object_get_data(G_OBJECT(editor), kPencil)) return;
-            g_object_set_data(G_OBJECT(editor), kPencil, nullptr);
-            gtk_editable_select_region(GTK_EDITABLE(editor), 0, -1);
+            if (g_object_get_data(G_OBJECT(editor), kPencil)) {
+                g_object_set_data(G_OBJECT(editor), kPencil, nullptr);
+                gtk_editable_select_region(GTK_EDITABLE(editor), 0, -1);
+                return;
+            }
         });
         on(focus, "leave", [self, editor](GtkEventControllerFocus*) {
             quillet::grid::typed::commit(storable_of(self), GTK_EDITABLE(editor), true);
@@ -300,6 +321,7 @@ void show_value(GtkWidget* row, Row* data_row, int column, CorvaneProvidersContr
         CString text(null ? g_strdup("(Null)") : value ? corvane_providers_contracts_value_object_to_string(value) : g_strdup(""));
         const char* shown = text.get() ? text.get() : "";
         g_object_set_data_full(G_OBJECT(row), kShown, g_strdup(shown), g_free);
+        mark_null(row, false);
         quietly(editor, [&] { gtk_editable_set_text(GTK_EDITABLE(row), shown); });
         mark_null(row, null);
     } else if (ADW_IS_ACTION_ROW(row)) {

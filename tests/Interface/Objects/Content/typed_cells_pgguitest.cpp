@@ -537,10 +537,11 @@ GtkWidget* note_label(Typed& f) {
 
 // The record form, typed into with real keys: Escape takes the typing back (the field shows its value
 // again, nothing is marked, another field and Save send nothing), and the pencil selects the field's
-// text, so that typing replaces it. The cell viewer follows the field picked.
+// text, so that typing replaces it; typing into a field showing "(Null)" replaces that wherever the
+// caret is. The cell viewer follows the field picked.
 TEST(CellsHoldWhatWasTyped, TheFormsEscapeTakesTypingBackAndItsPencilReplacesTheText) {
     Typed f("CREATE TABLE %t (id int PRIMARY KEY, s int, i int, note text);"
-            "INSERT INTO %t VALUES (1, 2, 5, 'first');",
+            "INSERT INTO %t VALUES (1, 2, 5, NULL);",
             "cache");
     f.reload();
     ASSERT_NO_FATAL_FAILURE(show_form(f));
@@ -580,6 +581,22 @@ TEST(CellsHoldWhatWasTyped, TheFormsEscapeTakesTypingBackAndItsPencilReplacesThe
     ASSERT_EQ(writes.size(), 1u) << f.writes();
     EXPECT_NE(writes[0].find("\"s\" = 7"), std::string::npos) << writes[0];
     EXPECT_EQ(writes[0].find("\"i\""), std::string::npos) << writes[0];
+
+    // In a field showing "(Null)" there is nothing to delete, and typing replaces it.
+    GtkWidget* note = field(f, 3);
+    ASSERT_TRUE(note);
+    EXPECT_EQ(field_text(note), "(Null)");
+    GtkWidget* text = GTK_WIDGET(gtk_editable_get_delegate(GTK_EDITABLE(note)));
+    ASSERT_TRUE(click_real(text, 3, gtk_widget_get_height(text) / 2.0));
+    send_real_key(note, GDK_KEY_Delete);
+    EXPECT_EQ(field_text(note), "(Null)") << "nothing to delete";
+    EXPECT_FALSE(f.dirty());
+    type_real(note, "x");
+    EXPECT_EQ(field_text(note), "x");
+    ASSERT_TRUE(click_real(pencil_of(i)));
+    ASSERT_TRUE(f.save());
+    ASSERT_TRUE(spin_until([&] { return !f.dirty(); }, 10000)) << f.wait_note();
+    EXPECT_EQ(f.db.exec("SELECT s || ',' || i || ',' || note FROM " + f.table), "7,5,x");
 }
 
 // The record form shows the row as the server stored it after a save (a numeric rounded to its
