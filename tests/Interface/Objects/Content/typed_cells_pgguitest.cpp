@@ -698,10 +698,11 @@ TEST(CellsHoldWhatWasTyped, TheRefusedCellsNoteGoesOnEscapeOrAClickElsewhere) {
     auto gone = [&] { return spin_until([&] { return note_label(f) == nullptr; }, 2000) && f.refusal().empty(); };
 
     ASSERT_TRUE(refuse());
-    ASSERT_TRUE(click_real(note_label(f)));
+    // The note may go with the first click of the two: the second then lands where the note was.
+    click_real(note_label(f), GDK_BUTTON_PRIMARY, 2);
     spin_for(300);
     EXPECT_TRUE(gone()) << "a click on the note puts it away";
-    EXPECT_FALSE(a_cell_edits(f)) << "and edits nothing under it";
+    EXPECT_FALSE(a_cell_edits(f)) << "and edits nothing under it, not even on a double click";
     EXPECT_FALSE(f.dirty());
 
     ASSERT_TRUE(refuse());
