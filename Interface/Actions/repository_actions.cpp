@@ -99,7 +99,7 @@ static void corvane_interface_actions_repository_actions_init(CorvaneInterfaceAc
     // The commands on the selected row follow the selection (corvane::repository::update_commands);
     // nothing is selected yet.
     GSimpleActionGroup* group = corvane_interface_actions_actions_base_get_group(base);
-    for (const char* name : {"open", "edit", "append", "source"})
+    for (const char* name : {"open", "edit", "append", "source", "truncate"})
         g_simple_action_set_enabled(G_SIMPLE_ACTION(g_action_map_lookup_action(G_ACTION_MAP(group), name)), FALSE);
 }
 
@@ -656,6 +656,9 @@ void update_commands() {
     set("edit", editor && !t.folder());
     set("append", editor);
     set("source", object && has_source(t));
+    // Truncate empties a table; the menus of a database (and of whatever else holds no rows of its
+    // own) show it, greyed.
+    set("truncate", object && !t.folder() && t.kind() == CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TABLE);
 }
 
 std::string file_row_path(const char* location, GtkTreeListRow* row) {

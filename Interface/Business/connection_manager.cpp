@@ -522,6 +522,32 @@ gboolean corvane_interface_business_connection_manager_switch_database_finish(Co
     return g_task_propagate_boolean(G_TASK(result), error);
 }
 
+CorvaneBrennicContractsDatabaseIConnection* corvane_interface_business_connection_manager_open_on_database(
+    CorvaneInterfaceBusinessConnectionManager* self, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database,
+    GAsyncReadyCallback callback, gpointer user_data) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    g_return_val_if_fail(connection != NULL, nullptr);
+    g_return_val_if_fail(database != NULL, nullptr);
+    Server* server = corvane_brennic_contracts_database_iconnection_get_server(connection);
+    auto own = corvane::adopt(corvane_brennic_supports_database_postgre_sql_connection_new());
+    if (!server) {
+        // Nothing to open it with: calls on it fail as on a connection never opened.
+        if (callback) {
+            GTask* task = g_task_new(own.get(), nullptr, callback, user_data);
+            g_task_return_new_error(task, g_quark_from_static_string("PostgreSQL"), -1, "The connection has never been opened.");
+            g_object_unref(task);
+        }
+        return own.release();
+    }
+    auto profile = corvane::adopt(corvane_providers_contracts_server_clone(server, FALSE));
+    corvane_providers_contracts_server_set_initial(profile.get(), database);
+    // The log of the saved profile, which its history page shows.
+    if (GObject* saved = G_OBJECT(g_object_get_data(G_OBJECT(server), "SERVER")))
+        g_object_set_data_full(G_OBJECT(profile.get()), "SERVER", g_object_ref(saved), g_object_unref);
+    corvane_brennic_contracts_database_iconnection_open_async(own.get(), profile.get(), network_settings(), callback, user_data);
+    return own.release();
+}
+
 void corvane_interface_business_connection_manager_close(CorvaneInterfaceBusinessConnectionManager* self) {
     g_return_if_fail(self != NULL);
     auto* p = priv(self);

@@ -50,6 +50,15 @@ void corvane_interface_business_connection_manager_switch_database_async(Corvane
                                                                          gpointer user_data);
 gboolean corvane_interface_business_connection_manager_switch_database_finish(CorvaneInterfaceBusinessConnectionManager* self,
                                                                               GAsyncResult* result, GError** error);
+// A connection of its own for work that stays on `database` while the one it comes from (a
+// workspace's, which a click in the object tree moves) goes elsewhere: a new, unregistered
+// connection with the profile of `connection` on `database` of the same server, writing to the log
+// of the same saved profile. Its open is started: calls made on it wait for the open, and fail as a
+// closed connection's when it failed; `callback` (may be NULL) hears the open's outcome
+// (iconnection_open_finish). The caller closes it.
+CorvaneBrennicContractsDatabaseIConnection* corvane_interface_business_connection_manager_open_on_database(
+    CorvaneInterfaceBusinessConnectionManager* self, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database,
+    GAsyncReadyCallback callback, gpointer user_data);
 // Closes every registered connection and forgets it; pending collections are cancelled and their
 // threads waited for. Safe to call again.
 void corvane_interface_business_connection_manager_close(CorvaneInterfaceBusinessConnectionManager* self);

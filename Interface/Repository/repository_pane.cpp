@@ -17,6 +17,7 @@
 #include "Brennic/Meta/meta_database.hpp"
 #include "Brennic/Meta/meta_function.hpp"
 #include "Brennic/Meta/meta_store.hpp"
+#include "Brennic/Supports/Database/postgre_sql_session.hpp"
 #include "Common/log.hpp"
 #include "Common/main_loop.hpp"
 #include "Common/private.hpp"
@@ -106,6 +107,16 @@ struct CorvaneInterfaceRepositoryRepositoryPanePrivate {
     // A tree built for the object list's own move to a database: the first table it selects leaves
     // the list as the list asked for it.
     guint quiet_build = 0;
+    // The last row selected on the database the connection is on: a move to another database that
+    // the user calls off (to keep a transaction) selects it again.
+    Ref<GtkTreeListRow> last_row;
+    // Connections that read the catalogues of other databases of the server (their rows expanded
+    // without moving the tree's connection there), by database; closed when the tree is built anew.
+    struct Reader {
+        Ref<Connection> connection;
+        std::shared_ptr<std::string> failure;  // why it could not be opened, once that is known
+    };
+    std::unordered_map<std::string, Reader> readers;
 };
 
 enum { PROP_0, PROP_CONNECTION, PROP_DBCLIENT, N_PROPS };
@@ -260,6 +271,50 @@ void populate(Pane* self, MetaObject* object, GListStore* store) {
 }
 
 void start_read(Pane* self, MetaObject* object);
+bool switches_database(Pane* self, MetaObject* object);
+
+// The connection that reads `object` from the catalogue. A PostgreSQL catalogue describes its own
+// database only: the objects of another database of the server (a row expanded by its triangle,
+// which moves nothing) are read through a connection of their own on that database.
+Connection* reader_for(Pane* self, MetaObject* object) {
+    auto* p = priv(self);
+    if (!switches_database(self, object)) return p->connection.get();
+    const std::string database = corvane::str_or(database_of(object));
+    auto& reader = p->readers[database];
+    if (!reader.connection) {
+        reader.failure = std::make_shared<std::string>();
+        struct Call {
+            std::shared_ptr<std::string> failure;
+        };
+        reader.connection = corvane::adopt(corvane_interface_business_connection_manager_open_on_database(
+            corvane_interface_business_connection_manager_get_singleton(), p->connection.get(), database.c_str(),
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<Call> call(static_cast<Call*>(data));
+                GError* error = nullptr;
+                if (!corvane_brennic_contracts_database_iconnection_open_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source), result,
+                                                                              &error)) {
+                    *call->failure = error ? error->message : "";
+                    if (error) g_error_free(error);
+                }
+            },
+            new Call{reader.failure}));
+    }
+    return reader.connection.get();
+}
+
+// Why the reader of `object`'s database could not be opened ("" when it could, or is the tree's).
+std::string reader_failure(Pane* self, MetaObject* object) {
+    auto* p = priv(self);
+    auto it = p->readers.find(corvane::str_or(database_of(object)));
+    return it == p->readers.end() || !it->second.failure ? std::string() : *it->second.failure;
+}
+
+void close_readers(Pane* self) {
+    auto readers = std::move(priv(self)->readers);
+    priv(self)->readers.clear();
+    for (auto& [database, reader] : readers)
+        if (reader.connection) corvane_brennic_contracts_database_iconnection_close(reader.connection.get());
+}
 
 // Whether the tree's connection was closed on purpose (its workspace is closing): a read that fails
 // for that reason is no news to the user.
@@ -285,7 +340,13 @@ void read_done(Pane* self, MetaObject* object, GError* error) {
     // A tree that was replaced meanwhile (a database switch) takes nothing.
     if (p->disposed || done.build != p->build) return;
     if (error) {
-        if (!closed_on_purpose(self)) services::show_error(error->message, "");
+        const std::string failure = reader_failure(self, object);
+        if (!failure.empty()) {
+            corvane::CString text(g_strdup_printf(_("Failed to open database %s: %s"), corvane::str_or(database_of(object)), failure.c_str()));
+            services::show_error(text.get(), "");
+        } else if (!closed_on_purpose(self)) {
+            services::show_error(error->message, "");
+        }
         return;
     }
     for (auto& weak : done.stores)
@@ -296,8 +357,7 @@ void read_done(Pane* self, MetaObject* object, GError* error) {
 // Reads `object` (a database, schema or table) from the catalogue without blocking; for a
 // provider without schemas a database's first schema is read after it.
 void start_read(Pane* self, MetaObject* object) {
-    auto* p = priv(self);
-    auto adapter = corvane::adopt(corvane_brennic_contracts_database_iconnection_adapter(p->connection.get()));
+    auto adapter = corvane::adopt(corvane_brennic_contracts_database_iconnection_adapter(reader_for(self, object)));
     struct Call {
         Ref<Pane> self;
         Ref<MetaObject> object;
@@ -542,7 +602,7 @@ void open_tables_folder(Pane* self, Ref<GtkTreeListRow> container) {
 
 void build_tree_view(Pane* self);
 void popup_menu(Pane* self, GtkTreeListRow* row, double x, double y);
-bool switches_database(Pane* self, MetaObject* object);
+void run_statement(Pane* self, const std::string& sql, std::function<void(GError*)> done);
 
 // The middle of the line of `row` as the tree draws it now, in the tree's coordinates; false while
 // the row is not drawn.
@@ -638,6 +698,9 @@ void build_tree_view(Pane* self) {
     auto* p = priv(self);
     if (!p->connection) return;
     p->build++;
+    // The new tree reads its rows afresh; the tree's connection may be on one of those databases now.
+    close_readers(self);
+    p->last_row.reset();
     auto* server = server_of(self);
     std::string initial = corvane::str_or(server ? corvane_providers_contracts_server_get_initial(server) : nullptr);
     guint build = p->build;
@@ -694,7 +757,7 @@ bool switches_database(Pane* self, MetaObject* object) {
 // Reopens the connection on `database`, then builds the tree for it (`quiet`: leaving the object
 // list as it is); `then` hears whether the connection is on `database`. A failure is said and logged,
 // and the connection goes back to the database it was on.
-void switch_database(Pane* self, const std::string& database, bool quiet, std::function<void(bool)> then) {
+void move_connection(Pane* self, const std::string& database, bool quiet, std::function<void(bool)> then) {
     auto* p = priv(self);
     p->switching = true;
     struct Call {
@@ -731,13 +794,76 @@ void switch_database(Pane* self, const std::string& database, bool quiet, std::f
         new Call{corvane::retain(self), quiet, std::move(then)});
 }
 
+// The move to another database called off: the tree shows again the row it stood on, on the
+// database the connection stays on (no row when there was none).
+void stay(Pane* self) {
+    auto* p = priv(self);
+    p->context_path.clear();
+    p->restoring = true;
+    gtk_selection_model_unselect_all(GTK_SELECTION_MODEL(self->selection));
+    if (p->last_row) select_row(self, p->last_row.get());
+    p->restoring = false;
+    corvane::repository::update_commands();
+}
+
+// Moves the connection to `database` as move_connection does; but a session inside a transaction
+// (a BEGIN run in a worksheet on this connection) would lose it, rolled back without a word, and the
+// statements typed next would reach the other database: the user is asked first whether to commit
+// it, roll it back, or stay. Staying keeps the session, its transaction and its database, and the
+// tree where it was; `then` hears false then when `quiet` (the object list's own move, which waits
+// for the answer), and nothing for a click in the tree.
+void switch_database(Pane* self, const std::string& database, bool quiet, std::function<void(bool)> then) {
+    auto* p = priv(self);
+    if (!corvane::brennic::pg::connection_in_transaction(p->connection.get())) {
+        move_connection(self, database, quiet, std::move(then));
+        return;
+    }
+    auto* server = server_of(self);
+    const std::string current = corvane::str_or(server ? corvane_providers_contracts_server_get_initial(server) : nullptr);
+    // No other move while the question is open.
+    p->switching = true;
+    corvane::CString text(g_strdup_printf(_("A transaction is open on the database “%s”."), current.c_str()));
+    corvane::CString detail(g_strdup_printf(_("Going to the database “%s” ends it. Commit it, roll it back, or stay on “%s”?"), database.c_str(),
+                                            current.c_str()));
+    auto keep = corvane::retain(self);
+    services::ask_choice(text.get(), detail.get(), {_("Stay"), _("Roll Back"), _("Commit")},
+                         [keep, database, quiet, then = std::move(then)](int answer) mutable {
+        Pane* self = keep.get();
+        auto* p = priv(self);
+        p->switching = false;
+        if (p->disposed) return;
+        if (answer != 1 && answer != 2) {
+            stay(self);
+            if (quiet && then) then(false);
+            return;
+        }
+        // The user's own answer ends the transaction where it began, then the connection moves.
+        run_statement(self, answer == 2 ? "COMMIT" : "ROLLBACK",
+                      [keep, database, quiet, then = std::move(then), answer](GError* error) mutable {
+            Pane* self = keep.get();
+            if (error) {
+                corvane::CString text(g_strdup_printf(answer == 2 ? _("Failed to commit the transaction: %s")
+                                                                  : _("Failed to roll back the transaction: %s"),
+                                                      error->message));
+                services::show_error(text.get(), "");
+                stay(self);
+                if (quiet && then) then(false);
+                return;
+            }
+            move_connection(self, database, quiet, std::move(then));
+        });
+    });
+}
+
 void tree_selection_changed_handler(GtkSelectionModel*, guint, guint, gpointer data) {
     auto* self = P(data);
     auto* p = priv(self);
     corvane::repository::update_commands();
-    if (p->restoring) return;
     auto row = selected_row(self);
     MetaObject* found = row_object(row.get());
+    // Where the tree stands on the connection's database, to come back to.
+    if (found && !switches_database(self, found)) p->last_row = row;
+    if (p->restoring) return;
     if (!found || !p->connection) return;
     auto object = corvane::retain(found);
     std::string database = database_of(object.get());
@@ -1318,6 +1444,8 @@ static void dispose(GObject* obj) {
     p->disposed = true;
     for (auto& [object, entry] : p->pending) corvane::remove_source(entry.idle);
     p->pending.clear();
+    close_readers(self);
+    p->last_row.reset();
     if (self->sortmodel) gtk_sort_list_model_set_model(self->sortmodel, nullptr);
     p->tree.reset();
     if (self->contextmenu && gtk_widget_get_parent(GTK_WIDGET(self->contextmenu))) gtk_widget_unparent(GTK_WIDGET(self->contextmenu));

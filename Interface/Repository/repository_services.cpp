@@ -85,6 +85,17 @@ void ask_confirm(const char* text, const char* detail, const char* cancel, const
     });
 }
 
+void ask_choice(const char* text, const char* detail, const std::vector<std::string>& buttons, std::function<void(int)> done) {
+    GtkWindow* window = corvane::ui::main_window();
+    if (!window) {
+        if (done) done(-1);
+        return;
+    }
+    corvane::ui::ask_confirm(GTK_WIDGET(window), text, detail, buttons, [done = std::move(done)](int answer) {
+        if (done) done(answer);
+    });
+}
+
 bool has_action(const char* group, const char* action) {
     GActionGroup* actions = corvane_interface_helpers_action_helper_lookup_group(group);
     return actions && g_action_group_has_action(actions, action);
@@ -140,6 +151,11 @@ std::string place_words(int kind, const std::string& database, const std::string
                               ? g_strdup_printf(_("in the database “%s”"), database.c_str())
                               : g_strdup_printf(_("of the schema “%s” in the database “%s”"), schema.c_str(), database.c_str()));
     return text.get();
+}
+
+std::string dotted_place(int kind, const std::string& database, const std::string& schema) {
+    if (server_wide(kind) || database.empty()) return "";
+    return outside_schemas(kind) || schema.empty() ? database : database + "." + schema;
 }
 
 std::string object_words(int kind, const std::string& database, const std::string& schema, const std::string& name) {

@@ -25,6 +25,10 @@ void show_note(const char* text, const char* detail);
 // A question on the workbench with the buttons `cancel` (also Escape and closing) and `ok`; `done`
 // gets true only for `ok`.
 void ask_confirm(const char* text, const char* detail, const char* cancel, const char* ok, std::function<void(bool)> done);
+// A question on the workbench with the buttons `buttons` in order: `done` gets the index of the one
+// chosen, 0 for Escape or a closed window (so the first is the harmless answer), -1 when the
+// question could not be asked.
+void ask_choice(const char* text, const char* detail, const std::vector<std::string>& buttons, std::function<void(int)> done);
 // Whether the registered group `group` has the action `action`.
 bool has_action(const char* group, const char* action);
 // An object as a question names it, in plain words: its kind and name, with its schema and database
@@ -34,6 +38,10 @@ std::string object_words(int kind, const std::string& database, const std::strin
 // The place of objects of `kind` in plain words: "of the schema “public” in the database “sales”",
 // "in the database “sales”", or "" for objects of the whole server.
 std::string place_words(int kind, const std::string& database, const std::string& schema);
+// The place of objects of `kind` as the status bar writes it: "sales.public" for what lives in a
+// schema, "sales" for what lives in a database outside its schemas (its schemas, say), "" for
+// objects of the whole server.
+std::string dotted_place(int kind, const std::string& database, const std::string& schema);
 // What a question about dropping or emptying objects says below its heading.
 const char* backup_advice();
 

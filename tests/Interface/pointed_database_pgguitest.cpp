@@ -160,7 +160,7 @@ TEST(PointedDatabase, TheObjectListOpensTheDatabaseDoubleClickedAndNamesWhatItDr
     EXPECT_TRUE(w.lists("far"));
     EXPECT_EQ(w.on_database(), other.name());
     EXPECT_EQ(str_or(corvane_interface_objects_worksheet_get_message(CORVANE_INTERFACE_OBJECTS_WORKSHEET(w.explorer()))),
-              "Load Schema: " + other.name() + "." + other.name());
+              "Load Schema: " + other.name());
 
     w.select_listed("far");
     g_action_group_activate_action(w.explorer_actions(), "open", nullptr);
@@ -416,12 +416,14 @@ TEST(PointedDatabase, AWorksheetMovedByATreeClickSaysWhereItRuns) {
     CString here(corvane_providers_contracts_value_object_to_string(value.get()));
     EXPECT_EQ(str_or(here.get()), other.name());
 
-    // A worksheet brought back from its backup names itself.
+    // A worksheet brought back from its backup names itself, and the database it was saved on.
     auto* restored = corvane_interface_contracts_ide_iworkspace_build_page(
         w.workspace(), CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW, "Restored", "corvane-object-query", w.db.name().c_str(), "public",
         "/home/someone/.org.gnome.Corvane/Demo/AutoSave/corvane-query-1.sql", "", FALSE);
     ASSERT_TRUE(restored);
-    EXPECT_EQ(str_or(corvane_interface_contracts_ide_iworksheet_get_message(restored)), other.name() + ".public.Restored");
+    EXPECT_TRUE(spin_until([&] { return str_or(corvane_interface_contracts_ide_iworksheet_get_message(restored)) == w.db.name() + ".public.Restored"; },
+                           10000))
+        << corvane_interface_contracts_ide_iworksheet_get_message(restored);
     g_object_unref(restored);
 }
 

@@ -24,10 +24,11 @@ typedef enum {
 } CorvaneBrennicContractsDatabaseConnectionStatus;
 
 // Receives one outcome of a streamed run (execute_stream_async) on the caller's main context: a
-// TableModel, or a ValueUInt64 of the rows a statement without columns affected (borrowed for the
-// call). A table comes twice: with `complete` FALSE as soon as it begins (its columns, no rows yet;
+// TableModel, a ValueUInt64 of the rows a statement without columns affected, or a ServerNotice the
+// server sent meanwhile (a NOTICE or a WARNING, where it came among the others); borrowed for the
+// call. A table comes twice: with `complete` FALSE as soon as it begins (its columns, no rows yet;
 // its rows are then appended in batches, each announced with one items-changed), and with `complete`
-// TRUE once its last row is in. A value comes once, complete.
+// TRUE once its last row is in. A value or a notice comes once, complete.
 typedef void (*CorvaneBrennicContractsDatabaseResultHandler)(GObject* result, gboolean complete, gpointer user_data);
 
 #define CORVANE_BRENNIC_CONTRACTS_DATABASE_TYPE_ICONNECTION (corvane_brennic_contracts_database_iconnection_get_type())

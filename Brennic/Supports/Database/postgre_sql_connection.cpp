@@ -117,6 +117,9 @@ struct Core : std::enable_shared_from_this<Core> {
     std::string database;
     // The log held while the connection is open (see hold_log); guarded by mutex.
     std::string held_log;
+    // The schema the session resolves unqualified names in, as last read (after the open and after
+    // each streamed batch, which may have set another search path); guarded by mutex.
+    std::string schema;
 
     ~Core() {
         forget_secrets();
@@ -477,6 +480,19 @@ GLogLevelFlags level_of(const char* sql) {
     return G_LOG_LEVEL_INFO;
 }
 
+// Reads the schema unqualified names resolve in, on the worker, within the job that may have
+// changed it. A session that cannot answer (its transaction failed) keeps the schema read before.
+void read_schema(Core& core) {
+    if (!core.provider) return;
+    auto* value = corvane_providers_contracts_iprovider_execute_scalar(core.provider.get(), "SELECT pg_catalog.current_schema()", 0, nullptr);
+    if (!value) return;
+    gchar* text = CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_NULL(value) ? g_strdup("") : corvane_providers_contracts_value_object_to_string(value);
+    g_object_unref(value);
+    std::lock_guard lock(core.mutex);
+    core.schema = text ? text : "";
+    g_free(text);
+}
+
 std::string database_of(const Core& core) {
     std::lock_guard lock(core.mutex);
     return core.database;
@@ -559,6 +575,7 @@ bool do_open(Core& core, CorvaneProvidersContractsServer* server, GError** error
         std::lock_guard lock(core.mutex);
         core.database = corvane::dravon::postgre_sql_provider_database(core.provider.get());
     }
+    read_schema(core);
     core.hold_log(core.log_name.c_str());
     return true;
 }
@@ -892,6 +909,7 @@ static void conn_execute_stream_cancellable_async(Self* self, const gchar* sql, 
                                                                                                           *stream, &error);
                          core->follow_provider();
                          if (!ok) log_failure(*core, error);
+                         if (count > 0) read_schema(*core);
                          stream->finish(ok ? nullptr : error);
                      },
                      [stream, gate = completion->gate](GError* e) {
@@ -1218,4 +1236,17 @@ std::string corvane::brennic::pg::connection_database(CorvaneBrennicContractsDat
 void corvane::brennic::pg::log_failure(CorvaneBrennicContractsDatabaseIConnection* connection, const GError* error) {
     if (!CORVANE_BRENNIC_SUPPORTS_DATABASE_IS_POSTGRE_SQL_CONNECTION(connection)) return;
     ::log_failure(*core_of(connection), error);
+}
+
+std::string corvane::brennic::pg::connection_schema(CorvaneBrennicContractsDatabaseIConnection* connection) {
+    if (!CORVANE_BRENNIC_SUPPORTS_DATABASE_IS_POSTGRE_SQL_CONNECTION(connection)) return std::string();
+    auto core = core_of(connection);
+    std::lock_guard lock(core->mutex);
+    return core->schema;
+}
+
+bool corvane::brennic::pg::connection_in_transaction(CorvaneBrennicContractsDatabaseIConnection* connection) {
+    if (!CORVANE_BRENNIC_SUPPORTS_DATABASE_IS_POSTGRE_SQL_CONNECTION(connection)) return false;
+    auto core = core_of(connection);
+    return core->status.load() == CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENED && core->in_transaction.load();
 }

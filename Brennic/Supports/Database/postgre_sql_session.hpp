@@ -34,4 +34,14 @@ void log_failure(CorvaneProvidersContractsServer* server, const char* database, 
 // ("" for another connection, or one never opened).
 std::string connection_database(CorvaneBrennicContractsDatabaseIConnection* connection);
 
+// The schema the session of a PostgreSQL connection resolves unqualified names in (current_schema()),
+// as read after its last open and after each batch streamed on it ("" before, for another
+// connection, or with no schema of the search path there).
+std::string connection_schema(CorvaneBrennicContractsDatabaseIConnection* connection);
+
+// Whether the session of an open PostgreSQL connection was inside a transaction block when its last
+// call ended (a BEGIN the user ran and no COMMIT or ROLLBACK yet, or a transaction that failed and
+// waits for its ROLLBACK): closing or reopening it now would end that transaction.
+bool connection_in_transaction(CorvaneBrennicContractsDatabaseIConnection* connection);
+
 }  // namespace corvane::brennic::pg

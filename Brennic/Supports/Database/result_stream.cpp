@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include "Brennic/Contracts/Database/server_notice.hpp"
 #include "Common/ref.hpp"
 #include "Providers/Contracts/table_model_bulk.hpp"
 #include "Providers/Contracts/value_uint64.hpp"
@@ -19,10 +20,11 @@ namespace {
 using Batch = corvane::dravon::RawRowBlock;
 
 struct Event {
-    enum Kind { Begin, Rows, End, Command, Done } kind;
+    enum Kind { Begin, Rows, End, Command, Notice, Done } kind;
     Ref<CorvaneProvidersContractsTableModel> model;  // Begin
     std::unique_ptr<Batch> batch;                    // Rows
     guint64 count = 0;                               // Command
+    std::string severity, shown, text;               // Notice
     GError* error = nullptr;                         // Done
 };
 
@@ -146,6 +148,12 @@ struct ResultStream::Impl : std::enable_shared_from_this<Impl> {
             if (handler) handler(value.get(), true);
             break;
         }
+        case Event::Notice: {
+            auto notice = adopt(G_OBJECT(corvane_brennic_contracts_database_server_notice_new(e.severity.c_str(), e.shown.c_str(),
+                                                                                              e.text.c_str())));
+            if (handler) handler(notice.get(), true);
+            break;
+        }
         case Event::Done: {
             GError* error = std::exchange(e.error, nullptr);
             // Nothing of the run is needed any more; the callbacks may hold the caller's objects.
@@ -211,6 +219,17 @@ void ResultStream::command(guint64 count) {
     impl.flush();
     Event e{Event::Command};
     e.count = count;
+    impl.post(std::move(e));
+}
+
+void ResultStream::notice(const char* severity, const char* shown, const char* text) {
+    auto& impl = *impl_;
+    // After the rows that came before it, so that it shows where it came.
+    impl.flush();
+    Event e{Event::Notice};
+    e.severity = severity ? severity : "";
+    e.shown = shown ? shown : "";
+    e.text = text ? text : "";
     impl.post(std::move(e));
 }
 

@@ -18,8 +18,8 @@ namespace corvane::brennic {
 
 class ResultStream final : public corvane::dravon::StatementSink {
 public:
-    // `result` is a TableModel or a ValueUInt64 (affected rows); `complete` is false only for a table
-    // whose rows are still coming. Borrowed for the call.
+    // `result` is a TableModel, a ValueUInt64 (affected rows) or a ServerNotice; `complete` is false
+    // only for a table whose rows are still coming. Borrowed for the call.
     using Handler = std::function<void(GObject* result, bool complete)>;
     // Called once, last; `error` (NULL on success) is the callee's.
     using Done = std::function<void(GError* error)>;
@@ -33,6 +33,7 @@ public:
     void table_row(const corvane::dravon::CellSpan* cells, guint n) override;
     void table_end() override;
     void command(guint64 count) override;
+    void notice(const char* severity, const char* shown, const char* text) override;
     // The run is over (`error` taken, NULL on success); nothing may be reported after it.
     void finish(GError* error);
 

@@ -11,12 +11,15 @@
 #include "Brennic/Contracts/Setting/user_setting.hpp"
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Brennic/Meta/meta_view.hpp"
+#include "Brennic/Supports/Data/data_format.hpp"
 #include "Brennic/Supports/Database/postgre_sql_connection.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
 #include "Interface/Assistants/Export/export_assistant.hpp"
 #include "Interface/Assistants/Import/import_assistant.hpp"
+#include "Interface/Business/connection_manager.hpp"
+#include "Interface/Compat/panel_frame.hpp"
 #include "Interface/Contracts/idata_sheet.hpp"
 #include "Interface/DataGrid/grid_cells.hpp"
 #include "Interface/DataGrid/grid_services.hpp"
@@ -226,7 +229,10 @@ void count_done(GObject* source, GAsyncResult* result, gpointer data) {
         p->page_count = content::page_count(p->total_rows, load->limit);
     }
     load->page_sql = page_sql(self, load->columns, load->wheres, load->orders, load->page, load->limit);
-    corvane_interface_objects_worksheet_set_message(SHEET(self), load->page_sql.c_str());
+    // The status bar shows the page's query with the database it reads, as the history does.
+    const std::string database = corvane::str_or(database_of(self));
+    const std::string shown = database.empty() ? load->page_sql : "[" + database + "] " + load->page_sql;
+    corvane_interface_objects_worksheet_set_message(SHEET(self), shown.c_str());
     Load* next = load.release();
     corvane_brennic_contracts_database_iconnection_execute_as_model_async(connection, next->page_sql.c_str(), page_loaded, next);
 }
@@ -588,6 +594,12 @@ void fill_done(Fill* fill) {
     for (const auto& name : always) pointers.push_back(name.c_str());
     pointers.push_back(nullptr);
     corvane_interface_data_grid_data_grid_view_set_identity(self->gridview, pointers.data());
+    // Its INSERT and UPDATE copies leave stored generated columns to the server.
+    auto generated = content::stored_generated(fill->table.get());
+    pointers.clear();
+    for (const auto& name : generated) pointers.push_back(name.c_str());
+    pointers.push_back(nullptr);
+    corvane_interface_data_grid_data_grid_view_set_copy_generated(self->gridview, pointers.data());
 }
 
 void view_filled(GObject* source, GAsyncResult* result, gpointer data) {
@@ -649,38 +661,46 @@ bool elsewhere(Connection* connection, const char* database) {
 }
 
 // Opens the page's own connection on its database: the profile of the workspace's connection, on
-// that database, writing to the same profile's log.
-void open_own(Self* self, Connection* connection, const char* database) {
+// that database, writing to the same profile's log. `first`: the page has read nothing yet, and
+// reads once the connection is open; otherwise (the workspace's connection went to another
+// database under the page) the page's next calls wait for the open on their own.
+void open_own(Self* self, Connection* connection, const char* database, bool first) {
     auto* p = priv(self);
-    auto* server = corvane_brennic_contracts_database_iconnection_get_server(connection);
-    auto profile = corvane::adopt(corvane_providers_contracts_server_clone(server, FALSE));
-    corvane_providers_contracts_server_set_initial(profile.get(), database);
-    if (GObject* saved = G_OBJECT(g_object_get_data(G_OBJECT(server), "SERVER")))
-        g_object_set_data_full(G_OBJECT(profile.get()), "SERVER", g_object_ref(saved), g_object_unref);
-    p->own = corvane::adopt(corvane_brennic_supports_database_postgre_sql_connection_new());
-    p->opening = true;
-    auto setting = settings();
-    GObject* network = setting ? G_OBJECT(corvane_brennic_contracts_setting_user_setting_get_network(setting.get())) : nullptr;
-    corvane_brennic_contracts_database_iconnection_open_async(
-        p->own.get(), profile.get(), network,
+    struct Call {
+        Ref<Self> self;
+        bool first;
+    };
+    p->opening = first;
+    p->own = corvane::adopt(corvane_interface_business_connection_manager_open_on_database(
+        corvane_interface_business_connection_manager_get_singleton(), connection, database,
         [](GObject* source, GAsyncResult* result, gpointer data) {
-            Ref<Self> keep = corvane::adopt(SELF(data));
-            Self* self = keep.get();
+            std::unique_ptr<Call> call(static_cast<Call*>(data));
+            Self* self = call->self.get();
             auto* p = priv(self);
             Error error;
             bool opened = corvane_brennic_contracts_database_iconnection_open_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source),
                                                                                    result, error.out());
-            p->opening = false;
+            if (call->first) p->opening = false;
             if (!opened) {
-                p->no_connection = true;
+                if (call->first) p->no_connection = true;
                 if (!disposed(self))
                     error_on_view(self, printf_string(_("Failed to open database %s: %s"), corvane::str_or(database_of(self)),
                                                       error ? error->message : ""));
                 return;
             }
-            begin_reading(self);
+            if (call->first) begin_reading(self);
         },
-        g_object_ref(self));
+        new Call{corvane::retain(self), first}));
+}
+
+// The tab's tooltip names the table (or view) with its schema and database: tables of one name live
+// in many.
+void show_place(Self* self) {
+    const std::string database = corvane::str_or(database_of(self)), schema = corvane::str_or(schema_of(self));
+    CString tooltip(database.empty() ? g_strdup_printf(_("“%s” of the schema “%s”"), corvane::str_or(object_of(self)), schema.c_str())
+                                     : g_strdup_printf(_("“%s” of the schema “%s” in the database “%s”"), corvane::str_or(object_of(self)),
+                                                       schema.c_str(), database.c_str()));
+    corvane_interface_compat_panel_widget_set_tooltip(PANEL_WIDGET(self), tooltip.get());
 }
 
 void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, Connection* connection, const gchar* database, const gchar* schema,
@@ -691,13 +711,24 @@ void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, Connection* connec
     PARENT_CLASS->initialize(sheet, connection, database, schema, object, extend);
     if (auto setting = settings()) corvane_interface_data_grid_data_grid_view_initialize(self->gridview, setting.get(), TRUE);
     p->table = corvane::adopt(corvane_brennic_meta_model_meta_table_new_with_names(database, schema, object));
-    if (!p->own && elsewhere(connection, database)) open_own(self, connection, database);
+    show_place(self);
+    g_signal_connect(self, "notify::object", G_CALLBACK(+[](GObject* object, GParamSpec*, gpointer) { show_place(SELF(object)); }), nullptr);
+    if (!p->own && elsewhere(connection, database)) open_own(self, connection, database, true);
     else begin_reading(self);
 }
 
+// The page's rows come from its own database, wherever the workspace's connection goes: once that
+// connection is on another database, the page goes on through a connection of its own.
 Connection* real_get_connection(CorvaneInterfaceObjectsWorksheet* sheet) {
-    auto* p = priv(SELF(sheet));
-    return p->own ? p->own.get() : PARENT_CLASS->get_connection(sheet);
+    auto* self = SELF(sheet);
+    auto* p = priv(self);
+    if (p->own) return p->own.get();
+    Connection* shared = PARENT_CLASS->get_connection(sheet);
+    if (shared && !disposed(self) && elsewhere(shared, database_of(self))) {
+        open_own(self, shared, database_of(self), false);
+        return p->own.get();
+    }
+    return shared;
 }
 
 // Leaving the workspace: the page's own connection closes with it.
@@ -768,7 +799,8 @@ void preview_pending(Self* self) {
 // file or, with no file name, to the clipboard, through the exporter of the format.
 // "tsv" writes as "csv" does; "sql" names the table in its INSERTs. Any other format has none.
 // A table with identity columns GENERATED ALWAYS takes INSERTs that give them values only with
-// OVERRIDING SYSTEM VALUE: the statements say so when the page shows such a column.
+// OVERRIDING SYSTEM VALUE: the statements say so when the page shows such a column. Stored
+// generated columns take no value at all: the statements leave them out.
 Ref<CorvaneBrennicContractsDataIExporter> exporter_for(Self* self, const std::string& format) {
     if (format == "txt") return {};
     auto made = corvane::adopt(corvane_interface_assistants_export_export_assistant_exporter_for(format.c_str()));
@@ -779,6 +811,9 @@ Ref<CorvaneBrennicContractsDataIExporter> exporter_for(Self* self, const std::st
     corvane::quillet::grid::CellReader shown(p->model.get());
     for (const auto& name : content::identity_always(p->table.get()))
         if (shown.column_index(name) >= 0) gee_abstract_map_set(options, "OVERRIDING_SYSTEM_VALUE", "true");
+    const auto generated = content::stored_generated(p->table.get());
+    if (!generated.empty())
+        gee_abstract_map_set(options, "GENERATED_COLUMNS", corvane::brennic::data::generated_columns_option(generated).c_str());
     return made;
 }
 

@@ -20,6 +20,7 @@
 #include "Interface/Helpers/main_log.hpp"
 #include "Interface/Objects/Explorer/explorer_cell.hpp"
 #include "Interface/Objects/Explorer/explorer_rows.hpp"
+#include "Interface/Repository/repository_services.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 #include "Providers/Contracts/column_model.hpp"
 #include "Providers/Contracts/value_null.hpp"
@@ -578,7 +579,11 @@ void listed(Self* self, const Listing& l, Model* model, GError* error) {
     refresh_after_frame(self);
     prepare_search(self);
     if (iconic) gtk_grid_view_set_model(self->view_iconic, GTK_SELECTION_MODEL(self->selection));
-    corvane::CString message(g_strdup_printf(_("Load %s: %s.%s"), p->titles[size_t(l.kind)].c_str(), l.database.c_str(), l.schema.c_str()));
+    // Where the listed objects live: a database's schemas in that database, a schema's tables in
+    // that schema of it, the roles on the whole server.
+    const std::string place = corvane::repository::dotted_place(l.kind, l.database, l.schema);
+    corvane::CString message(place.empty() ? g_strdup_printf(_("Load %s"), p->titles[size_t(l.kind)].c_str())
+                                           : g_strdup_printf(_("Load %s: %s"), p->titles[size_t(l.kind)].c_str(), place.c_str()));
     corvane_interface_objects_worksheet_set_message(SHEET(self), message.get());
     corvane_interface_actions_explorer_actions_update_commands(l.kind);
     if (changed) g_object_notify_by_pspec(G_OBJECT(self), props[PROP_KIND]);

@@ -115,6 +115,11 @@ void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, CorvaneBrennicCont
     // The connection's log: what every connection of its profile ran (the workspace's own, a data
     // tool's, an import's...).
     auto* server = connection ? corvane_brennic_contracts_database_iconnection_get_server(connection) : nullptr;
+    // The status bar names what the page shows: the statements of the profile, on every database of
+    // its server (the page is opened for no database or schema of its own).
+    const char* title = server ? corvane_providers_contracts_server_get_title(server) : nullptr;
+    corvane::CString message(title && *title ? g_strdup_printf(_("History logs: %s"), title) : g_strdup(_("History logs")));
+    corvane_interface_objects_worksheet_set_message(sheet, message.get());
     const char* name = corvane_brennic_foundation_logging_service_connection_log(server);
     if (!*name || priv(self)->disposed) return;
     if (priv(self)->log_name == name) return;

@@ -12,6 +12,7 @@
 #include "Common/log.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Business/connection_manager.hpp"
 #include "Interface/Compat/alert_dialog.hpp"
 #include "Interface/Compat/panel_frame.hpp"
 #include "Interface/Compat/file_dialog.hpp"
@@ -56,6 +57,10 @@ struct CorvaneInterfaceObjectsQueryViewPrivate {
     Ref<CorvaneInterfaceIntegrateOpenAI> ai;  // made on the first transform
     // The message says where the page runs (not yet the statements of a run).
     bool place_message = true;
+    // A page made for another database than the one the workspace's connection is on (one the
+    // layout brings back, one opened from a search hit there) runs on a connection of its own on
+    // its database, which clicks in the object tree do not move.
+    Ref<CorvaneBrennicContractsDatabaseIConnection> own;
 };
 
 namespace {
@@ -97,9 +102,10 @@ CorvaneProvidersContractsServer* server_of(Self* self) {
     return connection ? corvane_brennic_contracts_database_iconnection_get_server(connection) : nullptr;
 }
 
-// The database the page's statements run on: the one its connection is on now (a click in the
-// object tree moves the workspace's connection, and its pages with it).
+// The database the page's statements run on: its own connection's, or the one the workspace's
+// connection is on now (a click in the object tree moves that connection, and the pages on it).
 std::string running_database(Self* self) {
+    if (priv(self)->own) return corvane::str_or(corvane_interface_objects_worksheet_get_database(SHEET(self)));
     auto* connection = corvane_interface_objects_worksheet_get_connection(SHEET(self));
     auto* server = connection ? corvane_brennic_contracts_database_iconnection_get_server(connection) : nullptr;
     std::string database = corvane::str_or(server ? corvane_providers_contracts_server_get_initial(server) : nullptr);
@@ -117,8 +123,9 @@ std::string own_name(Self* self) {
     return corvane::str_or(panel_widget_get_title(PANEL_WIDGET(self)));
 }
 
-// Says where the page runs: the tab's tooltip always, the status bar's message until a run puts
-// its statements there, and again whenever the connection moves to another database.
+// Says where the page runs, the database and the schema its unqualified names resolve in: the
+// tab's tooltip always, the status bar's message until a run puts its statements there, and again
+// whenever the connection moves to another database.
 void show_place(Self* self) {
     const std::string database = running_database(self);
     const std::string schema = corvane::str_or(corvane_interface_objects_worksheet_get_schema(SHEET(self)));
@@ -129,16 +136,42 @@ void show_place(Self* self) {
         std::string message = place.empty() ? name : place + "." + name;
         corvane_interface_objects_worksheet_set_message(SHEET(self), message.c_str());
     }
-    CString tooltip(priv(self)->filename.empty() ? g_strdup_printf(_("Runs on the database “%s”"), database.c_str())
-                                                 : g_strdup_printf(_("Runs on the database “%s”\n%s"), database.c_str(),
-                                                                   priv(self)->filename.c_str()));
+    CString where(schema.empty() ? g_strdup_printf(_("Runs on the database “%s”"), database.c_str())
+                                 : g_strdup_printf(_("Runs on the database “%s”, schema “%s”"), database.c_str(), schema.c_str()));
+    CString tooltip(priv(self)->filename.empty() ? g_strdup(where.get())
+                                                 : g_strdup_printf("%s\n%s", where.get(), priv(self)->filename.c_str()));
     corvane_interface_compat_panel_widget_set_tooltip(PANEL_WIDGET(self), tooltip.get());
 }
 
+// The schema the page's session resolves unqualified names in (its search path's first existing
+// schema, as the connection read it after its open and after the page's last run), which the page
+// names as its schema: the status bar never names a schema the statements do not run in. Until the
+// session has said, the page keeps the schema it was made for.
+void follow_schema(Self* self) {
+    auto* connection = corvane_interface_objects_worksheet_get_connection(SHEET(self));
+    const std::string schema = connection ? corvane::brennic::pg::connection_schema(connection) : std::string();
+    if (schema.empty() || schema == corvane::str_or(corvane_interface_objects_worksheet_get_schema(SHEET(self)))) return;
+    corvane_interface_objects_worksheet_set_schema(SHEET(self), schema.c_str());
+    show_place(self);
+}
+
+// The workspace's connection goes to another database, and the page with it: the page names that
+// database from now on (the layout records it), and the new session's schema once the connection
+// has read it (the move is under way when the database is named).
 void database_moved(GObject*, GParamSpec*, gpointer data) {
     auto* self = SELF(data);
     priv(self)->place_message = true;
+    const std::string database = running_database(self);
+    if (!database.empty()) corvane_interface_objects_worksheet_set_database(SHEET(self), database.c_str());
     show_place(self);
+}
+
+// The status bar asks for the message every half second: the page takes the session's schema then,
+// once the connection has read it (after the open that a move to another database makes, say).
+const gchar* real_get_message(CorvaneInterfaceObjectsWorksheet* sheet) {
+    auto* self = SELF(sheet);
+    if (self->editor_query) follow_schema(self);
+    return PARENT_CLASS->get_message(sheet);
 }
 
 void set_cursor(Self* self, const char* name) {
@@ -521,11 +554,40 @@ void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, CorvaneBrennicCont
     auto* self = SELF(sheet);
     auto* server = corvane_brennic_contracts_database_iconnection_get_server(connection);
     const char* provider = server ? corvane_providers_contracts_server_get_provider(server) : nullptr;
-    // The page shows the database it runs on, which follows its connection, and its own name, which
-    // the workspace gives it once it is made.
-    if (server) g_signal_connect_object(server, "notify::initial", G_CALLBACK(database_moved), self, GConnectFlags(0));
+    const char* current = server ? corvane_providers_contracts_server_get_initial(server) : nullptr;
+    if (g_strcmp0(provider, "PostgreSQL") == 0 && *database && current && *current && g_strcmp0(current, database) != 0) {
+        // Made for a database other than the one the workspace is on: its statements run there, on
+        // a connection of its own (they wait for its open; a failed open is said here and by them).
+        struct Call {
+            Ref<Self> self;
+            std::string database;
+        };
+        priv(self)->own = corvane::adopt(corvane_interface_business_connection_manager_open_on_database(
+            corvane_interface_business_connection_manager_get_singleton(), connection, database,
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<Call> call(static_cast<Call*>(data));
+                Self* self = call->self.get();
+                Error error;
+                if (corvane_brennic_contracts_database_iconnection_open_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source), result,
+                                                                             error.out())) {
+                    if (self->editor_query) follow_schema(self);
+                    return;
+                }
+                if (self->editor_message)
+                    corvane_interface_widgets_color_text_view_append_colored_text(
+                        self->editor_message, 0, "%s",
+                        printf_string(_("Failed to open database %s: %s"), call->database.c_str(), error ? error->message : "").c_str());
+            },
+            new Call{corvane::retain(self), database}));
+    } else if (server) {
+        // The page shows the database it runs on, which follows its connection.
+        g_signal_connect_object(server, "notify::initial", G_CALLBACK(database_moved), self, GConnectFlags(0));
+        if (!*database && current && *current) corvane_interface_objects_worksheet_set_database(sheet, current);
+    }
+    // And its own name, which the workspace gives it once it is made.
     g_signal_connect(self, "notify::title", G_CALLBACK(+[](GObject* object, GParamSpec*, gpointer) { show_place(SELF(object)); }), nullptr);
     show_place(self);
+    follow_schema(self);
     if (server)
         corvane_interface_editor_code_view_intellisense(self->editor_query, corvane::str_or(corvane_providers_contracts_server_get_uuid(server)),
                                                         corvane::str_or(provider));
@@ -638,6 +700,8 @@ void command_executed_handler(Self* self, const gchar* statements) {
     CString masked(corvane_brennic_helpers_secret_helper_redact(statements ? statements : ""));
     priv(self)->place_message = false;
     corvane_interface_objects_worksheet_set_message(SHEET(self), masked.get());
+    // They may have set another search path.
+    follow_schema(self);
 }
 
 // --- IRecoverable -----------------------------------------------------------------------------------
@@ -799,6 +863,19 @@ static void stop_activated(GtkWidget* widget, const char*, GVariant*) {
     corvane_interface_contracts_iview_executable_stop(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(widget));
 }
 
+// The page's own connection, when it has one; the workspace's otherwise.
+static CorvaneBrennicContractsDatabaseIConnection* real_get_connection(CorvaneInterfaceObjectsWorksheet* sheet) {
+    auto* p = priv(SELF(sheet));
+    return p->own ? p->own.get() : PARENT_CLASS->get_connection(sheet);
+}
+
+// Leaving the workspace: the page's own connection closes with it.
+static void real_closing(CorvaneInterfaceObjectsWorksheet* sheet) {
+    auto* p = priv(SELF(sheet));
+    if (p->own) corvane_brennic_contracts_database_iconnection_close(p->own.get());
+    PARENT_CLASS->closing(sheet);
+}
+
 static void dispose(GObject* obj) {
     auto* self = SELF(obj);
     // Nothing of the page's runs outlives it (a run holds the page, so none is left by now unless
@@ -807,6 +884,7 @@ static void dispose(GObject* obj) {
     // The watch ends with the page: a late report must not reach a page that is going away.
     if (priv(self)->monitor) g_signal_handlers_disconnect_by_data(priv(self)->monitor.get(), self);
     priv(self)->monitor.reset();
+    if (priv(self)->own) corvane_brennic_contracts_database_iconnection_close(priv(self)->own.get());
     gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW);
     G_OBJECT_CLASS(corvane_interface_objects_query_view_parent_class)->dispose(obj);
 }
@@ -828,6 +906,9 @@ static void corvane_interface_objects_query_view_class_init(CorvaneInterfaceObje
     sc->load_finish = real_finish;
     sc->save = real_save;
     sc->save_finish = real_finish;
+    sc->get_connection = real_get_connection;
+    sc->get_message = real_get_message;
+    sc->closing = real_closing;
 
     auto ro = GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS);
     props[PROP_ACTIVE] = g_param_spec_object("active", nullptr, nullptr, GTK_TYPE_WIDGET, ro);

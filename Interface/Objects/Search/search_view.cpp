@@ -240,6 +240,8 @@ struct CorvaneInterfaceObjectsSearchViewPrivate {
     Ref<Host> host;
     Ref<GeeArrayList> candidates;
     guint searches = 0;  // counts the searches: the routines read for one that another followed are dropped
+    std::string listed;   // the keyword of the search whose hits the list shows
+    std::string message;  // what the status bar shows, made when it asks
 };
 
 G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceObjectsSearchView, corvane_interface_objects_search_view,
@@ -303,6 +305,34 @@ void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, CorvaneBrennicCont
                                          : nullptr);
 }
 
+// The status bar names where the hits on show come from: the databases of the listed hits, or
+// before any, the database the page searches (its metadata's, which follows the workspace's
+// connection).
+const gchar* real_get_message(CorvaneInterfaceObjectsWorksheet* sheet) {
+    auto* self = SELF(sheet);
+    auto* p = priv(self);
+    std::vector<std::string> databases;
+    GListModel* store = self->model_search ? G_LIST_MODEL(self->model_search) : nullptr;
+    const guint n = store ? g_list_model_get_n_items(store) : 0;
+    for (guint i = 0; i < n; i++) {
+        auto hit = adopt(static_cast<Member*>(g_list_model_get_item(store, i)));
+        std::string database = corvane::str_or(corvane_interface_intelli_sense_member_detail_get_database(hit.get()));
+        if (!database.empty() && std::find(databases.begin(), databases.end(), database) == databases.end()) databases.push_back(database);
+    }
+    std::string where;
+    for (const auto& database : databases) where += (where.empty() ? "" : ", ") + database;
+    corvane::CString text;
+    if (n > 0 && !p->listed.empty()) {
+        text.reset(where.empty() ? g_strdup_printf(_("Search “%s”"), p->listed.c_str())
+                                 : g_strdup_printf(_("Search “%s”: %s"), p->listed.c_str(), where.c_str()));
+    } else {
+        const char* searched = p->host ? corvane_interface_intelli_sense_data_host_get_database_default(p->host.get()) : nullptr;
+        text.reset(searched && *searched ? g_strdup_printf(_("Search: %s"), searched) : g_strdup(_("Search")));
+    }
+    p->message = corvane::str_or(text.get());
+    return p->message.c_str();
+}
+
 void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
     switch (id) {
     case PROP_KEYWORD: g_value_set_string(value, corvane_interface_objects_search_view_get_keyword(SELF(obj))); break;
@@ -342,6 +372,7 @@ static void corvane_interface_objects_search_view_class_init(CorvaneInterfaceObj
     oc->dispose = dispose;
     oc->finalize = finalize;
     CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(klass)->initialize = real_initialize;
+    CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(klass)->get_message = real_get_message;
     props[PROP_KEYWORD] = g_param_spec_string("keyword", nullptr, nullptr, "",
                                               GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));
     g_object_class_install_properties(oc, N_PROPS, props);
@@ -406,6 +437,7 @@ namespace {
 
 // Shows `hits` (the page's own records) in the list, or that the search for `keyword` found nothing.
 void show_hits(Self* self, const std::vector<Ref<Member>>& hits, const std::string& keyword) {
+    priv(self)->listed = keyword;
     // The list holds the page's own records of the hits. The records it has take the new hits in
     // place and their cells follow, so the list keeps the widgets of its rows: building and
     // dropping the cells of every row was nearly all the time of a search.

@@ -59,6 +59,9 @@ struct CorvaneProvidersSupportsPostgreSQLProviderPrivate {
     // Guards `cancel` only, so a cancel request never waits for the statement it cancels.
     std::mutex cancel_lock;
     std::shared_ptr<CancelHandle> cancel;
+    // Where the server's notices and warnings go while a batch streams (under the lock); they are
+    // dropped at other times.
+    corvane::dravon::StatementSink* notices = nullptr;
 };
 
 enum { PROP_0, PROP_IS_OPENED };
@@ -229,10 +232,27 @@ Ref<TableModel> model_for(PGresult* r) {
     return model;
 }
 
+// The server's notices (NOTICE, WARNING, INFO...) reach the sink of the batch that is streaming, in
+// the order they come among its outcomes.
+void receive_notice(void* data, const PGresult* result) {
+    auto* p = static_cast<CorvaneProvidersSupportsPostgreSQLProviderPrivate*>(data);
+    if (!p->notices || !result) return;
+    const char* severity = PQresultErrorField(result, PG_DIAG_SEVERITY_NONLOCALIZED);
+    const char* shown = PQresultErrorField(result, PG_DIAG_SEVERITY);
+    const char* text = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+    p->notices->notice(severity ? severity : "NOTICE", shown ? shown : (severity ? severity : "NOTICE"),
+                       text ? text : PQresultErrorMessage(result));
+}
+
 // Walks the results of a batch in single-row mode and reports every outcome to `sink`. The first
 // failure wins; the connection is always drained so it stays usable.
 bool stream(Self* self, const char* sql, corvane::dravon::StatementSink& sink, GError** error) {
     PGconn* conn = priv(self)->connection;
+    struct Notices {
+        CorvaneProvidersSupportsPostgreSQLProviderPrivate* p;
+        ~Notices() { p->notices = nullptr; }
+    } notices{priv(self)};
+    priv(self)->notices = &sink;
     if (!conn || !PQsendQuery(conn, sql)) return check_result(self, conn, nullptr, error);
     PQsetSingleRowMode(conn);
     GError* first = nullptr;
@@ -354,6 +374,7 @@ void provider_open(Provider* provider, CorvaneProvidersContractsServer* server, 
         return;
     }
     if (!corvane_providers_supports_ipostgre_sql_error_raise_error_connection(ERROR_IFACE(self), conn, error)) return;
+    PQsetNoticeReceiver(conn, receive_notice, p);
     if (PGcancel* cancel = PQgetCancel(conn)) {
         std::lock_guard guard(p->cancel_lock);
         p->cancel = std::make_shared<CancelHandle>(cancel);

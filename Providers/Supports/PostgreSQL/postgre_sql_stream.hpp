@@ -27,10 +27,18 @@ public:
     virtual void table_end() = 0;
     // A statement without columns ended, having affected `count` rows.
     virtual void command(guint64 count) = 0;
+    // The server sent a notice while the batch ran (a NOTICE, a WARNING, an INFO...): `severity` as
+    // the protocol names it ("WARNING"), `shown` as the server's language writes it, and its text.
+    // Valid only during the call. Sinks that keep no messages ignore it.
+    virtual void notice(const char* severity, const char* shown, const char* text) {
+        (void)severity;
+        (void)shown;
+        (void)text;
+    }
 };
 
 // Runs `statements` on the provider's connection (a PostgreSQL provider) and reports each outcome to
-// `sink` in statement order. False with the first failure; outcomes before it have been reported, a
+// `sink` in statement order, with the server's notices where they came. False with the first failure; outcomes before it have been reported, a
 // table cut off by it gets no table_end, and nothing is reported after it. The connection is drained
 // either way, so it stays usable.
 bool postgre_sql_provider_execute_streaming(CorvaneProvidersContractsIProvider* provider, const char* statements,

@@ -165,9 +165,9 @@ TEST(ContentView, PagesOfTwentyFiveRowsAtLimitTen) {
     f.wait_shown(before + 1);
     EXPECT_EQ(f.rows(), 10u);
     EXPECT_NE(f.message().find("LIMIT 10 OFFSET 10"), std::string::npos) << f.message();
-    // The preview shows the page's query.
+    // The preview shows the page's query, which the status bar shows with its database.
     CString preview(corvane_interface_editor_code_view_get_text(corvane_interface_objects_content_builder_get_editor(f.view->builder)));
-    EXPECT_EQ(f.message(), preview.get());
+    EXPECT_EQ(f.message(), "[" + f.db.name() + "] " + preview.get());
 }
 
 TEST(ContentView, LimitZeroShowsEveryRowOnOnePage) {
@@ -510,7 +510,7 @@ TEST(ContentView, PreviewShowsTheStatementExecuteWouldRun) {
     int before = f.loads;
     g_signal_emit_by_name(f.view->builder->btn_execute, "clicked");
     f.wait_shown(before + 1);
-    EXPECT_EQ(f.message(), pending);
+    EXPECT_EQ(f.message(), "[" + f.db.name() + "] " + pending);
     EXPECT_EQ(f.rows(), 1u);
 }
 
