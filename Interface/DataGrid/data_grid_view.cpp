@@ -80,6 +80,7 @@ struct CorvaneInterfaceDataGridDataGridViewPrivate {
     // The current cell: where editing started or the pointer was right-clicked last.
     Ref<Row> current_row;
     gint current_column = -1;
+    gint form_column = -1;  // the column of the form field picked last
     std::string refusal;  // what get_refusal lends
 };
 
@@ -204,6 +205,30 @@ bool viewer_shown(Self* self) {
     return g_strcmp0(corvane_interface_data_grid_cell_viewer_get_active(PANE(self)), "hide") != 0;
 }
 
+// In the form layout the cell viewer, while it shows, follows the field picked last (the first one
+// before any) of the row the form shows.
+void form_viewer_follow(Self* self) {
+    auto* p = priv(self);
+    if (disposed(self) || !shows_form(self) || !viewer_shown(self) || !p->row_active) return;
+    corvane_interface_data_grid_cell_viewer_bind(PANE(self), p->row_active.get(), std::max(0, p->form_column));
+}
+
+// Every field of the form tells the view when the user picks it (it takes the keyboard).
+void watch_form_fields(Self* self) {
+    GeeArrayList* elements = priv(self)->elements.get();
+    const gint n = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(elements));
+    for (gint i = 0; i < n; i++) {
+        auto row = adopt(static_cast<GtkWidget*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(elements), i)));
+        GtkEventController* focus = gtk_event_controller_focus_new();
+        g_object_set_data(G_OBJECT(focus), kIndex, g_object_get_data(G_OBJECT(row.get()), kIndex));
+        g_signal_connect_object(focus, "enter", G_CALLBACK(+[](GtkEventControllerFocus* c, Self* self) {
+            priv(self)->form_column = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(c), kIndex));
+            form_viewer_follow(self);
+        }), self, GConnectFlags(0));
+        gtk_widget_add_controller(row.get(), focus);
+    }
+}
+
 gint active_index(Self* self) {
     auto* p = priv(self);
     if (!p->model || !p->row_active) return -1;
@@ -219,6 +244,7 @@ void move_cursor(Self* self, gint index) {
     auto row = adopt(static_cast<Row*>(g_list_model_get_item(G_LIST_MODEL(p->model.get()), guint(index))));
     corvane_interface_data_grid_iformable_load_form(FORMABLE(self), row.get());
     set_active_directly(self, row.get());
+    form_viewer_follow(self);
 }
 
 void set_current_cell(Self* self, Row* row, gint column) {
@@ -232,9 +258,14 @@ void row_append_clicked_handler(GtkButton*, Self* self) { corvane_interface_data
 
 void rows_delete_clicked(GtkButton*, Self* self) { corvane_interface_data_grid_data_grid_view_rows_delete_clicked_handler(self); }
 
-void data_save_clicked_handler(GtkButton*, Self* self) { g_signal_emit(self, signals[SIGNAL_SAVE_REQUEST], 0); }
+// Save and Discard put away the note beside a refused cell: the user has moved on.
+void data_save_clicked_handler(GtkButton*, Self* self) {
+    grid::typed::dismiss(STORABLE(self));
+    g_signal_emit(self, signals[SIGNAL_SAVE_REQUEST], 0);
+}
 
 void data_discard_clicked_handler(GtkButton*, Self* self) {
+    grid::typed::dismiss(STORABLE(self));
     if (priv(self)->data_dirty) ask_discard(self);
 }
 
@@ -331,6 +362,7 @@ void layout_toggled_handler(GtkToggleButton* toggle, Self* self) {
     if (p->model && !p->form_ready) {
         corvane_interface_data_grid_iformable_make_form(FORMABLE(self), p->model.get());
         if (!editable(self)) lock_form(self);
+        watch_form_fields(self);
     }
     // The form opens on the row the user selected in the table (the first one, when several are).
     // Becoming the active row, it may end the edit of the row active before (a live view saves it).
@@ -347,6 +379,7 @@ void layout_toggled_handler(GtkToggleButton* toggle, Self* self) {
         return;
     }
     corvane_interface_data_grid_iformable_load_form(FORMABLE(self), p->row_active.get());
+    form_viewer_follow(self);
 }
 
 void viewer_toggled_handler(GtkToggleButton* toggle, Self* self) {
@@ -355,6 +388,11 @@ void viewer_toggled_handler(GtkToggleButton* toggle, Self* self) {
     corvane_interface_data_grid_cell_viewer_set_active(PANE(self), gtk_widget_get_name(GTK_WIDGET(toggle)));
     // "Hide" keeps the viewer that was shown: it is still bound, the pane is merely invisible.
     if (!viewer_shown(self)) return;
+    if (shows_form(self) && priv(self)->row_active) {
+        gtk_paned_set_position(self->paned, gint(std::lround(0.6 * gtk_widget_get_height(GTK_WIDGET(self)))));
+        form_viewer_follow(self);
+        return;
+    }
     auto positions = selected_positions(self);
     if (positions.empty()) return;
     gtk_paned_set_position(self->paned, gint(std::lround(0.6 * gtk_widget_get_height(GTK_WIDGET(self)))));
@@ -382,6 +420,10 @@ GtkWidget* cell_at(Self* self, double x, double y) {
 // column of the cell clicked last (the first column before any).
 void viewer_follow(Self* self) {
     if (disposed(self) || !viewer_shown(self)) return;
+    if (shows_form(self)) {
+        form_viewer_follow(self);
+        return;
+    }
     auto positions = selected_positions(self);
     if (positions.empty()) return;
     auto row = adopt(corvane_interface_data_grid_istorable_row_at(STORABLE(self), gint(positions.front())));
@@ -391,6 +433,16 @@ void viewer_follow(Self* self) {
 }
 
 void selector_changed_handler(GtkSelectionModel*, guint, guint, Self* self) { viewer_follow(self); }
+
+// The row the form shows was stored anew (a save read it back) or changed by the cell viewer: the
+// form shows what it holds now.
+void model_items_changed(GListModel* model, guint position, guint, guint added, Self* self) {
+    auto* p = priv(self);
+    if (disposed(self) || !p->form_ready || !p->row_active || !shows_form(self) || G_LIST_MODEL(p->model.get()) != model) return;
+    gint index = grid::model_index_of(p->model.get(), p->row_active.get());
+    if (index < 0 || guint(index) < position || guint(index) >= position + added) return;
+    corvane_interface_data_grid_iformable_refresh_form(FORMABLE(self), p->row_active.get());
+}
 
 void view_table_pressed_handler(GtkGestureClick* gesture, gint, gdouble x, gdouble y, Self* self) {
     guint button = gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture));
@@ -469,7 +521,10 @@ void update_active(CorvaneInterfaceDataGridIStorable* storable, Row* row) {
     if (p->row_active && g_strcmp0(corvane_interface_data_grid_data_grid_view_get_mode(self), "live") == 0)
         g_signal_emit(self, signals[SIGNAL_SAVE_REQUEST], 0);
     set_active_directly(self, row);
-    if (row && !disposed(self) && shows_form(self)) corvane_interface_data_grid_iformable_load_form(FORMABLE(self), row);
+    if (row && !disposed(self) && shows_form(self)) {
+        corvane_interface_data_grid_iformable_load_form(FORMABLE(self), row);
+        form_viewer_follow(self);
+    }
 }
 
 CorvaneProvidersContractsTableModel* get_model(CorvaneInterfaceDataGridIStorable* s) { return priv(VIEW(s))->model.get(); }
@@ -878,7 +933,18 @@ void corvane_interface_data_grid_data_grid_view_load(Self* self, Table* data_mod
     // An edit still open was typed into rows that go now.
     grid::typed::drop(STORABLE(self));
     bool changed = p->model.get() != data_model;
+    // The active row of rows read again is the row at its place among them (the record form stays
+    // on its place), or the last one when fewer came; no rows leave none active.
+    gint active = changed ? active_index(self) : -1;
+    if (changed && p->model) g_signal_handlers_disconnect_by_func(p->model.get(), reinterpret_cast<gpointer>(model_items_changed), self);
     p->model = retain(data_model);
+    if (changed) {
+        g_signal_connect_object(data_model, "items-changed", G_CALLBACK(model_items_changed), self, G_CONNECT_AFTER);
+        const gint n = gint(g_list_model_get_n_items(G_LIST_MODEL(data_model)));
+        auto row = adopt(active >= 0 && n > 0 ? static_cast<Row*>(g_list_model_get_item(G_LIST_MODEL(data_model), guint(std::min(active, n - 1))))
+                                              : nullptr);
+        set_active_directly(self, row.get());
+    }
     corvane_interface_data_grid_sort_model_set_model(self->collator, nullptr);
     corvane_interface_data_grid_igridable_make_grid(CORVANE_INTERFACE_DATA_GRID_IGRIDABLE(self), data_model, nullptr, 0);
     // The cells of a read-only view never start editing.
@@ -894,6 +960,11 @@ void corvane_interface_data_grid_data_grid_view_load(Self* self, Table* data_mod
         }), self, G_CONNECT_AFTER);
     }
     corvane_interface_data_grid_sort_model_set_model(self->collator, G_LIST_MODEL(data_model));
+    // The form shows the row as it was read now (what the server stored, after a save or a refresh).
+    if (p->form_ready && shows_form(self)) {
+        corvane_interface_data_grid_iformable_refresh_form(FORMABLE(self), p->row_active.get());
+        form_viewer_follow(self);
+    }
     if (changed) {
         g_object_notify_by_pspec(G_OBJECT(self), props[PROP_MODEL]);
         g_object_notify_by_pspec(G_OBJECT(self), props[PROP_SHADOW]);
@@ -935,6 +1006,8 @@ const gchar* corvane_interface_data_grid_data_grid_view_get_mode(Self* self) {
 gboolean corvane_interface_data_grid_data_grid_view_commit_edit(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self), TRUE);
     if (disposed(self)) return TRUE;
+    // A save puts away the note of an earlier refusal; the edit taken in now may show its own.
+    grid::typed::dismiss(STORABLE(self));
     return grid::typed::commit(STORABLE(self), nullptr, false);
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Common/main_loop.hpp"
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
 #include "Interface/DataGrid/Viewers/cell_viewer.hpp"
@@ -13,6 +14,7 @@
 #include "Providers/Contracts/column_model.hpp"
 #include "Providers/Contracts/value_boolean.hpp"
 #include "Providers/Contracts/value_date_time.hpp"
+#include "Providers/Contracts/value_null.hpp"
 
 using namespace corvane;
 using Self = CorvaneInterfaceDataGridIFormable;
@@ -87,12 +89,29 @@ void store(Self* self, GtkWidget* editor, const char* text) {
 
 // The text an entry field showed for its cell before the user typed.
 constexpr const char* kShown = "FORM.SHOWN";
+// Set on an entry field while a press outside its text (on its pencil or its title) is under way.
+constexpr const char* kPencil = "FORM.PENCIL";
+
+// An entry field standing for NULL shows "(Null)" in the grid's style for it; typed text is a value.
+void mark_null(GtkWidget* entry, bool null) {
+    GtkEditable* delegate = gtk_editable_get_delegate(GTK_EDITABLE(entry));
+    GtkWidget* text = delegate ? GTK_WIDGET(delegate) : entry;
+    if (null) gtk_widget_add_css_class(text, "datagrid-dbnull");
+    else gtk_widget_remove_css_class(text, "datagrid-dbnull");
+}
+
+// Whether an entry field stands for NULL.
+bool shows_null(GtkWidget* entry) {
+    GtkEditable* delegate = gtk_editable_get_delegate(GTK_EDITABLE(entry));
+    return gtk_widget_has_css_class(delegate ? GTK_WIDGET(delegate) : entry, "datagrid-dbnull");
+}
 
 // Typing into an entry field: the edit of the active row's cell starts with the first key, and its text
 // reaches the row when the edit ends (Enter, leaving the field, another row, a save).
 void entry_typed(Self* self, GtkWidget* entry) {
     auto* storable = storable_of(self);
     auto* editable = GTK_EDITABLE(entry);
+    mark_null(entry, false);
     if (!quillet::grid::typed::editing(storable, editable)) {
         auto row = retain(corvane_interface_data_grid_istorable_get_row_active(storable));
         if (!row) return;
@@ -228,10 +247,53 @@ GtkWidget* build_row(Self* self, DataType type, int index) {
             purpose = GTK_INPUT_PURPOSE_NUMBER;
         row = editor = entry_row(purpose);
         remember(editor, editor, on(editor, "changed", [self, editor](GtkEditable*) { entry_typed(self, editor); }));
+        // "(Null)" stands for no text: what is typed or pasted into a field showing it replaces it
+        // wherever the caret was, and there is nothing in it to delete.
+        if (GtkEditable* text = gtk_editable_get_delegate(GTK_EDITABLE(editor))) {
+            on(text, "insert-text", [editor](GtkEditable* text, const char*, gint, gint* position) {
+                if (!shows_null(editor)) return;
+                mark_null(editor, false);
+                gtk_editable_delete_text(text, 0, -1);
+                *position = 0;
+            });
+            on(text, "delete-text", [editor](GtkEditable* text, gint, gint) {
+                if (shows_null(editor)) g_signal_stop_emission_by_name(text, "delete-text");
+            });
+        }
         on(editor, "entry-activated", [self, editor](AdwEntryRow*) {
             quillet::grid::typed::commit(storable_of(self), GTK_EDITABLE(editor), true);
         });
+        // Escape takes the typing back: the field shows its cell's value again and nothing is marked.
+        GtkEventController* keys = gtk_event_controller_key_new();
+        gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+        on(keys, "key-pressed", [self, editor](GtkEventControllerKey*, guint keyval, guint, GdkModifierType) -> gboolean {
+            if (keyval != GDK_KEY_Escape) return FALSE;
+            return quillet::grid::typed::cancel(storable_of(self), GTK_EDITABLE(editor));
+        });
+        gtk_widget_add_controller(editor, keys);
+        // The pencil (or a press on the field's title) starts an edit of the whole value, as a grid
+        // cell's does: the text is selected, so typing replaces it. A press on the text itself puts
+        // the caret where it lands.
+        GtkGesture* press = gtk_gesture_click_new();
+        gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);
+        on(press, "pressed", [editor](GtkGestureClick*, gint, gdouble x, gdouble y) {
+            GtkEditable* delegate = gtk_editable_get_delegate(GTK_EDITABLE(editor));
+            GtkWidget* text = delegate ? GTK_WIDGET(delegate) : nullptr;
+            GtkWidget* picked = gtk_widget_pick(editor, x, y, GTK_PICK_DEFAULT);
+            if (text && picked && (picked == text || gtk_widget_is_ancestor(picked, text))) return;
+            g_object_set_data(G_OBJECT(editor), kPencil, GINT_TO_POINTER(1));
+            auto field = retain(editor);
+            corvane::idle_once([field] { g_object_set_data(G_OBJECT(field.get()), kPencil, nullptr); });
+        });
+        gtk_widget_add_controller(editor, GTK_EVENT_CONTROLLER(press));
         GtkEventController* focus = gtk_event_controller_focus_new();
+        on(focus, "enter", [editor](GtkEventControllerFocus*) {
+            if (g_object_get_data(G_OBJECT(editor), kPencil)) {
+                g_object_set_data(G_OBJECT(editor), kPencil, nullptr);
+                gtk_editable_select_region(GTK_EDITABLE(editor), 0, -1);
+                return;
+            }
+        });
         on(focus, "leave", [self, editor](GtkEventControllerFocus*) {
             quillet::grid::typed::commit(storable_of(self), GTK_EDITABLE(editor), true);
         });
@@ -244,23 +306,27 @@ GtkWidget* build_row(Self* self, DataType type, int index) {
     return row;
 }
 
-// Shows the value `value` (may be none) in the editor of `row`.
+// Shows the value `value` (may be none) of (`data_row`, `column`) in the editor of `row`; no
+// `data_row`: no row to show, the editor shows nothing.
 void show_value(GtkWidget* row, Row* data_row, int column, CorvaneProvidersContractsValueObject* value) {
     GtkWidget* editor = editor_of(row);
     // A new row's cell the server fills holds no value: an entry shows none, a switch, a picker or a
-    // list says that the server fills it.
-    if (ADW_IS_ACTION_ROW(row))
-        adw_action_row_set_subtitle(ADW_ACTION_ROW(row),
-                                    corvane_interface_data_grid_istorable_get_cell_defaulted(data_row, column) ? "(Default)" : "");
+    // list says that the server fills it. NULL shows as the grid shows it: "(Null)", in an entry in
+    // the grid's style for it.
+    const bool defaulted = data_row && corvane_interface_data_grid_istorable_get_cell_defaulted(data_row, column);
+    const bool null = !defaulted && value && CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_NULL(value);
+    if (ADW_IS_ACTION_ROW(row)) adw_action_row_set_subtitle(ADW_ACTION_ROW(row), defaulted ? "(Default)" : null ? "(Null)" : "");
     if (CORVANE_INTERFACE_COMPAT_IS_SWITCH_ROW(row)) {
         const bool active = value && CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BOOLEAN(value) &&
                             corvane_providers_contracts_value_boolean_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_BOOLEAN(value));
         quietly(editor, [&] { corvane_interface_compat_switch_row_set_active(CORVANE_INTERFACE_COMPAT_SWITCH_ROW(row), active); });
     } else if (ADW_IS_ENTRY_ROW(row)) {
-        CString text(value ? corvane_providers_contracts_value_object_to_string(value) : g_strdup(""));
+        CString text(null ? g_strdup("(Null)") : value ? corvane_providers_contracts_value_object_to_string(value) : g_strdup(""));
         const char* shown = text.get() ? text.get() : "";
         g_object_set_data_full(G_OBJECT(row), kShown, g_strdup(shown), g_free);
+        mark_null(row, false);
         quietly(editor, [&] { gtk_editable_set_text(GTK_EDITABLE(row), shown); });
+        mark_null(row, null);
     } else if (ADW_IS_ACTION_ROW(row)) {
         if (editor && G_OBJECT_TYPE(editor) == GTK_TYPE_COMBO_BOX) {
             CString text(value ? corvane_providers_contracts_value_object_to_string(value) : g_strdup(""));
@@ -274,7 +340,7 @@ void show_value(GtkWidget* row, Row* data_row, int column, CorvaneProvidersContr
                                       : nullptr;
             quietly(editor, [&] { corvane_interface_widgets_date_time_picker_set_datetime(CORVANE_INTERFACE_WIDGETS_DATE_TIME_PICKER(editor), datetime); });
         }
-    } else if (editor && CORVANE_INTERFACE_DATA_GRID_IS_CELL_VIEWER(editor)) {
+    } else if (editor && CORVANE_INTERFACE_DATA_GRID_IS_CELL_VIEWER(editor) && data_row) {
         quietly(editor, [&] {
             corvane_interface_data_grid_cell_viewer_bind(CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER(editor), data_row, column);
         });
@@ -317,6 +383,25 @@ void corvane_interface_data_grid_iformable_load_form(Self* self, Row* row_model)
         auto row = adopt(static_cast<GtkWidget*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(elements), i)));
         const int column = index_of(row.get());
         auto value = adopt(corvane_providers_contracts_row_model_get_value_at(row_model, column));
+        show_value(row.get(), row_model, column, value.get());
+    }
+}
+
+void corvane_interface_data_grid_iformable_refresh_form(Self* self, Row* row_model) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_IFORMABLE(self));
+    GeeArrayList* elements = corvane_interface_data_grid_iformable_get_elements(self);
+    if (!elements) return;
+    auto* storable = storable_of(self);
+    const int count = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(elements));
+    for (int i = 0; i < count; i++) {
+        auto row = adopt(static_cast<GtkWidget*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(elements), i)));
+        if (ADW_IS_ENTRY_ROW(row.get())) {
+            auto* editable = GTK_EDITABLE(row.get());
+            if (quillet::grid::typed::unfinished(storable, editable)) continue;
+            quillet::grid::typed::settle(storable, editable);
+        }
+        const int column = index_of(row.get());
+        auto value = adopt(row_model ? corvane_providers_contracts_row_model_get_value_at(row_model, column) : nullptr);
         show_value(row.get(), row_model, column, value.get());
     }
 }

@@ -30,6 +30,11 @@ void corvane_interface_data_grid_iformable_make_form(CorvaneInterfaceDataGridIFo
 // Shows the values of `row_model` in the editors; this is not an edit.
 void corvane_interface_data_grid_iformable_load_form(CorvaneInterfaceDataGridIFormable* self,
                                                      CorvaneProvidersContractsRowModel* row_model);
+// Shows again what `row_model` (may be NULL: no row, empty fields) holds now, after a save or a reload
+// stored it anew. Unlike loading, an edit in progress is not taken in: a field holding typing the
+// user has not finished keeps it, every other field shows the stored value.
+void corvane_interface_data_grid_iformable_refresh_form(CorvaneInterfaceDataGridIFormable* self,
+                                                        CorvaneProvidersContractsRowModel* row_model);
 // Removes every row from the form, empties the elements and clears form ready.
 void corvane_interface_data_grid_iformable_reset_form(CorvaneInterfaceDataGridIFormable* self);
 

@@ -26,7 +26,22 @@ struct State {
     GtkWidget* popover = nullptr;
     GtkWidget* label = nullptr;
     std::string shown;
+    // The window the note showed in hears every press and Escape first: while the note shows, either
+    // puts it away. (The note takes no grab: the keyboard stays where the user was.)
+    Ref<GtkEventController> press_watch, key_watch;
+    ~State();
 };
+
+void unwatch(State* state) {
+    for (auto* watch : {&state->press_watch, &state->key_watch}) {
+        if (!*watch) continue;
+        g_signal_handlers_disconnect_matched(watch->get(), G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, state);
+        if (GtkWidget* widget = gtk_event_controller_get_widget(watch->get())) gtk_widget_remove_controller(widget, watch->get());
+        watch->reset();
+    }
+}
+
+State::~State() { unwatch(this); }
 
 State* state_of(Storable* storable, bool make) {
     auto* state = static_cast<State*>(g_object_get_data(G_OBJECT(storable), kState));
@@ -45,6 +60,48 @@ std::string text_of(GtkEditable* editor) {
 void close_note(State* state) {
     state->shown.clear();
     if (state->popover && gtk_widget_get_visible(state->popover)) gtk_popover_popdown(GTK_POPOVER(state->popover));
+}
+
+// A press anywhere in the window but on the note itself puts the note away; the press goes on to
+// where the user pressed.
+void window_pressed(GtkGestureClick* gesture, gint, gdouble, gdouble, State* state) {
+    if (state->shown.empty()) return;
+    GdkEvent* event = gtk_event_controller_get_current_event(GTK_EVENT_CONTROLLER(gesture));
+    GtkNative* note = state->popover ? gtk_widget_get_native(state->popover) : nullptr;
+    if (event && note && gdk_event_get_surface(event) == gtk_native_get_surface(note)) return;
+    close_note(state);
+}
+
+gboolean window_key_pressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType, State* state) {
+    if (keyval == GDK_KEY_Escape) close_note(state);
+    return FALSE;  // Escape also ends the edit of a cell, when one is open
+}
+
+void watch(State* state, GtkWidget* host) {
+    GtkWidget* root = GTK_WIDGET(gtk_widget_get_root(host));
+    if (!root) return;
+    if (state->press_watch && gtk_event_controller_get_widget(state->press_watch.get()) == root) return;
+    unwatch(state);
+    GtkGesture* press = gtk_gesture_click_new();
+    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(press), 0);
+    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);
+    g_signal_connect(press, "pressed", G_CALLBACK(window_pressed), state);
+    state->press_watch = retain(GTK_EVENT_CONTROLLER(press));
+    gtk_widget_add_controller(root, GTK_EVENT_CONTROLLER(press));
+    GtkEventController* keys = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+    g_signal_connect(keys, "key-pressed", G_CALLBACK(window_key_pressed), state);
+    state->key_watch = retain(keys);
+    gtk_widget_add_controller(root, keys);
+}
+
+// A click on the note puts it away and is the note's alone: it edits nothing under it.
+void note_pressed(GtkGestureClick* gesture, gint, gdouble, gdouble, State*) {
+    gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
+}
+void note_released(GtkGestureClick* gesture, gint, gdouble, gdouble, State* state) {
+    gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
+    close_note(state);
 }
 
 // Points `popover` (a child of `host`) at `anchor`; false while the anchor has no place yet.
@@ -71,9 +128,10 @@ void show_note(Storable* storable, State* state, GtkWidget* anchor, const std::s
         gtk_label_set_max_width_chars(GTK_LABEL(state->label), 60);
         gtk_widget_add_css_class(state->label, "error");
         gtk_popover_set_child(GTK_POPOVER(state->popover), state->label);
-        // A click on the note puts it away.
         GtkGesture* click = gtk_gesture_click_new();
-        g_signal_connect_swapped(click, "pressed", G_CALLBACK(+[](State* s) { close_note(s); }), state);
+        gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(click), 0);
+        g_signal_connect(click, "pressed", G_CALLBACK(note_pressed), state);
+        g_signal_connect(click, "released", G_CALLBACK(note_released), state);
         gtk_widget_add_controller(state->popover, GTK_EVENT_CONTROLLER(click));
         gtk_widget_set_parent(state->popover, host);
     }
@@ -88,6 +146,7 @@ void show_note(Storable* storable, State* state, GtkWidget* anchor, const std::s
     if (gtk_widget_get_mapped(host)) {
         gtk_popover_popup(GTK_POPOVER(state->popover));
         gtk_popover_present(GTK_POPOVER(state->popover));
+        watch(state, host);
     }
 }
 
@@ -214,6 +273,33 @@ void drop(Storable* storable) {
         gtk_editable_label_stop_editing(GTK_EDITABLE_LABEL(held.get()), FALSE);
 }
 
+bool cancel(Storable* storable, GtkEditable* editor) {
+    State* state = state_of(storable, false);
+    if (!state || !state->editor || state->editor.get() != editor) return false;
+    close_note(state);
+    auto reshow = std::move(state->reshow);
+    state->editor.reset();
+    state->row.reset();
+    state->reshow = nullptr;
+    unmark(storable, state);
+    if (reshow) reshow();
+    return true;
+}
+
+bool unfinished(Storable* storable, GtkEditable* editor) {
+    State* state = state_of(storable, false);
+    return state && state->editor && state->editor.get() == editor && text_of(editor) != state->started;
+}
+
+void settle(Storable* storable, GtkEditable* editor) {
+    State* state = state_of(storable, false);
+    if (!state || !state->editor || state->editor.get() != editor || text_of(editor) != state->started) return;
+    state->editor.reset();
+    state->row.reset();
+    state->reshow = nullptr;
+    unmark(storable, state);
+}
+
 bool apply(Storable* storable, Row* row, gint column, Kind kind, const char* text, GtkWidget* anchor) {
     g_return_val_if_fail(row != NULL, false);
     commit(storable, nullptr, true);
@@ -228,6 +314,10 @@ std::string refusal(Storable* storable) {
     return state ? state->shown : std::string();
 }
 
+void dismiss(Storable* storable) {
+    if (State* state = state_of(storable, false)) close_note(state);
+}
+
 void dispose(Storable* storable) {
     State* state = state_of(storable, false);
     if (!state) return;
@@ -235,6 +325,7 @@ void dispose(Storable* storable) {
     state->row.reset();
     state->reshow = nullptr;
     state->shown.clear();
+    unwatch(state);
     if (state->popover) gtk_widget_unparent(state->popover);
     state->popover = nullptr;
     state->label = nullptr;

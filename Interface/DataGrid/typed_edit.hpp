@@ -37,11 +37,24 @@ void changed(Storable* storable, GtkEditable* editor);
 bool commit(Storable* storable, GtkEditable* editor, bool finish);
 // Ends the edit in progress without taking its text (the rows it was made for are gone, say).
 void drop(Storable* storable);
+// The user took back the edit in `editor` (Escape): it ends without taking its text, the view's
+// changed mark goes with it, and the editor shows the cell's stored value again. Returns whether
+// `editor` held the edit.
+bool cancel(Storable* storable, GtkEditable* editor);
+// Whether `editor` holds an edit whose text differs from the text it started from (or was last
+// taken at): typing the user has not finished.
+bool unfinished(Storable* storable, GtkEditable* editor);
+// Ends an edit of `editor` that holds nothing unfinished, without showing anything again, so that
+// the editor can show the value its row holds now.
+void settle(Storable* storable, GtkEditable* editor);
 // A value picked rather than typed (a switch, a list, a date picker), given as text: taken into the
 // row as a finished edit would take it, or refused at `anchor`.
 bool apply(Storable* storable, Row* row, gint column, Kind kind, const char* text, GtkWidget* anchor);
 // The reason shown for the text refused last while it still shows, else "".
 std::string refusal(Storable* storable);
+// Puts away the note beside a refused cell (the user pressed Escape or clicked elsewhere, or saved
+// or discarded).
+void dismiss(Storable* storable);
 // Closes what the edit shows; the view calls it when it is disposed.
 void dispose(Storable* storable);
 

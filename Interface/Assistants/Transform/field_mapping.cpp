@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Brennic/Meta/meta_column.hpp"
+#include "Common/main_loop.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Builder/expression_view.hpp"
 #include "Interface/Builder/popover_values.hpp"
@@ -190,27 +191,31 @@ void source_setup(GtkSignalListItemFactory*, GtkListItem* item, Mapping* self) {
 void source_selected(GtkDropDown* drop, GParamSpec*, Mapping* self) {
     auto* chosen = gtk_drop_down_get_selected_item(drop);
     if (!GTK_IS_STRING_OBJECT(chosen)) return;
-    gint position = find_row(self->e.data_model, g_object_get_data(G_OBJECT(drop), "LISTITEM"));
-    if (position < 0) return;
+    auto* item = static_cast<GObject*>(g_object_get_data(G_OBJECT(drop), "LISTITEM"));
+    if (find_row(self->e.data_model, item) < 0) return;
     const char* name = gtk_string_object_get_string(GTK_STRING_OBJECT(chosen));
     std::string text = std::string(name) + "=" + name;
-    corvane_interface_assistants_transform_field_mapping_set_row(self, guint(position), text.c_str());
+    // The row is replaced once the drop-down has finished reporting the pick: the new row rebuilds
+    // the cells, the drop-down among them, which must not go while it is still telling of it.
+    idle_once([mapping = retain(self), row = retain(item), text] {
+        const gint position = mapping->e.data_model ? find_row(mapping->e.data_model, row.get()) : -1;
+        if (position >= 0) corvane_interface_assistants_transform_field_mapping_set_row(mapping.get(), guint(position), text.c_str());
+    });
 }
 
 void source_bind(GtkSignalListItemFactory*, GtkListItem* item, Mapping* self) {
     auto* drop = GTK_DROP_DOWN(gtk_list_item_get_child(item));
     g_object_set_data(G_OBJECT(drop), "LISTITEM", gtk_list_item_get_item(item));
+    // The drop-down shows the row's source field; a row naming none of the fields (a new row's
+    // "name=value") shows none, so that any field, the first one too, can be picked for it.
     auto parts = split(row_text(item), '=');
+    guint selected = GTK_INVALID_LIST_POSITION;
     if (parts.size() >= 2) {
         const guint n = g_list_model_get_n_items(G_LIST_MODEL(self->source_fields));
-        for (guint i = 0; i < n; i++)
-            if (parts[0] == gtk_string_list_get_string(self->source_fields, i)) {
-                gtk_drop_down_set_selected(drop, i);
-                break;
-            }
-    } else {
-        gtk_drop_down_set_selected(drop, 0);
+        for (guint i = 0; i < n && selected == GTK_INVALID_LIST_POSITION; i++)
+            if (parts[0] == gtk_string_list_get_string(self->source_fields, i)) selected = i;
     }
+    gtk_drop_down_set_selected(drop, selected);
     g_signal_connect(drop, "notify::selected", G_CALLBACK(source_selected), self);
 }
 
@@ -271,9 +276,23 @@ void mapping_dispose(GObject* object) {
     G_OBJECT_CLASS(corvane_interface_assistants_transform_field_mapping_parent_class)->dispose(object);
 }
 
+// Whether `table` has a primary key.
+bool keyed(CorvaneBrennicMetaModelMetaTable* table) {
+    GeeArrayList* columns = table ? corvane_brennic_meta_model_meta_table_get_columns(table) : nullptr;
+    const gint n = columns ? gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(columns)) : 0;
+    for (gint i = 0; i < n; i++) {
+        auto column = adopt(static_cast<CorvaneBrennicMetaModelMetaColumn*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(columns), i)));
+        if (corvane_brennic_meta_model_meta_column_get_is_primary_key(column.get())) return true;
+    }
+    return false;
+}
+
+// The names of the table's columns, of its primary-key columns only when `primary_only` and it has a
+// primary key: a table without one offers every column, so that the user can pick the key.
 void fill_names(GtkStringList* list, CorvaneBrennicMetaModelMetaTable* table, bool primary_only) {
     gtk_string_list_splice(list, 0, g_list_model_get_n_items(G_LIST_MODEL(list)), nullptr);
     if (!table) return;
+    primary_only = primary_only && keyed(table);
     GeeArrayList* columns = corvane_brennic_meta_model_meta_table_get_columns(table);
     const gint n = columns ? gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(columns)) : 0;
     for (gint i = 0; i < n; i++) {
@@ -316,7 +335,8 @@ void corvane_interface_assistants_transform_field_mapping_initialize(Mapping* se
     fill_names(self->target_fields, target, primary_keys_only);
     auto all_targets = adopt(gtk_string_list_new(nullptr));
     fill_names(all_targets.get(), target, false);
-    const guint n = g_list_model_get_n_items(G_LIST_MODEL(self->source_fields));
+    // A key is paired by name from a primary key; for a table without one the user picks it.
+    const guint n = primary_keys_only && !keyed(source) ? 0 : g_list_model_get_n_items(G_LIST_MODEL(self->source_fields));
     const guint m = g_list_model_get_n_items(G_LIST_MODEL(all_targets.get()));
     for (guint i = 0; i < n; i++) {
         std::string name = gtk_string_list_get_string(self->source_fields, i);

@@ -14,6 +14,9 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceAssistantsTransformFieldMapping, corvane_in
 // Pairs of a source field and a target field ("source=target"), saved joined by ";". "changed" tells
 // that the user changed the list; `load` replaces the rows silently.
 CorvaneInterfaceAssistantsTransformFieldMapping* corvane_interface_assistants_transform_field_mapping_new(void);
+// Offers the columns of `source` and `target` as the choices of the two sides and appends the pairs of
+// the names both have. With `primary_keys_only` (a key mapping) a table offers its primary-key
+// columns; a table without a primary key offers all its columns, and no pair is appended for them.
 void corvane_interface_assistants_transform_field_mapping_initialize(CorvaneInterfaceAssistantsTransformFieldMapping* self,
                                                                     CorvaneBrennicMetaModelMetaTable* source,
                                                                     CorvaneBrennicMetaModelMetaTable* target, gboolean primary_keys_only);

@@ -2,6 +2,7 @@
 
 #include <glib/gi18n-lib.h>
 #include <cstring>
+#include <utility>
 
 #include "Brennic/Contracts/Setting/user_setting.hpp"
 #include "Brennic/Helpers/service_helper.hpp"
@@ -28,6 +29,14 @@ struct CorvaneInterfaceDataGridTextViewerPrivate {
     CorvaneInterfaceEditorCodeView* editor = nullptr;  // a child of the viewer
     Ref<GSimpleActionGroup> actions;
     gulong changed_handler = 0;
+    gulong insert_handler = 0;
+    gulong delete_handler = 0;
+    // The bound cell holds no value (NULL, or a new row's cell the server fills): what the editor
+    // shows stands for none, and the first text typed becomes the cell's text.
+    bool placeholder = false;
+    // Where the text typed last went into the buffer (characters), until the change is handled.
+    gint inserted_at = -1;
+    gint inserted_length = 0;
 };
 
 G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceDataGridTextViewer, corvane_interface_data_grid_text_viewer,
@@ -75,23 +84,66 @@ void run_detection(Self* self) {
     set_language(self, detect_language(g_strstrip(text.get())));
 }
 
-// A change the user made in the editor: a text cell takes the text exactly as it stands now.
+// Text typed into a cell without a value: remembered, so that the change can take it alone.
+void buffer_inserting(GtkTextBuffer*, GtkTextIter* location, gchar* text, gint length, gpointer data) {
+    auto* p = priv(self_of(data));
+    if (!p->placeholder) return;
+    p->inserted_at = gtk_text_iter_get_offset(location);
+    p->inserted_length = gint(g_utf8_strlen(text, length));
+}
+
+// The placeholder of a cell without a value is no text to delete (typing over a selection of it
+// inserts the typed text only).
+void buffer_deleting(GtkTextBuffer* buffer, GtkTextIter*, GtkTextIter*, gpointer data) {
+    if (priv(self_of(data))->placeholder) g_signal_stop_emission_by_name(buffer, "delete-range");
+}
+
+// The row's value changed: the viewer is marked edited and reports the cell.
+void report(Base* base) {
+    corvane_interface_data_grid_cell_viewer_base_set_dirty(base, TRUE);
+    auto row = retain(base->row);
+    corvane_interface_data_grid_cell_viewer_base_emit_changed(base, row.get(), base->column);
+}
+
+// A change the user made in the editor: a text cell takes the text exactly as it stands now; a cell
+// without a value takes the text typed as a new text value. Any other cell keeps its value, shows it
+// again and reports nothing: nothing changed.
 void buffer_changed(GtkTextBuffer*, gpointer data) {
     Self* self = self_of(data);
+    auto* p = priv(self);
     Base* base = CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER_BASE(self);
-    if (base->row) {
-        auto value = adopt(corvane_providers_contracts_row_model_get_value_at(base->row, base->column));
-        if (value && viewers::kind_of(value.get()) == viewers::ValueKind::Text) {
-            CString text(buffer_text(self));
-            corvane_providers_contracts_value_string_set_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_STRING(value.get()),
-                                                                  text.get());
+    const gint at = std::exchange(p->inserted_at, -1), length = std::exchange(p->inserted_length, 0);
+    auto value = adopt(base->row ? corvane_providers_contracts_row_model_get_value_at(base->row, base->column) : nullptr);
+    if (value && p->placeholder) {
+        if (at < 0 || length <= 0) {
+            corvane_interface_data_grid_cell_viewer_base_update_view_content(base);
+            return;
         }
+        GtkTextBuffer* buffer = GTK_TEXT_BUFFER(p->editor->buffer);
+        GtkTextIter start, end;
+        gtk_text_buffer_get_iter_at_offset(buffer, &start, at);
+        gtk_text_buffer_get_iter_at_offset(buffer, &end, at + length);
+        CString typed(gtk_text_buffer_get_text(buffer, &start, &end, FALSE));
+        auto text = adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_value_string_new(typed.get())));
+        corvane_providers_contracts_row_model_set_value_at(base->row, base->column, text.get());
+        p->placeholder = false;
+        // The editor holds the typed text alone, the caret after it.
+        corvane_interface_data_grid_text_viewer_set_text(self, typed.get());
+        GtkTextIter caret;
+        gtk_text_buffer_get_end_iter(buffer, &caret);
+        gtk_text_buffer_place_cursor(buffer, &caret);
+        report(base);
+        return;
     }
-    corvane_interface_data_grid_cell_viewer_base_set_dirty(base, TRUE);
-    if (base->row) {
-        auto row = retain(base->row);
-        corvane_interface_data_grid_cell_viewer_base_emit_changed(base, row.get(), base->column);
+    if (value && viewers::kind_of(value.get()) == viewers::ValueKind::Text) {
+        CString text(buffer_text(self));
+        CString held(corvane_providers_contracts_value_object_to_string(value.get()));
+        if (g_strcmp0(text.get(), held.get()) == 0) return;
+        corvane_providers_contracts_value_string_set_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_STRING(value.get()), text.get());
+        report(base);
+        return;
     }
+    if (base->row) corvane_interface_data_grid_cell_viewer_base_update_view_content(base);
 }
 
 void extend_menu(Self* self) {
@@ -156,6 +208,8 @@ static void text_viewer_initialize(Base* base) {
     gtk_text_view_set_wrap_mode(view, GTK_WRAP_WORD_CHAR);
     p->changed_handler = g_signal_connect(p->editor->buffer, "changed",
                                           G_CALLBACK(buffer_changed), self);
+    p->insert_handler = g_signal_connect(p->editor->buffer, "insert-text", G_CALLBACK(buffer_inserting), self);
+    p->delete_handler = g_signal_connect(p->editor->buffer, "delete-range", G_CALLBACK(buffer_deleting), self);
     gtk_widget_set_hexpand(GTK_WIDGET(p->editor), TRUE);
     gtk_widget_set_vexpand(GTK_WIDGET(p->editor), TRUE);
     gtk_box_append(GTK_BOX(self), GTK_WIDGET(p->editor));
@@ -170,6 +224,7 @@ static void text_viewer_initialize(Base* base) {
 
 static void text_viewer_update_view_content(Base* base) {
     Self* self = self_of(base);
+    priv(self)->placeholder = false;
     if (!base->row) {
         corvane_interface_data_grid_text_viewer_set_text(self, "");
         return;
@@ -180,8 +235,10 @@ static void text_viewer_update_view_content(Base* base) {
     } else if (corvane_interface_data_grid_istorable_get_cell_defaulted(base->row, base->column)) {
         // A new row's cell the server fills: nothing to show or to start from.
         corvane_interface_data_grid_text_viewer_set_text(self, "");
+        priv(self)->placeholder = true;
     } else if (viewers::kind_of(value.get()) == viewers::ValueKind::Null) {
         corvane_interface_data_grid_text_viewer_set_text(self, "(Null)");
+        priv(self)->placeholder = true;
     } else {
         CString text(corvane_providers_contracts_value_object_to_string(value.get()));
         corvane_interface_data_grid_text_viewer_set_text(self, text.get());
@@ -220,9 +277,9 @@ static void corvane_interface_data_grid_text_viewer_set_property(GObject* object
 
 static void corvane_interface_data_grid_text_viewer_dispose(GObject* object) {
     auto* p = priv(self_of(object));
-    if (p->editor && p->changed_handler) {
-        g_signal_handler_disconnect(p->editor->buffer, p->changed_handler);
-        p->changed_handler = 0;
+    if (p->editor) {
+        for (gulong* handler : {&p->changed_handler, &p->insert_handler, &p->delete_handler})
+            if (*handler) g_signal_handler_disconnect(p->editor->buffer, std::exchange(*handler, 0));
     }
     p->editor = nullptr;
     G_OBJECT_CLASS(corvane_interface_data_grid_text_viewer_parent_class)->dispose(object);
@@ -284,9 +341,9 @@ void corvane_interface_data_grid_text_viewer_set_text(Self* self, const gchar* t
     // Text the buffer already holds stays untouched, so the cursor keeps its place while typing.
     if (std::strcmp(shown.get(), current.get()) != 0) {
         GtkSourceBuffer* buffer = p->editor->buffer;
-        g_signal_handler_block(buffer, p->changed_handler);
+        for (gulong handler : {p->changed_handler, p->insert_handler, p->delete_handler}) g_signal_handler_block(buffer, handler);
         corvane_interface_editor_code_view_set_text(p->editor, shown.get());
-        g_signal_handler_unblock(buffer, p->changed_handler);
+        for (gulong handler : {p->changed_handler, p->insert_handler, p->delete_handler}) g_signal_handler_unblock(buffer, handler);
     }
     run_detection(self);
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_TEXT]);

@@ -449,3 +449,73 @@ TEST(SyncData, TheRunKeepsTheChoicesOfItsStartAndCopiesBooleansAsTheyAre) {
     EXPECT_EQ(f.target.exec("SELECT string_agg(id || ':' || coalesce(on_off::text, '-'), ' ' ORDER BY id) FROM t.flags"),
               "1:true 2:false 3:true 4:-");
 }
+
+// A table without a primary key: the key-mapping editor offers its columns (and pairs none by name),
+// a key picked there reaches the pair's key mapping, and the synchronisation with it runs.
+TEST(CellsHoldWhatWasTyped, TheKeyMappingEditorOfAKeylessTableOffersItsColumnsAndAPickedKeySyncs) {
+    SyncFixture f("CREATE TABLE s.k (a int, b text); INSERT INTO s.k VALUES (1, 'one'), (2, 'two'), (3, 'three');",
+                  "CREATE TABLE t.k (a int, b text); INSERT INTO t.k VALUES (1, 'uno'), (4, 'four');");
+    ASSERT_NO_FATAL_FAILURE(f.open());
+    ASSERT_NO_FATAL_FAILURE(f.connect());
+    ASSERT_NO_FATAL_FAILURE(f.next(1));
+    auto k = f.mapping("k");
+    ASSERT_TRUE(k);
+    EXPECT_EQ(f.opt("table|k|NAME"), "k");
+    GtkColumnView* view = corvane_interface_assistants_transform_tables_page_get_view(f.tables());
+    GtkEntry* keys = nullptr;
+    ASSERT_TRUE(spin_until([&] { return (keys = entry_of(view, k.get(), 3)) != nullptr; }));
+    corvane_interface_assistants_transform_tables_page_do_field_mapping(f.tables(), keys, TRUE);
+    GtkWindow* window = nullptr;
+    GListModel* toplevels = gtk_window_get_toplevels();
+    for (guint i = 0; i < g_list_model_get_n_items(toplevels); i++) {
+        auto w = adopt(GTK_WINDOW(g_list_model_get_item(toplevels, i)));
+        if (g_strcmp0(gtk_window_get_title(w.get()), "Primary key mapping - Table mapping") == 0 && gtk_widget_get_visible(GTK_WIDGET(w.get())))
+            window = w.get();
+    }
+    ASSERT_TRUE(window);
+    auto* editor = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_FIELD_MAPPING(gtk_window_get_child(window));
+    GtkStringList* offered = corvane_interface_assistants_transform_field_mapping_get_source_fields(editor);
+    ASSERT_EQ(g_list_model_get_n_items(G_LIST_MODEL(offered)), 2u);
+    EXPECT_STREQ(gtk_string_list_get_string(offered, 0), "a");
+    EXPECT_STREQ(gtk_string_list_get_string(offered, 1), "b");
+    CString loaded(corvane_interface_assistants_transform_field_mapping_save(editor));
+    EXPECT_STREQ(loaded.get(), "") << "no column is a key by its name alone";
+
+    // Append, then pick a in the new row's Source drop-down: the first field, shown as no choice yet.
+    corvane_interface_assistants_transform_field_mapping_append(editor);
+    GtkDropDown* source = nullptr;
+    ASSERT_TRUE(spin_until([&] {
+        std::vector<GtkWidget*> drops;
+        collect(GTK_WIDGET(editor), GTK_TYPE_DROP_DOWN, drops);
+        source = drops.empty() ? nullptr : GTK_DROP_DOWN(drops.front());
+        return source && gtk_widget_get_mapped(GTK_WIDGET(source));
+    }));
+    EXPECT_EQ(gtk_drop_down_get_selected(source), GTK_INVALID_LIST_POSITION) << "the row names no column yet";
+    gtk_drop_down_set_selected(source, 0);
+    auto picked = [&] {
+        CString text(corvane_interface_assistants_transform_field_mapping_save(editor));
+        return std::string(text.get());
+    };
+    EXPECT_TRUE(spin_until([&] { return picked() == "a=a"; })) << picked();
+    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(keys)), "a=a");
+    EXPECT_EQ(f.opt("table|k|KEYS"), "a=a");
+    gtk_window_close(window);
+    spin_for(20);
+
+    // The comparison matches the rows by a: 2 and 3 are new, 1 changed, 4 is gone.
+    ASSERT_NO_FATAL_FAILURE(f.next(f.where(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_RESULT_PAGE)));
+    auto counts = f.result_row("k");
+    ASSERT_TRUE(counts);
+    EXPECT_EQ(pl::text_at(counts.get(), 2) + " " + pl::text_at(counts.get(), 3) + " " + pl::text_at(counts.get(), 4) + " " +
+                  pl::text_at(counts.get(), 5),
+              "2 1 1 0");
+    auto* output = f.output();
+    corvane_interface_assistants_transform_output_page_set_delay(output, 10);
+    ASSERT_NO_FATAL_FAILURE(f.next(f.where(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_SCRIPT_PAGE)));
+    ASSERT_NO_FATAL_FAILURE(f.next(f.where(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TYPE_OUTPUT_PAGE)));
+    ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_transform_output_page_get_done(output); }, 60000));
+    CString messages(corvane_interface_assistants_transform_output_page_get_messages(output));
+    const std::string counters = corvane_interface_assistants_transform_output_page_get_summary(output);
+    EXPECT_NE(counters.find("Error: 0 "), std::string::npos) << counters << "\n" << messages.get();
+    EXPECT_EQ(sum(f.target, "SELECT * FROM t.k"), sum(f.source, "SELECT * FROM s.k"));
+}

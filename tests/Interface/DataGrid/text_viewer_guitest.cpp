@@ -160,11 +160,13 @@ TEST(TextViewer, EditsStoreTheTextExactlyAsTyped) {
     EXPECT_EQ(gtk_text_iter_get_offset(&cursor), 1);
     EXPECT_FALSE(corvane_interface_data_grid_cell_viewer_base_get_dirty(base(viewer.get())));
 
-    // A cell that is no text keeps its value; the edit is still reported.
+    // A cell that is no text keeps its value and shows it again; nothing changed, nothing is reported.
     corvane_interface_data_grid_cell_viewer_base_bind(base(viewer.get()), row.get(), 1);
     type_at(viewer.get(), 1, "9");
     EXPECT_EQ(text_of(value_at(row.get(), 1).get()), "7");
-    EXPECT_EQ(changed.seen.size(), 3u);
+    EXPECT_EQ(shown(viewer.get()), "7");
+    EXPECT_FALSE(corvane_interface_data_grid_cell_viewer_base_get_dirty(base(viewer.get())));
+    EXPECT_EQ(changed.seen.size(), 2u);
 }
 
 TEST(TextViewer, ImportFillsTextAndNullCellsWithTheFileAsItIs) {

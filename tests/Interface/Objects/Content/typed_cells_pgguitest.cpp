@@ -6,6 +6,20 @@
 // server is read in its statement log and with psql-like queries of the test's own connection.
 #include "tests/Interface/Objects/Content/typed_content_support.hpp"
 
+#include <fstream>
+#include <sstream>
+
+#include "Brennic/Helpers/service_helper.hpp"
+#include "Interface/Actions/data_grid_actions.hpp"
+#include "Interface/Compat/switch_row.hpp"
+#include "Interface/DataGrid/Viewers/text_viewer.hpp"
+#include "Interface/DataGrid/grid_cell.hpp"
+#include "Interface/DataGrid/iformable.hpp"
+#include "Interface/DataGrid/istorable.hpp"
+#include "Interface/Objects/Content/content_view.hpp"
+#include "Interface/Widgets/date_time_picker.hpp"
+#include "tests/Interface/real_keys.hpp"
+
 using namespace corvane;
 using namespace corvane::test;
 
@@ -263,6 +277,85 @@ TEST(IdentityInserts, ThePagesExportAndInsertCopyLoadBack) {
 
 namespace {
 
+// The record form and the cell viewer of a page, as the user reaches them.
+GtkWidget* toggle_of(Typed& f, const char* tooltip) {
+    return find_widget(GTK_WIDGET(f.view->gridview), [tooltip](GtkWidget* w) {
+        return GTK_IS_TOGGLE_BUTTON(w) && g_strcmp0(gtk_widget_get_tooltip_text(w), tooltip) == 0;
+    });
+}
+void show_form(Typed& f) {
+    GtkWidget* toggle = toggle_of(f, "Show data as form");
+    ASSERT_TRUE(toggle);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(toggle), TRUE);
+    ASSERT_TRUE(spin_until([&] { return corvane_interface_data_grid_iformable_get_form_ready(CORVANE_INTERFACE_DATA_GRID_IFORMABLE(f.view->gridview)); }));
+}
+// The form's field of `column`, once it is on screen.
+GtkWidget* field(Typed& f, gint column) {
+    GeeArrayList* elements = corvane_interface_data_grid_iformable_get_elements(CORVANE_INTERFACE_DATA_GRID_IFORMABLE(f.view->gridview));
+    GtkWidget* found = nullptr;
+    for (gint i = 0; elements && i < gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(elements)); i++) {
+        auto row = adopt(static_cast<GtkWidget*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(elements), i)));
+        if (GPOINTER_TO_INT(g_object_get_data(G_OBJECT(row.get()), "COLUMN.INDEX")) == column) found = row.get();
+    }
+    if (found) spin_until([&] { return gtk_widget_get_mapped(found) && gtk_widget_get_width(found) > 0; });
+    return found;
+}
+std::string field_text(GtkWidget* row) { return row ? gtk_editable_get_text(GTK_EDITABLE(row)) : "<no field>"; }
+// Whether an entry field shows its value in the grid's style for NULL.
+bool null_styled(GtkWidget* row) {
+    GtkEditable* text = gtk_editable_get_delegate(GTK_EDITABLE(row));
+    return text && gtk_widget_has_css_class(GTK_WIDGET(text), "datagrid-dbnull");
+}
+// The pencil an entry field shows while it is not being edited.
+GtkWidget* pencil_of(GtkWidget* row) {
+    return find_widget(row, [](GtkWidget* w) {
+        return GTK_IS_IMAGE(w) && gtk_widget_get_mapped(w) && g_strcmp0(gtk_image_get_icon_name(GTK_IMAGE(w)), "document-edit-symbolic") == 0;
+    });
+}
+CorvaneInterfaceDataGridTextViewer* show_text_viewer(Typed& f) {
+    GtkWidget* toggle = toggle_of(f, "View data as text");
+    EXPECT_TRUE(toggle);
+    if (toggle) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(toggle), TRUE);
+    GtkWidget* viewer = nullptr;
+    spin_until([&] {
+        viewer = find_widget(GTK_WIDGET(f.view->gridview), [](GtkWidget* w) { return CORVANE_INTERFACE_DATA_GRID_IS_TEXT_VIEWER(w) && gtk_widget_get_mapped(w); });
+        return viewer != nullptr;
+    });
+    return viewer ? CORVANE_INTERFACE_DATA_GRID_TEXT_VIEWER(viewer) : nullptr;
+}
+std::string viewer_text(CorvaneInterfaceDataGridTextViewer* viewer) {
+    CString text(viewer ? corvane_interface_data_grid_text_viewer_get_text(viewer) : g_strdup("<no viewer>"));
+    return text.get();
+}
+GtkTextBuffer* viewer_buffer(CorvaneInterfaceDataGridTextViewer* viewer) {
+    GtkWidget* view = find_widget(GTK_WIDGET(viewer), [](GtkWidget* w) { return GTK_IS_TEXT_VIEW(w); });
+    return view ? gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)) : nullptr;
+}
+// Text typed into the viewer at its end, as keystrokes insert it.
+void type_into(CorvaneInterfaceDataGridTextViewer* viewer, const char* text) {
+    GtkTextBuffer* buffer = viewer_buffer(viewer);
+    ASSERT_TRUE(buffer);
+    GtkTextIter end;
+    gtk_text_buffer_get_end_iter(buffer, &end);
+    gtk_text_buffer_place_cursor(buffer, &end);
+    gtk_text_buffer_begin_user_action(buffer);
+    gtk_text_buffer_insert_interactive_at_cursor(buffer, text, -1, TRUE);
+    gtk_text_buffer_end_user_action(buffer);
+    spin_for(20);
+}
+// Whether a cell of the grid is being edited.
+bool a_cell_edits(Typed& f) {
+    return find_widget(GTK_WIDGET(f.view->gridview), [](GtkWidget* w) {
+               return GTK_IS_EDITABLE_LABEL(w) && gtk_editable_label_get_editing(GTK_EDITABLE_LABEL(w));
+           }) != nullptr;
+}
+// The label of the note beside a refused cell, while it shows.
+GtkWidget* note_label(Typed& f) {
+    return find_widget(GTK_WIDGET(f.view->gridview), [](GtkWidget* w) {
+        return GTK_IS_LABEL(w) && gtk_widget_has_css_class(w, "error") && gtk_widget_get_mapped(w);
+    });
+}
+
 // The clipboard's text once it can be read.
 std::string clipboard_text(GtkWidget* widget) {
     struct Read {
@@ -282,6 +375,200 @@ std::string clipboard_text(GtkWidget* widget) {
 }
 
 }  // namespace
+
+// The record form, typed into with real keys: Escape takes the typing back (the field shows its value
+// again, nothing is marked, another field and Save send nothing), and the pencil selects the field's
+// text, so that typing replaces it; typing into a field showing "(Null)" replaces that wherever the
+// caret is. The cell viewer follows the field picked.
+TEST(CellsHoldWhatWasTyped, TheFormsEscapeTakesTypingBackAndItsPencilReplacesTheText) {
+    Typed f("CREATE TABLE %t (id int PRIMARY KEY, s int, i int, note text);"
+            "INSERT INTO %t VALUES (1, 2, 5, NULL);",
+            "cache");
+    f.reload();
+    ASSERT_NO_FATAL_FAILURE(show_form(f));
+    GtkWidget* s = field(f, 1);
+    GtkWidget* i = field(f, 2);
+    ASSERT_TRUE(s && i);
+    ASSERT_TRUE(real_keys_available(s));
+    EXPECT_EQ(field_text(s), "2");
+    auto* viewer = show_text_viewer(f);
+    ASSERT_TRUE(viewer);
+
+    ASSERT_TRUE(click_real(pencil_of(s)));
+    EXPECT_EQ(viewer_text(viewer), "2") << "the viewer follows the field picked";
+    type_real(s, "99");
+    EXPECT_EQ(field_text(s), "99") << "the pencil selects the text; typing replaces it";
+    EXPECT_TRUE(f.dirty());
+    send_real_key(s, GDK_KEY_Escape);
+    EXPECT_EQ(field_text(s), "2");
+    EXPECT_FALSE(f.dirty());
+    EXPECT_FALSE(f.modified());
+    ASSERT_TRUE(click_real(pencil_of(i)));
+    EXPECT_EQ(viewer_text(viewer), "5");
+    EXPECT_EQ(f.version(0), kInitial);
+    ASSERT_TRUE(f.save());
+    spin_for(100);
+    EXPECT_EQ(f.writes(), "") << "nothing was sent";
+    EXPECT_EQ(f.db.exec("SELECT s || ',' || i FROM " + f.table), "2,5");
+
+    // The pencil's edit replaces the old text; the next field's pencil takes it in.
+    ASSERT_TRUE(click_real(pencil_of(s)));
+    type_real(s, "7");
+    ASSERT_TRUE(click_real(pencil_of(i)));
+    ASSERT_TRUE(f.save());
+    ASSERT_TRUE(spin_until([&] { return !f.dirty(); }, 10000)) << f.wait_note();
+    EXPECT_EQ(f.db.exec("SELECT s || ',' || i FROM " + f.table), "7,5");
+    auto writes = f.log->writes(f.table);
+    ASSERT_EQ(writes.size(), 1u) << f.writes();
+    EXPECT_NE(writes[0].find("\"s\" = 7"), std::string::npos) << writes[0];
+    EXPECT_EQ(writes[0].find("\"i\""), std::string::npos) << writes[0];
+
+    // In a field showing "(Null)" there is nothing to delete, and typing replaces it.
+    GtkWidget* note = field(f, 3);
+    ASSERT_TRUE(note);
+    EXPECT_EQ(field_text(note), "(Null)");
+    GtkWidget* text = GTK_WIDGET(gtk_editable_get_delegate(GTK_EDITABLE(note)));
+    ASSERT_TRUE(click_real(text, 3, gtk_widget_get_height(text) / 2.0));
+    send_real_key(note, GDK_KEY_Delete);
+    EXPECT_EQ(field_text(note), "(Null)") << "nothing to delete";
+    EXPECT_FALSE(f.dirty());
+    type_real(note, "x");
+    EXPECT_EQ(field_text(note), "x");
+    ASSERT_TRUE(click_real(pencil_of(i)));
+    ASSERT_TRUE(f.save());
+    ASSERT_TRUE(spin_until([&] { return !f.dirty(); }, 10000)) << f.wait_note();
+    EXPECT_EQ(f.db.exec("SELECT s || ',' || i || ',' || note FROM " + f.table), "7,5,x");
+}
+
+// The record form shows the row as the server stored it after a save (a numeric rounded to its
+// scale, a generated column computed anew) and after the grid's Refresh (a change made elsewhere),
+// and NULL as the grid shows it, apart from the empty text.
+TEST(CellsHoldWhatWasTyped, TheFormShowsTheRowAsStoredAfterSaveAndRefresh) {
+    Typed f("CREATE TABLE %t (id int PRIMARY KEY, n numeric(10,3), g numeric GENERATED ALWAYS AS (n * 2) STORED, e text, z text);"
+            "INSERT INTO %t VALUES (1, 1.5, DEFAULT, '', NULL);",
+            "cache");
+    f.reload();
+    ASSERT_NO_FATAL_FAILURE(show_form(f));
+    GtkWidget* n = field(f, 1);
+    GtkWidget* g = field(f, 2);
+    GtkWidget* e = field(f, 3);
+    GtkWidget* z = field(f, 4);
+    ASSERT_TRUE(n && g && e && z);
+    EXPECT_EQ(field_text(g), "3.000");
+    EXPECT_EQ(field_text(e), "");
+    EXPECT_FALSE(null_styled(e));
+    EXPECT_EQ(field_text(z), "(Null)");
+    EXPECT_TRUE(null_styled(z));
+    EXPECT_EQ(f.cell_text(0, 4), "(Null)");
+
+    gtk_editable_set_text(GTK_EDITABLE(n), "7.0005");
+    ASSERT_TRUE(f.save());
+    ASSERT_TRUE(spin_until([&] { return !f.dirty(); }, 10000)) << f.wait_note();
+    EXPECT_EQ(f.db.exec("SELECT n::text || ',' || g::text FROM " + f.table), "7.001,14.002");
+    EXPECT_TRUE(spin_until([&] { return field_text(n) == "7.001"; })) << field_text(n);
+    EXPECT_EQ(field_text(g), "14.002");
+    EXPECT_EQ(field_text(z), "(Null)");
+
+    // Changed elsewhere, then Refresh: the form shows the row read again.
+    f.db.exec("UPDATE " + f.table + " SET n = 2.25, z = 'set', e = NULL");
+    int before = f.loads;
+    corvane_interface_data_grid_data_grid_view_page_refresh_clicked_handler(f.view->gridview);
+    ASSERT_TRUE(spin_until([&] { return f.loads > before && f.shown() == f.rows(); }, 20000));
+    EXPECT_TRUE(spin_until([&] { return field_text(n) == "2.250"; })) << field_text(n);
+    EXPECT_EQ(field_text(g), "4.500");
+    EXPECT_EQ(field_text(z), "set");
+    EXPECT_FALSE(null_styled(z));
+    EXPECT_EQ(field_text(e), "(Null)");
+    EXPECT_TRUE(null_styled(e));
+    ASSERT_TRUE(f.save());
+    spin_for(100);
+    EXPECT_EQ(f.log->writes(f.table).size(), 1u) << "showing the stored row is no edit:\n" << f.writes();
+}
+
+// The text viewer on a NULL cell: viewed, it sends nothing; typed into, the typing is the cell's new
+// text. Typing into a cell that is no text changes nothing and marks nothing.
+TEST(CellsHoldWhatWasTyped, TheTextViewerTypesIntoANullCellAndMarksNothingUnchanged) {
+    Typed f("CREATE TABLE %t (id int PRIMARY KEY, note text, other text, i int);"
+            "INSERT INTO %t VALUES (1, NULL, NULL, 5);",
+            "cache");
+    f.reload();
+    auto* viewer = show_text_viewer(f);
+    ASSERT_TRUE(viewer);
+    // The viewer takes the cell whose edit starts (and ends at once, with Escape).
+    f.edit(0, 1, nullptr, false);
+    EXPECT_EQ(viewer_text(viewer), "(Null)");
+    EXPECT_FALSE(f.dirty());
+    ASSERT_TRUE(f.save());
+    spin_for(100);
+    EXPECT_EQ(f.writes(), "") << "viewing a NULL cell sends nothing";
+
+    f.edit(0, 3, nullptr, false);
+    EXPECT_EQ(viewer_text(viewer), "5");
+    ASSERT_NO_FATAL_FAILURE(type_into(viewer, "9"));
+    EXPECT_EQ(viewer_text(viewer), "5") << "a number is not typed in the text viewer";
+    EXPECT_FALSE(f.dirty());
+    EXPECT_EQ(f.version(0), kInitial);
+
+    f.edit(0, 1, nullptr, false);
+    ASSERT_NO_FATAL_FAILURE(type_into(viewer, "hello"));
+    EXPECT_EQ(viewer_text(viewer), "hello");
+    EXPECT_EQ(f.cell_text(0, 1), "hello");
+    EXPECT_TRUE(f.dirty());
+    ASSERT_TRUE(f.save());
+    ASSERT_TRUE(spin_until([&] { return !f.dirty(); }, 10000)) << f.wait_note();
+    EXPECT_EQ(f.db.exec("SELECT coalesce(note, '<null>') || ',' || coalesce(other, '<null>') || ',' || i FROM " + f.table), "hello,<null>,5");
+    auto writes = f.log->writes(f.table);
+    ASSERT_EQ(writes.size(), 1u) << f.writes();
+    EXPECT_NE(writes[0].find("\"note\" = 'hello'"), std::string::npos) << writes[0];
+    EXPECT_EQ(writes[0].find("\"other\""), std::string::npos) << writes[0];
+    EXPECT_EQ(writes[0].find("\"i\""), std::string::npos) << writes[0];
+}
+
+// The note beside a refused cell goes away on Escape, on a click elsewhere, on Save and on Discard;
+// a click on the note puts it away and edits nothing under it.
+TEST(CellsHoldWhatWasTyped, TheRefusedCellsNoteGoesOnEscapeOrAClickElsewhere) {
+    Typed f("CREATE TABLE %t (id int PRIMARY KEY, i int, t text);"
+            "INSERT INTO %t VALUES (1, 5, 'a'), (2, 6, 'b'), (3, 7, 'c');",
+            "cache");
+    f.reload();
+    ASSERT_TRUE(real_keys_available(GTK_WIDGET(f.view)));
+    auto refuse = [&] {
+        f.edit(0, 1, "7x");
+        return spin_until([&] { return note_label(f) != nullptr; }) && f.refusal().find("7x") != std::string::npos;
+    };
+    auto gone = [&] { return spin_until([&] { return note_label(f) == nullptr; }, 2000) && f.refusal().empty(); };
+
+    ASSERT_TRUE(refuse());
+    // The note may go with the first click of the two: the second then lands where the note was.
+    click_real(note_label(f), GDK_BUTTON_PRIMARY, 2);
+    spin_for(300);
+    EXPECT_TRUE(gone()) << "a click on the note puts it away";
+    EXPECT_FALSE(a_cell_edits(f)) << "and edits nothing under it, not even on a double click";
+    EXPECT_FALSE(f.dirty());
+
+    ASSERT_TRUE(refuse());
+    send_real_key(GTK_WIDGET(f.view), GDK_KEY_Escape);
+    EXPECT_TRUE(gone()) << "Escape";
+
+    ASSERT_TRUE(refuse());
+    auto* elsewhere = f.cell(2, 2);
+    ASSERT_TRUE(elsewhere);
+    ASSERT_TRUE(click_real(GTK_WIDGET(elsewhere)));
+    EXPECT_TRUE(gone()) << "a click elsewhere";
+    EXPECT_FALSE(a_cell_edits(f));
+
+    for (const char* tooltip : {"Save changes", "Discard changes"}) {
+        ASSERT_TRUE(refuse());
+        GtkWidget* button = find_widget(GTK_WIDGET(f.view->gridview), [tooltip](GtkWidget* w) {
+            return GTK_IS_BUTTON(w) && g_strcmp0(gtk_widget_get_tooltip_text(w), tooltip) == 0;
+        });
+        ASSERT_TRUE(button);
+        g_signal_emit_by_name(button, "clicked");
+        EXPECT_TRUE(gone()) << tooltip;
+    }
+    EXPECT_EQ(f.writes(), "");
+    EXPECT_EQ(f.db.exec("SELECT string_agg(i::text, ',' ORDER BY id) FROM " + f.table), "5,6,7");
+}
 
 // The page's "SQL Insert Statements" export and the grid's INSERT and UPDATE copies of a table with a
 // stored generated column (and an identity column GENERATED ALWAYS) load with psql, stopping at the
