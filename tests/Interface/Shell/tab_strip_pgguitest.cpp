@@ -7,6 +7,7 @@
 #include <libpanel.h>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,20 +68,42 @@ bool inside_strip(GtkWidget* tab, GtkWidget* strip) {
     return at.origin.x >= -0.5f && at.origin.x + at.size.width <= float(gtk_widget_get_width(strip)) + 0.5f;
 }
 
-// Puts the page titled `title` in front, as a click on its tab does.
-bool bring_to_front(GtkWidget* strip, const char* title) {
-    AdwTabView* view = nullptr;
-    g_object_get(strip, "view", &view, nullptr);
-    if (!view) return false;
-    Ref<AdwTabView> owned = adopt(view);
-    for (int i = 0; i < adw_tab_view_get_n_pages(view); ++i) {
-        AdwTabPage* page = adw_tab_view_get_nth_page(view, i);
-        if (g_strcmp0(adw_tab_page_get_title(page), title) != 0) continue;
-        adw_tab_view_set_selected_page(view, page);
-        return spin_until([&] { return selected_tab(strip) != nullptr; });
+// While it lives, puts the page titled `title` back in front whenever another page comes in front
+// (the object list takes the front once as the navigator finds the table a page shows), as the
+// user would by clicking its tab.
+struct KeepInFront {
+    Ref<AdwTabView> view;
+    std::string title;
+    gulong handler = 0;
+    guint pending = 0;
+    KeepInFront(GtkWidget* strip, const char* t) : title(t) {
+        AdwTabView* v = nullptr;
+        g_object_get(strip, "view", &v, nullptr);
+        view = adopt(v);
+        if (!v) return;
+        handler = g_signal_connect_swapped(v, "notify::selected-page", G_CALLBACK(+[](KeepInFront* self) {
+            if (self->pending) return;
+            self->pending = g_idle_add_full(G_PRIORITY_HIGH, [](gpointer d) {
+                auto* keep = static_cast<KeepInFront*>(d);
+                keep->pending = 0;
+                keep->select();
+                return G_SOURCE_REMOVE;
+            }, self, nullptr);
+        }), this);
+        select();
     }
-    return false;
-}
+    ~KeepInFront() {
+        if (handler) g_signal_handler_disconnect(view.get(), handler);
+        if (pending) g_source_remove(pending);
+    }
+    void select() {
+        for (int i = 0; view && i < adw_tab_view_get_n_pages(view.get()); ++i) {
+            AdwTabPage* page = adw_tab_view_get_nth_page(view.get(), i);
+            if (g_strcmp0(adw_tab_page_get_title(page), title.c_str()) == 0 && adw_tab_view_get_selected_page(view.get()) != page)
+                adw_tab_view_set_selected_page(view.get(), page);
+        }
+    }
+};
 
 // Whether the tab of the page in front shows whole in the strip.
 bool front_tab_in_view(GtkWidget* strip) {
@@ -177,7 +200,7 @@ TEST(TabStrip, TitlesEndInAnEllipsisInsideWhatShowsAndTheFrontTabStaysInView) {
     GtkWidget* strip = page_strip(workspace);
     ASSERT_NE(strip, nullptr);
     ASSERT_TRUE(spin_until([&] { return scrolls(strip); })) << "more tabs than fit side by side";
-    ASSERT_TRUE(bring_to_front(strip, "customers_by_city"));
+    auto keep = std::make_unique<KeepInFront>(strip, "customers_by_city");
     ASSERT_TRUE(spin_until([&] { return front_tab_in_view(strip); }));
     expect_titles_fit(strip, "the page in front at the strip's end");
 
@@ -193,7 +216,6 @@ TEST(TabStrip, TitlesEndInAnEllipsisInsideWhatShowsAndTheFrontTabStaysInView) {
 
     // The tab in front at the strip's end, then the right pane opens (as its button in the status
     // bar opens it) and the strip narrows.
-    ASSERT_TRUE(bring_to_front(strip, "customers_by_city"));
     GtkWidget* front = selected_tab(strip);
     ASSERT_TRUE(front);
     graphene_rect_t at = bounds_in(front, strip);
@@ -203,6 +225,7 @@ TEST(TabStrip, TitlesEndInAnEllipsisInsideWhatShowsAndTheFrontTabStaysInView) {
     at = bounds_in(front, strip);
     ASSERT_GT(at.origin.x + at.size.width, strip_width - 40) << "the tab of the page in front is at the strip's end";
     const int wide = gtk_widget_get_width(strip);
+    keep.reset();
     panel_dock_set_reveal_end(workspace->dock, TRUE);
     ASSERT_TRUE(spin_until([&] { return gtk_widget_get_width(strip) < wide - 200; }));
     ASSERT_TRUE(spin_until([&] { return revealers_still(GTK_WIDGET(workspace->dock)); })) << "the pane's reveal ends";
