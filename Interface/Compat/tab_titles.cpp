@@ -106,6 +106,15 @@ void fit_title(GtkWidget* tab) {
             base_title_allocate(fading, w, h, -1);
             continue;
         }
+        if (float(natural) <= hi - lo + 0.5f) {
+            // Whole, moved into what shows (a centred title that reaches the close button).
+            show_title(tab, fading, true);
+            float x = std::ceil(std::clamp(start, lo, std::max(lo, hi - float(natural))));
+            if (x + float(natural) > hi) x = std::floor(hi - float(natural));
+            graphene_point_t offset = GRAPHENE_POINT_INIT(x, 0.f);
+            gtk_widget_allocate(label, natural, h, -1, gsk_transform_translate(nullptr, &offset));
+            continue;
+        }
         const float from = std::max(start, lo), to = std::min(start + float(natural), hi);
         const int room = int(to - from);
         if (room < least) {
