@@ -15,7 +15,7 @@ namespace {
 //
 // The fading label's realize is wrapped so that the label ellipsizes; the tab's size_allocate and
 // the tab box's are wrapped so that, once they have placed their children, a title that does not
-// fit in what is shown of its place (up to the close button's clip, inside the strip's visible part)
+// fit in what is shown of its place (up to the close button's clip, inside what the strip shows)
 // is given just what is shown and ends in "…", and a strip that changed its width scrolls its
 // selected tab back into view. A short title, centred clear of the button, stays whole.
 void (*base_title_realize)(GtkWidget*) = nullptr;
@@ -52,9 +52,9 @@ GtkWidget* strip_of(GtkWidget* tab) {
     return nullptr;
 }
 
-// What of the fading label `fading` of `tab` shows, in its own coordinates: the part before the
-// close button's clip and inside the strip's visible part.
-void shown_part(GtkWidget* tab, GtkWidget* fading, float& lo, float& hi) {
+// What of the fading label `fading` of `tab` shows, in its own coordinates: what lies before the
+// close button's clip and inside what the strip shows.
+void shown_span(GtkWidget* tab, GtkWidget* fading, float& lo, float& hi) {
     const bool rtl = gtk_widget_get_direction(fading) == GTK_TEXT_DIR_RTL;
     lo = 0.f;
     hi = float(gtk_widget_get_width(fading));
@@ -84,8 +84,8 @@ void show_title(GtkWidget* tab, GtkWidget* fading, bool shown) {
     gtk_widget_queue_draw(tab);
 }
 
-// Places the title of `tab` in what shows of it: whole where it fits, otherwise in the shown part
-// ending in "…"; a part too narrow for even the "…" shows no title.
+// Places the title of `tab` in what shows of it: whole where it fits, otherwise in what shows of it,
+// ending in "…"; a place too narrow for even the "…" shows no title.
 void fit_title(GtkWidget* tab) {
     for (GtkWidget* fading = gtk_widget_get_first_child(tab); fading; fading = gtk_widget_get_next_sibling(fading)) {
         if (!G_TYPE_CHECK_INSTANCE_TYPE(fading, title_type) || !gtk_widget_get_visible(fading)) continue;
@@ -95,7 +95,7 @@ void fit_title(GtkWidget* tab) {
         int least = 0, natural = 0;
         gtk_widget_measure(label, GTK_ORIENTATION_HORIZONTAL, h, &least, &natural, nullptr, nullptr);
         float lo = 0.f, hi = 0.f;
-        shown_part(tab, fading, lo, hi);
+        shown_span(tab, fading, lo, hi);
         // Where the fading label puts the whole title (at its start, or centred when it has room).
         float align = 0.f;
         g_object_get(fading, "align", &align, nullptr);
