@@ -6,6 +6,7 @@
 #include "Brennic/Foundation/logging_service.hpp"
 #include "Brennic/Meta/meta_store.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
+#include "Brennic/Transform/object_changes.hpp"
 #include "Common/ref.hpp"
 #include "Common/task.hpp"
 #include "Providers/Contracts/table_model.hpp"
@@ -100,16 +101,47 @@ struct Plan {
     std::string types;
 };
 
-bool plan(Connection* connection, Function* edited, const gchar* stored_arguments, Plan& out, GError** error) {
+// A plan that needs nothing of the server: the stored routine keeps its definition, so only what
+// else differs from `shown` is sent (nothing, when nothing does). False when the definition changes.
+bool plan_without_server(Connection* connection, Function* edited, Function* shown, const gchar* stored_arguments, Plan& out,
+                         bool& planned, GError** error) {
+    planned = false;
+    if (!shown || !stored_arguments) return true;
+    if (corvane::brennic::transform::changes_definition(MO(shown), corvane::brennic::transform::changed_items(MO(shown), MO(edited))))
+        return true;
+    corvane::Ref<CorvaneBrennicContractsDatabaseIBuildable> builder =
+        corvane::adopt(corvane_brennic_contracts_database_iconnection_builder(connection));
+    gchar** statements = corvane_brennic_contracts_database_ibuildable_alter_function(builder.get(), shown, edited, error);
+    if (!statements) return false;
+    out.statements.clear();
+    for (gchar** s = statements; *s; s++) out.statements.emplace_back(*s);
+    g_strfreev(statements);
+    out.types = stored_arguments;
+    planned = true;
+    return true;
+}
+
+bool plan(Connection* connection, Function* edited, Function* shown, const gchar* stored_arguments, Plan& out, GError** error) {
     const std::string schema = corvane_brennic_meta_model_meta_object_get_schema(MO(edited));
     const std::string name = corvane_brennic_meta_model_meta_object_get_name(MO(edited));
     const std::string where_name =
         "n.nspname = " + sql::quote_literal(schema) + " AND p.proname = " + sql::quote_literal(name);
-    const std::string shown = sql::quote_qualified(schema, name);
+    const std::string label = sql::quote_qualified(schema, name);
     corvane::Ref<CorvaneBrennicContractsDatabaseIBuildable> builder =
         corvane::adopt(corvane_brennic_contracts_database_iconnection_builder(connection));
+    // In place, the builder sends what differs from the routine shown; made anew, all of it.
     gchar** statements = corvane_brennic_contracts_database_ibuildable_build_function(builder.get(), edited, error);
     if (!statements) return false;
+    std::vector<std::string> replacing;
+    if (shown) {
+        gchar** changes = corvane_brennic_contracts_database_ibuildable_alter_function(builder.get(), shown, edited, error);
+        if (!changes) {
+            g_strfreev(statements);
+            return false;
+        }
+        for (gchar** s = changes; *s; s++) replacing.emplace_back(*s);
+        g_strfreev(changes);
+    }
     corvane::Ref<Function> probe = corvane::adopt(probe_of(edited));
     gchar** probe_statements = corvane_brennic_contracts_database_ibuildable_build_function(builder.get(), probe.get(), error);
     if (!probe_statements) {
@@ -130,7 +162,7 @@ bool plan(Connection* connection, Function* edited, const gchar* stored_argument
                                                   sql::quote_literal(stored_arguments)),
                    rows, error))
             return false;
-        if (rows.empty()) return fail(error, "Function " + shown + "(" + stored_arguments + ") does not exist.");
+        if (rows.empty()) return fail(error, "Function " + label + "(" + stored_arguments + ") does not exist.");
         stored = identity_of(rows[0]);
     }
     // The probe: the server's reading of the edited signature, then gone again.
@@ -152,17 +184,20 @@ bool plan(Connection* connection, Function* edited, const gchar* stored_argument
         if (have_stored) where += " AND p.oid <> " + stored.oid + "::pg_catalog.oid";
         std::string clash = identity_query(where);
         if (!query(connection, clash, rows, error)) return false;
-        if (!rows.empty()) return fail(error, "Function " + shown + "(" + edited_identity.types + ") already exists.");
+        if (!rows.empty()) return fail(error, "Function " + label + "(" + edited_identity.types + ") already exists.");
         if (have_stored) out.statements.push_back("DROP ROUTINE " + stored.target);
     }
-    out.statements.insert(out.statements.end(), list.begin(), list.end());
+    const std::vector<std::string>& sent = in_place && shown ? replacing : list;
+    out.statements.insert(out.statements.end(), sent.begin(), sent.end());
     out.types = edited_identity.types;
     return true;
 }
 
-bool save(Connection* connection, Function* edited, const gchar* stored_arguments, GError** error) {
+bool save(Connection* connection, Function* edited, Function* shown, const gchar* stored_arguments, GError** error) {
     Plan planned;
-    if (!plan(connection, edited, stored_arguments, planned, error)) return false;
+    bool quick = false;
+    if (!plan_without_server(connection, edited, shown, stored_arguments, planned, quick, error)) return false;
+    if (!quick && !plan(connection, edited, shown, stored_arguments, planned, error)) return false;
     for (const auto& statement : planned.statements)
         if (!exec(connection, statement, error)) return false;
     // The saved routine's identity, so the editor names it from now on.
@@ -182,18 +217,27 @@ void roll_back(Connection* connection) {
 
 }  // namespace
 
-gboolean corvane_brennic_helpers_routine_save_run(Connection* connection, Function* edited, const gchar* stored_arguments, GError** error) {
+gboolean corvane_brennic_helpers_routine_save_run(Connection* connection, Function* edited, Function* shown, const gchar* stored_arguments,
+                                                 GError** error) {
     g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_ICONNECTION(connection), FALSE);
     g_return_val_if_fail(edited != nullptr, FALSE);
     g_return_val_if_fail(error == NULL || *error == NULL, FALSE);
     GError* cause = nullptr;
+    Plan quick;
+    bool planned = false;
+    if (!plan_without_server(connection, edited, shown, stored_arguments, quick, planned, error)) return FALSE;
+    if (planned && quick.statements.empty()) {
+        // Nothing differs: nothing reaches the server.
+        meta::map_set(corvane_brennic_meta_model_meta_object_get_attributes(MO(edited)), "ARGUMENTS", quick.types.c_str());
+        return TRUE;
+    }
     corvane_brennic_foundation_logging_service_info(nullptr, "SQL: begin transaction.");
     if (!corvane_brennic_contracts_database_iconnection_transaction(connection, &cause)) {
         if (!cause) cause = g_error_new_literal(domain(), -1, "The transaction could not begin.");
         g_propagate_error(error, cause);
         return FALSE;
     }
-    if (!save(connection, edited, stored_arguments, &cause)) {
+    if (!save(connection, edited, shown, stored_arguments, &cause)) {
         roll_back(connection);
         if (!cause) cause = g_error_new_literal(domain(), -2, "The routine could not be saved.");
         g_propagate_error(error, cause);
@@ -209,20 +253,23 @@ gboolean corvane_brennic_helpers_routine_save_run(Connection* connection, Functi
     return TRUE;
 }
 
-gchar** corvane_brennic_helpers_routine_save_plan(Connection* connection, Function* edited, const gchar* stored_arguments, GError** error) {
+gchar** corvane_brennic_helpers_routine_save_plan(Connection* connection, Function* edited, Function* shown, const gchar* stored_arguments,
+                                                 GError** error) {
     g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_ICONNECTION(connection), nullptr);
     g_return_val_if_fail(edited != nullptr, nullptr);
     g_return_val_if_fail(error == NULL || *error == NULL, nullptr);
     GError* cause = nullptr;
-    if (!corvane_brennic_contracts_database_iconnection_transaction(connection, &cause)) {
+    Plan planned;
+    bool quick = false;
+    if (!plan_without_server(connection, edited, shown, stored_arguments, planned, quick, error)) return nullptr;
+    if (!quick && !corvane_brennic_contracts_database_iconnection_transaction(connection, &cause)) {
         if (!cause) cause = g_error_new_literal(domain(), -1, "The transaction could not begin.");
         g_propagate_error(error, cause);
         return nullptr;
     }
-    Plan planned;
-    const bool ok = plan(connection, edited, stored_arguments, planned, &cause);
+    const bool ok = quick || plan(connection, edited, shown, stored_arguments, planned, &cause);
     // Nothing of the planning stays: the probe goes with the transaction.
-    roll_back(connection);
+    if (!quick) roll_back(connection);
     if (!ok) {
         if (!cause) cause = g_error_new_literal(domain(), -2, "The routine could not be saved.");
         g_propagate_error(error, cause);
@@ -233,19 +280,20 @@ gchar** corvane_brennic_helpers_routine_save_plan(Connection* connection, Functi
     return out;
 }
 
-void corvane_brennic_helpers_routine_save_run_async(Connection* connection, Function* edited, const gchar* stored_arguments,
+void corvane_brennic_helpers_routine_save_run_async(Connection* connection, Function* edited, Function* shown, const gchar* stored_arguments,
                                                    GAsyncReadyCallback callback, gpointer user_data) {
     g_return_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_ICONNECTION(connection));
     g_return_if_fail(edited != nullptr);
     GTask* task = g_task_new(connection, nullptr, callback, user_data);
     g_task_set_source_tag(task, reinterpret_cast<gpointer>(corvane_brennic_helpers_routine_save_run_async));
     corvane::Ref<Function> keep = corvane::retain(edited);
+    corvane::Ref<Function> shown_kept = shown ? corvane::retain(shown) : corvane::Ref<Function>();
     bool has_stored = stored_arguments != nullptr;
     std::string stored = stored_arguments ? stored_arguments : "";
-    corvane::run_in_thread(task, [keep, has_stored, stored](GTask* t, GCancellable*) {
+    corvane::run_in_thread(task, [keep, shown_kept, has_stored, stored](GTask* t, GCancellable*) {
         GError* error = nullptr;
         auto* connection = static_cast<Connection*>(g_task_get_source_object(t));
-        if (corvane_brennic_helpers_routine_save_run(connection, keep.get(), has_stored ? stored.c_str() : nullptr, &error))
+        if (corvane_brennic_helpers_routine_save_run(connection, keep.get(), shown_kept.get(), has_stored ? stored.c_str() : nullptr, &error))
             g_task_return_boolean(t, TRUE);
         else
             g_task_return_error(t, error);

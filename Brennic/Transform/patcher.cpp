@@ -109,14 +109,8 @@ std::vector<MetaObject*> constraints_of(CorvaneBrennicMetaModelMetaTable* table)
     return out;
 }
 
-}  // namespace
-
-gint corvane_brennic_transform_patcher_diff_meta_table(CorvaneBrennicTransformPatcher* self, CorvaneBrennicMetaModelMetaTable* catalog,
-                                                       CorvaneBrennicMetaModelMetaTable* edited, gboolean by_identity,
-                                                       CorvaneBrennicTransformTablePatch** patch) {
-    g_return_val_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_PATCHER(self), 0);
-    g_return_val_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(catalog), 0);
-    g_return_val_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(edited), 0);
+// The parts of `edited` paired with those of `catalog`, and what changed in each pair.
+TableDiff diff_tables(CorvaneBrennicMetaModelMetaTable* catalog, CorvaneBrennicMetaModelMetaTable* edited, bool by_identity) {
     TableDiff diff;
     diff.catalog = corvane::retain(catalog);
     diff.edited = corvane::retain(edited);
@@ -250,9 +244,132 @@ gint corvane_brennic_transform_patcher_diff_meta_table(CorvaneBrennicTransformPa
         diff.options_changed = was != now;
     }
 
+    return diff;
+}
+
+}  // namespace
+
+gint corvane_brennic_transform_patcher_diff_meta_table(CorvaneBrennicTransformPatcher* self, CorvaneBrennicMetaModelMetaTable* catalog,
+                                                       CorvaneBrennicMetaModelMetaTable* edited, gboolean by_identity,
+                                                       CorvaneBrennicTransformTablePatch** patch) {
+    g_return_val_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_PATCHER(self), 0);
+    g_return_val_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(catalog), 0);
+    g_return_val_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(edited), 0);
+    TableDiff diff = diff_tables(catalog, edited, by_identity);
     const bool same = diff.empty();
     if (patch) *patch = new_table_patch(std::move(diff));
     return same ? 1 : 0;
+}
+
+namespace {
+
+// What one side (the user's edits, or the server's changes since the read) did to the parts of the
+// table as read: the parts it changed or dropped, by the read part, and the names it brought in
+// (new parts, and parts under a new name), by list.
+struct Touched {
+    std::unordered_set<const void*> parts;
+    std::unordered_set<std::string> names[5];
+};
+
+enum List { kColumns, kConstraints, kIndexes, kRules, kTriggers };
+
+template <typename Pair>
+void touched_in(const std::vector<Pair>& pairs, List list, unsigned renamed, Touched& out) {
+    for (const auto& pair : pairs) {
+        if (pair.before && (!pair.after || pair.changes)) out.parts.insert(pair.before.get());
+        if (pair.after && (!pair.before || (pair.changes & renamed))) {
+            std::string name = ddl::trimmed(ddl::name_of(pair.after.get()));
+            if (!name.empty()) out.names[list].insert(name);
+        }
+    }
+}
+
+Touched touched(const TableDiff& diff) {
+    Touched out;
+    touched_in(diff.columns, kColumns, kColumnRenamed, out);
+    touched_in(diff.constraints, kConstraints, kPartRenamed, out);
+    touched_in(diff.indexes, kIndexes, kPartRenamed, out);
+    touched_in(diff.rules, kRules, kPartRenamed, out);
+    touched_in(diff.triggers, kTriggers, kPartRenamed, out);
+    return out;
+}
+
+std::string shown(const std::string& name) { return "\"" + name + "\""; }
+
+std::string kind_of(gpointer part, List list) {
+    switch (list) {
+    case kColumns: return "Column";
+    case kIndexes: return "Index";
+    case kRules: return "Rule";
+    case kTriggers: return "Trigger";
+    case kConstraints: break;
+    }
+    std::string kind = ddl::constraint_kind(part);
+    kind[0] = g_ascii_toupper(kind[0]);
+    return kind;
+}
+
+// One line for every part both sides touched: the user's change meets the server's.
+template <typename Pair>
+void meeting(const std::vector<Pair>& mine, const std::vector<Pair>& theirs, List list, unsigned renamed, const Touched& server,
+             std::vector<std::string>& out) {
+    for (const auto& pair : mine) {
+        const bool changed = pair.before && (!pair.after || pair.changes);
+        if (changed && server.parts.count(pair.before.get())) {
+            const Pair* there = nullptr;
+            for (const auto& t : theirs)
+                if (t.before.get() == pair.before.get()) there = &t;
+            const std::string what = kind_of(pair.before.get(), list) + " " + shown(ddl::name_of(pair.before.get()));
+            if (there && there->after) out.push_back(what + " was changed on the server.");
+            else out.push_back(what + " is no longer on the server.");
+            continue;
+        }
+        if (pair.after && (!pair.before || (pair.changes & renamed))) {
+            std::string name = ddl::trimmed(ddl::name_of(pair.after.get()));
+            if (!name.empty() && server.names[list].count(name))
+                out.push_back(kind_of(pair.after.get(), list) + " " + shown(name) + " was added on the server.");
+        }
+    }
+}
+
+}  // namespace
+
+gchar** corvane_brennic_transform_patcher_table_conflicts(CorvaneBrennicTransformPatcher* self, CorvaneBrennicMetaModelMetaTable* read,
+                                                          CorvaneBrennicMetaModelMetaTable* edited,
+                                                          CorvaneBrennicMetaModelMetaTable* server) {
+    g_return_val_if_fail(CORVANE_BRENNIC_TRANSFORM_IS_PATCHER(self), nullptr);
+    g_return_val_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(read), nullptr);
+    g_return_val_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(edited), nullptr);
+    g_return_val_if_fail(CORVANE_BRENNIC_META_MODEL_IS_META_TABLE(server), nullptr);
+    const TableDiff mine = diff_tables(read, edited, true);
+    const TableDiff theirs = diff_tables(read, server, true);
+    const Touched on_server = touched(theirs);
+    std::vector<std::string> out;
+    meeting(mine.columns, theirs.columns, kColumns, kColumnRenamed, on_server, out);
+    if ((mine.primary_changed || mine.primary_renamed) && (theirs.primary_changed || theirs.primary_renamed))
+        out.push_back("The primary key was changed on the server.");
+    meeting(mine.constraints, theirs.constraints, kConstraints, kPartRenamed, on_server, out);
+    meeting(mine.indexes, theirs.indexes, kIndexes, kPartRenamed, on_server, out);
+    meeting(mine.rules, theirs.rules, kRules, kPartRenamed, on_server, out);
+    meeting(mine.triggers, theirs.triggers, kTriggers, kPartRenamed, on_server, out);
+    if (mine.options_changed && theirs.options_changed) {
+        auto was = ddl::table_options(read), now = ddl::table_options(edited), there = ddl::table_options(server);
+        // An owner left empty keeps the table's owner.
+        if (now["OWNER"].empty()) now["OWNER"] = was["OWNER"];
+        static const std::map<std::string, const char*> names = {
+            {"FLAG", "logging was"}, {"OWNER", "owner was"}, {"TABLESPACE", "tablespace was"}, {"INHERITS", "parent tables were"},
+            {"WITH_OIDS", "OIDs were"}, {"WITH_ARGUMENTS", "storage parameters were"}, {"COMMIT", "commit action was"},
+            {"PARTITION", "partitioning was"}, {"PARTITION_KEYS", "partition keys were"}};
+        for (const auto& [key, value] : was)
+            if (now[key] != value && there[key] != value) {
+                auto it = names.find(key);
+                out.push_back("The table's " + (it == names.end() ? key + " was" : std::string(it->second)) + " changed on the server.");
+            }
+    }
+    if (mine.comment_changed && theirs.comment_changed) out.push_back("The table's comment was changed on the server.");
+    gchar** list = g_new0(gchar*, out.size() + 1);
+    for (size_t i = 0; i < out.size(); i++) list[i] = g_strdup(out[i].c_str());
+    return list;
 }
 
 gint corvane_brennic_transform_patcher_diff_meta_view(CorvaneBrennicTransformPatcher* self, CorvaneBrennicMetaModelMetaView* catalog,

@@ -26,6 +26,17 @@ gint corvane_brennic_transform_patcher_diff_meta_table(CorvaneBrennicTransformPa
                                                        CorvaneBrennicMetaModelMetaTable* edited, gboolean by_identity,
                                                        CorvaneBrennicTransformTablePatch** patch);
 
+// Where the edits made to a table meet the changes made on the server since it was read: `read` is
+// the table as read, `edited` the same after the user's edits, `server` as the catalogue has it now
+// (all three filled by the catalogue filler, parts matched by identity). A part the user changed,
+// dropped or renamed that the server changed or no longer has, a part the user added or renamed
+// under a name the server brought in, the primary key, an option or the table's comment changed on
+// both sides: one line each, saying what happened on the server. A new NULL-terminated list, empty
+// when the edits can be made as they stand.
+gchar** corvane_brennic_transform_patcher_table_conflicts(CorvaneBrennicTransformPatcher* self, CorvaneBrennicMetaModelMetaTable* read,
+                                                          CorvaneBrennicMetaModelMetaTable* edited,
+                                                          CorvaneBrennicMetaModelMetaTable* server);
+
 // Compares the view `catalog` as the catalogue has it with `edited` as an editor wrote it (its
 // definition, options, check option, owner, tablespace, fill factor, data and comment, read as
 // view_diff.hpp tells); 1 when nothing differs, else 0. A view has no parts to match, so

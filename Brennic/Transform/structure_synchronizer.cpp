@@ -399,6 +399,15 @@ bool script(Self* self, std::vector<std::string>& out, GError** error) {
                 if (target) qualify_sequences(target.get(), target_schema, target_schema);
                 const std::string table = brennic::sql::quote_qualified(target_schema, name_of(object));
                 const std::string alter = "ALTER TABLE " + table + " ALTER COLUMN ";
+                // A sequence is owned by a column only when both have one owner: the one the table
+                // has by then (the script's own role made the sequence). Before the table's own
+                // statements that is the target's owner; after them the owner they set, if any.
+                const std::string owner_before = target ? brennic::meta::map_get(owner_map(target.get()), "OWNER") : std::string();
+                std::string owner_after = brennic::meta::map_get(owner_map(copy.get()), "OWNER");
+                if (owner_after.empty()) owner_after = owner_before;
+                auto owner_to = [](const std::string& sequence, const std::string& owner) {
+                    return "ALTER SEQUENCE " + sequence + " OWNER TO " + brennic::sql::quote_ident(owner) + ";";
+                };
                 for (const auto& d : serial_columns(copy.get(), target_schema)) {
                     const std::string column = str_or(corvane_brennic_meta_model_meta_object_get_name(MO(d.column)));
                     const std::string qualified = brennic::sql::quote_qualified(target_schema, d.sequence);
@@ -408,6 +417,7 @@ bool script(Self* self, std::vector<std::string>& out, GError** error) {
                     if (!was) {
                         // A serial column new to the target: its sequence first, owned by it afterwards.
                         before.push_back(create);
+                        if (!owner_after.empty()) owned.push_back(owner_to(qualified, owner_after));
                         owned.push_back(own);
                         continue;
                     }
@@ -421,6 +431,7 @@ bool script(Self* self, std::vector<std::string>& out, GError** error) {
                     before.push_back("SELECT pg_catalog.setval(" + brennic::sql::quote_literal(qualified) + ", coalesce(max(" +
                                      brennic::sql::quote_ident(column) + "), 0) + 1, false) FROM " + table + ";");
                     before.push_back(alter + brennic::sql::quote_ident(column) + " SET DEFAULT " + def + ";");
+                    if (!owner_before.empty()) before.push_back(owner_to(qualified, owner_before));
                     before.push_back(own);
                     corvane_brennic_meta_model_meta_column_set_identity(was, "");
                     corvane_brennic_meta_model_meta_column_set_default_value(was, def.c_str());

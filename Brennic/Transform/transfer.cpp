@@ -652,9 +652,21 @@ private:
             return false;
         rows_moved = 0;
         if (option("RECORD", true)) {
+            // A column the target table computes (generated there, whatever the source's is) takes no value.
+            Rows computed;
+            if (!tgt_->query("SELECT a.attname FROM pg_catalog.pg_attribute a WHERE a.attrelid = pg_catalog.to_regclass($1) "
+                             "AND a.attnum > 0 AND NOT a.attisdropped AND a.attgenerated <> ''",
+                             {target.c_str()}, computed, error))
+                return false;
+            auto target_computes = [&](const std::string& name) {
+                for (size_t r = 0; r < computed.size(); ++r)
+                    if (cell(computed, r, 0) == name) return true;
+                return false;
+            };
             std::string source_list, target_list;
             for (const auto& [c, name] : plan) {
                 if (!c.generated.empty() && c.generated != " ") continue;  // the target computes it
+                if (target_computes(name)) continue;
                 if (!source_list.empty()) { source_list += ", "; target_list += ", "; }
                 source_list += sql::quote_ident(c.name);
                 target_list += sql::quote_ident(name);

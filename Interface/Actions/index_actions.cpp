@@ -177,6 +177,16 @@ void corvane_interface_actions_index_actions_data_view_save(CorvaneInterfaceActi
         editor::save_failed(task, error.get());
         return;
     }
+    if (run->plan.first.empty() && run->plan.second.empty()) {
+        // Nothing changed: nothing is sent.
+        run_succeeded(run);
+        return;
+    }
+    // What the save would write again must not have changed on the server meanwhile.
+    if (!index_editor::unchanged_on_server(view, error.out())) {
+        editor::save_failed(task, error.get());
+        return;
+    }
     auto first = c_list(run->plan.first);
     editor::run_statements(GTK_WIDGET(view), corvane_interface_objects_worksheet_get_connection(SHEET(view)), first.data(), run->plan.first_in_transaction,
                                         [run](const GError* error, int) {

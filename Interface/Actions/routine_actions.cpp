@@ -110,9 +110,14 @@ void corvane_interface_actions_routine_actions_data_view_save(CorvaneInterfaceAc
     // The stored routine is replaced in one transaction, whose failure leaves it (and the edits) as
     // they were.
     auto edited = corvane::adopt(function_editor::edited(view));
+    // What the save would write again must not have changed on the server meanwhile.
+    if (!function_editor::unchanged_on_server(view, edited.get(), error.out())) {
+        corvane::ui::editor::save_failed(task, error.get());
+        return;
+    }
     g_task_set_task_data(task, new RoutineSave{edited, corvane::retain(view)}, [](gpointer d) { delete static_cast<RoutineSave*>(d); });
     corvane_brennic_helpers_routine_save_run_async(corvane_interface_objects_worksheet_get_connection(SHEET(view)), edited.get(),
-        function_editor::stored_arguments(view), [](GObject* source, GAsyncResult* result, gpointer data) {
+        function_editor::shown(view), function_editor::stored_arguments(view), [](GObject* source, GAsyncResult* result, gpointer data) {
             GTask* task = G_TASK(data);
             auto* save = static_cast<RoutineSave*>(g_task_get_task_data(task));
             auto* view = save->view.get();

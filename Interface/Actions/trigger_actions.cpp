@@ -65,6 +65,20 @@ void corvane_interface_actions_trigger_actions_data_view_save(CorvaneInterfaceAc
         editor::save_failed(task, error.get());
         return;
     }
+    if (run->plan.statements.empty()) {
+        // Nothing changed: nothing is sent.
+        editor::end_save(SHEET(view));
+        trigger_editor::reload_saved(view, run->plan, [run] {
+            corvane::ui::editor::saved(SHEET(run->view.get()));
+            corvane::ui::editor::complete_task(run->task);
+        });
+        return;
+    }
+    // What the save would write again must not have changed on the server meanwhile.
+    if (!trigger_editor::unchanged_on_server(view, error.out())) {
+        editor::save_failed(task, error.get());
+        return;
+    }
     std::vector<const gchar*> list;
     for (const auto& s : run->plan.statements) list.push_back(s.c_str());
     list.push_back(nullptr);

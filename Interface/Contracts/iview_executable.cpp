@@ -10,6 +10,7 @@
 #include "Brennic/Helpers/secret_helper.hpp"
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Brennic/Helpers/sql_splitter.hpp"
+#include "Brennic/Supports/Database/sql_lexer.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Business/connection_manager.hpp"
 #include "Interface/Business/connection_manager_probe.hpp"
@@ -92,6 +93,7 @@ struct Run {
     GTask* task;
     std::string statements;
     gint counter = 1;
+    gint completed = 0;  // statements whose outcome came whole
     Ref<GCancellable> cancel = corvane::adopt(g_cancellable_new());
 };
 
@@ -144,6 +146,7 @@ void run_outcome(GObject* result, gboolean complete, gpointer data) {
             }
             return;
         }
+        run->completed++;
         message(self, 1, printf_string(_("affected rows: %u"), g_list_model_get_n_items(G_LIST_MODEL(model))));
         return;
     }
@@ -156,11 +159,62 @@ void run_outcome(GObject* result, gboolean complete, gpointer data) {
                     corvane_brennic_contracts_database_server_notice_get_text(notice));
         return;
     }
+    run->completed++;
     CString text(CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_OBJECT(result)
                      ? corvane_providers_contracts_value_object_to_string(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(result))
                      : g_strdup(G_OBJECT_TYPE_NAME(result)));
     if (CORVANE_PROVIDERS_CONTRACTS_IS_IINTEGER(result)) message(self, 1, printf_string(_("affected rows: %s"), text.get()));
     else message(self, 0, printf_string(_("error found: %s"), text.get()));
+}
+
+// How a statement ends the transaction it runs in: a COMMIT (or END) keeps what the statements of
+// the transaction did, a ROLLBACK (ABORT) or PREPARE TRANSACTION keeps nothing of it here.
+enum class Ends { No, Keeping, Dropping };
+
+Ends transaction_end(std::string_view statement) {
+    std::vector<std::string> words;
+    for (const auto& token : corvane::brennic::sql::tokenize(statement)) {
+        using K = corvane::brennic::sql::TokenKind;
+        if (token.kind == K::Space || token.kind == K::LineComment || token.kind == K::BlockComment) continue;
+        if (token.kind != K::Word) break;
+        CString word(g_ascii_strdown(token.text.data(), gssize(token.text.size())));
+        words.emplace_back(word.get());
+        if (words.size() == 2) break;
+    }
+    const std::string first = words.empty() ? "" : words[0], second = words.size() > 1 ? words[1] : "";
+    if ((first == "commit" || first == "end") && second != "prepared") return Ends::Keeping;
+    if ((first == "rollback" || first == "abort") && second != "to" && second != "prepared") return Ends::Dropping;
+    if (first == "prepare" && second == "transaction") return Ends::Dropping;
+    return Ends::No;
+}
+
+// What the server kept of a text that failed after `completed` of its statements ran: the server
+// runs a text of several statements as one transaction, which the failure rolls back, except for
+// what a COMMIT in the text ended before it. Said only when statements ran before the failing one
+// (their "affected rows" lines would otherwise read as work that stays).
+void tell_what_was_kept(Self* self, const std::string& text, gint completed) {
+    if (completed < 1) return;
+    gint count = 0;
+    corvane::StrV pieces(corvane_brennic_helpers_sql_splitter_split(text.c_str(), &count));
+    gint kept = 0;  // the statements up to this one (counted from 1) ended in a COMMIT
+    for (gint i = 0; i < completed && i < count; i++)
+        if (transaction_end(pieces.get()[i]) == Ends::Keeping) kept = i + 1;
+    const gint failed = completed + 1;
+    // "statement 3" or "statements 1 to 3".
+    auto range = [](gint from, gint to) {
+        return from == to ? printf_string(_("statement %d"), from) : printf_string(_("statements %d to %d"), from, to);
+    };
+    if (kept == 0) {
+        message(self, 0, printf_string(_("Nothing of this text was kept: its statements ran as one transaction, which the server "
+                                         "rolled back when statement %d failed."),
+                                       failed));
+    } else if (kept == completed) {
+        message(self, 0, printf_string(_("The server kept what %s did; statement %d failed."), range(1, kept).c_str(), failed));
+    } else {
+        message(self, 0, printf_string(_("The server kept what %s did (statement %d ended their transaction); what %s did was rolled "
+                                         "back when statement %d failed."),
+                                       range(1, kept).c_str(), kept, range(kept + 1, completed).c_str(), failed));
+    }
 }
 
 // The book on screen with its message page in front: for a run that failed (the grid of an earlier
@@ -182,6 +236,7 @@ void run_done(GObject* source, GAsyncResult* result, gpointer data) {
         message(self, 0, _("Stopped before it ran."));
     } else {
         message(self, 0, printf_string(_("Failed %d : %s"), error ? error->code : -1, error ? error->message : ""));
+        tell_what_was_kept(self, run->statements, run->completed);
         show_messages(self);
     }
     end_run(run);

@@ -414,7 +414,8 @@ std::vector<std::string> split_names(std::string_view list) {
 }
 
 SqlCopy as_sql(CellReader& reader, const Rows& rows, Sql kind, const char* schema, const char* table,
-               const std::vector<std::string>& keys, const std::vector<std::string>& identity) {
+               const std::vector<std::string>& keys, const std::vector<std::string>& identity,
+               const std::vector<std::string>& generated) {
     SqlCopy result;
     std::vector<guint> key_columns;
     if (kind != Sql::Insert) {
@@ -436,6 +437,7 @@ SqlCopy as_sql(CellReader& reader, const Rows& rows, Sql kind, const char* schem
         }
     }
     auto is_key = [&](guint c) { return std::find(key_columns.begin(), key_columns.end(), c) != key_columns.end(); };
+    auto computed = [&](guint c) { return std::find(generated.begin(), generated.end(), reader.column_name(c)) != generated.end(); };
     for (guint r : rows) {
         Ref<RowModel> made = reader.made_row(r);
         std::vector<std::string> names, values, where_names, where_values;
@@ -443,6 +445,7 @@ SqlCopy as_sql(CellReader& reader, const Rows& rows, Sql kind, const char* schem
         auto* loaded = made ? static_cast<RowModel*>(g_object_get_data(G_OBJECT(made.get()), "COLUMN.ROW")) : nullptr;
         for (guint c = 0; c < reader.n_columns(); ++c) {
             if (kind == Sql::Insert) {
+                if (computed(c)) continue;
                 // A new row's cells the user left alone hold placeholders: the table's defaults apply.
                 if (fresh && !corvane_interface_data_grid_istorable_get_cell_edited(made.get(), gint(c))) continue;
                 names.push_back(reader.column_name(c));
@@ -452,14 +455,14 @@ SqlCopy as_sql(CellReader& reader, const Rows& rows, Sql kind, const char* schem
                 where_names.push_back(reader.column_name(c));
                 where_values.push_back(was);
                 // A key the user changed is set too: the row is found by its old value.
-                if (kind == Sql::Update && loaded) {
+                if (kind == Sql::Update && loaded && !computed(c)) {
                     std::string now = sql_literal(reader.read(r, c));
                     if (now != was) {
                         names.push_back(reader.column_name(c));
                         values.push_back(now);
                     }
                 }
-            } else if (kind == Sql::Update) {
+            } else if (kind == Sql::Update && !computed(c)) {
                 names.push_back(reader.column_name(c));
                 values.push_back(sql_literal(reader.read(r, c)));
             }

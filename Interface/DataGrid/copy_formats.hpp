@@ -39,14 +39,16 @@ std::string as_json(CellReader& reader, const Rows& rows);
 // (and key columns the user changed) and UPDATE and DELETE name the row by its key, the key's values
 // taken as the row was loaded when it was edited since. Without a key (or with a key column missing from the model) nothing is made and
 // `refusal` says why. An INSERT that names one of the `identity` columns (GENERATED ALWAYS) says
-// OVERRIDING SYSTEM VALUE, so the row loads back into its table with the values copied.
+// OVERRIDING SYSTEM VALUE, so the row loads back into its table with the values copied. INSERT and
+// UPDATE give the `generated` columns (stored generated ones) no value: the server computes them.
 enum class Sql { Insert, Update, Delete };
 struct SqlCopy {
     std::string text;
     std::string refusal;
 };
 SqlCopy as_sql(CellReader& reader, const Rows& rows, Sql kind, const char* schema, const char* table,
-               const std::vector<std::string>& keys, const std::vector<std::string>& identity = {});
+               const std::vector<std::string>& keys, const std::vector<std::string>& identity = {},
+               const std::vector<std::string>& generated = {});
 // A cell as an SQL literal for a column of the cell's kind ("NULL" for NULL), by the database helper's
 // format_sql_value: every digit, fraction of a second and zone the value holds, so that what goes back
 // to the server is what was read.

@@ -70,6 +70,8 @@ struct CorvaneInterfaceDataGridDataGridViewPrivate {
     std::vector<const gchar*> key_ptrs;  // NULL-terminated view of `keys`
     std::vector<std::string> identity;   // identity columns GENERATED ALWAYS
     std::vector<const gchar*> identity_ptrs;
+    std::vector<std::string> copy_generated;  // stored generated columns, left out of SQL copies
+    std::vector<const gchar*> copy_generated_ptrs;
     // The current cell: where editing started or the pointer was right-clicked last.
     Ref<Row> current_row;
     gint current_column = -1;
@@ -480,6 +482,10 @@ const gchar* const* get_identity(CorvaneInterfaceDataGridICopyable* c) {
     auto* p = priv(VIEW(c));
     return p->identity.empty() ? nullptr : p->identity_ptrs.data();
 }
+const gchar* const* get_generated(CorvaneInterfaceDataGridICopyable* c) {
+    auto* p = priv(VIEW(c));
+    return p->copy_generated.empty() ? nullptr : p->copy_generated_ptrs.data();
+}
 
 // --- Paste ----------------------------------------------------------------------------------------
 
@@ -614,6 +620,7 @@ static void icopyable_iface_init(CorvaneInterfaceDataGridICopyableInterface* ifa
     iface->get_selection = get_selection;
     iface->get_keys = get_keys;
     iface->get_identity = get_identity;
+    iface->get_generated = get_generated;
 }
 
 static void iformable_iface_init(CorvaneInterfaceDataGridIFormableInterface* iface) {
@@ -996,6 +1003,16 @@ void corvane_interface_data_grid_data_grid_view_set_identity(Self* self, const g
     p->identity_ptrs.clear();
     for (const auto& k : p->identity) p->identity_ptrs.push_back(k.c_str());
     p->identity_ptrs.push_back(nullptr);
+}
+
+void corvane_interface_data_grid_data_grid_view_set_copy_generated(Self* self, const gchar* const* names) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self));
+    auto* p = priv(self);
+    p->copy_generated.clear();
+    for (const gchar* const* k = names; k && *k; ++k) p->copy_generated.emplace_back(*k);
+    p->copy_generated_ptrs.clear();
+    for (const auto& k : p->copy_generated) p->copy_generated_ptrs.push_back(k.c_str());
+    p->copy_generated_ptrs.push_back(nullptr);
 }
 
 void corvane_interface_data_grid_data_grid_view_set_keys(Self* self, const gchar* const* keys) {

@@ -94,5 +94,9 @@ void corvane_interface_data_grid_data_grid_view_set_keys(CorvaneInterfaceDataGri
 // them values say OVERRIDING SYSTEM VALUE.
 void corvane_interface_data_grid_data_grid_view_set_identity(CorvaneInterfaceDataGridDataGridView* self,
                                                             const gchar* const* names);
+// The shown table's stored generated columns (NULL or empty: none): INSERT and UPDATE copies give
+// them no value, as the server computes them.
+void corvane_interface_data_grid_data_grid_view_set_copy_generated(CorvaneInterfaceDataGridDataGridView* self,
+                                                                  const gchar* const* names);
 
 G_END_DECLS

@@ -38,6 +38,7 @@ static const gchar* const* real_get_keys(Self*) { return nullptr; }
 static void corvane_interface_data_grid_icopyable_default_init(CorvaneInterfaceDataGridICopyableInterface* iface) {
     iface->get_keys = real_get_keys;
     iface->get_identity = real_get_keys;
+    iface->get_generated = real_get_keys;
     auto flags = GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS);
     g_object_interface_install_property(
         iface, g_param_spec_object("shadow", "shadow", "shadow", CORVANE_PROVIDERS_CONTRACTS_TYPE_TABLE_MODEL, flags));
@@ -60,6 +61,11 @@ GtkMultiSelection* corvane_interface_data_grid_icopyable_get_selection(Self* sel
 const gchar* const* corvane_interface_data_grid_icopyable_get_identity(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ICOPYABLE(self), nullptr);
     return IFACE(self)->get_identity ? IFACE(self)->get_identity(self) : nullptr;
+}
+
+const gchar* const* corvane_interface_data_grid_icopyable_get_generated(Self* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ICOPYABLE(self), nullptr);
+    return IFACE(self)->get_generated ? IFACE(self)->get_generated(self) : nullptr;
 }
 
 const gchar* const* corvane_interface_data_grid_icopyable_get_keys(Self* self) {
@@ -171,8 +177,10 @@ void copy_sql(Self* self, copy::Sql kind, const gchar* schema, const gchar* obje
     for (const gchar* const* k = corvane_interface_data_grid_icopyable_get_keys(self); k && *k; ++k) keys.emplace_back(*k);
     std::vector<std::string> identity;
     for (const gchar* const* k = corvane_interface_data_grid_icopyable_get_identity(self); k && *k; ++k) identity.emplace_back(*k);
+    std::vector<std::string> generated;
+    for (const gchar* const* k = corvane_interface_data_grid_icopyable_get_generated(self); k && *k; ++k) generated.emplace_back(*k);
     grid::CellReader reader(shadow);
-    auto result = copy::as_sql(reader, selected_rows(self, shadow), kind, schema, object, keys, identity);
+    auto result = copy::as_sql(reader, selected_rows(self, shadow), kind, schema, object, keys, identity, generated);
     if (!result.refusal.empty()) {
         grid::show_error(GTK_IS_WIDGET(self) ? GTK_WIDGET(self) : nullptr, result.refusal.c_str(), "");
         return;

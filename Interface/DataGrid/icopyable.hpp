@@ -34,6 +34,9 @@ struct _CorvaneInterfaceDataGridICopyableInterface {
     // The names of the table's identity columns GENERATED ALWAYS, whose values an INSERT gives only
     // with OVERRIDING SYSTEM VALUE. Default: NULL (none known).
     const gchar* const* (*get_identity)(CorvaneInterfaceDataGridICopyable* self);
+    // The names of the table's stored generated columns, to which INSERT and UPDATE give no value
+    // (the server computes them). Default: NULL (none known).
+    const gchar* const* (*get_generated)(CorvaneInterfaceDataGridICopyable* self);
 };
 
 // Tab-separated text; control characters and backslashes escaped, other text kept as it is.
@@ -49,6 +52,7 @@ void corvane_interface_data_grid_icopyable_rows_copy_as_json(CorvaneInterfaceDat
 // DELETE need the table's key ("keys"): without one, or when a key column is not among the model's
 // columns, nothing is copied and the user is told why. An INSERT that gives a value to an identity
 // column GENERATED ALWAYS ("identity") says OVERRIDING SYSTEM VALUE, so it loads back into the table.
+// INSERT and UPDATE leave the table's stored generated columns ("generated") out.
 void corvane_interface_data_grid_icopyable_rows_copy_as_sql_insert(CorvaneInterfaceDataGridICopyable* self,
                                                                    const gchar* schema, const gchar* object);
 void corvane_interface_data_grid_icopyable_rows_copy_as_sql_update(CorvaneInterfaceDataGridICopyable* self,
@@ -70,5 +74,6 @@ CorvaneProvidersContractsTableModel* corvane_interface_data_grid_icopyable_get_s
 GtkMultiSelection* corvane_interface_data_grid_icopyable_get_selection(CorvaneInterfaceDataGridICopyable* self);
 const gchar* const* corvane_interface_data_grid_icopyable_get_keys(CorvaneInterfaceDataGridICopyable* self);
 const gchar* const* corvane_interface_data_grid_icopyable_get_identity(CorvaneInterfaceDataGridICopyable* self);
+const gchar* const* corvane_interface_data_grid_icopyable_get_generated(CorvaneInterfaceDataGridICopyable* self);
 
 G_END_DECLS

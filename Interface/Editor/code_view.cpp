@@ -881,10 +881,13 @@ void corvane_interface_editor_code_view_set_text(CorvaneInterfaceEditorCodeView*
     g_return_if_fail(text != NULL);
     GtkTextBuffer* buffer = text_buffer(self);
     GtkTextIter start, end;
+    // The text put in is where undo stops: undoing never takes it out again.
+    gtk_text_buffer_begin_irreversible_action(buffer);
     gtk_text_buffer_get_bounds(buffer, &start, &end);
     gtk_text_buffer_delete(buffer, &start, &end);
     gtk_text_buffer_get_start_iter(buffer, &start);
     gtk_text_buffer_insert(buffer, &start, text, -1);
+    gtk_text_buffer_end_irreversible_action(buffer);
     priv(self)->line_ending = corvane_interface_editor_code_utils_get_line_ending(buffer);
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_TEXT]);
 }

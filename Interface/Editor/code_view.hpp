@@ -58,6 +58,8 @@ void corvane_interface_editor_code_view_save_finish(CorvaneInterfaceEditorCodeVi
 
 // The whole text without leading and trailing ASCII white space; a new string.
 gchar* corvane_interface_editor_code_view_get_text(CorvaneInterfaceEditorCodeView* self);
+// Puts `text` in place of the whole text, as the program's own (a load): no undo step, and the undo
+// history ends there, so undo never takes the text out again.
 void corvane_interface_editor_code_view_set_text(CorvaneInterfaceEditorCodeView* self, const gchar* text);
 // The selected text without leading and trailing ASCII white space, "" without a selection; a new string.
 gchar* corvane_interface_editor_code_view_get_selection(CorvaneInterfaceEditorCodeView* self);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_set>
 #include "Interface/IntelliSense/code_unit_text_unit.hpp"
+#include "Brennic/Supports/Database/sql_text.hpp"
 #include "Interface/IntelliSense/member_type.hpp"
 
 namespace corvane::editor::completion {
@@ -13,9 +14,11 @@ namespace {
 
 constexpr std::string_view kWordDelimiters = " ,;:?{}[]()+-=&|<>*/\n\t\r";
 
+// Marks the rows of database objects (not key words): their names are written as SQL identifiers.
+constexpr const char* kIdentifierData = "corvane-names-an-object";
+
 bool is_ascii_in(gunichar ch, std::string_view set) { return ch < 0x80 && set.find(char(ch)) != std::string_view::npos; }
 
-gboolean word_delimiter_pred(gunichar ch, gpointer) { return is_word_delimiter(ch); }
 gboolean range_delimiter_pred(gunichar ch, gpointer) { return is_range_delimiter(ch); }
 
 // From the delimiter before `cursor` to the one after it.
@@ -33,6 +36,35 @@ void bounds_around(const GtkTextIter* cursor, bool (*delimiter)(gunichar), GtkTe
 
 void cursor_iter(GtkTextBuffer* buffer, GtkTextIter* iter) {
     gtk_text_buffer_get_iter_at_mark(buffer, iter, gtk_text_buffer_get_insert(buffer));
+}
+
+// The name around `cursor` as the word delimiters bound it, except that a name in double quotes is
+// one piece whatever it holds ("Sales Data".id): a delimiter inside quotes does not end it. The
+// quotes are counted from the start of the cursor's line (a word never spans lines), or from 4096
+// characters before the cursor on a longer line, so that a population stays quick.
+void name_bounds(const GtkTextIter* cursor, GtkTextIter* start, GtkTextIter* end) {
+    constexpr int kReach = 4096;
+    GtkTextIter at = *cursor;
+    const int column = gtk_text_iter_get_line_offset(cursor);
+    gtk_text_iter_set_line_offset(&at, column > kReach ? column - kReach : 0);
+    *start = at;
+    bool quoted = false;
+    for (; gtk_text_iter_compare(&at, cursor) < 0; gtk_text_iter_forward_char(&at)) {
+        const gunichar ch = gtk_text_iter_get_char(&at);
+        if (ch == '"') quoted = !quoted;
+        else if (!quoted && is_word_delimiter(ch)) {
+            *start = at;
+            gtk_text_iter_forward_char(start);
+        }
+    }
+    *end = *cursor;
+    for (int n = 0; !gtk_text_iter_is_end(end) && n < kReach; n++) {
+        const gunichar ch = gtk_text_iter_get_char(end);
+        if (ch == '\n' || ch == '\r') break;
+        if (ch == '"') quoted = !quoted;
+        else if (!quoted && is_word_delimiter(ch)) break;
+        gtk_text_iter_forward_char(end);
+    }
 }
 
 bool starts_with(std::string_view text, std::string_view prefix) {
@@ -61,9 +93,65 @@ bool is_range_delimiter(gunichar ch) { return is_word_delimiter(ch) || is_ascii_
 std::string context_word(GtkTextBuffer* buffer) {
     GtkTextIter cursor, start, end;
     cursor_iter(buffer, &cursor);
-    bounds_around(&cursor, is_word_delimiter, word_delimiter_pred, &start, &end);
+    name_bounds(&cursor, &start, &end);
     CString text(gtk_text_buffer_get_text(buffer, &start, &end, TRUE));
     return text.get();
+}
+
+void name_part_range(GtkTextBuffer* buffer, GtkTextIter* start, GtkTextIter* end) {
+    if (gtk_text_buffer_get_selection_bounds(buffer, start, end)) return;
+    GtkTextIter cursor, word_start, word_end;
+    cursor_iter(buffer, &cursor);
+    name_bounds(&cursor, &word_start, &word_end);
+    // The part of the dotted name the cursor is in: full stops outside quotes part it.
+    *start = word_start;
+    *end = word_end;
+    bool quoted = false;
+    for (GtkTextIter at = word_start; gtk_text_iter_compare(&at, &word_end) < 0; gtk_text_iter_forward_char(&at)) {
+        const gunichar ch = gtk_text_iter_get_char(&at);
+        if (ch == '"') {
+            quoted = !quoted;
+        } else if (!quoted && ch == '.') {
+            if (gtk_text_iter_compare(&at, &cursor) < 0) {
+                *start = at;
+                gtk_text_iter_forward_char(start);
+            } else {
+                *end = at;
+                break;
+            }
+        }
+    }
+}
+
+void replace_name_part(GtkTextBuffer* buffer, const char* text) {
+    GtkTextIter start, end;
+    name_part_range(buffer, &start, &end);
+    gtk_text_buffer_begin_user_action(buffer);
+    gtk_text_buffer_delete(buffer, &start, &end);
+    gtk_text_buffer_insert(buffer, &start, text, -1);
+    gtk_text_buffer_end_user_action(buffer);
+}
+
+std::vector<std::string> name_parts(std::string_view word) {
+    std::vector<std::string> parts(1);
+    bool quoted = false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        const char c = word[i];
+        if (c == '"') {
+            // A doubled quote inside quotes stands for one.
+            if (quoted && i + 1 < word.size() && word[i + 1] == '"') {
+                parts.back().push_back('"');
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+        } else if (c == '.' && !quoted) {
+            parts.emplace_back();
+        } else if (c != '`' && c != '\'') {
+            parts.back().push_back(c);
+        }
+    }
+    return parts;
 }
 
 void proposal_range(GtkTextBuffer* buffer, GtkTextIter* start, GtkTextIter* end) {
@@ -125,7 +213,7 @@ GListModel* filtered(GListStore* store, const char* word) {
 
 void refilter(GtkSourceCompletionContext* context, GListModel* model) {
     if (!GTK_IS_FILTER_LIST_MODEL(model)) return;
-    std::string word = toolkit_word(context);
+    std::string word = filter_word(context);
     auto filter = adopt(create_filter(word.c_str()));
     gtk_filter_list_model_set_filter(GTK_FILTER_LIST_MODEL(model), GTK_FILTER(filter.get()));
 }
@@ -133,6 +221,21 @@ void refilter(GtkSourceCompletionContext* context, GListModel* model) {
 std::string toolkit_word(GtkSourceCompletionContext* context) {
     CString word(gtk_source_completion_context_get_word(context));
     return str_or(word.get());
+}
+
+std::string filter_word(GtkSourceCompletionContext* context) {
+    GtkSourceBuffer* source = gtk_source_completion_context_get_buffer(context);
+    GtkTextBuffer* buffer = source ? GTK_TEXT_BUFFER(source) : nullptr;
+    if (!buffer || gtk_text_buffer_get_has_selection(buffer)) return toolkit_word(context);
+    GtkTextIter start, end, cursor;
+    name_part_range(buffer, &start, &end);
+    cursor_iter(buffer, &cursor);
+    if (gtk_text_iter_compare(&start, &cursor) > 0) return toolkit_word(context);
+    CString typed(gtk_text_buffer_get_text(buffer, &start, &cursor, TRUE));
+    const std::string text = str_or(typed.get());
+    // A name being typed in quotes: the toolkit's word stops at a blank inside them.
+    if (text.find('"') == std::string::npos) return toolkit_word(context);
+    return name_parts(text).back();
 }
 
 int page_size(GtkSourceCompletionContext* context) {
@@ -173,9 +276,9 @@ Ref<GeeArrayList> lookup_members(CorvaneInterfaceIntelliSenseDataHost* host, con
                                             g_object_unref, nullptr, nullptr, nullptr));
     if (!host) return members;
     GeeArrayList* list = members.get();
-    auto parts = split(word, '.');
+    auto parts = name_parts(word);
     if (parts.size() == 1) {
-        corvane_interface_intelli_sense_data_host_get_members(host, list, word.c_str(), limit);
+        corvane_interface_intelli_sense_data_host_get_members(host, list, parts[0].c_str(), limit);
     } else if (parts.size() == 2) {
         const char* a = parts[0].c_str();
         const char* b = parts[1].c_str();
@@ -243,10 +346,22 @@ Ref<CorvaneInterfaceEditorProposal> member_proposal(CorvaneInterfaceIntelliSense
         break;
     default: break;  // key words, procedures and anything else look like key words
     }
-    return adopt(corvane_interface_editor_proposal_new_with_detail(
+    auto row = adopt(corvane_interface_editor_proposal_new_with_detail(
         icon, before, corvane_interface_intelli_sense_member_detail_get_name(m), type.c_str(),
         escape(corvane_interface_intelli_sense_member_detail_get_signature(m)).c_str(),
         escape(corvane_interface_intelli_sense_member_detail_get_comment(m)).c_str()));
+    if (g_strcmp0(icon, "corvane-object-keyword") != 0 && g_strcmp0(icon, "corvane-object-variable") != 0)
+        g_object_set_data(G_OBJECT(row.get()), kIdentifierData, GINT_TO_POINTER(1));
+    return row;
+}
+
+bool names_an_object(CorvaneInterfaceEditorProposal* proposal) {
+    return proposal && g_object_get_data(G_OBJECT(proposal), kIdentifierData) != nullptr;
+}
+
+std::string written_name(CorvaneInterfaceEditorProposal* proposal) {
+    const char* name = corvane_interface_editor_proposal_get_name(proposal);
+    return names_an_object(proposal) ? brennic::sql::quote_ident_if_needed(str_or(name)) : std::string(str_or(name));
 }
 
 void fill_member_store(GListStore* store, GeeArrayList* members) {

@@ -124,7 +124,7 @@ private:
             g_task_return_pointer(task, g_object_ref(rows), g_object_unref);
         } else {
             fill(self, context, Kind::lookup_word(context));
-            std::string word = completion::toolkit_word(context);
+            std::string word = completion::filter_word(context);
             g_task_return_pointer(task, completion::filtered(rows, word.c_str()), g_object_unref);
         }
         g_object_unref(task);

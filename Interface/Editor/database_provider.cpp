@@ -33,11 +33,12 @@ struct DatabaseKind {
     // A provider without a host still looks up (and finds nothing).
     static bool has_source(Self*) { return true; }
 
-    // The lookup word of the context: the word around the cursor without quotes, so that a name typed
-    // in quotes ("Orders".ord) is looked up as it is stored.
+    // The lookup word of the context: the dotted name around the cursor as written; its names are
+    // looked up without their quotes, so that a name typed in quotes ("Sales Data".ord) is looked up
+    // as it is stored.
     static std::string lookup_word(GtkSourceCompletionContext* context) {
         GtkTextBuffer* buffer = completion::buffer_of(context);
-        return buffer ? completion::strip_quotes(completion::context_word(buffer)) : std::string();
+        return buffer ? completion::context_word(buffer) : std::string();
     }
 
     // At most three host queries and page size x 7 members, however large the catalogue.
@@ -59,7 +60,9 @@ void real_activate(Self*, GtkSourceCompletionContext* context, GtkSourceCompleti
     g_return_if_fail(CORVANE_INTERFACE_EDITOR_IS_PROPOSAL(proposal));
     GtkTextBuffer* buffer = completion::buffer_of(context);
     if (!buffer) return;
-    completion::replace_range(buffer, corvane_interface_editor_proposal_get_name(CORVANE_INTERFACE_EDITOR_PROPOSAL(proposal)));
+    // An object's name goes in as SQL reads it back: quoted when it needs to be ("Order Lines").
+    auto* row = CORVANE_INTERFACE_EDITOR_PROPOSAL(proposal);
+    completion::replace_name_part(buffer, completion::written_name(row).c_str());
 }
 
 }  // namespace

@@ -384,6 +384,23 @@ bool planned(CorvaneInterfaceObjectsWorksheet* sheet, bool made, const GError* e
     return false;
 }
 
+bool unchanged_on_server(CorvaneInterfaceObjectsWorksheet* sheet, const std::string& what, const std::vector<std::string>& items,
+                         GError** error) {
+    if (items.empty()) return true;
+    end_save(sheet);
+    std::string listed;
+    for (const auto& item : items) listed += (listed.empty() ? "" : ", ") + item;
+    CString text(g_strdup_printf(_("%s changed on the server since this editor read it (%s). Saving would undo that, so nothing was saved."),
+                                 what.c_str(), listed.c_str()));
+    g_set_error_literal(error, g_quark_from_static_string("UI"), -1, text.get());
+    auto held = retain(G_OBJECT(sheet));
+    corvane::ui::ask_confirm(GTK_WIDGET(sheet), text.get(), _("Read it again to edit it as it is now; the changes made here are then lost."),
+                             {_("Keep Editing"), _("Read Again")}, [held](int answer) {
+        if (answer == 1) corvane_interface_objects_worksheet_load(CORVANE_INTERFACE_OBJECTS_WORKSHEET(held.get()), nullptr, nullptr);
+    });
+    return false;
+}
+
 void refuse_save(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback callback, gpointer user_data, const GError* error) {
     GTask* task = g_task_new(sheet, nullptr, callback, user_data);
     save_failed(task, error);

@@ -129,6 +129,13 @@ void end_save(CorvaneInterfaceObjectsWorksheet* sheet);
 // Whether the editor's statements could be made (`made`); when not, the save ends before anything
 // runs: the reason `error` is shown and the edits stay. Returns `made`.
 bool planned(CorvaneInterfaceObjectsWorksheet* sheet, bool made, const GError* error);
+// Whether a save may send its statements. When items it would write again changed on the server
+// since the editor read the object (`items`, named as object_changes.hpp names them), nothing is
+// sent: the editor says which items of `what` (the object, as the user knows it) changed and offers
+// to read the object again (the edits here then go) or to keep editing; FALSE with that reason, the
+// save's mark ended. TRUE when `items` is empty.
+bool unchanged_on_server(CorvaneInterfaceObjectsWorksheet* sheet, const std::string& what, const std::vector<std::string>& items,
+                         GError** error);
 // Ends a save that cannot start (`error`, never NULL) at once, as save_failed does.
 void refuse_save(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback callback, gpointer user_data, const GError* error);
 // Completes an asynchronous step of `source` (a load, or a save with nothing to do) at once, with TRUE.

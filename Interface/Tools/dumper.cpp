@@ -290,7 +290,7 @@ struct Dump {
                    "(SELECT pg_catalog.quote_ident(a.attname) FROM pg_catalog.pg_depend od JOIN pg_catalog.pg_attribute a "
                    "ON a.attrelid = od.refobjid AND a.attnum = od.refobjsubid WHERE od.classid = 'pg_catalog.pg_class'::pg_catalog.regclass "
                    "AND od.objid = q.oid AND od.refclassid = 'pg_catalog.pg_class'::pg_catalog.regclass AND od.refobjid = d.adrelid "
-                   "AND od.deptype = 'a') "
+                   "AND od.deptype = 'a'), pg_catalog.pg_get_userbyid(q.relowner) "
                    "FROM pg_catalog.pg_attrdef d JOIN pg_catalog.pg_depend dep ON dep.classid = 'pg_catalog.pg_attrdef'::pg_catalog.regclass "
                    "AND dep.objid = d.oid AND dep.refclassid = 'pg_catalog.pg_class'::pg_catalog.regclass "
                    "JOIN pg_catalog.pg_class q ON q.oid = dep.refobjid AND q.relkind = 'S' "
@@ -302,6 +302,9 @@ struct Dump {
         for (const auto& r : rows) {
             before += "CREATE SEQUENCE IF NOT EXISTS " + r[0] + " AS " + r[1] + " INCREMENT BY " + r[2] + " MINVALUE " + r[3] +
                       " MAXVALUE " + r[4] + " START WITH " + r[5] + " CACHE " + r[6] + (r[7] == "true" ? " CYCLE" : " NO CYCLE") + ";\n";
+            // The role that runs the script makes the sequence: it takes its owner here, before it is
+            // owned by its column (which needs the table's owner, set by the table's statements).
+            if (r[10] != "\x01") after += "ALTER SEQUENCE " + r[0] + " OWNER TO " + sql::quote_ident(r[10]) + ";\n";
             if (r[9] != "\x01") after += "ALTER SEQUENCE " + r[0] + " OWNED BY " + qtable + "." + r[9] + ";\n";
             if (r[8] != "\x01") post += "SELECT pg_catalog.setval(" + sql::quote_literal(r[0]) + ", " + r[8] + ", true);\n";
         }

@@ -187,3 +187,33 @@ gchar* corvane_brennic_contracts_database_ibuildable_build_patch(CorvaneBrennicC
     gchar** list = corvane_brennic_contracts_database_ibuildable_patch_object(self, object, complete, &error);
     return script_of(list, error);
 }
+
+gchar** corvane_brennic_contracts_database_ibuildable_alter_function(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                    CorvaneBrennicMetaModelMetaFunction* loaded,
+                                                                    CorvaneBrennicMetaModelMetaFunction* edited, GError** error) {
+    g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IBUILDABLE(self), nullptr);
+    g_return_val_if_fail(loaded != NULL, nullptr);
+    g_return_val_if_fail(edited != NULL, nullptr);
+    g_return_val_if_fail(error == NULL || *error == NULL, nullptr);
+    return IFACE(self)->alter_function ? IFACE(self)->alter_function(self, loaded, edited, error) : empty_list();
+}
+
+gchar** corvane_brennic_contracts_database_ibuildable_alter_index(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                 CorvaneBrennicMetaModelMetaIndex* loaded,
+                                                                 CorvaneBrennicMetaModelMetaIndex* edited, GError** error) {
+    g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IBUILDABLE(self), nullptr);
+    g_return_val_if_fail(loaded != NULL, nullptr);
+    g_return_val_if_fail(edited != NULL, nullptr);
+    g_return_val_if_fail(error == NULL || *error == NULL, nullptr);
+    return IFACE(self)->alter_index ? IFACE(self)->alter_index(self, loaded, edited, error) : empty_list();
+}
+
+gchar** corvane_brennic_contracts_database_ibuildable_alter_trigger(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                   CorvaneBrennicMetaModelMetaTrigger* loaded,
+                                                                   CorvaneBrennicMetaModelMetaTrigger* edited, GError** error) {
+    g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_IBUILDABLE(self), nullptr);
+    g_return_val_if_fail(loaded != NULL, nullptr);
+    g_return_val_if_fail(edited != NULL, nullptr);
+    g_return_val_if_fail(error == NULL || *error == NULL, nullptr);
+    return IFACE(self)->alter_trigger ? IFACE(self)->alter_trigger(self, loaded, edited, error) : empty_list();
+}

@@ -51,6 +51,12 @@ struct _CorvaneBrennicContractsDatabaseIBuildableInterface {
                              gboolean complete, GError** error);
     gchar** (*patch_object)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaObject* object,
                             gboolean complete, GError** error);
+    gchar** (*alter_function)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaFunction* loaded,
+                              CorvaneBrennicMetaModelMetaFunction* edited, GError** error);
+    gchar** (*alter_index)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaIndex* loaded,
+                           CorvaneBrennicMetaModelMetaIndex* edited, GError** error);
+    gchar** (*alter_trigger)(CorvaneBrennicContractsDatabaseIBuildable* self, CorvaneBrennicMetaModelMetaTrigger* loaded,
+                             CorvaneBrennicMetaModelMetaTrigger* edited, GError** error);
 };
 
 // CREATE TABLE with its columns and constraints; with `complete`, also its owner, comments and
@@ -118,6 +124,15 @@ gchar** corvane_brennic_contracts_database_ibuildable_patch_view(CorvaneBrennicC
 // without a type, is refused with an error. A new statement list, or NULL with the error.
 gchar** corvane_brennic_contracts_database_ibuildable_build_function(CorvaneBrennicContractsDatabaseIBuildable* self,
                                                                     CorvaneBrennicMetaModelMetaFunction* function, GError** error);
+// The statements that turn the routine as an editor showed it (`loaded`) into the `edited` one, only
+// for what differs (see object_changes.hpp): the CREATE OR REPLACE of build_function when its
+// definition differs (the server keeps the owner, comment and grants), OWNER TO when the owner
+// differs and is not empty, the comment when it differs; an empty list when nothing differs. A
+// change of signature that needs the routine made anew is the caller's to plan (routine_save.hpp).
+// A new statement list, or NULL with the error.
+gchar** corvane_brennic_contracts_database_ibuildable_alter_function(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                    CorvaneBrennicMetaModelMetaFunction* loaded,
+                                                                    CorvaneBrennicMetaModelMetaFunction* edited, GError** error);
 // The statements that change a stored routine to the one described, for servers that alter a
 // routine in place; a builder without a form of its own gives build_function.
 gchar** corvane_brennic_contracts_database_ibuildable_patch_function(CorvaneBrennicContractsDatabaseIBuildable* self,
@@ -148,12 +163,29 @@ gchar** corvane_brennic_contracts_database_ibuildable_build_user(CorvaneBrennicC
 // list, or NULL with the error.
 gchar** corvane_brennic_contracts_database_ibuildable_build_index(CorvaneBrennicContractsDatabaseIBuildable* self,
                                                                  CorvaneBrennicMetaModelMetaIndex* index, GError** error);
+// The statements that turn the index as an editor showed it (`loaded`, named as it is stored) into
+// the `edited` one, only for what differs: another table or definition (unique, method, elements,
+// included columns, predicate) drops the index and makes it anew (build_index); otherwise ALTER INDEX
+// RENAME, SET TABLESPACE, RESET and SET of the storage parameters that differ (those the method
+// accepts), and the comment. An empty list when nothing differs. A new statement list, or NULL with
+// the error.
+gchar** corvane_brennic_contracts_database_ibuildable_alter_index(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                 CorvaneBrennicMetaModelMetaIndex* loaded,
+                                                                 CorvaneBrennicMetaModelMetaIndex* edited, GError** error);
 // CREATE [CONSTRAINT] TRIGGER on the trigger's target (in its schema), then its comment when it has
 // one. Events may be written "INSERT,UPDATE" or "INSERT OR UPDATE"; the UPDATE OF columns are a
 // list of names (plain or quoted). A trigger without a name or a target, or lacking its fire time,
 // events or function, is refused. A new statement list, or NULL with the error.
 gchar** corvane_brennic_contracts_database_ibuildable_build_trigger(CorvaneBrennicContractsDatabaseIBuildable* self,
                                                                    CorvaneBrennicMetaModelMetaTrigger* trigger, GError** error);
+// The statements that turn the trigger as an editor showed it (`loaded`, named and placed as it is
+// stored) into the `edited` one, only for what differs: another table or definition drops it and
+// makes it anew (build_trigger), in the enabled state `edited` holds in its attribute ENABLED (the
+// catalogue's tgenabled: O, D, R or A) and with its comment; otherwise a rename and the comment.
+// An empty list when nothing differs. A new statement list, or NULL with the error.
+gchar** corvane_brennic_contracts_database_ibuildable_alter_trigger(CorvaneBrennicContractsDatabaseIBuildable* self,
+                                                                   CorvaneBrennicMetaModelMetaTrigger* loaded,
+                                                                   CorvaneBrennicMetaModelMetaTrigger* edited, GError** error);
 
 // Objects compared across two databases (structure synchronisation). The object is a table, view or
 // routine whose version (DataVersion) records what the comparison found, and whose names (schema

@@ -55,6 +55,31 @@ std::string too_many_columns(size_t count) {
            " a PostgreSQL table can hold.";
 }
 
+// One name a line, each escaped as a C string (so a line end inside a name is no line end).
+std::string generated_columns_option(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& name : names) {
+        gchar* escaped = g_strescape(name.c_str(), nullptr);
+        out += escaped;
+        out += '\n';
+        g_free(escaped);
+    }
+    return out;
+}
+
+std::vector<std::string> generated_columns_of(const Options& options) {
+    std::vector<std::string> names;
+    gchar** lines = g_strsplit(options.get("GENERATED_COLUMNS").c_str(), "\n", -1);
+    for (gchar** line = lines; line && *line; ++line) {
+        if (!**line) continue;
+        gchar* name = g_strcompress(*line);
+        names.emplace_back(name);
+        g_free(name);
+    }
+    g_strfreev(lines);
+    return names;
+}
+
 std::optional<Format> format_from_name(std::string_view name) {
     if (name == "csv" || name == "tsv" || name == "txt") return Format::Dsv;
     if (name == "json") return Format::Json;
@@ -475,6 +500,9 @@ public:
         bool first = true;
         for (size_t i = 0; i < cells.size() && i < columns_.size(); ++i) {
             if (names_[i].empty()) continue;
+            // A json column's value is written as the JSON value it holds, JSON null as null: SQL
+            // NULL, which is no JSON value, leaves the member out of the row.
+            if (!cells[i] && columns_[i].type == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_JSON) continue;
             if (!first) line_.push_back(',');
             first = false;
             line_.append(names_[i]);
@@ -491,7 +519,8 @@ public:
 private:
     // Numbers as JSON numbers with the very digits the server wrote (every row of a numeric column
     // alike, whatever its scale), NaN and infinities, which JSON has no number for, as text;
-    // booleans as booleans, json columns as their value, and everything else as text.
+    // booleans as booleans, json columns as their value (the server's very text, so its numbers keep
+    // every digit), and everything else as text.
     void put_value(DT type, const Cell& cell) {
         if (!cell) {
             line_.append("null");
@@ -512,10 +541,8 @@ private:
             // The server's json text is outside text too: one that cannot be read safely stays text.
             JsonNode* parsed = corvane::dravon::parse_json_text(text, "A json value", nullptr);
             if (parsed) {
-                gchar* value = json_to_string(parsed, FALSE);
                 json_node_unref(parsed);
-                line_.append(value ? value : "null");
-                g_free(value);
+                line_.append(text);
                 return;
             }
         }
@@ -546,16 +573,28 @@ std::optional<std::string> json_cell(JsonNode* node) {
     return out;
 }
 
-// The rows' numbers as strings of their very digits: json-glib reads a number as a double, which
-// keeps 15 to 17 of them, and a value imported is written from its text. Only the members of the
-// row objects are changed (a value that is itself an array or object keeps its numbers); strings,
-// single-quoted strings and comments are passed over as json-glib reads them, and a text that is no
-// JSON number is left for json-glib to judge.
-std::string numbers_as_text(std::string_view text) {
+// The rows' members as the reader is to see them once json-glib has read the text. Numbers become
+// strings of their very digits: json-glib reads a number as a double, which keeps 15 to 17 of them,
+// and a value imported is written from its text. A member the sink reads as JSON (one that feeds a
+// json column) becomes a string holding its value as the file writes it, whatever the value is (null,
+// "a string", 1.50, [], {}): the column then takes that very JSON value, and a row without the member
+// gives SQL NULL. Only the members of the row objects are changed (a value that is itself an array or
+// object keeps its numbers); strings, single-quoted strings and comments are passed over as json-glib
+// reads them, and a text that is no JSON number is left for json-glib to judge.
+std::string members_as_text(std::string_view text, const RowSink& sink) {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
     const size_t n = text.size();
     auto word_char = [](char c) { return g_ascii_isalnum(c) || c == '_' || c == '.' || c == '+' || c == '-'; };
+    const bool any_json = sink.reads_json_any();
+    std::unordered_map<std::string, bool> reads_json;  // by member name
+    bool raw_next = false;  // the member whose key was just read is read as JSON
+    // The end of a double-quoted string starting at `at`.
+    auto string_end = [&](size_t at) {
+        size_t end = at + 1;
+        while (end < n && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+        return std::min(end + 1, n);
+    };
     // The rows are the objects of the top array, or of the array a top object holds.
     std::string open;  // the brackets open at this point
     size_t row_depth = 0;
@@ -563,21 +602,67 @@ std::string numbers_as_text(std::string_view text) {
     while (i < n) {
         const char c = text[i];
         size_t end = i + 1;
+        const bool in_row = !open.empty() && open.size() == row_depth && open.back() == '{';
         if (c == '[' || c == '{') {
             if (open.empty()) row_depth = c == '[' ? 2 : 3;
             open.push_back(c);
         } else if (c == ']' || c == '}') {
             if (!open.empty()) open.pop_back();
         } else if (c == '"') {
-            while (end < n && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
-            end = std::min(end + 1, n);
+            end = string_end(i);
+            if (any_json && in_row) {
+                // A key is a string a colon follows.
+                size_t after = end;
+                while (after < n && g_ascii_isspace(text[after])) after++;
+                if (after < n && text[after] == ':') {
+                    const std::string_view token = text.substr(i, end - i);
+                    std::string key;
+                    if (token.find('\\') == std::string_view::npos) {
+                        key = std::string(token.substr(1, token.size() >= 2 ? token.size() - 2 : 0));
+                    } else if (JsonNode* node = json_from_string(std::string(token).c_str(), nullptr)) {
+                        if (JSON_NODE_HOLDS_VALUE(node) && json_node_get_value_type(node) == G_TYPE_STRING) key = json_node_get_string(node);
+                        json_node_unref(node);
+                    }
+                    auto found = reads_json.find(key);
+                    if (found == reads_json.end()) found = reads_json.emplace(key, sink.reads_json(key)).first;
+                    raw_next = found->second;
+                }
+            }
+        } else if (c == ':' && in_row && raw_next) {
+            raw_next = false;
+            // The value as written, from its first character to its last.
+            size_t from = i + 1;
+            while (from < n && g_ascii_isspace(text[from])) from++;
+            size_t to = from;
+            int depth = 0;
+            while (to < n) {
+                const char v = text[to];
+                if (v == '"') {
+                    to = string_end(to);
+                    continue;
+                }
+                if (v == '[' || v == '{') depth++;
+                else if (v == ']' || v == '}') {
+                    if (depth == 0) break;
+                    depth--;
+                } else if (v == ',' && depth == 0) {
+                    break;
+                }
+                to++;
+            }
+            size_t last = to;
+            while (last > from && g_ascii_isspace(text[last - 1])) last--;
+            out.append(text.substr(i, from - i));
+            append_json_string(out, text.substr(from, last - from));
+            i = last;
+            continue;
         } else if (c == '\'' || c == '/') {
             const size_t close = text.find(c, i + 1);
             end = close == std::string_view::npos ? n : close + 1;
         } else if ((c == '-' || g_ascii_isdigit(c)) && (i == 0 || !word_char(text[i - 1]))) {
             while (end < n && word_char(text[end])) end++;
             const std::string_view token = text.substr(i, end - i);
-            if (open.size() == row_depth && open.back() == '{' && is_json_number(token)) {
+            if (in_row && is_json_number(token)) {
                 out.push_back('"');
                 out.append(token);
                 out.push_back('"');
@@ -613,7 +698,7 @@ bool read_json(const Options& o, GCancellable* cancellable, RowSink& sink, GErro
         g_set_error(error, DATA_ERROR, 2, "Line %ld: the bytes do not decode as %s.", long(line), in->charset().c_str());
         return false;
     }
-    text = numbers_as_text(text);
+    text = members_as_text(text, sink);
     JsonNode* parsed = corvane::dravon::parse_json_text(text, "The JSON file", error);
     if (!parsed) return false;
     std::unique_ptr<JsonNode, decltype(&json_node_unref)> held(parsed, json_node_unref);
@@ -907,15 +992,22 @@ class SqlWriter final : public RowWriter {
 public:
     SqlWriter(const Options& o, TextOutput& out)
         : out_(out), schema_(o.get("SCHEMA")), table_(o.get("TABLENAME")), overriding_(o.flag("OVERRIDING_SYSTEM_VALUE")),
+          generated_(generated_columns_of(o)),
           statement_(corvane::adopt(CORVANE_BRENNIC_CONTRACTS_DATABASE_ISTATEMENT(corvane_brennic_supports_database_postgre_sql_statement_new()))) {}
     bool begin(const std::vector<Column>& columns, GError**) override {
         columns_ = columns;
-        for (const auto& c : columns_) names_.push_back(c.name.c_str());
+        // A generated column takes no value in an INSERT: the server computes it again.
+        for (const auto& c : columns_) {
+            const bool computed = std::find(generated_.begin(), generated_.end(), c.name) != generated_.end();
+            written_.push_back(!computed);
+            if (!computed) names_.push_back(c.name.c_str());
+        }
         return true;
     }
     bool row(const std::vector<Cell>& cells, GError** error) override {
         std::vector<gchar*> values;
         for (size_t i = 0; i < cells.size() && i < columns_.size(); ++i) {
+            if (!written_[i]) continue;
             if (!cells[i]) {
                 values.push_back(g_strdup("NULL"));
                 continue;
@@ -926,9 +1018,9 @@ public:
         // A table whose identity columns are GENERATED ALWAYS takes the values written only with
         // OVERRIDING SYSTEM VALUE: without it no statement of the file would load back.
         gchar* sql = overriding_ ? corvane_brennic_helpers_database_helper_build_sql_insert_overriding(
-                                       schema_.c_str(), table_.c_str(), names_.data(), gint(values.size()), values.data(), gint(values.size()))
+                                       schema_.c_str(), table_.c_str(), names_.data(), gint(names_.size()), values.data(), gint(values.size()))
                                  : corvane_brennic_contracts_database_istatement_build_sql_insert(
-                                       statement_.get(), schema_.c_str(), table_.c_str(), names_.data(), gint(values.size()),
+                                       statement_.get(), schema_.c_str(), table_.c_str(), names_.data(), gint(names_.size()),
                                        values.data(), gint(values.size()));
         for (gchar* v : values) g_free(v);
         const bool ok = sql && *sql;
@@ -946,8 +1038,10 @@ private:
     TextOutput& out_;
     std::string schema_, table_;
     bool overriding_;
+    std::vector<std::string> generated_;
     corvane::Ref<CorvaneBrennicContractsDatabaseIStatement> statement_;
     std::vector<Column> columns_;
+    std::vector<bool> written_;
     std::vector<const gchar*> names_;
 };
 

@@ -40,7 +40,13 @@ public:
 // written, for example SQL inserts without a TABLENAME. SQL inserts into a table with identity columns
 // GENERATED ALWAYS take OVERRIDING_SYSTEM_VALUE "true": each statement then says OVERRIDING SYSTEM
 // VALUE, so it loads back into such a table.
+// SQL inserts of a table with stored generated columns take their names in GENERATED_COLUMNS (made by
+// generated_columns_option): the statements leave those columns out, as the server computes them.
 std::unique_ptr<RowWriter> make_writer(Format format, const Options& options, TextOutput& out, GError** error);
+
+// The value of GENERATED_COLUMNS for these column names, and the names it holds.
+std::string generated_columns_option(const std::vector<std::string>& names);
+std::vector<std::string> generated_columns_of(const Options& options);
 
 // What a reader hands its rows to.
 class RowSink {
@@ -59,6 +65,11 @@ public:
     // The column names of a header row, as soon as it is read (so a file of no data rows still
     // names its columns).
     virtual void columns(const std::vector<std::string>&) {}
+    // JSON files: whether the column `name` is read as JSON text (it feeds a json column). Its cells
+    // then hold each row's value as written, null, strings and numbers alike ("null", "\"s\"", "1"),
+    // and nullopt only for a row without the member. reads_json_any() says whether any column is.
+    virtual bool reads_json(const std::string&) const { return false; }
+    virtual bool reads_json_any() const { return false; }
 };
 
 // The most columns a PostgreSQL table holds: a file of more columns can't be imported, and is

@@ -50,6 +50,7 @@ struct Target {
 struct Feed {
     size_t target;       // index in the table's columns
     std::string source;  // the file's column
+    bool json = false;   // the target column is json or jsonb: the file's value goes to it as JSON
 };
 
 void progress_rows(CorvaneBrennicContractsThreadProgress* progress, guint64 rows, gint64 started) {
@@ -112,6 +113,16 @@ public:
         const bool ok = writer_.put(buffer_, error);
         buffer_.clear();
         return ok;
+    }
+    bool reads_json(const std::string& name) const override {
+        for (const auto& f : feeds_)
+            if (f.json && (f.source == name || sql::trim(f.source) == sql::trim(name))) return true;
+        return false;
+    }
+    bool reads_json_any() const override {
+        for (const auto& f : feeds_)
+            if (f.json) return true;
+        return false;
     }
     guint64 sent() const { return sent_; }
     guint64 skipped() const { return skipped_; }
@@ -234,7 +245,8 @@ private:
                 g_set_error(error, IMPORT_ERROR, 8, "The table %s has no column “%s”.", table_.c_str(), target.c_str());
                 return false;
             }
-            feeds_.push_back({found, source});
+            const std::string& type = targets_[found].type;
+            feeds_.push_back({found, source, type == "pg_catalog.json" || type == "pg_catalog.jsonb"});
         }
         if (feeds_.empty()) {
             g_set_error(error, IMPORT_ERROR, 8, "No column of the table %s is mapped to a column of the file.", table_.c_str());
@@ -410,8 +422,10 @@ private:
     }
 
     // Finds the rows the table refuses, one row at a time: each is tried on its own; a row with
-    // values its columns cannot take is tried again with those values as NULL or the default; a row
-    // that still fails is skipped and logged (CONTINUE) or undoes the import, naming the row.
+    // values its columns cannot take is tried again with those values as NULL when the user asked for
+    // that (INCONVERTIBLE "null"); a row that still fails is skipped and logged (CONTINUE) or undoes
+    // the import, naming the row and the column whose value it could not take. A value is never
+    // turned into another one the user did not ask for.
     gint64 row_by_row(GError** error) {
         if (!exec("CREATE FUNCTION pg_temp.corvane_castable(v text, t text) RETURNS boolean LANGUAGE plpgsql AS "
                   "$corvane$ BEGIN EXECUTE 'SELECT $1::' || t USING v; RETURN true; "
@@ -439,13 +453,13 @@ private:
             if (!exec("SAVEPOINT corvane_row", error, nullptr, {}, true)) return -1;
             gint64 affected = 0;
             GError* failure = nullptr;
+            std::set<size_t> bad;  // the values the row's columns cannot take
             bool ok = exec(one, &failure, &affected, params, true);
             if (!ok) {
                 if (!exec("ROLLBACK TO SAVEPOINT corvane_row", error, nullptr, {}, true)) {
                     g_error_free(failure);
                     return -1;
                 }
-                std::set<size_t> bad;
                 std::vector<std::vector<std::optional<std::string>>> verdict;
                 if (!read(check, params, &verdict, error, true)) {
                     g_error_free(failure);
@@ -457,7 +471,7 @@ private:
                         bad.insert(i);
                         key_bad = key_bad || targets_[feeds_[i].target].key;
                     }
-                if (!bad.empty() && !key_bad && action_ != "delete") {
+                if (!bad.empty() && !key_bad && action_ != "delete" && to_null_) {
                     GError* again = nullptr;
                     ok = exec("SAVEPOINT corvane_row", error, nullptr, {}, true) && exec(statement(true, bad), &again, &affected, params, true);
                     if (!ok) {
@@ -475,7 +489,9 @@ private:
                 if (!exec("RELEASE SAVEPOINT corvane_row", error, nullptr, {}, true)) return -1;
                 total += affected;
             } else {
-                std::string message = "Row " + rn + ": " + server_message(failure);
+                std::string message = "Row " + rn;
+                if (!bad.empty()) message += ", column “" + targets_[feeds_[*bad.begin()].target].name + "”";
+                message += ": " + server_message(failure);
                 if (failure) g_error_free(failure);
                 if (!skip_) {
                     g_set_error_literal(error, IMPORT_ERROR, 10, message.c_str());

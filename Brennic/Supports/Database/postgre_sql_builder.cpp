@@ -7,6 +7,7 @@
 #include "Brennic/Supports/Database/postgre_sql_role_ddl.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Brennic/Transform/structure_synchronizer_ddl.hpp"
+#include "Brennic/Transform/object_changes.hpp"
 #include "Brennic/Transform/table_diff.hpp"
 #include "Brennic/Transform/view_diff.hpp"
 #include "Brennic/Meta/meta_check.hpp"
@@ -642,8 +643,9 @@ bool has_attr(gpointer o, const char* key) { return meta::map_has(corvane_brenni
 
 // A comment as the server keeps it: trailing and leading white space is not a change of its own.
 std::string comment_text(gpointer o) { return trimmed(comment_of(o)); }
+// COMMENT ON `kind` `qname`; an empty kind takes `qname` as the whole target ("FUNCTION f(int)").
 std::string comment_statement(const char* kind, const std::string& qname, const std::string& comment) {
-    return std::string("COMMENT ON ") + kind + " " + qname + " IS " + (comment.empty() ? "NULL" : sql::quote_literal(comment));
+    return std::string("COMMENT ON ") + kind + (*kind ? " " : "") + qname + " IS " + (comment.empty() ? "NULL" : sql::quote_literal(comment));
 }
 
 // A whole number as the server reads an integer option ("" when the text is none).
@@ -858,21 +860,29 @@ std::string routine_options(CorvaneBrennicMetaModelMetaFunction* function, bool 
     return out;
 }
 
-gchar** build_function(Self*, CorvaneBrennicMetaModelMetaFunction* function, GError** error) {
-    if (trimmed(name_of(function)).empty()) return refuse(error, "A routine needs a name.");
+// A routine's CREATE OR REPLACE and the name with its signature that later statements give it
+// ("schema"."name"(types)); false with the reason when it cannot be written.
+bool routine_parts(CorvaneBrennicMetaModelMetaFunction* function, std::string& create, std::string& target, GError** error) {
+    if (trimmed(name_of(function)).empty()) {
+        refuse(error, "A routine needs a name.");
+        return false;
+    }
     const bool is_function = corvane_brennic_meta_model_meta_function_get_is_function(function);
     const char* kind = is_function ? "FUNCTION" : "PROCEDURE";
     auto params = parameters_of(function);
     std::string definition, signature;
     bool has_output = false;
     for (const auto& p : params) {
-        if (p.type.empty() && p.name.empty()) return refuse(error, "A parameter has no type.");
+        if (p.type.empty() && p.name.empty()) {
+            refuse(error, "A parameter has no type.");
+            return false;
+        }
         definition += (definition.empty() ? "" : ", ") + routine::definition_item(p);
         signature += (signature.empty() ? "" : ", ") + routine::signature_item(p);
         has_output = has_output || p.mode == "OUT" || p.mode == "INOUT";
     }
     const std::string qname = routine_name(function);
-    std::string create = std::string("CREATE OR REPLACE ") + kind + " " + qname + "(" + definition + ")";
+    create = std::string("CREATE OR REPLACE ") + kind + " " + qname + "(" + definition + ")";
     if (is_function) {
         std::string returns = trimmed(text_or_empty(corvane_brennic_meta_model_meta_function_get_return_type(function)));
         if (returns.empty() && !has_output) returns = "void";
@@ -884,11 +894,30 @@ gchar** build_function(Self*, CorvaneBrennicMetaModelMetaFunction* function, GEr
         create += "\nSECURITY " + security;
     create += routine_options(function, is_function);
     create += "\nAS " + dollar_quoted(text_or_empty(corvane_brennic_meta_model_meta_function_get_body(function)));
+    target = std::string(kind) + " " + qname + "(" + signature + ")";
+    return true;
+}
+
+gchar** build_function(Self*, CorvaneBrennicMetaModelMetaFunction* function, GError** error) {
+    std::string create, target;
+    if (!routine_parts(function, create, target, error)) return nullptr;
     Statements list{create};
-    const std::string target = qname + "(" + signature + ")";
     if (std::string owner = trimmed(attr(function, "OWNER")); !owner.empty())
-        list.push_back(std::string("ALTER ") + kind + " " + target + " OWNER TO " + sql::quote_ident(owner));
-    list.push_back(comment_statement(kind, target, comment_text(function)));
+        list.push_back("ALTER " + target + " OWNER TO " + sql::quote_ident(owner));
+    list.push_back(comment_statement("", target, comment_text(function)));
+    return to_list(list);
+}
+
+gchar** alter_function(Self*, CorvaneBrennicMetaModelMetaFunction* loaded, CorvaneBrennicMetaModelMetaFunction* edited, GError** error) {
+    const auto changed = transform::changed_items(MO(loaded), MO(edited));
+    std::string create, target;
+    if (!routine_parts(edited, create, target, error)) return nullptr;
+    Statements list;
+    if (transform::changes_definition(MO(loaded), changed)) list.push_back(create);
+    auto has = [&](const char* item) { return std::find(changed.begin(), changed.end(), item) != changed.end(); };
+    if (std::string owner = trimmed(attr(edited, "OWNER")); has("owner") && !owner.empty())
+        list.push_back("ALTER " + target + " OWNER TO " + sql::quote_ident(owner));
+    if (has("comment")) list.push_back(comment_statement("", target, comment_text(edited)));
     return to_list(list);
 }
 
@@ -961,6 +990,75 @@ gchar** build_trigger(Self*, CorvaneBrennicMetaModelMetaTrigger* trigger, GError
     return to_list(list);
 }
 
+bool has_item(const std::vector<std::string>& items, const char* item) { return std::find(items.begin(), items.end(), item) != items.end(); }
+
+gchar** alter_index(Self* self, CorvaneBrennicMetaModelMetaIndex* loaded, CorvaneBrennicMetaModelMetaIndex* edited, GError** error) {
+    const auto changed = transform::changed_items(MO(loaded), MO(edited));
+    const std::string schema = text_or_empty(corvane_brennic_meta_model_meta_object_get_schema(MO(loaded)));
+    const std::string old_name = trimmed(name_of(loaded)), name = trimmed(name_of(edited));
+    if (changed.empty()) return to_list({});
+    if (name.empty()) return refuse(error, "An index needs a name.");
+    if (has_item(changed, "table") || has_item(changed, "definition")) {
+        gchar** made = build_index(self, edited, error);
+        if (!made) return nullptr;
+        Statements list{"DROP INDEX " + sql::quote_qualified(schema, old_name)};
+        for (gchar** s = made; *s; s++) list.emplace_back(*s);
+        g_strfreev(made);
+        return to_list(list);
+    }
+    Statements list;
+    const std::string qname = sql::quote_qualified(schema, name);
+    if (has_item(changed, "name")) list.push_back("ALTER INDEX " + sql::quote_qualified(schema, old_name) + " RENAME TO " + sql::quote_ident(name));
+    if (has_item(changed, "tablespace")) {
+        std::string space = trimmed(text_or_empty(corvane_brennic_meta_model_meta_index_get_table_space(edited)));
+        list.push_back("ALTER INDEX " + qname + " SET TABLESPACE " + sql::quote_ident(space.empty() ? "pg_default" : space));
+    }
+    if (has_item(changed, "storage parameters")) {
+        // Only the parameters the method takes, with values of their kind.
+        const std::string method = text_or_empty(corvane_brennic_meta_model_meta_index_get_method(edited));
+        auto was = ddl::storage_options(ddl::index_storage(method, text_or_empty(corvane_brennic_meta_model_meta_index_get_with(loaded))));
+        auto now = ddl::storage_options(ddl::index_storage(method, text_or_empty(corvane_brennic_meta_model_meta_index_get_with(edited))));
+        std::string reset, set;
+        for (const auto& option : was)
+            if (std::none_of(now.begin(), now.end(), [&](const auto& n) { return n.first == option.first; }))
+                reset += (reset.empty() ? "" : ", ") + option.first;
+        for (const auto& option : now)
+            if (std::find(was.begin(), was.end(), option) == was.end()) set += (set.empty() ? "" : ", ") + option.first + " = " + option.second;
+        if (!reset.empty()) list.push_back("ALTER INDEX " + qname + " RESET (" + reset + ")");
+        if (!set.empty()) list.push_back("ALTER INDEX " + qname + " SET (" + set + ")");
+    }
+    if (has_item(changed, "comment")) list.push_back(comment_statement("INDEX", qname, comment_text(edited).empty() ? "" : comment_of(edited)));
+    return to_list(list);
+}
+
+gchar** alter_trigger(Self* self, CorvaneBrennicMetaModelMetaTrigger* loaded, CorvaneBrennicMetaModelMetaTrigger* edited, GError** error) {
+    const auto changed = transform::changed_items(MO(loaded), MO(edited));
+    if (changed.empty()) return to_list({});
+    const std::string schema = text_or_empty(corvane_brennic_meta_model_meta_object_get_schema(MO(loaded)));
+    const std::string old_name = trimmed(name_of(loaded)), name = trimmed(name_of(edited));
+    const std::string old_table = sql::quote_qualified(schema, trimmed(text_or_empty(corvane_brennic_meta_model_meta_trigger_get_target(loaded))));
+    const std::string table = sql::quote_qualified(schema, trimmed(text_or_empty(corvane_brennic_meta_model_meta_trigger_get_target(edited))));
+    if (name.empty()) return refuse(error, "A trigger needs a name.");
+    if (has_item(changed, "table") || has_item(changed, "definition")) {
+        gchar** made = build_trigger(self, edited, error);
+        if (!made) return nullptr;
+        Statements list{"DROP TRIGGER " + sql::quote_ident(old_name) + " ON " + old_table};
+        for (gchar** s = made; *s; s++) list.emplace_back(*s);
+        g_strfreev(made);
+        // A trigger is made enabled: the state it had comes back.
+        const std::string state = attr(edited, "ENABLED");
+        const char* clause = state == "D" ? "DISABLE TRIGGER " : state == "R" ? "ENABLE REPLICA TRIGGER " : state == "A" ? "ENABLE ALWAYS TRIGGER " : nullptr;
+        if (clause) list.push_back("ALTER TABLE " + table + " " + clause + sql::quote_ident(name));
+        return to_list(list);
+    }
+    Statements list;
+    if (has_item(changed, "name"))
+        list.push_back("ALTER TRIGGER " + sql::quote_ident(old_name) + " ON " + table + " RENAME TO " + sql::quote_ident(name));
+    if (has_item(changed, "comment"))
+        list.push_back(comment_statement("TRIGGER", sql::quote_ident(name) + " ON " + table, comment_text(edited).empty() ? "" : comment_of(edited)));
+    return to_list(list);
+}
+
 }  // namespace
 
 static void ibuildable_iface_init(CorvaneBrennicContractsDatabaseIBuildableInterface* iface) {
@@ -974,6 +1072,9 @@ static void ibuildable_iface_init(CorvaneBrennicContractsDatabaseIBuildableInter
     iface->alter_schema = alter_schema;
     iface->alter_database = alter_database;
     iface->build_function = build_function;
+    iface->alter_function = alter_function;
+    iface->alter_index = alter_index;
+    iface->alter_trigger = alter_trigger;
     iface->build_caller = build_caller;
     iface->patch_view = patch_view;
     iface->build_role = [](Self*, CorvaneBrennicMetaModelMetaRole* role, gboolean user, GError** error) {

@@ -177,21 +177,23 @@ std::string strip(const char* text) {
 
 }  // namespace
 
-void corvane_interface_assistants_import_columns_page_load_database_meta(Self* self, GtkComboBoxText* combo, const gchar* sql, gint column,
-                                                                          const gchar* selected) {
-    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_COLUMNS_PAGE(self));
+namespace {
+
+// Fills `combo` from a listing and picks `selected`; without it, the first row when `first` is set,
+// else nothing (the combo waits for the user's choice). True when the listing filled the combo.
+bool fill_combo(Self* self, GtkComboBoxText* combo, const gchar* sql, gint column, const gchar* selected, bool first) {
     Error error;
     auto model = adopt(corvane_brennic_contracts_database_iconnection_execute_as_model(connection_of(self), sql, FALSE, error.out()));
     if (!model) {
         CString text(g_strdup_printf(_("Execute SQL failed: %s"), error ? error->message : ""));
         if (error) show_error(self, text.get());
-        return;
+        return false;
     }
     const guint n = g_list_model_get_n_items(G_LIST_MODEL(model.get()));
-    if (n == 0) return;
+    if (n == 0) return false;
     priv(self)->filling++;
     gtk_combo_box_text_remove_all(combo);
-    gint pick = 0;
+    gint pick = first ? 0 : -1;
     for (guint i = 0; i < n; i++) {
         auto row = adopt(static_cast<CorvaneProvidersContractsRowModel*>(g_list_model_get_item(G_LIST_MODEL(model.get()), i)));
         auto value = adopt(row ? corvane_providers_contracts_row_model_get_value_at(row.get(), column) : nullptr);
@@ -201,6 +203,15 @@ void corvane_interface_assistants_import_columns_page_load_database_meta(Self* s
     }
     priv(self)->filling--;
     gtk_combo_box_set_active(GTK_COMBO_BOX(combo), pick);
+    return true;
+}
+
+}  // namespace
+
+void corvane_interface_assistants_import_columns_page_load_database_meta(Self* self, GtkComboBoxText* combo, const gchar* sql, gint column,
+                                                                          const gchar* selected) {
+    g_return_if_fail(CORVANE_INTERFACE_ASSISTANTS_IMPORT_IS_COLUMNS_PAGE(self));
+    fill_combo(self, combo, sql, column, selected, true);
 }
 
 namespace {
@@ -217,10 +228,43 @@ void rebuild_targets(Self* self, const std::vector<std::string>& names) {
     for (const auto& name : names) gtk_list_store_insert_with_values(priv(self)->targets, &iter, -1, 0, name.c_str(), -1);
 }
 
+bool has_table(Self* self) { return !active_text(priv(self)->combo_table).empty(); }
+
+// Next leads on from this page only to a table the user has: the one the import was started from,
+// or one picked here.
+void update_next(Self* self) {
+    auto* assistant = CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(priv(self)->assistant);
+    const guint index = corvane_interface_assistants_assistant_get_index(assistant);
+    if (corvane_interface_assistants_assistant_get_page(assistant, index) != CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self)) return;
+    gtk_widget_set_sensitive(corvane_interface_assistants_assistant_get_button_next(assistant), has_table(self));
+}
+
+// No target table: no target columns, and no source column fed into one.
+void wait_for_table(Self* self) {
+    if (auto* table = table_of(self)) {
+        gee_abstract_collection_clear(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_table_get_columns(table)));
+        corvane_brennic_meta_model_meta_object_set_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(table), "");
+        corvane_brennic_meta_model_meta_object_set_schema(CORVANE_BRENNIC_META_MODEL_META_OBJECT(table), active_text(priv(self)->combo_schema).c_str());
+    }
+    rebuild_targets(self, {});
+    GListModel* mappings = G_LIST_MODEL(priv(self)->mappings);
+    const guint n = g_list_model_get_n_items(mappings);
+    for (guint i = 0; i < n; i++) {
+        auto row = adopt(static_cast<Mapping*>(g_list_model_get_item(mappings, i)));
+        corvane_interface_assistants_import_column_mapping_set_target(row.get(), "");
+    }
+    g_list_model_items_changed(mappings, 0, n, n);
+    update_next(self);
+}
+
 void combo_table_changed_handler(GtkComboBox*, Self* self) {
     if (priv(self)->filling) return;
     auto* table = table_of(self);
     if (!table) return;
+    if (!has_table(self)) {
+        wait_for_table(self);
+        return;
+    }
     gee_abstract_collection_clear(GEE_ABSTRACT_COLLECTION(corvane_brennic_meta_model_meta_table_get_columns(table)));
     corvane_brennic_meta_model_meta_object_set_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(table), active_text(priv(self)->combo_table).c_str());
     corvane_brennic_meta_model_meta_object_set_schema(CORVANE_BRENNIC_META_MODEL_META_OBJECT(table), active_text(priv(self)->combo_schema).c_str());
@@ -233,6 +277,7 @@ void combo_table_changed_handler(GtkComboBox*, Self* self) {
     }
     rebuild_targets(self, column_names(table));
     if (g_list_model_get_n_items(G_LIST_MODEL(priv(self)->mappings)) > 0) corvane_interface_assistants_import_columns_page_update_target_columns(self);
+    update_next(self);
 }
 
 void combo_schema_changed_handler(GtkComboBox*, Self* self) {
@@ -242,7 +287,11 @@ void combo_schema_changed_handler(GtkComboBox*, Self* self) {
     gint column = 0;
     std::string database = active_text(priv(self)->combo_database), schema = active_text(priv(self)->combo_schema);
     CString sql(corvane_brennic_contracts_database_istatement_show_tables(statement.get(), database.c_str(), schema.c_str(), &column));
-    if (sql && *sql.get()) load(self, priv(self)->combo_table, sql.get(), column, "TABLENAME");
+    if (!sql || !*sql.get()) return;
+    // The table the import was started from, when this schema holds it; else none until the user
+    // picks one: the import never aims at a table the user did not choose.
+    const bool filled = fill_combo(self, priv(self)->combo_table, sql.get(), column, pl::option(options_of(self), "TABLENAME").c_str(), false);
+    if (filled && !has_table(self)) combo_table_changed_handler(nullptr, self);
 }
 
 void combo_database_changed_handler(GtkComboBox*, Self* self) {
@@ -341,6 +390,11 @@ void shown(GtkWidget* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_IMPORT_COLUMNS_PAGE(page);
     if (!priv(self)->assistant || !corvane_interface_assistants_base_page_get_is_initialized(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self))) return;
     if (priv(self)->made_from != preview_columns(self)) real_initialize(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self));
+    update_next(self);
+}
+
+gchar* real_refusal(CorvaneInterfaceAssistantsBasePage* page) {
+    return has_table(CORVANE_INTERFACE_ASSISTANTS_IMPORT_COLUMNS_PAGE(page)) ? nullptr : g_strdup(_("Choose the target table first."));
 }
 
 // Writes the target and the choices, and marks each target column with the source that feeds it.
@@ -424,6 +478,7 @@ static void corvane_interface_assistants_import_columns_page_class_init(CorvaneI
     G_OBJECT_CLASS(klass)->finalize = columns_page_finalize;
     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->initialize = real_initialize;
     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->completion = real_completion;
+    CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->refusal = real_refusal;
 }
 
 static void corvane_interface_assistants_import_columns_page_init(Self* self) {

@@ -25,8 +25,10 @@ struct _CorvaneInterfaceAssistantsImportColumnsPageClass {
 };
 
 // "Mapping columns": target database, schema and table (cascading listings), one target per source
-// column (mapped by name, then by position), the import action and the two switches. Completion marks
-// each fed column of the target table with object data "SOURCE" (the source column's name).
+// column (mapped by name, then by position), the import action and the two switches. The table is the
+// one the import was started from; otherwise none is chosen, no column is mapped and Next stays
+// insensitive until the user picks one. Completion marks each fed column of the target table with
+// object data "SOURCE" (the source column's name).
 CorvaneInterfaceAssistantsImportColumnsPage* corvane_interface_assistants_import_columns_page_new(
     CorvaneInterfaceAssistantsImportImportAssistant* assistant);
 // The same for a subtype `object_type` of the page.

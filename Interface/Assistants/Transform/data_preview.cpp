@@ -5,6 +5,9 @@
 #include "Common/ref.hpp"
 #include "Interface/Assistants/page_lists.hpp"
 #include "Interface/DataGrid/data_grid_style.hpp"
+#include "Interface/DataGrid/grid_cell.hpp"
+#include "Providers/Contracts/row_model.hpp"
+#include "Providers/Contracts/value_null.hpp"
 
 using namespace corvane;
 using Self = CorvaneInterfaceAssistantsTransformDataPreview;
@@ -34,7 +37,26 @@ enum { PROP_0, PROP_GRID };
 
 GtkColumnView* get_grid(CorvaneInterfaceDataGridIGridable* gridable) { return priv(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_DATA_PREVIEW(gridable))->data_grid; }
 
-void gridable_init(CorvaneInterfaceDataGridIGridableInterface* iface) { iface->get_grid = get_grid; }
+// The rows shown are rows read from a side, some of them to be inserted on the other: a NULL among
+// them is a NULL, shown as the grids show one ("(Null)", in their placeholder style), never as the
+// "(Default)" of a new row's cell that the server would fill.
+void column_bind_handler(CorvaneInterfaceDataGridIGridable* self, GtkSignalListItemFactory* factory, GtkListItem* item) {
+    auto* defaults = static_cast<CorvaneInterfaceDataGridIGridableInterface*>(g_type_default_interface_peek(CORVANE_INTERFACE_DATA_GRID_TYPE_IGRIDABLE));
+    defaults->column_bind_handler(self, factory, item);
+    GtkWidget* child = gtk_list_item_get_child(item);
+    GObject* object = G_OBJECT(gtk_list_item_get_item(item));
+    if (!CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(child) || !CORVANE_PROVIDERS_CONTRACTS_IS_ROW_MODEL(object)) return;
+    auto* cell = CORVANE_INTERFACE_DATA_GRID_GRID_CELL(child);
+    const gint index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(factory), "COLUMN.INDEX"));
+    auto value = adopt(corvane_providers_contracts_row_model_get_value_at(CORVANE_PROVIDERS_CONTRACTS_ROW_MODEL(object), index));
+    if (corvane_interface_data_grid_grid_cell_get_placeholder(cell) && CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_NULL(value.get()))
+        corvane_interface_data_grid_grid_cell_set_text(cell, "(Null)");
+}
+
+void gridable_init(CorvaneInterfaceDataGridIGridableInterface* iface) {
+    iface->get_grid = get_grid;
+    iface->column_bind_handler = column_bind_handler;
+}
 
 void get_property(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
     if (id == PROP_GRID) g_value_set_object(value, priv(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_DATA_PREVIEW(object))->data_grid);

@@ -36,6 +36,9 @@ struct Private {
     // Connections of the page's own to the source's other databases: the source connection's
     // catalogue lists only its own database's schemas.
     std::map<std::string, Ref<Connection>> browsers;
+    // The database the tree lists: the source database of the connection page, the one the run
+    // reads. The object keys name no database, so the tree offers that one alone.
+    std::string listed;
 };
 }  // namespace
 
@@ -187,9 +190,12 @@ GListModel* children_of(gpointer item, gpointer data) {
     return nullptr;
 }
 
+void reset(Self* self);
+
 void build_databases(Self* self) {
     Connection* source = source_of(self);
     if (!source) return;
+    const std::string wanted = tw::side_database(self->assistant, false);
     auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(source));
     if (!statement) return;
     gint column = 0;
@@ -209,14 +215,20 @@ void build_databases(Self* self) {
     for (guint r = 0; r < rows; r++) {
         auto value = adopt(corvane_providers_contracts_table_model_get_value_at(model.get(), column, gint(r)));
         CString name(value ? corvane_providers_contracts_value_object_to_string(value.get()) : nullptr);
+        if (wanted != str_or(name.get())) continue;
         auto database = adopt(corvane_brennic_meta_model_meta_database_new_with_name(name ? name.get() : ""));
         mark_from_map(self, CORVANE_BRENNIC_META_MODEL_META_OBJECT(database.get()), false);
         g_list_store_append(root, database.get());
     }
+    if (g_list_model_get_n_items(G_LIST_MODEL(root)) == 0) g_warning("the source lists no database %s", wanted.c_str());
+    self->priv->listed = wanted;
     GtkTreeListModel* tree = gtk_tree_list_model_new(G_LIST_MODEL(root), FALSE, FALSE, children_of, self, nullptr);
     gtk_single_selection_set_model(self->selection, G_LIST_MODEL(tree));
     g_clear_object(&self->tree);
     self->tree = tree;
+    // The settings on the right belonged to an object of the tree replaced.
+    gtk_widget_set_sensitive(self->switch_transfer_mode, FALSE);
+    reset(self);
 }
 
 Meta* selected_object(Self* self) {
@@ -445,6 +457,14 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
     corvane_interface_assistants_base_page_set_state(page, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_INITIALIZED);
 }
 
+// Shown again after the connection page chose another source database: the tree lists that one,
+// the database the run reads.
+void shown(GtkWidget* page) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OBJECTS_PAGE(page);
+    if (!self->assistant || !corvane_interface_assistants_base_page_get_is_initialized(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self))) return;
+    if (self->priv->listed != tw::side_database(self->assistant, false)) build_databases(self);
+}
+
 void profile_loaded(Assistant*, Self* self) {
     build_databases(self);
     corvane_interface_assistants_base_page_set_state(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_PAGE_STATE_COMPLETED);
@@ -593,6 +613,7 @@ static void corvane_interface_assistants_transform_objects_page_init(Self* self)
 
     gtk_paned_set_end_child(GTK_PANED(paned), right);
     gtk_box_append(GTK_BOX(self), paned);
+    tw::when_shown(GTK_WIDGET(self), shown);
 }
 
 Self* corvane_interface_assistants_transform_objects_page_new(Assistant* assistant) {

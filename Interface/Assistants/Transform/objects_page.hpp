@@ -9,8 +9,9 @@ G_BEGIN_DECLS
 G_DECLARE_FINAL_TYPE(CorvaneInterfaceAssistantsTransformObjectsPage, corvane_interface_assistants_transform_objects_page,
                      CORVANE_INTERFACE_ASSISTANTS_TRANSFORM, OBJECTS_PAGE, CorvaneInterfaceAssistantsBasePage)
 
-// "Choose objects": the source's databases as a lazily filled tree (database, schema, the folders
-// "Tables", "Views" and "Functions", their objects), each row with a check box. Marking a row chooses
+// "Choose objects": the source database chosen on the connection page, the one the run reads, as a
+// lazily filled tree (database, schema, the folders "Tables", "Views" and "Functions", their
+// objects), each row with a check box; another source database chosen later is listed instead. Marking a row chooses
 // it and everything below it (its MODE key, "false"); a marked table or view can switch to advanced
 // mode and take a target name, a field map, row filters, a batch size or (a view) "Transfer as
 // table". Keys are kind|"schema"."name"|setting.

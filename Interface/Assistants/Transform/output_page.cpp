@@ -81,6 +81,9 @@ struct CorvaneInterfaceAssistantsTransformOutputPagePrivate {
     guint start_source;
     gboolean done;
     gboolean asking;  // the question about a target that is the source is open
+    gboolean going;  // a worker runs, or its last messages are still being shown
+    gboolean waiting;  // choices changed while a run was going: they run once it has finished
+    std::string made_from;  // the choices of the run the page shows
 };
 
 G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceAssistantsTransformOutputPage, corvane_interface_assistants_transform_output_page,
@@ -110,6 +113,9 @@ void show_end(Self* self, guint64 errors) {
     gtk_progress_bar_set_show_text(d->widget_progress, TRUE);
 }
 
+void run_changed_choices(Self* self);
+bool is_current(Self* self);
+
 gboolean tick(gpointer data) {
     auto* self = static_cast<Self*>(data);
     auto* d = priv(self);
@@ -128,9 +134,13 @@ gboolean tick(gpointer data) {
         show_end(self, p->error_count);
         set_cursor(self, "default");
         d->done = TRUE;
+        d->going = FALSE;
         keep = G_SOURCE_REMOVE;
     }
     corvane_brennic_contracts_thread_progress_unlock(p);
+    // Choices changed while this run went on: they run now, while the page is in view (elsewhere,
+    // coming back to it runs them).
+    if (keep == G_SOURCE_REMOVE && d->waiting && is_current(self)) run_changed_choices(self);
     return keep;
 }
 
@@ -147,6 +157,7 @@ void start_run(Self* self) {
     // its own, so that going Back and changing them meanwhile reaches no worker.
     g_clear_object(&d->engine);
     if (d->assistant) d->engine = corvane_interface_assistants_transform_transform_assistant_engine_for_run(d->assistant);
+    d->made_from = tw::choices_of(d->assistant);
     show_summary(self, "00:00:00");
     // The pending start belongs to the page: dispose removes it, so it never runs on a page that is gone.
     d->start_source = g_timeout_add(d->delay, start_timeout, self);
@@ -173,8 +184,9 @@ std::string synchronised_with_itself(Self* self) {
     return database == tw::get(options, "OPTION|TARGET|DATABASE") ? database : "";
 }
 
-void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
-    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OUTPUT_PAGE(page);
+// Runs the tool on the choices of now: at once, or after the question about a synchronisation of a
+// database with itself.
+void begin(Self* self) {
     auto* d = priv(self);
     const std::string same = synchronised_with_itself(self);
     if (same.empty()) {
@@ -196,6 +208,59 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
                                  if (answer == 1) start_run(self);
                                  else corvane_interface_assistants_assistant_back(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(d->assistant));
                              });
+}
+
+void real_initialize(CorvaneInterfaceAssistantsBasePage* page) { begin(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OUTPUT_PAGE(page)); }
+
+bool is_current(Self* self) {
+    if (!priv(self)->assistant) return false;
+    auto* assistant = CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(priv(self)->assistant);
+    return corvane_interface_assistants_assistant_get_page(assistant, corvane_interface_assistants_assistant_get_index(assistant)) ==
+           CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self);
+}
+
+// The page of a run that has ended (or never started: the question was answered "Cancel"), shown for
+// choices changed since: what it shows belonged to that run, so a run of the choices of now takes its
+// place, from fresh counters and an empty log.
+void run_changed_choices(Self* self) {
+    auto* d = priv(self);
+    d->waiting = FALSE;
+    if (!d->assistant || d->made_from == tw::choices_of(d->assistant)) return;
+    // The earlier run's worker has finished; it keeps its own reference to its record.
+    corvane_brennic_contracts_thread_progress_unref(d->progress);
+    d->progress = corvane_brennic_contracts_thread_progress_new();
+    corvane_brennic_contracts_thread_progress_offer(d->progress, _("The choices changed after the last run: this run is of the choices as they are now."));
+    corvane_interface_editor_code_view_set_text(d->editor_message, "");
+    gtk_progress_bar_set_fraction(d->widget_progress, 0.0);
+    gtk_progress_bar_set_show_text(d->widget_progress, FALSE);
+    gtk_progress_bar_set_text(d->widget_progress, nullptr);
+    d->done = FALSE;
+    d->made_from.clear();
+    show_summary(self, "00:00:00");
+    begin(self);
+}
+
+// Shown again: choices changed since the run began (Back, other objects, Next) are never taken for
+// done. Before its start the run takes them instead; a run going on finishes first, and the page
+// says so; a finished run is followed by a run of them.
+void shown(GtkWidget* page) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_OUTPUT_PAGE(page);
+    auto* d = priv(self);
+    if (!d->assistant || d->asking || !corvane_interface_assistants_base_page_get_is_initialized(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self)))
+        return;
+    if (d->made_from == tw::choices_of(d->assistant)) return;
+    if (d->start_source) {
+        g_source_remove(d->start_source);
+        d->start_source = 0;
+        start_run(self);
+    } else if (d->going) {
+        if (d->waiting) return;
+        d->waiting = TRUE;
+        corvane_interface_editor_code_view_append(
+            d->editor_message, _("The choices changed after this run began; they have not run. They run when this run has finished.\n"));
+    } else {
+        run_changed_choices(self);
+    }
 }
 
 void save_clicked(GtkButton*, Self* self) {
@@ -287,6 +352,7 @@ static void corvane_interface_assistants_transform_output_page_init(Self* self) 
     gtk_box_append(GTK_BOX(bar), save_as);
     corvane_interface_widgets_toolbar_set_size(CORVANE_INTERFACE_WIDGETS_TOOLBAR(bar), GTK_ICON_SIZE_LARGE);
     gtk_box_append(GTK_BOX(self), bar);
+    tw::when_shown(GTK_WIDGET(self), shown);
 }
 
 Self* corvane_interface_assistants_transform_output_page_construct(GType object_type, Assistant* assistant) {
@@ -330,6 +396,7 @@ void corvane_interface_assistants_transform_output_page_handle(Self* self) {
         if (transformer) g_object_unref(transformer);
     }
     // The tick keeps the page until the worker finished and every message is shown.
+    d->going = TRUE;
     g_timeout_add_full(G_PRIORITY_DEFAULT, 100, tick, g_object_ref(self), g_object_unref);
 }
 

@@ -16,7 +16,8 @@ struct _CorvaneInterfaceAssistantsTransformOutputPageClass {
 // "Message output", the last page of every mode: a moment after it is first shown it runs the
 // assistant's engine on a thread named "Transformer" and shows, every 100 ms, the counters and the
 // elapsed time, a pulse, and one of the engine's messages. When the run is over the bar stands full
-// and says how it ended.
+// and says how it ended. Shown again after the choices changed, it runs them (once a run going on has
+// finished, which it says meanwhile): what it shows is always the run of the choices of its last start.
 CorvaneInterfaceAssistantsTransformOutputPage* corvane_interface_assistants_transform_output_page_new(
     CorvaneInterfaceAssistantsTransformTransformAssistant* assistant);
 // The same for a subtype: `object_type` is the type to make.

@@ -52,6 +52,7 @@ struct CorvaneInterfaceAssistantsTransformResultPagePrivate {
     GtkFilter* filter;
     GtkWidget* paned_preview;
     GtkToggleButton* toggles[N_TOGGLES];
+    GtkWidget* sides;  // names the databases compared
     gchar* signature;  // the options the comparison shown was made with
     GHashTable* pairs;  // each row of `model` → the synchroniser's pair it shows (a reference); refilled with the rows
 };
@@ -258,6 +259,7 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) {
 // Shown again (the carousel's pages all stay mapped) after the pairs or sides changed: the counts
 // are compared anew.
 void page_shown(Self* self) {
+    tw::show_sides(priv(self)->sides, priv(self)->assistant);
     if (!priv(self)->assistant || !corvane_interface_assistants_base_page_get_is_completed(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self))) return;
     if (g_strcmp0(priv(self)->signature, signature_of(self).c_str()) != 0) compare(self);
     else update_panes(self);
@@ -440,6 +442,8 @@ static void corvane_interface_assistants_transform_result_page_init(Self* self) 
     gtk_paned_set_start_child(GTK_PANED(d->paned_preview), GTK_WIDGET(d->view_source));
     gtk_paned_set_end_child(GTK_PANED(d->paned_preview), GTK_WIDGET(d->view_target));
     gtk_paned_set_end_child(GTK_PANED(paned), d->paned_preview);
+    d->sides = tw::sides_label();
+    gtk_box_append(GTK_BOX(self), d->sides);
     gtk_box_append(GTK_BOX(self), paned);
     gtk_box_append(GTK_BOX(self), bar);
     tw::when_shown(GTK_WIDGET(self), [](GtkWidget* page) { page_shown(CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_RESULT_PAGE(page)); });

@@ -21,6 +21,7 @@ struct CorvaneInterfaceAssistantsTransformScriptPagePrivate {
     CorvaneInterfaceEditorCodeView* editor;
     CorvaneInterfaceWidgetsToolbar* toolbar;
     Assistant* assistant;  // owns the page
+    GtkWidget* sides;  // names the databases the script reads and changes
     std::string made_from;  // the choices the shown script was made from
 };
 
@@ -66,6 +67,7 @@ void real_initialize(CorvaneInterfaceAssistantsBasePage* page) { regenerate(CORV
 void shown(GtkWidget* page) {
     auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_SCRIPT_PAGE(page);
     auto* d = priv(self);
+    corvane::ui::transform::show_sides(d->sides, d->assistant);
     if (!d->assistant || !corvane_interface_assistants_base_page_get_is_initialized(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self))) return;
     if (d->made_from != corvane::ui::transform::choices_of(d->assistant)) regenerate(self);
 }
@@ -124,6 +126,8 @@ static void corvane_interface_assistants_transform_script_page_init(Self* self) 
     if (setting) corvane_interface_editor_code_view_initialize(d->editor, corvane_brennic_contracts_setting_user_setting_get_editor(setting.get()));
     // What it shows is what the run does: edits here would change nothing, so none are taken.
     gtk_text_view_set_editable(GTK_TEXT_VIEW(d->editor->editor), FALSE);
+    d->sides = corvane::ui::transform::sides_label();
+    gtk_box_prepend(GTK_BOX(self), d->sides);
     corvane::ui::transform::when_shown(GTK_WIDGET(self), shown);
 }
 

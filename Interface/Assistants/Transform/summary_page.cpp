@@ -183,6 +183,10 @@ void corvane_interface_assistants_transform_summary_page_refresh(Self* self) {
     GeeHashMap* options = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(d->assistant));
     // The chosen objects (those with a mode), each once, and the schemas of those the run moves.
     const std::string source_schema = tw::get(options, "OPTION|SOURCE|SCHEMA");
+    // The database the run reads: the objects named below are read there, whatever database the
+    // keys of an earlier choice name (a key holds no database, and the run reads no other).
+    const std::string source_database = tw::side_database(d->assistant, false);
+    bool source_database_chosen = false;
     std::vector<keys::ObjectKey> chosen;
     std::set<std::string> seen, schemas;
     GeeSet* key_set = gee_abstract_map_get_keys(GEE_ABSTRACT_MAP(options));
@@ -195,6 +199,11 @@ void corvane_interface_assistants_transform_summary_page_refresh(Self* self) {
         if (!parsed) continue;
         const std::string mode_key = keys::object_key(parsed->kind, parsed->schema, parsed->name, "MODE");
         if (!tw::has(options, mode_key) || !seen.insert(mode_key).second) continue;
+        // A database's row is the one below, made for the source database alone.
+        if (parsed->kind == "database" && !source_database.empty()) {
+            source_database_chosen = source_database_chosen || parsed->name == source_database;
+            continue;
+        }
         // A key without a schema names an object of the source's schema.
         if (keys::moved_kind(parsed->kind)) schemas.insert(parsed->schema.empty() ? source_schema : parsed->schema);
         chosen.push_back(*parsed);
@@ -206,6 +215,14 @@ void corvane_interface_assistants_transform_summary_page_refresh(Self* self) {
     // schema it goes to when that is not its own or the objects come from several schemas.
     const keys::Placement placement(source_schema, tw::get(options, "OPTION|TARGET|SCHEMA"), schemas);
     const std::string target_database = tw::get(options, "OPTION|TARGET|DATABASE");
+    // One row names the database the run reads and the one it writes, whenever it reads anything.
+    if (!source_database.empty() && (source_database_chosen || !schemas.empty())) {
+        auto row = adopt(pl::append_row(model.get()));
+        pl::set_text_at(row.get(), 0, "database");
+        pl::set_text_at(row.get(), 1, source_database);
+        pl::set_text_at(row.get(), 2, target_database.empty() ? source_database : target_database);
+        pl::set_text_at(row.get(), 3, _("Automatic"));
+    }
     for (const auto& object : chosen) {
         const auto* parsed = &object;
         auto key_of = [&](const char* setting) { return keys::object_key(parsed->kind, parsed->schema, parsed->name, setting); };

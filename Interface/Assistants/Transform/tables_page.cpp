@@ -41,6 +41,7 @@ struct CorvaneInterfaceAssistantsTransformTablesPagePrivate {
     GtkStringList* targets;
     CorvaneProvidersContractsTableModel* model;
     GtkSwitch* switch_preview;
+    GtkWidget* sides;  // names the databases paired
     // Connections of the page's own to a side's chosen database when the side's connection was
     // opened on another one (a connection reads only its own database's catalogue).
     std::map<std::string, Ref<Connection>> browsers;
@@ -415,6 +416,13 @@ static void corvane_interface_assistants_transform_tables_page_class_init(Corvan
     CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE_CLASS(klass)->initialize = real_initialize;
 }
 
+namespace {
+void shown(GtkWidget* page) {
+    auto* self = CORVANE_INTERFACE_ASSISTANTS_TRANSFORM_TABLES_PAGE(page);
+    tw::show_sides(priv(self)->sides, priv(self)->assistant);
+}
+}  // namespace
+
 static void corvane_interface_assistants_transform_tables_page_init(Self* self) {
     auto* d = priv_construct(priv(self));
     corvane_interface_assistants_base_page_set_title(CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), _("Table mapping"));
@@ -445,7 +453,10 @@ static void corvane_interface_assistants_transform_tables_page_init(Self* self) 
     gtk_widget_set_vexpand(scrolled, TRUE);
     gtk_widget_set_hexpand(scrolled, TRUE);
     gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scrolled), GTK_WIDGET(d->view_tables));
+    d->sides = tw::sides_label();
+    gtk_box_append(GTK_BOX(self), d->sides);
     gtk_box_append(GTK_BOX(self), scrolled);
+    tw::when_shown(GTK_WIDGET(self), shown);
 
     GtkWidget* bar = tw::toolbar();
     gtk_widget_set_halign(bar, GTK_ALIGN_FILL);

@@ -2,8 +2,11 @@
 
 #include <map>
 
+#include <glib/gi18n-lib.h>
+
 #include "Common/ref.hpp"
 #include "Interface/Widgets/toolbar.hpp"
+#include "Providers/Contracts/server.hpp"
 
 namespace corvane::ui::transform {
 
@@ -72,6 +75,42 @@ std::string choices_of(CorvaneInterfaceAssistantsTransformTransformAssistant* as
     CString connections(g_strdup_printf("%p %p", static_cast<void*>(corvane_interface_assistants_transform_transform_assistant_get_server_source(assistant)),
                                         static_cast<void*>(corvane_interface_assistants_transform_transform_assistant_get_server_target(assistant))));
     return out + connections.get();
+}
+
+std::string side_database(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant, bool target) {
+    if (!assistant) return "";
+    GeeHashMap* options = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(assistant));
+    std::string chosen = get(options, target ? "OPTION|TARGET|DATABASE" : "OPTION|SOURCE|DATABASE");
+    if (!chosen.empty()) return chosen;
+    auto* connection = target ? corvane_interface_assistants_transform_transform_assistant_get_server_target(assistant)
+                              : corvane_interface_assistants_transform_transform_assistant_get_server_source(assistant);
+    auto* server = connection ? corvane_brennic_contracts_database_iconnection_get_server(connection) : nullptr;
+    return server ? str_or(corvane_providers_contracts_server_get_initial(server)) : "";
+}
+
+GtkWidget* sides_label() {
+    GtkWidget* label = gtk_label_new(nullptr);
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    gtk_label_set_selectable(GTK_LABEL(label), TRUE);
+    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_MIDDLE);
+    gtk_widget_add_css_class(label, "heading");
+    gtk_widget_set_margin_start(label, 5);
+    gtk_widget_set_margin_end(label, 5);
+    return label;
+}
+
+void show_sides(GtkWidget* label, CorvaneInterfaceAssistantsTransformTransformAssistant* assistant) {
+    if (!GTK_IS_LABEL(label) || !assistant) return;
+    GeeHashMap* options = corvane_interface_assistants_assistant_get_options(CORVANE_INTERFACE_ASSISTANTS_ASSISTANT(assistant));
+    auto side = [&](bool target) {
+        std::string text = side_database(assistant, target);
+        const std::string schema = get(options, target ? "OPTION|TARGET|SCHEMA" : "OPTION|SOURCE|SCHEMA");
+        if (!schema.empty()) text += "." + schema;
+        return text.empty() ? std::string(_("(none chosen)")) : text;
+    };
+    CString text(g_strdup_printf(_("Source: %s → Target: %s"), side(false).c_str(), side(true).c_str()));
+    gtk_label_set_text(GTK_LABEL(label), text.get());
+    gtk_widget_set_tooltip_text(label, text.get());
 }
 
 }  // namespace corvane::ui::transform

@@ -30,4 +30,14 @@ bool has_results(GeeHashMap* options);
 // two connections.
 std::string choices_of(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant, const char* prefix = nullptr);
 
+// The database a side of the assistant reads or writes: the connection page's choice for that side,
+// else the database the side's connection was opened on ("" when neither is known).
+std::string side_database(CorvaneInterfaceAssistantsTransformTransformAssistant* assistant, bool target);
+
+// A line naming both sides as the run uses them, "Source: south.public → Target: west.far" (a side
+// without a chosen schema is named by its database alone). Made by `sides_label`, written again by
+// `show_sides` whenever the page shows.
+GtkWidget* sides_label();
+void show_sides(GtkWidget* label, CorvaneInterfaceAssistantsTransformTransformAssistant* assistant);
+
 }  // namespace corvane::ui::transform

@@ -6,6 +6,7 @@
 
 #include "Brennic/Meta/meta_column.hpp"
 #include "Brennic/Meta/meta_object.hpp"
+#include "Brennic/Meta/meta_store.hpp"
 #include "Common/ref.hpp"
 #include "Interface/DataGrid/copy_formats.hpp"
 #include "Interface/DataGrid/grid_cells.hpp"
@@ -130,6 +131,18 @@ std::vector<std::string> identity_always(CorvaneBrennicMetaModelMetaTable* table
         auto meta = adopt(static_cast<CorvaneBrennicMetaModelMetaColumn*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(metas), m)));
         if (g_strcmp0(corvane_brennic_meta_model_meta_column_get_identity(meta.get()), "GENERATED ALWAYS") == 0)
             names.emplace_back(str_or(corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(meta.get()))));
+    }
+    return names;
+}
+
+std::vector<std::string> stored_generated(CorvaneBrennicMetaModelMetaTable* table) {
+    std::vector<std::string> names;
+    GeeArrayList* metas = table ? corvane_brennic_meta_model_meta_table_get_columns(table) : nullptr;
+    for (gint m = 0, n = metas ? gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(metas)) : 0; m < n; ++m) {
+        auto meta = adopt(static_cast<CorvaneBrennicMetaModelMetaColumn*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(metas), m)));
+        auto* object = CORVANE_BRENNIC_META_MODEL_META_OBJECT(meta.get());
+        if (brennic::meta::map_get(corvane_brennic_meta_model_meta_object_get_attributes(object), "GENERATED") == "STORED")
+            names.emplace_back(str_or(corvane_brennic_meta_model_meta_object_get_name(object)));
     }
     return names;
 }

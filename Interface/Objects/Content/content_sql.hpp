@@ -68,6 +68,9 @@ std::vector<std::string> table_keys(CorvaneBrennicMetaModelMetaTable* table);
 // The identity columns GENERATED ALWAYS of a filled table, in table order: an INSERT that gives them
 // values says OVERRIDING SYSTEM VALUE.
 std::vector<std::string> identity_always(CorvaneBrennicMetaModelMetaTable* table);
+// The stored generated columns of a filled table, in table order: the INSERT and UPDATE statements
+// written for it give them no value, as the server computes them.
+std::vector<std::string> stored_generated(CorvaneBrennicMetaModelMetaTable* table);
 // The statement for one changed row of `model` (its version says which): an INSERT of the cells the
 // user set (the table's defaults fill the others), an UPDATE of the cells the user edited, a DELETE;
 // UPDATE and DELETE name the row by its key as it was before its first edit, or by every column when

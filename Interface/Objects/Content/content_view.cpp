@@ -11,6 +11,7 @@
 #include "Brennic/Contracts/Setting/user_setting.hpp"
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Brennic/Meta/meta_view.hpp"
+#include "Brennic/Supports/Data/data_format.hpp"
 #include "Brennic/Supports/Database/postgre_sql_connection.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
@@ -593,6 +594,12 @@ void fill_done(Fill* fill) {
     for (const auto& name : always) pointers.push_back(name.c_str());
     pointers.push_back(nullptr);
     corvane_interface_data_grid_data_grid_view_set_identity(self->gridview, pointers.data());
+    // Its INSERT and UPDATE copies leave stored generated columns to the server.
+    auto generated = content::stored_generated(fill->table.get());
+    pointers.clear();
+    for (const auto& name : generated) pointers.push_back(name.c_str());
+    pointers.push_back(nullptr);
+    corvane_interface_data_grid_data_grid_view_set_copy_generated(self->gridview, pointers.data());
 }
 
 void view_filled(GObject* source, GAsyncResult* result, gpointer data) {
@@ -792,7 +799,8 @@ void preview_pending(Self* self) {
 // file or, with no file name, to the clipboard, through the exporter of the format.
 // "tsv" writes as "csv" does; "sql" names the table in its INSERTs. Any other format has none.
 // A table with identity columns GENERATED ALWAYS takes INSERTs that give them values only with
-// OVERRIDING SYSTEM VALUE: the statements say so when the page shows such a column.
+// OVERRIDING SYSTEM VALUE: the statements say so when the page shows such a column. Stored
+// generated columns take no value at all: the statements leave them out.
 Ref<CorvaneBrennicContractsDataIExporter> exporter_for(Self* self, const std::string& format) {
     if (format == "txt") return {};
     auto made = corvane::adopt(corvane_interface_assistants_export_export_assistant_exporter_for(format.c_str()));
@@ -803,6 +811,9 @@ Ref<CorvaneBrennicContractsDataIExporter> exporter_for(Self* self, const std::st
     corvane::quillet::grid::CellReader shown(p->model.get());
     for (const auto& name : content::identity_always(p->table.get()))
         if (shown.column_index(name) >= 0) gee_abstract_map_set(options, "OVERRIDING_SYSTEM_VALUE", "true");
+    const auto generated = content::stored_generated(p->table.get());
+    if (!generated.empty())
+        gee_abstract_map_set(options, "GENERATED_COLUMNS", corvane::brennic::data::generated_columns_option(generated).c_str());
     return made;
 }
 

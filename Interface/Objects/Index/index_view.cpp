@@ -2,6 +2,7 @@
 
 #include <glib/gi18n-lib.h>
 #include <libpanel.h>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "Brennic/Helpers/statement_list.hpp"
 #include "Brennic/Meta/meta_index.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
+#include "Brennic/Transform/object_changes.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Actions/index_actions.hpp"
@@ -32,6 +34,7 @@ struct CorvaneInterfaceObjectsIndexViewPrivate {
     CorvaneInterfaceWidgetsToolbar* toolbar = nullptr;  // template child
     corvane::Ref<Page> general, advanced, comment;
     corvane::Ref<MetaIndex> loaded;  // the stored index (FILLED when it was read)
+    corvane::Ref<MetaIndex> shown;   // the same as the pages showed it then: a save sends what differs from it
     bool opened_new = false;  // opened without a name: an index to create
 };
 
@@ -72,6 +75,29 @@ using Plan = corvane::ui::index_editor::Plan;
 
 namespace corvane::ui::index_editor {
 
+// The index the pages describe, named as the worksheet ("Untitled" without a name).
+Ref<MetaIndex> edited_index(Self* self) {
+    auto* p = priv(self);
+    std::string object = object_of(self);
+    auto edited = adopt(corvane_brennic_meta_model_meta_index_new());
+    corvane_brennic_meta_model_meta_object_set_schema(MO(edited.get()), schema_of(self).c_str());
+    corvane_brennic_meta_model_meta_object_set_name(MO(edited.get()), object.empty() ? "Untitled" : object.c_str());
+    // What no page shows (INCLUDE, the predicate) is carried from the stored index.
+    if (is_loaded(self)) {
+        corvane_brennic_meta_model_meta_index_set_include(edited.get(), corvane_brennic_meta_model_meta_index_get_include(p->loaded.get()));
+        corvane_brennic_meta_model_meta_index_set_where(edited.get(), corvane_brennic_meta_model_meta_index_get_where(p->loaded.get()));
+    }
+    // Every page is written each time: a page left as loaded still holds what the index has.
+    editor::save_pages(pages_of(self), MO(edited.get()));
+    return edited;
+}
+
+// What the user changed of the stored index, item by item.
+std::vector<std::string> user_changes(Self* self, MetaIndex* edited) {
+    auto* p = priv(self);
+    return p->shown ? corvane::brennic::transform::changed_items(MO(p->shown.get()), MO(edited)) : std::vector<std::string>{};
+}
+
 bool make_plan(Self* self, Plan& plan, GError** error) {
     auto* p = priv(self);
     std::string object = object_of(self);
@@ -80,19 +106,21 @@ bool make_plan(Self* self, Plan& plan, GError** error) {
                     object.c_str());
         return false;
     }
-    auto edited = adopt(corvane_brennic_meta_model_meta_index_new());
-    corvane_brennic_meta_model_meta_object_set_schema(MO(edited.get()), schema_of(self).c_str());
     plan.name = object.empty() ? "Untitled" : object;
-    corvane_brennic_meta_model_meta_object_set_name(MO(edited.get()), plan.name.c_str());
-    // What no page shows (INCLUDE, the predicate) is carried from the stored index.
-    if (is_loaded(self)) {
-        corvane_brennic_meta_model_meta_index_set_include(edited.get(), corvane_brennic_meta_model_meta_index_get_include(p->loaded.get()));
-        corvane_brennic_meta_model_meta_index_set_where(edited.get(), corvane_brennic_meta_model_meta_index_get_where(p->loaded.get()));
-    }
-    // Every page is written each time: a page left as loaded still holds what the index has.
-    editor::save_pages(pages_of(self), MO(edited.get()));
+    auto edited = edited_index(self);
     plan.table = str(corvane_brennic_meta_model_meta_index_get_entity(edited.get()));
     auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(connection_of(self)));
+    // A stored index changes only where the user changed it: in place (ALTER INDEX, COMMENT) unless
+    // its table or definition changed, which makes it anew.
+    const auto changed = user_changes(self, edited.get());
+    auto has = [&](const char* item) { return std::find(changed.begin(), changed.end(), item) != changed.end(); };
+    if (is_loaded(self) && p->shown && !has("table") && !has("definition")) {
+        if (changed.empty()) return true;
+        gchar** altered = corvane_brennic_contracts_database_ibuildable_alter_index(builder.get(), p->shown.get(), edited.get(), error);
+        if (!altered) return false;
+        plan.first = to_vector(altered);
+        return true;
+    }
     auto list = to_vector(corvane_brennic_contracts_database_ibuildable_build_index(builder.get(), edited.get(), error));
     if (list.empty()) return false;
     const bool concurrent = corvane_brennic_meta_model_meta_index_get_is_concurrent(edited.get());
@@ -159,6 +187,8 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
         priv(self)->loaded = fresh;
         corvane_interface_objects_worksheet_set_extend(SHEET(self), corvane_brennic_meta_model_meta_index_get_entity(fresh.get()));
         editor::load_pages(pages_of(self), MO(fresh.get()));
+        // What the pages make of the index as read: the user's change is measured against it.
+        priv(self)->shown = corvane::ui::index_editor::edited_index(self);
         panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
     }
     editor::complete(self, callback, user_data);
@@ -275,6 +305,25 @@ GtkColumnView* corvane_interface_objects_index_view_get_columns(Self* self) {
 }
 
 namespace corvane::ui::index_editor {
+
+bool unchanged_on_server(Self* self, GError** error) {
+    auto* p = priv(self);
+    if (!is_loaded(self) || !p->shown) return true;
+    auto edited = edited_index(self);
+    auto changed = user_changes(self, edited.get());
+    if (changed.empty()) return true;
+    auto current = adopt(corvane_brennic_meta_model_meta_index_new_with_names(
+        database_of(self).c_str(), schema_of(self).c_str(), str(corvane_brennic_meta_model_meta_object_get_name(MO(p->loaded.get()))).c_str(),
+        str(corvane_brennic_meta_model_meta_index_get_entity(p->loaded.get())).c_str()));
+    auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection_of(self)));
+    if (!corvane_brennic_contracts_database_iadaptable_fill_meta_index(adapter.get(), current.get(), error)) {
+        editor::end_save(SHEET(self));
+        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), error && *error ? (*error)->message : "", "");
+        return false;
+    }
+    auto conflicts = corvane::brennic::transform::conflicting_items(MO(p->loaded.get()), MO(current.get()), changed);
+    return editor::unchanged_on_server(SHEET(self), corvane::str_or(panel_widget_get_title(PANEL_WIDGET(self))), conflicts, error);
+}
 
 void show_failure(Self* self, const GError* error) {
     corvane::CString text(g_strdup_printf("Failed to save index\n%d : %s", error ? error->code : 0, error ? error->message : ""));

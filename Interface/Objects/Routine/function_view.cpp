@@ -12,6 +12,7 @@
 #include "Brennic/Meta/meta_function.hpp"
 #include "Brennic/Meta/meta_store.hpp"
 #include "Brennic/Supports/Database/routine_text.hpp"
+#include "Brennic/Transform/object_changes.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Actions/routine_actions.hpp"
@@ -40,6 +41,7 @@ struct CorvaneInterfaceObjectsFunctionViewPrivate {
     CorvaneInterfaceEditorCodeView* editor_preview = nullptr;   // template child
     corvane::Ref<Page> definition, advanced, comment;
     corvane::Ref<Function> loaded;  // the routine as read from the catalogue (FILLED when it was)
+    corvane::Ref<Function> shown;   // the same as the pages showed it then: a save sends what differs from it
     std::optional<std::string> stored_arguments;  // the stored routine's identity; none for a new one
     bool opened_new = false;  // opened without a name: a routine to create
 };
@@ -181,6 +183,8 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
         priv(self)->loaded = fresh;
         priv(self)->stored_arguments = meta::map_get(corvane_brennic_meta_model_meta_object_get_attributes(MO(fresh.get())), "ARGUMENTS");
         editor::load_pages(pages_of(self), MO(fresh.get()));
+        // What the pages make of the routine as read: the user's change is measured against it.
+        priv(self)->shown = edited_function(self, false);
         panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
     }
     editor::complete(self, callback, user_data);
@@ -378,8 +382,8 @@ gchar* corvane_interface_objects_function_view_make(Self* self) {
             auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(connection_of(self)));
             list = corvane::StrV(corvane_brennic_contracts_database_ibuildable_build_function(builder.get(), edited.get(), error.out()));
         } else {
-            list = corvane::StrV(corvane_brennic_helpers_routine_save_plan(connection_of(self), edited.get(), p->stored_arguments->c_str(),
-                                                                            error.out()));
+            list = corvane::StrV(corvane_brennic_helpers_routine_save_plan(connection_of(self), edited.get(), p->shown.get(),
+                                                                            p->stored_arguments->c_str(), error.out()));
         }
         if (!list && p->stored_arguments) {
             // The save would fail: the reason first, then the script that would be tried.
@@ -450,6 +454,31 @@ bool begin_save(Self* self, GError** error) {
 }
 
 CorvaneBrennicMetaModelMetaFunction* edited(Self* self) { return edited_function(self, false).release(); }
+
+CorvaneBrennicMetaModelMetaFunction* shown(Self* self) { return priv(self)->shown.get(); }
+
+bool unchanged_on_server(Self* self, CorvaneBrennicMetaModelMetaFunction* edited, GError** error) {
+    auto* p = priv(self);
+    if (!p->shown || !p->loaded || !p->stored_arguments) return true;
+    auto user = corvane::brennic::transform::changed_items(MO(p->shown.get()), MO(edited));
+    if (user.empty()) return true;
+    // The routine as the server has it now, by the identity it was read with.
+    auto current = adopt(corvane_brennic_meta_model_meta_function_new_with_names(database_of(self).c_str(), schema_of(self).c_str(),
+                                                                                  object_of(self).c_str()));
+    meta::map_set(corvane_brennic_meta_model_meta_object_get_attributes(MO(current.get())), "ARGUMENTS", p->stored_arguments->c_str());
+    auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection_of(self)));
+    if (!corvane_brennic_contracts_database_iadaptable_fill_meta_function(adapter.get(), current.get(), error)) {
+        editor::end_save(SHEET(self));
+        gtk_widget_set_cursor_from_name(GTK_WIDGET(self), nullptr);
+        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), error && *error ? (*error)->message : "", "");
+        return false;
+    }
+    auto conflicts = corvane::brennic::transform::conflicting_items(MO(p->loaded.get()), MO(current.get()), user);
+    if (conflicts.empty()) return true;
+    gtk_widget_set_cursor_from_name(GTK_WIDGET(self), nullptr);
+    const std::string what = corvane::str_or(panel_widget_get_title(PANEL_WIDGET(self)));
+    return editor::unchanged_on_server(SHEET(self), what, conflicts, error);
+}
 
 const char* stored_arguments(Self* self) {
     auto* p = priv(self);

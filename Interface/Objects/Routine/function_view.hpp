@@ -73,6 +73,12 @@ bool begin_save(CorvaneInterfaceObjectsFunctionView* self, GError** error);
 // new one).
 CorvaneBrennicMetaModelMetaFunction* edited(CorvaneInterfaceObjectsFunctionView* self);
 const char* stored_arguments(CorvaneInterfaceObjectsFunctionView* self);
+// The stored routine as the pages showed it when it was read (borrowed; NULL for a new one): a save
+// sends only what differs from it.
+CorvaneBrennicMetaModelMetaFunction* shown(CorvaneInterfaceObjectsFunctionView* self);
+// Whether the save of `edited` may go on: FALSE with the reason when what it would write again
+// changed on the server since the routine was read (the user is told, the save's mark ended).
+bool unchanged_on_server(CorvaneInterfaceObjectsFunctionView* self, CorvaneBrennicMetaModelMetaFunction* edited, GError** error);
 // Ends a save that failed, showing why.
 void failed(CorvaneInterfaceObjectsFunctionView* self, const GError* error);
 // Ends a save that succeeded: the editor edits `saved`, read again (the test values kept); then `done`.

@@ -48,6 +48,9 @@ struct _CorvaneInterfaceObjectsTableView {
 
 struct CorvaneInterfaceObjectsTableViewPrivate {
     Ref<CorvaneBrennicMetaModelMetaTable> table;      // the edited table
+    // A copy of the table as last read, untouched by the pages: a save is the difference between it
+    // and the edited table, so that what others changed on the server since is not undone.
+    Ref<CorvaneBrennicMetaModelMetaTable> read;
     Ref<CorvaneInterfaceObjectsWorkPage> current;     // the page of the tab showing
     bool readable = true;                             // the last load of an existing table succeeded
     bool loading = false;                             // reading or building: "loading"
@@ -74,6 +77,7 @@ namespace {
 
 using Self = CorvaneInterfaceObjectsTableView;
 using Page = CorvaneInterfaceObjectsWorkPage;
+using Table = CorvaneBrennicMetaModelMetaTable;
 
 enum { PROP_0, PROP_ACTIVE_PAGE, PROP_LOADING, N_PROPS };
 GParamSpec* props[N_PROPS];
@@ -161,6 +165,8 @@ void table_loaded(Self* self, CorvaneBrennicMetaModelMetaTable* fresh, GError* e
         corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
     } else {
         if (fresh) p->table = corvane::retain(fresh);
+        // Copied before any page holds its parts.
+        p->read = fresh ? adopt(CORVANE_BRENNIC_META_MODEL_META_TABLE(corvane_brennic_meta_model_meta_object_clone(MO(fresh)))) : Ref<Table>();
         p->readable = true;
         for (Page* page : work_pages(self)) corvane_interface_objects_work_page_load(page, MO(p->table.get()));
         set_modified(self, false);
@@ -287,21 +293,51 @@ gchar** make_statements(Self* self, bool new_table, GError** error) {
                     corvane_brennic_meta_model_meta_object_get_name(MO(p->table.get())));
         return nullptr;
     }
-    auto* table = MO(p->table.get());
-    auto catalog = adopt(corvane_brennic_meta_model_meta_table_new_with_names(corvane_brennic_meta_model_meta_object_get_database(table),
-                                                                              corvane_brennic_meta_model_meta_object_get_schema(table),
-                                                                              corvane_brennic_meta_model_meta_object_get_name(table)));
-    auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection));
-    if (!adapter || !corvane_brennic_contracts_database_iadaptable_fill_meta_table(adapter.get(), catalog.get(), FALSE, error)) {
+    if (!p->read) {
+        g_set_error(error, g_quark_from_static_string("UI"), -1, _("The table %s could not be read, so it is not changed from here."),
+                    corvane_brennic_meta_model_meta_object_get_name(MO(p->table.get())));
+        return nullptr;
+    }
+    // What the user changed, measured against the table as read: the server is not asked.
+    auto patcher = adopt(corvane_brennic_transform_patcher_new());
+    CorvaneBrennicTransformTablePatch* raw = nullptr;
+    gint same = corvane_brennic_transform_patcher_diff_meta_table(patcher.get(), p->read.get(), p->table.get(), TRUE, &raw);
+    auto patch = adopt(raw);
+    if (same == 1) return g_new0(gchar*, 1);
+    return corvane_brennic_contracts_database_ibuildable_patch_table(builder.get(), patch.get(), error);
+}
+
+// What was changed on the server since the table was read where the user changed it too: one line
+// each, none when the edits can be made as they stand (a new list). NULL with the error when the
+// table cannot be read now (it was dropped or renamed, say).
+gchar** server_conflicts(Self* self, GError** error) {
+    auto* p = priv(self);
+    auto* table = MO(p->read.get());
+    auto now = adopt(corvane_brennic_meta_model_meta_table_new_with_names(corvane_brennic_meta_model_meta_object_get_database(table),
+                                                                          corvane_brennic_meta_model_meta_object_get_schema(table),
+                                                                          corvane_brennic_meta_model_meta_object_get_name(table)));
+    auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection_of(self)));
+    if (!adapter || !corvane_brennic_contracts_database_iadaptable_fill_meta_table(adapter.get(), now.get(), FALSE, error)) {
         if (error && !*error) g_set_error_literal(error, g_quark_from_static_string("UI"), -1, _("This database is not supported"));
         return nullptr;
     }
     auto patcher = adopt(corvane_brennic_transform_patcher_new());
-    CorvaneBrennicTransformTablePatch* raw = nullptr;
-    gint same = corvane_brennic_transform_patcher_diff_meta_table(patcher.get(), catalog.get(), p->table.get(), TRUE, &raw);
-    auto patch = adopt(raw);
-    if (same == 1) return g_new0(gchar*, 1);
-    return corvane_brennic_contracts_database_ibuildable_patch_table(builder.get(), patch.get(), error);
+    return corvane_brennic_transform_patcher_table_conflicts(patcher.get(), p->read.get(), p->table.get(), now.get());
+}
+
+// Says that the save met changes made on the server and sent nothing; the user may read the table
+// again (the edits then go) or keep editing.
+void tell_conflicts(Self* self, gchar** lines) {
+    std::string detail;
+    for (gchar** l = lines; l && *l; l++) detail += std::string(*l) + "\n";
+    detail += std::string("\n") + _("Nothing was saved. Reading the table again shows it as it is now, without the edits made here.");
+    CString text(g_strdup_printf(_("Table %s was changed on the server since it was read"),
+                                 corvane_brennic_meta_model_meta_object_get_name(MO(priv(self)->read.get()))));
+    auto keep = corvane::retain(self);
+    corvane::ui::ask_confirm(GTK_WIDGET(self), text.get(), detail.c_str(), {_("Keep editing"), _("Read the table again")}, [keep](int answer) {
+        if (answer != 1 || priv(keep.get())->disposed) return;
+        load_table(keep.get(), nullptr);
+    });
 }
 
 // The object tree of the workspace the view belongs to: its selected row is read again.
@@ -563,7 +599,23 @@ gboolean corvane_interface_objects_table_view_save_schema(Self* self, gboolean n
         show_main_error(self, error ? error->message : "");
         return FALSE;
     }
-    if (!corvane_brennic_helpers_statement_runner_run_in_transaction(connection, statements.get(), nullptr, error.out())) {
+    const bool nothing = !new_table && !statements.get()[0];
+    if (!new_table && !nothing) {
+        // The server is read again for one thing: whether what the user changed was changed there too
+        // (or is gone). Then nothing is sent.
+        StrV conflicts(server_conflicts(self, error.out()));
+        if (!conflicts) {
+            CString text(g_strdup_printf(_("Failed to save table: %s"), error ? error->message : ""));
+            show_main_error(self, text.get());
+            return FALSE;
+        }
+        if (conflicts.get()[0]) {
+            tell_conflicts(self, conflicts.get());
+            return FALSE;
+        }
+    }
+    // A save without a change sends nothing.
+    if (!nothing && !corvane_brennic_helpers_statement_runner_run_in_transaction(connection, statements.get(), nullptr, error.out())) {
         // Rolled back: the edits stay and the view stays modified. The note says what failed; the
         // server's message is its body.
         if (error) {

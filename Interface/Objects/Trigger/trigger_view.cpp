@@ -8,9 +8,9 @@
 #include <vector>
 #include "Brennic/Contracts/Database/iadaptable.hpp"
 #include "Brennic/Contracts/Database/ibuildable.hpp"
-#include "Brennic/Contracts/Database/istatement.hpp"
 #include "Brennic/Meta/meta_trigger.hpp"
-#include "Brennic/Supports/Database/sql_text.hpp"
+#include "Brennic/Meta/meta_store.hpp"
+#include "Brennic/Transform/object_changes.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Actions/trigger_actions.hpp"
@@ -29,6 +29,7 @@ struct CorvaneInterfaceObjectsTriggerViewPrivate {
     CorvaneInterfaceWidgetsToolbar* toolbar = nullptr;  // template child
     corvane::Ref<Page> general, comment;
     corvane::Ref<MetaTrigger> loaded;  // the stored trigger (FILLED when it was read)
+    corvane::Ref<MetaTrigger> shown;   // the same as the pages showed it then: a save sends what differs from it
     std::string target;  // the relation of the trigger edited (after a load or a save)
     bool opened_new = false;  // opened without a name: a trigger to create
 };
@@ -42,8 +43,7 @@ using Sheet = CorvaneInterfaceObjectsWorksheet;
 using corvane::adopt;
 using corvane::Ref;
 namespace editor = corvane::ui::editor;
-using editor::object_of, editor::database_of, editor::schema_of, editor::connection_of, editor::without_semicolon, editor::to_vector;
-namespace sql = corvane::brennic::sql;
+using editor::object_of, editor::database_of, editor::schema_of, editor::connection_of, editor::to_vector;
 #define SHEET(o) CORVANE_INTERFACE_OBJECTS_WORKSHEET(o)
 #define MO(o) CORVANE_BRENNIC_META_MODEL_META_OBJECT(o)
 #define PARENT CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(corvane_interface_objects_trigger_view_parent_class)
@@ -68,6 +68,30 @@ using Plan = corvane::ui::trigger_editor::Plan;
 
 namespace corvane::ui::trigger_editor {
 
+// The trigger the pages describe, named as the worksheet ("Untitled" without a name), in the
+// enabled state the stored one has (no page shows it).
+Ref<MetaTrigger> edited_trigger(Self* self) {
+    auto* p = priv(self);
+    std::string object = object_of(self);
+    auto edited = adopt(corvane_brennic_meta_model_meta_trigger_new());
+    corvane_brennic_meta_model_meta_object_set_schema(MO(edited.get()), schema_of(self).c_str());
+    corvane_brennic_meta_model_meta_object_set_name(MO(edited.get()), object.empty() ? "Untitled" : object.c_str());
+    if (is_loaded(self)) {
+        GeeHashMap* from = corvane_brennic_meta_model_meta_object_get_attributes(MO(p->loaded.get()));
+        if (corvane::brennic::meta::map_has(from, "ENABLED"))
+            corvane::brennic::meta::map_set(corvane_brennic_meta_model_meta_object_get_attributes(MO(edited.get())), "ENABLED",
+                                            corvane::brennic::meta::map_get(from, "ENABLED").c_str());
+    }
+    editor::save_pages(pages_of(self), MO(edited.get()));
+    return edited;
+}
+
+// What the user changed of the stored trigger, item by item.
+std::vector<std::string> user_changes(Self* self, MetaTrigger* edited) {
+    auto* p = priv(self);
+    return p->shown ? corvane::brennic::transform::changed_items(MO(p->shown.get()), MO(edited)) : std::vector<std::string>{};
+}
+
 bool make_plan(Self* self, Plan& plan, GError** error) {
     auto* p = priv(self);
     std::string object = object_of(self);
@@ -76,26 +100,37 @@ bool make_plan(Self* self, Plan& plan, GError** error) {
                     object.c_str());
         return false;
     }
-    auto edited = adopt(corvane_brennic_meta_model_meta_trigger_new());
-    corvane_brennic_meta_model_meta_object_set_schema(MO(edited.get()), schema_of(self).c_str());
     plan.name = object.empty() ? "Untitled" : object;
-    corvane_brennic_meta_model_meta_object_set_name(MO(edited.get()), plan.name.c_str());
-    editor::save_pages(pages_of(self), MO(edited.get()));
+    auto edited = edited_trigger(self);
     plan.table = str(corvane_brennic_meta_model_meta_trigger_get_target(edited.get()));
     auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(connection_of(self)));
-    auto list = to_vector(corvane_brennic_contracts_database_ibuildable_build_trigger(builder.get(), edited.get(), error));
-    if (list.empty()) return false;
-    if (is_loaded(self)) {
-        // The stored trigger goes from the relation it was read on, whatever relation is chosen now.
-        auto statement = adopt(corvane_brennic_contracts_database_iconnection_statement(connection_of(self)));
-        plan.statements.push_back(without_semicolon(corvane::CString(corvane_brennic_contracts_database_istatement_drop_object(
-            statement.get(), CORVANE_PROVIDERS_CONTRACTS_DB_OBJECT_TRIGGER, database_of(self).c_str(),
-            str(corvane_brennic_meta_model_meta_object_get_schema(MO(p->loaded.get()))).c_str(),
-            str(corvane_brennic_meta_model_meta_object_get_name(MO(p->loaded.get()))).c_str(),
-            str(corvane_brennic_meta_model_meta_trigger_get_target(p->loaded.get())).c_str())).get()));
-    }
-    plan.statements.insert(plan.statements.end(), list.begin(), list.end());
+    // A stored trigger changes only where the user changed it: made anew (in the state it is in, with
+    // its comment) only when its table or definition changed.
+    gchar** list = is_loaded(self) && p->shown
+                       ? corvane_brennic_contracts_database_ibuildable_alter_trigger(builder.get(), p->shown.get(), edited.get(), error)
+                       : corvane_brennic_contracts_database_ibuildable_build_trigger(builder.get(), edited.get(), error);
+    if (!list) return false;
+    plan.statements = to_vector(list);
     return true;
+}
+
+bool unchanged_on_server(Self* self, GError** error) {
+    auto* p = priv(self);
+    if (!is_loaded(self) || !p->shown) return true;
+    auto edited = edited_trigger(self);
+    auto changed = user_changes(self, edited.get());
+    if (changed.empty()) return true;
+    auto current = adopt(corvane_brennic_meta_model_meta_trigger_new_with_names(database_of(self).c_str(), schema_of(self).c_str(),
+                                                                                 str(corvane_brennic_meta_model_meta_object_get_name(MO(p->loaded.get()))).c_str()));
+    corvane_brennic_meta_model_meta_trigger_set_target(current.get(), corvane_brennic_meta_model_meta_trigger_get_target(p->loaded.get()));
+    auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection_of(self)));
+    if (!corvane_brennic_contracts_database_iadaptable_fill_meta_trigger(adapter.get(), current.get(), error)) {
+        editor::end_save(SHEET(self));
+        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), error && *error ? (*error)->message : "", "");
+        return false;
+    }
+    auto conflicts = corvane::brennic::transform::conflicting_items(MO(p->loaded.get()), MO(current.get()), changed);
+    return editor::unchanged_on_server(SHEET(self), corvane::str_or(panel_widget_get_title(PANEL_WIDGET(self))), conflicts, error);
 }
 
 }  // namespace corvane::ui::trigger_editor
@@ -132,6 +167,8 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
         priv(self)->loaded = fresh;
         priv(self)->target = str(corvane_brennic_meta_model_meta_trigger_get_target(fresh.get()));
         editor::load_pages(pages_of(self), MO(fresh.get()));
+        // What the pages make of the trigger as read: the user's change is measured against it.
+        priv(self)->shown = corvane::ui::trigger_editor::edited_trigger(self);
         panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
     }
     editor::complete(self, callback, user_data);

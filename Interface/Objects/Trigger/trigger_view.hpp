@@ -45,6 +45,9 @@ struct Plan {
 
 // The statements of the pages as they are, or FALSE with the reason.
 bool make_plan(CorvaneInterfaceObjectsTriggerView* self, Plan& plan, GError** error);
+// Whether the save may go on: FALSE with the reason when what it would write again changed on the
+// server since the trigger was read (the user is told, the save's mark ended).
+bool unchanged_on_server(CorvaneInterfaceObjectsTriggerView* self, GError** error);
 // The failure note of a save.
 void show_failure(CorvaneInterfaceObjectsTriggerView* self, const GError* error);
 // After a save that succeeded: the editor edits the saved trigger, read again; then `done`.

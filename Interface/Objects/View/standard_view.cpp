@@ -12,6 +12,7 @@
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Brennic/Helpers/sql_splitter.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
+#include "Brennic/Transform/object_changes.hpp"
 #include "Brennic/Transform/patcher.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
@@ -235,25 +236,45 @@ void save_new(const SavingPtr& saving, const std::string& name) {
     run_and_reload(saving, create_statements(saving->self.get(), name), name);
 }
 
+// The change the preview shows: what differs between the view as this editor read it and the pages.
+// The server is read again only to find whether what the change writes again changed there since.
 void save_change(const SavingPtr& saving) {
     auto* self = saving->self.get();
-    read_view(self, [saving](MetaView* catalog, const GError* error) {
+    auto* p = priv(self);
+    Error refused;
+    StrV list(change_statements(self, p->stored.get(), refused.out()));
+    if (!list) {
+        corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), refused ? refused->message : "", "");
+        saving->fail(refused.get());
+        return;
+    }
+    if (!list.get()[0]) {
+        // Nothing differs: nothing is sent; the editor then shows the view as the server has it.
+        read_view(self, [saving](MetaView* current, const GError*) {
+            if (current) show_view(saving->self.get(), current);
+            saving->succeed();
+        });
+        return;
+    }
+    auto edited = edited_view(self, object_of(self));
+    auto changed = corvane::brennic::transform::changed_items(MO(p->stored.get()), MO(edited.get()));
+    auto held = std::make_shared<StrV>(std::move(list));
+    read_view(self, [saving, held, changed](MetaView* current, const GError* error) {
         auto* self = saving->self.get();
-        if (!catalog) {
+        if (!current) {
             // Without the catalogue's view there is nothing to compare with: nothing runs, and the
             // editor stays modified.
             corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), error ? error->message : "", "");
             saving->fail(error);
             return;
         }
-        Error refused;
-        gchar** list = change_statements(self, catalog, refused.out());
-        if (!list) {
-            corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), refused ? refused->message : "", "");
-            saving->fail(refused.get());
+        Error conflict;
+        auto conflicts = corvane::brennic::transform::conflicting_items(MO(priv(self)->stored.get()), MO(current), changed);
+        if (!editor::unchanged_on_server(SHEET(self), corvane::str_or(panel_widget_get_title(PANEL_WIDGET(self))), conflicts, conflict.out())) {
+            saving->fail(conflict.get());
             return;
         }
-        run_and_reload(saving, list, object_of(self));
+        run_and_reload(saving, held->release(), object_of(self));
     });
 }
 

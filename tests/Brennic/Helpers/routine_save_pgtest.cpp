@@ -61,7 +61,7 @@ struct RoutineSave : ::testing::Test {
     }
     bool save(Function* f, const char* stored, std::string* message = nullptr) {
         Error error;
-        gboolean ok = corvane_brennic_helpers_routine_save_run(conn.get(), f, stored, error.out());
+        gboolean ok = corvane_brennic_helpers_routine_save_run(conn.get(), f, nullptr, stored, error.out());
         if (message) *message = error ? error->message : "";
         return ok;
     }

@@ -1182,3 +1182,83 @@ TEST(TablePatch, OptionsPostgreSQLCannotAlterAreRefused) {
         EXPECT_TRUE(list.empty());
     }
 }
+
+// Edits made to a table as read, and what another session changed on the server since: where they
+// meet on one part (changed on both sides, gone there, a name brought in on both), each meeting is
+// named in a line of its own; edits apart from the server's changes meet nothing.
+TEST(TablePatch, TheEditsThatMeetAChangeOnTheServerAreNamed) {
+    auto comment = [](const char* text) {
+        return [text](MetaObject* part) { corvane_brennic_meta_model_meta_object_set_comment(part, text); };
+    };
+    auto index = [](Table* t, const std::string& name) -> MetaObject* {
+        for (auto* ix : items<MetaObject>(corvane_brennic_meta_model_meta_table_get_indexes(t)))
+            if (name == corvane_brennic_meta_model_meta_object_get_name(ix)) return ix;
+        ADD_FAILURE() << "no index " << name;
+        return nullptr;
+    };
+    struct Meeting {
+        const char* name;
+        std::function<void(Table*)> edit;   // the user's
+        const char* server;                 // run by another session meanwhile
+        std::vector<std::string> expected;  // the lines, in order
+    };
+    const Meeting cases[] = {
+        {"apart", [&](Table* t) { comment("here")(MO(column(t, "note"))); },
+         "ALTER TABLE \"t x\" ALTER COLUMN amount SET DEFAULT 1; ALTER TABLE \"t x\" ADD COLUMN extra int;"
+         "ALTER TABLE \"t x\" DROP CONSTRAINT uq; COMMENT ON TABLE \"t x\" IS 'there'; ALTER INDEX by_amount SET (fillfactor = 50)",
+         {}},
+        {"one column on both sides", [&](Table* t) { comment("here")(MO(column(t, "note"))); },
+         "ALTER TABLE \"t x\" ALTER COLUMN note SET DEFAULT 'n'", {"Column \"note\" was changed on the server."}},
+        {"a column gone there", [&](Table* t) { comment("here")(MO(column(t, "gone"))); }, "ALTER TABLE \"t x\" DROP COLUMN gone",
+         {"Column \"gone\" is no longer on the server."}},
+        {"a column dropped here, changed there",
+         [&](Table* t) { remove_from(corvane_brennic_meta_model_meta_table_get_columns(t), column(t, "gone")); },
+         "COMMENT ON COLUMN \"t x\".gone IS 'kept'", {"Column \"gone\" was changed on the server."}},
+        {"a new column named as one added there",
+         [&](Table* t) { add_to(corvane_brennic_meta_model_meta_table_get_columns(t), new_column("extra", "int")); },
+         "ALTER TABLE \"t x\" ADD COLUMN extra int", {"Column \"extra\" was added on the server."}},
+        {"a renamed column named as one added there",
+         [&](Table* t) { corvane_brennic_meta_model_meta_object_set_name(MO(column(t, "gone")), "extra"); },
+         "ALTER TABLE \"t x\" ADD COLUMN extra int", {"Column \"extra\" was added on the server."}},
+        {"the primary key", [&](Table* t) { corvane_brennic_meta_model_meta_column_set_is_primary_key(column(t, "ident"), TRUE); },
+         "ALTER TABLE \"t x\" RENAME CONSTRAINT \"t x_pkey\" TO \"t x key\"", {"The primary key was changed on the server."}},
+        {"a check on both sides", [&](Table* t) { comment("here")(constraint(t, "chk")); },
+         "COMMENT ON CONSTRAINT chk ON \"t x\" IS 'there'", {"Check constraint \"chk\" was changed on the server."}},
+        {"a unique constraint gone there", [&](Table* t) { comment("here")(constraint(t, "uq")); },
+         "ALTER TABLE \"t x\" DROP CONSTRAINT uq", {"Unique constraint \"uq\" is no longer on the server."}},
+        {"an index on both sides", [&](Table* t) { comment("here")(index(t, "by_amount")); },
+         "ALTER INDEX by_amount SET (fillfactor = 50)", {"Index \"by_amount\" was changed on the server."}},
+        {"the table's comment", [&](Table* t) { comment("here")(MO(t)); }, "COMMENT ON TABLE \"t x\" IS 'there'",
+         {"The table's comment was changed on the server."}},
+        {"the table's storage parameters",
+         [&](Table* t) {
+             corvane::brennic::meta::map_set(corvane_brennic_meta_model_meta_table_get_options(t), "WITH_ARGUMENTS", "fillfactor=70");
+         },
+         "ALTER TABLE \"t x\" SET (fillfactor = 60)", {"The table's storage parameters were changed on the server."}},
+        {"two meetings and a change apart",
+         [&](Table* t) {
+             comment("here")(MO(column(t, "note")));
+             comment("here")(MO(column(t, "gone")));
+             comment("here")(MO(column(t, "amount")));
+         },
+         "ALTER TABLE \"t x\" DROP COLUMN gone; COMMENT ON COLUMN \"t x\".note IS 'there'",
+         {"Column \"note\" was changed on the server.", "Column \"gone\" is no longer on the server."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDb db("tp");
+        db.exec(kSetup);
+        db.exec("CREATE INDEX by_amount ON \"t x\" (amount)");
+        auto conn = open_on(db.name());
+        auto read = fill(conn.get(), "t x");
+        auto edited = adopt(CORVANE_BRENNIC_META_MODEL_META_TABLE(corvane_brennic_meta_model_meta_object_clone(MO(read.get()))));
+        c.edit(edited.get());
+        db.exec(c.server);
+        auto server = fill(conn.get(), "t x");
+        auto patcher = adopt(corvane_brennic_transform_patcher_new());
+        std::vector<std::string> lines;
+        StrV list(corvane_brennic_transform_patcher_table_conflicts(patcher.get(), read.get(), edited.get(), server.get()));
+        for (gchar** l = list.get(); l && *l; l++) lines.push_back(*l);
+        EXPECT_EQ(lines, c.expected);
+    }
+}

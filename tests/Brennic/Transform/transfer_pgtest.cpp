@@ -334,3 +334,20 @@ TEST(TransferSchemas, ObjectsOfOneSchemaGoToTheSchemaChosenOnThePage) {
     EXPECT_EQ(target.exec("SELECT n FROM \"elsewhere; x\".counted"), "3");
     EXPECT_EQ(target.exec("SELECT pronamespace::regnamespace::text FROM pg_proc WHERE proname = 'stamp; it'"), "\"elsewhere; x\"");
 }
+
+// Rows transferred into a target table that is there already, whose column of the source's name is
+// a stored generated one there: the target computes that column, the rest of each row arrives.
+TEST(LoadsBackEqual, ATransferIntoAGeneratedColumnLeavesItToTheTarget) {
+    ScratchDb source("xgs"), target("xgt");
+    source.exec("CREATE TABLE measured (id int PRIMARY KEY, a int, g int); INSERT INTO measured VALUES (1, 2, 99), (2, NULL, 5), (3, 21, NULL)");
+    target.exec("CREATE TABLE measured (id int PRIMARY KEY, a int, g int GENERATED ALWAYS AS (a * 2) STORED)");
+    Job job(source, "public", target, "public");
+    job.set("OPTION|RESULT|CONTINUE", "false");
+    job.set("OPTION|RESULT|TABLE", "false");
+    job.set("OPTION|RESULT|DROP_OBJECT", "false");
+    job.object("table", "public", "measured", "MODE", "false");
+    Outcome out = job.run();
+    EXPECT_TRUE(out.finished);
+    EXPECT_EQ(out.errors, 0u) << out.text();
+    EXPECT_EQ(target.exec("SELECT string_agg(concat_ws(':', id, a, g), ' ' ORDER BY id) FROM measured"), "1:2:4 2 3:21:42");
+}

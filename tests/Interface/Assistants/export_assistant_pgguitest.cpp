@@ -382,3 +382,29 @@ TEST(ExportAssistantRun, AFullDiskKeepsTheOldFileAndTheReportSaysWhy) {
     EXPECT_EQ(out.summary_key.find("The copy was stopped."), std::string::npos) << out.summary_key;
     EXPECT_EQ(read_file(old), "the export of yesterday\n");
 }
+
+// The assistant's "SQL Insert Statements" of a table with a stored generated column and an identity
+// column GENERATED ALWAYS load with psql, stopping at the first error, into a fresh table of the same
+// definition, which then holds the very rows.
+TEST(LoadsBackEqual, TheExportAssistantsInsertFileOfAGeneratedColumnLoads) {
+    ExportFixture f;
+    const std::string definition = " (id integer GENERATED ALWAYS AS IDENTITY PRIMARY KEY, a integer, "
+                                   "g integer GENERATED ALWAYS AS (a * 2) STORED, name text)";
+    f.db.exec("CREATE TABLE gen" + definition);
+    f.db.exec("INSERT INTO gen (a, name) VALUES (1, 'Ada'), (NULL, 'it''s'), (21, NULL)");
+    f.open("gen");
+    f.to_tables("sql", 5);
+    f.to_columns();
+    Outcome out = f.run();
+    EXPECT_EQ(out.summary_key.find("failed"), std::string::npos) << out.summary_key;
+    const std::string script = read_file(f.path("gen", "sql"));
+    EXPECT_NE(script.find("OVERRIDING SYSTEM VALUE"), std::string::npos) << script;
+
+    f.db.exec("ALTER TABLE gen RENAME TO was; CREATE TABLE gen" + definition);
+    std::string errors;
+    EXPECT_EQ(psql_file(f.db.name(), f.path("gen", "sql"), &errors), 0) << errors << "\n" << script;
+    EXPECT_EQ(f.db.exec("SELECT count(*) FROM ((SELECT * FROM gen EXCEPT ALL SELECT * FROM was) UNION ALL "
+                        "(SELECT * FROM was EXCEPT ALL SELECT * FROM gen)) d"),
+              "0");
+    EXPECT_EQ(f.db.exec("SELECT count(*) FROM gen"), "3");
+}

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "Brennic/Contracts/Data/iexporter.hpp"
 #include "Brennic/Meta/meta_object.hpp"
+#include "Brennic/Supports/Data/Extractors/json_extractor.hpp"
 #include "Brennic/Supports/Database/postgre_sql_connection.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Assistants/Import/columns_page.hpp"
@@ -747,4 +749,63 @@ TEST(KeptWork, AServerLostForTheImportShowsItsErrorOnTheProgressPage) {
     auto out = f.run();
     EXPECT_EQ(out.summary.rfind("Import data failed: ", 0), 0u) << out.summary;
     EXPECT_NE(out.log.find(out.summary), std::string::npos) << out.log;
+}
+
+// A JSON export of json and jsonb values (JSON null, strings, numbers, arrays, objects) and SQL NULLs,
+// imported by the assistant as a user leaves it (values that can't be taken are not made NULL), gives
+// the very rows again: EXCEPT ALL is empty both ways. A value a column can't take stops the run and
+// names its row and column.
+TEST(LoadsBackEqual, AJsonExportOfJsonValuesAndSqlNullsImportsEqual) {
+    ImportFixture f;
+    f.db.exec("CREATE TABLE jv (id int PRIMARY KEY, j json, b jsonb, t text)");
+    f.db.exec("INSERT INTO jv VALUES (1, 'null', 'null', 'null'), (2, '\"s\"', '\"s\"', 's'), (3, '1', '1', '1'), (4, '[]', '[]', '[]'), "
+              "(5, '{}', '{}', '{}'), (6, NULL, NULL, NULL), (7, '\"just a string\"', '\"just a string\"', ''), "
+              "(8, '{\"a\": [1, 2.50, null], \"b\": 0.1}', '{\"a\": 0.10000000000000000001}', 'x'), (9, NULL, 'null', NULL)");
+    const std::string path = f.dir.file("jv.json");
+    {
+        auto exporter = adopt(corvane_brennic_supports_data_extractors_json_extractor_new("json"));
+        GeeAbstractMap* options = GEE_ABSTRACT_MAP(corvane_brennic_contracts_data_iexporter_get_options(exporter.get()));
+        gee_abstract_map_set(options, "FORMAT", "json");
+        gee_abstract_map_set(options, "TABLENAME", "jv");
+        struct Outcome {
+            bool done = false;
+            std::string failure;
+        } out;
+        corvane_brennic_contracts_data_iexporter_export_query_async(
+            exporter.get(), f.conn.get(), "SELECT * FROM public.jv ORDER BY id", path.c_str(), nullptr, nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                auto* o = static_cast<Outcome*>(data);
+                Error error;
+                corvane_brennic_contracts_data_iexporter_export_query_finish(CORVANE_BRENNIC_CONTRACTS_DATA_IEXPORTER(source), result,
+                                                                             error.out());
+                if (error) o->failure = error->message;
+                o->done = true;
+            },
+            &out);
+        ASSERT_TRUE(spin_until([&] { return out.done; }, 60000));
+        ASSERT_EQ(out.failure, "");
+    }
+    f.db.exec("CREATE TABLE was AS SELECT * FROM jv; TRUNCATE jv");
+    f.open("jv");
+    f.to_columns("json", path);
+    EXPECT_EQ(f.targets(), (std::vector<std::string>{"id", "j", "b", "t"}));
+    auto out = f.run();
+    EXPECT_EQ(out.summary, "Import 9 data rows successfully.") << read_file(path);
+    // json has no equality: its text is compared, which keeps every blank of the value.
+    const char* rows = "SELECT id, j::text, b, t FROM ";
+    EXPECT_EQ(f.db.exec(std::string("SELECT count(*) FROM ((") + rows + "jv EXCEPT ALL " + rows + "was) UNION ALL (" + rows +
+                        "was EXCEPT ALL " + rows + "jv)) d"),
+              "0")
+        << read_file(path) << "\n" << f.db.exec("SELECT string_agg(concat_ws('|', id, j, b, t), E'\\n' ORDER BY id) FROM jv");
+
+    // A value its column can't take, imported as the user left the page: nothing is imported, and
+    // the summary names the row and the column.
+    ImportFixture g;
+    const std::string bad = g.dir.file("bad.json");
+    write_bytes(bad, "[{\"id\": 3, \"name\": \"c\", \"qty\": 3}, {\"id\": 4, \"name\": \"d\", \"qty\": \"four\"}]");
+    g.open();
+    g.to_columns("json", bad);
+    auto refused = g.run();
+    EXPECT_EQ(refused.summary.rfind("Import data failed: Row 2, column “qty”: ", 0), 0u) << refused.summary;
+    EXPECT_EQ(g.rows(), "1:a:1 2:b:2");
 }

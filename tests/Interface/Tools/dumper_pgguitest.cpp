@@ -13,6 +13,8 @@
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/Tools/dumper.hpp"
 #include "Interface/Tools/executor.hpp"
+#include "Brennic/Meta/meta_store.hpp"
+#include "Brennic/Transform/structure_synchronizer.hpp"
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
 #include "tests/Interface/widget_probe.hpp"
 #include "tests/support/pg_support.hpp"
@@ -237,8 +239,16 @@ TEST(Dumper, ADumpedSchemaRestoresIntoAnEmptyDatabase) {
 
 // Runs `file` through an executor window connected to `database`; the counts (total, processed,
 // errors) and the messages it showed.
-std::pair<std::vector<guint64>, std::string> execute(const std::string& database, const std::string& file) {
-    auto conn = open_connection(database);
+std::pair<std::vector<guint64>, std::string> execute(const std::string& database, const std::string& file,
+                                                     const std::string& role = "postgres") {
+    auto conn = adopt(corvane_brennic_supports_database_postgre_sql_connection_new());
+    {
+        auto server = local_server(database);
+        corvane_providers_contracts_server_set_username(server.get(), role.c_str());
+        Error error;
+        EXPECT_TRUE(corvane_brennic_contracts_database_iconnection_open(conn.get(), server.get(), nullptr, error.out()))
+            << (error ? error->message : "");
+    }
     auto* window = corvane_interface_executor_new();
     corvane_interface_executor_initialize(window, conn.get(), database.c_str(), "public");
     gtk_window_present(GTK_WINDOW(window));
@@ -485,3 +495,76 @@ TEST(DumpRestore, AFailedWriteKeepsTheOldDumpAndSaysWhy) {
 }
 
 }  // namespace
+
+// Tables with serial columns, made and owned by the superuser that dumps them, are restored by the
+// executor run as another role into an empty database: the schema comes back equal, owners of tables
+// and sequences included (pg_dump -s). A structure synchronisation of the same tables by that other
+// role creates them, each sequence owned by its column.
+TEST(LoadsBackEqual, SerialTablesDumpedAndSynchronisedByAnotherRoleComeBackEqual) {
+    const std::string runner = "lbe runner " + std::to_string(getpid());
+    struct Role {
+        std::string name;
+        ~Role() { admin("DROP ROLE IF EXISTS \"" + name + "\""); }
+    } role{runner};
+    admin("CREATE ROLE \"" + runner + "\" LOGIN SUPERUSER");
+    {
+        DumperFixture f;
+        f.db.exec("CREATE TABLE parent (id serial PRIMARY KEY, name text);"
+                  "CREATE TABLE child (id bigserial PRIMARY KEY, parent_id int REFERENCES parent (id), note text);"
+                  "INSERT INTO parent (name) VALUES ('a'), ('b'); INSERT INTO child (parent_id, note) VALUES (1, 'x'), (2, NULL)");
+        f.open();
+        guint db = f.position(f.db.name());
+        f.expand(db);
+        f.tick(f.position("public", db), true);
+        const std::string file = f.dump();
+        EXPECT_EQ(f.errors(), 0u) << f.messages();
+        f.close();
+        const std::string schema_before = schema_dump(f.db.name()), rows_before = row_checksums(f.db.name());
+
+        ScratchDb copy{"lbd"};
+        auto [counts, shown] = execute(copy.name(), file, runner);
+        EXPECT_EQ(counts[2], 0u) << shown << read_file(file);
+        EXPECT_EQ(schema_dump(copy.name()), schema_before);
+        EXPECT_EQ(row_checksums(copy.name()), rows_before);
+
+        // The same tables synchronised into another empty database by the other role.
+        ScratchDb synced{"lbs"};
+        auto source = open_connection(f.db.name());
+        auto target = adopt(corvane_brennic_supports_database_postgre_sql_connection_new());
+        {
+            auto server = local_server(synced.name());
+            corvane_providers_contracts_server_set_username(server.get(), runner.c_str());
+            Error error;
+            ASSERT_TRUE(corvane_brennic_contracts_database_iconnection_open(target.get(), server.get(), nullptr, error.out()))
+                << (error ? error->message : "");
+        }
+        auto options = adopt(gee_hash_map_new(G_TYPE_STRING, (GBoxedCopyFunc)g_strdup, g_free, G_TYPE_STRING, (GBoxedCopyFunc)g_strdup, g_free,
+                                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+        for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+                 {"OPTION|SOURCE|DATABASE", f.db.name()}, {"OPTION|SOURCE|SCHEMA", "public"}, {"OPTION|TARGET|DATABASE", synced.name()},
+                 {"OPTION|TARGET|SCHEMA", "public"}, {"OPTION|table|parent", "ticked"}, {"OPTION|table|child", "ticked"}})
+            brennic::meta::map_set(options.get(), key.c_str(), value.c_str());
+        auto sync = adopt(corvane_brennic_transform_structure_synchronizer_new(options.get()));
+        corvane_brennic_transform_structure_synchronizer_set_server_source(sync.get(), source.get());
+        corvane_brennic_transform_structure_synchronizer_set_server_target(sync.get(), target.get());
+        auto* progress = corvane_brennic_contracts_thread_progress_new();
+        corvane_brennic_transform_structure_synchronizer_set_progress(sync.get(), progress);
+        corvane_brennic_transform_structure_synchronizer_handle(sync.get());
+        std::string messages;
+        while (gchar* m = corvane_brennic_contracts_thread_progress_poll(progress)) {
+            messages += std::string(m) + "\n";
+            g_free(m);
+        }
+        EXPECT_TRUE(progress->finished);
+        EXPECT_EQ(progress->error_count, 0u) << messages;
+        corvane_brennic_contracts_thread_progress_unref(progress);
+        corvane_brennic_contracts_database_iconnection_close(source.get());
+        corvane_brennic_contracts_database_iconnection_close(target.get());
+        const std::string owners = "SELECT string_agg(c.relname || ':' || pg_get_userbyid(c.relowner), ',' ORDER BY c.relname) FROM pg_class c "
+                                   "WHERE c.relnamespace = 'public'::regnamespace AND c.relkind IN ('r', 'S')";
+        EXPECT_EQ(synced.exec(owners), f.db.exec(owners));
+        EXPECT_EQ(synced.exec("SELECT pg_get_serial_sequence('parent', 'id') || ',' || pg_get_serial_sequence('child', 'id')"),
+                  "public.parent_id_seq,public.child_id_seq");
+        EXPECT_EQ(synced.exec("INSERT INTO parent (name) VALUES ('new') RETURNING id"), "1");
+    }
+}

@@ -13,6 +13,7 @@
 #include "Providers/Contracts/table_model_bulk.hpp"
 #include "Providers/Supports/PostgreSQL/postgre_sql_copy.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -143,16 +144,18 @@ std::string bare_query(const char* sql) {
     return text;
 }
 
-// The options of SQL inserts for the table named by SCHEMA and TABLENAME: when a column written is an
-// identity column GENERATED ALWAYS, the statements say OVERRIDING SYSTEM VALUE, so that they load back
-// into the table they were read from. A table the catalogue does not know writes plain statements.
-Options with_identity(CorvaneProvidersContractsIProvider* provider, const Options& options, const std::vector<Column>& columns) {
+// The options of SQL inserts for the table named by SCHEMA and TABLENAME, so that they load back into
+// the table they were read from: when a column written is an identity column GENERATED ALWAYS, the
+// statements say OVERRIDING SYSTEM VALUE; a stored generated column is left out of them (the server
+// refuses a value for it and computes it again). A table the catalogue does not know writes plain
+// statements.
+Options with_table_facts(CorvaneProvidersContractsIProvider* provider, const Options& options, const std::vector<Column>& columns) {
     Options out = options;
-    if (out.has("OVERRIDING_SYSTEM_VALUE")) return out;
     namespace sql = corvane::brennic::sql;
     const std::string relation = sql::quote_qualified(options.get("SCHEMA"), options.get("TABLENAME"));
-    const std::string text = "SELECT a.attname FROM pg_catalog.pg_attribute a WHERE a.attrelid = pg_catalog.to_regclass(" +
-                             sql::quote_literal(relation) + ") AND a.attnum > 0 AND NOT a.attisdropped AND a.attidentity = 'a'";
+    const std::string text = "SELECT a.attname, a.attidentity::text, a.attgenerated::text FROM pg_catalog.pg_attribute a "
+                             "WHERE a.attrelid = pg_catalog.to_regclass(" + sql::quote_literal(relation) +
+                             ") AND a.attnum > 0 AND NOT a.attisdropped AND (a.attidentity = 'a' OR a.attgenerated <> '')";
     GError* error = nullptr;
     auto* model = corvane_providers_contracts_iprovider_execute_model(provider, text.c_str(), 0, &error);
     if (!model) {
@@ -160,13 +163,21 @@ Options with_identity(CorvaneProvidersContractsIProvider* provider, const Option
         return out;
     }
     std::string scratch;
+    bool overriding = false;
+    std::vector<std::string> generated;
     for (guint r = 0, n = g_list_model_get_n_items(G_LIST_MODEL(model)); r < n; ++r) {
         auto name = corvane::dravon::table_model_cell_text(model, r, 0, scratch);
         if (!name) continue;
-        for (const auto& column : columns)
-            if (column.name == *name) out.set("OVERRIDING_SYSTEM_VALUE", "true");
+        const std::string column(*name);
+        if (std::none_of(columns.begin(), columns.end(), [&](const Column& c) { return c.name == column; })) continue;
+        auto identity = corvane::dravon::table_model_cell_text(model, r, 1, scratch);
+        if (identity && *identity == "a") overriding = true;
+        auto kind = corvane::dravon::table_model_cell_text(model, r, 2, scratch);
+        if (kind && !kind->empty()) generated.push_back(column);
     }
     g_object_unref(model);
+    if (overriding && !out.has("OVERRIDING_SYSTEM_VALUE")) out.set("OVERRIDING_SYSTEM_VALUE", "true");
+    if (!generated.empty() && !out.has("GENERATED_COLUMNS")) out.set("GENERATED_COLUMNS", generated_columns_option(generated));
     return out;
 }
 
@@ -190,7 +201,7 @@ gint64 export_query(Format format, const Options& options, CorvaneProvidersContr
                 if (!model) return false;
                 const std::vector<Column> columns = columns_of(model);
                 g_object_unref(model);
-                const Options writing = format == Format::SqlInsert ? with_identity(provider, options, columns) : options;
+                const Options writing = format == Format::SqlInsert ? with_table_facts(provider, options, columns) : options;
                 auto writer = make_writer(format, writing, out, e);
                 if (!writer) return false;
                 if (!writer->begin(columns, e)) return output_failed(out, e);

@@ -215,19 +215,24 @@ TEST_F(Import, RowsThatDoNotReadFailByNumber) {
     EXPECT_NE(main_log().find("Row 3 has 2 values where 3 columns are expected."), std::string::npos);
 }
 
-TEST_F(Import, InconvertibleValuesBecomeNullOrTheDefault) {
-    for (const auto& [mode, after] : std::vector<std::pair<std::string, std::string>>{{"null", "1:a:1 2:b:2 3:c:~"}, {"default", "1:a:1 2:b:2 3:c:7"}}) {
-        db.exec("DELETE FROM kv WHERE id > 2");
-        auto e = csv("id,name,qty\n3,c,lots\n", {{"ACTION", "append"}, {"CONTINUE", "false"}, {"INCONVERTIBLE", mode}});
-        Outcome out = import(conn.get(), e.get(), target("public", "kv", {{"id", "id"}, {"name", "name"}, {"qty", "qty"}}).get());
-        EXPECT_EQ(out.error, "") << mode;
-        EXPECT_EQ(rows(), after) << mode;
-    }
-    // The same in an update: the column takes NULL or its default.
-    auto e = csv("id,name,qty\n1,A,lots\n", {{"ACTION", "update"}, {"INCONVERTIBLE", "default"}});
+TEST_F(Import, InconvertibleValuesBecomeNullOnlyWhenAsked) {
+    // Asked for: the column takes NULL.
+    auto e = csv("id,name,qty\n3,c,lots\n", {{"ACTION", "append"}, {"CONTINUE", "false"}, {"INCONVERTIBLE", "null"}});
     Outcome out = import(conn.get(), e.get(), target("public", "kv", {{"id", "id"}, {"name", "name"}, {"qty", "qty"}}).get());
     EXPECT_EQ(out.error, "");
-    EXPECT_EQ(rows("SELECT name || ':' || qty FROM kv WHERE id = 1"), "A:7");
+    EXPECT_EQ(rows(), "1:a:1 2:b:2 3:c:~");
+    db.exec("DELETE FROM kv WHERE id > 2");
+    // Not asked for: the value is never turned into another one; the run stops naming the row and
+    // the column, and nothing is imported. The same in an update.
+    for (const char* action : {"append", "update"}) {
+        auto bad = csv(std::string("id,name,qty\n") + (action == std::string("update") ? "1,A,lots\n" : "3,c,3\n4,d,lots\n"),
+                       {{"ACTION", action}, {"CONTINUE", "false"}, {"INCONVERTIBLE", "default"}});
+        out = import(conn.get(), bad.get(), target("public", "kv", {{"id", "id"}, {"name", "name"}, {"qty", "qty"}}).get());
+        EXPECT_EQ(out.rows, -1) << action;
+        const std::string row = action == std::string("update") ? "Row 1" : "Row 2";
+        EXPECT_EQ(out.error.rfind(row + ", column “qty”: invalid input syntax for type integer", 0), 0u) << out.error;
+        EXPECT_EQ(rows(), "1:a:1 2:b:2") << action;
+    }
 }
 
 TEST_F(Import, KeylessTableRefusesMatchingActions) {

@@ -449,3 +449,78 @@ TEST(IdentityInserts, ThePagesExportAndInsertCopyLoadBack) {
     EXPECT_NE(copied.find("OVERRIDING SYSTEM VALUE"), std::string::npos) << copied;
     EXPECT_EQ(load_back(copied), "0");
 }
+
+namespace {
+
+// The clipboard's text once it can be read.
+std::string clipboard_text(GtkWidget* widget) {
+    struct Read {
+        std::string text;
+        bool done = false;
+    } target;
+    gdk_clipboard_read_text_async(gtk_widget_get_clipboard(widget), nullptr,
+                                  [](GObject* source, GAsyncResult* result, gpointer data) {
+                                      auto* r = static_cast<Read*>(data);
+                                      CString text(gdk_clipboard_read_text_finish(GDK_CLIPBOARD(source), result, nullptr));
+                                      r->text = text ? text.get() : "";
+                                      r->done = true;
+                                  },
+                                  &target);
+    EXPECT_TRUE(spin_until([&] { return target.done; }, 10000));
+    return target.text;
+}
+
+}  // namespace
+
+// The page's "SQL Insert Statements" export and the grid's INSERT and UPDATE copies of a table with a
+// stored generated column (and an identity column GENERATED ALWAYS) load with psql, stopping at the
+// first error, into a fresh table of the same definition, which then holds the very rows: the
+// generated column is left to the server.
+TEST(LoadsBackEqual, ThePagesInsertExportAndItsInsertAndUpdateCopiesOfAGeneratedColumnLoad) {
+    const std::string definition = " (id integer GENERATED ALWAYS AS IDENTITY PRIMARY KEY, a integer, "
+                                   "g integer GENERATED ALWAYS AS (a * 2) STORED, name text)";
+    Typed f("CREATE TABLE %t" + definition + ";"
+            "INSERT INTO %t (a, name) VALUES (1, 'Ada'), (NULL, 'Edsger'), (21, NULL);",
+            "cache");
+    f.reload();
+    ASSERT_EQ(f.rows(), 3u);
+    // Loads `script` into a fresh table of the same definition, filled first by `fill` (SQL over the
+    // original, renamed "was"); the rows that differ from the original's either way.
+    auto load_back = [&](const std::string& script, const std::string& fill) {
+        f.db.exec("DROP TABLE IF EXISTS was; ALTER TABLE " + f.table + " RENAME TO was;"
+                  "CREATE TABLE " + f.table + definition);
+        if (!fill.empty()) f.db.exec(fill);
+        TempDir dir;
+        write_file(dir.file("load.sql"), script);
+        std::string errors;
+        EXPECT_EQ(psql_file(f.db.name(), dir.file("load.sql"), &errors), 0) << errors << "\n" << script;
+        const std::string differ = f.db.exec("SELECT count(*) FROM ((SELECT * FROM " + f.table + " EXCEPT ALL SELECT * FROM was) UNION ALL "
+                                             "(SELECT * FROM was EXCEPT ALL SELECT * FROM " + f.table + ")) d");
+        f.db.exec("DROP TABLE " + f.table + "; ALTER TABLE was RENAME TO " + f.table);
+        return differ;
+    };
+
+    TempDir dir;
+    const std::string path = dir.file("page.sql");
+    gtk_combo_box_set_active_id(GTK_COMBO_BOX(f.view->builder->combo_export_formats), "sql");
+    gtk_editable_set_text(GTK_EDITABLE(f.view->builder->entry_export), path.c_str());
+    g_signal_emit_by_name(f.view->builder->btn_action_export, "clicked");
+    const std::string exported = read_file(path);
+    EXPECT_NE(exported.find("OVERRIDING SYSTEM VALUE"), std::string::npos) << exported;
+    EXPECT_EQ(load_back(exported, ""), "0");
+
+    GtkMultiSelection* selection = nullptr;
+    g_object_get(f.view->gridview, "selection", &selection, nullptr);
+    gtk_selection_model_select_all(GTK_SELECTION_MODEL(selection));
+    g_object_unref(selection);
+    quillet::grid::run_data_grid_action("copy_sql_insert", f.view->gridview, "public", f.table.c_str());
+    const std::string inserts = clipboard_text(GTK_WIDGET(f.view));
+    EXPECT_NE(inserts.find("OVERRIDING SYSTEM VALUE"), std::string::npos) << inserts;
+    EXPECT_EQ(load_back(inserts, ""), "0");
+
+    // The UPDATE copies bring rows whose other values changed back to the rows copied.
+    quillet::grid::run_data_grid_action("copy_sql_update", f.view->gridview, "public", f.table.c_str());
+    const std::string updates = clipboard_text(GTK_WIDGET(f.view));
+    EXPECT_NE(updates.find("UPDATE"), std::string::npos) << updates;
+    EXPECT_EQ(load_back(updates, "INSERT INTO " + f.table + " (id, a, name) OVERRIDING SYSTEM VALUE SELECT id, 5, 'changed' FROM was"), "0");
+}

@@ -85,11 +85,13 @@ TEST(IndexEditor, LoadsChangesAndSavesAnIndexKeepingItsStorage) {
     EXPECT_EQ(active_id(e.general_combo("combo_general_table")), "Item");
     EXPECT_EQ(active_id(e.general_combo("combo_general_method")), "btree");
     EXPECT_EQ(e.element_texts(), (std::vector<std::string>{"lower(\"Name\") DESC", "size"}));
+    EXPECT_EQ(e.preview(), "\n");  // untouched: nothing to send
+
+    // An element changed and one added makes the index anew; the stored fill factor, predicate and
+    // comment stay.
+    e.set_elements({"lower(\"Name\") ASC NULLS FIRST", "size", "id"});
     std::string script = e.preview();
     EXPECT_EQ(script.rfind("DROP INDEX IF EXISTS \"public\".\"by name\";\nCREATE INDEX \"by name\" ON \"public\".\"Item\"", 0), 0u) << script;
-
-    // An element changed and one added; the stored fill factor, predicate and comment stay.
-    e.set_elements({"lower(\"Name\") ASC NULLS FIRST", "size", "id"});
     e.save();
     EXPECT_EQ(e.notes(), std::vector<std::string>{});
     EXPECT_EQ(e.def("by name"),
@@ -132,9 +134,8 @@ TEST(IndexEditor, ANewIndexIsCreatedAndThenEditedAsSaved) {
     e.save();
     EXPECT_EQ(e.notes(), std::vector<std::string>{});
     EXPECT_EQ(e.def("tags;gin"), "CREATE INDEX \"tags;gin\" ON public.\"Item\" USING gin (tags) ");
-    // Saved again: the editor now replaces what it created.
-    script = e.preview();
-    EXPECT_EQ(script.rfind("DROP INDEX IF EXISTS \"public\".\"tags;gin\";\n", 0), 0u) << script;
+    // Saved again untouched: the editor now edits what it created, and sends nothing.
+    EXPECT_EQ(e.preview(), "\n");
     e.save();
     EXPECT_EQ(e.notes(), std::vector<std::string>{});
     EXPECT_EQ(e.def("tags;gin"), "CREATE INDEX \"tags;gin\" ON public.\"Item\" USING gin (tags) ");
@@ -424,7 +425,7 @@ TEST(QuitKeepsWork, TypedNumbersAndNamesMarkTheirEditorAndReachThePreview) {
     };
     const TypedCase cases[] = {
         {"index fill factor", corvane_interface_objects_index_view_get_type, "t_a", "t", 1,
-         corvane_interface_objects_index_advanced_postgre_sql_get_type, "spin_advanced_fillfactor", "70", "WITH (fillfactor=70)", true,
+         corvane_interface_objects_index_advanced_postgre_sql_get_type, "spin_advanced_fillfactor", "70", "SET (fillfactor = 70)", true,
          [](GObject* editor, GtkWidget*) {
              GtkColumnView* columns = corvane_interface_objects_index_view_get_columns(CORVANE_INTERFACE_OBJECTS_INDEX_VIEW(editor));
              return columns && g_list_model_get_n_items(G_LIST_MODEL(gtk_column_view_get_model(columns))) == 1;

@@ -17,13 +17,15 @@ TEST(QueryExecute, ScriptOfSelectUpdateAndFailureInOrder) {
     f.run();
 
     auto lines = f.lines();
-    ASSERT_EQ(lines.size(), 4u) << f.all_lines();
+    ASSERT_EQ(lines.size(), 5u) << f.all_lines();
     EXPECT_EQ(lines[0], "SQL: " + script);
     EXPECT_EQ(lines[1], "affected rows: 2");
     EXPECT_EQ(lines[2], "affected rows: 1");
     EXPECT_EQ(lines[3].rfind("Failed -2 : ", 0), 0u) << lines[3];
     EXPECT_NE(lines[3].find("division by zero"), std::string::npos) << lines[3];
     EXPECT_EQ(lines[3].find('\n'), std::string::npos) << "one line, without the server's line end";
+    EXPECT_EQ(lines[4], "Nothing of this text was kept: its statements ran as one transaction, which the server rolled back "
+                        "when statement 3 failed.");
 
     EXPECT_EQ(f.titles(), std::vector<std::string>{"Result 1"});
     EXPECT_EQ(f.cell(1, 1, 1), "b");
@@ -168,4 +170,35 @@ TEST(QueryExecute, AnIdleWorksheetShowsResultsOnlyWithTheFirstTable) {
     EXPECT_EQ(f.titles(), std::vector<std::string>{"Result 1"});
     EXPECT_EQ(g_list_model_get_n_items(G_LIST_MODEL(f.model_at(1))), 40u);
     EXPECT_EQ(gtk_root_get_focus(GTK_ROOT(f.window)), editor);
+}
+
+// Five statements run as one text, the third failing: the messages say that the server kept nothing
+// of them, and indeed the table the first one made is not there. With a COMMIT in the text, they say
+// what the server kept: the statements up to the COMMIT.
+TEST(LoadsBackEqual, AScriptFailingInItsThirdStatementSaysNothingWasKept) {
+    {
+        QueryFixture f;
+        f.type("CREATE TABLE made_first (id int);\nINSERT INTO made_first VALUES (1);\nSELECT 1/0;\n"
+               "INSERT INTO made_first VALUES (2);\nCREATE TABLE made_last (id int);");
+        f.run();
+        auto lines = f.lines();
+        ASSERT_EQ(lines.size(), 5u) << f.all_lines();
+        EXPECT_EQ(lines[1], "affected rows: 0");
+        EXPECT_EQ(lines[2], "affected rows: 1");
+        EXPECT_EQ(lines[3].rfind("Failed -2 : ", 0), 0u) << lines[3];
+        EXPECT_EQ(lines[4], "Nothing of this text was kept: its statements ran as one transaction, which the server rolled back "
+                            "when statement 3 failed.");
+        EXPECT_EQ(f.db.exec("SELECT count(*) FROM pg_class WHERE relname IN ('made_first', 'made_last')"), "0");
+    }
+    {
+        QueryFixture f;
+        f.type("CREATE TABLE committed (id int);\nCOMMIT;\nINSERT INTO committed VALUES (1);\nSELECT 1/0;\nINSERT INTO committed VALUES (2);");
+        f.run();
+        auto lines = f.lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "The server kept what statements 1 to 2 did (statement 2 ended their transaction); what statement 3 did "
+                                "was rolled back when statement 4 failed.")
+            << f.all_lines();
+        EXPECT_EQ(f.db.exec("SELECT count(*) FROM committed"), "0");
+    }
 }

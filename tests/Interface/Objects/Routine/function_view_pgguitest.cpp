@@ -178,10 +178,11 @@ TEST(FunctionEditor, AnEditedBodyKeepsGrantsDependantsAndTheOtherOverload) {
     e.db.exec("CREATE VIEW public.uses AS SELECT public.ov('abc'::text) AS n");
     e.open_on("ov", "text");
     EXPECT_EQ(e.body(), "BEGIN RETURN length(a); END");
-    // Untouched pages still write what the routine has.
+    EXPECT_EQ(e.preview(), "\n");  // untouched: nothing to send
+    // The new body is restated with what the routine has.
+    e.set_body("BEGIN RETURN length(a) * 10; END");
     std::string script = e.preview();
     EXPECT_NE(script.find("LANGUAGE \"plpgsql\"\nSECURITY DEFINER\nSTABLE"), std::string::npos) << script;
-    e.set_body("BEGIN RETURN length(a) * 10; END");
     EXPECT_TRUE(e.modified());
     e.save();
     EXPECT_TRUE(e.notes().empty());

@@ -68,15 +68,16 @@ TEST(TriggerEditor, LoadsChangesAndSavesATrigger) {
     EXPECT_TRUE(gtk_check_button_get_active(e.check("check_button_update")));
     // Whole names: user_id is on, id is not.
     EXPECT_EQ(e.switched_on(), std::vector<std::string>{"user_id"});
+    EXPECT_EQ(e.preview(), "\n");  // untouched: nothing to send
+
+    ASSERT_TRUE(select_id(e.combo("combo_general_fire_time"), "AFTER"));
     std::string script = e.preview();
-    EXPECT_EQ(script.rfind("DROP TRIGGER IF EXISTS \"On item\" ON \"public\".\"Item\";\nCREATE TRIGGER \"On item\" BEFORE INSERT OR UPDATE OF "
+    EXPECT_EQ(script.rfind("DROP TRIGGER \"On item\" ON \"public\".\"Item\";\nCREATE TRIGGER \"On item\" AFTER INSERT OR UPDATE OF "
                            "\"user_id\" ON \"public\".\"Item\" FOR EACH ROW WHEN (",
                            0),
               0u)
         << script;
     EXPECT_NE(script.find(") EXECUTE FUNCTION \"public\".\"Touch\"('a;b');\n"), std::string::npos) << script;
-
-    ASSERT_TRUE(select_id(e.combo("combo_general_fire_time"), "AFTER"));
     gtk_editable_set_text(GTK_EDITABLE(e.widget<GtkWidget>("text_function_arguments")), "'c''d', 7");
     e.save();
     EXPECT_EQ(e.notes(), std::vector<std::string>{});
@@ -143,9 +144,9 @@ TEST(TriggerEditor, TheSaveStepTellsWhatBecameOfTheSave) {
     EXPECT_FALSE(e.modified());
     EXPECT_EQ(e.db.exec("SELECT obj_description(oid, 'pg_trigger') FROM pg_trigger WHERE tgname = 'touch'"), "touches");
 
-    // The function it calls is gone: the server refuses the CREATE, and the DROP before it is undone.
-    e.db.exec("ALTER FUNCTION public.\"Touch\"() RENAME TO \"Gone\"");
+    // A condition the server refuses: the CREATE fails, and the DROP before it is undone.
     std::string before = e.def("touch");
+    gtk_editable_set_text(GTK_EDITABLE(e.widget<GtkWidget>("text_general_when")), "NEW.nothing > 0");
     e.comment("not kept");
     Step refused = run();
     EXPECT_FALSE(refused.ok);
