@@ -266,32 +266,32 @@ constexpr gsize kMaxDocument = 512 * 1024 * 1024;
 
 bool is_utf8(const std::string& charset) { return g_ascii_strcasecmp(charset.c_str(), "UTF-8") == 0; }
 
-// Worker thread: the file's bytes decoded from `charset` into UTF-8 text a buffer can take.
+// Worker thread: the file's bytes decoded from `charset` into UTF-8 text a buffer can take. The
+// bytes are read once into the text that goes to the buffer (a UTF-8 file is not copied again):
+// every copy of a large script is as much memory newly taken, page by page, while the user waits.
 bool read_file(LoadJob& job, GError** error) {
-    gchar* contents = nullptr;
-    gsize length = 0;
+    std::string bytes;
     if (CString path(g_file_get_path(job.location.get())); path) {
         // A local file is read bounded: a FIFO would block, a link to a device would never end.
-        std::string data;
-        if (!corvane::dravon::read_bounded(path.get(), kMaxDocument, data, error)) return false;
-        length = data.size();
-        contents = static_cast<gchar*>(g_malloc(length + 1));
-        memcpy(contents, data.data(), length);
-        contents[length] = '\0';
-    } else if (!g_file_load_contents(job.location.get(), nullptr, &contents, &length, nullptr, error)) {
-        return false;
+        if (!corvane::dravon::read_bounded(path.get(), kMaxDocument, bytes, error)) return false;
+    } else {
+        gchar* contents = nullptr;
+        gsize length = 0;
+        if (!g_file_load_contents(job.location.get(), nullptr, &contents, &length, nullptr, error)) return false;
+        CString owned(contents);
+        bytes.assign(contents, length);
     }
-    CString bytes(contents);
     if (auto info = adopt(g_file_query_info(job.location.get(), G_FILE_ATTRIBUTE_ACCESS_CAN_WRITE, G_FILE_QUERY_INFO_NONE,
                                             nullptr, nullptr));
         info && g_file_info_has_attribute(info.get(), G_FILE_ATTRIBUTE_ACCESS_CAN_WRITE))
         job.readonly = !g_file_info_get_attribute_boolean(info.get(), G_FILE_ATTRIBUTE_ACCESS_CAN_WRITE);
     if (is_utf8(job.charset)) {
-        job.text.assign(bytes.get(), length);
+        job.text = std::move(bytes);
     } else {
         gsize written = 0;
-        CString decoded(g_convert(bytes.get(), gssize(length), "UTF-8", job.charset.c_str(), nullptr, &written, error));
+        CString decoded(g_convert(bytes.data(), gssize(bytes.size()), "UTF-8", job.charset.c_str(), nullptr, &written, error));
         if (!decoded) return false;
+        bytes = std::string();
         job.text.assign(decoded.get(), written);
     }
     // Text views hold valid UTF-8 without NUL characters.

@@ -595,10 +595,12 @@ TEST_F(UserKeys, AppendActsOnTheFirstClickAfterTheSubmitModePopover) {
 // Control+F takes the keyboard from a text whose completion list is open: the list closes and stays
 // closed while the user types the text to find; Escape closes the bar and gives the keyboard back.
 TEST_F(UserKeys, EscapeClosesTheSearchBarAndTheCompletionStaysAwayFromIt) {
+    // The longest a step waits for its outcome: a sanitized build takes several times as long.
+    constexpr int kOutcome = 30000;
     View* view = tab.new_query();
     ASSERT_TRUE(view);
     GtkWidget* text = text_of(view);
-    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(text); }));
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(text); }, kOutcome));
     gtk_widget_grab_focus(text);
     auto list_shown = [&] {
         // The completion's list is a popover of the source view.
@@ -608,25 +610,26 @@ TEST_F(UserKeys, EscapeClosesTheSearchBarAndTheCompletionStaysAwayFromIt) {
     };
     auto* server = corvane_brennic_contracts_database_iconnection_get_server(
         CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(corvane_interface_contracts_ide_iworkspace_get_connection(tab.workspace())));
-    ASSERT_TRUE(spin_until([&] { return business::collector_finished(corvane_providers_contracts_server_get_uuid(server)); }, 20000));
+    ASSERT_TRUE(spin_until([&] { return business::collector_finished(corvane_providers_contracts_server_get_uuid(server)); }, 60000));
     type_real(text, "select 1; sel");
-    ASSERT_TRUE(spin_until(list_shown, 15000)) << "the completion offers the key words";
+    ASSERT_TRUE(spin_until(list_shown, kOutcome)) << "the completion offers the key words";
     send_real_key(text, GDK_KEY_f, CTRL);
     auto* code = corvane_interface_contracts_iview_executable_get_view_editor(exe(view));
     auto* entry = GTK_WIDGET(gtk_widget_get_template_child(GTK_WIDGET(code), CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW, "entry_search"));
     auto* revealer = GTK_WIDGET(gtk_widget_get_template_child(GTK_WIDGET(code), CORVANE_INTERFACE_EDITOR_TYPE_CODE_VIEW, "revealer_search"));
     ASSERT_TRUE(entry && revealer);
-    ASSERT_TRUE(spin_until([&] { return focus_within(entry); }));
-    EXPECT_TRUE(spin_until([&] { return !list_shown(); })) << "the list closed";
+    ASSERT_TRUE(spin_until([&] { return focus_within(entry); }, kOutcome));
+    EXPECT_TRUE(spin_until([&] { return !list_shown(); }, kOutcome)) << "the list closed";
     type_real(entry, "sel");
-    spin_for(300);
+    ASSERT_TRUE(spin_until([&] { return g_strcmp0(gtk_editable_get_text(GTK_EDITABLE(entry)), "sel") == 0; }, kOutcome));
+    spin_for(300);  // what the typing could have set off in the text has had its time
     EXPECT_FALSE(list_shown()) << "the list stays closed while the user types in the bar";
-    EXPECT_STREQ(gtk_editable_get_text(GTK_EDITABLE(entry)), "sel");
     EXPECT_EQ(whole(buffer_of(view)), "select 1; sel");
 
     send_real_key(entry, GDK_KEY_Escape);
-    EXPECT_TRUE(spin_until([&] { return !gtk_revealer_get_reveal_child(GTK_REVEALER(revealer)); })) << "Escape closes the bar";
-    EXPECT_TRUE(spin_until([&] { return focus_within(text); })) << "and gives the keyboard back to the text";
+    EXPECT_TRUE(spin_until([&] { return !gtk_revealer_get_reveal_child(GTK_REVEALER(revealer)); }, kOutcome))
+        << "Escape closes the bar";
+    EXPECT_TRUE(spin_until([&] { return focus_within(text); }, kOutcome)) << "and gives the keyboard back to the text";
     EXPECT_FALSE(list_shown());
 }
 

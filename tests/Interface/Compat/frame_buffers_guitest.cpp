@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <vector>
 #include <string>
@@ -16,6 +17,15 @@
 #include "Interface/Compat/gtk_shims.hpp"
 #include "Interface/Compat/frame_buffers.hpp"
 #include "tests/support/test_support.hpp"
+
+// AddressSanitizer brings an allocator of its own in place of glibc's.
+#if defined(__SANITIZE_ADDRESS__)
+#define TEST_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TEST_SANITIZER_ALLOCATOR 1
+#endif
+#endif
 
 namespace {
 
@@ -54,7 +64,8 @@ void paint(GtkWindow* window, GtkWidget* body, const char* name) {
 
 // Windows whose frames take their buffers from the kept pool are drawn as they would be without it:
 // whole-window repaints one after the other, in a window, in a larger window (the pool grows), and
-// in the first window again; and a large window's frame paints on memory the process already has.
+// in the first window again; and a large window's frame paints on memory the process already has
+// (counted where glibc's allocator serves the program).
 TEST(CompatFrameBuffers, WholeWindowRepaintsShowWhatWasDrawn) {
 #ifndef GDK_WINDOWING_X11
     GTEST_SKIP() << "X11 only";
@@ -117,7 +128,14 @@ TEST(CompatFrameBuffers, WholeWindowRepaintsShowWhatWasDrawn) {
         getrusage(RUSAGE_THREAD, &after);
         const int w = gtk_widget_get_width(GTK_WIDGET(big.window)), h = gtk_widget_get_height(GTK_WIDGET(big.window));
         EXPECT_EQ(pixel_at(w / 2, h / 2), 0x00ff00u);
+#ifndef TEST_SANITIZER_ALLOCATOR
         EXPECT_LT(after.ru_minflt - before.ru_minflt, long(w) * h * 4 / 4096 / 4);
+#else
+        // The kept heap is glibc's; the sanitizer's allocator, which serves this build, pages its
+        // memory its own way.
+        std::printf("[ NOTE ] page faults of the large frame not checked: the sanitizer's allocator serves this build (%ld faults)\n",
+                    after.ru_minflt - before.ru_minflt);
+#endif
         gtk_window_destroy(big.window);
     }
 #endif

@@ -28,6 +28,10 @@ constexpr gint8 kStructure = CORVANE_INTERFACE_INTELLI_SENSE_DATA_TARGET_STRUCTU
 
 int next_connection = 0;
 
+// The longest a step waits for what the completion answers. A plain build answers within a few
+// main-loop turns; a sanitized build takes several times as long, the more the more rows it offers.
+constexpr int kAnswer = 30000;
+
 class Completion : public EditorTest {
 protected:
     void SetUp() override {
@@ -120,11 +124,13 @@ protected:
     // Waits for the rows a provider offers (they arrive through the main loop) to be `expected`.
     template <typename Rows> ::testing::AssertionResult offers(GType type, const Rows& expected) const {
         Rows got;
-        if (spin_until([&] {
-                auto v = offered(provider_of(type));
-                got = Rows(v.begin(), v.end());
-                return got == expected;
-            }))
+        if (spin_until(
+                [&] {
+                    auto v = offered(provider_of(type));
+                    got = Rows(v.begin(), v.end());
+                    return got == expected;
+                },
+                kAnswer))
             return ::testing::AssertionSuccess();
         std::string seen;
         for (const auto& n : got) seen += n + " ";
@@ -251,7 +257,7 @@ TEST_F(Completion, ALongerWordIsLookedUpAgainWhenTheFirstLookupWasCut) {
     }
     add(CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_KEYWORD, "SQL", "", "cu_target");
     type("SELECT c");
-    ASSERT_TRUE(spin_until([&] { return offered(database()).size() == 168u; }));
+    ASSERT_TRUE(spin_until([&] { return offered(database()).size() == 168u; }, kAnswer));
     auto first = offered(database());
     EXPECT_EQ(std::count(first.begin(), first.end(), "cu_target"), 0);
     type("u");
@@ -375,11 +381,14 @@ TEST_F(Completion, TheViewPutsTypedTextInAndReplacesTheSelection) {
 
 TEST_F(Completion, ControlShiftSpaceAsksForCompletionControlSpaceIsNotHandledHere) {
     type("SELECT ");
+    // What the typing asked for has been answered, and is closed.
+    ASSERT_TRUE(spin_until([&] { return context() && offered(snippet_provider()).size() == 3u; }, kAnswer));
     gtk_source_completion_hide(completion());
-    spin_for(20);
+    ASSERT_TRUE(spin_until([&] { return !list_shown(); }, kAnswer));
     int shown = 0;
     gulong handler = on(completion(), "show", [&shown](GtkSourceCompletion*) { ++shown; });
     EXPECT_TRUE(key(GDK_KEY_space, GdkModifierType(SHIFT | CTRL)));
+    EXPECT_TRUE(spin_until([&] { return shown > 0; }, kAnswer));
     g_signal_handler_disconnect(completion(), handler);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(whole_text(), "SELECT ");

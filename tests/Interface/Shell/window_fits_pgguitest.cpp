@@ -149,9 +149,11 @@ std::vector<std::string> title_faults(GtkWindow* window) {
         graphene_rect_t place{}, button{};
         if (close && gtk_widget_get_direction(tab) != GTK_TEXT_DIR_RTL && gtk_widget_compute_bounds(tab, gtk_widget_get_parent(tab), &place) &&
             gtk_widget_compute_bounds(close, gtk_widget_get_parent(tab), &button)) {
-            if (place.origin.x + natural <= button.origin.x) {
+            // The tab clips its title short of the close button by the title's end margin.
+            const float clip = button.origin.x - float(gtk_widget_get_margin_end(tab));
+            if (place.origin.x + natural <= clip) {
                 if (shown < natural) faults.push_back("the tab \"" + words + "\" is cut though its tab has room");
-            } else if (place.origin.x + shown > button.origin.x + 0.5f) {
+            } else if (place.origin.x + shown > clip + 0.5f) {
                 faults.push_back("the tab \"" + words + "\" runs under its close button");
             }
         }
