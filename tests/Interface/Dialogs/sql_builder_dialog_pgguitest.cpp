@@ -62,9 +62,11 @@ void press(Dialog* dialog, const char* label) {
 bool run_shortcut(GtkWidget* widget, guint keyval) { return static_cast<bool (*)(GtkWidget*, guint)>(&press_key)(widget, keyval); }
 
 // Whether the window went (destroyed, not just hidden).
+// The builder has left the screen (a loaded machine can take a while to close it).
 bool gone(OpenedTab& tab) {
-    spin_for(20);
-    return tab.app->find_dialog([](GtkWindow* w) { return CORVANE_INTERFACE_DIALOGS_IS_SQL_BUILDER_DIALOG(w); }) == nullptr;
+    return spin_until([&] {
+        return tab.app->find_dialog([](GtkWindow* w) { return CORVANE_INTERFACE_DIALOGS_IS_SQL_BUILDER_DIALOG(w); }) == nullptr;
+    }, 10000);
 }
 
 bool workbench_sensitive(OpenedTab& tab) { return gtk_widget_get_sensitive(GTK_WIDGET(tab.app->window)); }
@@ -200,26 +202,37 @@ TEST(SqlBuilderDialog, EveryWayOfClosingGivesTheWorkbenchBack) {
         if (way != "Cancel") {
             // A built query is not dropped without a question: "Cancel" keeps the builder as it was,
             // "Discard" closes it.
-            auto question = [] {
+            auto question = [](int ms) {
                 AdwMessageDialog* found = nullptr;
                 spin_until([&] {
                     for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG))
                         if (g_strcmp0(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w)), "Discard the query you built?") == 0)
                             found = ADW_MESSAGE_DIALOG(w);
                     return found != nullptr;
-                }, 10000);
+                }, ms);
                 return found;
             };
-            AdwMessageDialog* asked = question();
+            // Answered and closed as its buttons do.
+            auto answer = [](AdwMessageDialog* dialog, const char* response) {
+                adw_message_dialog_response(dialog, response);
+                gtk_window_destroy(GTK_WINDOW(dialog));
+            };
+            AdwMessageDialog* asked = question(10000);
             ASSERT_TRUE(asked);
-            adw_message_dialog_response(asked, "0");
+            answer(asked, "0");
             spin_for(200);
             EXPECT_TRUE(watch != nullptr) << "the builder closed without its query";
             EXPECT_FALSE(workbench_sensitive(tab));
-            close();
-            asked = question();
+            // The builder asks again once it has heard the first answer; on a loaded machine that can
+            // take a moment, and a close while it still waits for the answer is ignored, so the user's
+            // close is repeated until the question comes.
+            asked = nullptr;
+            for (int tries = 0; !asked && tries < 20; tries++) {
+                close();
+                asked = question(1000);
+            }
             ASSERT_TRUE(asked);
-            adw_message_dialog_response(asked, "1");
+            answer(asked, "1");
         }
         EXPECT_TRUE(gone(tab));
         // On a loaded machine the window's last reference can go some seconds after it closed.

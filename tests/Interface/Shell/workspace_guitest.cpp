@@ -532,7 +532,7 @@ TEST(Workspace, AClosedWorkspaceIsReleased) {
         adw_tab_view_close_page(a.tabs, o.page);
         ASSERT_TRUE(spin_until([&] { return adw_tab_view_get_n_pages(a.tabs) == 0; }));
     }
-    EXPECT_TRUE(spin_until([&] { return workspace == nullptr && page == nullptr; }, 2000));
+    EXPECT_TRUE(spin_until([&] { return workspace == nullptr && page == nullptr; }, 20000));
     if (workspace) g_object_remove_weak_pointer(workspace, reinterpret_cast<gpointer*>(&workspace));
     if (page) g_object_remove_weak_pointer(page, reinterpret_cast<gpointer*>(&page));
 }

@@ -39,11 +39,16 @@ inline GtkEventController* find_controller(GtkWidget* widget, GType type) {
 // Renders a shown widget as it is on screen.
 inline Ref<GdkTexture> render_widget(GtkWidget* widget) {
     spin_for(100);  // a frame, so that what changed is drawn
-    auto paintable = adopt(gtk_widget_paintable_new(widget));
-    int width = gtk_widget_get_width(widget), height = gtk_widget_get_height(widget);
     // A widget whose first frame is still to come (a loaded machine) gives no node yet: wait for it.
+    // The picture is taken afresh each time, of the widget as it is then laid out: a paintable made
+    // before the widget had its size or was drawn would keep showing nothing.
     GskRenderNode* node = nullptr;
+    int width = 0, height = 0;
     spin_until([&] {
+        width = gtk_widget_get_width(widget);
+        height = gtk_widget_get_height(widget);
+        if (width <= 0 || height <= 0 || !gtk_widget_get_mapped(widget)) return false;
+        auto paintable = adopt(gtk_widget_paintable_new(widget));
         GtkSnapshot* snapshot = gtk_snapshot_new();
         gdk_paintable_snapshot(paintable.get(), snapshot, width, height);
         node = gtk_snapshot_free_to_node(snapshot);
