@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "Brennic/Contracts/thread_progress.hpp"
 #include "Common/ref.hpp"
 #include "tests/Interface/widget_probe.hpp"
 #include "tests/support/pg_support.hpp"
@@ -59,6 +60,16 @@ inline AdwMessageDialog* wait_question(const std::string& heading, int ms = 1000
 inline void answer(AdwMessageDialog* dialog, int index) {
     adw_message_dialog_response(dialog, std::to_string(index).c_str());
     gtk_window_destroy(GTK_WINDOW(dialog));
+}
+
+// Whether the job behind `progress` says it finished within `ms` (waiting for it).
+inline bool job_ends(CorvaneBrennicContractsThreadProgress* progress, int ms) {
+    return spin_until([&] {
+        corvane_brennic_contracts_thread_progress_lock(progress);
+        const bool finished = progress->finished;
+        corvane_brennic_contracts_thread_progress_unlock(progress);
+        return finished;
+    }, ms);
 }
 
 // Watches an object without keeping it.

@@ -9,6 +9,7 @@
 #include "Interface/Dialogs/sql_builder_dialog.hpp"
 #include "tests/Interface/Builder/clause_views_support.hpp"
 #include "tests/Interface/Objects/Query/opened_tab.hpp"
+#include "tests/Interface/running_job.hpp"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -202,24 +203,9 @@ TEST(SqlBuilderDialog, EveryWayOfClosingGivesTheWorkbenchBack) {
         if (way != "Cancel") {
             // A built query is not dropped without a question: "Cancel" keeps the builder as it was,
             // "Discard" closes it.
-            auto question = [](int ms) {
-                AdwMessageDialog* found = nullptr;
-                spin_until([&] {
-                    for (GtkWindow* w : visible_windows(ADW_TYPE_MESSAGE_DIALOG))
-                        if (g_strcmp0(adw_message_dialog_get_heading(ADW_MESSAGE_DIALOG(w)), "Discard the query you built?") == 0)
-                            found = ADW_MESSAGE_DIALOG(w);
-                    return found != nullptr;
-                }, ms);
-                return found;
-            };
-            // Answered and closed as its buttons do.
-            auto answer = [](AdwMessageDialog* dialog, const char* response) {
-                adw_message_dialog_response(dialog, response);
-                gtk_window_destroy(GTK_WINDOW(dialog));
-            };
-            AdwMessageDialog* asked = question(10000);
+            AdwMessageDialog* asked = wait_question("Discard the query you built?");
             ASSERT_TRUE(asked);
-            answer(asked, "0");
+            answer(asked, 0);
             spin_for(200);
             EXPECT_TRUE(watch != nullptr) << "the builder closed without its query";
             EXPECT_FALSE(workbench_sensitive(tab));
@@ -229,10 +215,10 @@ TEST(SqlBuilderDialog, EveryWayOfClosingGivesTheWorkbenchBack) {
             asked = nullptr;
             for (int tries = 0; !asked && tries < 20; tries++) {
                 close();
-                asked = question(1000);
+                asked = wait_question("Discard the query you built?", 1000);
             }
             ASSERT_TRUE(asked);
-            answer(asked, "1");
+            answer(asked, 1);
         }
         EXPECT_TRUE(gone(tab));
         // On a loaded machine the window's last reference can go some seconds after it closed.

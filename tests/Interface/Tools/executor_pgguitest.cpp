@@ -291,12 +291,7 @@ TEST(JobsOutliveTheirWindow, AScriptClosedWhileItWaitsAsksThenStopsItsStatements
     EXPECT_TRUE(spin_until([&] { return window.gone(); }, 10000)) << "the window stayed";
     EXPECT_TRUE(spin_until([&] { return !waits_for_lock(f.db); }, 10000)) << "the statement still waits for the table";
     held.release();
-    const bool ended = spin_until([&] {
-        corvane_brennic_contracts_thread_progress_lock(progress);
-        const bool finished = progress->finished;
-        corvane_brennic_contracts_thread_progress_unlock(progress);
-        return finished;
-    }, 30000);
+    const bool ended = job_ends(progress, 30000);
     corvane_brennic_contracts_thread_progress_unref(progress);
     ASSERT_TRUE(ended) << "the script never ended";
     EXPECT_EQ(f.db.exec("SELECT count(*) FROM held"), "0");
