@@ -621,7 +621,8 @@ TEST_F(UserKeys, EscapeClosesTheSearchBarAndTheCompletionStaysAwayFromIt) {
     ASSERT_TRUE(spin_until([&] { return focus_within(entry); }, kOutcome));
     EXPECT_TRUE(spin_until([&] { return !list_shown(); }, kOutcome)) << "the list closed";
     type_real(entry, "sel");
-    ASSERT_TRUE(spin_until([&] { return g_strcmp0(gtk_editable_get_text(GTK_EDITABLE(entry)), "sel") == 0; }, kOutcome));
+    ASSERT_TRUE(spin_until([&] { return g_strcmp0(gtk_editable_get_text(GTK_EDITABLE(entry)), "sel") == 0; }, kOutcome))
+        << "the bar holds \"" << gtk_editable_get_text(GTK_EDITABLE(entry)) << "\", the text \"" << whole(buffer_of(view)) << "\"";
     spin_for(300);  // what the typing could have set off in the text has had its time
     EXPECT_FALSE(list_shown()) << "the list stays closed while the user types in the bar";
     EXPECT_EQ(whole(buffer_of(view)), "select 1; sel");
