@@ -250,7 +250,10 @@ void release_setting(Self* self) {
 struct LoadJob {
     Ref<GFile> location;
     std::string charset;
-    std::string text;
+    // The text for the buffer: the file's own bytes (a UTF-8 file) or their decoding.
+    std::string_view text;
+    corvane::dravon::FileBytes bytes;
+    CString decoded;
     bool readonly = false;
 };
 
@@ -267,32 +270,31 @@ constexpr gsize kMaxDocument = 512 * 1024 * 1024;
 bool is_utf8(const std::string& charset) { return g_ascii_strcasecmp(charset.c_str(), "UTF-8") == 0; }
 
 // Worker thread: the file's bytes decoded from `charset` into UTF-8 text a buffer can take. The
-// bytes are read once into the text that goes to the buffer (a UTF-8 file is not copied again):
-// every copy of a large script is as much memory newly taken, page by page, while the user waits.
+// bytes are read once, into memory of their own, and a UTF-8 file goes to the buffer from there:
+// every copy of a large script is as much memory newly taken while the user waits.
 bool read_file(LoadJob& job, GError** error) {
-    std::string bytes;
     if (CString path(g_file_get_path(job.location.get())); path) {
         // A local file is read bounded: a FIFO would block, a link to a device would never end.
-        if (!corvane::dravon::read_bounded(path.get(), kMaxDocument, bytes, error)) return false;
+        if (!corvane::dravon::read_bounded(path.get(), kMaxDocument, job.bytes, error)) return false;
+        job.text = job.bytes.view();
     } else {
         gchar* contents = nullptr;
         gsize length = 0;
         if (!g_file_load_contents(job.location.get(), nullptr, &contents, &length, nullptr, error)) return false;
-        CString owned(contents);
-        bytes.assign(contents, length);
+        job.decoded.reset(contents);
+        job.text = std::string_view(contents, length);
     }
     if (auto info = adopt(g_file_query_info(job.location.get(), G_FILE_ATTRIBUTE_ACCESS_CAN_WRITE, G_FILE_QUERY_INFO_NONE,
                                             nullptr, nullptr));
         info && g_file_info_has_attribute(info.get(), G_FILE_ATTRIBUTE_ACCESS_CAN_WRITE))
         job.readonly = !g_file_info_get_attribute_boolean(info.get(), G_FILE_ATTRIBUTE_ACCESS_CAN_WRITE);
-    if (is_utf8(job.charset)) {
-        job.text = std::move(bytes);
-    } else {
+    if (!is_utf8(job.charset)) {
         gsize written = 0;
-        CString decoded(g_convert(bytes.data(), gssize(bytes.size()), "UTF-8", job.charset.c_str(), nullptr, &written, error));
+        CString decoded(g_convert(job.text.data(), gssize(job.text.size()), "UTF-8", job.charset.c_str(), nullptr, &written, error));
         if (!decoded) return false;
-        bytes = std::string();
-        job.text.assign(decoded.get(), written);
+        job.bytes.clear();
+        job.decoded = std::move(decoded);
+        job.text = std::string_view(job.decoded.get(), written);
     }
     // Text views hold valid UTF-8 without NUL characters.
     if (!g_utf8_validate(job.text.data(), gssize(job.text.size()), nullptr)) {
@@ -330,6 +332,28 @@ bool write_file(SaveJob& job, GError** error) {
     return false;
 }
 
+// Replaces the whole text in one step that undo does not take back. The search follows every
+// insertion, also when nothing is searched for (it counts the inserted characters: a fifth of the
+// time a 20 MB script takes to go in), so the text goes in without it and the search starts over
+// the new text with its settings.
+void replace_text(Self* self, std::string_view text) {
+    auto* p = priv(self);
+    GtkTextBuffer* buffer = text_buffer(self);
+    Ref<GtkSourceSearchSettings> settings;
+    gboolean highlight = FALSE;
+    if (p->search) {
+        settings = corvane::retain(gtk_source_search_context_get_settings(p->search.get()));
+        highlight = gtk_source_search_context_get_highlight(p->search.get());
+        p->search.reset();
+    }
+    gtk_text_buffer_begin_irreversible_action(buffer);
+    gtk_text_buffer_set_text(buffer, text.data(), gssize(text.size()));
+    gtk_text_buffer_end_irreversible_action(buffer);
+    if (!settings) return;
+    p->search = adopt(gtk_source_search_context_new(self->buffer, settings.get()));
+    gtk_source_search_context_set_highlight(p->search.get(), highlight);
+}
+
 void reload_done(GObject* source, GAsyncResult* result, gpointer data) {
     auto task = adopt(G_TASK(data));
     auto* self = CORVANE_INTERFACE_EDITOR_CODE_VIEW(source);
@@ -349,9 +373,7 @@ void reload_done(GObject* source, GAsyncResult* result, gpointer data) {
     GtkTextBuffer* buffer = text_buffer(self);
     GtkTextIter start;
     block_tracking(self);
-    gtk_text_buffer_begin_irreversible_action(buffer);
-    gtk_text_buffer_set_text(buffer, job->text.data(), gssize(job->text.size()));
-    gtk_text_buffer_end_irreversible_action(buffer);
+    replace_text(self, job->text);
     job.reset();
     gtk_text_buffer_get_start_iter(buffer, &start);
     gtk_text_buffer_place_cursor(buffer, &start);
@@ -367,7 +389,7 @@ void reload(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
     auto* p = priv(self);
     GTask* task = g_task_new(self, nullptr, callback, user_data);
     g_task_set_source_tag(task, reinterpret_cast<gpointer>(corvane_interface_editor_code_view_load));
-    auto* job = new LoadJob{p->location, gtk_source_encoding_get_charset(p->encoding), {}, false};
+    auto* job = new LoadJob{p->location, gtk_source_encoding_get_charset(p->encoding)};
     auto worker = adopt(g_task_new(self, nullptr, reload_done, task));
     corvane::run_in_thread(worker.get(), [job](GTask* t, GCancellable*) {
         std::unique_ptr<LoadJob> owned(job);
@@ -879,16 +901,9 @@ gchar* corvane_interface_editor_code_view_get_text(CorvaneInterfaceEditorCodeVie
 void corvane_interface_editor_code_view_set_text(CorvaneInterfaceEditorCodeView* self, const gchar* text) {
     g_return_if_fail(self != NULL);
     g_return_if_fail(text != NULL);
-    GtkTextBuffer* buffer = text_buffer(self);
-    GtkTextIter start, end;
     // The text put in is where undo stops: undoing never takes it out again.
-    gtk_text_buffer_begin_irreversible_action(buffer);
-    gtk_text_buffer_get_bounds(buffer, &start, &end);
-    gtk_text_buffer_delete(buffer, &start, &end);
-    gtk_text_buffer_get_start_iter(buffer, &start);
-    gtk_text_buffer_insert(buffer, &start, text, -1);
-    gtk_text_buffer_end_irreversible_action(buffer);
-    priv(self)->line_ending = corvane_interface_editor_code_utils_get_line_ending(buffer);
+    replace_text(self, text);
+    priv(self)->line_ending = corvane_interface_editor_code_utils_get_line_ending(text_buffer(self));
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_TEXT]);
 }
 

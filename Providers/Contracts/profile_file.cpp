@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "Common/huge_pages.hpp"
 #include "Common/ref.hpp"
 
 // The stream of a FileReplacement: what is written to it goes into the replacement's new file.
@@ -133,6 +135,71 @@ bool read_bounded(const char* path, gsize max_size, std::string& out, GError** e
     }
     close(fd);
     return true;
+}
+
+void FileBytes::clear() {
+    if (data_) unmap_huge(data_, capacity_);
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+}
+
+void FileBytes::swap(FileBytes& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+}
+
+bool FileBytes::reserve(gsize capacity) {
+    if (capacity <= capacity_) return true;
+    capacity = huge_length(capacity);
+    auto* data = static_cast<char*>(map_huge(capacity));
+    if (!data) return false;
+    if (size_) memcpy(data, data_, size_);
+    const gsize size = size_;
+    clear();
+    data_ = data;
+    size_ = size;
+    capacity_ = capacity;
+    return true;
+}
+
+bool read_bounded(const char* path, gsize max_size, FileBytes& out, GError** error) {
+    out.clear();
+    struct stat st {};
+    int fd = open_regular(path, &st, error);
+    if (fd < 0) return false;
+    if (gsize(st.st_size) > max_size) {
+        close(fd);
+        return refused(error, _("“%s” is larger than a file of this kind can be"), path, G_FILE_ERROR_INVAL);
+    }
+    // One byte more than the file holds, so that the end of the file is read without growing.
+    for (gsize want = gsize(st.st_size) + 1;; want = std::min(out.capacity_ * 2, max_size + 1)) {
+        if (!out.reserve(want)) {
+            close(fd);
+            out.clear();
+            return file_error(error, ENOMEM, _("Failed to read from file “%s”: %s"), path);
+        }
+        while (out.size_ < out.capacity_) {
+            ssize_t n = read(fd, out.data_ + out.size_, out.capacity_ - out.size_);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                int err = errno;
+                close(fd);
+                out.clear();
+                return file_error(error, err, _("Failed to read from file “%s”: %s"), path);
+            }
+            if (n == 0) {
+                close(fd);
+                return true;
+            }
+            out.size_ += gsize(n);
+            if (out.size_ > max_size) {  // grew while it was read
+                close(fd);
+                out.clear();
+                return refused(error, _("“%s” is larger than a file of this kind can be"), path, G_FILE_ERROR_INVAL);
+            }
+        }
+    }
 }
 
 namespace {

@@ -40,6 +40,42 @@ int open_regular(const char* path, struct stat* st, GError** error);
 // not a regular file, INVAL for one larger than the limit, others as the system reports them.
 bool read_bounded(const char* path, gsize max_size, std::string& out, GError** error);
 
+// The bytes of a large file, in memory mapped for them alone on 2 MB pages (map_huge) and given
+// back in one piece. Fresh memory on small pages costs a fault for each 4 KB the read first touches
+// (5,000 for a 20 MB script, more time than reading the file); on 2 MB pages the same read takes ten.
+class FileBytes {
+public:
+    FileBytes() = default;
+    ~FileBytes() { clear(); }
+    FileBytes(FileBytes&& other) noexcept { swap(other); }
+    FileBytes& operator=(FileBytes&& other) noexcept {
+        if (this != &other) {
+            clear();
+            swap(other);
+        }
+        return *this;
+    }
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
+    const char* data() const { return data_ ? data_ : ""; }
+    gsize size() const { return size_; }
+    std::string_view view() const { return {data(), size_}; }
+    // Gives the memory back.
+    void clear();
+
+private:
+    friend bool read_bounded(const char* path, gsize max_size, FileBytes& out, GError** error);
+    void swap(FileBytes& other) noexcept;
+    // Room for `capacity` bytes, those held kept; false when the system has no memory to give.
+    bool reserve(gsize capacity);
+    char* data_ = nullptr;
+    gsize size_ = 0, capacity_ = 0;
+};
+
+// read_bounded into memory of the file's own (for files of megabytes).
+bool read_bounded(const char* path, gsize max_size, FileBytes& out, GError** error);
+
 // How deeply json-glib's parser nests arrays and objects at most while it reads `text`, read as its
 // scanner reads it: strings in double quotes with their escapes (a "\u" escape takes up to four
 // more characters, the first that is no hexadecimal digit included, and one that makes a surrogate

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's own count of what is allocated (GCC ships the runtime, not its headers).
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 #endif
 
 #include "Brennic/Contracts/Data/iexporter.hpp"

@@ -142,6 +142,30 @@ TEST_F(CodeViewBars, NextAndPreviousFollowWrapAround) {
     EXPECT_FALSE(sensitive("button_previous"));
 }
 
+// A file loaded or a text set while the bar holds a search: the search goes on over the new text,
+// with the options the user chose.
+TEST_F(CodeViewBars, TheSearchGoesOnOverANewText) {
+    TempDir dir;
+    const std::string path = dir.file("script.sql");
+    write_file(path, "foo Foo Foobar Foo;\n");
+    corvane_interface_editor_code_view_set_text(view, "x");
+    set_check("button_word", true);
+    type_search("Foo");
+    ASSERT_TRUE(check("button_case"));
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round == 0 ? "loaded" : "set");
+        if (round == 0) ASSERT_EQ(load(path), "");
+        else corvane_interface_editor_code_view_set_text(view, "foo Foo Foobar Foo;\n");
+        put_cursor(0);
+        click("button_next");
+        EXPECT_EQ(selection(), std::make_pair(4, 7));
+        click("button_next");
+        EXPECT_EQ(selection(), std::make_pair(15, 18)) << "whole words, in the case typed";
+        EXPECT_TRUE(check("button_word"));
+        EXPECT_TRUE(check("button_case"));
+    }
+}
+
 TEST_F(CodeViewBars, ReplaceSemantics) {
     struct Case {
         const char* name;

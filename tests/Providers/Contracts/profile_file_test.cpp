@@ -76,6 +76,59 @@ TEST(ProfileFile, HostileTextsAreRefusedBeforeJsonGlibReadsThem) {
     }
 }
 
+// Large files read into memory of their own: every byte as the file holds it, at sizes on both
+// sides of the 2 MB pages; a file that is longer than it said when opened (as the system's own
+// files are) is read to its end; the limit and the files that are refused as for a text.
+TEST(ProfileFile, LargeFilesAreReadWholeIntoMemoryOfTheirOwn) {
+    TempDir dir;
+    const std::string path = dir.file("script.sql");
+    std::mt19937 random(7);
+    for (size_t size : {size_t(0), size_t(1), size_t(4095), size_t(4096), size_t(2) << 20, (size_t(2) << 20) + 1,
+                        (size_t(5) << 20) + 3}) {
+        SCOPED_TRACE(size);
+        std::string bytes(size, '\0');
+        for (char& c : bytes) c = char(random());
+        write_file(path, bytes);
+        files::FileBytes read;
+        Error error;
+        ASSERT_TRUE(files::read_bounded(path.c_str(), size_t(8) << 20, read, error.out())) << error->message;
+        EXPECT_EQ(read.size(), size);
+        EXPECT_TRUE(read.view() == bytes) << "the bytes differ";
+        // Moved, the bytes go with it and stay readable.
+        files::FileBytes moved = std::move(read);
+        EXPECT_EQ(read.size(), 0u);
+        EXPECT_TRUE(moved.view() == bytes);
+    }
+    // The system's description of this process says it is empty, and is not.
+    {
+        files::FileBytes read;
+        Error error;
+        ASSERT_TRUE(files::read_bounded("/proc/self/smaps", size_t(64) << 20, read, error.out())) << error->message;
+        EXPECT_GT(read.size(), 16384u) << "read past the size the file gave";
+        EXPECT_EQ(read.view().back(), '\n');
+        EXPECT_NE(read.view().find("[stack]"), std::string_view::npos);
+    }
+    // The limit, a missing file, and the files that are no text to read, as for the text reader.
+    write_file(path, std::string(10, 'x'));
+    files::FileBytes read;
+    Error error;
+    EXPECT_TRUE(files::read_bounded(path.c_str(), 10, read, error.out()));
+    EXPECT_FALSE(files::read_bounded(path.c_str(), 9, read, error.out()));
+    EXPECT_TRUE(g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_INVAL));
+    EXPECT_EQ(read.size(), 0u);
+    EXPECT_FALSE(files::read_bounded("/proc/self/smaps", 100, read, error.out())) << "grew past the limit while read";
+    EXPECT_TRUE(g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_INVAL));
+    EXPECT_FALSE(files::read_bounded(dir.file("none").c_str(), 10, read, error.out()));
+    EXPECT_TRUE(g_error_matches(error.get(), G_FILE_ERROR, G_FILE_ERROR_NOENT));
+    for (const auto& c : hostile_cases()) {
+        SCOPED_TRACE(c.name);
+        TempDir hostile;
+        const std::string file = hostile.file("script.sql");
+        ASSERT_TRUE(make_hostile(file, c.kind));
+        EXPECT_EQ(files::read_bounded(file.c_str(), files::kProfileFileMax, read, error.out()), hostile_is_readable(c.kind));
+    }
+}
+
 TEST(ProfileFile, ReadsRegularFilesAndLinksToThemWithinTheLimit) {
     TempDir dir;
     std::string path = dir.file("a.json"), link = dir.file("b.json");
