@@ -451,6 +451,22 @@ void search_text_changed_handler(GtkEditable*, Self* self) {
     if (auto w = search_widgets(self)) corvane::editor::search_text_changed(w);
 }
 
+// A key for the search bar that arrived before the bar's slide showed it (see init): to the focused
+// entry's own keys, then to its text.
+gboolean forward_early_search_key(GtkEventControllerKey* keys, Self* self) {
+    auto* p = priv(self);
+    GtkRevealer* bar = p->revealer_search;
+    GtkWidget* content = gtk_revealer_get_child(bar);
+    if (!gtk_revealer_get_reveal_child(bar) || !content || gtk_widget_get_mapped(content)) return FALSE;
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(self));
+    GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+    if (!focus || !gtk_widget_is_ancestor(focus, content)) return FALSE;
+    GtkWidget* entry = gtk_widget_get_ancestor(focus, GTK_TYPE_ENTRY);
+    if (entry && entry != focus && gtk_event_controller_key_forward(keys, entry)) return TRUE;
+    gtk_event_controller_key_forward(keys, focus);
+    return TRUE;
+}
+
 // Closes the search bar (its text stays) and gives the keyboard back to the text.
 void close_search_bar(Self* self) {
     auto* p = priv(self);
@@ -733,6 +749,20 @@ static void corvane_interface_editor_code_view_init(CorvaneInterfaceEditorCodeVi
         }), p->overlay);
         gtk_overlay_set_measure_overlay(p->overlay, GTK_WIDGET(bar), gtk_revealer_get_reveal_child(bar));
     }
+    // Keys typed into the search bar before its slide shows it: GTK drops a key on its way to a widget
+    // that is not mapped, and the bar's content is mapped from the slide's first frame on (on a busy
+    // machine the first letter typed right after Control+F would be lost). They go to the focused
+    // entry as if it showed: first to the entry's own keys (Escape, Enter), then to its text.
+    GtkEventController* early = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(early, GTK_PHASE_CAPTURE);
+    gtk_event_controller_set_name(early, "search-bar-early-keys");
+    g_signal_connect(early, "key-pressed", G_CALLBACK(+[](GtkEventControllerKey* keys, guint, guint, GdkModifierType, gpointer self) -> gboolean {
+        return forward_early_search_key(keys, static_cast<Self*>(self));
+    }), self);
+    g_signal_connect(early, "key-released", G_CALLBACK(+[](GtkEventControllerKey* keys, guint, guint, GdkModifierType, gpointer self) {
+        forward_early_search_key(keys, static_cast<Self*>(self));
+    }), self);
+    gtk_widget_add_controller(GTK_WIDGET(self), early);
     p->buffer_handler = g_signal_connect(self->buffer, "changed", G_CALLBACK(buffer_changed_handler), self);
     // The editor follows the light or dark style as it changes.
     if (adw_is_initialized())

@@ -198,6 +198,32 @@ inline void send_real_key(GtkWidget* widget, guint keysym, GdkModifierType modif
     spin_for(30);
 }
 
+// Presses and releases each key of `keys` (with Control held where asked) one after the other in one
+// go, as a fast typist does: GTK finds them all waiting, and takes them before it draws again.
+// Waits until the window has received the last.
+inline void send_real_keys_at_once(GtkWidget* widget, const std::vector<std::pair<guint, bool>>& keys) {
+    using namespace real_keys_detail;
+    const auto& x = api();
+    Display* display = xdisplay_of(widget);
+    if (!x.ok() || !display || keys.empty()) return;
+    const KeyCode control = x.keycode(display, GDK_KEY_Control_L);
+    InputLock lock(widget);
+    int held = 0;
+    for (const auto& [keysym, ctrl] : keys) held += ctrl ? 2 : 1;
+    Arrivals released({root_of(widget), native_of(widget)}, GDK_KEY_RELEASE);
+    focus_window(display, widget);
+    for (const auto& [keysym, ctrl] : keys) {
+        KeyCode code = x.keycode(display, keysym);
+        if (ctrl) x.fake_key(display, control, True, CurrentTime);
+        x.fake_key(display, code, True, CurrentTime);
+        x.fake_key(display, code, False, CurrentTime);
+        if (ctrl) x.fake_key(display, control, False, CurrentTime);
+    }
+    x.sync(display, False);
+    spin_until([&] { return released.count() >= held; }, 5000);
+    spin_for(30);
+}
+
 // The same with Shift held when `shift`.
 inline void send_real_key(GtkWidget* widget, guint keysym, bool shift = false) {
     send_real_key(widget, keysym, shift ? GDK_SHIFT_MASK : GdkModifierType(0));

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "tests/Interface/Editor/editor_fixture.hpp"
+#include "tests/Interface/real_keys.hpp"
 #include "tests/Interface/Widgets/widget_test_support.hpp"
 
 using namespace corvane;
@@ -364,6 +365,25 @@ TEST_F(CodeViewBars, CloseModeAndOptionsControls) {
 
 // The search bar floats over the text with a background of its own, so its labels never stand on
 // the editor's text or on a background of their own colour, in the light and the dark style.
+// Control+F and the text to find typed in one go: the letters typed before the bar's slide shows it
+// are in its entry all the same, and none goes into the text.
+TEST_F(CodeViewBars, LettersTypedRightAfterControlFAreTheSearch) {
+    if (!real_keys_available(GTK_WIDGET(window))) GTEST_SKIP() << "no X server with XTest";
+    corvane_interface_editor_code_view_set_text(view, "select 1; sel");
+    gtk_widget_grab_focus(GTK_WIDGET(view->editor));
+    give_keyboard(GTK_WIDGET(window));
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_has_focus(GTK_WIDGET(view->editor)); }));
+    send_real_keys_at_once(GTK_WIDGET(window), {{GDK_KEY_f, true}, {GDK_KEY_s, false}, {GDK_KEY_e, false}, {GDK_KEY_l, false}});
+    EXPECT_TRUE(spin_until([&] { return g_strcmp0(gtk_editable_get_text(GTK_EDITABLE(search_entry())), "sel") == 0; }))
+        << "the bar holds \"" << gtk_editable_get_text(GTK_EDITABLE(search_entry())) << "\"";
+    EXPECT_EQ(whole_text(), "select 1; sel");
+    EXPECT_TRUE(focus_in(GTK_WIDGET(search_entry())));
+    // Escape typed as fast closes the bar and gives the keyboard back.
+    send_real_keys_at_once(GTK_WIDGET(window), {{GDK_KEY_Escape, false}});
+    EXPECT_TRUE(spin_until([&] { return !revealed("revealer_search"); }));
+    EXPECT_TRUE(spin_until([&] { return focus_in(GTK_WIDGET(view->editor)); }));
+}
+
 TEST_F(CodeViewBars, TheSearchBarHasABackgroundOfItsOwn) {
     auto css = adopt(gtk_css_provider_new());
     gtk_css_provider_load_from_resource(css.get(), "/org/gnome/Corvane/style.css");
