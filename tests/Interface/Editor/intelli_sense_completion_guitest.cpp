@@ -137,7 +137,7 @@ protected:
         return ::testing::AssertionFailure() << "offered: " << seen;
     }
     ::testing::AssertionResult tip_shown() const {
-        return spin_until([&] { return call_tip_shown(); }, 3000) ? ::testing::AssertionSuccess()
+        return spin_until([&] { return call_tip_shown(); }, kAnswer) ? ::testing::AssertionSuccess()
                                                                    : ::testing::AssertionFailure() << "no call tip";
     }
     // Accepts the offered row named `name`.
@@ -403,7 +403,7 @@ TEST_F(Completion, SettingsAppliedAgainKeepOneRegistrationAndSwitchingOffRemoves
     corvane_interface_editor_code_view_initialize(view, setting.get());
     type("SELECT ord");
     EXPECT_EQ(whole_text(), "SELECT ord");
-    ASSERT_TRUE(spin_until([&] { return context() != nullptr; }));
+    ASSERT_TRUE(spin_until([&] { return context() != nullptr; }, kAnswer));
     auto providers = adopt(gtk_source_completion_context_list_providers(context()));
     int ours = 0;
     for (guint i = 0; i < g_list_model_get_n_items(providers.get()); ++i) {
@@ -411,7 +411,7 @@ TEST_F(Completion, SettingsAppliedAgainKeepOneRegistrationAndSwitchingOffRemoves
         ours += CORVANE_INTERFACE_EDITOR_IS_DATABASE_PROVIDER(p.get()) || CORVANE_INTERFACE_EDITOR_IS_SNIPPET_PROVIDER(p.get());
     }
     EXPECT_EQ(ours, 2);
-    EXPECT_TRUE(spin_until([&] { return offered(database()).size() == 4u; }));
+    EXPECT_TRUE(spin_until([&] { return offered(database()).size() == 4u; }, kAnswer));
 
     corvane_brennic_contracts_setting_editor_setting_set_autocompletion(setting.get(), FALSE);
     g_signal_emit_by_name(setting.get(), "changed");
@@ -421,7 +421,7 @@ TEST_F(Completion, SettingsAppliedAgainKeepOneRegistrationAndSwitchingOffRemoves
     EXPECT_FALSE(call_tip_shown());
     EXPECT_FALSE(key(GDK_KEY_space, GdkModifierType(SHIFT | CTRL)));
     type("x");
-    EXPECT_TRUE(spin_until([&] { return context() && !database() && !snippet_provider(); }));
+    EXPECT_TRUE(spin_until([&] { return context() && !database() && !snippet_provider(); }, kAnswer));
     EXPECT_EQ(whole_text(), "SELECT f(x");
 }
 
@@ -438,19 +438,19 @@ TEST_F(Completion, EnterMakesANewLineUnlessTheUserWentIntoTheList) {
     ASSERT_TRUE(spin_until([&] { return gtk_window_is_active(window) && gtk_widget_has_focus(editor()); }));
 
     type_keys("BEGIN");
-    ASSERT_TRUE(spin_until([&] { return list_shown(); })) << whole_text();
+    ASSERT_TRUE(spin_until([&] { return list_shown(); }, kAnswer)) << whole_text();
     real_key(GDK_KEY_Return);
     EXPECT_TRUE(spin_until([&] { return whole_text() == "BEGIN\n"; })) << whole_text();
     EXPECT_FALSE(list_shown());
 
     type_keys("select 1;");
-    ASSERT_TRUE(spin_until([&] { return list_shown(); })) << whole_text();
+    ASSERT_TRUE(spin_until([&] { return list_shown(); }, kAnswer)) << whole_text();
     real_key(GDK_KEY_Return);
     EXPECT_TRUE(spin_until([&] { return whole_text() == "BEGIN\nselect 1;\n"; })) << whole_text();
 
     // Into the list with the arrow, then Enter: the proposal replaces the word.
     type_keys("BEGIN_P");
-    ASSERT_TRUE(spin_until([&] { return list_shown(); })) << whole_text();
+    ASSERT_TRUE(spin_until([&] { return list_shown(); }, kAnswer)) << whole_text();
     real_key(GDK_KEY_Down);
     real_key(GDK_KEY_Return);
     EXPECT_TRUE(spin_until([&] { return whole_text() == "BEGIN\nselect 1;\nBEGIN_PARTITION"; })) << whole_text();
@@ -458,7 +458,7 @@ TEST_F(Completion, EnterMakesANewLineUnlessTheUserWentIntoTheList) {
     // Tab takes the proposal the list is on, without going into it.
     real_key(GDK_KEY_Return);
     type_keys("BEGIN_PA");
-    ASSERT_TRUE(spin_until([&] { return list_shown(); })) << whole_text();
+    ASSERT_TRUE(spin_until([&] { return list_shown(); }, kAnswer)) << whole_text();
     real_key(GDK_KEY_Tab);
     EXPECT_TRUE(spin_until([&] { return whole_text() == "BEGIN\nselect 1;\nBEGIN_PARTITION\nBEGIN_PARTITION"; })) << whole_text();
 }
