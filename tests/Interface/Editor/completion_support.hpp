@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "Common/ref.hpp"
@@ -42,10 +43,13 @@ inline GdkDisplay* private_display() {
             std::string fd = std::to_string(fds[1]);
             const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", nullptr};
             GPid child = 0;
+            // The server is a child of this process itself (GLib would otherwise start it from a
+            // go-between that ends at once, and the server, told to go with its parent, would end
+            // with it), and goes with the test, even one that crashed.
             gboolean started = g_spawn_async(nullptr, const_cast<char**>(argv), nullptr,
                                              GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_LEAVE_DESCRIPTORS_OPEN |
-                                                         G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
-                                             // The server goes with the test, even one that crashed.
+                                                         G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDOUT_TO_DEV_NULL |
+                                                         G_SPAWN_STDERR_TO_DEV_NULL),
                                              [](gpointer) { prctl(PR_SET_PDEATHSIG, SIGTERM); }, nullptr, &child, nullptr);
             close(fds[1]);
             std::string number;
@@ -57,12 +61,15 @@ inline GdkDisplay* private_display() {
                 pid = child;
             } else if (child) {
                 kill(child, SIGTERM);
-                g_spawn_close_pid(child);
+                waitpid(child, nullptr, 0);
             }
         }
         ~Server() {
             if (display) gdk_display_close(display);
-            if (pid) kill(pid, SIGTERM);
+            if (pid) {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
         }
     };
     static Server server;
