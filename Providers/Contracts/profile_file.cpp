@@ -107,33 +107,9 @@ int open_regular(const char* path, struct stat* st, GError** error) {
 
 bool read_bounded(const char* path, gsize max_size, std::string& out, GError** error) {
     out.clear();
-    struct stat st {};
-    int fd = open_regular(path, &st, error);
-    if (fd < 0) return false;
-    if (gsize(st.st_size) > max_size) {
-        close(fd);
-        return refused(error, _("“%s” is larger than a file of this kind can be"), path, G_FILE_ERROR_INVAL);
-    }
-    out.reserve(gsize(st.st_size));
-    char buffer[16384];
-    for (;;) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            close(fd);
-            out.clear();
-            return file_error(error, err, _("Failed to read from file “%s”: %s"), path);
-        }
-        if (n == 0) break;
-        out.append(buffer, gsize(n));
-        if (out.size() > max_size) {  // grew while it was read
-            close(fd);
-            out.clear();
-            return refused(error, _("“%s” is larger than a file of this kind can be"), path, G_FILE_ERROR_INVAL);
-        }
-    }
-    close(fd);
+    FileBytes bytes;
+    if (!read_bounded(path, max_size, bytes, error)) return false;
+    out.assign(bytes.data(), bytes.size());
     return true;
 }
 
