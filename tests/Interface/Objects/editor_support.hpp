@@ -37,6 +37,10 @@ inline bool answer_prompt(const std::string& name) {
     return true;
 }
 
+// The longest an editor's load or save is waited for: a plain build needs a second or two, a
+// sanitized one while the whole run shares the machine several times a minute.
+constexpr int kEditorOutcome = 120000;
+
 struct EditorFixture {
     ScratchDb db{"ed"};
     Ref<Conn> conn = open_connection(db.name());
@@ -54,7 +58,7 @@ struct EditorFixture {
         gtk_window_set_child(window, GTK_WIDGET(sheet));
         gtk_window_present(window);
         corvane_interface_objects_worksheet_initialize(sheet, conn.get(), database.c_str(), schema.c_str(), object.c_str(), extend.c_str());
-        ASSERT_TRUE(spin_until(ready, 30000));
+        ASSERT_TRUE(spin_until(ready, kEditorOutcome));
         spin_for(50);
     }
     ~EditorFixture() {
@@ -110,7 +114,7 @@ struct EditorFixture {
             **held = true;
             delete held;
         }, done);
-        ASSERT_TRUE(spin_until([&] { return *flag; }, 30000));
+        ASSERT_TRUE(spin_until([&] { return *flag; }, kEditorOutcome));
         spin_for(50);
     }
     // The headings of the error notes shown now.
@@ -141,7 +145,7 @@ struct Step {
         error = e ? e->message : "";
         done = true;
     }
-    bool wait() { return spin_until([&] { return done; }, 30000); }
+    bool wait() { return spin_until([&] { return done; }, kEditorOutcome); }
 };
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
