@@ -10,10 +10,11 @@
 #include "Brennic/Helpers/secret_helper.hpp"
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Brennic/Helpers/sql_splitter.hpp"
-#include "Brennic/Supports/Database/sql_lexer.hpp"
+#include "Brennic/Supports/Database/sql_text.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Business/connection_manager.hpp"
 #include "Interface/Business/connection_manager_probe.hpp"
+#include "Interface/Helpers/statement_numbers.hpp"
 #include "Interface/Contracts/result_grid.hpp"
 #include "Interface/Shell/kapplication.hpp"
 #include "Interface/Widgets/book_title_bar.hpp"
@@ -167,27 +168,6 @@ void run_outcome(GObject* result, gboolean complete, gpointer data) {
     else message(self, 0, printf_string(_("error found: %s"), text.get()));
 }
 
-// How a statement ends the transaction it runs in: a COMMIT (or END) keeps what the statements of
-// the transaction did, a ROLLBACK (ABORT) or PREPARE TRANSACTION keeps nothing of it here.
-enum class Ends { No, Keeping, Dropping };
-
-Ends transaction_end(std::string_view statement) {
-    std::vector<std::string> words;
-    for (const auto& token : corvane::brennic::sql::tokenize(statement)) {
-        using K = corvane::brennic::sql::TokenKind;
-        if (token.kind == K::Space || token.kind == K::LineComment || token.kind == K::BlockComment) continue;
-        if (token.kind != K::Word) break;
-        CString word(g_ascii_strdown(token.text.data(), gssize(token.text.size())));
-        words.emplace_back(word.get());
-        if (words.size() == 2) break;
-    }
-    const std::string first = words.empty() ? "" : words[0], second = words.size() > 1 ? words[1] : "";
-    if ((first == "commit" || first == "end") && second != "prepared") return Ends::Keeping;
-    if ((first == "rollback" || first == "abort") && second != "to" && second != "prepared") return Ends::Dropping;
-    if (first == "prepare" && second == "transaction") return Ends::Dropping;
-    return Ends::No;
-}
-
 // What the server kept of a text that failed after `completed` of its statements ran: the server
 // runs a text of several statements as one transaction, which the failure rolls back, except for
 // what a COMMIT in the text ended before it. Said only when statements ran before the failing one
@@ -198,12 +178,9 @@ void tell_what_was_kept(Self* self, const std::string& text, gint completed) {
     corvane::StrV pieces(corvane_brennic_helpers_sql_splitter_split(text.c_str(), &count));
     gint kept = 0;  // the statements up to this one (counted from 1) ended in a COMMIT
     for (gint i = 0; i < completed && i < count; i++)
-        if (transaction_end(pieces.get()[i]) == Ends::Keeping) kept = i + 1;
+        if (corvane::brennic::sql::transaction_end(pieces.get()[i]) == corvane::brennic::sql::TransactionEnd::Keeping) kept = i + 1;
     const gint failed = completed + 1;
-    // "statement 3" or "statements 1 to 3".
-    auto range = [](gint from, gint to) {
-        return from == to ? printf_string(_("statement %d"), from) : printf_string(_("statements %d to %d"), from, to);
-    };
+    auto range = [](gint from, gint to) { return corvane::ui::statement_range(guint64(from), guint64(to)); };
     if (kept == 0) {
         message(self, 0, printf_string(_("Nothing of this text was kept: its statements ran as one transaction, which the server "
                                          "rolled back when statement %d failed."),

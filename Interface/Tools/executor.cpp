@@ -5,7 +5,10 @@
 #include <atomic>
 #include <mutex>
 #include <set>
+#include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Brennic/Foundation/logging_service.hpp"
@@ -13,12 +16,14 @@
 #include "Brennic/Helpers/password_helper.hpp"
 #include "Brennic/Helpers/sql_splitter.hpp"
 #include "Brennic/Supports/Database/postgre_sql_session.hpp"
+#include "Brennic/Supports/Database/sql_text.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Compat/alert_dialog.hpp"
 #include "Interface/Compat/switch_row.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Editor/code_view.hpp"
+#include "Interface/Helpers/statement_numbers.hpp"
 #include "Interface/Shell/thread_run_host.hpp"
 #include "Providers/Contracts/iprovider.hpp"
 #include "Providers/Supports/PostgreSQL/postgre_sql_provider.hpp"
@@ -49,6 +54,162 @@ CORVANE_DEFINE_PRIVATE(CorvaneInterfaceExecutor, corvane_interface_executor)
 
 namespace {
 
+namespace sql = corvane::brennic::sql;
+
+// What the server keeps of the script, followed statement by statement (numbered from 1, the psql
+// lines with them). Outside a transaction block a statement that succeeds is kept at once. Inside
+// one, what succeeds waits for the block's end: a COMMIT keeps it, the user's ROLLBACK drops it (and
+// ROLLBACK TO drops what followed the savepoint), and the server rolls the whole block back itself
+// when a statement failed in it before its COMMIT, when the COMMIT fails, and when the session ends
+// inside it. Those rollbacks are said where they happen and, at the end of the run, what was kept.
+class Keeping {
+public:
+    using Ranges = std::vector<std::pair<guint64, guint64>>;
+    struct Note {
+        std::string text;      // what to say, or ""
+        bool refused = false;  // the statement, a COMMIT, was answered with a rollback
+    };
+
+    // After statement `n` ran (`ok`: it succeeded), with the session `open` still and `inside` a
+    // transaction block or not.
+    Note after(guint64 n, const char* statement, bool ok, bool open, bool inside) {
+        if (!block_) {
+            if (!open || !inside) {
+                if (ok) keep(n, n);
+                return {};
+            }
+            begin(n, ok);
+            return {};
+        }
+        if (!open) {
+            if (ok) add(pending_, n);
+            return {session_ends(n), false};
+        }
+        // Only the first words count: a long statement is not read through for them.
+        const std::string_view head(statement, strnlen(statement, 1024));
+        if (!inside) return end(n, ok, ok ? sql::transaction_end(head) : sql::TransactionEnd::Keeping);
+        if (!ok) {
+            if (!failed_) failed_ = n;
+            return {};
+        }
+        // In a failed block only a return to a savepoint succeeds: the block works again.
+        failed_ = 0;
+        std::string name;
+        switch (sql::savepoint_move(head, name)) {
+        case sql::SavepointMove::Make:
+            savepoints_.emplace_back(name, n);
+            break;
+        case sql::SavepointMove::Back:
+            for (size_t i = savepoints_.size(); i-- > 0;) {
+                if (savepoints_[i].first != name) continue;
+                const guint64 mark = savepoints_[i].second;
+                while (!pending_.empty() && pending_.back().first > mark) pending_.pop_back();
+                if (!pending_.empty() && pending_.back().second > mark) pending_.back().second = mark;
+                savepoints_.resize(i + 1);
+                break;
+            }
+            break;
+        case sql::SavepointMove::Release:
+            for (size_t i = savepoints_.size(); i-- > 0;) {
+                if (savepoints_[i].first != name) continue;
+                savepoints_.resize(i);
+                break;
+            }
+            break;
+        case sql::SavepointMove::None:
+            // COMMIT AND CHAIN, ROLLBACK AND CHAIN: one block ends, the next begins with it.
+            if (const auto ends = sql::transaction_end(head); ends != sql::TransactionEnd::None) {
+                Note note = end(n, true, ends);
+                begin(n, true);
+                return note;
+            }
+            break;
+        }
+        add(pending_, n);
+        return {};
+    }
+
+    // The session ends (the run is over, or it connects elsewhere) after statement `last`: a
+    // transaction block it is in goes with it.
+    std::string session_ends(guint64 last) {
+        if (!block_) return "";
+        const guint64 from = block_;
+        clear();
+        lost_ = true;
+        CString text(g_strdup_printf(_("The session ended inside the transaction begun at statement %s, which the server rolled back: "
+                                       "nothing of %s was kept."),
+                                     std::to_string(from).c_str(), corvane::ui::statement_range(from, last).c_str()));
+        return text.get();
+    }
+
+    // What the server kept of the script, said once it rolled back work of it; else "".
+    std::string summary() const {
+        if (!lost_) return "";
+        if (kept_.empty()) return _("Nothing of this script was kept.");
+        CString text(g_strdup_printf(_("The server kept what %s did, and nothing else of this script."),
+                                     corvane::ui::statement_ranges(kept_, kept_beyond_).c_str()));
+        return text.get();
+    }
+
+private:
+    // Statements `first` to `last` are kept: listed while few ranges are, counted after that (a long
+    // script is never held in memory, not even as numbers).
+    void keep(guint64 first, guint64 last) {
+        if (!kept_beyond_ && !kept_.empty() && kept_.back().second + 1 == first) kept_.back().second = last;
+        else if (!kept_beyond_ && kept_.size() < kListed) kept_.emplace_back(first, last);
+        else kept_beyond_ += last - first + 1;
+    }
+    static void add(Ranges& ranges, guint64 n) {
+        if (!ranges.empty() && ranges.back().second + 1 == n) ranges.back().second = n;
+        else ranges.emplace_back(n, n);
+    }
+    void begin(guint64 n, bool ok) {
+        clear();
+        block_ = n;
+        if (ok) add(pending_, n);
+        else failed_ = n;
+    }
+    void clear() {
+        block_ = failed_ = 0;
+        pending_.clear();
+        savepoints_.clear();
+    }
+    // Statement `n` ended the block (`ok`: it succeeded), as `ends` says it does.
+    Note end(guint64 n, bool ok, sql::TransactionEnd ends) {
+        const guint64 from = block_, failed = failed_;
+        Note note;
+        if (ok && ends == sql::TransactionEnd::Dropping) {
+            // The user's own rollback: nothing of the block stays, as asked.
+        } else if (ok && !failed) {
+            for (const auto& [first, last] : pending_) keep(first, last);
+            keep(n, n);
+        } else if (ok) {
+            lost_ = true;
+            note.refused = true;
+            CString text(g_strdup_printf(_("Statement %s failed in this transaction, so the server rolled it back instead of committing "
+                                           "it: nothing of %s was kept."),
+                                         std::to_string(failed).c_str(), corvane::ui::statement_range(from, n).c_str()));
+            note.text = text.get();
+        } else {
+            lost_ = true;
+            CString text(g_strdup_printf(_("The server rolled back the transaction begun at statement %s: nothing of %s was kept."),
+                                         std::to_string(from).c_str(), corvane::ui::statement_range(from, n).c_str()));
+            note.text = text.get();
+        }
+        clear();
+        return note;
+    }
+
+    guint64 block_ = 0;   // the statement that began the block the session is in; 0 outside one
+    guint64 failed_ = 0;  // the block's first statement that failed (since its last savepoint went back); 0 for none
+    Ranges pending_;      // the block's statements that succeeded
+    std::vector<std::pair<std::string, guint64>> savepoints_;  // the block's savepoints: name, statement
+    static constexpr size_t kListed = 8;
+    Ranges kept_;               // the first ranges of statements the server kept
+    guint64 kept_beyond_ = 0;   // the statements it kept after those
+    bool lost_ = false;   // the server rolled back statements of the script that had succeeded
+};
+
 // What a run works with.
 struct Run {
     Ref<GFile> file;
@@ -65,6 +226,8 @@ struct Run {
     Ref<GCancellable> cancellable = adopt(g_cancellable_new());
     std::mutex session_lock;  // guards `on`, which the cancel reads from the thread that cancels
     Ref<CorvaneProvidersContractsIProvider> on;  // the session's provider while it is open
+    guint64 numbered = 0;  // the statements and psql lines met so far
+    Keeping keeping;
 
     ~Run() {
         if (start) g_date_time_unref(start);
@@ -102,6 +265,16 @@ void finish(Run* host, const GError* error) {
         corvane_brennic_contracts_thread_progress_offer(p, line.get());
     }
     p->finished = TRUE;
+    corvane_brennic_contracts_thread_progress_unlock(p);
+}
+
+// A line of its own in the run's messages: the time and `text`; nothing for an empty text.
+void say(Run* host, const std::string& text) {
+    if (text.empty()) return;
+    Progress* p = host->progress;
+    corvane_brennic_contracts_thread_progress_lock(p);
+    CString line(g_strdup_printf("%s %s", now_text().c_str(), text.c_str()));
+    corvane_brennic_contracts_thread_progress_offer(p, line.get());
     corvane_brennic_contracts_thread_progress_unlock(p);
 }
 
@@ -269,6 +442,10 @@ bool run_statement(Run* host, Session& session, const char* statement, GError** 
         std::string made = created_database(statement);
         if (!made.empty()) host->reachable.insert(made);
     }
+    // Where the session stands now tells what the server keeps of the statement.
+    bool inside = false;
+    const bool open = corvane::dravon::postgre_sql_provider_probe(session.provider.get(), &inside);
+    const Keeping::Note kept = host->keeping.after(++host->numbered, statement, !error, open, inside);
     Progress* p = host->progress;
     corvane_brennic_contracts_thread_progress_lock(p);
     p->total_count++;
@@ -277,6 +454,15 @@ bool run_statement(Run* host, Session& session, const char* statement, GError** 
     if (error) {
         p->error_count++;
         CString line(g_strdup_printf("%s %s\n===>%s", now_text().c_str(), statement, error->message));
+        corvane_brennic_contracts_thread_progress_offer(p, line.get());
+    }
+    if (kept.refused) {
+        // A COMMIT the server answered with a rollback did not do what it says.
+        p->error_count++;
+        CString line(g_strdup_printf("%s %s\n===>%s", now_text().c_str(), statement, kept.text.c_str()));
+        corvane_brennic_contracts_thread_progress_offer(p, line.get());
+    } else if (!kept.text.empty()) {
+        CString line(g_strdup_printf("%s %s", now_text().c_str(), kept.text.c_str()));
         corvane_brennic_contracts_thread_progress_offer(p, line.get());
     }
     corvane_brennic_contracts_thread_progress_unlock(p);
@@ -296,6 +482,7 @@ bool run_statement(Run* host, Session& session, const char* statement, GError** 
 bool run_meta(Run* host, Session& session, const char* line, GError** stop) {
     std::vector<std::string> words = meta_words(line);
     const std::string command = words.empty() ? "" : words[0];
+    const guint64 number = ++host->numbered;
     Error error;
     bool skipped = false, outside = false;
     if (command == "\\connect" || command == "\\c") {
@@ -317,6 +504,7 @@ bool run_meta(Run* host, Session& session, const char* line, GError** stop) {
                         _("The script connects to \"%s\", which this run did not create: the run ends here."), database.c_str());
             outside = true;
         } else {
+            say(host, host->keeping.session_ends(number));
             session.close();
             if (session.open(host->profile.get(), database, error.out())) host->database = database;
         }
@@ -403,7 +591,10 @@ gpointer corvane_interface_executor_thread_run_host_thread_func(Host* self) {
                                               run, nullptr);
     auto done = [&](const GError* failure) {
         g_cancellable_disconnect(run->cancellable.get(), stop);
+        // What the server kept: a transaction left open goes with the session.
+        say(run, run->keeping.session_ends(run->numbered));
         session.close();
+        say(run, run->keeping.summary());
         finish(run, failure);
         corvane_interface_executor_thread_run_host_unref(self);
         return nullptr;

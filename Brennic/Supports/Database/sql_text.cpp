@@ -57,6 +57,58 @@ std::string ident_name(std::string_view written) {
     return out;
 }
 
+std::vector<std::string> leading_words(std::string_view statement, size_t count) {
+    std::vector<std::string> words;
+    if (count == 0) return words;
+    for (const auto& token : tokenize(statement)) {
+        if (token.kind == TokenKind::Space || token.kind == TokenKind::LineComment || token.kind == TokenKind::BlockComment) continue;
+        if (token.kind == TokenKind::Word) words.push_back(ident_name(token.text));
+        else if (token.kind == TokenKind::QuotedIdent) words.emplace_back(token.text);
+        else break;
+        if (words.size() == count) break;
+    }
+    return words;
+}
+
+TransactionEnd transaction_end(std::string_view statement) {
+    const auto words = leading_words(statement, 2);
+    const std::string first = words.empty() ? "" : words[0], second = words.size() > 1 ? words[1] : "";
+    if ((first == "commit" || first == "end") && second != "prepared") return TransactionEnd::Keeping;
+    if ((first == "rollback" || first == "abort") && second != "to" && second != "prepared") {
+        // ROLLBACK WORK TO and ROLLBACK TRANSACTION TO go back to a savepoint as well.
+        if (second == "work" || second == "transaction") {
+            const auto more = leading_words(statement, 3);
+            if (more.size() > 2 && more[2] == "to") return TransactionEnd::None;
+        }
+        return TransactionEnd::Dropping;
+    }
+    if (first == "prepare" && second == "transaction") return TransactionEnd::Dropping;
+    return TransactionEnd::None;
+}
+
+SavepointMove savepoint_move(std::string_view statement, std::string& name) {
+    const auto words = leading_words(statement, 5);
+    size_t at = 0;
+    SavepointMove move = SavepointMove::None;
+    if (words.size() > 1 && words[0] == "savepoint") {
+        move = SavepointMove::Make;
+        at = 1;
+    } else if (!words.empty() && words[0] == "release") {
+        move = SavepointMove::Release;
+        at = words.size() > 2 && words[1] == "savepoint" ? 2 : 1;
+    } else if (!words.empty() && (words[0] == "rollback" || words[0] == "abort")) {
+        at = 1;
+        if (at < words.size() && (words[at] == "work" || words[at] == "transaction")) at++;
+        if (at >= words.size() || words[at] != "to") return SavepointMove::None;
+        at++;
+        if (at + 1 < words.size() && words[at] == "savepoint") at++;
+        move = SavepointMove::Back;
+    }
+    if (move == SavepointMove::None || at >= words.size()) return SavepointMove::None;
+    name = ident_name(words[at]);
+    return move;
+}
+
 std::string without_final_semicolon(std::string_view statement) {
     auto tokens = tokenize(statement);
     std::vector<bool> dropped(tokens.size(), false);

@@ -33,6 +33,19 @@ std::string ident_from_list_item(std::string_view item);
 // after them) and without trailing white space; a text that then ends in a "--" comment ends with
 // a line break, so that whatever follows it is not part of the comment.
 std::string without_final_semicolon(std::string_view statement);
+// The first `count` words of a statement as the server reads them, past white space and comments:
+// plain words folded to lower case, quoted names as written (with their quotes); fewer when anything
+// else comes first.
+std::vector<std::string> leading_words(std::string_view statement, size_t count);
+// How a statement ends the transaction it runs in: a COMMIT (or END) keeps what the transaction did
+// (unless the transaction had failed: the server then rolls it back), a ROLLBACK (ABORT) or PREPARE
+// TRANSACTION keeps nothing of it in this session. ROLLBACK TO a savepoint and the statements of
+// prepared transactions end no transaction of their own.
+enum class TransactionEnd { None, Keeping, Dropping };
+TransactionEnd transaction_end(std::string_view statement);
+// What a statement does with a savepoint of the transaction it runs in, and the savepoint's name.
+enum class SavepointMove { None, Make, Back, Release };
+SavepointMove savepoint_move(std::string_view statement, std::string& name);
 // Trims ASCII white space at both ends.
 std::string_view trim(std::string_view text);
 // A routine name that may carry its identity arguments, "f(integer, text)": the bare name and the

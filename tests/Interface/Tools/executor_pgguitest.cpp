@@ -297,4 +297,64 @@ TEST(JobsOutliveTheirWindow, AScriptClosedWhileItWaitsAsksThenStopsItsStatements
     EXPECT_EQ(f.db.exec("SELECT count(*) FROM held"), "0");
 }
 
+// A script whose transaction fails before its COMMIT: the server answers the COMMIT with a rollback.
+// The run says so at the COMMIT, naming the statement that failed, counts the COMMIT among the
+// failures, and ends with what the server kept of the script; the database shows the same.
+TEST(OthersWorkKept, AFailingTransactionOfAScriptSaysWhatTheServerKept) {
+    struct Case {
+        const char* name;
+        bool continue_on_error;
+        const char* script;
+        Counts counts;
+        std::vector<std::string> said;  // in this order, among the messages
+        const char* rows;               // the values of t in order, joined by ",": "" when t is not there
+    };
+    const Case cases[] = {
+        {"nothing kept", true,
+         "BEGIN;\nCREATE TABLE t (a int);\nINSERT INTO t VALUES (1);\nSELECT 1/0;\nINSERT INTO t VALUES (2);\nCOMMIT;\n",
+         {6, 6, 3},
+         {"INSERT INTO t VALUES (2)\n===>", "COMMIT\n===>Statement 4 failed in this transaction, so the server rolled it back instead "
+                                           "of committing it: nothing of statements 1 to 6 was kept.",
+          "Nothing of this script was kept."},
+         ""},
+        {"stopped inside the transaction", false,
+         "BEGIN;\nCREATE TABLE t (a int);\nINSERT INTO t VALUES (1);\nSELECT 1/0;\nINSERT INTO t VALUES (2);\nCOMMIT;\n",
+         {4, 4, 1},
+         {"SELECT 1/0\n===>", "The session ended inside the transaction begun at statement 1, which the server rolled back: nothing of "
+                              "statements 1 to 4 was kept.",
+          "Nothing of this script was kept.", "division by zero"},
+         ""},
+        {"kept around the transaction", true,
+         "CREATE TABLE t (a int);\nBEGIN;\nINSERT INTO t VALUES (1);\nSELECT 1/0;\nCOMMIT;\nINSERT INTO t VALUES (2);\n",
+         {6, 6, 2},
+         {"nothing of statements 2 to 5 was kept.", "The server kept what statements 1 and 6 did, and nothing else of this script."},
+         "2"},
+        {"back to a savepoint", true,
+         "BEGIN;\nCREATE TABLE t (a int);\nSAVEPOINT s;\nINSERT INTO t VALUES (1);\nSELECT 1/0;\nROLLBACK TO SAVEPOINT s;\n"
+         "INSERT INTO t VALUES (2);\nCOMMIT;\nBEGIN;\nINSERT INTO t VALUES (3);\nSELECT 1/0;\nCOMMIT;\n",
+         {12, 12, 3},
+         {"COMMIT\n===>Statement 11 failed in this transaction, so the server rolled it back instead of committing it: nothing of "
+          "statements 9 to 12 was kept.",
+          "The server kept what statements 1 to 3 and 6 to 8 did, and nothing else of this script."},
+         "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExecutorFixture f;
+        corvane_interface_compat_switch_row_set_active(f.continue_on_error(), c.continue_on_error);
+        f.run(f.script(c.script));
+        EXPECT_EQ(f.counts(), c.counts) << f.messages();
+        const std::string shown = f.messages();
+        size_t at = 0;
+        for (const auto& line : c.said) {
+            size_t found = shown.find(line, at);
+            EXPECT_NE(found, std::string::npos) << line << "\n---\n" << shown;
+            if (found != std::string::npos) at = found + line.size();
+        }
+        const bool made = f.db.exec("SELECT to_regclass('t') IS NOT NULL") == "t";
+        EXPECT_EQ(made ? f.db.exec("SELECT coalesce(string_agg(a::text, ',' ORDER BY a), '') FROM t") : "", c.rows);
+        EXPECT_EQ(made, *c.rows != 0);
+    }
+}
+
 }  // namespace

@@ -52,3 +52,43 @@ TEST(SqlText, AStatementLosesOnlyTheSemicolonThatEndsIt) {
         EXPECT_EQ(sql::without_final_semicolon(c.text), c.expected);
     }
 }
+
+// What a statement does to the transaction it runs in, read from its first words as the server reads
+// them: past comments, in any case, with quoted savepoint names as written.
+TEST(SqlText, AStatementsFirstWordsTellHowItEndsItsTransactionOrMovesASavepoint) {
+    using End = sql::TransactionEnd;
+    using Move = sql::SavepointMove;
+    struct Case {
+        const char* statement;
+        End ends;
+        Move move;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"COMMIT", End::Keeping, Move::None, ""},
+        {"/* done */ end work", End::Keeping, Move::None, ""},
+        {"commit and chain", End::Keeping, Move::None, ""},
+        {"COMMIT PREPARED 'x'", End::None, Move::None, ""},
+        {"-- undo\nROLLBACK", End::Dropping, Move::None, ""},
+        {"abort", End::Dropping, Move::None, ""},
+        {"PREPARE TRANSACTION 'x'", End::Dropping, Move::None, ""},
+        {"ROLLBACK TO SAVEPOINT s", End::None, Move::Back, "s"},
+        {"rollback work to \"Mixed Sp\"", End::None, Move::Back, "Mixed Sp"},
+        {"ROLLBACK TRANSACTION TO savepoint", End::None, Move::Back, "savepoint"},
+        {"SAVEPOINT Before_Load", End::None, Move::Make, "before_load"},
+        {"RELEASE SAVEPOINT s", End::None, Move::Release, "s"},
+        {"release s", End::None, Move::Release, "s"},
+        {"\"commit\"", End::None, Move::None, ""},
+        {"SELECT 'COMMIT'", End::None, Move::None, ""},
+        {"BEGIN", End::None, Move::None, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        EXPECT_EQ(sql::transaction_end(c.statement), c.ends);
+        std::string name;
+        EXPECT_EQ(sql::savepoint_move(c.statement, name), c.move);
+        if (c.move != Move::None) {
+            EXPECT_EQ(name, c.name);
+        }
+    }
+}
