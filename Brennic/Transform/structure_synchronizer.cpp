@@ -11,6 +11,7 @@
 #include "Brennic/Meta/meta_function.hpp"
 #include "Brennic/Meta/meta_store.hpp"
 #include "Brennic/Meta/meta_table.hpp"
+#include "Brennic/Supports/Database/default_sequences.hpp"
 #include "Brennic/Supports/Database/dependency_order.hpp"
 #include "Brennic/Supports/Database/postgre_sql_ddl.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
@@ -40,6 +41,10 @@ constexpr auto kIdentical = CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_IDENTICAL;
 
 struct CorvaneBrennicTransformStructureSynchronizerPrivate : tf::SyncState {
     Ref<Schema> schema_source, schema_target, compared;
+    // The sequences the source's column defaults draw from, read with the source schema, and the
+    // names of the sequences the target schema holds, read with it.
+    std::vector<corvane::brennic::pg::DefaultSequence> source_sequences;
+    std::set<std::string> target_sequences;
     std::string sides;  // the databases and schemas the kept comparison was made with
 };
 
@@ -65,12 +70,35 @@ std::string routine_key(gpointer object) {
 
 Ref<Object> copy_of(gpointer object) { return adopt(corvane_brennic_meta_model_meta_object_clone(MO(object))); }
 
-Ref<Schema> read_schema(Conn* given, const std::string& database, const std::string& schema, const char* side, GError** error) {
+// The names of the sequences of `schema`.
+bool sequence_names(Conn* connection, const std::string& schema, std::set<std::string>& names, GError** error) {
+    const std::string text = "SELECT c.relname FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                             "WHERE c.relkind = 'S' AND n.nspname = " + brennic::sql::quote_literal(schema);
+    auto model = adopt(corvane_brennic_contracts_database_iconnection_execute_as_model(connection, text.c_str(), TRUE, error));
+    if (!model) return false;
+    std::string scratch;
+    for (guint r = 0, n = g_list_model_get_n_items(G_LIST_MODEL(model.get())); r < n; r++)
+        if (auto name = dravon::table_model_cell_text(model.get(), r, 0, scratch)) names.emplace(*name);
+    return true;
+}
+
+// The schema of one side; with `sequences`, also the sequences its tables' defaults draw from; with
+// `existing`, the names of the sequences it holds.
+Ref<Schema> read_schema(Conn* given, const std::string& database, const std::string& schema, const char* side,
+                        std::vector<brennic::pg::DefaultSequence>* sequences, std::set<std::string>* existing, GError** error) {
     auto connection = tf::open_side(given, database, side, error);
     if (!connection) return {};
     auto result = adopt(corvane_brennic_meta_model_meta_schema_new_with_names(database.c_str(), schema.c_str()));
     auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection.get()));
-    const bool ok = corvane_brennic_contracts_database_iadaptable_fill_meta_schema(adapter.get(), result.get(), TRUE, error);
+    bool ok = corvane_brennic_contracts_database_iadaptable_fill_meta_schema(adapter.get(), result.get(), TRUE, error);
+    if (ok && sequences) {
+        sequences->clear();
+        ok = brennic::pg::default_sequences(connection.get(), schema, "", false, *sequences, error);
+    }
+    if (ok && existing) {
+        existing->clear();
+        ok = sequence_names(connection.get(), schema, *existing, error);
+    }
     corvane_brennic_contracts_database_iconnection_close(connection.get());
     if (!ok) return {};
     return result;
@@ -150,9 +178,13 @@ Ref<Schema> compare(Self* self, GError** error) {
     GeeHashMap* options = p->options.get();
     const std::string source_schema = tf::side_option(options, "SOURCE", "SCHEMA");
     const std::string target_schema = tf::side_option(options, "TARGET", "SCHEMA");
-    auto source = read_schema(p->source.get(), tf::side_option(options, "SOURCE", "DATABASE"), source_schema, "source", error);
+    std::vector<brennic::pg::DefaultSequence> sequences;
+    std::set<std::string> existing;
+    auto source = read_schema(p->source.get(), tf::side_option(options, "SOURCE", "DATABASE"), source_schema, "source", &sequences, nullptr,
+                              error);
     if (!source) return {};
-    auto target = read_schema(p->target.get(), tf::side_option(options, "TARGET", "DATABASE"), target_schema, "target", error);
+    auto target = read_schema(p->target.get(), tf::side_option(options, "TARGET", "DATABASE"), target_schema, "target", nullptr, &existing,
+                              error);
     if (!target) return {};
     auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(p->target.get()));
     auto compared = adopt(corvane_brennic_meta_model_meta_schema_new_with_names(
@@ -166,6 +198,8 @@ Ref<Schema> compare(Self* self, GError** error) {
     compare_list(builder.get(), corvane_brennic_meta_model_meta_schema_get_functions(source.get()),
                  corvane_brennic_meta_model_meta_schema_get_functions(target.get()),
                  corvane_brennic_meta_model_meta_schema_get_functions(compared.get()), routine_key);
+    p->source_sequences = std::move(sequences);
+    p->target_sequences = std::move(existing);
     p->schema_source = std::move(source);
     p->schema_target = std::move(target);
     p->compared = compared;
@@ -347,6 +381,8 @@ bool script(Self* self, std::vector<std::string>& out, GError** error) {
     std::set<std::string> roles;
     if (!target_roles(p->target.get(), roles, error)) return false;
     Schema* compared = p->compared.get();
+    // Each sequence the script makes is made once, whatever tables draw from it.
+    std::set<std::string> made_sequences;
     GeeArrayList* tables = corvane_brennic_meta_model_meta_schema_get_tables(compared);
     GeeArrayList* views = corvane_brennic_meta_model_meta_schema_get_views(compared);
     GeeArrayList* functions = corvane_brennic_meta_model_meta_schema_get_functions(compared);
@@ -415,10 +451,31 @@ bool script(Self* self, std::vector<std::string>& out, GError** error) {
                     const std::string own = "ALTER SEQUENCE " + qualified + " OWNED BY " + table + "." + brennic::sql::quote_ident(column) + ";";
                     auto* was = column_named(target.get(), column);
                     if (!was) {
-                        // A serial column new to the target: its sequence first, owned by it afterwards.
-                        before.push_back(create);
-                        if (!owner_after.empty()) owned.push_back(owner_to(qualified, owner_after));
-                        owned.push_back(own);
+                        // A serial column new to the target: its sequence first, made once as the
+                        // source has it (unless the target has it); then its owner and the column
+                        // that owns it, as in the source.
+                        const brennic::pg::DefaultSequence* known = nullptr;
+                        for (const auto& q : p->source_sequences)
+                            if (q.table == name_of(object) && q.name == d.sequence && q.schema == source_schema) known = &q;
+                        if (!known) {
+                            // Read before the schema was: owned by this column, as a serial column's is.
+                            before.push_back(create);
+                            if (!owner_after.empty()) owned.push_back(owner_to(qualified, owner_after));
+                            owned.push_back(own);
+                            continue;
+                        }
+                        const bool there = p->target_sequences.count(d.sequence) > 0;
+                        if (made_sequences.insert(d.sequence).second)
+                            before.push_back(brennic::pg::create_sequence(*known, qualified) + ";");
+                        if (known->owned_by == column) {
+                            // Owned by its column, the sequence has the table's owner: the one the
+                            // table has by then.
+                            if (!owner_after.empty()) owned.push_back(owner_to(qualified, owner_after));
+                            owned.push_back(own);
+                        } else if (!there && roles.count(known->owner)) {
+                            // Another column's sequence keeps its own owner; that column's table owns it.
+                            owned.push_back(owner_to(qualified, known->owner));
+                        }
                         continue;
                     }
                     if (ddl::identity_of(was).empty()) continue;

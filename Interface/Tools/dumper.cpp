@@ -26,6 +26,7 @@
 #include "Brennic/Meta/meta_view.hpp"
 #include "Brennic/Supports/Database/dependency_order.hpp"
 #include "Brennic/Supports/Database/postgre_sql_session.hpp"
+#include "Brennic/Supports/Database/default_sequences.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
@@ -290,33 +291,19 @@ struct Dump {
     bool sequences(Source& s, const std::string& schema, const std::string& table, std::string& before, std::string& after,
                    std::string& post, GError** error) {
         const std::string relation = sql::quote_literal(sql::quote_qualified(schema, table));
-        std::vector<std::vector<std::string>> rows;
-        if (!query(s.snapshot->connection(),
-                   "SELECT DISTINCT q.oid::pg_catalog.regclass::text, pg_catalog.format_type(sq.seqtypid, NULL), sq.seqincrement::text, "
-                   "sq.seqmin::text, sq.seqmax::text, sq.seqstart::text, sq.seqcache::text, sq.seqcycle::text, "
-                   "pg_catalog.pg_sequence_last_value(q.oid)::text, "
-                   "(SELECT pg_catalog.quote_ident(a.attname) FROM pg_catalog.pg_depend od JOIN pg_catalog.pg_attribute a "
-                   "ON a.attrelid = od.refobjid AND a.attnum = od.refobjsubid WHERE od.classid = 'pg_catalog.pg_class'::pg_catalog.regclass "
-                   "AND od.objid = q.oid AND od.refclassid = 'pg_catalog.pg_class'::pg_catalog.regclass AND od.refobjid = d.adrelid "
-                   "AND od.deptype = 'a'), pg_catalog.pg_get_userbyid(q.relowner) "
-                   "FROM pg_catalog.pg_attrdef d JOIN pg_catalog.pg_depend dep ON dep.classid = 'pg_catalog.pg_attrdef'::pg_catalog.regclass "
-                   "AND dep.objid = d.oid AND dep.refclassid = 'pg_catalog.pg_class'::pg_catalog.regclass "
-                   "JOIN pg_catalog.pg_class q ON q.oid = dep.refobjid AND q.relkind = 'S' "
-                   "JOIN pg_catalog.pg_sequence sq ON sq.seqrelid = q.oid "
-                   "WHERE d.adrelid = pg_catalog.to_regclass(" + relation + ")",
-                   rows, error))
-            return false;
+        std::vector<brennic::pg::DefaultSequence> used;
+        if (!brennic::pg::default_sequences(s.snapshot->connection(), schema, table, true, used, error)) return false;
         const std::string qtable = sql::quote_qualified(schema, table);
-        for (const auto& r : rows) {
-            before += "CREATE SEQUENCE IF NOT EXISTS " + r[0] + " AS " + r[1] + " INCREMENT BY " + r[2] + " MINVALUE " + r[3] +
-                      " MAXVALUE " + r[4] + " START WITH " + r[5] + " CACHE " + r[6] + (r[7] == "true" ? " CYCLE" : " NO CYCLE") + ";\n";
+        for (const auto& q : used) {
+            const std::string sequence = sql::quote_qualified(q.schema, q.name);
+            before += brennic::pg::create_sequence(q, sequence) + ";\n";
             // The role that runs the script makes the sequence: it takes its owner here, before it is
             // owned by its column (which needs the table's owner, set by the table's statements).
-            if (r[10] != "\x01") after += "ALTER SEQUENCE " + r[0] + " OWNER TO " + sql::quote_ident(r[10]) + ";\n";
-            if (r[9] != "\x01") after += "ALTER SEQUENCE " + r[0] + " OWNED BY " + qtable + "." + r[9] + ";\n";
-            if (r[8] != "\x01") post += "SELECT pg_catalog.setval(" + sql::quote_literal(r[0]) + ", " + r[8] + ", true);\n";
+            if (!q.owner.empty()) after += "ALTER SEQUENCE " + sequence + " OWNER TO " + sql::quote_ident(q.owner) + ";\n";
+            if (!q.owned_by.empty()) after += "ALTER SEQUENCE " + sequence + " OWNED BY " + qtable + "." + sql::quote_ident(q.owned_by) + ";\n";
+            if (q.last_value) post += "SELECT pg_catalog.setval(" + sql::quote_literal(sequence) + ", " + *q.last_value + ", true);\n";
         }
-        rows.clear();
+        std::vector<std::vector<std::string>> rows;
         if (!query(s.snapshot->connection(),
                    "SELECT a.attname, pg_catalog.pg_sequence_last_value(pg_catalog.pg_get_serial_sequence(" + relation +
                        ", a.attname)::pg_catalog.regclass)::text FROM pg_catalog.pg_attribute a "

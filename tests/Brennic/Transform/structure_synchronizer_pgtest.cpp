@@ -13,6 +13,7 @@
 #include "Brennic/Supports/Database/postgre_sql_connection.hpp"
 #include "Brennic/Transform/structure_synchronizer.hpp"
 #include "Common/ref.hpp"
+#include "tests/Brennic/Transform/item_tables.hpp"
 #include "tests/support/pg_support.hpp"
 
 using namespace corvane;
@@ -317,4 +318,40 @@ TEST_F(StructureSync, NewTablesLandWithTheTablesTheyReferTo) {
     auto again = preview();
     ASSERT_TRUE(again);
     for (const char* name : {"table doc_parent", "table doc_child", "table z_kind", "table t1"}) EXPECT_EQ(actions(again.get())[name], kIdentical) << name;
+}
+
+// Tables that draw from one sequence, synchronised into an empty database: the sequence is made once,
+// with its own owner and owned by the column that owns it in the source, whatever tables use it; the
+// run completes and both databases dump the same schema.
+TEST(OthersWorkKept, TablesSharingOneSequenceAreSynchronisedAsTheSourceHasThem) {
+    ItemRoles roles;
+    ScratchDb source{"sqs"}, target{"sqt"};
+    roles.make_tables(source);
+    ASSERT_EQ(ItemRoles::owners(source),
+              "a_items:" + roles.a + ",a_items_id_seq:" + roles.a + ",b_items:" + roles.b + ",c_items:" + roles.c);
+    auto source_conn = open_on(source.name()), target_conn = open_on(target.name());
+    auto options = adopt(gee_hash_map_new(G_TYPE_STRING, (GBoxedCopyFunc)g_strdup, g_free, G_TYPE_STRING, (GBoxedCopyFunc)g_strdup, g_free,
+                                          nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr));
+    for (const auto& [key, value] : std::map<std::string, std::string>{
+             {"OPTION|SOURCE|DATABASE", source.name()}, {"OPTION|SOURCE|SCHEMA", "public"}, {"OPTION|TARGET|DATABASE", target.name()},
+             {"OPTION|TARGET|SCHEMA", "public"}, {"OPTION|table|a_items", "ticked"}, {"OPTION|table|b_items", "ticked"},
+             {"OPTION|table|c_items", "ticked"}})
+        meta::map_set(options.get(), key.c_str(), value.c_str());
+    auto sync = adopt(corvane_brennic_transform_structure_synchronizer_new(options.get()));
+    corvane_brennic_transform_structure_synchronizer_set_server_source(sync.get(), source_conn.get());
+    corvane_brennic_transform_structure_synchronizer_set_server_target(sync.get(), target_conn.get());
+    Error error;
+    auto script = adopt(corvane_brennic_transform_isynchronize_generate(CORVANE_BRENNIC_TRANSFORM_ISYNCHRONIZE(sync.get()), error.out()));
+    ASSERT_TRUE(script) << (error ? error->message : "");
+    const std::string text = joined(script.get());
+    guint64 errors = 0;
+    const std::string messages = run_script(sync.get(), &errors);
+    EXPECT_EQ(errors, 0u) << messages << text;
+    EXPECT_EQ(schema_dump(target.name()), schema_dump(source.name())) << text;
+    EXPECT_EQ(ItemRoles::owners(target), ItemRoles::owners(source));
+    // The ids go on from one sequence for all three.
+    EXPECT_EQ(target.exec("INSERT INTO c_items (body) VALUES ('new') RETURNING id"), "1");
+    EXPECT_EQ(target.exec("INSERT INTO a_items (body) VALUES ('new') RETURNING id"), "2");
+    corvane_brennic_contracts_database_iconnection_close(source_conn.get());
+    corvane_brennic_contracts_database_iconnection_close(target_conn.get());
 }
