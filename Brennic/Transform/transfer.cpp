@@ -153,7 +153,7 @@ struct Column {
     bool not_null = false;
     // The sequence the column draws from: its identity's, or the one its default calls (a serial
     // column's, owned by the column), with the options it was made with.
-    std::string sequence_schema, sequence, sequence_type, sequence_options;
+    std::string sequence_schema, sequence, sequence_type, sequence_options, sequence_owner;
     bool sequence_owned = false;
 };
 
@@ -224,6 +224,7 @@ private:
     std::optional<brennic::transfer::Placement> placement_;  // the summary page places the objects alike
     std::vector<Object> objects_;
     std::map<std::string, std::string> results_;  // OPTION|RESULT|* copies
+    std::set<std::string> target_roles_;          // the roles of the target's server the run may give objects to
 
     // -- options
     std::string opt(const char* key) {
@@ -346,6 +347,14 @@ private:
         if (!several_ && option("CREATE_SCHEMA", false) &&
             !tgt_->exec("CREATE SCHEMA IF NOT EXISTS " + sql::quote_ident(target_schema_), error))
             return false;
+        // What the run makes keeps the owner the source gives it, where the target has that role and
+        // the run's role may hand objects to it.
+        Rows roles;
+        if (!tgt_->query("SELECT r.rolname FROM pg_catalog.pg_roles r WHERE pg_catalog.pg_has_role(CURRENT_USER, r.oid, 'MEMBER') "
+                         "OR (SELECT s.rolsuper FROM pg_catalog.pg_roles s WHERE s.rolname = CURRENT_USER)",
+                         {}, roles, error))
+            return false;
+        for (size_t r = 0; r < roles.size(); ++r) target_roles_.insert(cell(roles, r, 0));
         // A routine is checked when it runs, not when it is made: it may read a table made after it.
         if (!tgt_->exec("SET check_function_bodies = false", error)) return false;
         return tgt_->exec("SELECT pg_catalog.set_config('search_path', $1, false)", error, {target_path.c_str()});
@@ -413,6 +422,10 @@ private:
         return out;
     }
 
+    // The owner a made object takes: the source's owner when the target has that role (and the run
+    // may give objects to it), else none: the run's own role keeps it.
+    std::string kept_owner(const std::string& source_owner) const { return target_roles_.count(source_owner) ? source_owner : std::string(); }
+
     std::string source_relation(const Object& o) const { return sql::quote_qualified(o.schema, o.name); }
     std::string target_relation(const Object& o) const { return sql::quote_qualified(target_schema_of(o.schema), o.target_name); }
     std::string label(const Object& o) const { return o.kind + " " + source_relation(o); }
@@ -461,7 +474,7 @@ private:
                 "sn.nspname, sc.relname, pg_catalog.format_type(sq.seqtypid, NULL), "
                 "'INCREMENT BY ' || sq.seqincrement || ' MINVALUE ' || sq.seqmin || ' MAXVALUE ' || sq.seqmax || ' START WITH ' || "
                 "sq.seqstart || ' CACHE ' || sq.seqcache || CASE WHEN sq.seqcycle THEN ' CYCLE' ELSE ' NO CYCLE' END, "
-                "(s.owned AND a.attidentity = '')::text "
+                "(s.owned AND a.attidentity = '')::text, pg_catalog.pg_get_userbyid(sc.relowner) "
                 "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = a.atttypid "
                 "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
                 // The column's own sequence (an identity's, or a serial column's), else the one its default calls.
@@ -492,6 +505,7 @@ private:
             c.sequence_type = cell(rows, r, 10);
             c.sequence_options = cell(rows, r, 11);
             c.sequence_owned = cell(rows, r, 12) == "true";
+            c.sequence_owner = cell(rows, r, 13);
             out.push_back(std::move(c));
         }
         return true;
@@ -606,6 +620,9 @@ private:
             if (!tgt_->query("SELECT pg_catalog.to_regclass($1) IS NOT NULL", {target.c_str()}, exists, error)) return false;
             if (cell(exists, 0, 0) != "t" && cell(exists, 0, 0) != "true") {
                 std::vector<std::string> before, after;
+                // The sequences this table makes (serial columns' sequences the target lacks), whose
+                // owners are set once the table has its own.
+                std::vector<const Column*> made;
                 std::string ddl = "CREATE TABLE " + target + " (";
                 bool first = true;
                 for (const auto& [c, name] : plan) {
@@ -626,6 +643,9 @@ private:
                     } else if (draws) {
                         // A serial column: its sequence, its default naming it in the target, and the
                         // sequence owned by the column again.
+                        Rows there;
+                        if (!tgt_->query("SELECT pg_catalog.to_regclass($1) IS NOT NULL", {sequence.c_str()}, there, error)) return false;
+                        if (cell(there, 0, 0) != "t" && cell(there, 0, 0) != "true") made.push_back(&c);
                         before.push_back("CREATE SEQUENCE IF NOT EXISTS " + sequence + " AS " + c.sequence_type + " " + c.sequence_options);
                         const std::string head = "nextval('", tail = "'::regclass)";
                         const bool plain = c.def.rfind(head, 0) == 0 && c.def.size() > head.size() + tail.size() &&
@@ -644,14 +664,26 @@ private:
                 ddl += ")";
                 Rows relation;
                 if (!src_->query("SELECT coalesce(pg_catalog.array_to_string(c.reloptions, ', '), ''), "
-                                 "coalesce(pg_catalog.obj_description(c.oid, 'pg_class'), '') FROM pg_catalog.pg_class c WHERE c.oid = $1::regclass",
+                                 "coalesce(pg_catalog.obj_description(c.oid, 'pg_class'), ''), pg_catalog.pg_get_userbyid(c.relowner) "
+                                 "FROM pg_catalog.pg_class c WHERE c.oid = $1::regclass",
                                  {source_relation(o).c_str()}, relation, error))
                     return false;
                 if (is_table && option("OPTION", true) && !cell(relation, 0, 0).empty()) ddl += " WITH (" + cell(relation, 0, 0) + ")";
                 if (!cell(relation, 0, 1).empty()) after.push_back("COMMENT ON TABLE " + target + " IS " + sql::quote_literal(cell(relation, 0, 1)));
+                // The table has the source's owner (its identity sequences go with it), and a
+                // sequence it made has its own owner: the table's when its column owns it.
+                std::vector<std::string> owners;
+                const std::string table_owner = kept_owner(cell(relation, 0, 2));
+                if (!table_owner.empty()) owners.push_back("ALTER TABLE " + target + " OWNER TO " + sql::quote_ident(table_owner));
+                for (const Column* c : made) {
+                    const std::string owner = c->sequence_owned ? table_owner : kept_owner(c->sequence_owner);
+                    if (!owner.empty()) owners.push_back("ALTER SEQUENCE " + target_sequence(*c) + " OWNER TO " + sql::quote_ident(owner));
+                }
                 for (const auto& statement : before)
                     if (!tgt_->exec(statement, error)) return false;
                 if (!tgt_->exec(ddl, error)) return false;
+                for (const auto& statement : owners)
+                    if (!tgt_->exec(statement, error)) return false;
                 for (const auto& statement : after)
                     if (!tgt_->exec(statement, error)) return false;
             }
@@ -899,8 +931,8 @@ private:
         const std::string relation = source_relation(o);
         if (!src_->query("SELECT c.relkind::text, pg_catalog.pg_get_viewdef(c.oid, true), "
                          "coalesce(pg_catalog.array_to_string(c.reloptions, ', '), ''), "
-                         "coalesce(pg_catalog.obj_description(c.oid, 'pg_class'), ''), c.relispopulated::text "
-                         "FROM pg_catalog.pg_class c WHERE c.oid = $1::regclass",
+                         "coalesce(pg_catalog.obj_description(c.oid, 'pg_class'), ''), c.relispopulated::text, "
+                         "pg_catalog.pg_get_userbyid(c.relowner) FROM pg_catalog.pg_class c WHERE c.oid = $1::regclass",
                          {relation.c_str()}, rows, error))
             return false;
         std::string body = cell(rows, 0, 1);
@@ -914,6 +946,8 @@ private:
         std::string ddl = "CREATE " + kind + " " + target + (options.empty() ? "" : " WITH (" + options + ")") + " AS " + body;
         if (materialized && !populated) ddl += " WITH NO DATA";
         if (!tgt_->exec(ddl, error)) return false;
+        const std::string owner = kept_owner(cell(rows, 0, 5));
+        if (!owner.empty() && !tgt_->exec("ALTER " + kind + " " + target + " OWNER TO " + sql::quote_ident(owner), error)) return false;
         if (!comment.empty() && !tgt_->exec("COMMENT ON " + kind + " " + target + " IS " + sql::quote_literal(comment), error)) return false;
         Rows columns;
         if (!src_->query("SELECT a.attname, pg_catalog.col_description(a.attrelid, a.attnum) FROM pg_catalog.pg_attribute a "
@@ -933,7 +967,8 @@ private:
         Rows rows;
         if (!src_->query("SELECT pg_catalog.quote_ident(n.nspname) || '.' || pg_catalog.quote_ident(p.proname), "
                          "pg_catalog.pg_get_functiondef(p.oid), p.prokind::text, pg_catalog.pg_get_function_identity_arguments(p.oid), "
-                         "coalesce(pg_catalog.obj_description(p.oid, 'pg_proc'), '') FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n "
+                         "coalesce(pg_catalog.obj_description(p.oid, 'pg_proc'), ''), pg_catalog.pg_get_userbyid(p.proowner) "
+                         "FROM pg_catalog.pg_proc p JOIN pg_catalog.pg_namespace n "
                          "ON n.oid = p.pronamespace WHERE n.nspname = $1 AND p.proname = $2 AND p.prokind = $3 ORDER BY p.oid",
                          {o.schema.c_str(), o.name.c_str(), o.kind == "procedure" ? "p" : "f"}, rows, error))
             return false;
@@ -948,12 +983,12 @@ private:
             const size_t at = def.find(qualified);
             if (at != std::string::npos) def.replace(at, qualified.size(), target_relation(o));
             if (!tgt_->exec(def, error)) return false;
+            const std::string routine = std::string(cell(rows, r, 2) == "p" ? "PROCEDURE " : "FUNCTION ") + target_relation(o) + "(" +
+                                        cell(rows, r, 3) + ")";
+            const std::string owner = kept_owner(cell(rows, r, 5));
+            if (!owner.empty() && !tgt_->exec("ALTER " + routine + " OWNER TO " + sql::quote_ident(owner), error)) return false;
             const std::string comment = cell(rows, r, 4);
-            if (!comment.empty() &&
-                !tgt_->exec(std::string("COMMENT ON ") + (cell(rows, r, 2) == "p" ? "PROCEDURE " : "FUNCTION ") + target_relation(o) + "(" +
-                                cell(rows, r, 3) + ") IS " + sql::quote_literal(comment),
-                            error))
-                return false;
+            if (!comment.empty() && !tgt_->exec("COMMENT ON " + routine + " IS " + sql::quote_literal(comment), error)) return false;
         }
         return true;
     }

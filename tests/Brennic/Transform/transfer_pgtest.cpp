@@ -8,6 +8,7 @@
 #include "Brennic/Transform/transfer.hpp"
 #include "Brennic/Transform/transfer_keys.hpp"
 #include "Common/ref.hpp"
+#include "tests/Brennic/Transform/item_tables.hpp"
 #include "tests/support/pg_support.hpp"
 #include "tests/support/several_schemas.hpp"
 
@@ -350,4 +351,36 @@ TEST(LoadsBackEqual, ATransferIntoAGeneratedColumnLeavesItToTheTarget) {
     EXPECT_TRUE(out.finished);
     EXPECT_EQ(out.errors, 0u) << out.text();
     EXPECT_EQ(target.exec("SELECT string_agg(concat_ws(':', id, a, g), ' ' ORDER BY id) FROM measured"), "1:2:4 2 3:21:42");
+}
+
+// A transfer with the default options into a database that holds the tables already re-creates them:
+// each keeps the owner the source gives it, and so do its sequence, a view and a routine made with
+// them; the target dumps the same schema as the source, with the same rows.
+TEST(OthersWorkKept, ATransferRecreatingTablesKeepsTheirOwners) {
+    ItemRoles roles;
+    ScratchDb source("xos"), target("xot");
+    roles.make_tables(source);
+    source.exec("CREATE TABLE d_items (id int GENERATED ALWAYS AS IDENTITY PRIMARY KEY, note text); ALTER TABLE d_items OWNER TO " +
+                ItemRoles::q(roles.c) + "; INSERT INTO d_items (note) VALUES ('x');"
+                "CREATE VIEW cheap_items AS SELECT id, body FROM a_items WHERE price < 2; ALTER VIEW cheap_items OWNER TO " +
+                ItemRoles::q(roles.b) + ";CREATE FUNCTION item_count() RETURNS bigint LANGUAGE sql AS 'SELECT 1::bigint';"
+                "ALTER FUNCTION item_count() OWNER TO " + ItemRoles::q(roles.a));
+    // The target as an earlier copy made it, everything owned by the connecting role.
+    target.exec("CREATE TABLE a_items (id serial PRIMARY KEY, body text NOT NULL, price numeric(8,2) DEFAULT 0);"
+                "CREATE TABLE b_items (LIKE a_items INCLUDING ALL); CREATE TABLE c_items (LIKE a_items INCLUDING ALL);"
+                "CREATE TABLE d_items (id int GENERATED ALWAYS AS IDENTITY PRIMARY KEY, note text);"
+                "INSERT INTO b_items (body) VALUES ('old')");
+    Job job(source, "public", target, "public");
+    job.set("OPTION|RESULT|CONTINUE", "false");
+    for (const char* table : {"a_items", "b_items", "c_items", "d_items"}) job.object("table", "public", table, "MODE", "false");
+    job.object("view", "public", "cheap_items", "MODE", "false");
+    job.object("function", "public", "item_count", "MODE", "false");
+    Outcome out = job.run();
+    EXPECT_TRUE(out.finished);
+    EXPECT_EQ(out.errors, 0u) << out.text();
+    EXPECT_EQ(ItemRoles::owners(target), "a_items:" + roles.a + ",a_items_id_seq:" + roles.a + ",b_items:" + roles.b + ",c_items:" +
+                                             roles.c + ",cheap_items:" + roles.b + ",d_items:" + roles.c + ",d_items_id_seq:" + roles.c);
+    EXPECT_EQ(target.exec("SELECT pg_get_userbyid(proowner) FROM pg_proc WHERE proname = 'item_count'"), roles.a);
+    EXPECT_EQ(schema_dump(target.name()), schema_dump(source.name()));
+    EXPECT_EQ(row_checksums(target.name()), row_checksums(source.name()));
 }
