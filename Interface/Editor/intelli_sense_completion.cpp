@@ -40,9 +40,16 @@ struct CorvaneInterfaceEditorIntelliSenseCompletionPrivate {
     gulong insert_handler = 0;
     gulong action_handler = 0;
     gulong list_key_handler = 0;
+    gulong request_handler = 0;
     // Whether the user went into the shown list of proposals (with the arrow or page keys) and has
-    // typed nothing since: only then does Enter take the proposal it is on.
+    // typed nothing since: then Enter takes the proposal it is on.
     bool moved_into_list = false;
+    // Whether the shown list is one the user asked for (Ctrl+Space, Ctrl+Shift+Space), not one that
+    // popped up by itself while the user typed: Enter then takes the selected proposal too. It stays
+    // so while typing refines that list, and ends with it.
+    bool asked_for = false;
+    // Set while the controller itself asks for completion for a typed character.
+    bool asking_for_typing = false;
     // The modifiers of the last key the view saw, until a typed character answers it; then the
     // character and those modifiers, until the view's edit for it is over.
     bool key_pending = false;
@@ -65,9 +72,14 @@ GtkSourceCompletion* completion_of(Self* self) {
     return p->view ? gtk_source_view_get_completion(p->view) : nullptr;
 }
 
-// The completion populates every provider and shows its popup when there are rows.
-void request_completion(Self* self) {
-    if (auto* view = priv(self)->view) g_signal_emit_by_name(view, "show-completion");
+// The completion populates every provider and shows its popup when there are rows. `typing`: asked
+// for by a typed character rather than by the user's own request.
+void request_completion(Self* self, bool typing) {
+    auto* p = priv(self);
+    if (!p->view) return;
+    p->asking_for_typing = typing;
+    g_signal_emit_by_name(p->view, "show-completion");
+    p->asking_for_typing = false;
 }
 
 void hide_call_tip(Self* self) { corvane_interface_editor_intelli_sense_call_tip_hide_calltip(priv(self)->call_tip.get()); }
@@ -85,7 +97,7 @@ void react_to_typed(Self* self, gunichar ch, GdkModifierType state) {
     auto* p = priv(self);
     if (state == 0) {
         if (ch == ',') corvane_interface_editor_intelli_sense_call_tip_update_calltip(p->call_tip.get());
-        else if (g_unichar_isprint(ch)) request_completion(self);
+        else if (g_unichar_isprint(ch)) request_completion(self, true);
         return;
     }
     if (!(state & GDK_SHIFT_MASK)) return;
@@ -135,14 +147,26 @@ GtkWidget* shown_list(Self* self) {
     return nullptr;
 }
 
+// Every request for completion passes here, the view's own Ctrl+Space included. One the user made
+// marks the list as asked for; one made for a typed character leaves a list the user asked for as
+// it is, and makes any other list one that popped up by itself.
+void completion_requested(GtkSourceView*, gpointer data) {
+    auto* self = static_cast<Self*>(data);
+    auto* p = priv(self);
+    if (!p->asking_for_typing) p->asked_for = true;
+    else if (!shown_list(self)) p->asked_for = false;
+}
+
 // The list pops up by itself while the user types, with its first proposal selected: Enter then
-// means a new line, not that proposal. Enter takes a proposal only after the user went into the
-// list with the arrow or page keys; Tab takes the selected one as ever.
+// means a new line, not that proposal. Enter takes a proposal after the user went into the list
+// with the arrow or page keys, or when the user asked for the list; Tab takes the selected one as
+// ever.
 gboolean list_key_pressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data) {
     auto* self = static_cast<Self*>(data);
     auto* p = priv(self);
     if (!p->view || !gtk_widget_has_focus(GTK_WIDGET(p->view)) || !shown_list(self)) {
         p->moved_into_list = false;
+        p->asked_for = false;
         return GDK_EVENT_PROPAGATE;
     }
     switch (keyval) {
@@ -151,11 +175,12 @@ gboolean list_key_pressed(GtkEventControllerKey*, guint keyval, guint, GdkModifi
         p->moved_into_list = true;
         break;
     case GDK_KEY_Return: case GDK_KEY_KP_Enter: case GDK_KEY_ISO_Enter:
-        if (!p->moved_into_list && !(state & kModifiers & ~GDK_LOCK_MASK)) {
+        if (!p->moved_into_list && !p->asked_for && !(state & kModifiers & ~GDK_LOCK_MASK)) {
             // Hidden, the list lets the key through to the view, which starts a new line.
             gtk_source_completion_hide(completion_of(self));
         }
         p->moved_into_list = false;
+        p->asked_for = false;
         break;
     case GDK_KEY_Shift_L: case GDK_KEY_Shift_R: case GDK_KEY_Control_L: case GDK_KEY_Control_R:
     case GDK_KEY_Alt_L: case GDK_KEY_Alt_R:
@@ -285,6 +310,7 @@ void corvane_interface_editor_intelli_sense_completion_enable(Self* self) {
     p->insert_handler = g_signal_connect_after(p->buffer, "insert-text", G_CALLBACK(text_inserted), self);
     p->action_handler = g_signal_connect(p->buffer, "end-user-action", G_CALLBACK(user_action_ended), self);
     p->list_key_handler = g_signal_connect(p->list_keys.get(), "key-pressed", G_CALLBACK(list_key_pressed), self);
+    p->request_handler = g_signal_connect(p->view, "show-completion", G_CALLBACK(completion_requested), self);
 }
 
 void corvane_interface_editor_intelli_sense_completion_disable(Self* self) {
@@ -297,7 +323,9 @@ void corvane_interface_editor_intelli_sense_completion_disable(Self* self) {
     disconnect(p->buffer, p->insert_handler);
     disconnect(p->buffer, p->action_handler);
     disconnect(p->list_keys.get(), p->list_key_handler);
+    disconnect(p->view, p->request_handler);
     p->moved_into_list = false;
+    p->asked_for = false;
     p->key_pending = false;
     p->typed = 0;
     if (GtkSourceCompletion* completion = completion_of(self)) {
@@ -314,7 +342,7 @@ gboolean corvane_interface_editor_intelli_sense_completion_key_press_event_handl
     const auto mods = GdkModifierType(state & kModifiers);
     const gunichar ch = gdk_keyval_to_unicode(keyval);
     if ((mods & (GDK_SHIFT_MASK | GDK_CONTROL_MASK)) == (GDK_SHIFT_MASK | GDK_CONTROL_MASK) && keyval == GDK_KEY_space) {
-        request_completion(self);
+        request_completion(self, false);
         return TRUE;
     }
     if (mods == 0 && keyval == GDK_KEY_Escape) hide_call_tip(self);

@@ -462,3 +462,46 @@ TEST_F(Completion, EnterMakesANewLineUnlessTheUserWentIntoTheList) {
     real_key(GDK_KEY_Tab);
     EXPECT_TRUE(spin_until([&] { return whole_text() == "BEGIN\nselect 1;\nBEGIN_PARTITION\nBEGIN_PARTITION"; })) << whole_text();
 }
+
+namespace {
+class OthersWorkKept : public Completion {};
+}  // namespace
+
+// A list the user asked for with Ctrl+Space (or Ctrl+Shift+Space) is a choice the user is making:
+// Enter takes its selected proposal, also after typing narrowed the list. A list that then pops up
+// by itself while typing leaves Enter to the new line again.
+TEST_F(OthersWorkKept, EnterTakesTheProposalOfAListTheUserAskedFor) {
+    ASSERT_TRUE(real_keys_available(editor()));
+    add(CORVANE_INTERFACE_INTELLI_SENSE_MEMBER_TYPE_COLUMN, "public", "a_items", "body", "text");
+    give_keyboard(editor());
+    ASSERT_TRUE(spin_until([&] { return gtk_window_is_active(window) && gtk_widget_has_focus(editor()); }));
+    struct Case {
+        const char* name;
+        GdkModifierType keys;
+        const char* narrowing;  // typed into the asked-for list before Enter
+    };
+    for (const Case& c : {Case{"Ctrl+Space", CTRL, ""}, Case{"Ctrl+Shift+Space", GdkModifierType(CTRL | SHIFT), ""},
+                          Case{"Ctrl+Space, then typing", CTRL, "o"}}) {
+        SCOPED_TRACE(c.name);
+        gtk_text_buffer_set_text(buffer(), "SELECT b FROM a_items", -1);
+        GtkTextIter after;
+        gtk_text_buffer_get_iter_at_offset(buffer(), &after, 8);
+        gtk_text_buffer_place_cursor(buffer(), &after);
+        spin_for(40);
+        ASSERT_FALSE(list_shown());
+        send_real_key(editor(), GDK_KEY_space, c.keys);
+        ASSERT_TRUE(spin_until([&] { return list_shown(); }, kAnswer)) << whole_text();
+        type_keys(c.narrowing);
+        ASSERT_TRUE(spin_until([&] { return list_shown() && offered(database()) == Ordered{"body"}; }, kAnswer)) << whole_text();
+        real_key(GDK_KEY_Return);
+        EXPECT_TRUE(spin_until([&] { return whole_text() == "SELECT body FROM a_items"; })) << whole_text();
+        EXPECT_FALSE(list_shown());
+    }
+
+    // The next list pops up by itself: Enter breaks the line there.
+    gtk_text_buffer_set_text(buffer(), "", -1);
+    type_keys("SELECT bod");
+    ASSERT_TRUE(spin_until([&] { return list_shown(); }, kAnswer)) << whole_text();
+    real_key(GDK_KEY_Return);
+    EXPECT_TRUE(spin_until([&] { return whole_text() == "SELECT bod\n"; })) << whole_text();
+}
