@@ -199,13 +199,13 @@ void build(Self* self, CorvaneInterfaceWidgetsDateTimePickerMode mode) {
         p->calendar = gtk_calendar_new();
         for (const char* signal : {"next-month", "prev-month", "next-year", "prev-year", "day-selected"})
             g_signal_connect(p->calendar, signal, G_CALLBACK(datetime_value_changed), self);
+        // A day counts as picked only when the user picks one: browsing the months moves the
+        // calendar's day along, which picks nothing.
+        corvane::widgets::watch_calendar_picks(GTK_CALENDAR(p->calendar), [self] { user_picked(self); });
         GtkGesture* click = gtk_gesture_click_new();
         gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(click), GDK_BUTTON_SECONDARY);
         g_signal_connect(click, "pressed", G_CALLBACK(button_press_handler), self);
         gtk_widget_add_controller(p->calendar, GTK_EVENT_CONTROLLER(click));
-        // A day counts as picked only when the user picks one: browsing the months moves the
-        // calendar's day along, which picks nothing.
-        corvane::widgets::watch_calendar_picks(GTK_CALENDAR(p->calendar), [self] { user_picked(self); });
         gtk_box_append(GTK_BOX(self), p->calendar);
         hold_day(self);
     }
