@@ -25,6 +25,7 @@
 #include "Interface/Widgets/toolbar.hpp"
 #include "Brennic/Helpers/database_helper.hpp"
 #include "Interface/DataGrid/copy_formats.hpp"
+#include "Providers/Contracts/column_model.hpp"
 #include "Providers/Contracts/ivalue.hpp"
 #include "Providers/Contracts/value_date_time.hpp"
 #include "Providers/Contracts/value_null.hpp"
@@ -205,12 +206,32 @@ bool viewer_shown(Self* self) {
     return g_strcmp0(corvane_interface_data_grid_cell_viewer_get_active(PANE(self)), "hide") != 0;
 }
 
+// Whether model column `column` is a stored generated column of the shown table, whose values the
+// server computes: the grid, the form and the cell viewer take no typing there.
+bool generated_column(Self* self, gint column) {
+    auto* p = priv(self);
+    if (p->copy_generated.empty() || !p->model || column < 0) return false;
+    GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(p->model.get());
+    if (!columns || column >= gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(columns))) return false;
+    auto model_column = adopt(static_cast<CorvaneProvidersContractsColumnModel*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(columns), column)));
+    const std::string name = str_or(model_column ? corvane_providers_contracts_column_model_get_name(model_column.get()) : nullptr);
+    return std::find(p->copy_generated.begin(), p->copy_generated.end(), name) != p->copy_generated.end();
+}
+
+// Binds the cell viewer to (row, column). It changes the cell only where the grid takes edits: not in
+// a read-only view, nor in a generated column, whose values the server computes.
+void bind_viewer(Self* self, Row* row, gint column) {
+    const bool read_only = !editable(self) || generated_column(self, column);
+    corvane_interface_data_grid_cell_viewer_set_read_only(PANE(self), read_only);
+    corvane_interface_data_grid_cell_viewer_bind(PANE(self), row, column);
+}
+
 // In the form layout the cell viewer, while it shows, follows the field picked last (the first one
 // before any) of the row the form shows.
 void form_viewer_follow(Self* self) {
     auto* p = priv(self);
     if (disposed(self) || !shows_form(self) || !viewer_shown(self) || !p->row_active) return;
-    corvane_interface_data_grid_cell_viewer_bind(PANE(self), p->row_active.get(), std::max(0, p->form_column));
+    bind_viewer(self, p->row_active.get(), std::max(0, p->form_column));
 }
 
 // Every field of the form tells the view when the user picks it (it takes the keyboard).
@@ -327,23 +348,48 @@ void submit_toggled_handler(GtkToggleButton* toggle, Self* self) {
     gtk_menu_button_popdown(GTK_MENU_BUTTON(self->btn_submit_mode));
 }
 
-// A read-only view's form shows the row and takes no edit: entries do not edit, switches, pickers
-// and combo boxes do not change, and binary cells are shown by read-only viewers.
+// A form field that takes no edit: an entry does not edit, a switch, a picker or a combo box does not
+// change, and a binary cell is shown by a read-only viewer.
+void lock_field(GtkWidget* row) {
+    if (ADW_IS_ENTRY_ROW(row)) {
+        gtk_editable_set_editable(GTK_EDITABLE(row), FALSE);
+    } else if (ADW_IS_ACTION_ROW(row)) {
+        if (GtkWidget* editor = adw_action_row_get_activatable_widget(ADW_ACTION_ROW(row))) gtk_widget_set_sensitive(editor, FALSE);
+        gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(row), FALSE);
+    } else if (ADW_IS_PREFERENCES_ROW(row)) {
+        GtkWidget* child = gtk_list_box_row_get_child(GTK_LIST_BOX_ROW(row));
+        if (CORVANE_INTERFACE_DATA_GRID_IS_CELL_VIEWER(child))
+            corvane_interface_data_grid_cell_viewer_set_read_only(CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER(child), TRUE);
+    }
+}
+
+// A read-only view's form shows the row and takes no edit; an editable view's takes none in the
+// generated columns.
 void lock_form(Self* self) {
     GeeArrayList* elements = priv(self)->elements.get();
     gint n = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(elements));
+    const bool all = !editable(self);
     for (gint i = 0; i < n; i++) {
         auto row = adopt(static_cast<GtkWidget*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(elements), i)));
-        if (ADW_IS_ENTRY_ROW(row.get())) {
-            gtk_editable_set_editable(GTK_EDITABLE(row.get()), FALSE);
-        } else if (ADW_IS_ACTION_ROW(row.get())) {
-            if (GtkWidget* editor = adw_action_row_get_activatable_widget(ADW_ACTION_ROW(row.get()))) gtk_widget_set_sensitive(editor, FALSE);
-            gtk_list_box_row_set_activatable(GTK_LIST_BOX_ROW(row.get()), FALSE);
-        } else if (ADW_IS_PREFERENCES_ROW(row.get())) {
-            GtkWidget* child = gtk_list_box_row_get_child(GTK_LIST_BOX_ROW(row.get()));
-            if (CORVANE_INTERFACE_DATA_GRID_IS_CELL_VIEWER(child))
-                corvane_interface_data_grid_cell_viewer_set_read_only(CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER(child), TRUE);
+        const gint column = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(row.get()), kIndex));
+        if (all || generated_column(self, column)) lock_field(row.get());
+    }
+}
+
+// The grid's cells take typing where the view is editable, outside the generated columns.
+void lock_cells(Self* self) {
+    if (disposed(self)) return;
+    std::vector<GtkWidget*> pending{GTK_WIDGET(self->view_table)};
+    while (!pending.empty()) {
+        GtkWidget* widget = pending.back();
+        pending.pop_back();
+        if (CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(widget)) {
+            const gint column = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(widget), kIndex));
+            corvane_interface_data_grid_grid_cell_set_editable(CORVANE_INTERFACE_DATA_GRID_GRID_CELL(widget),
+                                                               editable(self) && !generated_column(self, column));
+            continue;
         }
+        for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) pending.push_back(child);
     }
 }
 
@@ -361,7 +407,7 @@ void layout_toggled_handler(GtkToggleButton* toggle, Self* self) {
     // The form is built once, for the model shown the first time it is asked for.
     if (p->model && !p->form_ready) {
         corvane_interface_data_grid_iformable_make_form(FORMABLE(self), p->model.get());
-        if (!editable(self)) lock_form(self);
+        lock_form(self);
         watch_form_fields(self);
     }
     // The form opens on the row the user selected in the table (the first one, when several are).
@@ -397,7 +443,7 @@ void viewer_toggled_handler(GtkToggleButton* toggle, Self* self) {
     if (positions.empty()) return;
     gtk_paned_set_position(self->paned, gint(std::lround(0.6 * gtk_widget_get_height(GTK_WIDGET(self)))));
     if (auto row = adopt(corvane_interface_data_grid_istorable_row_at(STORABLE(self), gint(positions.front()))))
-        corvane_interface_data_grid_cell_viewer_bind(PANE(self), row.get(), 0);
+        bind_viewer(self, row.get(), 0);
 }
 
 // The pane changed a cell in place: the row records its edit and is shown again.
@@ -429,7 +475,7 @@ void viewer_follow(Self* self) {
     auto row = adopt(corvane_interface_data_grid_istorable_row_at(STORABLE(self), gint(positions.front())));
     if (!row) return;
     gint column = priv(self)->current_column >= 0 ? priv(self)->current_column : 0;
-    corvane_interface_data_grid_cell_viewer_bind(PANE(self), row.get(), column);
+    bind_viewer(self, row.get(), column);
 }
 
 void selector_changed_handler(GtkSelectionModel*, guint, guint, Self* self) { viewer_follow(self); }
@@ -438,7 +484,17 @@ void selector_changed_handler(GtkSelectionModel*, guint, guint, Self* self) { vi
 // form shows what it holds now.
 void model_items_changed(GListModel* model, guint position, guint, guint added, Self* self) {
     auto* p = priv(self);
-    if (disposed(self) || !p->form_ready || !p->row_active || !shows_form(self) || G_LIST_MODEL(p->model.get()) != model) return;
+    if (disposed(self) || G_LIST_MODEL(p->model.get()) != model) return;
+    // The cell viewer shows what its row holds now.
+    gint viewer_column = 0;
+    if (Row* shown = corvane_interface_data_grid_cell_viewer_get_row(PANE(self), &viewer_column)) {
+        gint at = grid::model_index_of(p->model.get(), shown);
+        if (at >= 0 && guint(at) >= position && guint(at) < position + added) {
+            auto keep = retain(shown);
+            bind_viewer(self, keep.get(), viewer_column);
+        }
+    }
+    if (!p->form_ready || !p->row_active || !shows_form(self)) return;
     gint index = grid::model_index_of(p->model.get(), p->row_active.get());
     if (index < 0 || guint(index) < position || guint(index) >= position + added) return;
     corvane_interface_data_grid_iformable_refresh_form(FORMABLE(self), p->row_active.get());
@@ -450,7 +506,7 @@ void view_table_pressed_handler(GtkGestureClick* gesture, gint, gdouble x, gdoub
         if (GtkWidget* label = cell_at(self, x, y)) {
             auto* row = static_cast<Row*>(g_object_get_data(G_OBJECT(label), kRow));
             set_current_cell(self, row, GPOINTER_TO_INT(g_object_get_data(G_OBJECT(label), kIndex)));
-            if (row && viewer_shown(self)) corvane_interface_data_grid_cell_viewer_bind(PANE(self), row, priv(self)->current_column);
+            if (row && viewer_shown(self)) bind_viewer(self, row, priv(self)->current_column);
         }
         return;
     }
@@ -495,7 +551,7 @@ void editable_editing_handler(CorvaneInterfaceDataGridIGridable* gridable, GObje
     grid::typed::begin(STORABLE(self), editor, row, column,
                        CorvaneProvidersContractsDataType(GPOINTER_TO_INT(g_object_get_data(object, kType))),
                        gtk_editable_get_text(editor), nullptr);
-    if (viewer_shown(self)) corvane_interface_data_grid_cell_viewer_bind(PANE(self), row, column);
+    if (viewer_shown(self)) bind_viewer(self, row, column);
 }
 
 void editable_changed_handler(CorvaneInterfaceDataGridIGridable* gridable, GtkEditable* sender) {
@@ -934,8 +990,12 @@ void corvane_interface_data_grid_data_grid_view_load(Self* self, Table* data_mod
     grid::typed::drop(STORABLE(self));
     bool changed = p->model.get() != data_model;
     // The active row of rows read again is the row at its place among them (the record form stays
-    // on its place), or the last one when fewer came; no rows leave none active.
+    // on its place), or the last one when fewer came; no rows leave none active. So is the cell
+    // viewer's row, in its column.
     gint active = changed ? active_index(self) : -1;
+    gint viewer_column = 0;
+    Row* viewed = changed ? corvane_interface_data_grid_cell_viewer_get_row(PANE(self), &viewer_column) : nullptr;
+    gint viewer_index = viewed && p->model ? grid::model_index_of(p->model.get(), viewed) : -1;
     if (changed && p->model) g_signal_handlers_disconnect_by_func(p->model.get(), reinterpret_cast<gpointer>(model_items_changed), self);
     p->model = retain(data_model);
     if (changed) {
@@ -955,11 +1015,24 @@ void corvane_interface_data_grid_data_grid_view_load(Self* self, Table* data_mod
         if (!GTK_IS_SIGNAL_LIST_ITEM_FACTORY(factory)) continue;
         g_signal_connect_object(factory, "setup", G_CALLBACK(+[](GtkSignalListItemFactory*, GtkListItem* item, Self* self) {
             GtkWidget* cell = gtk_list_item_get_child(item);
-            if (CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(cell))
-                corvane_interface_data_grid_grid_cell_set_editable(CORVANE_INTERFACE_DATA_GRID_GRID_CELL(cell), editable(self));
+            if (!CORVANE_INTERFACE_DATA_GRID_IS_GRID_CELL(cell)) return;
+            // A generated column's values are the server's: its cells take no typing.
+            const gint column = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(cell), kIndex));
+            corvane_interface_data_grid_grid_cell_set_editable(CORVANE_INTERFACE_DATA_GRID_GRID_CELL(cell),
+                                                               editable(self) && !generated_column(self, column));
         }), self, G_CONNECT_AFTER);
     }
     corvane_interface_data_grid_sort_model_set_model(self->collator, G_LIST_MODEL(data_model));
+    // The rows the cell viewer showed are gone: it shows the row at their place, or none, and never
+    // takes typing into rows that are no longer shown.
+    if (changed) {
+        corvane_interface_data_grid_cell_viewer_unbind(PANE(self));
+        const gint n = gint(g_list_model_get_n_items(G_LIST_MODEL(data_model)));
+        if (viewer_index >= 0 && n > 0 && !(p->form_ready && shows_form(self))) {
+            auto row = adopt(static_cast<Row*>(g_list_model_get_item(G_LIST_MODEL(data_model), guint(std::min(viewer_index, n - 1)))));
+            bind_viewer(self, row.get(), viewer_column);
+        }
+    }
     // The form shows the row as it was read now (what the server stored, after a save or a refresh).
     if (p->form_ready && shows_form(self)) {
         corvane_interface_data_grid_iformable_refresh_form(FORMABLE(self), p->row_active.get());
@@ -1047,6 +1120,7 @@ void corvane_interface_data_grid_data_grid_view_update_cell_value(Self* self, co
     GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(p->model.get());
     if (column < 0 || column >= gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(columns))) return;
     auto* storable = STORABLE(self);
+    if (generated_column(self, column)) return;  // the server computes the column's values
     if (g_strcmp0(new_value, "(Null)") == 0) {
         corvane_interface_data_grid_istorable_edit(storable, row.get());
         auto null = adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_value_null_new()));
@@ -1168,6 +1242,14 @@ void corvane_interface_data_grid_data_grid_view_set_copy_generated(Self* self, c
     g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self));
     auto* p = priv(self);
     keep_names(names, p->copy_generated, p->copy_generated_ptrs);
+    // The cells and form fields made already take typing no more there.
+    lock_cells(self);
+    if (p->form_ready) lock_form(self);
+}
+
+void corvane_interface_data_grid_data_grid_view_set_filled_keys(Self* self, const gchar* const* names) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self));
+    grid::set_filled_keys(STORABLE(self), names);
 }
 
 void corvane_interface_data_grid_data_grid_view_set_keys(Self* self, const gchar* const* keys) {

@@ -99,5 +99,10 @@ void corvane_interface_data_grid_data_grid_view_set_identity(CorvaneInterfaceDat
 // them no value, and a clone or a paste leaves them alone, as the server computes them.
 void corvane_interface_data_grid_data_grid_view_set_copy_generated(CorvaneInterfaceDataGridDataGridView* self,
                                                                   const gchar* const* names);
+// The shown table's key columns that the server fills itself (NULL or empty: none): identity columns
+// of either kind and columns whose default draws from a sequence. A clone leaves them to the server,
+// so that it saves as a new row.
+void corvane_interface_data_grid_data_grid_view_set_filled_keys(CorvaneInterfaceDataGridDataGridView* self,
+                                                               const gchar* const* names);
 
 G_END_DECLS

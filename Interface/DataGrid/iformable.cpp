@@ -6,6 +6,7 @@
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
 #include "Interface/DataGrid/Viewers/cell_viewer.hpp"
+#include "Interface/DataGrid/grid_cells.hpp"
 #include "Interface/Compat/switch_row.hpp"
 #include "Interface/DataGrid/istorable.hpp"
 #include "Interface/DataGrid/typed_edit.hpp"
@@ -39,6 +40,8 @@ constexpr const char* kType = "COLUMN.TYPE";
 // The form's handler on an editor and the object it is connected to.
 constexpr const char* kHandler = "FORM.HANDLER";
 constexpr const char* kSource = "FORM.SOURCE";
+// On the form group: its Escape that takes back a pending pick.
+constexpr const char* kTakeBack = "FORM.TAKE_BACK";
 
 int index_of(gpointer object) { return GPOINTER_TO_INT(g_object_get_data(G_OBJECT(object), kIndex)); }
 DataType type_of(gpointer object) { return DataType(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(object), kType))); }
@@ -74,17 +77,32 @@ void show_value(GtkWidget* row, Row* data_row, int column, CorvaneProvidersContr
 
 CorvaneInterfaceDataGridIStorable* storable_of(Self* self) { return CORVANE_INTERFACE_DATA_GRID_ISTORABLE(self); }
 
+// The grid shows what `row` holds now (a value the form gave it, or took back).
+void show_in_grid(Self* self, Row* row) {
+    auto* model = corvane_interface_data_grid_istorable_get_model(storable_of(self));
+    const gint index = model ? quillet::grid::model_index_of(model, row) : -1;
+    if (index >= 0) g_list_model_items_changed(G_LIST_MODEL(model), guint(index), 1, 1);
+}
+
 // A switch, a list or a picker changed: the active row records its edit and takes the value picked,
-// read as its column's kind (a refused value shows why beside the field and changes nothing).
+// read as its column's kind (a refused value shows why beside the field and changes nothing). The
+// pick is pending until the next edit: Escape takes it back.
 void store(Self* self, GtkWidget* editor, const char* text) {
     auto row = retain(corvane_interface_data_grid_istorable_get_row_active(storable_of(self)));
     if (!row) return;
     corvane_interface_data_grid_istorable_edit(storable_of(self), row.get());
     if (!text) return;
     GtkWidget* field = gtk_widget_get_ancestor(editor, ADW_TYPE_PREFERENCES_ROW);
-    if (!quillet::grid::typed::apply(storable_of(self), row.get(), index_of(editor), type_of(editor), text, field ? field : editor)) return;
+    const int column = index_of(editor);
+    auto shown = retain(field ? field : editor);
+    auto reshow = [shown, row, column] {
+        auto value = adopt(corvane_providers_contracts_row_model_get_value_at(row.get(), column));
+        show_value(shown.get(), row.get(), column, value.get());
+    };
+    if (!quillet::grid::typed::apply(storable_of(self), row.get(), column, type_of(editor), text, shown.get(), reshow)) return;
     // The cell holds the user's value now, no longer one the server fills.
     if (GtkWidget* action = gtk_widget_get_ancestor(editor, ADW_TYPE_ACTION_ROW)) adw_action_row_set_subtitle(ADW_ACTION_ROW(action), "");
+    show_in_grid(self, row.get());
 }
 
 // The text an entry field showed for its cell before the user typed.
@@ -118,9 +136,10 @@ void entry_typed(Self* self, GtkWidget* entry) {
         const int column = index_of(entry);
         const char* shown = static_cast<const char*>(g_object_get_data(G_OBJECT(entry), kShown));
         auto field = retain(entry);
-        quillet::grid::typed::begin(storable, editable, row.get(), column, type_of(entry), shown ? shown : "", [field, row, column] {
+        quillet::grid::typed::begin(storable, editable, row.get(), column, type_of(entry), shown ? shown : "", [self, field, row, column] {
             auto value = adopt(corvane_providers_contracts_row_model_get_value_at(row.get(), column));
             show_value(field.get(), row.get(), column, value.get());
+            show_in_grid(self, row.get());
         });
     }
     quillet::grid::typed::changed(storable, editable);
@@ -205,7 +224,8 @@ GtkWidget* build_row(Self* self, DataType type, int index) {
                  : type == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATETIME ? corvane_interface_helpers_form_helper_build_datetime_widget()
                                                                           : corvane_interface_helpers_form_helper_build_timestamp_widget();
         row = action_row(editor);
-        remember(editor, editor, on(editor, "changed", [self, editor](GObject*) {
+        // A date is taken when the user picks one: browsing the picker's months changes nothing.
+        remember(editor, editor, on(editor, "picked", [self, editor](GObject*) {
             GDateTime* picked = corvane_interface_widgets_date_time_picker_get_datetime(CORVANE_INTERFACE_WIDGETS_DATE_TIME_PICKER(editor));
             if (!picked) {
                 store(self, editor, nullptr);
@@ -357,6 +377,17 @@ void corvane_interface_data_grid_iformable_make_form(Self* self, CorvaneProvider
     AdwPreferencesGroup* form = corvane_interface_data_grid_iformable_get_form(self);
     GeeArrayList* elements = corvane_interface_data_grid_iformable_get_elements(self);
     g_return_if_fail(form != NULL && elements != NULL);
+    // Escape in the form takes back a switch, list or picker change still pending, as it takes back
+    // typing in a field (each field's own Escape, after this one).
+    if (!g_object_get_data(G_OBJECT(form), kTakeBack)) {
+        GtkEventController* keys = gtk_event_controller_key_new();
+        gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+        on(keys, "key-pressed", [self](GtkEventControllerKey*, guint keyval, guint, GdkModifierType) -> gboolean {
+            return keyval == GDK_KEY_Escape && quillet::grid::typed::take_back(storable_of(self));
+        });
+        gtk_widget_add_controller(GTK_WIDGET(form), keys);
+        g_object_set_data(G_OBJECT(form), kTakeBack, keys);
+    }
     GeeArrayList* columns = corvane_providers_contracts_table_model_get_columns(data_model);
     const int count = gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(columns));
     for (int i = 0; i < count; i++) {

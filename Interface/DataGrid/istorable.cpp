@@ -1,5 +1,8 @@
 #include "Interface/DataGrid/istorable.hpp"
 
+#include <algorithm>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "Common/ref.hpp"
@@ -116,6 +119,17 @@ void corvane_interface_data_grid_istorable_set_cell_edited(Row* row, gint column
     (*edited)[size_t(column)] = true;
 }
 
+void corvane::quillet::grid::unmark_cell_edited(Row* row, gint column) {
+    g_return_if_fail(row != NULL);
+    auto* edited = static_cast<std::vector<bool>*>(g_object_get_data(G_OBJECT(row), kEdited));
+    if (edited && column >= 0 && size_t(column) < edited->size()) (*edited)[size_t(column)] = false;
+}
+
+bool corvane::quillet::grid::any_cell_edited(Row* row) {
+    auto* edited = row ? static_cast<std::vector<bool>*>(g_object_get_data(G_OBJECT(row), kEdited)) : nullptr;
+    return edited && std::find(edited->begin(), edited->end(), true) != edited->end();
+}
+
 gboolean corvane_interface_data_grid_istorable_get_cell_defaulted(Row* row, gint column) {
     g_return_val_if_fail(row != NULL, FALSE);
     if (corvane_providers_contracts_row_model_get_version(row) != kInsert || corvane_interface_data_grid_istorable_get_cell_edited(row, column))
@@ -208,9 +222,10 @@ void corvane_interface_data_grid_istorable_row_new_and_clone(Self* self, gint po
     auto copy = adopt(corvane_providers_contracts_row_model_clone(source.get()));
     corvane_providers_contracts_row_model_set_version(copy.get(), kInsert);
     // The copied values are the user's choice, not placeholders; the columns only the server gives
-    // values keep none, so that it gives the copy its own.
+    // values, and the key columns it fills itself (an identity, a serial), keep none, so that it gives
+    // the copy its own and the copy saves as a new row.
     for (gint c = 0, n = n_values(copy.get()); c < n; ++c) {
-        if (quillet::grid::server_fills(self, guint(c))) {
+        if (quillet::grid::server_fills(self, guint(c)) || quillet::grid::fills_key(self, guint(c))) {
             auto none = adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_value_null_new()));
             corvane_providers_contracts_row_model_set_value_at(copy.get(), c, none.get());
             continue;
@@ -273,18 +288,45 @@ CorvaneProvidersContractsRowModel* corvane::quillet::grid::pre_edit_copy(Corvane
     return copy;
 }
 
-bool corvane::quillet::grid::server_fills(CorvaneInterfaceDataGridIStorable* self, guint column) {
-    if (!CORVANE_INTERFACE_DATA_GRID_IS_ICOPYABLE(self)) return false;
+namespace {
+
+constexpr const char* kFilledKeys = "CLONE.FILLED_KEYS";
+
+// Whether the name of model column `column` is among `lists` (each NULL-terminated, may be NULL).
+bool column_named(CorvaneInterfaceDataGridIStorable* self, guint column, std::initializer_list<const gchar* const*> lists) {
     auto* model = corvane_interface_data_grid_istorable_get_model(self);
     if (!model) return false;
-    CellReader reader(model);
+    quillet::grid::CellReader reader(model);
     if (column >= reader.n_columns()) return false;
-    auto* copyable = CORVANE_INTERFACE_DATA_GRID_ICOPYABLE(self);
-    for (const gchar* const* names : {corvane_interface_data_grid_icopyable_get_identity(copyable),
-                                      corvane_interface_data_grid_icopyable_get_generated(copyable)})
+    for (const gchar* const* names : lists)
         for (const gchar* const* name = names; name && *name; ++name)
             if (reader.column_name(column) == *name) return true;
     return false;
+}
+
+}  // namespace
+
+bool corvane::quillet::grid::server_fills(CorvaneInterfaceDataGridIStorable* self, guint column) {
+    if (!CORVANE_INTERFACE_DATA_GRID_IS_ICOPYABLE(self)) return false;
+    auto* copyable = CORVANE_INTERFACE_DATA_GRID_ICOPYABLE(self);
+    return column_named(self, column, {corvane_interface_data_grid_icopyable_get_identity(copyable),
+                                       corvane_interface_data_grid_icopyable_get_generated(copyable)});
+}
+
+void corvane::quillet::grid::set_filled_keys(CorvaneInterfaceDataGridIStorable* self, const gchar* const* names) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ISTORABLE(self));
+    auto* kept = new std::vector<std::string>();
+    for (const gchar* const* name = names; name && *name; ++name) kept->emplace_back(*name);
+    g_object_set_data_full(G_OBJECT(self), kFilledKeys, kept, [](gpointer p) { delete static_cast<std::vector<std::string>*>(p); });
+}
+
+bool corvane::quillet::grid::fills_key(CorvaneInterfaceDataGridIStorable* self, guint column) {
+    auto* kept = static_cast<std::vector<std::string>*>(g_object_get_data(G_OBJECT(self), kFilledKeys));
+    if (!kept) return false;
+    std::vector<const gchar*> names;
+    for (const auto& name : *kept) names.push_back(name.c_str());
+    names.push_back(nullptr);
+    return column_named(self, column, {names.data()});
 }
 
 CorvaneProvidersContractsRowModel* corvane::quillet::grid::new_row(CorvaneProvidersContractsTableModel* model) {

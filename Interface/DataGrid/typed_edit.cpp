@@ -29,6 +29,16 @@ struct State {
     // The window the note showed in hears every press and Escape first: while the note shows, either
     // puts it away. (The note takes no grab: the keyboard stays where the user was.)
     Ref<GtkEventController> press_watch, key_watch;
+    // The pick pending (no row: none), with what its cell, its row and the view were before it.
+    struct Pick {
+        Ref<Row> row;
+        gint column = -1;
+        Ref<CorvaneProvidersContractsValueObject> before;
+        CorvaneProvidersContractsDataVersion version = CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INITIAL;
+        bool edited = false;
+        bool dirty = false;
+        std::function<void()> reshow;
+    } pick;
     ~State();
 };
 
@@ -206,6 +216,7 @@ void begin(Storable* storable, GtkEditable* editor, Row* row, gint column, Kind 
            std::function<void()> reshow) {
     g_return_if_fail(editor != NULL && row != NULL);
     State* state = state_of(storable, true);
+    state->pick = {};  // a new edit: the pick before it is done
     if (state->editor && state->editor.get() != editor) commit(storable, nullptr, true);
     state->editor = retain(editor);
     state->row = retain(row);
@@ -238,6 +249,7 @@ void changed(Storable* storable, GtkEditable* editor) {
 
 bool commit(Storable* storable, GtkEditable* editor, bool finish) {
     State* state = state_of(storable, false);
+    if (state && !editor) state->pick = {};  // the edit in progress is taken in: a pick is done
     if (!state || !state->editor || (editor && state->editor.get() != editor)) return true;
     auto held = state->editor;
     // A cell's editor may still be open here (it closes a moment after the keyboard left it, when the
@@ -262,6 +274,7 @@ bool commit(Storable* storable, GtkEditable* editor, bool finish) {
 void drop(Storable* storable) {
     State* state = state_of(storable, false);
     if (!state) return;
+    state->pick = {};
     close_note(state);
     if (!state->editor) return;
     auto held = state->editor;
@@ -300,13 +313,53 @@ void settle(Storable* storable, GtkEditable* editor) {
     unmark(storable, state);
 }
 
-bool apply(Storable* storable, Row* row, gint column, Kind kind, const char* text, GtkWidget* anchor) {
+bool apply(Storable* storable, Row* row, gint column, Kind kind, const char* text, GtkWidget* anchor,
+           std::function<void()> reshow) {
     g_return_val_if_fail(row != NULL, false);
-    commit(storable, nullptr, true);
     State* state = state_of(storable, true);
+    // Picked again in the same cell, the pick goes on from the value before the first one.
+    State::Pick pending;
+    if (state->pick.row.get() == row && state->pick.column == column) pending = std::move(state->pick);
+    commit(storable, nullptr, true);
+    const bool kept = bool(pending.row);
+    if (!kept) {
+        pending.row = retain(row);
+        pending.column = column;
+        pending.before = adopt(corvane_providers_contracts_row_model_get_value_at(row, column));
+        pending.version = corvane_providers_contracts_row_model_get_version(row);
+        pending.edited = corvane_interface_data_grid_istorable_get_cell_edited(row, column);
+        pending.dirty = corvane_interface_data_grid_istorable_get_data_dirty(storable);
+    }
+    pending.reshow = std::move(reshow);
     // A picked value is a choice made: it counts even when it equals the value shown.
     Edit edit{retain(row), column, kind, std::string("\x01", 1)};
-    return take(storable, state, edit, text ? text : "", anchor);
+    const bool taken = take(storable, state, edit, text ? text : "", anchor);
+    // A refused pick changed nothing: the pick pending before it (in this cell) still is.
+    if ((taken || kept) && pending.before) state->pick = std::move(pending);
+    return taken;
+}
+
+bool take_back(Storable* storable) {
+    State* state = state_of(storable, false);
+    if (!state || !state->pick.row) return false;
+    State::Pick pick = std::move(state->pick);
+    state->pick = {};
+    Row* row = pick.row.get();
+    auto* model = corvane_interface_data_grid_istorable_get_model(storable);
+    const gint index = model ? model_index_of(model, row) : -1;
+    if (index < 0) return true;  // the row is gone meanwhile
+    corvane_providers_contracts_row_model_set_value_at(row, pick.column, pick.before.get());
+    if (!pick.edited) unmark_cell_edited(row, pick.column);
+    // The row and the view are as they were when nothing else of them changed since.
+    const bool alone = !pick.edited && !any_cell_edited(row);
+    if (alone && pick.version == CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INITIAL)
+        corvane_providers_contracts_row_model_set_version(row, pick.version);
+    if (alone && !pick.dirty && corvane_interface_data_grid_istorable_get_data_dirty(storable))
+        corvane_interface_data_grid_istorable_update_dirty(storable, FALSE);
+    // The grid and the field show the value again.
+    g_list_model_items_changed(G_LIST_MODEL(model), guint(index), 1, 1);
+    if (pick.reshow) pick.reshow();
+    return true;
 }
 
 std::string refusal(Storable* storable) {
@@ -321,6 +374,7 @@ void dismiss(Storable* storable) {
 void dispose(Storable* storable) {
     State* state = state_of(storable, false);
     if (!state) return;
+    state->pick = {};
     state->editor.reset();
     state->row.reset();
     state->reshow = nullptr;

@@ -48,8 +48,15 @@ bool unfinished(Storable* storable, GtkEditable* editor);
 // the editor can show the value its row holds now.
 void settle(Storable* storable, GtkEditable* editor);
 // A value picked rather than typed (a switch, a list, a date picker), given as text: taken into the
-// row as a finished edit would take it, or refused at `anchor`.
-bool apply(Storable* storable, Row* row, gint column, Kind kind, const char* text, GtkWidget* anchor);
+// row as a finished edit would take it, or refused at `anchor`. The pick stays pending until the next
+// edit, a move to another row or a save (whatever takes in the edit in progress): until then
+// `take_back` undoes it, and `reshow` shows the cell's value again then.
+bool apply(Storable* storable, Row* row, gint column, Kind kind, const char* text, GtkWidget* anchor,
+           std::function<void()> reshow = nullptr);
+// The user took back the pending pick (Escape): the cell holds its value from before it again, and
+// the row's changed mark and the view's go with it when the pick made them. Returns whether a pick was
+// pending.
+bool take_back(Storable* storable);
 // The reason shown for the text refused last while it still shows, else "".
 std::string refusal(Storable* storable);
 // Puts away the note beside a refused cell (the user pressed Escape or clicked elsewhere, or saved

@@ -3,6 +3,7 @@
 #include <glib/gi18n-lib.h>
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Widgets/calendar_picks.hpp"
 
 using corvane::CString;
 using corvane::Ref;
@@ -40,12 +41,15 @@ struct CorvaneInterfaceWidgetsDateTimePickerPrivate {
     Ref<GSimpleActionGroup> actions;
     Ref<GMenu> menu;
     GtkWidget* popover = nullptr;  // the calendar's context menu, a child of the picker once made
+    // The day last picked or set, which a month browsed since leaves as it is (none: none yet).
+    GDateTime* day = nullptr;
+    bool setting = false;  // the picker itself is showing a value: no part of it was picked
 };
 
 namespace {
 enum { PROP_0, PROP_DATETIME, N_PROPS };
 GParamSpec* props[N_PROPS];
-enum { SIGNAL_CHANGED, SIGNAL_COMPLETED, N_SIGNALS };
+enum { SIGNAL_CHANGED, SIGNAL_COMPLETED, SIGNAL_PICKED, N_SIGNALS };
 guint signals[N_SIGNALS];
 
 constexpr const char* spin_css =
@@ -67,6 +71,41 @@ bool shows_date(Self* self) { return priv(self)->mode != CORVANE_INTERFACE_WIDGE
 bool shows_time(Self* self) { return priv(self)->mode != CORVANE_INTERFACE_WIDGETS_DATE_TIME_PICKER_MODE_DATE; }
 
 void datetime_value_changed(gpointer, gpointer data) { g_signal_emit(data, signals[SIGNAL_CHANGED], 0); }
+
+// The day the calendar shows now is the one held.
+void hold_day(Self* self) {
+    auto* p = priv(self);
+    if (!p->calendar) return;
+    if (p->day) g_date_time_unref(p->day);
+    p->day = gtk_calendar_get_date(GTK_CALENDAR(p->calendar));
+}
+
+// A value was chosen (a day or a time of day picked, today, a value given): it is held, and "picked"
+// says so.
+void user_picked(Self* self) {
+    hold_day(self);
+    g_signal_emit(self, signals[SIGNAL_PICKED], 0);
+}
+
+// A time spun by the user goes with the day held: a month browsed to since is not picked. The
+// calendar shows that day again.
+void time_value_changed(GtkSpinButton*, gpointer data) {
+    auto* self = CORVANE_INTERFACE_WIDGETS_DATE_TIME_PICKER(data);
+    auto* p = priv(self);
+    if (p->setting) return;
+    if (p->calendar && p->day) {
+        GDateTime* shown = gtk_calendar_get_date(GTK_CALENDAR(p->calendar));
+        const bool moved = g_date_time_get_year(shown) != g_date_time_get_year(p->day) ||
+                           g_date_time_get_day_of_year(shown) != g_date_time_get_day_of_year(p->day);
+        g_date_time_unref(shown);
+        if (moved) {
+            p->setting = true;
+            gtk_calendar_select_day(GTK_CALENDAR(p->calendar), p->day);
+            p->setting = false;
+        }
+    }
+    user_picked(self);
+}
 void datetime_pick_completed(GtkButton*, gpointer data) { g_signal_emit(data, signals[SIGNAL_COMPLETED], 0); }
 
 // Year, month and day go to the calendar in one step: set one by one, a month without the shown
@@ -84,10 +123,14 @@ void show_time(Self* self, double hour, double minute, double second) {
 
 void update_with_today(Self* self) {
     GDateTime* now = g_date_time_new_now_local();
+    auto* p = priv(self);
+    p->setting = true;
     if (shows_date(self)) show_day(self, now);
     if (shows_time(self))
         show_time(self, g_date_time_get_hour(now), g_date_time_get_minute(now), g_date_time_get_second(now));
+    p->setting = false;
     g_date_time_unref(now);
+    user_picked(self);
 }
 
 void today_activated(GSimpleAction*, GVariant*, gpointer data) {
@@ -132,6 +175,7 @@ GtkWidget* make_spin(Self* self, double upper, double value, GtkCssProvider* pro
     GtkAdjustment* adjustment = gtk_adjustment_new(value, 0, upper, 1, 10, 0);
     GtkWidget* spin = gtk_spin_button_new(adjustment, 1, 0);
     g_signal_connect(spin, "value-changed", G_CALLBACK(datetime_value_changed), self);
+    g_signal_connect(spin, "value-changed", G_CALLBACK(time_value_changed), self);
     add_style(spin, provider);
     return spin;
 }
@@ -155,11 +199,15 @@ void build(Self* self, CorvaneInterfaceWidgetsDateTimePickerMode mode) {
         p->calendar = gtk_calendar_new();
         for (const char* signal : {"next-month", "prev-month", "next-year", "prev-year", "day-selected"})
             g_signal_connect(p->calendar, signal, G_CALLBACK(datetime_value_changed), self);
+        // A day counts as picked only when the user picks one: browsing the months moves the
+        // calendar's day along, which picks nothing.
+        corvane::widgets::watch_calendar_picks(GTK_CALENDAR(p->calendar), [self] { user_picked(self); });
         GtkGesture* click = gtk_gesture_click_new();
         gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(click), GDK_BUTTON_SECONDARY);
         g_signal_connect(click, "pressed", G_CALLBACK(button_press_handler), self);
         gtk_widget_add_controller(p->calendar, GTK_EVENT_CONTROLLER(click));
         gtk_box_append(GTK_BOX(self), p->calendar);
+        hold_day(self);
     }
 
     if (shows_time(self)) {
@@ -223,7 +271,9 @@ void dispose(GObject* obj) {
 }
 
 void finalize(GObject* obj) {
-    corvane::priv_destroy(priv(CORVANE_INTERFACE_WIDGETS_DATE_TIME_PICKER(obj)));
+    auto* p = priv(CORVANE_INTERFACE_WIDGETS_DATE_TIME_PICKER(obj));
+    if (p->day) g_date_time_unref(p->day);
+    corvane::priv_destroy(p);
     G_OBJECT_CLASS(corvane_interface_widgets_date_time_picker_parent_class)->finalize(obj);
 }
 
@@ -244,6 +294,8 @@ static void corvane_interface_widgets_date_time_picker_class_init(CorvaneInterfa
                                            nullptr, nullptr, G_TYPE_NONE, 0);
     signals[SIGNAL_COMPLETED] = g_signal_new("completed", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr,
                                              nullptr, nullptr, G_TYPE_NONE, 0);
+    signals[SIGNAL_PICKED] = g_signal_new("picked", G_TYPE_FROM_CLASS(klass), G_SIGNAL_RUN_LAST, 0, nullptr, nullptr,
+                                          nullptr, G_TYPE_NONE, 0);
 }
 
 static void corvane_interface_widgets_date_time_picker_init(CorvaneInterfaceWidgetsDateTimePicker* self) {
@@ -281,6 +333,7 @@ void corvane_interface_widgets_date_time_picker_set_datetime(CorvaneInterfaceWid
                                                              GDateTime* datetime) {
     g_return_if_fail(self != NULL);
     auto* p = priv(self);
+    p->setting = true;
     if (datetime) {
         if (p->calendar) show_day(self, datetime);
         if (p->hour)
@@ -289,5 +342,8 @@ void corvane_interface_widgets_date_time_picker_set_datetime(CorvaneInterfaceWid
     } else if (p->hour) {
         show_time(self, 0, 0, 0);
     }
+    p->setting = false;
     g_object_notify_by_pspec(G_OBJECT(self), props[PROP_DATETIME]);
+    // A value given is a value chosen (the record form holds its own handler back while it shows one).
+    user_picked(self);
 }

@@ -15,7 +15,11 @@ typedef enum {
 GType corvane_interface_widgets_date_time_picker_mode_get_type(void) G_GNUC_CONST;
 
 // A month calendar, hour/minute/second spin buttons and a today row. "changed" reports every
-// change of a part, "completed" the press of "OK"; the content is read back from the parts.
+// change of a part (browsing the months included), "completed" the press of "OK"; the content is read
+// back from the parts. "picked" reports a value chosen: a day picked in the calendar (a click on a
+// day, Space on the focused one), a time spun, "Jump to Today", or a value given by set_datetime (once
+// for all its parts); browsing the months is no choice and reports none. A time spun after a month was
+// browsed goes with the day held, which the calendar shows again.
 #define CORVANE_INTERFACE_WIDGETS_TYPE_DATE_TIME_PICKER (corvane_interface_widgets_date_time_picker_get_type())
 G_DECLARE_FINAL_TYPE(CorvaneInterfaceWidgetsDateTimePicker, corvane_interface_widgets_date_time_picker,
                      CORVANE_INTERFACE_WIDGETS, DATE_TIME_PICKER, GtkBox)

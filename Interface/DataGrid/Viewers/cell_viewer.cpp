@@ -313,3 +313,18 @@ gboolean corvane_interface_data_grid_cell_viewer_get_read_only(Self* self) {
     g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_CELL_VIEWER(self), FALSE);
     return priv(self)->read_only;
 }
+
+CorvaneProvidersContractsRowModel* corvane_interface_data_grid_cell_viewer_get_row(Self* self, gint* column) {
+    if (column) *column = 0;
+    g_return_val_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_CELL_VIEWER(self), nullptr);
+    GtkWidget* page = gtk_stack_get_visible_child(self->stack);
+    if (!page || !CORVANE_INTERFACE_DATA_GRID_IS_CELL_VIEWER_BASE(page)) return nullptr;
+    auto* viewer = CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER_BASE(page);
+    if (column) *column = viewer->column;
+    return viewer->row;
+}
+
+void corvane_interface_data_grid_cell_viewer_unbind(Self* self) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_CELL_VIEWER(self));
+    for (auto& [name, viewer] : priv(self)->viewers) corvane_interface_data_grid_cell_viewer_base_unbind(viewer.get());
+}

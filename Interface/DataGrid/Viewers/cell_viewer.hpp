@@ -30,4 +30,11 @@ gboolean corvane_interface_data_grid_cell_viewer_get_read_only(CorvaneInterfaceD
 void corvane_interface_data_grid_cell_viewer_bind(CorvaneInterfaceDataGridCellViewer* self,
                                                   CorvaneProvidersContractsRowModel* row, gint column);
 
+// The row the viewer shown is bound to (lent; NULL: none), and in `column` its column.
+CorvaneProvidersContractsRowModel* corvane_interface_data_grid_cell_viewer_get_row(CorvaneInterfaceDataGridCellViewer* self,
+                                                                                   gint* column);
+// Every viewer lets go of its row (the rows it showed are gone): the pane shows no cell and changes
+// none until it is bound again.
+void corvane_interface_data_grid_cell_viewer_unbind(CorvaneInterfaceDataGridCellViewer* self);
+
 G_END_DECLS

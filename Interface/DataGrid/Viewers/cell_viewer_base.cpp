@@ -187,6 +187,15 @@ void corvane_interface_data_grid_cell_viewer_base_bind(Self* self, CorvaneProvid
     KLASS(self)->bind(self, row, column);
 }
 
+void corvane_interface_data_grid_cell_viewer_base_unbind(Self* self) {
+    g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_CELL_VIEWER_BASE(self));
+    if (!self->row) return;
+    g_clear_object(&self->row);
+    self->column = 0;
+    if (self->initialized) corvane_interface_data_grid_cell_viewer_base_update_view_content(self);
+    corvane_interface_data_grid_cell_viewer_base_set_dirty(self, FALSE);
+}
+
 void corvane_interface_data_grid_cell_viewer_base_import(Self* self, const gchar* filename,
                                                          GAsyncReadyCallback callback, gpointer user_data) {
     g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_CELL_VIEWER_BASE(self));

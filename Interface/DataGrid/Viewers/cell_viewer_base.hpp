@@ -61,6 +61,8 @@ GtkFileFilter** corvane_interface_data_grid_cell_viewer_base_build_file_filter(
     CorvaneInterfaceDataGridCellViewerBase* self, gint* result_length1);
 void corvane_interface_data_grid_cell_viewer_base_bind(CorvaneInterfaceDataGridCellViewerBase* self,
                                                        CorvaneProvidersContractsRowModel* row, gint column);
+// Lets go of the bound row: the viewer shows no cell and changes none until it is bound again.
+void corvane_interface_data_grid_cell_viewer_base_unbind(CorvaneInterfaceDataGridCellViewerBase* self);
 void corvane_interface_data_grid_cell_viewer_base_import(CorvaneInterfaceDataGridCellViewerBase* self,
                                                          const gchar* filename, GAsyncReadyCallback callback,
                                                          gpointer user_data);

@@ -2,10 +2,12 @@
 
 #include <glib/gi18n-lib.h>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #include "Brennic/Contracts/Setting/user_setting.hpp"
 #include "Brennic/Helpers/service_helper.hpp"
+#include "Common/main_loop.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Common/signal.hpp"
@@ -34,9 +36,12 @@ struct CorvaneInterfaceDataGridTextViewerPrivate {
     // The bound cell holds no value (NULL, or a new row's cell the server fills): what the editor
     // shows stands for none, and the first text typed becomes the cell's text.
     bool placeholder = false;
-    // Where the text typed last went into the buffer (characters), until the change is handled.
-    gint inserted_at = -1;
-    gint inserted_length = 0;
+    // Text typed over the placeholder, on its way into its cell: the buffer is changed once its own
+    // signal is over (never from inside it), on the main loop's next turn.
+    std::string typed;
+    Ref<CorvaneProvidersContractsRowModel> typed_row;
+    gint typed_column = -1;
+    guint typed_source = 0;
 };
 
 G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceDataGridTextViewer, corvane_interface_data_grid_text_viewer,
@@ -84,66 +89,94 @@ void run_detection(Self* self) {
     set_language(self, detect_language(g_strstrip(text.get())));
 }
 
-// Text typed into a cell without a value: remembered, so that the change can take it alone.
-void buffer_inserting(GtkTextBuffer*, GtkTextIter* location, gchar* text, gint length, gpointer data) {
-    auto* p = priv(self_of(data));
-    if (!p->placeholder) return;
-    p->inserted_at = gtk_text_iter_get_offset(location);
-    p->inserted_length = gint(g_utf8_strlen(text, length));
-}
-
-// The placeholder of a cell without a value is no text to delete (typing over a selection of it
-// inserts the typed text only).
-void buffer_deleting(GtkTextBuffer* buffer, GtkTextIter*, GtkTextIter*, gpointer data) {
-    if (priv(self_of(data))->placeholder) g_signal_stop_emission_by_name(buffer, "delete-range");
-}
-
 // The row's value changed: the viewer is marked edited and reports the cell.
-void report(Base* base) {
+void report(Base* base, CorvaneProvidersContractsRowModel* row, gint column) {
     corvane_interface_data_grid_cell_viewer_base_set_dirty(base, TRUE);
-    auto row = retain(base->row);
-    corvane_interface_data_grid_cell_viewer_base_emit_changed(base, row.get(), base->column);
+    auto keep = retain(row);
+    corvane_interface_data_grid_cell_viewer_base_emit_changed(base, keep.get(), column);
 }
 
-// A change the user made in the editor: a text cell takes the text exactly as it stands now; a cell
-// without a value takes the text typed as a new text value. Any other cell keeps its value, shows it
-// again and reports nothing: nothing changed.
-void buffer_changed(GtkTextBuffer*, gpointer data) {
-    Self* self = self_of(data);
-    auto* p = priv(self);
+// What the bound cell does with typing: a text value takes it, a cell without a value (the
+// placeholder shows) takes the text typed as its new text, any other takes none.
+enum class Typing { Text, Placeholder, None };
+
+Typing typing_of(Self* self) {
     Base* base = CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER_BASE(self);
-    const gint at = std::exchange(p->inserted_at, -1), length = std::exchange(p->inserted_length, 0);
-    auto value = adopt(base->row ? corvane_providers_contracts_row_model_get_value_at(base->row, base->column) : nullptr);
-    if (value && p->placeholder) {
-        if (at < 0 || length <= 0) {
-            corvane_interface_data_grid_cell_viewer_base_update_view_content(base);
-            return;
-        }
-        GtkTextBuffer* buffer = GTK_TEXT_BUFFER(p->editor->buffer);
-        GtkTextIter start, end;
-        gtk_text_buffer_get_iter_at_offset(buffer, &start, at);
-        gtk_text_buffer_get_iter_at_offset(buffer, &end, at + length);
-        CString typed(gtk_text_buffer_get_text(buffer, &start, &end, FALSE));
-        auto text = adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_value_string_new(typed.get())));
-        corvane_providers_contracts_row_model_set_value_at(base->row, base->column, text.get());
+    if (!base->row) return Typing::None;
+    if (priv(self)->placeholder) return Typing::Placeholder;
+    auto value = adopt(corvane_providers_contracts_row_model_get_value_at(base->row, base->column));
+    return value && viewers::kind_of(value.get()) == viewers::ValueKind::Text ? Typing::Text : Typing::None;
+}
+
+// The text typed over a placeholder becomes its cell's text value, and the editor holds it alone,
+// the caret after it. Runs once the buffer's signal is over.
+void take_typed(Self* self) {
+    auto* p = priv(self);
+    p->typed_source = 0;
+    std::string typed = std::exchange(p->typed, std::string());
+    auto row = std::move(p->typed_row);
+    const gint column = p->typed_column;
+    if (!row || typed.empty()) return;
+    // A cell that got a value meanwhile (an import, say) keeps it.
+    auto value = adopt(corvane_providers_contracts_row_model_get_value_at(row.get(), column));
+    if (!value || (viewers::kind_of(value.get()) != viewers::ValueKind::Null &&
+                   !corvane_interface_data_grid_istorable_get_cell_defaulted(row.get(), column)))
+        return;
+    auto text = adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_value_string_new(typed.c_str())));
+    corvane_providers_contracts_row_model_set_value_at(row.get(), column, text.get());
+    Base* base = CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER_BASE(self);
+    if (base->row == row.get() && base->column == column) {
         p->placeholder = false;
-        // The editor holds the typed text alone, the caret after it.
-        corvane_interface_data_grid_text_viewer_set_text(self, typed.get());
+        corvane_interface_data_grid_text_viewer_set_text(self, typed.c_str());
+        GtkTextBuffer* buffer = GTK_TEXT_BUFFER(p->editor->buffer);
         GtkTextIter caret;
         gtk_text_buffer_get_end_iter(buffer, &caret);
         gtk_text_buffer_place_cursor(buffer, &caret);
-        report(base);
-        return;
     }
-    if (value && viewers::kind_of(value.get()) == viewers::ValueKind::Text) {
-        CString text(buffer_text(self));
-        CString held(corvane_providers_contracts_value_object_to_string(value.get()));
-        if (g_strcmp0(text.get(), held.get()) == 0) return;
-        corvane_providers_contracts_value_string_set_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_STRING(value.get()), text.get());
-        report(base);
-        return;
+    report(base, row.get(), column);
+}
+
+// Text going into the buffer. A text cell takes it as it comes. Over the placeholder the text typed
+// alone is kept for the cell (the placeholder is no text to type into) and the buffer is left as it
+// is: it is changed once this signal is over. A cell that takes no typing (a number, say, or none
+// bound) changes nothing.
+void buffer_inserting(GtkTextBuffer* buffer, GtkTextIter*, gchar* text, gint length, gpointer data) {
+    Self* self = self_of(data);
+    auto* p = priv(self);
+    const Typing typing = typing_of(self);
+    if (typing == Typing::Text) return;
+    g_signal_stop_emission_by_name(buffer, "insert-text");
+    if (typing != Typing::Placeholder || length == 0) return;
+    Base* base = CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER_BASE(self);
+    if (p->typed_row.get() != base->row || p->typed_column != base->column) {
+        p->typed.clear();
+        p->typed_row = retain(base->row);
+        p->typed_column = base->column;
     }
-    if (base->row) corvane_interface_data_grid_cell_viewer_base_update_view_content(base);
+    p->typed.append(text, length < 0 ? std::strlen(text) : size_t(length));
+    if (!p->typed_source) {
+        auto keep = retain(self);
+        p->typed_source = corvane::idle_once([keep] { take_typed(keep.get()); }, G_PRIORITY_HIGH);
+    }
+}
+
+// The placeholder is no text to delete, and a cell that takes no typing keeps its text.
+void buffer_deleting(GtkTextBuffer* buffer, GtkTextIter*, GtkTextIter*, gpointer data) {
+    if (typing_of(self_of(data)) != Typing::Text) g_signal_stop_emission_by_name(buffer, "delete-range");
+}
+
+// A change the user made in the editor of a text cell: the cell takes the text exactly as it stands
+// now. (Other cells let no change into the buffer.)
+void buffer_changed(GtkTextBuffer*, gpointer data) {
+    Self* self = self_of(data);
+    if (typing_of(self) != Typing::Text) return;
+    Base* base = CORVANE_INTERFACE_DATA_GRID_CELL_VIEWER_BASE(self);
+    auto value = adopt(corvane_providers_contracts_row_model_get_value_at(base->row, base->column));
+    CString text(buffer_text(self));
+    CString held(corvane_providers_contracts_value_object_to_string(value.get()));
+    if (g_strcmp0(text.get(), held.get()) == 0) return;
+    corvane_providers_contracts_value_string_set_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_STRING(value.get()), text.get());
+    report(base, base->row, base->column);
 }
 
 void extend_menu(Self* self) {
@@ -224,8 +257,13 @@ static void text_viewer_initialize(Base* base) {
 
 static void text_viewer_update_view_content(Base* base) {
     Self* self = self_of(base);
-    priv(self)->placeholder = false;
+    auto* p = priv(self);
+    p->placeholder = false;
     if (!base->row) {
+        // Let go of (the rows are gone): typing on its way into them goes nowhere.
+        corvane::remove_source(p->typed_source);
+        p->typed.clear();
+        p->typed_row.reset();
         corvane_interface_data_grid_text_viewer_set_text(self, "");
         return;
     }
@@ -277,6 +315,8 @@ static void corvane_interface_data_grid_text_viewer_set_property(GObject* object
 
 static void corvane_interface_data_grid_text_viewer_dispose(GObject* object) {
     auto* p = priv(self_of(object));
+    corvane::remove_source(p->typed_source);
+    p->typed_row.reset();
     if (p->editor) {
         for (gulong* handler : {&p->changed_handler, &p->insert_handler, &p->delete_handler})
             if (*handler) g_signal_handler_disconnect(p->editor->buffer, std::exchange(*handler, 0));

@@ -3,6 +3,7 @@
 #include <gee.h>
 #include <glib/gi18n-lib.h>
 #include <algorithm>
+#include <cstring>
 
 #include "Brennic/Meta/meta_column.hpp"
 #include "Brennic/Meta/meta_object.hpp"
@@ -113,38 +114,51 @@ std::vector<SaveColumn> save_columns(CorvaneProvidersContractsTableModel* model,
     return out;
 }
 
-std::vector<std::string> table_keys(CorvaneBrennicMetaModelMetaTable* table) {
-    std::vector<std::string> keys;
-    GeeArrayList* metas = table ? corvane_brennic_meta_model_meta_table_get_columns(table) : nullptr;
-    for (gint m = 0, n = metas ? gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(metas)) : 0; m < n; ++m) {
-        auto meta = adopt(static_cast<CorvaneBrennicMetaModelMetaColumn*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(metas), m)));
-        if (corvane_brennic_meta_model_meta_column_get_is_primary_key(meta.get()))
-            keys.emplace_back(str_or(corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(meta.get()))));
-    }
-    return keys;
-}
+namespace {
 
-std::vector<std::string> identity_always(CorvaneBrennicMetaModelMetaTable* table) {
+// The names of the columns of a filled table that `pick` takes, in table order.
+template <typename Pick> std::vector<std::string> columns_where(CorvaneBrennicMetaModelMetaTable* table, Pick pick) {
     std::vector<std::string> names;
     GeeArrayList* metas = table ? corvane_brennic_meta_model_meta_table_get_columns(table) : nullptr;
     for (gint m = 0, n = metas ? gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(metas)) : 0; m < n; ++m) {
         auto meta = adopt(static_cast<CorvaneBrennicMetaModelMetaColumn*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(metas), m)));
-        if (g_strcmp0(corvane_brennic_meta_model_meta_column_get_identity(meta.get()), "GENERATED ALWAYS") == 0)
+        if (pick(meta.get()))
             names.emplace_back(str_or(corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(meta.get()))));
     }
     return names;
 }
 
+bool is_identity(CorvaneBrennicMetaModelMetaColumn* column) { return *str_or(corvane_brennic_meta_model_meta_column_get_identity(column)) != '\0'; }
+
+// A default that draws from a sequence: serial, bigserial, or nextval(...) written by hand.
+bool from_sequence(CorvaneBrennicMetaModelMetaColumn* column) {
+    CString text(g_ascii_strdown(str_or(corvane_brennic_meta_model_meta_column_get_default_value(column)), -1));
+    return std::strstr(text.get(), "nextval(") != nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> table_keys(CorvaneBrennicMetaModelMetaTable* table) {
+    return columns_where(table, [](CorvaneBrennicMetaModelMetaColumn* c) { return corvane_brennic_meta_model_meta_column_get_is_primary_key(c); });
+}
+
+std::vector<std::string> identity_always(CorvaneBrennicMetaModelMetaTable* table) {
+    return columns_where(table, [](CorvaneBrennicMetaModelMetaColumn* c) {
+        return g_strcmp0(corvane_brennic_meta_model_meta_column_get_identity(c), "GENERATED ALWAYS") == 0;
+    });
+}
+
 std::vector<std::string> stored_generated(CorvaneBrennicMetaModelMetaTable* table) {
-    std::vector<std::string> names;
-    GeeArrayList* metas = table ? corvane_brennic_meta_model_meta_table_get_columns(table) : nullptr;
-    for (gint m = 0, n = metas ? gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(metas)) : 0; m < n; ++m) {
-        auto meta = adopt(static_cast<CorvaneBrennicMetaModelMetaColumn*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(metas), m)));
-        auto* object = CORVANE_BRENNIC_META_MODEL_META_OBJECT(meta.get());
-        if (brennic::meta::map_get(corvane_brennic_meta_model_meta_object_get_attributes(object), "GENERATED") == "STORED")
-            names.emplace_back(str_or(corvane_brennic_meta_model_meta_object_get_name(object)));
-    }
-    return names;
+    return columns_where(table, [](CorvaneBrennicMetaModelMetaColumn* c) {
+        return brennic::meta::map_get(corvane_brennic_meta_model_meta_object_get_attributes(CORVANE_BRENNIC_META_MODEL_META_OBJECT(c)),
+                                      "GENERATED") == "STORED";
+    });
+}
+
+std::vector<std::string> server_filled_keys(CorvaneBrennicMetaModelMetaTable* table) {
+    return columns_where(table, [](CorvaneBrennicMetaModelMetaColumn* c) {
+        return corvane_brennic_meta_model_meta_column_get_is_primary_key(c) && (is_identity(c) || from_sequence(c));
+    });
 }
 
 RowStatement row_statement(Statement* statement, const char* schema, const char* table, const std::vector<SaveColumn>& columns,

@@ -71,6 +71,10 @@ std::vector<std::string> identity_always(CorvaneBrennicMetaModelMetaTable* table
 // The stored generated columns of a filled table, in table order: the INSERT and UPDATE statements
 // written for it give them no value, as the server computes them.
 std::vector<std::string> stored_generated(CorvaneBrennicMetaModelMetaTable* table);
+// The primary-key columns of a filled table that the server fills itself, in table order: identity
+// columns (ALWAYS or BY DEFAULT) and columns whose default draws from a sequence (serial, nextval).
+// A clone leaves them to the server, so that it saves as a new row.
+std::vector<std::string> server_filled_keys(CorvaneBrennicMetaModelMetaTable* table);
 // The statement for one changed row of `model` (its version says which): an INSERT of the cells the
 // user set (the table's defaults fill the others), an UPDATE of the cells the user edited, a DELETE;
 // UPDATE and DELETE name the row by its key as it was before its first edit, or by every column when

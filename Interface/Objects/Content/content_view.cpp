@@ -583,23 +583,21 @@ void fill_done(Fill* fill) {
     if (disposed(self) || priv(self)->table != fill->table) return;
     if (!fill->failure.empty()) error_on_view(self, printf_string(_("Failed to load columns: %s"), fill->failure.c_str()));
     corvane_interface_objects_content_builder_initialize(self->builder, fill->table.get());
-    auto keys = content::table_keys(fill->table.get());
-    std::vector<const gchar*> pointers;
-    for (const auto& k : keys) pointers.push_back(k.c_str());
-    pointers.push_back(nullptr);
-    corvane_interface_data_grid_data_grid_view_set_keys(self->gridview, pointers.data());
+    // The grid's lists of the table's columns, each a NULL-terminated list of names.
+    auto give = [&](void (*set)(CorvaneInterfaceDataGridDataGridView*, const gchar* const*), const std::vector<std::string>& names) {
+        std::vector<const gchar*> pointers;
+        for (const auto& name : names) pointers.push_back(name.c_str());
+        pointers.push_back(nullptr);
+        set(self->gridview, pointers.data());
+    };
+    give(corvane_interface_data_grid_data_grid_view_set_keys, content::table_keys(fill->table.get()));
     // The grid's INSERT copies of a table with identity columns GENERATED ALWAYS override them.
-    auto always = content::identity_always(fill->table.get());
-    pointers.clear();
-    for (const auto& name : always) pointers.push_back(name.c_str());
-    pointers.push_back(nullptr);
-    corvane_interface_data_grid_data_grid_view_set_identity(self->gridview, pointers.data());
-    // Its INSERT and UPDATE copies, clones and pastes leave stored generated columns to the server.
-    auto generated = content::stored_generated(fill->table.get());
-    pointers.clear();
-    for (const auto& name : generated) pointers.push_back(name.c_str());
-    pointers.push_back(nullptr);
-    corvane_interface_data_grid_data_grid_view_set_copy_generated(self->gridview, pointers.data());
+    give(corvane_interface_data_grid_data_grid_view_set_identity, content::identity_always(fill->table.get()));
+    // Its INSERT and UPDATE copies, clones and pastes leave stored generated columns to the server,
+    // and its cells and form fields of them take no typing.
+    give(corvane_interface_data_grid_data_grid_view_set_copy_generated, content::stored_generated(fill->table.get()));
+    // A clone leaves the key columns the server fills itself (identity, serial) to it.
+    give(corvane_interface_data_grid_data_grid_view_set_filled_keys, content::server_filled_keys(fill->table.get()));
 }
 
 void view_filled(GObject* source, GAsyncResult* result, gpointer data) {

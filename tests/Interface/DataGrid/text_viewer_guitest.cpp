@@ -5,6 +5,8 @@
 #include "Interface/DataGrid/Viewers/text_viewer.hpp"
 #include "Interface/Editor/code_view.hpp"
 #include "tests/Interface/DataGrid/cell_test_support.hpp"
+#include "tests/Interface/real_keys.hpp"
+#include "tests/Interface/warning_watch.hpp"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -167,6 +169,43 @@ TEST(TextViewer, EditsStoreTheTextExactlyAsTyped) {
     EXPECT_EQ(shown(viewer.get()), "7");
     EXPECT_FALSE(corvane_interface_data_grid_cell_viewer_base_get_dirty(base(viewer.get())));
     EXPECT_EQ(changed.seen.size(), 2u);
+}
+
+// Keys typed over a NULL cell become the cell's text, and GTK has nothing to warn about: the viewer
+// changes its buffer only once the buffer's own signal is over. Keys typed over a cell that takes no
+// typing change nothing, with no warning either.
+TEST(TextViewer, KeysTypedOverANullCellPrintNoWarning) {
+    auto viewer = text_viewer();
+    Shown window(GTK_WIDGET(viewer.get()));
+    GtkWidget* view = GTK_WIDGET(source_view(viewer.get()));
+    ASSERT_TRUE(real_keys_available(view));
+    auto row = make_row({null_value(), typed_value(CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_INT32, "7")});
+    ChangedLog changed(viewer.get());
+    corvane_interface_data_grid_cell_viewer_base_bind(base(viewer.get()), row.get(), 0);
+    ASSERT_EQ(shown(viewer.get()), "(Null)");
+    WarningWatch warnings;
+    gtk_widget_grab_focus(view);
+    type_real(view, "abc");
+    EXPECT_TRUE(spin_until([&] { return shown(viewer.get()) == "abc"; })) << shown(viewer.get());
+    EXPECT_EQ(text_of(value_at(row.get(), 0).get()), "abc");
+    EXPECT_FALSE(changed.seen.empty());
+    GtkTextIter cursor;
+    gtk_text_buffer_get_iter_at_mark(buffer(viewer.get()), &cursor, gtk_text_buffer_get_insert(buffer(viewer.get())));
+    EXPECT_EQ(gtk_text_iter_get_offset(&cursor), 3) << "the caret follows the typing";
+
+    const size_t reports = changed.seen.size();
+    corvane_interface_data_grid_cell_viewer_base_bind(base(viewer.get()), row.get(), 1);
+    gtk_widget_grab_focus(view);
+    type_real(view, "9");
+    send_real_key(view, GDK_KEY_BackSpace);
+    spin_for(50);
+    EXPECT_EQ(shown(viewer.get()), "7");
+    EXPECT_EQ(text_of(value_at(row.get(), 1).get()), "7");
+    EXPECT_EQ(changed.seen.size(), reports) << "a number takes no typing here";
+    const auto seen = warnings.seen();
+    std::string all;
+    for (const auto& line : seen) all += line + "\n";
+    EXPECT_TRUE(seen.empty()) << all;
 }
 
 TEST(TextViewer, ImportFillsTextAndNullCellsWithTheFileAsItIs) {

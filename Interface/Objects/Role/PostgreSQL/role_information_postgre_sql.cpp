@@ -9,6 +9,7 @@
 #include "Common/ref.hpp"
 #include "Interface/Objects/User/PostgreSQL/user_information_postgre_sql.hpp"
 #include "Interface/Objects/work_page_private.hpp"
+#include "Interface/Widgets/calendar_picks.hpp"
 
 namespace {
 
@@ -31,9 +32,7 @@ struct Fields {
     GtkSwitch* switch_role_replication;
     GtkSwitch* switch_role_bypass;
     GtkPopover* popover_calendar_expire;
-    // What the user's last input on the calendar was (a day picked, or a move between months), and
-    // whether the page itself is moving the calendar to a day.
-    int calendar_input;
+    // Whether the page itself is moving the calendar to a day.
     bool calendar_updating;
 };
 
@@ -97,14 +96,6 @@ void show_expiry(gpointer page, const std::string& text) {
     gtk_widget_set_sensitive(GTK_WIDGET(f.button_role_expire_clear), !text.empty() && text != "infinity");
 }
 
-// The user's input on the expiry calendar. GTK 4.8's calendar says "day-selected" only when the day
-// of the month changes: a click on the 1st of February after the 1st of January says nothing, while
-// a move from the 31st of January to February says it (the calendar moves to the 29th). So the page
-// watches the input itself: a press on a day, or Space on the focused one, picks the day the
-// calendar holds once it has handled it; a move between months or years (its arrows, the wheel,
-// keys) only shows another month.
-enum CalendarInput { kNoInput, kPick, kBrowse };
-
 // The calendar's day as the expiry, when it is not the one shown already.
 void take_calendar_day(gpointer page) {
     Fields& f = fields(page);
@@ -118,48 +109,11 @@ void take_calendar_day(gpointer page) {
 }
 
 // The calendar moved to another day: by a pick, or by a caller that selects a day in it. A move that
-// comes from browsing the months, and the page's own moves, change nothing.
-void calendar_selected_handler(GtkCalendar*, gpointer page) {
+// comes from browsing the months (calendar_picks.hpp), and the page's own moves, change nothing.
+void calendar_selected_handler(GtkCalendar* calendar, gpointer page) {
     Fields& f = fields(page);
-    if (f.calendar_updating || f.calendar_input == kBrowse) return;
+    if (f.calendar_updating || corvane::widgets::calendar_input(calendar) == corvane::widgets::CalendarInput::Browse) return;
     take_calendar_day(page);
-}
-
-// Whether (x, y) of the calendar is on one of its day numbers (this month's or a neighbour's).
-bool on_day(GtkWidget* calendar, double x, double y) {
-    for (GtkWidget* w = gtk_widget_pick(calendar, x, y, GTK_PICK_DEFAULT); w && w != calendar; w = gtk_widget_get_parent(w))
-        if (gtk_widget_has_css_class(w, "day-number")) return true;
-    return false;
-}
-
-// Seen before the calendar handles the press: a press on a day picks it, any other press browses.
-void calendar_pressed(GtkGestureClick* gesture, gint, gdouble x, gdouble y, gpointer page) {
-    GtkWidget* calendar = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(gesture));
-    fields(page).calendar_input = on_day(calendar, x, y) ? kPick : kBrowse;
-}
-
-// The press is over (released, or taken by another gesture): the calendar has handled it, and a
-// picked day is the expiry, also when it is the day the calendar held already.
-void calendar_press_ended(GtkGesture*, GdkEventSequence*, gpointer page) {
-    if (fields(page).calendar_input == kPick) take_calendar_day(page);
-}
-
-// Space picks the focused day when the days have the keyboard (on one of the calendar's arrows it
-// presses the arrow); every other key browses.
-gboolean calendar_key_pressed(GtkEventControllerKey* keys, guint keyval, guint, GdkModifierType, gpointer page) {
-    const bool on_days = gtk_widget_has_focus(gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(keys)));
-    const bool pick = on_days && (keyval == GDK_KEY_space || keyval == GDK_KEY_KP_Space);
-    fields(page).calendar_input = pick ? kPick : kBrowse;
-    return FALSE;
-}
-
-void calendar_key_released(GtkEventControllerKey*, guint, guint, GdkModifierType, gpointer page) {
-    if (fields(page).calendar_input == kPick) take_calendar_day(page);
-}
-
-gboolean calendar_scrolled(GtkEventControllerScroll*, gdouble, gdouble, gpointer page) {
-    fields(page).calendar_input = kBrowse;
-    return FALSE;
 }
 
 // The expiry text as a day for the calendar (a text without a zone is UTC), or NULL when it is no
@@ -192,30 +146,15 @@ void show_day_of_expiry(gpointer page, const std::string& text, bool bare_date) 
 // role has.
 void calendar_shown(GtkWidget*, gpointer page) {
     Fields& f = fields(page);
-    f.calendar_input = kNoInput;
+    corvane::widgets::forget_calendar_input(f.calendar_role_expire);
     const char* label = gtk_menu_button_get_label(f.button_role_expire);
     show_day_of_expiry(page, label ? label : "", true);
 }
 
+// A picked day is the expiry, also when it is the day the calendar held already.
 void watch_calendar(GtkWidget* page) {
     Fields& f = fields(page);
-    GtkWidget* calendar = GTK_WIDGET(f.calendar_role_expire);
-    // In the capture phase: before the calendar's own controllers act on the same input.
-    GtkGesture* press = gtk_gesture_click_new();
-    gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(press), 0);
-    gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(press), GTK_PHASE_CAPTURE);
-    g_signal_connect(press, "pressed", G_CALLBACK(calendar_pressed), page);
-    g_signal_connect(press, "end", G_CALLBACK(calendar_press_ended), page);
-    gtk_widget_add_controller(calendar, GTK_EVENT_CONTROLLER(press));
-    GtkEventController* keys = gtk_event_controller_key_new();
-    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
-    g_signal_connect(keys, "key-pressed", G_CALLBACK(calendar_key_pressed), page);
-    g_signal_connect(keys, "key-released", G_CALLBACK(calendar_key_released), page);
-    gtk_widget_add_controller(calendar, keys);
-    GtkEventController* wheel = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
-    gtk_event_controller_set_propagation_phase(wheel, GTK_PHASE_CAPTURE);
-    g_signal_connect(wheel, "scroll", G_CALLBACK(calendar_scrolled), page);
-    gtk_widget_add_controller(calendar, wheel);
+    corvane::widgets::watch_calendar_picks(f.calendar_role_expire, [page] { take_calendar_day(page); });
     g_signal_connect(f.popover_calendar_expire, "show", G_CALLBACK(calendar_shown), page);
 }
 
@@ -334,7 +273,6 @@ void setup_class(GtkWidgetClass* wc, const char* resource) {
 void init_instance(GtkWidget* widget) {
     gtk_widget_init_template(widget);
     Fields& f = fields(widget);
-    f.calendar_input = kNoInput;
     f.calendar_updating = false;
     watch_calendar(widget);
     // The password entries follow "Can login" at once and from then on.

@@ -18,6 +18,7 @@
 #include "Interface/DataGrid/istorable.hpp"
 #include "Interface/Objects/Content/content_view.hpp"
 #include "Interface/Widgets/date_time_picker.hpp"
+#include "tests/Interface/DataGrid/grid_test_support.hpp"
 #include "tests/Interface/real_keys.hpp"
 
 using namespace corvane;
@@ -277,78 +278,6 @@ TEST(IdentityInserts, ThePagesExportAndInsertCopyLoadBack) {
 
 namespace {
 
-// The record form and the cell viewer of a page, as the user reaches them.
-GtkWidget* toggle_of(Typed& f, const char* tooltip) {
-    return find_widget(GTK_WIDGET(f.view->gridview), [tooltip](GtkWidget* w) {
-        return GTK_IS_TOGGLE_BUTTON(w) && g_strcmp0(gtk_widget_get_tooltip_text(w), tooltip) == 0;
-    });
-}
-void show_form(Typed& f) {
-    GtkWidget* toggle = toggle_of(f, "Show data as form");
-    ASSERT_TRUE(toggle);
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(toggle), TRUE);
-    ASSERT_TRUE(spin_until([&] { return corvane_interface_data_grid_iformable_get_form_ready(CORVANE_INTERFACE_DATA_GRID_IFORMABLE(f.view->gridview)); }));
-}
-// The form's field of `column`, once it is on screen.
-GtkWidget* field(Typed& f, gint column) {
-    GeeArrayList* elements = corvane_interface_data_grid_iformable_get_elements(CORVANE_INTERFACE_DATA_GRID_IFORMABLE(f.view->gridview));
-    GtkWidget* found = nullptr;
-    for (gint i = 0; elements && i < gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(elements)); i++) {
-        auto row = adopt(static_cast<GtkWidget*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(elements), i)));
-        if (GPOINTER_TO_INT(g_object_get_data(G_OBJECT(row.get()), "COLUMN.INDEX")) == column) found = row.get();
-    }
-    if (found) spin_until([&] { return gtk_widget_get_mapped(found) && gtk_widget_get_width(found) > 0; });
-    return found;
-}
-std::string field_text(GtkWidget* row) { return row ? gtk_editable_get_text(GTK_EDITABLE(row)) : "<no field>"; }
-// Whether an entry field shows its value in the grid's style for NULL.
-bool null_styled(GtkWidget* row) {
-    GtkEditable* text = gtk_editable_get_delegate(GTK_EDITABLE(row));
-    return text && gtk_widget_has_css_class(GTK_WIDGET(text), "datagrid-dbnull");
-}
-// The pencil an entry field shows while it is not being edited.
-GtkWidget* pencil_of(GtkWidget* row) {
-    return find_widget(row, [](GtkWidget* w) {
-        return GTK_IS_IMAGE(w) && gtk_widget_get_mapped(w) && g_strcmp0(gtk_image_get_icon_name(GTK_IMAGE(w)), "document-edit-symbolic") == 0;
-    });
-}
-CorvaneInterfaceDataGridTextViewer* show_text_viewer(Typed& f) {
-    GtkWidget* toggle = toggle_of(f, "View data as text");
-    EXPECT_TRUE(toggle);
-    if (toggle) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(toggle), TRUE);
-    GtkWidget* viewer = nullptr;
-    spin_until([&] {
-        viewer = find_widget(GTK_WIDGET(f.view->gridview), [](GtkWidget* w) { return CORVANE_INTERFACE_DATA_GRID_IS_TEXT_VIEWER(w) && gtk_widget_get_mapped(w); });
-        return viewer != nullptr;
-    });
-    return viewer ? CORVANE_INTERFACE_DATA_GRID_TEXT_VIEWER(viewer) : nullptr;
-}
-std::string viewer_text(CorvaneInterfaceDataGridTextViewer* viewer) {
-    CString text(viewer ? corvane_interface_data_grid_text_viewer_get_text(viewer) : g_strdup("<no viewer>"));
-    return text.get();
-}
-GtkTextBuffer* viewer_buffer(CorvaneInterfaceDataGridTextViewer* viewer) {
-    GtkWidget* view = find_widget(GTK_WIDGET(viewer), [](GtkWidget* w) { return GTK_IS_TEXT_VIEW(w); });
-    return view ? gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)) : nullptr;
-}
-// Text typed into the viewer at its end, as keystrokes insert it.
-void type_into(CorvaneInterfaceDataGridTextViewer* viewer, const char* text) {
-    GtkTextBuffer* buffer = viewer_buffer(viewer);
-    ASSERT_TRUE(buffer);
-    GtkTextIter end;
-    gtk_text_buffer_get_end_iter(buffer, &end);
-    gtk_text_buffer_place_cursor(buffer, &end);
-    gtk_text_buffer_begin_user_action(buffer);
-    gtk_text_buffer_insert_interactive_at_cursor(buffer, text, -1, TRUE);
-    gtk_text_buffer_end_user_action(buffer);
-    spin_for(20);
-}
-// Whether a cell of the grid is being edited.
-bool a_cell_edits(Typed& f) {
-    return find_widget(GTK_WIDGET(f.view->gridview), [](GtkWidget* w) {
-               return GTK_IS_EDITABLE_LABEL(w) && gtk_editable_label_get_editing(GTK_EDITABLE_LABEL(w));
-           }) != nullptr;
-}
 // The label of the note beside a refused cell, while it shows.
 GtkWidget* note_label(Typed& f) {
     return find_widget(GTK_WIDGET(f.view->gridview), [](GtkWidget* w) {
@@ -621,4 +550,210 @@ TEST(LoadsBackEqual, ThePagesInsertExportAndItsInsertAndUpdateCopiesOfAGenerated
     const std::string updates = clipboard_text(GTK_WIDGET(f.view));
     EXPECT_NE(updates.find("UPDATE"), std::string::npos) << updates;
     EXPECT_EQ(load_back(updates, "INSERT INTO " + f.table + " (id, a, name) OVERRIDING SYSTEM VALUE SELECT id, 5, 'changed' FROM was"), "0");
+}
+
+namespace {
+
+// The calendar of a form field's date picker, its arrow to the next month (the second button of its
+// header, after the month's "previous" arrow) and its label of the shown month's day `day`.
+GtkCalendar* calendar_in(GtkWidget* field) {
+    GtkWidget* found = field ? find_widget(field, [](GtkWidget* w) { return GTK_IS_CALENDAR(w); }) : nullptr;
+    return found ? GTK_CALENDAR(found) : nullptr;
+}
+GtkWidget* next_month_of(GtkCalendar* calendar) {
+    GtkWidget* header = gtk_widget_get_first_child(GTK_WIDGET(calendar));
+    int buttons = 0;
+    for (GtkWidget* b = header ? gtk_widget_get_first_child(header) : nullptr; b; b = gtk_widget_get_next_sibling(b))
+        if (GTK_IS_BUTTON(b) && ++buttons == 2) return b;
+    return nullptr;
+}
+GtkWidget* day_label(GtkCalendar* calendar, int day) {
+    const std::string text = std::to_string(day);
+    return find_widget(GTK_WIDGET(calendar), [&](GtkWidget* l) {
+        return GTK_IS_LABEL(l) && gtk_widget_has_css_class(l, "day-number") && !gtk_widget_has_css_class(l, "other-month") &&
+               text == gtk_label_get_text(GTK_LABEL(l));
+    });
+}
+std::string calendar_day(GtkCalendar* calendar) {
+    GDateTime* day = gtk_calendar_get_date(calendar);
+    CString text(g_date_time_format(day, "%Y-%m-%d"));
+    g_date_time_unref(day);
+    return text.get();
+}
+std::string subtitle_of(GtkWidget* field) { return str_or(adw_action_row_get_subtitle(ADW_ACTION_ROW(field))); }
+
+}  // namespace
+
+// A generated column takes no typing: its grid cells open no editor on a double click and keys change
+// nothing there, the text viewer over it takes no typing, and its form fields neither. Nothing is
+// marked, and Save sends nothing.
+TEST(RowsLandEqual, AGeneratedColumnTakesNoTypingInTheGridTheViewerOrTheForm) {
+    Typed f("CREATE TABLE %t (id int PRIMARY KEY, n int, twice int GENERATED ALWAYS AS (n * 2) STORED,"
+            " label text GENERATED ALWAYS AS ('k' || n) STORED);"
+            "INSERT INTO %t VALUES (1, 5);",
+            "cache");
+    f.reload();
+    ASSERT_TRUE(real_keys_available(GTK_WIDGET(f.view)));
+    const std::pair<gint, const char*> generated[] = {{2, "10"}, {3, "k5"}};
+    for (const auto& [column, text] : generated) {
+        SCOPED_TRACE(column);
+        auto* cell = f.cell(0, column);
+        ASSERT_TRUE(cell);
+        ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(cell)) && gtk_widget_get_width(GTK_WIDGET(cell)) > 0; }));
+        ASSERT_TRUE(click_real(GTK_WIDGET(cell), 4, gtk_widget_get_height(GTK_WIDGET(cell)) / 2.0, GDK_BUTTON_PRIMARY, 2));
+        EXPECT_FALSE(a_cell_edits(f)) << "a double click opens no editor";
+        type_real(GTK_WIDGET(cell), "7");
+        send_real_key(GTK_WIDGET(cell), GDK_KEY_Return);
+        EXPECT_EQ(f.cell_text(0, column), text);
+    }
+    EXPECT_FALSE(f.dirty());
+    // The ordinary column next to them still takes typing.
+    EXPECT_EQ(f.edit(0, 1, nullptr, false), "5");
+
+    auto* viewer = show_text_viewer(f);
+    ASSERT_TRUE(viewer);
+    // A click on the cell shows it in the viewer.
+    auto* label = f.cell(0, 3);
+    ASSERT_TRUE(label);
+    ASSERT_TRUE(click_real(GTK_WIDGET(label), 4, gtk_widget_get_height(GTK_WIDGET(label)) / 2.0));
+    EXPECT_TRUE(spin_until([&] { return viewer_text(viewer) == "k5"; })) << viewer_text(viewer);
+    GtkWidget* text_view = find_widget(GTK_WIDGET(viewer), [](GtkWidget* w) { return GTK_IS_TEXT_VIEW(w); });
+    ASSERT_TRUE(text_view);
+    EXPECT_FALSE(gtk_text_view_get_editable(GTK_TEXT_VIEW(text_view))) << "the viewer takes no typing there";
+
+    ASSERT_NO_FATAL_FAILURE(show_form(f));
+    for (const auto& [column, text] : generated) {
+        SCOPED_TRACE(column);
+        GtkWidget* entry = field(f, column);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(field_text(entry), text);
+        GtkWidget* delegate = GTK_WIDGET(gtk_editable_get_delegate(GTK_EDITABLE(entry)));
+        ASSERT_TRUE(click_real(delegate, 3, gtk_widget_get_height(delegate) / 2.0));
+        type_real(entry, "7");
+        send_real_key(entry, GDK_KEY_Return);
+        EXPECT_EQ(field_text(entry), text) << "the form takes no typing there";
+    }
+    EXPECT_FALSE(f.dirty());
+    EXPECT_FALSE(f.modified());
+    ASSERT_TRUE(f.save());
+    spin_for(100);
+    EXPECT_TRUE(f.notes().empty()) << f.wait_note();
+    EXPECT_EQ(f.writes(), "");
+}
+
+// The form's date picker takes a date only when the user picks a day: browsing its months changes
+// nothing, marks nothing and sends nothing. Escape takes back a day picked or a switch turned, as it
+// takes back typing; a day picked shows in the grid at once, and Save sends it alone.
+TEST(RowsLandEqual, BrowsingTheFormsDatePickerChangesNothingAndEscapeTakesAFormChangeBack) {
+    Typed f("CREATE TABLE %t (id int PRIMARY KEY, born date, ok boolean NOT NULL DEFAULT false);"
+            "INSERT INTO %t VALUES (1, NULL, false);",
+            "cache");
+    f.reload();
+    ASSERT_NO_FATAL_FAILURE(show_form(f));
+    GtkWidget* born = field(f, 1);
+    GtkWidget* ok = field(f, 2);
+    ASSERT_TRUE(born && ok);
+    ASSERT_TRUE(real_keys_available(born));
+    GtkCalendar* calendar = calendar_in(born);
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(subtitle_of(born), "(Null)");
+
+    const std::string before = calendar_day(calendar);
+    ASSERT_TRUE(click_real(next_month_of(calendar)));
+    ASSERT_TRUE(spin_until([&] { return calendar_day(calendar) != before; })) << "the picker shows the next month";
+    spin_for(100);
+    EXPECT_EQ(subtitle_of(born), "(Null)") << "browsing picks nothing";
+    EXPECT_FALSE(f.dirty());
+    EXPECT_FALSE(f.modified());
+    EXPECT_EQ(f.version(0), kInitial);
+    ASSERT_TRUE(f.save());
+    spin_for(100);
+    EXPECT_EQ(f.writes(), "") << "browsing sends nothing";
+
+    // A day picked, then Escape: the cell is NULL again, nothing is marked or sent.
+    ASSERT_TRUE(click_real(day_label(calendar, 15)));
+    const std::string picked = calendar_day(calendar);
+    ASSERT_TRUE(spin_until([&] { return f.dirty(); }));
+    EXPECT_EQ(subtitle_of(born), "");
+    EXPECT_EQ(f.cell_text(0, 1), picked) << "the grid shows the day picked at once";
+    send_real_key(born, GDK_KEY_Escape);
+    EXPECT_TRUE(spin_until([&] { return !f.dirty(); }));
+    EXPECT_FALSE(f.modified());
+    EXPECT_EQ(subtitle_of(born), "(Null)");
+    EXPECT_EQ(f.cell_text(0, 1), "(Null)");
+    EXPECT_EQ(f.version(0), kInitial);
+
+    // A switch turned, then Escape: off again.
+    GtkWidget* toggle = find_widget(ok, [](GtkWidget* w) { return GTK_IS_SWITCH(w); });
+    ASSERT_TRUE(toggle);
+    ASSERT_TRUE(click_real(toggle));
+    ASSERT_TRUE(spin_until([&] { return f.dirty(); }));
+    EXPECT_EQ(f.cell_text(0, 2), "true");
+    send_real_key(toggle, GDK_KEY_Escape);
+    EXPECT_TRUE(spin_until([&] { return !f.dirty(); }));
+    EXPECT_FALSE(gtk_switch_get_active(GTK_SWITCH(toggle)));
+    EXPECT_EQ(f.cell_text(0, 2), "false");
+    ASSERT_TRUE(f.save());
+    spin_for(100);
+    EXPECT_EQ(f.writes(), "") << "what Escape took back sends nothing";
+
+    // The day picked again, saved: the date alone is sent.
+    ASSERT_TRUE(click_real(day_label(calendar, 15)));
+    ASSERT_TRUE(spin_until([&] { return f.dirty(); }));
+    ASSERT_TRUE(f.save());
+    ASSERT_TRUE(spin_until([&] { return !f.dirty(); }, 10000)) << f.wait_note();
+    EXPECT_EQ(f.db.exec("SELECT born::text || ',' || ok::text FROM " + f.table), picked + ",false");
+    auto writes = f.log->writes(f.table);
+    ASSERT_EQ(writes.size(), 1u) << f.writes();
+    EXPECT_EQ(writes[0].find("\"ok\""), std::string::npos) << writes[0];
+}
+
+// After Discard, Refresh or Save the text viewer shows what its row holds, and what is typed into it
+// reaches that row: a NULL cell typed into and discarded shows NULL again and takes the next typing;
+// a row changed elsewhere shows the change after Refresh and takes typing at its end.
+TEST(RowsLandEqual, TheTextViewerShowsTheRowAfterDiscardRefreshAndSaveAndTypingThereReachesIt) {
+    Typed f("CREATE TABLE %t (id int PRIMARY KEY, t text);"
+            "INSERT INTO %t VALUES (1, NULL);",
+            "cache");
+    f.reload();
+    auto* viewer = show_text_viewer(f);
+    ASSERT_TRUE(viewer);
+    f.edit(0, 1, nullptr, false);
+    EXPECT_EQ(viewer_text(viewer), "(Null)");
+    ASSERT_NO_FATAL_FAILURE(type_into(viewer, "xyz"));
+    EXPECT_TRUE(spin_until([&] { return viewer_text(viewer) == "xyz"; })) << viewer_text(viewer);
+    EXPECT_EQ(f.cell_text(0, 1), "xyz");
+    EXPECT_TRUE(f.dirty());
+
+    GtkWidget* discard = find_widget(GTK_WIDGET(f.view->gridview), [](GtkWidget* w) {
+        return GTK_IS_BUTTON(w) && g_strcmp0(gtk_widget_get_tooltip_text(w), "Discard changes") == 0;
+    });
+    ASSERT_TRUE(discard);
+    int loads = f.loads;
+    g_signal_emit_by_name(discard, "clicked");
+    ASSERT_TRUE(grid::answer(2));
+    ASSERT_TRUE(spin_until([&] { return f.loads > loads && f.shown() == f.rows(); }, 20000));
+    EXPECT_EQ(f.cell_text(0, 1), "(Null)");
+    EXPECT_TRUE(spin_until([&] { return viewer_text(viewer) == "(Null)"; })) << "after Discard: " << viewer_text(viewer);
+    EXPECT_FALSE(f.dirty());
+
+    ASSERT_NO_FATAL_FAILURE(type_into(viewer, "!"));
+    EXPECT_TRUE(spin_until([&] { return viewer_text(viewer) == "!"; })) << viewer_text(viewer);
+    EXPECT_EQ(f.cell_text(0, 1), "!");
+    EXPECT_TRUE(f.modified());
+    ASSERT_TRUE(f.save());
+    ASSERT_TRUE(spin_until([&] { return !f.dirty(); }, 10000)) << f.wait_note();
+    EXPECT_EQ(f.db.exec("SELECT coalesce(t, '<null>') FROM " + f.table), "!");
+    EXPECT_EQ(viewer_text(viewer), "!") << "after Save";
+
+    f.db.exec("UPDATE " + f.table + " SET t = 'outside'");
+    loads = f.loads;
+    corvane_interface_data_grid_data_grid_view_page_refresh_clicked_handler(f.view->gridview);
+    ASSERT_TRUE(spin_until([&] { return f.loads > loads && f.shown() == f.rows(); }, 20000));
+    EXPECT_TRUE(spin_until([&] { return viewer_text(viewer) == "outside"; })) << "after Refresh: " << viewer_text(viewer);
+    ASSERT_NO_FATAL_FAILURE(type_into(viewer, "?"));
+    EXPECT_EQ(f.cell_text(0, 1), "outside?");
+    ASSERT_TRUE(f.save());
+    ASSERT_TRUE(spin_until([&] { return !f.dirty(); }, 10000)) << f.wait_note();
+    EXPECT_EQ(f.db.exec("SELECT t FROM " + f.table), "outside?");
 }

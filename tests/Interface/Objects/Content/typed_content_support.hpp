@@ -11,6 +11,7 @@
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Interface/Actions/data_grid_actions.hpp"
 #include "Interface/Compat/switch_row.hpp"
+#include "Interface/DataGrid/Viewers/text_viewer.hpp"
 #include "Interface/DataGrid/grid_cell.hpp"
 #include "Interface/DataGrid/iformable.hpp"
 #include "Interface/DataGrid/istorable.hpp"
@@ -196,4 +197,76 @@ struct Typed {
     }
 };
 
+// The record form and the cell viewer of a page, as the user reaches them.
+inline GtkWidget* toggle_of(Typed& f, const char* tooltip) {
+    return find_widget(GTK_WIDGET(f.view->gridview), [tooltip](GtkWidget* w) {
+        return GTK_IS_TOGGLE_BUTTON(w) && g_strcmp0(gtk_widget_get_tooltip_text(w), tooltip) == 0;
+    });
+}
+inline void show_form(Typed& f) {
+    GtkWidget* toggle = toggle_of(f, "Show data as form");
+    ASSERT_TRUE(toggle);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(toggle), TRUE);
+    ASSERT_TRUE(spin_until([&] { return corvane_interface_data_grid_iformable_get_form_ready(CORVANE_INTERFACE_DATA_GRID_IFORMABLE(f.view->gridview)); }));
+}
+// The form's field of `column`, once it is on screen.
+inline GtkWidget* field(Typed& f, gint column) {
+    GeeArrayList* elements = corvane_interface_data_grid_iformable_get_elements(CORVANE_INTERFACE_DATA_GRID_IFORMABLE(f.view->gridview));
+    GtkWidget* found = nullptr;
+    for (gint i = 0; elements && i < gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(elements)); i++) {
+        auto row = adopt(static_cast<GtkWidget*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(elements), i)));
+        if (GPOINTER_TO_INT(g_object_get_data(G_OBJECT(row.get()), "COLUMN.INDEX")) == column) found = row.get();
+    }
+    if (found) spin_until([&] { return gtk_widget_get_mapped(found) && gtk_widget_get_width(found) > 0; });
+    return found;
+}
+inline std::string field_text(GtkWidget* row) { return row ? gtk_editable_get_text(GTK_EDITABLE(row)) : "<no field>"; }
+// Whether an entry field shows its value in the grid's style for NULL.
+inline bool null_styled(GtkWidget* row) {
+    GtkEditable* text = gtk_editable_get_delegate(GTK_EDITABLE(row));
+    return text && gtk_widget_has_css_class(GTK_WIDGET(text), "datagrid-dbnull");
+}
+// The pencil an entry field shows while it is not being edited.
+inline GtkWidget* pencil_of(GtkWidget* row) {
+    return find_widget(row, [](GtkWidget* w) {
+        return GTK_IS_IMAGE(w) && gtk_widget_get_mapped(w) && g_strcmp0(gtk_image_get_icon_name(GTK_IMAGE(w)), "document-edit-symbolic") == 0;
+    });
+}
+inline CorvaneInterfaceDataGridTextViewer* show_text_viewer(Typed& f) {
+    GtkWidget* toggle = toggle_of(f, "View data as text");
+    EXPECT_TRUE(toggle);
+    if (toggle) gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(toggle), TRUE);
+    GtkWidget* viewer = nullptr;
+    spin_until([&] {
+        viewer = find_widget(GTK_WIDGET(f.view->gridview), [](GtkWidget* w) { return CORVANE_INTERFACE_DATA_GRID_IS_TEXT_VIEWER(w) && gtk_widget_get_mapped(w); });
+        return viewer != nullptr;
+    });
+    return viewer ? CORVANE_INTERFACE_DATA_GRID_TEXT_VIEWER(viewer) : nullptr;
+}
+inline std::string viewer_text(CorvaneInterfaceDataGridTextViewer* viewer) {
+    CString text(viewer ? corvane_interface_data_grid_text_viewer_get_text(viewer) : g_strdup("<no viewer>"));
+    return text.get();
+}
+inline GtkTextBuffer* viewer_buffer(CorvaneInterfaceDataGridTextViewer* viewer) {
+    GtkWidget* view = find_widget(GTK_WIDGET(viewer), [](GtkWidget* w) { return GTK_IS_TEXT_VIEW(w); });
+    return view ? gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)) : nullptr;
+}
+// Text typed into the viewer at its end, as keystrokes insert it.
+inline void type_into(CorvaneInterfaceDataGridTextViewer* viewer, const char* text) {
+    GtkTextBuffer* buffer = viewer_buffer(viewer);
+    ASSERT_TRUE(buffer);
+    GtkTextIter end;
+    gtk_text_buffer_get_end_iter(buffer, &end);
+    gtk_text_buffer_place_cursor(buffer, &end);
+    gtk_text_buffer_begin_user_action(buffer);
+    gtk_text_buffer_insert_interactive_at_cursor(buffer, text, -1, TRUE);
+    gtk_text_buffer_end_user_action(buffer);
+    spin_for(20);
+}
+// Whether a cell of the grid is being edited.
+inline bool a_cell_edits(Typed& f) {
+    return find_widget(GTK_WIDGET(f.view->gridview), [](GtkWidget* w) {
+               return GTK_IS_EDITABLE_LABEL(w) && gtk_editable_label_get_editing(GTK_EDITABLE_LABEL(w));
+           }) != nullptr;
+}
 }  // namespace corvane::test
