@@ -375,11 +375,8 @@ void corvane_interface_compat_alert_dialog_choose(CorvaneInterfaceCompatAlertDia
                                           CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_FAILED, "The alert went away unanswered"));
         delete p;
     });
-    corvane::on(p->window, "response", [p, n](AdwMessageDialog* dialog, const char* response) {
-        // The dialog is gone before its answer is heard: the answer may close the window it was
-        // asked over, at once. Held, so that the question outlives this handler.
-        auto hold = corvane::retain(dialog);
-        gtk_window_destroy(GTK_WINDOW(dialog));
+    // The dialog has let go of its parent by now (watch_parent): the answer may close that window at once.
+    corvane::on(p->window, "response", [p, n](AdwMessageDialog*, const char* response) {
         if (g_strcmp0(response, kDismissed) == 0) {
             finish(p, -1, g_error_new_literal(CORVANE_INTERFACE_COMPAT_DIALOG_ERROR,
                                               CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_DISMISSED, "Dismissed by user"));

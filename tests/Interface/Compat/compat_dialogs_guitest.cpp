@@ -105,8 +105,11 @@ TEST(CompatAlertDialog, TheQuestionGoesBeforeItsWindow) {
         GtkWidget* w = wait_window(ADW_TYPE_MESSAGE_DIALOG);
         ASSERT_NE(w, nullptr);
         if (answered) {
-            // From the main loop, as a click answers.
-            g_idle_add_once([](gpointer dialog) { adw_message_dialog_response(ADW_MESSAGE_DIALOG(dialog), "1"); }, w);
+            // From the main loop, as a click on the button answers and then closes the dialog.
+            g_idle_add_once([](gpointer dialog) {
+                adw_message_dialog_response(ADW_MESSAGE_DIALOG(dialog), "1");
+                gtk_window_destroy(GTK_WINDOW(dialog));
+            }, w);
             ASSERT_TRUE(test::spin_until([&] { return asked.out.done; }));
             EXPECT_EQ(asked.out.index, 1);
         } else {
