@@ -383,7 +383,7 @@ TEST(ImportAssistant, ABadRowFailsTheWholeRunOrIsSkippedWithContinue) {
         f.to_columns("csv", path);
         corvane_interface_assistants_import_columns_page_set_switches(f.columns(), FALSE, TRUE);
         auto out = f.run();
-        EXPECT_EQ(out.summary, "Import 2 data rows successfully.");
+        EXPECT_EQ(out.summary.rfind("Import 2 data rows successfully. 1 row was skipped:\nRow 2: ", 0), 0u) << out.summary;
         EXPECT_EQ(f.rows(), "1:a:1 2:b:2 3:c:3 5:e:5");
         EXPECT_NE(out.log.find("Row 2"), std::string::npos) << out.log;
         EXPECT_EQ(lines_without_clock(out.log), std::vector<std::string>{}) << "every line starts with its time";
@@ -411,6 +411,33 @@ TEST(ImportAssistant, ABadRowFailsTheWholeRunOrIsSkippedWithContinue) {
         auto out = f.run();
         EXPECT_EQ(out.summary, "Import 0 data rows successfully.");
         EXPECT_EQ(f.rows(), "1:a:1 2:b:2");
+    }
+}
+
+// A file whose third row the table cannot take. Without "Continue on error" the import is undone
+// whole, and its summary says so beside the reason; with it the other rows go in, and the summary
+// says how many and which row was left out, and why. The table's rows agree with each summary.
+TEST(PagesKeepTheirDatabase, AFailedImportsSummarySaysNothingWasImported) {
+    struct Case {
+        gboolean go_on;
+        std::string summary_start, summary_end, rows;
+    };
+    const std::string why = "Row 3, column “id”: invalid input syntax for type integer: \"x\"";
+    for (const Case& c : {Case{FALSE, "Import data failed: " + why, ". Nothing was imported: the table is as it was before the import.",
+                               "1:a:1 2:b:2"},
+                          Case{TRUE, "Import 2 data rows successfully. 1 row was skipped:\n" + why, why, "1:a:1 2:b:2 3:c:3 4:d:4"}}) {
+        SCOPED_TRACE(c.go_on ? "continue on error" : "stop on error");
+        ImportFixture f;
+        const std::string path = f.dir.file("third.csv");
+        write_bytes(path, "id,name,qty\n3,c,3\n4,d,4\nx,e,5\n");
+        f.open();
+        f.to_columns("csv", path);
+        corvane_interface_assistants_import_columns_page_set_switches(f.columns(), FALSE, c.go_on);
+        auto out = f.run();
+        EXPECT_EQ(out.summary.rfind(c.summary_start, 0), 0u) << out.summary;
+        EXPECT_TRUE(g_str_has_suffix(out.summary.c_str(), c.summary_end.c_str())) << out.summary;
+        EXPECT_EQ(out.label, out.summary);
+        EXPECT_EQ(f.rows(), c.rows);
     }
 }
 
