@@ -408,6 +408,8 @@ struct HeldExport {
         f.next(4);
         ASSERT_TRUE(spin_until([&] { return waits_for_lock(f.db); }, 30000)) << "the export never came to the table";
     }
+    // Closes the window as its close button does: the question it asks (NULL when it closed without asking).
+    AdwMessageDialog* ask() { return close_and_wait_question(GTK_WINDOW(f.assistant), "The export is still running."); }
 };
 
 }  // namespace
@@ -453,7 +455,7 @@ TEST(StopAndClose, AClickOnTheQuestionStopsTheExportAndLeavesNoFile) {
     ASSERT_NO_FATAL_FAILURE(e.start());
     Watched run(e.process);
     GtkWindow* window = GTK_WINDOW(e.f.assistant);
-    AdwMessageDialog* question = close_and_wait_question(window, "The export is still running.");
+    AdwMessageDialog* question = e.ask();
     ASSERT_TRUE(question) << "the window closed without asking";
     e.f.assistant = nullptr;
     EXPECT_TRUE(stopped_and_closed(question, window));
@@ -472,7 +474,7 @@ TEST(StopAndClose, AClickOnTheQuestionAfterTheExportEndedClosesTheWindow) {
     ASSERT_NO_FATAL_FAILURE(e.start());
     Watched run(e.process);
     GtkWindow* window = GTK_WINDOW(e.f.assistant);
-    AdwMessageDialog* question = close_and_wait_question(window, "The export is still running.");
+    AdwMessageDialog* question = e.ask();
     ASSERT_TRUE(question) << "the window closed without asking";
     e.held->release();
     ASSERT_TRUE(spin_until([&] { return !corvane_interface_assistants_assistant_get_job_running(e.f.base()); }, 30000))

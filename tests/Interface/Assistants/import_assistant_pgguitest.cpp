@@ -834,6 +834,8 @@ struct HeldImport {
         f.next(f.position(process));
         ASSERT_TRUE(spin_until([&] { return waits_for_lock(f.db); }, 30000)) << "the import never came to the table";
     }
+    // Closes the window as its close button does: the question it asks (NULL when it closed without asking).
+    AdwMessageDialog* ask() { return close_and_wait_question(GTK_WINDOW(f.assistant), "The import is still running."); }
     std::string rows() { return f.db.exec("SELECT coalesce(string_agg(id || ':' || name, ' ' ORDER BY id), '') FROM lower_id"); }
 };
 
@@ -861,7 +863,7 @@ TEST(StopAndClose, AClickOnTheQuestionStopsTheImportAndItsTableStaysEmpty) {
     EXPECT_TRUE(gtk_widget_get_visible(window));
     EXPECT_TRUE(waits_for_lock(i.f.db)) << "Cancel stopped the import";
 
-    question = close_and_wait_question(GTK_WINDOW(window), "The import is still running.");
+    question = i.ask();
     ASSERT_TRUE(question);
     i.f.assistant = nullptr;
     EXPECT_TRUE(stopped_and_closed(question, GTK_WINDOW(window)));
@@ -879,7 +881,7 @@ TEST(StopAndClose, AClickOnTheQuestionAfterTheImportEndedClosesTheWindow) {
     HeldImport i;
     ASSERT_NO_FATAL_FAILURE(i.start());
     Watched run(i.process);
-    AdwMessageDialog* question = close_and_wait_question(GTK_WINDOW(i.f.assistant), "The import is still running.");
+    AdwMessageDialog* question = i.ask();
     ASSERT_TRUE(question) << "the window closed without asking";
     i.held->release();
     ASSERT_TRUE(spin_until([&] { return !corvane_interface_assistants_assistant_get_job_running(i.f.base()); }, 30000))

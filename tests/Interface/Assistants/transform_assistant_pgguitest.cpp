@@ -497,6 +497,8 @@ struct HeldTransfer {
         ASSERT_NO_FATAL_FAILURE(f.next(3));
         ASSERT_TRUE(spin_until([&] { return waits_for_lock(f.source); }, 30000)) << "the transfer never came to the table";
     }
+    // Closes the window as its close button does: the question it asks (NULL when it closed without asking).
+    AdwMessageDialog* ask() { return close_and_wait_question(GTK_WINDOW(f.assistant), "The transfer is still running."); }
     // Whether no session of the transfer is left on the target.
     bool target_left() {
         return spin_until([&] {
@@ -542,7 +544,7 @@ TEST(StopAndClose, AClickOnTheQuestionStopsTheTransfer) {
     ASSERT_NO_FATAL_FAILURE(t.start());
     Watched output(t.f.output());
     GtkWindow* window = GTK_WINDOW(t.f.assistant);
-    AdwMessageDialog* question = close_and_wait_question(window, "The transfer is still running.");
+    AdwMessageDialog* question = t.ask();
     ASSERT_TRUE(question) << "the window closed without asking";
     t.f.assistant = nullptr;
     EXPECT_TRUE(stopped_and_closed(question, window));
@@ -563,7 +565,7 @@ TEST(StopAndClose, AClickOnTheQuestionAfterTheTransferEndedClosesTheWindow) {
     ASSERT_NO_FATAL_FAILURE(t.start());
     Watched output(t.f.output());
     GtkWindow* window = GTK_WINDOW(t.f.assistant);
-    AdwMessageDialog* question = close_and_wait_question(window, "The transfer is still running.");
+    AdwMessageDialog* question = t.ask();
     ASSERT_TRUE(question) << "the window closed without asking";
     t.held->release();
     ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_transform_output_page_get_done(t.f.output()); }, 60000))
