@@ -101,10 +101,59 @@ Shown shown(const std::string& message, const std::string& detail) {
     return {heading, body};
 }
 
+// A message dialog is transient for its parent and destroyed with it. GTK 4.8 clears the dialog's
+// link to the parent only when that destroys the dialog outright: a dialog someone still holds
+// (inside its own "response", say, where the answer closes the parent) keeps the link to the freed
+// parent and follows it when it goes later. A parent taken down while someone holds it leaves the
+// dialog on screen over nothing. So the dialog lets go of its parent itself: once it is answered,
+// and before the parent goes.
+struct ParentWatch {
+    GtkWindow* parent = nullptr;  // valid while the handlers are connected
+    gulong unrealize_id = 0, destroy_id = 0;
+};
+constexpr const char* kParentKey = "corvane-alert-parent";
+
+void disconnect_watch(gpointer data) {
+    auto* watch = static_cast<ParentWatch*>(data);
+    g_signal_handler_disconnect(watch->parent, watch->unrealize_id);
+    g_signal_handler_disconnect(watch->parent, watch->destroy_id);
+    delete watch;
+}
+
+// Unties the dialog from its parent: nothing of the parent is touched by the dialog afterwards.
+void let_go_of_parent(GtkWidget* window) {
+    if (gpointer watch = g_object_steal_data(G_OBJECT(window), kParentKey)) disconnect_watch(watch);
+    gtk_window_set_transient_for(GTK_WINDOW(window), nullptr);
+}
+
+// The parent goes (destroyed, or its window taken down while someone still holds it): the dialog
+// goes first, an open question unanswered.
+void parent_going(GtkWidget* window) {
+    auto hold = corvane::retain(window);
+    let_go_of_parent(window);
+    gtk_window_destroy(GTK_WINDOW(window));
+    if (Pending* p = pending_of(window))
+        finish(p, -1, g_error_new_literal(CORVANE_INTERFACE_COMPAT_DIALOG_ERROR, CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_FAILED,
+                                          "The alert went away unanswered"));
+}
+
+void watch_parent(GtkWidget* window, GtkWindow* parent) {
+    if (!parent) return;
+    auto* watch = new ParentWatch{parent};
+    auto going = G_CALLBACK(+[](GtkWidget*, gpointer dialog) { parent_going(GTK_WIDGET(dialog)); });
+    watch->unrealize_id = g_signal_connect(parent, "unrealize", going, window);
+    watch->destroy_id = g_signal_connect(parent, "destroy", going, window);
+    g_object_set_data_full(G_OBJECT(window), kParentKey, watch, disconnect_watch);
+    // Answered, the dialog is done with its parent before anyone hears the answer (connected first,
+    // so it runs before every other handler of the answer).
+    corvane::on(window, "response", [](AdwMessageDialog* dialog, const char*) { let_go_of_parent(GTK_WIDGET(dialog)); });
+}
+
 GtkWidget* build_window(CorvaneInterfaceCompatAlertDialog* self, GtkWindow* parent) {
     auto* d = priv(self);
     Shown text = shown(d->message, d->detail);
     GtkWidget* w = adw_message_dialog_new(parent, text.heading.c_str(), text.body.empty() ? nullptr : text.body.c_str());
+    watch_parent(w, parent);
     auto* md = ADW_MESSAGE_DIALOG(w);
     gtk_window_set_modal(GTK_WINDOW(w), d->modal);
     if (d->labels.empty()) {
@@ -326,6 +375,7 @@ void corvane_interface_compat_alert_dialog_choose(CorvaneInterfaceCompatAlertDia
                                           CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_FAILED, "The alert went away unanswered"));
         delete p;
     });
+    // The dialog has let go of its parent by now (watch_parent): the answer may close that window at once.
     corvane::on(p->window, "response", [p, n](AdwMessageDialog*, const char* response) {
         if (g_strcmp0(response, kDismissed) == 0) {
             finish(p, -1, g_error_new_literal(CORVANE_INTERFACE_COMPAT_DIALOG_ERROR,
@@ -347,11 +397,12 @@ void corvane_interface_compat_alert_dialog_choose(CorvaneInterfaceCompatAlertDia
             auto* win = static_cast<GtkWidget*>(data);
             g_idle_add_full(G_PRIORITY_DEFAULT, [](gpointer w) -> gboolean {
                 auto* p = pending_of(w);
+                let_go_of_parent(GTK_WIDGET(w));
+                gtk_window_destroy(GTK_WINDOW(w));
                 if (p && !p->done)
                     finish(p, -1, g_error_new_literal(CORVANE_INTERFACE_COMPAT_DIALOG_ERROR,
                                                       CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_CANCELLED,
                                                       "Cancelled by application"));
-                gtk_window_destroy(GTK_WINDOW(w));
                 return G_SOURCE_REMOVE;
             }, g_object_ref(win), g_object_unref);
         }), p->window, nullptr);

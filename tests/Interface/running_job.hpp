@@ -8,6 +8,7 @@
 
 #include "Brennic/Contracts/thread_progress.hpp"
 #include "Common/ref.hpp"
+#include "tests/Interface/real_keys.hpp"
 #include "tests/Interface/widget_probe.hpp"
 #include "tests/support/pg_support.hpp"
 #include "tests/support/test_support.hpp"
@@ -62,6 +63,18 @@ inline void answer(AdwMessageDialog* dialog, int index) {
     gtk_window_destroy(GTK_WINDOW(dialog));
 }
 
+// Answers a question as a person does: a click through the X server on its button `label`. False
+// when the button is not there or the click did not arrive.
+inline bool click_answer(AdwMessageDialog* dialog, const std::string& label) {
+    GtkWidget* button = find_button(GTK_WIDGET(dialog), label);
+    return button && click_real(button);
+}
+
+// Whether no question is shown (waiting for the last to go).
+inline bool no_question_left(int ms = 10000) {
+    return spin_until([] { return visible_windows(ADW_TYPE_MESSAGE_DIALOG).empty(); }, ms);
+}
+
 // Whether the job behind `progress` says it finished within `ms` (waiting for it).
 inline bool job_ends(CorvaneBrennicContractsThreadProgress* progress, int ms) {
     return spin_until([&] {
@@ -88,5 +101,22 @@ public:
 private:
     GWeakRef ref_;
 };
+
+// Closes `window` as its close button does; the close question that it asks, whose heading begins
+// with `heading` (waiting for it), or NULL when the window closed without asking.
+inline AdwMessageDialog* close_and_wait_question(GtkWindow* window, const std::string& heading) {
+    gtk_window_close(window);
+    return wait_question(heading);
+}
+
+// Clicks "Stop and close" on the close question of `window`, through the X server: whether the
+// question went, and then the window.
+inline ::testing::AssertionResult stopped_and_closed(AdwMessageDialog* question, GtkWindow* window) {
+    Watched gone(window);
+    if (!click_answer(question, "Stop and close")) return ::testing::AssertionFailure() << "the click never reached the button";
+    if (!no_question_left()) return ::testing::AssertionFailure() << "the question stayed";
+    if (!spin_until([&] { return gone.gone(); }, 10000)) return ::testing::AssertionFailure() << "the window stayed";
+    return ::testing::AssertionSuccess();
+}
 
 }  // namespace corvane::test

@@ -35,7 +35,9 @@ CorvaneProvidersContractsTableModel* corvane_brennic_contracts_data_iimporter_lo
 // CONTINUE ("true": a failing row is skipped and logged with its number; otherwise the first failing row
 // undoes the whole import) and INCONVERTIBLE ("null" or "default"). Runs off the main thread on a
 // connection of its own opened from the profile of `connection`, as one transaction. The finish gives
-// the number of rows imported (inserted, updated or deleted), or -1 with the error.
+// the number of rows imported (inserted, updated or deleted), or -1 with the error (nothing of the
+// import is kept then). With `progress`, each row skipped under CONTINUE is counted in its error count
+// and its message offered to its queue.
 void corvane_brennic_contracts_data_iimporter_import_from_file(CorvaneBrennicContractsDataIImporter* self,
                                                                CorvaneBrennicContractsDatabaseIConnection* connection,
                                                                CorvaneBrennicMetaModelMetaTable* table, GCancellable* cancellable,

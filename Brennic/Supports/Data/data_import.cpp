@@ -61,6 +61,17 @@ void progress_rows(CorvaneBrennicContractsThreadProgress* progress, guint64 rows
     g_rec_mutex_unlock(&progress->lock);
 }
 
+// A row left out under CONTINUE: told to the main log, counted as an error of the progress record
+// and its message offered there, so that the run's summary can say which rows were skipped.
+void skip_row(CorvaneBrennicContractsThreadProgress* progress, const std::string& message) {
+    corvane_brennic_foundation_logging_service_warning(nullptr, "%s", message.c_str());
+    if (!progress) return;
+    g_rec_mutex_lock(&progress->lock);
+    progress->error_count++;
+    corvane_brennic_contracts_thread_progress_offer(progress, message.c_str());
+    g_rec_mutex_unlock(&progress->lock);
+}
+
 // Turns the file's rows into COPY text rows of the fed columns, optionally led by the row number.
 class CopyRows final : public RowSink {
 public:
@@ -104,7 +115,7 @@ public:
             return false;
         }
         // A second pass over the file (through the staging table) does not log a row twice.
-        if (logged_.insert(number).second) corvane_brennic_foundation_logging_service_warning(nullptr, "%s", message.c_str());
+        if (logged_.insert(number).second) skip_row(progress_, message);
         ++skipped_;
         return true;
     }
@@ -499,7 +510,7 @@ private:
                     g_set_error_literal(error, IMPORT_ERROR, 10, message.c_str());
                     return -1;
                 }
-                corvane_brennic_foundation_logging_service_warning(nullptr, "%s", message.c_str());
+                skip_row(progress_, message);
                 if (!exec("RELEASE SAVEPOINT corvane_row", error, nullptr, {}, true)) return -1;
             }
             if ((++done & 255) == 0) progress_rows(progress_, done, started_);

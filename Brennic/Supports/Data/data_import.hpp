@@ -29,7 +29,9 @@ using StatementLog = std::function<void(GLogLevelFlags severity, const char* sql
 // Imports the file of `plan` into its table over `provider` (a PostgreSQL provider whose connection
 // nobody else uses meanwhile). Values travel as COPY data or bound parameters; identifiers are quoted.
 // Returns the rows inserted, updated or deleted, or -1 with the error (the table then is unchanged).
-// A statement run for each row of the file (when rows are tried one by one) is told once.
+// A statement run for each row of the file (when rows are tried one by one) is told once. Under
+// CONTINUE each row left out is logged, counted in the progress record's error count and its message
+// ("Row N…") offered to the record's queue, once per row.
 gint64 import_file(CorvaneProvidersContractsIProvider* provider, const ImportPlan& plan, GCancellable* cancellable,
                    CorvaneBrennicContractsThreadProgress* progress, const StatementLog& log, GError** error);
 

@@ -25,6 +25,9 @@ struct CorvaneInterfaceAssistantsImportProcessPagePrivate {
     pl::ProcessProgress process;
     // The import's job: cancelled when the window goes (or the page); the import is then rolled back.
     Ref<GCancellable> cancellable = adopt(g_cancellable_new());
+    // What the import tells on the way: the rows it skipped under "Continue on error".
+    CorvaneBrennicContractsThreadProgress* progress = corvane_brennic_contracts_thread_progress_new();
+    ~CorvaneInterfaceAssistantsImportProcessPagePrivate() { corvane_brennic_contracts_thread_progress_unref(progress); }
 };
 
 G_DEFINE_TYPE_WITH_PRIVATE(CorvaneInterfaceAssistantsImportProcessPage, corvane_interface_assistants_import_process_page,
@@ -39,6 +42,34 @@ GeeHashMap* options_of(Self* self) {
 
 void finish(Self* self, const std::string& summary) {
     pl::finish_run(priv(self)->process, CORVANE_INTERFACE_ASSISTANTS_BASE_PAGE(self), options_of(self), summary);
+}
+
+// The summary of a failed run: the import is one transaction, so nothing of it was kept.
+std::string failed(const std::string& message) {
+    return "Import data failed: " + message + ". Nothing was imported: the table is as it was before the import.";
+}
+
+// The summary of a run that went through: the rows imported and, under "Continue on error", the
+// rows it skipped with their reasons (the first few; the log holds them all).
+std::string succeeded(gint64 rows, CorvaneBrennicContractsThreadProgress* progress) {
+    CString text(g_strdup_printf("Import %lld data rows successfully.", static_cast<long long>(rows)));
+    std::string summary = text.get();
+    constexpr guint kShown = 10;
+    std::string reasons;
+    guint listed = 0;
+    corvane_brennic_contracts_thread_progress_lock(progress);
+    const guint64 skipped = progress->error_count;
+    while (CString message{corvane_brennic_contracts_thread_progress_poll(progress)})
+        if (listed++ < kShown) reasons += std::string("\n") + message.get();
+    corvane_brennic_contracts_thread_progress_unlock(progress);
+    if (skipped == 0) return summary;
+    CString head(g_strdup_printf(skipped == 1 ? " %llu row was skipped:" : " %llu rows were skipped:", static_cast<unsigned long long>(skipped)));
+    summary += head.get() + reasons;
+    if (skipped > kShown) {
+        CString more(g_strdup_printf("\n… and %llu more, as the log says.", static_cast<unsigned long long>(skipped - kShown)));
+        summary += more.get();
+    }
+    return summary;
 }
 
 void imported(GObject* source, GAsyncResult* result, gpointer data) {
@@ -56,11 +87,9 @@ void imported(GObject* source, GAsyncResult* result, gpointer data) {
                                                        priv(self)->cancellable.get());
         std::string summary;
         if (rows >= 0) {
-            CString text(g_strdup_printf("Import %lld data rows successfully.", static_cast<long long>(rows)));
-            summary = text.get();
+            summary = succeeded(rows, priv(self)->progress);
         } else {
-            CString text(g_strdup_printf("Import data failed: %s.", error ? error->message : ""));
-            summary = text.get();
+            summary = failed(error ? error->message : "");
             // Said on this page too, where the user watches the run (a server lost meanwhile, say).
             corvane_brennic_foundation_logging_service_error(nullptr, "%s", summary.c_str());
         }
@@ -133,7 +162,7 @@ void corvane_interface_assistants_import_process_page_import_data_to_table(Self*
     auto* connection = corvane_interface_assistants_import_import_assistant_get_connection(p->assistant);
     auto* table = corvane_interface_assistants_import_import_assistant_get_table(p->assistant);
     if (!extractor || !CORVANE_BRENNIC_CONTRACTS_DATA_IS_IIMPORTER(extractor) || !table) {
-        finish(self, std::string("Import data failed: ") + _("No data format was chosen.") + ".");
+        finish(self, failed(_("No data format was chosen.")));
         g_task_return_int(task.get(), -1);
         return;
     }
@@ -145,7 +174,7 @@ void corvane_interface_assistants_import_process_page_import_data_to_table(Self*
     if (!database.empty() && !own.empty() && database != own) {
         CString text(g_strdup_printf(_("the table is in database \"%s\", but this connection writes into \"%s\""), database.c_str(), own.c_str()));
         corvane_brennic_foundation_logging_service_error(nullptr, "%s", text.get());
-        finish(self, std::string("Import data failed: ") + text.get() + ".");
+        finish(self, failed(text.get()));
         g_task_return_int(task.get(), -1);
         return;
     }
@@ -154,7 +183,7 @@ void corvane_interface_assistants_import_process_page_import_data_to_table(Self*
                                                      _("The import is still running. Stop it and close the window?"),
                                                      _("Nothing of it is kept: the table stays as it was before the import."));
     corvane_brennic_contracts_data_iimporter_import_from_file(CORVANE_BRENNIC_CONTRACTS_DATA_IIMPORTER(extractor), connection, table,
-                                                              p->cancellable.get(), nullptr, imported, g_object_ref(self));
+                                                              p->cancellable.get(), p->progress, imported, g_object_ref(self));
 }
 
 void corvane_interface_assistants_import_process_page_push_log_to_gui(GObject* object, gint level, const gchar* text, gpointer) {

@@ -3,7 +3,9 @@
 // by the time of the run, and columns exported under new titles.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -384,26 +386,45 @@ TEST(ExportAssistantRun, AFullDiskKeepsTheOldFileAndTheReportSaysWhy) {
     EXPECT_EQ(read_file(old), "the export of yesterday\n");
 }
 
+namespace {
+
+// The export of a table of 5000 rows held by another session, up to its process page, the run
+// waiting for the table.
+struct HeldExport {
+    ExportFixture f;
+    std::unique_ptr<HeldTable> held;
+    CorvaneInterfaceAssistantsExportProcessPage* process = nullptr;
+
+    void start() {
+        f.db.exec("CREATE TABLE held (n int, label text)");
+        f.db.exec("INSERT INTO held SELECT g, 'row ' || g FROM generate_series(1, 5000) g");
+        f.open("held");
+        f.to_tables("csv", 5);
+        f.to_columns();
+        f.next(3);
+        process = CORVANE_INTERFACE_ASSISTANTS_EXPORT_PROCESS_PAGE(f.page(4));
+        corvane_interface_assistants_export_process_page_set_delay(process, 20);
+        held = std::make_unique<HeldTable>(f.db.name(), "held");
+        f.next(4);
+        ASSERT_TRUE(spin_until([&] { return waits_for_lock(f.db); }, 30000)) << "the export never came to the table";
+    }
+    // Closes the window as its close button does: the question it asks (NULL when it closed without asking).
+    AdwMessageDialog* ask() { return close_and_wait_question(GTK_WINDOW(f.assistant), "The export is still running."); }
+};
+
+}  // namespace
+
 // Closing the assistant while its export waits for a table another session holds: the close asks
 // first; "Stop and close" stops the export, and once the table is free nothing more happens: no
 // critical (the export never reaches the freed window), the old file as it was, no new file left
 // beside it.
 TEST(JobsOutliveTheirWindow, AnExportClosedWhileItWaitsAsksThenStopsAndKeepsTheOldFile) {
-    ExportFixture f;
-    f.db.exec("CREATE TABLE held (n int, label text)");
-    f.db.exec("INSERT INTO held SELECT g, 'row ' || g FROM generate_series(1, 5000) g");
+    HeldExport e;
+    ExportFixture& f = e.f;
     const std::string old = f.path("held", "csv");
     write_file(old, "the export of yesterday\n");
-    f.open("held");
-    f.to_tables("csv", 5);
-    f.to_columns();
-    f.next(3);
-    auto* process = CORVANE_INTERFACE_ASSISTANTS_EXPORT_PROCESS_PAGE(f.page(4));
-    corvane_interface_assistants_export_process_page_set_delay(process, 20);
-    Watched run(process);
-    HeldTable held(f.db.name(), "held");
-    f.next(4);
-    ASSERT_TRUE(spin_until([&] { return waits_for_lock(f.db); }, 30000)) << "the export never came to the table";
+    ASSERT_NO_FATAL_FAILURE(e.start());
+    Watched run(e.process);
 
     gtk_window_close(GTK_WINDOW(f.assistant));
     AdwMessageDialog* question = wait_question("The export is still running.");
@@ -420,10 +441,53 @@ TEST(JobsOutliveTheirWindow, AnExportClosedWhileItWaitsAsksThenStopsAndKeepsTheO
     f.assistant = nullptr;
     EXPECT_TRUE(spin_until([&] { return window.gone(); }, 10000)) << "the window stayed";
     EXPECT_TRUE(spin_until([&] { return !waits_for_lock(f.db); }, 10000)) << "the export still waits for the table";
-    held.release();
+    e.held->release();
     ASSERT_TRUE(spin_until([&] { return run.gone(); }, 30000)) << "the export never ended";
     EXPECT_EQ(read_file(old), "the export of yesterday\n");
     EXPECT_EQ(files_in(f.dir.path()), std::vector<std::string>{"held.csv"});
+}
+
+// The close question answered "Stop and close" by a click on its button while the export waits for
+// its table: the question goes before the window, the program goes on, the export stops, and no file
+// is left in the folder, neither the export's nor a part of it.
+TEST(StopAndClose, AClickOnTheQuestionStopsTheExportAndLeavesNoFile) {
+    HeldExport e;
+    ASSERT_NO_FATAL_FAILURE(e.start());
+    Watched run(e.process);
+    GtkWindow* window = GTK_WINDOW(e.f.assistant);
+    AdwMessageDialog* question = e.ask();
+    ASSERT_TRUE(question) << "the window closed without asking";
+    e.f.assistant = nullptr;
+    EXPECT_TRUE(stopped_and_closed(question, window));
+    EXPECT_TRUE(spin_until([&] { return !waits_for_lock(e.f.db); }, 10000)) << "the export still waits for the table";
+    e.held->release();
+    ASSERT_TRUE(spin_until([&] { return run.gone(); }, 30000)) << "the export never ended";
+    spin_for(200);
+    EXPECT_EQ(files_in(e.f.dir.path()), std::vector<std::string>{});
+}
+
+// The export ends on its own while the close question is up; "Stop and close" clicked then closes
+// the window, the question going first, and the program goes on: the finished export's file is
+// whole, and nothing else is left beside it.
+TEST(StopAndClose, AClickOnTheQuestionAfterTheExportEndedClosesTheWindow) {
+    HeldExport e;
+    ASSERT_NO_FATAL_FAILURE(e.start());
+    Watched run(e.process);
+    GtkWindow* window = GTK_WINDOW(e.f.assistant);
+    AdwMessageDialog* question = e.ask();
+    ASSERT_TRUE(question) << "the window closed without asking";
+    e.held->release();
+    ASSERT_TRUE(spin_until([&] { return !corvane_interface_assistants_assistant_get_job_running(e.f.base()); }, 30000))
+        << "the export never ended";
+    e.f.assistant = nullptr;
+    EXPECT_TRUE(stopped_and_closed(question, window));
+    EXPECT_TRUE(spin_until([&] { return run.gone(); }, 10000)) << "the export's page stayed";
+    spin_for(200);
+    EXPECT_EQ(files_in(e.f.dir.path()), std::vector<std::string>{"held.csv"});
+    const std::string text = read_file(e.f.path("held", "csv"));
+    EXPECT_EQ(text.rfind("1,row 1\r\n", 0), 0u) << text.substr(0, 200);
+    EXPECT_TRUE(g_str_has_suffix(text.c_str(), "\n5000,row 5000\r\n")) << text.substr(text.size() > 200 ? text.size() - 200 : 0);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5000) << "every row once";
 }
 
 // The assistant's "SQL Insert Statements" of a table with a stored generated column and an identity

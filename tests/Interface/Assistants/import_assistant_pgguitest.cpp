@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 #if defined(__SANITIZE_ADDRESS__)
@@ -382,7 +383,7 @@ TEST(ImportAssistant, ABadRowFailsTheWholeRunOrIsSkippedWithContinue) {
         f.to_columns("csv", path);
         corvane_interface_assistants_import_columns_page_set_switches(f.columns(), FALSE, TRUE);
         auto out = f.run();
-        EXPECT_EQ(out.summary, "Import 2 data rows successfully.");
+        EXPECT_EQ(out.summary.rfind("Import 2 data rows successfully. 1 row was skipped:\nRow 2: ", 0), 0u) << out.summary;
         EXPECT_EQ(f.rows(), "1:a:1 2:b:2 3:c:3 5:e:5");
         EXPECT_NE(out.log.find("Row 2"), std::string::npos) << out.log;
         EXPECT_EQ(lines_without_clock(out.log), std::vector<std::string>{}) << "every line starts with its time";
@@ -410,6 +411,33 @@ TEST(ImportAssistant, ABadRowFailsTheWholeRunOrIsSkippedWithContinue) {
         auto out = f.run();
         EXPECT_EQ(out.summary, "Import 0 data rows successfully.");
         EXPECT_EQ(f.rows(), "1:a:1 2:b:2");
+    }
+}
+
+// A file whose third row the table cannot take. Without "Continue on error" the import is undone
+// whole, and its summary says so beside the reason; with it the other rows go in, and the summary
+// says how many and which row was left out, and why. The table's rows agree with each summary.
+TEST(PagesKeepTheirDatabase, AFailedImportsSummarySaysNothingWasImported) {
+    struct Case {
+        gboolean go_on;
+        std::string summary_start, summary_end, rows;
+    };
+    const std::string why = "Row 3, column “id”: invalid input syntax for type integer: \"x\"";
+    for (const Case& c : {Case{FALSE, "Import data failed: " + why, ". Nothing was imported: the table is as it was before the import.",
+                               "1:a:1 2:b:2"},
+                          Case{TRUE, "Import 2 data rows successfully. 1 row was skipped:\n" + why, why, "1:a:1 2:b:2 3:c:3 4:d:4"}}) {
+        SCOPED_TRACE(c.go_on ? "continue on error" : "stop on error");
+        ImportFixture f;
+        const std::string path = f.dir.file("third.csv");
+        write_bytes(path, "id,name,qty\n3,c,3\n4,d,4\nx,e,5\n");
+        f.open();
+        f.to_columns("csv", path);
+        corvane_interface_assistants_import_columns_page_set_switches(f.columns(), FALSE, c.go_on);
+        auto out = f.run();
+        EXPECT_EQ(out.summary.rfind(c.summary_start, 0), 0u) << out.summary;
+        EXPECT_TRUE(g_str_has_suffix(out.summary.c_str(), c.summary_end.c_str())) << out.summary;
+        EXPECT_EQ(out.label, out.summary);
+        EXPECT_EQ(f.rows(), c.rows);
     }
 }
 
@@ -784,6 +812,87 @@ TEST(JobsOutliveTheirWindow, AnImportClosedWhileItWaitsAsksThenStopsAndWritesNot
     held.release();
     ASSERT_TRUE(spin_until([&] { return run.gone(); }, 30000)) << "the import never ended";
     EXPECT_EQ(f.rows(), "1:a:1 2:b:2");
+}
+
+namespace {
+
+// An import of two rows into the empty table "lower_id", up to its run, which waits for the table
+// another session holds.
+struct HeldImport {
+    ImportFixture f;
+    std::unique_ptr<HeldTable> held;
+    Page* process = nullptr;
+
+    void start() {
+        const std::string path = f.dir.file("in.csv");
+        write_bytes(path, "id,name\n3,c\n4,d\n");
+        f.open("lower_id");
+        f.to_columns("csv", path);
+        process = corvane_interface_assistants_import_import_assistant_get_process_page(f.assistant);
+        corvane_interface_assistants_import_process_page_set_delay(CORVANE_INTERFACE_ASSISTANTS_IMPORT_PROCESS_PAGE(process), 20);
+        held = std::make_unique<HeldTable>(f.db.name(), "lower_id");
+        f.next(f.position(process));
+        ASSERT_TRUE(spin_until([&] { return waits_for_lock(f.db); }, 30000)) << "the import never came to the table";
+    }
+    // Closes the window as its close button does: the question it asks (NULL when it closed without asking).
+    AdwMessageDialog* ask() { return close_and_wait_question(GTK_WINDOW(f.assistant), "The import is still running."); }
+    std::string rows() { return f.db.exec("SELECT coalesce(string_agg(id || ':' || name, ' ' ORDER BY id), '') FROM lower_id"); }
+};
+
+}  // namespace
+
+// The close question answered "Stop and close" by a click on its button, as a person answers it:
+// the question goes before the window it was asked over, and the program goes on (a critical would
+// end it). While the import waits for the table another session holds, the import is stopped and
+// rolled back: the table stays empty. Escape on the question is "Cancel": the window and the import
+// stay.
+TEST(StopAndClose, AClickOnTheQuestionStopsTheImportAndItsTableStaysEmpty) {
+    HeldImport i;
+    ASSERT_NO_FATAL_FAILURE(i.start());
+    Watched run(i.process);
+    GtkWidget* window = GTK_WIDGET(i.f.assistant);
+    ASSERT_TRUE(real_keys_available(window));
+
+    // Escape on the window asks; Escape on the question keeps the window and its import.
+    send_real_key(window, GDK_KEY_Escape);
+    AdwMessageDialog* question = wait_question("The import is still running.");
+    ASSERT_TRUE(question) << "Escape closed the window without asking";
+    send_real_key(GTK_WIDGET(question), GDK_KEY_Escape);
+    ASSERT_TRUE(no_question_left());
+    spin_for(100);
+    EXPECT_TRUE(gtk_widget_get_visible(window));
+    EXPECT_TRUE(waits_for_lock(i.f.db)) << "Cancel stopped the import";
+
+    question = i.ask();
+    ASSERT_TRUE(question);
+    i.f.assistant = nullptr;
+    EXPECT_TRUE(stopped_and_closed(question, GTK_WINDOW(window)));
+    EXPECT_TRUE(spin_until([&] { return !waits_for_lock(i.f.db); }, 10000)) << "the import still waits for the table";
+    i.held->release();
+    ASSERT_TRUE(spin_until([&] { return run.gone(); }, 30000)) << "the import never ended";
+    spin_for(200);
+    EXPECT_EQ(i.rows(), "");
+}
+
+// The import ends on its own while the close question is up; "Stop and close" clicked then closes
+// the window, and the question goes before it: the program goes on, with the rows the finished
+// import committed, each once.
+TEST(StopAndClose, AClickOnTheQuestionAfterTheImportEndedClosesTheWindow) {
+    HeldImport i;
+    ASSERT_NO_FATAL_FAILURE(i.start());
+    Watched run(i.process);
+    AdwMessageDialog* question = i.ask();
+    ASSERT_TRUE(question) << "the window closed without asking";
+    i.held->release();
+    ASSERT_TRUE(spin_until([&] { return !corvane_interface_assistants_assistant_get_job_running(i.f.base()); }, 30000))
+        << "the import never ended";
+    EXPECT_EQ(i.rows(), "3:c 4:d");
+    GtkWindow* window = GTK_WINDOW(i.f.assistant);
+    i.f.assistant = nullptr;
+    EXPECT_TRUE(stopped_and_closed(question, window));
+    EXPECT_TRUE(spin_until([&] { return run.gone(); }, 10000)) << "the import's page stayed";
+    spin_for(200);
+    EXPECT_EQ(i.rows(), "3:c 4:d");
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 #include <atomic>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "Brennic/Helpers/service_helper.hpp"
@@ -477,22 +478,48 @@ TEST(TransferSchemas, TickingAWholeDatabaseBringsEverySchemaAcross) {
     EXPECT_EQ(row_checksums(f.target.name()), row_checksums(f.source.name()));
 }
 
+namespace {
+
+// A transfer of schema "s" up to its run, which waits for the source table another session holds.
+struct HeldTransfer {
+    TransferFixture f;
+    std::unique_ptr<HeldTable> held;
+
+    void start() {
+        ASSERT_NO_FATAL_FAILURE(f.open());
+        ASSERT_NO_FATAL_FAILURE(f.connect());
+        ASSERT_NO_FATAL_FAILURE(f.next(1));
+        guint db = f.find(f.source.name());
+        corvane_interface_assistants_transform_objects_page_toggle(f.objects(), f.find("s", gint(db)), TRUE);
+        ASSERT_NO_FATAL_FAILURE(f.next(2));
+        corvane_interface_assistants_transform_output_page_set_delay(f.output(), 10);
+        held = std::make_unique<HeldTable>(f.source.name(), "s.parent");
+        ASSERT_NO_FATAL_FAILURE(f.next(3));
+        ASSERT_TRUE(spin_until([&] { return waits_for_lock(f.source); }, 30000)) << "the transfer never came to the table";
+    }
+    // Closes the window as its close button does: the question it asks (NULL when it closed without asking).
+    AdwMessageDialog* ask() { return close_and_wait_question(GTK_WINDOW(f.assistant), "The transfer is still running."); }
+    // Whether no session of the transfer is left on the target.
+    bool target_left() {
+        return spin_until([&] {
+            return f.target.exec("SELECT count(*) FROM pg_catalog.pg_stat_activity WHERE datname = pg_catalog.current_database() "
+                                 "AND pid <> pg_catalog.pg_backend_pid()") == "0";
+        }, 10000);
+    }
+};
+
+const char* kTargetTables = "SELECT coalesce(string_agg(tablename, ',' ORDER BY tablename), '') FROM pg_catalog.pg_tables WHERE schemaname = 't'";
+
+}  // namespace
+
 // Closing the assistant while its transfer waits for a source table another session holds: the close
 // asks first; "Stop and close" stops the transfer, and once the table is free nothing more arrives on
 // the target and no critical comes (the run never reaches the freed window).
 TEST(JobsOutliveTheirWindow, ATransferClosedWhileItWaitsAsksThenStops) {
-    TransferFixture f;
-    ASSERT_NO_FATAL_FAILURE(f.open());
-    ASSERT_NO_FATAL_FAILURE(f.connect());
-    ASSERT_NO_FATAL_FAILURE(f.next(1));
-    guint db = f.find(f.source.name());
-    corvane_interface_assistants_transform_objects_page_toggle(f.objects(), f.find("s", gint(db)), TRUE);
-    ASSERT_NO_FATAL_FAILURE(f.next(2));
-    corvane_interface_assistants_transform_output_page_set_delay(f.output(), 10);
+    HeldTransfer t;
+    ASSERT_NO_FATAL_FAILURE(t.start());
+    TransferFixture& f = t.f;
     Watched output(f.output());
-    HeldTable held(f.source.name(), "s.parent");
-    ASSERT_NO_FATAL_FAILURE(f.next(3));
-    ASSERT_TRUE(spin_until([&] { return waits_for_lock(f.source); }, 30000)) << "the transfer never came to the table";
 
     gtk_window_close(GTK_WINDOW(f.assistant));
     AdwMessageDialog* question = wait_question("The transfer is still running.");
@@ -502,13 +529,52 @@ TEST(JobsOutliveTheirWindow, ATransferClosedWhileItWaitsAsksThenStops) {
     f.assistant = nullptr;
     EXPECT_TRUE(spin_until([&] { return window.gone(); }, 10000)) << "the window stayed";
     EXPECT_TRUE(spin_until([&] { return !waits_for_lock(f.source); }, 10000)) << "the transfer still waits for the table";
-    const char* kTables = "SELECT coalesce(string_agg(tablename, ',' ORDER BY tablename), '') FROM pg_catalog.pg_tables WHERE schemaname = 't'";
-    const std::string stopped = f.target.exec(kTables);
-    held.release();
+    const std::string stopped = f.target.exec(kTargetTables);
+    t.held->release();
     ASSERT_TRUE(spin_until([&] { return output.gone(); }, 30000)) << "the transfer never ended";
-    EXPECT_EQ(f.target.exec(kTables), stopped) << "the transfer went on after it was stopped";
-    EXPECT_TRUE(spin_until([&] {
-        return f.target.exec("SELECT count(*) FROM pg_catalog.pg_stat_activity WHERE datname = pg_catalog.current_database() "
-                             "AND pid <> pg_catalog.pg_backend_pid()") == "0";
-    }, 10000)) << "the transfer's sessions stayed on the target";
+    EXPECT_EQ(f.target.exec(kTargetTables), stopped) << "the transfer went on after it was stopped";
+    EXPECT_TRUE(t.target_left()) << "the transfer's sessions stayed on the target";
+}
+
+// The close question answered "Stop and close" by a click on its button while the transfer waits for
+// its source table: the question goes before the window, the program goes on, and the transfer
+// stops: nothing more arrives on the target once the table is free.
+TEST(StopAndClose, AClickOnTheQuestionStopsTheTransfer) {
+    HeldTransfer t;
+    ASSERT_NO_FATAL_FAILURE(t.start());
+    Watched output(t.f.output());
+    GtkWindow* window = GTK_WINDOW(t.f.assistant);
+    AdwMessageDialog* question = t.ask();
+    ASSERT_TRUE(question) << "the window closed without asking";
+    t.f.assistant = nullptr;
+    EXPECT_TRUE(stopped_and_closed(question, window));
+    EXPECT_TRUE(spin_until([&] { return !waits_for_lock(t.f.source); }, 10000)) << "the transfer still waits for the table";
+    const std::string stopped = t.f.target.exec(kTargetTables);
+    t.held->release();
+    ASSERT_TRUE(spin_until([&] { return output.gone(); }, 30000)) << "the transfer never ended";
+    spin_for(200);
+    EXPECT_EQ(t.f.target.exec(kTargetTables), stopped) << "the transfer went on after it was stopped";
+    EXPECT_TRUE(t.target_left()) << "the transfer's sessions stayed on the target";
+}
+
+// The transfer ends on its own while the close question is up; "Stop and close" clicked then closes
+// the window, the question going first, and the program goes on, with what the finished transfer
+// wrote: the source's rows on the target.
+TEST(StopAndClose, AClickOnTheQuestionAfterTheTransferEndedClosesTheWindow) {
+    HeldTransfer t;
+    ASSERT_NO_FATAL_FAILURE(t.start());
+    Watched output(t.f.output());
+    GtkWindow* window = GTK_WINDOW(t.f.assistant);
+    AdwMessageDialog* question = t.ask();
+    ASSERT_TRUE(question) << "the window closed without asking";
+    t.held->release();
+    ASSERT_TRUE(spin_until([&] { return corvane_interface_assistants_transform_output_page_get_done(t.f.output()); }, 60000))
+        << "the transfer never ended";
+    ASSERT_TRUE(spin_until([&] { return !corvane_interface_assistants_assistant_get_job_running(t.f.base()); }, 10000));
+    t.f.assistant = nullptr;
+    EXPECT_TRUE(stopped_and_closed(question, window));
+    EXPECT_TRUE(spin_until([&] { return output.gone(); }, 10000)) << "the transfer's page stayed";
+    EXPECT_EQ(sum(t.f.target, "SELECT id, name, n FROM t.parent"), sum(t.f.source, "SELECT id, name, n FROM s.parent"));
+    EXPECT_EQ(sum(t.f.target, "SELECT * FROM t.child"), sum(t.f.source, "SELECT * FROM s.child"));
+    EXPECT_TRUE(t.target_left()) << "the transfer's sessions stayed on the target";
 }

@@ -73,6 +73,58 @@ TEST(CompatAlertDialog, CancellingTheCallClosesTheAlert) {
     EXPECT_TRUE(test::spin_until([] { return test::visible_windows(ADW_TYPE_MESSAGE_DIALOG).empty(); }));
 }
 
+// A question over a window: the answer closes the window at once, as "Stop and close" does, or the
+// window is taken down while the question is open and someone still holds the window. Either way the
+// question goes before its window and never touches it afterwards (a critical would end the test),
+// and an open question is answered as gone unanswered.
+TEST(CompatAlertDialog, TheQuestionGoesBeforeItsWindow) {
+    for (bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "the answer closes the window" : "the window goes first");
+        GtkWidget* parent = adw_window_new();
+        gtk_window_present(GTK_WINDOW(parent));
+        ASSERT_TRUE(test::spin_until([&] { return gtk_widget_get_mapped(parent); }));
+        auto keep = retain(parent);
+        auto alert = adopt(corvane_interface_compat_alert_dialog_new("Question"));
+        const char* labels[] = {"Cancel", "Stop and close", nullptr};
+        corvane_interface_compat_alert_dialog_set_buttons(alert.get(), labels);
+        corvane_interface_compat_alert_dialog_set_cancel_button(alert.get(), 0);
+        struct Asked {
+            Outcome out;
+            Ref<GtkWidget> parent;
+        } asked{{}, {}};
+        if (answered) asked.parent = std::move(keep);
+        corvane_interface_compat_alert_dialog_choose(alert.get(), GTK_WINDOW(parent), nullptr,
+            [](GObject* src, GAsyncResult* res, gpointer data) {
+                auto* a = static_cast<Asked*>(data);
+                a->out.index = corvane_interface_compat_alert_dialog_choose_finish(CORVANE_INTERFACE_COMPAT_ALERT_DIALOG(src), res, &a->out.error);
+                a->out.done = true;
+                // The window goes with the answer: its last reference is dropped here.
+                if (a->parent) gtk_window_destroy(GTK_WINDOW(a->parent.get()));
+                a->parent = {};
+            }, &asked);
+        GtkWidget* w = wait_window(ADW_TYPE_MESSAGE_DIALOG);
+        ASSERT_NE(w, nullptr);
+        if (answered) {
+            // From the main loop, as a click on the button answers and then closes the dialog.
+            g_idle_add_once([](gpointer dialog) {
+                adw_message_dialog_response(ADW_MESSAGE_DIALOG(dialog), "1");
+                gtk_window_destroy(GTK_WINDOW(dialog));
+            }, w);
+            ASSERT_TRUE(test::spin_until([&] { return asked.out.done; }));
+            EXPECT_EQ(asked.out.index, 1);
+        } else {
+            gtk_window_destroy(GTK_WINDOW(parent));
+            ASSERT_TRUE(test::spin_until([&] { return asked.out.done; }));
+            EXPECT_EQ(asked.out.index, -1);
+            EXPECT_TRUE(g_error_matches(asked.out.error, CORVANE_INTERFACE_COMPAT_DIALOG_ERROR,
+                                        CORVANE_INTERFACE_COMPAT_DIALOG_ERROR_FAILED));
+            keep = {};
+        }
+        EXPECT_TRUE(test::spin_until([] { return test::visible_windows(ADW_TYPE_MESSAGE_DIALOG).empty(); }));
+        test::spin_for(50);
+    }
+}
+
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 TEST(CompatFileDialog, SaveGivesTheChosenFileAndCancelIsADismissal) {
     test::TempDir dir;
