@@ -611,7 +611,10 @@ void save_into(Self* self, Function* function, bool with_values) {
         std::string kept = with_values ? text : routine::without_value(text);
         if (!std::string(sql::trim(kept)).empty()) meta::append_string(parameters, kept.c_str());
     }
-    corvane::CString body(corvane_interface_editor_code_view_get_text(self->editor_definition));
+    // The body as the editor holds it, its first and last line breaks included.
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(GTK_TEXT_BUFFER(self->editor_definition->buffer), &start, &end);
+    corvane::CString body(gtk_text_buffer_get_text(GTK_TEXT_BUFFER(self->editor_definition->buffer), &start, &end, TRUE));
     corvane_brennic_meta_model_meta_function_set_body(function, body.get() ? body.get() : "");
 }
 
