@@ -8,6 +8,7 @@
 #include "tests/Interface/Objects/editor_support.hpp"
 #include "tests/support/session_statements.hpp"
 
+#include "Interface/Compat/spin_row.hpp"
 #include "Interface/Objects/Database/database_advanced_postgre_sql.hpp"
 #include "Interface/Objects/Database/database_general_postgre_sql.hpp"
 #include "Interface/Objects/Database/database_view.hpp"
@@ -266,8 +267,10 @@ TEST(OthersWorkKept, TheDatabaseEditorSendsOnlyTheUsersExtensionSwitchesAndShows
 }
 
 // Each editor reads an object with a comment; another session then changes that comment, and the
-// user changes it too (the role's by appending to what it read). The save sends nothing and says
-// the comment changed on the server; the other session's comment stays and so do the edits.
+// user changes it too (by appending to what the editor read). The save sends nothing and says the
+// comment changed on the server; the other session's comment stays and so do the edits. With the
+// comment put back as read and another item changed, that change is all the save sends: the
+// comment the user left alone is not restated.
 TEST(OthersWorkKept, SchemaRoleUserAndDatabaseEditorsStopWhereTheCommentChangedOnTheServer) {
     struct Case {
         const char* kind;
@@ -275,18 +278,30 @@ TEST(OthersWorkKept, SchemaRoleUserAndDatabaseEditorsStopWhereTheCommentChangedO
         std::string (*open)(Opened&);
         GtkTextBuffer* (*comment)(Opened&);
         // The object's comment on the server.
-        std::string (*stored)(Opened&, const std::string& target);
+        std::string (*stored)(Opened&);
+        // Changes another item of the object; the statement that sends it.
+        std::string (*other)(Opened&);
     };
     auto code_comment = [](Opened& e) { return GTK_TEXT_BUFFER(comment_editor(e)->buffer); };
+    auto role_stored = [](Opened& e) {
+        return e.db.exec("SELECT shobj_description(oid, 'pg_authid') FROM pg_roles WHERE rolname = " + lit(e.roles.made.back()));
+    };
     const Case cases[] = {
         {"schema",
          [](Opened& e) {
              e.db.exec("CREATE SCHEMA extra; COMMENT ON SCHEMA extra IS 'as read'");
+             e.roles.make("extra owner", "NOLOGIN");
              open_schema(e, "extra");
              return std::string("SCHEMA \"extra\"");
          },
          code_comment,
-         [](Opened& e, const std::string&) { return e.db.exec("SELECT obj_description('extra'::regnamespace, 'pg_namespace')"); }},
+         [](Opened& e) { return e.db.exec("SELECT obj_description('extra'::regnamespace, 'pg_namespace')"); },
+         [](Opened& e) {
+             const std::string owner = e.roles.made.back();
+             EXPECT_TRUE(select_id(e.child<GtkComboBoxText>(e.page_at(0), CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_PAGE_GENERAL, "combo_general_owner"),
+                                   owner));
+             return "ALTER SCHEMA \"extra\" OWNER TO " + q(owner);
+         }},
         {"role",
          [](Opened& e) {
              std::string role = e.roles.make("alice", "NOLOGIN");
@@ -294,9 +309,10 @@ TEST(OthersWorkKept, SchemaRoleUserAndDatabaseEditorsStopWhereTheCommentChangedO
              open_role(e, role, false);
              return "ROLE " + q(role);
          },
-         [](Opened& e) { return role_comment(e, false); },
-         [](Opened& e, const std::string&) {
-             return e.db.exec("SELECT shobj_description(oid, 'pg_authid') FROM pg_roles WHERE rolname = " + lit(e.roles.made.back()));
+         [](Opened& e) { return role_comment(e, false); }, role_stored,
+         [](Opened& e) {
+             gtk_editable_set_text(e.child<GtkEditable>(e.page_at(0), CORVANE_INTERFACE_OBJECTS_TYPE_ROLE_INFORMATION_POSTGRE_SQL, "entry_role_limit"), "5");
+             return "ALTER ROLE " + q(e.roles.made.back()) + " WITH CONNECTION LIMIT 5";
          }},
         {"user",
          [](Opened& e) {
@@ -305,9 +321,10 @@ TEST(OthersWorkKept, SchemaRoleUserAndDatabaseEditorsStopWhereTheCommentChangedO
              open_role(e, user, true);
              return "ROLE " + q(user);
          },
-         [](Opened& e) { return role_comment(e, true); },
-         [](Opened& e, const std::string&) {
-             return e.db.exec("SELECT shobj_description(oid, 'pg_authid') FROM pg_roles WHERE rolname = " + lit(e.roles.made.back()));
+         [](Opened& e) { return role_comment(e, true); }, role_stored,
+         [](Opened& e) {
+             gtk_editable_set_text(e.child<GtkEditable>(e.page_at(0), CORVANE_INTERFACE_OBJECTS_TYPE_USER_INFORMATION_POSTGRE_SQL, "entry_role_limit"), "5");
+             return "ALTER ROLE " + q(e.roles.made.back()) + " WITH CONNECTION LIMIT 5";
          }},
         {"database",
          [](Opened& e) {
@@ -316,8 +333,11 @@ TEST(OthersWorkKept, SchemaRoleUserAndDatabaseEditorsStopWhereTheCommentChangedO
              return "DATABASE " + q(e.db.name());
          },
          code_comment,
-         [](Opened& e, const std::string&) {
-             return e.db.exec("SELECT shobj_description(oid, 'pg_database') FROM pg_database WHERE datname = current_database()");
+         [](Opened& e) { return e.db.exec("SELECT shobj_description(oid, 'pg_database') FROM pg_database WHERE datname = current_database()"); },
+         [](Opened& e) {
+             corvane_interface_compat_spin_row_set_value(
+                 e.child<CorvaneInterfaceCompatSpinRow>(e.page_at(0), CORVANE_INTERFACE_OBJECTS_TYPE_DATABASE_GENERAL_POSTGRE_SQL, "entry_connection_limit"), 7);
+             return "ALTER DATABASE " + q(e.db.name()) + " WITH CONNECTION LIMIT 7";
          }},
     };
     for (const auto& c : cases) {
@@ -337,25 +357,18 @@ TEST(OthersWorkKept, SchemaRoleUserAndDatabaseEditorsStopWhereTheCommentChangedO
         EXPECT_EQ(joined(e.save_and_log()), "");
         EXPECT_NE(e.conflict_note("comment"), "") << (e.notes().empty() ? "no note" : e.notes()[0]);
         e.close_notes();
-        EXPECT_EQ(c.stored(e, target), "theirs, v2");
+        EXPECT_EQ(c.stored(e), "theirs, v2");
         EXPECT_TRUE(e.modified());
         EXPECT_EQ(buffer_text(comment), "as read and mine");
-    }
-}
 
-// A comment the user left alone is not restated: with another session's comment on the schema, a
-// new owner is the one statement the schema editor sends.
-TEST(OthersWorkKept, ACommentTheUserLeftAloneIsNotRestated) {
-    Opened e;
-    e.db.exec("CREATE SCHEMA extra; COMMENT ON SCHEMA extra IS 'as read'");
-    const std::string owner = e.roles.make("extra owner", "NOLOGIN");
-    open_schema(e, "extra");
-    e.db.exec("COMMENT ON SCHEMA extra IS 'theirs'");
-    ASSERT_TRUE(select_id(e.child<GtkComboBoxText>(e.page_at(0), CORVANE_INTERFACE_OBJECTS_TYPE_SCHEMA_PAGE_GENERAL, "combo_general_owner"), owner));
-    EXPECT_EQ(joined(e.save_and_log()), "ALTER SCHEMA \"extra\" OWNER TO " + q(owner) + "\n");
-    EXPECT_TRUE(e.notes().empty()) << e.notes()[0];
-    EXPECT_EQ(e.db.exec("SELECT pg_get_userbyid(nspowner) || '|' || obj_description(oid, 'pg_namespace') FROM pg_namespace WHERE nspname = 'extra'"),
-              owner + "|theirs");
+        // The comment back as read, another item changed: only that is sent.
+        gtk_text_buffer_set_text(comment, "as read", -1);
+        const std::string other = c.other(e);
+        EXPECT_EQ(joined(e.save_and_log()), other + "\n");
+        EXPECT_TRUE(e.notes().empty()) << e.notes()[0];
+        EXPECT_EQ(c.stored(e), "theirs, v2");
+        EXPECT_FALSE(e.modified());
+    }
 }
 
 // A body whose first and last lines are empty keeps them when a middle line is edited.
