@@ -278,8 +278,13 @@ struct AsRead {
     bool pending = false;  // a look is due
 };
 
-// Whether the pages hold what the editor read; the pages' dirty flags stay as they were.
-bool holds_as_read(AsRead* as_read) {
+// Whether the pages hold what the editor read; the pages' dirty flags stay as they were. Not while
+// a number is being typed: reading a spin button takes its text as the value, which would change
+// the text under the typing.
+bool holds_as_read(CorvaneInterfaceObjectsWorksheet* sheet, AsRead* as_read) {
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(sheet));
+    GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+    if (focus && gtk_widget_get_ancestor(focus, GTK_TYPE_SPIN_BUTTON)) return false;
     std::vector<std::pair<Page*, bool>> flags;
     if (G_IS_OBJECT(as_read->book))
         for (Page* page : work_pages(as_read->book)) flags.emplace_back(page, corvane_interface_objects_work_page_get_dirty(page));
@@ -334,7 +339,7 @@ void edited(CorvaneInterfaceObjectsWorksheet* sheet) {
         auto* as_read = static_cast<AsRead*>(g_object_get_data(G_OBJECT(sheet), kAsReadKey));
         if (!as_read) return G_SOURCE_REMOVE;
         as_read->pending = false;
-        if (panel_widget_get_modified(PANEL_WIDGET(sheet)) && holds_as_read(as_read)) {
+        if (panel_widget_get_modified(PANEL_WIDGET(sheet)) && holds_as_read(sheet, as_read)) {
             panel_widget_set_modified(PANEL_WIDGET(sheet), FALSE);
             g_signal_emit_by_name(sheet, "changed");
         }

@@ -734,6 +734,11 @@ CorvaneInterfaceObjectsFunctionGeneralPostgreSQL* corvane_interface_objects_func
     return self;
 }
 
+gboolean corvane_interface_objects_function_general_postgre_sql_has_unwritten_cells(CorvaneInterfaceObjectsFunctionGeneralPostgreSQL* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_FUNCTION_GENERAL_POSTGRE_SQL(self), FALSE);
+    return self->pending && !self->pending->empty();
+}
+
 gboolean corvane_interface_objects_function_general_postgre_sql_list_model_compare(gconstpointer left, gconstpointer right) {
     auto* l = const_cast<gpointer>(left);
     auto* r = const_cast<gpointer>(right);

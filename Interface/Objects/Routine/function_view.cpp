@@ -164,6 +164,12 @@ void book_main_switch_page_handler(GtkNotebook*, GtkWidget*, guint page_num, Sel
 bool as_read(Self* self) {
     auto* p = priv(self);
     if (!p->shown || !p->stored_arguments) return false;
+    // A cell being typed in is an edit; reading the page now would write it into the list, which
+    // rebuilds the row under the typing.
+    if (CORVANE_INTERFACE_OBJECTS_IS_FUNCTION_GENERAL_POSTGRE_SQL(p->definition.get()) &&
+        corvane_interface_objects_function_general_postgre_sql_has_unwritten_cells(
+            CORVANE_INTERFACE_OBJECTS_FUNCTION_GENERAL_POSTGRE_SQL(p->definition.get())))
+        return false;
     Ref<Function> edited = edited_function(self, false);
     return corvane::brennic::transform::changed_items(MO(p->shown.get()), MO(edited.get())).empty();
 }
