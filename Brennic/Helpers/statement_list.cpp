@@ -53,6 +53,8 @@ gboolean corvane_brennic_helpers_statement_list_run(Connection* connection, cons
     g_return_val_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_ICONNECTION(connection), FALSE);
     g_return_val_if_fail(error == NULL || *error == NULL, FALSE);
     if (failed) *failed = -1;
+    // Nothing to run sends nothing: no transaction either.
+    if (!statements || !statements[0]) return TRUE;
     GError* cause = nullptr;
     if (!transaction) {
         for (gint i = 0; statements && statements[i]; i++) {

@@ -13,7 +13,8 @@ G_BEGIN_DECLS
 //
 // With `transaction` the list is one unit of work: BEGIN, the statements, COMMIT; a failure rolls
 // everything back. Without it each statement commits on its own (as CREATE DATABASE and ALTER
-// DATABASE ... SET TABLESPACE require): the statements before a failure stay applied.
+// DATABASE ... SET TABLESPACE require): the statements before a failure stay applied. An empty list
+// sends nothing at all, no BEGIN and no COMMIT.
 //
 // Statements are never written to a log (a role's statements can hold a password); the main log
 // gets "SQL: begin transaction.", then "SQL: commit transaction." or "SQL: rollback transaction."

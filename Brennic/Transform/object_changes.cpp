@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
+#include "Brennic/Meta/meta_database.hpp"
 #include "Brennic/Meta/meta_function.hpp"
 #include "Brennic/Meta/meta_index.hpp"
+#include "Brennic/Meta/meta_role.hpp"
+#include "Brennic/Meta/meta_schema.hpp"
 #include "Brennic/Meta/meta_store.hpp"
 #include "Brennic/Meta/meta_trigger.hpp"
 #include "Brennic/Meta/meta_view.hpp"
+#include "Brennic/Supports/Database/extension_list.hpp"
 #include "Brennic/Supports/Database/postgre_sql_ddl.hpp"
 #include "Brennic/Transform/view_diff.hpp"
 
@@ -51,10 +55,9 @@ Items function_changes(CorvaneBrennicMetaModelMetaFunction* a, CorvaneBrennicMet
         else if (name == "result type")
             differs = is_function && ddl::trimmed(text(corvane_brennic_meta_model_meta_function_get_return_type(a))) !=
                                          ddl::trimmed(text(corvane_brennic_meta_model_meta_function_get_return_type(b)));
-        // The body editor gives its text without the blank lines around it.
+        // The body is the routine's text as it stands, its first and last line breaks included.
         else if (name == "body")
-            differs = ddl::trimmed(text(corvane_brennic_meta_model_meta_function_get_body(a))) !=
-                      ddl::trimmed(text(corvane_brennic_meta_model_meta_function_get_body(b)));
+            differs = text(corvane_brennic_meta_model_meta_function_get_body(a)) != text(corvane_brennic_meta_model_meta_function_get_body(b));
         else differs = ddl::trimmed(ddl::attr(a, item.key)) != ddl::trimmed(ddl::attr(b, item.key));
         if (differs) out.push_back(name);
     }
@@ -118,6 +121,75 @@ Items view_changes(CorvaneBrennicMetaModelMetaView* a, CorvaneBrennicMetaModelMe
     return out;
 }
 
+// The items below are compared as the schema, database and role statements read them: a value
+// `after` leaves empty (an owner, a limit, a switch not written) is no change.
+std::string word(const std::string& value) { return ddl::upper(ddl::trimmed(value)); }
+bool set_and_differs(gpointer a, gpointer b, const char* key) {
+    const std::string after = ddl::trimmed(ddl::attr(b, key));
+    return !after.empty() && after != ddl::trimmed(ddl::attr(a, key));
+}
+bool comment_differs(gpointer a, gpointer b) { return ddl::trimmed(ddl::comment_of(a)) != ddl::trimmed(ddl::comment_of(b)); }
+
+Items schema_changes(CorvaneBrennicMetaModelMetaSchema* a, CorvaneBrennicMetaModelMetaSchema* b) {
+    Items out;
+    if (ddl::name_of(a) != ddl::name_of(b)) out.emplace_back("name");
+    if (set_and_differs(a, b, "OWNER")) out.emplace_back("owner");
+    if (comment_differs(a, b)) out.emplace_back("comment");
+    return out;
+}
+
+Items database_changes(CorvaneBrennicMetaModelMetaDatabase* a, CorvaneBrennicMetaModelMetaDatabase* b) {
+    Items out;
+    if (ddl::name_of(a) != ddl::name_of(b)) out.emplace_back("name");
+    if (set_and_differs(a, b, "OWNER")) out.emplace_back("owner");
+    if (set_and_differs(a, b, "TABLESPACE")) out.emplace_back("tablespace");
+    if (set_and_differs(a, b, "CONNECTION LIMIT")) out.emplace_back("connection limit");
+    for (const auto& [key, item] : {std::pair{"ALLOW_CONNECTIONS", "allow connections"}, std::pair{"IS_TEMPLATE", "is template"}}) {
+        const std::string after = word(ddl::attr(b, key));
+        if ((after == "TRUE" || after == "FALSE") && after != word(ddl::attr(a, key))) out.emplace_back(item);
+    }
+    if (comment_differs(a, b)) out.emplace_back("comment");
+    // Each extension is an item of its own: installed, dropped, or another version ("extension
+    // hstore"). Only a database whose extensions were read (the connected one) has them.
+    if (has(a, "EXTENSION") && has(b, "EXTENSION")) {
+        const auto before = extensions::items(ddl::attr(a, "EXTENSION"));
+        const auto after = extensions::items(ddl::attr(b, "EXTENSION"));
+        auto version_in = [](const auto& list, const std::string& name) -> const std::string* {
+            for (const auto& e : list)
+                if (e.first == name) return &e.second;
+            return nullptr;
+        };
+        std::vector<std::string> names;
+        for (const auto* list : {&before, &after})
+            for (const auto& e : *list)
+                if (!contains(names, e.first)) names.push_back(e.first);
+        std::sort(names.begin(), names.end());
+        for (const auto& name : names) {
+            const std::string* was = version_in(before, name);
+            const std::string* is = version_in(after, name);
+            if (!was != !is || (was && is && !was->empty() && !is->empty() && *was != *is)) out.push_back("extension " + name);
+        }
+    }
+    return out;
+}
+
+Items role_changes(CorvaneBrennicMetaModelMetaRole* a, CorvaneBrennicMetaModelMetaRole* b) {
+    Items out;
+    if (ddl::name_of(a) != ddl::name_of(b)) out.emplace_back("name");
+    const std::pair<const char*, const char*> flags[] = {
+        {"SUPER_USER", "super user"}, {"CREATE_DATABASE", "create database"}, {"CREATE_ROLE", "create role"},
+        {"INHERIT", "inherit privileges"}, {"LOGIN", "can login"}, {"REPLICATION", "replication"}, {"BYPASS", "bypass RLS"}};
+    for (const auto& [key, item] : flags)
+        if ((ddl::attr(a, key) == "true") != (ddl::attr(b, key) == "true")) out.emplace_back(item);
+    if (set_and_differs(a, b, "CONNECTION_LIMIT")) out.emplace_back("connection limit");
+    // An expiry date cleared in the editor becomes 'infinity' on the server.
+    const std::string until = ddl::trimmed(ddl::attr(b, "VALID_UNTIL")), was = ddl::trimmed(ddl::attr(a, "VALID_UNTIL"));
+    if (until.empty() ? has(b, "VALID_UNTIL") && !was.empty() && g_ascii_strcasecmp(was.c_str(), "infinity") != 0 : until != was)
+        out.emplace_back("expire date");
+    if (ddl::trimmed(ddl::attr(a, "COMMENT")) != ddl::trimmed(ddl::attr(b, "COMMENT"))) out.emplace_back("comment");
+    return out;
+}
+
 }  // namespace
 
 Items changed_items(CorvaneBrennicMetaModelMetaObject* before, CorvaneBrennicMetaModelMetaObject* after) {
@@ -130,6 +202,12 @@ Items changed_items(CorvaneBrennicMetaModelMetaObject* before, CorvaneBrennicMet
         return trigger_changes(CORVANE_BRENNIC_META_MODEL_META_TRIGGER(before), CORVANE_BRENNIC_META_MODEL_META_TRIGGER(after));
     if (CORVANE_BRENNIC_META_MODEL_IS_META_VIEW(before))
         return view_changes(CORVANE_BRENNIC_META_MODEL_META_VIEW(before), CORVANE_BRENNIC_META_MODEL_META_VIEW(after));
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_SCHEMA(before))
+        return schema_changes(CORVANE_BRENNIC_META_MODEL_META_SCHEMA(before), CORVANE_BRENNIC_META_MODEL_META_SCHEMA(after));
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_DATABASE(before))
+        return database_changes(CORVANE_BRENNIC_META_MODEL_META_DATABASE(before), CORVANE_BRENNIC_META_MODEL_META_DATABASE(after));
+    if (CORVANE_BRENNIC_META_MODEL_IS_META_ROLE(before))
+        return role_changes(CORVANE_BRENNIC_META_MODEL_META_ROLE(before), CORVANE_BRENNIC_META_MODEL_META_ROLE(after));
     return {};
 }
 

@@ -1,4 +1,5 @@
-// What differs between two states of one function, index, trigger or view, item by item, and which
+// What differs between two states of one object an editor edits (a function, index, trigger, view,
+// schema, database, role or user), item by item, and which
 // items a save writes again. The object editors measure the user's change with it (the object as
 // the editor showed it against what the user built) and the server's (the object as the editor read
 // it against the catalogue now): a save stops when an item it would write again changed on the
@@ -24,7 +25,16 @@ namespace corvane::brennic::transform {
 // - a view: "definition", "options", "check option", "owner", "tablespace", "fill factor",
 //   "data", "comment" (read as the view diff reads them: an owner or tablespace `after` leaves
 //   empty is no change), and for a materialized view also "indexes", "grants" and "columns" (their
-//   comments and grants), compared only when both have them.
+//   comments and grants), compared only when both have them;
+// - a schema: "name", "owner", "comment";
+// - a database: "name", "owner", "tablespace", "connection limit", "allow connections",
+//   "is template", "comment", and "extension NAME" for each extension installed, dropped or in
+//   another version (compared only when both list their extensions);
+// - a role or user: "name", "super user", "create database", "create role", "inherit privileges",
+//   "can login", "replication", "bypass RLS", "connection limit", "expire date", "comment"
+//   (its memberships and privileges are not items).
+// Schemas, databases and roles are read as their statements read them: a value `after` leaves
+// empty (an owner, a limit) is no change.
 std::vector<std::string> changed_items(CorvaneBrennicMetaModelMetaObject* before, CorvaneBrennicMetaModelMetaObject* after);
 
 // Whether `items` hold one of a function's definition items (its CREATE OR REPLACE changes).

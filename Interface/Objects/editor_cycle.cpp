@@ -8,6 +8,7 @@
 #include "Brennic/Contracts/Setting/user_setting.hpp"
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Brennic/Helpers/statement_list.hpp"
+#include "Brennic/Transform/object_changes.hpp"
 #include "Interface/Contracts/imeta_loader.hpp"
 #include "Interface/Actions/actions_base.hpp"
 #include "Interface/Contracts/iworkbench.hpp"
@@ -18,6 +19,7 @@
 #include "Interface/Helpers/main_window.hpp"
 #include "Interface/Helpers/tab_ui_helper.hpp"
 #include "Interface/Objects/preview_page.hpp"
+#include "Interface/Objects/work_page_private.hpp"
 #include "Interface/Repository/repository_pane.hpp"
 #include "Interface/Shell/kapplication.hpp"
 #include "Interface/Shell/workspace.hpp"
@@ -266,7 +268,30 @@ void run_statements(GtkWidget* sheet, Connection* connection, const gchar* const
 
 namespace {
 
-void page_changed(Page*, CorvaneInterfaceObjectsWorksheet* sheet) { corvane_interface_objects_worksheet_mark_changed(sheet); }
+void page_changed(Page*, CorvaneInterfaceObjectsWorksheet* sheet) { edited(sheet); }
+
+constexpr const char* kAsReadKey = "corvane-editor-as-read";
+
+struct AsRead {
+    GtkNotebook* book = nullptr;  // the editor's own child
+    std::function<bool()> test;
+    bool pending = false;  // a look is due
+};
+
+// Whether the pages hold what the editor read; the pages' dirty flags stay as they were. Not while
+// a number is being typed: reading a spin button takes its text as the value, which would change
+// the text under the typing.
+bool holds_as_read(CorvaneInterfaceObjectsWorksheet* sheet, AsRead* as_read) {
+    GtkRoot* root = gtk_widget_get_root(GTK_WIDGET(sheet));
+    GtkWidget* focus = root ? gtk_root_get_focus(root) : nullptr;
+    if (focus && gtk_widget_get_ancestor(focus, GTK_TYPE_SPIN_BUTTON)) return false;
+    std::vector<std::pair<Page*, bool>> flags;
+    if (G_IS_OBJECT(as_read->book))
+        for (Page* page : work_pages(as_read->book)) flags.emplace_back(page, corvane_interface_objects_work_page_get_dirty(page));
+    const bool same = as_read->test();
+    for (const auto& [page, dirty] : flags) corvane::ui::work_page_set_dirty(page, dirty);
+    return same;
+}
 
 constexpr const char* kPreviewKey = "corvane-editor-preview";
 
@@ -303,6 +328,32 @@ void return_error(GTask* task, const GError* error) {
 
 }  // namespace
 
+void edited(CorvaneInterfaceObjectsWorksheet* sheet) {
+    corvane_interface_objects_worksheet_mark_changed(sheet);
+    auto* as_read = static_cast<AsRead*>(g_object_get_data(G_OBJECT(sheet), kAsReadKey));
+    if (!as_read || as_read->pending) return;
+    // One look once the edits of a burst are in (a load fills every widget, each an edit).
+    as_read->pending = true;
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, [](gpointer data) -> gboolean {
+        auto* sheet = CORVANE_INTERFACE_OBJECTS_WORKSHEET(data);
+        auto* as_read = static_cast<AsRead*>(g_object_get_data(G_OBJECT(sheet), kAsReadKey));
+        if (!as_read) return G_SOURCE_REMOVE;
+        as_read->pending = false;
+        if (panel_widget_get_modified(PANEL_WIDGET(sheet)) && holds_as_read(sheet, as_read)) {
+            panel_widget_set_modified(PANEL_WIDGET(sheet), FALSE);
+            g_signal_emit_by_name(sheet, "changed");
+        }
+        return G_SOURCE_REMOVE;
+    }, g_object_ref(sheet), g_object_unref);
+}
+
+void measure_edits(CorvaneInterfaceObjectsWorksheet* sheet, GtkNotebook* book, std::function<bool()> as_read) {
+    auto* record = new AsRead{book, std::move(as_read), false};
+    g_object_set_data_full(G_OBJECT(sheet), kAsReadKey, record, [](gpointer data) { delete static_cast<AsRead*>(data); });
+}
+
+void forget_edits(GObject* sheet) { g_object_set_data(sheet, kAsReadKey, nullptr); }
+
 void follow_pages(CorvaneInterfaceObjectsWorksheet* sheet, const std::vector<Page*>& pages) {
     for (Page* page : pages)
         g_signal_connect_object(page, "changed", G_CALLBACK(page_changed), sheet, GConnectFlags(0));
@@ -331,6 +382,7 @@ void dispose_editor(GObject* sheet, GType type, GObjectClass* parent) {
     if (Preview* preview = preview_of(CORVANE_INTERFACE_OBJECTS_WORKSHEET(sheet)); preview && G_IS_OBJECT(preview->book))
         g_signal_handlers_disconnect_by_data(preview->book, sheet);
     g_object_set_data(sheet, kPreviewKey, nullptr);
+    forget_edits(sheet);
     gtk_widget_dispose_template(GTK_WIDGET(sheet), type);
     parent->dispose(sheet);
 }
@@ -396,9 +448,41 @@ bool unchanged_on_server(CorvaneInterfaceObjectsWorksheet* sheet, const std::str
     auto held = retain(G_OBJECT(sheet));
     corvane::ui::ask_confirm(GTK_WIDGET(sheet), text.get(), _("Read it again to edit it as it is now; the changes made here are then lost."),
                              {_("Keep Editing"), _("Read Again")}, [held](int answer) {
-        if (answer == 1) corvane_interface_objects_worksheet_load(CORVANE_INTERFACE_OBJECTS_WORKSHEET(held.get()), nullptr, nullptr);
+        if (answer != 1) return;
+        // The SQL Preview on show then says what a save would send of the object as read again.
+        corvane_interface_objects_worksheet_load(CORVANE_INTERFACE_OBJECTS_WORKSHEET(held.get()), [](GObject* source, GAsyncResult* result, gpointer) {
+            corvane_interface_objects_worksheet_load_finish(CORVANE_INTERFACE_OBJECTS_WORKSHEET(source), result);
+            refresh_preview(CORVANE_INTERFACE_OBJECTS_WORKSHEET(source));
+        }, nullptr);
     });
     return false;
+}
+
+void go_unless_changed_on_server(CorvaneInterfaceObjectsWorksheet* sheet, MetaObject* loaded, const std::vector<std::string>& user_items,
+                                 ReadAgain read, std::function<void()> go, std::function<void(const GError*)> stop) {
+    if (user_items.empty()) {
+        go();
+        return;
+    }
+    auto held = retain(sheet);
+    auto as_read = retain(loaded);
+    read([held, as_read, user_items, go = std::move(go), stop = std::move(stop)](MetaObject* current, const GError* error) {
+        auto* sheet = held.get();
+        if (!current) {
+            // Without the object as it is now there is nothing to compare with: nothing is sent.
+            end_save(sheet);
+            corvane_interface_dialogs_message_box_error(GTK_WIDGET(sheet), error ? error->message : "", "");
+            stop(error);
+            return;
+        }
+        auto conflicts = corvane::brennic::transform::conflicting_items(as_read.get(), current, user_items);
+        Error conflict;
+        if (!unchanged_on_server(sheet, str_or(panel_widget_get_title(PANEL_WIDGET(sheet))), conflicts, conflict.out())) {
+            stop(conflict.get());
+            return;
+        }
+        go();
+    });
 }
 
 void refuse_save(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback callback, gpointer user_data, const GError* error) {

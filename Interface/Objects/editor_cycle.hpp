@@ -98,6 +98,17 @@ GObject* current_worksheet(CorvaneInterfaceActionsActionsBase* group);
 
 // Every "changed" of the pages marks the editor: panel "modified" set, the editor's "changed" emitted.
 void follow_pages(CorvaneInterfaceObjectsWorksheet* sheet, const std::vector<Page*>& pages);
+// How the editor tells that what its pages hold is the object as it read it, so that a save would
+// send nothing (TRUE only for an object it read). With it, an edit that brings the pages back there
+// (typing undone, a switch turned back) takes the modified mark away again, once the edits of a
+// burst are in. `as_read` may save the pages of `book` into an object: their dirty flags are kept
+// as they were.
+void measure_edits(CorvaneInterfaceObjectsWorksheet* sheet, GtkNotebook* book, std::function<bool()> as_read);
+// An edit in the editor outside its pages (follow_pages does this for theirs): it marks the editor
+// as a page's edit does.
+void edited(CorvaneInterfaceObjectsWorksheet* sheet);
+// The editor goes: measure_edits' test is dropped (dispose_editor does this).
+void forget_edits(GObject* sheet);
 
 // The editor's SQL Preview, the last tab of `book`: `preview` (a CodeView or a PreviewPage) shows
 // `make`'s text on every switch to that tab (the editor's "switch-page" handler calls switch_page)
@@ -136,6 +147,16 @@ bool planned(CorvaneInterfaceObjectsWorksheet* sheet, bool made, const GError* e
 // save's mark ended. TRUE when `items` is empty.
 bool unchanged_on_server(CorvaneInterfaceObjectsWorksheet* sheet, const std::string& what, const std::vector<std::string>& items,
                          GError** error);
+// What reads an object of the editor's kind again: it calls `done` once, with the object as the
+// server has it now, or with NULL and the reason.
+using ReadAgain = std::function<void(std::function<void(MetaObject* current, const GError* error)> done)>;
+// Before a save sends its statements: when the user changed `user_items` of the object (changed_items
+// from `loaded`, the object as the editor read it, to what the pages built), the object is read again
+// and the save stops as unchanged_on_server does when one of the items it writes changed on the
+// server since; `stop` then gets the reason. A read that fails stops it too, the reason shown. `go`
+// runs when the save may send its statements: at once when the user changed no item.
+void go_unless_changed_on_server(CorvaneInterfaceObjectsWorksheet* sheet, MetaObject* loaded, const std::vector<std::string>& user_items,
+                                 ReadAgain read, std::function<void()> go, std::function<void(const GError*)> stop);
 // Ends a save that cannot start (`error`, never NULL) at once, as save_failed does.
 void refuse_save(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback callback, gpointer user_data, const GError* error);
 // Completes an asynchronous step of `source` (a load, or a save with nothing to do) at once, with TRUE.

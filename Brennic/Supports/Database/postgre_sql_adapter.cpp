@@ -870,7 +870,7 @@ gboolean fill_meta_database(Self* self, CorvaneBrennicMetaModelMetaDatabase* dat
                "coalesce(t.spcname, ''), d.datconnlimit::text, d.datallowconn::text, d.datistemplate::text, "
                "coalesce(pg_catalog.shobj_description(d.oid, 'pg_database'), ''), (d.datname = pg_catalog.current_database())::text, "
                "CASE WHEN d.datname = pg_catalog.current_database() THEN "
-               "coalesce((SELECT string_agg(extname, ',' ORDER BY extname) FROM pg_catalog.pg_extension), '') ELSE '' END "
+               "coalesce((SELECT string_agg(extname || '=' || extversion, ',' ORDER BY extname) FROM pg_catalog.pg_extension), '') ELSE '' END "
                "FROM pg_catalog.pg_database d LEFT JOIN pg_catalog.pg_tablespace t ON t.oid = d.dattablespace "
                "WHERE d.datname = " + lit(name_of(database)),
                rows, error))
@@ -881,7 +881,8 @@ gboolean fill_meta_database(Self* self, CorvaneBrennicMetaModelMetaDatabase* dat
     static const char* keys[] = {"ENCODING", "LC_COLLATE", "LC_CTYPE", "OWNER", "TABLESPACE", "CONNECTION LIMIT", "ALLOW_CONNECTIONS", "IS_TEMPLATE"};
     for (size_t i = 0; i < G_N_ELEMENTS(keys); i++) set_attr(database, keys[i], r[i]);
     // Extensions live inside their database: only the connected one's are in sight (and only there
-    // can CREATE EXTENSION change them), so another database gets no EXTENSION at all.
+    // can CREATE EXTENSION change them), so another database gets no EXTENSION at all. Each is
+    // listed with the version installed ("name=version,…").
     if (r[9] == "true") set_attr(database, "EXTENSION", r[10]);
     corvane_brennic_meta_model_meta_object_set_comment(MO(database), r[8].c_str());
     // Another database's schemas are out of this session's sight; only its attributes are read.

@@ -8,6 +8,7 @@
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Brennic/Transform/structure_synchronizer_ddl.hpp"
 #include "Brennic/Transform/object_changes.hpp"
+#include "Brennic/Supports/Database/extension_list.hpp"
 #include "Brennic/Transform/table_diff.hpp"
 #include "Brennic/Transform/view_diff.hpp"
 #include "Brennic/Meta/meta_check.hpp"
@@ -49,6 +50,7 @@ namespace meta = corvane::brennic::meta;
 namespace ddl = corvane::brennic::ddl;
 namespace transform = corvane::brennic::transform;
 namespace routine = corvane::brennic::routine;
+namespace extensions = corvane::brennic::extensions;
 using Self = CorvaneBrennicContractsDatabaseIBuildable;
 using ddl::attr;
 using ddl::comment_of;
@@ -714,22 +716,6 @@ gchar** create_database(Self*, CorvaneBrennicMetaModelMetaDatabase* database, gb
     return to_list(list);
 }
 
-// The items of an EXTENSION text ("name=version,name"): name and version, in order, each name once.
-std::vector<std::pair<std::string, std::string>> extensions_of(const std::string& text) {
-    std::vector<std::pair<std::string, std::string>> out;
-    gchar** items = g_strsplit(text.c_str(), ",", -1);
-    for (gchar** item = items; *item; item++) {
-        std::string piece = *item;
-        size_t eq = piece.find('=');
-        std::string name = trimmed(piece.substr(0, eq));
-        std::string version = eq == std::string::npos ? "" : trimmed(piece.substr(eq + 1));
-        if (name.empty()) continue;
-        if (std::none_of(out.begin(), out.end(), [&](const auto& e) { return e.first == name; })) out.emplace_back(name, version);
-    }
-    g_strfreev(items);
-    return out;
-}
-
 gchar** alter_database(Self*, CorvaneBrennicMetaModelMetaDatabase* loaded, CorvaneBrennicMetaModelMetaDatabase* edited, GError** error) {
     const std::string old_name = name_of(loaded);
     const std::string name = name_of(edited);
@@ -763,21 +749,26 @@ gchar** alter_database(Self*, CorvaneBrennicMetaModelMetaDatabase* loaded, Corva
     if (std::string c = comment_text(edited); c != comment_text(loaded))
         list.push_back(comment_statement("DATABASE", qname, c.empty() ? c : comment_of(edited)));
     if (has_attr(edited, "EXTENSION")) {
-        auto wanted = extensions_of(attr(edited, "EXTENSION"));
+        auto wanted = extensions::items(attr(edited, "EXTENSION"));
         if (!has_attr(loaded, "EXTENSION")) {
             if (!wanted.empty())
                 return refuse(error, "The extensions of database %s can only be changed through a connection to it.",
                               sql::quote_ident(old_name).c_str());
         } else {
-            auto present = extensions_of(attr(loaded, "EXTENSION"));
-            auto in = [](const auto& items, const std::string& n) {
-                return std::any_of(items.begin(), items.end(), [&](const auto& e) { return e.first == n; });
+            auto present = extensions::items(attr(loaded, "EXTENSION"));
+            auto find = [](const auto& items, const std::string& n) {
+                return std::find_if(items.begin(), items.end(), [&](const auto& e) { return e.first == n; });
             };
-            for (const auto& [ext, version] : wanted)
-                if (!in(present, ext))
+            for (const auto& [ext, version] : wanted) {
+                auto there = find(present, ext);
+                if (there == present.end())
                     list.push_back("CREATE EXTENSION " + sql::quote_ident(ext) + (version.empty() ? "" : " VERSION " + sql::quote_literal(version)));
+                // Another version of an installed extension; a side that names none changes nothing.
+                else if (!version.empty() && !there->second.empty() && version != there->second)
+                    list.push_back("ALTER EXTENSION " + sql::quote_ident(ext) + " UPDATE TO " + sql::quote_literal(version));
+            }
             for (const auto& [ext, version] : present)
-                if (!in(wanted, ext)) list.push_back("DROP EXTENSION " + sql::quote_ident(ext));
+                if (find(wanted, ext) == wanted.end()) list.push_back("DROP EXTENSION " + sql::quote_ident(ext));
         }
     }
     return to_list(list);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include "Brennic/Meta/meta_store.hpp"
+#include "Brennic/Supports/Database/extension_list.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Dialogs/message_box.hpp"
@@ -16,7 +17,7 @@
 struct CorvaneInterfaceObjectsDatabaseAdvancedPostgreSQLPrivate {
     GtkColumnView* view_extensions = nullptr;  // template child
     corvane::Ref<GListStore> rows;
-    std::vector<std::string> unlisted;  // loaded names that no row offers, kept by save
+    std::vector<std::string> unlisted;  // loaded items ("name=version") that no row offers, kept by save
 };
 
 G_DEFINE_FINAL_TYPE_WITH_PRIVATE(CorvaneInterfaceObjectsDatabaseAdvancedPostgreSQL, corvane_interface_objects_database_advanced_postgre_sql,
@@ -45,8 +46,26 @@ std::vector<corvane::Ref<Extension>> rows_of(Self* self) {
 
 void switch_activated_handler(GtkSwitch* widget, GParamSpec*, Self* self) {
     auto* row = static_cast<Extension*>(g_object_get_data(G_OBJECT(widget), kListItem));
-    if (row) corvane_interface_objects_postgre_sql_extension_set_installed(row, gtk_switch_get_active(widget));
+    if (row) {
+        const gboolean on = gtk_switch_get_active(widget);
+        corvane_interface_objects_postgre_sql_extension_set_installed(row, on);
+        // One version of an extension is installed at a time: switching one on switches the others off.
+        if (on)
+            for (const auto& other : rows_of(self))
+                if (other.get() != row && g_strcmp0(corvane_interface_objects_postgre_sql_extension_get_name(other.get()),
+                                                    corvane_interface_objects_postgre_sql_extension_get_name(row)) == 0)
+                    corvane_interface_objects_postgre_sql_extension_set_installed(other.get(), FALSE);
+    }
     corvane_interface_objects_work_page_make_dirty_and_event(CORVANE_INTERFACE_OBJECTS_WORK_PAGE(self));
+}
+
+// A row's switch follows the row (its state set by a load, or by another version switched on),
+// without that counting as the user's switch.
+void row_installed_changed(Extension* row, GParamSpec*, GtkSwitch* widget) {
+    if (g_object_get_data(G_OBJECT(widget), kListItem) != row) return;
+    g_signal_handlers_block_matched(widget, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, reinterpret_cast<gpointer>(switch_activated_handler), nullptr);
+    gtk_switch_set_active(widget, corvane_interface_objects_postgre_sql_extension_get_installed(row));
+    g_signal_handlers_unblock_matched(widget, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, reinterpret_cast<gpointer>(switch_activated_handler), nullptr);
 }
 
 void column_installed_setup_handler(GtkSignalListItemFactory*, GtkListItem* item, Self*) {
@@ -64,9 +83,12 @@ void column_installed_bind_handler(GtkSignalListItemFactory*, GtkListItem* item,
     if (!GTK_IS_SWITCH(widget) || !row) return;
     // The switch shows the row before it listens, so binding never makes the page dirty.
     g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(switch_activated_handler), self);
+    if (auto* before = static_cast<Extension*>(g_object_get_data(G_OBJECT(widget), kListItem)))
+        g_signal_handlers_disconnect_by_func(before, reinterpret_cast<gpointer>(row_installed_changed), widget);
     gtk_switch_set_active(GTK_SWITCH(widget), corvane_interface_objects_postgre_sql_extension_get_installed(row));
     g_signal_connect(widget, "notify::active", G_CALLBACK(switch_activated_handler), self);
     g_object_set_data_full(G_OBJECT(widget), kListItem, g_object_ref(row), g_object_unref);
+    g_signal_connect_object(row, "notify::installed", G_CALLBACK(row_installed_changed), widget, GConnectFlags(0));
 }
 
 void real_initialize(Page* page, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database, const gchar* schema,
@@ -108,32 +130,28 @@ void real_initialize_finish(Page*, GAsyncResult* result) {
     if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
 }
 
-// The names of an EXTENSION text: what comes before each item's first "=".
-std::vector<std::string> names_of(const std::string& text) {
-    std::vector<std::string> out;
-    corvane::StrV items(g_strsplit(text.c_str(), ",", -1));
-    for (gchar** item = items.get(); *item; item++) {
-        std::string piece = *item;
-        out.push_back(piece.substr(0, piece.find('=')));
-    }
-    return out;
-}
-
+// Each row shows whether its version is the one installed: on for the row of the name and version
+// the database lists, off for every other (an item without a version stands for its name's first
+// row). What no row offers is kept as it is.
 void real_load(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
     g_return_if_fail(object != NULL);
     auto* self = CORVANE_INTERFACE_OBJECTS_DATABASE_ADVANCED_POSTGRE_SQL(page);
     auto* p = priv(self);
     p->unlisted.clear();
     auto rows = rows_of(self);
-    for (const std::string& name : names_of(meta::map_get(corvane_brennic_meta_model_meta_object_get_attributes(object), "EXTENSION"))) {
-        if (name.empty()) continue;
-        auto found = std::find_if(rows.begin(), rows.end(),
-                                  [&](const auto& row) { return name == corvane_interface_objects_postgre_sql_extension_get_name(row.get()); });
-        if (found != rows.end()) corvane_interface_objects_postgre_sql_extension_set_installed(found->get(), TRUE);
-        else p->unlisted.push_back(name);
+    const auto installed = corvane::brennic::extensions::items(
+        meta::map_get(corvane_brennic_meta_model_meta_object_get_attributes(object), "EXTENSION"));
+    std::vector<Extension*> on;
+    for (const auto& [name, version] : installed) {
+        auto found = std::find_if(rows.begin(), rows.end(), [&, &name = name, &version = version](const auto& row) {
+            return name == corvane_interface_objects_postgre_sql_extension_get_name(row.get()) &&
+                   (version.empty() || version == corvane_interface_objects_postgre_sql_extension_get_version(row.get()));
+        });
+        if (found != rows.end()) on.push_back(found->get());
+        else p->unlisted.push_back(version.empty() ? name : name + "=" + version);
     }
-    // The switches follow their rows.
-    g_list_model_items_changed(G_LIST_MODEL(p->rows.get()), 0, guint(rows.size()), guint(rows.size()));
+    for (const auto& row : rows)
+        corvane_interface_objects_postgre_sql_extension_set_installed(row.get(), std::find(on.begin(), on.end(), row.get()) != on.end());
     PARENT->load(page, object);
 }
 
@@ -146,7 +164,7 @@ void real_save(Page* page, CorvaneBrennicMetaModelMetaObject* object) {
         text += std::string(corvane_interface_objects_postgre_sql_extension_get_name(row.get())) + "=" +
                 corvane_interface_objects_postgre_sql_extension_get_version(row.get()) + ",";
     }
-    for (const auto& name : priv(self)->unlisted) text += name + ",";
+    for (const auto& item : priv(self)->unlisted) text += item + ",";
     if (!text.empty()) text.pop_back();
     meta::map_set(corvane_brennic_meta_model_meta_object_get_attributes(object), "EXTENSION", text.c_str());
     PARENT->save(page, object);

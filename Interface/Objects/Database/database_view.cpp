@@ -8,6 +8,7 @@
 #include "Brennic/Contracts/Database/iadaptable.hpp"
 #include "Brennic/Contracts/Database/ibuildable.hpp"
 #include "Brennic/Meta/meta_store.hpp"
+#include "Brennic/Transform/object_changes.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Dialogs/message_box.hpp"
@@ -82,36 +83,55 @@ gchar** make_statements(Self* self, Ref<MetaDatabase>& edited, GError** error) {
 
 void book_main_switch_page_handler(GtkNotebook*, GtkWidget*, guint page_num, Self* self) { editor::switch_page(SHEET(self), page_num); }
 
-// Reads the database of the worksheet's database name into a fresh object; on success it becomes the
-// loaded one and, with `pages`, the pages show it. `done` runs after.
-void read_loaded(Self* self, bool pages, std::function<void()> done) {
+// The database of the worksheet's database name as the server has it now, in a fresh object; `done`
+// gets it, or NULL and the reason.
+void read_database(Self* self, std::function<void(MetaDatabase*, const GError*)> done) {
     auto fresh = adopt(corvane_brennic_meta_model_meta_database_new_with_name(database_of(self).c_str()));
     auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection_of(self)));
     struct Read {
-        Ref<Self> self;
         Ref<MetaDatabase> fresh;
-        bool pages;
-        std::function<void()> done;
+        std::function<void(MetaDatabase*, const GError*)> done;
     };
-    auto* read = new Read{retain(self), fresh, pages, std::move(done)};
+    auto* read = new Read{fresh, std::move(done)};
     corvane_brennic_contracts_database_iadaptable_fill_meta_database_async(adapter.get(), fresh.get(), FALSE,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<Read> read(static_cast<Read*>(data));
-            Self* self = read->self.get();
             corvane::Error error;
-            if (!corvane_brennic_contracts_database_iadaptable_fill_meta_database_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_IADAPTABLE(source),
-                                                                                        result, error.out())) {
-                corvane::CString text(g_strdup_printf(_("Failed to dump schema: %s"), error ? error->message : ""));
-                corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
-            } else {
-                priv(self)->loaded = read->fresh;
-                if (read->pages) {
-                    editor::load_pages(pages_of(self), MO(read->fresh.get()));
-                    panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
-                }
-            }
-            if (read->done) read->done();
+            if (corvane_brennic_contracts_database_iadaptable_fill_meta_database_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_IADAPTABLE(source),
+                                                                                       result, error.out()))
+                read->done(read->fresh.get(), nullptr);
+            else
+                read->done(nullptr, error.get());
         }, read);
+}
+
+// Reads the database of the worksheet's database name; on success it becomes the loaded one and,
+// with `pages`, the pages show it. `done` runs after.
+void read_loaded(Self* self, bool pages, std::function<void()> done) {
+    auto held = retain(self);
+    read_database(self, [held, pages, done = std::move(done)](MetaDatabase* fresh, const GError* error) {
+        Self* self = held.get();
+        if (!fresh) {
+            corvane::CString text(g_strdup_printf(_("Failed to dump schema: %s"), error ? error->message : ""));
+            corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), text.get(), "");
+        } else {
+            priv(self)->loaded = retain(fresh);
+            if (pages) {
+                editor::load_pages(pages_of(self), MO(fresh));
+                panel_widget_set_modified(PANEL_WIDGET(self), FALSE);
+            }
+        }
+        if (done) done();
+    });
+}
+
+// Whether the pages hold the database as it was read: a save would send nothing.
+bool as_read(Self* self) {
+    if (object_of(self).empty()) return false;
+    Ref<MetaDatabase> edited;
+    corvane::Error error;
+    corvane::StrV list(make_statements(self, edited, error.out()));
+    return list && !list.get()[0];
 }
 
 // ---- Worksheet slots ------------------------------------------------------------------------------
@@ -129,6 +149,8 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     });
 }
 
+void run_save(Self* self, GTask* task, gchar** list, const std::string& name);
+
 void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     auto* self = CORVANE_INTERFACE_OBJECTS_DATABASE_VIEW(sheet);
     corvane::Error error;
@@ -142,9 +164,22 @@ void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     }
     GTask* task = g_task_new(self, nullptr, callback, user_data);
     std::string name = corvane_brennic_meta_model_meta_object_get_name(MO(edited.get()));
+    // The statements go once what they change is found unchanged on the server since it was read.
+    std::vector<std::string> changed;
+    if (!object_of(self).empty()) changed = corvane::brennic::transform::changed_items(MO(priv(self)->loaded.get()), MO(edited.get()));
+    auto held = std::make_shared<corvane::StrV>(std::move(list));
+    editor::go_unless_changed_on_server(SHEET(self), MO(priv(self)->loaded.get()), changed,
+        [self](auto done) {
+            read_database(self, [done = std::move(done)](MetaDatabase* current, const GError* error) { done(current ? MO(current) : nullptr, error); });
+        },
+        [self, task, name, held] { run_save(self, task, held->get(), name); },
+        [task](const GError* error) { editor::save_failed(task, error); });
+}
+
+void run_save(Self* self, GTask* task, gchar** list, const std::string& name) {
     // The first statement that changes what the database is called: CREATE, or the RENAME first.
     bool renames = object_of(self).empty() || name != database_of(self);
-    editor::run_statements(GTK_WIDGET(self), connection_of(self), list.get(), false, [self, task, name, renames](const GError* error, int failed) {
+    editor::run_statements(GTK_WIDGET(self), connection_of(self), list, false, [self, task, name, renames](const GError* error, int failed) {
         editor::end_save(SHEET(self));
         if (error) {
             corvane_interface_dialogs_message_box_error(GTK_WIDGET(self), error->message,
@@ -248,6 +283,7 @@ static void corvane_interface_objects_database_view_init(Self* self) {
         corvane::CString text(corvane_interface_objects_database_view_make(self, nullptr));
         return std::string(corvane::str_or(text.get()));
     });
+    editor::measure_edits(SHEET(self), self->book_main, [self] { return as_read(self); });
 }
 
 CorvaneInterfaceObjectsDatabaseView* corvane_interface_objects_database_view_new(void) {

@@ -280,6 +280,12 @@ static void corvane_interface_objects_index_view_init(Self* self) {
         corvane::CString text(corvane_interface_objects_index_view_make(self));
         return std::string(corvane::str_or(text.get()));
     });
+    // The pages hold the index as it was read when nothing of it differs from what they showed then.
+    editor::measure_edits(SHEET(self), self->book_main, [self] {
+        if (!is_loaded(self) || !priv(self)->shown) return false;
+        auto edited = corvane::ui::index_editor::edited_index(self);
+        return corvane::ui::index_editor::user_changes(self, edited.get()).empty();
+    });
 }
 
 CorvaneInterfaceObjectsIndexView* corvane_interface_objects_index_view_new(void) {

@@ -4,9 +4,12 @@
 
 #include <glib/gi18n-lib.h>
 #include <libpanel.h>
+#include <functional>
+#include <memory>
 #include <string>
 #include "Brennic/Contracts/Database/iadaptable.hpp"
 #include "Brennic/Contracts/Database/ibuildable.hpp"
+#include "Brennic/Transform/object_changes.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Dialogs/message_box.hpp"
@@ -132,6 +135,36 @@ gchar* make_text(gpointer self, MetaRole** out) {
 
 void book_main_switch_page_handler(GtkNotebook*, GtkWidget*, guint page_num, gpointer self) { editor::switch_page(SHEET(self), page_num); }
 
+// The role of the worksheet's name as the server has it now, in a fresh object.
+void read_role(gpointer self, std::function<void(CorvaneBrennicMetaModelMetaObject*, const GError*)> done) {
+    auto fresh = adopt(new_object(self, object_of(self)));
+    auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection_of(self)));
+    struct Read {
+        Ref<MetaRole> fresh;
+        std::function<void(CorvaneBrennicMetaModelMetaObject*, const GError*)> done;
+    };
+    auto* read = new Read{fresh, std::move(done)};
+    corvane_brennic_contracts_database_iadaptable_fill_meta_role_async(adapter.get(), fresh.get(),
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Read> read(static_cast<Read*>(data));
+            corvane::Error error;
+            if (corvane_brennic_contracts_database_iadaptable_fill_meta_role_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_IADAPTABLE(source), result,
+                                                                                   error.out()))
+                read->done(MO(read->fresh.get()), nullptr);
+            else
+                read->done(nullptr, error.get());
+        }, read);
+}
+
+// Whether the pages hold the role as it was read: a save would send nothing.
+bool as_read(gpointer self) {
+    if (object_of(self).empty() || !has_actions(self)) return false;
+    Ref<MetaRole> edited;
+    corvane::Error error;
+    corvane::StrV list(make_statements(self, edited, true, error.out()));
+    return list && !list.get()[0];
+}
+
 // ---- Worksheet slots ------------------------------------------------------------------------------
 
 void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
@@ -179,6 +212,8 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
         }, task);
 }
 
+void run_save(Sheet* sheet, GTask* task, gchar** list, const std::string& name, std::function<void(const char*)> report);
+
 void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     auto* st = state(sheet);
     corvane::Error error;
@@ -209,7 +244,21 @@ void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     st->saving = true;
     GTask* task = g_task_new(sheet, nullptr, callback, user_data);
     std::string name = corvane_brennic_meta_model_meta_object_get_name(MO(edited.get()));
-    editor::run_statements(GTK_WIDGET(sheet), connection_of(sheet), list.get(), true, [sheet, task, name, report](const GError* error, int) {
+    // The statements go once what they change is found unchanged on the server since it was read.
+    std::vector<std::string> changed;
+    if (!object_of(sheet).empty()) changed = corvane::brennic::transform::changed_items(MO(st->loaded.get()), MO(edited.get()));
+    auto held = std::make_shared<corvane::StrV>(std::move(list));
+    editor::go_unless_changed_on_server(SHEET(sheet), MO(st->loaded.get()), changed,
+        [sheet](auto done) { read_role(sheet, std::move(done)); },
+        [sheet, task, name, report, held] { run_save(sheet, task, held->get(), name, report); },
+        [sheet, task](const GError* error) {
+            state(sheet)->saving = false;
+            editor::save_failed(task, error);
+        });
+}
+
+void run_save(Sheet* sheet, GTask* task, gchar** list, const std::string& name, std::function<void(const char*)> report) {
+    editor::run_statements(GTK_WIDGET(sheet), connection_of(sheet), list, true, [sheet, task, name, report](const GError* error, int) {
         state(sheet)->saving = false;
         if (error) {
             // Nothing was applied: the pages keep the edits and the worksheet stays modified.
@@ -340,6 +389,7 @@ void init_editor(GtkWidget* widget) {
         corvane::CString text(make_text(widget, nullptr));
         return std::string(corvane::str_or(text.get()));
     });
+    editor::measure_edits(SHEET(widget), book_of(widget), [widget] { return as_read(widget); });
 }
 
 }  // namespace

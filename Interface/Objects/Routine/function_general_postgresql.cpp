@@ -611,7 +611,10 @@ void save_into(Self* self, Function* function, bool with_values) {
         std::string kept = with_values ? text : routine::without_value(text);
         if (!std::string(sql::trim(kept)).empty()) meta::append_string(parameters, kept.c_str());
     }
-    corvane::CString body(corvane_interface_editor_code_view_get_text(self->editor_definition));
+    // The body as the editor holds it, its first and last line breaks included.
+    GtkTextIter start, end;
+    gtk_text_buffer_get_bounds(GTK_TEXT_BUFFER(self->editor_definition->buffer), &start, &end);
+    corvane::CString body(gtk_text_buffer_get_text(GTK_TEXT_BUFFER(self->editor_definition->buffer), &start, &end, TRUE));
     corvane_brennic_meta_model_meta_function_set_body(function, body.get() ? body.get() : "");
 }
 
@@ -729,6 +732,11 @@ CorvaneInterfaceObjectsFunctionGeneralPostgreSQL* corvane_interface_objects_func
     auto* self = SELF(corvane_interface_objects_work_page_construct(CORVANE_INTERFACE_OBJECTS_TYPE_FUNCTION_GENERAL_POSTGRE_SQL));
     gtk_widget_set_visible(GTK_WIDGET(self->expander_return_type), is_function);
     return self;
+}
+
+gboolean corvane_interface_objects_function_general_postgre_sql_has_unwritten_cells(CorvaneInterfaceObjectsFunctionGeneralPostgreSQL* self) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_FUNCTION_GENERAL_POSTGRE_SQL(self), FALSE);
+    return self->pending && !self->pending->empty();
 }
 
 gboolean corvane_interface_objects_function_general_postgre_sql_list_model_compare(gconstpointer left, gconstpointer right) {

@@ -20,6 +20,9 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceObjectsFunctionGeneralPostgreSQL, corvane_i
 // body edits make the page dirty.
 CorvaneInterfaceObjectsFunctionGeneralPostgreSQL* corvane_interface_objects_function_general_postgre_sql_new(gboolean is_function);
 
+// Whether a cell holds text not yet written into the parameter list (an entry being typed in).
+gboolean corvane_interface_objects_function_general_postgre_sql_has_unwritten_cells(CorvaneInterfaceObjectsFunctionGeneralPostgreSQL* self);
+
 // TRUE when the two GtkStringObjects hold equal strings (byte-wise; either may be NULL).
 gboolean corvane_interface_objects_function_general_postgre_sql_list_model_compare(gconstpointer left, gconstpointer right);
 

@@ -160,6 +160,20 @@ bool was_read(Self* self, GError** error) {
 
 void book_main_switch_page_handler(GtkNotebook*, GtkWidget*, guint page_num, Self* self) { editor::switch_page(SHEET(self), page_num); }
 
+// Whether the pages hold the routine as it was read: a save would send nothing.
+bool as_read(Self* self) {
+    auto* p = priv(self);
+    if (!p->shown || !p->stored_arguments) return false;
+    // A cell being typed in is an edit; reading the page now would write it into the list, which
+    // rebuilds the row under the typing.
+    if (CORVANE_INTERFACE_OBJECTS_IS_FUNCTION_GENERAL_POSTGRE_SQL(p->definition.get()) &&
+        corvane_interface_objects_function_general_postgre_sql_has_unwritten_cells(
+            CORVANE_INTERFACE_OBJECTS_FUNCTION_GENERAL_POSTGRE_SQL(p->definition.get())))
+        return false;
+    Ref<Function> edited = edited_function(self, false);
+    return corvane::brennic::transform::changed_items(MO(p->shown.get()), MO(edited.get())).empty();
+}
+
 // ---- Worksheet slots ------------------------------------------------------------------------------
 
 void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
@@ -289,6 +303,7 @@ static void dispose(GObject* obj) {
     auto* p = priv(self);
     // Tearing the notebook down switches its pages: no preview is made from a half-gone editor.
     if (p->book_main) g_signal_handlers_disconnect_by_data(p->book_main, self);
+    editor::forget_edits(obj);
     for (Page* page : pages_of(self)) g_signal_handlers_disconnect_by_data(page, self);
     // GTK looks the template up on the instance's class: a procedure editor, which shares the
     // function editor's, has its children released by the parent's dispose instead.
@@ -345,6 +360,7 @@ static void corvane_interface_objects_function_view_init(Self* self) {
         corvane::CString text(corvane_interface_objects_function_view_make(self));
         return std::string(corvane::str_or(text.get()));
     });
+    editor::measure_edits(SHEET(self), priv(self)->book_main, [self] { return as_read(self); });
 }
 
 static void corvane_interface_objects_procedure_view_class_init(CorvaneInterfaceObjectsProcedureViewClass* klass) {
@@ -386,12 +402,16 @@ gchar* corvane_interface_objects_function_view_make(Self* self) {
                                                                             p->stored_arguments->c_str(), error.out()));
         }
         if (!list && p->stored_arguments) {
-            // The save would fail: the reason first, then the script that would be tried.
+            // The save would fail: the reason first, then what it would try, the user's changes to
+            // the routine as it was read (never an owner or comment the user left alone).
             text = editor::script_text(nullptr, error.get());
-            auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(connection_of(self)));
-            corvane::Error refused;
-            corvane::StrV built(corvane_brennic_contracts_database_ibuildable_build_function(builder.get(), edited.get(), refused.out()));
-            if (built) text += editor::script_text(built.get(), nullptr);
+            if (p->shown) {
+                auto builder = adopt(corvane_brennic_contracts_database_iconnection_builder(connection_of(self)));
+                corvane::Error refused;
+                corvane::StrV tried(corvane_brennic_contracts_database_ibuildable_alter_function(builder.get(), p->shown.get(), edited.get(),
+                                                                                                refused.out()));
+                if (tried) text += editor::script_text(tried.get(), nullptr);
+            }
             text += "\n";
             return g_strdup(text.c_str());
         }

@@ -2,9 +2,12 @@
 
 #include <glib/gi18n-lib.h>
 #include <libpanel.h>
+#include <functional>
+#include <memory>
 #include <string>
 #include "Brennic/Contracts/Database/iadaptable.hpp"
 #include "Brennic/Contracts/Database/ibuildable.hpp"
+#include "Brennic/Transform/object_changes.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Dialogs/message_box.hpp"
@@ -56,6 +59,36 @@ gchar** make_statements(Self* self, Ref<MetaSchema>& edited, GError** error) {
 
 void book_main_switch_page_handler(GtkNotebook*, GtkWidget*, guint page_num, Self* self) { editor::switch_page(SHEET(self), page_num); }
 
+// The schema of the worksheet's names as the server has it now, in a fresh object.
+void read_schema(Self* self, std::function<void(CorvaneBrennicMetaModelMetaObject*, const GError*)> done) {
+    auto fresh = adopt(corvane_brennic_meta_model_meta_schema_new_with_names(database_of(self).c_str(), object_of(self).c_str()));
+    auto adapter = adopt(corvane_brennic_contracts_database_iconnection_adapter(connection_of(self)));
+    struct Read {
+        Ref<MetaSchema> fresh;
+        std::function<void(CorvaneBrennicMetaModelMetaObject*, const GError*)> done;
+    };
+    auto* read = new Read{fresh, std::move(done)};
+    corvane_brennic_contracts_database_iadaptable_fill_meta_schema_async(adapter.get(), fresh.get(), FALSE,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<Read> read(static_cast<Read*>(data));
+            corvane::Error error;
+            if (corvane_brennic_contracts_database_iadaptable_fill_meta_schema_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_IADAPTABLE(source),
+                                                                                     result, error.out()))
+                read->done(MO(read->fresh.get()), nullptr);
+            else
+                read->done(nullptr, error.get());
+        }, read);
+}
+
+// Whether the pages hold the schema as it was read: a save would send nothing.
+bool as_read(Self* self) {
+    if (object_of(self).empty()) return false;
+    Ref<MetaSchema> edited;
+    corvane::Error error;
+    corvane::StrV list(make_statements(self, edited, error.out()));
+    return list && !list.get()[0];
+}
+
 // ---- Worksheet slots ------------------------------------------------------------------------------
 
 void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
@@ -90,6 +123,8 @@ void real_load(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
         }, task);
 }
 
+void run_save(Self* self, GTask* task, gchar** list, const std::string& name, const std::string& old_name);
+
 void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     auto* self = CORVANE_INTERFACE_OBJECTS_SCHEMA_VIEW(sheet);
     corvane::Error error;
@@ -104,7 +139,18 @@ void real_save(Sheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
     GTask* task = g_task_new(self, nullptr, callback, user_data);
     std::string name = corvane_brennic_meta_model_meta_object_get_name(MO(edited.get()));
     std::string old_name = object_of(self);
-    editor::run_statements(GTK_WIDGET(self), connection_of(self), list.get(), true, [self, task, name, old_name](const GError* error, int) {
+    // The statements go once what they change is found unchanged on the server since it was read.
+    std::vector<std::string> changed;
+    if (!old_name.empty()) changed = corvane::brennic::transform::changed_items(MO(priv(self)->loaded.get()), MO(edited.get()));
+    auto held = std::make_shared<corvane::StrV>(std::move(list));
+    editor::go_unless_changed_on_server(SHEET(self), MO(priv(self)->loaded.get()), changed,
+        [self](auto done) { read_schema(self, std::move(done)); },
+        [self, task, name, old_name, held] { run_save(self, task, held->get(), name, old_name); },
+        [task](const GError* error) { editor::save_failed(task, error); });
+}
+
+void run_save(Self* self, GTask* task, gchar** list, const std::string& name, const std::string& old_name) {
+    editor::run_statements(GTK_WIDGET(self), connection_of(self), list, true, [self, task, name, old_name](const GError* error, int) {
         editor::end_save(SHEET(self));
         if (error) {
             // Nothing was applied: the pages keep the edits and the worksheet stays modified. The
@@ -187,6 +233,7 @@ static void corvane_interface_objects_schema_view_init(Self* self) {
         corvane::CString text(corvane_interface_objects_schema_view_make(self, nullptr));
         return std::string(corvane::str_or(text.get()));
     });
+    editor::measure_edits(SHEET(self), self->book_main, [self] { return as_read(self); });
 }
 
 CorvaneInterfaceObjectsSchemaView* corvane_interface_objects_schema_view_new(void) {

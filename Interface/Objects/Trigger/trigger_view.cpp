@@ -247,6 +247,12 @@ static void corvane_interface_objects_trigger_view_init(Self* self) {
         corvane::CString text(corvane_interface_objects_trigger_view_make(self));
         return std::string(corvane::str_or(text.get()));
     });
+    // The pages hold the trigger as it was read when nothing of it differs from what they showed then.
+    editor::measure_edits(SHEET(self), self->book_main, [self] {
+        if (!is_loaded(self) || !priv(self)->shown) return false;
+        auto edited = corvane::ui::trigger_editor::edited_trigger(self);
+        return corvane::ui::trigger_editor::user_changes(self, edited.get()).empty();
+    });
 }
 
 CorvaneInterfaceObjectsTriggerView* corvane_interface_objects_trigger_view_new(void) {

@@ -85,7 +85,7 @@ void mark_modified(Self* self, bool modified) {
     g_signal_emit_by_name(self, "changed");
 }
 
-void editor_definition_changed_handler(CorvaneInterfaceEditorCodeView*, Self* self) { mark_modified(self, true); }
+void editor_definition_changed_handler(CorvaneInterfaceEditorCodeView*, Self* self) { editor::edited(SHEET(self)); }
 
 // The view the pages describe, named `name`.
 Ref<MetaView> edited_view(Self* self, const std::string& name) {
@@ -468,6 +468,7 @@ static void dispose(GObject* obj) {
     // Tearing the notebook down switches its pages: no preview is made from a half-gone editor.
     auto* p = priv(SELF(obj));
     if (p->book_main) g_signal_handlers_disconnect_by_data(p->book_main, obj);
+    editor::forget_edits(obj);
     if (p->editor_definition)
         g_signal_handlers_disconnect_by_func(p->editor_definition, reinterpret_cast<gpointer>(editor_definition_changed_handler), obj);
     p->advanced = nullptr;
@@ -549,6 +550,13 @@ static void corvane_interface_objects_standard_view_init(Self* self) {
     editor::bind_preview(SHEET(self), p->book_main, GTK_WIDGET(p->editor_preview), [self] {
         CString text(corvane_interface_objects_standard_view_make(self));
         return std::string(corvane::str_or(text.get()));
+    });
+    // The pages hold the view as it was read when the change from it is empty.
+    editor::measure_edits(SHEET(self), p->book_main, [self] {
+        if (!priv(self)->stored) return false;
+        Error error;
+        StrV list(change_statements(self, priv(self)->stored.get(), error.out()));
+        return list && !list.get()[0];
     });
     corvane_interface_widgets_toolbar_apply_user_setting(p->editor_message->toolbar, FALSE);
     auto setting = adopt(corvane_brennic_helpers_service_helper_setting());

@@ -317,18 +317,28 @@ TEST(DatabaseDdl, AlterDatabaseRefusesWhatCannotChange) {
 TEST(DatabaseDdl, ExtensionsChangeByNameInTheConnectedDatabase) {
     Fixture f;
     auto loaded = f.database(f.db.name());
-    ASSERT_EQ(attr(loaded.get(), "EXTENSION"), "plpgsql");
+    ASSERT_EQ(attr(loaded.get(), "EXTENSION"), "plpgsql=1.0");
     Error error;
     auto edited = edited_copy(loaded.get());
-    // A version beside an installed name never changes it.
-    set_attr(edited.get(), "EXTENSION", "plpgsql=0.9,pg_trgm=1.6");
+    // An installed name without a version never changes it.
+    set_attr(edited.get(), "EXTENSION", "plpgsql,pg_trgm=1.5");
     auto list = to_vector(corvane_brennic_contracts_database_ibuildable_alter_database(f.builder.get(), loaded.get(), edited.get(), error.out()));
-    EXPECT_EQ(list, std::vector<std::string>{"CREATE EXTENSION \"pg_trgm\" VERSION '1.6'"});
+    EXPECT_EQ(list, std::vector<std::string>{"CREATE EXTENSION \"pg_trgm\" VERSION '1.5'"});
+    EXPECT_EQ(f.run(list, false), "");
+    EXPECT_EQ(f.db.exec("SELECT string_agg(extname || '=' || extversion, ',' ORDER BY extname) FROM pg_extension"), "pg_trgm=1.5,plpgsql=1.0");
+
+    // Another version of an installed extension updates it to that version.
+    auto older = f.database(f.db.name());
+    EXPECT_EQ(attr(older.get(), "EXTENSION"), "pg_trgm=1.5,plpgsql=1.0");
+    auto newer = edited_copy(older.get());
+    set_attr(newer.get(), "EXTENSION", "plpgsql=1.0,pg_trgm=1.6");
+    list = to_vector(corvane_brennic_contracts_database_ibuildable_alter_database(f.builder.get(), older.get(), newer.get(), error.out()));
+    EXPECT_EQ(list, std::vector<std::string>{"ALTER EXTENSION \"pg_trgm\" UPDATE TO '1.6'"});
     EXPECT_EQ(f.run(list, false), "");
     EXPECT_EQ(f.db.exec("SELECT string_agg(extname || '=' || extversion, ',' ORDER BY extname) FROM pg_extension"), "pg_trgm=1.6,plpgsql=1.0");
 
     auto with = f.database(f.db.name());
-    EXPECT_EQ(attr(with.get(), "EXTENSION"), "pg_trgm,plpgsql");
+    EXPECT_EQ(attr(with.get(), "EXTENSION"), "pg_trgm=1.6,plpgsql=1.0");
     auto without = edited_copy(with.get());
     set_attr(without.get(), "EXTENSION", "plpgsql=1.0");
     list = to_vector(corvane_brennic_contracts_database_ibuildable_alter_database(f.builder.get(), with.get(), without.get(), error.out()));
