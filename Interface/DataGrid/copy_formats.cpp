@@ -114,7 +114,9 @@ std::string nested_list(CellReader& reader, const Rows& rows, Lang lang) {
     return std::string(php ? "array(\n" : "{\n") + join(blocks, ",\n") + (php ? "\n)\n" : "\n}\n");
 }
 
-void add_json_value(JsonBuilder* builder, const Cell& cell) {
+// `decimal`: the cell's column holds decimal numbers written exactly (numeric), whose text is given
+// whole, as a string, as a decimal column's is; a double would round them.
+void add_json_value(JsonBuilder* builder, const Cell& cell, bool decimal) {
     if (!cell.exists || cell.null) {
         json_builder_add_null_value(builder);
         return;
@@ -143,8 +145,8 @@ void add_json_value(JsonBuilder* builder, const Cell& cell) {
         json_builder_add_int_value(builder, value ? integer_of_value(value) : integer_of_text(kind, cell.text));
         return;
     }
-    if (kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY || kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_FLOAT ||
-        kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE) {
+    if (!decimal && (kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_MONEY || kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_FLOAT ||
+                     kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE)) {
         double d = value ? double_of_value(value) : double_of_text(cell.text);
         // JSON has no literal for these: keep them as words.
         if (std::isnan(d))
@@ -341,7 +343,7 @@ std::string as_json(CellReader& reader, const Rows& rows) {
         json_builder_begin_object(builder.get());
         for (guint c = 0; c < reader.n_columns(); ++c) {
             json_builder_set_member_name(builder.get(), valid_utf8(reader.column_name(c)).c_str());
-            add_json_value(builder.get(), reader.read(row, c));
+            add_json_value(builder.get(), reader.read(row, c), reader.column_decimal(c));
         }
         json_builder_end_object(builder.get());
     }

@@ -30,7 +30,8 @@ std::string as_dsv(CellReader& reader, const Rows& rows, std::string_view delimi
 std::string as_php(CellReader& reader, const Rows& rows);
 std::string as_lua(CellReader& reader, const Rows& rows);
 
-// JSON (pretty, indent 4): one object for one row, an array of objects for several.
+// JSON (pretty, indent 4): one object for one row, an array of objects for several. A decimal
+// column's numbers (numeric) are strings holding their exact text, every digit and the scale kept.
 std::string as_json(CellReader& reader, const Rows& rows);
 
 // SQL statements, one per row, each followed by a newline, made by the core library's database

@@ -25,8 +25,10 @@
 #include "Interface/Widgets/toolbar.hpp"
 #include "Brennic/Helpers/database_helper.hpp"
 #include "Interface/DataGrid/copy_formats.hpp"
+#include "Interface/DataGrid/exact_rows.hpp"
 #include "Providers/Contracts/column_model.hpp"
 #include "Providers/Contracts/ivalue.hpp"
+#include "Providers/Contracts/value_binary.hpp"
 #include "Providers/Contracts/value_date_time.hpp"
 #include "Providers/Contracts/value_null.hpp"
 #include "Providers/Contracts/value_string.hpp"
@@ -524,6 +526,19 @@ void view_table_pressed_handler(GtkGestureClick* gesture, gint, gdouble x, gdoub
 
 GtkColumnView* get_grid(CorvaneInterfaceDataGridIGridable* gridable) { return VIEW(gridable)->view_table; }
 
+// The edit of a binary cell starts from its bytes as the server writes them ("\x00ff"), which read
+// back as the same bytes, not from the summary the cell shows. Values too large to edit as text keep
+// the summary: left as it is, it sends nothing.
+void start_binary_edit(GtkEditable* editor, Row* row, gint column) {
+    constexpr gsize kLargestEdited = 64 * 1024;
+    auto value = adopt(corvane_providers_contracts_row_model_get_value_at(row, column));
+    if (!value || !CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_BINARY(value.get())) return;
+    GBytes* bytes = corvane_providers_contracts_value_binary_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_BINARY(value.get()));
+    gsize size = 0;
+    const auto* data = bytes ? static_cast<const guint8*>(g_bytes_get_data(bytes, &size)) : nullptr;
+    if (size <= kLargestEdited) gtk_editable_set_text(editor, grid::bytea_text(data, size).c_str());
+}
+
 // A cell's edit starts and ends here; what was typed reaches the row when it ends (typed_edit.hpp).
 void editable_editing_handler(CorvaneInterfaceDataGridIGridable* gridable, GObject* object, GParamSpec*) {
     auto* self = VIEW(gridable);
@@ -548,6 +563,7 @@ void editable_editing_handler(CorvaneInterfaceDataGridIGridable* gridable, GObje
     set_current_cell(self, row, column);
     corvane_interface_data_grid_istorable_edit(STORABLE(self), row);
     if (disposed(self)) return;
+    start_binary_edit(editor, row, column);
     grid::typed::begin(STORABLE(self), editor, row, column,
                        CorvaneProvidersContractsDataType(GPOINTER_TO_INT(g_object_get_data(object, kType))),
                        gtk_editable_get_text(editor), nullptr);
@@ -684,49 +700,88 @@ Pasted read_field(grid::CellReader& reader, Row* row, guint column, const std::s
     return out;
 }
 
-void paste_text(Self* self, GTask* task, const char* text) {
+// A value of the grid's own format of copied rows (exact_rows.hpp) pasted onto column `column` of
+// `row` (none: a new row). It lands as it was copied when the column holds values of its kind (or it
+// is a text the server keeps as written, which the server reads as the column's type); otherwise its
+// text is read as the column's kind, or refused. A value equal to what the cell holds changes nothing;
+// on a new row every value is set, NULL too.
+Pasted read_exact(grid::CellReader& reader, Row* row, guint column, CorvaneProvidersContractsValueObject* copied) {
+    Pasted out;
+    const grid::Kind kind = reader.column_kind(column);
+    auto held = adopt(row ? corvane_providers_contracts_row_model_get_value_at(row, gint(column)) : nullptr);
+    const bool unset = !row || corvane_interface_data_grid_istorable_get_cell_defaulted(row, gint(column));
+    auto is_null = [](CorvaneProvidersContractsValueObject* v) { return !v || corvane_providers_contracts_value_object_get_is_null(v); };
+    auto same_kind = [](grid::Kind a, grid::Kind b) {
+        auto plain = [](grid::Kind k) {
+            if (k == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIMESTAMP) return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATETIME;
+            if (k == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BLOB) return CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BINARY;
+            return k;
+        };
+        return plain(a) == plain(b);
+    };
+    Ref<CorvaneProvidersContractsValueObject> value = retain(copied);
+    const grid::Kind copied_kind = is_null(copied) ? kind : corvane_providers_contracts_value_object_get_data_type(copied);
+    if (!same_kind(copied_kind, kind) && copied_kind != CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING) {
+        CString text(corvane_providers_contracts_value_object_to_string(copied));
+        Error error;
+        value = adopt(CORVANE_PROVIDERS_CONTRACTS_VALUE_OBJECT(corvane_providers_contracts_ivalue_from_typed_text(
+            kind, str_or(text.get()), held ? CORVANE_PROVIDERS_CONTRACTS_IVALUE(held.get()) : nullptr, error.out())));
+        if (!value) {
+            out.refused = true;
+            out.reason = error ? error->message : "";
+            return out;
+        }
+    }
+    if (!unset && (is_null(value.get()) ? is_null(held.get()) : same_value(kind, value.get(), held.get()))) return out;
+    out.value = value;
+    return out;
+}
+
+using Changes = std::vector<std::vector<std::pair<guint, Ref<CorvaneProvidersContractsValueObject>>>>;
+
+// The rows a paste writes to, taken before new rows move anything: the selected ones, in the order shown.
+std::vector<Ref<Row>> paste_targets(Self* self) {
+    std::vector<Ref<Row>> selected;
+    for (guint position : selected_positions(self))
+        if (auto row = adopt(corvane_interface_data_grid_istorable_row_at(STORABLE(self), gint(position)))) selected.push_back(row);
+    return selected;
+}
+
+// Reads every line of a paste against the cell it lands on before anything changes: line i goes to
+// the i-th selected row, past them to a new row. `read(i, j, target)` reads cell j of line i (false:
+// line i has no cell j). A cell the column can't take stops the paste with the reason, rather than
+// landing as another value; columns only the server gives values are left alone. False when the paste
+// was refused (the task has been answered).
+template <typename Read>
+bool read_lines(Self* self, GTask* task, grid::CellReader& reader, const std::vector<Ref<Row>>& selected, Changes& changes, Read read) {
+    std::vector<bool> server_fills(reader.n_columns());
+    for (guint j = 0; j < reader.n_columns(); ++j) server_fills[j] = grid::server_fills(STORABLE(self), j);
+    for (size_t i = 0; i < changes.size(); ++i) {
+        Row* target = i < selected.size() ? selected[i].get() : nullptr;
+        for (guint j = 0; j < reader.n_columns(); ++j) {
+            if (server_fills[j]) continue;
+            Pasted pasted;
+            if (!read(i, j, target, pasted)) break;
+            if (pasted.refused) {
+                CString message(g_strdup_printf(_("Nothing was pasted: line %u, column “%s”: %s"), guint(i + 1),
+                                                reader.column_name(j).c_str(), pasted.reason.c_str()));
+                grid::show_error(GTK_WIDGET(self), message.get(), "");
+                g_task_return_pointer(task, nullptr, nullptr);
+                return false;
+            }
+            if (pasted.value) changes[i].emplace_back(j, pasted.value);
+        }
+    }
+    return true;
+}
+
+// Writes the values read for each line into its row (see read_lines) and answers the task with the
+// row written last.
+void paste_changes(Self* self, GTask* task, std::vector<Ref<Row>>& selected, Changes& changes) {
     auto* p = priv(self);
     auto* storable = STORABLE(self);
     Table* model = p->model.get();
-    if (!model || !text || !*text) {
-        g_task_return_pointer(task, nullptr, nullptr);
-        return;
-    }
-    // The selected rows, taken before new rows move anything.
-    std::vector<Ref<Row>> selected;
-    for (guint position : selected_positions(self))
-        if (auto row = adopt(corvane_interface_data_grid_istorable_row_at(storable, gint(position)))) selected.push_back(row);
-
-    grid::CellReader reader(model);
-    auto lines = split(text, '\n');
-    // Text from other programs may end its lines with CR LF.
-    for (auto& line : lines)
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-    // Every field is read against the cell it lands on before anything changes: line i goes to the
-    // i-th selected row, past them to a new row. A field the column can't take stops the paste with
-    // the reason, rather than landing as another value. Columns only the server gives values are
-    // left alone.
-    std::vector<bool> server_fills(reader.n_columns());
-    for (guint j = 0; j < reader.n_columns(); ++j) server_fills[j] = grid::server_fills(storable, j);
-    std::vector<std::vector<std::pair<guint, Ref<CorvaneProvidersContractsValueObject>>>> changes(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].empty()) continue;
-        Row* target = i < selected.size() ? selected[i].get() : nullptr;
-        auto fields = split(lines[i], '\t');
-        for (size_t j = 0; j < fields.size() && j < reader.n_columns(); ++j) {
-            if (server_fills[j]) continue;
-            Pasted pasted = read_field(reader, target, guint(j), fields[j]);
-            if (pasted.refused) {
-                CString message(g_strdup_printf(_("Nothing was pasted: line %u, column “%s”: %s"), guint(i + 1),
-                                                reader.column_name(guint(j)).c_str(), pasted.reason.c_str()));
-                grid::show_error(GTK_WIDGET(self), message.get(), "");
-                g_task_return_pointer(task, nullptr, nullptr);
-                return;
-            }
-            if (pasted.value) changes[i].emplace_back(guint(j), pasted.value);
-        }
-    }
-    if (lines.size() > 1 && g_strcmp0(corvane_interface_data_grid_data_grid_view_get_mode(self), "live") == 0)
+    if (changes.size() > 1 && g_strcmp0(corvane_interface_data_grid_data_grid_view_get_mode(self), "live") == 0)
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(self->btn_submit_cache), TRUE);
 
     auto new_row_at_end = [&]() {
@@ -737,7 +792,7 @@ void paste_text(Self* self, GTask* task, const char* text) {
     };
     size_t next_selected = 0;
     Ref<Row> row = selected.empty() ? new_row_at_end() : selected[next_selected++];
-    for (size_t i = 0; i < lines.size(); ++i) {
+    for (size_t i = 0; i < changes.size(); ++i) {
         corvane_interface_data_grid_istorable_edit(storable, row.get());
         // Only the cells whose value the paste changed are marked, and the row shows them at once.
         for (auto& [column, value] : changes[i])
@@ -746,7 +801,7 @@ void paste_text(Self* self, GTask* task, const char* text) {
             gint at = grid::model_index_of(model, row.get());
             if (at >= 0) g_list_model_items_changed(G_LIST_MODEL(model), guint(at), 1, 1);
         }
-        if (i + 1 == lines.size()) break;
+        if (i + 1 == changes.size()) break;
         if (selected.empty()) {
             row = new_row_at_end();
         } else if (next_selected < selected.size()) {
@@ -760,6 +815,50 @@ void paste_text(Self* self, GTask* task, const char* text) {
         }
     }
     g_task_return_pointer(task, row.release(), g_object_unref);
+}
+
+void paste_text(Self* self, GTask* task, const char* text) {
+    Table* model = priv(self)->model.get();
+    if (!model || !text || !*text) {
+        g_task_return_pointer(task, nullptr, nullptr);
+        return;
+    }
+    auto selected = paste_targets(self);
+    grid::CellReader reader(model);
+    auto lines = split(text, '\n');
+    std::vector<std::vector<std::string>> fields(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        // Text from other programs may end its lines with CR LF.
+        if (!lines[i].empty() && lines[i].back() == '\r') lines[i].pop_back();
+        if (!lines[i].empty()) fields[i] = split(lines[i], '\t');
+    }
+    Changes changes(lines.size());
+    if (!read_lines(self, task, reader, selected, changes, [&](size_t i, guint j, Row* target, Pasted& pasted) {
+            if (j >= fields[i].size()) return false;
+            pasted = read_field(reader, target, j, fields[i][j]);
+            return true;
+        }))
+        return;
+    paste_changes(self, task, selected, changes);
+}
+
+// Rows of the grid's own format: every value as it was copied.
+void paste_exact(Self* self, GTask* task, const std::vector<grid::exact::Values>& rows) {
+    Table* model = priv(self)->model.get();
+    if (!model || rows.empty()) {
+        g_task_return_pointer(task, nullptr, nullptr);
+        return;
+    }
+    auto selected = paste_targets(self);
+    grid::CellReader reader(model);
+    Changes changes(rows.size());
+    if (!read_lines(self, task, reader, selected, changes, [&](size_t i, guint j, Row* target, Pasted& pasted) {
+            if (j >= rows[i].size()) return false;
+            pasted = read_exact(reader, target, j, rows[i][j].get());
+            return true;
+        }))
+        return;
+    paste_changes(self, task, selected, changes);
 }
 
 void clipboard_read(GObject* source, GAsyncResult* result, gpointer data) {
@@ -1184,7 +1283,17 @@ void corvane_interface_data_grid_data_grid_view_rows_new_and_paste(Self* self, G
     g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_DATA_GRID_VIEW(self));
     GTask* task = g_task_new(self, nullptr, callback, user_data);
     g_task_set_source_tag(task, reinterpret_cast<gpointer>(corvane_interface_data_grid_data_grid_view_rows_new_and_paste));
-    gdk_clipboard_read_text_async(gtk_widget_get_clipboard(GTK_WIDGET(self)), nullptr, clipboard_read, task);
+    // The grid's own format of copied rows when the clipboard holds it, else the text.
+    grid::clipboard_read_rows(gtk_widget_get_clipboard(GTK_WIDGET(self)), [task](std::optional<std::string> text) {
+        auto* view = VIEW(g_task_get_source_object(task));
+        std::vector<grid::exact::Values> rows;
+        if (text && !disposed(view) && grid::exact::read(*text, rows, nullptr)) {
+            paste_exact(view, task, rows);
+            g_object_unref(task);
+            return;
+        }
+        gdk_clipboard_read_text_async(gtk_widget_get_clipboard(GTK_WIDGET(view)), nullptr, clipboard_read, task);
+    });
 }
 
 Row* corvane_interface_data_grid_data_grid_view_rows_new_and_paste_finish(Self* self, GAsyncResult* result) {

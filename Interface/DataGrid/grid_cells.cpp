@@ -44,6 +44,17 @@ const std::vector<const char*>& kind_classes() {
     return all;
 }
 
+std::string bytea_text(const guint8* data, size_t size) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text = "\\x";
+    text.reserve(2 + size * 2);
+    for (size_t i = 0; i < size; ++i) {
+        text += digits[data[i] >> 4];
+        text += digits[data[i] & 15];
+    }
+    return text;
+}
+
 gint64 integer_of_value(ValueObject* value) {
     if (!value || !CORVANE_PROVIDERS_CONTRACTS_IS_IINTEGER(value)) return 0;
     return corvane_providers_contracts_iinteger_to_integer(CORVANE_PROVIDERS_CONTRACTS_IINTEGER(value));
@@ -99,6 +110,10 @@ CellReader::CellReader(TableModel* model) : model_(model) {
         c.name = column ? str_or(corvane_providers_contracts_column_model_get_name(column.get())) : "";
         c.kind = column ? corvane_providers_contracts_column_model_get_data_type(column.get())
                         : CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_UNKNOWN;
+        // A variable size is reported as -1.
+        c.decimal = c.kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DECIMAL ||
+                    (c.kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DOUBLE &&
+                     corvane_providers_contracts_column_model_get_data_size(column.get()) == gulong(-1));
         columns_.push_back(std::move(c));
     }
 }

@@ -37,6 +37,10 @@ const char* kind_class(Kind kind);
 // Every kind class, for taking the previous one away.
 const std::vector<const char*>& kind_classes();
 
+// The bytes `data` (length `size`) as the server writes a bytea: "\x" and two lower-case hexadecimal
+// digits a byte.
+std::string bytea_text(const guint8* data, size_t size);
+
 // The sort keys of the grid's columns, read from a value as the column sorters read them.
 gint64 integer_of_value(ValueObject* value);  // IInteger, else 0
 double double_of_value(ValueObject* value);   // INumeric, else 0
@@ -65,6 +69,9 @@ public:
     guint n_columns() const { return guint(columns_.size()); }
     guint n_rows() const;
     Kind column_kind(guint column) const { return columns_[column].kind; }
+    // Whether the column holds decimal numbers written exactly (numeric): a column of kind decimal, or
+    // of kind double whose size the server gives as variable (a float's size is fixed).
+    bool column_decimal(guint column) const { return columns_[column].decimal; }
     const std::string& column_name(guint column) const { return columns_[column].name; }
     // Position of a column by its exact name, or -1.
     gint column_index(std::string_view name) const;
@@ -79,6 +86,7 @@ private:
     struct Column {
         std::string name;
         Kind kind;
+        bool decimal = false;
     };
     TableModel* model_;
     std::vector<Column> columns_;

@@ -4,6 +4,7 @@
 
 #include "Common/log.hpp"
 #include "Common/ref.hpp"
+#include "Interface/DataGrid/exact_rows.hpp"
 #include "Interface/Dialogs/message_box.hpp"
 #include "Interface/Helpers/main_window.hpp"
 
@@ -15,15 +16,88 @@ GdkClipboard* main_clipboard() {
     return display ? gdk_display_get_clipboard(display) : nullptr;
 }
 
+namespace {
+
+std::string valid_text(const std::string& text) {
+    if (g_utf8_validate(text.data(), gssize(text.size()), nullptr)) return text;
+    CString valid(g_utf8_make_valid(text.data(), gssize(text.size())));
+    return valid.get();
+}
+
+}  // namespace
+
 void clipboard_set_text(const std::string& text) {
+    if (GdkClipboard* clipboard = main_clipboard()) gdk_clipboard_set_text(clipboard, valid_text(text).c_str());
+}
+
+void clipboard_set_rows(const std::string& text, const std::string& rows) {
     GdkClipboard* clipboard = main_clipboard();
     if (!clipboard) return;
-    if (g_utf8_validate(text.data(), gssize(text.size()), nullptr)) {
-        gdk_clipboard_set_text(clipboard, text.c_str());
+    if (rows.empty()) {
+        clipboard_set_text(text);
         return;
     }
-    CString valid(g_utf8_make_valid(text.data(), gssize(text.size())));
-    gdk_clipboard_set_text(clipboard, valid.get());
+    // The text as gdk_clipboard_set_text offers it, in every text format; the rows beside it.
+    GValue value = G_VALUE_INIT;
+    g_value_init(&value, G_TYPE_STRING);
+    g_value_set_string(&value, valid_text(text).c_str());
+    GBytes* bytes = g_bytes_new(rows.data(), rows.size());
+    GdkContentProvider* both[] = {gdk_content_provider_new_for_value(&value), gdk_content_provider_new_for_bytes(exact::kMimeType, bytes)};
+    g_bytes_unref(bytes);
+    g_value_unset(&value);
+    auto provider = adopt(gdk_content_provider_new_union(both, G_N_ELEMENTS(both)));
+    gdk_clipboard_set_content(clipboard, provider.get());
+}
+
+namespace {
+
+struct RowsRead {
+    Ref<GInputStream> stream;
+    std::string text;
+    std::function<void(std::optional<std::string>)> done;
+};
+
+void rows_piece_read(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<RowsRead> read(static_cast<RowsRead*>(data));
+    Bytes bytes(g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, nullptr));
+    gsize size = 0;
+    const auto* piece = bytes ? static_cast<const char*>(g_bytes_get_data(bytes.get(), &size)) : nullptr;
+    if (!bytes || read->text.size() + size > exact::kMaxBytes) {
+        g_input_stream_close_async(read->stream.get(), G_PRIORITY_DEFAULT, nullptr, nullptr, nullptr);
+        read->done(std::nullopt);
+        return;
+    }
+    if (size == 0) {
+        g_input_stream_close_async(read->stream.get(), G_PRIORITY_DEFAULT, nullptr, nullptr, nullptr);
+        read->done(std::move(read->text));
+        return;
+    }
+    read->text.append(piece, size);
+    GInputStream* stream = read->stream.get();
+    g_input_stream_read_bytes_async(stream, 64 * 1024, G_PRIORITY_DEFAULT, nullptr, rows_piece_read, read.release());
+}
+
+void rows_stream_opened(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<RowsRead> read(static_cast<RowsRead*>(data));
+    read->stream = adopt(gdk_clipboard_read_finish(GDK_CLIPBOARD(source), result, nullptr, nullptr));
+    if (!read->stream) {
+        read->done(std::nullopt);
+        return;
+    }
+    GInputStream* stream = read->stream.get();
+    g_input_stream_read_bytes_async(stream, 64 * 1024, G_PRIORITY_DEFAULT, nullptr, rows_piece_read, read.release());
+}
+
+}  // namespace
+
+void clipboard_read_rows(GdkClipboard* clipboard, std::function<void(std::optional<std::string>)> done) {
+    if (!clipboard || !gdk_content_formats_contain_mime_type(gdk_clipboard_get_formats(clipboard), exact::kMimeType)) {
+        done(std::nullopt);
+        return;
+    }
+    static const char* types[] = {exact::kMimeType, nullptr};
+    auto* read = new RowsRead{{}, {}, std::move(done)};
+    gdk_clipboard_read_async(clipboard, types, G_PRIORITY_DEFAULT, nullptr, rows_stream_opened, read);
 }
 
 void show_error(GtkWidget* widget, const char* text, const char* detail) {

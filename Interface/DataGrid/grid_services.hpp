@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,12 @@ namespace corvane::quillet::grid {
 GdkClipboard* main_clipboard();
 // Puts `text` on the main clipboard as plain UTF-8 text.
 void clipboard_set_text(const std::string& text);
+// The same with, beside the text, `rows` (when not empty) in the grid's own format of copied rows
+// (exact_rows.hpp), which the grid's paste prefers; other programs read the text as before.
+void clipboard_set_rows(const std::string& text, const std::string& rows);
+// Reads the grid's own format of copied rows from `clipboard` and calls `done` with its text, or with
+// nothing when the clipboard holds none or it could not be read whole within exact::kMaxBytes.
+void clipboard_read_rows(GdkClipboard* clipboard, std::function<void(std::optional<std::string>)> done);
 
 // An error note for the user, parented to the window of `widget` (may be null).
 void show_error(GtkWidget* widget, const char* text, const char* detail);

@@ -8,6 +8,7 @@
 #include "Brennic/Meta/meta_unique.hpp"
 #include "Common/ref.hpp"
 #include "Interface/DataGrid/copy_formats.hpp"
+#include "Interface/DataGrid/exact_rows.hpp"
 #include "Interface/DataGrid/grid_cells.hpp"
 #include "Interface/DataGrid/grid_services.hpp"
 #include "Interface/DataGrid/sort_model.hpp"
@@ -124,7 +125,13 @@ void copy_rows(Self* self, Build build) {
 
 void corvane_interface_data_grid_icopyable_rows_copy_as_text(Self* self) {
     g_return_if_fail(CORVANE_INTERFACE_DATA_GRID_IS_ICOPYABLE(self));
-    copy_rows(self, [](grid::CellReader& r, const copy::Rows& rows) { return copy::as_text(r, rows); });
+    auto* shadow = corvane_interface_data_grid_icopyable_get_shadow(self);
+    if (!shadow) return;
+    copy::Rows rows = selected_rows(self, shadow);
+    grid::CellReader reader(shadow);
+    std::string text = copy::as_text(reader, rows);
+    // Beside the text for other programs, the rows as they are, for the grid's own paste.
+    if (!text.empty()) grid::clipboard_set_rows(text, grid::exact::write(shadow, rows));
 }
 
 void corvane_interface_data_grid_icopyable_rows_copy_as_dsv(Self* self, const gchar* delimiter,

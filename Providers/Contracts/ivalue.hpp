@@ -38,8 +38,10 @@ CorvaneProvidersContractsIValue* corvane_providers_contracts_ivalue_factory(Corv
 // kind reads all of it: whole numbers in the kind's range (decimal digits, nothing after them),
 // floating and decimal numbers written with the point (kept as written, every digit), booleans in
 // every form the server accepts (t, true, yes, on, 1 and their negatives, any case), dates and times
-// that name a real moment. Kinds the server judges better (uuid, json, intervals, network addresses,
-// arrays, enums, unknown types) keep the text as it was typed. A date and time or a time of day typed
+// that name a real moment, binary data as the server reads a bytea literal ("\x00ff" is two bytes;
+// "\\" and octal escapes such as "\377" in the escape form). Kinds the server judges better (uuid,
+// json, intervals, network addresses, arrays, enums, unknown types) keep the text as it was typed.
+// A date and time or a time of day typed
 // without a zone is that wall-clock time in the zone of the session it is written to, as psql reads
 // it (ValueDateTime's zone-named is false), whatever zone the value it replaces (`replaced`, may be
 // null; no reading depends on it) was in. Any other text is refused: null, with `error` saying why in

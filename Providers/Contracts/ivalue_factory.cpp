@@ -508,6 +508,61 @@ IValue* typed_moment(Kind kind, const char* text, GError** error) {
     return value;
 }
 
+// Bytes typed as the server reads a bytea literal: "\x" followed by pairs of hexadecimal digits
+// (blanks, tabs and line ends between the pairs), or else the escape form, where "\\" is a
+// backslash, a backslash and three octal digits (\000 to \377) any byte, and every other byte is
+// itself. A text the server would refuse is refused.
+IValue* typed_bytes(Kind kind, const char* text, GError** error) {
+    std::string bytes;
+    const char* p = text;
+    if (p[0] == '\\' && (p[1] == 'x' || p[1] == 'X')) {
+        for (p += 2; *p;) {
+            if (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') {
+                ++p;
+                continue;
+            }
+            const int high = g_ascii_xdigit_value(*p++);
+            const int low = *p ? g_ascii_xdigit_value(*p) : 0;
+            if (high < 0 || low < 0) {
+                const char bad[2] = {high < 0 ? p[-1] : *p, '\0'};
+                if (g_ascii_isspace(bad[0]))
+                    return refuse(error, _("“%s” is not binary data: its hexadecimal digits go in pairs, with blanks only between the pairs"),
+                                  text);
+                if (!g_ascii_isprint(bad[0]))
+                    return refuse(error, _("“%s” is not binary data: after \\x it holds only hexadecimal digits"), text);
+                g_set_error(error, G_IO_ERROR, G_IO_ERROR_INVALID_DATA, _("“%s” is not binary data: “%s” is not a hexadecimal digit"),
+                            quoted_text(text).c_str(), bad);
+                return nullptr;
+            }
+            if (!*p) return refuse(error, _("“%s” is not binary data: it has an odd number of hexadecimal digits"), text);
+            ++p;
+            bytes.push_back(char(high << 4 | low));
+        }
+    } else {
+        auto octal = [](char c, char highest) { return c >= '0' && c <= highest; };
+        while (*p) {
+            if (*p != '\\') {
+                bytes.push_back(*p++);
+            } else if (p[1] == '\\') {
+                bytes.push_back('\\');
+                p += 2;
+            } else if (octal(p[1], '3') && octal(p[2], '7') && octal(p[3], '7')) {
+                bytes.push_back(char((p[1] - '0') << 6 | (p[2] - '0') << 3 | (p[3] - '0')));
+                p += 4;
+            } else {
+                return refuse(error,
+                              _("“%s” is not binary data: a backslash begins \\x and hexadecimal digits, a second backslash, "
+                                "or three octal digits (\\000 to \\377)"),
+                              text);
+            }
+        }
+    }
+    if (bytes.size() > size_t(G_MAXINT32)) return refuse(error, _("“%s” is longer than a binary value holds"), text);
+    auto* data = reinterpret_cast<const guint8*>(bytes.data());
+    return kind == CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BLOB ? iv(corvane_providers_contracts_value_blob_new(data, gint32(bytes.size())))
+                                                              : iv(corvane_providers_contracts_value_binary_new(data, gint32(bytes.size())));
+}
+
 }  // namespace
 
 IValue* corvane_providers_contracts_ivalue_from_typed_text(Kind kind, const gchar* text, IValue* /*replaced*/, GError** error) {
@@ -536,6 +591,9 @@ IValue* corvane_providers_contracts_ivalue_from_typed_text(Kind kind, const gcha
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DATETIME:
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIMESTAMP:
         return typed_moment(kind, text, error);
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BINARY:
+    case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BLOB:
+        return typed_bytes(kind, text, error);
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_TIMESPAN:
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_OBJECT:
     case CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_DBNULL:
@@ -543,7 +601,7 @@ IValue* corvane_providers_contracts_ivalue_from_typed_text(Kind kind, const gcha
         // text as typed, for the server to read.
         return iv(corvane_providers_contracts_value_xml_new(text));
     default:
-        // Texts, binary data, uuid, json, enums, arrays, unknown types: as the factory keeps them.
+        // Texts, uuid, json, enums, arrays, unknown types: as the factory keeps them.
         return corvane_providers_contracts_ivalue_factory(kind, text);
     }
 }

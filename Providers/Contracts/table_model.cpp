@@ -383,4 +383,19 @@ std::optional<std::string_view> table_model_cell_text(CorvaneProvidersContractsT
     return std::string_view(scratch);
 }
 
+CorvaneProvidersContractsRowModel* table_model_row_values(CorvaneProvidersContractsTableModel* model, guint row) {
+    g_return_val_if_fail(model != NULL, nullptr);
+    auto* p = priv(model);
+    const guint n = guint(n_columns(model));
+    CellSpan first;
+    if (n > 0 && row_list::peek(p->rows, row, 0, &first)) {
+        std::vector<CellSpan> cells(n);
+        for (guint c = 0; c < n; ++c)
+            if (!row_list::peek(p->rows, row, c, &cells[c])) cells[c] = {nullptr, 0};
+        return row_list::make_row(p->rows, cells.data(), n);
+    }
+    if (row >= guint(n_rows(model))) return nullptr;
+    return row_at(model, gint(row));
+}
+
 }  // namespace corvane::dravon

@@ -134,4 +134,10 @@ bool table_model_peek_raw(CorvaneProvidersContractsTableModel* model, guint row,
 std::optional<std::string_view> table_model_cell_text(CorvaneProvidersContractsTableModel* model, guint row,
                                                       guint column, std::string& scratch);
 
+// The values of row `row` as its RowModel holds them, without making a row that is still stored raw
+// into one: such a row gives a new RowModel of values made from its stored cells, which the table does
+// not keep (for reading many rows once, a copy say, without every row staying made); any other row
+// gives the table's own RowModel. A new reference; null when the row is out of range.
+CorvaneProvidersContractsRowModel* table_model_row_values(CorvaneProvidersContractsTableModel* model, guint row);
+
 }  // namespace corvane::dravon

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "Brennic/Helpers/database_helper.hpp"
+#include "Interface/DataGrid/icopyable.hpp"
+#include "Interface/DataGrid/istorable.hpp"
 #include "Interface/DataGrid/sort_model.hpp"
 #include "Interface/Widgets/toolbar.hpp"
 #include "tests/Interface/DataGrid/grid_test_support.hpp"
@@ -45,8 +48,8 @@ std::vector<std::string> classes_of(GtkWidget* w) {
     return out;
 }
 
-void paste(View* view, const char* text) {
-    gdk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(view)), text);
+// The grid's Paste of what the clipboard holds, waited for.
+void paste_clipboard(View* view) {
     bool done = false;
     corvane_interface_data_grid_data_grid_view_rows_new_and_paste(
         view, [](GObject* source, GAsyncResult* result, gpointer data) {
@@ -56,6 +59,11 @@ void paste(View* view, const char* text) {
         },
         &done);
     ASSERT_TRUE(spin_until([&] { return done; }));
+}
+
+void paste(View* view, const char* text) {
+    gdk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(view)), text);
+    paste_clipboard(view);
 }
 
 std::string clipboard_text(View* view) {
@@ -313,6 +321,56 @@ TEST(DataGridView, PasteAndCellSettersRefuseTextTheColumnCantTake) {
     paste(flags.view, "1\tyes\n2\tOFF\n3\tt");
     EXPECT_EQ(take_note(300), "");
     EXPECT_EQ(column_texts(G_LIST_MODEL(switches.get()), 1), (std::vector<std::string>{"true", "false", "true"}));
+}
+
+// Rows copied in one grid and pasted into another land as they were: the empty text apart from NULL,
+// bytes as bytes, a text with a tab in it whole. Copied rows the clipboard holds in another shape
+// (not whole, nested without end) are passed over for the clipboard's text.
+TEST(DataGridView, PasteTakesCopiedRowsWholeAndOnlyWhenWhole) {
+    constexpr auto kBinary = CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_BINARY;
+    const Columns columns{{"id", kInt32}, {"name", kString}, {"data", kBinary}};
+    Harness from(true, "cache");
+    auto source = model_of(columns, {{"1", "", "AB"}, {"2", std::nullopt, ""}, {"3", "x\ty", std::nullopt}});
+    from.load(source.get());
+    from.select({0, 1, 2});
+    corvane_interface_data_grid_icopyable_rows_copy_as_text(CORVANE_INTERFACE_DATA_GRID_ICOPYABLE(from.view));
+
+    Harness to(true, "cache");
+    auto target = model_of(columns, {});
+    to.load(target.get());
+    paste_clipboard(to.view);
+    ASSERT_EQ(g_list_model_get_n_items(G_LIST_MODEL(target.get())), 3u);
+    for (guint r = 0; r < 3; ++r) {
+        auto copied = item(G_LIST_MODEL(source.get()), r), pasted = item(G_LIST_MODEL(target.get()), r);
+        for (gint c = 0; c < 3; ++c) {
+            SCOPED_TRACE(testing::Message() << "row " << r << " column " << c);
+            auto a = adopt(corvane_providers_contracts_row_model_get_value_at(copied.get(), c));
+            auto b = adopt(corvane_providers_contracts_row_model_get_value_at(pasted.get(), c));
+            EXPECT_EQ(CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_NULL(b.get()), CORVANE_PROVIDERS_CONTRACTS_IS_VALUE_NULL(a.get()));
+            CString x(corvane_brennic_helpers_database_helper_format_sql_value(columns[size_t(c)].second, a.get()));
+            CString y(corvane_brennic_helpers_database_helper_format_sql_value(columns[size_t(c)].second, b.get()));
+            EXPECT_STREQ(y.get(), x.get());
+            EXPECT_TRUE(corvane_interface_data_grid_istorable_get_cell_edited(pasted.get(), c)) << "NULL is set, not left to a default";
+        }
+    }
+
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    for (const std::string& rows : {std::string("{\"rows\":[[{\"k\":5}]]}"), std::string("{\"rows\":[[{\"k\":30,\"x\":\"0\"}]]}"), deep}) {
+        GValue text = G_VALUE_INIT;
+        g_value_init(&text, G_TYPE_STRING);
+        g_value_set_string(&text, "7\tq");
+        Bytes bytes(g_bytes_new(rows.data(), rows.size()));
+        GdkContentProvider* both[] = {gdk_content_provider_new_for_value(&text),
+                                      gdk_content_provider_new_for_bytes("application/x-corvane-grid-rows+json", bytes.get())};
+        g_value_unset(&text);
+        auto provider = adopt(gdk_content_provider_new_union(both, 2));
+        gdk_clipboard_set_content(gtk_widget_get_clipboard(GTK_WIDGET(to.view)), provider.get());
+        to.select({0});
+        paste_clipboard(to.view);
+        EXPECT_EQ(text_at(item(G_LIST_MODEL(target.get()), 0).get(), 0), "7");
+        EXPECT_EQ(text_at(item(G_LIST_MODEL(target.get()), 0).get(), 1), "q");
+        paste(to.view, "1\tz");
+    }
 }
 
 TEST(DataGridView, DeleteUnderASortRemovesTheSelectedRows) {

@@ -30,43 +30,14 @@ std::vector<guint> selected(Typed& f) {
     return out;
 }
 
-void select_only(Typed& f, std::initializer_list<guint> positions) {
-    GtkSelectionModel* model = GTK_SELECTION_MODEL(selection_of(f));
-    gtk_selection_model_unselect_all(model);
-    for (guint p : positions) gtk_selection_model_select_item(model, p, FALSE);
-}
+void select_only(Typed& f, std::initializer_list<guint> positions) { f.select_only(positions); }
 
-void run(Typed& f, const char* action) { quillet::grid::run_data_grid_action(action, f.view->gridview, "public", f.table.c_str()); }
+void run(Typed& f, const char* action) { f.run(action); }
 
-std::string clipboard_of(Typed& f) {
-    std::string text;
-    bool done = false;
-    auto* out = new std::pair<std::string*, bool*>(&text, &done);
-    gdk_clipboard_read_text_async(gtk_widget_get_clipboard(GTK_WIDGET(f.view)), nullptr,
-                                  [](GObject* s, GAsyncResult* r, gpointer d) {
-                                      std::unique_ptr<std::pair<std::string*, bool*>> o(static_cast<std::pair<std::string*, bool*>*>(d));
-                                      CString value(gdk_clipboard_read_text_finish(GDK_CLIPBOARD(s), r, nullptr));
-                                      *o->first = str_or(value.get());
-                                      *o->second = true;
-                                  },
-                                  out);
-    spin_until([&] { return done; }, 10000);
-    return text;
-}
+std::string clipboard_of(Typed& f) { return f.clipboard_text(); }
 
 // The grid's Paste, waited for.
-void paste(Typed& f) {
-    bool done = false;
-    corvane_interface_data_grid_data_grid_view_rows_new_and_paste(
-        f.view->gridview,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            Ref<Row> last = adopt(corvane_interface_data_grid_data_grid_view_rows_new_and_paste_finish(
-                CORVANE_INTERFACE_DATA_GRID_DATA_GRID_VIEW(source), result));
-            *static_cast<bool*>(data) = true;
-        },
-        &done);
-    ASSERT_TRUE(spin_until([&] { return done; }, 10000));
-}
+void paste(Typed& f) { ASSERT_TRUE(f.paste()); }
 
 // The SET part of an UPDATE statement.
 std::string set_part(const std::string& update) {

@@ -6,6 +6,7 @@
 #include "tests/Interface/Objects/Query/query_view_support.hpp"
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "Brennic/Helpers/service_helper.hpp"
@@ -188,6 +189,49 @@ struct Typed {
         for (auto* d : notes()) gtk_window_destroy(GTK_WINDOW(d));
         spin_for(10);
     }
+    // The grid's selection: exactly the rows shown at `positions`.
+    void select_only(std::initializer_list<guint> positions) const {
+        GtkMultiSelection* selection = nullptr;
+        g_object_get(view->gridview, "selection", &selection, nullptr);
+        if (!selection) return;
+        gtk_selection_model_unselect_all(GTK_SELECTION_MODEL(selection));
+        for (guint p : positions) gtk_selection_model_select_item(GTK_SELECTION_MODEL(selection), p, FALSE);
+        g_object_unref(selection);
+    }
+    // An action of the grid's "datagrid" group, as its menu item runs it.
+    void run(const char* action) const {
+        quillet::grid::run_data_grid_action(action, view->gridview, "public", table.c_str());
+    }
+    // The grid's Paste, waited for.
+    bool paste() const {
+        bool done = false;
+        corvane_interface_data_grid_data_grid_view_rows_new_and_paste(
+            view->gridview,
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                Ref<Row> last = adopt(corvane_interface_data_grid_data_grid_view_rows_new_and_paste_finish(
+                    CORVANE_INTERFACE_DATA_GRID_DATA_GRID_VIEW(source), result));
+                *static_cast<bool*>(data) = true;
+            },
+            &done);
+        return spin_until([&] { return done; }, 10000);
+    }
+    // The plain text on the clipboard, as another program reads it.
+    std::string clipboard_text() const {
+        std::string text;
+        bool done = false;
+        auto* out = new std::pair<std::string*, bool*>(&text, &done);
+        gdk_clipboard_read_text_async(gtk_widget_get_clipboard(GTK_WIDGET(view)), nullptr,
+                                      [](GObject* s, GAsyncResult* r, gpointer d) {
+                                          std::unique_ptr<std::pair<std::string*, bool*>> o(static_cast<std::pair<std::string*, bool*>*>(d));
+                                          CString value(gdk_clipboard_read_text_finish(GDK_CLIPBOARD(s), r, nullptr));
+                                          *o->first = str_or(value.get());
+                                          *o->second = true;
+                                      },
+                                      out);
+        spin_until([&] { return done; }, 10000);
+        return text;
+    }
+
     // The note shown beside a refused cell, when one shows.
     std::string note_beside_cell() const {
         GtkWidget* label = find_widget(GTK_WIDGET(view->gridview), [](GtkWidget* w) {
