@@ -205,6 +205,7 @@ TEST(PagesKeepTheirDatabase, EditorsAndContentPagesSaveOnTheDatabaseTheyWereOpen
     w.go_to(other.name());
 
     panel_widget_raise(PANEL_WIDGET(table));
+    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(table)); }, 20000));
     type_into(comment_cell(table, 1), "saved where opened");
     EXPECT_TRUE(corvane_interface_objects_table_view_save_schema(table, FALSE)) << testing::PrintToString(w.app->notes());
     const std::string comment = "SELECT coalesce(col_description('twin'::regclass, 2), '')";

@@ -116,7 +116,7 @@ TEST(StaysWhereStarted, ATransactionOnTheWorkspacesConnectionAsksBeforeATreeClic
     ASSERT_TRUE(spin_until([&] { return w.app->note(heading_open(w.a())) != nullptr; }, 10000));
     w.app->answer(heading_open(w.a()), "2");
     ASSERT_TRUE(spin_until([&] { return w.db.exec("SELECT count(*) FROM twin WHERE id = 1") == "1"; }, 10000));
-    ASSERT_TRUE(spin_until([&] { return w.on_database() == w.b.name(); }, 20000));
+    w.arrived(w.b.name());
     EXPECT_EQ(w.b.exec("SELECT count(*) FROM twin WHERE id = 1"), "0");
 
     // Back on A, a new transaction there (in a view editor opened there: the first one keeps a

@@ -87,11 +87,15 @@ struct TreeWorkspace : OpenedWorkspace {
         CString text(value ? corvane_providers_contracts_value_object_to_string(value.get()) : nullptr);
         return str_or(text.get());
     }
-    // A click on the database `name` in the tree, and the wait until the workspace's connection is
-    // there and the tree is built anew for it (its row expanded).
+    // A click on the database `name` in the tree, and the wait until the move has ended.
     void go_to(const std::string& name) {
         ASSERT_TRUE(spin_until([&] { return row(name, 0) != nullptr; }, 20000)) << name;
         ASSERT_TRUE(click(name, 0));
+        arrived(name);
+    }
+    // The wait until the workspace's connection is on the database `name` and the tree is built anew
+    // for it (its row expanded): only then does the tree take the next click.
+    void arrived(const std::string& name) {
         ASSERT_TRUE(spin_until([&] { return on_database() == name; }, 20000)) << name << " " << testing::PrintToString(app->notes());
         ASSERT_TRUE(spin_until([&] {
             auto r = row(name, 0);

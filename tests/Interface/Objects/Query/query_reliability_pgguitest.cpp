@@ -250,6 +250,7 @@ TEST(QueryReliability, AStatementWaitingBehindAnotherSaysSoAndCanBeStopped) {
     EXPECT_EQ(messages(second).find("Waiting"), std::string::npos) << messages(second);
     EXPECT_EQ(db.exec(running), "1");  // the first page's statement is untouched
 
+    panel_widget_raise(PANEL_WIDGET(first));
     bool done = false;
     corvane_interface_contracts_iview_executable_execute_and_show(
         exe(first), "SELECT 'behind' AS waited", [](GObject*, GAsyncResult*, gpointer d) { *static_cast<bool*>(d) = true; }, &done);
@@ -262,7 +263,8 @@ TEST(QueryReliability, AStatementWaitingBehindAnotherSaysSoAndCanBeStopped) {
     ASSERT_TRUE(gtk_widget_activate_action(GTK_WIDGET(first), "executable.stop", nullptr));
     EXPECT_TRUE(spin_until([&] { return db.exec(running) == "0"; }, 10000));
     ASSERT_TRUE(spin_until([&] { return done; }, 15000));
-    EXPECT_NE(messages(first).find("canceling statement due to user request"), std::string::npos) << messages(first);
+    EXPECT_TRUE(spin_until([&] { return messages(first).find("canceling statement due to user request") != std::string::npos; }))
+        << messages(first);
     EXPECT_NE(messages(first).find("Stopped before it ran."), std::string::npos) << messages(first);
     EXPECT_EQ(messages(first).find("affected rows"), std::string::npos) << "the waiting text never ran: " << messages(first);
     EXPECT_TRUE(spin_until([&] { return !stop_enabled(first); }));
