@@ -240,7 +240,6 @@ static void dispose(GObject* obj) {
 }
 
 static void finalize(GObject* obj) {
-    close_own(SELF(obj));
     corvane::priv_destroy(priv(SELF(obj)));
     G_OBJECT_CLASS(corvane_interface_objects_worksheet_parent_class)->finalize(obj);
 }
