@@ -54,10 +54,22 @@ Editor* designer(GtkWidget* page) {
     return view;
 }
 
-// The Comment cell of column `i` on the designer's Columns tab.
-GtkWidget* comment_cell(Editor* view, guint i) {
+// The cell of `property` of column `i` on the designer's Columns tab, once the tab shows it: the
+// designer is brought to the front (again, when another page came in front meanwhile, as the object
+// list does when the tree has moved), and the list makes its cells late on a busy machine.
+GtkWidget* column_cell(Editor* view, guint i, const std::string& property) {
     GtkWidget* columns = show_tab(view, 0);
-    return cell_of(columns, row_at(columns, i).get(), "comment");
+    auto row = row_at(columns, i);
+    GtkWidget* found = nullptr;
+    EXPECT_TRUE(spin_until([&] {
+        if (!gtk_widget_get_mapped(columns)) panel_widget_raise(PANEL_WIDGET(view));
+        found = find_widget(columns, [&](GtkWidget* w) {
+            auto* p = ui::table_page::edited_property(w);
+            return p && p == property && g_object_get_data(G_OBJECT(w), "ListItem") == row.get() && gtk_widget_get_mapped(w);
+        });
+        return found != nullptr;
+    }, 30000)) << property;
+    return found;
 }
 
 // The rows a content page shows now.
@@ -134,8 +146,7 @@ TEST(PagesKeepTheirDatabase, AWorksheetsTransactionHoldsOnlyWhatIsTypedThere) {
 
     // The designer's save, which the server refuses: a column of text made an integer column.
     Editor* table = designer(w.build(CORVANE_INTERFACE_OBJECTS_TYPE_TABLE_VIEW, "filled", w.a(), "public", "filled"));
-    GtkWidget* columns = show_tab(table, 0);
-    type_into(cell_of(columns, row_at(columns, 1).get(), "raw-type"), "integer");
+    type_into(column_cell(table, 1, "raw-type"), "integer");
     EXPECT_FALSE(corvane_interface_objects_table_view_save_schema(table, FALSE));
     EXPECT_TRUE(spin_until([&] {
         for (const auto& note : w.app->notes())
@@ -196,17 +207,16 @@ TEST(PagesKeepTheirDatabase, EditorsAndContentPagesSaveOnTheDatabaseTheyWereOpen
                        "CREATE VIEW twin_view AS SELECT id FROM twin";
     other.exec(twin);
     TreeWorkspace w({twin});
-    Editor* table = designer(w.build(CORVANE_INTERFACE_OBJECTS_TYPE_TABLE_VIEW, "twin", w.a(), "public", "twin"));
     GtkWidget* view = w.build(CORVANE_INTERFACE_OBJECTS_TYPE_STANDARD_VIEW, "twin_view", w.a(), "public", "twin_view");
     auto* definition = definition_of(view);
     GtkWidget* content = w.build(CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW, "twin", w.a(), "public", "twin");
     ASSERT_TRUE(spin_until([&] { return cell(content, 0, 1) == "first"; }, 15000));
+    // The designer last, in front.
+    Editor* table = designer(w.build(CORVANE_INTERFACE_OBJECTS_TYPE_TABLE_VIEW, "twin", w.a(), "public", "twin"));
 
     w.go_to(other.name());
 
-    panel_widget_raise(PANEL_WIDGET(table));
-    ASSERT_TRUE(spin_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(table)); }, 20000));
-    type_into(comment_cell(table, 1), "saved where opened");
+    type_into(column_cell(table, 1, "comment"), "saved where opened");
     EXPECT_TRUE(corvane_interface_objects_table_view_save_schema(table, FALSE)) << testing::PrintToString(w.app->notes());
     const std::string comment = "SELECT coalesce(col_description('twin'::regclass, 2), '')";
     EXPECT_EQ(w.db.exec(comment), "saved where opened");
