@@ -1,6 +1,7 @@
 // Work stays on the database and the session where the user started it, in the running program on
 // three databases of one server holding same-named tables: an open transaction survives a click in
-// the object tree unless the user ends it; the server's warnings reach the message pane; restored
+// the object tree (a worksheet's on its own session; one on the workspace's connection unless the
+// user ends it); the server's warnings reach the message pane; restored
 // worksheets run where they were saved; the status bar and the tabs name where each page works; the
 // tree lists another database's schemas by its triangle; truncate is offered where it empties a
 // table; the status texts of the object list, the history and the search name the right place.
