@@ -16,6 +16,8 @@
 #include "Interface/Shell/kapplication.hpp"
 #include "Interface/Shell/shell_services.hpp"
 #include "Interface/Objects/Query/query_view.hpp"
+#include "Interface/Objects/worksheet_session.hpp"
+#include "Interface/Business/connection_manager.hpp"
 
 struct _CorvaneInterfaceActionsQueryActions {
     CorvaneInterfaceActionsActionsBase parent_instance;
@@ -90,9 +92,17 @@ void builder_activated(GSimpleAction*, GVariant*, gpointer group) {
     auto* connection = view ? corvane_interface_contracts_iview_executable_get_connection(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(view))
                             : nullptr;
     if (!connection) return;
+    // The builder reads the catalogue of the worksheet's database on a session of its own, which
+    // goes with its window: never on the worksheet's, where a transaction of the user's may be open.
+    const std::string database = corvane::ui::worksheet_session_database(CORVANE_INTERFACE_OBJECTS_WORKSHEET(view));
+    auto reader = corvane::adopt(corvane_interface_business_connection_manager_open_on_database(
+        corvane_interface_business_connection_manager_get_singleton(), connection, database.c_str(), nullptr, nullptr));
     // The window keeps itself while it is shown.
     auto* dialog = corvane_interface_dialogs_sql_builder_dialog_new();
-    corvane_interface_dialogs_sql_builder_dialog_initialize(dialog, connection);
+    corvane_interface_dialogs_sql_builder_dialog_initialize(dialog, reader.get());
+    g_signal_connect_data(dialog, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer session) {
+        corvane_brennic_contracts_database_iconnection_close(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(session));
+    }), reader.release(), [](gpointer session, GClosure*) { g_object_unref(session); }, GConnectFlags(0));
     gtk_window_present(GTK_WINDOW(dialog));
 }
 

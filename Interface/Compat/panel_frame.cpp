@@ -25,6 +25,49 @@ constexpr auto kTextKeys = AdwTabViewShortcuts(ADW_TAB_VIEW_SHORTCUT_CONTROL_HOM
                                                ADW_TAB_VIEW_SHORTCUT_CONTROL_SHIFT_HOME |
                                                ADW_TAB_VIEW_SHORTCUT_CONTROL_SHIFT_END);
 
+// ---- the question before a page closes ------------------------------------------------------------
+// libpanel answers a tab view's "close-page" in a handler of its own, connected when the frame is
+// made, which asks about unsaved changes and closes. An emission hook runs before every handler:
+// when the frame's question holds the close, libpanel's handler is blocked for that emission and
+// ours ends it; the answer closes the page again, libpanel's way, or keeps it.
+
+constexpr const char* kCloseAskKey = "corvane-compat-close-ask";
+constexpr const char* kClosePassKey = "corvane-compat-close-pass";
+
+struct CloseAsk {
+    PanelFrame* frame = nullptr;  // owns this (as object data of its tab view)
+    CorvaneInterfaceCompatCloseAskFunc ask = nullptr;
+    gpointer data = nullptr;
+    gulong library = 0;  // libpanel's handler
+    gulong own = 0;
+    bool held = false;   // the emission under way is held
+};
+
+gboolean close_emission_hook(GSignalInvocationHint*, guint n_values, const GValue* values, gpointer) {
+    if (n_values < 2) return TRUE;
+    auto* view = static_cast<GObject*>(g_value_get_object(&values[0]));
+    auto* ask = view ? static_cast<CloseAsk*>(g_object_get_data(view, kCloseAskKey)) : nullptr;
+    auto* page = ADW_TAB_PAGE(g_value_get_object(&values[1]));
+    if (!ask || !page || !ask->library) return TRUE;
+    GtkWidget* child = adw_tab_page_get_child(page);
+    if (!PANEL_IS_WIDGET(child)) return TRUE;
+    if (g_object_get_data(G_OBJECT(child), kClosePassKey)) {
+        g_object_set_data(G_OBJECT(child), kClosePassKey, nullptr);
+        return TRUE;
+    }
+    if (!ask->ask(ask->frame, PANEL_WIDGET(child), ask->data)) return TRUE;
+    ask->held = true;
+    g_signal_handler_block(view, ask->library);
+    return TRUE;
+}
+
+gboolean held_close_handler(AdwTabView* view, AdwTabPage*, CloseAsk* ask) {
+    if (!ask->held) return GDK_EVENT_PROPAGATE;
+    ask->held = false;
+    g_signal_handler_unblock(view, ask->library);
+    return GDK_EVENT_STOP;
+}
+
 void drop_text_keys(AdwTabView* view) {
     if (adw_tab_view_get_shortcuts(view) & kTextKeys) adw_tab_view_remove_shortcuts(view, kTextKeys);
 }
@@ -236,3 +279,35 @@ void corvane_interface_compat_panel_frame_disconnect_page_closed(PanelFrame* fra
 }
 
 #endif
+
+void corvane_interface_compat_panel_frame_set_close_ask(PanelFrame* frame, CorvaneInterfaceCompatCloseAskFunc ask,
+                                                        gpointer user_data) {
+    g_return_if_fail(PANEL_IS_FRAME(frame));
+    g_return_if_fail(ask != NULL);
+    AdwTabView* view = tab_view_of(frame);
+    if (!view || g_object_get_data(G_OBJECT(view), kCloseAskKey)) return;
+    static const guint signal = [] {
+        guint id = g_signal_lookup("close-page", ADW_TYPE_TAB_VIEW);
+        g_signal_add_emission_hook(id, 0, close_emission_hook, nullptr, nullptr);
+        return id;
+    }();
+    auto* record = new CloseAsk{frame, ask, user_data};
+    // The frame's own handler, the one there before ours.
+    record->library = g_signal_handler_find(view, G_SIGNAL_MATCH_ID, signal, 0, nullptr, nullptr, nullptr);
+    record->own = g_signal_connect(view, "close-page", G_CALLBACK(held_close_handler), record);
+    g_object_set_data_full(G_OBJECT(view), kCloseAskKey, record, [](gpointer d) { delete static_cast<CloseAsk*>(d); });
+}
+
+void corvane_interface_compat_panel_frame_resume_close(PanelFrame* frame, PanelWidget* widget, gboolean go_on) {
+    g_return_if_fail(PANEL_IS_FRAME(frame));
+    g_return_if_fail(PANEL_IS_WIDGET(widget));
+    AdwTabView* view = tab_view_of(frame);
+    AdwTabPage* page = view ? adw_tab_view_get_page(view, GTK_WIDGET(widget)) : nullptr;
+    if (!page) return;  // gone meanwhile
+    auto keep = corvane::retain(widget);
+    adw_tab_view_close_page_finish(view, page, FALSE);
+    if (!go_on) return;
+    g_object_set_data(G_OBJECT(widget), kClosePassKey, GINT_TO_POINTER(1));
+    adw_tab_view_close_page(view, page);
+    g_object_set_data(G_OBJECT(widget), kClosePassKey, nullptr);
+}

@@ -22,6 +22,16 @@ gulong corvane_interface_compat_panel_frame_connect_page_closed(PanelFrame* fram
                                                                 gpointer user_data);
 void corvane_interface_compat_panel_frame_disconnect_page_closed(PanelFrame* frame, gulong handler_id);
 
+// Asked before a page of `frame` closes (its tab's close button, its menu, panel_widget_close),
+// before anything else is asked about it: TRUE holds the close while `ask` asks the user, who then
+// answers through corvane_interface_compat_panel_frame_resume_close; FALSE lets the close go on.
+typedef gboolean (*CorvaneInterfaceCompatCloseAskFunc)(PanelFrame* frame, PanelWidget* widget, gpointer user_data);
+void corvane_interface_compat_panel_frame_set_close_ask(PanelFrame* frame, CorvaneInterfaceCompatCloseAskFunc ask,
+                                                        gpointer user_data);
+// The held close of `widget` goes on as it would have (`go_on`: its unsaved-changes question
+// included), or is called off (the page stays).
+void corvane_interface_compat_panel_frame_resume_close(PanelFrame* frame, PanelWidget* widget, gboolean go_on);
+
 // A tab view takes Control+Home, Control+End and the same with Shift wherever the keyboard is in
 // its window, before the widget that has the keyboard: these keys move in and select text, so they
 // are taken from `view` (for good: also when libpanel hands a frame's tab view its keys again).

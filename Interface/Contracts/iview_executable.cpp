@@ -10,6 +10,7 @@
 #include "Brennic/Helpers/secret_helper.hpp"
 #include "Brennic/Helpers/service_helper.hpp"
 #include "Brennic/Helpers/sql_splitter.hpp"
+#include "Brennic/Supports/Database/postgre_sql_session.hpp"
 #include "Brennic/Supports/Database/sql_text.hpp"
 #include "Common/ref.hpp"
 #include "Interface/Business/connection_manager.hpp"
@@ -171,16 +172,26 @@ void run_outcome(GObject* result, gboolean complete, gpointer data) {
 // What the server kept of a text that failed after `completed` of its statements ran: the server
 // runs a text of several statements as one transaction, which the failure rolls back, except for
 // what a COMMIT in the text ended before it. Said only when statements ran before the failing one
-// (their "affected rows" lines would otherwise read as work that stays).
-void tell_what_was_kept(Self* self, const std::string& text, gint completed) {
-    if (completed < 1) return;
+// (their "affected rows" lines would otherwise read as work that stays). `still_open`: the session is
+// inside a transaction the user began (a BEGIN in this text or before it), which the failure did not
+// end: it waits, failed, for its ROLLBACK, and that is said whatever ran before.
+void tell_what_was_kept(Self* self, const std::string& text, gint completed, bool still_open) {
+    const gint failed = completed + 1;
+    auto range = [](gint from, gint to) { return corvane::ui::statement_range(guint64(from), guint64(to)); };
     gint count = 0;
     corvane::StrV pieces(corvane_brennic_helpers_sql_splitter_split(text.c_str(), &count));
     gint kept = 0;  // the statements up to this one (counted from 1) ended in a COMMIT
     for (gint i = 0; i < completed && i < count; i++)
         if (corvane::brennic::sql::transaction_end(pieces.get()[i]) == corvane::brennic::sql::TransactionEnd::Keeping) kept = i + 1;
-    const gint failed = completed + 1;
-    auto range = [](gint from, gint to) { return corvane::ui::statement_range(guint64(from), guint64(to)); };
+    if (still_open) {
+        if (kept > 0)
+            message(self, 0, printf_string(_("The server kept what %s did (statement %d ended their transaction)."), range(1, kept).c_str(), kept));
+        message(self, 0, printf_string(_("The transaction is still open, and failed with statement %d: the server runs nothing more in it "
+                                         "and keeps nothing of it. Roll it back (ROLLBACK) to go on."),
+                                       failed));
+        return;
+    }
+    if (completed < 1) return;
     if (kept == 0) {
         message(self, 0, printf_string(_("Nothing of this text was kept: its statements ran as one transaction, which the server "
                                          "rolled back when statement %d failed."),
@@ -213,7 +224,8 @@ void run_done(GObject* source, GAsyncResult* result, gpointer data) {
         message(self, 0, _("Stopped before it ran."));
     } else {
         message(self, 0, printf_string(_("Failed %d : %s"), error ? error->code : -1, error ? error->message : ""));
-        tell_what_was_kept(self, run->statements, run->completed);
+        auto* connection = CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source);
+        tell_what_was_kept(self, run->statements, run->completed, corvane::brennic::pg::connection_in_transaction(connection));
         show_messages(self);
     }
     end_run(run);
@@ -246,8 +258,10 @@ gboolean prepare_when_idle(gpointer data) {
 
 void start_run(Run* run, Connection* connection) {
     auto* self = CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(run->view.get());
-    // Another page's statement holds the connection: this run waits behind it, and says so.
-    if (corvane_brennic_contracts_database_iconnection_get_busy(connection)) {
+    // A statement holds the connection (another page's, or this page's earlier run): this run waits
+    // behind it, and says so. A session still opening is no statement: the run just follows the open.
+    if (corvane_brennic_contracts_database_iconnection_get_busy(connection) &&
+        corvane_brennic_contracts_database_iconnection_get_status(connection) == CORVANE_BRENNIC_CONTRACTS_DATABASE_CONNECTION_STATUS_OPENED) {
         message(self, 1, _("Waiting for the statement running on this connection to end; Stop gives up waiting."));
         show_messages(self);
     }

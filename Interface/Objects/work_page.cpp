@@ -4,6 +4,7 @@
 #include "Common/private.hpp"
 #include "Interface/Contracts/imeta_loader.hpp"
 #include "Interface/Objects/work_page_private.hpp"
+#include "Interface/Objects/worksheet.hpp"
 
 struct CorvaneInterfaceObjectsWorkPagePrivate {
     bool dirty = false;
@@ -58,17 +59,28 @@ void real_save(Self* self, CorvaneBrennicMetaModelMetaObject* object) {
 }
 void real_activate(Self*) {}
 gboolean real_get_dirty(Self* self) { return priv(self)->dirty; }
+
+// The session the page reads through: its editor's, as the editor holds it now (an editor keeps its
+// database while the object tree moves the workspace's connection elsewhere); the one it was given
+// outside an editor.
+CorvaneBrennicContractsDatabaseIConnection* connection_of(Self* self) {
+    auto* p = priv(self);
+    if (!p->connection) return nullptr;
+    GtkWidget* sheet = gtk_widget_get_ancestor(GTK_WIDGET(self), CORVANE_INTERFACE_OBJECTS_TYPE_WORKSHEET);
+    auto* current = sheet ? corvane_interface_objects_worksheet_get_connection(CORVANE_INTERFACE_OBJECTS_WORKSHEET(sheet)) : nullptr;
+    return current ? current : p->connection;
+}
 }  // namespace
 
 static void imeta_loader_init(CorvaneInterfaceContractsIMetaLoaderInterface* iface) {
-    iface->get_connection = [](CorvaneInterfaceContractsIMetaLoader* loader) { return priv(SELF(loader))->connection; };
+    iface->get_connection = [](CorvaneInterfaceContractsIMetaLoader* loader) { return connection_of(SELF(loader)); };
 }
 
 static void get_property(GObject* obj, guint id, GValue* value, GParamSpec* pspec) {
     auto* self = SELF(obj);
     switch (id) {
     case PROP_DIRTY: g_value_set_boolean(value, corvane_interface_objects_work_page_get_dirty(self)); break;
-    case PROP_CONNECTION: g_value_set_object(value, priv(self)->connection); break;
+    case PROP_CONNECTION: g_value_set_object(value, connection_of(self)); break;
     default: G_OBJECT_WARN_INVALID_PROPERTY_ID(obj, id, pspec);
     }
 }
@@ -139,7 +151,7 @@ void corvane_interface_objects_work_page_make_dirty_and_event(Self* self) {
 }
 CorvaneBrennicContractsDatabaseIConnection* corvane_interface_objects_work_page_get_connection(Self* self) {
     CHECK_VAL(self, nullptr);
-    return priv(self)->connection;
+    return connection_of(self);
 }
 const gchar* corvane_interface_objects_work_page_get_database(Self* self) {
     CHECK_VAL(self, nullptr);

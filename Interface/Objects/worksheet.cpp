@@ -1,12 +1,29 @@
 #include "Interface/Objects/worksheet.hpp"
 
 #include <string>
+#include <utility>
+#include <vector>
+#include "Brennic/Supports/Database/postgre_sql_session.hpp"
 #include "Common/private.hpp"
+#include "Common/ref.hpp"
+#include "Interface/Business/connection_manager.hpp"
 #include "Interface/Contracts/iworksheet.hpp"
+#include "Interface/Objects/worksheet_session.hpp"
+
+using corvane::ui::PageSession;
+using Connection = CorvaneBrennicContractsDatabaseIConnection;
 
 struct CorvaneInterfaceObjectsWorksheetPrivate {
-    CorvaneBrennicContractsDatabaseIConnection* connection = nullptr;  // not referenced: see the header
+    Connection* connection = nullptr;  // the workspace's; not referenced: see the header
     std::string database, schema, object, extend, message;
+    // Where the page's statements run (worksheet_session.hpp): how it holds its database, the
+    // database it keeps, and its own session once it has one.
+    PageSession how = PageSession::Follows;
+    std::string kept;
+    corvane::Ref<Connection> own;
+    bool opening = false;
+    corvane::Error open_error;
+    std::vector<std::function<void(const GError*)>> waiting;
 };
 
 namespace {
@@ -41,6 +58,49 @@ void complete(Self* self, GAsyncReadyCallback callback, gpointer user_data, gpoi
     g_object_unref(task);
 }
 
+GQuark session_quark() { return g_quark_from_static_string("corvane-worksheet-session"); }
+
+// How the pages of `type` hold their database: set on the type or the nearest class above it.
+PageSession session_of(GType type) {
+    for (GType t = type; t; t = g_type_parent(t))
+        if (gpointer how = g_type_get_qdata(t, session_quark())) return PageSession(GPOINTER_TO_INT(how) - 1);
+    return PageSession::Follows;
+}
+
+bool is_postgres(Connection* connection) {
+    auto* server = connection ? corvane_brennic_contracts_database_iconnection_get_server(connection) : nullptr;
+    return server && g_strcmp0(corvane_providers_contracts_server_get_provider(server), "PostgreSQL") == 0;
+}
+
+// Opens the page's own session on the database it keeps, through the profile of the workspace's
+// connection; calls made on it wait for the open. Whoever waits for it hears how it ended.
+void open_own(Self* self) {
+    auto* p = priv(self);
+    p->opening = true;
+    p->open_error.reset();
+    p->own = corvane::adopt(corvane_interface_business_connection_manager_open_on_database(
+        corvane_interface_business_connection_manager_get_singleton(), p->connection, p->kept.c_str(),
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto self = corvane::adopt(static_cast<Self*>(data));
+            auto* p = priv(self.get());
+            corvane::Error error;
+            corvane_brennic_contracts_database_iconnection_open_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source), result,
+                                                                     error.out());
+            // A session the page let go of meanwhile (a second initialize) tells nothing.
+            if (G_OBJECT(p->own.get()) != source) return;
+            p->opening = false;
+            if (error) p->open_error = corvane::Error(g_error_copy(error.get()));
+            auto waiting = std::exchange(p->waiting, {});
+            for (auto& ready : waiting) ready(error.get());
+        },
+        g_object_ref(self)));
+}
+
+void close_own(Self* self) {
+    auto* p = priv(self);
+    if (p->own) corvane_brennic_contracts_database_iconnection_close(p->own.get());
+}
+
 void real_initialize(Self* self, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database,
                      const gchar* schema, const gchar* object, const gchar* extend) {
     g_return_if_fail(connection != NULL);
@@ -54,6 +114,19 @@ void real_initialize(Self* self, CorvaneBrennicContractsDatabaseIConnection* con
     corvane_interface_objects_worksheet_set_database(self, database);
     corvane_interface_objects_worksheet_set_object(self, object);
     corvane_interface_objects_worksheet_set_extend(self, extend);
+    // A page that keeps its database keeps the one it is made for, or the one the workspace's
+    // connection is on when it names none (a worksheet then names it too).
+    close_own(self);
+    p->own.reset();
+    p->kept.clear();
+    p->how = session_of(G_OBJECT_TYPE(self));
+    if (p->how != PageSession::Follows && is_postgres(connection)) {
+        const std::string current = corvane::ui::connection_current_database(connection);
+        p->kept = *database ? database : current;
+        if (p->how == PageSession::Own && !*database && !p->kept.empty())
+            corvane_interface_objects_worksheet_set_database(self, p->kept.c_str());
+        if (p->how == PageSession::Own || (!p->kept.empty() && p->kept != current)) open_own(self);
+    }
     std::string db = corvane_interface_objects_worksheet_get_database(self);
     std::string sc = corvane_interface_objects_worksheet_get_schema(self);
     std::string ob = corvane_interface_objects_worksheet_get_object(self);
@@ -76,7 +149,8 @@ void real_save(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
 void real_finish(Self*, GAsyncResult* result) {
     if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
 }
-void real_closing(Self*) {}
+// The page's own session goes with it.
+void real_closing(Self* self) { close_own(self); }
 
 const gchar* real_get_database(Self* self) { return priv(self)->database.c_str(); }
 void real_set_database(Self* self, const gchar* value) { replace_text(self, priv(self)->database, value, "database"); }
@@ -92,7 +166,18 @@ void real_set_object(Self* self, const gchar* value) {
 const gchar* real_get_extend(Self* self) { return priv(self)->extend.c_str(); }
 void real_set_extend(Self* self, const gchar* value) { replace_text(self, priv(self)->extend, value, "extend"); }
 gboolean real_get_dirty(Self* self) { return panel_widget_get_modified(PANEL_WIDGET(self)); }
-CorvaneBrennicContractsDatabaseIConnection* real_get_connection(Self* self) { return priv(self)->connection; }
+// The page's own session when it has one; the workspace's connection while that is on the database
+// the page keeps; a session of its own, opened now, once the workspace's connection went elsewhere.
+CorvaneBrennicContractsDatabaseIConnection* real_get_connection(Self* self) {
+    auto* p = priv(self);
+    if (p->own) return p->own.get();
+    if (p->how == PageSession::Keeps && !p->kept.empty() && is_postgres(p->connection) &&
+        corvane::ui::connection_current_database(p->connection) != p->kept) {
+        open_own(self);
+        return p->own.get();
+    }
+    return p->connection;
+}
 const gchar* real_get_message(Self* self) { return priv(self)->message.c_str(); }
 
 // IWorksheet: each slot goes through the public entry point, so subclass overrides answer.
@@ -149,6 +234,11 @@ static void set_property(GObject* obj, guint id, const GValue* value, GParamSpec
     }
 }
 
+static void dispose(GObject* obj) {
+    close_own(SELF(obj));
+    G_OBJECT_CLASS(corvane_interface_objects_worksheet_parent_class)->dispose(obj);
+}
+
 static void finalize(GObject* obj) {
     corvane::priv_destroy(priv(SELF(obj)));
     G_OBJECT_CLASS(corvane_interface_objects_worksheet_parent_class)->finalize(obj);
@@ -158,6 +248,7 @@ static void corvane_interface_objects_worksheet_class_init(CorvaneInterfaceObjec
     auto* oc = G_OBJECT_CLASS(klass);
     oc->get_property = get_property;
     oc->set_property = set_property;
+    oc->dispose = dispose;
     oc->finalize = finalize;
     klass->initialize = real_initialize;
     klass->load = real_load;
@@ -289,3 +380,44 @@ void corvane_interface_objects_worksheet_set_message(Self* self, const gchar* va
     CHECK(self);
     priv(self)->message = value ? value : "";
 }
+
+namespace corvane::ui {
+
+void worksheet_class_set_session(GType type, PageSession how) {
+    g_type_set_qdata(type, session_quark(), GINT_TO_POINTER(int(how) + 1));
+}
+
+CorvaneBrennicContractsDatabaseIConnection* worksheet_own_session(CorvaneInterfaceObjectsWorksheet* sheet) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_WORKSHEET(sheet), nullptr);
+    return priv(sheet)->own.get();
+}
+
+std::string connection_current_database(CorvaneBrennicContractsDatabaseIConnection* connection) {
+    auto* server = connection ? corvane_brennic_contracts_database_iconnection_get_server(connection) : nullptr;
+    std::string database = corvane::str_or(server ? corvane_providers_contracts_server_get_initial(server) : nullptr);
+    if (database.empty() && connection) database = corvane::brennic::pg::connection_database(connection);
+    return database;
+}
+
+std::string worksheet_session_database(CorvaneInterfaceObjectsWorksheet* sheet) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_WORKSHEET(sheet), std::string());
+    auto* p = priv(sheet);
+    if (p->how != PageSession::Follows && !p->kept.empty()) return p->kept;
+    std::string current = connection_current_database(p->connection);
+    return current.empty() ? p->database : current;
+}
+
+void worksheet_when_session_ready(CorvaneInterfaceObjectsWorksheet* sheet, std::function<void(const GError*)> ready) {
+    g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_WORKSHEET(sheet));
+    auto* p = priv(sheet);
+    if (p->opening) p->waiting.push_back(std::move(ready));
+    else ready(p->own ? p->open_error.get() : nullptr);
+}
+
+bool worksheet_in_transaction(CorvaneInterfaceObjectsWorksheet* sheet) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_WORKSHEET(sheet), false);
+    auto* own = priv(sheet)->own.get();
+    return own && corvane::brennic::pg::connection_in_transaction(own);
+}
+
+}  // namespace corvane::ui

@@ -14,8 +14,10 @@ G_DECLARE_DERIVABLE_TYPE(CorvaneInterfaceObjectsWorksheet, corvane_interface_obj
 // the panel's "modified" flag. Texts are never NULL ("" at first).
 //
 // The connection belongs to the connection manager, which outlives every page of it: the worksheet
-// keeps it without a reference. Subclasses override load and save; a change is marked by setting the
-// panel's "modified" flag and emitting "changed".
+// keeps it without a reference. A page class may keep its database, or have a session of its own
+// (worksheet_session.hpp): get_connection then gives the session the page's statements go through,
+// which the page owns and closes when it leaves. Subclasses override load and save; a change is
+// marked by setting the panel's "modified" flag and emitting "changed".
 struct _CorvaneInterfaceObjectsWorksheetClass {
     PanelWidgetClass parent_class;
     void (*initialize)(CorvaneInterfaceObjectsWorksheet* self, CorvaneBrennicContractsDatabaseIConnection* connection,
@@ -80,7 +82,7 @@ void corvane_interface_objects_worksheet_set_object(CorvaneInterfaceObjectsWorks
 const gchar* corvane_interface_objects_worksheet_get_extend(CorvaneInterfaceObjectsWorksheet* self);
 void corvane_interface_objects_worksheet_set_extend(CorvaneInterfaceObjectsWorksheet* self, const gchar* value);
 gboolean corvane_interface_objects_worksheet_get_dirty(CorvaneInterfaceObjectsWorksheet* self);
-// Borrowed.
+// Borrowed: the workspace's connection, or the page's own session.
 CorvaneBrennicContractsDatabaseIConnection* corvane_interface_objects_worksheet_get_connection(
     CorvaneInterfaceObjectsWorksheet* self);
 const gchar* corvane_interface_objects_worksheet_get_message(CorvaneInterfaceObjectsWorksheet* self);

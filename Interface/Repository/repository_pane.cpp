@@ -89,7 +89,10 @@ struct RowStep {
 struct CorvaneInterfaceRepositoryRepositoryPanePrivate {
     Ref<CorvaneInterfaceRepositoryRepositoryMenu> menu;
     Ref<Connection> connection;
-    CorvaneInterfaceContractsIdeIWorkspace* workspace = nullptr;  // owns the pane
+    // Owns the pane; watched (weakly), since a move to another database under way keeps the pane
+    // past its workspace's close.
+    CorvaneInterfaceContractsIdeIWorkspace* workspace = nullptr;
+    bool had_workspace = false;
     Ref<GtkTreeListModel> tree;
     Ref<CorvaneInterfaceRepositoryDatabaseProxy> proxy;
     std::unordered_map<MetaObject*, Pending> pending;
@@ -723,6 +726,7 @@ void build_tree_view(Pane* self) {
 // Keeps the workspace's object list on the selected object's kind, database and schema.
 void sync_explorer(Pane* self, Ref<MetaObject> object) {
     auto* workspace = priv(self)->workspace;
+    if (!workspace && priv(self)->had_workspace) return;  // its workspace is gone: no other's list follows it
     if (!workspace) workspace = services::current_workspace();
     auto* explorer = workspace ? corvane_interface_contracts_ide_iworkspace_get_explorer(workspace) : nullptr;
     int kind = -1;
@@ -1062,7 +1066,10 @@ void real_initialize(Self* iface, CorvaneInterfaceContractsIdeIWorkspace* worksp
     g_return_if_fail(CORVANE_BRENNIC_CONTRACTS_DATABASE_IS_ICONNECTION(connection));
     auto* self = P(iface);
     auto* p = priv(self);
+    if (p->workspace) g_object_remove_weak_pointer(G_OBJECT(p->workspace), reinterpret_cast<gpointer*>(&p->workspace));
     p->workspace = workspace;
+    p->had_workspace = true;
+    g_object_add_weak_pointer(G_OBJECT(workspace), reinterpret_cast<gpointer*>(&p->workspace));
     p->connection = corvane::retain(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(connection));
     p->proxy = corvane::adopt(corvane_interface_repository_database_proxy_factory(p->connection.get()));
     std::string vendor = take(g_ascii_strdown(provider_of(self).c_str(), -1));
@@ -1454,7 +1461,9 @@ static void dispose(GObject* obj) {
 }
 
 static void finalize(GObject* obj) {
-    corvane::priv_destroy(priv(P(obj)));
+    auto* p = priv(P(obj));
+    if (p->workspace) g_object_remove_weak_pointer(G_OBJECT(p->workspace), reinterpret_cast<gpointer*>(&p->workspace));
+    corvane::priv_destroy(p);
     G_OBJECT_CLASS(corvane_interface_repository_repository_pane_parent_class)->finalize(obj);
 }
 

@@ -1,4 +1,5 @@
 #include "Interface/Shell/workbench.hpp"
+#include "Interface/Shell/open_transactions.hpp"
 #include "Brennic/Foundation/logging_service.hpp"
 #include "Interface/Helpers/action_helper.hpp"
 #include "Interface/Dialogs/message_box.hpp"
@@ -269,6 +270,19 @@ void ask_and_leave(CorvaneInterfaceWorkbench* self, std::function<void()> procee
 gboolean close_request_handler(GtkWindow* window, gpointer) {
     auto* self = CORVANE_INTERFACE_WORKBENCH(window);
     if (priv(self)->closing) return TRUE;
+    // Open transactions first, each asked about as a click in the object tree asks: staying keeps
+    // the window and everything in it.
+    std::vector<corvane::workspace::OpenTransaction> open;
+    for (auto& w : priv(self)->workspaces)
+        for (auto& t : corvane::workspace::open_transactions(w.get())) open.push_back(std::move(t));
+    if (!open.empty()) {
+        priv(self)->closing = true;
+        corvane::workspace::settle_transactions(GTK_WIDGET(self), std::move(open), [keep = corvane::retain(self)](bool go_on) {
+            priv(keep.get())->closing = false;
+            if (go_on) close_request_handler(GTK_WINDOW(keep.get()), nullptr);
+        });
+        return TRUE;
+    }
     if (any_dirty(self)) {
         ask_and_leave(self, [self] { shutdown_sequence(self); });
     } else {

@@ -60,6 +60,7 @@
 #include "Interface/Widgets/toolbar.hpp"
 #include "Interface/Shell/kapplication.hpp"
 #include "Interface/Shell/shell_services.hpp"
+#include "Interface/Shell/open_transactions.hpp"
 #include "Interface/Shell/workspace_save_delegate.hpp"
 #include "Providers/Contracts/profile_file.hpp"
 
@@ -450,6 +451,20 @@ void frame_page_closed_handler(PanelFrame*, PanelWidget* widget, gpointer data) 
     remove_from_list(self, GTK_WIDGET(widget));
 }
 
+// A page whose own session is inside a transaction the user began asks before it closes (closing
+// the session would end it): commit it, roll it back, or stay. The workspace's own close asked
+// already.
+gboolean page_close_ask(PanelFrame* frame, PanelWidget* widget, gpointer data) {
+    if (priv(W(data))->closing) return FALSE;
+    auto open = corvane::workspace::page_transactions(G_OBJECT(widget));
+    if (open.empty()) return FALSE;
+    corvane::workspace::settle_transactions(GTK_WIDGET(widget), std::move(open),
+                                            [frame = corvane::retain(frame), widget = corvane::retain(widget)](bool go_on) {
+        corvane_interface_compat_panel_frame_resume_close(frame.get(), widget.get(), go_on);
+    });
+    return TRUE;
+}
+
 PanelFrame* grid_create_frame_handler(PanelGrid*, gpointer data) {
     auto* self = W(data);
     GtkWidget* explorer = GTK_WIDGET(corvane_interface_objects_explorer_view_new());
@@ -458,6 +473,7 @@ PanelFrame* grid_create_frame_handler(PanelGrid*, gpointer data) {
     panel_frame_tab_bar_set_expand_tabs(PANEL_FRAME_TAB_BAR(header), FALSE);
     panel_frame_set_header(frame, PANEL_FRAME_HEADER(header));
     corvane_interface_compat_panel_frame_leave_text_keys(frame);
+    corvane_interface_compat_panel_frame_set_close_ask(frame, page_close_ask, self);
     if (PANEL_IS_WIDGET(explorer)) {
         panel_widget_set_needs_attention(PANEL_WIDGET(explorer), TRUE);
         initialize_explorer(self, explorer);
@@ -1034,6 +1050,21 @@ void real_try_close(Self* iface, AdwTabPage* page) {
     }
     if (p->closing) {
         answer_close(self, page, false);  // a close is under way already
+        return;
+    }
+    // Open transactions first, each asked about as a click in the object tree asks: staying keeps
+    // the workspace and everything in it.
+    auto open = corvane::workspace::open_transactions(G_OBJECT(self));
+    if (!open.empty()) {
+        p->closing = true;
+        corvane::workspace::settle_transactions(GTK_WIDGET(self), std::move(open), [keep, tab](bool go_on) {
+            priv(keep.get())->closing = false;
+            if (!go_on) {
+                answer_close(keep.get(), tab.get(), false);
+                return;
+            }
+            real_try_close(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSPACE(keep.get()), tab.get());
+        });
         return;
     }
     auto leave = [keep, tab] {

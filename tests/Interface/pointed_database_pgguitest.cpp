@@ -380,10 +380,11 @@ TEST(PointedDatabase, SummaryRowsNameWhereTheRunPutsEachObject) {
     }
 }
 
-// A SQL worksheet moved to another database by a click in the tree runs there and says so: its
-// status bar message and its tab's tooltip name the database. A restored worksheet names itself,
-// never the backup it was read from.
-TEST(PointedDatabase, AWorksheetMovedByATreeClickSaysWhereItRuns) {
+// A SQL worksheet stays on the database it was opened on when a click in the tree moves the
+// workspace's connection elsewhere, and says so: its status bar message and its tab's tooltip name
+// that database, and what it runs runs there. A restored worksheet names itself, never the backup it
+// was read from.
+TEST(PointedDatabase, AWorksheetStaysWhereItSaysItRunsAfterATreeClick) {
     ScratchDb other("zzpd");
     other.exec("CREATE TABLE far_t (id int)");
     Workspace w({"CREATE TABLE here_t (id int)"});
@@ -398,8 +399,9 @@ TEST(PointedDatabase, AWorksheetMovedByATreeClickSaysWhereItRuns) {
 
     ASSERT_TRUE(w.click_tree(other.name()));
     ASSERT_TRUE(spin_until([&] { return w.on_database() == other.name(); }, 20000));
-    EXPECT_TRUE(spin_until([&] { return message() == other.name() + ".public.New query"; }, 10000)) << message();
-    EXPECT_TRUE(spin_until([&] { return contains(tab_tooltip(query), "“" + other.name() + "”"); }, 10000)) << tab_tooltip(query);
+    spin_for(300);
+    EXPECT_EQ(message(), w.db.name() + ".public.New query");
+    EXPECT_TRUE(contains(tab_tooltip(query), "“" + w.db.name() + "”")) << tab_tooltip(query);
     // What it runs runs where it says.
     corvane_interface_objects_query_view_set_sql(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(query), "SELECT current_database() AS here");
     bool done = false;
@@ -414,7 +416,7 @@ TEST(PointedDatabase, AWorksheetMovedByATreeClickSaysWhereItRuns) {
     auto held = adopt(model);
     auto value = adopt(corvane_providers_contracts_table_model_get_value_at(model, 0, 0));
     CString here(corvane_providers_contracts_value_object_to_string(value.get()));
-    EXPECT_EQ(str_or(here.get()), other.name());
+    EXPECT_EQ(str_or(here.get()), w.db.name());
 
     // A worksheet brought back from its backup names itself, and the database it was saved on.
     auto* restored = corvane_interface_contracts_ide_iworkspace_build_page(

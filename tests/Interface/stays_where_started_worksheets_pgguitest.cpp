@@ -1,21 +1,18 @@
 // Work stays on the database and the session where the user started it, in the running program on
 // three databases of one server holding same-named tables: an open transaction survives a click in
-// the object tree unless the user ends it; the server's warnings reach the message pane; restored
+// the object tree (a worksheet's on its own session; one on the workspace's connection unless the
+// user ends it); the server's warnings reach the message pane; restored
 // worksheets run where they were saved; the status bar and the tabs name where each page works; the
 // tree lists another database's schemas by its triangle; truncate is offered where it empties a
 // table; the status texts of the object list, the history and the search name the right place.
-#include "tests/Interface/Objects/opened_workspace.hpp"
+#include "tests/Interface/tree_workspace.hpp"
 
-#include <adwaita.h>
-#include <libpanel.h>
-#include "Brennic/Meta/meta_object.hpp"
 #include "Interface/Business/connection_manager_probe.hpp"
 #include "Interface/Objects/Content/content_view.hpp"
 #include "Interface/Objects/History/history_view.hpp"
 #include "Interface/Objects/Search/search_view.hpp"
-#include "Interface/Repository/repository_pane.hpp"
+#include "Interface/Objects/View/standard_view.hpp"
 #include "Interface/DataGrid/istorable.hpp"
-#include "Interface/Widgets/color_text_view.hpp"
 
 using namespace corvane;
 using namespace corvane::test;
@@ -37,174 +34,66 @@ struct OtherDatabases {
 // The workspace on its database (A) with two more databases (B, C) of the server; each holds a
 // table "twin" (one row naming its database) in "public", a schema "far" with a "twin" of its own,
 // and a table only it has.
-struct ThreeDatabases : OtherDatabases, OpenedWorkspace {
+struct ThreeDatabases : OtherDatabases, TreeWorkspace {
     ThreeDatabases()
-        : OpenedWorkspace({"CREATE TABLE twin (id int, here text)", "INSERT INTO twin VALUES (0, current_database())",
-                           "CREATE SCHEMA far", "CREATE TABLE far.twin (id int)", "CREATE TABLE only_a (id int)"}) {
-        // The tree selects its first table once it is built: the workspace has settled then.
-        EXPECT_TRUE(spin_until([&] { return selected_name() != ""; }, 15000));
-    }
-    const std::string a() const { return db.name(); }
-
-    // ---- the object tree
-    GtkWidget* pane() const { return GTK_WIDGET(corvane_interface_contracts_ide_iworkspace_get_repository(workspace())); }
-    GtkSelectionModel* tree() const {
-        return GTK_SELECTION_MODEL(gtk_widget_get_template_child(pane(), CORVANE_INTERFACE_REPOSITORY_TYPE_REPOSITORY_PANE, "selection"));
-    }
-    static std::string name_of_row(GtkTreeListRow* row) {
-        auto item = adopt(static_cast<GObject*>(gtk_tree_list_row_get_item(row)));
-        return CORVANE_BRENNIC_META_MODEL_IS_META_OBJECT(item.get())
-                   ? str_or(corvane_brennic_meta_model_meta_object_get_name(CORVANE_BRENNIC_META_MODEL_META_OBJECT(item.get())))
-                   : "";
-    }
-    // The rows on show, each with its depth.
-    std::vector<std::pair<std::string, guint>> rows() const {
-        std::vector<std::pair<std::string, guint>> out;
-        GListModel* list = G_LIST_MODEL(tree());
-        for (guint i = 0; i < g_list_model_get_n_items(list); i++) {
-            auto row = adopt(static_cast<GtkTreeListRow*>(g_list_model_get_item(list, i)));
-            out.emplace_back(name_of_row(row.get()), gtk_tree_list_row_get_depth(row.get()));
-        }
-        return out;
-    }
-    // The first row on show named `name` at `depth`, or none.
-    Ref<GtkTreeListRow> row(const std::string& name, guint depth) const {
-        GListModel* list = G_LIST_MODEL(tree());
-        for (guint i = 0; i < g_list_model_get_n_items(list); i++) {
-            auto r = adopt(static_cast<GtkTreeListRow*>(g_list_model_get_item(list, i)));
-            if (name_of_row(r.get()) == name && gtk_tree_list_row_get_depth(r.get()) == depth) return r;
-        }
-        return {};
-    }
-    // The names shown right below `parent`.
-    static std::vector<std::string> children(GtkTreeListRow* parent) {
-        std::vector<std::string> out;
-        for (guint i = 0;; i++) {
-            auto child = adopt(gtk_tree_list_row_get_child_row(parent, i));
-            if (!child) break;
-            out.push_back(name_of_row(child.get()));
-        }
-        return out;
-    }
-    // A click on the row named `name` at `depth`.
-    bool click(const std::string& name, guint depth) {
-        GListModel* list = G_LIST_MODEL(tree());
-        for (guint i = 0; i < g_list_model_get_n_items(list); i++) {
-            auto r = adopt(static_cast<GtkTreeListRow*>(g_list_model_get_item(list, i)));
-            if (name_of_row(r.get()) == name && gtk_tree_list_row_get_depth(r.get()) == depth)
-                return gtk_selection_model_select_item(tree(), i, TRUE);
-        }
-        return false;
-    }
-    std::string selected_name() const {
-        GtkBitset* bits = gtk_selection_model_get_selection(tree());
-        std::string out;
-        if (!gtk_bitset_is_empty(bits)) {
-            auto r = adopt(static_cast<GtkTreeListRow*>(g_list_model_get_item(G_LIST_MODEL(tree()), gtk_bitset_get_minimum(bits))));
-            out = name_of_row(r.get());
-        }
-        gtk_bitset_unref(bits);
-        return out;
-    }
-    // The database the workspace's connection is on now, as the server says.
-    std::string on_database() const {
-        auto value = adopt(corvane_brennic_contracts_database_iconnection_execute_as_scalar(connection(), "SELECT current_database()", nullptr,
-                                                                                           nullptr));
-        CString text(value ? corvane_providers_contracts_value_object_to_string(value.get()) : nullptr);
-        return str_or(text.get());
-    }
-
-    // ---- worksheets
-    // A new worksheet, as the toolbar's Query opens it where the object list is.
-    GtkWidget* new_worksheet() {
-        EXPECT_TRUE(activate("workspace.query"));
-        EXPECT_TRUE(spin_until([&] { return CORVANE_INTERFACE_OBJECTS_IS_QUERY_VIEW(current()); }));
-        return GTK_WIDGET(current());
-    }
+        : TreeWorkspace({"CREATE TABLE twin (id int, here text)", "INSERT INTO twin VALUES (0, current_database())",
+                         "CREATE SCHEMA far", "CREATE TABLE far.twin (id int)", "CREATE TABLE only_a (id int)"}) {}
 };
-
-CorvaneInterfaceContractsIViewExecutable* exe(GtkWidget* page) { return CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(page); }
-
-// Runs `sql` in the worksheet as its Execute does, and waits for the run to end.
-void run(GtkWidget* page, const std::string& sql) {
-    corvane_interface_objects_query_view_set_sql(CORVANE_INTERFACE_OBJECTS_QUERY_VIEW(page), sql.c_str());
-    bool done = false;
-    corvane_interface_contracts_iview_executable_parse_and_execute_sql(
-        exe(page), [](GObject*, GAsyncResult*, gpointer d) { *static_cast<bool*>(d) = true; }, &done);
-    ASSERT_TRUE(spin_until([&] { return done; }, 30000)) << sql;
-}
-
-// The message pane's text.
-std::string messages(GtkWidget* page) {
-    auto* pane = corvane_interface_contracts_iview_executable_get_view_message(exe(page));
-    GtkTextBuffer* buffer = gtk_text_view_get_buffer(pane->editor_message);
-    GtkTextIter a, b;
-    gtk_text_buffer_get_bounds(buffer, &a, &b);
-    CString all(gtk_text_buffer_get_text(buffer, &a, &b, FALSE));
-    return str_or(all.get());
-}
-
-// The first cell of the first row of the worksheet's first result page.
-std::string first_cell(GtkWidget* page) {
-    GtkNotebook* book = corvane_interface_contracts_iview_executable_get_book_results(exe(page));
-    if (gtk_notebook_get_n_pages(book) < 2) return "";
-    CorvaneProvidersContractsTableModel* model = nullptr;
-    g_object_get(gtk_notebook_get_nth_page(book, 1), "model", &model, nullptr);
-    if (!model) return "";
-    auto held = adopt(model);
-    if (g_list_model_get_n_items(G_LIST_MODEL(model)) == 0) return "";
-    auto value = adopt(corvane_providers_contracts_table_model_get_value_at(model, 0, 0));
-    CString text(value ? corvane_providers_contracts_value_object_to_string(value.get()) : nullptr);
-    return str_or(text.get());
-}
-
-std::string message_of(gpointer page) {
-    return str_or(corvane_interface_contracts_ide_iworksheet_get_message(CORVANE_INTERFACE_CONTRACTS_IDE_IWORKSHEET(page)));
-}
-
-// The tooltip of the tab that shows `page`.
-std::string tab_tooltip(GtkWidget* page) {
-    GtkWidget* view = gtk_widget_get_ancestor(page, ADW_TYPE_TAB_VIEW);
-    AdwTabPage* tab = view ? adw_tab_view_get_page(ADW_TAB_VIEW(view), page) : nullptr;
-    return str_or(tab ? adw_tab_page_get_tooltip(tab) : nullptr);
-}
-
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// The sessions of `database` as the server lists them: pid and state.
-std::vector<std::pair<std::string, std::string>> sessions(ScratchDb& any, const std::string& database) {
-    std::vector<std::pair<std::string, std::string>> out;
-    std::string list = any.exec("SELECT string_agg(pid || '=' || coalesce(state, ''), ',' ORDER BY pid) FROM pg_stat_activity WHERE datname = '" +
-                                database + "' AND pid <> pg_backend_pid()");
-    StrV parts(g_strsplit(list.c_str(), ",", -1));
-    for (gchar** p = parts.get(); p && *p; p++) {
-        std::string part = *p;
-        auto eq = part.find('=');
-        if (eq != std::string::npos) out.emplace_back(part.substr(0, eq), part.substr(eq + 1));
-    }
-    return out;
-}
-
-std::string transaction_session(ScratchDb& any, const std::string& database) {
-    for (const auto& [pid, state] : sessions(any, database))
-        if (state == "idle in transaction") return pid;
-    return "";
-}
-
-std::string heading_open(const std::string& database) { return "A transaction is open on the database “" + database + "”."; }
 
 }  // namespace
 
-// BEGIN and an INSERT in a worksheet, then a click on another database in the tree: the user is
-// asked first. "Stay" keeps the session (the same backend, still in its transaction, its row unseen
-// by others), the database and the tree where they were, and the COMMIT typed next lands where the
-// BEGIN ran, with no warning. "Commit" and "Roll Back" end the transaction where it began, then the
-// tree and the connection go where the user clicked.
-TEST(StaysWhereStarted, AnOpenTransactionSurvivesATreeClickUnlessTheUserEndsIt) {
+// BEGIN and an INSERT in a worksheet, then clicks on other databases in the tree: the worksheet's
+// session is its own, so nothing is asked, the tree and the workspace's connection go where the user
+// clicked, and the session keeps its database and its transaction (the same backend, its row unseen
+// by others); the COMMIT or ROLLBACK typed next lands where the BEGIN ran, with no warning.
+TEST(StaysWhereStarted, AnOpenTransactionSurvivesATreeClick) {
     ThreeDatabases w;
     GtkWidget* sheet = w.new_worksheet();
     run(sheet, "BEGIN; INSERT INTO twin VALUES (1, 'typed');");
-    // The session is idle in its transaction between the reads the program makes on it.
+    std::string pid;
+    ASSERT_TRUE(spin_until([&] { return !(pid = transaction_session(w.b, w.a())).empty(); }, 10000))
+        << testing::PrintToString(sessions(w.b, w.a()));
+
+    w.go_to(w.b.name());
+    EXPECT_EQ(w.app->note(heading_open(w.a())), nullptr) << "nothing of the workspace's own is in a transaction";
+    EXPECT_EQ(transaction_session(w.b, w.a()), pid) << "the same session, still inside its transaction: "
+                                                    << testing::PrintToString(sessions(w.b, w.a()));
+    EXPECT_EQ(w.db.exec("SELECT count(*) FROM twin WHERE id = 1"), "0") << "the row is not committed";
+    run(sheet, "COMMIT;");
+    EXPECT_EQ(w.db.exec("SELECT count(*) FROM twin WHERE id = 1"), "1");
+    EXPECT_EQ(w.b.exec("SELECT count(*) FROM twin WHERE id = 1"), "0");
+    EXPECT_FALSE(contains(messages(sheet), "WARNING")) << messages(sheet);
+
+    run(sheet, "BEGIN; INSERT INTO twin VALUES (3, 'rolled back');");
+    w.go_to(w.c.name());
+    EXPECT_EQ(transaction_session(w.b, w.a()), pid);
+    run(sheet, "ROLLBACK;");
+    EXPECT_FALSE(contains(messages(sheet), "WARNING")) << messages(sheet);
+    for (ScratchDb* d : {&w.db, &w.b, &w.c}) EXPECT_EQ(d->exec("SELECT count(*) FROM twin WHERE id = 3"), "0") << d->name();
+    EXPECT_TRUE(spin_until([&] { return transaction_session(w.b, w.a()).empty(); }, 10000));
+}
+
+// A transaction begun on the workspace's own connection (a BEGIN run in the view editor, which
+// works through it while the tree stands on its database), then a click on another database in
+// the tree: the user is asked first. "Stay" keeps the session (the same backend, still in its
+// transaction), the database and the tree where they were. "Commit" and "Roll Back" end the
+// transaction where it began, then the tree and the connection go where the user clicked.
+TEST(StaysWhereStarted, ATransactionOnTheWorkspacesConnectionAsksBeforeATreeClickEndsIt) {
+    ThreeDatabases w;
+    w.db.exec("CREATE VIEW twins AS SELECT id FROM twin");
+    // A view editor opened now, and its text run as its Execute runs it.
+    auto begin = [&](const std::string& sql) {
+        GtkWidget* editor = w.build(CORVANE_INTERFACE_OBJECTS_TYPE_STANDARD_VIEW, "twins", w.a(), "public", "twins");
+        auto* definition = corvane_interface_objects_standard_view_get_definition(CORVANE_INTERFACE_OBJECTS_STANDARD_VIEW(editor));
+        ASSERT_TRUE(spin_until([&] { return !std::string(str_or(CString(corvane_interface_editor_code_view_get_text(definition)).get())).empty(); },
+                               15000));
+        corvane_interface_editor_code_view_set_text(definition, sql.c_str());
+        bool done = false;
+        corvane_interface_contracts_iview_executable_parse_and_execute_sql(
+            exe(editor), [](GObject*, GAsyncResult*, gpointer d) { *static_cast<bool*>(d) = true; }, &done);
+        ASSERT_TRUE(spin_until([&] { return done; }, 30000)) << sql;
+    };
+    begin("BEGIN; INSERT INTO twin VALUES (1, 'typed')");
     std::string pid;
     ASSERT_TRUE(spin_until([&] { return !(pid = transaction_session(w.b, w.a())).empty(); }, 10000))
         << testing::PrintToString(sessions(w.b, w.a()));
@@ -221,33 +110,30 @@ TEST(StaysWhereStarted, AnOpenTransactionSurvivesATreeClickUnlessTheUserEndsIt) 
         << "the same session, still inside its transaction: " << testing::PrintToString(sessions(w.b, w.a()));
     EXPECT_EQ(w.db.exec("SELECT count(*) FROM twin WHERE id = 1"), "0") << "the row is not committed";
     EXPECT_EQ(w.selected_name(), before) << "the tree stays where it was";
-    run(sheet, "COMMIT;");
-    EXPECT_EQ(w.db.exec("SELECT count(*) FROM twin WHERE id = 1"), "1");
-    EXPECT_EQ(w.b.exec("SELECT count(*) FROM twin WHERE id = 1"), "0");
-    EXPECT_FALSE(contains(messages(sheet), "WARNING")) << messages(sheet);
     EXPECT_EQ(w.on_database(), w.a());
 
     // Commit, then the move.
-    run(sheet, "BEGIN; INSERT INTO twin VALUES (2, 'committed');");
     ASSERT_TRUE(w.click(w.b.name(), 0));
     ASSERT_TRUE(spin_until([&] { return w.app->note(heading_open(w.a())) != nullptr; }, 10000));
     w.app->answer(heading_open(w.a()), "2");
-    ASSERT_TRUE(spin_until([&] { return w.db.exec("SELECT count(*) FROM twin WHERE id = 2") == "1"; }, 10000));
-    ASSERT_TRUE(spin_until([&] { return w.on_database() == w.b.name(); }, 20000));
-    EXPECT_EQ(w.b.exec("SELECT count(*) FROM twin WHERE id = 2"), "0");
+    ASSERT_TRUE(spin_until([&] { return w.db.exec("SELECT count(*) FROM twin WHERE id = 1") == "1"; }, 10000));
+    w.arrived(w.b.name());
+    EXPECT_EQ(w.b.exec("SELECT count(*) FROM twin WHERE id = 1"), "0");
 
-    // Roll back, then the move.
-    run(sheet, "BEGIN; INSERT INTO twin VALUES (3, 'rolled back');");
-    ASSERT_TRUE(spin_until([&] { return !transaction_session(w.b, w.b.name()).empty(); }, 10000))
-        << testing::PrintToString(sessions(w.b, w.b.name()));
-    ASSERT_TRUE(spin_until([&] { return !w.rows().empty() && w.row(w.c.name(), 0); }, 20000));
+    // Back on A, a new transaction there (in a view editor opened there: the first one keeps a
+    // session of its own since the tree left its database), then Roll Back and the move.
+    w.go_to(w.a());
+    begin("BEGIN; INSERT INTO twin VALUES (3, 'rolled back')");
+    ASSERT_TRUE(spin_until([&] { return !transaction_session(w.b, w.a()).empty(); }, 10000))
+        << testing::PrintToString(sessions(w.b, w.a()));
+    ASSERT_TRUE(spin_until([&] { return w.row(w.c.name(), 0) != nullptr; }, 20000));
     ASSERT_TRUE(w.click(w.c.name(), 0));
-    ASSERT_TRUE(spin_until([&] { return w.app->note(heading_open(w.b.name())) != nullptr; }, 10000));
-    w.app->answer(heading_open(w.b.name()), "1");
+    ASSERT_TRUE(spin_until([&] { return w.app->note(heading_open(w.a())) != nullptr; }, 10000));
+    w.app->answer(heading_open(w.a()), "1");
     ASSERT_TRUE(spin_until([&] { return w.on_database() == w.c.name(); }, 20000));
-    EXPECT_EQ(w.b.exec("SELECT count(*) FROM twin WHERE id = 3"), "0");
+    EXPECT_EQ(w.db.exec("SELECT count(*) FROM twin WHERE id = 3"), "0");
     EXPECT_EQ(w.c.exec("SELECT count(*) FROM twin WHERE id = 3"), "0");
-    EXPECT_TRUE(spin_until([&] { return transaction_session(w.b, w.b.name()).empty(); }, 10000));
+    EXPECT_TRUE(spin_until([&] { return transaction_session(w.b, w.a()).empty(); }, 10000));
 }
 
 // What the server says besides the outcome shows in the message pane, where it came: a WARNING (a

@@ -909,7 +909,9 @@ static void conn_execute_stream_cancellable_async(Self* self, const gchar* sql, 
                                                                                                           *stream, &error);
                          core->follow_provider();
                          if (!ok) log_failure(*core, error);
-                         if (count > 0) read_schema(*core);
+                         // Inside a transaction the user began, nothing but the user's statements
+                         // runs: the schema is read again once the transaction has ended.
+                         if (count > 0 && !core->in_transaction.load()) read_schema(*core);
                          stream->finish(ok ? nullptr : error);
                      },
                      [stream, gate = completion->gate](GError* e) {

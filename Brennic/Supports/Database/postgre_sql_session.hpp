@@ -52,8 +52,8 @@ private:
 std::string connection_database(CorvaneBrennicContractsDatabaseIConnection* connection);
 
 // The schema the session of a PostgreSQL connection resolves unqualified names in (current_schema()),
-// as read after its last open and after each batch streamed on it ("" before, for another
-// connection, or with no schema of the search path there).
+// as read after its last open and after each batch streamed on it that ended outside a transaction
+// block ("" before, for another connection, or with no schema of the search path there).
 std::string connection_schema(CorvaneBrennicContractsDatabaseIConnection* connection);
 
 // Whether the session of an open PostgreSQL connection was inside a transaction block when its last

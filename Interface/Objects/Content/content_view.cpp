@@ -1,4 +1,5 @@
 #include "Interface/Objects/Content/content_view.hpp"
+#include "Interface/Objects/worksheet_session.hpp"
 
 #include <glib/gi18n-lib.h>
 #include <algorithm>
@@ -18,7 +19,6 @@
 #include "Common/signal.hpp"
 #include "Interface/Assistants/Export/export_assistant.hpp"
 #include "Interface/Assistants/Import/import_assistant.hpp"
-#include "Interface/Business/connection_manager.hpp"
 #include "Interface/Compat/panel_frame.hpp"
 #include "Interface/Contracts/idata_sheet.hpp"
 #include "Interface/DataGrid/grid_cells.hpp"
@@ -59,9 +59,8 @@ struct CorvaneInterfaceObjectsContentViewPrivate {
     bool saving = false;
     std::deque<SaveRequest> saves;     // saves asked for while one runs
     // A page on another database than the one the workspace's connection is on (a page the layout
-    // brings back, say) works through a connection of its own on its database; nothing runs while it
-    // opens, and nothing at all when it could not be opened.
-    Ref<Connection> own;
+    // brings back, say) works through a session of its own on its database (worksheet_session.hpp);
+    // nothing runs while it opens, and nothing at all when it could not be opened.
     bool opening = false;
     bool no_connection = false;
 };
@@ -648,49 +647,6 @@ void begin_reading(Self* self) {
     start_load(self, "*", "", "", 1, records_limit(), nullptr);
 }
 
-// Whether the page's database is another than the one `connection` is on now (a PostgreSQL
-// connection sees the database it was opened on only).
-bool elsewhere(Connection* connection, const char* database) {
-    auto* server = corvane_brennic_contracts_database_iconnection_get_server(connection);
-    if (!server || !database || !*database) return false;
-    if (g_strcmp0(corvane_providers_contracts_server_get_provider(server), "PostgreSQL") != 0) return false;
-    const char* current = corvane_providers_contracts_server_get_initial(server);
-    return current && *current && g_strcmp0(current, database) != 0;
-}
-
-// Opens the page's own connection on its database: the profile of the workspace's connection, on
-// that database, writing to the same profile's log. `first`: the page has read nothing yet, and
-// reads once the connection is open; otherwise (the workspace's connection went to another
-// database under the page) the page's next calls wait for the open on their own.
-void open_own(Self* self, Connection* connection, const char* database, bool first) {
-    auto* p = priv(self);
-    struct Call {
-        Ref<Self> self;
-        bool first;
-    };
-    p->opening = first;
-    p->own = corvane::adopt(corvane_interface_business_connection_manager_open_on_database(
-        corvane_interface_business_connection_manager_get_singleton(), connection, database,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<Call> call(static_cast<Call*>(data));
-            Self* self = call->self.get();
-            auto* p = priv(self);
-            Error error;
-            bool opened = corvane_brennic_contracts_database_iconnection_open_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source),
-                                                                                   result, error.out());
-            if (call->first) p->opening = false;
-            if (!opened) {
-                if (call->first) p->no_connection = true;
-                if (!disposed(self))
-                    error_on_view(self, printf_string(_("Failed to open database %s: %s"), corvane::str_or(database_of(self)),
-                                                      error ? error->message : ""));
-                return;
-            }
-            if (call->first) begin_reading(self);
-        },
-        new Call{corvane::retain(self), first}));
-}
-
 // The tab's tooltip names the table (or view) with its schema and database: tables of one name live
 // in many.
 void show_place(Self* self) {
@@ -711,29 +667,21 @@ void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, Connection* connec
     p->table = corvane::adopt(corvane_brennic_meta_model_meta_table_new_with_names(database, schema, object));
     show_place(self);
     g_signal_connect(self, "notify::object", G_CALLBACK(+[](GObject* object, GParamSpec*, gpointer) { show_place(SELF(object)); }), nullptr);
-    if (!p->own && elsewhere(connection, database)) open_own(self, connection, database, true);
-    else begin_reading(self);
-}
-
-// The page's rows come from its own database, wherever the workspace's connection goes: once that
-// connection is on another database, the page goes on through a connection of its own.
-Connection* real_get_connection(CorvaneInterfaceObjectsWorksheet* sheet) {
-    auto* self = SELF(sheet);
-    auto* p = priv(self);
-    if (p->own) return p->own.get();
-    Connection* shared = PARENT_CLASS->get_connection(sheet);
-    if (shared && !disposed(self) && elsewhere(shared, database_of(self))) {
-        open_own(self, shared, database_of(self), false);
-        return p->own.get();
-    }
-    return shared;
-}
-
-// Leaving the workspace: the page's own connection closes with it.
-void real_closing(CorvaneInterfaceObjectsWorksheet* sheet) {
-    auto* p = priv(SELF(sheet));
-    if (p->own) corvane_brennic_contracts_database_iconnection_close(p->own.get());
-    PARENT_CLASS->closing(sheet);
+    // Made for another database than the workspace's connection is on, the page reads once its own
+    // session is open; a session that could not be opened is said on the page, and nothing runs.
+    p->opening = true;
+    corvane::ui::worksheet_when_session_ready(sheet, [keep = corvane::retain(self)](const GError* error) {
+        Self* self = keep.get();
+        auto* p = priv(self);
+        p->opening = false;
+        if (disposed(self)) return;
+        if (error) {
+            p->no_connection = true;
+            error_on_view(self, printf_string(_("Failed to open database %s: %s"), corvane::str_or(database_of(self)), error->message));
+            return;
+        }
+        begin_reading(self);
+    });
 }
 
 void real_save(CorvaneInterfaceObjectsWorksheet* sheet, GAsyncReadyCallback callback, gpointer user_data) {
@@ -893,7 +841,6 @@ static void dispose(GObject* obj) {
         g_task_return_boolean(task, FALSE);
         g_object_unref(task);
     }
-    if (p->own) corvane_brennic_contracts_database_iconnection_close(p->own.get());
     gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_CONTENT_VIEW);
     G_OBJECT_CLASS(corvane_interface_objects_content_view_parent_class)->dispose(obj);
 }
@@ -912,8 +859,8 @@ static void corvane_interface_objects_content_view_class_init(CorvaneInterfaceOb
     auto* sc = CORVANE_INTERFACE_OBJECTS_WORKSHEET_CLASS(klass);
     sc->initialize = real_initialize;
     sc->save = real_save;
-    sc->get_connection = real_get_connection;
-    sc->closing = real_closing;
+    // Its rows come from its own database, wherever the workspace's connection goes.
+    corvane::ui::worksheet_class_set_session(G_TYPE_FROM_CLASS(klass), corvane::ui::PageSession::Keeps);
 
     props[PROP_DB_OBJECT] = g_param_spec_enum("db-object", nullptr, nullptr, CORVANE_PROVIDERS_CONTRACTS_TYPE_DB_OBJECT, 0,
                                               GParamFlags(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS | G_PARAM_EXPLICIT_NOTIFY));

@@ -1,4 +1,5 @@
 #include "Interface/Objects/Index/index_view.hpp"
+#include "Interface/Objects/worksheet_session.hpp"
 
 #include <glib/gi18n-lib.h>
 #include <libpanel.h>
@@ -209,6 +210,8 @@ void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* c
     g_return_if_fail(object != NULL);
     g_return_if_fail(extend != NULL);
     PARENT->initialize(sheet, connection, database, schema, object, extend);
+    // From here on, the session the editor works through on its database.
+    connection = corvane_interface_objects_worksheet_get_connection(sheet);
     auto* self = CORVANE_INTERFACE_OBJECTS_INDEX_VIEW(sheet);
     auto* p = priv(self);
     p->opened_new = !*object;
@@ -250,6 +253,8 @@ static void finalize(GObject* obj) {
 }
 
 static void corvane_interface_objects_index_view_class_init(CorvaneInterfaceObjectsIndexViewClass* klass) {
+    // It reads and writes the database it was opened on, wherever the object tree goes.
+    corvane::ui::worksheet_class_set_session(G_TYPE_FROM_CLASS(klass), corvane::ui::PageSession::Keeps);
     auto* oc = G_OBJECT_CLASS(klass);
     oc->dispose = dispose;
     oc->finalize = finalize;

@@ -1,4 +1,5 @@
 #include "Interface/Objects/Query/query_view.hpp"
+#include "Interface/Objects/worksheet_session.hpp"
 
 #include <glib/gi18n-lib.h>
 #include <glib/gstdio.h>
@@ -12,7 +13,6 @@
 #include "Common/log.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
-#include "Interface/Business/connection_manager.hpp"
 #include "Interface/Compat/alert_dialog.hpp"
 #include "Interface/Compat/panel_frame.hpp"
 #include "Interface/Compat/file_dialog.hpp"
@@ -57,10 +57,6 @@ struct CorvaneInterfaceObjectsQueryViewPrivate {
     Ref<CorvaneInterfaceIntegrateOpenAI> ai;  // made on the first transform
     // The message says where the page runs (not yet the statements of a run).
     bool place_message = true;
-    // A page made for another database than the one the workspace's connection is on (one the
-    // layout brings back, one opened from a search hit there) runs on a connection of its own on
-    // its database, which clicks in the object tree do not move.
-    Ref<CorvaneBrennicContractsDatabaseIConnection> own;
 };
 
 namespace {
@@ -102,17 +98,9 @@ CorvaneProvidersContractsServer* server_of(Self* self) {
     return connection ? corvane_brennic_contracts_database_iconnection_get_server(connection) : nullptr;
 }
 
-// The database the page's statements run on: its own connection's, or the one the workspace's
-// connection is on now (a click in the object tree moves that connection, and the pages on it).
-std::string running_database(Self* self) {
-    if (priv(self)->own) return corvane::str_or(corvane_interface_objects_worksheet_get_database(SHEET(self)));
-    auto* connection = corvane_interface_objects_worksheet_get_connection(SHEET(self));
-    auto* server = connection ? corvane_brennic_contracts_database_iconnection_get_server(connection) : nullptr;
-    std::string database = corvane::str_or(server ? corvane_providers_contracts_server_get_initial(server) : nullptr);
-    if (database.empty() && connection) database = corvane::brennic::pg::connection_database(connection);
-    if (database.empty()) database = corvane::str_or(corvane_interface_objects_worksheet_get_database(SHEET(self)));
-    return database;
-}
+// The database the page's statements run on: its session's, which only this page uses and which
+// clicks in the object tree do not move.
+std::string running_database(Self* self) { return corvane::ui::worksheet_session_database(SHEET(self)); }
 
 // The page's own name: its file's, or its title (never the backup it was restored from).
 std::string own_name(Self* self) {
@@ -124,8 +112,7 @@ std::string own_name(Self* self) {
 }
 
 // Says where the page runs, the database and the schema its unqualified names resolve in: the
-// tab's tooltip always, the status bar's message until a run puts its statements there, and again
-// whenever the connection moves to another database.
+// tab's tooltip always, and the status bar's message until a run puts its statements there.
 void show_place(Self* self) {
     const std::string database = running_database(self);
     const std::string schema = corvane::str_or(corvane_interface_objects_worksheet_get_schema(SHEET(self)));
@@ -155,19 +142,8 @@ void follow_schema(Self* self) {
     show_place(self);
 }
 
-// The workspace's connection goes to another database, and the page with it: the page names that
-// database from now on (the layout records it), and the new session's schema once the connection
-// has read it (the move is under way when the database is named).
-void database_moved(GObject*, GParamSpec*, gpointer data) {
-    auto* self = SELF(data);
-    priv(self)->place_message = true;
-    const std::string database = running_database(self);
-    if (!database.empty()) corvane_interface_objects_worksheet_set_database(SHEET(self), database.c_str());
-    show_place(self);
-}
-
 // The status bar asks for the message every half second: the page takes the session's schema then,
-// once the connection has read it (after the open that a move to another database makes, say).
+// once the session has read it (after its open, say).
 const gchar* real_get_message(CorvaneInterfaceObjectsWorksheet* sheet) {
     auto* self = SELF(sheet);
     if (self->editor_query) follow_schema(self);
@@ -554,36 +530,26 @@ void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, CorvaneBrennicCont
     auto* self = SELF(sheet);
     auto* server = corvane_brennic_contracts_database_iconnection_get_server(connection);
     const char* provider = server ? corvane_providers_contracts_server_get_provider(server) : nullptr;
-    const char* current = server ? corvane_providers_contracts_server_get_initial(server) : nullptr;
-    if (g_strcmp0(provider, "PostgreSQL") == 0 && *database && current && *current && g_strcmp0(current, database) != 0) {
-        // Made for a database other than the one the workspace is on: its statements run there, on
-        // a connection of its own (they wait for its open; a failed open is said here and by them).
-        struct Call {
-            Ref<Self> self;
-            std::string database;
-        };
-        priv(self)->own = corvane::adopt(corvane_interface_business_connection_manager_open_on_database(
-            corvane_interface_business_connection_manager_get_singleton(), connection, database,
-            [](GObject* source, GAsyncResult* result, gpointer data) {
-                std::unique_ptr<Call> call(static_cast<Call*>(data));
-                Self* self = call->self.get();
-                Error error;
-                if (corvane_brennic_contracts_database_iconnection_open_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source), result,
-                                                                             error.out())) {
-                    if (self->editor_query) follow_schema(self);
-                    return;
-                }
-                if (self->editor_message)
-                    corvane_interface_widgets_color_text_view_append_colored_text(
-                        self->editor_message, 0, "%s",
-                        printf_string(_("Failed to open database %s: %s"), call->database.c_str(), error ? error->message : "").c_str());
-            },
-            new Call{corvane::retain(self), database}));
-    } else if (server) {
-        // The page shows the database it runs on, which follows its connection.
-        g_signal_connect_object(server, "notify::initial", G_CALLBACK(database_moved), self, GConnectFlags(0));
-        if (!*database && current && *current) corvane_interface_objects_worksheet_set_database(sheet, current);
-    }
+    // The page's statements run on a session of its own on its database (the base opened it): they
+    // wait for its open; a failed open is said here, and by every run on it.
+    struct Call {
+        Ref<Self> self;
+        std::string database;
+    };
+    auto call = std::make_shared<Call>(Call{corvane::retain(self), running_database(self)});
+    corvane::ui::worksheet_when_session_ready(sheet, [call](const GError* error) {
+        Self* self = call->self.get();
+        if (!error) {
+            if (self->editor_query) follow_schema(self);
+            return;
+        }
+        if (!self->editor_message) return;
+        corvane_interface_widgets_color_text_view_append_colored_text(
+            self->editor_message, 0, "%s", printf_string(_("Failed to open database %s: %s"), call->database.c_str(), error->message).c_str());
+        // The page shows it at once: nothing it runs runs anywhere.
+        corvane_interface_contracts_iview_executable_show_table_view_book(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(self), 1, "", nullptr);
+        if (gtk_notebook_get_n_pages(self->notebook) > 0) gtk_notebook_set_current_page(self->notebook, 0);
+    });
     // And its own name, which the workspace gives it once it is made.
     g_signal_connect(self, "notify::title", G_CALLBACK(+[](GObject* object, GParamSpec*, gpointer) { show_place(SELF(object)); }), nullptr);
     show_place(self);
@@ -863,19 +829,6 @@ static void stop_activated(GtkWidget* widget, const char*, GVariant*) {
     corvane_interface_contracts_iview_executable_stop(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(widget));
 }
 
-// The page's own connection, when it has one; the workspace's otherwise.
-static CorvaneBrennicContractsDatabaseIConnection* real_get_connection(CorvaneInterfaceObjectsWorksheet* sheet) {
-    auto* p = priv(SELF(sheet));
-    return p->own ? p->own.get() : PARENT_CLASS->get_connection(sheet);
-}
-
-// Leaving the workspace: the page's own connection closes with it.
-static void real_closing(CorvaneInterfaceObjectsWorksheet* sheet) {
-    auto* p = priv(SELF(sheet));
-    if (p->own) corvane_brennic_contracts_database_iconnection_close(p->own.get());
-    PARENT_CLASS->closing(sheet);
-}
-
 static void dispose(GObject* obj) {
     auto* self = SELF(obj);
     // Nothing of the page's runs outlives it (a run holds the page, so none is left by now unless
@@ -884,7 +837,6 @@ static void dispose(GObject* obj) {
     // The watch ends with the page: a late report must not reach a page that is going away.
     if (priv(self)->monitor) g_signal_handlers_disconnect_by_data(priv(self)->monitor.get(), self);
     priv(self)->monitor.reset();
-    if (priv(self)->own) corvane_brennic_contracts_database_iconnection_close(priv(self)->own.get());
     gtk_widget_dispose_template(GTK_WIDGET(obj), CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW);
     G_OBJECT_CLASS(corvane_interface_objects_query_view_parent_class)->dispose(obj);
 }
@@ -906,9 +858,9 @@ static void corvane_interface_objects_query_view_class_init(CorvaneInterfaceObje
     sc->load_finish = real_finish;
     sc->save = real_save;
     sc->save_finish = real_finish;
-    sc->get_connection = real_get_connection;
     sc->get_message = real_get_message;
-    sc->closing = real_closing;
+    // A session of its own, which only it uses: a transaction begun here holds what is typed here.
+    corvane::ui::worksheet_class_set_session(G_TYPE_FROM_CLASS(klass), corvane::ui::PageSession::Own);
 
     auto ro = GParamFlags(G_PARAM_READABLE | G_PARAM_STATIC_STRINGS);
     props[PROP_ACTIVE] = g_param_spec_object("active", nullptr, nullptr, GTK_TYPE_WIDGET, ro);

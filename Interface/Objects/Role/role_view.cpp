@@ -1,6 +1,7 @@
 // The role editor and the user editor: one design over MetaRole and MetaUser, built on the editor
 // cycle the object editors share.
 #include "Interface/Objects/Role/role_view.hpp"
+#include "Interface/Objects/worksheet_session.hpp"
 
 #include <glib/gi18n-lib.h>
 #include <libpanel.h>
@@ -98,6 +99,15 @@ gchar** make_statements(gpointer self, Ref<MetaRole>& edited, bool masked, GErro
                                 _("The server's roles could not be read, so the memberships cannot be saved; reopen the editor."));
             return nullptr;
         }
+    // The statements are made where the editor works now: its own session once the workspace's
+    // connection went to another database.
+    std::string database = database_of(self), schema = schema_of(self);
+    if (auto* connection = connection_of(self)) {
+        if (st->user_actions)
+            corvane_interface_objects_iuser_actions_initialize(st->user_actions.get(), connection, database.c_str(), schema.c_str(), nullptr, nullptr);
+        if (st->role_actions)
+            corvane_interface_objects_irole_actions_initialize(st->role_actions.get(), connection, database.c_str(), schema.c_str(), nullptr, nullptr);
+    }
     edited = adopt(new_object(self, object_of(self)));
     editor::save_pages(editor::work_pages(book_of(self)), MO(edited.get()));
     MetaRole* old_role = st->loaded.get();
@@ -352,6 +362,8 @@ void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* c
     g_return_if_fail(object != NULL);
     g_return_if_fail(extend != NULL);
     parent_sheet_class(sheet)->initialize(sheet, connection, database, schema, object, extend);
+    // From here on, the session the editor works through on its database.
+    connection = corvane_interface_objects_worksheet_get_connection(sheet);
     if (is_user(sheet)) corvane_interface_objects_user_view_initialize_async(CORVANE_INTERFACE_OBJECTS_USER_VIEW(sheet), nullptr, nullptr);
     else corvane_interface_objects_role_view_initialize_async(CORVANE_INTERFACE_OBJECTS_ROLE_VIEW(sheet), nullptr, nullptr);
 }
@@ -395,6 +407,8 @@ void init_editor(GtkWidget* widget) {
 }  // namespace
 
 static void corvane_interface_objects_role_view_class_init(CorvaneInterfaceObjectsRoleViewClass* klass) {
+    // It reads and writes the database it was opened on, wherever the object tree goes.
+    corvane::ui::worksheet_class_set_session(G_TYPE_FROM_CLASS(klass), corvane::ui::PageSession::Keeps);
     setup_class(klass, "/org/gnome/Corvane/gtk/Objects/Role/role.ui", CORVANE_INTERFACE_OBJECTS_TYPE_ROLE_VIEW);
     gtk_widget_class_bind_template_child_private(GTK_WIDGET_CLASS(klass), CorvaneInterfaceObjectsRoleView, toolbar);
     G_OBJECT_CLASS(klass)->dispose = [](GObject* obj) { dispose_editor(obj, CORVANE_INTERFACE_OBJECTS_TYPE_ROLE_VIEW); };
@@ -402,6 +416,8 @@ static void corvane_interface_objects_role_view_class_init(CorvaneInterfaceObjec
 static void corvane_interface_objects_role_view_init(CorvaneInterfaceObjectsRoleView* self) { init_editor(GTK_WIDGET(self)); }
 
 static void corvane_interface_objects_user_view_class_init(CorvaneInterfaceObjectsUserViewClass* klass) {
+    // It reads and writes the database it was opened on, wherever the object tree goes.
+    corvane::ui::worksheet_class_set_session(G_TYPE_FROM_CLASS(klass), corvane::ui::PageSession::Keeps);
     setup_class(klass, "/org/gnome/Corvane/gtk/Objects/User/user.ui", CORVANE_INTERFACE_OBJECTS_TYPE_USER_VIEW);
     gtk_widget_class_bind_template_child_private(GTK_WIDGET_CLASS(klass), CorvaneInterfaceObjectsUserView, toolbar);
     G_OBJECT_CLASS(klass)->dispose = [](GObject* obj) { dispose_editor(obj, CORVANE_INTERFACE_OBJECTS_TYPE_USER_VIEW); };

@@ -1,4 +1,5 @@
 #include "Interface/Objects/Routine/function_view.hpp"
+#include "Interface/Objects/worksheet_session.hpp"
 
 #include <glib/gi18n-lib.h>
 #include <libpanel.h>
@@ -219,6 +220,8 @@ void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* c
     g_return_if_fail(object != NULL);
     g_return_if_fail(extend != NULL);
     PARENT->initialize(sheet, connection, database, schema, object, extend);
+    // From here on, the session the editor works through on its database.
+    connection = corvane_interface_objects_worksheet_get_connection(sheet);
     auto* self = SELF(sheet);
     if (*object && *extend) priv(self)->stored_arguments = std::string(extend);
     priv(self)->opened_new = !*object;
@@ -318,6 +321,8 @@ static void finalize(GObject* obj) {
 }
 
 static void corvane_interface_objects_function_view_class_init(CorvaneInterfaceObjectsFunctionViewClass* klass) {
+    // It reads and writes the database it was opened on, wherever the object tree goes.
+    corvane::ui::worksheet_class_set_session(G_TYPE_FROM_CLASS(klass), corvane::ui::PageSession::Keeps);
     auto* oc = G_OBJECT_CLASS(klass);
     oc->get_property = get_property;
     oc->dispose = dispose;

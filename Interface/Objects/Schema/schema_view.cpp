@@ -1,4 +1,5 @@
 #include "Interface/Objects/Schema/schema_view.hpp"
+#include "Interface/Objects/worksheet_session.hpp"
 
 #include <glib/gi18n-lib.h>
 #include <libpanel.h>
@@ -178,6 +179,8 @@ void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* c
     g_return_if_fail(object != NULL);
     g_return_if_fail(extend != NULL);
     PARENT->initialize(sheet, connection, database, schema, object, extend);
+    // From here on, the session the editor works through on its database.
+    connection = corvane_interface_objects_worksheet_get_connection(sheet);
     auto* self = CORVANE_INTERFACE_OBJECTS_SCHEMA_VIEW(sheet);
     // The pages are set up on the main loop, one after another.
     priv(self)->loaded = adopt(corvane_brennic_meta_model_meta_schema_new_with_names(database, object));
@@ -207,6 +210,8 @@ static void finalize(GObject* obj) {
 }
 
 static void corvane_interface_objects_schema_view_class_init(CorvaneInterfaceObjectsSchemaViewClass* klass) {
+    // It reads and writes the database it was opened on, wherever the object tree goes.
+    corvane::ui::worksheet_class_set_session(G_TYPE_FROM_CLASS(klass), corvane::ui::PageSession::Keeps);
     auto* oc = G_OBJECT_CLASS(klass);
     oc->dispose = dispose;
     oc->finalize = finalize;

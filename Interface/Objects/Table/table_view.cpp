@@ -1,4 +1,5 @@
 #include "Interface/Objects/Table/table_view.hpp"
+#include "Interface/Objects/worksheet_session.hpp"
 
 #include <glib/gi18n-lib.h>
 #include <memory>
@@ -379,6 +380,8 @@ void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, CorvaneBrennicCont
         schema = where.c_str();
     }
     PARENT_CLASS->initialize(sheet, connection, database, schema, object, extend);
+    // From here on, the session the editor works through on its database.
+    connection = corvane_interface_objects_worksheet_get_connection(sheet);
     auto* self = SELF(sheet);
     auto* p = priv(self);
     p->current.reset();
@@ -508,6 +511,8 @@ static void finalize(GObject* obj) {
 }
 
 static void corvane_interface_objects_table_view_class_init(CorvaneInterfaceObjectsTableViewClass* klass) {
+    // It reads and writes the database it was opened on, wherever the object tree goes.
+    corvane::ui::worksheet_class_set_session(G_TYPE_FROM_CLASS(klass), corvane::ui::PageSession::Keeps);
     auto* oc = G_OBJECT_CLASS(klass);
     oc->get_property = get_property;
     oc->dispose = dispose;

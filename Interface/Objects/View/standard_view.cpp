@@ -1,4 +1,5 @@
 #include "Interface/Objects/View/standard_view.hpp"
+#include "Interface/Objects/worksheet_session.hpp"
 
 #include <glib/gi18n-lib.h>
 #include <glib/gstdio.h>
@@ -316,6 +317,8 @@ void real_initialize(Sheet* sheet, CorvaneBrennicContractsDatabaseIConnection* c
     g_return_if_fail(connection != NULL);
     g_return_if_fail(database != NULL && schema != NULL && object != NULL && extend != NULL);
     PARENT->initialize(sheet, connection, database, schema, object, extend);
+    // From here on, the session the editor works through on its database.
+    connection = corvane_interface_objects_worksheet_get_connection(sheet);
     corvane::ui::view_editor::setup(SELF(sheet), false);
 }
 
@@ -499,6 +502,8 @@ static void finalize(GObject* obj) {
 }
 
 static void corvane_interface_objects_standard_view_class_init(CorvaneInterfaceObjectsStandardViewClass* klass) {
+    // It reads and writes the database it was opened on, wherever the object tree goes.
+    corvane::ui::worksheet_class_set_session(G_TYPE_FROM_CLASS(klass), corvane::ui::PageSession::Keeps);
     auto* oc = G_OBJECT_CLASS(klass);
     oc->get_property = get_property;
     oc->set_property = set_property;

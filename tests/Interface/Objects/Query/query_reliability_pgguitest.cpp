@@ -227,9 +227,10 @@ TEST(QueryReliability, ClosingAWorksheetDuringAStatementCancelsItAndFreesTheConn
     EXPECT_EQ(messages(next).find("Waiting"), std::string::npos) << messages(next);
 }
 
-// A worksheet whose statement has to wait for another page's statement on the same connection says
-// that it waits, and its Stop gives up the wait without touching the statement that runs; Stop on
-// the page that runs cancels its statement.
+// Each worksheet runs on a session of its own: a second worksheet runs at once while the first one's
+// statement takes an hour. A second run in the first worksheet has to wait for its statement, and
+// says so; Stop there cancels the statement that runs and gives up the wait, so the waiting text
+// never runs.
 TEST(QueryReliability, AStatementWaitingBehindAnotherSaysSoAndCanBeStopped) {
     ScratchDb db("wt");
     Tab tab(local_server(db.name()));
@@ -243,30 +244,28 @@ TEST(QueryReliability, AStatementWaitingBehindAnotherSaysSoAndCanBeStopped) {
 
     View* second = tab.new_query();
     ASSERT_TRUE(second);
-    type_into(second, "SELECT 'behind' AS waited");
+    type_into(second, "SELECT 'beside' AS ran");
     ASSERT_TRUE(tab.app->activate("query.execute"));
-    ASSERT_TRUE(spin_until([&] { return messages(second).find("Waiting for the statement running on this connection") != std::string::npos; }))
-        << messages(second);
-    // The message page comes on screen to say it.
-    GtkWidget* pane = GTK_WIDGET(corvane_interface_contracts_iview_executable_get_view_message(exe(second)));
-    EXPECT_TRUE(spin_until([&] { return gtk_widget_get_mapped(pane); })) << "the message page is on screen";
-    EXPECT_TRUE(stop_enabled(second));
-    ASSERT_TRUE(gtk_widget_activate_action(GTK_WIDGET(second), "executable.stop", nullptr));
-    ASSERT_TRUE(spin_until([&] { return messages(second).find("Stopped before it ran.") != std::string::npos; })) << messages(second);
-    EXPECT_TRUE(spin_until([&] { return !stop_enabled(second); }));
+    ASSERT_TRUE(spin_until([&] { return messages(second).find("affected rows: 1") != std::string::npos; }, 20000)) << messages(second);
+    EXPECT_EQ(messages(second).find("Waiting"), std::string::npos) << messages(second);
     EXPECT_EQ(db.exec(running), "1");  // the first page's statement is untouched
 
-    ASSERT_TRUE(gtk_widget_activate_action(GTK_WIDGET(first), "executable.stop", nullptr));
-    EXPECT_TRUE(spin_until([&] { return db.exec(running) == "0"; }, 10000));
-    EXPECT_TRUE(spin_until([&] { return messages(first).find("canceling statement due to user request") != std::string::npos; }))
-        << messages(first);
-    EXPECT_TRUE(spin_until([&] { return !stop_enabled(first); }));
-    // The stopped page's text never ran, not even once the connection was free: a statement run
-    // after it, which runs after anything still queued, comes back first.
+    panel_widget_raise(PANEL_WIDGET(first));
     bool done = false;
     corvane_interface_contracts_iview_executable_execute_and_show(
-        exe(first), "SELECT 'after'", [](GObject*, GAsyncResult*, gpointer d) { *static_cast<bool*>(d) = true; }, &done);
+        exe(first), "SELECT 'behind' AS waited", [](GObject*, GAsyncResult*, gpointer d) { *static_cast<bool*>(d) = true; }, &done);
+    ASSERT_TRUE(spin_until([&] { return messages(first).find("Waiting for the statement running on this connection") != std::string::npos; }))
+        << messages(first);
+    // The message page comes on screen to say it.
+    GtkWidget* pane = GTK_WIDGET(corvane_interface_contracts_iview_executable_get_view_message(exe(first)));
+    EXPECT_TRUE(spin_until([&] { return gtk_widget_get_mapped(pane); })) << "the message page is on screen";
+    EXPECT_TRUE(stop_enabled(first));
+    ASSERT_TRUE(gtk_widget_activate_action(GTK_WIDGET(first), "executable.stop", nullptr));
+    EXPECT_TRUE(spin_until([&] { return db.exec(running) == "0"; }, 10000));
     ASSERT_TRUE(spin_until([&] { return done; }, 15000));
-    EXPECT_NE(messages(first).find("affected rows: 1"), std::string::npos) << messages(first);
-    EXPECT_EQ(messages(second).find("affected rows"), std::string::npos) << messages(second);
+    EXPECT_TRUE(spin_until([&] { return messages(first).find("canceling statement due to user request") != std::string::npos; }))
+        << messages(first);
+    EXPECT_NE(messages(first).find("Stopped before it ran."), std::string::npos) << messages(first);
+    EXPECT_EQ(messages(first).find("affected rows"), std::string::npos) << "the waiting text never ran: " << messages(first);
+    EXPECT_TRUE(spin_until([&] { return !stop_enabled(first); }));
 }

@@ -1,0 +1,44 @@
+// Where a page's statements run (internal to libquillet; main thread only).
+//
+// A workspace has one connection, which the object tree moves to the database the user clicks. A
+// page bound to an object keeps the database it was opened on: it works through the workspace's
+// connection while that is on its database, and through a session of its own on its database once
+// the workspace's connection is elsewhere, or from the start when it was made for another database.
+// A SQL worksheet has a session of its own from the start, which only it uses: a transaction the
+// user begins there holds the user's statements and nothing the program sends.
+#pragma once
+
+#include <functional>
+#include <string>
+#include "Interface/Objects/worksheet.hpp"
+
+namespace corvane::ui {
+
+enum class PageSession {
+    Follows,  // the workspace's connection, wherever it goes (object list, search, history, tools)
+    Keeps,    // its own database: the workspace's connection while it is there, else a session of its own
+    Own,      // a session of its own on its database from the start, used by the page alone
+};
+
+// Called in class_init: how the pages of `type` (and of its subclasses) hold their database.
+void worksheet_class_set_session(GType type, PageSession how);
+
+// The page's own session, once it has one (NULL while it works through the workspace's connection).
+CorvaneBrennicContractsDatabaseIConnection* worksheet_own_session(CorvaneInterfaceObjectsWorksheet* sheet);
+
+// The database the page works on: the one it keeps, or the one the workspace's connection is on now
+// for a page that follows it ("" when neither is known).
+std::string worksheet_session_database(CorvaneInterfaceObjectsWorksheet* sheet);
+
+// The database `connection` is on now, or is going to (a move under way): its profile's initial
+// database, or the one it opened on when the profile names none.
+std::string connection_current_database(CorvaneBrennicContractsDatabaseIConnection* connection);
+
+// `ready` hears, once, how the opening of the page's own session ended (NULL, or why it could not be
+// opened); at once when the page opens none now.
+void worksheet_when_session_ready(CorvaneInterfaceObjectsWorksheet* sheet, std::function<void(const GError* error)> ready);
+
+// Whether the page's own session is inside a transaction the user began and has not ended.
+bool worksheet_in_transaction(CorvaneInterfaceObjectsWorksheet* sheet);
+
+}  // namespace corvane::ui
