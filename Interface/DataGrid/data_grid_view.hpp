@@ -92,7 +92,8 @@ void corvane_interface_data_grid_data_grid_view_rows_delete_clicked_handler(Corv
 void corvane_interface_data_grid_data_grid_view_set_keys(CorvaneInterfaceDataGridDataGridView* self,
                                                         const gchar* const* keys);
 // The shown table's identity columns GENERATED ALWAYS (NULL or empty: none): INSERT copies that give
-// them values say OVERRIDING SYSTEM VALUE. A clone or a paste leaves them to the server.
+// them values say OVERRIDING SYSTEM VALUE. A clone or a paste leaves them to the server, and their
+// cells, form fields and cell viewer take no typing, on stored rows as on new ones.
 void corvane_interface_data_grid_data_grid_view_set_identity(CorvaneInterfaceDataGridDataGridView* self,
                                                             const gchar* const* names);
 // The shown table's stored generated columns (NULL or empty: none): INSERT and UPDATE copies give

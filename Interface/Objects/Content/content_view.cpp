@@ -590,7 +590,8 @@ void fill_done(Fill* fill) {
         set(self->gridview, pointers.data());
     };
     give(corvane_interface_data_grid_data_grid_view_set_keys, content::table_keys(fill->table.get()));
-    // The grid's INSERT copies of a table with identity columns GENERATED ALWAYS override them.
+    // The grid's INSERT copies of a table with identity columns GENERATED ALWAYS override them, and
+    // its cells and form fields of them take no typing.
     give(corvane_interface_data_grid_data_grid_view_set_identity, content::identity_always(fill->table.get()));
     // Its INSERT and UPDATE copies, clones and pastes leave stored generated columns to the server,
     // and its cells and form fields of them take no typing.
