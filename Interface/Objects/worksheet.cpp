@@ -1,5 +1,7 @@
 #include "Interface/Objects/worksheet.hpp"
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,19 +14,26 @@
 
 using corvane::ui::PageSession;
 using Connection = CorvaneBrennicContractsDatabaseIConnection;
-
 struct CorvaneInterfaceObjectsWorksheetPrivate {
+    // A session of the page's own: whether it is still opening, how its open ended, and who waits
+    // to hear that.
+    struct Slot {
+        corvane::Ref<Connection> session;
+        bool opening = false;
+        corvane::Error open_error;
+        std::vector<std::function<void(const GError*)>> waiting;
+    };
     Connection* connection = nullptr;  // the workspace's; not referenced: see the header
     std::string database, schema, object, extend, message;
     // Where the page's statements run (worksheet_session.hpp): how it holds its database, the
-    // database it keeps, and its own session once it has one.
+    // database it keeps, its own session once it has one, and, for a page that keeps its database
+    // and runs what the user types, the second session those statements run on.
     PageSession how = PageSession::Follows;
     std::string kept;
-    corvane::Ref<Connection> own;
-    bool opening = false;
-    corvane::Error open_error;
-    std::vector<std::function<void(const GError*)>> waiting;
+    Slot own, typed;
 };
+using Private = CorvaneInterfaceObjectsWorksheetPrivate;
+using Slot = Private::Slot;
 
 namespace {
 enum { PROP_0, PROP_DATABASE, PROP_SCHEMA, PROP_OBJECT, PROP_EXTEND, PROP_DIRTY, PROP_CONNECTION, PROP_MESSAGE, N_PROPS };
@@ -72,33 +81,48 @@ bool is_postgres(Connection* connection) {
     return server && g_strcmp0(corvane_providers_contracts_server_get_provider(server), "PostgreSQL") == 0;
 }
 
-// Opens the page's own session on the database it keeps, through the profile of the workspace's
+// Opens a session of the page's on the database it keeps, through the profile of the workspace's
 // connection; calls made on it wait for the open. Whoever waits for it hears how it ended.
-void open_own(Self* self) {
+void open_session(Self* self, Slot Private::*which) {
     auto* p = priv(self);
-    p->opening = true;
-    p->open_error.reset();
-    p->own = corvane::adopt(corvane_interface_business_connection_manager_open_on_database(
+    auto& slot = p->*which;
+    slot.opening = true;
+    slot.open_error.reset();
+    struct Call {
+        corvane::Ref<Self> self;
+        Slot Private::*which;
+    };
+    slot.session = corvane::adopt(corvane_interface_business_connection_manager_open_on_database(
         corvane_interface_business_connection_manager_get_singleton(), p->connection, p->kept.c_str(),
         [](GObject* source, GAsyncResult* result, gpointer data) {
-            auto self = corvane::adopt(static_cast<Self*>(data));
-            auto* p = priv(self.get());
+            std::unique_ptr<Call> call(static_cast<Call*>(data));
+            auto& slot = priv(call->self.get())->*(call->which);
             corvane::Error error;
             corvane_brennic_contracts_database_iconnection_open_finish(CORVANE_BRENNIC_CONTRACTS_DATABASE_ICONNECTION(source), result,
                                                                      error.out());
             // A session the page let go of meanwhile (a second initialize) tells nothing.
-            if (G_OBJECT(p->own.get()) != source) return;
-            p->opening = false;
-            if (error) p->open_error = corvane::Error(g_error_copy(error.get()));
-            auto waiting = std::exchange(p->waiting, {});
+            if (G_OBJECT(slot.session.get()) != source) return;
+            slot.opening = false;
+            if (error) slot.open_error = corvane::Error(g_error_copy(error.get()));
+            auto waiting = std::exchange(slot.waiting, {});
             for (auto& ready : waiting) ready(error.get());
         },
-        g_object_ref(self)));
+        new Call{corvane::retain(self), which}));
 }
 
-void close_own(Self* self) {
+// The page's sessions close with it (or with a second initialize).
+void close_sessions(Self* self) {
     auto* p = priv(self);
-    if (p->own) corvane_brennic_contracts_database_iconnection_close(p->own.get());
+    for (auto* slot : {&p->own, &p->typed})
+        if (slot->session) corvane_brennic_contracts_database_iconnection_close(slot->session.get());
+}
+
+// The session what the user types on the page runs on, when it is one of the page's own: a
+// worksheet's own session; for a page that keeps its database, the second one (nullptr before its
+// first run).
+Connection* typed_session(Self* self) {
+    auto* p = priv(self);
+    return p->how == PageSession::Own ? p->own.session.get() : p->typed.session.get();
 }
 
 void real_initialize(Self* self, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database,
@@ -116,8 +140,9 @@ void real_initialize(Self* self, CorvaneBrennicContractsDatabaseIConnection* con
     corvane_interface_objects_worksheet_set_extend(self, extend);
     // A page that keeps its database keeps the one it is made for, or the one the workspace's
     // connection is on when it names none (a worksheet then names it too).
-    close_own(self);
-    p->own.reset();
+    close_sessions(self);
+    p->own = {};
+    p->typed = {};
     p->kept.clear();
     p->how = session_of(G_OBJECT_TYPE(self));
     if (p->how != PageSession::Follows && is_postgres(connection)) {
@@ -125,7 +150,7 @@ void real_initialize(Self* self, CorvaneBrennicContractsDatabaseIConnection* con
         p->kept = *database ? database : current;
         if (p->how == PageSession::Own && !*database && !p->kept.empty())
             corvane_interface_objects_worksheet_set_database(self, p->kept.c_str());
-        if (p->how == PageSession::Own || (!p->kept.empty() && p->kept != current)) open_own(self);
+        if (p->how == PageSession::Own || (!p->kept.empty() && p->kept != current)) open_session(self, &Private::own);
     }
     std::string db = corvane_interface_objects_worksheet_get_database(self);
     std::string sc = corvane_interface_objects_worksheet_get_schema(self);
@@ -149,8 +174,8 @@ void real_save(Self* self, GAsyncReadyCallback callback, gpointer user_data) {
 void real_finish(Self*, GAsyncResult* result) {
     if (G_IS_TASK(result)) g_task_propagate_boolean(G_TASK(result), nullptr);
 }
-// The page's own session goes with it.
-void real_closing(Self* self) { close_own(self); }
+// The page's own sessions go with it.
+void real_closing(Self* self) { close_sessions(self); }
 
 const gchar* real_get_database(Self* self) { return priv(self)->database.c_str(); }
 void real_set_database(Self* self, const gchar* value) { replace_text(self, priv(self)->database, value, "database"); }
@@ -170,11 +195,11 @@ gboolean real_get_dirty(Self* self) { return panel_widget_get_modified(PANEL_WID
 // the page keeps; a session of its own, opened now, once the workspace's connection went elsewhere.
 CorvaneBrennicContractsDatabaseIConnection* real_get_connection(Self* self) {
     auto* p = priv(self);
-    if (p->own) return p->own.get();
+    if (p->own.session) return p->own.session.get();
     if (p->how == PageSession::Keeps && !p->kept.empty() && is_postgres(p->connection) &&
         corvane::ui::connection_current_database(p->connection) != p->kept) {
-        open_own(self);
-        return p->own.get();
+        open_session(self, &Private::own);
+        return p->own.session.get();
     }
     return p->connection;
 }
@@ -235,7 +260,7 @@ static void set_property(GObject* obj, guint id, const GValue* value, GParamSpec
 }
 
 static void dispose(GObject* obj) {
-    close_own(SELF(obj));
+    close_sessions(SELF(obj));
     G_OBJECT_CLASS(corvane_interface_objects_worksheet_parent_class)->dispose(obj);
 }
 
@@ -387,9 +412,14 @@ void worksheet_class_set_session(GType type, PageSession how) {
     g_type_set_qdata(type, session_quark(), GINT_TO_POINTER(int(how) + 1));
 }
 
-CorvaneBrennicContractsDatabaseIConnection* worksheet_own_session(CorvaneInterfaceObjectsWorksheet* sheet) {
+CorvaneBrennicContractsDatabaseIConnection* worksheet_typed_session(CorvaneInterfaceObjectsWorksheet* sheet) {
     g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_WORKSHEET(sheet), nullptr);
-    return priv(sheet)->own.get();
+    auto* p = priv(sheet);
+    if (p->how == PageSession::Keeps && !p->kept.empty() && is_postgres(p->connection)) {
+        if (!p->typed.session) open_session(sheet, &Private::typed);
+        return p->typed.session.get();
+    }
+    return corvane_interface_objects_worksheet_get_connection(sheet);
 }
 
 std::string connection_current_database(CorvaneBrennicContractsDatabaseIConnection* connection) {
@@ -409,15 +439,15 @@ std::string worksheet_session_database(CorvaneInterfaceObjectsWorksheet* sheet) 
 
 void worksheet_when_session_ready(CorvaneInterfaceObjectsWorksheet* sheet, std::function<void(const GError*)> ready) {
     g_return_if_fail(CORVANE_INTERFACE_OBJECTS_IS_WORKSHEET(sheet));
-    auto* p = priv(sheet);
-    if (p->opening) p->waiting.push_back(std::move(ready));
-    else ready(p->own ? p->open_error.get() : nullptr);
+    auto& own = priv(sheet)->own;
+    if (own.opening) own.waiting.push_back(std::move(ready));
+    else ready(own.session ? own.open_error.get() : nullptr);
 }
 
-bool worksheet_in_transaction(CorvaneInterfaceObjectsWorksheet* sheet) {
-    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_WORKSHEET(sheet), false);
-    auto* own = priv(sheet)->own.get();
-    return own && corvane::brennic::pg::connection_in_transaction(own);
+CorvaneBrennicContractsDatabaseIConnection* worksheet_open_transaction(CorvaneInterfaceObjectsWorksheet* sheet) {
+    g_return_val_if_fail(CORVANE_INTERFACE_OBJECTS_IS_WORKSHEET(sheet), nullptr);
+    auto* typed = typed_session(sheet);
+    return typed && corvane::brennic::pg::connection_in_transaction(typed) ? typed : nullptr;
 }
 
 }  // namespace corvane::ui

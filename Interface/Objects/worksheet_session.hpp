@@ -5,7 +5,10 @@
 // connection while that is on its database, and through a session of its own on its database once
 // the workspace's connection is elsewhere, or from the start when it was made for another database.
 // A SQL worksheet has a session of its own from the start, which only it uses: a transaction the
-// user begins there holds the user's statements and nothing the program sends.
+// user begins there holds the user's statements and nothing the program sends. An editor that runs
+// what the user types (its Execute) runs it on a second session of its own on its database, opened
+// at its first run, apart from the one its reads and saves go through: a transaction begun there
+// holds only what is typed there, and no save, read or tree move of the program's meets it.
 #pragma once
 
 #include <functional>
@@ -23,8 +26,10 @@ enum class PageSession {
 // Called in class_init: how the pages of `type` (and of its subclasses) hold their database.
 void worksheet_class_set_session(GType type, PageSession how);
 
-// The page's own session, once it has one (NULL while it works through the workspace's connection).
-CorvaneBrennicContractsDatabaseIConnection* worksheet_own_session(CorvaneInterfaceObjectsWorksheet* sheet);
+// Borrowed: the session what the user types on the page runs on (the page's Execute). A worksheet's
+// own session; for a page that keeps its database, its second session, opened now when it has none
+// (calls made on it wait for the open); get_connection's for any other page.
+CorvaneBrennicContractsDatabaseIConnection* worksheet_typed_session(CorvaneInterfaceObjectsWorksheet* sheet);
 
 // The database the page works on: the one it keeps, or the one the workspace's connection is on now
 // for a page that follows it ("" when neither is known).
@@ -38,7 +43,8 @@ std::string connection_current_database(CorvaneBrennicContractsDatabaseIConnecti
 // opened); at once when the page opens none now.
 void worksheet_when_session_ready(CorvaneInterfaceObjectsWorksheet* sheet, std::function<void(const GError* error)> ready);
 
-// Whether the page's own session is inside a transaction the user began and has not ended.
-bool worksheet_in_transaction(CorvaneInterfaceObjectsWorksheet* sheet);
+// Borrowed: the page's session of what the user types, when it is inside a transaction the user
+// began and has not ended (NULL otherwise).
+CorvaneBrennicContractsDatabaseIConnection* worksheet_open_transaction(CorvaneInterfaceObjectsWorksheet* sheet);
 
 }  // namespace corvane::ui

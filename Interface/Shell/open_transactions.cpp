@@ -18,8 +18,9 @@ std::vector<OpenTransaction> page_transactions(GObject* page) {
     std::vector<OpenTransaction> out;
     if (!CORVANE_INTERFACE_OBJECTS_IS_WORKSHEET(page)) return out;
     auto* sheet = CORVANE_INTERFACE_OBJECTS_WORKSHEET(page);
-    if (!corvane::ui::worksheet_in_transaction(sheet)) return out;
-    out.push_back({retain(page), corvane::ui::worksheet_own_session(sheet), corvane::ui::worksheet_session_database(sheet),
+    auto* session = corvane::ui::worksheet_open_transaction(sheet);
+    if (!session) return out;
+    out.push_back({retain(page), session, corvane::ui::worksheet_session_database(sheet),
                    str_or(PANEL_IS_WIDGET(page) ? panel_widget_get_title(PANEL_WIDGET(page)) : nullptr)});
     return out;
 }

@@ -198,6 +198,112 @@ TEST(PagesKeepTheirDatabase, AWorksheetsTransactionHoldsOnlyWhatIsTypedThere) {
     EXPECT_EQ(w.db.exec("SELECT count(*) FROM notes WHERE id = 92"), "0");
 }
 
+// A view editor's Execute of BEGIN and an INSERT, then a view saved in another editor, a refresh of
+// the object tree and a click on another database there: the editor runs what it is given on a
+// session only it uses, so nothing is asked, the save neither commits nor joins its transaction, and
+// the row is seen by nobody else while the editor sees it. Its ROLLBACK takes back exactly its INSERT
+// (its session ran nothing but what was run in the editor from BEGIN to ROLLBACK), and its COMMIT
+// keeps what it ran. Closing the editor inside a transaction asks first: Stay keeps the transaction
+// and the editor, Commit ends it, then the editor closes and its session with it.
+TEST(PagesKeepTheirDatabase, AnEditorsExecuteHoldsItsTransactionOnASessionOfItsOwn) {
+    ScratchDb other("pkb");
+    TreeWorkspace w({"CREATE TABLE notes (id int PRIMARY KEY, t text)", "CREATE VIEW noted AS SELECT id FROM notes",
+                     "CREATE VIEW listed AS SELECT id FROM notes"});
+    GtkWidget* editor = w.build(CORVANE_INTERFACE_OBJECTS_TYPE_STANDARD_VIEW, "noted", w.a(), "public", "noted");
+    auto keep = retain(editor);
+    auto* definition = definition_of(editor);
+    // Runs `sql` as the editor's Execute does, and waits for the run to end.
+    auto execute = [&](const std::string& sql) {
+        corvane_interface_editor_code_view_set_text(definition, sql.c_str());
+        bool done = false;
+        corvane_interface_contracts_iview_executable_parse_and_execute_sql(
+            exe(editor), [](GObject*, GAsyncResult*, gpointer d) { *static_cast<bool*>(d) = true; }, &done);
+        ASSERT_TRUE(spin_until([&] { return done; }, 30000)) << sql;
+    };
+    // Everything the session of the editor's Execute runs from now on.
+    auto* session = corvane_interface_contracts_iview_executable_get_connection(exe(editor));
+    ASSERT_TRUE(session);
+    SessionStatements log(session);
+    execute("BEGIN; INSERT INTO notes VALUES (90, 'typed');");
+    std::string pid;
+    ASSERT_TRUE(spin_until([&] { return !(pid = transaction_session(w.db, w.a())).empty(); }, 10000))
+        << messages(editor) << testing::PrintToString(sessions(w.db, w.a()));
+
+    // Another editor's save.
+    GtkWidget* second = w.build(CORVANE_INTERFACE_OBJECTS_TYPE_STANDARD_VIEW, "listed", w.a(), "public", "listed");
+    corvane_interface_editor_code_view_set_text(definition_of(second), "SELECT id, t FROM notes");
+    save(second);
+    EXPECT_EQ(w.app->notes(), std::vector<std::string>{});
+    const std::string columns = "SELECT string_agg(attname, ',' ORDER BY attnum) FROM pg_attribute WHERE attrelid = 'listed'::regclass";
+    EXPECT_EQ(w.db.exec(columns), "id,t") << "the view is saved";
+    EXPECT_EQ(w.db.exec("SELECT count(*) FROM notes WHERE id = 90"), "0") << "the other editor's save committed the editor's row";
+    EXPECT_EQ(transaction_session(w.db, w.a()), pid) << testing::PrintToString(sessions(w.db, w.a()));
+
+    // The tree read again, and a click on another database there.
+    w.db.exec("CREATE TABLE appeared (id int)");
+    ASSERT_TRUE(w.click("public", 1));
+    ASSERT_TRUE(w.activate("repository.refresh"));
+    EXPECT_TRUE(spin_until([&] { return w.row("appeared", 3) != nullptr; }, 20000)) << testing::PrintToString(w.rows());
+    w.go_to(other.name());
+    EXPECT_EQ(w.app->note(heading_open(w.a())), nullptr) << "nothing of the workspace's own is in a transaction";
+    EXPECT_EQ(transaction_session(w.db, w.a()), pid) << testing::PrintToString(sessions(w.db, w.a()));
+    EXPECT_EQ(w.db.exec("SELECT count(*) FROM notes WHERE id = 90"), "0");
+
+    // The editor sees its own row; its ROLLBACK takes back that, and nothing else.
+    execute("SELECT count(*) FROM notes WHERE id = 90;");
+    EXPECT_EQ(first_cell(editor), "1") << messages(editor);
+    execute("ROLLBACK;");
+    EXPECT_FALSE(contains(messages(editor), "WARNING")) << messages(editor);
+    EXPECT_TRUE(spin_until([&] { return transaction_session(w.db, w.a()).empty(); }, 10000));
+    EXPECT_EQ(w.db.exec("SELECT count(*) FROM notes WHERE id = 90"), "0");
+    EXPECT_EQ(w.db.exec(columns), "id,t");
+    EXPECT_EQ(w.db.exec("SELECT count(*) FROM pg_class WHERE relname = 'appeared'"), "1");
+    EXPECT_EQ(between(log, "BEGIN", "ROLLBACK"), (std::vector<std::string>{"BEGIN; INSERT INTO notes VALUES (90, 'typed');",
+                                                                          "SELECT count(*) FROM notes WHERE id = 90;", "ROLLBACK;"}));
+
+    // A COMMIT keeps what the editor ran.
+    execute("BEGIN; INSERT INTO notes VALUES (91, 'kept');");
+    corvane_interface_editor_code_view_set_text(definition_of(second), "SELECT id, t, 1 AS one FROM notes");
+    save(second);
+    EXPECT_EQ(w.db.exec("SELECT count(*) FROM notes WHERE id = 91"), "0");
+    execute("COMMIT;");
+    EXPECT_EQ(w.db.exec("SELECT count(*) FROM notes WHERE id = 91"), "1");
+    EXPECT_EQ(other.exec("SELECT count(*) FROM pg_class WHERE relname = 'notes'"), "0") << "it ran where the editor was opened";
+    EXPECT_FALSE(contains(messages(editor), "WARNING")) << messages(editor);
+
+    // Closing the editor inside a transaction asks: Stay keeps both; Commit ends the transaction,
+    // then the editor closes (its typed text is discarded), and its session with it.
+    execute("BEGIN; INSERT INTO notes VALUES (92, 'on close');");
+    ASSERT_TRUE(spin_until([&] { return !(pid = transaction_session(w.db, w.a())).empty(); }, 10000));
+    panel_widget_close(PANEL_WIDGET(editor));
+    ASSERT_TRUE(spin_until([&] { return w.app->note(heading_open(w.a())) != nullptr; }, 10000)) << testing::PrintToString(w.app->notes());
+    EXPECT_EQ(std::string(str_or(adw_message_dialog_get_body(w.app->note(heading_open(w.a()))))),
+              "Closing “noted” ends it. Commit it, roll it back, or stay?");
+    w.app->answer(heading_open(w.a()), "0");
+    spin_for(200);
+    EXPECT_EQ(transaction_session(w.db, w.a()), pid) << testing::PrintToString(sessions(w.db, w.a()));
+    EXPECT_EQ(w.db.exec("SELECT count(*) FROM notes WHERE id = 92"), "0");
+    EXPECT_TRUE(gtk_widget_get_ancestor(editor, CORVANE_INTERFACE_TYPE_WORKSPACE)) << "the editor is still open";
+
+    panel_widget_close(PANEL_WIDGET(editor));
+    ASSERT_TRUE(spin_until([&] { return w.app->note(heading_open(w.a())) != nullptr; }, 10000)) << testing::PrintToString(w.app->notes());
+    w.app->answer(heading_open(w.a()), "2");
+    AdwMessageDialog* question = nullptr;
+    ASSERT_TRUE(spin_until([&] {
+        for (GtkWindow* d : w.app->dialogs())
+            if (ADW_IS_MESSAGE_DIALOG(d) && adw_message_dialog_has_response(ADW_MESSAGE_DIALOG(d), "discard")) question = ADW_MESSAGE_DIALOG(d);
+        return question != nullptr;
+    }, 10000)) << testing::PrintToString(w.app->notes());
+    adw_message_dialog_response(question, "discard");
+    EXPECT_TRUE(spin_until([&] { return gtk_widget_get_parent(editor) == nullptr; }, 10000));
+    EXPECT_EQ(w.db.exec("SELECT count(*) FROM notes WHERE id = 92"), "1");
+    EXPECT_TRUE(spin_until([&] {
+        for (const auto& [session_pid, state] : sessions(w.db, w.a()))
+            if (session_pid == pid) return false;
+        return true;
+    }, 10000)) << "the editor's session closes with it: " << testing::PrintToString(sessions(w.db, w.a()));
+}
+
 // A designer, a view editor and a content page opened on the first of two databases that hold a
 // same-named table and view, then a click on the second database in the tree: each saves on the
 // first one, and the second one is left as it was.

@@ -73,25 +73,19 @@ TEST(StaysWhereStarted, AnOpenTransactionSurvivesATreeClick) {
     EXPECT_TRUE(spin_until([&] { return transaction_session(w.b, w.a()).empty(); }, 10000));
 }
 
-// A transaction begun on the workspace's own connection (a BEGIN run in the view editor, which
-// works through it while the tree stands on its database), then a click on another database in
-// the tree: the user is asked first. "Stay" keeps the session (the same backend, still in its
+// A transaction open on the workspace's own connection, then a click on another database in the
+// tree: the user is asked first. "Stay" keeps the session (the same backend, still in its
 // transaction), the database and the tree where they were. "Commit" and "Roll Back" end the
-// transaction where it began, then the tree and the connection go where the user clicked.
+// transaction where it began, then the tree and the connection go where the user clicked. Nothing a
+// page runs for the user leaves a transaction there (a worksheet and an editor's Execute run on
+// sessions of their own), so the test begins it on that connection itself; the question guards
+// whatever else could.
 TEST(StaysWhereStarted, ATransactionOnTheWorkspacesConnectionAsksBeforeATreeClickEndsIt) {
     ThreeDatabases w;
-    w.db.exec("CREATE VIEW twins AS SELECT id FROM twin");
-    // A view editor opened now, and its text run as its Execute runs it.
     auto begin = [&](const std::string& sql) {
-        GtkWidget* editor = w.build(CORVANE_INTERFACE_OBJECTS_TYPE_STANDARD_VIEW, "twins", w.a(), "public", "twins");
-        auto* definition = corvane_interface_objects_standard_view_get_definition(CORVANE_INTERFACE_OBJECTS_STANDARD_VIEW(editor));
-        ASSERT_TRUE(spin_until([&] { return !std::string(str_or(CString(corvane_interface_editor_code_view_get_text(definition)).get())).empty(); },
-                               15000));
-        corvane_interface_editor_code_view_set_text(definition, sql.c_str());
-        bool done = false;
-        corvane_interface_contracts_iview_executable_parse_and_execute_sql(
-            exe(editor), [](GObject*, GAsyncResult*, gpointer d) { *static_cast<bool*>(d) = true; }, &done);
-        ASSERT_TRUE(spin_until([&] { return done; }, 30000)) << sql;
+        Error error;
+        corvane_brennic_contracts_database_iconnection_execute_no_query(w.connection(), sql.c_str(), nullptr, error.out());
+        ASSERT_FALSE(error) << error->message;
     };
     begin("BEGIN; INSERT INTO twin VALUES (1, 'typed')");
     std::string pid;
@@ -120,8 +114,7 @@ TEST(StaysWhereStarted, ATransactionOnTheWorkspacesConnectionAsksBeforeATreeClic
     w.arrived(w.b.name());
     EXPECT_EQ(w.b.exec("SELECT count(*) FROM twin WHERE id = 1"), "0");
 
-    // Back on A, a new transaction there (in a view editor opened there: the first one keeps a
-    // session of its own since the tree left its database), then Roll Back and the move.
+    // Back on A, a new transaction there, then Roll Back and the move.
     w.go_to(w.a());
     begin("BEGIN; INSERT INTO twin VALUES (3, 'rolled back')");
     ASSERT_TRUE(spin_until([&] { return !transaction_session(w.b, w.a()).empty(); }, 10000))

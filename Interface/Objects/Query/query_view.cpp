@@ -748,9 +748,7 @@ void reformat(Self* self, bool beautify) {
 }  // namespace
 
 static void iview_executable_init(CorvaneInterfaceContractsIViewExecutableInterface* iface) {
-    iface->get_connection = [](CorvaneInterfaceContractsIViewExecutable* s) {
-        return corvane_interface_objects_worksheet_get_connection(SHEET(s));
-    };
+    iface->get_connection = [](CorvaneInterfaceContractsIViewExecutable* s) { return corvane::ui::worksheet_typed_session(SHEET(s)); };
     iface->get_view_paned = [](CorvaneInterfaceContractsIViewExecutable* s) { return SELF(s)->paned; };
     iface->get_view_editor = [](CorvaneInterfaceContractsIViewExecutable* s) { return SELF(s)->editor_query; };
     iface->get_book_results = [](CorvaneInterfaceContractsIViewExecutable* s) { return SELF(s)->notebook; };

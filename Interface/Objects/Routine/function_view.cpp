@@ -281,7 +281,9 @@ CorvaneInterfaceEditorCodeView* view_editor(Self* self) {
 }  // namespace
 
 static void iview_executable_init(CorvaneInterfaceContractsIViewExecutableInterface* iface) {
-    iface->get_connection = [](CorvaneInterfaceContractsIViewExecutable* s) { return connection_of(SELF(s)); };
+    // What the user runs here goes to a session only this editor uses, never the one its reads and
+    // saves go through.
+    iface->get_connection = [](CorvaneInterfaceContractsIViewExecutable* s) { return corvane::ui::worksheet_typed_session(SHEET(s)); };
     iface->get_view_paned = [](CorvaneInterfaceContractsIViewExecutable* s) { return priv(SELF(s))->paned; };
     iface->get_view_editor = [](CorvaneInterfaceContractsIViewExecutable* s) { return view_editor(SELF(s)); };
     iface->get_book_results = [](CorvaneInterfaceContractsIViewExecutable* s) { return priv(SELF(s))->book_output; };

@@ -430,7 +430,9 @@ void corvane::ui::view_editor::setup(Self* self, bool materialized) {
 }
 
 static void iview_executable_init(CorvaneInterfaceContractsIViewExecutableInterface* iface) {
-    iface->get_connection = [](CorvaneInterfaceContractsIViewExecutable* s) { return corvane_interface_objects_worksheet_get_connection(SHEET(s)); };
+    // What the user runs here goes to a session only this editor uses, never the one its reads and
+    // saves go through.
+    iface->get_connection = [](CorvaneInterfaceContractsIViewExecutable* s) { return corvane::ui::worksheet_typed_session(SHEET(s)); };
     iface->get_view_paned = [](CorvaneInterfaceContractsIViewExecutable* s) { return priv(SELF(s))->paned; };
     iface->get_view_editor = [](CorvaneInterfaceContractsIViewExecutable* s) { return priv(SELF(s))->editor_definition; };
     iface->get_book_results = [](CorvaneInterfaceContractsIViewExecutable* s) { return priv(SELF(s))->book_output; };
