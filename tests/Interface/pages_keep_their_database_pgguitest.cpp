@@ -1,14 +1,16 @@
-// A transaction the user begins in a worksheet holds what is typed there and nothing else, and every
-// page keeps the database it was opened on, in the running program on databases of one server that
-// hold same-named objects: editor saves, a refused designer save and a truncate leave the worksheet's
-// transaction alone; a designer, a view editor and a content page save on their own database after
-// the tree moved to another; pages restored for a profile without an initial database run on their
-// recorded database, and one whose database is gone runs nothing; closing a workspace, a worksheet
-// or the program with an open transaction asks first; a new and a restored worksheet stay alike.
+// A transaction the user begins in a worksheet, or through a view or function editor's Execute, holds
+// what is run there and nothing else, and every page keeps the database it was opened on, in the
+// running program on databases of one server that hold same-named objects: editor saves, a refused
+// designer save and a truncate leave the worksheet's transaction alone; a designer, a view editor and
+// a content page save on their own database after the tree moved to another; pages restored for a
+// profile without an initial database run on their recorded database, and one whose database is gone
+// runs nothing; closing a workspace, a worksheet, an editor or the program with an open transaction
+// asks first; a new and a restored worksheet stay alike.
 #include "tests/Interface/tree_workspace.hpp"
 
 #include "Interface/DataGrid/istorable.hpp"
 #include "Interface/Objects/Content/content_view.hpp"
+#include "Interface/Objects/Routine/function_view.hpp"
 #include "Interface/Objects/Table/table_view.hpp"
 #include "Interface/Objects/View/standard_view.hpp"
 #include "Interface/Shell/workspace.hpp"
@@ -198,20 +200,37 @@ TEST(PagesKeepTheirDatabase, AWorksheetsTransactionHoldsOnlyWhatIsTypedThere) {
     EXPECT_EQ(w.db.exec("SELECT count(*) FROM notes WHERE id = 92"), "0");
 }
 
-// A view editor's Execute of BEGIN and an INSERT, then a view saved in another editor, a refresh of
-// the object tree and a click on another database there: the editor runs what it is given on a
-// session only it uses, so nothing is asked, the save neither commits nor joins its transaction, and
-// the row is seen by nobody else while the editor sees it. Its ROLLBACK takes back exactly its INSERT
-// (its session ran nothing but what was run in the editor from BEGIN to ROLLBACK), and its COMMIT
-// keeps what it ran. Closing the editor inside a transaction asks first: Stay keeps the transaction
-// and the editor, Commit ends it, then the editor closes and its session with it.
-TEST(PagesKeepTheirDatabase, AnEditorsExecuteHoldsItsTransactionOnASessionOfItsOwn) {
+namespace {
+// The editors whose Execute runs what the user types there, each opened on an object of its kind.
+struct ExecutingEditor {
+    const char* kind;
+    GType (*type)();
+    const char* object;
+};
+void PrintTo(const ExecutingEditor& e, std::ostream* os) { *os << e.kind; }
+}  // namespace
+
+class PagesKeepTheirDatabaseOnExecute : public testing::TestWithParam<ExecutingEditor> {};
+
+// An editor's Execute of BEGIN and an INSERT, then a view saved in another editor, a refresh of the
+// object tree and a click on another database there: the editor runs what it is given on a session
+// only it uses, so nothing is asked, the save neither commits nor joins its transaction, and the row
+// is seen by nobody else while the editor sees it. Its ROLLBACK takes back exactly its INSERT (its
+// session ran nothing but what was run in the editor from BEGIN to ROLLBACK), and its COMMIT keeps
+// what it ran. Closing the editor inside a transaction asks first: Stay keeps the transaction and the
+// editor, Commit ends it, then the editor closes and its session with it.
+TEST_P(PagesKeepTheirDatabaseOnExecute, ATransactionBegunThereHoldsOnlyWhatRunsThere) {
     ScratchDb other("pkb");
     TreeWorkspace w({"CREATE TABLE notes (id int PRIMARY KEY, t text)", "CREATE VIEW noted AS SELECT id FROM notes",
-                     "CREATE VIEW listed AS SELECT id FROM notes"});
-    GtkWidget* editor = w.build(CORVANE_INTERFACE_OBJECTS_TYPE_STANDARD_VIEW, "noted", w.a(), "public", "noted");
+                     "CREATE VIEW listed AS SELECT id FROM notes",
+                     "CREATE FUNCTION counted() RETURNS bigint LANGUAGE sql AS $$SELECT count(*) FROM notes$$"});
+    GtkWidget* editor = w.build(GetParam().type(), GetParam().object, w.a(), "public", GetParam().object);
     auto keep = retain(editor);
-    auto* definition = definition_of(editor);
+    // The text the editor's Execute runs, once the editor has read its object.
+    auto* definition = corvane_interface_contracts_iview_executable_get_view_editor(exe(editor));
+    ASSERT_TRUE(definition);
+    ASSERT_TRUE(spin_until([&] { return !std::string(str_or(CString(corvane_interface_editor_code_view_get_text(definition)).get())).empty(); },
+                           kOutcome));
     // Runs `sql` as the editor's Execute does, and waits for the run to end.
     auto execute = [&](const std::string& sql) {
         corvane_interface_editor_code_view_set_text(definition, sql.c_str());
@@ -278,7 +297,7 @@ TEST(PagesKeepTheirDatabase, AnEditorsExecuteHoldsItsTransactionOnASessionOfItsO
     panel_widget_close(PANEL_WIDGET(editor));
     ASSERT_TRUE(spin_until([&] { return w.app->note(heading_open(w.a())) != nullptr; }, 10000)) << testing::PrintToString(w.app->notes());
     EXPECT_EQ(std::string(str_or(adw_message_dialog_get_body(w.app->note(heading_open(w.a()))))),
-              "Closing “noted” ends it. Commit it, roll it back, or stay?");
+              "Closing “" + std::string(str_or(panel_widget_get_title(PANEL_WIDGET(editor)))) + "” ends it. Commit it, roll it back, or stay?");
     w.app->answer(heading_open(w.a()), "0");
     spin_for(200);
     EXPECT_EQ(transaction_session(w.db, w.a()), pid) << testing::PrintToString(sessions(w.db, w.a()));
@@ -303,6 +322,11 @@ TEST(PagesKeepTheirDatabase, AnEditorsExecuteHoldsItsTransactionOnASessionOfItsO
         return true;
     }, 10000)) << "the editor's session closes with it: " << testing::PrintToString(sessions(w.db, w.a()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Editors, PagesKeepTheirDatabaseOnExecute,
+                         testing::Values(ExecutingEditor{"view_editor", corvane_interface_objects_standard_view_get_type, "noted"},
+                                         ExecutingEditor{"function_editor", corvane_interface_objects_function_view_get_type, "counted"}),
+                         [](const testing::TestParamInfo<ExecutingEditor>& info) { return std::string(info.param.kind); });
 
 // A designer, a view editor and a content page opened on the first of two databases that hold a
 // same-named table and view, then a click on the second database in the tree: each saves on the
