@@ -14,6 +14,7 @@
 
 using corvane::ui::PageSession;
 using Connection = CorvaneBrennicContractsDatabaseIConnection;
+
 struct CorvaneInterfaceObjectsWorksheetPrivate {
     // A session of the page's own: whether it is still opening, how its open ended, and who waits
     // to hear that.
