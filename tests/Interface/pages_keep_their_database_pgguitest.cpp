@@ -11,6 +11,7 @@
 #include <set>
 
 #include "Interface/DataGrid/istorable.hpp"
+#include "Interface/IntelliSense/data_host_manager.hpp"
 #include "Interface/Objects/Content/content_view.hpp"
 #include "Interface/Objects/Table/table_view.hpp"
 #include "Interface/Objects/View/standard_view.hpp"
@@ -528,7 +529,7 @@ std::set<std::string> offered(GtkWidget* page, const std::string& typed) {
 // first offers the first's table in its completion, and still does once the tree moved to the
 // second (whose names the workspace's own completion data holds by then): never the second's. A
 // worksheet made for the second while the tree stands on the first (as the layout brings one back)
-// offers the second's.
+// offers the second's, and the snippets of the profile (one set a profile) as every worksheet does.
 TEST(PagesKeepTheirDatabase, AWorksheetsCompletionOffersTheNamesOfTheDatabaseItRunsOn) {
     ScratchDb other("pkb");
     other.exec("CREATE TABLE tb_beta_items (id int)");
@@ -547,9 +548,16 @@ TEST(PagesKeepTheirDatabase, AWorksheetsCompletionOffersTheNamesOfTheDatabaseItR
 
     w.go_to(w.a());
     ASSERT_TRUE(spin_until(collected, 30000));
+    // The profile's own snippet set, registered as the workspace registers it when each profile has one.
+    TempDir snippets;
+    write_file(snippets.file("snippets.json"), R"([{"text": "SELECT 1", "description": "one", "trigger": "tb_snippet_one"}])");
+    auto* hosts = corvane_interface_intelli_sense_data_host_manager_get_singleton();
+    corvane_interface_intelli_sense_data_host_manager_register_snippets(hosts, uuid.c_str(), snippets.path().c_str());
     GtkWidget* made = w.build(CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW, "Beta query", other.name(), "public", "");
     ASSERT_TRUE(made);
     EXPECT_TRUE(offers(made, "tb_beta_items", "tb_alpha_items"));
+    EXPECT_TRUE(offers(made, "tb_snippet_one", "tb_alpha_items"));
     EXPECT_TRUE(offers(sheet, "tb_alpha_items", "tb_beta_items"));
     park_real_pointer(GTK_WIDGET(w.app->window));
+    corvane_interface_intelli_sense_data_host_manager_shutdown_snippets(hosts, uuid.c_str());
 }
