@@ -35,12 +35,33 @@ using Server = CorvaneProvidersContractsServer;
 
 namespace {
 
+// The connection a collection opens for itself, while it is open: stopping the collection closes it,
+// which ends a running collection at its next row.
+struct OwnConnection {
+    std::mutex lock;
+    Ref<Connection> connection;
+    bool stopped = false;
+};
+
 // A connection's metadata collection: the timer that starts it, then its thread.
 struct Collector {
     guint timer = 0;
     GThread* thread = nullptr;
     Ref<GCancellable> cancel;
     std::shared_ptr<std::atomic<bool>> finished = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<OwnConnection> own;  // a collection on a connection of its own (DatabaseHost)
+};
+
+// The metadata of one database of a connection's server, for work that stays on that database while
+// the connection goes elsewhere (the worksheets of a workspace): shared by whoever holds it, filled
+// once by a collection on a connection of its own, dropped when the last holder lets go.
+struct DatabaseHost {
+    std::string owner;  // the uuid of the connection it was asked for
+    std::string database;
+    int holders = 0;
+    Ref<Server> profile;  // the owner's profile on `database`
+    Ref<GObject> host;
+    Collector collector;
 };
 
 guint collect_delay_ms = 5000;
@@ -58,6 +79,8 @@ struct CorvaneInterfaceBusinessConnectionManagerPrivate {
     std::unordered_map<std::string, Collector> collectors;
     // The uuids of connections opened with completion metadata.
     std::unordered_set<std::string> intellisense;
+    // The metadata of single databases, by the key they are registered under with the host manager.
+    std::unordered_map<std::string, DatabaseHost> database_hosts;
     GThread* main_thread = nullptr;
 };
 
@@ -105,11 +128,15 @@ Ref<GObject> registered_host(const char* uuid, const char* database) {
     return corvane::adopt(G_OBJECT(host.release()));
 }
 
+// Drops the metadata host registered under `key`.
+void drop_host(const char* key) {
+    corvane_interface_intelli_sense_data_host_manager_shutdown_datahost(corvane_interface_intelli_sense_data_host_manager_get_singleton(), key);
+}
+
 // Saves and drops the snippet collection and the metadata host registered under `uuid`.
 void drop(const char* uuid) {
-    auto* manager = corvane_interface_intelli_sense_data_host_manager_get_singleton();
-    corvane_interface_intelli_sense_data_host_manager_shutdown_snippets(manager, uuid);
-    corvane_interface_intelli_sense_data_host_manager_shutdown_datahost(manager, uuid);
+    corvane_interface_intelli_sense_data_host_manager_shutdown_snippets(corvane_interface_intelli_sense_data_host_manager_get_singleton(), uuid);
+    drop_host(uuid);
 }
 
 // Runs on the "Intellisense" thread: fills the host from the catalogue of a PostgreSQL connection.
@@ -140,11 +167,45 @@ struct ThreadData {
     Ref<GCancellable> cancel;
     std::string database;
     std::shared_ptr<std::atomic<bool>> finished;
+    // A collection on a connection of its own: the profile it opens with, and its network settings.
+    Ref<Server> profile;
+    Ref<GObject> network;
+    std::shared_ptr<OwnConnection> own;
 };
+
+// Collects over a connection of the collection's own, opened with `d->profile`; stopping the
+// collection (stop_collector) closes it.
+void collect_on_own_connection(ThreadData* d) {
+    auto connection = corvane::adopt(corvane_brennic_supports_database_postgre_sql_connection_new());
+    corvane::Error error;
+    const bool opened = corvane_brennic_contracts_database_iconnection_open(connection.get(), d->profile.get(), d->network.get(),
+                                                                          error.out());
+    {
+        std::lock_guard guard(d->own->lock);
+        if (d->own->stopped) {
+            if (opened) corvane_brennic_contracts_database_iconnection_close(connection.get());
+            return;
+        }
+        if (opened) d->own->connection = connection;
+    }
+    if (!opened) {
+        // A database that is gone: its pages say so; completion has nothing of it.
+        corvane_debug("completion metadata: %s could not be opened: %s", d->database.c_str(), error ? error->message : "");
+        return;
+    }
+    metadata::collect(d->host.get(), connection.get(), d->database.c_str(), d->cancel.get());
+    Ref<Connection> mine;
+    {
+        std::lock_guard guard(d->own->lock);
+        mine = std::move(d->own->connection);
+    }
+    if (mine) corvane_brennic_contracts_database_iconnection_close(mine.get());
+}
 
 gpointer collect_thread_main(gpointer data) {
     std::unique_ptr<ThreadData> d(static_cast<ThreadData*>(data));
-    metadata::collect(d->host.get(), d->connection.get(), d->database.c_str(), d->cancel.get());
+    if (d->profile) collect_on_own_connection(d.get());
+    else metadata::collect(d->host.get(), d->connection.get(), d->database.c_str(), d->cancel.get());
     d->finished->store(true);
     return nullptr;
 }
@@ -171,10 +232,19 @@ Collector take_collector(Manager* self, const std::string& uuid) {
 }
 
 // Stops a collection: a timer that has not fired never fires, a running collection is cancelled
-// and its thread waited for.
+// (one on a connection of its own ends at its next row) and its thread waited for.
 void stop_collector(Collector& c) {
     corvane::remove_source(c.timer);
     if (c.cancel) g_cancellable_cancel(c.cancel.get());
+    if (c.own) {
+        Ref<Connection> running;
+        {
+            std::lock_guard guard(c.own->lock);
+            c.own->stopped = true;
+            running = std::move(c.own->connection);
+        }
+        if (running) corvane_brennic_contracts_database_iconnection_close(running.get());
+    }
     if (c.thread) {
         g_thread_join(c.thread);
         c.thread = nullptr;
@@ -226,6 +296,16 @@ void connection_close_handler(Connection* connection, gpointer data) {
     }
     p->connections.erase(uuid);
     p->intellisense.erase(uuid);
+    // The metadata of single databases asked for through it go with it.
+    std::vector<std::string> keys;
+    for (auto& [key, h] : p->database_hosts)
+        if (h.owner == uuid) keys.push_back(key);
+    for (const auto& key : keys) {
+        stop_collector(p->database_hosts[key].collector);
+        p->database_hosts.erase(key);
+        if (g_thread_self() == p->main_thread) metadata::drop_host(key.c_str());
+        else corvane::invoke_on(nullptr, [key] { metadata::drop_host(key.c_str()); });
+    }
 }
 
 // A new, unopened connection for the provider, or none when the provider is not supported.
@@ -274,6 +354,40 @@ void open_connection_log(Connection* connection, Server* caller_profile) {
     if (logger)
         corvane_brennic_contracts_log_ilogger_initialize(logger, corvane_providers_contracts_server_get_provider(caller_profile),
                                                          corvane_providers_contracts_server_get_title(caller_profile));
+}
+
+// `server` on `database` of the same server: a copy that keeps its uuid (it is registered nowhere)
+// and writes to the log of the same saved profile.
+Ref<Server> profile_on(Server* server, const char* database) {
+    auto profile = corvane::adopt(corvane_providers_contracts_server_clone(server, FALSE));
+    corvane_providers_contracts_server_set_initial(profile.get(), database);
+    if (GObject* saved = G_OBJECT(g_object_get_data(G_OBJECT(server), "SERVER")))
+        g_object_set_data_full(G_OBJECT(profile.get()), "SERVER", g_object_ref(saved), g_object_unref);
+    return profile;
+}
+
+// Arms the timer that starts the collection of the database metadata registered under `key`, on a
+// thread named "Intellisense" as a connection's, over a connection of its own (the caller holds the
+// lock).
+void schedule_database_collection(Manager* self, const std::string& key) {
+    Collector& c = priv(self)->database_hosts[key].collector;
+    auto cancel = corvane::adopt(g_cancellable_new());
+    c.cancel = cancel;
+    c.own = std::make_shared<OwnConnection>();
+    auto keep = corvane::retain(self);
+    c.timer = corvane::timeout_once(collect_delay_ms, [keep, key, cancel] {
+        auto* p = priv(keep.get());
+        std::lock_guard guard(p->lock);
+        auto it = p->database_hosts.find(key);
+        // Let go of meanwhile: nothing starts.
+        if (it == p->database_hosts.end() || it->second.collector.cancel != cancel) return;
+        DatabaseHost& h = it->second;
+        h.collector.timer = 0;
+        if (g_cancellable_is_cancelled(cancel.get())) return;
+        auto* data = new ThreadData{keep, {}, h.host, cancel, h.database, h.collector.finished, h.profile,
+                                    corvane::retain(network_settings()), h.collector.own};
+        h.collector.thread = g_thread_new("Intellisense", collect_thread_main, data);
+    });
 }
 
 // Steps after a successful open: "closed" handling, registration, metadata.
@@ -539,13 +653,56 @@ CorvaneBrennicContractsDatabaseIConnection* corvane_interface_business_connectio
         }
         return own.release();
     }
-    auto profile = corvane::adopt(corvane_providers_contracts_server_clone(server, FALSE));
-    corvane_providers_contracts_server_set_initial(profile.get(), database);
     // The log of the saved profile, which its history page shows.
-    if (GObject* saved = G_OBJECT(g_object_get_data(G_OBJECT(server), "SERVER")))
-        g_object_set_data_full(G_OBJECT(profile.get()), "SERVER", g_object_ref(saved), g_object_unref);
+    auto profile = profile_on(server, database);
     corvane_brennic_contracts_database_iconnection_open_async(own.get(), profile.get(), network_settings(), callback, user_data);
     return own.release();
+}
+
+gchar* corvane_interface_business_connection_manager_hold_database_metadata(CorvaneInterfaceBusinessConnectionManager* self,
+                                                                            CorvaneBrennicContractsDatabaseIConnection* connection,
+                                                                            const gchar* database) {
+    g_return_val_if_fail(self != NULL, nullptr);
+    g_return_val_if_fail(connection != NULL, nullptr);
+    g_return_val_if_fail(database != NULL, nullptr);
+    auto* p = priv(self);
+    std::lock_guard guard(p->lock);
+    const std::string uuid = uuid_of(connection);
+    Server* server = corvane_brennic_contracts_database_iconnection_get_server(connection);
+    if (!server || !*database || !p->connections.count(uuid) || !p->intellisense.count(uuid)) return nullptr;
+    for (auto& [key, h] : p->database_hosts)
+        if (h.owner == uuid && h.database == database) {
+            h.holders++;
+            return g_strdup(key.c_str());
+        }
+    corvane::CString random(g_uuid_string_random());
+    const std::string key = corvane::CString(g_ascii_strup(random.get(), -1)).get();
+    DatabaseHost& h = p->database_hosts[key];
+    h.owner = uuid;
+    h.database = database;
+    h.holders = 1;
+    h.profile = profile_on(server, database);
+    h.host = metadata::new_host(database);
+    metadata::register_host(key.c_str(), h.host.get());
+    schedule_database_collection(self, key);
+    return g_strdup(key.c_str());
+}
+
+void corvane_interface_business_connection_manager_release_database_metadata(CorvaneInterfaceBusinessConnectionManager* self,
+                                                                            const gchar* key) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(key != NULL);
+    auto* p = priv(self);
+    Collector collector;
+    {
+        std::lock_guard guard(p->lock);
+        auto it = p->database_hosts.find(key);
+        if (it == p->database_hosts.end() || --it->second.holders > 0) return;
+        collector = std::move(it->second.collector);
+        p->database_hosts.erase(it);
+    }
+    stop_collector(collector);
+    metadata::drop_host(key);
 }
 
 void corvane_interface_business_connection_manager_close(CorvaneInterfaceBusinessConnectionManager* self) {
@@ -561,16 +718,23 @@ void corvane_interface_business_connection_manager_close(CorvaneInterfaceBusines
         corvane_brennic_contracts_database_iconnection_close(connection.get());
     }
     std::vector<Collector> collectors;
+    std::vector<std::string> database_keys;
     {
         std::lock_guard guard(p->lock);
         p->connections.clear();
         p->intellisense.clear();
         for (auto& [uuid, c] : p->collectors) collectors.push_back(std::move(c));
         p->collectors.clear();
+        for (auto& [key, h] : p->database_hosts) {
+            collectors.push_back(std::move(h.collector));
+            database_keys.push_back(key);
+        }
+        p->database_hosts.clear();
     }
     // The connections are closed, so a running collection fails at its next query; nothing may
     // outlive the shut-down.
     for (auto& c : collectors) stop_collector(c);
+    for (const auto& key : database_keys) metadata::drop_host(key.c_str());
 }
 
 namespace corvane::business {

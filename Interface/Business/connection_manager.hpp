@@ -17,7 +17,8 @@ G_DECLARE_FINAL_TYPE(CorvaneInterfaceBusinessConnectionManager, corvane_interfac
 //
 // With `intellisense`, the connection's completion metadata is collected by a thread named
 // "Intellisense" that starts 5 seconds after the open; closing the connection cancels the
-// collection and waits for the thread.
+// collection and waits for the thread, and drops the metadata of single databases held through it
+// (hold_database_metadata).
 
 // The process keeps the one instance: the caller gets no reference of its own.
 CorvaneInterfaceBusinessConnectionManager* corvane_interface_business_connection_manager_get_singleton(void);
@@ -59,8 +60,24 @@ gboolean corvane_interface_business_connection_manager_switch_database_finish(Co
 CorvaneBrennicContractsDatabaseIConnection* corvane_interface_business_connection_manager_open_on_database(
     CorvaneInterfaceBusinessConnectionManager* self, CorvaneBrennicContractsDatabaseIConnection* connection, const gchar* database,
     GAsyncReadyCallback callback, gpointer user_data);
+// The completion metadata of `database` of the server of `connection` (a registered connection
+// opened with `intellisense`, a workspace's), for work that stays on that database while the
+// connection goes elsewhere (a SQL worksheet). Every holder of the same connection and database
+// shares one metadata host, registered with DataHostManager under the key returned (a new string, a
+// fresh uuid): it is filled once, by a collection that starts as a connection's does (a thread named
+// "Intellisense", after the same wait) and works over a short-lived connection of its own on that
+// database, never over a session a page uses. NULL when the connection collects no metadata (or
+// `database` is ""). Each hold is ended by one release.
+gchar* corvane_interface_business_connection_manager_hold_database_metadata(CorvaneInterfaceBusinessConnectionManager* self,
+                                                                            CorvaneBrennicContractsDatabaseIConnection* connection,
+                                                                            const gchar* database);
+// Ends a hold of `key`. The last one cancels the collection (a running one ends at its next row),
+// waits for its thread and drops the host. An unknown key (its connection closed meanwhile, which
+// dropped its database metadata) changes nothing.
+void corvane_interface_business_connection_manager_release_database_metadata(CorvaneInterfaceBusinessConnectionManager* self,
+                                                                            const gchar* key);
 // Closes every registered connection and forgets it; pending collections are cancelled and their
-// threads waited for. Safe to call again.
+// threads waited for, and the metadata of single databases is dropped. Safe to call again.
 void corvane_interface_business_connection_manager_close(CorvaneInterfaceBusinessConnectionManager* self);
 
 G_END_DECLS

@@ -869,6 +869,12 @@ void corvane_interface_editor_code_view_intellisense(CorvaneInterfaceEditorCodeV
     if (p->intellisense) corvane_interface_editor_intelli_sense_completion_initialize(p->intellisense.get(), uuid_conn, provider);
 }
 
+void corvane_interface_editor_code_view_intellisense_metadata(CorvaneInterfaceEditorCodeView* self, const gchar* key) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(key != NULL);
+    if (auto* completion = priv(self)->intellisense.get()) corvane_interface_editor_intelli_sense_completion_use_metadata(completion, key);
+}
+
 void corvane_interface_editor_code_view_load(CorvaneInterfaceEditorCodeView* self, const gchar* filename,
                                              GAsyncReadyCallback callback, gpointer user_data) {
     g_return_if_fail(self != NULL);

@@ -42,6 +42,9 @@ void corvane_interface_editor_code_view_initialize(CorvaneInterfaceEditorCodeVie
 // Binds the completion of this editor to a connection: the profile's uuid and provider name.
 void corvane_interface_editor_code_view_intellisense(CorvaneInterfaceEditorCodeView* self, const gchar* uuid_conn,
                                                      const gchar* provider);
+// After intellisense: the names the completion offers (and the hover and call tip) come from the
+// metadata host registered under `key`; the snippets stay the profile's.
+void corvane_interface_editor_code_view_intellisense_metadata(CorvaneInterfaceEditorCodeView* self, const gchar* key);
 
 // Reads `filename` into the buffer with the widget's encoding as the only candidate, then takes the
 // file's line ending. A failed load leaves the text as it was.

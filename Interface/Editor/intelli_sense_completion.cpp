@@ -290,11 +290,17 @@ void corvane_interface_editor_intelli_sense_completion_initialize(Self* self, co
     g_return_if_fail(self != NULL);
     g_return_if_fail(uuid_conn != NULL);
     g_return_if_fail(provider != NULL);
+    corvane_interface_editor_intelli_sense_completion_use_metadata(self, uuid_conn);
+    corvane_interface_editor_snippet_provider_initialize(priv(self)->snippet.get(), uuid_conn, provider);
+}
+
+void corvane_interface_editor_intelli_sense_completion_use_metadata(Self* self, const gchar* key) {
+    g_return_if_fail(self != NULL);
+    g_return_if_fail(key != NULL);
     auto* p = priv(self);
-    p->uuid_conn = uuid_conn;
-    corvane_interface_editor_reference_provider_initialize(p->hover.get(), uuid_conn);
-    corvane_interface_editor_database_provider_initialize(p->database.get(), uuid_conn);
-    corvane_interface_editor_snippet_provider_initialize(p->snippet.get(), uuid_conn, provider);
+    p->uuid_conn = key;
+    corvane_interface_editor_reference_provider_initialize(p->hover.get(), key);
+    corvane_interface_editor_database_provider_initialize(p->database.get(), key);
 }
 
 void corvane_interface_editor_intelli_sense_completion_enable(Self* self) {

@@ -19,6 +19,10 @@ CorvaneInterfaceEditorIntelliSenseCompletion* corvane_interface_editor_intelli_s
 // Binds the providers to a connection: its profile's uuid and provider name.
 void corvane_interface_editor_intelli_sense_completion_initialize(CorvaneInterfaceEditorIntelliSenseCompletion* self,
                                                                   const gchar* uuid_conn, const gchar* provider);
+// Points the database names, the hover and the call tip at the metadata host registered under `key`
+// (after initialize); the snippets stay those of the connection's profile.
+void corvane_interface_editor_intelli_sense_completion_use_metadata(CorvaneInterfaceEditorIntelliSenseCompletion* self,
+                                                                    const gchar* key);
 // Registers the providers with the editor's completion and starts reacting to keys and typing.
 // Enabling an enabled controller changes nothing.
 void corvane_interface_editor_intelli_sense_completion_enable(CorvaneInterfaceEditorIntelliSenseCompletion* self);

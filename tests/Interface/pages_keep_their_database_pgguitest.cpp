@@ -5,16 +5,21 @@
 // a content page save on their own database after the tree moved to another; pages restored for a
 // profile without an initial database run on their recorded database, and one whose database is gone
 // runs nothing; closing a workspace, a worksheet, an editor or the program with an open transaction
-// asks first; a new and a restored worksheet stay alike.
+// asks first; a new and a restored worksheet stay alike; a worksheet's completion offers the names
+// of the database it runs on.
 #include "tests/Interface/tree_workspace.hpp"
 
+#include <set>
+
 #include "Interface/DataGrid/istorable.hpp"
+#include "Interface/IntelliSense/data_host_manager.hpp"
 #include "Interface/Objects/Content/content_view.hpp"
 #include "Interface/Objects/Routine/function_view.hpp"
 #include "Interface/Objects/Table/table_view.hpp"
 #include "Interface/Objects/View/standard_view.hpp"
 #include "Interface/Shell/workspace.hpp"
 #include "tests/Interface/Objects/Table/table_editor_support.hpp"
+#include "tests/Interface/real_keys.hpp"
 #include "tests/support/session_statements.hpp"
 
 using namespace corvane;
@@ -584,4 +589,105 @@ TEST(PagesKeepTheirDatabase, ANewAndARestoredWorksheetAnswerATreeClickAlike) {
         EXPECT_NE(connection_of(page), w.connection());
     }
     EXPECT_NE(connection_of(fresh), connection_of(restored));
+}
+
+namespace {
+
+// The names a worksheet's completion list shows for `typed`, asked for as the user asks: the text
+// typed into the worksheet, then Control+Space (none when no list comes up). The list is closed
+// again afterwards.
+std::set<std::string> offered(GtkWidget* page, const std::string& typed) {
+    auto* code = corvane_interface_contracts_iview_executable_get_view_editor(exe(page));
+    GtkWidget* text = GTK_WIDGET(code->editor);
+    panel_widget_raise(PANEL_WIDGET(page));
+    EXPECT_TRUE(spin_until([&] { return gtk_widget_get_mapped(text); }, 10000));
+    GtkTextBuffer* buffer = GTK_TEXT_BUFFER(code->buffer);
+    gtk_text_buffer_set_text(buffer, typed.c_str(), -1);
+    GtkTextIter end;
+    gtk_text_buffer_get_end_iter(buffer, &end);
+    gtk_text_buffer_place_cursor(buffer, &end);
+    gtk_widget_grab_focus(text);
+    give_keyboard(text);
+    EXPECT_TRUE(spin_until([&] { return gtk_widget_has_focus(text); }, 10000));
+    send_real_key(text, GDK_KEY_space, GDK_CONTROL_MASK);
+    GtkWidget* list = nullptr;
+    // The list is a popover of the text; its rows are filled as the proposals come.
+    auto names = [&] {
+        std::set<std::string> out;
+        for (GtkWidget* c = gtk_widget_get_first_child(text); c; c = gtk_widget_get_next_sibling(c))
+            if (GTK_IS_POPOVER(c) && g_strcmp0(G_OBJECT_TYPE_NAME(c), "GtkSourceCompletionList") == 0 && gtk_widget_get_visible(c)) list = c;
+        if (!list) return out;
+        std::vector<GtkWidget*> pending{list};
+        while (!pending.empty()) {
+            GtkWidget* w = pending.back();
+            pending.pop_back();
+            if (GTK_IS_LABEL(w) && gtk_widget_is_visible(w)) out.insert(gtk_label_get_text(GTK_LABEL(w)));
+            for (GtkWidget* c = gtk_widget_get_first_child(w); c; c = gtk_widget_get_next_sibling(c)) pending.push_back(c);
+        }
+        return out;
+    };
+    std::set<std::string> seen;
+    spin_until([&] {
+        seen = names();
+        for (const auto& name : seen)
+            if (name.rfind(typed.substr(typed.rfind(' ') + 1), 0) == 0) return true;
+        return false;
+    }, 3000);
+    gtk_source_completion_hide(gtk_source_view_get_completion(GTK_SOURCE_VIEW(text)));
+    return seen;
+}
+
+// Asks the worksheet's completion for the names that begin "tb_" until it lists `wanted`; fails as
+// soon as it lists `never`.
+::testing::AssertionResult offers(GtkWidget* page, const std::string& wanted, const std::string& never) {
+    std::set<std::string> got;
+    bool wrong = false;
+    const bool ended = spin_until([&] {
+        got = offered(page, "SELECT * FROM tb_");
+        wrong = got.count(never) > 0;
+        return wrong || got.count(wanted) > 0;
+    }, 60000);
+    if (ended && !wrong) return ::testing::AssertionSuccess();
+    std::string shown;
+    for (const auto& name : got) shown += "[" + name + "] ";
+    return ::testing::AssertionFailure() << (wrong ? "offered " + never : "did not offer " + wanted) << "; the list showed " << shown;
+}
+
+}  // namespace
+
+// Two databases with tables of different names. A worksheet opened while the tree stands on the
+// first offers the first's table in its completion, and still does once the tree moved to the
+// second (whose names the workspace's own completion data holds by then): never the second's. A
+// worksheet made for the second while the tree stands on the first (as the layout brings one back)
+// offers the second's, and the snippets of the profile (one set a profile) as every worksheet does.
+TEST(PagesKeepTheirDatabase, AWorksheetsCompletionOffersTheNamesOfTheDatabaseItRunsOn) {
+    ScratchDb other("pkb");
+    other.exec("CREATE TABLE tb_beta_items (id int)");
+    TreeWorkspace w({"CREATE TABLE tb_alpha_items (id int)"});
+    ASSERT_TRUE(real_keys_available(GTK_WIDGET(w.app->window)));
+    const std::string uuid = w.uuid();
+    auto collected = [&] { return business::collector_finished(uuid.c_str()); };
+    ASSERT_TRUE(spin_until(collected, 30000));
+
+    GtkWidget* sheet = w.new_worksheet();
+    EXPECT_TRUE(offers(sheet, "tb_alpha_items", "tb_beta_items"));
+
+    w.go_to(other.name());
+    ASSERT_TRUE(spin_until(collected, 30000));
+    EXPECT_TRUE(offers(sheet, "tb_alpha_items", "tb_beta_items"));
+
+    w.go_to(w.a());
+    ASSERT_TRUE(spin_until(collected, 30000));
+    // The profile's own snippet set, registered as the workspace registers it when each profile has one.
+    TempDir snippets;
+    write_file(snippets.file("snippets.json"), R"([{"text": "SELECT 1", "description": "one", "trigger": "tb_snippet_one"}])");
+    auto* hosts = corvane_interface_intelli_sense_data_host_manager_get_singleton();
+    corvane_interface_intelli_sense_data_host_manager_register_snippets(hosts, uuid.c_str(), snippets.path().c_str());
+    GtkWidget* made = w.build(CORVANE_INTERFACE_OBJECTS_TYPE_QUERY_VIEW, "Beta query", other.name(), "public", "");
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(offers(made, "tb_beta_items", "tb_alpha_items"));
+    EXPECT_TRUE(offers(made, "tb_snippet_one", "tb_alpha_items"));
+    EXPECT_TRUE(offers(sheet, "tb_alpha_items", "tb_beta_items"));
+    park_real_pointer(GTK_WIDGET(w.app->window));
+    corvane_interface_intelli_sense_data_host_manager_shutdown_snippets(hosts, uuid.c_str());
 }

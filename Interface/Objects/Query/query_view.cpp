@@ -13,6 +13,7 @@
 #include "Common/log.hpp"
 #include "Common/private.hpp"
 #include "Common/ref.hpp"
+#include "Interface/Business/connection_manager.hpp"
 #include "Interface/Compat/alert_dialog.hpp"
 #include "Interface/Compat/panel_frame.hpp"
 #include "Interface/Compat/file_dialog.hpp"
@@ -26,6 +27,7 @@
 #include "Interface/Editor/code_view.hpp"
 #include "Interface/Helpers/main_log.hpp"
 #include "Interface/Integrate/open_ai.hpp"
+#include "Interface/IntelliSense/data_host_manager.hpp"
 #include "Interface/Shell/kapplication.hpp"
 #include "Interface/Widgets/color_text_view.hpp"
 #include "Interface/Widgets/toolbar.hpp"
@@ -57,6 +59,13 @@ struct CorvaneInterfaceObjectsQueryViewPrivate {
     Ref<CorvaneInterfaceIntegrateOpenAI> ai;  // made on the first transform
     // The message says where the page runs (not yet the statements of a run).
     bool place_message = true;
+    // Completion offers the names of the database the page runs on: those of the workspace's
+    // metadata while it describes that database (`followed`, watched, as the object tree moves the
+    // workspace's connection), else those of metadata of the page's database that the connection
+    // manager holds for the workspace's worksheets on it (`metadata_key`).
+    CorvaneBrennicContractsDatabaseIConnection* workspace = nullptr;  // not referenced: see worksheet.hpp
+    Ref<CorvaneInterfaceIntelliSenseDataHost> followed;
+    std::string metadata_key;
 };
 
 namespace {
@@ -140,6 +149,53 @@ void follow_schema(Self* self) {
     if (schema.empty() || schema == corvane::str_or(corvane_interface_objects_worksheet_get_schema(SHEET(self)))) return;
     corvane_interface_objects_worksheet_set_schema(SHEET(self), schema.c_str());
     show_place(self);
+}
+
+// --- Completion metadata ----------------------------------------------------------------------------
+
+CorvaneInterfaceBusinessConnectionManager* connections() { return corvane_interface_business_connection_manager_get_singleton(); }
+
+// Lets go of the metadata the page's completion reads.
+void drop_metadata(Self* self) {
+    auto* p = priv(self);
+    if (p->followed) g_signal_handlers_disconnect_by_data(p->followed.get(), self);
+    p->followed.reset();
+    if (!p->metadata_key.empty())
+        corvane_interface_business_connection_manager_release_database_metadata(connections(), p->metadata_key.c_str());
+    p->metadata_key.clear();
+}
+
+void bind_metadata(Self* self);
+
+// The workspace's metadata now describes another database (the tree moved its connection): the
+// page's completion stays with the page's database.
+void followed_moved(GObject*, GParamSpec*, gpointer data) {
+    auto* self = SELF(data);
+    auto* host = priv(self)->followed.get();
+    if (host && running_database(self) != corvane::str_or(corvane_interface_intelli_sense_data_host_get_database_default(host)))
+        bind_metadata(self);
+}
+
+// Binds the names the page's completion offers (and its call tip and hover) to the metadata of the
+// database it runs on: the workspace's while that describes the same database, else the database's
+// own, which the workspace's worksheets on it share. The snippets stay the profile's.
+void bind_metadata(Self* self) {
+    auto* p = priv(self);
+    drop_metadata(self);
+    auto* server = p->workspace ? corvane_brennic_contracts_database_iconnection_get_server(p->workspace) : nullptr;
+    if (!server || !self->editor_query) return;
+    const std::string database = running_database(self);
+    std::string key = corvane::str_or(corvane_providers_contracts_server_get_uuid(server));
+    auto host = corvane::adopt(corvane_interface_intelli_sense_data_host_manager_get_datahost(
+        corvane_interface_intelli_sense_data_host_manager_get_singleton(), key.c_str()));
+    if (host && database == corvane::str_or(corvane_interface_intelli_sense_data_host_get_database_default(host.get()))) {
+        p->followed = host;
+        g_signal_connect_object(host.get(), "notify::database-default", G_CALLBACK(followed_moved), self, GConnectFlags(0));
+    } else if (CString held{corvane_interface_business_connection_manager_hold_database_metadata(connections(), p->workspace,
+                                                                                                database.c_str())}) {
+        key = p->metadata_key = held.get();
+    }
+    corvane_interface_editor_code_view_intellisense_metadata(self->editor_query, key.c_str());
 }
 
 // The status bar asks for the message every half second: the page takes the session's schema then,
@@ -557,6 +613,8 @@ void real_initialize(CorvaneInterfaceObjectsWorksheet* sheet, CorvaneBrennicCont
     if (server)
         corvane_interface_editor_code_view_intellisense(self->editor_query, corvane::str_or(corvane_providers_contracts_server_get_uuid(server)),
                                                         corvane::str_or(provider));
+    priv(self)->workspace = connection;
+    bind_metadata(self);
     corvane_interface_contracts_iview_executable_append_extra_menu(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(self));
     GMenuModel* menu = nullptr;
     if (g_strcmp0(provider, "PostgreSQL") == 0) menu = self->menu_postgresql;
@@ -827,8 +885,15 @@ static void stop_activated(GtkWidget* widget, const char*, GVariant*) {
     corvane_interface_contracts_iview_executable_stop(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(widget));
 }
 
+// Leaving the workspace: the page lets go of its completion metadata.
+static void real_closing(CorvaneInterfaceObjectsWorksheet* sheet) {
+    drop_metadata(SELF(sheet));
+    PARENT_CLASS->closing(sheet);
+}
+
 static void dispose(GObject* obj) {
     auto* self = SELF(obj);
+    drop_metadata(self);
     // Nothing of the page's runs outlives it (a run holds the page, so none is left by now unless
     // the page was disposed by force).
     corvane_interface_contracts_iview_executable_stop(CORVANE_INTERFACE_CONTRACTS_IVIEW_EXECUTABLE(obj));
@@ -857,6 +922,7 @@ static void corvane_interface_objects_query_view_class_init(CorvaneInterfaceObje
     sc->save = real_save;
     sc->save_finish = real_finish;
     sc->get_message = real_get_message;
+    sc->closing = real_closing;
     // A session of its own, which only it uses: a transaction begun here holds what is typed here.
     corvane::ui::worksheet_class_set_session(G_TYPE_FROM_CLASS(klass), corvane::ui::PageSession::Own);
 

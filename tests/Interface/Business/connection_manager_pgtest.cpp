@@ -258,6 +258,98 @@ TEST(ConnectionManager, TheCollectionFillsTheHostAndEndsWithItsConnection) {
     EXPECT_FALSE(host_of(uuid));
 }
 
+namespace {
+
+std::vector<std::string> tables_in(CorvaneInterfaceIntelliSenseDataHost* host) {
+    auto tables = member_list();
+    corvane_interface_intelli_sense_data_host_get_members_by_schema(host, tables.get(), "public", "", G_MAXINT);
+    return names_of(tables.get());
+}
+bool holds(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+// The sessions the server lists on `db`, the test's own left out.
+std::string sessions_on(ScratchDb& db) {
+    return db.exec("SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND pid <> pg_backend_pid()");
+}
+std::string hold(Conn* conn, const std::string& database) {
+    CString key(corvane_interface_business_connection_manager_hold_database_metadata(manager(), conn, database.c_str()));
+    return str_or(key.get());
+}
+void release(const std::string& key) { corvane_interface_business_connection_manager_release_database_metadata(manager(), key.c_str()); }
+
+}  // namespace
+
+// The metadata of another database of the server than the one a connection is on, as the worksheets
+// on it hold it: one host for every holder, under a key of its own, filled with that database's
+// names (not the connection's), by a collection over a connection of its own that leaves no session
+// behind; it stays while one holder is left, goes with the last, and goes with the connection it
+// was asked through. A connection that collects no metadata gives none.
+TEST(ConnectionManager, TheMetadataOfADatabaseIsSharedByItsHoldersAndGoesWithTheLast) {
+    g_mkdir_with_parents(path_join(shell_home(), "Corvane").c_str(), 0700);
+    ScratchDb a("cm"), b("cm");
+    a.exec("CREATE TABLE a_items (id integer)");
+    b.exec("CREATE TABLE b_items (id integer, label text)");
+    business::set_collect_delay(50);
+    auto conn = open_async(profile("PostgreSQL", a.name()).get(), true);
+    ASSERT_TRUE(conn);
+    const std::string first = hold(conn.get(), b.name()), second = hold(conn.get(), b.name());
+    ASSERT_NE(first, "");
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first, uuid_of(conn.get()));
+    auto host = host_of(first);
+    ASSERT_TRUE(host);
+    EXPECT_EQ(corvane_interface_intelli_sense_data_host_get_database_default(host.get()), b.name());
+    ASSERT_TRUE(spin_until([&] { return holds(tables_in(host.get()), "b_items"); }, 20000));
+    EXPECT_FALSE(holds(tables_in(host.get()), "a_items"));
+    EXPECT_TRUE(spin_until([&] { return sessions_on(b) == "0"; }, 10000)) << sessions_on(b);
+    EXPECT_EQ(scalar(conn.get(), "SELECT current_database()"), a.name());
+
+    release(first);
+    EXPECT_EQ(host_of(first).get(), host.get());
+    EXPECT_TRUE(holds(tables_in(host.get()), "b_items"));
+    release(second);
+    EXPECT_FALSE(host_of(first));
+    EXPECT_TRUE(tables_in(host.get()).empty());
+    release(second);  // nothing left to let go of
+
+    // Held again: a new host, which the connection's close takes with it.
+    const std::string again = hold(conn.get(), b.name());
+    ASSERT_NE(again, "");
+    EXPECT_NE(again, first);
+    EXPECT_TRUE(host_of(again));
+    corvane_brennic_contracts_database_iconnection_close(conn.get());
+    EXPECT_FALSE(host_of(again));
+    EXPECT_EQ(hold(conn.get(), b.name()), "");
+    release(again);
+
+    auto plain = open_async(profile("PostgreSQL", a.name()).get(), false);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(hold(plain.get(), b.name()), "");
+    corvane_brennic_contracts_database_iconnection_close(plain.get());
+}
+
+// The last holder lets go while the collection runs: its thread is waited for, and its connection
+// is gone from the server.
+TEST(ConnectionManager, LettingGoOfADatabasesMetadataStopsItsRunningCollection) {
+    ScratchDb a("cm"), b("cm");
+    b.exec("DO $$ BEGIN FOR i IN 1..300 LOOP EXECUTE format('CREATE TABLE t%s (a int, b text, c date)', i); END LOOP; END $$");
+    business::set_collect_delay(0);
+    auto conn = open_async(profile("PostgreSQL", a.name()).get(), true);
+    ASSERT_TRUE(conn);
+    const std::string uuid = uuid_of(conn.get());
+    ASSERT_TRUE(spin_until([&] { return business::collector_finished(uuid.c_str()); }, 20000));
+    ASSERT_TRUE(spin_until([] { return collector_threads() == 0; }, 5000));
+    const std::string key = hold(conn.get(), b.name());
+    ASSERT_NE(key, "");
+    ASSERT_TRUE(spin_until([&] { return collector_threads() == 1; }, 20000));
+    release(key);
+    EXPECT_EQ(collector_threads(), 0);
+    EXPECT_FALSE(host_of(key));
+    EXPECT_TRUE(spin_until([&] { return sessions_on(b) == "0"; }, 10000)) << sessions_on(b);
+    corvane_brennic_contracts_database_iconnection_close(conn.get());
+}
+
 TEST(ConnectionManager, ClosingWhileTheCollectionRunsWaitsForItsThread) {
     ScratchDb db("cm");
     // Enough catalogue rows that the collection is still running when the connection closes.
