@@ -38,16 +38,23 @@ using Stored = const unsigned char*;
 constexpr guint32 kShared = sizeof(Stored);
 // Texts shorter than this are always stored in full (a reference would not be smaller).
 constexpr int kMinShared = int(kShared) + 1;
-// The rows of one arena that hold each column's latest text in full, for sharing repeated texts
-// (see kShared). Belongs to one arena: reset whenever that arena lets its chunks go.
-using LastTexts = std::vector<Stored>;
+// Per column, the latest text of one arena stored in full, for sharing repeated texts (see
+// kShared): the row holding it, which a repeat refers to, and the text itself, which the next row's
+// cell is compared with without reading that row again. Belongs to one arena: reset whenever that
+// arena lets its chunks go.
+struct LastText {
+    Stored row = nullptr;
+    const char* data = nullptr;
+    int len = 0;  // below kMinShared while no text is held, so that nothing matches
+};
+using LastTexts = std::vector<LastText>;
 
 
 struct Width {
     unsigned size;  // bytes per end: 1, 2 or 4
     guint32 null_bit;
     guint16 head_bits;
-    static Width of_size(unsigned size) {
+    static constexpr Width of_size(unsigned size) {
         switch (size) {
         case 1: return {1, 0x80u, 0x0000u};
         case 2: return {2, 0x8000u, 0x4000u};
@@ -56,7 +63,7 @@ struct Width {
     }
     // The narrowest ends for a row of `bytes` bytes (its last end is at most bytes - 1).
     static Width for_bytes(size_t bytes) { return of_size(bytes <= 0x80 ? 1 : bytes <= 0x8000 ? 2 : 4); }
-    guint32 mask() const { return null_bit - 1; }
+    constexpr guint32 mask() const { return null_bit - 1; }
 };
 
 inline guint16 head_of(Stored row) {
@@ -65,10 +72,6 @@ inline guint16 head_of(Stored row) {
     return h;
 }
 inline guint cells_of(Stored row) { return head_of(row) & kMaxCells; }
-inline Width width_of(Stored row) {
-    const guint16 bits = head_of(row) & 0xc000u;
-    return Width::of_size(bits == 0 ? 1 : bits == 0x4000u ? 2 : 4);
-}
 
 inline guint32 end_at(Stored row, Width w, guint c) {
     const unsigned char* at = row + sizeof(guint16) + size_t(c) * w.size;
@@ -99,14 +102,26 @@ inline void put_end(unsigned char* at, Width w, guint32 end) {
     }
 }
 
-// The bytes of a cell as stored in `row` itself (for a shared cell: the address of the row holding its text).
-inline CellSpan own_cell(Stored row, guint column, bool* marked) {
-    const Width w = width_of(row);
+// The bytes of a cell as stored in `row` itself (for a shared cell: the address of the row holding its
+// text), for a row of `n` cells whose ends take `Size` bytes.
+template <unsigned Size>
+inline CellSpan own_cell_sized(Stored row, guint n, guint column, bool* marked) {
+    constexpr Width w = Width::of_size(Size);
     const guint32 end = end_at(row, w, column);
     const guint32 begin = column == 0 ? 0 : (end_at(row, w, column - 1) & w.mask()) + 1;
-    const char* bytes = reinterpret_cast<const char*>(row + sizeof(guint16) + size_t(cells_of(row)) * w.size);
+    const char* bytes = reinterpret_cast<const char*>(row + sizeof(guint16) + size_t(n) * Size);
     *marked = (end & w.null_bit) != 0;
     return {bytes + begin, int((end & w.mask()) - begin)};
+}
+
+inline CellSpan own_cell(Stored row, guint column, bool* marked) {
+    const guint16 head = head_of(row);
+    const guint n = head & kMaxCells;
+    switch (head & 0xc000u) {
+    case 0: return own_cell_sized<1>(row, n, column, marked);
+    case 0x4000u: return own_cell_sized<2>(row, n, column, marked);
+    default: return own_cell_sized<4>(row, n, column, marked);
+    }
 }
 
 inline CellSpan cell_of(Stored row, guint column) {
@@ -220,6 +235,42 @@ struct MaterializerSlot {
     }
 };
 
+// Item slots of a large list. Gee keeps a list's slots in one g_malloc'ed array that it doubles
+// (g_renew) and zeroes as it grows: a million rows take 8 MB of slots, which on 4 KB pages is two
+// thousand page faults, most of the page faults of reading such a result. From 2 MB on, the slots
+// are made here instead, on 2 MB pages; they stay a block that Gee can go on growing (g_renew) and
+// free (g_free).
+
+// `capacity` slots holding the `used` items of `old` and nulls after them.
+gpointer* new_slots(const gpointer* old, size_t used, size_t capacity) {
+    const size_t bytes = capacity * sizeof(gpointer);
+    void* block = nullptr;
+    if (bytes >= corvane::kHugePage && posix_memalign(&block, corvane::kHugePage, bytes) == 0) {
+#ifdef MADV_HUGEPAGE
+        madvise(block, bytes / corvane::kHugePage * corvane::kHugePage, MADV_HUGEPAGE);
+#endif
+    } else {
+        block = g_malloc(bytes);
+    }
+    auto* slots = static_cast<gpointer*>(block);
+    if (used) std::memcpy(slots, old, used * sizeof(gpointer));
+    std::memset(slots + used, 0, (capacity - used) * sizeof(gpointer));
+    return slots;
+}
+
+// Makes room for `more` items as Gee would (twice the room when full), on 2 MB pages once the room
+// is 2 MB or more; smaller lists are left to grow as Gee grows them.
+void room_for(GeeArrayList* list, size_t more) {
+    const size_t needed = size_t(list->_size) + more;
+    if (needed <= size_t(list->_items_length1)) return;
+    const size_t capacity = std::max(needed, 2 * size_t(list->_items_length1));
+    if (capacity * sizeof(gpointer) < corvane::kHugePage || capacity > size_t(G_MAXINT)) return;
+    gpointer* slots = new_slots(list->_items, size_t(list->_size), capacity);
+    g_free(list->_items);
+    list->_items = slots;
+    list->_items_length1 = list->__items_size_ = gint(capacity);
+}
+
 }  // namespace
 
 // A block of rows stored ahead of their table: entries are marked stored rows (lowest bit set) or,
@@ -235,8 +286,8 @@ struct corvane::dravon::RawRowBlock::Impl {
     std::vector<std::unique_ptr<Oversized>> oversized;
     size_t bytes = 0;
     guint columns = 0;
-    // Room for the table's item slots made ahead (see reserve_rows): all zero, g_malloc'ed as the
-    // list's own slots are.
+    // Room for the table's item slots made ahead (see reserve_rows): all zero, made as a large
+    // list's own slots are (new_slots).
     gpointer* slots = nullptr;
     guint slots_length = 0;
     ~Impl() { g_free(slots); }
@@ -275,6 +326,9 @@ CORVANE_DEFINE_PRIVATE(CorvaneProvidersContractsTableRowList, corvane_providers_
 #define PARENT_BIDIR GEE_ABSTRACT_BIDIR_LIST_CLASS(corvane_providers_contracts_table_row_list_parent_class)
 
 static GeeListIface* parent_list_iface;
+// Gee's own add, taken once: a raw row is appended through it for every row of a large result, and
+// the class casts of PARENT_COLLECTION would cost more than the add itself.
+static gboolean (*parent_add)(GeeAbstractCollection* c, gconstpointer item);
 
 static CorvaneProvidersContractsDataType column_kind(CorvaneProvidersContractsTableRowListPrivate* p, guint column) {
     auto* columns = GEE_ABSTRACT_LIST(p->columns);
@@ -358,55 +412,74 @@ static void forget_all_raw(CorvaneProvidersContractsTableRowList* self) {
         if (is_raw_item(list->_items[i])) forget_raw(self, i);
 }
 
+// Writes a row of `n` cells into `stored` (room for the head, the ends of `Size` bytes each and the
+// cells as store_row measured them): the ends' width is fixed per row, so each width has its own
+// loop. The cells marked in `shared` refer to the row in `last`; the others are copied, and `last`
+// takes those long enough to share.
+template <unsigned Size>
+static void fill_row(unsigned char* stored, const CellSpan* cells, guint n, guint64 shared, LastTexts& last) {
+    constexpr Width w = Width::of_size(Size);
+    const guint16 head = guint16(n | w.head_bits);
+    std::memcpy(stored, &head, sizeof head);
+    unsigned char* end_out = stored + sizeof(guint16);
+    char* out = reinterpret_cast<char*>(end_out + size_t(n) * Size);
+    guint32 offset = 0;
+    for (guint c = 0; c < n; ++c, end_out += Size) {
+        const CellSpan& cell = cells[c];
+        if (!cell.data) {
+            put_end(end_out, w, offset | w.null_bit);
+        } else if (c < 64 && (shared >> c & 1u)) {
+            std::memcpy(out + offset, &last[c].row, kShared);
+            offset += kShared;
+            put_end(end_out, w, offset | w.null_bit);
+        } else {
+            char* text = out + offset;
+            if (cell.len) std::memcpy(text, cell.data, size_t(cell.len));
+            offset += guint32(cell.len);
+            put_end(end_out, w, offset);
+            if (cell.len >= kMinShared) last[c] = {stored, text, cell.len};
+        }
+        out[offset++] = '\0';
+    }
+}
+
+// Whether two texts of `len` bytes (at least 8) are the same. Most texts that differ from the one
+// above them differ in their first bytes, which are compared here without a call.
+static inline bool same_text(const char* a, const char* b, size_t len) {
+    guint64 x, y;
+    std::memcpy(&x, a, sizeof x);
+    std::memcpy(&y, b, sizeof y);
+    return x == y && std::memcmp(a + sizeof x, b + sizeof y, len - sizeof x) == 0;
+}
+
 // Stores one row of `n` cells in `arena`; null when it cannot be stored raw (2 GiB or 16,384 cells).
 // A cell whose text equals that column's text in `last[column]` refers to it instead of copying it;
 // `last` is then updated with the columns this row holds in full.
 static Stored store_row(Arena& arena, const CellSpan* cells, guint n, LastTexts& last) {
     if (n > kMaxCells) return nullptr;
-    if (last.size() != n) last.assign(n, nullptr);
+    if (last.size() != n) last.assign(n, LastText{});
     // One bit per shared cell; rows of many columns are rare and go without sharing past 64.
     guint64 shared = 0;
-    size_t bytes = 0;
+    // Each cell ends in a zero byte.
+    size_t bytes = n;
     for (guint c = 0; c < n; ++c) {
         const CellSpan& cell = cells[c];
-        if (!cell.data) {
-            bytes += 1;
-            continue;
+        if (!cell.data) continue;
+        const LastText& before = last[c];
+        if (cell.len >= kMinShared && before.len == cell.len && c < 64 && same_text(before.data, cell.data, size_t(cell.len))) {
+            shared |= guint64(1) << c;
+            bytes += kShared;
+        } else {
+            bytes += size_t(cell.len);
         }
-        if (c < 64 && cell.len >= kMinShared && last[c]) {
-            const CellSpan before = cell_of(last[c], c);
-            if (before.len == cell.len && before.data && std::memcmp(before.data, cell.data, size_t(cell.len)) == 0) {
-                shared |= guint64(1) << c;
-                bytes += kShared + 1;
-                continue;
-            }
-        }
-        bytes += size_t(cell.len) + 1;
     }
     if (bytes > kMaxBytes) return nullptr;
     const Width w = Width::for_bytes(bytes);
-    const size_t ends = size_t(n) * w.size;
-    auto* stored = reinterpret_cast<unsigned char*>(arena.alloc(sizeof(guint16) + ends + bytes));
-    const guint16 head = guint16(n | w.head_bits);
-    std::memcpy(stored, &head, sizeof head);
-    unsigned char* end_out = stored + sizeof(guint16);
-    char* out = reinterpret_cast<char*>(end_out + ends);
-    guint32 offset = 0;
-    for (guint c = 0; c < n; ++c, end_out += w.size) {
-        const CellSpan& cell = cells[c];
-        if (!cell.data) {
-            put_end(end_out, w, offset | w.null_bit);
-        } else if (c < 64 && (shared >> c & 1u)) {
-            std::memcpy(out + offset, &last[c], kShared);
-            offset += kShared;
-            put_end(end_out, w, offset | w.null_bit);
-        } else {
-            if (cell.len) std::memcpy(out + offset, cell.data, size_t(cell.len));
-            offset += guint32(cell.len);
-            put_end(end_out, w, offset);
-            if (cell.len >= kMinShared) last[c] = stored;
-        }
-        out[offset++] = '\0';
+    auto* stored = reinterpret_cast<unsigned char*>(arena.alloc(sizeof(guint16) + size_t(n) * w.size + bytes));
+    switch (w.size) {
+    case 1: fill_row<1>(stored, cells, n, shared, last); break;
+    case 2: fill_row<2>(stored, cells, n, shared, last); break;
+    default: fill_row<4>(stored, cells, n, shared, last); break;
     }
     return stored;
 }
@@ -505,6 +578,7 @@ static void corvane_providers_contracts_table_row_list_class_init(CorvaneProvide
     lc->slice = rl_slice;
     GEE_ABSTRACT_BIDIR_LIST_CLASS(klass)->bidir_list_iterator = rl_bidir_list_iterator;
     G_OBJECT_CLASS(klass)->finalize = finalize;
+    parent_add = PARENT_COLLECTION->add;
 }
 
 static void corvane_providers_contracts_table_row_list_init(CorvaneProvidersContractsTableRowList* self) {
@@ -547,7 +621,8 @@ bool append_raw(GeeArrayList* list, const CellSpan* cells, guint n, guint versio
     Stored stored = store_row(p->arena, cells, n, p->last);
     if (!stored) return false;
     if (version) p->versions[stored] = version;
-    PARENT_COLLECTION->add(GEE_ABSTRACT_COLLECTION(list), nullptr);
+    room_for(list, 1);
+    parent_add(reinterpret_cast<GeeAbstractCollection*>(list), nullptr);
     list->_items[list->_size - 1] = raw_item(stored);
     ++p->raw_count;
     return true;
@@ -613,9 +688,12 @@ CorvaneProvidersContractsRowModel* make_row(GeeArrayList* list, const CellSpan* 
 }
 
 bool peek(GeeArrayList* list, guint row, guint column, CellSpan* out) {
-    if (row > guint(G_MAXINT)) return false;
-    Stored stored = raw_at(SELF(list), gint(row));
-    if (!stored || column >= cells_of(stored)) return false;
+    // _size is never negative, so this also refuses rows past G_MAXINT.
+    if (row >= guint(list->_size)) return false;
+    gpointer item = list->_items[row];
+    if (!is_raw_item(item)) return false;
+    Stored stored = stored_of(item);
+    if (column >= cells_of(stored)) return false;
     *out = cell_of(stored, column);
     return true;
 }
@@ -691,9 +769,8 @@ void RawRowBlock::reserve_rows(guint capacity) {
     auto& b = *impl_;
     if (capacity > guint(G_MAXINT)) capacity = guint(G_MAXINT);
     g_free(b.slots);
-    b.slots = g_new(gpointer, capacity);
-    // Written here, so its pages are in place before the table's thread takes it.
-    std::memset(b.slots, 0, size_t(capacity) * sizeof(gpointer));
+    // Zeroed here, so its pages are in place before the table's thread takes it.
+    b.slots = new_slots(nullptr, 0, capacity);
     b.slots_length = capacity;
 }
 
