@@ -648,13 +648,14 @@ guint append_block(GeeArrayList* list, RawRowBlock& block) {
         b.slots = nullptr;
         b.slots_length = 0;
     }
+    room_for(list, b.entries.size());
     p->arena.absorb(b.arena);
     // The block's next rows go to a new arena: none may refer to these.
     b.last.clear();
     guint added = 0;
     for (uintptr_t entry : b.entries) {
         if (entry & 1u) {
-            PARENT_COLLECTION->add(GEE_ABSTRACT_COLLECTION(list), nullptr);
+            parent_add(reinterpret_cast<GeeAbstractCollection*>(list), nullptr);
             list->_items[list->_size - 1] = reinterpret_cast<gpointer>(entry);
             ++p->raw_count;
         } else {
