@@ -1,7 +1,9 @@
 #include "Providers/Contracts/table_row_list.hpp"
 
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
