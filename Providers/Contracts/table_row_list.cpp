@@ -53,6 +53,28 @@ inline void put_end(unsigned char* at, Width w, guint32 end) {
     }
 }
 
+// Makes the pages of [at, at + len) of `chunk` ready for writing on a thread of its own, without
+// changing what they hold (the chunk's owner may be writing next to them meanwhile); the chunk is
+// kept until then. Where the system cannot do this, the pages are made when first written to.
+struct Populate {
+    std::shared_ptr<void> chunk;
+    void* at;
+    size_t len;
+};
+void populate(gpointer data, gpointer) {
+    std::unique_ptr<Populate> job(static_cast<Populate*>(data));
+#ifdef MADV_POPULATE_WRITE
+    madvise(job->at, job->len, MADV_POPULATE_WRITE);
+#endif
+}
+void populate_later([[maybe_unused]] const std::shared_ptr<void>& chunk, [[maybe_unused]] void* at,
+                    [[maybe_unused]] size_t len) {
+#ifdef MADV_POPULATE_WRITE
+    static GThreadPool* pool = g_thread_pool_new(populate, nullptr, 1, FALSE, nullptr);
+    g_thread_pool_push(pool, new Populate{chunk, at, len}, nullptr);
+#endif
+}
+
 // Bytes of the raw rows: chunks that never move, so stored text stays put until the arena goes.
 // Large chunks are mapped on their own, aligned to and advised for huge pages: a million-row result
 // then takes a few hundred page faults instead of tens of thousands.
@@ -69,14 +91,16 @@ public:
         size_t pad = reinterpret_cast<uintptr_t>(cur_) & 1;
         if (n + pad > left_) {
             size_t size = n > next_ ? n : next_;
-            cur_ = new_chunk(size);
+            cur_ = new_chunk(size, n);
             left_ = size;
-            if (next_ < kMaxChunk) next_ *= 2;
+            // Past 1 MB a chunk goes on 2 MB pages, where its size costs nothing until written to.
+            if (next_ < kMaxChunk) next_ = huge_ && next_ * 2 >= kHuge ? kMaxChunk : next_ * 2;
             pad = 0;
         }
         char* p = cur_ + pad;
         cur_ = p + n;
         left_ -= n + pad;
+        if (reinterpret_cast<uintptr_t>(cur_) >= ahead_at_) populate_ahead();
         return p;
     }
     void reset() {
@@ -84,6 +108,7 @@ public:
         cur_ = nullptr;
         left_ = 0;
         next_ = 4096;
+        ahead_at_ = UINTPTR_MAX;
     }
     // Takes over the chunks of `other` (whose bytes stay where they are); `other` is left empty.
     void absorb(Arena& other) {
@@ -96,28 +121,67 @@ public:
     const std::vector<std::shared_ptr<void>>& chunks() const { return chunks_; }
 
 private:
-    static constexpr size_t kMaxChunk = size_t(4) << 20;
+    // Chunks on 2 MB pages grow to 32 MB: only the pages written to take memory, so a large chunk
+    // costs no more than a small one, and the next page is made ready ahead more often than a new
+    // chunk's first page has to be made on the spot.
+    static constexpr size_t kMaxChunk = size_t(32) << 20;
     static constexpr size_t kHuge = size_t(2) << 20;
 
-    char* new_chunk(size_t size) {
+    // A chunk of `size` bytes (at least `n`); `size` becomes what it holds.
+    char* new_chunk(size_t& size, size_t n) {
+        ahead_at_ = UINTPTR_MAX;
+        chunk_.reset();
         if (huge_ && size >= kHuge) {
             const size_t length = (size + kHuge - 1) / kHuge * kHuge;
             if (void* block = corvane::map_huge(length)) {
                 chunks_.emplace_back(block, [length](void* p) { corvane::unmap_huge(p, length); });
+                chunk_ = chunks_.back();
+                chunk_end_ = reinterpret_cast<uintptr_t>(block) + length;
+                // The first page is made by the first write to it; the next one ahead of it.
+                ahead_at_ = reinterpret_cast<uintptr_t>(block) + kLead;
                 return static_cast<char*>(block);
             }
         }
+        size = std::max(n, std::min(size, kSmallMax));
         auto* block = new char[size];
         chunks_.emplace_back(block, [](void* p) { delete[] static_cast<char*>(p); });
         return block;
     }
-    void release() { chunks_.clear(); }
+
+    // The writing has reached ahead_at_, three quarters into a page: the page after it is made
+    // ready (the kernel clears it) on another thread meanwhile, so that filling a large result does
+    // not wait for the kernel on each new page. Only one page is made ahead of the writing, so a
+    // result takes at most one page it does not use.
+    void populate_ahead() {
+        const uintptr_t page = (ahead_at_ & ~uintptr_t(kHuge - 1)) + kHuge;
+        if (page >= chunk_end_) {
+            ahead_at_ = UINTPTR_MAX;
+            return;
+        }
+        populate_later(chunk_, reinterpret_cast<void*>(page), kHuge);
+        ahead_at_ = page + kLead;
+    }
+    void release() {
+        chunks_.clear();
+        chunk_.reset();
+    }
+
+    // How far into a page the writing goes before the page after it is asked for: late enough
+    // that a result ending in a page seldom takes the next one too, early enough that the next
+    // page is mostly ready when the writing gets there.
+    static constexpr size_t kLead = kHuge / 4 * 3;
+    static constexpr size_t kSmallMax = size_t(4) << 20;
 
     bool huge_;
     std::vector<std::shared_ptr<void>> chunks_;
     char* cur_ = nullptr;
     size_t left_ = 0;
     size_t next_ = 4096;
+    // Where the writing, once past it, asks for the next page (see populate_ahead).
+    uintptr_t ahead_at_ = UINTPTR_MAX;
+    // The chunk on 2 MB pages being written to, and its end.
+    std::shared_ptr<void> chunk_;
+    uintptr_t chunk_end_ = 0;
 };
 
 struct MaterializerSlot {
