@@ -592,6 +592,41 @@ TEST(TableModelBulk, StoredCellsOfEveryLengthReadBackAsAppended) {
     EXPECT_TRUE(gee_abstract_collection_contains(list, row.get()));
 }
 
+// A result of tens of MB, whose store goes on 2 MB pages made ready ahead of the writing on another
+// thread and runs past one chunk into the next: every byte reads back as appended, NULLs included.
+TEST(TableModelBulk, LargeStoreReadsBackEveryByte) {
+    CorvaneProvidersContractsDataType kinds[] = {CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING,
+                                                 CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING};
+    auto table = adopt(corvane_providers_contracts_table_model_new_with_types(kinds, 2));
+    auto length = [](guint r) { return int((r * 2654435761u) % 4001u); };
+    auto text = [](guint r, int len) {
+        std::string s(size_t(len), 'a');
+        for (size_t i = 0; i < s.size(); ++i) s[i] = char('a' + (r * 11 + i) % 26);
+        return s;
+    };
+    constexpr guint kRows = 36000;  // about 72 MB of text
+    for (guint r = 0; r < kRows; ++r) {
+        std::string a = text(r, length(r)), b = std::to_string(r);
+        CellSpan cells[] = {{a.data(), int(a.size())}, {b.data(), int(b.size())}};
+        if (r % 97 == 5) cells[0] = {nullptr, 0};
+        table_model_append_raw(table.get(), cells, 2);
+    }
+    table_model_bulk_commit(table.get());
+    ASSERT_EQ(n_items(table.get()), kRows);
+    for (guint r = 0; r < kRows; ++r) {
+        CellSpan cell{};
+        ASSERT_TRUE(table_model_peek_raw(table.get(), r, 0, &cell)) << r;
+        if (r % 97 == 5) {
+            ASSERT_EQ(cell.data, nullptr) << r;
+        } else {
+            ASSERT_NE(cell.data, nullptr) << r;
+            ASSERT_EQ(std::string_view(cell.data, size_t(cell.len)), text(r, length(r))) << r;
+            ASSERT_EQ(cell.data[cell.len], '\0') << r;
+        }
+        ASSERT_EQ(peek(table.get(), r, 1), std::to_string(r)) << r;
+    }
+}
+
 // A block filled ahead of its table (as a worker fills it) joins the table in order with one
 // announcement, its rows still stored raw.
 TEST(TableModelBulk, BlockFilledAheadJoinsInOrder) {
