@@ -127,43 +127,75 @@ private:
     static constexpr size_t kMaxChunk = size_t(32) << 20;
     static constexpr size_t kHuge = size_t(2) << 20;
 
+    static std::shared_ptr<void> map_chunk(size_t length) {
+        void* block = corvane::map_huge(length);
+        if (!block) return nullptr;
+        return std::shared_ptr<void>(block, [length](void* p) { corvane::unmap_huge(p, length); });
+    }
+
     // A chunk of `size` bytes (at least `n`); `size` becomes what it holds.
     char* new_chunk(size_t& size, size_t n) {
         ahead_at_ = UINTPTR_MAX;
         chunk_.reset();
+        chunk_end_ = 0;
         if (huge_ && size >= kHuge) {
-            const size_t length = (size + kHuge - 1) / kHuge * kHuge;
-            if (void* block = corvane::map_huge(length)) {
-                chunks_.emplace_back(block, [length](void* p) { corvane::unmap_huge(p, length); });
-                chunk_ = chunks_.back();
-                chunk_end_ = reinterpret_cast<uintptr_t>(block) + length;
-                // The first page is made by the first write to it; the next one ahead of it.
-                ahead_at_ = reinterpret_cast<uintptr_t>(block) + kLead;
-                return static_cast<char*>(block);
+            size_t length = (size + kHuge - 1) / kHuge * kHuge;
+            std::shared_ptr<void> block;
+            if (spare_ && spare_length_ >= length) {
+                block = std::move(spare_);
+                length = spare_length_;
+            } else {
+                spare_.reset();
+                block = map_chunk(length);
+            }
+            if (block) {
+                chunks_.push_back(block);
+                chunk_ = std::move(block);
+                auto* start = static_cast<char*>(chunk_.get());
+                size = length;
+                chunk_end_ = reinterpret_cast<uintptr_t>(start) + length;
+                ahead_at_ = reinterpret_cast<uintptr_t>(start) + kLead;
+                return start;
             }
         }
+        spare_.reset();
         size = std::max(n, std::min(size, kSmallMax));
         auto* block = new char[size];
         chunks_.emplace_back(block, [](void* p) { delete[] static_cast<char*>(p); });
+        // The last chunk before those on 2 MB pages: the first page of the next one is made ready
+        // once the writing is three quarters through this one.
+        if (huge_ && next_ < kMaxChunk && next_ * 2 >= kHuge) ahead_at_ = reinterpret_cast<uintptr_t>(block) + size / 4 * 3;
         return block;
     }
 
     // The writing has reached ahead_at_, three quarters into a page: the page after it is made
     // ready (the kernel clears it) on another thread meanwhile, so that filling a large result does
-    // not wait for the kernel on each new page. Only one page is made ahead of the writing, so a
-    // result takes at most one page it does not use.
+    // not wait for the kernel on each new page. Past the last page of a chunk, that is the first
+    // page of the next chunk, mapped now. Only one page is made ahead of the writing, so a result
+    // takes at most one page it does not use.
     void populate_ahead() {
         const uintptr_t page = (ahead_at_ & ~uintptr_t(kHuge - 1)) + kHuge;
+        ahead_at_ = UINTPTR_MAX;
         if (page >= chunk_end_) {
-            ahead_at_ = UINTPTR_MAX;
+            prepare_spare();
             return;
         }
         populate_later(chunk_, reinterpret_cast<void*>(page), kHuge);
         ahead_at_ = page + kLead;
     }
+    // Maps the chunk the writing goes on to next (of next_ bytes) and makes its first page ready.
+    void prepare_spare() {
+        if (spare_ || !huge_ || next_ < kHuge) return;
+        const size_t length = (next_ + kHuge - 1) / kHuge * kHuge;
+        spare_ = map_chunk(length);
+        if (!spare_) return;
+        spare_length_ = length;
+        populate_later(spare_, spare_.get(), kHuge);
+    }
     void release() {
         chunks_.clear();
         chunk_.reset();
+        spare_.reset();
     }
 
     // How far into a page the writing goes before the page after it is asked for: late enough
@@ -182,6 +214,9 @@ private:
     // The chunk on 2 MB pages being written to, and its end.
     std::shared_ptr<void> chunk_;
     uintptr_t chunk_end_ = 0;
+    // The chunk mapped ahead of the writing (see prepare_spare), and its size.
+    std::shared_ptr<void> spare_;
+    size_t spare_length_ = 0;
 };
 
 struct MaterializerSlot {
