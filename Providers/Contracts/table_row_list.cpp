@@ -121,9 +121,8 @@ public:
     const std::vector<std::shared_ptr<void>>& chunks() const { return chunks_; }
 
 private:
-    // Chunks on 2 MB pages grow to 32 MB: only the pages written to take memory, so a large chunk
-    // costs no more than a small one, and the next page is made ready ahead more often than a new
-    // chunk's first page has to be made on the spot.
+    // Past 1 MB, chunks go on 2 MB pages at 32 MB at once: only the pages written to take memory,
+    // so a large chunk costs no more than a small one, and a large result takes few chunks.
     static constexpr size_t kMaxChunk = size_t(32) << 20;
     static constexpr size_t kHuge = size_t(2) << 20;
 
