@@ -35,12 +35,10 @@ static GParamSpec* props[N_PROPS];
 
 using Row = CorvaneProvidersContractsRowModel;
 
-static gint n_rows(CorvaneProvidersContractsTableModel* self) {
-    return gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(priv(self)->rows));
-}
-static gint n_columns(CorvaneProvidersContractsTableModel* self) {
-    return gee_abstract_collection_get_size(GEE_ABSTRACT_COLLECTION(priv(self)->columns));
-}
+// Both lists are Gee array lists (the rows a row list, which keeps Gee's size): their size is read
+// in place, since every row appended to a large result asks for both.
+static gint n_rows(CorvaneProvidersContractsTableModel* self) { return priv(self)->rows->_size; }
+static gint n_columns(CorvaneProvidersContractsTableModel* self) { return priv(self)->columns->_size; }
 static Row* row_at(CorvaneProvidersContractsTableModel* self, gint position) {
     return static_cast<Row*>(gee_abstract_list_get(GEE_ABSTRACT_LIST(priv(self)->rows), position));
 }
@@ -367,14 +365,10 @@ bool table_model_peek_raw(CorvaneProvidersContractsTableModel* model, guint row,
     return row_list::peek(priv(model)->rows, row, column, out);
 }
 
-std::optional<std::string_view> table_model_cell_text(CorvaneProvidersContractsTableModel* model, guint row,
-                                                      guint column, std::string& scratch) {
-    g_return_val_if_fail(model != NULL, std::nullopt);
-    CellSpan cell;
-    if (row_list::peek(priv(model)->rows, row, column, &cell)) {
-        if (!cell.data) return std::nullopt;
-        return std::string_view(cell.data, size_t(cell.len));
-    }
+// The text of a cell that is not held raw, from its row's value (see table_model_cell_text). Kept out
+// of line, so that reading a stored cell, which a grid does for every cell it shows, pays nothing for it.
+[[gnu::noinline]] static std::optional<std::string_view> value_text(CorvaneProvidersContractsTableModel* model, guint row,
+                                                                    guint column, std::string& scratch) {
     if (row > guint(G_MAXINT) || column > guint(G_MAXINT)) return std::nullopt;
     auto value = corvane::adopt(corvane_providers_contracts_table_model_get_value_at(model, gint(column), gint(row)));
     if (!value || corvane_providers_contracts_value_object_get_is_null(value.get())) return std::nullopt;
@@ -396,6 +390,15 @@ CorvaneProvidersContractsRowModel* table_model_row_values(CorvaneProvidersContra
     }
     if (row >= guint(n_rows(model))) return nullptr;
     return row_at(model, gint(row));
+}
+
+std::optional<std::string_view> table_model_cell_text(CorvaneProvidersContractsTableModel* model, guint row,
+                                                      guint column, std::string& scratch) {
+    g_return_val_if_fail(model != NULL, std::nullopt);
+    CellSpan cell;
+    if (!row_list::peek(priv(model)->rows, row, column, &cell)) return value_text(model, row, column, scratch);
+    if (!cell.data) return std::nullopt;
+    return std::string_view(cell.data, size_t(cell.len));
 }
 
 }  // namespace corvane::dravon

@@ -1,7 +1,9 @@
 #include "Providers/Contracts/table_row_list.hpp"
 
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -21,71 +23,23 @@ using corvane::dravon::Materializer;
 
 namespace {
 
-// Raw row layout, 2-byte aligned in the arena (so a row's address never has its lowest bit set):
-//   guint16 head; ends[n]; char bytes[];
-// head holds n (below 0x4000) and, in its top two bits, the width of the ends: 1 byte (rows of at
-// most 0x80 bytes, NULL mark in bit 7), 2 bytes (at most 0x8000 bytes, NULL mark in bit 15) or
-// 4 bytes (NULL mark in bit 31). Ends are read and written unaligned. Cell c occupies bytes
-// [begin(c), end(c)) and is followed by a zero byte; begin(0) = 0 and begin(c) = end(c - 1) + 1.
-// A marked end (NULL mark set) is a NULL cell when the cell has no bytes, just the zero; a marked
-// cell of kShared bytes holds the address of an earlier stored row of the same arena whose cell in
-// the same column has the same text, stored there in full: a text repeated from one row to the next
-// (a timestamp of one load, a status, a long category) is kept once.
-constexpr guint32 kMaxCells = 0x3fffu;
+using namespace corvane::dravon::row_list::stored;
+
 constexpr guint32 kMaxBytes = 0x7fffffffu;
 
-using Stored = const unsigned char*;
-constexpr guint32 kShared = sizeof(Stored);
 // Texts shorter than this are always stored in full (a reference would not be smaller).
 constexpr int kMinShared = int(kShared) + 1;
-// The rows of one arena that hold each column's latest text in full, for sharing repeated texts
-// (see kShared). Belongs to one arena: reset whenever that arena lets its chunks go.
-using LastTexts = std::vector<Stored>;
-
-
-struct Width {
-    unsigned size;  // bytes per end: 1, 2 or 4
-    guint32 null_bit;
-    guint16 head_bits;
-    static Width of_size(unsigned size) {
-        switch (size) {
-        case 1: return {1, 0x80u, 0x0000u};
-        case 2: return {2, 0x8000u, 0x4000u};
-        default: return {4, 0x80000000u, 0x8000u};
-        }
-    }
-    // The narrowest ends for a row of `bytes` bytes (its last end is at most bytes - 1).
-    static Width for_bytes(size_t bytes) { return of_size(bytes <= 0x80 ? 1 : bytes <= 0x8000 ? 2 : 4); }
-    guint32 mask() const { return null_bit - 1; }
+// Per column, the latest text of one arena stored in full, for sharing repeated texts (see
+// kShared): the row holding it, which a repeat refers to, and the text itself, which the next row's
+// cell is compared with without reading that row again. Belongs to one arena: reset whenever that
+// arena lets its chunks go.
+struct LastText {
+    Stored row = nullptr;
+    const char* data = nullptr;
+    int len = 0;  // below kMinShared while no text is held, so that nothing matches
 };
+using LastTexts = std::vector<LastText>;
 
-inline guint16 head_of(Stored row) {
-    guint16 h;
-    std::memcpy(&h, row, sizeof h);
-    return h;
-}
-inline guint cells_of(Stored row) { return head_of(row) & kMaxCells; }
-inline Width width_of(Stored row) {
-    const guint16 bits = head_of(row) & 0xc000u;
-    return Width::of_size(bits == 0 ? 1 : bits == 0x4000u ? 2 : 4);
-}
-
-inline guint32 end_at(Stored row, Width w, guint c) {
-    const unsigned char* at = row + sizeof(guint16) + size_t(c) * w.size;
-    switch (w.size) {
-    case 1: return *at;
-    case 2: {
-        guint16 v;
-        std::memcpy(&v, at, sizeof v);
-        return v;
-    }
-    default: {
-        guint32 v;
-        std::memcpy(&v, at, sizeof v);
-        return v;
-    }
-    }
-}
 
 inline void put_end(unsigned char* at, Width w, guint32 end) {
     switch (w.size) {
@@ -99,33 +53,26 @@ inline void put_end(unsigned char* at, Width w, guint32 end) {
     }
 }
 
-// The bytes of a cell as stored in `row` itself (for a shared cell: the address of the row holding its text).
-inline CellSpan own_cell(Stored row, guint column, bool* marked) {
-    const Width w = width_of(row);
-    const guint32 end = end_at(row, w, column);
-    const guint32 begin = column == 0 ? 0 : (end_at(row, w, column - 1) & w.mask()) + 1;
-    const char* bytes = reinterpret_cast<const char*>(row + sizeof(guint16) + size_t(cells_of(row)) * w.size);
-    *marked = (end & w.null_bit) != 0;
-    return {bytes + begin, int((end & w.mask()) - begin)};
+// Makes the pages of [at, at + len) of `chunk` ready for writing on a thread of its own, without
+// changing what they hold (the chunk's owner may be writing next to them meanwhile); the chunk is
+// kept until then. Where the system cannot do this, the pages are made when first written to.
+struct Populate {
+    std::shared_ptr<void> chunk;
+    void* at;
+    size_t len;
+};
+void populate(gpointer data, gpointer) {
+    std::unique_ptr<Populate> job(static_cast<Populate*>(data));
+#ifdef MADV_POPULATE_WRITE
+    madvise(job->at, job->len, MADV_POPULATE_WRITE);
+#endif
 }
-
-inline CellSpan cell_of(Stored row, guint column) {
-    bool marked = false;
-    CellSpan own = own_cell(row, column, &marked);
-    if (!marked) return own;
-    if (own.len == 0) return {nullptr, 0};
-    // Shared: the row named holds this column's text in full.
-    Stored source;
-    std::memcpy(&source, own.data, sizeof source);
-    return own_cell(source, column, &marked);
-}
-
-// A raw row sits in the list's own item slot, marked by its lowest bit (objects are never at odd
-// addresses), so a raw row costs one pointer in the list and nothing else.
-inline bool is_raw_item(gconstpointer item) { return (reinterpret_cast<uintptr_t>(item) & 1u) != 0; }
-inline gpointer raw_item(Stored row) { return reinterpret_cast<gpointer>(reinterpret_cast<uintptr_t>(row) | 1u); }
-inline Stored stored_of(gconstpointer item) {
-    return reinterpret_cast<Stored>(reinterpret_cast<uintptr_t>(item) & ~uintptr_t(1));
+void populate_later([[maybe_unused]] const std::shared_ptr<void>& chunk, [[maybe_unused]] void* at,
+                    [[maybe_unused]] size_t len) {
+#ifdef MADV_POPULATE_WRITE
+    static GThreadPool* pool = g_thread_pool_new(populate, nullptr, 1, FALSE, nullptr);
+    g_thread_pool_push(pool, new Populate{chunk, at, len}, nullptr);
+#endif
 }
 
 // Bytes of the raw rows: chunks that never move, so stored text stays put until the arena goes.
@@ -144,14 +91,16 @@ public:
         size_t pad = reinterpret_cast<uintptr_t>(cur_) & 1;
         if (n + pad > left_) {
             size_t size = n > next_ ? n : next_;
-            cur_ = new_chunk(size);
+            cur_ = new_chunk(size, n);
             left_ = size;
-            if (next_ < kMaxChunk) next_ *= 2;
+            // Past 1 MB a chunk goes on 2 MB pages, where its size costs nothing until written to.
+            if (next_ < kMaxChunk) next_ = huge_ && next_ * 2 >= kHuge ? kMaxChunk : next_ * 2;
             pad = 0;
         }
         char* p = cur_ + pad;
         cur_ = p + n;
         left_ -= n + pad;
+        if (reinterpret_cast<uintptr_t>(cur_) >= ahead_at_) populate_ahead();
         return p;
     }
     void reset() {
@@ -159,6 +108,7 @@ public:
         cur_ = nullptr;
         left_ = 0;
         next_ = 4096;
+        ahead_at_ = UINTPTR_MAX;
     }
     // Takes over the chunks of `other` (whose bytes stay where they are); `other` is left empty.
     void absorb(Arena& other) {
@@ -171,28 +121,101 @@ public:
     const std::vector<std::shared_ptr<void>>& chunks() const { return chunks_; }
 
 private:
-    static constexpr size_t kMaxChunk = size_t(4) << 20;
+    // Past 1 MB, chunks go on 2 MB pages at 32 MB at once: only the pages written to take memory,
+    // so a large chunk costs no more than a small one, and a large result takes few chunks.
+    static constexpr size_t kMaxChunk = size_t(32) << 20;
     static constexpr size_t kHuge = size_t(2) << 20;
 
-    char* new_chunk(size_t size) {
+    static std::shared_ptr<void> map_chunk(size_t length) {
+        void* block = corvane::map_huge(length);
+        if (!block) return nullptr;
+        return std::shared_ptr<void>(block, [length](void* p) { corvane::unmap_huge(p, length); });
+    }
+
+    // A chunk of `size` bytes (at least `n`); `size` becomes what it holds.
+    char* new_chunk(size_t& size, size_t n) {
+        ahead_at_ = UINTPTR_MAX;
+        chunk_.reset();
+        chunk_end_ = 0;
         if (huge_ && size >= kHuge) {
-            const size_t length = (size + kHuge - 1) / kHuge * kHuge;
-            if (void* block = corvane::map_huge(length)) {
-                chunks_.emplace_back(block, [length](void* p) { corvane::unmap_huge(p, length); });
-                return static_cast<char*>(block);
+            size_t length = (size + kHuge - 1) / kHuge * kHuge;
+            std::shared_ptr<void> block;
+            if (spare_ && spare_length_ >= length) {
+                block = std::move(spare_);
+                length = spare_length_;
+            } else {
+                spare_.reset();
+                block = map_chunk(length);
+            }
+            if (block) {
+                chunks_.push_back(block);
+                chunk_ = std::move(block);
+                auto* start = static_cast<char*>(chunk_.get());
+                size = length;
+                chunk_end_ = reinterpret_cast<uintptr_t>(start) + length;
+                ahead_at_ = reinterpret_cast<uintptr_t>(start) + kLead;
+                return start;
             }
         }
+        spare_.reset();
+        size = std::max(n, std::min(size, kSmallMax));
         auto* block = new char[size];
         chunks_.emplace_back(block, [](void* p) { delete[] static_cast<char*>(p); });
+        // The last chunk before those on 2 MB pages: the first page of the next one is made ready
+        // once the writing is three quarters through this one.
+        if (huge_ && next_ < kMaxChunk && next_ * 2 >= kHuge) ahead_at_ = reinterpret_cast<uintptr_t>(block) + size / 4 * 3;
         return block;
     }
-    void release() { chunks_.clear(); }
+
+    // The writing has reached ahead_at_, three quarters into a page: the page after it is made
+    // ready (the kernel clears it) on another thread meanwhile, so that filling a large result does
+    // not wait for the kernel on each new page. Past the last page of a chunk, that is the first
+    // page of the next chunk, mapped now. Only one page is made ahead of the writing, so a result
+    // takes at most one page it does not use.
+    void populate_ahead() {
+        const uintptr_t page = (ahead_at_ & ~uintptr_t(kHuge - 1)) + kHuge;
+        ahead_at_ = UINTPTR_MAX;
+        if (page >= chunk_end_) {
+            prepare_spare();
+            return;
+        }
+        populate_later(chunk_, reinterpret_cast<void*>(page), kHuge);
+        ahead_at_ = page + kLead;
+    }
+    // Maps the chunk the writing goes on to next (of next_ bytes) and makes its first page ready.
+    void prepare_spare() {
+        if (spare_ || !huge_ || next_ < kHuge) return;
+        const size_t length = (next_ + kHuge - 1) / kHuge * kHuge;
+        spare_ = map_chunk(length);
+        if (!spare_) return;
+        spare_length_ = length;
+        populate_later(spare_, spare_.get(), kHuge);
+    }
+    void release() {
+        chunks_.clear();
+        chunk_.reset();
+        spare_.reset();
+    }
+
+    // How far into a page the writing goes before the page after it is asked for: late enough
+    // that a result ending in a page seldom takes the next one too, early enough that the next
+    // page is mostly ready when the writing gets there.
+    static constexpr size_t kLead = kHuge / 4 * 3;
+    static constexpr size_t kSmallMax = size_t(4) << 20;
 
     bool huge_;
     std::vector<std::shared_ptr<void>> chunks_;
     char* cur_ = nullptr;
     size_t left_ = 0;
     size_t next_ = 4096;
+    // Where the writing, once past it, asks for the next page (see populate_ahead).
+    uintptr_t ahead_at_ = UINTPTR_MAX;
+    // The chunk on 2 MB pages being written to, and its end.
+    std::shared_ptr<void> chunk_;
+    uintptr_t chunk_end_ = 0;
+    // The chunk mapped ahead of the writing (see prepare_spare), and its size.
+    std::shared_ptr<void> spare_;
+    size_t spare_length_ = 0;
 };
 
 struct MaterializerSlot {
@@ -220,6 +243,42 @@ struct MaterializerSlot {
     }
 };
 
+// Item slots of a large list. Gee keeps a list's slots in one g_malloc'ed array that it doubles
+// (g_renew) and zeroes as it grows: a million rows take 8 MB of slots, which on 4 KB pages is two
+// thousand page faults, most of the page faults of reading such a result. From 2 MB on, the slots
+// are made here instead, on 2 MB pages; they stay a block that Gee can go on growing (g_renew) and
+// free (g_free).
+
+// `capacity` slots holding the `used` items of `old` and nulls after them.
+gpointer* new_slots(const gpointer* old, size_t used, size_t capacity) {
+    const size_t bytes = capacity * sizeof(gpointer);
+    void* block = nullptr;
+    if (bytes >= corvane::kHugePage && posix_memalign(&block, corvane::kHugePage, bytes) == 0) {
+#ifdef MADV_HUGEPAGE
+        madvise(block, bytes / corvane::kHugePage * corvane::kHugePage, MADV_HUGEPAGE);
+#endif
+    } else {
+        block = g_malloc(bytes);
+    }
+    auto* slots = static_cast<gpointer*>(block);
+    if (used) std::memcpy(slots, old, used * sizeof(gpointer));
+    std::memset(slots + used, 0, (capacity - used) * sizeof(gpointer));
+    return slots;
+}
+
+// Makes room for `more` items as Gee would (twice the room when full), on 2 MB pages once the room
+// is 2 MB or more; smaller lists are left to grow as Gee grows them.
+void room_for(GeeArrayList* list, size_t more) {
+    const size_t needed = size_t(list->_size) + more;
+    if (needed <= size_t(list->_items_length1)) return;
+    const size_t capacity = std::max(needed, 2 * size_t(list->_items_length1));
+    if (capacity * sizeof(gpointer) < corvane::kHugePage || capacity > size_t(G_MAXINT)) return;
+    gpointer* slots = new_slots(list->_items, size_t(list->_size), capacity);
+    g_free(list->_items);
+    list->_items = slots;
+    list->_items_length1 = list->__items_size_ = gint(capacity);
+}
+
 }  // namespace
 
 // A block of rows stored ahead of their table: entries are marked stored rows (lowest bit set) or,
@@ -235,8 +294,8 @@ struct corvane::dravon::RawRowBlock::Impl {
     std::vector<std::unique_ptr<Oversized>> oversized;
     size_t bytes = 0;
     guint columns = 0;
-    // Room for the table's item slots made ahead (see reserve_rows): all zero, g_malloc'ed as the
-    // list's own slots are.
+    // Room for the table's item slots made ahead (see reserve_rows): all zero, made as a large
+    // list's own slots are (new_slots).
     gpointer* slots = nullptr;
     guint slots_length = 0;
     ~Impl() { g_free(slots); }
@@ -275,6 +334,9 @@ CORVANE_DEFINE_PRIVATE(CorvaneProvidersContractsTableRowList, corvane_providers_
 #define PARENT_BIDIR GEE_ABSTRACT_BIDIR_LIST_CLASS(corvane_providers_contracts_table_row_list_parent_class)
 
 static GeeListIface* parent_list_iface;
+// Gee's own add, taken once: a raw row is appended through it for every row of a large result, and
+// the class casts of PARENT_COLLECTION would cost more than the add itself.
+static gboolean (*parent_add)(GeeAbstractCollection* c, gconstpointer item);
 
 static CorvaneProvidersContractsDataType column_kind(CorvaneProvidersContractsTableRowListPrivate* p, guint column) {
     auto* columns = GEE_ABSTRACT_LIST(p->columns);
@@ -358,55 +420,74 @@ static void forget_all_raw(CorvaneProvidersContractsTableRowList* self) {
         if (is_raw_item(list->_items[i])) forget_raw(self, i);
 }
 
+// Writes a row of `n` cells into `stored` (room for the head, the ends of `Size` bytes each and the
+// cells as store_row measured them): the ends' width is fixed per row, so each width has its own
+// loop. The cells marked in `shared` refer to the row in `last`; the others are copied, and `last`
+// takes those long enough to share.
+template <unsigned Size>
+static void fill_row(unsigned char* stored, const CellSpan* cells, guint n, guint64 shared, LastTexts& last) {
+    constexpr Width w = Width::of_size(Size);
+    const guint16 head = guint16(n | w.head_bits);
+    std::memcpy(stored, &head, sizeof head);
+    unsigned char* end_out = stored + sizeof(guint16);
+    char* out = reinterpret_cast<char*>(end_out + size_t(n) * Size);
+    guint32 offset = 0;
+    for (guint c = 0; c < n; ++c, end_out += Size) {
+        const CellSpan& cell = cells[c];
+        if (!cell.data) {
+            put_end(end_out, w, offset | w.null_bit);
+        } else if (c < 64 && (shared >> c & 1u)) {
+            std::memcpy(out + offset, &last[c].row, kShared);
+            offset += kShared;
+            put_end(end_out, w, offset | w.null_bit);
+        } else {
+            char* text = out + offset;
+            if (cell.len) std::memcpy(text, cell.data, size_t(cell.len));
+            offset += guint32(cell.len);
+            put_end(end_out, w, offset);
+            if (cell.len >= kMinShared) last[c] = {stored, text, cell.len};
+        }
+        out[offset++] = '\0';
+    }
+}
+
+// Whether two texts of `len` bytes (at least 8) are the same. Most texts that differ from the one
+// above them differ in their first bytes, which are compared here without a call.
+static inline bool same_text(const char* a, const char* b, size_t len) {
+    guint64 x, y;
+    std::memcpy(&x, a, sizeof x);
+    std::memcpy(&y, b, sizeof y);
+    return x == y && std::memcmp(a + sizeof x, b + sizeof y, len - sizeof x) == 0;
+}
+
 // Stores one row of `n` cells in `arena`; null when it cannot be stored raw (2 GiB or 16,384 cells).
 // A cell whose text equals that column's text in `last[column]` refers to it instead of copying it;
 // `last` is then updated with the columns this row holds in full.
 static Stored store_row(Arena& arena, const CellSpan* cells, guint n, LastTexts& last) {
     if (n > kMaxCells) return nullptr;
-    if (last.size() != n) last.assign(n, nullptr);
+    if (last.size() != n) last.assign(n, LastText{});
     // One bit per shared cell; rows of many columns are rare and go without sharing past 64.
     guint64 shared = 0;
-    size_t bytes = 0;
+    // Each cell ends in a zero byte.
+    size_t bytes = n;
     for (guint c = 0; c < n; ++c) {
         const CellSpan& cell = cells[c];
-        if (!cell.data) {
-            bytes += 1;
-            continue;
+        if (!cell.data) continue;
+        const LastText& before = last[c];
+        if (cell.len >= kMinShared && before.len == cell.len && c < 64 && same_text(before.data, cell.data, size_t(cell.len))) {
+            shared |= guint64(1) << c;
+            bytes += kShared;
+        } else {
+            bytes += size_t(cell.len);
         }
-        if (c < 64 && cell.len >= kMinShared && last[c]) {
-            const CellSpan before = cell_of(last[c], c);
-            if (before.len == cell.len && before.data && std::memcmp(before.data, cell.data, size_t(cell.len)) == 0) {
-                shared |= guint64(1) << c;
-                bytes += kShared + 1;
-                continue;
-            }
-        }
-        bytes += size_t(cell.len) + 1;
     }
     if (bytes > kMaxBytes) return nullptr;
     const Width w = Width::for_bytes(bytes);
-    const size_t ends = size_t(n) * w.size;
-    auto* stored = reinterpret_cast<unsigned char*>(arena.alloc(sizeof(guint16) + ends + bytes));
-    const guint16 head = guint16(n | w.head_bits);
-    std::memcpy(stored, &head, sizeof head);
-    unsigned char* end_out = stored + sizeof(guint16);
-    char* out = reinterpret_cast<char*>(end_out + ends);
-    guint32 offset = 0;
-    for (guint c = 0; c < n; ++c, end_out += w.size) {
-        const CellSpan& cell = cells[c];
-        if (!cell.data) {
-            put_end(end_out, w, offset | w.null_bit);
-        } else if (c < 64 && (shared >> c & 1u)) {
-            std::memcpy(out + offset, &last[c], kShared);
-            offset += kShared;
-            put_end(end_out, w, offset | w.null_bit);
-        } else {
-            if (cell.len) std::memcpy(out + offset, cell.data, size_t(cell.len));
-            offset += guint32(cell.len);
-            put_end(end_out, w, offset);
-            if (cell.len >= kMinShared) last[c] = stored;
-        }
-        out[offset++] = '\0';
+    auto* stored = reinterpret_cast<unsigned char*>(arena.alloc(sizeof(guint16) + size_t(n) * w.size + bytes));
+    switch (w.size) {
+    case 1: fill_row<1>(stored, cells, n, shared, last); break;
+    case 2: fill_row<2>(stored, cells, n, shared, last); break;
+    default: fill_row<4>(stored, cells, n, shared, last); break;
     }
     return stored;
 }
@@ -505,6 +586,7 @@ static void corvane_providers_contracts_table_row_list_class_init(CorvaneProvide
     lc->slice = rl_slice;
     GEE_ABSTRACT_BIDIR_LIST_CLASS(klass)->bidir_list_iterator = rl_bidir_list_iterator;
     G_OBJECT_CLASS(klass)->finalize = finalize;
+    parent_add = PARENT_COLLECTION->add;
 }
 
 static void corvane_providers_contracts_table_row_list_init(CorvaneProvidersContractsTableRowList* self) {
@@ -547,7 +629,8 @@ bool append_raw(GeeArrayList* list, const CellSpan* cells, guint n, guint versio
     Stored stored = store_row(p->arena, cells, n, p->last);
     if (!stored) return false;
     if (version) p->versions[stored] = version;
-    PARENT_COLLECTION->add(GEE_ABSTRACT_COLLECTION(list), nullptr);
+    room_for(list, 1);
+    parent_add(reinterpret_cast<GeeAbstractCollection*>(list), nullptr);
     list->_items[list->_size - 1] = raw_item(stored);
     ++p->raw_count;
     return true;
@@ -573,13 +656,14 @@ guint append_block(GeeArrayList* list, RawRowBlock& block) {
         b.slots = nullptr;
         b.slots_length = 0;
     }
+    room_for(list, b.entries.size());
     p->arena.absorb(b.arena);
     // The block's next rows go to a new arena: none may refer to these.
     b.last.clear();
     guint added = 0;
     for (uintptr_t entry : b.entries) {
         if (entry & 1u) {
-            PARENT_COLLECTION->add(GEE_ABSTRACT_COLLECTION(list), nullptr);
+            parent_add(reinterpret_cast<GeeAbstractCollection*>(list), nullptr);
             list->_items[list->_size - 1] = reinterpret_cast<gpointer>(entry);
             ++p->raw_count;
         } else {
@@ -612,14 +696,6 @@ CorvaneProvidersContractsRowModel* make_row(GeeArrayList* list, const CellSpan* 
     });
 }
 
-bool peek(GeeArrayList* list, guint row, guint column, CellSpan* out) {
-    if (row > guint(G_MAXINT)) return false;
-    Stored stored = raw_at(SELF(list), gint(row));
-    if (!stored || column >= cells_of(stored)) return false;
-    *out = cell_of(stored, column);
-    return true;
-}
-
 void snapshot_begin(GeeArrayList* list, std::pmr::vector<const unsigned char*>& rows, std::vector<std::shared_ptr<void>>& chunks) {
     auto* self = cast(list);
     rows.clear();
@@ -641,10 +717,6 @@ void snapshot_more(GeeArrayList* list, std::pmr::vector<const unsigned char*>& r
         rows.push_back(is_raw_item(list->_items[i]) ? stored_of(list->_items[i]) : nullptr);
 }
 
-CellSpan stored_cell(const unsigned char* row, guint column, bool* exists) {
-    *exists = row && column < cells_of(row);
-    return *exists ? cell_of(row, column) : CellSpan{nullptr, 0};
-}
 
 gint find(GeeArrayList* list, gpointer row) {
     if (!row) return -1;
@@ -691,9 +763,8 @@ void RawRowBlock::reserve_rows(guint capacity) {
     auto& b = *impl_;
     if (capacity > guint(G_MAXINT)) capacity = guint(G_MAXINT);
     g_free(b.slots);
-    b.slots = g_new(gpointer, capacity);
-    // Written here, so its pages are in place before the table's thread takes it.
-    std::memset(b.slots, 0, size_t(capacity) * sizeof(gpointer));
+    // Zeroed here, so its pages are in place before the table's thread takes it.
+    b.slots = new_slots(nullptr, 0, capacity);
     b.slots_length = capacity;
 }
 

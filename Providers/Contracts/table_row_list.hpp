@@ -9,6 +9,8 @@
 #pragma once
 
 #include <gee.h>
+#include <cstdint>
+#include <cstring>
 #include "Providers/Contracts/table_model_bulk.hpp"
 
 G_BEGIN_DECLS
@@ -36,10 +38,131 @@ void snapshot_begin(GeeArrayList* list, std::pmr::vector<const unsigned char*>& 
 // Takes the stored row at each next position up to `upto` (null for rows that are objects).
 void snapshot_more(GeeArrayList* list, std::pmr::vector<const unsigned char*>& rows, guint upto);
 // A cell of a stored row as given by snapshot.
-CellSpan stored_cell(const unsigned char* row, guint column, bool* exists);
+inline CellSpan stored_cell(const unsigned char* row, guint column, bool* exists);
 CorvaneProvidersContractsRowModel* make_row(GeeArrayList* list, const CellSpan* cells, guint n);
-bool peek(GeeArrayList* list, guint row, guint column, CellSpan* out);
+// The stored cell at `row`, `column`: false when the row is an object (or either is out of range).
+inline bool peek(GeeArrayList* list, guint row, guint column, CellSpan* out);
 // Position of `row` by identity, -1 when absent; makes no rows.
 gint find(GeeArrayList* list, gpointer row);
+
+// ---- Reading stored rows ----------------------------------------------------------------------
+// Here rather than with the writing, so that a grid reading a stored cell (which it does for every
+// cell it shows) goes straight to its bytes.
+
+namespace stored {
+
+// Raw row layout, 2-byte aligned in the arena (so a row's address never has its lowest bit set):
+//   guint16 head; ends[n]; char bytes[];
+// head holds n (below 0x4000) and, in its top two bits, the width of the ends: 1 byte (rows of at
+// most 0x80 bytes, NULL mark in bit 7), 2 bytes (at most 0x8000 bytes, NULL mark in bit 15) or
+// 4 bytes (NULL mark in bit 31). Ends are read and written unaligned. Cell c occupies bytes
+// [begin(c), end(c)) and is followed by a zero byte; begin(0) = 0 and begin(c) = end(c - 1) + 1.
+// A marked end (NULL mark set) is a NULL cell when the cell has no bytes, just the zero; a marked
+// cell of kShared bytes holds the address of an earlier stored row of the same arena whose cell in
+// the same column has the same text, stored there in full: a text repeated from one row to the next
+// (a timestamp of one load, a status, a long category) is kept once.
+constexpr guint32 kMaxCells = 0x3fffu;
+
+using Stored = const unsigned char*;
+constexpr guint32 kShared = sizeof(Stored);
+
+struct Width {
+    unsigned size;  // bytes per end: 1, 2 or 4
+    guint32 null_bit;
+    guint16 head_bits;
+    static constexpr Width of_size(unsigned size) {
+        switch (size) {
+        case 1: return {1, 0x80u, 0x0000u};
+        case 2: return {2, 0x8000u, 0x4000u};
+        default: return {4, 0x80000000u, 0x8000u};
+        }
+    }
+    // The narrowest ends for a row of `bytes` bytes (its last end is at most bytes - 1).
+    static Width for_bytes(size_t bytes) { return of_size(bytes <= 0x80 ? 1 : bytes <= 0x8000 ? 2 : 4); }
+    constexpr guint32 mask() const { return null_bit - 1; }
+};
+
+inline guint16 head_of(Stored row) {
+    guint16 h;
+    std::memcpy(&h, row, sizeof h);
+    return h;
+}
+inline guint cells_of(Stored row) { return head_of(row) & kMaxCells; }
+
+inline guint32 end_at(Stored row, Width w, guint c) {
+    const unsigned char* at = row + sizeof(guint16) + size_t(c) * w.size;
+    switch (w.size) {
+    case 1: return *at;
+    case 2: {
+        guint16 v;
+        std::memcpy(&v, at, sizeof v);
+        return v;
+    }
+    default: {
+        guint32 v;
+        std::memcpy(&v, at, sizeof v);
+        return v;
+    }
+    }
+}
+
+// The bytes of a cell as stored in `row` itself (for a shared cell: the address of the row holding its
+// text), for a row of `n` cells whose ends take `Size` bytes.
+template <unsigned Size>
+inline CellSpan own_cell_sized(Stored row, guint n, guint column, bool* marked) {
+    constexpr Width w = Width::of_size(Size);
+    const guint32 end = end_at(row, w, column);
+    const guint32 begin = column == 0 ? 0 : (end_at(row, w, column - 1) & w.mask()) + 1;
+    const char* bytes = reinterpret_cast<const char*>(row + sizeof(guint16) + size_t(n) * Size);
+    *marked = (end & w.null_bit) != 0;
+    return {bytes + begin, int((end & w.mask()) - begin)};
+}
+
+inline CellSpan own_cell(Stored row, guint column, bool* marked) {
+    const guint16 head = head_of(row);
+    const guint n = head & kMaxCells;
+    switch (head & 0xc000u) {
+    case 0: return own_cell_sized<1>(row, n, column, marked);
+    case 0x4000u: return own_cell_sized<2>(row, n, column, marked);
+    default: return own_cell_sized<4>(row, n, column, marked);
+    }
+}
+
+inline CellSpan cell_of(Stored row, guint column) {
+    bool marked = false;
+    CellSpan own = own_cell(row, column, &marked);
+    if (!marked) return own;
+    if (own.len == 0) return {nullptr, 0};
+    // Shared: the row named holds this column's text in full.
+    Stored source;
+    std::memcpy(&source, own.data, sizeof source);
+    return own_cell(source, column, &marked);
+}
+
+// A raw row sits in the list's own item slot, marked by its lowest bit (objects are never at odd
+// addresses), so a raw row costs one pointer in the list and nothing else.
+inline bool is_raw_item(gconstpointer item) { return (reinterpret_cast<uintptr_t>(item) & 1u) != 0; }
+inline gpointer raw_item(Stored row) { return reinterpret_cast<gpointer>(reinterpret_cast<uintptr_t>(row) | 1u); }
+inline Stored stored_of(gconstpointer item) {
+    return reinterpret_cast<Stored>(reinterpret_cast<uintptr_t>(item) & ~uintptr_t(1));
+}
+
+}  // namespace stored
+
+inline CellSpan stored_cell(const unsigned char* row, guint column, bool* exists) {
+    *exists = row && column < stored::cells_of(row);
+    return *exists ? stored::cell_of(row, column) : CellSpan{nullptr, 0};
+}
+
+inline bool peek(GeeArrayList* list, guint row, guint column, CellSpan* out) {
+    // _size is never negative, so this also refuses rows past G_MAXINT.
+    if (row >= guint(list->_size)) return false;
+    gpointer item = list->_items[row];
+    if (!stored::is_raw_item(item)) return false;
+    stored::Stored at = stored::stored_of(item);
+    if (column >= stored::cells_of(at)) return false;
+    *out = stored::cell_of(at, column);
+    return true;
+}
 
 }  // namespace corvane::dravon::row_list

@@ -592,6 +592,41 @@ TEST(TableModelBulk, StoredCellsOfEveryLengthReadBackAsAppended) {
     EXPECT_TRUE(gee_abstract_collection_contains(list, row.get()));
 }
 
+// A result of tens of MB, whose store goes on 2 MB pages made ready ahead of the writing on another
+// thread and runs past one chunk into the next: every byte reads back as appended, NULLs included.
+TEST(TableModelBulk, LargeStoreReadsBackEveryByte) {
+    CorvaneProvidersContractsDataType kinds[] = {CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING,
+                                                 CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING};
+    auto table = adopt(corvane_providers_contracts_table_model_new_with_types(kinds, 2));
+    auto length = [](guint r) { return int((r * 2654435761u) % 4001u); };
+    auto text = [](guint r, int len) {
+        std::string s(size_t(len), 'a');
+        for (size_t i = 0; i < s.size(); ++i) s[i] = char('a' + (r * 11 + i) % 26);
+        return s;
+    };
+    constexpr guint kRows = 36000;  // about 72 MB of text
+    for (guint r = 0; r < kRows; ++r) {
+        std::string a = text(r, length(r)), b = std::to_string(r);
+        CellSpan cells[] = {{a.data(), int(a.size())}, {b.data(), int(b.size())}};
+        if (r % 97 == 5) cells[0] = {nullptr, 0};
+        table_model_append_raw(table.get(), cells, 2);
+    }
+    table_model_bulk_commit(table.get());
+    ASSERT_EQ(n_items(table.get()), kRows);
+    for (guint r = 0; r < kRows; ++r) {
+        CellSpan cell{};
+        ASSERT_TRUE(table_model_peek_raw(table.get(), r, 0, &cell)) << r;
+        if (r % 97 == 5) {
+            ASSERT_EQ(cell.data, nullptr) << r;
+        } else {
+            ASSERT_NE(cell.data, nullptr) << r;
+            ASSERT_EQ(std::string_view(cell.data, size_t(cell.len)), text(r, length(r))) << r;
+            ASSERT_EQ(cell.data[cell.len], '\0') << r;
+        }
+        ASSERT_EQ(peek(table.get(), r, 1), std::to_string(r)) << r;
+    }
+}
+
 // A block filled ahead of its table (as a worker fills it) joins the table in order with one
 // announcement, its rows still stored raw.
 TEST(TableModelBulk, BlockFilledAheadJoinsInOrder) {
@@ -860,5 +895,70 @@ TEST(TableModelBulk, ARawRowKeepsItsVersionUntilItIsMade) {
         EXPECT_EQ(corvane_providers_contracts_row_model_get_version(row.get()), versions[r]) << r;
         EXPECT_EQ(cell_text(table.get(), r, 0), "k");
         EXPECT_EQ(cell_text(table.get(), r, 1), "<NULL>");
+    }
+}
+
+// Tables past a quarter of a million rows, filled row by row and in blocks with room made ahead:
+// every row reads back as appended while the list's room grows (made by the table from 2 MB of slots
+// on, and by Gee when a row object is added to a full list), rows inserted and removed through Gee
+// land where they were put, and the table clears and goes away with its rows.
+TEST(TableModelBulk, LargeTablesKeepEveryRowWhileTheirRoomGrows) {
+    auto text = [](guint i) { return "row " + std::to_string(i); };
+    // A moment that repeats from row to row (stored once per run), and a NULL every 1,000 rows.
+    auto moment = [](guint i) { return "2026-12-15 10:" + std::to_string(10 + i / 50000) + ":00.123456+00"; };
+    CorvaneProvidersContractsDataType kinds[] = {CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING,
+                                                 CORVANE_PROVIDERS_CONTRACTS_DATA_TYPE_STRING};
+    for (bool blocks : {false, true}) {
+        SCOPED_TRACE(blocks ? "blocks with room made ahead" : "row by row");
+        auto table = adopt(corvane_providers_contracts_table_model_new_with_types(kinds, 2));
+        auto* list = corvane_providers_contracts_table_model_get_rows(table.get());
+        std::vector<std::string> want0, want1;
+        auto append = [&](guint count) {
+            RawRowBlock block;
+            for (guint k = 0; k < count; ++k) {
+                const guint i = guint(want0.size());
+                std::string a = text(i), b = moment(i);
+                CellSpan cells[] = {{a.data(), int(a.size())}, {b.data(), int(b.size())}};
+                if (i % 1000 == 7) cells[1] = {nullptr, 0};
+                if (blocks) block.append(cells, 2);
+                else table_model_append_raw(table.get(), cells, 2);
+                want0.push_back(a);
+                want1.push_back(cells[1].data ? b : "<NULL>");
+                if (blocks && (block.rows() == 16384 || k + 1 == count)) {
+                    // As the result stream makes it: the least power of two that holds the rows.
+                    guint room = 1;
+                    while (room < want0.size()) room <<= 1;
+                    if (want0.size() >= 32768) block.reserve_rows(room);
+                    table_model_append_block(table.get(), block);
+                }
+            }
+            table_model_bulk_commit(table.get());
+        };
+        // Exactly as many rows as the room made at 2 MB of slots holds, so the row object added
+        // next makes Gee grow that room itself.
+        append(262144);
+        EXPECT_EQ(list->_items_length1, 262144);
+        corvane_providers_contracts_table_model_insert(table.get(), 1, row_of({"inserted", "object"}).get());
+        want0.insert(want0.begin() + 1, "0:inserted");  // an error value's text
+        want1.insert(want1.begin() + 1, "0:object");
+        EXPECT_GT(list->_items_length1, 262145);
+        auto removed = adopt(corvane_providers_contracts_table_model_delete_at(table.get(), 2));
+        ASSERT_TRUE(removed);
+        want0.erase(want0.begin() + 2);
+        want1.erase(want1.begin() + 2);
+        append(300000 - 262144);
+        ASSERT_EQ(n_items(table.get()), want0.size());
+        for (guint r = 0; r < want0.size(); ++r) {
+            ASSERT_EQ(cell_text(table.get(), r, 0), want0[r]) << r;
+            ASSERT_EQ(cell_text(table.get(), r, 1), want1[r]) << r;
+        }
+        EXPECT_EQ(peek(table.get(), 1, 0), "<not raw>");
+        EXPECT_EQ(peek(table.get(), 299999, 0), want0[299999]);
+        corvane_providers_contracts_table_model_clear(table.get(), FALSE);
+        EXPECT_EQ(n_items(table.get()), 0u);
+        want0.clear();
+        want1.clear();
+        append(3);
+        EXPECT_EQ(cell_text(table.get(), 2, 0), "row 2");
     }
 }
