@@ -539,7 +539,15 @@ void start_binary_edit(GtkEditable* editor, Row* row, gint column) {
     GBytes* bytes = corvane_providers_contracts_value_binary_get_itsvalue(CORVANE_PROVIDERS_CONTRACTS_VALUE_BINARY(value.get()));
     gsize size = 0;
     const auto* data = bytes ? static_cast<const guint8*>(g_bytes_get_data(bytes, &size)) : nullptr;
-    if (size <= kLargestEdited) gtk_editable_set_text(editor, grid::bytea_text(data, size).c_str());
+    if (size > kLargestEdited) return;
+    const std::string text = grid::bytea_text(data, size);
+    gtk_editable_set_text(editor, text.c_str());
+    // Escape puts back the text of the editor's own label, which still holds the summary; that text
+    // would be taken as typed bytes. The label holds the text the edit starts from instead, so that
+    // Escape changes nothing (the cell shows the summary again once the edit has ended).
+    GtkWidget* stack = gtk_widget_get_first_child(GTK_WIDGET(editor));
+    for (GtkWidget* child = stack ? gtk_widget_get_first_child(stack) : nullptr; child; child = gtk_widget_get_next_sibling(child))
+        if (GTK_IS_LABEL(child)) gtk_label_set_label(GTK_LABEL(child), text.c_str());
 }
 
 // A cell's edit starts and ends here; what was typed reaches the row when it ends (typed_edit.hpp).

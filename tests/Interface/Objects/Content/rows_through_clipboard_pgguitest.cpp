@@ -127,6 +127,25 @@ TEST(RowsLandEqual, ABinaryCellReadsTypedTextAsTheServerReadsABinaryLiteral) {
     for (const auto& write : f.log->writes(f.table)) EXPECT_EQ(write.find("\"id\" = 1"), std::string::npos) << write;
 }
 
+// Escape in a bytea cell's editor keeps the bytes: at once, or after typing, the cell holds what it
+// held, and nothing is marked or sent.
+TEST(RowsLandEqual, EscapeInABinaryCellsEditorKeepsItsBytes) {
+    Typed f("CREATE TABLE %t (id int PRIMARY KEY, bin bytea);"
+            "INSERT INTO %t VALUES (1, '\\x00ff'), (2, 'abc');",
+            "cache");
+    f.reload();
+    const std::string shown[] = {f.cell_text(0, 1), f.cell_text(1, 1)};
+    EXPECT_EQ(f.edit(0, 1, nullptr, false), "\\x00ff");  // Escape at once
+    f.edit(1, 1, "\\x0102", false);                        // Escape after typing
+    EXPECT_EQ(f.refusal(), "");
+    for (guint r : {0u, 1u}) EXPECT_EQ(f.cell_text(r, 1), shown[r]) << "row " << r << " shows what it showed";
+    EXPECT_FALSE(f.dirty());
+    for (guint r : {0u, 1u}) EXPECT_EQ(f.version(r), CORVANE_PROVIDERS_CONTRACTS_DATA_VERSION_INITIAL) << "row " << r;
+    f.edit(0, 1, "\\x01");  // a change kept, so that the save has something to send
+    save_clean(f);
+    EXPECT_EQ(f.db.exec("SELECT string_agg(id || '=' || encode(bin, 'hex'), ' ' ORDER BY id) FROM " + f.table), "1=01 2=616263");
+}
+
 // "Copy rows as … JSON object" gives a numeric column its exact text as a string, every digit and the
 // scale kept, and a float column its number.
 TEST(RowsLandEqual, TheJsonCopyOfANumericIsItsExactText) {
