@@ -70,6 +70,8 @@ struct CorvaneInterfaceDataGridDataGridViewPrivate {
     bool to_last_row = false;  // "Last" asked for the last page: its last row is gone to once it shows
     bool data_dirty = false;
     bool form_ready = false;
+    // The cell viewer is storing what the user typed there: it already shows that row's value.
+    bool viewer_storing = false;
     Ref<Table> model;
     Ref<Row> row_active;
     Ref<GeeArrayList> cache;
@@ -457,7 +459,10 @@ void cell_viewer_changed_handler(CorvaneInterfaceDataGridCellViewer*, Row* row, 
     corvane_interface_data_grid_istorable_edit(STORABLE(self), row);
     // The user gave this cell its value: a new row's INSERT takes it.
     corvane_interface_data_grid_istorable_set_cell_edited(row, column);
+    auto* p = priv(self);
+    const bool was = std::exchange(p->viewer_storing, true);
     corvane_interface_data_grid_istorable_update_direct(STORABLE(self), row);
+    p->viewer_storing = was;
 }
 
 // The cell under (x, y) of the column view (it carries the row and column it shows).
@@ -490,9 +495,10 @@ void selector_changed_handler(GtkSelectionModel*, guint, guint, Self* self) { vi
 void model_items_changed(GListModel* model, guint position, guint, guint added, Self* self) {
     auto* p = priv(self);
     if (disposed(self) || G_LIST_MODEL(p->model.get()) != model) return;
-    // The cell viewer shows what its row holds now.
+    // The cell viewer shows what its row holds now (unless the change is its own: it holds that).
     gint viewer_column = 0;
-    if (Row* shown = corvane_interface_data_grid_cell_viewer_get_row(PANE(self), &viewer_column)) {
+    Row* shown = p->viewer_storing ? nullptr : corvane_interface_data_grid_cell_viewer_get_row(PANE(self), &viewer_column);
+    if (shown) {
         gint at = grid::model_index_of(p->model.get(), shown);
         if (at >= 0 && guint(at) >= position && guint(at) < position + added) {
             auto keep = retain(shown);
